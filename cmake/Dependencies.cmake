@@ -1,0 +1,18 @@
+# The system libraries Korvo links against, each found once and offered as an imported target.
+find_package(Threads REQUIRED)
+find_package(PkgConfig REQUIRED)
+
+# KISS FFT: the float C library; the double-precision template is header-only (kissfft.hh).
+pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
+
+# SDL2: windows, the GL context, keyboard and mouse state, audio devices.
+pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
+
+# cairo: the 2-D drawing layer and window graphics contexts.
+pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
+
+# nlohmann-json: the settings file, vocal-synthesiser projects and chord data.
+find_package(nlohmann_json 3 REQUIRED)
+
+# ICU: Unicode collation and text conversion.
+pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)

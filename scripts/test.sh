@@ -1,0 +1,20 @@
+#!/usr/bin/env bash
+# Sets up, builds and runs the whole test suite. Every test program runs with HOME and the XDG folders in a
+# temporary folder of its own; GUI tests get a virtual display from Xvfb started here. Exits non-zero when
+# any test fails.
+set -euo pipefail
+top=$(cd "$(dirname "$0")/.." && pwd)
+bash "$top/scripts/build.sh" "$@"
+build="${KORVO_BUILD_DIR:-$top/build}"
+
+if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
+    display=":$((90 + RANDOM % 400))"
+    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    xvfb_pid=$!
+    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
+    export DISPLAY="$display"
+fi
+export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+
+cd "$build"
+ctest --output-on-failure -j "$(nproc)" --timeout 600
