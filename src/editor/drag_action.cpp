@@ -1,0 +1,6 @@
+// The editing view's drag action (see drag_action.h): 0 while no drag runs.
+// A plain main-thread value; the editor's drag kinds give it its other values.
+// Main thread only.
+#include "editor/drag_action.h"
+
+uint32_t DragAction = 0;

@@ -1,0 +1,38 @@
+// The 31-bit clocks over the steady clock, and Unix time over the system clock (see clocks.h).
+// The steady clock counts from boot on Linux, which is what "since the system started" means here.
+// No shared state: any thread.
+#include "platform/clocks.h"
+
+#include <chrono>
+
+namespace {
+
+constexpr uint32_t kLow31Bits = 0x7FFFFFFFu;
+
+}  // namespace
+
+uint64_t SystemMicroseconds() {
+    const auto sinceBoot = std::chrono::steady_clock::now().time_since_epoch();
+    return static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::microseconds>(sinceBoot).count());
+}
+
+uint32_t Time100thsFromMicroseconds(uint64_t microseconds) {
+    return static_cast<uint32_t>(microseconds / 10000) & kLow31Bits;
+}
+
+uint32_t TickCountFromMicroseconds(uint64_t microseconds) {
+    return static_cast<uint32_t>(microseconds / 1000) & kLow31Bits;
+}
+
+uint32_t GetTime100ths() {
+    return Time100thsFromMicroseconds(SystemMicroseconds());
+}
+
+uint32_t GetTickCount() {
+    return TickCountFromMicroseconds(SystemMicroseconds());
+}
+
+int64_t GetUnixTime() {
+    const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
+    return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+}

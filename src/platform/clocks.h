@@ -1,0 +1,22 @@
+// The application's clocks: hundredths of a second and milliseconds since the system started, both kept
+// to 31 bits, and whole seconds since 1970. They read the steady (monotonic) clock, which counts from
+// boot; the conversions from raw microseconds are exposed so the wrap can be checked. Any thread.
+#pragma once
+
+#include <cstdint>
+
+// Microseconds of the steady clock (since the system started).
+uint64_t SystemMicroseconds();
+
+// Hundredths of a second of the given microsecond count, kept to their low 31 bits.
+uint32_t Time100thsFromMicroseconds(uint64_t microseconds);
+// Milliseconds of the given microsecond count, kept to their low 31 bits (wraps to 0 after 2^31 ms,
+// about 24.8 days).
+uint32_t TickCountFromMicroseconds(uint64_t microseconds);
+
+// Hundredths of a second since the system started, low 31 bits (wraps after about 248.5 days).
+uint32_t GetTime100ths();
+// Milliseconds since the system started, low 31 bits (wraps after about 24.8 days).
+uint32_t GetTickCount();
+// Whole seconds since 1 January 1970 (UTC), truncated.
+int64_t GetUnixTime();

@@ -1,0 +1,10 @@
+// The Tk windows of running FepScripts as the application sees them: hiding them before the
+// application hands a file to another application or loses the front, and restoring them afterwards.
+// Main thread.
+#pragma once
+
+// show false hides the windows of all running FepScripts (remembering which were visible), true
+// restores them; native says the hiding is done natively rather than only marked. Returns whether a
+// window that is or was visible was affected.
+// Interim: no FepScript windows exist yet; changes nothing and returns false.
+bool SetScriptWindowsVisible(bool show, bool native);

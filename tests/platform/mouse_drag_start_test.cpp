@@ -1,0 +1,123 @@
+// When a press in the main view becomes a drag: the distance and time table at two backing scales, the
+// drag starting at the press point with the editor's handler called once, a move from another view
+// clearing the press, and the end of tracking clearing the editor's drag action.
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+#include "editor/drag_action.h"
+#include "editor/editor_mouse_down.h"
+#include "fixture_key_state.h"
+#include "gui/backing_scale.h"
+#include "platform/key_codes.h"
+#include "platform/mouse_tracking.h"
+
+namespace {
+
+constexpr WindowHandle kView = 3;
+
+class MouseDragStartTest : public testing::Test {
+protected:
+    void SetUp() override {
+        BackingScaleX = 1.0f;
+        BackingScaleY = 1.0f;
+        ResetMouseTracking();
+        EditorOnMouseDownCallCount = 0;
+    }
+    void TearDown() override {
+        BackingScaleX = 1.0f;
+        BackingScaleY = 1.0f;
+        ResetMouseTracking();
+        DragAction = 0;
+    }
+    FixtureKeyState keys;
+};
+
+}  // namespace
+
+TEST_F(MouseDragStartTest, DistanceAndTimeDecide) {
+    struct Row {
+        const char* name;
+        float scale;
+        int64_t dx, dy;
+        uint32_t elapsed100ths;
+        bool startsDrag;
+    };
+    const Row rows[] = {
+        {"3 points after 0.1 s", 1.0f, 3, 0, 10, false},
+        {"4 points at once", 1.0f, 4, 0, 0, true},
+        {"4 points upwards", 1.0f, 0, -4, 0, true},
+        {"1 point after 0.25 s", 1.0f, 1, 1, 25, true},
+        {"no move after 0.2 s", 1.0f, 0, 0, 20, true},
+        {"no move after 0.19 s", 1.0f, 0, 0, 19, false},
+        {"scale 2: 4 pixels is inside the box", 2.0f, 4, 4, 0, false},
+        {"scale 2: 7 pixels is inside the box", 2.0f, -7, 0, 0, false},
+        {"scale 2: 8 pixels starts a drag", 2.0f, 8, 0, 0, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BackingScaleX = row.scale;
+        BackingScaleY = row.scale;
+        EXPECT_EQ(MoveStartsDrag(row.dx, row.dy, row.elapsed100ths), row.startsDrag) << "wrong drag decision";
+    }
+    BackingScaleX = 2.0f;
+    EXPECT_EQ(ToBackingX(4), 8) << "4 points at scale 2 should be 8 pixels";
+    BackingScaleX = 1.5f;
+    EXPECT_EQ(ToBackingX(3), 5) << "4.5 pixels should round to 5";
+}
+
+TEST_F(MouseDragStartTest, DragStartsAtThePressPointOnce) {
+    MouseTrackBegin(kView, 100, 50, kPressKindSingleClick);
+    EXPECT_EQ(MouseTrackMove(kView, 102, 51, 0), 0) << "a move of 2 points right after the press started a drag";
+    EXPECT_EQ(EditorOnMouseDownCallCount, 0) << "the editor heard of a drag that did not start";
+
+    keys.Hold({kVirtualKeyOption});
+    EXPECT_EQ(MouseTrackMove(kView, 104, 50, 7), 1) << "a move of 4 points did not start a drag";
+    ASSERT_EQ(EditorOnMouseDownCallCount, 1) << "the editor's handler was not called once";
+    EXPECT_EQ(EditorOnMouseDownLastMode, kMouseDownDragStarted) << "the handler was not told a drag started";
+    EXPECT_EQ(EditorOnMouseDownLastEvent.x, 100) << "the drag must start at the press point, not the pointer";
+    EXPECT_EQ(EditorOnMouseDownLastEvent.y, -50) << "the press y must be handed over negated";
+    EXPECT_EQ(EditorOnMouseDownLastEvent.buttonState, 16u) << "Option held should give button state 16";
+    EXPECT_EQ(EditorOnMouseDownLastEvent.view, kView) << "the view was not handed over";
+    EXPECT_EQ(EditorOnMouseDownLastEvent.modifiers, 7u) << "the modifiers were not handed over";
+
+    EXPECT_EQ(MouseTrackMove(kView, 200, 200, 0), 0) << "a drag in progress was started again";
+    EXPECT_EQ(EditorOnMouseDownCallCount, 1) << "the editor's handler was called again during the drag";
+
+    DragAction = 5;
+    EndMouseTracking();
+    EXPECT_FALSE(MouseTracking.isPressed) << "the press outlived the button-up";
+    EXPECT_FALSE(MouseTracking.isDragging) << "the drag outlived the button-up";
+    EXPECT_EQ(DragAction, 0u) << "ending the tracking must clear the editor's drag action";
+}
+
+TEST_F(MouseDragStartTest, ButtonStateWithoutOptionIsSixtyFour) {
+    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    ASSERT_EQ(MouseTrackMove(kView, 30, 10, 0), 1) << "a long move did not start a drag";
+    EXPECT_EQ(EditorOnMouseDownLastEvent.buttonState, 64u) << "a plain press should give button state 64";
+}
+
+TEST_F(MouseDragStartTest, TimePassedStartsADragOnASmallMove) {
+    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    std::this_thread::sleep_for(std::chrono::milliseconds(250));
+    EXPECT_EQ(MouseTrackMove(kView, 11, 10, 0), 1) << "a 1-point move 0.25 s after the press did not start a drag";
+}
+
+TEST_F(MouseDragStartTest, MoveFromAnotherViewClearsThePress) {
+    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    DragAction = 9;
+    EXPECT_EQ(MouseTrackMove(4711, 100, 100, 0), 0) << "a move from another view started a drag";
+    EXPECT_FALSE(MouseTracking.isPressed) << "a move from another view did not clear the press";
+    EXPECT_EQ(MouseTrackMove(kView, 100, 100, 0), 0) << "a cleared press still started a drag";
+    EXPECT_EQ(DragAction, 9u) << "clearing the press must not touch the editor's drag action";
+    EXPECT_EQ(EditorOnMouseDownCallCount, 0) << "the editor heard of a drag that never started";
+}
+
+TEST_F(MouseDragStartTest, ResetForgetsThePressOnly) {
+    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    DragAction = 2;
+    ResetMouseTracking();
+    EXPECT_EQ(MouseTrackMove(kView, 100, 100, 0), 0) << "a reset press still started a drag";
+    EXPECT_EQ(DragAction, 2u) << "a reset must not touch the editor's drag action";
+}
