@@ -1,0 +1,4 @@
+// The editor's edit mode (see edit_modes.h).
+#include "editor/edit_modes.h"
+
+uint32_t EditMode = kEditModeMoveResize;

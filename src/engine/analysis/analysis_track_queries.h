@@ -1,0 +1,10 @@
+// Track-level figures of the analysis that other subsystems ask for: the frequency step of one
+// spectral bin. Relies on document/track_table.h for the track's analysis fields. Reads only.
+#pragma once
+
+#include <cstdint>
+
+// The frequency step of one spectral bin of the track, in Hz: sample rate / (2 x frame size).
+// track: an index, negative = the current track. 0 when the index names no track or the track's
+// analysis is not prepared (frame size 0).
+float DLTrackBinWidth(int32_t track);
