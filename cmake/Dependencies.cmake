@@ -16,3 +16,7 @@ find_package(nlohmann_json 3 REQUIRED)
 
 # ICU: Unicode collation and text conversion.
 pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
+
+# FLAC, Ogg and Vorbis: decoding and encoding of compressed audio (MP3 libraries are loaded at run time).
+pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
+pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisenc vorbisfile)

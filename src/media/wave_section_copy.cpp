@@ -1,0 +1,73 @@
+// Copying a section of a wave file: the reader finds the samples, the section is cut to them, and the
+// bytes go to the new file under a 44-byte header in blocks of 4096 bytes.
+// Relies on media/wave_reader.h and the file layer. No locks of its own.
+#include "media/wave_section_copy.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+#include "media/wave_reader.h"
+#include "platform/file_layer.h"
+
+namespace {
+
+constexpr uint32_t kCopyBlockBytes = 4096;
+
+void PutU16(uint8_t* bytes, uint32_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutU32(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+}  // namespace
+
+int32_t WaveSectionCopy(const char16_t* sourcePath, const char16_t* outputPath, const WaveFormat& format,
+                        uint16_t channels, uint32_t startFrame, uint32_t endFrame) {
+    DLWaveReader reader;
+    if (DLWaveReaderOpen(&reader, sourcePath, 0) != 0) return 0;
+    // The section ends with the samples that are there, and never before it starts.
+    endFrame = std::min(endFrame, reader.sampleCount);
+    startFrame = std::min(startFrame, endFrame);
+    const uint32_t bits = format.bitsPerSample;
+    const uint32_t startByte = startFrame * channels * bits / 8;
+    const uint32_t endByte = endFrame * channels * bits / 8;
+    const uint32_t dataBytes = endByte - startByte;
+
+    FILE* output = OpenFile(outputPath, kFileModeWrite, false, 0);
+    if (output == nullptr) {
+        DLWaveReaderClose(&reader);
+        return 0;
+    }
+    const uint32_t blockAlign = channels * bits / 8;
+    uint8_t header[44];
+    std::memcpy(header, "RIFF", 4);
+    PutU32(header + 4, dataBytes + 36);
+    std::memcpy(header + 8, "WAVEfmt ", 8);
+    PutU32(header + 16, 16);
+    PutU16(header + 20, format.formatTag);
+    PutU16(header + 22, channels);
+    PutU32(header + 24, format.sampleRate);
+    PutU32(header + 28, format.sampleRate * blockAlign);
+    PutU16(header + 32, blockAlign);
+    PutU16(header + 34, bits);
+    std::memcpy(header + 36, "data", 4);
+    PutU32(header + 40, dataBytes);
+    bool written = WriteBytes(output, header, sizeof(header)) == nullptr;
+
+    std::vector<uint8_t> block(kCopyBlockBytes);
+    for (uint32_t position = startByte; written && position < endByte; position += kCopyBlockBytes) {
+        const uint32_t count = std::min(kCopyBlockBytes, endByte - position);
+        mmioFlush(reader.handle, MMIO_EMPTYBUF);
+        mmioSeek(reader.handle, static_cast<int64_t>(reader.dataOffset) + position, SEEK_SET);
+        const int64_t got = mmioRead(reader.handle, block.data(), count);
+        written = got == count && WriteBytes(output, block.data(), count) == nullptr;
+    }
+    written = (CloseFile(output) == nullptr) && written;
+    DLWaveReaderClose(&reader);
+    return written ? 1 : 0;
+}

@@ -1,0 +1,72 @@
+// Copying a time section of a temporary wave into a new wave file: the data sizes of one second of a
+// 48 kHz mono and stereo track, the copied bytes, the header's channel fields, and sections that
+// reach past the samples or end before they start.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "media/media_test_files.h"
+#include "media/wave_section_copy.h"
+
+namespace {
+
+WaveFormat Pcm16(uint16_t channels, uint32_t rate) {
+    WaveFormat format{};
+    format.formatTag = kWaveFormatPcm;
+    format.channels = channels;
+    format.sampleRate = rate;
+    format.blockAlign = static_cast<uint16_t>(channels * 2);
+    format.avgBytesPerSecond = rate * format.blockAlign;
+    format.bitsPerSample = 16;
+    return format;
+}
+
+std::vector<uint8_t> Pattern(size_t count) {
+    std::vector<uint8_t> bytes(count);
+    for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>((i * 131) ^ (i >> 9));
+    return bytes;
+}
+
+}  // namespace
+
+TEST(WaveSectionCopy, OneSecondOfA48kTrackHasTheExpectedBytes) {
+    struct Row { const char* name; uint16_t channels; uint32_t dataBytes; };
+    const Row kRows[] = {{"mono", 1, 96000}, {"stereo", 2, 192000}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const std::vector<uint8_t> samples = Pattern(3u * 48000u * 2u * row.channels);
+        const std::string source = MediaTestPath("0000.fw");
+        WriteWholeFile(source, BuildRiff("WAVE", {{"fmt ", FormatBytes(1, row.channels, 48000, 16)}, {"data", samples}}));
+        const std::string output = MediaTestPath("DL.wav");
+        ASSERT_EQ(WaveSectionCopy(ToUtf16(source).c_str(), ToUtf16(output).c_str(), Pcm16(row.channels, 48000),
+                                  row.channels, 48000, 96000), 1) << "the section was not written";
+        const std::vector<uint8_t> bytes = ReadWholeFile(output);
+        ASSERT_EQ(bytes.size(), 44u + row.dataBytes) << "the section has the wrong size";
+        EXPECT_EQ(GetU32(bytes, 40), row.dataBytes);
+        EXPECT_EQ(GetU32(bytes, 4), row.dataBytes + 36);
+        EXPECT_EQ(GetU16(bytes, 22), row.channels);
+        EXPECT_EQ(GetU16(bytes, 32), 2 * row.channels) << "the block align does not match the channels";
+        EXPECT_EQ(GetU32(bytes, 28), 48000u * 2u * row.channels);
+        const size_t start = 48000u * 2u * row.channels;
+        EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), samples.begin() + start))
+            << "the section's samples are not the source's";
+    }
+}
+
+TEST(WaveSectionCopy, SectionsOutsideTheSamplesAreCut) {
+    const std::vector<uint8_t> samples = Pattern(1000 * 2);
+    const std::string source = MediaTestPath("short.fw");
+    WriteWholeFile(source, BuildRiff("WAVE", {{"fmt ", FormatBytes(1, 1, 8000, 16)}, {"data", samples}}));
+    struct Row { const char* name; uint32_t start; uint32_t end; uint32_t dataBytes; };
+    const Row kRows[] = {{"end past the samples", 900, 5000, 200}, {"end before start", 600, 300, 0}, {"whole", 0, 1000, 2000}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const std::string output = MediaTestPath("cut.wav");
+        ASSERT_EQ(WaveSectionCopy(ToUtf16(source).c_str(), ToUtf16(output).c_str(), Pcm16(1, 8000), 1, row.start, row.end), 1);
+        const std::vector<uint8_t> bytes = ReadWholeFile(output);
+        EXPECT_EQ(GetU32(bytes, 40), row.dataBytes) << "the header's data size is wrong";
+        EXPECT_EQ(bytes.size(), 44u + row.dataBytes) << "the file holds other bytes than its header says";
+    }
+    EXPECT_EQ(WaveSectionCopy(MediaTestPath16("absent.fw").c_str(), MediaTestPath16("x.wav").c_str(), Pcm16(1, 8000), 1, 0, 10), 0)
+        << "a missing source must fail";
+}
