@@ -1,4 +1,17 @@
-// The edit lock's global handle (see edit_lock.h); null until main or the engine start-up creates it.
+// The edit lock (see edit_lock.h).
 #include "document/edit_lock.h"
 
+#include "render/render_cache.h"
+
 MutexHandle EditMutex = nullptr;
+
+void EditLock() {
+    WaitForMutex(&EditMutex, kWaitForever);
+    // The render-cache lock exists only once the engine has started; until then edits take one lock.
+    if (RenderCacheMutex != nullptr) WaitForMutex(&RenderCacheMutex, kWaitForever);
+}
+
+void EditUnlock() {
+    if (RenderCacheMutex != nullptr) ReleaseMutex(&RenderCacheMutex);
+    ReleaseMutex(&EditMutex);
+}

@@ -1,35 +1,162 @@
-// The track table: one DLTrack record per loaded Fep or FepCut in the fixed table DLTracks, the
-// number of tracks in use and the current track. Valid track indexes are 0 .. DLNumTracks - 1; an
-// argument of -1 stands for DLCurrentTrack where a function says so.
-// Changed on the main thread, with the edit lock held where notes may be in use.
+// The track table: one DLTrack record per loaded Fep or FepCut in the fixed table DLTracks, the number
+// of counted slots, the current track and the per-slot marks; putting a record at a position
+// (appending, inserting, reusing a slot), freeing it with or without closing the gap, and freeing all.
+// A slot's large tables (bar lines, scale list, layers, stems, per-bar list, text slots) live in a block
+// made on first use, so an unused slot costs only its small fields. Relies on document/note_list.h,
+// document/track_temp_files.h, document/track_audio_reset.h and recognition/layer_operations.h.
+// Changed on the main thread, with the edit lock held by the caller where notes may be in use.
 #pragma once
 
 #include <cstdint>
+#include <type_traits>
 
+#include "document/note_record.h"
 #include "media/wave_format.h"
+#include "platform/rgb_color.h"
+#include "recognition/layer_operations.h"
+
+struct EffectEntry;
+struct LayerIdList;
+struct Marker;
+struct NoteGroupNode;
 
 // Slots of the track table.
 constexpr uint32_t kMaxTracks = 768;
+// Most notes one note list holds.
+constexpr uint32_t kMaxNotesPerList = 5000000;
+// Most bar lines, scale segments, layers, per-bar entries and stems of one track.
+constexpr uint32_t kMaxBarLines = 3072;
+constexpr uint32_t kMaxScaleSegments = 3072;
+constexpr uint32_t kMaxTrackLayers = 512;
+constexpr uint32_t kMaxPerBarEntries = 2048;
+constexpr uint32_t kTrackStemCount = 4;
+// Most values one scale segment's value list keeps.
+constexpr uint32_t kMaxScaleSegmentValues = 512;
+// Units of a track name and of each of the two text slots, terminator included.
+constexpr uint32_t kTrackNameUnits = 128;
+constexpr uint32_t kTrackTextSlotUnits = 1024;
+// Track-wide mixing values: four levels in 1/128 dB, a setting, and the value stored beside the
+// time signature.
+constexpr uint32_t kTrackMixValueCount = 6;
 
-// Bit of DLTrack::flags: the slot holds a track.
-constexpr uint8_t kTrackSlotInUse = 0x40;
+// Bits of DLTrack::flags.
+constexpr uint8_t kTrackFlagPassDone = 0x02;     // the drum-layer note pass has run
+constexpr uint8_t kTrackFlagCutClear = 0x04;     // cleared when a FepCut is made or analysis is prepared
+constexpr uint8_t kTrackFlagCopied = 0x08;       // copied from a Fep to its FepCuts
+constexpr uint8_t kTrackFlagRetune = 0x10;       // the latest notes may be retuned
+constexpr uint8_t kTrackFlagAutoScale = 0x20;    // automatic pitch-to-scale
+constexpr uint8_t kTrackSlotInUse = 0x40;        // the slot holds a track
+constexpr uint8_t kTrackFlagLoop = 0x80;         // passed to playback as its loop flag
+// DLAddTrack flags argument: leave the audio track bytes alone.
+constexpr uint32_t kAddTrackKeepAudioTrack = 0x01;
 
-// One loaded Fep or FepCut.
-// Interim: only the analysis fields the note-body code reads; the note lists, bar lines, layers and
-// the rest of the record come with the full track table.
-struct DLTrack {
-    uint8_t flags;            // kTrackSlotInUse and the view, engine and FepCut bits
-    double timeStep;          // seconds per analysis frame; 0 until analysis is prepared
-    uint32_t frameSize;       // analysis frame step in samples (the FFT size field)
-    uint32_t frameCount;      // analysis frames of the track
-    WaveFormat sourceFormat;  // the track's source audio format; its sample rate is the analysis rate
+// Audio track byte of a track whose audio lives nowhere.
+constexpr uint8_t kNoAudioTrack = 255;
+
+// One note list of a track. The array is a malloc-family allocation of capacity records.
+struct DLNoteList {
+    DLNote* notes;      // owned; null exactly when capacity is 0
+    uint32_t count;     // notes in use, at most kMaxNotesPerList
+    uint32_t capacity;  // records allocated
+    uint32_t listWord;  // a value kept with the list and stored in project files; cleared on reuse
 };
 
+// One segment of a track's scale list (values carried for the scale code).
+struct TrackScaleSegment {
+    int16_t first;
+    uint16_t second;
+    uint8_t third;
+    uint16_t fourth;
+    uint8_t fifth;
+    uint8_t sixth;
+    uint16_t* values;     // owned malloc-family array of at most kMaxScaleSegmentValues; null = none
+    uint16_t valueCount;
+};
+
+// One entry of the per-bar list that project files carry.
+struct TrackPerBarEntry {
+    int32_t first;
+    float second;
+    uint8_t firstByte;
+    uint8_t secondByte;
+};
+
+// One stem of a track (Vocals, Bass, Other, Drums in that order).
+struct TrackStem {
+    char16_t name[kTrackNameUnits];
+    RGBColor colour;
+};
+
+// The large fixed tables of a track, made zeroed on first use (DLTrackTablesOf) and freed with the
+// track's contents. The counts live in DLTrack: each is 0 while the block does not exist.
+struct DLTrackTables {
+    float barLineTimes[kMaxBarLines];                   // entry k-1: seconds of bar line k (1..barCount)
+    double perBarValues[kMaxBarLines];                  // entry k-1 belongs to bar line k
+    TrackScaleSegment scaleSegments[kMaxScaleSegments];  // scaleSegmentCount in use
+    DLLayer layers[kMaxTrackLayers];                    // layerCount in use
+    TrackStem stems[kTrackStemCount];
+    TrackPerBarEntry perBarList[kMaxPerBarEntries];     // perBarCount in use
+    char16_t textSlots[2][kTrackTextSlotUnits];         // two texts stored with the project
+};
+
+// One loaded Fep or FepCut: the in-memory document. Records are moved whole between slots; the
+// pointers they hold move with them. Main thread; notes under the edit lock.
+struct DLTrack {
+    DLNoteList noteLists[2];   // list 0 holds the notes every operation uses
+    uint8_t listCount;         // lists in use, 1 or 2
+    uint32_t barCount;         // bar lines, at most kMaxBarLines; bar line 0 is startTime
+    float startTime;           // seconds of bar line 0
+    uint16_t scaleSegmentCount;  // at most kMaxScaleSegments
+    char16_t name[kTrackNameUnits];
+    uint16_t timeSigNumerator;
+    uint16_t timeSigDenominator;
+    uint8_t timeSigType;       // the byte stored before the time signature ("DL Timesig Type"); cleared on add
+    uint8_t timeSigExtra;      // the byte stored after it
+    uint8_t flags;             // kTrackSlotInUse and the kTrackFlag* bits
+    uint8_t audioTrack;        // track whose temporary wave files hold this track's audio; kNoAudioTrack none
+    uint64_t analysisPosition; // analysis frame offset; cleared when the audio is reset or the track freed
+    double timeStep;           // seconds per analysis frame; 0 until analysis is prepared
+    uint32_t frameSize;        // analysis frame step in samples
+    uint32_t frameCount;       // analysis frames of the track
+    float startOffset;         // seconds: where the analysis starts in the source
+    float bandOrigin;          // Hz: frequency of the first analysis band
+    float bandStep;            // Hz between analysis bands
+    float lowFrequency;        // analysed frequency range, Hz
+    float highFrequency;
+    uint32_t frameSizeCopy;    // second copy of the frame size kept with the analysis values
+    WaveFormat sourceFormat;   // source audio format; extensionSize is the extra-format size
+    int8_t viewFrequencyScale; // the view's frequency-scale setting
+    uint16_t layerCount;       // layers in tables->layers, at most kMaxTrackLayers
+    DLLayer metronomeLayer;    // the track's metronome layer (id kMetronomeLayerId)
+    int16_t mixValues[kTrackMixValueCount];
+    uint32_t selectionSetId;   // NoteSet id of the saved selection; 0 = none
+    uint32_t rangeSetId;       // NoteSet id of the saved selected range; 0 = none
+    NoteGroupNode* groupHead;  // the track's note-group list; null when empty
+    uint8_t* backgroundImage;  // owned PNG bytes (malloc-family); null = none
+    uint32_t backgroundImageSize;
+    uint16_t markerCount;
+    Marker* markers;           // owned malloc-family array of markerCount records
+    uint16_t perBarCount;      // entries of tables->perBarList in use
+    uint16_t perBarValue;      // the 16-bit value stored with the per-bar list
+    EffectEntry* effects;      // track effects (malloc-family) and their layer-id companions
+    LayerIdList* effectCompanions;
+    uint16_t effectCount;
+    uint16_t effectCapacity;
+    uint8_t chordDiagramMode;
+    uint16_t tag;              // a 16-bit tag kept with the record
+    DLTrackTables* tables;     // large tables, made on first use; owned; null until then
+};
+// Records are moved between slots as whole blocks and tables are made zeroed with calloc.
+static_assert(std::is_trivially_copyable_v<DLTrack> && std::is_trivially_copyable_v<DLTrackTables>,
+              "track records and their tables are moved and cleared as plain bytes");
+
 extern DLTrack DLTracks[kMaxTracks];
-// Leading slots that count as tracks.
+// Leading slots that count as tracks; a counted slot is free when its kTrackSlotInUse bit is clear.
 extern uint32_t DLNumTracks;
 // Index of the current track, -1 when there is none.
 extern int32_t DLCurrentTrack;
+// One mark byte per slot, moved with its record; bulk track operations set and read them.
+extern uint8_t DLTrackMarks[kMaxTracks];
 
 // The index that a track argument names: -1 gives DLCurrentTrack; the result is -1 when that index is
 // not a valid track (negative, or at or past DLNumTracks).
@@ -37,3 +164,44 @@ int32_t DLResolveTrack(int32_t track);
 
 // The record of a track argument (-1 = current), or null when it names no valid track.
 DLTrack* DLTrackRecord(int32_t track);
+
+// The record's large tables, made zeroed when it has none yet. Null when memory fails (the record is
+// then unchanged) or for a null record.
+DLTrackTables* DLTrackTablesOf(DLTrack* record);
+
+// Puts a new track at position and returns position, or -1 when refused: "DLAddTrack() - Track
+// position past end" when position > DLNumTracks (tested first), "DLAddTrack() - Too many tracks" when
+// 768 tracks exist (both shown with ShowMessage). insert != 0 moves the records, marks and temporary
+// files at and after position one slot up; insert 0 with position < DLNumTracks reuses that slot.
+// The new track: mark 0, listCount lists (at most 2; no notes; keepArrays = 1 keeps a reused slot's
+// note arrays),
+// cleared bars, scale list, effects, saved selection, groups, layers, markers and image, flags 0xC0,
+// the default instrument name, the metronome layer, audio track = position (255 for positions
+// past 254, which the byte cannot name) unless flags has
+// kAddTrackKeepAudioTrack (with insert, other audio track bytes >= position then rise by one), and its
+// audio reset (DLTrackResetAudio with resetAudio and keepTempFiles). DLCurrentTrack is not changed.
+// `ignored` is not used. Main thread.
+int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, uint32_t keepTempFiles,
+                   uint32_t insert, uint32_t flags, int32_t ignored, uint32_t keepArrays);
+
+// Frees a track and deletes its temporary files. compact = 0 leaves the slot counted but free (audio
+// track 255); otherwise the later records, marks and files move down one slot, the count drops by one,
+// audio track bytes naming the track become 255 and those above it drop by one. A bad index shows
+// "DLRemoveTrack() - Track does not exist". DLCurrentTrack is not changed. Main thread; the caller
+// holds the edit lock when notes may be in use.
+void DLRemoveTrack(uint32_t track, uint32_t compact);
+
+// Frees every counted track (note lists with keepNoteArrays, contents, marks; temporary files deleted
+// only when both arguments are 0), then DLNumTracks = 0 and every mark 0. Main thread.
+void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays);
+
+// DLFreeNoteLists(record, 0) then DLTrackFreeContents(record).
+void DLTrackFree(DLTrack* record);
+
+// Frees what a record owns besides its note lists: each layer's effect lists (layer count becomes 0),
+// the track effects, the scale segments' value arrays (segment count 0), the markers (pointer null,
+// count 0) and the large tables block (null; bar, per-bar counts 0). Null is allowed.
+void DLTrackFreeContents(DLTrack* record);
+
+// Normalises the flags of a valid track: 0xC0 | (flags & 0x26). Nothing for a bad index.
+void DLTrackResetFlags(uint32_t track);

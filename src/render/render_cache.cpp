@@ -5,6 +5,8 @@
 
 #include "document/note_data.h"
 
+MutexHandle RenderCacheMutex = nullptr;
+
 // Interim: destroys every cached copy and the cache array; there are no mixer tables to drop them
 // from yet, no copy is kept for a playing voice, and the render-cache lock is not taken.
 void NoteRenderCacheRelease(DLNoteData* body, int32_t fromFrame, int32_t toFrame) {

@@ -5,7 +5,13 @@
 
 #include <cstdint>
 
+#include "platform/mutex.h"
+
 struct DLNoteData;
+
+// The render-cache lock: guards the bodies' render caches and the mixer's tables. Null until the
+// engine creates it at start-up (after EditMutex); the edit lock takes it second once it exists.
+extern MutexHandle RenderCacheMutex;
 
 // Drops the body's rendered copies over the frame range (fromFrame, toFrame; -1, -1 = the whole
 // note) and destroys them; afterwards the body has no render cache. Null is allowed.

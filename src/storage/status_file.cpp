@@ -1,7 +1,27 @@
 // The status file's settings that other subsystems read before the status file itself exists:
-// the Feps folder the user chose. Written by the options and the status-file reader on the main
-// thread; read by the folder getters on any thread. See storage/status_file.h.
+// the Feps folder the user chose and the default value slots of new Feps. Written by the options and
+// the status-file reader on the main thread; read by the folder getters on any thread.
+// See storage/status_file.h.
 #include "storage/status_file.h"
+
+namespace {
+
+// The one slot that starts disabled.
+constexpr int kDisabledDefaultSlot = 6;
+
+}  // namespace
 
 // Interim: never read from or written to a status file; stays empty.
 char16_t FepsFolderSetting[kFepsFolderSettingCapacity] = {};
+
+FepValueSlot DefaultFepValueSlots[kFepValueSlotCount] = {
+    {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 0},
+    {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1},
+};
+
+void ResetDefaultFepValueSlots() {
+    for (int slot = 0; slot < kFepValueSlotCount; ++slot) {
+        DefaultFepValueSlots[slot].value = 1.0f;
+        DefaultFepValueSlots[slot].enabled = slot == kDisabledDefaultSlot ? 0 : 1;
+    }
+}

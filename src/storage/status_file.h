@@ -1,7 +1,10 @@
 // The status file "Quendal.status" in the shared folder: the application's working state carried from
-// one run to the next. For now only the Feps folder setting exists, which the folder getters read.
-// Main thread (the options change it; getters on any thread only read it).
+// one run to the next. For now the Feps folder setting, which the folder getters read, and the default
+// value slots that every new Fep and FepCut copies. Main thread (the options and the status-file reader
+// change them; getters on any thread only read them).
 #pragma once
+
+#include <cstdint>
 
 // Units of FepsFolderSetting, the terminator included.
 constexpr int kFepsFolderSettingCapacity = 1024;
@@ -10,3 +13,20 @@ constexpr int kFepsFolderSettingCapacity = 1024;
 // "Feps" in the user's Korvo documents folder).
 // Interim: always empty; the status file that stores it and the options that change it do not exist yet.
 extern char16_t FepsFolderSetting[kFepsFolderSettingCapacity];
+
+// Per-document value slots: each Fep and FepCut carries fourteen of them. Their meanings belong to the
+// code that reads them; the FepList and the status file only copy, store and restore them.
+constexpr int kFepValueSlotCount = 14;
+
+struct FepValueSlot {
+    float value;
+    uint8_t enabled;  // 0 or 1
+};
+
+// The slots a new Fep or FepCut starts with.
+// Interim: the defaults only; the status file that stores the user's values does not exist yet.
+extern FepValueSlot DefaultFepValueSlots[kFepValueSlotCount];
+
+// Puts the factory defaults into DefaultFepValueSlots: every slot enabled with value 1.0, except
+// slot 6, which is disabled (value 1.0).
+void ResetDefaultFepValueSlots();

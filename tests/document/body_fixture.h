@@ -90,10 +90,12 @@ inline int16_t PanOf(const DLNoteData* b, uint32_t k, uint32_t l, int32_t t) {
     return b->harmonics[k]->pan[l * NoteDataFrameCount(b) + t];
 }
 
-// One current track with a prepared analysis: time step frameSize / sampleRate unless given.
+// One current track with a prepared analysis: time step frameSize / sampleRate unless given. The slot is
+// set up directly (no temporary files are touched) and freed with whatever a test added to it.
 class OneTrackFixture : public ::testing::Test {
 protected:
     void SetUpTrack(double timeStep, uint32_t sampleRate = 44100, uint32_t frameSize = 441) {
+        DLTrackFree(&DLTracks[0]);
         DLTracks[0] = DLTrack{};
         DLTracks[0].flags = kTrackSlotInUse;
         DLTracks[0].timeStep = timeStep;
@@ -104,6 +106,7 @@ protected:
     }
     void SetUp() override { SetUpTrack(0.01); }
     void TearDown() override {
+        DLTrackFree(&DLTracks[0]);
         DLTracks[0] = DLTrack{};
         DLNumTracks = 0;
         DLCurrentTrack = -1;

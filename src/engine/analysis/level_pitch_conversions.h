@@ -1,7 +1,22 @@
-// Level and pitch conversions of the analysis: the perceptual (compressed) amplitude curve used for
-// stored note data and band records. Pure functions, safe on any thread.
+// Level and pitch conversions of the analysis and segmentation: whole decibels to a gain, the
+// perceptual (compressed) amplitude curve of stored note data and band records, and fractions of full
+// scale on the expanded curve. Pure functions with the mixed precision the stored data were made
+// with (powers in double, results as float); safe on any thread.
+// Pitch numbers convert to frequencies with DLPitchToFrequency (document/note_body_measurements.h),
+// the one conversion every subsystem shares.
 #pragma once
+
+#include <cstdint>
+
+// 10^(db / 20) computed in double precision and returned as float, so that a table of the usual steps
+// (-40 .. +20 dB by 5, -2, -1, +3, ...) and this formula agree bit for bit.
+float DLDecibelsToGainF(int32_t db);
 
 // 32767 (a / 32767)^0.6020599913 (log10 4), the power taken in double precision; 0 for a <= 0.
 // The inverse of the expansion curve that raises to 1.6609640475208238.
 float DLCompressAmplitude(float a);
+
+// A fraction of full scale as an expanded amplitude: 32767 x^1.6609640475208238 (the power in double
+// precision, converted to float before the single-precision product); 0 for x <= 0.
+// 0.2 gives 2261.896, 0.075 gives 443.5615.
+float DLExpandLevelFraction(float x);

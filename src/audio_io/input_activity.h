@@ -1,0 +1,15 @@
+// What the audio and MIDI input is doing, as other subsystems read it: the two recording-state flags
+// of an audio capture and the track armed for live input into layers. Written by the capture and the
+// live-input code on the main thread; read on the main thread.
+#pragma once
+
+#include <cstdint>
+
+// Two recording-state flags of the audio input, set while a capture starts and runs and cleared when
+// it finishes. Either one set means a recording is under way.
+// Interim: captures are not built yet, so both stay 0 and the input reads as idle.
+extern uint8_t CaptureRecordingFlags[2];
+
+// The track armed for live input into layers (and so for a capture or an opening into it), -1 none.
+// Interim: live input is not built yet, so it stays -1 and the input reads as idle.
+extern int32_t InputLayerTrack;

@@ -1,0 +1,37 @@
+// The note image cache (see note_image_cache.h). Relies on platform/mutex.h for its lock.
+// Interim: the cache never holds an image; drawing notes into images comes with the editing view.
+#include "editor/note_image_cache.h"
+
+MutexHandle NoteImageCacheMutex = nullptr;
+
+namespace {
+
+uint32_t redrawRequests = 0;
+
+void EnsureMutex() {
+    if (NoteImageCacheMutex == nullptr) SetMutexRank(&NoteImageCacheMutex, kLockRankNoteImageCache);
+}
+
+}  // namespace
+
+uint32_t NoteImageCacheEntryCount() {
+    // Interim: no images are made yet.
+    return 0;
+}
+
+void NoteImageCacheRemoveAt(uint32_t index) {
+    // Interim: there is no entry to remove.
+    (void)index;
+}
+
+void NoteImageCacheClear(int32_t key, bool deferred) {
+    (void)key;
+    (void)deferred;
+    EnsureMutex();
+    WaitForMutex(&NoteImageCacheMutex, 0x7fffffff);
+    // Interim: with no entries there is nothing to remove; only the redraw request is counted.
+    ++redrawRequests;
+    ReleaseMutex(&NoteImageCacheMutex);
+}
+
+uint32_t NoteImageCacheRedrawRequests() { return redrawRequests; }

@@ -1,0 +1,19 @@
+// The note waveform editor of the editing view: whether it is the active tool and which note it
+// shows. The selection code tells it the one selected note (or none) whenever the selection changes.
+// Relies on editor/edit_modes.h. Main thread.
+#pragma once
+
+#include <cstdint>
+
+struct DLNote;
+
+// True when the edit mode is the note waveform mode.
+bool IsWaveformEditMode();
+
+// Shows the note (null: none) in the note waveform editor; refresh redraws it at once.
+// Interim: the editor is not built yet; the call only records the note shown and counts the calls.
+void ShowNoteWaveform(const DLNote* note, bool refresh);
+
+// What ShowNoteWaveform was last told, and how often it was called.
+extern const DLNote* NoteWaveformShown;
+extern uint32_t NoteWaveformShowCount;

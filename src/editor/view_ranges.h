@@ -1,0 +1,14 @@
+// The editing view's frequency and pitch ranges: the whole extent of the pitch axis and its visible
+// part, each as two frequencies (Hz) with the matching pitch numbers. The analysis writes them when a
+// track's frequency range is set; the view reads them when it lays out the pitch axis.
+// Main-thread state.
+#pragma once
+
+// Whole extent of the pitch axis, low and high, Hz; 33 and 2217 at start.
+extern float FullFreqRange[2];
+// Pitch numbers of FullFreqRange; 24 and 97 at start.
+extern float FullPitchRange[2];
+// Visible part of the pitch axis, low and high, Hz; 20 and 4434 at start.
+extern float ViewFreqRange[2];
+// Pitch numbers of ViewFreqRange; 24 and 97 at start.
+extern float ViewPitchRange[2];

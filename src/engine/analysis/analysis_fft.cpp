@@ -1,0 +1,74 @@
+// Transform primitives of the analysis (see analysis_fft.h): real FFT plans over the platform's
+// KISS FFT wrapper, the conjugate-symmetric completion of the forward transform and the 1/n scaling of
+// the inverse. No shared state; a plan is used by one thread at a time.
+#include "engine/analysis/analysis_fft.h"
+
+#include <cmath>
+#include <new>
+
+namespace {
+
+DLFftPlan* MakePlan(uint32_t n) {
+    if (n < 2 || (n & 1u) != 0) return nullptr;
+    DLFftPlan* made = new (std::nothrow) DLFftPlan();
+    if (made == nullptr) return nullptr;
+    if (!made->plan.Create(n)) {
+        delete made;
+        return nullptr;
+    }
+    made->size = n;
+    return made;
+}
+
+}  // namespace
+
+DLFftPlan* DLNewFftPlan(uint32_t n) { return MakePlan(n); }
+
+DLFftPlan* DLNewInverseFftPlan(uint32_t n) { return MakePlan(n); }
+
+void DLFreeFftPlan(DLFftPlan* plan) { delete plan; }
+
+void DLFftForward(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
+    DLFftPlan* own = nullptr;
+    if (plan == nullptr || plan->size != n) {
+        own = MakePlan(n);
+        if (own == nullptr) return;
+        plan = own;
+    }
+    // The plan writes bins 0 .. n / 2 (n + 2 doubles); the rest mirrors them.
+    plan->plan.Forward(in, out);
+    const uint32_t half = n / 2;
+    for (uint32_t j = 0; j + 2 <= half; ++j) {
+        const uint32_t to = half + 1 + j;
+        const uint32_t from = half - 1 - j;
+        out[2 * to] = out[2 * from];
+        out[2 * to + 1] = -out[2 * from + 1];
+    }
+    DLFreeFftPlan(own);
+}
+
+void DLFftInverse(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
+    DLFftPlan* own = nullptr;
+    if (plan == nullptr || plan->size != n) {
+        own = MakePlan(n);
+        if (own == nullptr) return;
+        plan = own;
+    }
+    plan->plan.Inverse(in, out);
+    const double scale = 1.0 / static_cast<double>(n);
+    for (uint32_t i = 0; i < n; ++i) out[i] *= scale;
+    DLFreeFftPlan(own);
+}
+
+void DLToPolar(double* values, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const double re = values[2 * i];
+        const double im = values[2 * i + 1];
+        values[2 * i] = std::sqrt(re * re + im * im);
+        values[2 * i + 1] = std::atan2(im, re);
+    }
+}
+
+void DLMultiplyArrays(double* out, const double* a, const double* b, uint32_t n) {
+    for (uint32_t i = 0; i < n; ++i) out[i] = a[i] * b[i];
+}

@@ -1,0 +1,54 @@
+// Small numeric routines the analysis core calls from many places: the minimum length of a partial
+// track, the unpitched band table look-ups, the harmonic-number range of a peak, matching scores
+// between harmonics, pan closeness and a loudness weighting. No state of their own; several read the
+// analysis mode settings and the band table, which do not change while workers run. Any thread.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/analysis_records.h"
+#include "engine/analysis/block_state.h"
+
+// Frames a partial track of this kind must span to be kept: 1 for a kind other than 1; otherwise
+// 0.1 s (low mode: 0.1 s below 50 Hz, else 0.07 s), 0.025 s when polyphony is 1, 0.1 s in voice mode,
+// 0.05 s above 1000 Hz, else twenty periods held in 60..100 ms; in frames of the track's time step
+// (track -1 = current), rounded, never below 1.
+uint32_t DLMinTrackFrames(uint8_t kind, int32_t track, float f);
+
+// 1 when at least m of the track's points count (neither kPointInterpolated nor kPointLowContinuity
+// set), else 0; 0 for a track without points even when m is 0.
+uint32_t DLTrackHasEnoughPoints(const DLPartialTrack* track, uint32_t m);
+
+// The band table entry of an id (192 and up), or null.
+const DLBandTableEntry* DLFindUnpitchedBand(uint32_t id);
+// The low frequency of band n (from 1) of an entry: low + width x (n - 1) when that is below the
+// entry's high end, else 0 (also 0 for an unknown id).
+float DLUnpitchedBandFrequency(uint32_t id, uint32_t n);
+// The band number (1..48) of an entry that frequency f falls nearest to, 0 when none.
+uint32_t DLUnpitchedBandIndex(uint32_t id, float f);
+
+// The harmonic numbers lo..hi that a peak at f Hz can be of a fundamental f0 with inharmonicity B,
+// within tolerance t Hz (half-width at most 2), clamped to 1..48. The range may be empty (lo > hi).
+void DLHarmonicNumberRange(int32_t* lo, int32_t* hi, float t, float f, float f0, float B);
+
+// 1 - min(1, x): how well two measurements of a harmonic (levels a0, a1, frequencies f0, f1) fit
+// together, from the level difference over scale and the frequency change in the direction of the
+// larger level (divided by 8.5 Hz, 10 Hz in low mode, below the split frequency; by 310 above it).
+float DLHarmonicMatchScore(float a0, float a1, float f0, float f1, float scale);
+
+// True when |a1 - a0| < tolA, or the b-difference taken in the direction of the a-values is below
+// tolB (6 when tolB is negative).
+bool DLCloseEnough(float a0, float a1, float b0, float b1, float tolA, float tolB);
+
+// 1 for pans less than 28673 apart, falling linearly to 0 at the full distance 65534.
+double DLPanCloseness(int32_t p, int32_t q);
+
+// A compressed amplitude weighted by the loudness table's -40 dB row at f Hz (held in 20..14999),
+// on the compressed scale again. 0 while the loudness table is not built.
+double DLLoudnessWeighted(double a, float f);
+
+// 0.99 to the power n.
+double DLDecayFactor(uint32_t n);
+
+// min(49, f / 18).
+float DLPeakSpacingSteps(float f);

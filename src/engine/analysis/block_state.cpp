@@ -1,0 +1,136 @@
+// The analysis run's engine globals and the worker block state (see block_state.h): run geometry,
+// window table and band table prepared by DLAnalysisStart on the starting thread, and the allocation
+// and release of one worker's block state on that worker's thread.
+#include "engine/analysis/block_state.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_track_queries.h"
+#include "engine/analysis/fir_band_filters.h"
+#include "engine/analysis/peak_map.h"
+#include "engine/analysis/spectral_frames.h"
+#include "platform/numeric_arrays.h"
+
+uint16_t polyphony = 0;
+uint8_t modeVoice = 0;
+uint8_t modeWide = 0;
+uint8_t modeLow = 0;
+
+uint32_t DLRunOverlapFrames = 0;
+uint32_t DLRunBinCount = 0;
+uint32_t DLLookaheadFrames = 0;
+uint32_t DLHistoryFrames = 1;
+uint32_t DLBlockBufferSamples = 0;
+float* DLAnalysisWindowTable = nullptr;
+uint32_t DLAnalysisWindowLength = 0;
+
+DLBandTableRecord DLBandTable = {};
+
+namespace {
+
+// The band table's bands stop below this frequency (less half a bin width).
+constexpr float kBandTableTopHz = 20000.0f;
+constexpr uint32_t kBandTableBandsPerEntry = 48;
+
+// The largest power of two not above v, within 2 .. 32768.
+uint32_t PowerOfTwoAtMost(uint32_t v) {
+    uint32_t p = 2;
+    while (p * 2 <= v && p < 32768) p *= 2;
+    return p;
+}
+
+uint32_t FramesForSeconds(double seconds, double timeStep) {
+    if (timeStep <= 0.0) return 1;
+    return std::max<uint32_t>(1, static_cast<uint32_t>(seconds / timeStep + 0.5));
+}
+
+// Makes the zeroed band-record ring: look-back, block and look-ahead frames.
+bool AllocBandRing(DLBlockState* state) {
+    const uint32_t slots = DLHistoryFrames + DLBlockFrames + DLLookaheadFrames;
+    state->bandRecords = new (std::nothrow) DLBandRecord[static_cast<size_t>(slots) * kMaxFrameBandRecords]();
+    state->bandRecordCounts = new (std::nothrow) uint16_t[slots]();
+    if (state->bandRecords == nullptr || state->bandRecordCounts == nullptr) return false;
+    state->bandRingSlots = slots;
+    return true;
+}
+
+}  // namespace
+
+void DLBuildBandTable() {
+    DLBandTable = {};
+    const float width = DLTrackBinWidth(-1);
+    DLBandTable.binWidth = width;
+    if (!(width > 0.0f)) return;
+    const float ceiling = kBandTableTopHz - width / 2.0f;
+    float low = width / 2.0f;
+    for (uint32_t i = 0; i < kMaxBandTableEntries; ++i) {
+        float target = std::min(ceiling, low + kBandTableBandsPerEntry * width);
+        if (i == 0) target = 1500.0f;
+        if (i == 1) target = 3200.0f;
+        const float span = (target - low) / width + 0.5001f;
+        const uint32_t bins = span <= 0.0f ? 0 : std::min<uint32_t>(kBandTableBandsPerEntry, static_cast<uint32_t>(span));
+        if (bins == 0) break;
+        const float high = low + static_cast<float>(bins) * width;
+        DLBandTable.entries[i] = {static_cast<uint8_t>(192 + i), low, high, static_cast<float>(bins)};
+        low = high;
+        if (low >= ceiling - 0.001f) break;
+    }
+}
+
+bool DLWorkerContextInit(DLBlockState* state) {
+    state->firstFrame = DLRunOverlapFrames;
+    state->endFrame = static_cast<int32_t>(DLRunOverlapFrames + DLBlockFrames);
+    state->channelGroupCount = AnalysisChannelSlots >= 3 ? 3 : 1;
+    if (DLAllocBandSignals(state->bandSignals, state->windowedSignals, state->channelGroupCount) == 0) return false;
+    if (DLAllocBandScratch(state) == 0 ||
+        DLAllocSpectralBuffers(state->spectral, state->channelGroupCount) == 0 ||
+        DLAllocSpectrumRings(state) == 0 || !AllocBandRing(state)) {
+        DLWorkerContextFree(state);
+        return false;
+    }
+    return true;
+}
+
+void DLWorkerContextFree(DLBlockState* state) {
+    delete[] state->bandRecords;
+    delete[] state->bandRecordCounts;
+    state->bandRecords = nullptr;
+    state->bandRecordCounts = nullptr;
+    state->bandRingSlots = 0;
+    DLFreeSpectrumRings(state);
+    DLFreeSpectralBuffers(state->spectral, kMaxChannelGroups);
+    DLFreeBandScratch(state);
+    DLFreeBandSignals(state->bandSignals, state->windowedSignals, kMaxChannelGroups);
+}
+
+bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
+    (void)sectioned;
+    (void)prepareOnly;
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return true;
+    const uint32_t frameSize = track->frameSize;
+    const uint32_t rate = track->sourceFormat.sampleRate;
+
+    DLRunOverlapFrames = DLOverlapFrames;
+    DLRunBinCount = PowerOfTwoAtMost(static_cast<uint32_t>(static_cast<float>(rate) / 15.0f + 0.5001f));
+    DLLookaheadFrames = FramesForSeconds(0.09, track->timeStep);
+    DLHistoryFrames = FramesForSeconds(0.2, track->timeStep);
+    DLBlockBufferSamples = (DLBlockFrames + 2 * DLOverlapFrames) * frameSize;
+
+    FreeArray(DLAnalysisWindowTable);
+    DLAnalysisWindowLength = 2 * frameSize * FramesForSeconds(0.065, track->timeStep);
+    DLAnalysisWindowTable = NewFloatArray(DLAnalysisWindowLength);
+    MakeHannWindowF(DLAnalysisWindowTable, DLAnalysisWindowLength);
+
+    DLBuildBandTable();
+    DLSetupBandFilters();
+    DLSetupSpectrumRings();
+    DLFftPlan* plans[2] = {nullptr, nullptr};
+    DLMeasureFrameSpectrum(nullptr, 0, 0, plans);
+    return true;
+}

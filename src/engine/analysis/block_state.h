@@ -1,0 +1,172 @@
+// The analysis run's engine globals (mode flags, run geometry, window table, unpitched band table) and
+// the per-worker block state that the band filters, spectral frames, measurement and synthesis work on.
+// The globals are written on the starting thread by DLAnalysisStart before any worker runs and are
+// read by the workers without a lock; everything a worker changes lives in its own DLBlockState.
+// Relies on the track table (current track's rate and frame step) and the analysis parameters.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/analysis_fft.h"
+#include "engine/analysis/analysis_records.h"
+
+// ---- Analysis mode settings ----
+// Interim: plain values that tests and callers set; the mode choice that derives them is not built.
+
+// Voices sought per frame, the value the mode choice leaves (0 selects the default block path,
+// 1 the shortest minimum track length).
+extern uint16_t polyphony;
+// Mode flags of the modes 65280 and 65284 (voice), 65286 (wide) and 65282 (low).
+extern uint8_t modeVoice;
+extern uint8_t modeWide;
+extern uint8_t modeLow;
+
+// ---- Run geometry, set by DLAnalysisStart ----
+// Interim: written by the interim DLAnalysisStart below.
+
+// Copy of DLOverlapFrames taken when the run starts: frames kept before (and after) a block.
+extern uint32_t DLRunOverlapFrames;
+// Analysis bin count: the largest power of two not above rate / 15 + 0.5001, within 2 .. 32768
+// (2048 at 44100 Hz).
+extern uint32_t DLRunBinCount;
+// Frames analysed past a block's end frame. This is also the block frame span of the run: the peak
+// map holds DLLookaheadFrames + DLBlockFrames rows and measurement windows stay that many frames
+// inside the look-back margin.
+// Interim: max(1, trunc(0.09 s / time step + 0.5)); the worker preparation that fixes it is not built.
+extern uint32_t DLLookaheadFrames;
+// Frames of look-back history kept before a block's first frame in the band-record ring:
+// max(1, trunc(0.2 s / time step + 0.5)).
+// Interim: set by the interim DLAnalysisStart below; the block hand-over that fills the look-back
+// slots is not built.
+extern uint32_t DLHistoryFrames;
+// Samples of one channel's block buffer: (DLBlockFrames + 2 x DLRunOverlapFrames) x frame size.
+extern uint32_t DLBlockBufferSamples;
+// The analysis window table: a Hann window of DLAnalysisWindowLength floats,
+// 2 x frame size x max(1, trunc(0.065 s / time step + 0.5)). Null before the first start.
+extern float* DLAnalysisWindowTable;
+extern uint32_t DLAnalysisWindowLength;
+
+// ---- Unpitched band table ----
+
+// Bands of one bin width grouped into entries of at most 48, in rising frequency; entry ids start at
+// 192. An entry with kind 0 ends the table.
+struct DLBandTableEntry {
+    uint8_t kind;    // 192 + entry index; 0 ends the table
+    float low;       // Hz
+    float high;      // Hz: low + binCount x bin width
+    float binCount;  // bands in [low, high), 1..48
+};
+constexpr uint32_t kMaxBandTableEntries = 64;  // kinds 192 .. 255
+struct DLBandTableRecord {
+    float binWidth;  // Hz: the current track's bin width when the table was built
+    DLBandTableEntry entries[kMaxBandTableEntries + 1];
+};
+extern DLBandTableRecord DLBandTable;
+
+// Rebuilds DLBandTable for the current track: the first entry from half a bin width to 1500 Hz, the
+// second to 3200 Hz, later ones 48 bin widths each, while the bands stay below 20000 Hz minus half a
+// bin width. Without a prepared current track the table is empty. Starting thread only.
+// Interim: built here until the analysis start owns it.
+void DLBuildBandTable();
+
+// ---- Block state ----
+
+constexpr uint32_t kMaxChannelGroups = 3;
+// Signal slots of one channel group: 0 the input block, 1..4 the band signals of bands 0..3,
+// 5 the input copy; the last three are unused.
+constexpr uint32_t kBandSignalSlots = 9;
+constexpr uint32_t kInputCopySlot = 5;
+constexpr uint32_t kMeasureSlots = 6;
+constexpr uint32_t kSpectrumModes = 3;
+constexpr uint32_t kPeakBuckets = 320;
+// Entries of each quicksort stack: a sorted list pushes one segment per entry, plus the first.
+constexpr uint32_t kSortStackEntries = 3072 + 1;
+
+struct DLBandSignalGroup {
+    float* slots[kBandSignalSlots];
+};
+
+// One cell of the peak map: the strongest peak that fell into it and its weighted frequency.
+struct DLPeakMapCell {
+    float amplitude;
+    float frequency;  // Hz
+    // Interim: room for the worker's later passes, whose fields are not laid out yet; zero here.
+    float reserved[2];
+};
+
+// Spectral work arrays of one channel group.
+struct DLSpectralGroup {
+    DLPeakMapCell* peakMap;      // (DLLookaheadFrames + DLBlockFrames) rows of DLRunBinCount cells
+    double* timeBuffers[3];      // 4 x DLRunBinCount doubles each
+    double* spectrumBuffers[3];  // 4 x DLRunBinCount complex values each
+};
+
+// Ring entry states.
+constexpr uint32_t kRingEmpty = 0;
+constexpr uint32_t kRingComputing = 1;
+constexpr uint32_t kRingStoreOnce = 2;
+constexpr uint32_t kRingStored = 3;
+
+struct DLSpectrumRingEntry {
+    double* spectrum;  // n complex values (magnitude, phase) of the ring's mode
+    uint32_t state;
+};
+
+// Energy cache of one signal slot for the current measurement range.
+struct DLMeasureCacheEntry {
+    uint8_t plainComputed;
+    uint8_t windowedComputed;
+    double plainEnergy;
+    double windowedEnergy;
+    float meanWeight;
+    uint32_t frame;  // the frame the windowed values belong to
+};
+
+// The state one analysis worker keeps for the block it works on.
+// Interim: only the parts the band filters, spectral frames, measurement and synthesis use; peak
+// lists, tracks, candidates, band records and hand-over state come with the worker.
+struct DLBlockState {
+    uint32_t firstFrame;  // the block's first frame in its buffer (= DLRunOverlapFrames)
+    int32_t endFrame;     // exclusive (= first frame + DLBlockFrames)
+    uint32_t channelGroupCount;  // 1 for mono, 3 for stereo (mix, left, right)
+    DLBandSignalGroup bandSignals[kMaxChannelGroups];      // first set
+    DLBandSignalGroup windowedSignals[kMaxChannelGroups];  // second set: windowed copies
+    DLSpectralGroup spectral[kMaxChannelGroups];
+    DLSpectrumRingEntry* rings[kMaxChannelGroups][kSpectrumModes];
+    uint32_t ringEntries;   // entries of each ring, fixed when the rings are made
+    uint32_t measureStart;  // measurement range [start, end), full-rate samples
+    uint32_t measureEnd;
+    DLMeasureCacheEntry measureCache[kMaxChannelGroups][kMeasureSlots];
+    double* fftChunkSpectrum;   // 512 complex
+    double* fftChunkSamples;    // 512 doubles
+    double* fftFilterSpectrum;  // 512 complex
+    DLFftPlan* splitForward;    // 512-point plans of the band split, made with the state
+    DLFftPlan* splitInverse;
+    uint16_t peakOrder[512];            // peaks of the frame in frequency order
+    uint16_t peakBuckets[kPeakBuckets]; // first position at or above 50 k Hz
+    uint16_t largestBucket;
+    uint32_t sortStackStart[kSortStackEntries];
+    uint32_t sortStackEnd[kSortStackEntries];
+    // Band-record ring of the segmentation: bandRingSlots slots of kMaxFrameBandRecords records and
+    // a count each; frame f of the block sits in slot DLHistoryFrames + f - firstFrame, so slot 0
+    // holds the oldest look-back frame.
+    // Interim: sized DLHistoryFrames + DLBlockFrames + DLLookaheadFrames when the state is set up;
+    // the hand-over that fills the look-back slots from the previous block is not built.
+    DLBandRecord* bandRecords;       // bandRingSlots x kMaxFrameBandRecords records
+    uint16_t* bandRecordCounts;      // bandRingSlots counts, 0..kMaxFrameBandRecords
+    uint32_t bandRingSlots;
+};
+
+// Sets up a zeroed block state for the current run: channel groups from AnalysisChannelSlots, the
+// block's frames, band signals, scratch, spectral buffers and rings. Returns false, with everything
+// released again, when memory runs out. Call after DLAnalysisStart, on the worker's thread.
+// Interim: allocates only the parts of DLBlockState above (signals, spectral work, band-record ring).
+bool DLWorkerContextInit(DLBlockState* state);
+// Releases what DLWorkerContextInit made; the state may be initialised again.
+void DLWorkerContextFree(DLBlockState* state);
+
+// Prepares the run for the current track: DLRunOverlapFrames, DLRunBinCount, DLLookaheadFrames,
+// DLBlockBufferSamples, the analysis window table, the band table, the band filter bank, the spectrum
+// rings and the spectral frame windows. Returns true. Starting thread, before any worker runs.
+// Interim: applies no analysis mode and creates no workers; sectioned is not used yet.
+bool DLAnalysisStart(bool sectioned, bool prepareOnly);

@@ -1,0 +1,147 @@
+// The peak map of a block (see peak_map.h): windowed transforms of one frame at two resolutions,
+// reused from the spectrum rings where stored, and the threshold peak picking into the map's row.
+// The two frame windows are file-level engine globals built on the starting thread, read by workers.
+#include "engine/analysis/peak_map.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/spectral_frames.h"
+#include "platform/numeric_arrays.h"
+
+namespace {
+
+// Hann windows of n points for modes 1 and 2, keyed by their FFT length 2n (0: none yet).
+double* frameWindows[2] = {nullptr, nullptr};
+uint32_t frameWindowKeys[2] = {0, 0};
+
+// Below this frequency the finer mode 2 adds its peaks.
+constexpr float kFineModeTopHz = 220.0f;
+
+// Writes the peaks of one mode's magnitudes into a peak map row.
+void PickPeaks(const double* polar, uint32_t n, uint32_t mode, float binWidth, DLPeakMapCell* row) {
+    if (n < 2) return;
+    const uint32_t b = DLRunBinCount;
+    const float scale = static_cast<float>(2 * b) / static_cast<float>(n);
+    // A full-scale sine under the Hann window; below this a local maximum is noise.
+    const float threshold = static_cast<float>(2.0 * n * 0.7071067812 * 8.0);
+    auto magnitude = [polar](uint32_t j) { return polar[2 * j]; };
+    for (uint32_t k = 0; k + 1 < n - 1; ++k) {
+        const float frequency = static_cast<float>(k + 1) * binWidth;
+        // Frequencies only rise from here, so the first bin past a mode's limit ends its search.
+        if (frequency > DLHighestFrequency) return;
+        if (mode == 2 && frequency >= kFineModeTopHz) return;
+        const float centre = static_cast<float>(magnitude(k + 1)) * scale;
+        const float left = k == 0 ? 0.0f : static_cast<float>(magnitude(k)) * scale;
+        const float right = k + 2 >= n ? 0.0f : static_cast<float>(magnitude(k + 2)) * scale;
+        if (!(centre >= threshold && centre >= left && centre >= right)) continue;
+        DLPeakMapCell& cell = row[(static_cast<uint64_t>(b) * k) / n];
+        if (!(cell.amplitude < centre)) continue;
+        cell.amplitude = centre;
+        cell.frequency = 0.0f;
+        // Bin 0 never counts: it carries the offset, not the partial.
+        double weighted = 0.0;
+        double sum = 0.0;
+        for (uint32_t j = std::max(1u, k); j <= std::min(k + 2, n - 1); ++j) {
+            weighted += static_cast<double>(j) * binWidth * magnitude(j);
+            sum += magnitude(j);
+        }
+        if (sum != 0.0) cell.frequency = static_cast<float>(weighted / sum);
+    }
+}
+
+}  // namespace
+
+void DLFreeFrameWindows() {
+    for (uint32_t i = 0; i < 2; ++i) {
+        FreeArray(frameWindows[i]);
+        frameWindows[i] = nullptr;
+        frameWindowKeys[i] = 0;
+    }
+}
+
+void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2]) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return;
+    const uint32_t frameSize = track->frameSize;
+    const uint32_t overlap = DLRunOverlapFrames;
+
+    const int32_t frame = p / static_cast<int32_t>(frameSize);
+    const int32_t f = std::min(std::max(frame - static_cast<int32_t>(overlap), 0),
+                               static_cast<int32_t>(overlap + DLBlockFrames) - 1);
+    DLPeakMapCell* row = nullptr;
+    if (state != nullptr) {
+        if (c >= state->channelGroupCount) return;
+        const int32_t rowIndex = frame - static_cast<int32_t>(state->firstFrame);
+        // A frame outside the map has nowhere to go; its spectra still fill the rings.
+        if (rowIndex >= 0 && static_cast<uint32_t>(rowIndex) < DLLookaheadFrames + DLBlockFrames) {
+            row = state->spectral[c].peakMap + static_cast<size_t>(rowIndex) * DLRunBinCount;
+            std::memset(row, 0, DLRunBinCount * sizeof(DLPeakMapCell));
+        }
+    }
+
+    for (uint32_t mode = 1; mode <= 2; ++mode) {
+        uint32_t n = 0;
+        uint32_t n2 = 0;
+        uint32_t fftLength = 0;
+        uint32_t hop = 0;
+        float binWidth = 0.0f;
+        DLSpectrumGeometry(mode, &n, &n2, &fftLength, &hop, &binWidth);
+        const uint32_t w = mode - 1;
+        if (state == nullptr) {
+            if (frameWindowKeys[w] != fftLength) {
+                FreeArray(frameWindows[w]);
+                frameWindows[w] = NewDoubleArray(n == 0 ? 1 : n);
+                MakeHannWindow(frameWindows[w], n);
+                frameWindowKeys[w] = fftLength;
+            }
+            continue;
+        }
+        if (frameWindows[w] == nullptr || n == 0) continue;
+
+        double* spectrum = state->spectral[c].spectrumBuffers[mode];
+        DLSpectrumRingEntry* ring = state->rings[c][mode];
+        const int32_t stride = static_cast<int32_t>(DLRingStride);
+        const int32_t lookBack = static_cast<int32_t>(DLRingLookBack);
+        const int32_t r = stride == 0 ? -lookBack - 1 : f / stride + 1;
+        // Also held to the entries the ring was made with.
+        const bool inRing = ring != nullptr && r >= -lookBack && r < static_cast<int32_t>(DLRingLength) &&
+                            static_cast<uint32_t>(r + lookBack) < state->ringEntries;
+        DLSpectrumRingEntry* entry = inRing ? &ring[r + lookBack] : nullptr;
+        if (entry != nullptr && entry->state == kRingStored) {
+            std::memcpy(spectrum, entry->spectrum, 2 * static_cast<size_t>(n) * sizeof(double));
+        } else {
+            // An entry marked to be stored once keeps that mark until its spectrum is in.
+            if (entry != nullptr && entry->state != kRingStoreOnce) entry->state = kRingComputing;
+            double* samples = state->spectral[c].timeBuffers[mode];
+            std::memset(samples, 0, 2 * static_cast<size_t>(n) * sizeof(double));
+            const int64_t q = static_cast<int64_t>(f + static_cast<int32_t>(overlap)) * frameSize;
+            const int64_t first = q + hop + frameSize / 2 - (q % hop) - hop / 2 - n / 2;
+            const float* input = state->bandSignals[c].slots[0];
+            for (uint32_t j = 0; j < n && input != nullptr; ++j) {
+                const int64_t at = first + j;
+                if (at < 0 || at >= static_cast<int64_t>(DLBlockBufferSamples)) continue;
+                samples[j] = input[at];
+            }
+            DLMultiplyArrays(samples, samples, frameWindows[w], n);
+            DLFftPlan*& plan = plans[w];
+            if (plan == nullptr) plan = DLNewFftPlan(fftLength);
+            DLFftForward(spectrum, samples, fftLength, plan);
+            DLToPolar(spectrum, n);
+            if (entry != nullptr) {
+                std::memcpy(entry->spectrum, spectrum, 2 * static_cast<size_t>(n) * sizeof(double));
+                if (entry->state == kRingStoreOnce) {
+                    entry->state = kRingEmpty;
+                } else if (entry->state == kRingComputing) {
+                    entry->state = kRingStored;
+                }
+            }
+        }
+        if (row != nullptr) PickPeaks(spectrum, n, mode, binWidth, row);
+    }
+}

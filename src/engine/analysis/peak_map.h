@@ -1,0 +1,23 @@
+// The peak map of a block: for each analysis frame, the local spectral maxima of one channel above a
+// fixed threshold, at two resolutions, written with a magnitude-weighted frequency into a row of a
+// common bin grid. Uses the spectrum rings so a frame transformed once is not transformed again.
+// The two frame windows are engine globals prepared on the starting thread (call without a state);
+// workers then measure only into their own block state.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/analysis_fft.h"
+
+struct DLBlockState;
+
+// Measures the frame that holds sample position p of channel group c's input block into the peak map
+// row (frame - first frame) of that group, which is cleared first. Mode 1 (bins of rate / 2B) covers
+// every frequency up to DLHighestFrequency; mode 2 (rate / 4B) adds the bins below 220 Hz and replaces
+// a cell only with a larger peak. plans: the forward plans of modes 1 and 2; a null one is made on
+// first use and left there for the caller to keep and free.
+// With a null state it only (re)builds the two frame windows when the FFT lengths changed.
+void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2]);
+
+// Releases the two frame windows (the next preparation builds them again).
+void DLFreeFrameWindows();

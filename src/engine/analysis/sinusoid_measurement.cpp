@@ -1,0 +1,341 @@
+// Sinusoid measurement on the band signals (see sinusoid_measurement.h): cached plain and windowed
+// energies, table-sinusoid correlation through the 32.32 phase accumulator, phase and amplitude
+// estimates and DLMeasurePartial. Works on one worker's block state; shared tables are read-only.
+#include "engine/analysis/sinusoid_measurement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_internal.h"
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/fir_band_filters.h"
+#include "engine/analysis/measurement_windows.h"
+
+namespace {
+
+// 0.5 (the mean of sin^2) as the engine has always written it; keeps residual energies repeatable.
+constexpr double kMeanSineSquare = 0.5000000000190247;
+// The three trial amplitudes of the amplitude fit, a quarter of full scale apart.
+constexpr double kTrialAmplitude = 8191.75;
+// kTrialAmplitude^2 x kMeanSineSquare.
+constexpr double kTrialEnergyPerSample = 33552384.03252665;
+constexpr double kThreeHalvesPi = 4.71238898038469;
+
+uint32_t SlotDecimation(uint32_t slot) {
+    if (slot >= 1 && slot <= DLBandCount && slot < kInputCopySlot) return DLBandFilters[slot - 1].decimation;
+    return 1;
+}
+
+uint32_t SlotFrameSize(uint32_t slot) {
+    if (slot >= 1 && slot <= DLBandCount && slot < kInputCopySlot) return DLBandFilters[slot - 1].bandFrameSize;
+    const DLTrack* track = DLTrackRecord(-1);
+    return track == nullptr ? 0 : track->frameSize;
+}
+
+uint32_t SlotLength(uint32_t slot) {
+    if (slot >= 1 && slot <= DLBandCount && slot < kInputCopySlot) return DLBandFilters[slot - 1].bandBufferLength;
+    return DLBlockBufferSamples;
+}
+
+// Per-frame phase increments (radians per sample) over the window: the first frame is cut short at
+// the window's start. Returns whether any change is non-zero (a chirped window).
+bool FrameIncrements(const double* changes, uint32_t start, float increments[kPartialChangeFrames]) {
+    const DLTrack* track = DLTrackRecord(-1);
+    const uint32_t frameSize = track == nullptr ? 0 : track->frameSize;
+    const uint32_t offset = frameSize == 0 ? 0 : start % frameSize;
+    bool chirped = false;
+    for (uint32_t j = 0; j < kPartialChangeFrames; ++j) {
+        const float length = static_cast<float>(j == 0 ? frameSize - offset : frameSize);
+        increments[j] = static_cast<float>(changes[j]) * length;
+        chirped = chirped || changes[j] != 0.0;
+    }
+    return chirped;
+}
+
+// Sums x sin and x cos of the table sinusoid starting at `phase` with w radians per sample over the
+// descriptor's samples; a chirped window changes w by the next increment at every frame boundary.
+void Correlate(const DLMeasureDesc& d, double w, double phase, bool chirped, const float* increments,
+               double* sineSum, double* cosineSum) {
+    double sSin = 0.0;
+    double sCos = 0.0;
+    if (chirped) {
+        uint64_t step = PhaseToAccumulator(w);
+        uint64_t acc = PhaseToAccumulator(phase + kPhaseLift) - step;
+        uint32_t j = 0;
+        for (uint32_t i = d.start; i < d.end; ++i) {
+            if (i != d.start && d.frameSize != 0 && i % d.frameSize == 0 && j < kPartialChangeFrames) {
+                w += increments[j++];
+                step = PhaseToAccumulator(w);
+            }
+            acc += step;
+            const double x = d.signal[i];
+            sSin += x * AccumulatorSine(acc);
+            sCos += x * AccumulatorCosine(acc);
+        }
+    } else {
+        uint64_t acc = PhaseToAccumulator(phase);
+        const uint64_t step = PhaseToAccumulator(w);
+        for (uint32_t i = d.start; i < d.end; ++i) {
+            const double x = d.signal[i];
+            sSin += x * AccumulatorSine(acc);
+            sCos += x * AccumulatorCosine(acc);
+            acc += step;
+        }
+    }
+    *sineSum = sSin;
+    *cosineSum = sCos;
+}
+
+}  // namespace
+
+void DLResetMeasureCache(DLBlockState* state, uint32_t start, uint32_t end) {
+    state->measureStart = start;
+    state->measureEnd = end;
+    for (auto& group : state->measureCache) {
+        for (DLMeasureCacheEntry& entry : group) {
+            entry.plainComputed = 0;
+            entry.windowedComputed = 0;
+        }
+    }
+}
+
+double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed) {
+    if (c >= kMaxChannelGroups || slot >= kMeasureSlots) return 0.0;
+    DLMeasureCacheEntry& entry = state->measureCache[c][slot];
+    const float* x = state->bandSignals[c].slots[slot];
+    if (x == nullptr) return 0.0;
+    const uint32_t d = SlotDecimation(slot);
+    // The range is held inside the slot's buffer, so a stray window never reads past it.
+    const uint32_t length = SlotLength(slot);
+    const uint32_t start = std::min(state->measureStart / d, length);
+    const uint32_t end = std::min(std::max(state->measureEnd / d, start), length);
+
+    if (windowed == 0) {
+        if (entry.plainComputed != 0) return entry.plainEnergy;
+        double energy = 0.0;
+        for (uint32_t i = start; i < end; ++i) energy += static_cast<double>(x[i]) * x[i];
+        entry.plainEnergy = energy;
+        entry.plainComputed = 1;
+        return energy;
+    }
+    if (entry.windowedComputed != 0) return entry.windowedEnergy;
+
+    float* copy = state->windowedSignals[c].slots[slot];
+    const int64_t frameSize = SlotFrameSize(slot);
+    const int64_t middle = frameSize * frame + frameSize / 2;
+    const uint32_t n = end - start;
+    double weightSum = 0.0;
+    double energy = 0.0;
+    const uint32_t tableLength = DLAnalysisWindowLength;
+    if (n != 0 && copy != nullptr && DLAnalysisWindowTable != nullptr && tableLength >= 2) {
+        const int64_t half = n / 2;
+        const int64_t left = std::max<int64_t>(middle - start, half);
+        const int64_t right = std::max<int64_t>(end - middle, half);
+        const float halfTable = static_cast<float>(tableLength / 2 - 1);
+        const float leftStep = halfTable / static_cast<float>(left);
+        const float rightStep = halfTable / static_cast<float>(right);
+        double position = static_cast<double>(static_cast<float>(tableLength / 2) +
+                                              leftStep * static_cast<float>(start - middle - 1) + 0.5001f);
+        double step = leftStep;
+        for (uint32_t i = start; i < end; ++i) {
+            if (i == middle) step = rightStep;
+            position += step;
+            // Held inside the table even for a window whose middle lies outside its range.
+            const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(position), 0, tableLength - 1);
+            const double w = DLAnalysisWindowTable[index];
+            copy[i] = static_cast<float>(w * x[i]);
+            weightSum += w;
+            energy += static_cast<double>(x[i]) * x[i] * w;
+        }
+    }
+    entry.meanWeight = n == 0 ? 0.0f : static_cast<float>(weightSum) / static_cast<float>(n);
+    entry.windowedEnergy = energy;
+    entry.frame = frame;
+    entry.windowedComputed = 1;
+    return energy;
+}
+
+const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,
+                             float* weight) {
+    if (windowed == 0) {
+        *weight = 0.0f;
+        return state->bandSignals[c].slots[slot];
+    }
+    DLMeasureEnergy(state, c, slot, frame, windowed);
+    *weight = state->measureCache[c][slot].meanWeight;
+    return state->windowedSignals[c].slots[slot];
+}
+
+void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start, uint32_t end, uint32_t frame,
+                          uint32_t c, int32_t selector, uint32_t windowed, float f) {
+    const DLTrack* track = DLTrackRecord(-1);
+    const float rate = track == nullptr ? 0.0f : static_cast<float>(track->sourceFormat.sampleRate);
+    const uint32_t frameSize = track == nullptr ? 0 : track->frameSize;
+    if (selector == kChooseBandSelector) selector = static_cast<int32_t>(DLBandForFrequency(1, f));
+    uint32_t slot = 0;
+    d->start = start;
+    d->end = end;
+    if (selector == -1) {
+        d->rate = rate;
+        d->decimation = 1;
+        d->frameSize = frameSize;
+    } else {
+        slot = std::min<uint32_t>(static_cast<uint32_t>(selector) + 1, kInputCopySlot);
+        if (static_cast<uint32_t>(selector) < DLBandCount) {
+            const DLBandFilter& band = DLBandFilters[selector];
+            d->rate = band.bandRate;
+            d->decimation = band.decimation;
+            d->frameSize = band.bandFrameSize;
+        } else {
+            d->rate = DLBandCount != 0 ? DLBandFilters[0].rate : rate;
+            d->decimation = 1;
+            d->frameSize = frameSize;
+        }
+        d->start = start / d->decimation;
+        d->end = end / d->decimation;
+    }
+    d->signal = DLMeasureSignal(state, c, slot, frame, windowed, &d->weight);
+    d->energy = DLMeasureEnergy(state, c, slot, frame, windowed);
+    // The samples read stay inside the signal's buffer.
+    const uint32_t length = SlotLength(slot);
+    d->end = std::min(d->end, length);
+    d->start = std::min(d->start, d->end);
+}
+
+void DLQuadratureResiduals(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
+                           const double* changes, double out[4], uint32_t frame, int32_t selector,
+                           uint32_t windowed, float f, float phase) {
+    float increments[kPartialChangeFrames];
+    const bool chirped = FrameIncrements(changes, start, increments);
+    DLMeasureDesc d{};
+    DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, selector, windowed, f);
+    double sSin = 0.0;
+    double sCos = 0.0;
+    if (d.signal != nullptr && d.rate > 0.0f) {
+        const double w = WrapPhase(kTwoPi / d.rate * f);
+        Correlate(d, w, phase, chirped, increments, &sSin, &sCos);
+    }
+    const double e0 = d.energy + (d.end - d.start) * kMeanSineSquare * (windowed != 0 ? d.weight : 1.0);
+    out[0] = static_cast<float>(e0 - 2.0 * sSin);
+    out[1] = static_cast<float>(e0 - 2.0 * sCos);
+    out[2] = static_cast<float>(e0 + 2.0 * sSin);
+    out[3] = static_cast<float>(e0 + 2.0 * sCos);
+}
+
+float DLEstimatePhase(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, const DLPartialRecord* r,
+                      const double* changes, int32_t selector, uint32_t windowed, float f) {
+    double out[4];
+    DLQuadratureResiduals(state, start, end, r, changes, out, frame, selector, windowed, f, 0.0f);
+    const double a = out[0];
+    const double b = out[1];
+    const double c = out[2];
+    const double d = out[3];
+    const double m1 = (a + c) / 2.0;
+    const double m2 = (b + d) / 2.0;
+    const double y = ((a - m1) + (a - m2) - (c - m1) - (c - m2)) * 0.25;
+    const double x = ((b - m1) + (b - m2) - (d - m1) - (d - m2)) * 0.25;
+    return static_cast<float>(WrapPhase(kThreeHalvesPi - std::atan2(y, x)));
+}
+
+double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
+                           const double* changes, double coef[3], uint32_t frame, uint32_t windowed, float f) {
+    float increments[kPartialChangeFrames];
+    const bool chirped = FrameIncrements(changes, start, increments);
+    DLMeasureDesc d{};
+    DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, r->bandSelector, windowed, f);
+    if (d.energy == 0.0 || d.signal == nullptr || d.rate <= 0.0f) return 0.0;
+    const double w = WrapPhase(kTwoPi / d.rate * f);
+    double sSin = 0.0;
+    double sCos = 0.0;
+    Correlate(d, w, r->phase, chirped, increments, &sSin, &sCos);
+    const float p = static_cast<float>(-sSin * 16383.5);
+    const double q = (d.end - d.start) * kTrialEnergyPerSample * (windowed != 0 ? d.weight : 1.0);
+    double x[3];
+    double y[3];
+    for (uint32_t a = 1; a <= 3; ++a) {
+        x[a - 1] = kTrialAmplitude * a;
+        y[a - 1] = static_cast<double>(static_cast<float>(d.energy + a * a * q + a * static_cast<double>(p))) *
+                   d.decimation;
+    }
+    DLFitParabola(x, y, coef);
+    return d.energy * d.decimation;
+}
+
+void DLFitParabola(const double x[3], const double y[3], double coef[3]) {
+    const double d1 = y[1] - y[0];
+    const double dx = x[1] - x[0];
+    const double s = x[1] * x[1] - x[0] * x[0];
+    const double k2 = ((x[0] - x[2]) * d1 + dx * (y[2] - y[0])) /
+                      ((x[2] * x[2] - x[0] * x[0]) * dx + (x[0] - x[2]) * s);
+    const double k1 = (d1 - s * k2) / dx;
+    const double k0 = y[0] - x[0] * (x[0] * k2) - x[0] * k1;
+    coef[0] = k2;
+    coef[1] = k1;
+    coef[2] = k0;
+}
+
+double DLParabolaValue(const double coef[3], uint32_t mode, double x) {
+    if (mode == 0) return coef[0] * x * x + coef[1] * x + coef[2];
+    return -coef[1] * x - coef[0] * x * x;
+}
+
+float DLParabolaVertex(const double coef[3], double* minimum) {
+    const double x = -0.5 * coef[1] / coef[0];
+    *minimum = coef[0] * x * x + coef[1] * x + coef[2];
+    if (!(x > 0.0)) return 0.0f;
+    return static_cast<float>(std::min(x, 32767.0));
+}
+
+double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
+                        uint32_t useCopy, uint32_t reuseWindow) {
+    if (reuseWindow == 0) {
+        r->savedWindowStart = r->windowStart;
+        r->savedWindowEnd = r->windowEnd;
+    }
+    const uint32_t start = reuseWindow != 0 ? r->savedWindowStart : r->windowStart;
+    const uint32_t end = reuseWindow != 0 ? r->savedWindowEnd : r->windowEnd;
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return 0.0;
+    const uint32_t frameSize = track->frameSize;
+    const double rate = track->sourceFormat.sampleRate;
+    const double* changes = r->frequencyChanges;
+
+    // The frequency at the window's first sample.
+    const uint32_t offset = start % frameSize;
+    r->frequency = static_cast<float>(r->frequency + changes[0] * offset / (kTwoPi / rate));
+    const float f = r->frequency;
+    const int32_t selector = useCopy != 0 && r->bandSelector >= 0 && r->bandSelector <= 3 ? 4 : r->bandSelector;
+    r->phase = DLEstimatePhase(state, frame, start, end, r, changes, selector, windowed, f);
+
+    double coef[3];
+    const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
+    float amplitude = 0.0f;
+    double score = 0.0;
+    if (energy != 0.0) {
+        double minimum = 0.0;
+        amplitude = DLParabolaVertex(coef, &minimum);
+        score = energy - minimum;
+    }
+    if (score <= 0.0) amplitude = 0.0f;
+    r->amplitude = amplitude;
+    r->score = score;
+
+    // Carry the phase from the window's first sample to the first sample of the frame.
+    uint32_t firstFrame = 0;
+    uint32_t endFrame = 0;
+    DLSampleRangeToFrames(static_cast<int32_t>(start), end, &firstFrame, &endFrame);
+    if (firstFrame < frame) {
+        float w = static_cast<float>(f * kTwoPi / rate);
+        double phase = r->phase;
+        for (uint32_t j = 0; j < frame - firstFrame; ++j) {
+            const uint32_t length = j == 0 ? frameSize - offset : frameSize;
+            phase = WrapPhase(static_cast<double>(w) * length + phase);
+            const double change = j < kPartialChangeFrames ? changes[j] : 0.0;
+            w = static_cast<float>(change * length + w);
+        }
+        r->phase = static_cast<float>(phase);
+    }
+    return score > 0.0 ? 1.0 : 0.0;
+}

@@ -1,0 +1,76 @@
+// Sinusoid measurement on the band signals: the energy caches of a worker's measurement range, the
+// quadrature correlation of a signal with a (possibly chirped) table sinusoid, the phase and amplitude
+// estimates and their parabola fit, and DLMeasurePartial, which measures one partial around a frame.
+// Sines come from DLSineTable through a 32.32 fixed-point phase accumulator. Every call works on one
+// worker's block state; the sine table, window table and band filters are shared read-only.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/analysis_records.h"
+
+struct DLBlockState;
+
+// Where and how one measurement reads its signal.
+struct DLMeasureDesc {
+    const float* signal;  // samples at the signal's own rate
+    float rate;           // Hz
+    uint32_t decimation;  // of the signal against the full rate
+    uint32_t start;       // [start, end) in the signal's samples
+    uint32_t end;
+    uint32_t frameSize;   // the frame step at the signal's rate
+    double energy;        // of the signal over the measurement range (windowed or plain)
+    float weight;         // mean window weight (windowed), else 0
+};
+
+// Sets the state's measurement range [start, end) (full-rate samples) and forgets every cached energy.
+void DLResetMeasureCache(DLBlockState* state, uint32_t start, uint32_t end);
+
+// Energy of group c's signal slot (0 input, 1..4 bands 0..3, 5 input copy) over the measurement range
+// (divided by the slot's decimation). windowed 0: sum of x^2. windowed 1: sum of w x^2 with the
+// analysis window stretched so that its middle sits on the middle of `frame` (at the slot's rate)
+// and each half spans its side of the range; this also fills the slot's windowed copy and its mean
+// weight. Cached per slot until the next DLResetMeasureCache.
+double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed);
+
+// The samples a measurement reads: the windowed copy (its mean weight into *weight) or the slot's own
+// signal (*weight = 0).
+const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,
+                             float* weight);
+
+// Fills d for measuring [start, end) (full-rate samples) of group c with a band selector: -1 the
+// input, 0..3 a band, 4 the input copy, kChooseBandSelector the band DLBandForFrequency(1, f) picks.
+void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start, uint32_t end, uint32_t frame,
+                          uint32_t c, int32_t selector, uint32_t windowed, float f);
+
+// The energies left over [start, end) after subtracting and adding a unit sine and cosine of
+// frequency f Hz starting at `phase` (with the per-frame frequency changes): out = {E - 2 S_sin,
+// E - 2 S_cos, E + 2 S_sin, E + 2 S_cos}. The channel group is r's pan side.
+void DLQuadratureResiduals(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
+                           const double* changes, double out[4], uint32_t frame, int32_t selector,
+                           uint32_t windowed, float f, float phase);
+
+// The phase (radians, [0, 2 pi)) at the window's first sample of a partial at f Hz.
+float DLEstimatePhase(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, const DLPartialRecord* r,
+                      const double* changes, int32_t selector, uint32_t windowed, float f);
+
+// Fits the residual energy after subtracting the partial (at r's phase) with amplitudes 8191.75,
+// 16383.5 and 24575.25 by a parabola in the amplitude (coef). Returns the signal's energy (x the
+// decimation, as full-rate energy), or 0 when the signal is silent.
+double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
+                           const double* changes, double coef[3], uint32_t frame, uint32_t windowed, float f);
+
+// The parabola k2 x^2 + k1 x + k0 through three points; coef = {k2, k1, k0}.
+void DLFitParabola(const double x[3], const double y[3], double coef[3]);
+// mode 0: k2 x^2 + k1 x + k0; any other mode: -k1 x - k2 x^2.
+double DLParabolaValue(const double coef[3], uint32_t mode, double x);
+// The vertex x* = -k1 / (2 k2), with the parabola's value there in *minimum; returns x* held in
+// [0, 32767].
+float DLParabolaVertex(const double coef[3], double* minimum);
+
+// Measures partial r around `frame`: phase (carried to the frame's first sample), amplitude and score
+// (the energy the partial explains) over r's window (or its saved copy with reuseWindow; otherwise the
+// window is saved). useCopy measures the phase on the full-rate input copy instead of a band. Returns
+// 1.0 when the score is above 0, else 0.0 (amplitude 0).
+double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
+                        uint32_t useCopy, uint32_t reuseWindow);

@@ -1,0 +1,154 @@
+// Sinusoid synthesis and partial subtraction (see sinusoid_synthesis.h): cross-faded table sinusoids
+// added into a worker's signals, band-response correction from the filter bank's kernel spectra, and
+// the phase blend, distance and pan-gain helpers. Changes only the signals it is given.
+#include "engine/analysis/sinusoid_synthesis.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_internal.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/fir_band_filters.h"
+
+namespace {
+
+// Compressed amplitudes below this are too weak to be worth subtracting.
+constexpr float kSmallestSubtractedAmplitude = 62.0f;
+
+// The band kernel's gain at f Hz, read between the bins of its 512-point spectrum.
+float BandResponse(const DLBandFilter& band, float f, float rate) {
+    const float q = std::clamp(f * 512.0f / rate, 1.0f, 255.0f);
+    const int32_t i = static_cast<int32_t>(std::floor(q + 0.5001f));
+    const float t = q - static_cast<float>(i);
+    auto magnitude = [&band](int32_t b) {
+        return static_cast<float>(std::hypot(band.spectrum[2 * b], band.spectrum[2 * b + 1]));
+    };
+    if (t >= 0.0f) return (1.0f - t) * magnitude(i) + (i == 255 ? 0.0f : t * magnitude(i + 1));
+    return (1.0f + t) * magnitude(i) - (i < 2 ? 0.0f : t * magnitude(i - 1));
+}
+
+}  // namespace
+
+void DLAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, uint64_t spare, float amp,
+                   float f, float phase) {
+    (void)spare;
+    if (buf == nullptr || rate == 0) return;
+    const int32_t end = pos + len;
+    const int32_t half = len / 2;
+    const int32_t left = std::min(half, pos);
+    const int32_t right = std::min(half, bufLen - end);
+    const float w = static_cast<float>(WrapPhase(f * kTwoPi / rate));
+    const double first = WrapPhase(phase - left * static_cast<double>(w));
+    uint64_t acc = PhaseToAccumulator(first);
+    const uint64_t step = PhaseToAccumulator(w);
+    auto add = [&](int32_t n, float gain) {
+        acc += step;
+        if (n < 0 || n >= bufLen) return;  // only ever inside the buffer
+        buf[n] += amp * AccumulatorSine(acc) * gain;
+    };
+
+    int32_t n = pos - left + 1;
+    if (left > 0) {
+        for (int32_t j = 0; j <= 2 * left - 2; ++j, ++n) {
+            add(n, static_cast<float>(j + 1) / static_cast<float>(2 * left));
+        }
+    }
+    for (; n <= end - right - 1; ++n) add(n, 1.0f);
+    for (; n <= end + right - 1; ++n) add(n, static_cast<float>(end + right - n) / static_cast<float>(2 * right));
+}
+
+void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, uint32_t frame, uint32_t entry,
+                       uint32_t lastPass, uint32_t includePass0, uint32_t fullRate, uint32_t spare, uint32_t flags) {
+    const DLTrack* record = DLTrackRecord(-1);
+    if (groups == nullptr || track == nullptr || track->points == nullptr || record == nullptr || entry >= 3) return;
+    const int64_t index = static_cast<int64_t>(frame) - track->startFrame;
+    if (index < 0 || index >= track->pointCount) return;
+    const DLPartialLayer& layer = track->points[index].layers[entry];
+    const DLPartialLayer& previous = track->points[index > 0 ? index - 1 : index].layers[entry];
+    const float f = layer.frequency[0];
+    const float fp = previous.frequency[0];
+    const float trackRate = static_cast<float>(record->sourceFormat.sampleRate);
+    const uint32_t groupCount = AnalysisChannelSlots >= 3 ? 3 : 1;
+
+    const uint32_t firstK = fullRate != 0 ? 0 : 1;
+    const uint32_t lastK = fullRate != 0 ? 0 : DLBandCount;
+    if (fullRate == 0 && DLBandCount == 0) return;
+    for (uint32_t k = firstK; k <= lastK; ++k) {
+        for (uint32_t pass = includePass0 != 0 ? 0 : 1; pass <= lastPass; ++pass) {
+            uint32_t slot = 0;
+            uint32_t frameSize = record->frameSize;
+            float rate = trackRate;
+            const DLBandFilter* band = nullptr;
+            if (fullRate != 0) {
+                slot = 0;
+            } else if (pass == 0) {
+                if (k != 1) continue;
+                slot = kInputCopySlot;
+                rate = DLBandFilters[0].rate;
+                frameSize = DLBandFilters[0].frameSize;
+            } else {
+                band = &DLBandFilters[k - 1];
+                // A partial that leaves the band between the two frames would be cut in half there.
+                if (std::max(f, fp) > band->passHigh) break;
+                if (std::min(f, fp) < band->passLow) continue;
+                slot = k;
+                rate = band->bandRate;
+                frameSize = band->bandFrameSize;
+            }
+            const int32_t pos = static_cast<int32_t>(frameSize * frame);
+            const int32_t len = static_cast<int32_t>(frameSize);
+            const int32_t bufferLength = static_cast<int32_t>((DLBlockFrames + 2 * DLOverlapFrames) * frameSize);
+
+            for (uint32_t c = groupCount >= 3 ? 1 : 0; c < groupCount; ++c) {
+                const uint32_t column = c == 0 ? 0 : c - 1;
+                const float a = layer.amplitude[column];
+                if (a < kSmallestSubtractedAmplitude || f == 0.0f) continue;
+                float amplitude = DLExpandAmplitude(a);
+                if ((flags & 0xFF) != 0) amplitude = std::trunc(amplitude + 0.5f);
+                if (band != nullptr && band->spectrum != nullptr) amplitude *= BandResponse(*band, f, trackRate);
+                if (amplitude < 1.0f) continue;
+                DLAddSinusoid(groups[c].slots[slot], pos, bufferLength, len, static_cast<int32_t>(rate), spare,
+                              -amplitude, f, layer.phase[column]);
+            }
+            if (groupCount == 3 && (flags & 0xFF00) != 0) {
+                const int32_t from = pos - std::min(len / 2, pos);
+                const int32_t to = std::min(pos + len + std::min(len / 2, bufferLength - pos - len), bufferLength);
+                float* mix = groups[0].slots[slot];
+                const float* leftSignal = groups[1].slots[slot];
+                const float* rightSignal = groups[2].slots[slot];
+                if (mix == nullptr || leftSignal == nullptr || rightSignal == nullptr) continue;
+                for (int32_t n = std::max(from, 0); n < to; ++n) mix[n] = (leftSignal[n] + rightSignal[n]) * 0.5f;
+            }
+        }
+    }
+}
+
+float DLBlendPhase(float a, float b, float w) {
+    const float y = w * std::sin(a) + (1.0f - w) * std::sin(b);
+    const float x = w * std::cos(a) + (1.0f - w) * std::cos(b);
+    return static_cast<float>(WrapPhase(std::atan2(y, x)));
+}
+
+float DLPhaseDistance(float a, float b) {
+    const float d = static_cast<float>(WrapPhase(a)) - static_cast<float>(WrapPhase(b));
+    constexpr float kPi = 3.14159265f;
+    constexpr float kTurn = 6.28318531f;
+    if (d > kPi) return std::fabs(d - kTurn);
+    if (d < -kPi) return std::fabs(d + kTurn);
+    return std::fabs(d);
+}
+
+void DLChannelPanGain(uint32_t mode, int32_t pan, float amp, float out[2]) {
+    const float p = 2.0f * static_cast<float>(pan + 32767) / 65534.0f;
+    if (mode != 1 && mode != 2) {
+        out[0] = amp;
+        out[1] = p;
+        return;
+    }
+    const float gain = mode == 1 ? 2.0f - p : p;
+    out[0] = gain * amp;
+    out[1] = gain;
+}

@@ -1,0 +1,15 @@
+// The engine's current source audio: the wave format of the audio being analysed and the start
+// offset of the analysed part within it. Set on the main thread before an analysis starts (a file's
+// format when it is opened for fepping, the capture format when a recording starts); read by the
+// analysis set-up and, without a lock, by the workers.
+#pragma once
+
+#include "media/wave_format.h"
+
+// Format of the source audio being analysed.
+// Interim: no source is opened by the engine yet; 16-bit PCM mono at 44100 Hz until one is.
+extern WaveFormat DLSourceFormat;
+
+// Seconds of the source skipped before the analysed part; 0 when a recording starts.
+// Interim: nothing opens a file with an offset yet, so it stays 0.
+extern float DLSourceStartOffset;

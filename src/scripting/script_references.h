@@ -1,0 +1,13 @@
+// References that the embedded interpreter holds on behalf of the document model (a note's script
+// attribute dictionary): dropping one under the interpreter lock, which is taken only while an
+// interpreter runs. Main thread.
+#pragma once
+
+// Whether an embedded interpreter is running, so that its lock must be taken around references.
+// Interim: the interpreter is not embedded yet, so none runs.
+bool ScriptInterpreterRunning();
+
+// Drops one counted reference of an interpreter object, taking the interpreter lock for the call.
+// Null is allowed. Main thread.
+// Interim: no interpreter runs, so no reference can exist and nothing is done.
+void ScriptReleaseReference(void* object);

@@ -1,0 +1,35 @@
+// The two locks around the FepList and its documents. DocumentsMutex guards the documents as a whole
+// against concurrent readers such as drawing; FepListMutex guards the entries, their FepCut arrays and
+// the tracks they own. Both are recursive platform mutexes with their places in the lock order:
+// DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
+// DocumentsMutex while holding other global locks, so the document lock calls first hand back what the
+// main thread holds inside a command or script call (scripting/command_contexts.h) and take it back
+// when they unlock. Any thread; the held-lock stack acts only on the main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/mutex.h"
+
+extern MutexHandle DocumentsMutex;
+extern MutexHandle FepListMutex;
+
+// Creates both mutexes with their lock ranks where they do not exist yet. Called at start-up before
+// other threads run; every lock call below also makes sure of it.
+void CreateFepListLocks();
+
+// ReleaseHeldLocks, then waits for DocumentsMutex up to timeoutMs (0x7fffffff waits forever, 0 only
+// tries). On a time-out the held locks are taken back at once, so the caller holds exactly what it
+// held before. Returns 0 when locked, 0x102 on time-out.
+int32_t LockDocuments(int32_t timeoutMs);
+// Releases DocumentsMutex once, then RestoreHeldLocks.
+void UnlockDocuments();
+
+// ReleaseHeldLocks, then DocumentsMutex and FepListMutex, both waiting forever.
+void LockDocumentsAndFepList();
+// Releases FepListMutex, then DocumentsMutex, then RestoreHeldLocks.
+void UnlockDocumentsAndFepList();
+
+// Takes FepListMutex alone, waiting forever, for changes to the list only (marks, moves, loading a
+// document into an entry); release it with ReleaseMutex(&FepListMutex).
+void LockFepList();

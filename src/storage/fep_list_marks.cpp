@@ -1,0 +1,52 @@
+// Changed and marked flags of FepList entries and FepCuts. Relies on storage/fep_list.h,
+// storage/fep_list_locks.h (the mark calls hold FepListMutex), storage/fep_name_kinds.h and
+// document/panel_refresh.h. See storage/fep_list_marks.h.
+#include "storage/fep_list_marks.h"
+
+#include "document/panel_refresh.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_name_kinds.h"
+
+void FepListSetChanged(int32_t index, bool set, int32_t cut) {
+    FepListEntry* entry = FepListEntryAt(index);
+    if (entry == nullptr) {
+        return;
+    }
+    entry->flags &= static_cast<uint16_t>(~kFepChanged);
+    if (set && entry->track != -1) {
+        if (cut == -1) {
+            entry->flags |= kFepChanged;
+            return;
+        }
+        FepCutEntry* cutRecord = FepListCutAt(index, cut);
+        if (cutRecord != nullptr) {
+            cutRecord->flags |= kFepCutChanged;
+        }
+        return;
+    }
+    for (int32_t each = 0; entry->cuts != nullptr && each < entry->cutCount; ++each) {
+        entry->cuts[each].flags &= static_cast<uint16_t>(~kFepCutChanged);
+    }
+}
+
+void FepListMarkEntries(bool skipPalettes) {
+    LockFepList();
+    for (uint32_t index = 0; FepListEntries != nullptr && index < FepListCount; ++index) {
+        if (skipPalettes && FepListIsBuiltInPalette(static_cast<int32_t>(index), nullptr, true)) {
+            continue;
+        }
+        FepListEntries[index].flags |= kFepMarked;
+    }
+    ReleaseMutex(&FepListMutex);
+    RequestPanelRefresh();
+}
+
+void FepListClearMarks() {
+    LockFepList();
+    for (uint32_t index = 0; FepListEntries != nullptr && index < FepListCount; ++index) {
+        FepListEntries[index].flags &= static_cast<uint16_t>(~kFepMarked);
+    }
+    ReleaseMutex(&FepListMutex);
+    RequestPanelRefresh();
+}

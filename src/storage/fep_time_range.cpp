@@ -1,0 +1,104 @@
+// The current Fep's selected time range and what follows it: the video loop, the play range, the
+// current track's range set and the end of a running playback. Relies on storage/fep_list.h,
+// storage/fep_list_lookup.h, audio_io/transport.h, app/video_window.h, document/note_set.h,
+// document/saved_selection.h and engine/analysis/analysis_track_queries.h (track durations).
+// Main thread. See storage/fep_time_range.h.
+#include "storage/fep_time_range.h"
+
+#include <cstdint>
+
+#include "app/video_window.h"
+#include "audio_io/transport.h"
+#include "document/note_set.h"
+#include "document/saved_selection.h"
+#include "engine/analysis/analysis_track_queries.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_lookup.h"
+
+namespace {
+
+// Ranges shorter than this are a pointer, not a range.
+constexpr float kShortestRange = 0.001f;
+
+// The range fields of the current document: the shown cut's, or the entry's when it shows itself.
+// False when there is no current entry or its shown cut is missing.
+bool CurrentRangeFields(float** start, float** end, bool* isFepItself) {
+    FepListEntry* entry = FepListEntryAt(-1);
+    if (entry == nullptr) {
+        return false;
+    }
+    *isFepItself = entry->currentCut == 0;
+    if (*isFepItself) {
+        *start = &entry->selStart;
+        *end = &entry->selEnd;
+        return true;
+    }
+    FepCutEntry* cut = FepListCutAt(-1, entry->currentCut - 1);
+    if (cut == nullptr) {
+        return false;
+    }
+    *start = &cut->selStart;
+    *end = &cut->selEnd;
+    return true;
+}
+
+}  // namespace
+
+void CurrentFepTimeRange(float* start, float* end) {
+    float* storedStart = nullptr;
+    float* storedEnd = nullptr;
+    bool isFepItself = false;
+    bool found = CurrentRangeFields(&storedStart, &storedEnd, &isFepItself);
+    if (start != nullptr) {
+        *start = found ? *storedStart : -1.0f;
+    }
+    if (end != nullptr) {
+        *end = found ? *storedEnd : -1.0f;
+    }
+}
+
+void SetCurrentFepTimeRange(float start, float end, bool playVideo) {
+    float* storedStart = nullptr;
+    float* storedEnd = nullptr;
+    bool isFepItself = false;
+    if (!CurrentRangeFields(&storedStart, &storedEnd, &isFepItself)) {
+        return;
+    }
+    *storedStart = start;
+    *storedEnd = end;
+    const FepListEntry* entry = FepListEntryAt(-1);
+
+    if (isFepItself && playVideo && start + kShortestRange < end && end >= 0.0f &&
+        entry->sourceCopyName[0] != 0) {
+        VideoWindowLoop(start, end - start);
+    }
+    // A play range wholly outside the new range would play nothing of it: move it to the range's start.
+    if (end > 0.0f && (PlayRangeEnd < start || PlayRangeStart > end - kShortestRange)) {
+        PlayRangeStart = start;
+        PlayRangeEnd = start;
+    }
+    NoteSet* rangeSet = NoteRangeOfTrack(-1);
+    if (rangeSet != nullptr) {
+        rangeSet->start = start;
+        rangeSet->end = end;
+    }
+    int32_t playing = DLPlayingTrackIndex();
+    if (playing >= 0 && FepListEntryOwnsTrack(-1, playing)) {
+        double stop = end < 0.0f ? DLTrackDuration(playing) : end;
+        PlaybackEndPosition = static_cast<int32_t>(stop * 100.0);
+    }
+}
+
+void ToggleCurrentFepTimeRange() {
+    float start = -1.0f;
+    float end = -1.0f;
+    CurrentFepTimeRange(&start, &end);
+    if (end >= 0.0f) {
+        SetCurrentFepTimeRange(-1.0f, -1.0f, false);
+    } else if (PlayRangeEnd - PlayRangeStart > kShortestRange) {
+        double duration = DLTrackDuration(-1);
+        float rangeEnd = PlayRangeEnd > duration ? static_cast<float>(duration) : PlayRangeEnd;
+        SetCurrentFepTimeRange(PlayRangeStart, rangeEnd, false);
+    }
+    DLRefreshTransport();
+}

@@ -1,0 +1,21 @@
+// The selected time range of the current Fep or FepCut: the range the transport loops over and the
+// video window plays. Stored in the entry (or cut) so that it comes back when the Fep is shown again.
+// Main thread.
+#pragma once
+
+// The current cut's (when the entry shows one) or the current entry's selStart and selEnd; -1 and -1
+// when there is no current entry or its current cut is missing. Either output may be null.
+void CurrentFepTimeRange(float* start, float* end);
+
+// Stores start and end as the current cut's or Fep's selected range (nothing without a current
+// entry). For the Fep itself, with playVideo, start + 0.001 < end, end >= 0 and a source copy, the
+// video window loops the range. When end > 0 and the play range lies wholly outside [start, end],
+// both ends of the play range move to start. The range also becomes the current track's selected
+// time range, and when the playing track belongs to the current entry the playback end becomes
+// end x 100 (the track's duration x 100 when end < 0).
+void SetCurrentFepTimeRange(float start, float end, bool playVideo);
+
+// Clears a set range (end >= 0) to -1, -1; otherwise, when the play range is longer than 0.001 s,
+// sets the range to the play range with its end limited to the track's duration. Then refreshes the
+// transport.
+void ToggleCurrentFepTimeRange();

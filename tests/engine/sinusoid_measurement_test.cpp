@@ -1,0 +1,144 @@
+// Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
+// and phase measured on the input and on its band (plain and windowed), the unchirped path against
+// a chirped one whose increments vanish, and the parabola fit's vertex and clamps.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "analysis_run_fixture.h"
+#include "engine/analysis/measurement_windows.h"
+#include "engine/analysis/sinusoid_measurement.h"
+
+namespace {
+
+constexpr uint32_t kFrame = 40;
+
+// A partial record at f Hz whose window is the kind-1 window around kFrame; the cache is reset to it.
+DLPartialRecord PartialAround(DLBlockState* state, float f, int32_t selector) {
+    DLPartialRecord r{};
+    r.frequency = f;
+    r.bandSelector = selector;
+    DLMeasureSampleRange(kFrame, 1, f, &r.windowStart, &r.windowEnd);
+    DLResetMeasureCache(state, r.windowStart, r.windowEnd);
+    return r;
+}
+
+}  // namespace
+
+TEST(MeasurementWindows, LengthsAndBandsFollowTheFrequency) {
+    AnalysisRun run(44100);
+    struct LengthRow {
+        uint32_t kind;
+        float f;
+        uint32_t length;
+    };
+    const LengthRow lengths[] = {{0, 21.0f, 6615}, {1, 1000.0f, 1103}, {1, 0.0f, 0}, {1, 100.0f, 1544}, {0, 2000.0f, 1103}};
+    for (const LengthRow& row : lengths) {
+        SCOPED_TRACE(testing::Message() << "kind " << row.kind << ", " << row.f << " Hz");
+        EXPECT_EQ(DLMeasureWindowLength(row.kind, row.f), row.length) << "window length wrong";
+    }
+    struct BandRow {
+        float f;
+        uint32_t band;
+    };
+    const BandRow bands[] = {{2000.0f, 3}, {2120.0f, 2}, {20000.0f, 0}, {4800.0f, 2}, {5000.0f, 1}};
+    for (const BandRow& row : bands) {
+        SCOPED_TRACE(testing::Message() << row.f << " Hz");
+        EXPECT_EQ(DLBandForFrequency(1, row.f), row.band) << "wrong band chosen";
+    }
+    EXPECT_EQ(DLBandForFrequency(0, 2000.0f), 4u) << "a disabled choice does not give the input copy";
+
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t first = 0;
+    uint32_t last = 0;
+    DLMeasureFrameRange(kFrame, 1, 1000.0f, &start, &end, &first, &last);
+    EXPECT_EQ(start, kFrame * 512 + 256 - 551) << "window not centred on the frame";
+    EXPECT_EQ(end, start + 1103) << "window end wrong";
+    EXPECT_EQ(first, start / 512) << "first frame wrong";
+    EXPECT_EQ(last, (end + 511) / 512) << "end frame wrong";
+    DLMeasureSampleRange(0, 0, 21.0f, &start, &end);
+    EXPECT_EQ(start, 0u) << "a window before the buffer did not start at 0";
+}
+
+TEST(SinusoidMeasurement, KnownSinusoidGivesItsAmplitudePhaseAndEnergy) {
+    struct Row {
+        const char* name;
+        int32_t selector;
+        uint32_t windowed;
+    };
+    const Row rows[] = {{"input", -1, 0}, {"input, windowed", -1, 1}, {"band", kChooseBandSelector, 0},
+                        {"band, windowed", kChooseBandSelector, 1}};
+    const double f = 1000.0;
+    const float amplitude = 5000.0f;
+    const double phase0 = 0.5;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisRun run(44100);
+        run.FillSine(0, amplitude, f, phase0);
+        DLSplitIntoBands(run.state());
+        DLPartialRecord r = PartialAround(run.state(), static_cast<float>(f), row.selector);
+        EXPECT_EQ(DLMeasurePartial(run.state(), kFrame, &r, row.windowed, 0, 0), 1.0) << "the partial was not found";
+        EXPECT_NEAR(r.amplitude, amplitude, 0.02 * amplitude) << "measured amplitude wrong";
+        // A band measures from its own sample grid: its window starts (start mod D) full-rate samples
+        // early, and the phase is carried on from the window's nominal start.
+        const uint32_t d = row.selector == -1 ? 1 : DLBandFilters[DLBandForFrequency(1, 1000.0f)].decimation;
+        const double lag = static_cast<double>(r.windowStart % d);
+        const double expectedPhase = WrapPhase(phase0 + 2.0 * M_PI * f * (kFrame * 512 - lag) / 44100.0);
+        double error = std::fabs(r.phase - expectedPhase);
+        error = std::min(error, 2.0 * M_PI - error);
+        EXPECT_LT(error, 0.02) << "phase at the frame's first sample is off by " << error << " rad";
+        if (row.windowed == 0) {
+            const double energy = amplitude * amplitude * 0.5 * 1103.0;
+            EXPECT_NEAR(r.score, energy, 0.04 * energy) << "score is not the sinusoid's energy";
+        }
+        EXPECT_EQ(r.savedWindowStart, r.windowStart) << "the window was not saved";
+    }
+}
+
+TEST(SinusoidMeasurement, UnchirpedPathMatchesAChirpWithVanishingIncrements) {
+    AnalysisRun run(44100);
+    run.FillSine(0, 3000.0f, 1500.0, 2.0);
+    DLSplitIntoBands(run.state());
+    DLPartialRecord plain = PartialAround(run.state(), 1500.0f, kChooseBandSelector);
+    DLPartialRecord chirped = plain;
+    chirped.frequencyChanges[0] = 1e-30;  // takes the chirped path, changes nothing measurable
+    DLMeasurePartial(run.state(), kFrame, &plain, 0, 0, 0);
+    DLMeasurePartial(run.state(), kFrame, &chirped, 0, 0, 0);
+    EXPECT_NEAR(plain.phase, chirped.phase, 1e-4) << "the two correlation paths disagree on the phase";
+    EXPECT_NEAR(plain.amplitude, chirped.amplitude, 1e-2) << "the two correlation paths disagree on the amplitude";
+
+    double residuals[4];
+    DLQuadratureResiduals(run.state(), plain.windowStart, plain.windowEnd, &plain, plain.frequencyChanges,
+                          residuals, kFrame, -1, 0, 1500.0f, 0.0f);
+    EXPECT_NEAR((residuals[0] + residuals[2]) / 2.0, (residuals[1] + residuals[3]) / 2.0, 1.0)
+        << "sine and cosine residuals do not share their mean energy";
+}
+
+TEST(SinusoidMeasurement, SilenceGivesNoPartial) {
+    AnalysisRun run(44100);
+    DLSplitIntoBands(run.state());
+    DLPartialRecord r = PartialAround(run.state(), 440.0f, kChooseBandSelector);
+    EXPECT_EQ(DLMeasurePartial(run.state(), kFrame, &r, 0, 0, 0), 0.0) << "silence measured as a partial";
+    EXPECT_EQ(r.amplitude, 0.0f) << "silence has an amplitude";
+    EXPECT_EQ(r.score, 0.0) << "silence has a score";
+}
+
+TEST(ParabolaFit, VertexAndClamps) {
+    const double x[3] = {1.0, 2.0, 3.0};
+    const double y[3] = {2.0, 5.0, 10.0};  // x^2 + 1
+    double coef[3];
+    DLFitParabola(x, y, coef);
+    EXPECT_NEAR(coef[0], 1.0, 1e-12) << "k2 wrong";
+    EXPECT_NEAR(coef[1], 0.0, 1e-12) << "k1 wrong";
+    EXPECT_NEAR(coef[2], 1.0, 1e-12) << "k0 wrong";
+    EXPECT_NEAR(DLParabolaValue(coef, 0, 3.0), 10.0, 1e-12) << "value in mode 0 wrong";
+    EXPECT_NEAR(DLParabolaValue(coef, 1, 3.0), -9.0, 1e-12) << "value in the other mode wrong";
+    double minimum = 0.0;
+    EXPECT_EQ(DLParabolaVertex(coef, &minimum), 0.0f) << "vertex at 0 not kept";
+    EXPECT_NEAR(minimum, 1.0, 1e-12) << "minimum wrong";
+    const double high[3] = {1.0, -100000.0, 0.0};  // vertex at 50000
+    EXPECT_EQ(DLParabolaVertex(high, &minimum), 32767.0f) << "vertex above full scale not clamped";
+    const double downward[3] = {-1.0, -2.0, 0.0};  // opens downward, vertex at -1
+    EXPECT_EQ(DLParabolaVertex(downward, &minimum), 0.0f) << "downward fit not clamped to the bound it lands on";
+}
