@@ -3,6 +3,15 @@
 
 #include "support/temp_home.h"
 
+// Leaks that LeakSanitizer finds inside system libraries, not in our code: SDL's video start-up keeps
+// D-Bus and X11 allocations for the life of the process. Read only by sanitizer builds. It lives here
+// because this file is linked into every test program.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\n"
+           "leak:libX11.so\n"
+           "leak:libSDL2-2.0.so\n";
+}
+
 int main(int argc, char** argv) {
     TestHomeFolder();
     testing::InitGoogleTest(&argc, argv);
