@@ -73,7 +73,6 @@ namespace {
 
 constexpr const char16_t* kGeneralGroup = u"General settings";
 constexpr const char16_t* kGlobalGroup = u"Global settings";
-constexpr int32_t kCurrentUser = 1;
 
 // The metronome runs from 30 beats per minute; anything slower (or negative) is a damaged value.
 constexpr int32_t kSlowestMetronomeTempo = 30;
@@ -84,30 +83,6 @@ constexpr int32_t kHighestStoredSpeedQuality = 2;
 constexpr uint16_t kOldestEngineVersion = 4;
 
 // Readers and writers of one group, so the sequences below read as lists of keys.
-struct Group {
-    const char16_t* name;
-
-    int32_t Int(const char16_t* key, int32_t defaultValue) const {
-        return ReadSettingInt(name, key, defaultValue, kCurrentUser);
-    }
-    bool Bool(const char16_t* key, bool defaultValue) const {
-        return ReadSettingBool(name, key, defaultValue, kCurrentUser);
-    }
-    // Copies the stored text into destination of `units` units, keeping at most units - 1 of them.
-    void Text(const char16_t* key, const char16_t* defaultValue, char16_t* destination, size_t units) const {
-        const char16_t* text = ReadSettingString(name, key, defaultValue, kCurrentUser);
-        size_t length = std::char_traits<char16_t>::length(text);
-        if (length > units - 1) length = units - 1;
-        std::memcpy(destination, text, length * sizeof(char16_t));
-        destination[length] = 0;
-    }
-    void PutInt(const char16_t* key, int32_t value) const { WriteSettingInt(name, key, value, kCurrentUser); }
-    void PutBool(const char16_t* key, bool value) const { WriteSettingBool(name, key, value, kCurrentUser); }
-    void PutText(const char16_t* key, const char16_t* value) const {
-        WriteSettingString(name, key, value, kCurrentUser);
-    }
-};
-
 // The user's documents folder with the localised sub-folder of the message key, into a folder value.
 void DefaultDocumentsFolder(const char* subFolderKey, char16_t* destination) {
     char16_t subFolder[256];
@@ -122,8 +97,8 @@ DLTrack& SettingsTrack() { return DLTracks[MaxWithCurrentTrack(0)]; }
 
 void LoadDLGeneralSettings() {
     PreferencesTransient = {};
-    const Group group{kGeneralGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGeneralGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     DLSettingValues& values = DLSettings;
     values.vstRhythmAnalysis = group.Bool(u"DL VST Rhythm Analysis", false);
     values.drawSmoothLines = group.Bool(u"DL Draw smooth lines", true);
@@ -147,12 +122,12 @@ void LoadDLGeneralSettings() {
     values.snapToBeatMarkers = group.Bool(u"DL Snap To Beat Markers", true);
     values.snapToSemitoneGuides = group.Bool(u"DL Snap To Semitone Guides", true);
     values.autoPitchToScale = group.Bool(u"DL Auto Pitch To Scale", false);
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void SaveDLGeneralSettings() {
-    const Group group{kGeneralGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGeneralGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     const DLSettingValues& values = DLSettings;
     group.PutBool(u"DL VST Rhythm Analysis", values.vstRhythmAnalysis);
     group.PutBool(u"DL Draw smooth lines", values.drawSmoothLines);
@@ -169,12 +144,12 @@ void SaveDLGeneralSettings() {
     group.PutBool(u"DL Snap To Beat Markers", values.snapToBeatMarkers);
     group.PutBool(u"DL Snap To Semitone Guides", values.snapToSemitoneGuides);
     group.PutBool(u"DL Auto Pitch To Scale", values.autoPitchToScale);
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void LoadDLGlobalSettings() {
-    const Group group{kGlobalGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGlobalGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     DLSettingValues& values = DLSettings;
     PlaybackModeSetting = kPlaybackModeAudio;
     values.noteMode = 4;
@@ -234,12 +209,12 @@ void LoadDLGlobalSettings() {
     values.reduceThreads = group.Bool(u"QD Fepper Reduce Threads", false);
     values.useCloud = false;
     values.showLowCoresWarning = group.Bool(u"Show DLLowCoresWarning dialog", true);
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void SaveDLGlobalSettings() {
-    const Group group{kGlobalGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGlobalGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     const DLSettingValues& values = DLSettings;
     group.PutInt(u"DL Playback Mode", static_cast<int32_t>(PlaybackModeSetting));
     group.PutInt(u"DL Note Mode", values.noteMode);
@@ -281,7 +256,7 @@ void SaveDLGlobalSettings() {
     group.PutInt(u"QD Fepper ML Engine Version", values.mlEngineVersion);
     group.PutBool(u"QD Fepper Shown HQ Message", values.shownHQMessage);
     group.PutBool(u"Show DLLowCoresWarning dialog", values.showLowCoresWarning);
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void ApplyPreferenceChanges() {

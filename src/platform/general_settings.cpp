@@ -27,36 +27,13 @@ namespace {
 
 constexpr const char16_t* kGeneralGroup = u"General settings";
 constexpr const char16_t* kGlobalGroup = u"Global settings";
-constexpr int32_t kCurrentUser = 1;
 
 // Readers and writers of one group, so the tables below read as lists of keys.
-struct Group {
-    const char16_t* name;
-
-    int32_t Int(const char16_t* key, int32_t defaultValue) const {
-        return ReadSettingInt(name, key, defaultValue, kCurrentUser);
-    }
-    bool Bool(const char16_t* key, bool defaultValue) const {
-        return ReadSettingBool(name, key, defaultValue, kCurrentUser);
-    }
-    // Copies the stored text (at most 511 units) into destination, which holds kSettingPathUnits units.
-    void Text(const char16_t* key, char16_t* destination) const {
-        const char16_t* text = ReadSettingString(name, key, u"", kCurrentUser);
-        const size_t length = std::char_traits<char16_t>::length(text);
-        std::memcpy(destination, text, (length + 1) * sizeof(char16_t));
-    }
-    void PutInt(const char16_t* key, int32_t value) const { WriteSettingInt(name, key, value, kCurrentUser); }
-    void PutBool(const char16_t* key, bool value) const { WriteSettingBool(name, key, value, kCurrentUser); }
-    void PutText(const char16_t* key, const char16_t* value) const {
-        WriteSettingString(name, key, value, kCurrentUser);
-    }
-};
-
 void RecentFileKey(char16_t* key, size_t capacity, int32_t index) {
     fb_swprintf(key, capacity, u"Recent file %d", index);
 }
 
-void LoadPlacementOffsets(const Group& group, ToolWindowPlacement* placement, const char16_t* xKey,
+void LoadPlacementOffsets(const SettingsGroup& group, ToolWindowPlacement* placement, const char16_t* xKey,
                           int32_t xDefault, const char16_t* yKey, int32_t yDefault, const char16_t* anchorKey,
                           int32_t anchorDefault) {
     placement->xOffset = group.Int(xKey, xDefault);
@@ -64,7 +41,7 @@ void LoadPlacementOffsets(const Group& group, ToolWindowPlacement* placement, co
     placement->anchorCorner = static_cast<uint8_t>(group.Int(anchorKey, anchorDefault));
 }
 
-void SavePlacementOffsets(const Group& group, const ToolWindowPlacement& placement, const char16_t* xKey,
+void SavePlacementOffsets(const SettingsGroup& group, const ToolWindowPlacement& placement, const char16_t* xKey,
                           const char16_t* yKey, const char16_t* anchorKey) {
     group.PutInt(xKey, placement.xOffset);
     group.PutInt(yKey, placement.yOffset);
@@ -74,8 +51,8 @@ void SavePlacementOffsets(const Group& group, const ToolWindowPlacement& placeme
 }  // namespace
 
 void LoadGeneralSettings() {
-    const Group group{kGeneralGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGeneralGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     GeneralSettingValues& values = GeneralSettings;
     values.outputDragMode = group.Int(u"Output Drag Mode", 1);
     values.showSplashScreen = group.Bool(u"Splash screen", true);
@@ -85,24 +62,24 @@ void LoadGeneralSettings() {
     if (values.autoSavePeriod < 1) {
         values.autoSavePeriod = 5;
     }
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void SaveGeneralSettings() {
-    const Group group{kGeneralGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGeneralGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     const GeneralSettingValues& values = GeneralSettings;
     group.PutInt(u"Output Drag Mode", values.outputDragMode);
     group.PutBool(u"Splash screen", values.showSplashScreen);
     group.PutBool(u"Playback systems", values.playbackSystems);
     group.PutBool(u"Use Pictavo Keypad", values.usePictavoKeypad);
     group.PutInt(u"Auto save period", values.autoSavePeriod);
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void LoadGlobalSettings() {
-    const Group group{kGlobalGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGlobalGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     GlobalSettingValues& values = GlobalSettings;
 
     DetailWindowPlacement.width = static_cast<uint32_t>(group.Int(u"Detail width", 200));
@@ -112,10 +89,10 @@ void LoadGlobalSettings() {
     values.translucentWindows = group.Bool(u"Translucent Windows", true);
     values.openFilter = static_cast<uint8_t>(group.Int(u"Open Filter", 0));
     values.saveFilter = static_cast<uint8_t>(group.Int(u"Save Filter", 0));
-    group.Text(u"Open Directory", values.openDirectory);
-    group.Text(u"Save Directory", values.saveDirectory);
+    group.Text(u"Open Directory", u"", values.openDirectory, kSettingPathUnits);
+    group.Text(u"Save Directory", u"", values.saveDirectory, kSettingPathUnits);
     values.printGuitarTabRhythm = group.Bool(u"Print guitar tab rhythm", true);
-    group.Text(u"Web Browser File", values.webBrowserFile);
+    group.Text(u"Web Browser File", u"", values.webBrowserFile, kSettingPathUnits);
     values.viewToolbar = false;
     values.scanningPreviewLeft = group.Int(u"Scanning preview area left", -1);
     values.scanningPreviewRight = group.Int(u"Scanning preview area right", -1);
@@ -148,7 +125,7 @@ void LoadGlobalSettings() {
     for (int32_t i = 0; i < count; ++i) {
         char16_t key[64];
         RecentFileKey(key, 64, i);
-        const char16_t* path = ReadSettingString(group.name, key, u"", kCurrentUser);
+        const char16_t* path = ReadSettingString(group.name, key, u"", kSettingCurrentUser);
         const size_t length = std::char_traits<char16_t>::length(path);
         std::memcpy(RecentFiles.paths[i], path, (length + 1) * sizeof(char16_t));
     }
@@ -162,12 +139,12 @@ void LoadGlobalSettings() {
         GetUserDocumentsPath(values.openDirectory, subFolder);
         std::memcpy(values.saveDirectory, values.openDirectory, sizeof(values.saveDirectory));
     }
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void SaveGlobalSettings() {
-    const Group group{kGlobalGroup};
-    OpenSettingsGroup(group.name, kCurrentUser);
+    const SettingsGroup group{kGlobalGroup};
+    OpenSettingsGroup(group.name, kSettingCurrentUser);
     const GlobalSettingValues& values = GlobalSettings;
 
     group.PutInt(u"Detail width", static_cast<int32_t>(DetailWindowPlacement.width));
@@ -215,7 +192,7 @@ void SaveGlobalSettings() {
         group.PutText(key, RecentFiles.paths[i]);
     }
     group.PutInt(u"Product run", ProductRunCount);
-    OpenSettingsGroup(nullptr, kCurrentUser);
+    OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
 void ClearTitleFields() {

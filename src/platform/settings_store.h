@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 
 // Units of the string result buffer, terminator included.
@@ -64,3 +65,37 @@ int32_t ReadSettingBytes(const char16_t* group, const char16_t* name, uint8_t* d
 // stores nothing when count is negative or above kSettingBytesLimit.
 int32_t WriteSettingBytes(const char16_t* group, const char16_t* name, const uint8_t* bytes, int32_t count,
                           int32_t userFlag);
+
+// The user flag the setting tables pass: the current user (the store keeps one user and one host).
+constexpr int32_t kSettingCurrentUser = 1;
+
+// A group name bound to the read and write calls above, for the tables that load and save many keys
+// of one group. Same contracts as the calls it forwards to.
+struct SettingsGroup {
+    const char16_t* name;
+
+    int32_t Int(const char16_t* key, int32_t defaultValue) const {
+        return ReadSettingInt(name, key, defaultValue, kSettingCurrentUser);
+    }
+    bool Bool(const char16_t* key, bool defaultValue) const {
+        return ReadSettingBool(name, key, defaultValue, kSettingCurrentUser);
+    }
+    // Copies the stored text (or the default) into destination of `units` units, keeping at most
+    // units - 1 of them and a terminator.
+    void Text(const char16_t* key, const char16_t* defaultValue, char16_t* destination, size_t units) const {
+        const char16_t* text = ReadSettingString(name, key, defaultValue, kSettingCurrentUser);
+        size_t length = std::char_traits<char16_t>::length(text);
+        if (length > units - 1) length = units - 1;
+        std::memcpy(destination, text, length * sizeof(char16_t));
+        destination[length] = 0;
+    }
+    void PutInt(const char16_t* key, int32_t value) const {
+        WriteSettingInt(name, key, value, kSettingCurrentUser);
+    }
+    void PutBool(const char16_t* key, bool value) const {
+        WriteSettingBool(name, key, value, kSettingCurrentUser);
+    }
+    void PutText(const char16_t* key, const char16_t* value) const {
+        WriteSettingString(name, key, value, kSettingCurrentUser);
+    }
+};
