@@ -1,7 +1,8 @@
 // FLAC export: the stream encoder set up over our own write, seek and tell callbacks (so the file
-// stays ours to close and remove), the block loop over the render file, and the final move.
-// Relies on libFLAC, media/render_file_input.h and media/codec_temp_files.h. Main thread; the caller
-// holds the render-file lock.
+// stays ours to close and remove), the block loop over the render file, the final move, and the
+// track export that renders first (media/export_render.h). Relies on libFLAC,
+// media/render_file_input.h and media/codec_temp_files.h. Main thread; the render file is read under
+// the render-file lock.
 #include "media/flac_export.h"
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "app/message_box.h"
 #include "app/message_by_key.h"
 #include "gui/progress_overlay.h"
+#include "media/export_render.h"
 #include "media/codec_temp_files.h"
 #include "platform/character_classes.h"
 #include "platform/file_layer.h"
@@ -134,4 +136,22 @@ int32_t FlacEncodeRenderFile(const RenderFileInput& input, uint64_t frameCount, 
     unlink(targetPath.c_str());
     if (encoded == -1) return -1;
     return SaveFailed();
+}
+
+int32_t FlacExport(const char16_t* outputPath, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
+                   int32_t track, const NoteSet* range) {
+    const int32_t index = ExportTrackIndex(track);
+    if (index < 0) return -1;
+    char16_t progressText[kExportProgressTextUnits];
+    ExportProgressText(progressText, index);
+    RenderFileInput input;
+    bool wasScrambled = false;
+    if (RenderToTempFile(&input, &wasScrambled, sampleRate, channels, bitsPerSample, index, range) != 0) {
+        return SaveFailed();
+    }
+    // The lock stays held until the encoder has read the whole render file.
+    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
+    const int32_t result = FlacEncodeRenderFile(input, frameCount, outputPath, progressText);
+    FinishRenderFileRead(&input, wasScrambled);
+    return result;
 }

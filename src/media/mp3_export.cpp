@@ -1,7 +1,8 @@
 // MP3 export: the LAME set-up (320 kbit/s, quality 2, output rate), the ID3v2 tag, the encode loop
-// over the render file in MPEG frames of 1152 frames, the flush and the move over the output.
-// Relies on media/lame_library.h, media/render_file_input.h and the file layer. Main thread; the
-// caller holds the render-file lock.
+// over the render file in MPEG frames of 1152 frames, the flush and the move over the output; and the
+// track export that renders first (media/export_render.h). Relies on media/lame_library.h,
+// media/render_file_input.h and the file layer. Main thread; the render file is read under the
+// render-file lock.
 #include "media/mp3_export.h"
 
 #include <algorithm>
@@ -11,6 +12,7 @@
 
 #include "app/message_by_key.h"
 #include "gui/progress_overlay.h"
+#include "media/export_render.h"
 #include "media/lame_library.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
@@ -151,4 +153,23 @@ int32_t Mp3EncodeRenderFile(const RenderFileInput& input, uint64_t frameCount, c
         return SaveFailed();
     }
     return 0;
+}
+
+int32_t Mp3Export(const char16_t* outputPath, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
+                  int32_t track, const NoteSet* range) {
+    if (LameBind() != 0) return SaveFailed();
+    const int32_t index = ExportTrackIndex(track);
+    if (index < 0) return -1;
+    char16_t progressText[kExportProgressTextUnits];
+    ExportProgressText(progressText, index);
+    RenderFileInput input;
+    bool wasScrambled = false;
+    if (RenderToTempFile(&input, &wasScrambled, sampleRate, channels, bitsPerSample, index, range) != 0) {
+        return SaveFailed();
+    }
+    // The lock stays held until the encoder has read the whole render file.
+    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
+    const int32_t result = Mp3EncodeRenderFile(input, frameCount, outputPath, progressText);
+    FinishRenderFileRead(&input, wasScrambled);
+    return result;
 }

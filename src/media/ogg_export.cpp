@@ -1,7 +1,7 @@
 // Ogg Vorbis export: the VBR set-up, the three header packets, the analysis loop over the render file
-// in blocks of 1024 frames, the Ogg pages and the move over the output.
-// Relies on libvorbis, libogg, media/render_file_input.h and media/codec_temp_files.h. Main thread;
-// the caller holds the render-file lock.
+// in blocks of 1024 frames, the Ogg pages, the move over the output, and the track export that renders
+// first (media/export_render.h). Relies on libvorbis, libogg, media/render_file_input.h and
+// media/codec_temp_files.h. Main thread; the render file is read under the render-file lock.
 #include "media/ogg_export.h"
 
 #include <unistd.h>
@@ -17,6 +17,7 @@
 
 #include "app/message_by_key.h"
 #include "gui/progress_overlay.h"
+#include "media/export_render.h"
 #include "media/codec_temp_files.h"
 #include "platform/character_classes.h"
 #include "platform/file_layer.h"
@@ -157,4 +158,22 @@ int32_t OggEncodeRenderFile(const RenderFileInput& input, uint64_t frameCount, c
     if (result == 0 && closed && MoveFileOver(targetPath, outputPath)) return 0;
     unlink(targetPath.c_str());
     return SaveFailed(result != 0 ? result : -1);
+}
+
+int32_t OggExport(const char16_t* outputPath, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
+                  int32_t track, const NoteSet* range) {
+    const int32_t index = ExportTrackIndex(track);
+    if (index < 0) return -1;
+    char16_t progressText[kExportProgressTextUnits];
+    ExportProgressText(progressText, index);
+    RenderFileInput input;
+    bool wasScrambled = false;
+    if (RenderToTempFile(&input, &wasScrambled, sampleRate, channels, bitsPerSample, index, range) != 0) {
+        return SaveFailed(-1);
+    }
+    // The lock stays held until the encoder has read the whole render file.
+    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
+    const int32_t result = OggEncodeRenderFile(input, frameCount, outputPath, progressText);
+    FinishRenderFileRead(&input, wasScrambled);
+    return result;
 }

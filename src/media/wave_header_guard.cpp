@@ -1,11 +1,14 @@
 // The wave header guard: testing and XORing the first bytes of render and temporary wave files.
-// Relies on platform/file_layer.h, platform/file_operations.h and platform/folders.h. No locks of its
-// own; callers hold the render-file lock.
+// Relies on platform/file_layer.h, platform/file_operations.h, platform/folders.h and, for the
+// current track's temporary wave, document/track_table.h and document/track_temp_files.h. No locks of
+// its own; callers hold the render-file lock.
 #include "media/wave_header_guard.h"
 
 #include <cstdio>
 #include <cstring>
 
+#include "document/track_table.h"
+#include "document/track_temp_files.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -47,9 +50,10 @@ int32_t DLRenderFileMakePlain(int32_t which) {
     if ((which & 1) != 0) {
         GetSharedFolderPath(path, u"TEMP.fw");
     } else {
-        // Interim: the current track's temporary wave is not looked up until the track table keeps
-        // temporary-file indexes and names (DLTrackTempFileName); it counts as absent.
-        return 0;
+        // The current track's temporary wave; a track without one has nothing to make plain.
+        const DLTrack* current = DLTrackRecord(-1);
+        if (current == nullptr || current->audioTrack == kNoAudioTrack) return 0;
+        GetSharedFolderPath(path, DLTrackTempFileName(current->audioTrack, u"fw", 0).text);
     }
     if (FileExists(path) == 0) return 0;
     return DLSetWaveHeaderScrambled(path, false);

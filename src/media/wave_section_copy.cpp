@@ -34,8 +34,19 @@ int32_t WaveSectionCopy(const char16_t* sourcePath, const char16_t* outputPath, 
     endFrame = std::min(endFrame, reader.sampleCount);
     startFrame = std::min(startFrame, endFrame);
     const uint32_t bits = format.bitsPerSample;
-    const uint32_t startByte = startFrame * channels * bits / 8;
-    const uint32_t endByte = endFrame * channels * bits / 8;
+    // Positions are worked out in 64 bits: frame * channels * bits passes 32 bits half an hour into a
+    // 48 kHz stereo 24-bit track, long before the byte position itself does.
+    const uint64_t frameBits = static_cast<uint64_t>(channels) * bits;
+    const uint64_t startByte64 = startFrame * frameBits / 8;
+    const uint64_t endByte64 = endFrame * frameBits / 8;
+    if (endByte64 > 0xFFFFFFFFull) {
+        // Only a header with more channels or bits than the source can get here; a wave file's
+        // sizes could not hold it.
+        DLWaveReaderClose(&reader);
+        return 0;
+    }
+    const uint32_t startByte = static_cast<uint32_t>(startByte64);
+    const uint32_t endByte = static_cast<uint32_t>(endByte64);
     const uint32_t dataBytes = endByte - startByte;
 
     FILE* output = OpenFile(outputPath, kFileModeWrite, false, 0);

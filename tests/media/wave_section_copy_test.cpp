@@ -1,8 +1,10 @@
 // Copying a time section of a temporary wave into a new wave file: the data sizes of one second of a
 // 48 kHz mono and stereo track, the copied bytes, the header's channel fields, and sections that
-// reach past the samples or end before they start.
+// reach past the samples or end before they start, and sections late in a long track.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <vector>
 
 #include "media/media_test_files.h"
@@ -69,4 +71,46 @@ TEST(WaveSectionCopy, SectionsOutsideTheSamplesAreCut) {
     }
     EXPECT_EQ(WaveSectionCopy(MediaTestPath16("absent.fw").c_str(), MediaTestPath16("x.wav").c_str(), Pcm16(1, 8000), 1, 0, 10), 0)
         << "a missing source must fail";
+}
+
+TEST(WaveSectionCopy, SectionsLateInALongTrackComeFromTheirOwnBytes) {
+    // A 24-bit stereo wave of 100,000,000 frames (over half an hour at 48 kHz): frame * channels *
+    // bits passes 32 bits from frame 89,478,486 on. The file is sparse apart from a marker at the
+    // section's first byte.
+    const uint32_t frames = 100000000;
+    const uint32_t dataBytes = frames * 6u;
+    std::vector<uint8_t> header;
+    AppendText(&header, "RIFF");
+    AppendU32(&header, 36 + dataBytes);
+    AppendText(&header, "WAVEfmt ");
+    AppendU32(&header, 16);
+    const std::vector<uint8_t> format = FormatBytes(1, 2, 48000, 24);
+    header.insert(header.end(), format.begin(), format.end());
+    AppendText(&header, "data");
+    AppendU32(&header, dataBytes);
+    const std::string source = MediaTestPath("long.fw");
+    WriteWholeFile(source, header);
+    std::filesystem::resize_file(source, header.size() + dataBytes);
+    const uint32_t startFrame = 95000000;
+    const std::vector<uint8_t> marker = Pattern(600);
+    {
+        std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(header.size()) + static_cast<std::streamoff>(startFrame) * 6);
+        file.write(reinterpret_cast<const char*>(marker.data()), static_cast<std::streamsize>(marker.size()));
+    }
+    WaveFormat wave{};
+    wave.formatTag = kWaveFormatPcm;
+    wave.channels = 2;
+    wave.sampleRate = 48000;
+    wave.blockAlign = 6;
+    wave.avgBytesPerSecond = 288000;
+    wave.bitsPerSample = 24;
+    const std::string output = MediaTestPath("late.wav");
+    ASSERT_EQ(WaveSectionCopy(ToUtf16(source).c_str(), ToUtf16(output).c_str(), wave, 2, startFrame,
+                              startFrame + 100), 1) << "a late section was not written";
+    const std::vector<uint8_t> bytes = ReadWholeFile(output);
+    std::filesystem::remove(source);
+    ASSERT_EQ(bytes.size(), 44u + 600u) << "a late section has the wrong size";
+    EXPECT_TRUE(std::equal(bytes.begin() + 44, bytes.end(), marker.begin()))
+        << "a section half an hour into a track was copied from the wrong place";
 }

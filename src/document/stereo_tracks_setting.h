@@ -1,0 +1,8 @@
+// Whether tracks keep their source's channels: with the setting on a track's audio, and its temporary
+// wave, has the source's channel count; off, one channel. Main-thread state, read by the media layer
+// when it writes a track's audio out.
+#pragma once
+
+// Off when the process starts.
+// Interim: not yet loaded from or saved with the settings.
+extern bool StereoTracksSetting;

@@ -1,0 +1,44 @@
+// The steps the track exporters (MP3, FLAC, Ogg Vorbis) share: rendering the track into the render
+// file "TEMP.fw" and opening it for the encoder under the render-file lock, the export's frame count,
+// and the text of the progress overlay. Relies on render/render_file.h, media/render_file_input.h,
+// media/wave_header_guard.h, the track table and duration, document/note_edit_range.h and the FepList
+// lookups. RenderToTempFile returns holding RenderFileMutex; FinishRenderFileRead lets go of it.
+// Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "media/render_file_input.h"
+
+struct NoteSet;
+
+// Units of the progress text destination.
+constexpr uint32_t kExportProgressTextUnits = 256;
+
+// Renders the track (-1 = current) or its range into "TEMP.fw" in the shared folder in the given
+// format (FepRenderToWaveFile), takes RenderFileMutex without time-out, makes the file's header plain
+// when it was scrambled (*wasScrambled tells) and opens it for reading: *input receives the open
+// stdio file, its data offset, frames and format. 0 with the lock held; -1 when the render or the
+// file fails, with the lock released and nothing open. The caller ends with FinishRenderFileRead.
+int32_t RenderToTempFile(RenderFileInput* input, bool* wasScrambled, uint32_t sampleRate, uint16_t channels,
+                         uint16_t bitsPerSample, int32_t track, const NoteSet* range);
+
+// Closes the render file, restores its header when it had been scrambled, and releases the
+// RenderFileMutex hold that RenderToTempFile took.
+void FinishRenderFileRead(RenderFileInput* input, bool wasScrambled);
+
+// The frames an export of the track (-1 = current) covers at the render rate: with a range record
+// (range end - range start) * rate + 0.5, truncated; otherwise the track's duration * rate + 0.5; and,
+// with ExportSelectionSetting on for the current track and no range, the edit range's frames when it
+// ends at or after 0 and lasts at least half an analysis frame, cut to the track's. 0 for a bad track
+// or an empty span.
+uint64_t ExportFrameCount(int32_t track, const NoteSet* range, uint32_t sampleRate);
+
+// The progress text of an export: "MGS_DLexportingf" formatted with the name of the Fep or FepCut
+// that owns the track (-1 = current), or with "Fep" when none does. destination holds
+// kExportProgressTextUnits units and is always terminated.
+void ExportProgressText(char16_t* destination, int32_t track);
+
+// The preamble of the exporters: the track index that track names (-1 = current), or -1 when it is
+// not a track in use. Shows nothing.
+int32_t ExportTrackIndex(int32_t track);
