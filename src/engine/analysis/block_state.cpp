@@ -14,6 +14,7 @@
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/peak_map.h"
 #include "engine/analysis/spectral_frames.h"
+#include "engine/segmentation/region_ids.h"
 #include "platform/numeric_arrays.h"
 
 uint16_t polyphony = 0;
@@ -128,6 +129,7 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     MakeHannWindowF(DLAnalysisWindowTable, DLAnalysisWindowLength);
 
     DLBuildBandTable();
+    DLRegionIdMutexInit();
     DLSetupBandFilters();
     DLSetupSpectrumRings();
     DLFftPlan* plans[2] = {nullptr, nullptr};
