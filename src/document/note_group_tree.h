@@ -81,6 +81,9 @@ struct NoteGroupCopy {
 // While non-zero, groups that become empty stay instead of being deleted (NoteGroupsHoldEmpty).
 extern uint8_t NoteGroupHoldFlag;
 
+// While set, analysis runs never move to the long-drum-run layer (NoteGroupCreateFromAnalysis).
+extern bool DrumLayerMoveSuppressed;
+
 // ---- Lookups. A track record may be null (nothing found). ----
 
 // The node with that id in the track's group list, or null (always for id 0 or a null track).
@@ -164,6 +167,10 @@ void NoteGroupRemoveNote(uint32_t note, int32_t track, uint32_t keepSlot);
 void NoteGroupDelete(DLTrack* track, uint32_t groupId, uint32_t dissolve);
 // Frees every node of the track's group list and empties the list. Null is allowed. Edit lock held.
 void NoteGroupsFreeAll(DLTrack* track);
+
+// Frees the nodes of a list already detached from its track (members, names, effect lists), touching
+// no note: for a reader that replaces a track's tree while keeping the group ids its notes carry.
+void NoteGroupsFreeDetached(NoteGroupNode* head);
 
 // Drops the kGroupMemberRemoved slots of groups marked kGroupHasRemoved, then prunes empty groups.
 void NoteGroupsCompact(int32_t track);

@@ -4,6 +4,7 @@
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "platform/wide_string.h"
+#include "render/effects/effect_list.h"
 
 bool DLAnyLayerSolo(int32_t track) {
     const DLTrack* record = DLTrackRecord(track < 0 ? -1 : track);
@@ -14,7 +15,12 @@ bool DLAnyLayerSolo(int32_t track) {
     return false;
 }
 
-void DLLayerFreeEffects(DLLayer* layer) { (void)layer; }
+void DLLayerFreeEffects(DLLayer* layer) {
+    if (layer == nullptr) return;
+    for (LayerEffectList& list : layer->effectLists) {
+        EffectListFree(&list.entries, &list.companions, &list.count, &list.capacity);
+    }
+}
 
 void DLInitMetronomeLayer(DLLayer* layer, const DLLayer* templateLayer) {
     if (layer == nullptr) return;

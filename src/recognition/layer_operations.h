@@ -6,6 +6,11 @@
 
 #include <cstdint>
 
+#include "platform/rgb_color.h"
+
+struct EffectEntry;
+struct LayerIdList;
+
 // Layer id of the track's metronome layer, and the id that stands for layer 0 in note bodies.
 constexpr uint16_t kMetronomeLayerId = 65533;
 constexpr uint16_t kLayerZeroId = 65535;
@@ -18,20 +23,36 @@ constexpr uint32_t kLayerSelected = 0x400;  // selected in the layers panel
 // Units of a layer name, terminator included.
 constexpr uint32_t kLayerNameUnits = 128;
 
+// One effect list of a layer (kind "layer" in project files: no companions are stored).
+struct LayerEffectList {
+    EffectEntry* entries;     // owned; null when empty
+    LayerIdList* companions;  // owned; null for layer lists
+    uint16_t count;
+    uint16_t capacity;
+};
+
 // One layer of a track.
-// Interim: only the id, the flags and the name; levels, colour, height, stem class, the two effect
-// lists and the input device come with the layer operations.
+// Interim: the fields the project records carry and the name; height, stem class rules and the input
+// device come with the layer operations.
 struct DLLayer {
     uint16_t id;                     // instrument definition index; kMetronomeLayerId for the metronome
+    int16_t level;                   // 1/128 dB, -3840..3840
+    int16_t levels[3];               // three further levels, 1/128 dB
+    uint16_t levelSetting;           // the setting stored with the levels
     uint32_t flags;                  // kLayer* bits
     char16_t name[kLayerNameUnits];  // display name
+    RGBColor colour;
+    int32_t size;                    // first instrument parameter; 6 by default
+    int32_t option;                  // second instrument parameter; 0 by default
+    uint16_t stem;                   // stem class: 0 vocals, 1 bass, 2 other, 3 drums
+    LayerEffectList effectLists[2];  // owned; freed by DLLayerFreeEffects
+    uint32_t settingWord;
 };
 
 // Whether any layer of the track (-1 = current) has the solo flag; false for a bad track.
 bool DLAnyLayerSolo(int32_t track);
 
-// Frees both effect lists of a layer. Null is allowed.
-// Interim: layers carry no effect lists yet, so there is nothing to free.
+// Frees both effect lists of a layer (pointers null, counts 0). Null is allowed.
 void DLLayerFreeEffects(DLLayer* layer);
 
 // Fills a layer record as the track's metronome layer: id 65533, name "Metronome"; template, when

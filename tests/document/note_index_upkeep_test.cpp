@@ -290,7 +290,11 @@ TEST_F(NoteIndexUpkeep, RandomEditsKeepEveryIndexOnItsNote) {
         StoredIds ids;
         for (const NoteSet* set : checked) ids.sets.push_back(IdsOf(trackOf(set), set->indexes, set->count));
         ids.sets.push_back(IdsOf(a, PlayingNoteSet->indexes, PlayingNoteSet->count));
-        ids.group = IdsOf(a, group->members, 8);
+        std::vector<uint32_t> groupNotes;  // note members only: removals close gaps, references stay
+        for (uint32_t k = 0; k < group->memberCount; ++k) {
+            if ((group->members[k] & kGroupMemberIsGroup) == 0) groupNotes.push_back(group->members[k]);
+        }
+        ids.group = IdsOf(a, groupNotes.data(), static_cast<uint32_t>(groupNotes.size()));
         ids.current = CurrentNoteIndex < 0 ? kNoBody : BodyId(a, static_cast<uint32_t>(CurrentNoteIndex));
         ids.second = SecondNoteIndex < 0 ? kNoBody : BodyId(a, static_cast<uint32_t>(SecondNoteIndex));
         return ids;

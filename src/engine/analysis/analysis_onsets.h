@@ -1,0 +1,19 @@
+// What the analysis hands the document model besides slices: the onset times it detected and the
+// feed of input sample blocks. Written by the analysis, read by the new-note passes; guarded by the
+// edit lock while the passes run.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+// Onset times in seconds, ascending, left by the analysis when it detects onsets; empty otherwise.
+// Interim: a plain list that the onset detector (not built yet) and tests fill.
+extern std::vector<float> AnalysisOnsetList;
+
+// Hands a block of input samples to the analysis with its sequence number (0 for the first block
+// after the slice store is made). channels: per-channel sample pointers; frames: samples per channel.
+// Interim: the analysis input is not built yet; the block is only counted (AnalysisInputBlocks) and
+// its sequence number kept (AnalysisInputLastSequence).
+void AnalysisInputFeed(const float* const* channels, uint32_t channelCount, uint32_t frames, uint32_t sequence);
+extern uint32_t AnalysisInputBlocks;
+extern uint32_t AnalysisInputLastSequence;

@@ -1,0 +1,176 @@
+// The passes that tidy notes analysis has just added: joins at block boundaries, splits at onsets,
+// pitch changes and re-attacks, silence trimming, formant copying and retuning.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "audio_io/live_input_state.h"
+#include "document/new_note_passes.h"
+#include "document/note_body_measurements.h"
+#include "engine/analysis/analysis_onsets.h"
+#include "split_fixture.h"
+
+namespace {
+
+constexpr float kTol = 1e-4f;
+
+class NewNotePasses : public SplitFixture {
+protected:
+    void SetUp() override {
+        SplitFixture::SetUp();
+        AnalysisOnsetList.clear();
+        LivePassFirstNote = -1;
+    }
+    void TearDown() override {
+        AnalysisOnsetList.clear();
+        SplitFixture::TearDown();
+    }
+    // Marks every body of the track as new from analysis.
+    static void MarkNew(int32_t track) {
+        for (uint32_t i = 0; i < NoteCount(track); ++i) {
+            NoteAt(track, i).part.body->flags = static_cast<int16_t>(NoteAt(track, i).part.body->flags | 0x20);
+        }
+    }
+    // Sets the fundamental of frames [from, to) of note i, harmonics following, and the amplitude of
+    // every harmonic there.
+    static void Shape(int32_t track, uint32_t i, int32_t from, int32_t to, float f0, uint16_t amplitude) {
+        DLNoteData* body = NoteAt(track, i).part.body;
+        for (int32_t t = from; t < to; ++t) {
+            body->pitch[t] = f0;
+            body->formant[t] = f0;
+            for (uint32_t k = 0; k < body->harmonicCount; ++k) {
+                body->harmonics[k]->frequency[t] = f0 * static_cast<float>(k + 1);
+                body->harmonics[k]->amplitude[t] = amplitude;
+            }
+        }
+    }
+};
+
+TEST_F(NewNotePasses, BlockJoinsCloseContinuationsAndShortensTheRest) {
+    struct Row {
+        const char* name;
+        float semitones;
+        uint32_t notes;
+        int32_t frames;
+        float end;
+    };
+    const Row rows[] = {{"0.2 semitones apart join", 0.2f, 1, 20, 0.2f},
+                        {"0.4 semitones apart stay two", 0.4f, 2, 10, 0.1f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 0.11f}, {0.10f, 0.20f}}, 3, 200.0f);
+        Shape(track, 1, 0, 10, 200.0f * std::pow(2.0f, row.semitones / 12.0f), 3000);
+        MarkNew(track);
+        uint32_t first = 0;
+        NotesJoinAtBlockBoundary(10, &first, true, true);
+        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the block join";
+        EXPECT_EQ(Frames(track, 0), row.frames) << "the first note has the wrong number of frames";
+        EXPECT_NEAR(NoteAt(track, 0).end, row.end, kTol) << "the first note's end did not follow its body";
+        EXPECT_NEAR(NoteAt(track, 0).placementEnd, row.end, kTol) << "the placement end did not follow";
+        EXPECT_EQ(first, 0u) << "the lowest changed note index is wrong";
+    }
+}
+
+TEST_F(NewNotePasses, OneFrameNoteAtABoundaryIsDeleted) {
+    FixtureTrack table;
+    table.notes = {FixtureNote{0.09f, 0.11f, true, 0, 1}, FixtureNote{0.3f, 0.4f, true, 0, 10}};
+    const int32_t track = AddTrack(table, true);
+    uint32_t first = 0;
+    NotesJoinAtBlockBoundary(10, &first, true, true);
+    ASSERT_EQ(NoteCount(track), 1u) << "a one-frame note without continuation was kept";
+    EXPECT_NEAR(NoteAt(track, 0).start, 0.3f, kTol) << "the wrong note was deleted";
+}
+
+TEST_F(NewNotePasses, OnsetsSplitOnlyWellInsideANote) {
+    const int32_t track = AddFilledTrack({{0.0f, 1.0f}});
+    MarkNew(track);
+    AnalysisOnsetList = {0.02f, 0.5f};
+    NewNotesSplitAtOnsets(track);
+    ASSERT_EQ(NoteCount(track), 2u) << "only the onset in the middle should split the note";
+    EXPECT_NEAR(NoteAt(track, 0).end, 0.5f, kTol) << "the split is not at the onset";
+    EXPECT_NEAR(NoteAt(track, 1).start, 0.5f, kTol) << "the second part does not start at the onset";
+}
+
+TEST_F(NewNotePasses, PitchStepAndReattackSplitButASteadyBodyDoesNot) {
+    struct Row {
+        const char* name;
+        float secondF0;
+        uint16_t secondAmplitude;
+        bool splits;
+    };
+    const Row rows[] = {{"steady body", 200.0f, 3000, false},
+                        {"seven semitones up", 299.66f, 3000, true},
+                        {"10 dB re-attack", 200.0f, 9487, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 3, 200.0f);
+        Shape(track, 0, 0, 50, 200.0f, 3000);
+        Shape(track, 0, 50, 100, row.secondF0, row.secondAmplitude);
+        MarkNew(track);
+        NewNotesSplitAtPitchChanges(0, track);
+        if (!row.splits) {
+            EXPECT_EQ(NoteCount(track), 1u) << "a steady note was split";
+            continue;
+        }
+        ASSERT_GE(NoteCount(track), 2u) << "the change was not split";
+        bool cutNearStep = false;
+        for (uint32_t i = 1; i < NoteCount(track); ++i) {
+            cutNearStep = cutNearStep || std::fabs(NoteAt(track, i).start - 0.5f) < 0.1f;
+        }
+        EXPECT_TRUE(cutNearStep) << "no cut lies near the change at 0.5 s";
+    }
+}
+
+TEST_F(NewNotePasses, SilentHarmonicsAndFramesAreTrimmedAndFormantsCopied) {
+    const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 48, 100.0f);
+    DLNoteData* body = NoteAt(track, 0).part.body;
+    for (uint32_t k = 10; k < 48; ++k) {
+        for (int32_t t = 0; t < 100; ++t) body->harmonics[k]->amplitude[t] = 0;
+    }
+    for (uint32_t k = 0; k < 10; ++k) {
+        for (int32_t t = 80; t < 100; ++t) body->harmonics[k]->amplitude[t] = 0;
+    }
+    body->formant[3] = 55.0f;
+    MarkNew(track);
+    NewNotesTrimSilence(0, track);
+    NewNotesCopyPitchToFormant(0, track);
+    body = NoteAt(track, 0).part.body;
+    EXPECT_EQ(body->harmonicCount, 10) << "silent upper harmonics were kept";
+    EXPECT_EQ(Frames(track, 0), 80) << "the 20 silent frames were kept";
+    EXPECT_NEAR(NoteAt(track, 0).end, 0.8f, kTol) << "the note did not end earlier in proportion";
+    EXPECT_NEAR(NoteAt(track, 0).placementEnd, 0.8f, kTol) << "the placement end did not follow";
+    EXPECT_NEAR(NoteAt(track, 0).sourceEnd, 0.8f, kTol) << "the source end did not follow";
+    EXPECT_EQ(body->formant[3], body->pitch[3]) << "the formant was not set to the fundamental";
+    EXPECT_TRUE(NoteDataLayoutIsValid(body)) << "trimming broke the body's layout";
+}
+
+TEST_F(NewNotePasses, RetuneNeedsFourNotesAndMovesTheOddOneOut) {
+    auto setDeviation = [](DLNote& note, double d) {
+        const double f = 440.0 * (1.0 + d / 34.634308);
+        note.part.frequency = static_cast<float>(f);
+        note.part.pitch = static_cast<float>(DLFrequencyToPitch(f, 440.0));
+    };
+    {
+        const int32_t track = AddFilledTrack({{0.0f, 0.1f}, {0.2f, 0.3f}, {0.4f, 0.5f}});
+        DLTracks[track].flags |= kTrackFlagRetune;
+        const double d[3] = {-0.4, -0.4, 0.4};
+        for (uint32_t i = 0; i < 3; ++i) setDeviation(NoteAt(track, i), d[i]);
+        const float before = NoteAt(track, 2).part.pitch;
+        RetuneRecentNotes(0, -1, track);
+        EXPECT_EQ(NoteAt(track, 2).part.pitch, before) << "three examined notes were retuned";
+    }
+    ResetTable();
+    const int32_t track = AddFilledTrack({{0.0f, 0.1f}, {0.2f, 0.3f}, {0.4f, 0.5f}, {0.6f, 0.7f}, {0.8f, 0.9f}});
+    DLTracks[track].flags |= kTrackFlagRetune;
+    const double d[5] = {-0.4, -0.4, 0.4, -0.4, -0.4};
+    for (uint32_t i = 0; i < 5; ++i) setDeviation(NoteAt(track, i), d[i]);
+    const float sharpBefore = NoteAt(track, 2).part.pitch;
+    const float flatBefore = NoteAt(track, 0).part.pitch;
+    RetuneRecentNotes(0, -1, track);
+    EXPECT_NEAR(NoteAt(track, 2).part.pitch, sharpBefore + 1.0f, kTol) << "the sharp note against a flat majority did not move up";
+    EXPECT_EQ(NoteAt(track, 0).part.pitch, flatBefore) << "a note of the majority was moved";
+}
+
+}  // namespace
