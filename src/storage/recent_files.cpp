@@ -3,4 +3,22 @@
 // Main thread only.
 #include "storage/recent_files.h"
 
+#include <cstring>
+
+#include "platform/wide_string.h"
+
 RecentFilesRecord RecentFiles = {};
+
+void RecentFilesAdd(const char16_t* path) {
+    if (path == nullptr || path[0] == 0) return;
+    int32_t found = RecentFiles.count < kRecentFileLimit ? RecentFiles.count : kRecentFileLimit - 1;
+    for (int32_t i = 0; i < RecentFiles.count; ++i) {
+        if (WideCompare(RecentFiles.paths[i], path) == 0) {
+            found = i;
+            break;
+        }
+    }
+    if (found == RecentFiles.count && RecentFiles.count < kRecentFileLimit) ++RecentFiles.count;
+    std::memmove(RecentFiles.paths[1], RecentFiles.paths[0], sizeof RecentFiles.paths[0] * found);
+    WideCopy(RecentFiles.paths[0], kRecentFilePathUnits, path);
+}

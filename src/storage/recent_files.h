@@ -13,5 +13,9 @@ struct RecentFilesRecord {
     int32_t count;  // 0 .. kRecentFileLimit
 };
 
-// Interim: only the list; adding an opened file to it is not built yet.
 extern RecentFilesRecord RecentFiles;
+
+// Puts path at the head of the list: an equal path already listed moves up, otherwise the oldest
+// path drops off a full list. A null or empty path changes nothing.
+// Interim: the recent-files menu is not rebuilt and the settings are not saved at once.
+void RecentFilesAdd(const char16_t* path);

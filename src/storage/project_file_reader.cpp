@@ -1,0 +1,64 @@
+// The whole project file layout read into tracks (see project_file_reader.h).
+// Main thread.
+#include "storage/project_file_reader.h"
+
+#include "document/track_table.h"
+#include "platform/byte_order_io.h"
+#include "sounds/palette_block.h"
+#include "storage/project_file_format.h"
+#include "storage/project_view_state.h"
+
+namespace {
+
+// Places and reads body k; false when refused.
+bool ReadBody(FILE* file, uint32_t k, int32_t flagsWord, const ProjectReadRequest& request,
+              ProjectReadResult* result) {
+    const uint32_t lists = ReadProjectListCount(file, result->version);
+    const int32_t track = DLAddTrack(DLNumTracks, lists, 0, 1, 0, 0, static_cast<int32_t>(k), 0);
+    if (track < 0) {
+        result->status = kProjectReadNoTrack;
+        return false;
+    }
+    if (result->firstTrack < 0) result->firstTrack = track;
+    ++result->tracksPlaced;
+    DLTracks[track].flags &= static_cast<uint8_t>(~kTrackFlagCutClear);
+    const ProjectBodyReadMode mode{result->version, flagsWord, !result->isBackup, request.restore,
+                                   request.keepIds, false, request.placeLayer, request.placerContext,
+                                   nullptr, nullptr};
+    if (ReadProjectTrackBody(file, static_cast<uint32_t>(track), lists, mode) == 0) {
+        result->status = kProjectReadCorrupt;
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+ProjectReadResult ReadProjectLayout(FILE* file, const ProjectReadRequest& request) {
+    ProjectReadResult result{kProjectReadCorrupt, 0, false, 0, -1, 0};
+    ProjectPreamble preamble{};
+    const ProjectPreambleResult accepted = ReadProjectPreamble(file, request.snapshotOnly, &preamble);
+    if (accepted == kPreambleTooNew) result.status = kProjectReadTooNew;
+    if (accepted != kPreambleAccepted) return result;
+    result.version = preamble.version;
+    result.isBackup = preamble.isBackup;
+    if (!SoundPaletteReadBlock(file, result.version)) {
+        result.status = kProjectReadPaletteRefused;
+        return result;
+    }
+    const int32_t count = ReadInt32(file);
+    const int32_t flagsWord = ReadInt32(file);
+    if (count < 0 || static_cast<uint32_t>(count) > kMaxTracks) return result;
+    result.trackCount = static_cast<uint32_t>(count);
+    for (uint32_t k = 0; k < result.trackCount; ++k) {
+        ProjectTrackHeader header;
+        ReadProjectTrackHeader(file, &header, result.version, k);
+    }
+    for (uint32_t k = 0; k < result.trackCount; ++k) {
+        if (!ReadBody(file, k, flagsWord, request, &result)) return result;
+    }
+    if (ReadProjectViewState(file, result.version, result.trackCount, request.restoreView) == 0) return result;
+    if (!request.restore) SkipProjectTrailer(file, result.version);
+    result.status = kProjectReadDone;
+    return result;
+}
