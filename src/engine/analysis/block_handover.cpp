@@ -1,0 +1,404 @@
+// The block hand-over (see block_handover.h): a list of per-block records, newest first, each holding
+// the stages its block has published. Every access goes through DLHandoverMutex (a recursive platform
+// mutex, made on first use); readers poll every 30 ms with it released. Records are owned by the list
+// and freed by the successor block (DLHandoverFree) or by the engine's stop.
+#include "engine/analysis/block_handover.h"
+
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <new>
+
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/segmentation/event_regions.h"
+#include "engine/segmentation/segmentation_drivers.h"
+#include "platform/task.h"
+
+MutexHandle DLHandoverMutex = nullptr;
+
+struct DLHandoverRecord {
+    uint32_t blockIndex;
+    uint32_t sectionKey;
+    uint32_t stage;
+    uint32_t peakFrameCount;
+    DLSpectralPeak* peaks;   // (DLLookaheadFrames + 1) x 512
+    uint16_t* peakCounts;    // DLLookaheadFrames + 1
+    uint32_t peakFrames;     // room of the two above, in frames
+    int32_t bandFrameCount[2];       // stage 2, stage 5
+    DLBandRecord* bandLists[2];      // (DLHistoryFrames + DLLookaheadFrames) x 464 each
+    uint16_t* bandCounts[2];
+    uint32_t bandFrames;             // room of the band lists, in frames
+    DLSegRegion* carried[2];
+    uint32_t carriedCount[2];
+    uint8_t* noteWindow;             // windowEntries x noteEntryBytes
+    uint32_t noteCount;
+    uint32_t windowEntries;          // M, fixed at creation
+    uint32_t noteEntryBytes;
+    DLPartialTrack* tracks;          // kMaxHandoverTracks
+    uint32_t trackCount;
+    DLHandoverRecord* previous;
+    DLHandoverRecord* next;
+};
+
+namespace {
+
+DLHandoverRecord* gList = nullptr;
+std::map<const DLBlockState*, DLHandoverWorkerFields>& Bindings() {
+    static std::map<const DLBlockState*, DLHandoverWorkerFields> bindings;
+    return bindings;
+}
+
+MutexHandle* Mutex() {
+    static const bool made = [] {
+        CreateRecursiveMutex(&DLHandoverMutex);
+        return true;
+    }();
+    (void)made;
+    return &DLHandoverMutex;
+}
+
+void Lock() { WaitForMutex(Mutex(), kWaitForever); }
+void Unlock() { ReleaseMutex(Mutex()); }
+
+// The worker's bound fields; false when it is not bound. Takes the mutex briefly.
+bool FieldsOf(const DLBlockState* worker, DLHandoverWorkerFields* out) {
+    if (worker == nullptr) return false;
+    Lock();
+    const auto it = Bindings().find(worker);
+    const bool found = it != Bindings().end();
+    if (found) *out = it->second;
+    Unlock();
+    return found;
+}
+
+DLHandoverRecord* Find(uint32_t blockIndex, uint32_t sectionKey) {
+    for (DLHandoverRecord* r = gList; r != nullptr; r = r->next) {
+        if (r->blockIndex == blockIndex && r->sectionKey == sectionKey) return r;
+    }
+    return nullptr;
+}
+
+void FreeRecord(DLHandoverRecord* r) {
+    delete[] r->peaks;
+    delete[] r->peakCounts;
+    for (uint32_t s = 0; s < 2; ++s) {
+        delete[] r->bandLists[s];
+        delete[] r->bandCounts[s];
+        DLCarriedRegionsFree(r->carried[s], r->carriedCount[s]);
+    }
+    delete[] r->noteWindow;
+    for (uint32_t i = 0; i < r->trackCount; ++i) delete[] r->tracks[i].points;
+    delete[] r->tracks;
+    if (r->previous != nullptr) r->previous->next = r->next;
+    if (r->next != nullptr) r->next->previous = r->previous;
+    if (gList == r) gList = r->next;
+    delete r;
+}
+
+void PutHistory(DLBlockState* worker, uint32_t which, uint32_t stage, int32_t upTo, DLSegRegion* buffer,
+                uint32_t count) {
+    DLHandoverRecord* r = DLHandoverLockOwn(worker);
+    if (r == nullptr) {
+        // No record to own it: the buffer would be lost, so it is released here.
+        DLCarriedRegionsFree(buffer, count);
+        return;
+    }
+    const int32_t s = worker->endFrame - static_cast<int32_t>(DLHistoryFrames);
+    int32_t frames = upTo > s ? upTo - s : 0;
+    frames = std::min(frames, static_cast<int32_t>(r->bandFrames));
+    int32_t copied = 0;
+    for (int32_t i = 0; i < frames; ++i) {
+        const int64_t slot = static_cast<int64_t>(worker->endFrame) - worker->firstFrame + i;
+        if (slot < 0 || slot >= static_cast<int64_t>(worker->bandRingSlots)) break;
+        const uint16_t n = std::min<uint16_t>(worker->bandRecordCounts[slot], kMaxFrameBandRecords);
+        r->bandCounts[which][i] = n;
+        std::memcpy(r->bandLists[which] + static_cast<size_t>(i) * kMaxFrameBandRecords,
+                    worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords, sizeof(DLBandRecord) * n);
+        copied = i + 1;
+    }
+    r->bandFrameCount[which] = copied;
+    DLCarriedRegionsFree(r->carried[which], r->carriedCount[which]);
+    r->carried[which] = buffer;
+    r->carriedCount[which] = count;
+    r->stage = stage;
+    Unlock();
+}
+
+int32_t GetHistory(DLBlockState* worker, uint32_t which, uint32_t stage, DLSegRegion** buffer, uint32_t* count) {
+    *buffer = nullptr;
+    *count = 0;
+    DLHandoverRecord* p = DLHandoverWaitPrevious(worker, stage);
+    const int32_t first = static_cast<int32_t>(worker->firstFrame);
+    if (p == nullptr) return first;
+    const int32_t frames = p->bandFrameCount[which];
+    for (int32_t i = 0; i < frames && static_cast<uint32_t>(i) < worker->bandRingSlots; ++i) {
+        const uint16_t n = p->bandCounts[which][i];
+        worker->bandRecordCounts[i] = n;
+        std::memcpy(worker->bandRecords + static_cast<size_t>(i) * kMaxFrameBandRecords,
+                    p->bandLists[which] + static_cast<size_t>(i) * kMaxFrameBandRecords, sizeof(DLBandRecord) * n);
+    }
+    *buffer = p->carried[which];
+    *count = p->carriedCount[which];
+    Unlock();
+    return std::max(first, first - static_cast<int32_t>(DLHistoryFrames) + frames);
+}
+
+}  // namespace
+
+void DLHandoverBindWorker(const DLBlockState* worker, const DLHandoverWorkerFields& fields) {
+    Lock();
+    Bindings()[worker] = fields;
+    Unlock();
+}
+
+void DLHandoverUnbindWorker(const DLBlockState* worker) {
+    Lock();
+    Bindings().erase(worker);
+    Unlock();
+}
+
+bool DLHandoverWorkerFieldsOf(const DLBlockState* worker, DLHandoverWorkerFields* out) {
+    return FieldsOf(worker, out);
+}
+
+uint32_t DLHandoverNoteWindowEntries() {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || !(track->timeStep > 0.0)) return 0;
+    return static_cast<uint32_t>(0.2 / track->timeStep + 0.5001);
+}
+
+bool DLHandoverCreate(DLBlockState* worker) {
+    DLHandoverWorkerFields fields{};
+    if (!FieldsOf(worker, &fields)) return false;
+    DLHandoverRecord* r = new (std::nothrow) DLHandoverRecord();
+    if (r == nullptr) return false;
+    r->blockIndex = fields.blockIndex;
+    r->sectionKey = fields.sectionKey;
+    r->peakFrames = DLLookaheadFrames + 1;
+    r->bandFrames = DLHistoryFrames + DLLookaheadFrames;
+    r->windowEntries = DLHandoverNoteWindowEntries();
+    r->noteEntryBytes = fields.noteEntryBytes;
+    r->noteCount = r->windowEntries;
+    r->peaks = new (std::nothrow) DLSpectralPeak[static_cast<size_t>(r->peakFrames) * kMaxFramePeaks];
+    r->peakCounts = new (std::nothrow) uint16_t[r->peakFrames]();
+    bool ok = r->peaks != nullptr && r->peakCounts != nullptr;
+    for (uint32_t s = 0; s < 2; ++s) {
+        r->bandLists[s] = new (std::nothrow) DLBandRecord[static_cast<size_t>(r->bandFrames) * kMaxFrameBandRecords];
+        r->bandCounts[s] = new (std::nothrow) uint16_t[r->bandFrames]();
+        ok = ok && r->bandLists[s] != nullptr && r->bandCounts[s] != nullptr;
+    }
+    r->noteWindow = new (std::nothrow) uint8_t[std::max<size_t>(1, static_cast<size_t>(r->windowEntries) * r->noteEntryBytes)]();
+    r->tracks = new (std::nothrow) DLPartialTrack[kMaxHandoverTracks]();
+    ok = ok && r->noteWindow != nullptr && r->tracks != nullptr;
+    Lock();
+    r->next = gList;
+    if (gList != nullptr) gList->previous = r;
+    gList = r;
+    if (!ok) FreeRecord(r);
+    Unlock();
+    return ok;
+}
+
+void DLHandoverFree(DLBlockState* worker) {
+    DLHandoverWorkerFields fields{};
+    if (worker != nullptr) {
+        if (!FieldsOf(worker, &fields)) return;
+        if (fields.blockIndex == fields.sectionFirstBlock) return;
+    }
+    Lock();
+    DLHandoverRecord* r = gList;
+    while (r != nullptr) {
+        DLHandoverRecord* next = r->next;
+        if (worker == nullptr || (r->blockIndex == fields.blockIndex - 1 && r->sectionKey == fields.sectionKey)) {
+            FreeRecord(r);
+        }
+        r = next;
+    }
+    Unlock();
+}
+
+DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k) {
+    DLHandoverWorkerFields fields{};
+    if (!FieldsOf(worker, &fields)) return nullptr;
+    if (fields.blockIndex == fields.sectionFirstBlock) return nullptr;
+    for (;;) {
+        Lock();
+        DLHandoverRecord* r = Find(fields.blockIndex - 1, fields.sectionKey);
+        if (r != nullptr && r->stage >= k) return r;
+        Unlock();
+        SleepMs(kHandoverPollMs);
+    }
+}
+
+DLHandoverRecord* DLHandoverLockOwn(DLBlockState* worker) {
+    DLHandoverWorkerFields fields{};
+    if (!FieldsOf(worker, &fields)) return nullptr;
+    Lock();
+    DLHandoverRecord* r = Find(fields.blockIndex, fields.sectionKey);
+    if (r == nullptr) Unlock();
+    return r;
+}
+
+void DLHandoverPutBandHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count) {
+    PutHistory(worker, 0, 2, upToFrame, buffer, count);
+}
+
+void DLHandoverPutSegmentHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count) {
+    PutHistory(worker, 1, 5, upToFrame, buffer, count);
+}
+
+int32_t DLHandoverGetBandHistory(DLBlockState* worker, DLSegRegion** buffer, uint32_t* count) {
+    return GetHistory(worker, 0, 2, buffer, count);
+}
+
+int32_t DLHandoverGetSegmentHistory(DLBlockState* worker, DLSegRegion** buffer, uint32_t* count) {
+    return GetHistory(worker, 1, 5, buffer, count);
+}
+
+void DLHandoverPutPeakFrames(DLBlockState* worker, int32_t fromFrame, int32_t toFrame) {
+    DLHandoverWorkerFields fields{};
+    if (!FieldsOf(worker, &fields)) return;
+    DLHandoverRecord* r = DLHandoverLockOwn(worker);
+    if (r == nullptr) return;
+    int32_t n = std::max(0, toFrame - fromFrame);
+    n = std::min(n, static_cast<int32_t>(r->peakFrames));
+    r->peakCounts[0] = 0;
+    for (int32_t i = 0; i < n; ++i) {
+        const int64_t slot = static_cast<int64_t>(fromFrame) + i - worker->firstFrame;
+        uint16_t count = 0;
+        if (slot >= 0 && fields.peaks != nullptr && fields.peakCounts != nullptr) {
+            count = std::min<uint16_t>(fields.peakCounts[slot], kMaxFramePeaks);
+            std::memcpy(r->peaks + static_cast<size_t>(i) * kMaxFramePeaks,
+                        fields.peaks + static_cast<size_t>(slot) * kMaxFramePeaks, sizeof(DLSpectralPeak) * count);
+        }
+        r->peakCounts[i] = count;
+    }
+    r->peakFrameCount = static_cast<uint32_t>(n);
+    r->stage = 3;
+    Unlock();
+}
+
+int32_t DLHandoverGetPeakFrames(DLBlockState* worker, DLSpectralPeak** firstPeaks, uint32_t* firstCount) {
+    *firstPeaks = nullptr;
+    *firstCount = 0;
+    DLHandoverWorkerFields fields{};
+    FieldsOf(worker, &fields);
+    DLHandoverRecord* p = DLHandoverWaitPrevious(worker, 3);
+    const int32_t first = static_cast<int32_t>(worker->firstFrame);
+    if (p == nullptr) return first;
+    *firstPeaks = p->peaks;
+    *firstCount = p->peakCounts[0];
+    for (uint32_t j = 1; j < p->peakFrameCount; ++j) {
+        if (fields.peaks == nullptr || fields.peakCounts == nullptr) break;
+        fields.peakCounts[j - 1] = p->peakCounts[j];
+        std::memcpy(fields.peaks + static_cast<size_t>(j - 1) * kMaxFramePeaks,
+                    p->peaks + static_cast<size_t>(j) * kMaxFramePeaks, sizeof(DLSpectralPeak) * p->peakCounts[j]);
+    }
+    const int32_t result = first + static_cast<int32_t>(p->peakFrameCount) - 1;
+    Unlock();
+    return result;
+}
+
+void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count) {
+    DLHandoverRecord* r = DLHandoverLockOwn(worker);
+    if (r == nullptr) return;
+    if (count == 0 && window == nullptr) {
+        r->noteCount = 0;
+        r->stage = 4;
+        Unlock();
+        return;
+    }
+    const size_t bytes = r->noteEntryBytes;
+    uint8_t* entries = static_cast<uint8_t*>(window);
+    if (entries != nullptr && bytes > 0) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint64_t from = static_cast<uint64_t>(i) + DLLookaheadFrames;
+            if (from < count) {
+                std::memmove(entries + i * bytes, entries + from * bytes, bytes);
+            } else {
+                std::memset(entries + i * bytes, 0, bytes);
+            }
+        }
+        // The window size was fixed when the record was made: copy M entries whatever count an
+        // earlier (empty) publication left in the record; a shorter caller window is zero-filled.
+        const uint32_t copy = std::min(r->windowEntries, count);
+        std::memcpy(r->noteWindow, entries, copy * bytes);
+        std::memset(r->noteWindow + copy * bytes, 0, (r->windowEntries - copy) * bytes);
+    }
+    r->noteCount = count;
+    r->stage = 4;
+    Unlock();
+}
+
+void DLHandoverGetNoteWindow(DLBlockState* worker, void** window, uint32_t* count) {
+    *window = nullptr;
+    *count = 0;
+    DLHandoverRecord* p = DLHandoverWaitPrevious(worker, 4);
+    if (p == nullptr) return;
+    *window = p->noteWindow;
+    *count = p->noteCount;
+    Unlock();
+}
+
+void DLHandoverPutOpenTracks(DLBlockState* worker) {
+    DLHandoverWorkerFields fields{};
+    if (!FieldsOf(worker, &fields)) return;
+    DLHandoverRecord* r = DLHandoverLockOwn(worker);
+    if (r == nullptr) return;
+    for (uint32_t i = 0; i < r->trackCount; ++i) delete[] r->tracks[i].points;
+    r->trackCount = 0;
+    const int64_t middle = static_cast<int64_t>(worker->firstFrame) + DLBlockFrames / 2;
+    const int64_t blockFrames = DLBlockFrames;
+    for (uint32_t i = 0; i < fields.openTrackCount && fields.openTracks != nullptr; ++i) {
+        const DLPartialTrack& t = fields.openTracks[i];
+        if ((t.flags & kTrackClosed) != 0) continue;
+        const uint32_t minimum = DLMinTrackFrames(t.kind, -1, t.groupFundamental);
+        if (DLTrackHasEnoughPoints(&t, minimum) == 0) continue;
+        const int64_t s = t.startFrame;
+        const int64_t e = s + t.pointCount;
+        if (!(worker->endFrame > s && middle <= e)) continue;
+        if (r->trackCount >= kMaxHandoverTracks) continue;
+        const int64_t d0 = std::min<int64_t>(0, s - blockFrames);
+        const int64_t points = static_cast<int64_t>(t.pointCount) + d0;
+        // A track that ends before frame DLBlockFrames would keep no point at all.
+        if (points <= 0) continue;
+        DLPartialPoint* copy = new (std::nothrow) DLPartialPoint[static_cast<size_t>(points)];
+        if (copy == nullptr) continue;
+        std::memcpy(copy, t.points + (-d0), sizeof(DLPartialPoint) * static_cast<size_t>(points));
+        DLPartialTrack& out = r->tracks[r->trackCount++];
+        out = t;
+        out.points = copy;
+        out.pointCount = static_cast<uint16_t>(points);
+        out.startFrame = static_cast<int16_t>(s - d0 - blockFrames);
+    }
+    r->stage = 6;
+    Unlock();
+}
+
+void DLHandoverGetOpenTracks(DLBlockState* worker, DLPartialTrack** tracks, uint32_t* count) {
+    *tracks = nullptr;
+    *count = 0;
+    DLHandoverRecord* p = DLHandoverWaitPrevious(worker, 6);
+    if (p == nullptr) return;
+    *tracks = p->tracks;
+    *count = p->trackCount;
+    Unlock();
+}
+
+uint32_t DLHandoverStage(DLBlockState* worker) {
+    DLHandoverRecord* r = DLHandoverLockOwn(worker);
+    if (r == nullptr) return 0;
+    const uint32_t stage = r->stage;
+    Unlock();
+    return stage;
+}
+
+uint32_t DLHandoverRecordCount() {
+    Lock();
+    uint32_t n = 0;
+    for (DLHandoverRecord* r = gList; r != nullptr; r = r->next) ++n;
+    Unlock();
+    return n;
+}

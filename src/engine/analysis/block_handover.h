@@ -1,0 +1,100 @@
+// The block hand-over: the store through which an analysis block publishes, stage by stage, the state
+// its successor in the same section needs (band history, seam peaks, the recent-note window, carried
+// segmentation regions, open partial tracks), and through which the successor waits for it and takes
+// it over. One global list of records under DLHandoverMutex; a reader polls every 30 ms with the mutex
+// released between polls. Data handed out by pointer stays the predecessor's until DLHandoverFree.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/analysis_records.h"
+#include "engine/analysis/block_state.h"
+#include "platform/mutex.h"
+
+struct DLSegRegion;
+
+// Open partial tracks one hand-over record holds.
+constexpr uint32_t kMaxHandoverTracks = 15360;
+// Poll period of a reader waiting for its predecessor, ms.
+constexpr int64_t kHandoverPollMs = 30;
+
+// Guards the record list and every record. Made on first use; waited on without a time-out.
+extern MutexHandle DLHandoverMutex;
+
+// The hand-over fields of a worker: the block key, the per-frame peak store and the open tracks.
+// Interim: kept beside the block state (bound with DLHandoverBindWorker) until the worker context
+// carries them; the open tracks are partial tracks whose group fundamental stands for the track's
+// frequency, and the note-window entry size is given here until the found-note window is laid out.
+struct DLHandoverWorkerFields {
+    uint32_t blockIndex;
+    uint32_t sectionFirstBlock;  // a block whose index equals it has no predecessor
+    uint32_t sectionKey;
+    DLSpectralPeak* peaks;       // 512 per frame, frame f at slot f - first frame
+    uint16_t* peakCounts;        // one per frame
+    DLPartialTrack* openTracks;  // the block's open tracks
+    uint32_t openTrackCount;
+    uint32_t noteEntryBytes;     // bytes of one note-window entry
+};
+
+// Binds (or rebinds) the hand-over fields to a worker's block state; the pointers stay the caller's.
+void DLHandoverBindWorker(const DLBlockState* worker, const DLHandoverWorkerFields& fields);
+// Forgets the binding of a worker (after its last block).
+void DLHandoverUnbindWorker(const DLBlockState* worker);
+// The fields bound to a worker into *out; false (out untouched) when it is not bound.
+bool DLHandoverWorkerFieldsOf(const DLBlockState* worker, DLHandoverWorkerFields* out);
+
+// Entries of the note window: trunc(0.2 s / time step + 0.5001) of the current track.
+uint32_t DLHandoverNoteWindowEntries();
+
+// Makes the block's record (stage 0, zeroed note window of M entries, count M) in front of the list.
+// Call once per block before its analysis starts. Returns false when memory runs out or the worker is
+// not bound.
+bool DLHandoverCreate(DLBlockState* worker);
+
+// With a worker: frees the predecessor's record (nothing for the first block of a section). With
+// null: frees every record (the engine's stop, after all workers went idle). Frees the peak and band
+// lists, both carried buffers with their end profiles, the note window and the open tracks' points.
+void DLHandoverFree(DLBlockState* worker);
+
+struct DLHandoverRecord;
+// The predecessor's record once its stage is at least k, returned with DLHandoverMutex held; null at
+// once (mutex not taken) for the first block of a section. Waits without a time-out.
+DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k);
+// The block's own record with DLHandoverMutex held; null (mutex released) when it is gone.
+DLHandoverRecord* DLHandoverLockOwn(DLBlockState* worker);
+
+// Stage 2 / stage 5: publishes the band records of the frames end frame - DLHistoryFrames .. upTo - 1
+// and takes ownership of the carried-region buffer (freeing the one held before).
+void DLHandoverPutBandHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count);
+void DLHandoverPutSegmentHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count);
+// Stage 2 / stage 5: waits for the predecessor, copies its band history into the look-back slots of
+// the ring and lends its carried buffer (*buffer, *count; null and 0 without a predecessor). Returns
+// the first frame the history does not cover (the block's first frame at the least).
+int32_t DLHandoverGetBandHistory(DLBlockState* worker, DLSegRegion** buffer, uint32_t* count);
+int32_t DLHandoverGetSegmentHistory(DLBlockState* worker, DLSegRegion** buffer, uint32_t* count);
+
+// Stage 3: publishes the peak lists of the frames [fromFrame, toFrame).
+void DLHandoverPutPeakFrames(DLBlockState* worker, int32_t fromFrame, int32_t toFrame);
+// Stage 3: lends the predecessor's frame-0 peaks (*firstPeaks, *firstCount), copies its later frames
+// into peak store slots 0.. and returns the block's first frame + the frame count - 1 (the first
+// frame without a predecessor).
+int32_t DLHandoverGetPeakFrames(DLBlockState* worker, DLSpectralPeak** firstPeaks, uint32_t* firstCount);
+
+// Stage 4: publishes the note window. Null and 0 publish an empty window. Otherwise the caller's
+// window (most recent frame first, M entries) is slid by DLLookaheadFrames in place and its M entries
+// are copied (M fixed when the record was made, whatever count an earlier publication left).
+void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count);
+// Stage 4: lends the predecessor's window and its entry count (null and 0 without a predecessor).
+void DLHandoverGetNoteWindow(DLBlockState* worker, void** window, uint32_t* count);
+
+// Stage 6: publishes the open tracks that are not closed, have enough counting points, start before
+// the end frame and reach the block's middle; each is re-based by DLBlockFrames (leading points before
+// frame DLBlockFrames dropped, first frame 0). At most kMaxHandoverTracks.
+void DLHandoverPutOpenTracks(DLBlockState* worker);
+// Stage 6: lends the predecessor's open tracks (null and 0 without a predecessor).
+void DLHandoverGetOpenTracks(DLBlockState* worker, DLPartialTrack** tracks, uint32_t* count);
+
+// The stage a block's record has reached (0 when it has no record). For tests and diagnostics.
+uint32_t DLHandoverStage(DLBlockState* worker);
+// Records currently in the list. For tests and diagnostics.
+uint32_t DLHandoverRecordCount();

@@ -1,0 +1,143 @@
+// Choice of a frame's next note candidate (see candidate_choice.h). Amplitudes are summed on the
+// expanded scale and kept on the compressed one; the harmonic series of what the found notes explain is
+// shaped with the spectrum peak picking before it is taken out.
+#include "engine/analysis/candidate_choice.h"
+
+#include <algorithm>
+
+#include "document/note_record.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/harmonic_series_shaping.h"
+#include "engine/analysis/level_pitch_conversions.h"
+
+namespace {
+
+constexpr uint32_t kMatchesPerHarmonic = 8;
+
+struct HarmonicMatch {
+    int32_t slot;  // the candidate's harmonic index (0-based)
+    float weight;
+};
+
+// A_g: the strength of a found note over its 48 harmonics.
+float NoteStrength(const DLFoundNote& g) {
+    float sum = 0.0f;
+    for (uint32_t k = 0; k < kRecordHarmonics; ++k) sum += std::max(0.5f * g.assignedAmplitudes[k], g.peaks[k].level);
+    return sum;
+}
+
+}  // namespace
+
+DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLFoundNote* notes, uint32_t noteCount,
+                                            uint8_t* verdict) {
+    *verdict = 0;
+    DLFundamentalCandidate* choice = nullptr;
+    float best = 0.0f;
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate* c = &ctx->candidates[ctx->order[p]];
+        if (!(c->frequency <= ctx->upperFrequencyLimit)) continue;
+        if (c->amplitudeSum > best) {
+            best = c->amplitudeSum;
+            choice = c;
+        }
+    }
+    if (choice == nullptr) return nullptr;
+    const float t = DLCandidateThreshold(choice, notes, noteCount);
+    const float s = DLCandidateResidualScore(choice, notes, noteCount);
+    if (s > t) *verdict = kCandidateAccepted;
+    return choice;
+}
+
+float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLFoundNote* notes, uint32_t noteCount) {
+    if (cand->historyLength >= 3) return 32.0f;
+    const float lowerBelow = cand->slots[0].pitch - 0.6666667f;
+    float q = 0.0f;
+    float lowerSum = 0.0f;
+    float allSum = 0.0f;
+    const bool voiceOrWide = modeVoice || modeWide;
+    for (uint32_t i = 0; i < noteCount; ++i) {
+        const float a = NoteStrength(notes[i]);
+        allSum += a;
+        if (notes[i].peaks[0].pitch < lowerBelow) {
+            lowerSum += a;
+            if (voiceOrWide) q = std::max(q, a / 4.0f);
+        }
+    }
+    const float c = modeVoice ? 0.055f : 0.06f;
+    return std::max({q, 0.075f * lowerSum, c * allSum, 200.0f});
+}
+
+float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLFoundNote* notes, uint32_t noteCount) {
+    float best = 0.0f;
+    for (uint32_t i = 0; i < kRecordHarmonics; ++i) best += cand->slots[i].amplitude;
+    if ((!modeVoice && !modeWide) || noteCount == 0) return best;
+
+    float held[kRecordHarmonics];
+    for (uint32_t i = 0; i < kRecordHarmonics; ++i) held[i] = 0.8f * cand->historyMaxima[i];
+    float explained[kRecordHarmonics] = {};
+    const bool stereo = AnalysisChannelSlots >= 3;
+
+    for (uint32_t gi = 0; gi < noteCount; ++gi) {
+        const DLFoundNote& g = notes[gi];
+        const float p = stereo ? static_cast<float>(DLPanCloseness(g.pan, cand->pan)) : 1.0f;
+        if (p == 0.0f) continue;
+        float a[kRecordHarmonics];
+        for (uint32_t i = 0; i < kRecordHarmonics; ++i) a[i] = cand->slots[i].amplitude;
+
+        HarmonicMatch matches[kRecordHarmonics][kMatchesPerHarmonic];
+        uint32_t matchCount[kRecordHarmonics] = {};
+        const bool octaveAbove = static_cast<int32_t>(cand->frequency / g.f0 + 0.5f) > 1 && g.f0 > 250.0f &&
+                                 cand->historyLength < 2;
+        for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+            const float fh = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(h + 1), g.inharmonicity, g.f0);
+            int32_t lo = 0;
+            int32_t hi = -1;
+            DLHarmonicNumberRange(&lo, &hi, g.f0, fh, cand->frequency, cand->inharmonicity);
+            for (int32_t i = lo; i <= hi; ++i) {
+                const DLCandidateSlot& slot = cand->slots[i - 1];
+                if (slot.peak < 0) continue;
+                const float fi =
+                    DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(i), cand->inharmonicity, cand->frequency);
+                const float m = DLHarmonicMatchScore(g.peaks[h].pitch, slot.pitch, fh, fi, 2.0f);
+                if (m * p == 0.0f || matchCount[h] >= kMatchesPerHarmonic) continue;
+                matches[h][matchCount[h]++] = {i - 1, octaveAbove ? p : m * p};
+            }
+        }
+
+        float r[kRecordHarmonics] = {};
+        for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+            float s = 0.0f;
+            for (uint32_t j = 0; j < matchCount[h]; ++j) {
+                const HarmonicMatch& mt = matches[h][j];
+                s += DLExpandAmplitude(std::max(cand->slots[mt.slot].amplitude, held[mt.slot]) * mt.weight);
+            }
+            explained[h] = DLCompressAmplitude(DLExpandAmplitude(explained[h]) + s);
+            r[h] = DLCompressAmplitude(s);
+        }
+        float picked[kRecordHarmonics];
+        DLSpectrumPickPeaks(explained, picked, kRecordHarmonics, g.f0);
+
+        for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+            if (matchCount[h] == 0) continue;
+            float w = 0.0f;
+            for (uint32_t j = 0; j < matchCount[h]; ++j) w += matches[h][j].weight;
+            const float e = std::max(0.0f, DLExpandAmplitude(r[h]) -
+                                               (DLExpandAmplitude(explained[h]) - DLExpandAmplitude(picked[h])));
+            for (uint32_t j = 0; j < matchCount[h]; ++j) {
+                const HarmonicMatch& mt = matches[h][j];
+                const float left = DLExpandAmplitude(cand->slots[mt.slot].amplitude) - e * mt.weight / w;
+                a[mt.slot] = std::min(a[mt.slot], std::max(0.0f, DLCompressAmplitude(left)));
+            }
+        }
+
+        const float f1 = DLHarmonicFrequency(kPartialHarmonic, 1.0f, cand->inharmonicity, cand->frequency);
+        const float f2 = DLHarmonicFrequency(kPartialHarmonic, 2.0f, cand->inharmonicity, cand->frequency);
+        float total = 0.0f;
+        for (uint32_t i = 0; i < kRecordHarmonics; ++i)
+            total += static_cast<float>(DLLoudnessWeighted(a[i], i == 0 ? f1 : f2));
+        best = std::min(best, total);
+        if (best == 0.0f) return 0.0f;
+    }
+    return best;
+}

@@ -1,0 +1,346 @@
+// Candidate ranking and clean-up per frame (see candidate_ranking.h). Amplitudes are shaped on the
+// compressed scale; claimed shares are kept on the expanded scale so that they add up. The segmented
+// energy near a harmonic comes from the segmentation's band-record ring.
+#include "engine/analysis/candidate_ranking.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/note_record.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/harmonic_series_shaping.h"
+#include "engine/analysis/index_sorts.h"
+#include "engine/analysis/level_pitch_conversions.h"
+#include "engine/analysis/partial_match_score.h"
+#include "engine/segmentation/segmentation_drivers.h"
+#include "recognition/pan_compatibility.h"
+
+namespace {
+
+constexpr float kSegmentedEnergyFactor = 3.5f;
+constexpr uint32_t kAllLayers = 255;
+constexpr uint32_t kVoiceEventTag = 64;
+
+DLFundamentalCandidate& At(DLCandidateState* ctx, uint32_t position) {
+    return ctx->candidates[ctx->order[position]];
+}
+
+// Drops removed candidates (f0 0) from the order list, order kept.
+void CompactOrder(DLCandidateState* ctx) {
+    uint32_t kept = 0;
+    for (uint32_t p = 0; p < ctx->count; ++p)
+        if (At(ctx, p).frequency != 0.0f) ctx->order[kept++] = ctx->order[p];
+    ctx->count = static_cast<uint16_t>(kept);
+}
+
+float SlotSum(const DLFundamentalCandidate& c) {
+    const uint32_t n = std::max<uint32_t>(1, std::min<uint32_t>(c.harmonicCount, kRecordHarmonics));
+    float sum = 0.0f;
+    for (uint32_t k = 0; k < n; ++k) sum += c.slots[k].amplitude;
+    return sum;
+}
+
+void SortByAmplitude(DLCandidateState* ctx) {
+    if (ctx->count < 2) return;
+    DLSortCandidatesByAmplitude(ctx->order, ctx->candidates, ctx->count, ctx->block->sortStackStart,
+                                ctx->block->sortStackEnd);
+}
+
+// Re-shapes a candidate's slots after claimed shares changed: the remainder of each slot's expanded
+// amplitude bounds the slot amplitudes and sets the envelope amplitudes.
+void ReshapeFromClaims(DLFundamentalCandidate& c) {
+    const int32_t n = std::min<int32_t>(c.harmonicCount, kRecordHarmonics);
+    float r[kRecordHarmonics] = {};
+    float p[kRecordHarmonics] = {};
+    float z[kRecordHarmonics] = {};
+    for (int32_t k = 0; k < n; ++k)
+        r[k] = std::max(0.0f, DLCompressAmplitude(c.slots[k].expandedAmplitude - c.slots[k].claimedShare));
+    DLPickPeaks(r, p, n, 0, c.frequency);
+    DLHarmonicEnvelopeLimit(r, z, n);
+    for (int32_t k = 0; k < n; ++k) {
+        c.slots[k].amplitude = std::min(c.slots[k].amplitude, p[k]);
+        c.slots[k].envelopeAmplitude = z[k];
+    }
+}
+
+float SlotValue(const DLCandidateSlot& s) { return std::max(s.envelopeAmplitude, s.amplitude); }
+
+}  // namespace
+
+void DLRankCandidates(DLCandidateState* ctx) {
+    for (uint32_t i = 0; i < ctx->count; ++i) {
+        DLFundamentalCandidate& c = ctx->candidates[i];
+        float sum = 0.0f;
+        for (uint32_t k = 0; k < c.harmonicCount && k < kRecordHarmonics; ++k) sum += c.slots[k].amplitude;
+        c.amplitudeSum = sum;
+        ctx->order[i] = static_cast<uint16_t>(i);
+    }
+    SortByAmplitude(ctx);
+    ctx->frameCandidateTotal = ctx->count;
+    DLRemoveDuplicateCandidates(ctx);
+}
+
+void DLRemoveDuplicateCandidates(DLCandidateState* ctx) {
+    for (uint32_t i = 0; i < ctx->count; ++i) {
+        const DLFundamentalCandidate& a = At(ctx, i);
+        if (a.frequency == 0.0f) continue;
+        for (uint32_t j = i + 1; j < ctx->count; ++j) {
+            DLFundamentalCandidate& b = At(ctx, j);
+            if (b.frequency == 0.0f) continue;
+            if (DLValuesWithin28672(a.pan, b.pan) &&
+                DLCloseEnough(a.slots[0].pitch, b.slots[0].pitch, a.frequency, b.frequency, 0.4f, 6.5f))
+                b.frequency = 0.0f;
+        }
+    }
+    CompactOrder(ctx);
+}
+
+void DLPruneCandidatesByNoteCount(DLCandidateState* ctx) {
+    const uint32_t t = ctx->DLNotesTaken;
+    if (t <= 11) return;
+    const float below = t >= 20 ? 750.0f : (t >= 16 ? 600.0f : 500.0f);
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate& c = At(ctx, p);
+        if (c.frequency < below) c.frequency = 0.0f;
+    }
+    CompactOrder(ctx);
+}
+
+void DLBuildPeakClaims(DLCandidateState* ctx, uint32_t peakCount) {
+    peakCount = std::min<uint32_t>(peakCount, kMaxFramePeaks);
+    std::fill(ctx->peakClaims, ctx->peakClaims + static_cast<size_t>(peakCount) * kRecordHarmonics * kPeakClaimPlaces,
+              static_cast<int16_t>(-1));
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        const DLFundamentalCandidate& c = At(ctx, p);
+        for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+            const int32_t k = c.slots[h].peak;
+            if (k < 0 || static_cast<uint32_t>(k) >= peakCount) continue;
+            int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(k), h);
+            for (uint32_t i = 0; i < kPeakClaimPlaces; ++i) {
+                if (places[i] != -1) continue;
+                places[i] = static_cast<int16_t>(p);
+                break;
+            }
+        }
+    }
+}
+
+uint8_t DLTraceCandidateHistory(DLCandidateState* ctx, const DLFundamentalCandidate* cand, float* amps,
+                                uint32_t frames) {
+    const uint32_t n = frames == 0 ? DLCandidateFramesFor(ctx, 0.1) : frames;
+    if (amps != nullptr) std::fill(amps, amps + kRecordHarmonics, 0.0f);
+    if (cand->frequency == 0.0f || ctx->noteWindowCount == 0) return 0;
+
+    float f = cand->frequency;
+    float pitch = cand->slots[0].pitch;
+    int32_t pan = cand->pan;
+    uint32_t misses = 0;
+    int64_t missEntry = -1;
+    uint8_t length = 0;
+    const uint32_t entries = std::min(n, std::min(ctx->noteWindowCount, ctx->noteWindowCapacity));
+    const uint32_t harmonics = std::min<uint32_t>(cand->harmonicCount, kRecordHarmonics);
+    for (uint32_t e = 0; e < entries; ++e) {
+        if (misses > 0 && static_cast<int64_t>(e) == missEntry + 4) misses--;
+        const DLFrameNotes& entry = ctx->noteWindow[e];
+        const DLFrameNote* nearest = nullptr;
+        for (uint32_t i = 0; i < entry.count && i < kFrameNotesMax; ++i) {
+            const DLFrameNote& note = entry.notes[i];
+            if (note.valid != 1 || !DLValuesWithin28672(note.pan, pan)) continue;
+            if (nearest == nullptr || std::fabs(note.f0 - f) < std::fabs(nearest->f0 - f)) nearest = &note;
+        }
+        if (nearest != nullptr &&
+            DLCloseEnough(pitch, nearest->harmonics[0].pitch, f, nearest->f0, 0.75f, -1.0f)) {
+            f = nearest->f0;
+            pitch = nearest->harmonics[0].pitch;
+            pan = nearest->pan;
+            length = static_cast<uint8_t>(std::min<uint32_t>(e + 1, 254));
+            if (amps != nullptr) {
+                const float decay = static_cast<float>(DLDecayFactor(e));
+                for (uint32_t k = 0; k < harmonics; ++k)
+                    amps[k] = std::max(amps[k], nearest->harmonics[k].amplitude * decay);
+            }
+            continue;
+        }
+        misses++;
+        missEntry = e;
+        if (e == 0 || misses >= 2) break;
+    }
+    return length;
+}
+
+void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* cand) {
+    if (cand->historyLength < 255) return;
+    cand->historyLength = DLTraceCandidateHistory(ctx, cand, nullptr, ctx->noteWindowCount);
+    DLTraceCandidateHistory(ctx, cand, cand->historyMaxima, 0);
+}
+
+void DLResolveSharedHarmonics(DLCandidateState* ctx) {
+    const uint32_t shortHistory = DLCandidateFramesFor(ctx, 0.035);
+    float share[kRecordHarmonics];
+    float keep[kRecordHarmonics];
+    int32_t owner[kRecordHarmonics];
+    for (int32_t xp = static_cast<int32_t>(ctx->count) - 1; xp >= 0; --xp) {
+        DLFundamentalCandidate& x = At(ctx, static_cast<uint32_t>(xp));
+        int32_t np = 0;
+        for (int32_t k = kRecordHarmonics - 1; k >= 0; --k) {
+            if (x.slots[k].amplitude != 0.0f) {
+                np = k + 1;
+                break;
+            }
+        }
+        const int32_t xCount = std::min<int32_t>(x.harmonicCount, kRecordHarmonics);
+
+        // Overlap lists: candidates whose lower harmonic (a proper divisor of H) is X's harmonic H.
+        std::fill(ctx->overlapCounts, ctx->overlapCounts + kRecordHarmonics, static_cast<uint16_t>(0));
+        for (int32_t h = 1; h < std::min<int32_t>(kSharedHarmonicsMax, np); ++h) {
+            const int32_t p = x.slots[h].peak;
+            if (p < 0 || p >= static_cast<int32_t>(kMaxFramePeaks)) continue;
+            uint16_t* list = ctx->overlapLists + static_cast<size_t>(h) * kMaxFrameCandidates;
+            uint16_t& listCount = ctx->overlapCounts[h];
+            for (int32_t j = 0; j < (h + 1) / 2; ++j) {
+                if ((h + 1) % (j + 1) != 0) continue;
+                const int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(p), static_cast<uint32_t>(j));
+                for (uint32_t i = 0; i < kPeakClaimPlaces && places[i] != -1; ++i) {
+                    if (listCount >= kMaxFrameCandidates) break;
+                    const uint16_t pos = static_cast<uint16_t>(places[i]);
+                    if (std::find(list, list + listCount, pos) == list + listCount) list[listCount++] = pos;
+                }
+            }
+        }
+
+        // Per shared harmonic, the candidate that takes the most of it.
+        std::fill(share, share + kRecordHarmonics, 0.0f);
+        std::fill(keep, keep + kRecordHarmonics, 0.0f);
+        std::fill(owner, owner + kRecordHarmonics, -1);
+        bool recorded = false;
+        for (int32_t m = std::min<int32_t>(kSharedHarmonicsMax - 1, np - 1); m >= 1; --m) {
+            if (x.slots[m].peak < 0 || ctx->overlapCounts[m] == 0) continue;
+            const int32_t hNum = m + 1;
+            const uint16_t* list = ctx->overlapLists + static_cast<size_t>(m) * kMaxFrameCandidates;
+            for (uint32_t li = 0; li < ctx->overlapCounts[m]; ++li) {
+                const DLFundamentalCandidate& y = At(ctx, list[li]);
+                const int32_t yCount = std::min<int32_t>(y.harmonicCount, kRecordHarmonics);
+                const int32_t kMax = std::min<int32_t>(kRecordHarmonics / hNum, std::max(yCount, xCount / hNum));
+                float sumX = 0.0f;
+                float sumY = 0.0f;
+                for (int32_t k = 2; k <= kMax; ++k) {
+                    if (k * hNum <= xCount) sumX += SlotValue(x.slots[k * hNum - 1]);
+                    if (k > yCount) continue;
+                    if (k == 3 && y.slots[2].pitch > 123.0f)
+                        sumY += std::min(SlotValue(y.slots[1]), SlotValue(y.slots[2]));
+                    else
+                        sumY += SlotValue(y.slots[k - 1]);
+                }
+                float r;
+                if (sumX > 0.0f) r = std::clamp(sumY / sumX - 1.0f, 0.0f, 1.0f);
+                else r = sumY > 0.0f ? 1.0f : 0.0f;
+                const float a = y.slots[0].amplitude;
+                if (yCount < 1 || a == 0.0f) continue;
+                const float s = DLPartialMatchScore(
+                    x.slots[m].pitch, y.slots[0].pitch,
+                    DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency),
+                    DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity, y.frequency));
+                const float g = (modeVoice && y.historyLength < shortHistory) ? 0.78f : 1.0f;
+                const int32_t yIndex = ctx->order[list[li]];
+                if (r != 0.0f) {
+                    const float v = g * s * a * r;
+                    if (share[m] < v) {
+                        share[m] = v;
+                        owner[m] = yIndex;
+                        keep[m] = (1.0f - r) * s;
+                        recorded = true;
+                    }
+                } else if (share[m] == 0.0f && s > keep[m]) {
+                    owner[m] = yIndex;
+                    keep[m] = s;
+                    recorded = true;
+                }
+            }
+        }
+        if (!recorded) continue;
+
+        // X gives up what the owners' series support.
+        bool added = false;
+        for (int32_t m = 1; m < np && m < static_cast<int32_t>(kRecordHarmonics); ++m) {
+            if (!(share[m] > 0.0f)) continue;
+            x.slots[m].claimedShare += DLExpandAmplitude(share[m]);
+            added = true;
+        }
+        if (added) ReshapeFromClaims(x);
+
+        // Each owner's fundamental gives up what X's series supports.
+        const int32_t i0 = x.frequency < 65.0f ? 1 : 3;
+        for (int32_t i = i0; i <= std::min<int32_t>(kSharedHarmonicsMax - 1, np - 1); ++i) {
+            if (owner[i] < 0) continue;
+            DLFundamentalCandidate& y = ctx->candidates[owner[i]];
+            const float c = std::min(x.slots[i].amplitude, x.slots[i].envelopeAmplitude) * keep[i];
+            if (!(c > y.claimedAmounts[i])) continue;
+            y.claimedAmounts[i] = c;
+            float most = 0.0f;
+            for (int32_t k = i0; k <= 6; ++k) most = std::max(most, y.claimedAmounts[k]);
+            y.slots[0].claimedShare = DLExpandAmplitude(most);
+            ReshapeFromClaims(y);
+        }
+    }
+}
+
+void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameIndex) {
+    DLPruneCandidatesByNoteCount(ctx);
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate& c = At(ctx, p);
+        if (c.flags & 1u) DLCandidateUpdateHistory(ctx, &c);
+    }
+
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate& c = At(ctx, p);
+        const int32_t n = std::min<int32_t>(c.harmonicCount, kRecordHarmonics);
+        float x[kRecordHarmonics] = {};
+        for (int32_t k = 0; k < n; ++k) {
+            x[k] = c.slots[k].rawAmplitude;
+            if (!modeVoice) continue;
+            const float fh = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(k + 1), c.inharmonicity, c.frequency);
+            const float level = DLBandEnergyNear(ctx->block, frameIndex, static_cast<uint32_t>(DLPanSide(c.pan)),
+                                                 kAllLayers, kVoiceEventTag, fh);
+            x[k] = std::max(0.0f, x[k] - kSegmentedEnergyFactor * level);
+        }
+        float y[kRecordHarmonics] = {};
+        float z[kRecordHarmonics] = {};
+        DLPickPeaks(x, y, n, 0, c.frequency);
+        DLHarmonicEnvelopeLimit(x, z, n);
+        for (int32_t k = 0; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
+            DLCandidateSlot& s = c.slots[k];
+            s.amplitude = k < n ? y[k] : 0.0f;
+            s.envelopeAmplitude = k < n ? z[k] : 0.0f;
+            s.claimedShare = 0.0f;
+            if (k < n) s.expandedAmplitude = DLExpandAmplitude(x[k]);
+        }
+        std::fill(c.claimedAmounts, c.claimedAmounts + kRecordHarmonics, 0.0f);
+    }
+
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate& c = At(ctx, p);
+        if (c.flags & 1u) c.amplitudeSum = SlotSum(c);
+    }
+    SortByAmplitude(ctx);
+
+    DLRemoveDuplicateCandidates(ctx);
+    if (ctx->count >= 2)
+        DLSortCandidatesByFrequency(ctx->order, ctx->candidates, ctx->count, ctx->block->sortStackStart,
+                                    ctx->block->sortStackEnd);
+    DLBuildPeakClaims(ctx, peakCount);
+    if (peakCount > 24 || modeLow) DLResolveSharedHarmonics(ctx);
+
+    for (uint32_t p = 0; p < ctx->count; ++p) {
+        DLFundamentalCandidate& c = At(ctx, p);
+        const int32_t n = std::min<int32_t>(c.harmonicCount, kRecordHarmonics);
+        float raw[kRecordHarmonics] = {};
+        float picked[kRecordHarmonics] = {};
+        for (int32_t k = 0; k < n; ++k) raw[k] = c.slots[k].rawAmplitude;
+        DLPickPeaks(raw, picked, n, 1, c.frequency);
+        const int32_t m = std::max(1, n);
+        float sum = 0.0f;
+        for (int32_t k = 0; k < m; ++k) sum += std::min(picked[k], c.slots[k].amplitude);
+        c.amplitudeSum = sum;
+    }
+}

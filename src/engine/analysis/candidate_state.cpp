@@ -1,0 +1,45 @@
+// The per-worker candidate state (see candidate_state.h): allocation and small accessors.
+#include "engine/analysis/candidate_state.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t windowEntries) {
+    DLCandidateState made{};
+    made.block = block;
+    made.candidates =
+        static_cast<DLFundamentalCandidate*>(std::calloc(kMaxFrameCandidates, sizeof(DLFundamentalCandidate)));
+    made.order = static_cast<uint16_t*>(std::calloc(kMaxFrameCandidates, sizeof(uint16_t)));
+    made.noteWindow = static_cast<DLFrameNotes*>(std::calloc(std::max<uint32_t>(1, windowEntries), sizeof(DLFrameNotes)));
+    const size_t claims = static_cast<size_t>(kMaxFramePeaks) * kRecordHarmonics * kPeakClaimPlaces;
+    made.peakClaims = static_cast<int16_t*>(std::malloc(claims * sizeof(int16_t)));
+    made.overlapLists =
+        static_cast<uint16_t*>(std::calloc(static_cast<size_t>(kRecordHarmonics) * kMaxFrameCandidates, sizeof(uint16_t)));
+    if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists) {
+        DLCandidateStateFree(&made);
+        return false;
+    }
+    std::fill(made.peakClaims, made.peakClaims + claims, static_cast<int16_t>(-1));
+    made.noteWindowCapacity = windowEntries;
+    *state = made;
+    return true;
+}
+
+void DLCandidateStateFree(DLCandidateState* state) {
+    std::free(state->candidates);
+    std::free(state->order);
+    std::free(state->noteWindow);
+    std::free(state->peakClaims);
+    std::free(state->overlapLists);
+    *state = DLCandidateState{};
+}
+
+int16_t* DLPeakClaimsOf(DLCandidateState* state, uint32_t k, uint32_t h) {
+    return state->peakClaims + (static_cast<size_t>(k) * kRecordHarmonics + h) * kPeakClaimPlaces;
+}
+
+uint32_t DLCandidateFramesFor(const DLCandidateState* state, double seconds) {
+    if (!(state->timeStep > 0.0)) return 1;
+    return std::max<uint32_t>(1, static_cast<uint32_t>(seconds / state->timeStep + 0.5));
+}

@@ -1,0 +1,71 @@
+// The per-worker state of a frame's fundamental candidates: the candidate array with its order list,
+// the count of notes already taken in the frame, the recent-note window, the peak-claims table and the
+// per-harmonic overlap lists. Also the note-window record. One per worker, touched only on that
+// worker's thread (the note window is handed to the next block through the block hand-over by copy).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/analysis_records.h"
+
+struct DLBlockState;
+
+// Notes one note-window entry holds.
+constexpr uint32_t kFrameNotesMax = 96;
+// Claims one peak keeps per harmonic number.
+constexpr uint32_t kPeakClaimPlaces = 10;
+// Harmonic numbers whose shared peaks are shared out between candidates.
+constexpr uint32_t kSharedHarmonicsMax = 24;
+
+// One note of a note-window entry.
+struct DLFrameNote {
+    float f0;             // fundamental, Hz
+    float second;         // a second frequency value of the frame loop; not read here
+    float inharmonicity;  // B
+    int16_t pan;          // -32767 (left) .. 32767 (right)
+    uint8_t valid;        // 1 = valid
+    uint8_t spare;
+    struct {
+        float amplitude;  // compressed scale
+        float pitch;      // pair 0's pitch is the note's pitch
+    } harmonics[kRecordHarmonics];
+};
+
+// One entry of the note window: the notes found in one frame. Entry 0 is the most recent frame.
+struct DLFrameNotes {
+    DLFrameNote notes[kFrameNotesMax];
+    uint16_t count;  // 0..kFrameNotesMax
+};
+
+// The candidate state of one worker.
+// Interim: kept beside the block state (block points at it) until the worker context carries these
+// fields itself; the frame loop that fills the candidates is not built.
+struct DLCandidateState {
+    DLBlockState* block;                 // peak order and buckets, sort stacks, band-record ring
+    DLFundamentalCandidate* candidates;  // kMaxFrameCandidates records
+    uint16_t* order;                     // kMaxFrameCandidates positions
+    uint16_t count;                      // candidates of the frame, 0..kMaxFrameCandidates
+    uint16_t frameCandidateTotal;        // count when the frame was last ranked
+    uint32_t DLNotesTaken;               // notes already taken in this frame
+    DLFrameNotes* noteWindow;            // noteWindowCapacity entries, most recent first
+    uint32_t noteWindowCapacity;
+    uint32_t noteWindowCount;            // entries holding frames, 0..noteWindowCapacity
+    int16_t* peakClaims;                 // [peak][harmonic][place]: order positions, -1 free
+    uint16_t* overlapLists;              // [harmonic][kMaxFrameCandidates] order positions
+    uint16_t overlapCounts[kRecordHarmonics];
+    float upperFrequencyLimit;           // Hz: candidates above it are never chosen
+    double timeStep;                     // seconds per analysis frame
+};
+
+// Allocates the state's arrays (zeroed; the claims set to -1) for a worker's block state with a note
+// window of windowEntries entries; upper limit and time step are the caller's to set. Returns false,
+// with nothing allocated, when memory runs out.
+bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t windowEntries);
+// Releases what DLCandidateStateInit made; the state may be initialised again.
+void DLCandidateStateFree(DLCandidateState* state);
+
+// The claim places of peak k's harmonic index h (kPeakClaimPlaces entries).
+int16_t* DLPeakClaimsOf(DLCandidateState* state, uint32_t k, uint32_t h);
+
+// max(1, trunc(seconds / time step + 0.5)); 1 without a time step.
+uint32_t DLCandidateFramesFor(const DLCandidateState* state, double seconds);

@@ -1,0 +1,51 @@
+// Weights and caps of the harmonic amplitude model (see harmonic_model_weights.h).
+// Reads the analysis mode settings and the worker's peak buckets; no state of its own.
+#include "engine/analysis/harmonic_model_weights.h"
+
+#include <algorithm>
+
+#include "engine/analysis/block_state.h"
+
+void DLCapIsolatedHarmonics(const float* x, float* out, int32_t n) {
+    if (n < 1) return;
+    out[0] = x[0];
+    for (int32_t k = 1; k < n; ++k) {
+        float m;
+        if (k % 2 == 0) {
+            m = std::max(x[k - 2], x[k - 1]);
+            if (k + 1 < n) m = std::max(m, x[k + 1]);
+            if (k + 2 < n) m = std::max(m, x[k + 2]);
+        } else {
+            m = x[k - 1];
+            if (k + 1 < n) m = std::max(m, x[k + 1]);
+        }
+        out[k] = std::min(x[k], m);
+    }
+}
+
+float DLFrequencyWeight(float f) {
+    if (modeVoice || modeWide || modeLow) return 1.0f;
+    if (f > 250.0f && f < 450.0f) return 0.5f;
+    if (f >= 450.0f && f < 500.0f) return 0.7f;
+    return 1.0f;
+}
+
+float DLHarmonicModelWeight(int32_t n, int32_t width, uint32_t flags, float f) {
+    (void)width;
+    if (flags & 1u) return 0.33333334f;
+    if (n == 4 && f > 100.0f && f <= 150.0f) return 0.29f;
+    if (n == 4 && f > 250.0f && f <= 300.0f) return 0.25f;
+    if (n == 5 && f > 300.0f && f <= 350.0f) return 0.29f;
+    if (n == 7 && f > 100.0f && f <= 200.0f) return 0.25f;
+    if (n == 7 && f > 200.0f && f < 250.0f) return 0.29f;
+    if (n == 8 && f > 70.0f && f < 150.0f) return 0.29f;
+    if (n == 9 && f > 70.0f && f <= 100.0f) return 0.2f;
+    if (n == 10 && f < 100.0f) return 0.2f;
+    return n < 12 ? 0.36602542f : 0.18301271f;
+}
+
+uint16_t DLPeakBucketStart(const DLBlockState* state, float f) {
+    int32_t bucket = 0;
+    if (f > 0.0f) bucket = static_cast<int32_t>(std::min(319.0f, f / 50.0f));
+    return state->peakBuckets[bucket];
+}

@@ -1,0 +1,159 @@
+// Harmonic series shaping (see harmonic_series_shaping.h). Single precision throughout, as the
+// candidate amplitudes are kept; the masking slopes and threshold weights come from
+// harmonic_model_weights.h.
+#include "engine/analysis/harmonic_series_shaping.h"
+
+#include <algorithm>
+
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/harmonic_model_weights.h"
+
+namespace {
+
+constexpr int32_t kWideReach = 24;
+constexpr float kMultipleSlope = 0.3660254038f;
+
+// Support a strict local maximum at k gets from its two neighbours each side.
+float NarrowSupport(const float* s, int32_t k, int32_t n, float v, float g, float f) {
+    const float sp = DLHarmonicModelWeight(k, 2, 0, f);
+    const float a1 = g * sp;
+    const float a2 = a1 * a1;
+    float acc = std::min(s[k - 1], a1 * v) + std::min(s[k - 2], a2 * v);
+    if (k + 1 < n) {
+        acc += std::min(s[k + 1], a1 * v);
+        if (k + 2 < n) acc += std::min(s[k + 2], a2 * v);
+    }
+    return std::min(acc, v);
+}
+
+// Support a strict local maximum at k gets from up to 24 neighbours each side.
+float WideSupport(const float* s, int32_t k, int32_t n, float v, float g, float f) {
+    const float step = g * DLHarmonicModelWeight(k, kWideReach, 1, f);
+    float left = v;
+    float right = v;
+    float p = 1.0f;
+    for (int32_t j = 1; j <= kWideReach; ++j) {
+        p *= step;
+        if (k - j >= 0) left = std::min(left, s[k - j] / p);
+        if (k + j < n) right = std::min(right, s[k + j] / p);
+    }
+    float acc = 0.0f;
+    p = 1.0f;
+    for (int32_t j = 1; j <= kWideReach; ++j) {
+        p *= step;
+        if (k - j >= 0) acc += std::min(s[k - j], left * p);
+    }
+    p = 1.0f;
+    for (int32_t j = 1; j <= kWideReach; ++j) {
+        p *= step;
+        if (k + j < n) acc += std::min(s[k + j], right * p);
+    }
+    return acc < v ? acc : v;
+}
+
+}  // namespace
+
+void DLPickPeaks(const float* x, float* y, int32_t n, uint32_t wide, float f) {
+    if (n < 1) return;
+    y[0] = x[0];
+    if (n < 2) return;
+    n = std::min(n, kShapingMaxHarmonics);
+
+    float s[kShapingMaxHarmonics];
+    float b[kShapingMaxHarmonics];
+    float m[kShapingMaxHarmonics] = {};
+    DLCapIsolatedHarmonics(x, s, n);
+    std::copy(s, s + n, b);
+
+    const float weight = DLFrequencyWeight(f);
+    float sum = 0.0f;
+    for (int32_t i = 0; i < n; ++i) sum += s[i];
+    s[1] = std::max(s[1], std::min(weight * sum, x[1]));
+
+    const bool raised = modeWide || modeVoice || (modeLow && f < 50.0f);
+    const float g = raised ? 1.2f : 1.0f;
+
+    const int32_t last = std::min(n - 1, wide ? 3 : 23);
+    for (int32_t k = 2; k <= last; ++k) {
+        const float v = x[k];
+        if (!(x[k - 1] < v && (k + 1 == n || x[k + 1] < v))) continue;
+        const float r = wide ? WideSupport(s, k, n, v, g, f) : NarrowSupport(s, k, n, v, g, f);
+        const float q = std::min(r, v);
+        if (s[k - 1] < q && (k + 1 == n || s[k + 1] < q)) m[k] = std::max(m[k], q);
+    }
+
+    const float c = g * kMultipleSlope;
+    if (!wide) {
+        // Harmonic numbers 2h, 3h, ... of a supported harmonic h = k + 1 must beat a falling bound.
+        for (int32_t k = 2; k <= last; ++k) {
+            if (m[k] == 0.0f || 2 * k + 1 > last) continue;
+            float u = m[k];
+            for (int32_t j = 2 * k + 1; j <= last; j += k + 1) {
+                u = u / c;
+                if (m[j] < u) m[j] = 0.0f;
+            }
+        }
+    }
+
+    for (int32_t i = 0; i < n; ++i) y[i] = std::max(s[i], std::min(x[i], m[i]));
+
+    // Decaying envelope: peak holds and valleys of the even and odd indexes.
+    const float c2 = c * c;
+    float ae = std::max(0.0f, y[0]);
+    float de = y[0];
+    ae = ae * c;
+    float bo = std::max(0.0f, y[1]);
+    float co = std::min(y[1], x[0]);
+    for (int32_t i = 2; i < n; ++i) {
+        const float h = (i % 2 == 0) ? std::max(bo, de) : std::max(ae, co);
+        y[i] = std::min(y[i], std::max(h, m[i]));
+        ae = ae * c;
+        bo = bo * c;
+        if (i % 2 == 1) {
+            bo = std::max(bo, y[i]);
+            co = std::max(c2 * co, std::min(co, y[i]));
+        } else {
+            ae = std::max(ae, y[i]);
+            de = std::max(c2 * de, std::min(de, y[i]));
+        }
+    }
+
+    float sum2 = 0.0f;
+    for (int32_t i = 0; i < n; ++i) sum2 += std::min(y[i], b[i]);
+    y[1] = std::max(b[1], std::min(weight * sum2, x[1]));
+}
+
+void DLSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
+    int32_t p = n - 1;
+    while (p >= 0 && !(x[p] > 0.0f)) --p;
+    if (p < 0) {
+        for (int32_t i = 0; i < n; ++i) y[i] = 0.0f;
+        return;
+    }
+    for (int32_t i = p + 1; i < n; ++i) y[i] = 0.0f;
+    DLPickPeaks(x, y, p + 1, 0, f);
+}
+
+void DLHarmonicEnvelopeLimit(const float* x, float* y, int32_t n) {
+    if (n < 1) return;
+    y[0] = x[0];
+    if (n < 2) return;
+    for (int32_t k = 2; k < n; k += 2) {
+        const float a = std::max(x[k - 2], x[k - 1]);
+        float b;
+        if (k + 1 >= n) b = 0.0f;
+        else if (k + 2 >= n) b = x[k + 1];
+        else b = std::max(x[k + 1], x[k + 2]);
+        const float a1 = std::min(a, x[0]);
+        const float b1 = std::min(b, x[0]);
+        y[k] = std::min(x[k], std::max(a1, (a1 + b1) / 2.0f));
+    }
+    const float cap = 4.0f * x[0];
+    for (int32_t k = 1; k < n; k += 2) {
+        const float a = x[k - 1];
+        const float b = k + 1 < n ? x[k + 1] : 0.0f;
+        const float a1 = std::min(a, cap);
+        const float b1 = std::min(b, cap);
+        y[k] = std::min(x[k], std::max(a1, (a1 + b1) / 2.0f));
+    }
+}

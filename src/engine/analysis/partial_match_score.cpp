@@ -1,0 +1,16 @@
+// Partial match score (see partial_match_score.h).
+#include "engine/analysis/partial_match_score.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "engine/analysis/block_state.h"
+
+float DLPartialMatchScore(float a, float b, float fa, float fb) {
+    const float split = modeLow ? 173.17154f : 147.1958f;
+    const float lowDivisor = modeLow ? 10.0f : 8.5f;
+    const float e = std::fabs(a - b);
+    const float d = a >= b ? fa - fb : fb - fa;
+    const float x = split > fa ? std::min(d / lowDivisor, e) : std::max(d / 310.0f, e);
+    return 1.0f - std::min(1.0f, x);
+}

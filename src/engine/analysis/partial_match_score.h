@@ -1,0 +1,9 @@
+// How well two measurements of a partial fit together, from their difference in position (pitch) and
+// their frequency change. Reads the low-mode setting only. Any thread.
+#pragma once
+
+// a, b: the two positions (pitches); fa, fb: their frequencies, Hz. Below the split frequency (147.1958
+// Hz, 173.17154 in low mode) x = min(d / 8.5 (10 in low mode), |a - b|), else x = max(d / 310, |a - b|),
+// with d = fa - fb when a >= b, else fb - fa. Returns 1 - min(1, x): above 1 when x < 0 (a change
+// against the direction). Single precision throughout.
+float DLPartialMatchScore(float a, float b, float fa, float fb);

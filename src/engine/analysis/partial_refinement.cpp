@@ -1,0 +1,348 @@
+// Partial refinement (see partial_refinement.h): trajectory warping, the probe measurement, the
+// sliding and halving search, and its bin and peak drivers. Each call works on the caller's worker
+// state only; the window table, frequency limits and run geometry are read-only while workers run.
+#include "engine/analysis/partial_refinement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/frequency_pitch.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/level_pitch_conversions.h"
+#include "engine/analysis/measurement_windows.h"
+#include "engine/analysis/sinusoid_measurement.h"
+#include "recognition/pan_compatibility.h"
+
+namespace {
+
+constexpr uint32_t kN = kRefineTrajectoryFrames;
+
+struct Search {
+    DLBlockState* ctx;
+    uint32_t frame;
+    const DLPartialRecord* rec;
+    double t[kN];
+    uint32_t k0;
+    int64_t fs;
+    int64_t n2;
+};
+
+// The trajectory warped towards centre c (held within the analysed range).
+void Warp(const Search& s, float c, float u[kN]) {
+    const float centre = std::min(DLHighestFrequency, std::max(DLLowestFrequency, c));
+    const int64_t len = DLAnalysisWindowLength;
+    for (uint32_t i = 0; i < kN; ++i) {
+        if (s.t[i] == 0.0) {
+            u[i] = 0.0f;
+            continue;
+        }
+        float w = 1.0f;
+        if (DLAnalysisWindowTable != nullptr && len > 0) {
+            const double at = static_cast<double>(len / 2) * static_cast<double>(s.fs - s.frame + i) * 0.125 /
+                                  static_cast<double>(s.n2) +
+                              static_cast<double>(len / 2);
+            const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(at), 0, len - 1);
+            w = DLAnalysisWindowTable[index];
+        }
+        u[i] = static_cast<float>(s.t[i] * (1.0 - w) + static_cast<double>(centre) * w);
+    }
+}
+
+// A probe of centre c: the warped trajectory's frequency changes measured against the signal.
+DLPartialRecord Probe(const Search& s, float c) {
+    float u[kN];
+    Warp(s, c, u);
+    DLPartialRecord probe{};
+    probe.frequency = u[s.k0];
+    probe.bandSelector = s.rec->bandSelector;
+    probe.panSide = s.rec->panSide;
+    probe.windowStart = s.rec->windowStart;
+    probe.windowEnd = s.rec->windowEnd;
+    const DLTrack* track = DLTrackRecord(-1);
+    const double rate = track == nullptr ? 0.0 : track->sourceFormat.sampleRate;
+    const double hop = track == nullptr ? 0.0 : track->frameSize;
+    for (uint32_t i = 0; i + 1 < kN; ++i) {
+        if (u[i] == 0.0f || u[i + 1] == 0.0f || rate <= 0.0 || hop <= 0.0) continue;
+        const float diff = u[i + 1] - u[i];
+        probe.frequencyChanges[i] = 2.0 * M_PI / rate * static_cast<double>(diff) / hop;
+    }
+    DLMeasurePartial(s.ctx, s.frame, &probe, 1, 0, 0);
+    return probe;
+}
+
+bool InRange(float c) { return c >= DLLowestFrequency && c <= DLHighestFrequency; }
+
+uint32_t SpacingSteps(float f) {
+    const int32_t s = static_cast<int32_t>(DLPeakSpacingSteps(f) / 7.0f + 0.5f);
+    return static_cast<uint32_t>(std::max(1, s));
+}
+
+}  // namespace
+
+int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec, uint32_t steps, float lo, float hi,
+                        float precision) {
+    Search s{};
+    s.ctx = ctx;
+    s.frame = frame;
+    s.rec = rec;
+    uint32_t fs = 0;
+    uint32_t fe = 0;
+    DLSampleRangeToFrames(static_cast<int32_t>(rec->windowStart), rec->windowEnd, &fs, &fe);
+    s.fs = fs;
+    s.n2 = std::max<int64_t>({1, static_cast<int64_t>(fe) - frame, static_cast<int64_t>(frame) - fs + 1}) + 1;
+    s.k0 = 0;
+    bool found = false;
+    for (uint32_t i = 0; i < kN; ++i) {
+        s.t[i] = rec->frequencyChanges[i];
+        if (!found && s.t[i] != 0.0) {
+            s.k0 = i;
+            found = true;
+        }
+    }
+    rec->amplitude = 0.0f;
+    rec->score = 0.0;
+    float q = (hi - lo) / 4.0f;
+    const float stop = 0.9f * precision;
+    bool remembered = false;
+    double rememberedScore = 0.0;
+    bool lowMark = false;
+    bool highMark = false;
+    for (uint32_t pass = 1;; ++pass) {
+        float ca = lo + q;
+        float cb = hi - q;
+        DLPartialRecord a = Probe(s, ca);
+        DLPartialRecord b = Probe(s, cb);
+        if (a.score == 0.0 && b.score == 0.0) break;
+        if (pass == 1 && std::fabs(a.score - b.score) > 0.1 && steps >= 2) {
+            const bool low = a.score > b.score;
+            for (uint32_t slide = 0; slide + 1 < steps; ++slide) {
+                const float c = low ? lo - q : hi + q;
+                if (!InRange(c)) break;
+                DLPartialRecord p = Probe(s, c);
+                if (!(p.score > (low ? a.score : b.score))) break;
+                const float width = 4.0f * q;
+                if (low) {
+                    lo -= width;
+                    hi -= width;
+                    b = p;
+                    cb = c;
+                    ca = lo + q;
+                    a = Probe(s, ca);
+                } else {
+                    lo += width;
+                    hi += width;
+                    a = p;
+                    ca = c;
+                    cb = hi - q;
+                    b = Probe(s, cb);
+                }
+                if ((a.score > b.score) != low) break;
+            }
+        }
+        const bool bWins = a.score < b.score;
+        const DLPartialRecord& winner = bWins ? b : a;
+        const float centre = bWins ? cb : ca;
+        const float oldLo = lo;
+        const float oldHi = hi;
+        if (bWins) {
+            lo = oldHi - 2.0f * q;
+        } else {
+            hi = oldLo + 2.0f * q;
+        }
+        if (!remembered || winner.score >= rememberedScore) {
+            remembered = true;
+            rememberedScore = winner.score;
+            if (bWins) {
+                highMark = true;
+            } else {
+                lowMark = true;
+            }
+        } else {
+            remembered = false;
+            rememberedScore = 0.0;
+            lowMark = true;
+            highMark = true;
+            if (bWins) {
+                hi = oldHi - q;
+            } else {
+                lo = oldLo + q;
+            }
+        }
+        if (winner.score > rec->score) {
+            *rec = winner;
+            rec->frequency = centre;
+        }
+        q = (hi - lo) / 4.0f;
+        if (!(q > stop)) break;
+    }
+    if (lowMark && highMark) return 0;
+    if (highMark) return 1;
+    return -1;
+}
+
+uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* bins, DLPartialRecord* out,
+                         int32_t* counter) {
+    *out = DLPartialRecord{};
+    *counter += 1;
+    if (bins == nullptr || bins->bins == nullptr || bins->order == nullptr || *counter < 0 ||
+        static_cast<uint32_t>(*counter) >= bins->usable) {
+        return 0;
+    }
+    DLSpectralBin& bin = bins->bins[bins->order[*counter]];
+    const double floor = static_cast<double>(bin.magnitude) / (2.0 * DLRunBinCount) / 0.7071067812;
+    if (bin.frequency == 0.0f || bin.magnitude == 0.0f || floor < 1.0) return 0;
+
+    const float f = bin.frequency;
+    const uint32_t side = static_cast<uint32_t>(DLPanSide(bin.pan));
+    const uint32_t steps = SpacingSteps(f);
+    const float lo0 = std::max(DLLowestFrequency, f - 7.0f * static_cast<float>(steps));
+    const float precision = 2.0f * std::max(0.0f, lo0 / 17732.766f);
+    uint32_t start = 0, end = 0, ws = 0, we = 0;
+    DLMeasureFrameRange(frame, 0, lo0, &start, &end, &ws, &we);
+    DLPartialRecord record{};
+    if (frame >= ws && frame - ws < kN) record.frequencyChanges[frame - ws] = f;
+    record.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, f));
+    record.windowStart = start;
+    record.windowEnd = end;
+    record.panSide = side;
+    const float lo = std::max(DLLowestFrequency, f - 7.0f);
+    const float hi = std::min(DLHighestFrequency, f + 7.0f);
+    DLResetMeasureCache(ctx, start, end);
+    const int32_t r = DLRefinePartial(ctx, frame, &record, steps, lo, hi, precision);
+    bin.magnitude = 0.0f;
+    if (r != 0 || record.score <= 0.0 || record.frequency == 0.0f || record.amplitude < 1.0f) return 1;
+    *out = record;
+    out->score = static_cast<double>(f);
+    out->amplitude = DLCompressAmplitude(record.amplitude);
+    out->tag = 0;
+    return 1;
+}
+
+uint32_t DLRefinePeakTrack(DLBlockState* ctx, uint32_t frame, DLSpectralPeak* peak, const DLSpectralPeak* peaks,
+                           const uint16_t* counts) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || DLRunBinCount == 0) return 0;
+    const float binw = static_cast<float>(track->sourceFormat.sampleRate) / 2.0f / static_cast<float>(DLRunBinCount);
+    const float f = peak->frequency;
+    const uint32_t side = static_cast<uint32_t>(DLPanSide(peak->pan));
+    uint32_t steps = SpacingSteps(f);
+    float lo0 = std::max(DLLowestFrequency, f - 7.0f * static_cast<float>(steps));
+    float precision = std::max(0.0f, lo0 / 17732.766f);
+    double t[kN] = {};
+    uint32_t start = 0, end = 0, ws = 0, we = 0;
+    DLMeasureFrameRange(frame, 0, lo0, &start, &end, &ws, &we);
+    peak->flags = static_cast<uint8_t>(peak->flags & ~1u);
+    if (frame < ws || frame - ws >= kN) return 0;
+    t[frame - ws] = f;
+
+    const int64_t first = ctx->firstFrame;
+    const int64_t forwardEnd = std::min<int64_t>(static_cast<int64_t>(ctx->endFrame) + DLLookaheadFrames, we);
+    const int64_t backwardStart = std::max<int64_t>(first, ws);
+    for (const int32_t d : {1, -1}) {
+        float fc = f;
+        int32_t pan = peak->pan;
+        const DLSpectralPeak* current = peak;
+        int64_t j = frame;
+        for (;;) {
+            const float tol = std::min(fc / 44.0f, 1.5f * binw);
+            j += d;
+            if (d > 0 && (j >= forwardEnd || j - static_cast<int64_t>(ws) > static_cast<int64_t>(kN) - 1)) break;
+            if (d < 0 && j < backwardStart) break;
+            if (j < first) break;
+            const uint32_t n = counts[j - first];
+            if (n == 0) break;
+            const DLSpectralPeak* list = peaks + static_cast<size_t>(j - first) * kMaxFramePeaks;
+            const int64_t prevFrame = j - d;
+            const bool havePrev = prevFrame >= first;
+            const DLSpectralPeak* prevList = havePrev ? peaks + static_cast<size_t>(prevFrame - first) * kMaxFramePeaks : nullptr;
+            const uint32_t prevCount = havePrev ? counts[prevFrame - first] : 0;
+            const DLSpectralPeak* best = nullptr;
+            float bestDistance = 0.0f;
+            for (uint32_t k = 0; k < n; ++k) {
+                const DLSpectralPeak& p = list[k];
+                const float distance = std::fabs(p.frequency - fc);
+                if (!(distance < tol) || !DLValuesWithin28672(p.pan, pan)) continue;
+                bool rejected = false;
+                for (uint32_t m = 0; m < prevCount && !rejected; ++m) {
+                    const DLSpectralPeak& other = prevList[m];
+                    if (&other == current || !DLValuesWithin28672(other.pan, p.pan)) continue;
+                    if (std::fabs(other.frequency - p.frequency) < std::fabs(fc - p.frequency)) rejected = true;
+                }
+                if (rejected) continue;
+                if (best == nullptr || distance < bestDistance) {
+                    best = &p;
+                    bestDistance = distance;
+                }
+            }
+            if (best == nullptr) break;
+            t[j - ws] = best->frequency;
+            fc = best->frequency;
+            pan = best->pan;
+            current = best;
+        }
+    }
+
+    bool moved = false;
+    for (uint32_t i = 0; i + 1 < kN; ++i) {
+        if (t[i] != 0.0 && t[i + 1] != 0.0 && std::fabs(t[i] - t[i + 1]) != 0.0) moved = true;
+    }
+    if (!moved) return 0;
+    if (steps >= 2) {
+        double dmax = 0.0;
+        for (uint32_t i = 0; i < kN; ++i) {
+            if (t[i] != 0.0) dmax = std::max(dmax, std::fabs(t[i] - f));
+        }
+        const int32_t limit = static_cast<int32_t>(dmax / 7.0 + 0.999);
+        steps = static_cast<uint32_t>(std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(steps), limit)));
+        lo0 = std::max(DLLowestFrequency, f - 7.0f * static_cast<float>(steps));
+        precision = std::max(0.0f, lo0 / 17732.766f);
+    }
+    DLPartialRecord record{};
+    for (uint32_t i = 0; i < kN; ++i) record.frequencyChanges[i] = t[i];
+    record.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, f));
+    record.windowStart = start;
+    record.windowEnd = end;
+    record.panSide = side;
+    const float lo = std::max(DLLowestFrequency, f - 7.0f);
+    const float hi = std::min(DLHighestFrequency, f + 7.0f);
+    if (hi < lo) return 0;
+    DLResetMeasureCache(ctx, start, end);
+    DLRefinePartial(ctx, frame, &record, steps, lo, hi, precision);
+    const float a = DLCompressAmplitude(record.amplitude);
+    // Interim: the peak record has no score field yet, so its score counts as 0.
+    const double peakScore = 0.0;
+    const bool better = record.score > peakScore && a > peak->level &&
+                        (a >= peak->level + 62.0f || std::fabs(record.frequency - peak->frequency) > precision);
+    if (!better) return 0;
+    peak->frequency = record.frequency;
+    peak->pitch = FreqToPitch(record.frequency, 440.0f);
+    peak->level = a;
+    peak->pan = 0;
+    peak->flags = static_cast<uint8_t>(peak->flags | 1u);
+    return 1;
+}
+
+float DLBandLevelNear(DLBlockState* ctx, int32_t frame, float f) {
+    const int64_t r = static_cast<int64_t>(frame) - ctx->firstFrame;
+    if (r < 0 || r >= static_cast<int64_t>(DLLookaheadFrames) + DLBlockFrames) return 0.0f;
+    const int64_t slot = r + DLHistoryFrames;
+    if (ctx->bandRecordCounts == nullptr || slot >= static_cast<int64_t>(ctx->bandRingSlots)) return 0.0f;
+    const uint32_t count = std::min<uint32_t>(ctx->bandRecordCounts[slot], kMaxFrameBandRecords);
+    if (count == 0) return 0.0f;
+    const DLBandRecord* records = ctx->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
+    const float bw = DLBandTable.binWidth;
+    float lowMin = -1.0f;
+    float highMin = -1.0f;
+    for (uint32_t k = 0; k < count; ++k) {
+        const DLBandRecord& record = records[k];
+        if (record.frequency - 1.5f * bw > f) break;
+        if (record.frequency + 1.5f * bw < f) continue;
+        const float level = record.layers[0][1];
+        if (record.frequency - 0.75f * bw < f) lowMin = lowMin < 0.0f ? level : std::min(lowMin, level);
+        if (record.frequency + 0.75f * bw > f) highMin = highMin < 0.0f ? level : std::min(highMin, level);
+    }
+    return std::max(lowMin, highMin);
+}

@@ -1,0 +1,316 @@
+// The segmentation drivers (see segmentation_drivers.h): band records rebuilt from the unpitched band
+// table, the region steps run in order, carried regions, per-mode measurement and the band-energy
+// query. Works on one worker's band-record ring and signals; no lock (the hand-over orders blocks).
+#include "engine/segmentation/segmentation_drivers.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "document/note_record.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/block_handover.h"
+#include "engine/analysis/level_pitch_conversions.h"
+#include "engine/analysis/measurement_windows.h"
+#include "engine/analysis/sinusoid_measurement.h"
+#include "engine/analysis/sinusoid_synthesis.h"
+#include "engine/segmentation/band_noise_levels.h"
+#include "engine/segmentation/band_records.h"
+#include "engine/segmentation/event_track_stages.h"
+#include "engine/segmentation/low_hit_marking.h"
+#include "engine/segmentation/region_layers.h"
+#include "engine/segmentation/region_merging.h"
+#include "engine/segmentation/segment_frame_ranges.h"
+#include "engine/segmentation/segmentation_internal.h"
+#include "render/pan_gains.h"
+
+namespace {
+
+// M: 1 for a mono source, 3 for stereo (mix, left, right).
+uint32_t ChannelModes(const DLBlockState*) {
+    return AnalysisChannelSlots >= 3 ? 3 : 1;
+}
+
+}  // namespace
+
+void DLCarriedRegionsFree(DLSegRegion* carried, uint32_t count) {
+    if (carried == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i) delete[] carried[i].endProfile;
+    delete[] carried;
+}
+
+void DLMeasureAtFrequency(DLBlockState* worker, int32_t frame, int32_t offset, DLPartialRecord* records,
+                          uint32_t noBandSelector, uint32_t compress, float frequency) {
+    const uint32_t m = ChannelModes(worker);
+    for (uint32_t c = (m >= 3 ? 1 : 0); c < m; ++c) {
+        DLPartialRecord& r = records[c];
+        r = DLPartialRecord{};
+        r.bandSelector = noBandSelector != 0 ? -1 : static_cast<int32_t>(DLBandForFrequency(1, frequency));
+        r.panSide = c;
+        int32_t start = 0;
+        int32_t end = 0;
+        DLFrameSampleRange(frame, offset, &start, &end);
+        r.windowStart = static_cast<uint32_t>(std::max(0, start));
+        r.windowEnd = static_cast<uint32_t>(std::max(0, end));
+        r.frequency = frequency;
+        DLMeasurePartial(worker, static_cast<uint32_t>(std::max(0, frame - offset)), &r, 1, 0, 0);
+        if (compress != 0) r.amplitude = DLCompressAmplitude(r.amplitude);
+    }
+}
+
+float DLBandEnergyNear(DLBlockState* worker, int32_t frame, uint32_t channel, uint32_t layerMask, uint32_t tag,
+                       float frequency) {
+    float low = 0.0f;
+    float high = 0.0f;
+    DLSegmentFrequencyLimits(&low, &high);
+    if (!(frequency >= low && frequency <= high) || high <= 0.0f) return 0.0f;
+    const int64_t first = static_cast<int64_t>(worker->firstFrame) - DLHistoryFrames;
+    const int64_t end = static_cast<int64_t>(worker->endFrame) + DLLookaheadFrames;
+    if (frame < first || frame >= end) return 0.0f;
+    uint32_t count = 0;
+    const DLBandRecord* records = DLBandRingFrame(worker, frame, &count);
+    if (records == nullptr || count == 0) return 0.0f;
+    const float reach = DLBandTable.binWidth / 1.9f;
+    float best = 0.0f;
+    for (uint32_t k = 0; k < count; ++k) {
+        const DLBandRecord& record = records[k];
+        if (record.frequency < frequency - reach) continue;
+        if (record.frequency > frequency + reach) break;
+        float sum = 0.0f;
+        for (uint32_t h = 0; h < kBandRecordLayers; ++h) {
+            if ((layerMask & (1u << h)) == 0) continue;
+            if (tag != 0 && record.tag[h] != tag) continue;
+            const float a = (channel == 0 || channel == 255) ? DLBandRecordAmplitude(&record, h)
+                                                             : record.layers[h][kBandColumnLeft + std::min(channel - 1, 1u)];
+            sum += DLExpandAmplitude(a);
+        }
+        best = std::max(best, sum);
+    }
+    return DLCompressAmplitude(best);
+}
+
+void DLRegionCarryOver(DLBlockState* worker, DLSegRegion* regions, uint32_t count, DLSegRegion** carried,
+                       uint32_t* carriedCount) {
+    *carried = nullptr;
+    *carriedCount = 0;
+    const int32_t endFrame = worker->endFrame;
+    uint32_t keep = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (regions[i].startFrame <= endFrame - 1 && regions[i].endFrame >= endFrame) ++keep;
+    }
+    DLSegRegion* out = new (std::nothrow) DLSegRegion[std::max(keep, 1u)]();
+    uint32_t n = 0;
+    const auto lower = [](uint16_t frame) {
+        return static_cast<uint16_t>(frame > DLBlockFrames ? frame - DLBlockFrames : 0);
+    };
+    for (uint32_t i = 0; i < count; ++i) {
+        DLSegRegion& region = regions[i];
+        const bool carry = region.startFrame <= endFrame - 1 && region.endFrame >= endFrame;
+        if (!carry || out == nullptr) {
+            delete[] region.endProfile;
+            region.endProfile = nullptr;
+            continue;
+        }
+        DLSegRegion copy = region;
+        if (copy.peakFrame >= endFrame) copy.strength = 0.0f;
+        copy.startFrame = lower(copy.startFrame);
+        copy.endFrame = lower(copy.endFrame);
+        copy.peakFrame = lower(copy.peakFrame);
+        copy.share = nullptr;
+        copy.profile = nullptr;
+        region.endProfile = nullptr;  // the copy owns it now
+        out[n++] = copy;
+    }
+    *carried = out;
+    *carriedCount = n;
+}
+
+void DLSegmentBlock(DLBlockState* worker, int32_t firstFrame, int32_t lastFrame, DLSegRegion* carriedIn,
+                    uint32_t carriedInCount, DLSegRegion** carriedOut, uint32_t* carriedOutCount,
+                    bool shareBackground) {
+    *carriedOut = nullptr;
+    *carriedOutCount = 0;
+    const float binWidth = DLBandTable.binWidth;
+    const uint32_t k500 = binWidth > 0.0f ? static_cast<uint32_t>(std::max(1, SegNearest(500.0 / binWidth))) : 1;
+    DLCoarseBandWidth = binWidth * static_cast<float>(k500);
+    if (SegDefaultPath()) DLMarkLowHits(worker, firstFrame - static_cast<int32_t>(DLHistoryFrames), lastFrame);
+    uint32_t nb = 0;
+    DLCoarseBandLevel* levels = DLBandNoiseLevels(worker, k500, 3, firstFrame, lastFrame, &nb);
+    uint32_t count = 0;
+    DLSegRegion* regions = nullptr;
+    if (levels != nullptr) {
+        regions = DLRegionFindAll(worker, levels, nb, &count, firstFrame, lastFrame, carriedIn, carriedInCount);
+    }
+    DLRegionCarryOver(worker, regions, count, carriedOut, carriedOutCount);
+    if (levels != nullptr) {
+        DLRegionClassify(worker, nb, k500, firstFrame, 0, &regions, &count, *carriedOut, *carriedOutCount);
+        DLRegionAssignLayers(worker, nb, k500, regions, count, firstFrame, lastFrame, shareBackground);
+    }
+    DLRegionListFree(&regions, &count);
+
+    const uint32_t m = ChannelModes(worker);
+    for (int32_t f = firstFrame; f <= lastFrame; ++f) {
+        uint32_t n = 0;
+        DLBandRecord* records = DLBandRingFrame(worker, f, &n);
+        for (uint32_t k = 0; k < n; ++k) {
+            for (uint32_t h = 0; h < kBandRecordLayers; ++h) {
+                for (uint32_t c = (m >= 3 ? 1 : 0); c < m; ++c) {
+                    float& a = records[k].layers[h][kBandColumnLeft + (c > 0 ? c - 1 : 0)];
+                    a = DLCompressAmplitude(a);
+                }
+            }
+        }
+    }
+    DLBandNoiseLevelsFree(levels);
+}
+
+uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitToRange, DLSegRegion* carriedIn,
+                        uint32_t carriedInCount, DLSegRegion** carriedOut, uint32_t* carriedOutCount) {
+    *carriedOut = nullptr;
+    *carriedOutCount = 0;
+    const uint32_t f0 = worker->firstFrame;
+    float low = 0.0f;
+    float high = 0.0f;
+    DLSegmentFrequencyLimits(&low, &high);
+    if (high == 0.0f && limitToRange != 0) return f0;
+
+    const bool segment = SegModeA() || SegDefaultPath();
+    // Interim: no analysis time limit and no block frame offset are kept on the worker yet, so E is
+    // never lowered; the largest band count of the table is not stored on the worker either.
+    const int64_t e = static_cast<int64_t>(worker->endFrame) + (segment ? static_cast<int64_t>(DLLookaheadFrames) - 1 : 0);
+    // (With a time limit, E would be lowered here and an E at or before fromFrame would return F0.)
+
+    const uint32_t m = ChannelModes(worker);
+    const bool compress = !SegDefaultPath() && !SegModeA();
+    for (int64_t f = fromFrame; f <= e; ++f) {
+        const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
+        if (slot < 0) continue;
+        worker->bandRecordCounts[slot] = 0;
+        DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
+        int32_t start = 0;
+        int32_t end = 0;
+        DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
+        DLResetMeasureCache(worker, static_cast<uint32_t>(std::max(0, start)), static_cast<uint32_t>(std::max(0, end)));
+        uint32_t index = 0;
+        for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
+            const DLBandTableEntry& entry = DLBandTable.entries[t];
+            if (entry.kind == 0) break;
+            const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
+            if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
+            for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
+                const float frequency = DLUnpitchedBandFrequency(entry.kind, k);
+                DLBandRecord& record = records[index++];
+                record = DLBandRecord{};
+                record.frequency = frequency;
+                record.tag[0] = kKindBackground;
+                record.regionId[0] = 0;
+                if (limitToRange == 0 || (low < frequency && frequency < high)) {
+                    DLPartialRecord measured[kMaxChannelGroups] = {};
+                    DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0, frequency);
+                    float* layer0 = record.layers[0];
+                    uint32_t packed = 0;
+                    if (m >= 3) {
+                        const float levels[3] = {0.0f, measured[1].amplitude, measured[2].amplitude};
+                        record.pan = static_cast<int16_t>(DLPanFromChannelLevels(levels));
+                        layer0[1] = static_cast<float>(layer0[1] +
+                                                       (static_cast<double>(measured[1].amplitude) + measured[2].amplitude) * 0.5);
+                        DLPackPhasePair(&packed, measured[1].phase, measured[2].phase);
+                        layer0[kBandColumnLeft] = measured[1].amplitude;
+                        layer0[kBandColumnRight] = measured[2].amplitude;
+                        layer0[2] = measured[1].phase;
+                        layer0[3] = measured[2].phase;
+                    } else {
+                        record.pan = 0;
+                        layer0[1] += measured[0].amplitude;
+                        DLPackPhasePair(&packed, measured[0].phase, measured[0].phase);
+                        layer0[kBandColumnLeft] = measured[0].amplitude;
+                        layer0[kBandColumnRight] = measured[0].amplitude;
+                        layer0[2] = measured[0].phase;
+                        layer0[3] = measured[0].phase;
+                    }
+                    std::memcpy(&layer0[0], &packed, sizeof packed);  // the pair's bits, kept exactly
+                }
+                record.layers[1][0] = frequency;
+                record.origin = 1;
+            }
+        }
+        worker->bandRecordCounts[slot] = static_cast<uint16_t>(index);
+    }
+
+    if (segment) {
+        for (int64_t f = f0; f < fromFrame; ++f) {
+            uint32_t n = 0;
+            DLBandRecord* records = DLBandRingFrame(worker, static_cast<int32_t>(f), &n);
+            for (uint32_t k = 0; k < n; ++k) {
+                DLBandRecord& record = records[k];
+                const float amount = record.layers[0][1];
+                if (m < 3) {
+                    record.layers[0][kBandColumnLeft] = amount;
+                    record.layers[0][kBandColumnRight] = amount;
+                } else {
+                    float gains[2] = {};
+                    DLPanGains(gains, record.pan, 2);
+                    record.layers[0][kBandColumnLeft] = amount * gains[0];
+                    record.layers[0][kBandColumnRight] = amount * gains[1];
+                }
+                for (uint32_t h = 1; h < kBandRecordLayers; ++h) {
+                    record.layers[h][kBandColumnLeft] = 0.0f;
+                    record.layers[h][kBandColumnRight] = 0.0f;
+                }
+                for (uint32_t h = 0; h < kBandRecordLayers; ++h) {
+                    record.regionId[h] = 0;
+                    record.tag[h] = 0;
+                }
+                record.tag[0] = kKindBackground;
+                record.origin = 1;
+            }
+        }
+        DLSegmentBlock(worker, static_cast<int32_t>(f0), static_cast<int32_t>(e), carriedIn, carriedInCount, carriedOut,
+                       carriedOutCount, limitToRange == 0);
+    }
+    return static_cast<uint32_t>(e + 1);
+}
+
+void DLSegmentWorkerBlock(DLBlockState* worker) {
+    const int64_t f0 = worker->firstFrame;
+    const int64_t fend = worker->endFrame;
+    DLHandoverWorkerFields fields{};
+    if (DLHandoverWorkerFieldsOf(worker, &fields) && fields.openTracks != nullptr) {
+        const int64_t from = std::max<int64_t>(0, f0 - DLHistoryFrames);
+        const int64_t to = std::min<int64_t>(fend + DLOverlapFrames, fend + DLLookaheadFrames);
+        for (uint32_t i = 0; i < fields.openTrackCount; ++i) {
+            const DLPartialTrack& track = fields.openTracks[i];
+            if ((track.flags & kTrackClosed) != 0 || track.kind != 1 || track.points == nullptr) continue;
+            for (uint32_t p = 0; p < track.pointCount; ++p) {
+                const int64_t frame = static_cast<int64_t>(track.startFrame) + p;
+                if (frame < from || frame >= to) continue;
+                // Interim: a point's entries are taken as its first activeLayers layers (at most 3).
+                const uint32_t entries = std::min<uint32_t>(track.points[p].activeLayers, 3);
+                for (uint32_t entry = 0; entry < entries; ++entry) {
+                    DLSubtractPartial(worker->bandSignals, &track, static_cast<uint32_t>(frame), entry, 1, 0, 1, 0, 1);
+                }
+            }
+        }
+    }
+
+    DLSegRegion* handed = nullptr;
+    uint32_t handedCount = 0;
+    const int32_t start = DLHandoverGetSegmentHistory(worker, &handed, &handedCount);
+    DLSegRegion* carried = nullptr;
+    uint32_t carriedCount = 0;
+    const uint32_t next = DLSegmentRange(worker, static_cast<uint32_t>(std::max<int32_t>(start, static_cast<int32_t>(f0))),
+                                         0, handed, handedCount, &carried, &carriedCount);
+    const int32_t upTo = SegDefaultPath() ? static_cast<int32_t>(next) : static_cast<int32_t>(fend);
+    DLHandoverPutSegmentHistory(worker, upTo, carried, carriedCount);
+
+    for (int64_t f = f0 - DLHistoryFrames; f < fend + DLLookaheadFrames; ++f) {
+        if (f >= f0 && f < fend) continue;
+        const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
+        if (slot >= 0) worker->bandRecordCounts[slot] = 0;
+    }
+
+    DLEventTracksFromBands(worker);
+    DLFrameTrackLists(worker, 1);
+    DLFrameTrackPass(worker, static_cast<int32_t>(f0), static_cast<int32_t>(fend));
+}

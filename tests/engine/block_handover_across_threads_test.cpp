@@ -1,0 +1,289 @@
+// The block hand-over between analysis workers: blocks of one section started on their own threads in
+// scrambled order still receive their predecessor's band history and carried regions, seam peaks,
+// note window and open tracks; other sections never match; freeing takes only the predecessor.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <memory>
+#include <thread>
+#include <vector>
+
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_handover.h"
+#include "engine/analysis/block_state.h"
+#include "engine/segmentation/event_regions.h"
+#include "platform/task.h"
+
+namespace {
+
+constexpr uint32_t kHistory = 4;
+constexpr uint32_t kLookahead = 2;
+constexpr uint32_t kBlock = 8;
+constexpr uint32_t kFirst = 4;  // the block's first frame in its buffer
+constexpr uint32_t kSlots = kHistory + kBlock + kLookahead;
+constexpr uint32_t kStoreFrames = kBlock + kLookahead;
+
+// One block of a section: a worker state with its own ring, peak store and open tracks.
+struct TestBlock {
+    DLBlockState state{};
+    std::vector<DLBandRecord> ring = std::vector<DLBandRecord>(static_cast<size_t>(kSlots) * kMaxFrameBandRecords);
+    std::vector<uint16_t> ringCounts = std::vector<uint16_t>(kSlots, 0);
+    std::vector<DLSpectralPeak> peaks = std::vector<DLSpectralPeak>(static_cast<size_t>(kStoreFrames) * kMaxFramePeaks);
+    std::vector<uint16_t> peakCounts = std::vector<uint16_t>(kStoreFrames, 0);
+    std::vector<DLPartialTrack> tracks;
+    std::vector<std::vector<DLPartialPoint>> points;
+
+    TestBlock(uint32_t index, uint32_t sectionFirst, uint32_t sectionKey) {
+        state.firstFrame = kFirst;
+        state.endFrame = kFirst + kBlock;
+        state.bandRecords = ring.data();
+        state.bandRecordCounts = ringCounts.data();
+        state.bandRingSlots = kSlots;
+        Bind(index, sectionFirst, sectionKey);
+    }
+    ~TestBlock() { DLHandoverUnbindWorker(&state); }
+    void Bind(uint32_t index, uint32_t sectionFirst, uint32_t sectionKey) {
+        DLHandoverWorkerFields fields{};
+        fields.blockIndex = index;
+        fields.sectionFirstBlock = sectionFirst;
+        fields.sectionKey = sectionKey;
+        fields.peaks = peaks.data();
+        fields.peakCounts = peakCounts.data();
+        fields.openTracks = tracks.data();
+        fields.openTrackCount = static_cast<uint32_t>(tracks.size());
+        fields.noteEntryBytes = sizeof(int64_t);
+        DLHandoverBindWorker(&state, fields);
+    }
+    void AddTrack(int16_t start, uint16_t count, uint8_t flags, uint8_t pointFlags) {
+        points.emplace_back(count);
+        for (uint16_t i = 0; i < count; ++i) {
+            points.back()[i].flags = pointFlags;
+            points.back()[i].fundamental = static_cast<float>(1000 + start + i);  // its own frame number
+        }
+        DLPartialTrack t{};
+        t.points = points.back().data();
+        t.pointCount = count;
+        t.startFrame = start;
+        t.flags = flags;
+        t.kind = 2;  // needs one counting point
+        tracks.push_back(t);
+    }
+};
+
+class HandoverSection : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedTrack_ = DLTracks[0];
+        savedHistory_ = DLHistoryFrames;
+        savedLookahead_ = DLLookaheadFrames;
+        savedBlock_ = DLBlockFrames;
+        DLTracks[0] = DLTrack{};
+        DLTracks[0].flags = kTrackSlotInUse;
+        DLTracks[0].timeStep = 0.05;  // a note window of 4 entries
+        DLTracks[0].frameSize = 512;
+        DLTracks[0].sourceFormat.sampleRate = 44100;
+        DLNumTracks = 1;
+        DLCurrentTrack = 0;
+        DLHistoryFrames = kHistory;
+        DLLookaheadFrames = kLookahead;
+        DLBlockFrames = kBlock;
+    }
+    void TearDown() override {
+        DLHandoverFree(nullptr);
+        DLTracks[0] = savedTrack_;
+        DLNumTracks = 0;
+        DLCurrentTrack = -1;
+        DLHistoryFrames = savedHistory_;
+        DLLookaheadFrames = savedLookahead_;
+        DLBlockFrames = savedBlock_;
+    }
+
+private:
+    DLTrack savedTrack_{};
+    uint32_t savedHistory_ = 0, savedLookahead_ = 0, savedBlock_ = 0;
+};
+
+// What one block received from its predecessor.
+struct Received {
+    int32_t historyEnd = -1;
+    std::vector<float> historyFrequencies;
+    uint32_t carriedId = 0;
+    int32_t peaksEnd = -1;
+    uint32_t firstPeakCount = 99;
+    float firstPeakFrequency = 0.0f;
+    float copiedPeakFrequency = 0.0f;
+    std::vector<int64_t> window;
+    uint32_t windowCount = 0;
+    std::vector<DLPartialTrack> tracks;
+    std::vector<float> firstPointFundamentals;
+};
+
+// The life of block n: publish as the default path does, taking each stage from the predecessor.
+void RunBlock(TestBlock* block, uint32_t n, Received* got) {
+    ASSERT_TRUE(DLHandoverCreate(&block->state)) << "block " << n << " could not make its record";
+    DLBlockState* w = &block->state;
+    // Its own band history: frames end - history .. end - 1 sit in slots 8..11.
+    for (uint32_t slot = kBlock; slot < kBlock + kHistory; ++slot) {
+        block->ringCounts[slot] = 1;
+        block->ring[static_cast<size_t>(slot) * kMaxFrameBandRecords].frequency = static_cast<float>(100 * n + slot);
+    }
+    // Seam peaks of frames 10..12 (store slots 6..8), one each.
+    for (uint32_t slot = 6; slot <= 8; ++slot) {
+        block->peakCounts[slot] = 1;
+        block->peaks[static_cast<size_t>(slot) * kMaxFramePeaks].frequency = static_cast<float>(100 * n + slot);
+    }
+    DLSegRegion* carried = nullptr;
+    uint32_t carriedCount = 0;
+    got->historyEnd = DLHandoverGetBandHistory(w, &carried, &carriedCount);
+    for (uint32_t slot = 0; slot < kHistory; ++slot) {
+        got->historyFrequencies.push_back(block->ringCounts[slot] == 1
+                                              ? block->ring[static_cast<size_t>(slot) * kMaxFrameBandRecords].frequency
+                                              : -1.0f);
+    }
+    if (carriedCount == 1) got->carriedId = carried[0].regionId;
+    DLSegRegion* mine = new DLSegRegion[1]();
+    mine[0].regionId = 500 + n;
+    mine[0].endProfile = new float[3]();
+    DLHandoverPutBandHistory(w, w->endFrame, mine, 1);
+
+    DLSpectralPeak* firstPeaks = nullptr;
+    uint32_t firstCount = 0;
+    got->peaksEnd = DLHandoverGetPeakFrames(w, &firstPeaks, &firstCount);
+    got->firstPeakCount = firstCount;
+    if (firstCount > 0) got->firstPeakFrequency = firstPeaks[0].frequency;
+    if (block->peakCounts[0] == 1) got->copiedPeakFrequency = block->peaks[0].frequency;
+    // Restore the seam peaks the get overwrote, then publish frames 10..12.
+    for (uint32_t slot = 6; slot <= 8; ++slot) {
+        block->peakCounts[slot] = 1;
+        block->peaks[static_cast<size_t>(slot) * kMaxFramePeaks].frequency = static_cast<float>(100 * n + slot);
+    }
+    DLHandoverPutPeakFrames(w, 10, 13);
+
+    void* window = nullptr;
+    uint32_t windowCount = 0;
+    DLHandoverGetNoteWindow(w, &window, &windowCount);
+    got->windowCount = windowCount;
+    if (window != nullptr) {
+        const int64_t* entries = static_cast<const int64_t*>(window);
+        got->window.assign(entries, entries + windowCount);
+    }
+    std::vector<int64_t> own = {10 * n + 1, 10 * n + 2, 10 * n + 3, 10 * n + 4};
+    DLHandoverPutNoteWindow(w, own.data(), static_cast<uint32_t>(own.size()));
+
+    DLPartialTrack* tracks = nullptr;
+    uint32_t trackCount = 0;
+    DLHandoverGetOpenTracks(w, &tracks, &trackCount);
+    for (uint32_t i = 0; i < trackCount; ++i) {
+        got->tracks.push_back(tracks[i]);
+        got->firstPointFundamentals.push_back(tracks[i].points[0].fundamental);
+    }
+    DLHandoverPutOpenTracks(w);
+}
+
+TEST_F(HandoverSection, BlocksStartedInScrambledOrderReceiveTheirPredecessorsState) {
+    TestBlock b0(10, 10, 7), b1(11, 10, 7), b2(12, 10, 7);
+    for (TestBlock* b : {&b0, &b1, &b2}) {
+        b->AddTrack(2, 10, 0, 0);                  // begun before frame 8: re-based, first frame 0
+        b->AddTrack(9, 5, 0, 0);                   // re-based to first frame 1
+        b->AddTrack(3, 9, kTrackClosed, 0);        // closed
+        b->AddTrack(2, 3, 0, 0);                   // ends before the block's middle
+        b->AddTrack(12, 4, 0, 0);                  // starts at the end frame
+        b->AddTrack(5, 6, 0, kPointInterpolated);  // no counting point: too short
+        b->Bind(10 + static_cast<uint32_t>(b == &b1) + 2 * static_cast<uint32_t>(b == &b2), 10, 7);
+    }
+    Received got[3];
+    std::thread t2(RunBlock, &b2, 2u, &got[2]);
+    SleepMs(40);
+    std::thread t1(RunBlock, &b1, 1u, &got[1]);
+    SleepMs(40);
+    std::thread t0(RunBlock, &b0, 0u, &got[0]);
+    t0.join();
+    t1.join();
+    t2.join();
+
+    EXPECT_EQ(got[0].historyEnd, static_cast<int32_t>(kFirst)) << "the first block takes no history";
+    EXPECT_EQ(got[0].peaksEnd, static_cast<int32_t>(kFirst)) << "the first block takes no peaks";
+    EXPECT_EQ(got[0].windowCount, 0u) << "the first block takes no note window";
+    EXPECT_TRUE(got[0].tracks.empty()) << "the first block takes no open tracks";
+    for (uint32_t n = 1; n < 3; ++n) {
+        SCOPED_TRACE(n);
+        const Received& g = got[n];
+        EXPECT_EQ(g.historyEnd, static_cast<int32_t>(kFirst)) << "history covers the look-back frames only";
+        for (uint32_t i = 0; i < kHistory; ++i) {
+            EXPECT_EQ(g.historyFrequencies[i], static_cast<float>(100 * (n - 1) + kBlock + i))
+                << "look-back slot " << i << " holds the predecessor's last frames";
+        }
+        EXPECT_EQ(g.carriedId, 500 + n - 1) << "the predecessor's carried region is lent";
+        EXPECT_EQ(g.peaksEnd, static_cast<int32_t>(kFirst + 3 - 1)) << "three seam frames were published";
+        EXPECT_EQ(g.firstPeakCount, 1u) << "frame 0 of the seam is lent";
+        EXPECT_EQ(g.firstPeakFrequency, static_cast<float>(100 * (n - 1) + 6));
+        EXPECT_EQ(g.copiedPeakFrequency, static_cast<float>(100 * (n - 1) + 7)) << "seam frame 1 lands in slot 0";
+        const std::vector<int64_t> window = {10 * (n - 1) + 3, 10 * (n - 1) + 4, 0, 0};
+        EXPECT_EQ(g.window, window) << "the note window arrives slid by the look-ahead";
+        ASSERT_EQ(g.tracks.size(), 2u) << "only the two qualifying open tracks are handed over";
+        EXPECT_EQ(g.tracks[0].startFrame, 0) << "a track begun before the block span starts at frame 0";
+        EXPECT_EQ(g.tracks[0].pointCount, 4u) << "its leading points are dropped";
+        EXPECT_EQ(g.firstPointFundamentals[0], 1008.0f) << "the kept points start at frame 8";
+        EXPECT_EQ(g.tracks[1].startFrame, 1) << "a later track is re-based by the block span";
+        EXPECT_EQ(g.tracks[1].pointCount, 5u);
+    }
+}
+
+TEST_F(HandoverSection, TheNoteWindowSurvivesAnEarlyEmptyPublication) {
+    TestBlock a(0, 0, 3), b(1, 0, 3);
+    ASSERT_TRUE(DLHandoverCreate(&a.state));
+    DLHandoverPutNoteWindow(&a.state, nullptr, 0);  // the default path's early, empty stage 4
+    std::vector<int64_t> own = {11, 12, 13, 14};
+    DLHandoverPutNoteWindow(&a.state, own.data(), 4);
+    void* window = nullptr;
+    uint32_t count = 0;
+    DLHandoverGetNoteWindow(&b.state, &window, &count);
+    ASSERT_EQ(count, 4u) << "the successor receives the whole window";
+    ASSERT_NE(window, nullptr);
+    const int64_t* entries = static_cast<const int64_t*>(window);
+    EXPECT_EQ(entries[0], 13) << "the later real publication is copied, not an all-zero window";
+    EXPECT_EQ(entries[1], 14);
+    EXPECT_EQ(entries[2], 0) << "entries slid in from past the window are zero";
+}
+
+TEST_F(HandoverSection, AnEmptySeamHandsOutAnEmptyFrameBeforeTheBlock) {
+    TestBlock a(0, 0, 3), b(1, 0, 3);
+    ASSERT_TRUE(DLHandoverCreate(&a.state));
+    DLHandoverPutPeakFrames(&a.state, 12, 12);
+    DLSpectralPeak* first = nullptr;
+    uint32_t count = 5;
+    EXPECT_EQ(DLHandoverGetPeakFrames(&b.state, &first, &count), static_cast<int32_t>(kFirst) - 1)
+        << "an empty stage 3 stands for the frame before the successor's first";
+    EXPECT_EQ(count, 0u) << "the lent frame is empty";
+}
+
+TEST_F(HandoverSection, OtherSectionsNeverMatchAndFreeingTakesOnlyThePredecessor) {
+    TestBlock other(10, 10, 8), a(10, 10, 7), b(11, 10, 7), c(12, 10, 7);
+    for (TestBlock* t : {&other, &a, &b, &c}) ASSERT_TRUE(DLHandoverCreate(&t->state));
+    DLHandoverPutOpenTracks(&other.state);
+
+    std::atomic<bool> done{false};
+    std::thread waiter([&] {
+        DLPartialTrack* tracks = nullptr;
+        uint32_t count = 0;
+        DLHandoverGetOpenTracks(&b.state, &tracks, &count);
+        done = true;
+    });
+    SleepMs(120);
+    EXPECT_FALSE(done.load()) << "a block of another section must not count as the predecessor";
+    DLHandoverPutOpenTracks(&a.state);
+    waiter.join();
+    EXPECT_TRUE(done.load());
+
+    DLHandoverFree(&a.state);
+    EXPECT_EQ(DLHandoverRecordCount(), 4u) << "the first block of a section frees nothing";
+    DLHandoverFree(&c.state);
+    EXPECT_EQ(DLHandoverRecordCount(), 3u) << "one record, the predecessor's, is freed";
+    EXPECT_EQ(DLHandoverStage(&b.state), 0u) << "the predecessor's record is gone";
+    EXPECT_EQ(DLHandoverStage(&a.state), 6u) << "the record before it is kept";
+    EXPECT_EQ(DLHandoverStage(&other.state), 6u) << "another section's record is kept";
+}
+
+}  // namespace

@@ -1,0 +1,159 @@
+// Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
+// pans never merge), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
+// a peak shared between one candidate's harmonic and another's fundamental, and the choice of the next
+// candidate with its threshold and residual score.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "candidate_state_fixture.h"
+#include "engine/analysis/candidate_choice.h"
+#include "engine/analysis/candidate_ranking.h"
+
+namespace {
+
+using CandidateRanking = CandidateStateFixture;
+
+TEST_F(CandidateRanking, OfTwoCloseCandidatesTheHigherRankedStays) {
+    Add(200.0f, {100.0f, 100.0f});
+    DLFundamentalCandidate* strong = Add(203.0f, {400.0f, 400.0f});
+    DLRankCandidates(&ctx_);
+    ASSERT_EQ(ctx_.count, 1) << "two candidates a fraction of a semitone apart were both kept";
+    EXPECT_EQ(&ctx_.candidates[ctx_.order[0]], strong) << "the weaker candidate survived the merge";
+    EXPECT_EQ(ctx_.frameCandidateTotal, 2) << "the frame's candidate total counts before the merge";
+}
+
+TEST_F(CandidateRanking, CandidatesOnOppositeSidesOfTheStereoImageNeverMerge) {
+    Add(200.0f, {100.0f, 100.0f}, {}, -30000);
+    Add(200.0f, {400.0f, 400.0f}, {}, 30000);
+    DLRankCandidates(&ctx_);
+    EXPECT_EQ(ctx_.count, 2) << "candidates 60000 apart in pan were merged";
+}
+
+TEST_F(CandidateRanking, PruningFollowsTheNotesAlreadyTaken) {
+    struct Row { uint32_t taken; uint16_t left; };
+    const Row rows[] = {{11, 4}, {12, 3}, {15, 3}, {16, 2}, {19, 2}, {20, 1}};
+    for (const Row& r : rows) {
+        SCOPED_TRACE(testing::Message() << r.taken << " notes taken");
+        ctx_.count = 0;
+        for (float f : {450.0f, 550.0f, 700.0f, 800.0f}) Add(f, {100.0f});
+        ctx_.DLNotesTaken = r.taken;
+        DLPruneCandidatesByNoteCount(&ctx_);
+        EXPECT_EQ(ctx_.count, r.left) << "candidates left of 450, 550, 700 and 800 Hz";
+        for (uint32_t p = 1; p < ctx_.count; ++p)
+            EXPECT_LT(ctx_.candidates[ctx_.order[p - 1]].frequency, ctx_.candidates[ctx_.order[p]].frequency)
+                << "pruning changed the order of the survivors";
+    }
+}
+
+TEST_F(CandidateRanking, APeakKeepsOnlyTenClaimsPerHarmonic) {
+    for (int i = 0; i < 12; ++i) Add(100.0f + static_cast<float>(i), {10.0f, 10.0f}, {-1, 5});
+    DLBuildPeakClaims(&ctx_, 8);
+    const int16_t* places = DLPeakClaimsOf(&ctx_, 5, 1);
+    for (int16_t i = 0; i < 10; ++i) EXPECT_EQ(places[i], i) << "claim place " << i << " of peak 5, harmonic 2";
+    EXPECT_EQ(DLPeakClaimsOf(&ctx_, 5, 0)[0], -1) << "no candidate claimed peak 5 as its fundamental";
+    EXPECT_EQ(DLPeakClaimsOf(&ctx_, 6, 1)[0], -1) << "an unclaimed peak holds claims";
+}
+
+TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSharedOut) {
+    // Peaks 0..8 at 100, 200, 300, 400, 500, 600, 800, 1000, 1200 Hz.
+    const std::vector<float> lowAmps = {1000.0f, 1000.0f, 600.0f, 400.0f, 300.0f, 200.0f};
+    const std::vector<int32_t> lowPeaks = {0, 1, 2, 3, 4, 5};
+    Add(100.0f, lowAmps, lowPeaks);
+    DLCleanCandidates(&ctx_, 30, 0);
+    const float alone = ctx_.candidates[0].slots[1].amplitude;
+    ASSERT_GT(alone, 0.0f) << "the low candidate's second harmonic vanished without a rival";
+
+    ctx_.count = 0;
+    DLFundamentalCandidate* low = Add(100.0f, lowAmps, lowPeaks);
+    Add(200.0f, {1000.0f, 2000.0f, 1500.0f, 1200.0f, 1000.0f, 800.0f}, {1, 3, 5, 6, 7, 8});
+    DLCleanCandidates(&ctx_, 30, 0);
+    ASSERT_EQ(ctx_.count, 2) << "both candidates stay";
+    EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
+    EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
+        << "the low candidate kept the shared peak although the higher one's series supports it";
+}
+
+TEST_F(CandidateRanking, AKnownHistoryIsNotTracedAgain) {
+    DLFundamentalCandidate* c = Add(200.0f, {100.0f});
+    c->flags = 1;
+    c->historyLength = 4;
+    ctx_.noteWindowCount = 1;
+    ctx_.noteWindow[0].count = 1;
+    ctx_.noteWindow[0].notes[0].f0 = 200.0f;
+    ctx_.noteWindow[0].notes[0].valid = 1;
+    ctx_.noteWindow[0].notes[0].harmonics[0].pitch = c->slots[0].pitch;
+    DLCandidateUpdateHistory(&ctx_, c);
+    EXPECT_EQ(c->historyLength, 4) << "a computed history was traced again";
+    c->historyLength = 255;
+    DLCandidateUpdateHistory(&ctx_, c);
+    EXPECT_EQ(c->historyLength, 1) << "a note in the most recent entry continues the candidate";
+}
+
+TEST_F(CandidateRanking, HistoryForgivesOneMissOnceThreeEntriesAfterItMatch) {
+    DLFundamentalCandidate* c = Add(200.0f, {100.0f});
+    struct Row { const char* entries; uint8_t length; };  // 'x' an entry with the note, '.' one without
+    const Row rows[] = {
+        {"x.xxx.x", 7}, {"x.x.xxx", 3}, {".xxxxxx", 0}, {"xxxx..x", 4}, {"xxxxxxx", 7},
+    };
+    ctx_.noteWindowCount = 7;
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.entries);
+        for (uint32_t e = 0; e < 7; ++e) {
+            DLFrameNotes& entry = ctx_.noteWindow[e];
+            entry = DLFrameNotes{};
+            if (r.entries[e] != 'x') continue;
+            entry.count = 1;
+            entry.notes[0].f0 = 200.0f;
+            entry.notes[0].valid = 1;
+            entry.notes[0].harmonics[0].pitch = c->slots[0].pitch;
+        }
+        EXPECT_EQ(DLTraceCandidateHistory(&ctx_, c, nullptr, 7), r.length) << "frames the candidate continues";
+    }
+}
+
+using CandidateChoice = CandidateStateFixture;
+
+TEST_F(CandidateChoice, NothingUnderTheUpperLimitIsNoChoice) {
+    DLFundamentalCandidate* c = Add(1200.0f, {500.0f});
+    c->amplitudeSum = 500.0f;
+    ctx_.upperFrequencyLimit = 1100.0f;
+    uint8_t verdict = 9;
+    EXPECT_EQ(DLPickBestCandidate(&ctx_, nullptr, 0, &verdict), nullptr) << "a candidate above the limit was chosen";
+    EXPECT_EQ(verdict, 0) << "verdict without a choice";
+    ctx_.upperFrequencyLimit = 1200.0f;
+    EXPECT_EQ(DLPickBestCandidate(&ctx_, nullptr, 0, &verdict), c) << "a candidate at the limit was not chosen";
+    EXPECT_EQ(verdict, kCandidateAccepted) << "a sum of 500 with no notes taken beats the floor of 200";
+    c->amplitudeSum = 0.0f;
+    EXPECT_EQ(DLPickBestCandidate(&ctx_, nullptr, 0, &verdict), nullptr) << "a sum of 0 won";
+}
+
+TEST_F(CandidateChoice, ThresholdAndScoreOutsideVoiceAndWideMode) {
+    DLFundamentalCandidate* c = Add(440.0f, {60.0f, 40.0f});
+    c->historyLength = 3;
+    EXPECT_FLOAT_EQ(DLCandidateThreshold(c, nullptr, 0), 32.0f) << "three frames of history lower the bar to 32";
+    c->historyLength = 2;
+    EXPECT_FLOAT_EQ(DLCandidateThreshold(c, nullptr, 0), 200.0f) << "the threshold is at least 200";
+
+    DLFoundNote note{};
+    note.f0 = 220.0f;
+    note.peaks[0].pitch = FreqToPitch(220.0f, 440.0f);
+    for (uint32_t k = 0; k < kRecordHarmonics; ++k) note.peaks[k].level = 100.0f;
+    EXPECT_FLOAT_EQ(DLCandidateThreshold(c, &note, 1), 360.0f) << "7.5 % of a lower note of strength 4800";
+    EXPECT_FLOAT_EQ(DLCandidateResidualScore(c, &note, 1), 100.0f) << "outside the modes the score is the plain sum";
+}
+
+TEST_F(CandidateChoice, ANoteOnTheOtherSideOfTheStereoImageExplainsNothing) {
+    modeVoice = 1;
+    AnalysisChannelSlots = 3;
+    DLFundamentalCandidate* c = Add(440.0f, {300.0f, 200.0f}, {0, 1}, 32767);
+    DLFoundNote note{};
+    note.f0 = 440.0f;
+    note.pan = -32767;
+    note.peaks[0].pitch = c->slots[0].pitch;
+    note.peaks[1].pitch = c->slots[1].pitch;
+    EXPECT_FLOAT_EQ(DLCandidateResidualScore(c, &note, 1), 500.0f)
+        << "a note on the opposite side took something from the candidate";
+}
+
+}  // namespace

@@ -1,0 +1,165 @@
+// Partial refinement around a spectral peak: a sine between two bins is refined to its frequency; a
+// bin below the level floor ends the walk without being consumed; a peak no neighbouring frame
+// continues (or continues at exactly its frequency) is never rewritten; searches pushed against the
+// analysed range keep their centres inside it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "analysis_run_fixture.h"
+#include "band_ring_fixture.h"
+#include "engine/analysis/level_pitch_conversions.h"
+#include "engine/analysis/measurement_windows.h"
+#include "engine/analysis/partial_refinement.h"
+#include "engine/analysis/sinusoid_measurement.h"
+
+namespace {
+
+constexpr uint32_t kFrame = 40;
+
+// A frame's bins holding one bin.
+struct OneBin {
+    DLSpectralBin bin{};
+    uint16_t order[1] = {0};
+    DLFrameBins Bins() { return DLFrameBins{&bin, order, 1}; }
+};
+
+}  // namespace
+
+TEST(PartialRefinement, ASineBetweenBinsIsRefinedToItsFrequency) {
+    const double rows[] = {1003.7, 2507.3, 441.9};
+    for (const double f : rows) {
+        SCOPED_TRACE(testing::Message() << f << " Hz");
+        AnalysisRun run(44100);
+        run.FillSine(0, 8000.0f, f, 0.3);
+        DLSplitIntoBands(run.state());
+        const float binWidth = 44100.0f / 2.0f / static_cast<float>(DLRunBinCount);
+        OneBin one;
+        one.bin.frequency = std::floor(static_cast<float>(f) / binWidth) * binWidth;  // the bin below it
+        one.bin.magnitude = 4.0e6f;
+        DLFrameBins bins = one.Bins();
+        DLPartialRecord out{};
+        int32_t counter = -1;
+        ASSERT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 1u) << "a strong bin was not taken";
+        EXPECT_EQ(counter, 0) << "the walk did not advance by one bin";
+        EXPECT_EQ(one.bin.magnitude, 0.0f) << "a refined bin must be consumed";
+        ASSERT_GT(out.frequency, 0.0f) << "the refinement of a clean sine was rejected";
+        const float lo0 = std::max(DLLowestFrequency,
+                                   one.bin.frequency - 7.0f * std::max(1.0f, std::trunc(std::min(49.0f, one.bin.frequency / 18.0f) / 7.0f + 0.5f)));
+        const float precision = 2.0f * lo0 / 17732.766f;
+        EXPECT_NEAR(out.frequency, f, std::max(precision, 0.05f)) << "refined frequency off by more than the precision";
+        EXPECT_EQ(out.score, static_cast<double>(one.bin.frequency)) << "the score field does not carry the bin frequency";
+        EXPECT_NEAR(out.amplitude, DLCompressAmplitude(8000.0f), 600.0f) << "amplitude not on the compressed scale";
+    }
+}
+
+TEST(PartialRefinement, ABinBelowTheFloorEndsTheWalkUnconsumed) {
+    AnalysisRun run(44100);
+    OneBin one;
+    one.bin.frequency = 1000.0f;
+    one.bin.magnitude = 2.0f * static_cast<float>(DLRunBinCount) * 0.7f;  // just under 2P x 0.7071
+    DLFrameBins bins = one.Bins();
+    DLPartialRecord out{};
+    out.frequency = 5.0f;
+    int32_t counter = -1;
+    EXPECT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 0u) << "a bin below the floor was refined";
+    EXPECT_EQ(one.bin.magnitude, 2.0f * static_cast<float>(DLRunBinCount) * 0.7f) << "a bin below the floor was consumed";
+    EXPECT_EQ(out.frequency, 0.0f) << "the output was not cleared";
+    EXPECT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 0u) << "a bin past the list was taken";
+}
+
+TEST(PartialRefinement, APeakWithoutAMovingContinuationIsNotRewritten) {
+    AnalysisRun run(44100);
+    run.FillSine(0, 8000.0f, 1003.7, 0.3);
+    DLSplitIntoBands(run.state());
+    const uint32_t frames = DLBlockFrames + DLLookaheadFrames + 64;
+    const uint32_t first = run.state()->firstFrame;
+    struct Row {
+        const char* name;
+        bool continued;
+    };
+    const Row rows[] = {{"no neighbouring frame continues it", false},
+                        {"neighbours continue it at exactly its frequency", true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<DLSpectralPeak> peaks(static_cast<size_t>(frames) * kMaxFramePeaks);
+        std::vector<uint16_t> counts(frames, 0);
+        for (uint32_t frame = kFrame - 3; frame <= kFrame + 3; ++frame) {
+            if (!row.continued && frame != kFrame) continue;
+            DLSpectralPeak& p = peaks[static_cast<size_t>(frame - first) * kMaxFramePeaks];
+            p.frequency = 1000.0f;
+            p.level = 100.0f;
+            counts[frame - first] = 1;
+        }
+        DLSpectralPeak& peak = peaks[static_cast<size_t>(kFrame - first) * kMaxFramePeaks];
+        EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 0u)
+            << "the peak was rewritten";
+        EXPECT_EQ(peak.frequency, 1000.0f) << "the peak's frequency changed";
+        EXPECT_EQ(peak.flags & 1u, 0u) << "the peak was marked refined";
+    }
+}
+
+TEST(PartialRefinement, ADriftingPeakFollowedThroughItsNeighboursIsRewritten) {
+    AnalysisRun run(44100);
+    run.FillSine(0, 8000.0f, 1003.7, 0.3);
+    DLSplitIntoBands(run.state());
+    const uint32_t frames = DLBlockFrames + DLLookaheadFrames + 64;
+    const uint32_t first = run.state()->firstFrame;
+    std::vector<DLSpectralPeak> peaks(static_cast<size_t>(frames) * kMaxFramePeaks);
+    std::vector<uint16_t> counts(frames, 0);
+    for (uint32_t frame = kFrame - 2; frame <= kFrame + 2; ++frame) {
+        DLSpectralPeak& p = peaks[static_cast<size_t>(frame - first) * kMaxFramePeaks];
+        p.frequency = 1000.0f + 0.5f * static_cast<float>(static_cast<int32_t>(frame) - static_cast<int32_t>(kFrame));
+        p.level = 100.0f;
+        counts[frame - first] = 1;
+    }
+    DLSpectralPeak& peak = peaks[static_cast<size_t>(kFrame - first) * kMaxFramePeaks];
+    EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 1u)
+        << "a much weaker, mis-placed peak was not rewritten";
+    EXPECT_NEAR(peak.frequency, 1003.7f, 1.0f) << "the rewritten peak is not at the sine";
+    EXPECT_EQ(peak.flags & 1u, 1u) << "a rewritten peak is marked refined";
+}
+
+TEST(PartialRefinement, CentresStayInsideTheAnalysedRange) {
+    struct Row {
+        const char* name;
+        double sine;
+        float lo;
+        float hi;
+    };
+    const Row rows[] = {{"pushed below the lowest frequency", 12.0, 21.0f, 29.0f},
+                        {"pushed above the highest frequency", 22049.0, 22030.0f, 22050.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        AnalysisRun run(44100);
+        run.FillSine(0, 8000.0f, row.sine, 0.0);
+        DLSplitIntoBands(run.state());
+        DLPartialRecord rec{};
+        uint32_t ws = 0, we = 0;
+        DLMeasureFrameRange(kFrame, 0, row.lo, &rec.windowStart, &rec.windowEnd, &ws, &we);
+        rec.frequencyChanges[kFrame - ws] = row.lo;
+        rec.bandSelector = -1;
+        DLResetMeasureCache(run.state(), rec.windowStart, rec.windowEnd);
+        DLRefinePartial(run.state(), kFrame, &rec, 6, row.lo, row.hi, 0.01f);
+        ASSERT_GT(rec.score, 0.0) << "the search found nothing to fit";
+        EXPECT_GE(rec.frequency, DLLowestFrequency) << "a centre left the analysed range";
+        EXPECT_LE(rec.frequency, DLHighestFrequency) << "a centre left the analysed range";
+    }
+}
+
+TEST(BandLevelNear, TheLargerOfTheTwoSidesLowestLevels) {
+    BandRing ring(5, 100.0f, 20.0f);
+    const float saved = DLBandTable.binWidth;
+    DLBandTable.binWidth = 20.0f;
+    const float levels[5] = {5.0f, 7.0f, 9.0f, 4.0f, 8.0f};  // at 100, 120, 140, 160, 180 Hz
+    for (uint32_t k = 0; k < 5; ++k) ring.Record(ring.F0(), k)->layers[0][1] = levels[k];
+    EXPECT_EQ(DLBandLevelNear(ring.worker(), ring.F0(), 130.0f), 5.0f)
+        << "lowest below (5) against lowest above (4): the larger wins";
+    EXPECT_EQ(DLBandLevelNear(ring.worker(), ring.F0(), 1000.0f), -1.0f) << "no record near: -1";
+    EXPECT_EQ(DLBandLevelNear(ring.worker(), ring.F0() - 1, 130.0f), 0.0f) << "a frame before the block gives 0";
+    EXPECT_EQ(DLBandLevelNear(ring.worker(), ring.F0() + static_cast<int32_t>(DLBlockFrames + DLLookaheadFrames), 130.0f),
+              0.0f)
+        << "a frame past the look-ahead gives 0";
+    DLBandTable.binWidth = saved;
+}
