@@ -9,6 +9,7 @@
 #include "document/document_internal.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "engine/analysis/loudness_tables.h"
 
@@ -40,6 +41,28 @@ double BodyPeakLevel(const DLNoteData* body) {
     const size_t frames = static_cast<size_t>(NoteDataFrameCount(body));
     double peak = 0.0;
     for (size_t t = 0; t < frames; ++t) peak = std::max(peak, FrameAmplitudeSum(body, t, nullptr));
+    return peak;
+}
+
+// The largest per-frame amplitude sum over the bodies of the group's notes, nested groups followed.
+// Removed slots, indexes past the note list and notes without a body add nothing. The walk stops
+// below the deepest nesting a tree may hold, so a damaged tree that loops cannot recurse forever.
+double GroupMembersPeakLevel(DLTrack* record, const NoteGroupNode* group, uint32_t level) {
+    if (group == nullptr || level > kGroupMaxDepth) return 0.0;
+    const DLNoteList& notes = record->noteLists[0];
+    double peak = 0.0;
+    for (uint32_t k = 0; k < group->memberCount; ++k) {
+        const uint32_t member = group->members[k];
+        if ((member & kGroupMemberIsGroup) != 0) {
+            const NoteGroupNode* nested = NoteGroupFind(record, member & ~kGroupMemberIsGroup);
+            peak = std::max(peak, GroupMembersPeakLevel(record, nested, level + 1));
+            continue;
+        }
+        if (member == kGroupMemberRemoved || notes.notes == nullptr || member >= notes.count) continue;
+        const DLNote& note = notes.notes[member];
+        if (note.partCount == 0) continue;
+        peak = std::max(peak, BodyPeakLevel(note.part.body));
+    }
     return peak;
 }
 
@@ -119,9 +142,7 @@ float NoteGroupPeakLevel(const DLNoteData* body, uint32_t groupId, int32_t track
     if (groupId == 0) return static_cast<float>(BodyPeakLevel(body));
     const NoteGroupNode* group = NoteGroupFind(record, groupId);
     if (group == nullptr || group->memberCount == 0) return 0.0f;
-    // Interim: the member notes' bodies are reached through the track's note lists, which come with
-    // the full track table; until then a group's members add nothing.
-    return 0.0f;
+    return static_cast<float>(GroupMembersPeakLevel(record, group, 0));
 }
 
 int32_t NoteDataMeanPan(const DLNoteData* body, int32_t firstFrame, int32_t endFrame) {

@@ -39,8 +39,8 @@ float NoteDataVolumeLevel(const DLNoteData* body, const DLNote* note, int32_t fi
                           const uint8_t* harmonicMask);
 
 // Group id 0: the largest per-frame sum of all layers of all harmonics of the body. Otherwise the same
-// over the bodies of the group's member notes on the track (-1 = current). 0 for a bad track, an
-// unknown group, no members or no frames.
+// over the bodies of the group's member notes on the track (-1 = current), the notes of nested groups
+// included; body is not looked at. 0 for a bad track, an unknown group, no members or no frames.
 float NoteGroupPeakLevel(const DLNoteData* body, uint32_t groupId, int32_t track);
 
 // The amplitude-weighted mean pan over [firstFrame, endFrame) (-1 = the body's bounds; the range is

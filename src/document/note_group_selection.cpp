@@ -1,11 +1,14 @@
-// Selecting notes through their groups (see note_group_selection.h).
+// Selecting notes through their groups (see note_group_selection.h). The group walks themselves are the
+// note group tree's; this file picks the group a note stands for and handles ungrouped notes.
 #include "document/note_group_selection.h"
 
 #include <cstdint>
 #include <limits>
 
+#include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "script_api/note_layer_lock.h"
 
@@ -14,18 +17,12 @@ namespace {
 // Slots a set gains when a group selection fills it.
 constexpr uint32_t kGroupSelectionGrowth = 16;
 
-}  // namespace
+// Group flag of a box holding no pitched note (set when the group display recomputes its box).
+constexpr uint16_t kGroupUnpitchedBox = 0x0040;
 
-uint32_t NoteGroupDeselectRequests = 0;
-
-bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t track, NoteSet* set,
-                      uint32_t alreadySelectedTest, uint32_t skipLockTest, uint32_t outermost) {
-    (void)outermost;
-    DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || set == nullptr) return false;
-    DLNoteList& list = record->noteLists[0];
-    if (note >= list.count) return false;
-    DLNote& target = list.notes[note];
+// Adds an ungrouped note (or one selected on its own) to the set; see NoteGroupMembers.
+bool AddNoteAlone(uint32_t note, DLNote& target, float* earliest, float* latest, int32_t track, NoteSet* set,
+                  uint32_t alreadySelectedTest, uint32_t skipLockTest) {
     if (alreadySelectedTest != 0) {
         if ((target.flags & kNoteSelectedMark) != 0) return false;
     } else {
@@ -48,11 +45,56 @@ bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t tra
     return true;
 }
 
-void NoteGroupDeselectForNote(uint32_t note, int32_t track, bool outermost) {
-    (void)note;
-    (void)track;
-    (void)outermost;
-    ++NoteGroupDeselectRequests;
+// The note of list 0 of the track record, or null for a bad index.
+DLNote* NoteOf(DLTrack* record, uint32_t note) {
+    if (record == nullptr) return nullptr;
+    DLNoteList& list = record->noteLists[0];
+    if (list.notes == nullptr || note >= list.count) return nullptr;
+    return &list.notes[note];
 }
 
-void NoteGroupClearSelected(int32_t track) { (void)track; }
+// The group a note stands for: its own, or the outermost enclosing one with outermost; null when the
+// note has no (existing) group.
+NoteGroupNode* GroupOfNote(DLTrack* record, DLNote* note, bool outermost) {
+    if (!DLNoteResolveGroup(record, note)) return nullptr;
+    NoteGroupNode* group = note->groupNode;
+    if (!outermost) return group;
+    NoteGroupNode* root = NoteGroupDepth(record, group->id, nullptr);
+    return root != nullptr ? root : group;
+}
+
+}  // namespace
+
+uint32_t NoteGroupDeselectRequests = 0;
+
+bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t track, NoteSet* set,
+                      uint32_t alreadySelectedTest, uint32_t skipLockTest, uint32_t outermost) {
+    DLTrack* record = DLTrackRecord(track);
+    DLNote* target = NoteOf(record, note);
+    if (target == nullptr || set == nullptr) return false;
+    if (!DLNoteResolveGroup(record, target)) {
+        return AddNoteAlone(note, *target, earliest, latest, track, set, alreadySelectedTest, skipLockTest);
+    }
+    // A drum note inside a pitched box is picked on its own: the box stands for the pitched notes.
+    const uint16_t ownFlags = target->groupNode->flags;
+    if (DLNoteIsPercussion(target) && (ownFlags & kGroupBoxed) != 0 && (ownFlags & kGroupUnpitchedBox) == 0) {
+        return AddNoteAlone(note, *target, earliest, latest, track, set, alreadySelectedTest, skipLockTest);
+    }
+    NoteGroupNode* group = GroupOfNote(record, target, outermost != 0);
+    const uint32_t before = set->count;
+    NoteGroupSelectMembers(track, group, earliest, latest, set, alreadySelectedTest, skipLockTest);
+    return set->count > before;
+}
+
+void NoteGroupDeselectForNote(uint32_t note, int32_t track, bool outermost) {
+    ++NoteGroupDeselectRequests;
+    DLTrack* record = DLTrackRecord(track);
+    // The selection lists the current track's notes: another track's group has nothing in it to take out.
+    if (record == nullptr || record != DLTrackRecord(-1)) return;
+    DLNote* target = NoteOf(record, note);
+    if (target == nullptr) return;
+    NoteGroupNode* group = GroupOfNote(record, target, outermost);
+    if (group != nullptr) NoteGroupDeselect(record, group);
+}
+
+void NoteGroupClearSelected(int32_t track) { NoteGroupsDeselectAll(track); }
