@@ -1,5 +1,5 @@
 // The 16-bit formatter: fb_swprintf, fb_snwprintf, fb_vswprintf over FormatWideV, and WidenFormatSpecs.
-// Numeric conversions go to the C library's swprintf on a 32-bit copy of their specification; text is
+// Numeric conversions go to the C library's swprintf on a 32-bit copy of their directive; text is
 // copied as 16-bit units. Keeps no shared state; the unsupported-conversion message goes through
 // ShowMessage (app/message_box.h), which shows it on the main task only.
 #include "platform/wide_format.h"
@@ -42,7 +42,7 @@ private:
     size_t length_ = 0;
 };
 
-// A conversion specification found in the format: "%" through the conversion letter.
+// A conversion directive found in the format: "%" through the conversion letter.
 struct FormatSpec {
     const char16_t* text;
     size_t length;
@@ -55,7 +55,7 @@ bool IsAsciiLetter(char16_t unit) {
     return (unit >= u'a' && unit <= u'z') || (unit >= u'A' && unit <= u'Z');
 }
 
-// The specification as the C library gets it, widened to wchar_t. A "*" would make the library read a
+// The directive as the C library gets it, widened to wchar_t. A "*" would make the library read a
 // second argument and a "N$" position another argument than the one passed, so both are left out.
 std::wstring SystemSpec(const FormatSpec& spec) {
     std::wstring wide;
@@ -210,7 +210,7 @@ void FormatWideV(char16_t* destination, size_t capacity, const char16_t* format,
             continue;
         }
         if (spec.conversion == 0) {
-            // The format ended inside a specification: its text is kept as written.
+            // The format ended inside a directive: its text is kept as written.
             output.Put(format + index, end - index);
             index = end;
             continue;

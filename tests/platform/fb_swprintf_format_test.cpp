@@ -95,11 +95,11 @@ TEST(FbSwprintfConversions, FormatEachRowAsExpected) {
         {"c of a non-ASCII unit", [](char16_t* d, size_t c) { fb_swprintf(d, c, u"%c", u'\u00e9'); }, u"\u00e9"},
         {"lc is c", [](char16_t* d, size_t c) { fb_swprintf(d, c, u"%lc%d", u'x', 3); }, u"x3"},
         {"double percent", [](char16_t* d, size_t c) { fb_swprintf(d, c, u"100%%"); }, u"100%"},
-        {"percent inside a specification",
+        {"percent inside a directive",
          [](char16_t* d, size_t c) { fb_swprintf(d, c, u"%5%x", 1); }, u"%x"},
         {"empty format", [](char16_t* d, size_t c) { fb_swprintf(d, c, u""); }, u""},
         {"lone percent at the end", [](char16_t* d, size_t c) { fb_swprintf(d, c, u"50%"); }, u"50%"},
-        {"unfinished specification at the end",
+        {"unfinished directive at the end",
          [](char16_t* d, size_t c) { fb_swprintf(d, c, u"x%-5"); }, u"x%-5"},
         {"star width takes no extra argument",
          [](char16_t* d, size_t c) { fb_swprintf(d, c, u"%*d|%d", 4, 5); }, u"4|5"},
@@ -202,7 +202,7 @@ TEST(FbSwprintfUnsupported, ShowsMessageOnceAndConsumesOneArgument) {
         GuardedBuffer buffer(128);
         row.format(buffer.data(), buffer.capacity);
         EXPECT_EQ(Narrow(buffer.Text()), Narrow(row.expected))
-            << "the unsupported specification was not kept or the next argument was misread";
+            << "the unsupported directive was not kept or the next argument was misread";
         EXPECT_EQ(ShownMessageCount(), 1u) << "the unsupported conversion was not reported exactly once";
         EXPECT_TRUE(LastShownMessage() == kUnsupportedMessage) << "the message text is not the expected one";
     }
