@@ -7,6 +7,7 @@
 
 #include <algorithm>
 
+#include "app/message_by_key.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
@@ -83,4 +84,23 @@ void ExportProgressText(char16_t* destination, int32_t track) {
     char16_t format[kExportProgressTextUnits];
     LoadString(0, "MGS_DLexportingf", format, kExportProgressTextUnits);
     fb_swprintf(destination, kExportProgressTextUnits, format, name != nullptr ? name : u"Fep");
+}
+
+int32_t ExportThroughRenderFile(RenderFileEncoder encode, const char16_t* outputPath, uint32_t sampleRate,
+                                uint16_t channels, uint16_t bitsPerSample, int32_t track, const NoteSet* range) {
+    const int32_t index = ExportTrackIndex(track);
+    if (index < 0) return -1;
+    char16_t progressText[kExportProgressTextUnits];
+    ExportProgressText(progressText, index);
+    RenderFileInput input;
+    bool wasScrambled = false;
+    if (RenderToTempFile(&input, &wasScrambled, sampleRate, channels, bitsPerSample, index, range) != 0) {
+        ShowMessageByKey(0, "ER_DLODLSaveError");
+        return -1;
+    }
+    // The lock stays held until the encoder has read the whole render file.
+    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
+    const int32_t result = encode(input, frameCount, outputPath, progressText);
+    FinishRenderFileRead(&input, wasScrambled);
+    return result;
 }

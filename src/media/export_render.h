@@ -42,3 +42,14 @@ void ExportProgressText(char16_t* destination, int32_t track);
 // The preamble of the exporters: the track index that track names (-1 = current), or -1 when it is
 // not a track in use. Shows nothing.
 int32_t ExportTrackIndex(int32_t track);
+
+// An encode step over the open render file: writes frameCount frames of input to outputPath with the
+// progress text. Returns 0 on success, else a negative code (it shows its own messages).
+using RenderFileEncoder = int32_t (*)(const RenderFileInput& input, uint64_t frameCount, const char16_t* outputPath,
+                                      const char16_t* progressText);
+
+// The exporters' common road: checks the track (-1 silently for one not in use), renders it into
+// "TEMP.fw" and runs encode over it while RenderFileMutex is held, then releases the file and the
+// lock. A failed render shows "ER_DLODLSaveError" and returns -1. Otherwise the encoder's result.
+int32_t ExportThroughRenderFile(RenderFileEncoder encode, const char16_t* outputPath, uint32_t sampleRate,
+                                uint16_t channels, uint16_t bitsPerSample, int32_t track, const NoteSet* range);

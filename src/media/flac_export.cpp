@@ -140,18 +140,6 @@ int32_t FlacEncodeRenderFile(const RenderFileInput& input, uint64_t frameCount, 
 
 int32_t FlacExport(const char16_t* outputPath, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
                    int32_t track, const NoteSet* range) {
-    const int32_t index = ExportTrackIndex(track);
-    if (index < 0) return -1;
-    char16_t progressText[kExportProgressTextUnits];
-    ExportProgressText(progressText, index);
-    RenderFileInput input;
-    bool wasScrambled = false;
-    if (RenderToTempFile(&input, &wasScrambled, sampleRate, channels, bitsPerSample, index, range) != 0) {
-        return SaveFailed();
-    }
-    // The lock stays held until the encoder has read the whole render file.
-    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
-    const int32_t result = FlacEncodeRenderFile(input, frameCount, outputPath, progressText);
-    FinishRenderFileRead(&input, wasScrambled);
-    return result;
+    return ExportThroughRenderFile(FlacEncodeRenderFile, outputPath, sampleRate, channels, bitsPerSample, track,
+                                   range);
 }

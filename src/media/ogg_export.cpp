@@ -162,18 +162,6 @@ int32_t OggEncodeRenderFile(const RenderFileInput& input, uint64_t frameCount, c
 
 int32_t OggExport(const char16_t* outputPath, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
                   int32_t track, const NoteSet* range) {
-    const int32_t index = ExportTrackIndex(track);
-    if (index < 0) return -1;
-    char16_t progressText[kExportProgressTextUnits];
-    ExportProgressText(progressText, index);
-    RenderFileInput input;
-    bool wasScrambled = false;
-    if (RenderToTempFile(&input, &wasScrambled, sampleRate, channels, bitsPerSample, index, range) != 0) {
-        return SaveFailed(-1);
-    }
-    // The lock stays held until the encoder has read the whole render file.
-    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
-    const int32_t result = OggEncodeRenderFile(input, frameCount, outputPath, progressText);
-    FinishRenderFileRead(&input, wasScrambled);
-    return result;
+    return ExportThroughRenderFile(OggEncodeRenderFile, outputPath, sampleRate, channels, bitsPerSample, track,
+                                   range);
 }
