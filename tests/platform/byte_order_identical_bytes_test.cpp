@@ -15,25 +15,11 @@
 #include "platform/system_string.h"
 #include "storage/buffered_file.h"
 #include "support/temp_home.h"
+#include "support/test_files.h"
 
 namespace {
 
-std::string FreshFolder(const std::string& name) {
-    const std::string folder = TestHomeFolder() + "/byte-order-" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
-
-void WriteRawFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
+std::string FreshFolder(const std::string& name) { return FreshTestFolder("byte-order-" + name); }
 
 struct FieldRow {
     const char* name;

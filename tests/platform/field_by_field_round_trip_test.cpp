@@ -13,6 +13,7 @@
 #include "platform/file_string_io.h"
 #include "platform/system_string.h"
 #include "support/temp_home.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -79,11 +80,6 @@ SampleRecord ReadRecord(FILE* file) {
     ReadCStringA(file, tag, sizeof tag);
     r.tag = tag;
     return r;
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
 // No buffer; a 7-byte buffer that every few fields overflow; a buffer larger than the file.

@@ -23,15 +23,11 @@
 #include "platform/system_string.h"
 #include "storage/buffered_file.h"
 #include "support/temp_home.h"
+#include "support/test_files.h"
 
 namespace {
 
-std::string FreshFolder(const std::string& name) {
-    const std::string folder = TestHomeFolder() + "/failures-" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
+std::string FreshFolder(const std::string& name) { return FreshTestFolder("failures-" + name); }
 
 void WriteRawFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);

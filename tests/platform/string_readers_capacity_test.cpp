@@ -14,25 +14,11 @@
 #include "platform/file_string_io.h"
 #include "platform/system_string.h"
 #include "support/temp_home.h"
+#include "support/test_files.h"
 
 namespace {
 
-std::string FreshFolder(const std::string& name) {
-    const std::string folder = TestHomeFolder() + "/strings-" + name;
-    std::filesystem::remove_all(folder);
-    std::filesystem::create_directories(folder);
-    return folder;
-}
-
-void WriteRawFile(const std::string& path, const std::vector<uint8_t>& bytes) {
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-}
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
+std::string FreshFolder(const std::string& name) { return FreshTestFolder("strings-" + name); }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
