@@ -24,22 +24,6 @@
 
 namespace {
 
-struct BodyDestroyer {
-    void operator()(DLNoteData* body) const {
-        EffectEntry* entries = body->effects;
-        uint16_t count = body->effectCount;
-        uint16_t capacity = body->effectCapacity;
-        LayerIdList* companions = nullptr;
-        FreeOwnedEffectList(&entries, &companions, &count, &capacity);
-        body->effects = nullptr;
-        body->effectCount = 0;
-        body->effectCapacity = 0;
-        DLNoteDataDestroy(body);
-        delete body;
-    }
-};
-using OwnedBody = std::unique_ptr<DLNoteData, BodyDestroyer>;
-
 OwnedBody NewZeroedBody() { return OwnedBody(new DLNoteData{}); }
 
 // A body whose rows hold slow vibrato, runs of equal values, silent stretches, a silent layer and

@@ -18,22 +18,6 @@
 
 namespace {
 
-struct BodyDestroyer {
-    void operator()(DLNoteData* body) const {
-        EffectEntry* entries = body->effects;
-        uint16_t count = body->effectCount;
-        uint16_t capacity = body->effectCapacity;
-        LayerIdList* companions = nullptr;
-        FreeOwnedEffectList(&entries, &companions, &count, &capacity);
-        body->effects = nullptr;
-        body->effectCount = 0;
-        body->effectCapacity = 0;
-        DLNoteDataDestroy(body);
-        delete body;
-    }
-};
-using OwnedBody = std::unique_ptr<DLNoteData, BodyDestroyer>;
-
 // Flags word of the old files below: no frame pairs, no legacy block, no byte before harmonic numbers.
 constexpr int32_t kOldFlagsWord = 4 | 32 | 64;
 

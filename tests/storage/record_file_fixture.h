@@ -11,10 +11,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "document/note_data.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"
 #include "render/effects/effect_list.h"
@@ -117,3 +119,21 @@ inline void FreeOwnedEffectList(EffectEntry** entries, LayerIdList** companions,
     if (*count == 65535) *count = 0;
     EffectListFree(entries, companions, count, capacity);
 }
+
+// Owns a body read in a test: frees its effect list (with the slots and envelopes a read gives the
+// entries), then the body.
+struct BodyDestroyer {
+    void operator()(DLNoteData* body) const {
+        EffectEntry* entries = body->effects;
+        uint16_t count = body->effectCount;
+        uint16_t capacity = body->effectCapacity;
+        LayerIdList* companions = nullptr;
+        FreeOwnedEffectList(&entries, &companions, &count, &capacity);
+        body->effects = nullptr;
+        body->effectCount = 0;
+        body->effectCapacity = 0;
+        DLNoteDataDestroy(body);
+        delete body;
+    }
+};
+using OwnedBody = std::unique_ptr<DLNoteData, BodyDestroyer>;
