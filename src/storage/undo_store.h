@@ -46,3 +46,7 @@ struct FepUndoHistory {
     FepUndoSlot slots[kUndoRingSlots];
     uint32_t UndoChangedFlag;       // changed since the last step (the menu bar's one-click commands)
 };
+
+// Frees the slots' selection arrays of the track's history, empties it and deletes everything inside
+// the Fep's undo folder. track -1: deletes everything inside "QDUndo" and touches no history.
+void UndoClearFep(int32_t track);
