@@ -20,3 +20,7 @@ pkg_check_modules(ICU REQUIRED IMPORTED_TARGET icu-uc icu-i18n)
 # FLAC, Ogg and Vorbis: decoding and encoding of compressed audio (MP3 libraries are loaded at run time).
 pkg_check_modules(FLAC REQUIRED IMPORTED_TARGET flac)
 pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisenc vorbisfile)
+
+# libsystemd: the sd-bus call that asks logind for an idle-sleep inhibitor while a fep runs.
+pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
+link_libraries(PkgConfig::SYSTEMD)

@@ -24,6 +24,7 @@ void FepCutEntryInit(FepCutEntry* cut, int32_t entryIndex) {
     memcpy(cut->values, DefaultFepValueSlots, sizeof(cut->values));
     cut->undoWord = -1;
     cut->scriptFirstNote = -1;
+    cut->recordedBarCount = -1;
     // The FepCuts of a built-in palette are sounds, not edited documents: they keep no history.
     if (!FepListIsBuiltInPalette(entryIndex, nullptr, false)) {
         cut->undo = static_cast<FepUndoHistory*>(calloc(1, sizeof(FepUndoHistory)));

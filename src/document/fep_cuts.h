@@ -58,6 +58,8 @@ struct FepCutEntry {
     int32_t scriptFirstNote;             // first note a running FepScript added, -1 none
     uint32_t scriptChangeCount;          // note edits made by the running FepScript call
     FILE* undoFiles[2];                  // the undo store's open note-data and id files; null when none
+    int32_t recordedBarCount;            // bar count when a script first made a bar object in this call;
+                                         // -1 = none (the script's new bars are trimmed against it)
 };
 
 // Clears the cut record and gives it its starting values: track -1, a new id taken from NextFepId

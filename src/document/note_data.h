@@ -71,6 +71,7 @@ struct DLNoteData {
     uint32_t originId;    // id of the note this body was first made for; 0xFFFFFFFF = none
     uint32_t id;          // unique body id from NoteDataIdCounter
     uint32_t analysisValue;  // second identifier carried over from the analysis group
+    uint32_t sequenceNumber; // order in which new-note finishing settled the body; 0 until then
     DLHarmonicData* harmonicBlocks;  // one zeroed block per allocated harmonic (at least one)
     uint32_t harmonicBlockCount;     // blocks in harmonicBlocks
     uint32_t storeLayerCount;        // T: layers the four stores hold (at least 1 once made)

@@ -1,9 +1,27 @@
-// The fepping options as the note passes and the note builder read them: whether new notes are split
-// where their pitch changes, and the mode word of the running analysis. Written before a fep starts;
-// read without a lock.
+// The fep options: how the next fep analyses and finishes (the voices sought, instrument recognition,
+// the range of the file to fep, the first note it appends, the layer of a layer fep, whether it runs as
+// a Fepper job) and the switches the note passes and the note builder read. Written on the main thread
+// before a fep starts; read by the fepping task and the workers without a lock.
 #pragma once
 
 #include <cstdint>
+
+// Run instrument recognition after a fep (1 by default); otherwise the new notes' layers are cleared.
+extern uint8_t FepRecogniseInstruments;
+// Seconds of the file to fep: from FepRangeStart when above 0, up to FepRangeEnd when 0 or more;
+// -1 = the whole file.
+extern float FepRangeStart;
+extern float FepRangeEnd;
+// Index of the first note the fep appends; -1 after a layer fep.
+extern int32_t FepFirstNewNote;
+// Layer id that receives the notes of a layer fep; -1 for a normal fep.
+extern int16_t FepTargetLayer;
+// The fep runs as a queued Fepper job (its thread budget is capped at 2).
+extern bool FepQueued;
+
+// Takes the current track's note count as FepFirstNewNote (0 without a current track).
+// Interim: the fep options dialog and presets are not built; this is the one option they set per fep.
+void FepOptionsTakeFirstNewNote();
 
 // Whether the pitch-change split of new notes runs: one fepping option asks for it, and it also runs
 // when neither of the two other fepping modes is selected.

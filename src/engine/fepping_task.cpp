@@ -1,29 +1,273 @@
-// The fepping task's entry. So far it only records each call in a list kept for the life of the
-// process (see fepping_task.h); the task, its input stage and the analysis workers come with the
-// engine. Main thread; the list is not locked.
+// The fepping task (see fepping_task.h). Relies on the fepping state, the wave checks and copies, the
+// input roads, the slice store, the analysis parameters, the document model's finishing steps, the
+// recognition and bar-line steps, the FepList and the platform's tasks and power assertion.
 #include "engine/fepping_task.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/message_box.h"
+#include "app/message_by_key.h"
+#include "audio_io/capture_control.h"
+#include "document/new_note_finishing.h"
+#include "document/note_access.h"
+#include "document/note_group_tree.h"
+#include "document/note_record.h"
+#include "document/note_sorting.h"
+#include "document/note_visibility.h"
+#include "document/rhythm_command.h"
+#include "document/slice_store.h"
+#include "document/track_modified.h"
+#include "document/track_table.h"
+#include "platform/mouse_tracking.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/frame_time_conversions.h"
+#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/capture_feed.h"
+#include "engine/fepping/engine_mutexes.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping/input_feed.h"
+#include "engine/fepping/wave_checks.h"
+#include "engine/fepping/wave_copy.h"
+#include "engine/fepping_options.h"
+#include "media/wave_header_guard.h"
+#include "notation/score_layout.h"
+#include "platform/editor_settings.h"
+#include "platform/memory_blocks.h"
+#include "platform/power_assertion.h"
+#include "recognition/fep_recognition_hooks.h"
+#include "render/layer_render_state.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_lookup.h"
 
 namespace {
 
-std::vector<OpenWaveFileCall>& Calls() {
-    static std::vector<OpenWaveFileCall> calls;
-    return calls;
+std::vector<OpenWaveFileCall> recordedCalls;
+
+constexpr int32_t kTaskWeight = 100;
+constexpr int32_t kCaptureStartWaitMs = 100;
+
+bool Refuse(DLWaveReader* reader, const char* key) {
+    if (reader != nullptr) DLWaveReaderClose(reader);
+    ShowMessageByKey(0, key);
+    return false;
+}
+
+// Copies the reader's format block into a block of its own: 20 bytes for tags 1, 3 and 0xFFFE,
+// otherwise 20 plus its extra-size field, never more than the reader's block holds.
+bool CopySourceFormat(const DLWaveReader& reader) {
+    const WaveFormat& format = *reader.format;
+    const uint16_t tag = format.formatTag;
+    size_t size = sizeof(WaveFormat);
+    if (tag != kWaveFormatPcm && tag != kWaveFormatIeeeFloat && tag != kWaveFormatExtensible) {
+        size += format.extensionSize;
+    }
+    size = std::min(size, HeapSize(GetProcessHeap(), 0, reader.format));
+    size = std::max(size, sizeof(WaveFormat));
+    WaveFormat* copy = static_cast<WaveFormat*>(std::calloc(1, size));
+    if (copy == nullptr) return false;
+    std::memcpy(copy, reader.format, std::min(size, HeapSize(GetProcessHeap(), 0, reader.format)));
+    DLSourceWaveResetFormat();
+    DLSourceWave.format = copy;
+    DLSourceWave.formatSize = static_cast<uint32_t>(size);
+    return true;
+}
+
+// Steps 8.1 to 8.8 of a finished file fep: finishing, bar lines, layers, stems, groups and sorting.
+void FinishFileFep() {
+    const uint32_t first = static_cast<uint32_t>(std::max(0, FepFirstNewNote));
+    if (!DLFinaliseNewNotes(first, DLCurrentTrack)) {
+        FepListRemoveFep(-1, true, true, false, false);
+        return;
+    }
+    FeppingProgress.store(kFeppingNotesFinalised);
+    if (RhythmAfterFep != 0) {
+        DLTrack* track = DLTrackRecord(-1);
+        if (track != nullptr) track->startTime = 0.0f;
+        const int32_t metronome = DLSettings.metronomeState;
+        if (FeppingActive.load() == 0 && DefaultBarsOption != 0 &&
+            (metronome == 2 || (metronome == 1 && DLCurrentTrack >= 1))) {
+            DLDefaultBarLines(0, 0);
+        } else {
+            DLDetectRhythmCommand(0, 0, -1);
+            ScoreLayout::Instance().RebuildBars();
+        }
+    }
+    if (FepTargetLayer == -1) DLTrackResetLayerRenderState(-1);
+    DLTrackSetModified(-1);
+    if (FepTargetLayer == -1) {
+        if (FepRecogniseInstruments != 0 || polyphony == 1) DLRecogniseInstruments(1, 1);
+        else DLClearNoteLayers();
+        DLAssignStemsToLayers(DLCurrentTrack);
+    }
+    NoteGroupCreateFromAnalysis(DLCurrentTrack, first, 1, -1.0f);
+    DLSortNotes(0, -1, 1, 0, 0, 0);
+}
+
+// Ends the task: deletes its semaphore and frees its record.
+void EndTask() {
+    TaskHandle* task = FeppingTask;
+    if (task != nullptr) DeleteTaskSemaphore(task);
+    FeppingSemaphore = nullptr;
+    FeppingTask = nullptr;
+    delete task;
+    FeppingTaskExists.store(0);
+}
+
+// A capture waits for the capture writer's first audio; false when an input-layer recording took
+// over first (the capture is then finished).
+bool WaitForFirstCaptureAudio() {
+    if (FeppingSemaphore == nullptr) {
+        ShowMessage(0, u"DLOpenWaveFileDataThread cannot be suspended", 0);
+        DLFinishRecording();
+        return false;
+    }
+    while (WaitOnSemaphore(FeppingSemaphore, kCaptureStartWaitMs) != 0) {
+        if (FeppingInputLayerRecording.load() >= 0 || FeppingStopRequested.load() != 0 || RecordingActive.load() == 0) {
+            DLFinishRecording();
+            return false;
+        }
+    }
+    return true;
 }
 
 }  // namespace
 
+void DLFeppingPowerAssertion(bool on) {
+    if (on) {
+        const int32_t id = PowerAssertionCreate();
+        if (id < 0) return;
+        PowerAssertionId = id;
+        PowerAssertionHeld = 1;
+        return;
+    }
+    if (PowerAssertionHeld == 0) return;
+    if (PowerAssertionRelease(PowerAssertionId)) {
+        PowerAssertionHeld = 0;
+        PowerAssertionId = -1;
+    }
+}
+
+bool DLCreateFeppingTask() {
+    DLEngineMutexesInit();
+    TaskHandle* task = new TaskHandle();
+    FeppingTask = task;
+    FeppingTaskExists.store(1);
+    CreateTask(task, DLFeppingTaskMain, nullptr, &FeppingSemaphore, false, kTaskWeight);
+    if (task->taskId != 0) return true;
+    EndTask();
+    return false;
+}
+
+void DLFeppingTaskMain(void* parameter) {
+    (void)parameter;
+    WaitOnSemaphore(FeppingSemaphore, kWaitForever);
+    if (RecordingActive.load() != 0 && !WaitForFirstCaptureAudio()) {
+        EndTask();
+        return;
+    }
+    DLFeppingPowerAssertion(true);
+    const bool read = RecordingActive.load() != 0 ? DLOpenWaveFileDataThread() : DLOpenFullWaveFileInConcurrentSections();
+    if (!read) {
+        FeppingActive.store(0);
+        FeppingInProgress = false;
+        FeppingProgress.store(kFeppingIdle);
+        DLFeppingPowerAssertion(false);
+        AnalysisSliceStoreFree();
+        EndTask();
+        return;
+    }
+    AnalysisSliceStoreFree();
+    if (RecordingActive.load() == 0 && FeppingInputLayerRecording.load() < 0) {
+        MutexGuard guard(&WaveFileMutex);
+        DLRenderFileRestoreHeader(0);
+    } else {
+        DLFinishRecording();
+    }
+    AnalysisInputFinished.store(1);
+    if (FeppingActive.load() != 0 && RecordingActive.load() == 0) FinishFileFep();
+    FeppingActive.store(0);
+    FeppingInProgress = false;
+    DLFeppingPowerAssertion(false);
+    FeppingInputLayerRecording.store(-1);
+    if (FepTargetLayer != -1) {
+        FepFirstNewNote = -1;
+        LayerFepFinished.store(1);
+    }
+    EndTask();
+}
+
 bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
-    // Interim: records the call; no fepping task is started.
-    Calls().push_back({path != nullptr ? std::u16string(path) : std::u16string(), storeUndo, startTime});
-    return true;
+    recordedCalls.push_back({path != nullptr ? std::u16string(path) : std::u16string(), storeUndo, startTime});
+    // A fep needs a track to fill; without one nothing can be started.
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr) return false;
+    DLEngineMutexesInit();
+    EndMouseTracking();
+    *UndoDirtyFlagOf(-1) = 0;
+    DLTrackResetLayerRenderState(-1);
+    if (path != nullptr) FeppingCopyPath(FeppingLastWavePath, path);
+    DLSourceWaveResetFormat();
+    FeppingCopyPath(FeppingSourcePath, FeppingLastWavePath);
+
+    DLWaveReader reader = {};
+    if (DLWaveReaderOpenRetry(&reader, FeppingSourcePath, 0, 0.0f) != 0) return Refuse(nullptr, "ER_DLwaveunsupported");
+    const uint32_t oldCount = AnalysisChannelSlots >= 3 ? 3 : 1;
+    AnalysisChannelSlots = DLAnalysedChannelsFor(reader.format->channels, DLSettings.downmixToMono);
+    DLSourceWaveFreeBuffers(std::max(oldCount, AnalysisChannelSlots));
+    if (reader.format->bitsPerSample == 0) return Refuse(&reader, "ER_DLwaveunsupported");
+    std::u16string copy;
+    if (reader.format->bitsPerSample != 16) {
+        copy = DLWriteSixteenBitCopy(&reader, FeppingSourcePath);
+        DLWaveReaderClose(&reader);
+        if (copy.empty()) return Refuse(nullptr, "ER_DLwaveunsupported");
+        if (DLWaveReaderOpenRetry(&reader, copy.c_str(), 0, 0.0f) != 0) return Refuse(nullptr, "ER_DLwaveunsupported");
+        if (reader.format->bitsPerSample != 16) return Refuse(&reader, "ER_DLwaveunsupported");
+    }
+    if (!CopySourceFormat(reader)) return Refuse(&reader, "ER_DLwaveunsupported");
+    FeppingSourceDuration = reader.format->sampleRate > 0 && reader.sampleCount != kWaveFieldAbsent
+                                ? static_cast<float>(reader.sampleCount) / static_cast<float>(reader.format->sampleRate)
+                                : 0.0f;
+    if (reader.format->channels > kMaxSourceChannels) return Refuse(&reader, "ER_DLchannelerror");
+    const uint16_t tag = reader.format->formatTag;
+    if (tag != kWaveFormatPcm && tag != kWaveFormatExtensible) return Refuse(&reader, "ER_DLformaterror");
+
+    DLTrackSetSourceFormat();
+    DLWaveReaderClose(&reader);
+    DLTrackPrepareAnalysis(-1, 1, kAnalysisModeDefault);
+
+    RecordingActive.store(0);
+    FeppingProgress.store(kFeppingIdle);
+    DLFeed = DLFeedPositions{};
+    FeppingInputLayerRecording.store(-1);
+    FeppingStopRequested.store(0);
+    FepOptionsTakeFirstNewNote();
+    if (track->frameCount > 0) {
+        MutexGuard guard(&WaveFileMutex);
+        DLRenderFileMakePlain(0);
+    }
+    if (AnalysisSliceStoreAlloc() == 0) return Refuse(nullptr, "MGS_DLcoreramreq");
+    AnalysisStartFrame = DLTimeToFrame(-1, startTime);
+    SliceStoreFirstFrame = AnalysisStartFrame;
+    SliceStoreEndFrame = AnalysisStartFrame;
+    const double lastFrameTime = DLFrameToTime(track->frameCount, -1);
+    DLFeed.startSample = static_cast<uint32_t>(lastFrameTime * track->sourceFormat.sampleRate + 0.5001);
+    DLFeed.currentSample = DLFeed.startSample;
+    FeppingCopyPath(FeppingReadPath, copy.empty() ? FeppingSourcePath : copy.c_str());
+    DLFeed.bytePosition = 0;
+    FeppingActive.store(1);
+    FeppingInProgress = true;
+    FeppingProgress.store(kFeppingRunning);
+    DLStartLoading(storeUndo);
+    if (DLCreateFeppingTask()) return true;
+    FeppingActive.store(0);
+    FeppingInProgress = false;
+    FeppingProgress.store(kFeppingIdle);
+    AnalysisSliceStoreFree();
+    return false;
 }
 
-const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls() {
-    // Interim: test access to the recorded calls.
-    return Calls();
-}
+const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls() { return recordedCalls; }
 
-void ClearRecordedOpenWaveFileCalls() {
-    // Interim: test access to the recorded calls.
-    Calls().clear();
-}
+void ClearRecordedOpenWaveFileCalls() { recordedCalls.clear(); }

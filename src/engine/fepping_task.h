@@ -1,22 +1,39 @@
-// The fepping task: the entry that starts a fep of a wave file into the current track.
-// Interim: the task itself (input stage, analysis workers, finishing) is not here yet; the entry only
-// records each call so that the import roads can be followed. Main thread.
+// The fepping task: DLOpenWaveFile starts a fep of a wave file into the current track, and the task
+// body (DLFeppingTaskMain) that every fep and capture runs on its own worker task: the power
+// assertion, the input stage (engine/fepping/input_feed.h, capture_feed.h), and the steps after it
+// (finishing the new notes, bar lines, recognition or clearing of layers, stems, groups, sorting).
+// DLOpenWaveFile runs on the main thread while no fep or capture runs; the task on its own worker.
 #pragma once
 
 #include <string>
 #include <vector>
 
-// Starts a fep of the wave file at path into the current track from startTime (seconds). storeUndo
-// is true for the open and import commands. Always true; failures are reported by message boxes.
-// Interim: records the call and starts nothing.
+// Starts a fep of the wave file at path (null: the last path used) into the current track from
+// startTime (seconds; the time a vocal-synthesiser part begins, else 0). storeUndo is true for the open
+// and import commands. Refuses, with its message by key, a file that cannot be opened, has no bit
+// depth or cannot be copied to 16 bits ("ER_DLwaveunsupported"), has 17 or more channels
+// ("ER_DLchannelerror") or a format tag other than 1 or 0xFFFE ("ER_DLformaterror"). Returns true
+// when the fepping task was started, false when nothing was started (also without a current track).
+// Main thread.
 bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime);
 
-// One recorded call of DLOpenWaveFile.
+// Creates the fepping task on DLFeppingTaskMain with the fepping semaphore slot, weight 100, started at
+// once. False when the task cannot be created. Main thread, while no fepping task exists.
+bool DLCreateFeppingTask();
+
+// The fepping task's entry (the parameter is not used).
+void DLFeppingTaskMain(void* parameter);
+
+// Takes (on) or releases (off) the idle-sleep assertion; a failure is not reported.
+void DLFeppingPowerAssertion(bool on);
+
+// One call of DLOpenWaveFile, as kept in the list of recent fep requests.
 struct OpenWaveFileCall {
     std::u16string path;
     bool storeUndo;
     float startTime;
 };
-// Interim: the calls recorded so far, oldest first, and a way to forget them (for tests).
+// The fep requests made so far in this run, oldest first (every call, refused ones included), and a
+// way to forget them. Main thread.
 const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls();
 void ClearRecordedOpenWaveFileCalls();

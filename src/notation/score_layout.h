@@ -38,6 +38,10 @@ public:
 
     // Number of bar fragments.
     uint32_t FragmentCount() const { return static_cast<uint32_t>(fragments_.size()); }
+    // Clears and rebuilds the per-bar list of the current Fep from its bar lines.
+    // Interim: the notation code that lays out bars is not built; the layout stays empty.
+    void RebuildBars() {}
+
     // Fragment of bar n, or null past the end.
     const BarFragment* Fragment(uint32_t n) const { return n < fragments_.size() ? &fragments_[n] : nullptr; }
 

@@ -1,38 +1,111 @@
-// Changing a track's layer table (see layer_changes.h). Main thread.
+// Adding and removing layers (see layer_changes.h). Main thread.
 #include "recognition/layer_changes.h"
 
 #include <cstring>
-#include <string>
 
 #include "document/track_table.h"
+#include "editor/layer_new_mark.h"
+#include "editor/side_panels.h"
+#include "platform/wide_string.h"
+#include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_operations.h"
+#include "render/effects/effect_list.h"
+#include "render/track_change_mark.h"
+#include "sounds/effect_type_constants.h"
+#include "storage/undo_change_set.h"
+
+namespace {
+
+// Copies a definition's recording list into a layer's empty list: each entry with slot arrays and
+// envelopes of its own. On failure the layer's list is released and left empty.
+void CopyRecordingList(const EffectEntry* source, uint16_t count, LayerEffectList* list) {
+    if (source == nullptr || count == 0) return;
+    if (!EffectListReserve(&list->entries, nullptr, 0, &list->capacity, count)) return;
+    for (uint16_t i = 0; i < count; ++i) {
+        const EffectEntry& from = source[i];
+        EffectEntry& to = list->entries[i];
+        to = from;
+        to.currentSlots = nullptr;
+        to.baseSlots = nullptr;
+        list->count = static_cast<uint16_t>(i + 1);
+        const uint32_t slots = DLEffectValueCount(EffectKeyType(from.key));
+        const bool copied = EffectEntryAllocSlots(&to, slots, 0) &&
+                            (from.currentSlots == nullptr || EffectSlotsCopy(from.currentSlots, to.currentSlots, slots, false)) &&
+                            (from.baseSlots == nullptr || EffectSlotsCopy(from.baseSlots, to.baseSlots, slots, false));
+        if (!copied) {
+            EffectListFree(&list->entries, nullptr, &list->count, &list->capacity);
+            return;
+        }
+    }
+}
+
+// A layer change saves the track's state without note data: no note changes.
+void StoreTrackUndo(int32_t track) { DLStoreUndoStep(nullptr, 0, track, 0, 0); }
+
+}  // namespace
 
 int32_t DLAddLayer(uint16_t id, bool storeUndo, int32_t track, int32_t copyFromTrack, bool unmuteExisting) {
-    // Interim: no undo step, no copied display values and no unmuting yet.
-    (void)storeUndo;
-    (void)copyFromTrack;
-    (void)unmuteExisting;
     if (id == kLayerZeroId) id = 0;
     if (id >= kInstrumentTypeCount) return 1;
+    EnsureInstrumentTables();
+    const InstrumentDefinition& definition = InstrumentDefinitionTable[id];
     DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr) return 1;
+    if (record == nullptr || definition.name == nullptr) return 1;
+
+    if (DLLayer* existing = DLLayerById(id, track); existing != nullptr) {
+        if (unmuteExisting) {
+            existing->flags &= ~kLayerHidden;
+            if (DLAnyLayerSolo(track) && (existing->flags & kLayerSolo) == 0) existing->flags |= kLayerSolo;
+        }
+        return 1;
+    }
+    if (record->layerCount >= kLayerLimit) return 0;
     DLTrackTables* tables = DLTrackTablesOf(record);
     if (tables == nullptr) return 0;
-    for (uint32_t i = 0; i < record->layerCount && i < kMaxTrackLayers; ++i) {
-        if (tables->layers[i].id == id) return 1;
-    }
-    if (record->layerCount >= kMaxTrackLayers) return 0;
+
+    if (storeUndo) StoreTrackUndo(track);
+    const bool anySolo = DLAnyLayerSolo(track);
     DLLayer& layer = tables->layers[record->layerCount];
     layer = DLLayer{};
     layer.id = id;
-    const char16_t* name = InstrumentTypeName(id);
-    if (name != nullptr) {
-        size_t length = std::char_traits<char16_t>::length(name);
-        if (length > kLayerNameUnits - 1) length = kLayerNameUnits - 1;
-        std::memcpy(layer.name, name, length * sizeof(char16_t));
-        layer.name[length] = 0;
+    layer.flags = definition.flags;
+    layer.colour = definition.colour;
+    layer.size = definition.height;
+    layer.option = definition.playbackVisuals;
+    WideCopy(layer.name, kLayerNameUnits, definition.name);
+    layer.settingWord = definition.inputDeviceId;
+    CopyRecordingList(definition.recordingSounds, definition.recordingSoundsCount, &layer.effectLists[0]);
+    CopyRecordingList(definition.recordingEffects, definition.recordingEffectsCount, &layer.effectLists[1]);
+    if (copyFromTrack >= 0) {
+        if (const DLLayer* model = DLLayerById(id, copyFromTrack); model != nullptr && model != &layer) {
+            layer.colour = model->colour;
+            layer.size = model->size;
+            layer.option = model->option;
+        }
     }
+    // A layer added while another is solo would otherwise be silent the moment it appears.
+    if (anySolo) layer.flags |= kLayerSolo;
     ++record->layerCount;
+    if (DLResolveTrack(track) == DLCurrentTrack) LayerSetFlag0x200ById(id);
+    SidePanelsRebuild();
+    if (storeUndo) DLTrackMarkChanged(0, track);
     return 1;
+}
+
+bool DLRemoveLayer(uint16_t id, bool storeUndo, int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    const uint16_t index = DLLayerIndexById(id, track);
+    if (record == nullptr || index == kNoLayerIndex) return false;
+    if (storeUndo) StoreTrackUndo(track);
+    DLLayer* layers = record->tables->layers;
+    DLLayerFreeEffects(&layers[index]);
+    const uint32_t later = record->layerCount - index - 1u;
+    std::memmove(&layers[index], &layers[index + 1], later * sizeof(DLLayer));
+    --record->layerCount;
+    // The vacated record must not keep pointers to lists that moved down.
+    layers[record->layerCount] = DLLayer{};
+    SidePanelsRebuild();
+    if (storeUndo) DLTrackMarkChanged(0, track);
+    return true;
 }

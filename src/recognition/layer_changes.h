@@ -1,15 +1,26 @@
-// Changing a track's layer table: adding the layer of an instrument type. Relies on
-// document/track_table.h (the layer table) and recognition/instrument_types.h (type names).
+// Changing a track's layer table: adding the layer of an instrument definition and removing a layer.
+// Relies on document/track_table.h (the layer table), recognition/instrument_definitions.h (what a new
+// layer starts with), storage/undo_change_set.h (undo steps) and render/effects/ (the recording lists).
 // Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Adds to the track a layer for instrument type id (65535 means 0) unless it already has one.
-// Returns 0 only when a new layer is needed and the track already has 512 layers (or its tables
-// cannot be made), else 1; ids above 1023 and invalid tracks add nothing. storeUndo asks for an undo
-// step first; copyFromTrack names a track whose layer of that id lends its display values;
-// unmuteExisting clears the mute of an existing layer.
-// Interim: the new layer is appended with the id, no flags and the type's name; undo, display values,
-// solo state, the new-layer mark and the panel rebuild come with the layer operations.
+// The most layers of one track (a further DLAddLayer is refused).
+constexpr uint32_t kLayerLimit = 512;
+
+// Adds to the track (-1 = current) a layer for definition id (65535 means 0) unless it has one.
+// A new layer starts from the definition: id, flags, colour, height, playback visuals, name, input
+// device and copies of both recording lists, level 0; when copyFromTrack has a layer of the id, its
+// colour, height and playback visuals are taken instead. It starts solo when another layer of the track
+// is solo (so it is heard), gets the new-layer mark, and the side panels are rebuilt. storeUndo stores
+// an undo step first and marks the track changed afterwards. When the layer exists and unmuteExisting
+// is set, its mute flag is cleared and, while another layer is solo, it becomes solo too.
+// Returns 0 only when a new layer is needed and the track already has 512 layers (nothing changes),
+// else 1; ids above 1023, ids without a definition and bad tracks add nothing.
 int32_t DLAddLayer(uint16_t id, bool storeUndo, int32_t track, int32_t copyFromTrack, bool unmuteExisting);
+
+// Removes the layer with the id (65535 means 0) from the track (-1 = current): storeUndo stores an
+// undo step first and marks the track changed afterwards; its effect lists are freed, later layers move
+// down one place and the side panels are rebuilt. Returns whether the layer existed.
+bool DLRemoveLayer(uint16_t id, bool storeUndo, int32_t track);

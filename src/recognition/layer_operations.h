@@ -1,7 +1,9 @@
 // Layers of a track: the DLLayer record (one instrument layer of a track, at most 512 per track plus
-// the track's metronome layer), the solo test, releasing a layer's effect lists, setting up the
-// metronome layer and the current track's solo state. Relies on document/track_table.h for the
-// track's layer table. Main thread, or under the edit lock where notes are read.
+// the track's metronome layer), the lookups and state tests every subsystem calls (by id, mute, solo,
+// selection), releasing a layer's effect lists, setting up the metronome layer, the current track's
+// derived solo state, and whether two notes share a layer. Relies on document/track_table.h for the
+// track's layer table. Changes on the main thread; the lookups and tests are also called without locks
+// by the mixer, the playback path and the recognition workers.
 #pragma once
 
 #include <cstdint>
@@ -14,11 +16,15 @@ struct LayerIdList;
 // Layer id of the track's metronome layer, and the id that stands for layer 0 in note bodies.
 constexpr uint16_t kMetronomeLayerId = 65533;
 constexpr uint16_t kLayerZeroId = 65535;
+// The answer of the index lookups when there is no such layer.
+constexpr uint16_t kNoLayerIndex = 65535;
 
 // Bits of DLLayer::flags.
-constexpr uint32_t kLayerHidden = 0x02;     // hidden, and silent in playback
-constexpr uint32_t kLayerSolo = 0x08;       // solo
-constexpr uint32_t kLayerSelected = 0x400;  // selected in the layers panel
+constexpr uint32_t kLayerHidden = 0x02;        // muted: silent in playback and its notes hidden
+constexpr uint32_t kLayerSolo = 0x08;          // solo
+constexpr uint32_t kLayerNewMark = 0x200;      // set on a layer just added
+constexpr uint32_t kLayerSelected = 0x400;     // selected in the layers panel
+constexpr uint32_t kLayerRemembered = 0x800;   // selection kept aside by DLStashLayerSelection
 
 // Units of a layer name, terminator included.
 constexpr uint32_t kLayerNameUnits = 128;
@@ -31,36 +37,77 @@ struct LayerEffectList {
     uint16_t capacity;
 };
 
-// One layer of a track.
-// Interim: the fields the project records carry and the name; height, stem class rules and the input
-// device come with the layer operations.
+// One layer of a track, in the track's layer table (or the track's metronome layer). Records are
+// copied whole when layers move; the effect lists move with them. Fields change on the main thread.
 struct DLLayer {
-    uint16_t id;                     // instrument definition index; kMetronomeLayerId for the metronome
-    int16_t level;                   // 1/128 dB, -3840..3840
-    int16_t levels[3];               // three further levels, 1/128 dB
+    uint16_t id;                     // instrument definition index 0..1023; kMetronomeLayerId for the metronome
+    int16_t level;                   // layer level, 1/128 dB, 0 = unity, -3840..3840
+    int16_t levels[3];               // low, middle and high band levels, 1/128 dB
     uint16_t levelSetting;           // the setting stored with the levels
-    uint32_t flags;                  // kLayer* bits
+    uint32_t flags;                  // kLayer* bits and the class bits of its definition
     char16_t name[kLayerNameUnits];  // display name
-    RGBColor colour;
-    int32_t size;                    // first instrument parameter; 6 by default
-    int32_t option;                  // second instrument parameter; 0 by default
+    RGBColor colour;                 // display colour
+    int32_t size;                    // row height, 1..100; 6 by default
+    int32_t option;                  // bit 0 switches the layer's playback visuals
     uint16_t stem;                   // stem class: 0 vocals, 1 bass, 2 other, 3 drums
-    LayerEffectList effectLists[2];  // owned; freed by DLLayerFreeEffects
-    uint32_t settingWord;
+    LayerEffectList effectLists[2];  // recording sounds, recording effects; owned, freed by DLLayerFreeEffects
+    uint32_t settingWord;            // id of the input device that records into the layer; 0 none
 };
 
-// Whether any layer of the track (-1 = current) has the solo flag; false for a bad track.
+// The current track's derived solo state, kept by DLUpdateLayerSoloState: SomeLayerSolo
+// (document/note_visibility.h) and whether a single layer is audible: the track has exactly one layer,
+// some layer is solo, or exactly one layer is not muted.
+extern bool SingleAudibleLayer;
+
+// ---- Lookups and state tests. A track argument below 0 means the current track; a bad track gives
+// null, false or the "none" index. Any thread, without locks. ----
+
+// The layer with the id (65535 looks for 0; 65533 gives the track's metronome layer, taken from the
+// recording track while a timed recording into an input layer runs), or null.
+DLLayer* DLLayerById(uint16_t id, int32_t track);
+// Whether DLLayerById gives null.
+bool DLLayerMissing(uint16_t id, int32_t track);
+// The index of the layer with the id (65535 meaning 0) in the track's table, or kNoLayerIndex.
+uint16_t DLLayerIndexById(uint16_t id, int32_t track);
+
+// Whether any layer of the track has the solo flag.
 bool DLAnyLayerSolo(int32_t track);
+// Whether the layer is silent: the metronome layer when muted; another layer when some layer of the
+// track is solo and it is not, else when muted. A missing layer is not silent.
+bool DLLayerIsMuted(uint16_t id, int32_t track);
+// DLLayerIsMuted for a record of the track; null is not silent.
+bool LayerIsSilent(const DLLayer* layer, int32_t track);
+// The solo flag of the layer (false when missing) and of a record (false for null).
+bool DLLayerIsSolo(uint16_t id, int32_t track);
+bool LayerHasSolo(const DLLayer* layer);
+// The selected flag of the layer; false when missing.
+bool DLLayerIsSelected(uint16_t id, int32_t track);
+// True only when some layer of the track is selected and this existing layer is not.
+bool DLLayerIsUnselected(uint16_t id, int32_t track);
+// The index of the first selected layer, -1 when none.
+int32_t DLFirstSelectedLayerIndex(int32_t track);
+// The first selected layer; else the metronome layer when a layer receives live input and the
+// metronome layer is selected; else null.
+DLLayer* DLFirstSelectedLayer(int32_t track);
+// The selected layers, plus 1 for a selected metronome layer while a layer receives live input.
+uint32_t DLCountSelectedLayers(int32_t track);
+// When some layer is selected and the layer *id exists and is not selected, *id becomes the first
+// selected layer's id. Null is allowed.
+void RedirectToSelectedLayer(uint16_t* id, int32_t track);
+// Whether notes a and b of the current track lie on one layer (their bodies' entry-0 ids; no body and
+// id 0 count as 65535). False when either index is out of range.
+bool NotesShareLayer(uint32_t a, uint32_t b);
+
+// ---- Records. ----
 
 // Frees both effect lists of a layer (pointers null, counts 0). Null is allowed.
 void DLLayerFreeEffects(DLLayer* layer);
 
-// Fills a layer record as the track's metronome layer: id 65533, name "Metronome"; template, when
-// given, is copied first.
-// Interim: no colour, levels or metronome sound list; the template's fields are only id, flags, name.
+// Fills a layer record as the track's metronome layer: frees its lists, copies the template (when
+// given), then colour white, name "Metronome", id 65533 and empty lists.
+// Interim: the lists stay empty; the playback metronome's sound list is not copied in yet.
 void DLInitMetronomeLayer(DLLayer* layer, const DLLayer* templateLayer);
 
-// Recomputes SomeLayerSolo (document/note_visibility.h) for the current track: true when one of its
-// layers is solo. Main thread.
-// Interim: the single-audible-layer state is not kept.
+// Recomputes SomeLayerSolo and SingleAudibleLayer for the current track (both false without one).
+// Main thread.
 void DLUpdateLayerSoloState();

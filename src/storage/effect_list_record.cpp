@@ -90,9 +90,12 @@ bool ReadCompanion(FILE* file, LayerIdList* companion) {
 // One entry in the newest layout (versions 104 and later).
 bool ReadSlotEntry(FILE* file, EffectEntry& entry, LayerIdList* companion, uint8_t* slotCount, int32_t kind,
                    int32_t version) {
+    // The place may still hold pointers of an entry that moved down in the list: start from nothing.
+    entry = EffectEntry{};
     entry.key = static_cast<EffectKey>(ReadInt64(file));
     const uint32_t stored = ReadFieldByte(file);
-    const uint32_t slots = std::max(stored, DLEffectValueCount(EffectKeyType(entry.key)));
+    const uint32_t valueCount = DLEffectValueCount(EffectKeyType(entry.key));
+    const uint32_t slots = std::max(stored, valueCount);
     if (slots > kMaxReadSlots) return false;
     if (!EffectEntryAllocSlots(&entry, slots, 0)) return false;
     *slotCount = static_cast<uint8_t>(slots);
@@ -100,6 +103,9 @@ bool ReadSlotEntry(FILE* file, EffectEntry& entry, LayerIdList* companion, uint8
     for (uint32_t k = 0; k < stored; ++k) {
         SetConstant(entry, k, ReadFloat32(file));
         if (ReadEffectEnvelope(file, &entry.currentSlots[k].envelope, version) == 0) return false;
+        // A slot beyond the type's values is never evaluated, saved or released with the entry: its
+        // envelope is read past and dropped.
+        if (k >= valueCount) FreeEnvelope(entry.currentSlots[k].envelope);
     }
     entry.start = -1.0f;
     entry.end = -1.0f;
@@ -120,6 +126,7 @@ bool ReadSlotEntry(FILE* file, EffectEntry& entry, LayerIdList* companion, uint8
 // One entry before version 104: the key or type, two constants and one i32 whose meaning depends on
 // the type; files before version 102 number their types the old way.
 bool ReadOldEntry(FILE* file, EffectEntry& entry, uint8_t* slotCount, int32_t version) {
+    entry = EffectEntry{};
     if (version >= kVersionFullKey) {
         entry.key = static_cast<EffectKey>(ReadInt64(file));
     } else {

@@ -54,8 +54,9 @@ int WriteEffectEnvelope(FILE* file, const EffectEnvelope* envelope);
 int ReadEffectEnvelope(FILE* file, EffectEnvelope** slot, int32_t version);
 
 // Writes *count entries of a list of the given kind in the newest layout. companions: the track list's
-// layer-id lists (kind kEffectListOfTrack), else null. A list of more than 255 entries cannot be counted
-// in the record's byte and is written as an empty list. Returns 1, or 0 when a field could not be written.
+// layer-id lists (kind kEffectListOfTrack), else null. Lists hold at most kEffectListLimit (255)
+// entries, which the record's count byte holds; a longer count (never made by the list operations) is
+// written as an empty list. Returns 1, or 0 when a field could not be written.
 int WriteEffectList(FILE* file, const EffectEntry* entries, const LayerIdList* companions,
                     const uint16_t* count, int32_t kind);
 

@@ -1,12 +1,14 @@
 // Lookups in the FepList by id, name and track, the current Fep's id, and the undo history of a
 // track's owner. Relies on storage/fep_list.h, document/track_owner.h and document/track_table.h,
-// and on platform/collation.h for names. See storage/fep_list_lookup.h.
+// on platform/collation.h for names, and on storage/fep_list_entries.h for loading by id.
+// See storage/fep_list_lookup.h.
 #include "storage/fep_list_lookup.h"
 
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "platform/collation.h"
 #include "storage/fep_list.h"
+#include "storage/fep_list_entries.h"
 #include "storage/undo_store.h"
 
 namespace {
@@ -111,12 +113,16 @@ int32_t TrackOfFepId(uint32_t id, bool load) {
     return loaded == static_cast<int32_t>(kNoFepId) ? -1 : loaded;
 }
 
-void FepIdToTrack(uint32_t id, int32_t* track, int32_t) {
+void FepIdToTrack(uint32_t id, int32_t* track, int32_t flag) {
     if (track == nullptr || *track != static_cast<int32_t>(kNoFepId)) {
         return;
     }
     int32_t entry = -1;
     int32_t cut = -1;
+    if (!FindId(id, &entry, &cut) || !FepListEnsureLoaded(entry, nullptr, flag)) {
+        return;
+    }
+    // Loading may have moved nothing, but the cut array may have grown: look the id up again.
     if (!FindId(id, &entry, &cut)) {
         return;
     }

@@ -24,9 +24,10 @@ uint32_t FepIdOfTrack(int32_t track);
 // FepIdToTrack is tried. -1 when there is no track.
 int32_t TrackOfFepId(uint32_t id, bool load);
 
-// Only when *track is 0x7fffffff: finds the id, makes sure the entry's document is loaded (passing
-// flag on) and stores the track of the Fep or of the cut in *track; it stays 0x7fffffff otherwise.
-// Interim: loading documents is not built yet, so only an already loaded document gives a track.
+// Only when *track is 0x7fffffff: finds the id, makes sure the entry's document is loaded
+// (FepListEnsureLoaded, storage/fep_list_entries.h, passing flag on) and stores the track of the Fep or
+// of the cut in *track; it stays 0x7fffffff otherwise (an unknown id, a failed load, or a cut that the
+// loaded file did not bring).
 void FepIdToTrack(uint32_t id, int32_t* track, int32_t flag);
 
 // Index of the first entry whose name equals name under _wcsicoll; -1 when none or name is empty.

@@ -14,8 +14,10 @@ namespace {
 bool ReadBody(FILE* file, uint32_t k, int32_t flagsWord, const ProjectReadRequest& request,
               ProjectReadResult* result) {
     const uint32_t lists = ReadProjectListCount(file, result->version);
-    const int32_t track = DLAddTrack(DLNumTracks, lists, 0, 1, 0, 0, static_cast<int32_t>(k), 0);
-    if (track < 0) {
+    const int32_t track = request.placeTrack != nullptr
+                              ? request.placeTrack(k, lists, request.trackContext)
+                              : DLAddTrack(DLNumTracks, lists, 0, 1, 0, 0, static_cast<int32_t>(k), 0);
+    if (track < 0 || DLTrackRecord(track) == nullptr) {
         result->status = kProjectReadNoTrack;
         return false;
     }
@@ -23,8 +25,8 @@ bool ReadBody(FILE* file, uint32_t k, int32_t flagsWord, const ProjectReadReques
     ++result->tracksPlaced;
     DLTracks[track].flags &= static_cast<uint8_t>(~kTrackFlagCutClear);
     const ProjectBodyReadMode mode{result->version, flagsWord, !result->isBackup, request.restore,
-                                   request.keepIds, false, request.placeLayer, request.placerContext,
-                                   nullptr, nullptr};
+                                   request.keepIds, request.merge, request.placeLayer, request.placerContext,
+                                   request.progress, request.progressContext};
     if (ReadProjectTrackBody(file, static_cast<uint32_t>(track), lists, mode) == 0) {
         result->status = kProjectReadCorrupt;
         return false;
@@ -48,17 +50,28 @@ ProjectReadResult ReadProjectLayout(FILE* file, const ProjectReadRequest& reques
     }
     const int32_t count = ReadInt32(file);
     const int32_t flagsWord = ReadInt32(file);
+    if (request.singleTrack && count != 1) {
+        result.status = kProjectReadTooManyTracks;
+        return result;
+    }
     if (count < 0 || static_cast<uint32_t>(count) > kMaxTracks) return result;
     result.trackCount = static_cast<uint32_t>(count);
     for (uint32_t k = 0; k < result.trackCount; ++k) {
         ProjectTrackHeader header;
         ReadProjectTrackHeader(file, &header, result.version, k);
+        if (request.takeHeader != nullptr) request.takeHeader(k, header, result.version, request.headerContext);
+    }
+    if (request.headersOnly) {
+        result.status = kProjectReadDone;
+        return result;
     }
     for (uint32_t k = 0; k < result.trackCount; ++k) {
         if (!ReadBody(file, k, flagsWord, request, &result)) return result;
     }
-    if (ReadProjectViewState(file, result.version, result.trackCount, request.restoreView) == 0) return result;
-    if (!request.restore) SkipProjectTrailer(file, result.version);
+    const bool restoreView =
+        request.restoreViewNow != nullptr ? request.restoreViewNow(request.viewContext) : request.restoreView;
+    if (ReadProjectViewState(file, result.version, result.trackCount, restoreView) == 0) return result;
+    if (!request.restore && !request.merge) SkipProjectTrailer(file, result.version);
     result.status = kProjectReadDone;
     return result;
 }

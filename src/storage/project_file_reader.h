@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "storage/project_file_format.h"
 #include "storage/project_track_body.h"
 
 // Why a read stopped.
@@ -18,17 +19,38 @@ enum ProjectReadStatus : int32_t {
     kProjectReadTooNew = 2,     // version 122 or more: shown as "MGS_QDfeptoonew"
     kProjectReadNoTrack = 3,    // a track could not be placed in the table
     kProjectReadPaletteRefused = 4,  // the Sound Palette block was refused ("ER_DLODLOpenError")
+    kProjectReadTooManyTracks = 5,   // singleTrack asked for one track and the file has another count
 };
 
-// How a whole file is read into new tracks appended to the table (track k of the file lands at the
-// first free position DLNumTracks, with its temporary files kept).
+// Chooses the track that body k (of `lists` note lists) is read into and returns its index, or -1 to
+// refuse the placement (kProjectReadNoTrack). The track must be in use and hold at least `lists` lists.
+using ProjectTrackPlacer = int32_t (*)(uint32_t k, uint32_t lists, void* context);
+// Receives header k as read (all zeros for files that have no header section) and the file's version.
+// Header 0 always comes before body 0.
+using ProjectHeaderSink = void (*)(uint32_t k, const ProjectTrackHeader& header, int32_t version, void* context);
+// Asked once the bodies are read: whether the view state goes into the editor's globals.
+using ProjectViewChoice = bool (*)(void* context);
+
+// How a whole file is read. By default body k lands in a new track appended at position DLNumTracks,
+// with its temporary files kept; the hooks let the open procedure choose other places.
 struct ProjectReadRequest {
     bool snapshotOnly;      // refuse "ODLProject"
     bool restore;           // note records in their snapshot variant, no audio bytes, no trailer
     bool keepIds;           // keep stored note-body ids
-    bool restoreView;       // restore the view state into the editor globals
+    bool restoreView;       // restore the view state into the editor globals (when restoreViewNow is null)
     ProjectLayerPlacer placeLayer;  // null for the default (stored ids)
     void* placerContext;
+    ProjectTrackPlacer placeTrack = nullptr;   // null: append at DLNumTracks
+    void* trackContext = nullptr;
+    ProjectHeaderSink takeHeader = nullptr;    // null: headers are read past
+    void* headerContext = nullptr;
+    bool headersOnly = false;   // stop after the headers (status kProjectReadDone)
+    bool singleTrack = false;   // refuse a track count other than 1 before anything else is read
+    bool merge = false;         // list 0's notes go after the track's own; layers and groups are added
+    ProjectViewChoice restoreViewNow = nullptr;  // decides the view restore after the bodies
+    void* viewContext = nullptr;
+    ProjectNoteProgress progress = nullptr;      // called before every 16th note of each list
+    void* progressContext = nullptr;
 };
 
 // What a read found.
@@ -42,5 +64,6 @@ struct ProjectReadResult {
 };
 
 // Reads the open file from its start. Tracks placed before a refusal stay in the table with what was
-// read into them.
+// read into them; the caller decides what becomes of them. The trailer is read past unless the request
+// restores or merges.
 ProjectReadResult ReadProjectLayout(FILE* file, const ProjectReadRequest& request);

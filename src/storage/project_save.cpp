@@ -160,8 +160,11 @@ uint32_t DLSaveTrackList(int32_t t, bool snapshot, uint32_t* tracks) {
         return count;
     }
     if (static_cast<uint32_t>(t) >= DLNumTracks) return 0;
-    if (!snapshot) FepDropFeppleCuts(t);
     tracks[count++] = static_cast<uint32_t>(t);
+    // An undo snapshot holds the one track it restores into; the restore reads exactly one track, so
+    // the Fep's loaded FepCuts (which keep their own histories) are left out of it.
+    if (snapshot) return count;
+    FepDropFeppleCuts(t);
     for (uint32_t k = 0; k < DLNumTracks; ++k) {
         if (k == static_cast<uint32_t>(t)) continue;
         const DLTrack& record = DLTracks[k];

@@ -28,8 +28,9 @@ uint64_t SaveSpaceMegabytes(uint64_t estimate);
 void SaveVolumeFolder(const char16_t* path, char16_t* dest, uint32_t capacity);
 
 // The tracks a save writes, into tracks (room for 768) and their number as the result. t < 0: every
-// track 0 .. DLNumTracks - 1. t >= 0: t, then (unless snapshot, after the owning Fep's Fepple cuts are
-// dropped) every other track in use, in index order, whose audio track is t and that is no Fepple cut.
+// track 0 .. DLNumTracks - 1. t >= 0 and snapshot: t alone (an undo snapshot restores into one track).
+// t >= 0 otherwise: the owning Fep's Fepple cuts are dropped, then t and every other track in use, in
+// index order, whose audio track is t and that is no Fepple cut.
 uint32_t DLSaveTrackList(int32_t t, bool snapshot, uint32_t* tracks);
 
 // Writes a project file at path (16-bit). entryIndex: the document's FepList entry (not needed by the

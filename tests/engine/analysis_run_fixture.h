@@ -18,6 +18,7 @@
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/peak_map.h"
+#include "engine/fepping/analysis_workers.h"
 
 inline uint32_t TestFrameSizeForRate(uint32_t rate) { return rate > 48000 ? 1024 : 512; }
 
@@ -45,6 +46,7 @@ public:
         EXPECT_TRUE(initialised_) << "a worker block state could not be set up";
     }
     ~AnalysisRun() {
+        DLAnalysisFinish();
         if (initialised_) DLWorkerContextFree(state_.get());
         DLFreeBandFilters();
         DLTracks[0].flags = 0;

@@ -223,3 +223,15 @@ TEST(ProjectSaveProgress, PercentFollowsTrackListAndNote) {
             << "the save progress percentage was wrong";
     }
 }
+
+TEST_F(ProjectSave, UndoSnapshotOfAFepWithALoadedCutListsOnlyItsOwnTrack) {
+    const int32_t fep = AddTrackWithNotes(2, 1);
+    const int32_t cut = AddTrackWithNotes(1, 1);
+    ASSERT_GE(cut, 0);
+    DLTracks[cut].audioTrack = static_cast<uint8_t>(fep);
+    uint32_t tracks[768];
+    ASSERT_EQ(DLSaveTrackList(fep, true, tracks), 1u)
+        << "an undo snapshot took in the Fep's cut, so its restore (one track only) would be refused";
+    EXPECT_EQ(tracks[0], static_cast<uint32_t>(fep));
+    EXPECT_EQ(DLSaveTrackList(fep, false, tracks), 2u) << "a full save lost the Fep's loaded cut";
+}

@@ -12,8 +12,9 @@ extern std::vector<float> AnalysisOnsetList;
 
 // Hands a block of input samples to the analysis with its sequence number (0 for the first block
 // after the slice store is made). channels: per-channel sample pointers; frames: samples per channel.
-// Interim: the analysis input is not built yet; the block is only counted (AnalysisInputBlocks) and
-// its sequence number kept (AnalysisInputLastSequence).
+// The block goes to an analysis worker of the capture road as block `sequence`
+// (engine/fepping/capture_feed.h); it is also counted (AnalysisInputBlocks) and its sequence number
+// kept (AnalysisInputLastSequence).
 void AnalysisInputFeed(const float* const* channels, uint32_t channelCount, uint32_t frames, uint32_t sequence);
 extern uint32_t AnalysisInputBlocks;
 extern uint32_t AnalysisInputLastSequence;

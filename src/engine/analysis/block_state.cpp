@@ -17,11 +17,6 @@
 #include "engine/segmentation/region_ids.h"
 #include "platform/numeric_arrays.h"
 
-uint16_t polyphony = 0;
-uint8_t modeVoice = 0;
-uint8_t modeWide = 0;
-uint8_t modeLow = 0;
-
 uint32_t DLRunOverlapFrames = 0;
 uint32_t DLRunBinCount = 0;
 uint32_t DLLookaheadFrames = 0;
@@ -109,11 +104,9 @@ void DLWorkerContextFree(DLBlockState* state) {
     DLFreeBandSignals(state->bandSignals, state->windowedSignals, kMaxChannelGroups);
 }
 
-bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
-    (void)sectioned;
-    (void)prepareOnly;
+void DLAnalysisSetRunConstants() {
     const DLTrack* track = DLTrackRecord(-1);
-    if (track == nullptr || track->frameSize == 0) return true;
+    if (track == nullptr || track->frameSize == 0) return;
     const uint32_t frameSize = track->frameSize;
     const uint32_t rate = track->sourceFormat.sampleRate;
 
@@ -129,10 +122,22 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     MakeHannWindowF(DLAnalysisWindowTable, DLAnalysisWindowLength);
 
     DLBuildBandTable();
+}
+
+void DLAnalysisSetupRunSpectra() {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return;
     DLRegionIdMutexInit();
     DLSetupBandFilters();
     DLSetupSpectrumRings();
     DLFftPlan* plans[2] = {nullptr, nullptr};
     DLMeasureFrameSpectrum(nullptr, 0, 0, plans);
-    return true;
+}
+
+void DLBlockStateRelease(DLBlockState* state) {
+    (void)state;  // Interim: nothing is shared per block yet.
+}
+
+void DLAnalysisFreeRunTables() {
+    DLFreeBandFilters();
 }

@@ -9,20 +9,12 @@
 
 #include "engine/analysis/analysis_fft.h"
 #include "engine/analysis/analysis_records.h"
+#include "engine/fepping/analysis_modes.h"
 
 // ---- Analysis mode settings ----
-// Interim: plain values that tests and callers set; the mode choice that derives them is not built.
-
-// Voices sought per frame, the value the mode choice leaves (0 selects the default block path,
-// 1 the shortest minimum track length).
-extern uint16_t polyphony;
-// Mode flags of the modes 65280 and 65284 (voice), 65286 (wide) and 65282 (low).
-extern uint8_t modeVoice;
-extern uint8_t modeWide;
-extern uint8_t modeLow;
+// `polyphony` and the mode flags live with the mode table (engine/fepping/analysis_modes.h).
 
 // ---- Run geometry, set by DLAnalysisStart ----
-// Interim: written by the interim DLAnalysisStart below.
 
 // Copy of DLOverlapFrames taken when the run starts: frames kept before (and after) a block.
 extern uint32_t DLRunOverlapFrames;
@@ -32,12 +24,11 @@ extern uint32_t DLRunBinCount;
 // Frames analysed past a block's end frame. This is also the block frame span of the run: the peak
 // map holds DLLookaheadFrames + DLBlockFrames rows and measurement windows stay that many frames
 // inside the look-back margin.
-// Interim: max(1, trunc(0.09 s / time step + 0.5)); the worker preparation that fixes it is not built.
+// Interim: max(1, trunc(0.09 s / time step + 0.5)); the spectral code that derives it from its 0.09 s
+// and 0.035 s spans and the window is not built.
 extern uint32_t DLLookaheadFrames;
 // Frames of look-back history kept before a block's first frame in the band-record ring:
 // max(1, trunc(0.2 s / time step + 0.5)).
-// Interim: set by the interim DLAnalysisStart below; the block hand-over that fills the look-back
-// slots is not built.
 extern uint32_t DLHistoryFrames;
 // Samples of one channel's block buffer: (DLBlockFrames + 2 x DLRunOverlapFrames) x frame size.
 extern uint32_t DLBlockBufferSamples;
@@ -66,7 +57,6 @@ extern DLBandTableRecord DLBandTable;
 // Rebuilds DLBandTable for the current track: the first entry from half a bin width to 1500 Hz, the
 // second to 3200 Hz, later ones 48 bin widths each, while the bands stay below 20000 Hz minus half a
 // bin width. Without a prepared current track the table is empty. Starting thread only.
-// Interim: built here until the analysis start owns it.
 void DLBuildBandTable();
 
 // ---- Block state ----
@@ -122,10 +112,20 @@ struct DLMeasureCacheEntry {
     uint32_t frame;  // the frame the windowed values belong to
 };
 
-// The state one analysis worker keeps for the block it works on.
-// Interim: only the parts the band filters, spectral frames, measurement and synthesis use; peak
-// lists, tracks, candidates, band records and hand-over state come with the worker.
+// The state one analysis worker keeps for the block it works on: the block it holds (taken over from
+// the worker's hand-over record by DLWorkerTakeBlock) and the work arrays of the per-frame passes.
+// Interim: only the parts the band filters, spectral frames, measurement, synthesis and segmentation
+// use; the peak table, partial tracks, point pools, group lists, candidate table and frame entry
+// buffers come with the passes that fill them.
 struct DLBlockState {
+    int32_t block;        // block number within the run
+    int32_t firstBlock;   // first block of the block's section (0 on the capture road)
+    int32_t section;      // section index, -1 on the capture road
+    uint32_t startFrame;  // run frame of the block's first frame
+    uint8_t last;         // the block is the last of its section or of the run
+    float fundamentalMin;       // Hz, from the mode settings when the block was taken
+    float fundamentalMax;       // Hz
+    float choiceFrequencyMax;   // Hz
     uint32_t firstFrame;  // the block's first frame in its buffer (= DLRunOverlapFrames)
     int32_t endFrame;     // exclusive (= first frame + DLBlockFrames)
     uint32_t channelGroupCount;  // 1 for mono, 3 for stereo (mix, left, right)
@@ -165,8 +165,19 @@ bool DLWorkerContextInit(DLBlockState* state);
 // Releases what DLWorkerContextInit made; the state may be initialised again.
 void DLWorkerContextFree(DLBlockState* state);
 
-// Prepares the run for the current track: DLRunOverlapFrames, DLRunBinCount, DLLookaheadFrames,
-// DLBlockBufferSamples, the analysis window table, the band table, the band filter bank, the spectrum
-// rings and the spectral frame windows. Returns true. Starting thread, before any worker runs.
-// Interim: applies no analysis mode and creates no workers; sectioned is not used yet.
-bool DLAnalysisStart(bool sectioned, bool prepareOnly);
+// The run constants for the current track: DLRunOverlapFrames, DLRunBinCount, DLLookaheadFrames,
+// DLHistoryFrames, DLBlockBufferSamples, the analysis window table and the band table. Nothing
+// without a prepared current track. Starting thread, before any worker runs.
+void DLAnalysisSetRunConstants();
+// The run's shared spectral state: region ids, the band filter bank, the spectrum rings and the
+// spectral frame windows. Starting thread, before any worker runs.
+void DLAnalysisSetupRunSpectra();
+// Releases the per-block shared state of a worker's block state (null: of every worker).
+// Interim: the per-block shared state (group history, carried tracks) is not built; nothing to free.
+void DLBlockStateRelease(DLBlockState* state);
+// Frees the run's shared tables once every worker has stopped.
+// Interim: frees the band filter bank only; the run's other tables are kept for the next run.
+void DLAnalysisFreeRunTables();
+
+// DLAnalysisStart and the workers that use this state.
+#include "engine/fepping/analysis_workers.h"

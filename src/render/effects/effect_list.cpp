@@ -1,10 +1,18 @@
-// Effect lists as data: making room in a list and releasing it (see effect_list.h).
+// Effect lists as data: making room, finding, removing and releasing (see effect_list.h).
 #include "render/effects/effect_list.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
+#include "document/note_data.h"
+#include "render/effects/effect_neutrality.h"
+#include "sounds/effect_type_constants.h"
+
 namespace {
+
+// The effect type whose removal hands every other entry its base constants back.
+constexpr uint32_t kTypeBaseRestore = 14;
 
 // Grows one array of a list to newCount elements of size bytes, zeroing from index count on.
 void* GrowZeroed(void* array, uint32_t count, uint32_t newCount, size_t size) {
@@ -12,6 +20,53 @@ void* GrowZeroed(void* array, uint32_t count, uint32_t newCount, size_t size) {
     if (grown == nullptr) return nullptr;
     std::memset(static_cast<uint8_t*>(grown) + size_t{count} * size, 0, size_t{newCount - count} * size);
     return grown;
+}
+
+// Releases entry i with its companion and closes the gap; the vacated last place is zeroed so that no
+// pointer is held twice.
+void RemoveOne(EffectEntry* entries, LayerIdList* companions, uint16_t* count, uint32_t i) {
+    DLEffectEntryFree(&entries[i]);
+    const uint32_t later = *count - i - 1;
+    std::memmove(&entries[i], &entries[i + 1], sizeof(EffectEntry) * later);
+    std::memset(&entries[*count - 1], 0, sizeof(EffectEntry));
+    if (companions != nullptr) {
+        std::free(companions[i].layerIds);
+        std::memmove(&companions[i], &companions[i + 1], sizeof(LayerIdList) * later);
+        std::memset(&companions[*count - 1], 0, sizeof(LayerIdList));
+    }
+    --*count;
+}
+
+// EffectListRemoveAt; returns how many entries before index were removed with it.
+uint32_t RemoveAtCounting(EffectEntry* entries, LayerIdList** companions, uint16_t* count, int32_t index) {
+    if (entries == nullptr || count == nullptr || index < 0 || index >= *count) return 0;
+    LayerIdList* companionArray = companions != nullptr ? *companions : nullptr;
+    uint32_t target = static_cast<uint32_t>(index);
+    uint32_t removedBefore = 0;
+    if (EffectKeyType(entries[target].key) == kTypeBaseRestore) {
+        for (uint32_t j = 0; j < *count;) {
+            EffectEntry& other = entries[j];
+            if (j == target || EffectKeyType(other.key) == kTypeBaseRestore) {
+                ++j;
+                continue;
+            }
+            const uint32_t n = DLEffectValueCount(EffectKeyType(other.key));
+            if (other.currentSlots != nullptr && other.baseSlots != nullptr) {
+                for (uint32_t k = 0; k < n; ++k) other.currentSlots[k].value = other.baseSlots[k].value;
+            }
+            if (EffectEntryIsActive(&other)) {
+                ++j;
+                continue;
+            }
+            RemoveOne(entries, companionArray, count, j);
+            if (j < target) {
+                --target;
+                ++removedBefore;
+            }
+        }
+    }
+    RemoveOne(entries, companionArray, count, target);
+    return removedBefore;
 }
 
 }  // namespace
@@ -40,15 +95,15 @@ bool EffectListReserve(EffectEntry** entries, LayerIdList** companions, uint16_t
     return true;
 }
 
-// Interim: entries are plain records; the value slots and envelopes an entry owns are not released.
 void EffectListFree(EffectEntry** entries, LayerIdList** companions, uint16_t* count, uint16_t* capacity) {
+    // Only entries in use own anything; a count the capacity cannot hold is not trusted past it.
+    uint32_t used = count != nullptr ? *count : 0;
+    if (capacity != nullptr && *capacity != 0) used = std::min<uint32_t>(used, *capacity);
+    if (entries != nullptr && *entries != nullptr) {
+        for (uint32_t i = 0; i < used; ++i) DLEffectEntryFree(&(*entries)[i]);
+    }
     if (companions != nullptr && *companions != nullptr) {
-        // Only the companions of entries in use own an array: slots past the count may still hold a
-        // pointer that moved down when an entry was removed.
-        const uint16_t used = count != nullptr ? *count : 0;
-        for (uint16_t i = 0; i < used; ++i) {
-            std::free((*companions)[i].layerIds);
-        }
+        for (uint32_t i = 0; i < used; ++i) std::free((*companions)[i].layerIds);
         std::free(*companions);
         *companions = nullptr;
     }
@@ -58,4 +113,39 @@ void EffectListFree(EffectEntry** entries, LayerIdList** companions, uint16_t* c
     }
     if (count != nullptr) *count = 0;
     if (capacity != nullptr) *capacity = 0;
+}
+
+int32_t EffectListFind(const EffectEntry* entries, uint16_t count, EffectKey key) {
+    if (entries == nullptr) return -1;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (entries[i].key == key) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void EffectListRemoveAt(EffectEntry* entries, LayerIdList** companions, uint16_t* count, int32_t index) {
+    RemoveAtCounting(entries, companions, count, index);
+}
+
+void EffectListRemoveKey(EffectEntry* entries, LayerIdList** companions, uint16_t* count, EffectKey key) {
+    if (entries == nullptr || count == nullptr) return;
+    for (uint32_t i = 0; i < *count;) {
+        if (entries[i].key != key) {
+            ++i;
+            continue;
+        }
+        // The place a removal freed is examined again; entries a type-14 removal took from before it
+        // move the rest further down.
+        i -= RemoveAtCounting(entries, companions, count, static_cast<int32_t>(i));
+    }
+}
+
+void DLNoteDataRemoveEffectAt(DLNoteData* body, int32_t index) {
+    if (body == nullptr) return;
+    EffectListRemoveAt(body->effects, nullptr, &body->effectCount, index);
+}
+
+int32_t DLNoteDataFindEffect(const DLNoteData* body, EffectKey key) {
+    if (body == nullptr) return -1;
+    return EffectListFind(body->effects, body->effectCount, key);
 }

@@ -1,0 +1,24 @@
+// Making a Fep current, unloading a Fep's documents, and making room in the track table before a Fep
+// is loaded. Relies on storage/fep_list.h and document/track_table.h. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// Makes the Fep fep (-1 = CurrentFep) current, showing its FepCut cutNumber - 1 (0 = the Fep itself,
+// -1 = the cut it showed last). keepSelection: the document being left keeps its stored selection.
+// Interim: only an already loaded document is made current (CurrentFep, currentCut, DLCurrentTrack and
+// the entry's load time); nothing is loaded, and no view state is stored or restored.
+void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
+
+// Unloads the Fep's document and its FepCuts' documents: their tracks are removed (the slots stay
+// counted and free, so other tracks keep their indexes), the tracks of the entry and cuts become -1,
+// references to the Fep are invalidated and, when one of them was current, DLCurrentTrack and the
+// editor's note indexes become -1. noQuestion: do not ask whether to save. allowCancel: reserved.
+// Returns 1 when the Fep was unloaded, 0 when fep names no loaded entry.
+// Interim: changes are never saved and no question is asked.
+int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel);
+
+// Makes sure the track table can take one more document for entryIndex. *unloaded (may be null) tells
+// whether other Feps were unloaded for it. False when no room can be made.
+// Interim: no Fep is unloaded; the answer is whether a slot is free now.
+bool FepListMakeTrackRoom(bool* unloaded, int32_t entryIndex);

@@ -1,0 +1,64 @@
+// Shape records of script-reshaped bodies and their end-of-call tidy (see note_shape_records.h).
+// Main thread.
+#include "document/note_shape_records.h"
+
+#include "document/note_body_tidy.h"
+#include "document/note_record.h"
+#include "document/script_note_edits.h"
+#include "document/track_table.h"
+#include "script_api/script_note_invalidation.h"
+#include "storage/fep_list_lookup.h"
+
+NoteShapeRecord* NoteShapeRecords = nullptr;
+
+namespace {
+
+constexpr uint32_t kAllFeps = 0xFFFFFFFF;
+
+bool Matches(const NoteShapeRecord& record, uint32_t fepId, const DLNote* note) {
+    if (fepId == kAllFeps) return true;
+    if (record.fepId != fepId) return false;
+    if (note == nullptr) return true;
+    return note->part.body != nullptr && note->part.body->id == record.bodyId;
+}
+
+// Index in list 0 of the track of the note whose body has the id, or -1.
+int32_t NoteIndexWithBodyId(int32_t track, uint32_t id) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return -1;
+    const DLNoteList& list = record->noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        if (list.notes[i].part.body != nullptr && list.notes[i].part.body->id == id) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+// Tidies the record's note; false when the record must stay for a later call.
+bool Apply(const NoteShapeRecord& record) {
+    const int32_t track = TrackOfFepId(record.fepId, false);
+    const int32_t index = track >= 0 ? NoteIndexWithBodyId(track, record.bodyId) : -1;
+    if (index < 0) return true;
+    DLNote* note = &DLTracks[track].noteLists[0].notes[index];
+    NoteRefreshPartSummary(note, 0, track);
+    const DLNoteData* working = NoteMultiEdit.workingCopy;
+    if (working != nullptr && working->id == record.bodyId) return false;
+    if (NoteBodyTidy(note->part.body, record.kinds, (record.mergeFlag & 1) != 0, &record, note, track) != 0) {
+        ScriptInvalidateNoteObjects(record.fepId, static_cast<uint32_t>(index));
+    }
+    return true;
+}
+
+}  // namespace
+
+void NoteShapeRecordsApply(uint32_t fepId, const DLNote* note) {
+    NoteShapeRecord** link = &NoteShapeRecords;
+    while (*link != nullptr) {
+        NoteShapeRecord* record = *link;
+        if (!Matches(*record, fepId, note) || !Apply(*record)) {
+            link = &record->next;
+            continue;
+        }
+        *link = record->next;
+        delete record;
+    }
+}

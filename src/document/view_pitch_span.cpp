@@ -1,0 +1,24 @@
+// The view position under a point (see view_pitch_span.h). Main thread.
+#include "document/view_pitch_span.h"
+
+#include <algorithm>
+
+#include "document/frequency_pitch.h"
+#include "document/track_table.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/view_pointer_state.h"
+
+void ViewPitchSpan(float x, float y, float* time, float* pitch) {
+    const DLTrack* current = DLTrackRecord(-1);
+    PitchAxis axis{};
+    PitchAxisLayout(&axis);
+    const float frequency = ViewFrequencyAtY(y, current != nullptr ? current->viewFrequencyScale : int8_t{0}, axis);
+    const float scroll = current != nullptr ? ViewScrollX : 0.0f;
+    const float pixelsPerSecond = ViewTimeZoom * 32.0f;
+    if (time != nullptr) {
+        *time = pixelsPerSecond > 0.0f
+                    ? std::max(0.0f, (scroll + x - static_cast<float>(ViewMainAreaLeft) + 1.0f) / pixelsPerSecond)
+                    : 0.0f;
+    }
+    if (pitch != nullptr) *pitch = frequency > 0.0f ? FreqToPitch(frequency, 440.0f) : 0.0f;
+}

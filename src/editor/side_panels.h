@@ -1,0 +1,12 @@
+// The side panels as the document and layer code see them: the request to rebuild them (the layers
+// panel among them) and the flag that asks them to refresh their sound lists. Relies on
+// document/panel_refresh.h. Main thread.
+#pragma once
+
+// Rebuilds the side panels.
+// Interim: the panels are not built yet; the request is handed to RequestPanelRefresh and counted there.
+void SidePanelsRebuild();
+
+// Set when a layer selection change should make the panels refresh their sound lists.
+// Interim: a plain flag until the panels that read and clear it exist.
+extern bool SidePanelSoundRefresh;

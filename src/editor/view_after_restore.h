@@ -1,0 +1,20 @@
+// What the editing view refreshes after its document was replaced in place (an undo or redo): the
+// note waveform editor, the background texture, the pointer's status text and the edits-done hook.
+// Main thread.
+#pragma once
+
+// Reloads the note waveform editor from the one selected note when it is open.
+// Interim: the waveform editor window is not built yet.
+void ReloadNoteWaveformEditor();
+
+// Makes the background image texture again from the current track's image bytes.
+// Interim: there is no GL texture of the background yet.
+void ReloadBackgroundTexture();
+
+// Sets the pointer's status text anew for what is under the pointer.
+// Interim: the status line is not built yet.
+void RefreshPointerStatus();
+
+// Runs the hook that follows a finished batch of edits (panel and menu state).
+// Interim: nothing listens yet.
+void RunEditsDoneHook();

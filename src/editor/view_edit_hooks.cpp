@@ -1,0 +1,8 @@
+// The view's after-edit hooks (see view_edit_hooks.h). Main thread.
+#include "editor/view_edit_hooks.h"
+
+bool ViewScrollRequestPending = false;
+
+void ClearScrollRequest() { ViewScrollRequestPending = false; }
+
+void EditsDoneHookStub() {}

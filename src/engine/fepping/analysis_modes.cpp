@@ -1,0 +1,103 @@
+// The analysis mode settings and their table (see analysis_modes.h). Relies on the current track's
+// sample rate and the analysis parameters' lowest frequency.
+#include "engine/fepping/analysis_modes.h"
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+
+uint16_t polyphony = 0;
+uint16_t polyphonyCap = 12;
+std::atomic<uint16_t> pendingMode{kNoPendingMode};
+int32_t passBudget = 24;
+uint8_t modeFewPeaks = 0;
+uint8_t modeVoice = 0;
+uint8_t modeWide = 0;
+uint8_t modeLow = 0;
+uint8_t modeDense = 0;
+uint8_t modeGeneral = 0;
+uint8_t mode65281 = 0;
+uint8_t mode65283 = 0;
+uint8_t mode65024 = 0;
+float DLFundamentalMin = 31.0f;
+float DLFundamentalMax = 4300.0f;
+float DLChoiceFrequencyMax = 4300.0f;
+
+namespace {
+
+// One row of the mode table. A negative fmin keeps the previous value; 0 takes the general low end.
+struct ModeRow {
+    uint16_t code;
+    uint16_t voices;
+    int32_t passes;
+    uint8_t* flags[2];
+    float fmin;
+    float fmax;
+    float fsel;
+};
+
+constexpr float kGeneralLow = 0.0f;
+constexpr float kKeepLow = -1.0f;
+
+}  // namespace
+
+void DLSetAnalysisMode(uint16_t code, bool pending) {
+    if (pending) {
+        pendingMode.store(code);
+        return;
+    }
+    pendingMode.store(kNoPendingMode);
+    for (uint8_t* flag : {&modeFewPeaks, &modeVoice, &modeWide, &modeLow, &modeDense, &modeGeneral, &mode65281,
+                          &mode65283, &mode65024}) {
+        *flag = 0;
+    }
+    passBudget = 24;
+    const ModeRow kRows[] = {
+        {kModeVoiceFew, 8, 16, {&modeFewPeaks, &modeVoice}, 80.0f, 1100.0f, 1100.0f},
+        {kMode65281, 8, 16, {&modeFewPeaks, &mode65281}, 40.0f, 4300.0f, 1800.0f},
+        {kModeLowPair, 2, 4, {&modeFewPeaks, &modeLow}, kGeneralLow, 550.0f, 550.0f},
+        {kMode65283, 8, 16, {&modeFewPeaks, &mode65283}, kGeneralLow, 4300.0f, 4300.0f},
+        {kModeVoicePair, 2, 6, {&modeVoice, nullptr}, 80.0f, 1100.0f, 1100.0f},
+        {kModeDense, 12, 64, {&modeDense, nullptr}, kGeneralLow, 4300.0f, 4300.0f},
+        {kModeWideFew, 8, 16, {&modeFewPeaks, &modeWide}, kKeepLow, 4300.0f, 4300.0f},
+    };
+    // Half the lowest analysed frequency, never below 31 Hz (31 Hz with the usual 21 Hz limit).
+    const float generalLow = std::max(31.0f, DLLowestFrequency * 0.5f);
+    const ModeRow* row = nullptr;
+    for (const ModeRow& candidate : kRows) {
+        if (candidate.code == code) row = &candidate;
+    }
+    if (row == nullptr) {
+        polyphony = code;
+        modeGeneral = code != 12 ? 1 : 0;
+        mode65024 = code == kMode65024 ? 1 : 0;
+        DLFundamentalMin = generalLow;
+        DLFundamentalMax = 4300.0f;
+        DLChoiceFrequencyMax = 4300.0f;
+    } else {
+        polyphony = row->voices;
+        passBudget = row->passes;
+        for (uint8_t* flag : row->flags) {
+            if (flag != nullptr) *flag = 1;
+        }
+        if (row->fmin == kGeneralLow) DLFundamentalMin = generalLow;
+        else if (row->fmin > 0.0f) DLFundamentalMin = row->fmin;
+        DLFundamentalMax = row->fmax;
+        DLChoiceFrequencyMax = row->fsel;
+    }
+    polyphony = std::min(polyphony, polyphonyCap);
+}
+
+uint32_t DLBinCountFor(uint32_t sampleRate) {
+    const uint32_t v = static_cast<uint32_t>(static_cast<double>(sampleRate) / 15.0 + 0.5001);
+    uint32_t p = 2;
+    while (p * 2 <= v && p < 32768) p *= 2;
+    return p;
+}
+
+uint32_t DLBinCountForRate() {
+    const DLTrack* track = DLTrackRecord(-1);
+    return DLBinCountFor(track != nullptr ? track->sourceFormat.sampleRate : 0);
+}

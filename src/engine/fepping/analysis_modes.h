@@ -1,0 +1,52 @@
+// The analysis mode settings: the voices sought per frame (`polyphony`), the selection pass budget,
+// the mode flags the per-frame passes and recognition read, and the fundamental range of the run;
+// DLSetAnalysisMode derives them from a mode code. Written on the starting thread before the workers
+// exist, or by a worker applying a pending mode at the start of its next block (the settings are then
+// process-wide for all workers); read by the workers without a lock.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+
+// Mode codes the fep options offer besides plain voice counts.
+constexpr uint16_t kModeVoiceFew = 65280;
+constexpr uint16_t kMode65281 = 65281;
+constexpr uint16_t kModeLowPair = 65282;
+constexpr uint16_t kMode65283 = 65283;
+constexpr uint16_t kModeVoicePair = 65284;
+constexpr uint16_t kModeDense = 65285;
+constexpr uint16_t kModeWideFew = 65286;
+constexpr uint16_t kMode65024 = 65024;
+// No pending mode.
+constexpr uint16_t kNoPendingMode = 65535;
+
+// Before DLSetAnalysisMode: a mode code or a plain voice count; afterwards the voices sought per
+// frame (0 selects the default block path, 1 the shortest minimum track length).
+extern uint16_t polyphony;
+extern uint16_t polyphonyCap;             // upper bound of polyphony; 12 at start
+extern std::atomic<uint16_t> pendingMode; // a mode to apply at the next block; kNoPendingMode none
+extern int32_t passBudget;                // selection passes per frame; 24 by default
+extern uint8_t modeFewPeaks;
+extern uint8_t modeVoice;    // modes 65280 and 65284
+extern uint8_t modeWide;     // mode 65286
+extern uint8_t modeLow;      // mode 65282
+extern uint8_t modeDense;    // mode 65285
+extern uint8_t modeGeneral;  // plain voice counts other than 12
+extern uint8_t mode65281;
+extern uint8_t mode65283;
+extern uint8_t mode65024;
+extern float DLFundamentalMin;     // lowest fundamental sought, Hz
+extern float DLFundamentalMax;     // highest fundamental sought, Hz
+extern float DLChoiceFrequencyMax; // highest fundamental the candidate choice accepts, Hz
+
+// With pending set, only stores code as the pending mode. Otherwise clears the pending mode and every
+// mode flag, sets passBudget to 24 and applies the code's row: voices, pass budget, flags and the
+// fundamental range (the low end max(31, half the lowest analysed frequency), kept as it was by 65286);
+// polyphony is then held to polyphonyCap. Starting thread, or a worker between blocks.
+void DLSetAnalysisMode(uint16_t code, bool pending);
+
+// Analysis bins per frame for the current track's rate: the largest power of two not above
+// trunc(rate / 15 + 0.5001), within 2 .. 32768 (2048 at 44100 Hz). 2 without a current track.
+uint32_t DLBinCountForRate();
+// The same for a given rate.
+uint32_t DLBinCountFor(uint32_t sampleRate);

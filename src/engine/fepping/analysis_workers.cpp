@@ -1,0 +1,345 @@
+// The analysis workers and their run (see analysis_workers.h). Relies on the block state and run set-up
+// (engine/analysis/block_state.h), the mode settings, the section table, the slice store's block store
+// (block_slice_store.h), the thread budget and the platform's tasks, mutexes and message boxes.
+#include "engine/fepping/analysis_workers.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+
+#include "app/message_by_key.h"
+#include "document/note_record.h"
+#include "document/slice_store.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_state.h"
+#include "engine/fepper/fepper_thread_budget.h"
+#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/block_slice_store.h"
+#include "engine/fepping/engine_mutexes.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping/section_plan.h"
+#include "engine/fepping_options.h"
+#include "platform/editor_settings.h"
+#include "platform/system_info.h"
+
+DLWorkerBlock** DLWorkerTable = nullptr;
+uint32_t DLWorkerCount = 0;
+uint32_t DLMemoryWorkerLimit = kMaxWorkers;
+
+namespace {
+
+constexpr int64_t kPollMs = 30;
+constexpr uint32_t kWorkerWeight = 100;
+
+// Interim: the per-frame passes (peaks, candidates, grouping, track refinement and the residual band
+// pass) are not built; a block's analysis leaves its state as taken.
+void AnalyseBlock(DLBlockState* state) { (void)state; }
+
+// Collects the block's frame groups and stores them as slices, then releases the block's shared state.
+void StoreBlock(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
+    DLCollectFrameGroups(state, fromFrame, toFrame);
+    {
+        MutexGuard guard(&SliceStoreMutex);
+        DLStoreBlockSlices(state, fromFrame, toFrame);
+    }
+    DLBlockStateRelease(state);
+}
+
+uint32_t ChannelCount() { return AnalysisChannelSlots >= 3 ? 3 : 1; }
+
+void SetState(DLWorkerBlock* record, uint32_t state) {
+    MutexGuard guard(&WorkerMutex);
+    record->state = state;
+}
+
+// Waits until the block's turn to store has come: every earlier block of its section (or of the
+// capture road) is stored. False when a stop came first, so a block abandoned by a stop never leaves
+// its successor waiting.
+bool WaitForStoreTurn(DLWorkerBlock* record, int32_t block, int32_t section) {
+    for (;;) {
+        {
+            MutexGuard workers(&WorkerMutex);
+            if (record->state == kWorkerStopRequested || record->state == kWorkerStopped) return false;
+            MutexGuard sections(&SectionMutex);
+            const int32_t stored = section >= 0 ? DLSections[section].nextStore : DLBlockRoadCounter;
+            if (block <= stored) return true;
+        }
+        if (FeppingStopRequested.load() != 0) return false;
+        SleepMs(kPollMs);
+    }
+}
+
+// The frames of the block that this block stores, in block-state frames: the block shifted back by
+// half a block, with the run's (and each section's) ends adjusted so neighbouring sections meet on one
+// seam frame.
+void StoreRange(const DLBlockState* state, int32_t* fromFrame, int32_t* toFrame) {
+    const int32_t half = static_cast<int32_t>(DLBlockFrames / 2);
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    int32_t from = first - (state->block != state->firstBlock ? half : 0);
+    int32_t to = state->endFrame - (state->last != 0 ? 0 : half);
+    if (state->section >= 0) {
+        if (state->section != 0 && state->block == state->firstBlock) from = first + half;
+        if (state->last != 0 && state->section < static_cast<int32_t>(DLSectionCount) - 1) {
+            to = state->endFrame - half + 1;
+        }
+    }
+    *fromFrame = from;
+    *toFrame = to;
+}
+
+// The loop of a worker whose block state is ready; returns when it is to stop.
+void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
+    for (;;) {
+        uint32_t seen;
+        {
+            MutexGuard guard(&WorkerMutex);
+            seen = record->state;
+            if (seen == kWorkerHandedOver) record->state = kWorkerAnalysing;
+        }
+        if (seen != kWorkerHandedOver) {
+            SleepMs(kPollMs);
+            if ((seen == kWorkerIdle || seen == kWorkerAnalysing) && FeppingStopRequested.load() == 0) continue;
+            return;
+        }
+        if (FeppingStopRequested.load() != 0) return;
+        const uint16_t pending = pendingMode.load();
+        if (pending != kNoPendingMode) DLSetAnalysisMode(pending, false);
+        DLWorkerTakeBlock(state, record);
+        DLBlockWork.analyse(state);
+        if (!WaitForStoreTurn(record, state->block, state->section)) return;
+        int32_t from = 0;
+        int32_t to = 0;
+        StoreRange(state, &from, &to);
+        DLBlockWork.store(state, from, to);
+        MutexGuard workers(&WorkerMutex);
+        MutexGuard sections(&SectionMutex);
+        if (state->section >= 0) DLSections[state->section].nextStore += 1;
+        else DLBlockRoadCounter += 1;
+        if (record->state != kWorkerAnalysing) return;
+        record->state = kWorkerIdle;
+        if (state->section >= 0) DLSections[state->section].activeWorkers -= 1;
+    }
+}
+
+void FreeChannels(float* channels[3]) {
+    for (int c = 0; c < 3; ++c) {
+        std::free(channels[c]);
+        channels[c] = nullptr;
+    }
+}
+
+}  // namespace
+
+const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock};
+DLBlockWorkFunctions DLBlockWork = kStandardBlockWork;
+
+bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
+    DLEngineMutexesInit();
+    DLSetAnalysisMode(polyphony, false);
+    if (!sectioned) {
+        MutexGuard guard(&SectionMutex);
+        DLBlockRoadCounter = 0;
+    }
+    DLAnalysisSetRunConstants();
+    if (prepareOnly) return true;
+    DLAnalysisSetupRunSpectra();
+
+    const uint32_t sections = sectioned ? std::max<uint32_t>(1, DLSectionCount) : 1;
+    DLPerSectionLimit = sectioned && sections > 1 ? 1 : 2;
+    const uint32_t count = std::min({DLPerSectionLimit * sections, FepperThreadBudget(FepQueued, DLSettings.reduceThreads, 0),
+                                     kMaxWorkers});
+    MutexGuard guard(&WorkerMutex);
+    DLWorkerTable = new (std::nothrow) DLWorkerBlock*[count]();
+    if (DLWorkerTable == nullptr) {
+        DLWorkerCount = 0;
+        return true;
+    }
+    DLWorkerCount = count;
+    for (uint32_t i = 0; i < count; ++i) {
+        DLWorkerBlock* record = new (std::nothrow) DLWorkerBlock();
+        DLWorkerTable[i] = record;
+        if (record == nullptr) continue;
+        CreateTask(&record->task, DLAnalysisWorker, record, nullptr, false, kWorkerWeight);
+        if (record->task.taskId == 0) {
+            record->state = kWorkerStopped;
+            record->initFailed = 1;
+        }
+    }
+    return true;
+}
+
+void DLAnalysisWorker(void* parameter) {
+    DLWorkerBlock* record = static_cast<DLWorkerBlock*>(parameter);
+    DLBlockState* state = new (std::nothrow) DLBlockState();
+    if (state == nullptr || !DLWorkerContextInit(state)) {
+        delete state;
+        MutexGuard guard(&WorkerMutex);
+        record->initFailed = 1;
+        record->state = kWorkerStopped;
+        return;
+    }
+    {
+        MutexGuard guard(&WorkerMutex);
+        if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) record->state = kWorkerIdle;
+    }
+    WorkBlocks(record, state);
+    DLWorkerContextFree(state);
+    delete state;
+    SetState(record, kWorkerStopped);
+}
+
+void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record) {
+    state->block = record->block;
+    state->firstBlock = record->firstBlock;
+    state->section = record->section;
+    state->startFrame = record->startFrame;
+    state->firstFrame = record->lead;
+    state->endFrame = static_cast<int32_t>(record->endFrame);
+    state->last = record->last;
+    const uint32_t channels = std::min<uint32_t>(ChannelCount(), state->channelGroupCount);
+    for (uint32_t c = 0; c < 3; ++c) {
+        float* input = state->bandSignals[c].slots[0];
+        if (c < channels && input != nullptr) {
+            if (record->channels[c] != nullptr) {
+                std::memcpy(input, record->channels[c], sizeof(float) * DLBlockBufferSamples);
+            } else {
+                std::memset(input, 0, sizeof(float) * DLBlockBufferSamples);
+            }
+        }
+    }
+    FreeChannels(record->channels);
+    state->fundamentalMin = DLFundamentalMin;
+    state->fundamentalMax = DLFundamentalMax;
+    state->choiceFrequencyMax = DLChoiceFrequencyMax;
+}
+
+bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firstBlock, int32_t block, bool last,
+                           int32_t section) {
+    for (;;) {
+        bool allStopping = true;
+        bool allFailed = true;
+        {
+            MutexGuard guard(&WorkerMutex);
+            for (uint32_t i = 0; i < DLWorkerCount; ++i) {
+                DLWorkerBlock* record = DLWorkerTable[i];
+                if (record == nullptr) continue;
+                if (record->initFailed == 0) allFailed = false;
+                if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) allStopping = false;
+                if (record->task.taskId == 0 || record->state != kWorkerIdle) continue;
+                for (int c = 0; c < 3; ++c) {
+                    record->channels[c] = channels[c];
+                    channels[c] = nullptr;
+                }
+                record->lead = DLRunOverlapFrames;
+                record->endFrame = DLBlockFrames + DLRunOverlapFrames;
+                record->startFrame = startFrame;
+                record->block = block;
+                record->firstBlock = firstBlock;
+                record->section = section;
+                record->last = last ? 1 : 0;
+                record->state = kWorkerHandedOver;
+                return true;
+            }
+        }
+        if (allStopping) {
+            FreeChannels(channels);
+            return !allFailed;
+        }
+        SleepMs(kPollMs);
+        if (FeppingStopRequested.load() != 0) {
+            FreeChannels(channels);
+            return true;
+        }
+    }
+}
+
+void DLStopWorkers() {
+    MutexGuard guard(&WorkerMutex);
+    for (uint32_t i = 0; i < DLWorkerCount; ++i) {
+        DLWorkerBlock* record = DLWorkerTable[i];
+        if (record == nullptr) continue;
+        if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) record->state = kWorkerStopRequested;
+    }
+}
+
+bool DLWaitWorkersStopped(uint32_t timeOutMs) {
+    const uint32_t firstTick = GetTickCountLow32();
+    for (;;) {
+        {
+            MutexGuard guard(&WorkerMutex);
+            bool allStopped = true;
+            for (uint32_t i = 0; i < DLWorkerCount; ++i) {
+                if (DLWorkerTable[i] != nullptr && DLWorkerTable[i]->state != kWorkerStopped) allStopped = false;
+            }
+            if (allStopped) return true;
+        }
+        if (TickDifferenceMs(firstTick, GetTickCountLow32()) >= timeOutMs) return false;
+        SleepMs(kPollMs);
+    }
+}
+
+void DLAnalysisFinish() {
+    if (FeppingStopRequested.load() == 0) {
+        for (;;) {
+            bool busy = false;
+            {
+                MutexGuard guard(&WorkerMutex);
+                for (uint32_t i = 0; i < DLWorkerCount; ++i) {
+                    const DLWorkerBlock* record = DLWorkerTable[i];
+                    if (record != nullptr && (record->state == kWorkerHandedOver || record->state == kWorkerAnalysing)) {
+                        busy = true;
+                    }
+                }
+            }
+            if (!busy) break;
+            SleepMs(kPollMs);
+        }
+    }
+    DLStopWorkers();
+    while (!DLWaitWorkersStopped(0x7fffffff)) {
+    }
+    {
+        MutexGuard guard(&WorkerMutex);
+        for (uint32_t i = 0; i < DLWorkerCount; ++i) {
+            DLWorkerBlock* record = DLWorkerTable[i];
+            if (record == nullptr) continue;
+            FreeChannels(record->channels);
+            delete record;
+        }
+        delete[] DLWorkerTable;
+        DLWorkerTable = nullptr;
+        DLWorkerCount = 0;
+    }
+    DLBlockStateRelease(nullptr);
+    DLAnalysisFreeRunTables();
+}
+
+uint32_t DLWorkerBudget() {
+    return std::min<uint32_t>(kMaxWorkers, FepperThreadBudget(FepQueued, DLSettings.reduceThreads, 0));
+}
+
+void DLShowCoreRamMessage(uint32_t workers, uint32_t limit) {
+    const int64_t perWorker = 460;
+    const int64_t need = 2048 + static_cast<int64_t>(workers) * perWorker;
+    const int32_t needGb = static_cast<int32_t>(((need / 1024) + 3) & ~static_cast<int64_t>(3));
+    const int32_t installedGb = (InstalledMemoryMB + 1023) / 1024;
+    const int32_t share = workers > 0 ? static_cast<int32_t>(std::min(100.0, limit * 100.0 / workers + 0.5)) : 0;
+    ShowMessageByKey(0, "MGS_DLcoreramreq", needGb, installedGb, share, LogicalCPUCount);
+}
+
+void DLAnalysisCheckMemory(bool show, bool lowFootprint) {
+    const int64_t perWorker = lowFootprint ? 320 : 460;
+    const uint32_t workers = DLWorkerBudget();
+    const int64_t need = 2048 + static_cast<int64_t>(workers) * perWorker;
+    DLMemoryWorkerLimit = kMaxWorkers;
+    if (static_cast<int64_t>(InstalledMemoryMB) * 110 / 100 >= need) return;
+    DLMemoryWorkerLimit = static_cast<uint32_t>(std::max<int64_t>(1, (InstalledMemoryMB - 2048) / perWorker));
+    if (!show) return;
+    const int32_t needGb = static_cast<int32_t>(((need / 1024) + 3) & ~static_cast<int64_t>(3));
+    const int32_t installedGb = (InstalledMemoryMB + 1023) / 1024;
+    const int32_t share = static_cast<int32_t>(std::min(100.0, DLMemoryWorkerLimit * 100.0 / workers + 0.5));
+    ShowMessageByKey(0, "MGS_DLcoreramreq", needGb, installedGb, share, LogicalCPUCount);
+}
+
+float DLHarmonicWeight() { return 1.0f; }

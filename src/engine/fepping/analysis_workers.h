@@ -1,0 +1,99 @@
+// The analysis workers of a fep: DLAnalysisStart prepares a run and creates the workers; each worker
+// (DLAnalysisWorker) keeps its own block state, analyses the blocks the feed hands it and stores them
+// strictly in block order within a section (or the capture road); DLAnalysisFinish stops them and
+// frees the run. Also the worker budget, the memory check that limits it, and the hand-over of a
+// block to an idle worker.
+// Locks: WorkerMutex guards the worker table and the control states, then SectionMutex the counters
+// (engine_mutexes.h); a worker takes SliceStoreMutex alone to store. All waits are 30 ms polls.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/task.h"
+
+struct DLBlockState;
+
+// Control states of a worker.
+constexpr uint32_t kWorkerStarting = 0;
+constexpr uint32_t kWorkerIdle = 1;
+constexpr uint32_t kWorkerHandedOver = 2;
+constexpr uint32_t kWorkerAnalysing = 3;
+constexpr uint32_t kWorkerStopRequested = 4;
+constexpr uint32_t kWorkerStopped = 5;
+
+// Most workers a run creates.
+constexpr uint32_t kMaxWorkers = 128;
+
+// One worker's hand-over record, in the worker table. Every field is guarded by WorkerMutex.
+struct DLWorkerBlock {
+    TaskHandle task;       // the worker's task
+    uint32_t state;        // control state (kWorker* above)
+    float* channels[3];    // one per analysed channel, DLBlockBufferSamples floats (malloc-family);
+                           // owned by the record until the worker takes them
+    uint32_t lead;         // L: frames read before (and after) the block
+    uint32_t endFrame;     // F + L
+    uint32_t startFrame;   // run frame of the block's first frame
+    int32_t block;         // block number
+    int32_t firstBlock;    // first block of its section (0 on the capture road)
+    int32_t section;       // section index, -1 on the capture road
+    uint8_t last;          // last block of its section or of the run
+    uint8_t initFailed;    // the worker could not set up its block state
+};
+
+extern DLWorkerBlock** DLWorkerTable;  // DLWorkerCount records, null between runs
+extern uint32_t DLWorkerCount;
+// Workers allowed by installed memory: 128 unless DLAnalysisCheckMemory found memory short.
+extern uint32_t DLMemoryWorkerLimit;
+
+// The per-block work a worker runs: analyse the block (peaks, groups, tracks) on the worker's own
+// state, then, in block order and within the store range [from, to), store its frames as slices.
+// Replaceable as a whole, for instance to run a slower analysis of one block.
+struct DLBlockWorkFunctions {
+    void (*analyse)(DLBlockState* state);
+    void (*store)(DLBlockState* state, int32_t fromFrame, int32_t toFrame);
+};
+extern DLBlockWorkFunctions DLBlockWork;
+// The standard per-block work (what DLBlockWork holds at start).
+extern const DLBlockWorkFunctions kStandardBlockWork;
+
+// Prepares a run on the current track: applies `polyphony` as the mode, resets the block road counter
+// when not sectioned, sets the run constants; unless prepareOnly, sets up the spectral state, the
+// per-section limit and creates min(limit x sections (1 when not sectioned), FepperThreadBudget, 128)
+// workers. Returns true. Fepping task or main thread, while no run is active.
+bool DLAnalysisStart(bool sectioned, bool prepareOnly);
+
+// A worker task's entry; parameter is its DLWorkerBlock.
+void DLAnalysisWorker(void* parameter);
+
+// Takes the block handed to the record into the state: positions, channel samples (the handed buffers
+// are freed), last flag and the mode's fundamental range. Worker thread, state 3.
+void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record);
+
+// Hands a block to the first idle worker: the channel buffers (taken over), lead, end frame, start
+// frame, block, first block, section and last flag; its state becomes 2. Polls every 30 ms while none
+// is idle. When every worker is stopping or stopped, or a stop was asked for, the buffers are freed
+// and the block dropped: true. False (buffers freed) when no worker could ever set up its block state.
+bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firstBlock, int32_t block, bool last,
+                           int32_t section);
+
+// Requests a stop (state 4) of every worker not already stopping or stopped.
+void DLStopWorkers();
+// Polls every 30 ms until the worker table is empty or every worker is stopped: true, or false after
+// timeOutMs.
+bool DLWaitWorkersStopped(uint32_t timeOutMs);
+// Ends a run: unless a stop was asked for, waits until no worker has a block; stops the workers, waits
+// until all have stopped, frees the table and the run's shared state.
+void DLAnalysisFinish();
+
+// min(128, FepperThreadBudget(queued fep, "QD Fepper Reduce Threads")).
+uint32_t DLWorkerBudget();
+// Compares the memory the worker budget needs (2048 MB + 460 MB a worker, 320 MB with lowFootprint)
+// with the installed memory; when short, DLMemoryWorkerLimit becomes max(1, (installed - 2048) / per
+// worker) and, with show, "MGS_DLcoreramreq" tells the user (main thread only). Start-up.
+void DLAnalysisCheckMemory(bool show, bool lowFootprint);
+// Shows "MGS_DLcoreramreq" with the memory needed for workers workers, the installed memory, the share
+// of them that limit affords and the logical processors.
+void DLShowCoreRamMessage(uint32_t workers, uint32_t limit);
+
+// The weight of a harmonic when weak top harmonics are trimmed: always 1.0.
+float DLHarmonicWeight();

@@ -1,0 +1,20 @@
+// The mutexes of the fepping road. Each is made on first use by the platform's wait; none takes part
+// in the platform's ranked order, so their order is written here and kept by every caller:
+//   InputMutex before WaveFileMutex (the capture road reads a block with both held);
+//   WorkerMutex before SectionMutex (the workers' store step and the progress reads);
+//   SliceStoreMutex (document/slice_store.h) before LayerCacheMutex (seam joining);
+//   SectionMutex and WorkerMutex are never held while WaveFileMutex is waited for.
+#pragma once
+
+#include <initializer_list>
+
+#include "platform/mutex.h"
+
+extern MutexHandle WaveFileMutex;  // opening and reading the source and the temporary wave files
+extern MutexHandle InputMutex;     // one capture block read at a time; the capture finish waits on it
+extern MutexHandle WorkerMutex;    // the worker table and the workers' control states
+extern MutexHandle SectionMutex;   // the section table, its count and the block road counter
+extern MutexHandle LayerCacheMutex;  // the layer caches of the current track while notes are joined
+
+// Creates the five mutexes when they do not exist yet. Main thread, before the first fep.
+void DLEngineMutexesInit();

@@ -1,0 +1,38 @@
+// The file road of the fepping input: the file's fep range is cut into sections whose blocks are read
+// one after another (each with L lead frames before and after it, zeros past the file's ends) and
+// handed to idle workers, so several parts of the file are analysed at once. Also the pieces the
+// capture road shares: reading one analysed channel of interleaved samples, converting a block to
+// floats and handing it on, and the feed's continue test. Fepping task; WaveFileMutex around every
+// open and read, SectionMutex and WorkerMutex never held while it is waited for.
+#pragma once
+
+#include <cstdint>
+
+#include "media/mmio.h"
+
+// Reads and queues every block of the read path's fep range, then joins the section seams and ends
+// the run. False when the file cannot be opened, holds no samples, is neither 8- nor 16-bit, or no
+// worker could set up its block state ("MGS_DLcoreramreq"); the run is ended on those paths too.
+bool DLOpenFullWaveFileInConcurrentSections();
+
+// Reads bytes / (bits / 8) frames of interleaved samples from stream and writes one analysed channel
+// to destination: channel 0 the mix (16-bit: the frame's sum, one further from zero for exactly two
+// channels, divided by the channel count; 8-bit: the sum divided by the channel count), channel 1 the
+// first channel, channel 2 the second (the first for a mono source). Uses DLSourceWave's format; a
+// source of more than 16 channels delivers nothing. Returns the per-channel bytes delivered.
+uint32_t DLReadChannelBlock(HMMIO stream, void* destination, uint32_t bytes, uint32_t channel);
+
+// Queues a block of a section: its first block, last = a stop was asked for or it is the section's
+// final block, start frame F x block. Returns DLQueueBlock's answer.
+bool DLQueueSectionBlock(int32_t section, int32_t block);
+// Converts each analysed channel buffer of DLSourceWave (16-bit s as s, 8-bit u as (u - 128) x 256)
+// into a new zeroed float buffer of DLBlockBufferSamples and hands them to DLAssignBlockToWorker.
+bool DLQueueBlock(uint32_t startFrame, int32_t firstBlock, int32_t block, bool last, int32_t section);
+
+// False when a stop was asked for; true while no capture runs; during an input-layer recording with a
+// known total, false once less than one block is left; otherwise true. readStartTick is not used.
+bool DLFeedContinue(uint32_t ignored, uint32_t readStartTick);
+
+// After a sectioned run of 2 or more sections, joins the notes that meet at each seam frame.
+// Interim: the seam joining of notes is not built; the note image cache is cleared so new notes draw.
+void DLJoinSectionSeams();

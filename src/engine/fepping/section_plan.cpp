@@ -1,0 +1,154 @@
+// The section table and its planning (see section_plan.h). Relies on the analysis parameters (block
+// frames), the worker budget and memory limit (analysis_workers.h) and the key state for Command.
+#include "engine/fepping/section_plan.h"
+
+#include <algorithm>
+
+#include "app/message_box.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/engine_mutexes.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping/wave_checks.h"
+#include "engine/fepping_options.h"
+#include "platform/key_state.h"
+#include "platform/task.h"
+
+DLSection DLSections[kMaxSections] = {};
+uint32_t DLSectionCount = 0;
+uint32_t DLPerSectionLimit = 2;
+int32_t DLBlockRoadCounter = 0;
+
+namespace {
+
+// Key code of the Command key (Ctrl on Linux); held while a fep starts, it asks for one section.
+constexpr int32_t kCommandKey = 55;
+// The default analysis time step, seconds.
+constexpr double kDefaultTimeStep = 1.0 / 64.0;
+
+uint32_t HopForRate(uint32_t rate) {
+    const uint32_t v = static_cast<uint32_t>(rate * kDefaultTimeStep + 1.0);
+    uint32_t hop = 2;
+    while (hop * 2 <= v && hop < 32768) hop *= 2;
+    return hop;
+}
+
+}  // namespace
+
+void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
+    const uint32_t hop = HopForRate(sampleRate);
+    const uint32_t blockFrames = std::max<uint32_t>(1, DLBlockFrames);
+    const uint64_t blockSamples = static_cast<uint64_t>(blockFrames) * hop;
+    const int32_t blocks = static_cast<int32_t>((totalSamples + blockSamples - 1) / blockSamples);
+    uint32_t budget = std::min(DLWorkerBudget(), DLMemoryWorkerLimit);
+    if (IsKeyDown(kCommandKey, false)) budget = 1;
+    const double timeStep = sampleRate > 0 ? static_cast<double>(hop) / sampleRate : kDefaultTimeStep;
+
+    MutexGuard guard(&SectionMutex);
+    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(budget, kMaxSections)), blocks));
+    const int32_t per = (blocks + count - 1) / count;
+    const int32_t base = blocks / count;
+    if (per == 1 && count >= 2) {
+        // As many sections as blocks: two-block sections, each repeating the previous one's last block.
+        count -= 1;
+        DLSections[0].firstBlock = 0;
+        DLSections[0].endBlock = std::min(blocks, 2);
+        for (int32_t i = 1; i < count; ++i) {
+            DLSections[i].firstBlock = DLSections[i - 1].endBlock - 1;
+            DLSections[i].endBlock = DLSections[i - 1].endBlock + 1;
+        }
+    } else {
+        // The first sections take per blocks, the later ones base; each later section starts on the
+        // previous one's last block so the seam is analysed by both.
+        int32_t p = 0;
+        int32_t r = count * base;
+        for (int32_t i = 0; i < count; ++i) {
+            DLSections[i].firstBlock = std::max(0, p - 1);
+            p += blocks - p <= r ? base : per;
+            DLSections[i].endBlock = p;
+            r -= base;
+        }
+    }
+    for (int32_t i = 0; i < count; ++i) {
+        DLSection& section = DLSections[i];
+        section.nextRead = section.firstBlock;
+        section.nextStore = section.firstBlock;
+        section.activeWorkers = 0;
+        section.startTime = static_cast<float>(timeStep * blockFrames * section.firstBlock);
+        section.duration = static_cast<float>(timeStep * blockFrames * (section.endBlock - section.firstBlock));
+    }
+    DLSectionCount = static_cast<uint32_t>(count);
+}
+
+bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end) {
+    DLWaveReader reader = {};
+    uint32_t frames = 0;
+    uint32_t rate = 0;
+    {
+        MutexGuard guard(&WaveFileMutex);
+        if (DLWaveReaderOpen(&reader, path, 0) != 0) {
+            guard.Release();
+            ShowMessage(0, u"Input Wave file could not be opened by DLOpenFullWaveFileInConcurrentSections (1)", 0);
+            return false;
+        }
+        frames = reader.sampleCount == kWaveFieldAbsent ? 0 : reader.sampleCount;
+        rate = reader.format->sampleRate;
+        DLWaveReaderClose(&reader);
+    }
+    if (frames == 0) return false;
+    uint32_t first = 0;
+    if (FepRangeStart > 0.0f) {
+        first = std::min<uint32_t>(frames, static_cast<uint32_t>(FepRangeStart * rate + 0.5));
+    }
+    uint32_t last = frames;
+    if (FepRangeEnd >= 0.0f) last = std::min<uint32_t>(frames, static_cast<uint32_t>(FepRangeEnd * rate + 0.5));
+    if (last <= first) return false;
+    *start = first;
+    *end = last;
+    DLPlanSections(last - first, rate);
+    return true;
+}
+
+int32_t DLNextSectionBlock(int32_t* block) {
+    for (;;) {
+        bool someAtLimit = false;
+        {
+            MutexGuard guard(&SectionMutex);
+            int32_t chosen = -1;
+            for (uint32_t i = 0; i < DLSectionCount; ++i) {
+                DLSection& section = DLSections[i];
+                if (section.nextRead >= section.endBlock) continue;
+                if (section.activeWorkers >= static_cast<int32_t>(DLPerSectionLimit)) {
+                    someAtLimit = true;
+                    continue;
+                }
+                const int32_t span = section.endBlock - section.firstBlock;
+                if (chosen < 0 || span > DLSections[chosen].endBlock - DLSections[chosen].firstBlock) {
+                    chosen = static_cast<int32_t>(i);
+                }
+            }
+            if (chosen >= 0) {
+                DLSection& section = DLSections[chosen];
+                section.activeWorkers += 1;
+                *block = section.nextRead;
+                section.nextRead += 1;
+                return chosen;
+            }
+        }
+        // A stop ends the wait too: the workers it would wait for are leaving without storing.
+        if (!someAtLimit || FeppingStopRequested.load() != 0) return -1;
+        SleepMs(30);
+    }
+}
+
+float DLSectionProgress() {
+    MutexGuard guard(&SectionMutex);
+    int64_t handed = 0;
+    int64_t planned = 0;
+    for (uint32_t i = 0; i < DLSectionCount; ++i) {
+        const DLSection& section = DLSections[i];
+        handed += std::max(0, section.nextRead - 1) - section.firstBlock;
+        planned += section.endBlock - section.firstBlock;
+    }
+    return planned > 0 ? static_cast<float>(handed) / static_cast<float>(planned) : 0.0f;
+}

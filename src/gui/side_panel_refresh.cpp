@@ -1,0 +1,4 @@
+// Side panel rebuilds (see side_panel_refresh.h). Main thread.
+#include "gui/side_panel_refresh.h"
+
+void RefreshPanels(int32_t /*rebuild*/) {}

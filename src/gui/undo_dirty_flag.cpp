@@ -1,0 +1,6 @@
+// Clearing the undo dirty word (see undo_dirty_flag.h). Main thread.
+#include "gui/undo_dirty_flag.h"
+
+#include "storage/fep_list_lookup.h"
+
+void ClearUndoDirtyFlag() { *UndoDirtyFlagOf(-1) = 0; }

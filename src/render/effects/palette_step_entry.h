@@ -1,0 +1,18 @@
+// Effect entries made from one step of a Sound Palette combo, so that a combo's effects can be
+// applied, voiced and baked like entries of their own. Relies on render/effects/effect_entry.h and
+// sounds/palette_entry.h. Main thread or a render task, under the caller's lock.
+#pragma once
+
+#include <cstdint>
+
+#include "render/effects/effect_entry.h"
+
+struct PaletteEntry;
+
+// Builds *out from step of the palette item: the step's key, the parent's time range, heap value
+// slots, and the step's values at position (negative: the parent's first constant / 100).
+// constantsOnly: no envelopes. Returns true when out has its slots; false (out without slots) when
+// step is outside the item or storage cannot be had.
+// Interim: the values stay at 0 until the Sound Palette's slider values and curves exist.
+bool DLEffectFromPaletteStep(EffectEntry* out, const EffectEntry* parent, const PaletteEntry* palette, uint32_t step,
+                             bool constantsOnly, float position);

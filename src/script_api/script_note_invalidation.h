@@ -1,0 +1,14 @@
+// Telling the live script objects of a note that its body was rebuilt, so that Harmonic, Layer and
+// Slice objects made before the change check their indexes again on their next use. Called by the
+// document model after it reshapes a body at the end of a script call. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// The script objects of note noteIndex of the Fep (or FepCut) with the id are marked stale.
+// Interim: no live script objects exist yet, so there is nothing to mark; the calls are counted
+// (ScriptNoteInvalidations) so callers can be checked.
+void ScriptInvalidateNoteObjects(uint32_t fepId, uint32_t noteIndex);
+
+// Calls of ScriptInvalidateNoteObjects since the process started.
+uint32_t ScriptNoteInvalidations();

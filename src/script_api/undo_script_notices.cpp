@@ -1,0 +1,20 @@
+// Notices from the undo store to the scripting side (see undo_script_notices.h). Until the scripting
+// API keeps live objects and event bindings, each notice returns at once. Main thread.
+#include "script_api/undo_script_notices.h"
+
+uint32_t UndoEventsDelivered = 0;
+
+void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count) {
+    (void)entries;
+    (void)count;
+}
+
+void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count) {
+    (void)fepId;
+    (void)map;
+    (void)count;
+}
+
+void DeliverUndoEvent() { ++UndoEventsDelivered; }
+
+bool ScriptNoteEditOpen() { return false; }

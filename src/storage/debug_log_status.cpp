@@ -1,0 +1,8 @@
+// The debug log's status hook (see debug_log_status.h). Any thread.
+#include "storage/debug_log_status.h"
+
+void DebugLogStatus(int32_t channel, int32_t level, const char16_t* text) {
+    (void)channel;
+    (void)level;
+    (void)text;
+}

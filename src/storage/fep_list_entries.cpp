@@ -1,0 +1,353 @@
+// Adding, loading and removing FepList entries (see fep_list_entries.h). Main thread.
+#include "storage/fep_list_entries.h"
+
+#include <cstdlib>
+#include <cstring>
+
+#include "app/message_box.h"
+#include "app/video_window_close.h"
+#include "audio_io/capture_counters.h"
+#include "document/edit_lock.h"
+#include "document/fep_cut_array.h"
+#include "document/fep_list_move.h"
+#include "document/fep_loading.h"
+#include "document/fep_reveal_mark.h"
+#include "document/new_track_setting.h"
+#include "document/note_sets_by_fep.h"
+#include "document/panel_refresh.h"
+#include "document/previous_fep.h"
+#include "document/selection.h"
+#include "document/track_table.h"
+#include "engine/fepper/fepper_queue_removal.h"
+#include "platform/clocks.h"
+#include "platform/collation.h"
+#include "platform/file_operations.h"
+#include "platform/path_strings.h"
+#include "platform/wide_format.h"
+#include "platform/wide_string.h"
+#include "script_api/fep_object_notices.h"
+#include "scripting/palette_script_notices.h"
+#include "sounds/palette_notices.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_list_marks.h"
+#include "storage/fep_list_paths.h"
+#include "storage/fep_list_save.h"
+#include "storage/fep_list_selection.h"
+#include "storage/fep_name_kinds.h"
+#include "storage/project_open.h"
+#include "storage/undo_store.h"
+
+namespace {
+
+constexpr const char16_t* kNoMemoryForFep = u"There is a problem allocating memory for the Fep and it cannot be added.";
+
+// Holds FepListMutex for one scope.
+class FepListLock {
+public:
+    FepListLock() { LockFepList(); }
+    ~FepListLock() { ReleaseMutex(&FepListMutex); }
+    FepListLock(const FepListLock&) = delete;
+    FepListLock& operator=(const FepListLock&) = delete;
+};
+
+// Holds DocumentsMutex and FepListMutex for one scope.
+class DocumentsAndFepListLock {
+public:
+    DocumentsAndFepListLock() { LockDocumentsAndFepList(); }
+    ~DocumentsAndFepListLock() { UnlockDocumentsAndFepList(); }
+    DocumentsAndFepListLock(const DocumentsAndFepListLock&) = delete;
+    DocumentsAndFepListLock& operator=(const DocumentsAndFepListLock&) = delete;
+};
+
+bool IsProjectExtension(const char16_t* extension) {
+    return _wcsicoll(extension, u".fep") == 0 || _wcsicoll(extension, u".odl") == 0;
+}
+
+// The first entry whose documentPath equals path under _wcsicoll; -1 when none.
+int32_t EntryWithDocument(const char16_t* path) {
+    for (uint32_t i = 0; FepListEntries != nullptr && i < FepListCount; ++i) {
+        if (FepListEntries[i].documentPath[0] != 0 && _wcsicoll(FepListEntries[i].documentPath, path) == 0) {
+            return static_cast<int32_t>(i);
+        }
+    }
+    return -1;
+}
+
+// Frees a history block with the selection arrays its slots own.
+void FreeHistory(FepUndoHistory** history) {
+    if (*history == nullptr) return;
+    for (FepUndoSlot& slot : (*history)->slots) std::free(slot.selection);
+    std::free(*history);
+    *history = nullptr;
+}
+
+// Whether another entry than index keeps a source copy of the same name.
+bool SourceCopyShared(int32_t index, const char16_t* name) {
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        if (static_cast<int32_t>(i) == index) continue;
+        if (_wcsicoll(FepListEntries[i].sourceCopyName, name) == 0) return true;
+    }
+    return false;
+}
+
+void DeleteIfPresent(const char16_t* path) {
+    if (path != nullptr && path[0] != 0 && FileExists(path) == 1) DeleteFileChecked(path);
+}
+
+// Removes a loaded document's track at once; its slot stays counted and free, so the tracks of other
+// documents keep their indexes.
+void RemoveTrackNow(int32_t* track) {
+    if (*track < 0) return;
+    if (*track == DLCurrentTrack) {
+        DLCurrentTrack = -1;
+        CurrentNoteIndex = -1;
+        SecondNoteIndex = -1;
+    }
+    if (static_cast<uint32_t>(*track) < DLNumTracks) {
+        EditLockGuard lock;
+        DLRemoveTrack(static_cast<uint32_t>(*track), 0);
+    }
+    *track = -1;
+}
+
+// When the removed entry was current: the current track goes when it showed this Fep or its cut.
+void ForgetCurrentEntry(const FepListEntry& entry) {
+    const int32_t shown = entry.currentCut == 0 || entry.cuts == nullptr || entry.currentCut > entry.cutCount
+                              ? entry.track
+                              : entry.cuts[entry.currentCut - 1].track;
+    if (DLCurrentTrack >= 0 && (DLCurrentTrack == entry.track || DLCurrentTrack == shown)) {
+        DLCurrentTrack = -1;
+        CurrentNoteIndex = -1;
+        SecondNoteIndex = -1;
+    }
+    CurrentFep = -1;
+    if (entry.sourceCopyName[0] != 0) VideoWindowClose();
+}
+
+// Steps 5 and 6 of a removal: the Fep's document and its cuts' documents, with their note sets and
+// undo states.
+void RemoveDocuments(int32_t index, bool direct) {
+    FepListEntry& entry = FepListEntries[index];
+    if (entry.track >= 0) {
+        FepListFreeSelectionSet(index);
+        FepListFreeSelectionRangeSet(index);
+        UndoClearFep(entry.track);
+        // The cuts' undo folders go while their tracks still name them; unloading takes the tracks.
+        for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+            if (entry.cuts[cut].track >= 0) UndoClearFep(entry.cuts[cut].track);
+        }
+        if (direct) {
+            RemoveTrackNow(&entry.track);
+        } else {
+            FepUnload(index, 0, 0);
+        }
+    } else if (!direct) {
+        FepListInvalidateReferences(index, -1, true);
+    }
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+        FepCutEntry& record = entry.cuts[cut];
+        if (record.track >= 0) {
+            FepCutFreeSelectionSet(index, cut);
+            FepCutFreeSelectionRangeSet(index, cut);
+            UndoClearFep(record.track);
+            RemoveTrackNow(&record.track);
+        } else if (!direct) {
+            FepListInvalidateReferences(index, cut, true);
+        }
+    }
+}
+
+// Step 7: the cuts and the undo block.
+void FreeCutsAndHistory(int32_t index) {
+    FepListEntry& entry = FepListEntries[index];
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) FreeHistory(&entry.cuts[cut].undo);
+    entry.cutCount = 0;
+    FepCutArrayResize(index, 0);
+    FreeHistory(&entry.undo);
+}
+
+// Step 8: the entry leaves the array.
+void DropEntry(int32_t index) {
+    const uint32_t later = FepListCount - static_cast<uint32_t>(index) - 1;
+    if (later > 0) {
+        std::memmove(static_cast<void*>(&FepListEntries[index]), &FepListEntries[index + 1],
+                     sizeof(FepListEntry) * later);
+    }
+    --FepListCount;
+    FepListResize();
+    if (PreviousFep == index) {
+        PreviousFep = -1;
+        PreviousFepCut = -1;
+    } else if (PreviousFep > index) {
+        --PreviousFep;
+    }
+}
+
+}  // namespace
+
+int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint32_t quiet, bool insertAfterCurrent,
+                      bool fromTraktor) {
+    if (path == nullptr) return -1;
+    const bool isBatch = (batch & 1) != 0;
+    const bool isQuiet = (quiet & 1) != 0;
+    FepListLock lock;
+    char16_t folder[kSplitPathPartCapacity];
+    char16_t name[kSplitPathPartCapacity];
+    char16_t extension[kSplitPathPartCapacity];
+    _wsplitpath(path, nullptr, folder, name, extension);
+    const bool hasFolder = folder[0] != 0;
+    const bool isDocument = IsProjectExtension(extension);
+
+    if (hasFolder && isDocument && !isBatch) {
+        const int32_t existing = EntryWithDocument(path);
+        if (existing >= 0) {
+            if (!isQuiet) {
+                FepMarkModified(existing, -1);
+                if (!FepListIsBuiltInPalette(existing, nullptr, false) && (CurrentFep < 0 || activate)) {
+                    FepActivate(existing, -1, 0);
+                }
+            }
+            return existing;
+        }
+    }
+    ++FepListCount;
+    if (!FepListResize()) {
+        if (!isQuiet) ShowMessage(0, kNoMemoryForFep, 0);
+        return -1;
+    }
+    int32_t index = static_cast<int32_t>(FepListCount) - 1;
+    FepListEntryInit(static_cast<uint32_t>(index));
+    if ((isQuiet || insertAfterCurrent) && CurrentFep >= 0) {
+        const int32_t last = static_cast<int32_t>(FepListCount) - 1;
+        const int32_t to = CurrentFep + 1 > last ? last : CurrentFep + 1;
+        FepListMoveFep(0, to, index, 0);
+        index = to;
+    }
+    FepListEntry& entry = FepListEntries[index];
+    if (hasFolder) WideCopy(entry.documentPath, kFepPathCapacity, path);
+    if (fromTraktor) {
+        fb_swprintf(entry.name, kFepNameCapacity, u"[From Traktor]%s", name);
+    } else {
+        WideCopy(entry.name, kFepNameCapacity, name);
+    }
+
+    if (hasFolder && isDocument && !isBatch) {
+        entry.fepperState = kFepperStateFinished;
+        if (FepListIsBuiltInPalette(index, nullptr, false)) {
+            if (FepListEnsureLoaded(index, nullptr, 0)) DLBuildSoundPalette(0);
+        } else if (!isQuiet && (CurrentFep < 0 || activate)) {
+            FepActivate(index, -1, 0);
+        }
+        FepListLoadEntryDocument(index);
+    } else {
+        entry.fepperState = hasFolder ? kFepperStateWaiting : kFepperStateFinished;
+    }
+    if (!isQuiet) FepMarkModified(index, -1);
+    if (!isBatch) FepListSave(nullptr, true);
+    ScriptRegisterFep(index, -1);
+    return index;
+}
+
+void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEntry, bool deleteFiles) {
+    DocumentsAndFepListLock lock;
+    index = FepListResolveIndex(index);
+    if (index < 0 || DLCheckInputBusy(1, FepListEntries[index].track)) return;
+    const bool leaves = (keepEntry & 1) == 0;
+    const bool wasPalette = FepListIsBuiltInPalette(index, nullptr, false);
+    if (dropJobs) FepperQueueRemoveFep(index);
+
+    char16_t documentPath[kFepPathCapacity] = {};
+    char16_t sourceCopy[kFepPathCapacity] = {};
+    if (deleteFiles) {
+        const FepListEntry& entry = FepListEntries[index];
+        WideCopy(documentPath, kFepPathCapacity, entry.documentPath);
+        if (entry.sourceCopyName[0] != 0 && !SourceCopyShared(index, entry.sourceCopyName)) {
+            const char16_t* full = FepListSourcePath(entry.fepId);
+            if (full != nullptr) WideCopy(sourceCopy, kFepPathCapacity, full);
+        }
+        DeleteIfPresent(entry.uneditedPath);
+    }
+    if (leaves) {
+        if (index == CurrentFep) {
+            ForgetCurrentEntry(FepListEntries[index]);
+        } else if (CurrentFep > index) {
+            --CurrentFep;
+        }
+    }
+    RemoveDocuments(index, direct);
+    FreeCutsAndHistory(index);
+    if (leaves) DropEntry(index);
+    if (wasPalette) SoundPaletteValidateSelection();
+    if (deleteFiles) {
+        DeleteIfPresent(documentPath);
+        DeleteIfPresent(sourceCopy);
+    }
+    RequestPanelRefresh();
+}
+
+void FepListPruneFinished() {
+    uint32_t i = 0;
+    while (i < FepListCount) {
+        const FepListEntry& entry = FepListEntries[i];
+        const bool finished = entry.fepperState == kFepperStateFinished || entry.fepperState == kFepperStateFinishedToo;
+        const char16_t* file = finished && entry.track < 0 ? FepFilePathById(entry.fepId) : nullptr;
+        if (file != nullptr && FileExists(file) != 1) {
+            // The next entry moves into this index, so it is looked at next.
+            FepListRemoveFep(static_cast<int32_t>(i), false, true, 0, false);
+            continue;
+        }
+        ++i;
+    }
+}
+
+bool FepListEnsureLoaded(int32_t index, bool* unloadedSomething, int32_t flag) {
+    if (unloadedSomething != nullptr) *unloadedSomething = false;
+    index = FepListResolveIndex(index);
+    if (index < 0) return false;
+    if (FepListEntries[index].track != -1) return true;
+    if (!FepListMakeTrackRoom(unloadedSomething, index)) return false;
+    if (!FepListLoadDocument(index, flag)) return false;
+    NoteSetsRebindFep(index);
+    return true;
+}
+
+bool FepListLoadDocument(int32_t index, int32_t flag) {
+    char16_t path[kFepPathCapacity] = {};
+    int32_t loadCount = 0;
+    {
+        FepListLock lock;
+        index = FepListResolveIndex(index);
+        if (index < 0) return false;
+        const char16_t* file = FepFilePathById(FepListEntries[index].fepId);
+        if (file == nullptr) return false;
+        WideCopy(path, kFepPathCapacity, file);
+        loadCount = FepListEntries[index].loadCount;
+    }
+    const bool palette = FepListIsBuiltInPalette(index, nullptr, true);
+    const int32_t track = DLOpenProject(path, index, false, false, false, 0, 0, true, -1, -1, loadCount != 0 ? 1 : 0,
+                                        0, palette ? 0 : 1, flag != 0 ? 1 : 0);
+    if (track < 0) return false;
+    if (loadCount == 0 && NewTracksAutoScale()) {
+        DLTracks[track].flags |= kTrackFlagAutoScale;
+    } else {
+        DLTracks[track].flags &= static_cast<uint8_t>(~kTrackFlagAutoScale);
+    }
+    FepListLock lock;
+    FepListEntry& entry = FepListEntries[index];
+    entry.track = track;
+    ++entry.loadCount;
+    FepListSetChanged(index, false, -1);
+    FepCutsMatchTracks(index);
+    WideCopy(DLTracks[track].name, kTrackNameUnits, entry.name);
+    entry.loadTime = GetTime100ths();
+    return true;
+}
+
+bool FepListLoadEntryDocument(int32_t index) {
+    index = FepListResolveIndex(index);
+    if (index < 0 || FepListEntries[index].documentPath[0] == 0) return false;
+    char16_t path[kFepPathCapacity];
+    WideCopy(path, kFepPathCapacity, FepListEntries[index].documentPath);
+    return DLOpenProject(path, index, false, false, false, 0, 0, false, index, -1, 0, 0, 0, 0) == 0;
+}

@@ -1,0 +1,138 @@
+// Analysis workers on a real run: blocks analysed out of order are still stored in block order, each
+// block stores its half-shifted frame range, and a stop in the middle of a run ends it without a hang.
+// The worker budget is fixed through the processor counts; the per-block work is replaced by the
+// test's own (a slower analysis of one block) and every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "analysis_run_fixture.h"
+#include "document/slice_store.h"
+#include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/fepping_state.h"
+#include "platform/system_info.h"
+#include "platform/task.h"
+
+namespace {
+
+struct StoredBlock {
+    int32_t block;
+    int32_t from;
+    int32_t to;
+    uint32_t channelGroups;
+};
+
+std::mutex storedLock;
+std::vector<StoredBlock> stored;
+std::atomic<int32_t> slowBlock{-1};
+std::atomic<int32_t> stopAtBlock{-1};
+
+void SlowOneBlock(DLBlockState* state) {
+    if (state->block == stopAtBlock.load()) FeppingStopRequested.store(1);
+    if (state->block == slowBlock.load()) SleepMs(150);
+}
+
+void RecordStore(DLBlockState* state, int32_t from, int32_t to) {
+    kStandardBlockWork.store(state, from, to);
+    std::lock_guard<std::mutex> guard(storedLock);
+    stored.push_back({state->block, from, to, state->channelGroupCount});
+}
+
+// Runs fn on its own thread and waits at most seconds for it; false when it did not return in time.
+template <typename Fn>
+bool FinishesWithin(double seconds, Fn fn) {
+    auto done = std::make_shared<std::atomic<bool>>(false);
+    std::thread([fn, done] {
+        fn();
+        done->store(true);
+    }).detach();
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+    while (!done->load() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done->load();
+}
+
+class WorkerRun : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedPhysical = PhysicalCPUCount;
+        savedLogical = LogicalCPUCount;
+        PhysicalCPUCount = 4;  // a budget of four workers
+        LogicalCPUCount = 4;
+        FeppingStopRequested.store(0);
+        slowBlock.store(-1);
+        stopAtBlock.store(-1);
+        stored.clear();
+        DLBlockWork = {SlowOneBlock, RecordStore};
+    }
+    void TearDown() override {
+        DLBlockWork = kStandardBlockWork;
+        FeppingStopRequested.store(0);
+        PhysicalCPUCount = savedPhysical;
+        LogicalCPUCount = savedLogical;
+        AnalysisSliceStoreFree();
+    }
+    // Hands blocks 0 .. count - 1 of the capture road to the workers.
+    static void QueueBlocks(int32_t count) {
+        for (int32_t b = 0; b < count; ++b) {
+            float* channels[3] = {nullptr, nullptr, nullptr};
+            ASSERT_TRUE(DLAssignBlockToWorker(channels, 32u * static_cast<uint32_t>(b), 0, b, b == count - 1, -1))
+                << "no worker took block " << b;
+        }
+    }
+    int32_t savedPhysical = 1;
+    int32_t savedLogical = 1;
+};
+
+}  // namespace
+
+TEST_F(WorkerRun, SlowFirstBlockStillStoresFirst) {
+    AnalysisRun run(44100);
+    ASSERT_EQ(DLWorkerCount, 2u) << "an unsectioned run should have two workers";
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    slowBlock.store(0);
+    QueueBlocks(4);
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
+    ASSERT_EQ(stored.size(), 4u) << "not every block was stored";
+    const int32_t lead = 32;
+    const int32_t half = 16;
+    for (int32_t b = 0; b < 4; ++b) {
+        SCOPED_TRACE(b);
+        EXPECT_EQ(stored[b].block, b) << "blocks were stored out of order";
+        EXPECT_EQ(stored[b].from, b == 0 ? lead : lead - half) << "wrong first stored frame";
+        EXPECT_EQ(stored[b].to, b == 3 ? lead + 32 : lead + 32 - half) << "wrong end of the stored frames";
+    }
+}
+
+TEST_F(WorkerRun, StereoBlocksReachTheWorkersWithThreeChannels) {
+    AnalysisRun run(44100, 3);
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    QueueBlocks(2);
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
+    ASSERT_EQ(stored.size(), 2u);
+    EXPECT_EQ(stored[0].channelGroups, 3u) << "a stereo block was not analysed as mix, left and right";
+}
+
+TEST_F(WorkerRun, StopMidRunEndsWithoutAHang) {
+    AnalysisRun run(44100);
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    slowBlock.store(0);
+    stopAtBlock.store(1);  // block 1 waits for the slow block 0 when the stop arrives
+    std::atomic<bool> queued{false};
+    ASSERT_TRUE(FinishesWithin(10.0, [&queued] {
+        for (int32_t b = 0; b < 6; ++b) {
+            float* channels[3] = {nullptr, nullptr, nullptr};
+            DLAssignBlockToWorker(channels, 32u * static_cast<uint32_t>(b), 0, b, false, -1);
+        }
+        queued.store(true);
+        DLAnalysisFinish();
+    })) << "a stop in the middle of a run left the feed or the finish waiting for ever";
+    EXPECT_TRUE(queued.load());
+    EXPECT_LT(stored.size(), 6u) << "a stopped run went on storing every block";
+    EXPECT_EQ(DLWorkerCount, 0u) << "the worker table was not freed";
+}

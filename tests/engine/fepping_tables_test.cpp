@@ -1,0 +1,189 @@
+// The fepping road's tables: sections planned from a block count and a worker budget, the analysis
+// mode table, the bin count for a rate and the device format codes.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/section_plan.h"
+#include "engine/fepping/wave_checks.h"
+#include "platform/system_info.h"
+
+namespace {
+
+// Fixes the worker budget through the processor counts and the block length, and puts both back.
+class FixedBudget : public ::testing::Test {
+protected:
+    void SetUp() override {
+        savedPhysical = PhysicalCPUCount;
+        savedLogical = LogicalCPUCount;
+        savedBlockFrames = DLBlockFrames;
+        savedLimit = DLMemoryWorkerLimit;
+        DLBlockFrames = 32;
+        DLMemoryWorkerLimit = kMaxWorkers;
+    }
+    void TearDown() override {
+        PhysicalCPUCount = savedPhysical;
+        LogicalCPUCount = savedLogical;
+        DLBlockFrames = savedBlockFrames;
+        DLMemoryWorkerLimit = savedLimit;
+        DLSectionCount = 0;
+    }
+    static void SetBudget(int32_t workers) {
+        PhysicalCPUCount = workers;
+        LogicalCPUCount = workers;
+    }
+    int32_t savedPhysical = 1;
+    int32_t savedLogical = 1;
+    uint32_t savedBlockFrames = 32;
+    uint32_t savedLimit = kMaxWorkers;
+};
+
+struct Span {
+    int32_t first;
+    int32_t end;
+};
+
+}  // namespace
+
+TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
+    // At 44100 Hz the hop is 512, so a block of 32 frames is 16384 samples.
+    constexpr uint32_t kBlockSamples = 32 * 512;
+    struct Row {
+        const char* name;
+        uint32_t blocks;
+        int32_t budget;
+        std::vector<Span> sections;
+    };
+    const Row kRows[] = {
+        {"10 blocks in 4 sections", 10, 4, {{0, 3}, {2, 6}, {5, 8}, {7, 10}}},
+        {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}},
+        {"one block", 1, 8, {{0, 1}}},
+        {"part of a block", 0, 8, {{0, 1}}},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        SetBudget(row.budget);
+        const uint32_t samples = row.blocks > 0 ? row.blocks * kBlockSamples : kBlockSamples / 3;
+        DLPlanSections(samples, 44100);
+        ASSERT_EQ(DLSectionCount, row.sections.size()) << "the file was cut into the wrong number of sections";
+        for (uint32_t i = 0; i < DLSectionCount; ++i) {
+            EXPECT_EQ(DLSections[i].firstBlock, row.sections[i].first) << "section " << i << " starts wrong";
+            EXPECT_EQ(DLSections[i].endBlock, row.sections[i].end) << "section " << i << " ends wrong";
+            EXPECT_EQ(DLSections[i].nextRead, DLSections[i].firstBlock) << "a section starts part read";
+            EXPECT_EQ(DLSections[i].nextStore, DLSections[i].firstBlock) << "a section starts part stored";
+        }
+    }
+}
+
+TEST_F(FixedBudget, HandsOutTheWidestSectionFirstAndStopsWhenExhausted) {
+    SetBudget(4);
+    DLPlanSections(10 * 32 * 512, 44100);
+    DLPerSectionLimit = 1;
+    std::vector<int32_t> sections;
+    int32_t block = -1;
+    for (int i = 0; i < 4; ++i) {
+        sections.push_back(DLNextSectionBlock(&block));
+        EXPECT_EQ(block, DLSections[sections.back()].firstBlock) << "a section's first block was not handed first";
+    }
+    EXPECT_EQ(sections, (std::vector<int32_t>{1, 0, 2, 3})) << "sections were not taken widest first";
+    // Every section now has its one worker: nothing is eligible, so the feed would wait; free them.
+    for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].activeWorkers = 0;
+    for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].nextRead = DLSections[i].endBlock;
+    EXPECT_EQ(DLNextSectionBlock(&block), -1) << "an exhausted plan still handed out a block";
+}
+
+TEST(AnalysisModeTable, EachCodeSetsItsRow) {
+    struct Row {
+        uint16_t code;
+        uint16_t voices;
+        int32_t passes;
+        float fmin;
+        float fmax;
+        float fsel;
+        uint8_t* flag;
+    };
+    DLLowestFrequency = 21.0f;
+    const Row kRows[] = {
+        {65280, 8, 16, 80.0f, 1100.0f, 1100.0f, &modeVoice},
+        {65281, 8, 16, 40.0f, 4300.0f, 1800.0f, &mode65281},
+        {65282, 2, 4, 31.0f, 550.0f, 550.0f, &modeLow},
+        {65284, 2, 6, 80.0f, 1100.0f, 1100.0f, &modeVoice},
+        {65285, 12, 64, 31.0f, 4300.0f, 4300.0f, &modeDense},
+        {5, 5, 24, 31.0f, 4300.0f, 4300.0f, &modeGeneral},
+        {65024, 12, 24, 31.0f, 4300.0f, 4300.0f, &mode65024},
+    };
+    polyphonyCap = 12;
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.code);
+        DLSetAnalysisMode(row.code, false);
+        EXPECT_EQ(polyphony, row.voices) << "wrong number of voices";
+        EXPECT_EQ(passBudget, row.passes) << "wrong selection pass budget";
+        EXPECT_FLOAT_EQ(DLFundamentalMin, row.fmin) << "wrong lowest fundamental";
+        EXPECT_FLOAT_EQ(DLFundamentalMax, row.fmax) << "wrong highest fundamental";
+        EXPECT_FLOAT_EQ(DLChoiceFrequencyMax, row.fsel) << "wrong choice limit";
+        EXPECT_EQ(*row.flag, 1) << "the mode's flag is not set";
+    }
+    DLSetAnalysisMode(12, false);
+    EXPECT_EQ(modeGeneral, 0) << "twelve voices must not count as the general mode";
+    EXPECT_EQ(modeVoice + modeLow + modeDense + mode65024, 0) << "a later mode kept an earlier mode's flags";
+
+    DLSetAnalysisMode(65280, false);
+    DLSetAnalysisMode(65286, false);
+    EXPECT_FLOAT_EQ(DLFundamentalMin, 80.0f) << "65286 must keep the lowest fundamental the previous mode set";
+    EXPECT_EQ(modeWide, 1);
+
+    polyphonyCap = 1;
+    for (uint16_t code : {uint16_t{65285}, uint16_t{65280}, uint16_t{7}}) {
+        DLSetAnalysisMode(code, false);
+        EXPECT_EQ(polyphony, 1) << "the cap of one voice was not applied to " << code;
+    }
+    polyphonyCap = 12;
+
+    DLSetAnalysisMode(65282, true);
+    EXPECT_EQ(pendingMode.load(), 65282) << "a pending mode was not kept for the next block";
+    EXPECT_EQ(modeLow, 0) << "a pending mode was applied at once";
+    DLSetAnalysisMode(0, false);
+    EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "applying a mode left a pending one";
+}
+
+TEST(AnalysisModeTable, BinCountFollowsTheRate) {
+    struct Row { uint32_t rate; uint32_t bins; };
+    const Row kRows[] = {{44100, 2048}, {48000, 2048}, {96000, 4096}, {8000, 512}, {0, 2}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.rate);
+        EXPECT_EQ(DLBinCountFor(row.rate), row.bins) << "wrong number of analysis bins";
+    }
+    EXPECT_NEAR(44100.0 * 0.5 / DLBinCountFor(44100), 10.77, 0.01) << "the bin width at 44100 Hz is wrong";
+}
+
+TEST(DeviceFormatCodes, CodeGivesRateWidthAndChannels) {
+    struct Row { int32_t code; uint32_t rate; uint16_t channels; uint16_t bits; };
+    const Row kRows[] = {{7, 44100, 2, 16}, {0, 48000, 1, 8}, {17, 8000, 1, 16}, {10, 22050, 2, 8}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.code);
+        WaveFormat format = {};
+        DLWaveFormatFromCode(row.code, &format);
+        EXPECT_EQ(format.formatTag, kWaveFormatPcm);
+        EXPECT_EQ(format.sampleRate, row.rate) << "wrong rate";
+        EXPECT_EQ(format.channels, row.channels) << "wrong channel count";
+        EXPECT_EQ(format.bitsPerSample, row.bits) << "wrong width";
+        EXPECT_EQ(format.blockAlign, row.channels * row.bits / 8) << "wrong block align";
+        EXPECT_EQ(format.avgBytesPerSecond, row.rate * format.blockAlign) << "wrong byte rate";
+    }
+    WaveFormat kept = {};
+    kept.sampleRate = 12345;
+    DLWaveFormatFromCode(21, &kept);
+    EXPECT_EQ(kept.sampleRate, 12345u) << "a code past the rate table must keep the rate";
+}
+
+TEST(AnalysedChannels, MixAndTwoChannelsOrOne) {
+    struct Row { uint16_t channels; bool downmix; uint32_t analysed; };
+    const Row kRows[] = {{1, false, 1}, {2, false, 3}, {16, false, 3}, {2, true, 1}, {6, true, 1}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.channels);
+        EXPECT_EQ(DLAnalysedChannelsFor(row.channels, row.downmix), row.analysed) << "wrong analysed channel count";
+    }
+}
