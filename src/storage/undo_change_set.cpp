@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/track_table.h"
+#include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_step_store.h"
 
@@ -42,9 +43,9 @@ uint32_t UndoChangeSetAdd(UndoChangeSet* set, int32_t track, uint32_t noteIndex,
     if (set == nullptr) return 0;
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return 0;
-    // A track no Fep owns keeps the pair under the "none" id: collecting passes still count the note,
-    // and a stored step passes over it, as no loaded track carries that id.
+    // A track that no Fep owns has no undo history, so there is nothing to name the note by.
     if ((fepId & kUndoFepOfTrack) == kUndoFepOfTrack) fepId = FepIdOfTrack(resolved);
+    if (fepId == kNoFepId) return 0;
     if (set->track < 0) set->track = resolved;
     const size_t size = set->entries.size();
     const size_t checked = checkUpTo < 0 ? size : std::min(size, static_cast<size_t>(checkUpTo));

@@ -7,6 +7,7 @@
 #include "document/note_splitting.h"
 #include "document/slice_editing.h"
 #include "editor/note_view_refresh.h"
+#include "storage/fep_list.h"
 #include "storage/undo_change_set.h"
 #include "split_fixture.h"
 
@@ -105,6 +106,13 @@ TEST_F(NoteSplitInTime, RangeCutWithDeleteOutsideKeepsOnlyTheMiddle) {
 
 TEST_F(NoteSplitInTime, CollectingOnlyRecordsTheNote) {
     const int32_t track = AddFilledTrack({{1.0f, 3.0f}});
+    // Undo change sets name notes by the Fep that owns their track, so the track gets a FepList entry.
+    struct FepListGuard {
+        ~FepListGuard() { FepListReset(); }
+    } guard;
+    FepListCount = 1;
+    ASSERT_TRUE(FepListResize() && FepListEntryInit(0)) << "the FepList entry could not be made";
+    FepListEntries[0].track = track;
     NoteSet* set = SetOf(track, {0});
     set->start = 1.5f;
     set->end = 2.5f;

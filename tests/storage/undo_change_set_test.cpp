@@ -57,9 +57,11 @@ TEST_F(UndoChangeSets, TrackWithoutFepStoresNoStep) {
     DLNoteInit(&DLTracks[loose].noteLists[0].notes[0], 1);
     UndoChangeSet set;
     UndoChangeSetInit(&set, loose, 0);
-    UndoChangeSetAdd(&set, loose, 0, kUndoFepOfTrack, -1);
-    ASSERT_EQ(set.entries.size(), 1u) << "a collecting pass lost the note of a track without a Fep";
-    EXPECT_EQ(set.entries[0].fepId, kNoFepId) << "a note of no Fep took some Fep's id";
+    EXPECT_EQ(UndoChangeSetAdd(&set, loose, 0, kUndoFepOfTrack, -1), 0u)
+        << "a note of a track without a Fep was added under some id";
+    EXPECT_TRUE(set.entries.empty()) << "a note of no Fep entered the change set";
+    UndoChangeSetAdd(&set, -1, 0, kUndoFepOfTrack, -1);
+    ASSERT_EQ(set.entries.size(), 1u) << "the current Fep's note was not added";
     EXPECT_EQ(DLStoreUndoStep(&set, 0, loose, 0, 0), 0u) << "a step was stored for a track without a Fep";
     EXPECT_TRUE(set.entries.empty()) << "the refused step did not empty its change set";
     EXPECT_EQ(History().count, 0) << "the Fep's history took a step of another track";
