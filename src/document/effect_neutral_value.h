@@ -1,5 +1,6 @@
 // The neutral value of an effect parameter: the value at which a slot of an effect entry changes
-// nothing. No state; any thread.
+// nothing, from which offsets given to effect edits are measured. Fixed by type and slot; no state;
+// any thread.
 #pragma once
 
 #include <cstdint>

@@ -11,32 +11,18 @@
 #include "recognition/instrument_types.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_list.h"
+#include "render/effects/effect_list_merge.h"
 #include "render/track_change_mark.h"
-#include "sounds/effect_type_constants.h"
 #include "storage/undo_change_set.h"
 
 namespace {
 
-// Copies a definition's recording list into a layer's empty list: each entry with slot arrays and
-// envelopes of its own. On failure the layer's list is released and left empty.
+// Copies a definition's recording list into a layer's empty list, each entry with slots and envelopes
+// of its own. A list that cannot be copied whole is released, so the layer never shares entries.
 void CopyRecordingList(const EffectEntry* source, uint16_t count, LayerEffectList* list) {
-    if (source == nullptr || count == 0) return;
-    if (!EffectListReserve(&list->entries, nullptr, 0, &list->capacity, count)) return;
-    for (uint16_t i = 0; i < count; ++i) {
-        const EffectEntry& from = source[i];
-        EffectEntry& to = list->entries[i];
-        to = from;
-        to.currentSlots = nullptr;
-        to.baseSlots = nullptr;
-        list->count = static_cast<uint16_t>(i + 1);
-        const uint32_t slots = DLEffectValueCount(EffectKeyType(from.key));
-        const bool copied = EffectEntryAllocSlots(&to, slots, 0) &&
-                            (from.currentSlots == nullptr || EffectSlotsCopy(from.currentSlots, to.currentSlots, slots, false)) &&
-                            (from.baseSlots == nullptr || EffectSlotsCopy(from.baseSlots, to.baseSlots, slots, false));
-        if (!copied) {
-            EffectListFree(&list->entries, nullptr, &list->count, &list->capacity);
-            return;
-        }
+    if (!DLEffectListMerge(source, count, &list->entries, nullptr, &list->count, &list->capacity, kEffectMergeAppend,
+                           false, -1.0f, -1.0f)) {
+        EffectListFree(&list->entries, nullptr, &list->count, &list->capacity);
     }
 }
 

@@ -26,6 +26,7 @@ struct PaletteStep {
 };
 
 // One Sound Palette item.
+// Interim: only the fields the effect engine reads; slider curves and the rest come with the palette.
 struct PaletteEntry {
     EffectKey key;  // u16 effect type, u32 palette id in bits 32-63
     PaletteSlider sliders[kPaletteSliderLimit];

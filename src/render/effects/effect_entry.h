@@ -1,12 +1,10 @@
 // Effect entries: one per-note effect (its key, its value slots, its time span and its band in the
-// editing view), the envelope that can ride on a value slot, and the layer-id lists that ride beside the
-// entries of a track's effect list; and the storage of slots and envelopes: where an entry's slot arrays
-// come from (the heap or the editing view's pools, render/effects/effect_pools.h), how an envelope grows,
-// is emptied and copied, and how an entry gives back what it owns.
-// Lists of entries hang on note bodies, note groups, layers and tracks as {entries, count, capacity};
-// entries, heap slot arrays, envelopes and their arrays are malloc-family allocations so that they can
-// grow in place. Takes no lock: lists of open documents are changed under the edit lock and read by
-// rendering under the render-cache lock.
+// editing view), the envelope that can ride on a value slot, and the layer-id lists beside the entries
+// of a track's list; and the storage of slots and envelopes: slot arrays from the heap or the editing
+// view's pools (effect_pools.h), envelopes that grow, empty and copy, and entries giving back what they
+// own. Lists hang on note bodies, note groups, layers and tracks as {entries, count, capacity}; every
+// array is a malloc-family allocation so that it can grow in place. Takes no lock: lists of open
+// documents are changed under the edit lock and read by rendering under the render-cache lock.
 #pragma once
 
 #include <cstdint>
