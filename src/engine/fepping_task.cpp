@@ -10,6 +10,7 @@
 #include "app/message_box.h"
 #include "app/message_by_key.h"
 #include "audio_io/capture_control.h"
+#include "document/load_progress.h"
 #include "document/new_note_finishing.h"
 #include "document/note_access.h"
 #include "document/note_group_tree.h"
@@ -242,6 +243,7 @@ bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
     DLFeed = DLFeedPositions{};
     FeppingInputLayerRecording.store(-1);
     FeppingStopRequested.store(0);
+    DLResetLoadProgress(0, true);
     FepOptionsTakeFirstNewNote();
     if (track->frameCount > 0) {
         MutexGuard guard(&WaveFileMutex);

@@ -68,7 +68,9 @@ protected:
         slowBlock.store(-1);
         stopAtBlock.store(-1);
         stored.clear();
-        DLBlockWork = {SlowOneBlock, RecordStore};
+        DLBlockWork = kStandardBlockWork;
+        DLBlockWork.analyse = SlowOneBlock;
+        DLBlockWork.store = RecordStore;
     }
     void TearDown() override {
         DLBlockWork = kStandardBlockWork;

@@ -1,14 +1,18 @@
-// The fepping road's tables: sections planned from a block count and a worker budget, the analysis
-// mode table, the bin count for a rate and the device format codes.
+// The fepping road's tables: sections planned from a block count and a worker budget and their
+// progress, the analysis mode table, the bin count for a rate, the device format codes and the memory
+// check that limits the workers.
 #include <gtest/gtest.h>
 
+#include <thread>
 #include <vector>
 
+#include "app/message_box.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/wave_checks.h"
+#include "platform/main_queue.h"
 #include "platform/system_info.h"
 
 namespace {
@@ -186,4 +190,68 @@ TEST(AnalysedChannels, MixAndTwoChannelsOrOne) {
         SCOPED_TRACE(row.channels);
         EXPECT_EQ(DLAnalysedChannelsFor(row.channels, row.downmix), row.analysed) << "wrong analysed channel count";
     }
+}
+
+TEST_F(FixedBudget, ProgressCountsHandedBlocksAndNeverFallsBelowZero) {
+    SetBudget(4);
+    DLPlanSections(10 * 32 * 512, 44100);  // [0, 3) [2, 6) [5, 8) [7, 10): 13 planned blocks
+    EXPECT_FLOAT_EQ(DLSectionProgress(), 0.0f) << "a plan with nothing handed out shows progress";
+    DLPerSectionLimit = 1;
+    int32_t block = -1;
+    for (int i = 0; i < 4; ++i) DLNextSectionBlock(&block);
+    EXPECT_GE(DLSectionProgress(), 0.0f) << "handing out each section's first block made the progress negative";
+    for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].nextRead = DLSections[i].endBlock;
+    EXPECT_FLOAT_EQ(DLSectionProgress(), 9.0f / 13.0f) << "the share of handed-out blocks is wrong";
+}
+
+TEST(MemoryCheck, ShortMemoryLimitsTheWorkersAndTellsTheUser) {
+    const int32_t savedInstalled = InstalledMemoryMB;
+    const int32_t savedPhysical = PhysicalCPUCount;
+    const int32_t savedLogical = LogicalCPUCount;
+    PhysicalCPUCount = 4;  // a budget of four workers: 2048 + 4 x 460 = 3888 MB
+    LogicalCPUCount = 4;
+    struct Row { const char* name; int32_t installedMB; bool lowFootprint; bool show; uint32_t limit; bool message; };
+    const Row kRows[] = {
+        {"plenty of memory", 16384, false, true, kMaxWorkers, false},
+        {"short: two workers fit", 3000, false, true, 2, true},
+        {"short, not told", 3000, false, false, 2, false},
+        {"low footprint fits", 3100, true, true, kMaxWorkers, false},
+        {"less than the base", 2000, false, true, 1, true},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        InstalledMemoryMB = row.installedMB;
+        ClearShownMessages();
+        DLAnalysisCheckMemory(row.show, row.lowFootprint);
+        EXPECT_EQ(DLMemoryWorkerLimit, row.limit) << "the memory limit of workers is wrong";
+        EXPECT_EQ(ShownMessageCount(), row.message ? 1u : 0u) << "the memory message was shown wrongly";
+        if (row.message) {
+            EXPECT_TRUE(LastShownMessage() == u"MGS_DLcoreramreq") << "the wrong message was shown";
+        }
+    }
+
+    struct FigureRow { uint32_t workers; uint32_t limit; int32_t need; int32_t share; };
+    InstalledMemoryMB = 3000;
+    const FigureRow kFigures[] = {{4, 2, 4, 50}, {8, 3, 8, 38}, {3, 1, 4, 33}, {1, 5, 4, 100}};
+    for (const FigureRow& row : kFigures) {
+        SCOPED_TRACE(row.workers);
+        const DLCoreRamFigures figures = DLCoreRamMessageFigures(row.workers, row.limit, 460);
+        EXPECT_EQ(figures.needGb, row.need) << "the memory needed is not rounded to 4 GB steps";
+        EXPECT_EQ(figures.installedGb, 3) << "the installed memory is not rounded up to whole GB";
+        EXPECT_EQ(figures.sharePercent, row.share) << "the affordable share is wrong";
+        EXPECT_EQ(figures.processors, 4) << "the processor count is wrong";
+    }
+
+    // From a worker thread the message waits in the main-thread queue instead of being lost.
+    ClearShownMessages();
+    DrainMainQueue();
+    std::thread([] { DLShowCoreRamMessage(4, 2); }).join();
+    EXPECT_EQ(ShownMessageCount(), 0u) << "a message was shown off the main thread";
+    EXPECT_EQ(DrainMainQueue(), 1u) << "the message was not handed to the main thread";
+    EXPECT_TRUE(LastShownMessage() == u"MGS_DLcoreramreq") << "the handed-over message was not shown";
+    ClearShownMessages();
+    InstalledMemoryMB = savedInstalled;
+    PhysicalCPUCount = savedPhysical;
+    LogicalCPUCount = savedLogical;
+    DLMemoryWorkerLimit = kMaxWorkers;
 }

@@ -21,6 +21,7 @@
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping_options.h"
 #include "platform/editor_settings.h"
+#include "platform/main_queue.h"
 #include "platform/system_info.h"
 
 DLWorkerBlock** DLWorkerTable = nullptr;
@@ -131,7 +132,7 @@ void FreeChannels(float* channels[3]) {
 
 }  // namespace
 
-const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock};
+const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock, DLWorkerContextInit, DLWorkerContextFree};
 DLBlockWorkFunctions DLBlockWork = kStandardBlockWork;
 
 bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
@@ -172,7 +173,7 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
 void DLAnalysisWorker(void* parameter) {
     DLWorkerBlock* record = static_cast<DLWorkerBlock*>(parameter);
     DLBlockState* state = new (std::nothrow) DLBlockState();
-    if (state == nullptr || !DLWorkerContextInit(state)) {
+    if (state == nullptr || !DLBlockWork.prepare(state)) {
         delete state;
         MutexGuard guard(&WorkerMutex);
         record->initFailed = 1;
@@ -184,7 +185,7 @@ void DLAnalysisWorker(void* parameter) {
         if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) record->state = kWorkerIdle;
     }
     WorkBlocks(record, state);
-    DLWorkerContextFree(state);
+    DLBlockWork.release(state);
     delete state;
     SetState(record, kWorkerStopped);
 }
@@ -319,14 +320,34 @@ uint32_t DLWorkerBudget() {
     return std::min<uint32_t>(kMaxWorkers, FepperThreadBudget(FepQueued, DLSettings.reduceThreads, 0));
 }
 
-void DLShowCoreRamMessage(uint32_t workers, uint32_t limit) {
-    const int64_t perWorker = 460;
-    const int64_t need = 2048 + static_cast<int64_t>(workers) * perWorker;
-    const int32_t needGb = static_cast<int32_t>(((need / 1024) + 3) & ~static_cast<int64_t>(3));
-    const int32_t installedGb = (InstalledMemoryMB + 1023) / 1024;
-    const int32_t share = workers > 0 ? static_cast<int32_t>(std::min(100.0, limit * 100.0 / workers + 0.5)) : 0;
-    ShowMessageByKey(0, "MGS_DLcoreramreq", needGb, installedGb, share, LogicalCPUCount);
+namespace {
+
+// Shows "MGS_DLcoreramreq" with its figures. Off the main thread the message is handed to the
+// main-thread queue, so the fepping task's report of a failed start still reaches the user.
+void ReportCoreRam(uint32_t workers, uint32_t limit, int64_t perWorker) {
+    const DLCoreRamFigures f = DLCoreRamMessageFigures(workers, limit, perWorker);
+    if (IsMainTask()) {
+        ShowMessageByKey(0, "MGS_DLcoreramreq", f.needGb, f.installedGb, f.sharePercent, f.processors);
+        return;
+    }
+    PostToMainQueue([f] {
+        ShowMessageByKey(0, "MGS_DLcoreramreq", f.needGb, f.installedGb, f.sharePercent, f.processors);
+    });
 }
+
+}  // namespace
+
+DLCoreRamFigures DLCoreRamMessageFigures(uint32_t workers, uint32_t limit, int64_t perWorkerMB) {
+    const int64_t need = 2048 + static_cast<int64_t>(workers) * perWorkerMB;
+    DLCoreRamFigures figures;
+    figures.needGb = static_cast<int32_t>(((need / 1024) + 3) & ~static_cast<int64_t>(3));
+    figures.installedGb = (InstalledMemoryMB + 1023) / 1024;
+    figures.sharePercent = workers > 0 ? static_cast<int32_t>(std::min(100.0, limit * 100.0 / workers + 0.5)) : 0;
+    figures.processors = LogicalCPUCount;
+    return figures;
+}
+
+void DLShowCoreRamMessage(uint32_t workers, uint32_t limit) { ReportCoreRam(workers, limit, 460); }
 
 void DLAnalysisCheckMemory(bool show, bool lowFootprint) {
     const int64_t perWorker = lowFootprint ? 320 : 460;
@@ -335,11 +356,7 @@ void DLAnalysisCheckMemory(bool show, bool lowFootprint) {
     DLMemoryWorkerLimit = kMaxWorkers;
     if (static_cast<int64_t>(InstalledMemoryMB) * 110 / 100 >= need) return;
     DLMemoryWorkerLimit = static_cast<uint32_t>(std::max<int64_t>(1, (InstalledMemoryMB - 2048) / perWorker));
-    if (!show) return;
-    const int32_t needGb = static_cast<int32_t>(((need / 1024) + 3) & ~static_cast<int64_t>(3));
-    const int32_t installedGb = (InstalledMemoryMB + 1023) / 1024;
-    const int32_t share = static_cast<int32_t>(std::min(100.0, DLMemoryWorkerLimit * 100.0 / workers + 0.5));
-    ShowMessageByKey(0, "MGS_DLcoreramreq", needGb, installedGb, share, LogicalCPUCount);
+    if (show) ReportCoreRam(workers, DLMemoryWorkerLimit, perWorker);
 }
 
 float DLHarmonicWeight() { return 1.0f; }

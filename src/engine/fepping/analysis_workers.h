@@ -45,12 +45,16 @@ extern uint32_t DLWorkerCount;
 // Workers allowed by installed memory: 128 unless DLAnalysisCheckMemory found memory short.
 extern uint32_t DLMemoryWorkerLimit;
 
-// The per-block work a worker runs: analyse the block (peaks, groups, tracks) on the worker's own
-// state, then, in block order and within the store range [from, to), store its frames as slices.
-// Replaceable as a whole, for instance to run a slower analysis of one block.
+// The work a worker runs on its own block state: set it up once (false: the worker cannot work and
+// stops), analyse each block (peaks, groups, tracks), then, in block order and within the store range
+// [from, to), store the block's frames as slices, and release the state when the worker stops.
+// Replaceable as a whole, for instance to run a slower analysis of one block or to refuse the set-up;
+// set before a run starts, read by the workers without a lock.
 struct DLBlockWorkFunctions {
     void (*analyse)(DLBlockState* state);
     void (*store)(DLBlockState* state, int32_t fromFrame, int32_t toFrame);
+    bool (*prepare)(DLBlockState* state);
+    void (*release)(DLBlockState* state);
 };
 extern DLBlockWorkFunctions DLBlockWork;
 // The standard per-block work (what DLBlockWork holds at start).
@@ -88,11 +92,23 @@ void DLAnalysisFinish();
 // min(128, FepperThreadBudget(queued fep, "QD Fepper Reduce Threads")).
 uint32_t DLWorkerBudget();
 // Compares the memory the worker budget needs (2048 MB + 460 MB a worker, 320 MB with lowFootprint)
-// with the installed memory; when short, DLMemoryWorkerLimit becomes max(1, (installed - 2048) / per
-// worker) and, with show, "MGS_DLcoreramreq" tells the user (main thread only). Start-up.
+// with the installed memory; when installed x 1.1 falls short, DLMemoryWorkerLimit becomes max(1,
+// (installed - 2048) / per worker) and, with show, "MGS_DLcoreramreq" tells the user. Start-up.
 void DLAnalysisCheckMemory(bool show, bool lowFootprint);
-// Shows "MGS_DLcoreramreq" with the memory needed for workers workers, the installed memory, the share
-// of them that limit affords and the logical processors.
+// The four figures of "MGS_DLcoreramreq", in the message's order.
+struct DLCoreRamFigures {
+    int32_t needGb;        // memory the workers need, GB: (need MB / 1024 + 3) with the two low bits cleared
+    int32_t installedGb;   // installed memory, GB, rounded up
+    int32_t sharePercent;  // share of the workers the limit affords, 0..100, rounded
+    int32_t processors;    // logical processors
+};
+// The figures for workers workers of perWorkerMB each (need = 2048 MB + workers x perWorkerMB) of which
+// limit fit. Any thread.
+DLCoreRamFigures DLCoreRamMessageFigures(uint32_t workers, uint32_t limit, int64_t perWorkerMB);
+// Shows "MGS_DLcoreramreq" with four integers: the memory workers workers need in GB ((need / 1024 +
+// 3) with the two low bits cleared), the installed memory in GB rounded up, the share of the workers
+// that limit affords in percent (at most 100) and the logical processors. Off the main thread the
+// message goes through the main-thread queue. Any thread.
 void DLShowCoreRamMessage(uint32_t workers, uint32_t limit);
 
 // The weight of a harmonic when weak top harmonics are trimmed: always 1.0.

@@ -9,6 +9,7 @@
 
 #include "app/message_box.h"
 #include "document/note_record.h"
+#include "document/seam_note_joining.h"
 #include "document/slice_store.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
@@ -184,7 +185,17 @@ void DLJoinSectionSeams() {
     MutexGuard slices(&SliceStoreMutex);
     {
         MutexGuard layers(&LayerCacheMutex);
-        // Interim: notes are not yet joined at the seam frames F x (end block of section i) - F / 2.
+        DLTrack* track = DLTrackRecord(-1);
+        if (track != nullptr) {
+            DLTrackSortNoteList(track->noteLists[0].notes, track->noteLists[0].count, -1);
+            const int32_t blockFrames = static_cast<int32_t>(DLBlockFrames);
+            uint32_t joins = 0;
+            for (uint32_t i = 0; i + 1 < DLSectionCount; ++i) {
+                // The run's frames lie AnalysisStartFrame further on in the track.
+                const int32_t seam = AnalysisStartFrame + blockFrames * DLSections[i].endBlock - blockFrames / 2;
+                DLJoinNotesAtFrame(seam, &joins, 1, 1);
+            }
+        }
     }
     NoteImageCacheClear(-1, false);
 }
@@ -218,7 +229,9 @@ bool DLOpenFullWaveFileInConcurrentSections() {
         if (!DLFeedContinue(0, 0)) break;
         section = DLNextSectionBlock(&block);
     }
-    DLJoinSectionSeams();
+    // The seams are joined once every worker has stored its blocks: a worker still analysing a block
+    // next to a seam would otherwise store its notes after the join and leave them split.
     DLAnalysisFinish();
+    DLJoinSectionSeams();
     return true;
 }

@@ -10,9 +10,10 @@
 
 #include "media/mmio.h"
 
-// Reads and queues every block of the read path's fep range, then joins the section seams and ends
-// the run. False when the file cannot be opened, holds no samples, is neither 8- nor 16-bit, or no
-// worker could set up its block state ("MGS_DLcoreramreq"); the run is ended on those paths too.
+// Reads and queues every block of the read path's fep range, ends the run (every worker has stored
+// its blocks) and then joins the section seams. False when the file cannot be opened, holds no
+// samples, is neither 8- nor 16-bit, or no worker could set up its block state ("MGS_DLcoreramreq");
+// the run is ended on those paths too.
 bool DLOpenFullWaveFileInConcurrentSections();
 
 // Reads bytes / (bits / 8) frames of interleaved samples from stream and writes one analysed channel
@@ -33,6 +34,8 @@ bool DLQueueBlock(uint32_t startFrame, int32_t firstBlock, int32_t block, bool l
 // known total, false once less than one block is left; otherwise true. readStartTick is not used.
 bool DLFeedContinue(uint32_t ignored, uint32_t readStartTick);
 
-// After a sectioned run of 2 or more sections, joins the notes that meet at each seam frame.
-// Interim: the seam joining of notes is not built; the note image cache is cleared so new notes draw.
+// After a run of 2 or more sections: sorts the current track's notes and joins those that meet at each
+// seam frame, F x (end block of section i) - F / 2 of the run (AnalysisStartFrame further on in the
+// track), then clears the note image cache so the joined notes are drawn anew. Takes SliceStoreMutex,
+// then LayerCacheMutex (and the edit lock inside them). Fepping task, after the last block is queued.
 void DLJoinSectionSeams();

@@ -147,7 +147,9 @@ float DLSectionProgress() {
     int64_t planned = 0;
     for (uint32_t i = 0; i < DLSectionCount; ++i) {
         const DLSection& section = DLSections[i];
-        handed += std::max(0, section.nextRead - 1) - section.firstBlock;
+        // A section whose first block is not handed out yet counts 0, not -1: a later section starts on
+        // its predecessor's last block, so the plain difference would pull the share below 0.
+        handed += std::max(0, std::max(0, section.nextRead - 1) - section.firstBlock);
         planned += section.endBlock - section.firstBlock;
     }
     return planned > 0 ? static_cast<float>(handed) / static_cast<float>(planned) : 0.0f;
