@@ -73,6 +73,7 @@ void FreeNodeStorage(NoteGroupNode* node) {
     std::free(node->members);
     std::free(node->name);
     EffectListFree(&node->effects, nullptr, &node->effectCount, &node->effectCapacity);
+    EffectListFree(&node->savedEffects, nullptr, &node->savedEffectCount, &node->savedEffectCapacity);
     delete node;
 }
 

@@ -54,6 +54,10 @@ struct NoteGroupNode {
     EffectEntry* effects;   // the group's effect list; owned
     uint16_t effectCount;
     uint16_t effectCapacity;
+    EffectEntry* savedEffects;  // unscaled copy of effects while a drag scales them, else null; owned;
+                                // lives only for the drag, so project and undo files never hold it
+    uint16_t savedEffectCount;
+    uint16_t savedEffectCapacity;
     uint32_t hoverStart;    // hundredths of a second
     uint32_t firstSeen;     // hundredths of a second
     int32_t clickTime;      // hundredths of a second

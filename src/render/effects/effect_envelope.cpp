@@ -100,3 +100,40 @@ void EffectEntryClampValues(EffectEntry* entry, bool clamp) {
         if (entry->baseSlots != nullptr) entry->baseSlots[k].value = values[k];
     }
 }
+
+void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor) {
+    if (entries == nullptr) return;
+    for (uint32_t i = 0; i < count; ++i) {
+        EffectEntry& entry = entries[i];
+        if (entry.currentSlots == nullptr) continue;
+        const uint32_t n = DLEffectValueCount(EffectKeyType(entry.key));
+        for (uint32_t k = 0; k < n; ++k) {
+            EffectEnvelope* envelope = entry.currentSlots[k].envelope;
+            if (envelope == nullptr || envelope->points == nullptr) continue;
+            for (uint32_t j = 0; j < envelope->count; ++j) {
+                if (envelope->points[j].time < kEffectFarTime) envelope->points[j].time *= factor;
+            }
+        }
+    }
+}
+
+void DLEffectListCopyTimes(EffectEntry* destination, uint16_t destinationCount, const EffectEntry* source,
+                           uint16_t sourceCount) {
+    if (destination == nullptr || source == nullptr || destination == source) return;
+    if (destinationCount != sourceCount) return;
+    for (uint32_t i = 0; i < destinationCount; ++i) {
+        EffectEntry& to = destination[i];
+        const EffectEntry& from = source[i];
+        const uint32_t type = EffectKeyType(from.key);
+        if (EffectKeyType(to.key) != type) return;
+        if (to.currentSlots == nullptr || from.currentSlots == nullptr) continue;
+        const uint32_t n = DLEffectValueCount(type);
+        for (uint32_t k = 0; k < n; ++k) {
+            EffectEnvelope* target = to.currentSlots[k].envelope;
+            const EffectEnvelope* origin = from.currentSlots[k].envelope;
+            if (target == nullptr || origin == nullptr || target->count != origin->count) continue;
+            if (target->points == nullptr || origin->points == nullptr) continue;
+            for (uint32_t j = 0; j < target->count; ++j) target->points[j].time = origin->points[j].time;
+        }
+    }
+}

@@ -1,6 +1,7 @@
 // Evaluating effect entries over time: an entry's values at a time on the track's time axis (each
 // constant plus its envelope, linearly interpolated between points), the cursor form that samples the
-// envelopes alone at increasing times, and the clamp of values to each parameter's range.
+// envelopes alone at increasing times, the clamp of values to each parameter's range, and the
+// scaling and copying of envelope point times that stretching and group drags use.
 // Relies on render/effects/effect_entry.h, sounds/effect_type_constants.h and document/bar_count.h
 // (the current track's end). Reads only what it is given; the caller holds the edit lock or the
 // render-cache lock for entries of open documents.
@@ -40,3 +41,16 @@ void EffectValuesClamp(uint32_t type, float* values, bool clamp);
 // The same clamp on each current constant of the entry; the result goes into the current and the base
 // constant alike.
 void EffectEntryClampValues(EffectEntry* entry, bool clamp);
+
+// Multiplies the time of every envelope point of every value slot of the count entries by factor,
+// leaving points at or beyond kEffectFarTime where they are, so the last value still holds to the end
+// of any note. Entries without slots and slots without envelopes are skipped; null entries is fine.
+void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor);
+
+// Copies the point times of each envelope of source into the envelope at the same entry and slot of
+// destination, so a list scaled before can be put back to the times of an unscaled copy. Nothing when
+// the two are the same list or their counts differ; entries are walked in order and the walk stops at
+// the first pair whose types differ; a slot pair is skipped unless both have envelopes of the same
+// point count. Point values are never touched.
+void DLEffectListCopyTimes(EffectEntry* destination, uint16_t destinationCount, const EffectEntry* source,
+                           uint16_t sourceCount);
