@@ -10,7 +10,7 @@
 #include "document/document_internal.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
-#include "render/render_cache.h"
+#include "render/deferred_note_frees.h"
 
 namespace {
 
@@ -77,7 +77,7 @@ int NoteDataRebuildHarmonics(DLNoteData* body, uint32_t frames, uint32_t harmoni
     const size_t copiedPitchFrames = std::min(keptPitchFrames, newPitchFrames);
 
     // 4: rendered copies and the pre-effect copy describe the old shape.
-    if (body->renderCache != nullptr || body->renderCacheCount != 0) NoteRenderCacheRelease(body, -1, -1);
+    if (body->renderCache != nullptr || body->renderCacheCount != 0) DLNoteDataFreeRenderBodies(body, -1.0f, -1.0f);
     if (body->preEffectCopy != nullptr) {
         DLNoteDataDestroy(body->preEffectCopy);
         delete body->preEffectCopy;

@@ -1,5 +1,5 @@
 // Note bodies: allocation, copy with options, synthesis of missing layers, release (see note_data.h).
-// Relies on render/render_cache.h, render/mixer_voice_links.h and render/effects/ for what the mixer
+// Relies on render/deferred_note_frees.h, render/mixer_voice_links.h and render/effects/ for what the mixer
 // and the effect engine hang on a body. Expects the edit lock held by callers that change live bodies.
 #include "document/note_data.h"
 
@@ -17,7 +17,7 @@
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_range_edits.h"
 #include "render/mixer_voice_links.h"
-#include "render/render_cache.h"
+#include "render/deferred_note_frees.h"
 
 uint32_t NoteDataIdCounter = 1;
 
@@ -45,6 +45,7 @@ void ForgetSharedArrays(DLNoteData* copy) {
     copy->renderCacheCapacity = 0;
     copy->preEffectCopy = nullptr;
     copy->mixerLink = nullptr;
+    copy->feppleItem = nullptr;
 }
 
 // Zeroes layers [fromLayer, toLayer) of one per-layer array of stride `stride`.
@@ -275,7 +276,7 @@ void DLNoteDataFree(DLNoteData* body) {
     body->formant = nullptr;
     std::free(body->stepArray);
     body->stepArray = nullptr;
-    if (body->renderCache != nullptr || body->renderCacheCount != 0) NoteRenderCacheRelease(body, -1, -1);
+    if (body->renderCache != nullptr || body->renderCacheCount != 0) DLNoteDataFreeRenderBodies(body, -1.0f, -1.0f);
     if (body->preEffectCopy != nullptr) {
         DLNoteDataDestroy(body->preEffectCopy);
         delete body->preEffectCopy;

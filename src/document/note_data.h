@@ -2,7 +2,7 @@
 // blocks (DLHarmonicData); their allocation, their copy with options and their release.
 // A body owns its pitch, formant and step arrays, its harmonic block array and four sample stores
 // out of which every harmonic's arrays are carved; no harmonic owns an allocation of its own.
-// Relies on render/render_cache.h, render/mixer_voice_links.h and render/effects/ for what the mixer
+// Relies on render/render_bodies.h, render/mixer_voice_links.h and render/effects/ for what the mixer
 // and the effect engine hang on a body. Bodies are changed under the edit lock (document/edit_lock.h);
 // the id counter is not atomic: bodies are made on the main thread or under the edit lock.
 #pragma once
@@ -11,6 +11,7 @@
 
 #include "render/effects/effect_entry.h"
 
+struct FeppleItem;
 struct MixerVoiceLink;
 
 // Most harmonics a body holds, and most layers one harmonic holds.
@@ -88,6 +89,12 @@ struct DLNoteData {
     uint16_t renderCacheCapacity;
     DLNoteData* preEffectCopy;       // the effect engine's copy taken before its first in-place change
     MixerVoiceLink* mixerLink;       // set while a playing voice refers to this body
+    // What a render body (a copy made for one voice of a note, render/render_bodies.h) keeps between
+    // renders; plain bodies leave these at 0 and null.
+    float renderTimeOffset;          // seconds this voice sounds later than its note
+    int32_t renderedFrames;          // frames from the note's start already rendered into this body
+    uint32_t groupId;                // note group the voice plays for (the note's), 0 = none
+    FeppleItem* feppleItem;          // on a note body: the Fepple item holding one of its render bodies
 };
 
 // Process-wide body id counter: starts at 1 and only grows. Main thread or under the edit lock.

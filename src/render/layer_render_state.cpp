@@ -1,12 +1,16 @@
-// The render state of a track's layers (see layer_render_state.h).
-// Main thread.
+// The render state of a track's layers (see layer_render_state.h). Main thread.
 #include "render/layer_render_state.h"
 
 #include "document/track_table.h"
-#include "render/track_render_state.h"
+#include "render/track_change_mark.h"
 
 void DLTrackResetLayerRenderState(int32_t track) {
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
-    DLTrackInvalidateRender(0, resolved);
+    DLTrack* record = &DLTracks[resolved];
+    if ((record->flags & kTrackSlotInUse) == 0) return;
+    if (record->tables != nullptr) {
+        for (uint16_t i = 0; i < record->layerCount && i < kMaxTrackLayers; ++i) record->tables->layers[i].level = 0;
+    }
+    DLTrackMarkChanged(0, resolved);
 }

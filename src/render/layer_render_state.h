@@ -1,11 +1,11 @@
-// The render state of a track's layers: what the mixer keeps per layer between renders. Cleared when a
-// track's content is replaced or found unreadable, so that nothing rendered from the old content is
-// played. Relies on render/track_render_state.h. Main thread.
+// The render state of a track's layers: each layer's master level, which the mixer applies to every
+// note of the layer. A track whose content is created, opened or fepped starts with every layer at
+// unity. Relies on document/track_table.h and render/track_change_mark.h. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Clears each layer's render state of the track (-1 = current) and marks the track's rendering out of
-// date. Nothing for a bad track.
-// Interim: layers keep no render state yet; only the track's rendering is marked out of date.
+// Sets the master level of each layer of the track (-1 = current) to 0 (unity) and marks the track's
+// Fep or FepCut as changed (DLTrackMarkChanged (0, track)). Nothing when the index names no loaded
+// track.
 void DLTrackResetLayerRenderState(int32_t track);

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-// Gains of pan (-32767 left .. 32767 right) with p = 2 (pan + 32767) / 65534: out[1] = p unless mode
-// is 1; out[0] = 1.0 in mode 1, else 2 - p. Mode 2 gives (left gain, right gain).
-// Interim: only the arithmetic the segmentation needs; the re-synthesis side is not built.
+// Gains of pan (-32767 left .. 32767 right) for the channel mode. Mode 1 (a mono output) writes only
+// out[0] = 1.0 and leaves out[1] alone. Any other mode writes right = out[1] = 2 (pan + 32767) / 65534
+// and left = out[0] = 2 - right: pan 0 gives 1.0 and 1.0, full left 2.0 and 0.0, full right 0.0 and
+// 2.0, so a centred partial keeps its level in each channel.
 void DLPanGains(float out[2], int32_t pan, uint32_t mode);

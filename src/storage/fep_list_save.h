@@ -1,9 +1,17 @@
-// Writing the FepList file after the list changed. Main thread.
+// Writing the FepList file after the list changed. The file is written whole, as version 19, into
+// "<target>.tmp" when the target exists and then renamed over it, so the previous FepList stays whole
+// until its replacement is complete; its marker is 0 while it is written and 0x01234567 once the last
+// field is in. Relies on storage/fep_list_file_records.h for the records and the platform file layer.
+// Main thread.
 #pragma once
 
 #include "platform/file_error.h"
 
-// Writes the FepList to path, or, when path is null, to FepListPath (or the default file). refresh
-// asks for a panel refresh afterwards. Null on success, else the failure record.
-// Interim: the FepList file writer is not built yet; nothing is written and success is reported.
+// Writes the FepList to path; with a null path to FepListPath when it is set and the file exists, else to
+// "FepList.feplist" in the FepLists folder, which then becomes FepListPath. The current entry's
+// selection and time range are stored first. An old temporary file is deleted first; when it cannot be,
+// the target is written in place. refresh asks for a panel refresh afterwards. Returns null on success;
+// otherwise the failure record: the file did not open (the open-failure message is shown), a field
+// could not be written (the temporary file is deleted and the old FepList stays), or the close or the
+// rename failed.
 FileErrorRecord* FepListSave(const char16_t* path, bool refresh);

@@ -1,4 +1,51 @@
 // Removing a Fep's jobs from the Fepper queue (see fepper_queue_removal.h). Main thread.
 #include "engine/fepper/fepper_queue_removal.h"
 
-void FepperQueueRemoveFep(int32_t /*fepIndex*/) {}
+#include "engine/fepper/fepper_fep_paths.h"
+#include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_queue_entry.h"
+#include "engine/fepper/fepper_queue_file.h"
+#include "engine/fepper/fepper_separation.h"
+#include "platform/wide_string.h"
+#include "storage/fep_list.h"
+#include "storage/locked_file.h"
+
+namespace {
+
+// Removes the first queue entry that writes path; true when one went.
+bool RemoveJobWriting(const char16_t* path) {
+    for (uint32_t i = 0; i < FepperQueueCount; ++i) {
+        if (WideCompare(FepperQueueEntries[i].fepPath, path) != 0) continue;
+        FepperQueueRemoveAt(i);
+        return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool FepperQueueRemoveFep(int32_t fepIndex) {
+    const FepListEntry* entry = FepListEntryAt(fepIndex);
+    if (entry == nullptr) return false;
+    if (entry->fepperState == kFepperStateFinished || entry->fepperState == kFepperStateFinishedToo) return false;
+    // Only a job that still runs is cancelled: a cancel mark left behind would make the next real
+    // failure pass for a cancel.
+    if ((entry->fepperBits & kFepperSeparationRunning) != 0 && FepperSeparationJob != 0) {
+        FepperCancelSeparation();
+        FepperSeparationJob = 0;
+    }
+    FILE* file = nullptr;
+    if (!FepperQueueLoad(&file)) return false;
+    bool removed = false;
+    char16_t path[kFepperFilePathUnits];
+    for (int32_t cut = -1; cut < static_cast<int32_t>(entry->cutCount); ++cut) {
+        if (!FepperFepFilePath(fepIndex, cut, path)) continue;
+        removed = RemoveJobWriting(path) || removed;
+    }
+    if (removed) {
+        FepperQueueSave(file);
+    } else {
+        CloseLockedFile(file);
+    }
+    return true;
+}

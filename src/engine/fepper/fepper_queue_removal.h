@@ -1,8 +1,12 @@
-// Taking a FepList entry's jobs out of the Fepper queue when the entry is removed. Main thread.
+// Taking a FepList entry's jobs out of the Fepper queue when the entry is removed (called by
+// FepListRemoveFep with its locks held). Relies on the queue file (fepper_queue_file.h), the job paths
+// (fepper_fep_paths.h) and the pre-separation job (fepper_separation.h). Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Removes the queue entries of the FepList entry fepIndex.
-// Interim: the Fepper queue is not built yet, so there is nothing to remove.
-void FepperQueueRemoveFep(int32_t fepIndex);
+// For an unfinished FepList entry fepIndex: cancels its running pre-separation, then removes from the
+// queue file the first job whose fepPath is the Fep's own project file and, for each of its FepCuts,
+// the first job writing that cut's file (one load, change and save; the file is saved only when a job
+// went). False for a finished or missing entry, or when the queue could not be loaded; else true.
+bool FepperQueueRemoveFep(int32_t fepIndex);

@@ -1,0 +1,7 @@
+// The modal Fep options dialog, run on the current Fep options (engine/fepper/fepper_options.h).
+// Main thread.
+#pragma once
+
+// Runs the dialog; true when the user confirmed the options.
+// Interim: no dialog is shown; the current options are taken as confirmed.
+bool FepOptionsDialogRun();

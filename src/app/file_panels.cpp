@@ -1,0 +1,4 @@
+// The open and save panels (see file_panels.h). Main thread.
+#include "app/file_panels.h"
+
+void FileOpenPanel(int32_t /*mode*/, const char16_t* /*folder*/) {}

@@ -1,0 +1,29 @@
+// The Fepper's run-time fields of a FepList entry, kept in the entry's 16 bytes of fepperWords (never
+// stored in the FepList file): the fepping time estimate, and the FepScript that waits for the Fep with
+// its handler and the mark that the handler is due. The separation option word is the entry's
+// fepperBits, its stored duration the entry's duration, and the path of a video source the entry's
+// sourceCopyName (a full path while fepping, the bare name of the muted copy afterwards).
+// Main thread, under the FepList mutex where the entry may change.
+#pragma once
+
+#include <cstdint>
+
+struct FepListEntry;
+
+// The layout of fepperWords.
+struct FepperEntryRuntime {
+    float estimateSeconds;  // the whole fep's estimated time; 0 until estimated
+    uint32_t scriptId;      // the FepScript that asked for the fep; 0 none
+    uint32_t handlerToken;  // the scripting side's token for that script's fep handler; 0 none
+    uint16_t fepSetting;    // the FepScript's instrument id
+    uint8_t handlerDue;     // 1: the Fep is finished and its handler is to run at the next idle tick
+    uint8_t spare;
+};
+static_assert(sizeof(FepperEntryRuntime) == 16, "the Fepper fields fill the entry's 16 bytes exactly");
+
+// The fields as they stand, and storing them back.
+FepperEntryRuntime FepperEntryFields(const FepListEntry& entry);
+void FepperSetEntryFields(FepListEntry& entry, const FepperEntryRuntime& fields);
+
+// Whether a FepScript handler waits for the Fep.
+bool FepperHandlerWaits(const FepListEntry& entry);

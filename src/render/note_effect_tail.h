@@ -1,0 +1,17 @@
+// How long a note keeps sounding after its placement end because of its Reverb and Delay effects, the
+// mixer's measure of when a note's sound ends, and the length of the bar a note sits in. Relies on
+// render/effects/effect_gathering.h, render/effects/render_time_hooks.h and render/bar_tables.h.
+// Reads only; the playback thread, export chunk tasks and the main thread, under the caller's lock.
+#pragma once
+
+#include <cstdint>
+
+struct DLNote;
+
+// The length (seconds) of the bar that holds the note's placement middle on the track (-1 = current).
+float DLNoteBarDuration(const DLNote* note, int32_t track);
+
+// The reverb tail plus the delay tail (seconds) of the note: the track-level entries acting on it and
+// then its body's own entries each raise the two tails (both starting at 0) to at least their own.
+// 0 for a null note or a note without a body.
+float DLNoteEffectTail(const DLNote* note, int32_t track);

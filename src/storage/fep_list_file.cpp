@@ -1,0 +1,225 @@
+// Reading the FepList file and opening another FepList (see fep_list_file.h). Main thread.
+#include "storage/fep_list_file.h"
+
+#include <cstdlib>
+
+#include "app/file_panels.h"
+#include "app/message_box.h"
+#include "document/fep_cut_array.h"
+#include "document/fep_cuts.h"
+#include "document/panel_refresh.h"
+#include "document/selection.h"
+#include "document/track_table.h"
+#include "platform/byte_order_io.h"
+#include "platform/file_layer.h"
+#include "platform/file_operations.h"
+#include "platform/folders.h"
+#include "platform/wide_string.h"
+#include "script_api/fep_object_notices.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_file_records.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_list_save.h"
+#include "storage/session_status.h"
+#include "storage/undo_store.h"
+
+namespace {
+
+// The FepList kinds of a FepCut whose kind bits say it is a Fepple (a mixer variation, never kept).
+bool IsFeppleCut(const FepCutEntry& cut) { return (cut.flags & kFepCutKindMask) == kFepCutKindFepple; }
+
+// Frees a history block with the selection arrays its slots own.
+void FreeHistory(FepUndoHistory** history) {
+    if (*history == nullptr) return;
+    for (FepUndoSlot& slot : (*history)->slots) std::free(slot.selection);
+    std::free(*history);
+    *history = nullptr;
+}
+
+// Everything entry index owns: its cuts with their histories, and its own history.
+void FreeEntryBlocks(uint32_t index) {
+    FepListEntry& entry = FepListEntries[index];
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) FreeHistory(&entry.cuts[cut].undo);
+    FepCutArrayResize(static_cast<int32_t>(index), 0);
+    entry.cutCount = 0;
+    FreeHistory(&entry.undo);
+}
+
+// Holds DocumentsMutex and FepListMutex for one scope.
+class DocumentsAndFepListLock {
+public:
+    DocumentsAndFepListLock() { LockDocumentsAndFepList(); }
+    ~DocumentsAndFepListLock() { UnlockDocumentsAndFepList(); }
+    DocumentsAndFepListLock(const DocumentsAndFepListLock&) = delete;
+    DocumentsAndFepListLock& operator=(const DocumentsAndFepListLock&) = delete;
+};
+
+// Closes the file when the scope ends.
+class ReadFile {
+public:
+    explicit ReadFile(FILE* file) : file(file) {}
+    ~ReadFile() {
+        if (file != nullptr) CloseFile(file);
+    }
+    ReadFile(const ReadFile&) = delete;
+    ReadFile& operator=(const ReadFile&) = delete;
+    FILE* file;
+};
+
+// Reads the cut records of entry index into its cut array, dropping Fepple cuts. False when the array
+// could not be made (the entry then keeps no cuts).
+bool ReadCuts(FILE* file, uint16_t version, uint32_t index) {
+    FepListEntry& entry = FepListEntries[index];
+    const int32_t written = entry.cutCount;
+    entry.cutCount = 0;
+    entry.cuts = nullptr;
+    if (written == 0) return true;
+    if (!FepCutArrayResize(static_cast<int32_t>(index), written)) {
+        ShowMessage(0, kFepCutNoMemory, 0);
+        return false;
+    }
+    int32_t kept = 0;
+    for (int32_t record = 0; record < written; ++record) {
+        FepCutEntry* cut = &entry.cuts[kept];
+        FepCutEntryInit(cut, static_cast<int32_t>(index));
+        ReadFepCutRecord(file, version, cut);
+        if (IsFeppleCut(*cut)) {
+            // A Fepple is remade by the mixer when wanted; its record is read and the slot reused.
+            FreeHistory(&cut->undo);
+            continue;
+        }
+        ++kept;
+        entry.cutCount = static_cast<uint8_t>(kept);
+    }
+    FepCutArrayResize(static_cast<int32_t>(index), kept);
+    if (kept == 0) entry.cuts = nullptr;
+    return true;
+}
+
+// Whether a finished entry keeps its place: its project file must be there; a file whose duration is
+// not known yet has its headers read once.
+bool FinishedEntryStays(uint32_t index) {
+    FepListEntry& entry = FepListEntries[index];
+    if (entry.fepperState != kFepperStateFinished && entry.fepperState != kFepperStateFinishedToo) return true;
+    if (entry.documentPath[0] == 0 || FileExists(entry.documentPath) != 1) {
+        entry.documentPath[0] = 0;
+        return false;
+    }
+    if (entry.duration == 0.0f) FepListLoadEntryDocument(static_cast<int32_t>(index));
+    return true;
+}
+
+// The entry at index leaves the list while it is being read: the next record is read into its slot.
+void DropReadEntry(uint32_t index) {
+    FreeEntryBlocks(index);
+    --FepListCount;
+    if (CurrentFep == static_cast<int32_t>(index)) {
+        CurrentFep = -1;
+    } else if (CurrentFep > static_cast<int32_t>(index)) {
+        --CurrentFep;
+    }
+}
+
+// The file a load reads.
+void ChooseFile(const char16_t* path, char16_t* chosen) {
+    if (path != nullptr) {
+        FepListPath[0] = 0;
+        WideCopy(chosen, kFepPathCapacity, path);
+    } else if (FepListPath[0] != 0 && FileExists(FepListPath) == 1) {
+        WideCopy(chosen, kFepPathCapacity, FepListPath);
+    } else {
+        GetFepListsPath(chosen, u"FepList.feplist");
+    }
+}
+
+// Reads the entries of an opened file whose header has been read. False when reading stopped early.
+bool ReadEntries(FILE* file, uint16_t version) {
+    uint32_t index = 0;
+    while (index < FepListCount) {
+        FepListEntryInit(index);
+        ReadFepListEntryRecord(file, version, &FepListEntries[index]);
+        if (!ReadCuts(file, version, index)) {
+            // The entries after this one are not read; none of them may stay uninitialised.
+            FepListCount = index + 1;
+            if (CurrentFep >= static_cast<int32_t>(FepListCount)) CurrentFep = -1;
+            return false;
+        }
+        if (!FinishedEntryStays(index)) {
+            DropReadEntry(index);
+            continue;
+        }
+        ++index;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool FepListLoad(const char16_t* path) {
+    FepListReset();
+    DocumentsAndFepListLock lock;
+    char16_t chosen[kFepPathCapacity];
+    ChooseFile(path, chosen);
+    ReadFile source(OpenFile(chosen, kFileModeRead, false, 0));
+    FILE* file = source.file;
+    if (file == nullptr) return false;
+
+    const int64_t length = GetFileLength(file);
+    const int32_t marker = ReadInt32(file);
+    // An empty file holds no header at all; like a file whose writer stopped, it cannot be read.
+    if (length <= 0 || marker == 0) {
+        ShowMessage(0, kFepListNotSavedProperly, 0);
+        return false;
+    }
+    const uint16_t version = ReadUInt16(file);
+    if (version >= kFepListFirstNewerVersion) {
+        ShowMessage(0, kFepListTooNew, 0);
+        return false;
+    }
+    FepListCount = ReadUInt16(file);
+    if (!FepListResize()) {
+        ShowMessage(0, kFepListNoMemory, 0);
+        FepListReset();
+        return false;
+    }
+    CurrentFep = ReadInt32(file);
+    if (CurrentFep >= static_cast<int32_t>(FepListCount) || CurrentFep < -1) CurrentFep = -1;
+    ReadEntries(file, version);
+    // Dropped entries leave spare records at the end of the array.
+    FepListResize();
+
+    WideCopy(FepListPath, kFepPathCapacity, chosen);
+    DLCurrentTrack = -1;
+    CurrentNoteIndex = -1;
+    SecondNoteIndex = -1;
+    if (CurrentFep >= 0 && static_cast<uint32_t>(CurrentFep) < FepListCount) {
+        FepListEntries[CurrentFep].flags |= kFepMarked | kFepRevealMark;
+    }
+    CurrentFep = -1;
+    RequestPanelRefresh();
+    return true;
+}
+
+void OpenFepList(const char16_t* path) {
+    while (FepListCount > 0) {
+        const uint32_t before = FepListCount;
+        FepListRemoveFep(0, false, true, 0, false);
+        // A Fep whose input is still loading refuses to close; the list cannot be replaced then.
+        if (FepListCount == before) return;
+    }
+    ScriptRefreshFeplistObjects();
+    FepListLoad(path);
+    SaveSessionStatus();
+}
+
+void OpenFepListCommand(const char16_t* path) {
+    FepListSave(nullptr, true);
+    if (path == nullptr) {
+        char16_t folder[kFolderPathCapacity];
+        GetFepListsPath(folder, nullptr);
+        FileOpenPanel(kOpenPanelFepList, folder);
+        return;
+    }
+    OpenFepList(path);
+}

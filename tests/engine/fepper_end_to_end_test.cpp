@@ -1,0 +1,114 @@
+// The queued fepping road end to end: a short WAVE file is queued, a real Fepper process is started the
+// way Korvo starts it (from the executable's folder), Korvo's poll follows it until the job is finished
+// and the Fep is finished with its project file and untouched copy; the process ends by itself, leaves
+// no temporary folder, and writes nothing in the shared folder but the queue file. Every wait is bounded.
+#include <cmath>
+#include <set>
+
+#include "engine/fepper/fepper_fep_paths.h"
+#include "engine/fepper/fepper_processes.h"
+#include "engine/fepper_fixture.h"
+#include "platform/clocks.h"
+#include "platform/folders.h"
+#include "platform/task.h"
+
+namespace {
+
+// A mono 16-bit WAVE file of seconds of a 440 Hz tone at 44100 Hz.
+void WriteTone(const std::string& path, double seconds) {
+    const uint32_t rate = 44100;
+    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
+    ByteBuilder b;
+    b.U8('R').U8('I').U8('F').U8('F').I32(36 + frames * 2).U8('W').U8('A').U8('V').U8('E');
+    b.U8('f').U8('m').U8('t').U8(' ').I32(16).U16(1).U16(1).I32(rate).I32(rate * 2).U16(2).U16(16);
+    b.U8('d').U8('a').U8('t').U8('a').I32(frames * 2);
+    for (uint32_t n = 0; n < frames; ++n) {
+        b.U16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440.0 * n / rate))));
+    }
+    WriteRawFile(path, b.bytes);
+}
+
+std::set<std::string> FilesIn(const std::string& folder) {
+    std::set<std::string> names;
+    std::error_code error;
+    for (const auto& item : std::filesystem::directory_iterator(folder, error)) names.insert(item.path().filename());
+    return names;
+}
+
+}  // namespace
+
+class FepperEndToEnd : public FepperFixture {
+protected:
+    void SetUp() override {
+        FepperFixture::SetUp();
+        WideCopy(savedAppFolder, kFolderPathCapacity, AppFolderPath);
+        // The program folder Korvo starts its helper from holds the Fepper built with these tests.
+        const std::string programs = FreshTestFolder("programs");
+        std::filesystem::create_symlink(KORVO_FEPPER_PATH, programs + "/Fepper");
+        WideCopy(AppFolderPath, kFolderPathCapacity, Utf8ToWide(programs + "/").c_str());
+    }
+    void TearDown() override {
+        WideCopy(AppFolderPath, kFolderPathCapacity, savedAppFolder);
+        FepperFixture::TearDown();
+    }
+
+    char16_t savedAppFolder[kFolderPathCapacity] = {};
+};
+
+TEST_F(FepperEndToEnd, AQueuedWaveIsFeppedByAFepperProcessAndFinishedByThePoll) {
+    const std::string media = FreshTestFolder("e2e");
+    const std::string source = media + "/tone.wav";
+    WriteTone(source, 1.5);
+    char16_t sharedFolder[kFolderPathCapacity];
+    GetSharedFilePath(sharedFolder, nullptr);
+    const std::set<std::string> sharedBefore = FilesIn(WideToUtf8(sharedFolder));
+
+    const int32_t fep = AddFep(u"tone");
+    FepListEntry& entry = FepListEntries[fep];
+    WideCopy(entry.documentPath, kFepPathCapacity, Utf8ToWide(media + "/tone.fep").c_str());
+    WideCopy(entry.sourcePath, kFepPathCapacity, Utf8ToWide(source).c_str());
+    entry.fepperState = kFepperStateWaiting;
+    char16_t fepPath[kFepperFilePathUnits];
+    ASSERT_TRUE(FepperFepFilePath(fep, -1, fepPath));
+    FepperQueueEntry job = QueueJob(Utf8ToWide(source), fepPath);
+    job.flags = 1u << kFepperJobKindShift;
+    ASSERT_TRUE(WriteQueue({job}));
+
+    FepperResumeQueue();
+    std::set<int32_t> statesSeen;
+    const uint32_t start = GetTickCount();
+    while (GetTickCount() - start < 120000u) {
+        FepperPollTime = (GetTime100ths() - 200) & 0x7FFFFFFF;
+        FepperPollQueue();
+        statesSeen.insert(FepListEntries[fep].fepperState);
+        if (FepListEntries[fep].fepperState == kFepperStateFinished ||
+            FepListEntries[fep].fepperState == kFepperStateFinishedToo) {
+            break;
+        }
+        SleepMs(100);
+    }
+    ASSERT_EQ(FepListCount, 1u) << "the queued Fep left the list";
+    EXPECT_EQ(FepListEntries[fep].fepperState, kFepperStateFinished)
+        << "the Fepper process did not finish the job within two minutes";
+    for (int32_t state : statesSeen) {
+        EXPECT_TRUE(state == 255 || state <= 100) << "the poll showed a state no job reports: " << state;
+    }
+    EXPECT_TRUE(std::filesystem::exists(media + "/tone.fep")) << "the project file was not written";
+    EXPECT_TRUE(std::filesystem::exists(media + "/tone.fep.unedited")) << "no untouched copy was made";
+    EXPECT_EQ(FepperOpenRequest, fep) << "the finished Fep was not asked to open";
+    EXPECT_TRUE(ReadQueue().empty()) << "the finished job stayed in the queue";
+
+    const uint32_t waitStart = GetTickCount();
+    while (FepperHelperCount() > 0 && GetTickCount() - waitStart < 20000u) SleepMs(100);
+    EXPECT_EQ(FepperHelperCount(), 0) << "the Fepper process did not end once the queue was empty";
+    char16_t temporary[kFolderPathCapacity];
+    GetTempFolderPath(temporary);
+    for (const std::string& name : FilesIn(WideToUtf8(temporary))) {
+        EXPECT_EQ(name.rfind("korvo-fepper-", 0), std::string::npos) << "the Fepper left its folder " << name;
+    }
+    std::set<std::string> sharedAfter = FilesIn(WideToUtf8(sharedFolder));
+    sharedAfter.erase("FepperFiles.dat");
+    std::set<std::string> expected = sharedBefore;
+    expected.erase("FepperFiles.dat");
+    EXPECT_EQ(sharedAfter, expected) << "the Fepper wrote into the shared folder";
+}
