@@ -26,7 +26,7 @@
 #include "editor/view_pointer_state.h"
 #include "engine/analysis/analysis_track_queries.h"
 #include "render/effects/effect_entry.h"
-#include "render/track_render_state.h"
+#include "render/track_change_mark.h"
 #include "scripting/harmonic_editor.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_note_log.h"
@@ -207,7 +207,7 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
         SelectionRedrawNoteImages();
         if (SelectionByTimeRange) SelectionRangeFromNotes();
         DLSortNotes(0, t, 0, 0, 0, false);
-        DLTrackInvalidateRender(0, t);
+        DLTrackMarkChanged(0, t);
     }
     return finish(1);
 }

@@ -26,7 +26,7 @@
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "render/fepple_cuts.h"
-#include "render/track_render_state.h"
+#include "render/track_change_mark.h"
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"
 #include "storage/save_commands.h"
@@ -119,7 +119,7 @@ void FollowSavedPath(const char16_t* path, int32_t t, bool quiet, bool keepEntry
     if (t < 0 && !quiet) {
         SetCurrentDocumentPath(path);
         RecentFilesAdd(path);
-        DLTrackInvalidateRender(1, -1);
+        DLTrackMarkChanged(1, -1);
     }
     if (!quiet && !keepEntryPath) FepListSetEntryPath(path, -1);
 }

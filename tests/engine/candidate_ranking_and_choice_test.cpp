@@ -135,10 +135,10 @@ TEST_F(CandidateChoice, ThresholdAndScoreOutsideVoiceAndWideMode) {
     c->historyLength = 2;
     EXPECT_FLOAT_EQ(DLCandidateThreshold(c, nullptr, 0), 200.0f) << "the threshold is at least 200";
 
-    DLFoundNote note{};
-    note.f0 = 220.0f;
-    note.peaks[0].pitch = FreqToPitch(220.0f, 440.0f);
-    for (uint32_t k = 0; k < kRecordHarmonics; ++k) note.peaks[k].level = 100.0f;
+    DLHarmonicGroup note{};
+    note.frequency = 220.0f;
+    note.harmonics[0].pitch = FreqToPitch(220.0f, 440.0f);
+    for (uint32_t k = 0; k < kRecordHarmonics; ++k) note.harmonics[k].level = 100.0f;
     EXPECT_FLOAT_EQ(DLCandidateThreshold(c, &note, 1), 360.0f) << "7.5 % of a lower note of strength 4800";
     EXPECT_FLOAT_EQ(DLCandidateResidualScore(c, &note, 1), 100.0f) << "outside the modes the score is the plain sum";
 }
@@ -147,11 +147,11 @@ TEST_F(CandidateChoice, ANoteOnTheOtherSideOfTheStereoImageExplainsNothing) {
     modeVoice = 1;
     AnalysisChannelSlots = 3;
     DLFundamentalCandidate* c = Add(440.0f, {300.0f, 200.0f}, {0, 1}, 32767);
-    DLFoundNote note{};
-    note.f0 = 440.0f;
+    DLHarmonicGroup note{};
+    note.frequency = 440.0f;
     note.pan = -32767;
-    note.peaks[0].pitch = c->slots[0].pitch;
-    note.peaks[1].pitch = c->slots[1].pitch;
+    note.harmonics[0].pitch = c->slots[0].pitch;
+    note.harmonics[1].pitch = c->slots[1].pitch;
     EXPECT_FLOAT_EQ(DLCandidateResidualScore(c, &note, 1), 500.0f)
         << "a note on the opposite side took something from the candidate";
 }

@@ -20,8 +20,8 @@ constexpr uint32_t kFrame = 40;
 
 // A frame's bins holding one bin.
 struct OneBin {
-    DLSpectralBin bin{};
-    uint16_t order[1] = {0};
+    DLSpectrumBin bin{};
+    uint32_t order[1] = {0};
     DLFrameBins Bins() { return DLFrameBins{&bin, order, 1}; }
 };
 
@@ -37,13 +37,13 @@ TEST(PartialRefinement, ASineBetweenBinsIsRefinedToItsFrequency) {
         const float binWidth = 44100.0f / 2.0f / static_cast<float>(DLRunBinCount);
         OneBin one;
         one.bin.frequency = std::floor(static_cast<float>(f) / binWidth) * binWidth;  // the bin below it
-        one.bin.magnitude = 4.0e6f;
+        one.bin.amplitude = 4.0e6f;
         DLFrameBins bins = one.Bins();
         DLPartialRecord out{};
         int32_t counter = -1;
         ASSERT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 1u) << "a strong bin was not taken";
         EXPECT_EQ(counter, 0) << "the walk did not advance by one bin";
-        EXPECT_EQ(one.bin.magnitude, 0.0f) << "a refined bin must be consumed";
+        EXPECT_EQ(one.bin.amplitude, 0.0f) << "a refined bin must be consumed";
         ASSERT_GT(out.frequency, 0.0f) << "the refinement of a clean sine was rejected";
         const float lo0 = std::max(DLLowestFrequency,
                                    one.bin.frequency - 7.0f * std::max(1.0f, std::trunc(std::min(49.0f, one.bin.frequency / 18.0f) / 7.0f + 0.5f)));
@@ -58,13 +58,13 @@ TEST(PartialRefinement, ABinBelowTheFloorEndsTheWalkUnconsumed) {
     AnalysisRun run(44100);
     OneBin one;
     one.bin.frequency = 1000.0f;
-    one.bin.magnitude = 2.0f * static_cast<float>(DLRunBinCount) * 0.7f;  // just under 2P x 0.7071
+    one.bin.amplitude = 2.0f * static_cast<float>(DLRunBinCount) * 0.7f;  // just under 2P x 0.7071
     DLFrameBins bins = one.Bins();
     DLPartialRecord out{};
     out.frequency = 5.0f;
     int32_t counter = -1;
     EXPECT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 0u) << "a bin below the floor was refined";
-    EXPECT_EQ(one.bin.magnitude, 2.0f * static_cast<float>(DLRunBinCount) * 0.7f) << "a bin below the floor was consumed";
+    EXPECT_EQ(one.bin.amplitude, 2.0f * static_cast<float>(DLRunBinCount) * 0.7f) << "a bin below the floor was consumed";
     EXPECT_EQ(out.frequency, 0.0f) << "the output was not cleared";
     EXPECT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 0u) << "a bin past the list was taken";
 }

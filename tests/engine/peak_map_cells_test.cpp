@@ -26,7 +26,7 @@ protected:
     void Measure(uint32_t frame = kFrame) {
         DLMeasureFrameSpectrum(run_.state(), 0, static_cast<int32_t>(frame * run_.frameSize()), plans_);
     }
-    const DLPeakMapCell* Row(uint32_t frame = kFrame) {
+    const DLSpectrumBin* Row(uint32_t frame = kFrame) {
         return run_.state()->spectral[0].peakMap + (frame - run_.state()->firstFrame) * DLRunBinCount;
     }
     // The ring entry that holds frame `frame` of a mode.
@@ -42,7 +42,7 @@ protected:
         for (const auto& [bin, magnitude] : bins) entry.spectrum[2 * bin] = magnitude;
         entry.state = kRingStored;
     }
-    int32_t StrongestCell(const DLPeakMapCell* row, uint32_t from, uint32_t to) {
+    int32_t StrongestCell(const DLSpectrumBin* row, uint32_t from, uint32_t to) {
         int32_t best = -1;
         for (uint32_t m = from; m < to; ++m) {
             if (row[m].amplitude > 0.0f && (best < 0 || row[m].amplitude > row[best].amplitude)) best = static_cast<int32_t>(m);
@@ -78,7 +78,7 @@ TEST_F(PeakMapAt44100, SinesLandInTheCellsOfTheirBins) {
     run_.FillSine(0, 1000.0f, 440.0, 0.3);
     run_.FillSine(0, 1000.0f, 100.0, 1.1);
     Measure();
-    const DLPeakMapCell* row = Row();
+    const DLSpectrumBin* row = Row();
     EXPECT_EQ(StrongestCell(row, 30, 60), 40) << "440 Hz is not in cell 40 (bins of 10.77 Hz)";
     EXPECT_NEAR(row[40].frequency, 440.0f, 6.0f) << "the 440 Hz cell has the wrong weighted frequency";
     // 100 Hz is bin 9.3 of mode 1 (cell 8) and bin 18.6 of mode 2 (k = 18, cell 9): the finer mode adds
@@ -100,7 +100,7 @@ TEST_F(PeakMapAt44100, FineModeAddsItsPeakBelow220HzOnly) {
     PlaceSpectrum(1, {});
     PlaceSpectrum(2, {{18, 30000.0}, {19, 60000.0}, {20, 30000.0}, {56, 30000.0}, {57, 90000.0}, {58, 30000.0}});
     Measure();
-    const DLPeakMapCell* row = Row();
+    const DLSpectrumBin* row = Row();
     EXPECT_FLOAT_EQ(row[9].amplitude, 60000.0f) << "mode 2's peak below 220 Hz is missing";
     const float width = 44100.0f / 8192.0f;
     const float expected = (18 * 30000.0f + 19 * 60000.0f + 20 * 30000.0f) * width / 120000.0f;
@@ -112,7 +112,7 @@ TEST_F(PeakMapAt44100, PeakInBinOneHasNoLeftNeighbourAndBinZeroNeverCounts) {
     PlaceSpectrum(1, {{0, 50000.0}, {1, 20000.0}, {2, 10000.0}});
     PlaceSpectrum(2, {});
     Measure();
-    const DLPeakMapCell* row = Row();
+    const DLSpectrumBin* row = Row();
     EXPECT_FLOAT_EQ(row[0].amplitude, 40000.0f) << "bin 1 below a larger bin 0 was not taken as a peak";
     const float width = 44100.0f / 4096.0f;
     EXPECT_NEAR(row[0].frequency, (1 * 20000.0f + 2 * 10000.0f) * width / 30000.0f, 1e-3)
@@ -132,7 +132,7 @@ TEST_F(PeakMapAt44100, SharedCellKeepsTheLargerPeakAndItsFrequency) {
         PlaceSpectrum(1, {{9, 1000.0}, {10, row.mode1}, {11, 1000.0}});
         PlaceSpectrum(2, {{18, 1000.0}, {19, row.mode2}, {20, 1000.0}});
         Measure();
-        const DLPeakMapCell& cell = Row()[9];
+        const DLSpectrumBin& cell = Row()[9];
         const float expectedAmplitude = row.mode2Wins ? static_cast<float>(row.mode2) : static_cast<float>(2 * row.mode1);
         EXPECT_FLOAT_EQ(cell.amplitude, expectedAmplitude) << "the shared cell did not keep the larger peak";
         const float width = row.mode2Wins ? 44100.0f / 8192.0f : 44100.0f / 4096.0f;

@@ -1,7 +1,7 @@
-// Records that the analysis stages pass between each other: spectral peaks, partial tracks with their
-// points, fundamental candidates, band records of the segmentation and the partial measurement record.
-// Plain structs; each worker keeps its own arrays of them in its block state, so no lock guards them.
-// Relies on nothing else.
+// Records that the analysis stages pass between each other: spectrum bins, spectral peaks, harmonic
+// groups, partial tracks with their points, fundamental candidates, band records of the segmentation
+// and the partial measurement record. Plain structs; each worker keeps its own arrays of them in its
+// block state, so no lock guards them. Relies on nothing else.
 #pragma once
 
 #include <cstdint>
@@ -17,14 +17,29 @@ constexpr uint32_t kMaxFrameCandidates = 3072;
 constexpr uint32_t kMaxFrameBandRecords = 464;
 // Amplitude layers of one band record.
 constexpr uint32_t kBandRecordLayers = 8;
+// Harmonic groups one frame can hold.
+constexpr uint32_t kMaxFrameGroups = 96;
+// Partial tracks one block state can hold.
+constexpr uint32_t kMaxBlockTracks = 15360;
 
-// One spectral peak of a frame.
-// Interim: only the fields the peak sorts and the candidate records read are relied on; the layout
-// follows the peak extraction's record, whose producers are not built yet.
+// One spectrum bin of a frame, in the block state's bin arrays (channel 0 the mono or mixed signal,
+// 1 left, 2 right): the strongest spectral maximum that fell into the bin and its weighted frequency.
+// The peak extraction moves, merges and consumes bins; only the worker that owns them touches them.
+struct DLSpectrumBin {
+    float amplitude;      // linear spectral magnitude; 0 = empty
+    float frequency;      // Hz; 0 = empty
+    int16_t pan;          // -32767 (left) .. 32767 (right), 0 centre
+    float amplitudeCopy;  // the amplitude before the frame's peaks were taken from the bins
+};
+
+// One spectral peak of a frame: the peak extraction fills the block state's lists of 512 a frame; the
+// candidate search keeps its per-slot levels and use counters here; a harmonic entry of an accepted
+// group is the same record with its source peaks (and, for a band group, the band values).
 struct DLSpectralPeak {
     float frequency;                  // Hz; 0 only while the record is being built
     float pitch;                      // fractional pitch at the 440 Hz reference
-    float binFrequency;               // frequency of the spectrum bin the peak came from; 0 bridging
+    float binFrequency;               // Hz of the spectrum bin the peak came from (the record's score
+                                      // place); 0 for a bridging peak
     float slotLevels[kRecordHarmonics];  // per harmonic slot, set by the candidate search
     float level;                      // compressed amplitude, 0..32767
     int32_t sourcePeaks[8];           // merged peaks of a harmonic entry, -1 empty
@@ -47,14 +62,14 @@ struct DLPartialLayer {
 constexpr uint8_t kPointInterpolated = 0x02;
 constexpr uint8_t kPointLowContinuity = 0x80;
 
-// One frame of a partial track.
-// Interim: defined here for the measurement and subtraction until the track refinement that fills
-// partial tracks is built.
+// One frame of a partial track. Points live in runs of the block state's two point pools.
 struct DLPartialPoint {
     DLPartialLayer layers[3];  // layer 0, a second source (1), energy moved in (2)
-    uint8_t flags;             // bit 1 interpolated, bit 2 re-attack, bit 7 low continuity, ...
-    uint8_t layer1Flags;
-    uint8_t layer2Flags;
+    uint8_t flags;             // bit 0 layer 0 re-estimated (the onset split's own mark), bit 1
+                               // interpolated, bit 2 re-attack, bit 3 below the background, bit 4
+                               // consumed, bit 6 final, bit 7 low continuity
+    uint8_t layer1Flags;       // bit 0 layer 1 re-estimated
+    uint8_t layer2Flags;       // bit 0 layer 2 re-estimated
     uint8_t activeLayers;      // layers holding energy
     int16_t pan;
     float fundamental;         // the track's fundamental at this frame, Hz
@@ -65,17 +80,18 @@ struct DLPartialPoint {
 // Track flag: the record is free or excluded (a closed track).
 constexpr uint8_t kTrackClosed = 0x01;
 
-// A partial track of a block: one point per frame from its start frame.
+// A partial track of a block: one point per frame from its start frame. The block state holds at most
+// kMaxBlockTracks of them; a record with kTrackClosed is free.
 struct DLPartialTrack {
-    DLPartialPoint* points;  // pointCount points, frame startFrame first; not owned
+    DLPartialPoint* points;  // pointCount points, frame startFrame first; a run of a point pool
     uint16_t pointCount;
     int16_t startFrame;
     uint8_t flags;           // kTrackClosed; bit 1 judged in the current grouping pass
-    int32_t groupId;
-    int32_t bandId;
-    float groupFundamental;  // Hz
-    float inharmonicitySum;
-    float inharmonicity;
+    int32_t groupId;         // the note in progress the track belongs to
+    int32_t bandId;          // id of the band group a band track was built from; 0 harmonic tracks
+    float groupFundamental;  // Hz: the group's fundamental
+    float inharmonicitySum;  // numerator collected by grouping; -1 once shared
+    float inharmonicity;     // the group's common B (the denominator sum before sharing)
     uint8_t kind;            // 1 harmonic; 16, 17, 18, 64 and more for other sounds
     uint8_t harmonicNumber;  // 1..48
 };
@@ -92,20 +108,39 @@ struct DLCandidateSlot {
     float claimedShare;
 };
 
-// One fundamental candidate of a frame; frequency 0 marks a removed candidate.
-// Interim: defined here for the index sorts until the candidate search that fills it is built.
+// One fundamental candidate of a frame; frequency 0 marks a removed (free) record. The candidate
+// search fills a slot's peak (matched), secondPeak (the seed peak of harmonics 1..8), amplitude (the
+// model amplitude), pitch and rawAmplitude (match score x peak level); the ranking and clean-up use
+// the rest.
 struct DLFundamentalCandidate {
     float frequency;      // fundamental, Hz
     float inharmonicity;  // B of the harmonic series
-    float amplitudeSum;   // the ranking key
+    float amplitudeSum;   // the ranking key (the score)
     DLCandidateSlot slots[kRecordHarmonics];
     float claimedAmounts[kRecordHarmonics];
     float recentHarmonicFrequencies[8][kRecordHarmonics];
-    float historyMaxima[kRecordHarmonics];
-    uint8_t historyLength;  // 255 = not yet computed
+    float historyMaxima[kRecordHarmonics];  // per-harmonic values an accepted group copies
+    uint8_t historyLength;  // frames of recent history the candidate continues; 255 = not yet computed
     int16_t pan;
-    uint8_t harmonicCount;  // at most 48
-    uint8_t flags;          // bit 0 history wanted
+    uint8_t harmonicCount;  // highest harmonic that found a peak, at most 48
+    uint8_t flags;          // bit 0 built or rebuilt in the current selection pass (history wanted)
+};
+
+// One harmonic group of a frame: a fundamental accepted by the selection (kind 1), or a band of noise
+// collected from the band records (its band kind). The frame's group list holds at most
+// kMaxFrameGroups; harmonic grouping reads and extends them. The notes already taken in a frame,
+// against which the candidate choice judges the next candidate, are the frame's groups.
+struct DLHarmonicGroup {
+    float frequency;        // fundamental, Hz (slot 1 of the band for a band group)
+    float inharmonicity;    // B
+    float level;            // compressed sum of the harmonic entries' levels
+    uint8_t kind;           // 1 harmonic group; a band group holds its band kind
+    int16_t pan;            // the candidate's pan
+    uint32_t id;            // 0 for a harmonic group; the band entries' region id for a band group
+    uint8_t continuityCount;  // the candidate's history length
+    uint8_t origin;         // 2 for a group accepted as new
+    float harmonicValues[kRecordHarmonics];  // the candidate's per-harmonic values
+    DLSpectralPeak harmonics[kRecordHarmonics];  // entry n - 1 for harmonic n
 };
 
 // One band of one frame, as the segmentation sees it: the band's amplitude split between up to eight

@@ -12,6 +12,7 @@
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
+#include "engine/fepping/fepping_state.h"
 #include "engine/segmentation/event_regions.h"
 #include "engine/segmentation/segmentation_drivers.h"
 #include "platform/task.h"
@@ -228,6 +229,9 @@ DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k) {
         DLHandoverRecord* r = Find(fields.blockIndex - 1, fields.sectionKey);
         if (r != nullptr && r->stage >= k) return r;
         Unlock();
+        // A predecessor abandoned by a stop may never publish; the block then goes on as one without
+        // a predecessor and is itself dropped before it is stored.
+        if (FeppingStopRequested.load() != 0) return nullptr;
         SleepMs(kHandoverPollMs);
     }
 }

@@ -58,7 +58,9 @@ void DLHandoverFree(DLBlockState* worker);
 
 struct DLHandoverRecord;
 // The predecessor's record once its stage is at least k, returned with DLHandoverMutex held; null at
-// once (mutex not taken) for the first block of a section. Waits without a time-out.
+// once (mutex not taken) for the first block of a section. Waits without a time-out, but gives up with
+// null (mutex not taken) once FeppingStopRequested is set, so no block waits for ever on a
+// predecessor that a stop abandoned.
 DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k);
 // The block's own record with DLHandoverMutex held; null (mutex released) when it is gone.
 DLHandoverRecord* DLHandoverLockOwn(DLBlockState* worker);

@@ -11,6 +11,8 @@
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_track_queries.h"
+#include "engine/analysis/block_handover.h"
+#include "engine/analysis/block_tables.h"
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/peak_map.h"
 #include "engine/analysis/spectral_frames.h"
@@ -22,6 +24,8 @@ uint32_t DLRunBinCount = 0;
 uint32_t DLLookaheadFrames = 0;
 uint32_t DLHistoryFrames = 1;
 uint32_t DLBlockBufferSamples = 0;
+float DLRunBinWidth = 15.0f;
+uint32_t binCount = 0;
 float* DLAnalysisWindowTable = nullptr;
 uint32_t DLAnalysisWindowLength = 0;
 
@@ -85,7 +89,7 @@ bool DLWorkerContextInit(DLBlockState* state) {
     if (DLAllocBandSignals(state->bandSignals, state->windowedSignals, state->channelGroupCount) == 0) return false;
     if (DLAllocBandScratch(state) == 0 ||
         DLAllocSpectralBuffers(state->spectral, state->channelGroupCount) == 0 ||
-        DLAllocSpectrumRings(state) == 0 || !AllocBandRing(state)) {
+        DLAllocSpectrumRings(state) == 0 || !AllocBandRing(state) || !DLBlockTablesInit(state)) {
         DLWorkerContextFree(state);
         return false;
     }
@@ -93,6 +97,7 @@ bool DLWorkerContextInit(DLBlockState* state) {
 }
 
 void DLWorkerContextFree(DLBlockState* state) {
+    DLBlockTablesFree(state);
     delete[] state->bandRecords;
     delete[] state->bandRecordCounts;
     state->bandRecords = nullptr;
@@ -115,6 +120,11 @@ void DLAnalysisSetRunConstants() {
     DLLookaheadFrames = FramesForSeconds(0.09, track->timeStep);
     DLHistoryFrames = FramesForSeconds(0.2, track->timeStep);
     DLBlockBufferSamples = (DLBlockFrames + 2 * DLOverlapFrames) * frameSize;
+    if (rate > 0) {
+        DLRunBinWidth = static_cast<float>(rate) * 0.5f / static_cast<float>(DLRunBinCount);
+        const float usable = std::max(0.0f, DLHighestFrequency / DLRunBinWidth + 1.5f);
+        binCount = std::min<uint32_t>(DLRunBinCount, static_cast<uint32_t>(usable));
+    }
 
     FreeArray(DLAnalysisWindowTable);
     DLAnalysisWindowLength = 2 * frameSize * FramesForSeconds(0.065, track->timeStep);
@@ -134,9 +144,7 @@ void DLAnalysisSetupRunSpectra() {
     DLMeasureFrameSpectrum(nullptr, 0, 0, plans);
 }
 
-void DLBlockStateRelease(DLBlockState* state) {
-    (void)state;  // Interim: nothing is shared per block yet.
-}
+void DLBlockStateRelease(DLBlockState* state) { DLHandoverFree(state); }
 
 void DLAnalysisFreeRunTables() {
     DLFreeBandFilters();

@@ -9,6 +9,8 @@
 
 #include "engine/analysis/analysis_fft.h"
 #include "engine/analysis/analysis_records.h"
+#include "engine/analysis/candidate_state.h"
+#include "engine/analysis/point_pools.h"
 #include "engine/fepping/analysis_modes.h"
 
 // ---- Analysis mode settings ----
@@ -32,6 +34,11 @@ extern uint32_t DLLookaheadFrames;
 extern uint32_t DLHistoryFrames;
 // Samples of one channel's block buffer: (DLBlockFrames + 2 x DLRunOverlapFrames) x frame size.
 extern uint32_t DLBlockBufferSamples;
+// Bin width of the spectrum bins, Hz: sample rate x 0.5 / DLRunBinCount; 15 until a run sets it.
+extern float DLRunBinWidth;
+// Spectrum bins of a frame that are used: min(DLRunBinCount, trunc(DLHighestFrequency / DLRunBinWidth
+// + 1.5)); 0 until a run sets it.
+extern uint32_t binCount;
 // The analysis window table: a Hann window of DLAnalysisWindowLength floats,
 // 2 x frame size x max(1, trunc(0.065 s / time step + 0.5)). Null before the first start.
 extern float* DLAnalysisWindowTable;
@@ -76,17 +83,10 @@ struct DLBandSignalGroup {
     float* slots[kBandSignalSlots];
 };
 
-// One cell of the peak map: the strongest peak that fell into it and its weighted frequency.
-struct DLPeakMapCell {
-    float amplitude;
-    float frequency;  // Hz
-    // Interim: room for the worker's later passes, whose fields are not laid out yet; zero here.
-    float reserved[2];
-};
-
 // Spectral work arrays of one channel group.
 struct DLSpectralGroup {
-    DLPeakMapCell* peakMap;      // (DLLookaheadFrames + DLBlockFrames) rows of DLRunBinCount cells
+    DLSpectrumBin* peakMap;      // the group's spectrum bins: (DLLookaheadFrames + DLBlockFrames) rows
+                                 // of DLRunBinCount, row = frame - first frame
     double* timeBuffers[3];      // 4 x DLRunBinCount doubles each
     double* spectrumBuffers[3];  // 4 x DLRunBinCount complex values each
 };
@@ -112,11 +112,11 @@ struct DLMeasureCacheEntry {
     uint32_t frame;  // the frame the windowed values belong to
 };
 
+struct DLFrameLists;
+
 // The state one analysis worker keeps for the block it works on: the block it holds (taken over from
 // the worker's hand-over record by DLWorkerTakeBlock) and the work arrays of the per-frame passes.
-// Interim: only the parts the band filters, spectral frames, measurement, synthesis and segmentation
-// use; the peak table, partial tracks, point pools, group lists, candidate table and frame entry
-// buffers come with the passes that fill them.
+// Interim: the frame entry buffers of the slice store come with the slice collection that fills them.
 struct DLBlockState {
     int32_t block;        // block number within the run
     int32_t firstBlock;   // first block of the block's section (0 on the capture road)
@@ -155,12 +155,33 @@ struct DLBlockState {
     DLBandRecord* bandRecords;       // bandRingSlots x kMaxFrameBandRecords records
     uint16_t* bandRecordCounts;      // bandRingSlots counts, 0..kMaxFrameBandRecords
     uint32_t bandRingSlots;
+    // The peak and selection stages (block_tables.h makes and frees them with the state). Frame f of
+    // the block is row f - firstFrame of the per-frame tables, which hold tableFrames rows
+    // (DLBlockFrames + DLLookaheadFrames).
+    uint32_t tableFrames;
+    uint32_t* binOrder;              // DLRunBinCount bin indexes, strongest first after the sort
+    uint32_t* binStackStart;         // the bin sort's two range stacks, DLRunBinCount + 1 entries each
+    uint32_t* binStackEnd;
+    DLSpectralPeak* peaks;           // kMaxFramePeaks a row
+    uint16_t* peakCounts;            // one a row, 0..kMaxFramePeaks
+    const DLSpectralPeak* previousPeaks;  // the frame before the first: the previous block's list
+    uint32_t previousPeakCount;           // (borrowed from its hand-over record), 0 without one
+    float* humLevels;                // one a row, scratch of the hum removal
+    DLHarmonicGroup* groups;         // kMaxFrameGroups a row
+    uint16_t* groupCounts;           // one a row, 0..kMaxFrameGroups
+    DLPartialTrack* tracks;          // kMaxBlockTracks records
+    uint32_t trackCount;             // records in use (free ones among them carry kTrackClosed)
+    DLPointPool longPool;            // runs of DLRunOverlapFrames + tableFrames points
+    DLPointPool shortPool;           // runs of kShortRunPoints points
+    DLFrameLists* frameLists;        // per-frame lists of the tracks' points; null until built
+    DLCandidateState candidateTable; // the frame's fundamental candidates and their order
+    uint32_t passCounter;            // selection passes run in the current frame
 };
 
 // Sets up a zeroed block state for the current run: channel groups from AnalysisChannelSlots, the
-// block's frames, band signals, scratch, spectral buffers and rings. Returns false, with everything
-// released again, when memory runs out. Call after DLAnalysisStart, on the worker's thread.
-// Interim: allocates only the parts of DLBlockState above (signals, spectral work, band-record ring).
+// block's frames, band signals, scratch, spectral buffers and rings, the band-record ring and the
+// tables of the peak and selection stages. Returns false, with everything released again, when
+// memory runs out. Call after DLAnalysisStart, on the worker's thread.
 bool DLWorkerContextInit(DLBlockState* state);
 // Releases what DLWorkerContextInit made; the state may be initialised again.
 void DLWorkerContextFree(DLBlockState* state);
@@ -172,8 +193,9 @@ void DLAnalysisSetRunConstants();
 // The run's shared spectral state: region ids, the band filter bank, the spectrum rings and the
 // spectral frame windows. Starting thread, before any worker runs.
 void DLAnalysisSetupRunSpectra();
-// Releases the per-block shared state of a worker's block state (null: of every worker).
-// Interim: the per-block shared state (group history, carried tracks) is not built; nothing to free.
+// Releases the per-block shared state of a worker's block state once its block is stored: the
+// previous block's hand-over record, whose borrowed peaks, history and tracks it no longer reads
+// (null: every hand-over record, the engine's stop after all workers went idle).
 void DLBlockStateRelease(DLBlockState* state);
 // Frees the run's shared tables once every worker has stopped.
 // Interim: frees the band filter bank only; the run's other tables are kept for the next run.

@@ -21,16 +21,18 @@ struct HarmonicMatch {
 };
 
 // A_g: the strength of a found note over its 48 harmonics.
-float NoteStrength(const DLFoundNote& g) {
+float NoteStrength(const DLHarmonicGroup& g) {
     float sum = 0.0f;
-    for (uint32_t k = 0; k < kRecordHarmonics; ++k) sum += std::max(0.5f * g.assignedAmplitudes[k], g.peaks[k].level);
+    for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
+        sum += std::max(0.5f * g.harmonicValues[k], g.harmonics[k].level);
+    }
     return sum;
 }
 
 }  // namespace
 
-DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLFoundNote* notes, uint32_t noteCount,
-                                            uint8_t* verdict) {
+DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmonicGroup* notes,
+                                            uint32_t noteCount, uint8_t* verdict) {
     *verdict = 0;
     DLFundamentalCandidate* choice = nullptr;
     float best = 0.0f;
@@ -49,7 +51,8 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLFound
     return choice;
 }
 
-float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLFoundNote* notes, uint32_t noteCount) {
+float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+                           uint32_t noteCount) {
     if (cand->historyLength >= 3) return 32.0f;
     const float lowerBelow = cand->slots[0].pitch - 0.6666667f;
     float q = 0.0f;
@@ -59,7 +62,7 @@ float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLFoundNote
     for (uint32_t i = 0; i < noteCount; ++i) {
         const float a = NoteStrength(notes[i]);
         allSum += a;
-        if (notes[i].peaks[0].pitch < lowerBelow) {
+        if (notes[i].harmonics[0].pitch < lowerBelow) {
             lowerSum += a;
             if (voiceOrWide) q = std::max(q, a / 4.0f);
         }
@@ -68,7 +71,8 @@ float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLFoundNote
     return std::max({q, 0.075f * lowerSum, c * allSum, 200.0f});
 }
 
-float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLFoundNote* notes, uint32_t noteCount) {
+float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+                               uint32_t noteCount) {
     float best = 0.0f;
     for (uint32_t i = 0; i < kRecordHarmonics; ++i) best += cand->slots[i].amplitude;
     if ((!modeVoice && !modeWide) || noteCount == 0) return best;
@@ -79,7 +83,7 @@ float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLFound
     const bool stereo = AnalysisChannelSlots >= 3;
 
     for (uint32_t gi = 0; gi < noteCount; ++gi) {
-        const DLFoundNote& g = notes[gi];
+        const DLHarmonicGroup& g = notes[gi];
         const float p = stereo ? static_cast<float>(DLPanCloseness(g.pan, cand->pan)) : 1.0f;
         if (p == 0.0f) continue;
         float a[kRecordHarmonics];
@@ -87,19 +91,20 @@ float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLFound
 
         HarmonicMatch matches[kRecordHarmonics][kMatchesPerHarmonic];
         uint32_t matchCount[kRecordHarmonics] = {};
-        const bool octaveAbove = static_cast<int32_t>(cand->frequency / g.f0 + 0.5f) > 1 && g.f0 > 250.0f &&
-                                 cand->historyLength < 2;
+        const bool octaveAbove = static_cast<int32_t>(cand->frequency / g.frequency + 0.5f) > 1 &&
+                                 g.frequency > 250.0f && cand->historyLength < 2;
         for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
-            const float fh = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(h + 1), g.inharmonicity, g.f0);
+            const float fh =
+                DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(h + 1), g.inharmonicity, g.frequency);
             int32_t lo = 0;
             int32_t hi = -1;
-            DLHarmonicNumberRange(&lo, &hi, g.f0, fh, cand->frequency, cand->inharmonicity);
+            DLHarmonicNumberRange(&lo, &hi, g.frequency, fh, cand->frequency, cand->inharmonicity);
             for (int32_t i = lo; i <= hi; ++i) {
                 const DLCandidateSlot& slot = cand->slots[i - 1];
                 if (slot.peak < 0) continue;
                 const float fi =
                     DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(i), cand->inharmonicity, cand->frequency);
-                const float m = DLHarmonicMatchScore(g.peaks[h].pitch, slot.pitch, fh, fi, 2.0f);
+                const float m = DLHarmonicMatchScore(g.harmonics[h].pitch, slot.pitch, fh, fi, 2.0f);
                 if (m * p == 0.0f || matchCount[h] >= kMatchesPerHarmonic) continue;
                 matches[h][matchCount[h]++] = {i - 1, octaveAbove ? p : m * p};
             }
@@ -116,7 +121,7 @@ float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLFound
             r[h] = DLCompressAmplitude(s);
         }
         float picked[kRecordHarmonics];
-        DLSpectrumPickPeaks(explained, picked, kRecordHarmonics, g.f0);
+        DLSpectrumPickPeaks(explained, picked, kRecordHarmonics, g.frequency);
 
         for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
             if (matchCount[h] == 0) continue;

@@ -8,7 +8,6 @@
 
 #include "engine/analysis/analysis_records.h"
 #include "engine/analysis/candidate_state.h"
-#include "engine/analysis/found_note.h"
 
 // Verdict of DLPickBestCandidate: the candidate explains enough of its own to be a note.
 constexpr uint8_t kCandidateAccepted = 2;
@@ -16,15 +15,17 @@ constexpr uint8_t kCandidateAccepted = 2;
 // Among the candidates of the order list whose f0 is at most the upper limit, the one with the
 // strictly largest amplitude sum (a sum of 0 never wins); null when there is none. *verdict =
 // kCandidateAccepted when its residual score exceeds its threshold, else 0. notes: the noteCount notes
-// already taken in the frame (may be null when noteCount is 0).
-DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLFoundNote* notes, uint32_t noteCount,
-                                            uint8_t* verdict);
+// already taken in the frame, that is the frame's harmonic groups (may be null when noteCount is 0).
+DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmonicGroup* notes,
+                                            uint32_t noteCount, uint8_t* verdict);
 
 // The residual score a candidate must exceed: 32 once it has lasted three frames; otherwise at least
 // 200 and a share of the strength of the notes taken (more of the lower ones).
-float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLFoundNote* notes, uint32_t noteCount);
+float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+                           uint32_t noteCount);
 
 // The candidate's amplitude left unexplained by the notes taken: the plain sum of its slot amplitudes
 // outside voice and wide mode or without notes; else the smallest loudness-weighted remainder after
 // taking out, note by note, what each note's harmonics explain of the candidate's.
-float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLFoundNote* notes, uint32_t noteCount);
+float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+                               uint32_t noteCount);

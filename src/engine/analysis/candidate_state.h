@@ -37,9 +37,10 @@ struct DLFrameNotes {
     uint16_t count;  // 0..kFrameNotesMax
 };
 
-// The candidate state of one worker.
-// Interim: kept beside the block state (block points at it) until the worker context carries these
-// fields itself; the frame loop that fills the candidates is not built.
+// The candidate state of one worker: the candidate table of its block state (DLBlockState's
+// candidateTable, pointing back at the state). While the search fills it, count is the number of
+// records; once ranked, it is the length of the order list. noteWindow is the group history the
+// selection hands in for the frame.
 struct DLCandidateState {
     DLBlockState* block;                 // peak order and buckets, sort stacks, band-record ring
     DLFundamentalCandidate* candidates;  // kMaxFrameCandidates records

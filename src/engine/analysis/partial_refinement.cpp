@@ -191,9 +191,9 @@ uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* b
         static_cast<uint32_t>(*counter) >= bins->usable) {
         return 0;
     }
-    DLSpectralBin& bin = bins->bins[bins->order[*counter]];
-    const double floor = static_cast<double>(bin.magnitude) / (2.0 * DLRunBinCount) / 0.7071067812;
-    if (bin.frequency == 0.0f || bin.magnitude == 0.0f || floor < 1.0) return 0;
+    DLSpectrumBin& bin = bins->bins[bins->order[*counter]];
+    const double floor = static_cast<double>(bin.amplitude) / (2.0 * DLRunBinCount) / 0.7071067812;
+    if (bin.frequency == 0.0f || bin.amplitude == 0.0f || floor < 1.0) return 0;
 
     const float f = bin.frequency;
     const uint32_t side = static_cast<uint32_t>(DLPanSide(bin.pan));
@@ -212,7 +212,7 @@ uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* b
     const float hi = std::min(DLHighestFrequency, f + 7.0f);
     DLResetMeasureCache(ctx, start, end);
     const int32_t r = DLRefinePartial(ctx, frame, &record, steps, lo, hi, precision);
-    bin.magnitude = 0.0f;
+    bin.amplitude = 0.0f;
     if (r != 0 || record.score <= 0.0 || record.frequency == 0.0f || record.amplitude < 1.0f) return 1;
     *out = record;
     out->score = static_cast<double>(f);

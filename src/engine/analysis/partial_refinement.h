@@ -10,18 +10,11 @@
 #include "engine/analysis/analysis_records.h"
 #include "engine/analysis/block_state.h"
 
-// One spectral bin of a frame.
-struct DLSpectralBin {
-    float magnitude;
-    float frequency;  // Hz
-    int16_t pan;
-};
-
-// The spectral bins of one frame with their strongest-first order list.
-// Interim: handed in by the caller until the worker context keeps the bins of its frames.
+// The spectral bins of one frame (a row of the block state's bin arrays) with their strongest-first
+// order list, as the peak picking hands them in.
 struct DLFrameBins {
-    DLSpectralBin* bins;
-    const uint16_t* order;  // bin indexes, strongest first
+    DLSpectrumBin* bins;
+    const uint32_t* order;  // bin indexes, strongest first
     uint32_t usable;        // entries of order that may be taken
 };
 
@@ -42,8 +35,8 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
 
 // Takes the next bin of the frame's order list (++*counter; callers start at -1) and refines it.
 // Returns 0, leaving the bin untouched, when no bin is left, the bin is empty or it lies below the
-// level floor (magnitude / (2 x DLRunBinCount) / 0.7071067812 < 1). Otherwise the bin is consumed
-// (magnitude 0) and 1 is returned with *out the refined partial (score field = the bin's frequency,
+// level floor (amplitude / (2 x DLRunBinCount) / 0.7071067812 < 1). Otherwise the bin is consumed
+// (amplitude 0) and 1 is returned with *out the refined partial (score field = the bin's frequency,
 // amplitude compressed) or cleared when the refinement was rejected.
 uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* bins, DLPartialRecord* out,
                          int32_t* counter);

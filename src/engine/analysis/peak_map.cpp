@@ -24,7 +24,7 @@ uint32_t frameWindowKeys[2] = {0, 0};
 constexpr float kFineModeTopHz = 220.0f;
 
 // Writes the peaks of one mode's magnitudes into a peak map row.
-void PickPeaks(const double* polar, uint32_t n, uint32_t mode, float binWidth, DLPeakMapCell* row) {
+void PickPeaks(const double* polar, uint32_t n, uint32_t mode, float binWidth, DLSpectrumBin* row) {
     if (n < 2) return;
     const uint32_t b = DLRunBinCount;
     const float scale = static_cast<float>(2 * b) / static_cast<float>(n);
@@ -40,7 +40,7 @@ void PickPeaks(const double* polar, uint32_t n, uint32_t mode, float binWidth, D
         const float left = k == 0 ? 0.0f : static_cast<float>(magnitude(k)) * scale;
         const float right = k + 2 >= n ? 0.0f : static_cast<float>(magnitude(k + 2)) * scale;
         if (!(centre >= threshold && centre >= left && centre >= right)) continue;
-        DLPeakMapCell& cell = row[(static_cast<uint64_t>(b) * k) / n];
+        DLSpectrumBin& cell = row[(static_cast<uint64_t>(b) * k) / n];
         if (!(cell.amplitude < centre)) continue;
         cell.amplitude = centre;
         cell.frequency = 0.0f;
@@ -74,14 +74,14 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
     const int32_t frame = p / static_cast<int32_t>(frameSize);
     const int32_t f = std::min(std::max(frame - static_cast<int32_t>(overlap), 0),
                                static_cast<int32_t>(overlap + DLBlockFrames) - 1);
-    DLPeakMapCell* row = nullptr;
+    DLSpectrumBin* row = nullptr;
     if (state != nullptr) {
         if (c >= state->channelGroupCount) return;
         const int32_t rowIndex = frame - static_cast<int32_t>(state->firstFrame);
         // A frame outside the map has nowhere to go; its spectra still fill the rings.
         if (rowIndex >= 0 && static_cast<uint32_t>(rowIndex) < DLLookaheadFrames + DLBlockFrames) {
             row = state->spectral[c].peakMap + static_cast<size_t>(rowIndex) * DLRunBinCount;
-            std::memset(row, 0, DLRunBinCount * sizeof(DLPeakMapCell));
+            std::memset(row, 0, DLRunBinCount * sizeof(DLSpectrumBin));
         }
     }
 

@@ -36,7 +36,7 @@ uint32_t DLAllocSpectralBuffers(DLSpectralGroup* groups, uint32_t count) {
     const size_t doubles = static_cast<size_t>(4) * DLRunBinCount;
     for (uint32_t g = 0; g < count; ++g) {
         DLSpectralGroup& group = groups[g];
-        group.peakMap = static_cast<DLPeakMapCell*>(std::calloc(cells == 0 ? 1 : cells, sizeof(DLPeakMapCell)));
+        group.peakMap = static_cast<DLSpectrumBin*>(std::calloc(cells == 0 ? 1 : cells, sizeof(DLSpectrumBin)));
         bool failed = group.peakMap == nullptr;
         for (uint32_t i = 0; i < 3; ++i) {
             group.timeBuffers[i] = static_cast<double*>(std::calloc(doubles + 1, sizeof(double)));

@@ -12,6 +12,7 @@
 #include "document/note_record.h"
 #include "document/slice_store.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepper/fepper_thread_budget.h"
 #include "engine/fepping/analysis_modes.h"
@@ -33,9 +34,9 @@ namespace {
 constexpr int64_t kPollMs = 30;
 constexpr uint32_t kWorkerWeight = 100;
 
-// Interim: the per-frame passes (peaks, candidates, grouping, track refinement and the residual band
-// pass) are not built; a block's analysis leaves its state as taken.
-void AnalyseBlock(DLBlockState* state) { (void)state; }
+// The block's analysis on the worker's state: its hand-over record, the per-block resets and the
+// per-frame passes (engine/analysis/block_analysis.h).
+void AnalyseBlock(DLBlockState* state) { DLAnalyseBlockFrames(state); }
 
 // Collects the block's frame groups and stores them as slices, then releases the block's shared state.
 void StoreBlock(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {

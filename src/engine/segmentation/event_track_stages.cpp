@@ -4,5 +4,3 @@
 void DLEventTracksFromBands(DLBlockState*) {}
 
 void DLFrameTrackLists(DLBlockState*, uint32_t) {}
-
-void DLFrameTrackPass(DLBlockState*, int32_t, int32_t) {}

@@ -1,6 +1,6 @@
 // The analysis stages that run after a block's segmentation: event tracks made from the segmented
-// band layers, the per-frame track lists, and the frame pass over the block's tracks. Worker thread,
-// on the worker's own state.
+// band layers and the per-frame track lists (the onset splitting that follows them lives with the
+// point pools). Worker thread, on the worker's own state.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +16,5 @@ void DLEventTracksFromBands(DLBlockState* worker);
 // Interim: does nothing; the track lists are not built and nothing reads them yet.
 void DLFrameTrackLists(DLBlockState* worker, uint32_t mode);
 
-// The frame pass over the tracks of the frames firstFrame .. endFrame - 1.
-// Interim: does nothing; the splitting of tracks at onsets is not built yet.
-void DLFrameTrackPass(DLBlockState* worker, int32_t firstFrame, int32_t endFrame);
+// The frame pass over the tracks of the frames firstFrame .. endFrame - 1 is the onset splitting,
+// DLSplitTracksAtOnsets (engine/analysis/onset_splitting.h).

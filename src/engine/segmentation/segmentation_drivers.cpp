@@ -13,6 +13,7 @@
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
+#include "engine/analysis/onset_splitting.h"
 #include "engine/analysis/sinusoid_measurement.h"
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/segmentation/band_noise_levels.h"
@@ -312,5 +313,5 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
 
     DLEventTracksFromBands(worker);
     DLFrameTrackLists(worker, 1);
-    DLFrameTrackPass(worker, static_cast<int32_t>(f0), static_cast<int32_t>(fend));
+    DLSplitTracksAtOnsets(worker, static_cast<int32_t>(f0), static_cast<int32_t>(fend));
 }

@@ -1,0 +1,136 @@
+// Spectral peak extraction of a block (see block_peaks.h). The spectrum of each frame comes from the
+// peak map of the spectral frames (one row of bins per frame and channel); its plans are made on first
+// use and released when the spectra are done.
+#include "engine/analysis/block_peaks.h"
+
+#include <algorithm>
+#include <climits>
+
+#include "audio_io/preview_playback.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_handover.h"
+#include "engine/analysis/block_tables.h"
+#include "engine/analysis/hum_removal.h"
+#include "engine/analysis/partial_refinement.h"
+#include "engine/analysis/peak_cleanup.h"
+#include "engine/analysis/peak_gap_bridging.h"
+#include "engine/analysis/peak_map.h"
+#include "engine/analysis/peak_picking.h"
+#include "engine/analysis/spectrum_bins.h"
+#include "engine/segmentation/segmentation_drivers.h"
+
+namespace {
+
+// Peaks above this frequency are left as picked by the refinement of voice and wide mode.
+constexpr float kRefineBelowHz = 2000.0f;
+
+bool IsStereo(const DLBlockState* state) { return AnalysisChannelSlots >= 3 && state->channelGroupCount >= 3; }
+
+// Step 1: the previous block's segmentation records, the cross-block pass over them, and its result
+// for the next block.
+void HandOnSegments(DLBlockState* state) {
+    DLSegRegion* handed = nullptr;
+    uint32_t handedCount = 0;
+    const int32_t covered = DLHandoverGetSegmentHistory(state, &handed, &handedCount);
+    const uint32_t from = static_cast<uint32_t>(std::max(covered, static_cast<int32_t>(state->firstFrame)));
+    DLSegRegion* carried = nullptr;
+    uint32_t carriedCount = 0;
+    const uint32_t value = DLSegmentRange(state, from, 1, handed, handedCount, &carried, &carriedCount);
+    DLHandoverPutSegmentHistory(state, static_cast<int32_t>(value), carried, carriedCount);
+}
+
+void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end, uint32_t frameSize) {
+    DLFftPlan* plans[2] = {nullptr, nullptr};
+    const bool stereo = IsStereo(state);
+    for (int32_t f = start; f < end; ++f) {
+        const int32_t sample = f * static_cast<int32_t>(frameSize);
+        if (stereo) {
+            DLMeasureFrameSpectrum(state, 1, sample, plans);
+            DLMeasureFrameSpectrum(state, 2, sample, plans);
+        } else {
+            DLMeasureFrameSpectrum(state, 0, sample, plans);
+        }
+    }
+    DLFreeFftPlan(plans[0]);
+    DLFreeFftPlan(plans[1]);
+}
+
+void PrepareBins(DLBlockState* state, int32_t start, int32_t end) {
+    const bool stereo = IsStereo(state);
+    for (int32_t f = start; f < end; ++f) {
+        if (stereo) {
+            DLSpectrumBin* left = DLFrameBinRow(state, 1, f);
+            DLSpectrumBin* right = DLFrameBinRow(state, 2, f);
+            DLSpectrumBin* mixed = DLFrameBinRow(state, 0, f);
+            if (left == nullptr || right == nullptr || mixed == nullptr) continue;
+            DLSettleBins(left);
+            DLSettleBins(right);
+            DLMergeStereoBins(mixed, left, right);
+        } else if (DLSpectrumBin* row = DLFrameBinRow(state, 0, f)) {
+            DLSettleBins(row);
+        }
+    }
+}
+
+// Step 6: the first frame that the current playback has not passed.
+int32_t PlaybackStartFrame(const DLTrack& track) {
+    if (!(track.timeStep > 0.0)) return INT32_MIN;
+    const double t = DLPlaybackStartTime(true);
+    const int64_t frame = static_cast<int64_t>(t / track.timeStep) - static_cast<int64_t>(track.analysisPosition) -
+                          static_cast<int64_t>(DLOverlapFrames);
+    return static_cast<int32_t>(std::clamp<int64_t>(frame, INT32_MIN, INT32_MAX));
+}
+
+void RefineLowPeaks(DLBlockState* state, int32_t first, int32_t end) {
+    for (int32_t f = first; f < end; ++f) {
+        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
+        if (peaks == nullptr) continue;
+        const uint32_t count = state->peakCounts[f - static_cast<int32_t>(state->firstFrame)];
+        for (uint32_t i = 0; i < count; ++i) {
+            if (!(peaks[i].frequency > 0.0f && peaks[i].frequency < kRefineBelowHz)) continue;
+            DLRefinePeakTrack(state, static_cast<uint32_t>(f), &peaks[i], state->peaks, state->peakCounts);
+        }
+    }
+}
+
+}  // namespace
+
+void DLFindBlockPeaks(DLBlockState* state) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0 || state->peaks == nullptr) return;
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    const int32_t end = state->endFrame + static_cast<int32_t>(DLLookaheadFrames);
+
+    HandOnSegments(state);
+
+    DLSpectralPeak* previous = nullptr;
+    uint32_t previousCount = 0;
+    const int32_t shared = DLHandoverGetPeakFrames(state, &previous, &previousCount);
+    state->previousPeaks = previous;
+    state->previousPeakCount = previousCount;
+    int32_t start = std::max(first, shared - 1);
+
+    ComputeSpectra(state, start, end, track->frameSize);
+    PrepareBins(state, start, end);
+
+    start = std::max(start, PlaybackStartFrame(*track));
+    for (int32_t f = start; f < end; ++f) {
+        DLCarryPeaksIntoBins(state, f);
+        DLPickFramePeaks(state, f);
+    }
+    DLBridgePeakGaps(state, start, end);
+    DLHandoverPutPeakFrames(state, state->endFrame - 1, end);
+
+    if (modeVoice != 0 || modeWide != 0) RefineLowPeaks(state, first, end);
+
+    uint32_t frames = 0;
+    for (int32_t f = first; f < end; ++f) {
+        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
+        if (peaks == nullptr) continue;
+        uint16_t& count = state->peakCounts[f - first];
+        DLOrderAndDeduplicatePeaks(peaks, &count);
+        state->humLevels[frames++] = DLFrameHumLevel(peaks, count);
+    }
+    DLRemoveHum(state, first, end, DLSteadyHumLevel(state->humLevels, frames));
+}

@@ -1,0 +1,215 @@
+// Construction of candidate records (see candidate_construction.h).
+#include "engine/analysis/candidate_construction.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "app/message_by_key.h"
+#include "document/fundamental_fit.h"
+#include "document/note_body_measurements.h"
+#include "document/note_record.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/fundamental_search.h"
+#include "engine/analysis/harmonic_model_weights.h"
+#include "engine/analysis/harmonic_series_shaping.h"
+#include "engine/analysis/partial_match_score.h"
+
+namespace {
+
+constexpr uint32_t kSeedHarmonics = 8;
+constexpr float kSemitoneDown = 17.817154f;
+// The pitch stored for a harmonic at or above the analysed range.
+constexpr float kUnreachablePitch = 255.0f;
+
+struct Hypothesis {
+    float fundamental;
+    float inharmonicity;
+};
+
+// One hypothesis matched against the frame's peaks.
+struct Match {
+    int32_t peak[kRecordHarmonics];
+    float level[kRecordHarmonics];   // match score x peak level
+    float model[kRecordHarmonics];   // the harmonic amplitude model of the levels
+    float pitch[kRecordHarmonics];
+    uint32_t count;                  // highest harmonic that found a peak
+    float total;
+    float modelScore;
+};
+
+float FloorHz() { return modeLow != 0 ? 10.0f : 8.5f; }
+
+// The amplitude-weighted fundamental of the seeds strong enough to place it; 0 when none is.
+float MeanFundamentalOfStrongSeeds(const float* frequencies, const float* levels) {
+    int32_t used = 0;
+    const float f = HarmonicWeightedFundamental(frequencies, levels, &used);
+    return used > 0 ? f : 0.0f;
+}
+
+float PitchOfHarmonic(float frequency) {
+    if (frequency >= DLHighestFrequency) return kUnreachablePitch;
+    return static_cast<float>(DLFrequencyToPitch(frequency, 440.0));
+}
+
+// Matches harmonics 1..48 (up to kCandidateTopHz) of one hypothesis to the peaks.
+void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
+                    const Hypothesis& h, int16_t pan, Match* m) {
+    const float floorHz = FloorHz();
+    m->count = 0;
+    uint32_t cursor = 0;
+    uint32_t reached = 0;
+    for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
+        m->peak[n - 1] = -1;
+        m->level[n - 1] = 0.0f;
+        const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
+        if (reached + 1 != n || fn > kCandidateTopHz) {
+            m->pitch[n - 1] = PitchOfHarmonic(fn);
+            continue;
+        }
+        reached = n;
+        const float pn = static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+        m->pitch[n - 1] = pn;
+        const float t = std::max(floorHz, fn / kSemitoneDown);
+        uint32_t position = std::max<uint32_t>(cursor, DLPeakBucketStart(state, fn - t));
+        bool cursorSet = false;
+        float best = 0.0f;
+        for (; position < peakCount; ++position) {
+            const int32_t k = state->peakOrder[position];
+            const DLSpectralPeak& q = peaks[k];
+            if (q.pitch <= pn - 1.0f && q.frequency <= fn - floorHz) continue;
+            if (q.pitch >= pn + 1.0f && q.frequency >= fn + floorHz) break;
+            if (!cursorSet) {
+                cursor = position;
+                cursorSet = true;
+            }
+            if (std::abs(static_cast<int32_t>(q.pan) - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
+            const float value = DLPartialMatchScore(pn, q.pitch, fn, q.frequency) * q.level;
+            if (value > best) {
+                best = value;
+                m->peak[n - 1] = k;
+                m->level[n - 1] = value;
+            }
+        }
+        if (m->peak[n - 1] >= 0) m->count = n;
+    }
+    m->total = 0.0f;
+    m->modelScore = 0.0f;
+    std::fill(m->model, m->model + kRecordHarmonics, 0.0f);
+    if (m->count == 0) return;
+    DLPickPeaks(m->level, m->model, static_cast<int32_t>(m->count), 0, h.fundamental);
+    for (uint32_t n = 0; n < m->count; ++n) {
+        m->total += m->level[n];
+        m->modelScore += m->model[n];
+    }
+}
+
+bool SameMatchedPeaks(const DLFundamentalCandidate& c, const Match& m) {
+    for (uint32_t n = 0; n < kRecordHarmonics; ++n) {
+        if (c.slots[n].peak != m.peak[n]) return false;
+    }
+    return true;
+}
+
+// For a new hypothesis: -2 when a related record is at least as strong (the hypothesis is dropped),
+// else the weakest related record (the later one of equals), or -1 when none is related.
+int32_t RelatedTarget(const DLCandidateState& table, const DLSpectralPeak* peaks, const Match& m, float f1) {
+    const float frequency1 = m.peak[0] >= 0 ? peaks[m.peak[0]].frequency : f1;
+    int32_t target = -1;
+    float targetScore = 0.0f;
+    for (int32_t i = static_cast<int32_t>(table.count) - 1; i >= 0; --i) {
+        const DLFundamentalCandidate& c = table.candidates[i];
+        if (c.frequency == 0.0f) continue;
+        const uint32_t reach = std::max<uint32_t>(m.count, std::min<uint32_t>(kRecordHarmonics, c.harmonicCount));
+        bool related = true;
+        for (uint32_t n = 0; n < reach && related; ++n) {
+            related = c.slots[n].peak == m.peak[n] || c.slots[n].peak == -1;
+        }
+        if (!related || !DLCloseEnough(m.pitch[0], c.slots[0].pitch, frequency1, c.frequency, 0.5f, 6.5f)) continue;
+        const bool identical = SameMatchedPeaks(c, m);
+        if (m.total < c.amplitudeSum || (m.total == c.amplitudeSum && identical) || m.modelScore < c.amplitudeSum ||
+            (m.modelScore == c.amplitudeSum && identical)) {
+            return -2;
+        }
+        if (target < 0 || c.amplitudeSum < targetScore) {
+            target = i;
+            targetScore = c.amplitudeSum;
+        }
+    }
+    return target;
+}
+
+void WriteRecord(DLFundamentalCandidate& c, const Hypothesis& h, const Match& m, const int32_t* seeds, int16_t pan) {
+    c = DLFundamentalCandidate{};
+    c.frequency = h.fundamental;
+    c.inharmonicity = h.inharmonicity;
+    c.amplitudeSum = m.modelScore;
+    c.pan = pan;
+    c.harmonicCount = static_cast<uint8_t>(m.count);
+    c.historyLength = 255;
+    c.flags = 1;
+    for (uint32_t n = 0; n < kRecordHarmonics; ++n) {
+        DLCandidateSlot& slot = c.slots[n];
+        const bool inCount = n < m.count;
+        slot.peak = inCount ? m.peak[n] : -1;
+        slot.secondPeak = inCount && n < kSeedHarmonics ? seeds[n] : -1;
+        slot.amplitude = inCount ? m.model[n] : 0.0f;
+        slot.pitch = m.pitch[n];
+        slot.rawAmplitude = inCount ? m.level[n] : 0.0f;
+    }
+}
+
+}  // namespace
+
+bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
+                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex) {
+    DLCandidateState& table = state->candidateTable;
+    const bool rebuild = candidateIndex >= 0;
+    if (rebuild && static_cast<uint32_t>(candidateIndex) >= kMaxFrameCandidates) return false;
+    float frequencies[kSeedHarmonics] = {};
+    float levels[kSeedHarmonics] = {};
+    for (uint32_t n = 0; n < kSeedHarmonics; ++n) {
+        const int32_t k = seeds[n];
+        if (k < 0 || static_cast<uint32_t>(k) >= peakCount) continue;
+        frequencies[n] = peaks[k].frequency;
+        levels[n] = peaks[k].level;
+    }
+    const float mean = MeanFundamentalOfStrongSeeds(frequencies, levels);
+    if (!(mean >= state->fundamentalMin && mean <= state->fundamentalMax)) return false;
+
+    Hypothesis hypotheses[2];
+    uint32_t count = 0;
+    float free = 0.0f;
+    const float freeB = InharmonicityFit(&free, frequencies, levels, true);
+    hypotheses[count++] = {free, freeB};
+    if (!rebuild && frequencies[0] > 0.0f) {
+        float held = frequencies[0];
+        const float heldB = InharmonicityFit(&held, frequencies, levels, true);
+        if (!(held == free && heldB == freeB)) hypotheses[count++] = {held, heldB};
+    }
+
+    bool written = false;
+    Match m;
+    for (uint32_t i = 0; i < count; ++i) {
+        const Hypothesis& h = hypotheses[i];
+        if (!(h.fundamental >= state->fundamentalMin && h.fundamental <= state->fundamentalMax)) continue;
+        MatchHarmonics(state, peaks, peakCount, h, pan, &m);
+        if (m.count == 0) continue;
+        int32_t index = candidateIndex;
+        if (!rebuild) {
+            const float f1 = DLHarmonicFrequency(kPartialHarmonic, 1.0f, h.inharmonicity, h.fundamental);
+            index = RelatedTarget(table, peaks, m, f1);
+            if (index == -2) continue;
+            if (index < 0) {
+                if (table.count >= kMaxFrameCandidates) continue;
+                index = table.count;
+                table.count = static_cast<uint16_t>(table.count + 1);
+                if (table.count == kMaxFrameCandidates) ShowMessageByKey(0, kFullCandidateTableKey);
+            }
+        }
+        WriteRecord(table.candidates[index], h, m, seeds, pan);
+        written = true;
+    }
+    return written;
+}

@@ -1,0 +1,28 @@
+// Construction of fundamental candidate records from a seed assignment of harmonics 1..8: the
+// fundamental and inharmonicity fitted to the seeds, every harmonic up to 16100 Hz matched to the
+// best peak near it, and the record written into the block state's candidate table (over a weaker
+// related record, over itself when rebuilt, else appended). Worker thread; no lock; the only call off
+// the worker's own data is the message when the table fills (shown on the main thread only).
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/block_state.h"
+
+// Harmonics are matched up to this frequency, Hz.
+constexpr float kCandidateTopHz = 16100.0f;
+// The message shown when the candidate table takes its last record.
+constexpr const char* kFullCandidateTableKey = "kDLMaxRawFundamentalCandidates";
+
+// Builds candidates from seeds[0..7] (the peaks of harmonics 1..8, -1 none; a longer array is read to
+// its eighth entry) with pan pan. candidateIndex -1 builds new candidates: the hypotheses are the
+// fundamental fitted freely and (when harmonic 1 has a seed) the one held at harmonic 1's frequency;
+// each is kept unless a related record (same matched peaks where it has any, pitch within half a
+// semitone or 6.5 Hz) is at least as strong, and replaces the weakest such record, or is appended
+// (dropped once the table holds kMaxFrameCandidates; taking the last record shows
+// kFullCandidateTableKey). candidateIndex >= 0 rebuilds that record from the free fit alone, in place.
+// A hypothesis outside [fundamentalMin, fundamentalMax] of the state, or whose harmonics match no
+// peak, writes nothing. Peaks must be indexed by frequency (DLIndexPeaksByFrequency). Returns true
+// when a record was written.
+bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
+                                 const int32_t* seeds, int16_t pan, int32_t candidateIndex);

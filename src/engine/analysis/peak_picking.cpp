@@ -1,0 +1,97 @@
+// Peak picking of one frame (see peak_picking.h).
+#include "engine/analysis/peak_picking.h"
+
+#include "document/note_body_measurements.h"
+#include "document/note_record.h"
+#include "engine/analysis/amplitude_sums.h"
+#include "engine/analysis/block_tables.h"
+#include "engine/analysis/partial_refinement.h"
+#include "engine/analysis/spectrum_bins.h"
+#include "engine/segmentation/segmentation_drivers.h"
+
+namespace {
+
+constexpr float kInverseSqrt2 = 0.7071067812f;
+// The background of the voice mode: every layer, the voice-event tag.
+constexpr uint32_t kAllLayers = 255;
+constexpr uint32_t kVoiceEventTag = 64;
+
+bool IsEmpty(const DLSpectrumBin& bin) { return bin.amplitude == 0.0f || bin.frequency == 0.0f; }
+
+}  // namespace
+
+void DLCarryPeaksIntoBins(DLBlockState* state, int32_t frame) {
+    DLSpectrumBin* row = DLFrameBinRow(state, 0, frame);
+    if (row == nullptr) return;
+    uint32_t count = 0;
+    const DLSpectralPeak* previous = DLFramePeaks(state, frame - 1, &count);
+    const int64_t usable = binCount;
+    for (uint32_t i = 0; i < count; ++i) {
+        const DLSpectralPeak& peak = previous[i];
+        const int64_t idx = DLPeakBinIndex(peak.frequency);
+        if (idx < 0 || idx >= usable) continue;
+        int64_t chosen = -1;
+        if (IsEmpty(row[idx])) {
+            chosen = idx;
+        } else if (idx >= 1 && IsEmpty(row[idx - 1])) {
+            chosen = idx - 1;
+        } else if (idx + 1 < usable && IsEmpty(row[idx + 1])) {
+            chosen = idx + 1;
+        }
+        if (chosen < 0) continue;
+        row[chosen].frequency = peak.frequency;
+        row[chosen].pan = peak.pan;
+        row[chosen].amplitude = 2.0f * static_cast<float>(DLRunBinCount) * peak.level * kInverseSqrt2;
+    }
+}
+
+void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
+    DLSpectrumBin* row = DLFrameBinRow(state, 0, frame);
+    DLSpectralPeak* peaks = DLFramePeakRow(state, frame);
+    if (row == nullptr || peaks == nullptr || state->binOrder == nullptr) return;
+    uint16_t& count = state->peakCounts[frame - static_cast<int32_t>(state->firstFrame)];
+
+    for (uint32_t k = 0; k < binCount; ++k) {
+        if (row[k].frequency == 0.0f) row[k].amplitude = 0.0f;
+        row[k].amplitudeCopy = row[k].amplitude;
+        state->binOrder[k] = k;
+    }
+    DLSortBinsByLevel(state->binOrder, row, binCount, state->binStackStart, state->binStackEnd);
+
+    uint32_t limit = (modeFewPeaks || modeDense || modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
+    if (count >= limit) return;
+    const DLFrameBins bins{row, state->binOrder, binCount};
+    int32_t cursor = -1;
+    for (;;) {
+        DLPartialRecord found{};
+        if (DLRefineNextBin(state, static_cast<uint32_t>(frame), &bins, &found, &cursor) == 0) return;
+        bool accepted = found.frequency != 0.0f;
+        float level = found.amplitude;
+        const int16_t pan = 0;
+        if (accepted && modeVoice != 0) {
+            const float x = DLBandEnergyNear(state, frame, static_cast<uint32_t>(DLPanSide(pan)), kAllLayers,
+                                             kVoiceEventTag, found.frequency);
+            if (x > kVoiceBackgroundFloor) {
+                if (x * 0.5f <= level) {
+                    level = DLSubtractAmplitude(level, x * 0.5f);
+                } else {
+                    accepted = false;
+                }
+            }
+        }
+        if (accepted) {
+            DLSpectralPeak& peak = peaks[count];
+            peak = DLSpectralPeak{};
+            peak.frequency = found.frequency;
+            peak.pitch = static_cast<float>(DLFrequencyToPitch(found.frequency, 440.0));
+            peak.level = level;
+            peak.binFrequency = static_cast<float>(found.score);
+            peak.pan = pan;
+            count = static_cast<uint16_t>(count + 1);
+            if (count >= limit) return;
+            continue;
+        }
+        if (count > kCrowdedFramePeaks) --limit;
+        if (count >= limit) return;
+    }
+}

@@ -1,0 +1,163 @@
+// The fundamental candidate search: a pair 100 Hz apart at 300 and 400 Hz seeds 100 Hz as harmonics 3
+// and 4; a difference that only fits halved (or thirded) admits odd low harmonics only; a low peak
+// above 3000 Hz seeds only a low harmonic; hypotheses outside [fmin, fmax] or off the guide make
+// nothing; the 3072nd appended record shows the full-table message and a 3073rd is dropped silently;
+// an identical hypothesis is dropped and a rebuilt record keeps its index.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "app/message_box.h"
+#include "engine/analysis/candidate_construction.h"
+#include "engine/analysis/fundamental_search.h"
+#include "engine/fepping/guide_frequencies.h"
+#include "search_table_fixture.h"
+
+namespace {
+
+using FundamentalSearch = SearchTable;
+
+TEST_F(FundamentalSearch, APairAHundredHertzApartSeedsHarmonicsThreeAndFour) {
+    const int32_t a = Peak(300.0f, 1000.0f);
+    const int32_t b = Peak(400.0f, 1000.0f);
+    Index();
+    DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+    const DLFundamentalCandidate* c = Seeded(3, a, 4, b);
+    ASSERT_NE(c, nullptr) << "no candidate took 300 and 400 Hz as harmonics 3 and 4";
+    EXPECT_NEAR(c->frequency, 100.0f, 0.01f) << "the pair's fundamental is not 100 Hz";
+    EXPECT_EQ(c->slots[2].peak, a) << "harmonic 3 did not match the 300 Hz peak";
+    EXPECT_EQ(c->slots[3].peak, b) << "harmonic 4 did not match the 400 Hz peak";
+    EXPECT_EQ(c->slots[0].peak, -1) << "an empty harmonic 1 matched a peak";
+    EXPECT_EQ(c->harmonicCount, 4) << "the highest matched harmonic is not 4";
+    EXPECT_EQ(c->historyLength, 255) << "a new candidate claims a history";
+    EXPECT_EQ(c->flags & 1, 1) << "a new candidate is not marked as built in this pass";
+    EXPECT_NEAR(c->slots[1].pitch, FreqToPitch(200.0f, 440.0f), 1e-4f) << "an unmatched harmonic lost its pitch";
+    EXPECT_EQ(Near(300.0f), 1u) << "the 300 Hz peak alone did not seed its own candidate";
+    EXPECT_EQ(Near(50.0f), 0u) << "the second try took 300 Hz as harmonic 6";
+}
+
+TEST_F(FundamentalSearch, AHalvedOrThirdedDifferenceAdmitsOnlyOddLowHarmonics) {
+    {
+        const int32_t a = Peak(300.0f, 1000.0f);
+        const int32_t b = Peak(500.0f, 1000.0f);
+        Index();
+        DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+        EXPECT_NE(Seeded(3, a, 5, b), nullptr) << "300 and 500 Hz (200 Hz apart) were not taken as 3 x and 5 x 100 Hz";
+    }
+    peaks_.clear();
+    {
+        const int32_t a = Peak(200.0f, 1000.0f);
+        const int32_t b = Peak(500.0f, 1000.0f);
+        Index();
+        DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+        EXPECT_EQ(Seeded(2, a, 5, b), nullptr) << "a thirded difference seeded the even harmonic 2";
+        EXPECT_EQ(Near(100.0f), 0u) << "a 100 Hz candidate came from an even low harmonic";
+    }
+}
+
+TEST_F(FundamentalSearch, ALowPeakAbove3000HzSeedsOnlyALowHarmonic) {
+    struct Row {
+        const char* name;
+        float low;
+        float high;
+        float f0;
+        int32_t nl;
+        int32_t nh;
+        bool seeded;
+    };
+    const Row rows[] = {
+        {"2700 and 3600 Hz as harmonics 3 and 4 of 900 Hz", 2700.0f, 3600.0f, 900.0f, 3, 4, true},
+        {"3300 and 4400 Hz not as harmonics 3 and 4 of 1100 Hz", 3300.0f, 4400.0f, 1100.0f, 3, 4, false},
+        {"3200 and 6400 Hz as harmonics 2 and 4 of 1600 Hz", 3200.0f, 6400.0f, 1600.0f, 2, 4, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        peaks_.clear();
+        const int32_t a = Peak(row.low, 1000.0f);
+        const int32_t b = Peak(row.high, 1000.0f);
+        Index();
+        DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+        EXPECT_EQ(Seeded(row.nl, a, row.nh, b) != nullptr, row.seeded) << "the pair was seeded wrongly";
+        EXPECT_EQ(Near(row.f0) > 0, row.seeded) << "a candidate at the pair's fundamental was made wrongly";
+    }
+}
+
+TEST_F(FundamentalSearch, AHypothesisOutsideTheRangeOrOffTheGuideMakesNothing) {
+    const int32_t a = Peak(300.0f, 1000.0f);
+    const int32_t b = Peak(400.0f, 1000.0f);
+    Index();
+    struct Row {
+        const char* name;
+        float fmin;
+        float fmax;
+        float guide;
+        bool seeded;
+    };
+    const Row rows[] = {
+        {"100 Hz is the lowest sought", 100.0f, 4300.0f, 0.0f, true},
+        {"1 Hz below the lowest sought", 101.0f, 4300.0f, 0.0f, false},
+        {"100 Hz is the highest sought", 31.0f, 100.0f, 0.0f, true},
+        {"1 Hz above the highest sought", 31.0f, 99.0f, 0.0f, false},
+        {"within half a semitone of the guide", 31.0f, 4300.0f, 101.5f, true},
+        {"a semitone off the guide", 31.0f, 4300.0f, 106.0f, false},
+    };
+    std::vector<float> guide(200, 0.0f);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        state_->fundamentalMin = row.fmin;
+        state_->fundamentalMax = row.fmax;
+        // Frame 40 of a block starting at run frame 100 with its first frame at 32: guide frame 108.
+        state_->startFrame = 100;
+        guide[108] = row.guide;
+        DLGuideFrequencies = row.guide > 0.0f ? guide.data() : nullptr;
+        DLGuideFrameCount = row.guide > 0.0f ? 200 : 0;
+        DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+        DLGuideFrequencies = nullptr;
+        DLGuideFrameCount = 0;
+        EXPECT_EQ(Seeded(3, a, 4, b) != nullptr, row.seeded) << "the 100 Hz hypothesis was kept or dropped wrongly";
+    }
+}
+
+TEST_F(FundamentalSearch, The3072ndRecordShowsTheMessageAndA3073rdIsDropped) {
+    const int32_t a = Peak(300.0f, 1000.0f);
+    const int32_t b = Peak(1700.0f, 1000.0f);
+    Index();
+    ClearShownMessages();
+    Table().count = kMaxFrameCandidates - 1;  // 3071 free records in use
+    const int32_t first[8] = {a, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), first, 0, -1))
+        << "the 3072nd record was not written";
+    EXPECT_EQ(Table().count, kMaxFrameCandidates) << "the 3072nd record did not fill the table";
+    EXPECT_EQ(ShownMessageCount(), 1u) << "taking the last record showed no message (or more than one)";
+    EXPECT_TRUE(LastShownMessage() == u"kDLMaxRawFundamentalCandidates") << "the wrong message was shown";
+    const int32_t second[8] = {b, -1, -1, -1, -1, -1, -1, -1};
+    EXPECT_FALSE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), second, 0, -1))
+        << "a 3073rd record was written";
+    EXPECT_EQ(Table().count, kMaxFrameCandidates) << "the table grew past 3072";
+    EXPECT_EQ(ShownMessageCount(), 1u) << "the dropped record showed a message";
+    EXPECT_EQ(Table().candidates[kMaxFrameCandidates - 1].frequency, 300.0f) << "the last record was overwritten";
+}
+
+TEST_F(FundamentalSearch, AnIdenticalHypothesisIsDroppedAndARebuildKeepsItsIndex) {
+    const int32_t a = Peak(200.0f, 2000.0f);
+    Peak(400.0f, 1500.0f);
+    Peak(600.0f, 1000.0f);
+    Index();
+    const int32_t seeds[8] = {a, -1, -1, -1, -1, -1, -1, -1};
+    ASSERT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1));
+    ASSERT_EQ(Table().count, 1) << "one hypothesis should make one record";
+    EXPECT_EQ(Table().candidates[0].harmonicCount, 3) << "harmonics 2 and 3 were not matched";
+    EXPECT_FALSE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 0, -1))
+        << "an identical hypothesis was written again";
+    EXPECT_EQ(Table().count, 1) << "an identical hypothesis added a record";
+
+    Table().count = 5;  // records 1..4 free, the rebuilt one at index 3
+    Table().candidates[3] = DLFundamentalCandidate{};
+    EXPECT_TRUE(DLFindFundamentalCandidates(state_.get(), peaks_.data(), PeakCount(), seeds, 7, 3))
+        << "the rebuild wrote nothing";
+    EXPECT_EQ(Table().count, 5) << "a rebuild changed the table's count";
+    EXPECT_NEAR(Table().candidates[3].frequency, 200.0f, 0.5f) << "the rebuild did not land in its own record";
+    EXPECT_EQ(Table().candidates[3].pan, 7) << "the rebuild lost its pan";
+}
+
+}  // namespace
