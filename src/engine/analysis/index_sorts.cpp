@@ -4,11 +4,11 @@
 #include "engine/analysis/index_sorts.h"
 
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/index_quick_sort.h"
 
 namespace {
 
-// Quicksort with the first entry of each segment as pivot; the right part of a split is sorted first.
-// ascending: keys rise along the list; otherwise they fall.
+// The right part of a split is sorted first. ascending: keys rise along the list; otherwise they fall.
 template <typename KeyOf>
 uint32_t QuickSortIndexes(uint16_t* list, uint32_t count, bool ascending, uint32_t* stackStart, uint32_t* stackEnd,
                           KeyOf key) {
@@ -16,33 +16,7 @@ uint32_t QuickSortIndexes(uint16_t* list, uint32_t count, bool ascending, uint32
     // "Stays before the pivot" tests: passed over from the right while at or beyond the pivot's key.
     auto staysRight = [ascending](float k, float p) { return ascending ? k >= p : k <= p; };
     auto staysLeft = [ascending](float k, float p) { return ascending ? k <= p : k >= p; };
-    uint32_t top = 0;
-    stackStart[top] = 0;
-    stackEnd[top] = count;
-    ++top;
-    while (top > 0) {
-        --top;
-        const uint32_t s = stackStart[top];
-        const uint32_t e = stackEnd[top];
-        if (e <= s + 1) continue;
-        const uint16_t pivot = list[s];
-        const float p = key(pivot);
-        uint32_t lo = s;
-        uint32_t hi = e - 1;
-        do {
-            while (hi > lo && staysRight(key(list[hi]), p)) --hi;
-            if (hi > lo) list[lo++] = list[hi];
-            while (lo < hi && staysLeft(key(list[lo]), p)) ++lo;
-            if (lo < hi) list[hi--] = list[lo];
-        } while (hi > lo);
-        list[lo] = pivot;
-        stackStart[top] = s;
-        stackEnd[top] = lo;
-        ++top;
-        stackStart[top] = lo + 1;
-        stackEnd[top] = e;
-        ++top;
-    }
+    QuickSortIndexList(list, count, stackStart, stackEnd, key, staysRight, staysLeft);
     return 1;
 }
 

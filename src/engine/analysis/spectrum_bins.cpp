@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/note_record.h"
+#include "engine/analysis/index_quick_sort.h"
 
 namespace {
 
@@ -25,34 +26,10 @@ DLSpectrumBin* DLFrameBinRow(DLBlockState* state, uint32_t channel, int32_t fram
 
 uint32_t DLSortBinsByLevel(uint32_t* index, const DLSpectrumBin* bins, uint32_t count, uint32_t* stackStart,
                            uint32_t* stackEnd) {
-    uint32_t top = 0;
-    stackStart[top] = 0;
-    stackEnd[top] = count;
-    ++top;
-    while (top > 0) {
-        --top;
-        const uint32_t s = stackStart[top];
-        const uint32_t e = stackEnd[top];
-        if (e <= s + 1) continue;
-        const uint32_t pivot = index[s];
-        const float p = bins[pivot].amplitude;
-        uint32_t lo = s;
-        uint32_t hi = e - 1;
-        do {
-            while (hi > lo && !(bins[index[hi]].amplitude > p)) --hi;
-            if (hi > lo) index[lo++] = index[hi];
-            while (lo < hi && !(bins[index[lo]].amplitude < p)) ++lo;
-            if (lo < hi) index[hi--] = index[lo];
-        } while (hi > lo);
-        index[lo] = pivot;
-        // Each pop leaves at most two ranges, one more than it took: count + 1 entries always suffice.
-        stackStart[top] = s;
-        stackEnd[top] = lo;
-        ++top;
-        stackStart[top] = lo + 1;
-        stackEnd[top] = e;
-        ++top;
-    }
+    // Loudest first: entries no louder than the pivot stay on its right, ones no quieter on its left.
+    QuickSortIndexList(
+        index, count, stackStart, stackEnd, [bins](uint32_t i) { return bins[i].amplitude; },
+        [](float k, float p) { return !(k > p); }, [](float k, float p) { return !(k < p); });
     return 1;
 }
 

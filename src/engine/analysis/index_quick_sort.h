@@ -1,0 +1,42 @@
+// The iterative quicksort that orders index lists by a key of the records they point at: the frame
+// candidate and peak lists and the spectrum bins of a frame. It works only on the caller's list and
+// its two stack arrays (count + 1 entries each), so it allocates nothing on the analysis workers.
+#pragma once
+
+#include <cstdint>
+
+// Sorts list[0 .. count) in place, taking the first entry of each segment as its pivot and sorting the
+// right part of a split first. staysRight(k, p) tells whether an entry with key k is passed over from
+// the right (it stays after the pivot p); staysLeft(k, p) whether it is passed over from the left.
+template <typename Index, typename KeyOf, typename StaysRight, typename StaysLeft>
+void QuickSortIndexList(Index* list, uint32_t count, uint32_t* stackStart, uint32_t* stackEnd, KeyOf key,
+                        StaysRight staysRight, StaysLeft staysLeft) {
+    uint32_t top = 0;
+    stackStart[top] = 0;
+    stackEnd[top] = count;
+    ++top;
+    while (top > 0) {
+        --top;
+        const uint32_t s = stackStart[top];
+        const uint32_t e = stackEnd[top];
+        if (e <= s + 1) continue;
+        const Index pivot = list[s];
+        const float p = key(pivot);
+        uint32_t lo = s;
+        uint32_t hi = e - 1;
+        do {
+            while (hi > lo && staysRight(key(list[hi]), p)) --hi;
+            if (hi > lo) list[lo++] = list[hi];
+            while (lo < hi && staysLeft(key(list[lo]), p)) ++lo;
+            if (lo < hi) list[hi--] = list[lo];
+        } while (hi > lo);
+        list[lo] = pivot;
+        // Each pop leaves at most two ranges, one more than it took: count + 1 entries always suffice.
+        stackStart[top] = s;
+        stackEnd[top] = lo;
+        ++top;
+        stackStart[top] = lo + 1;
+        stackEnd[top] = e;
+        ++top;
+    }
+}
