@@ -6,9 +6,8 @@
 #include <cmath>
 #include <memory>
 
+#include "bench_analysis_run.h"
 #include "document/note_record.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_band_filters.h"
@@ -24,19 +23,7 @@ struct BenchRun {
     std::unique_ptr<DLBlockState> state = std::make_unique<DLBlockState>();
 
     BenchRun() {
-        DLNumTracks = 1;
-        DLCurrentTrack = 0;
-        DLTracks[0].flags = kTrackSlotInUse;
-        DLTracks[0].frameSize = 512;
-        DLTracks[0].timeStep = 512.0 / 44100.0;
-        DLTracks[0].sourceFormat.sampleRate = 44100;
-        DLBlockFrames = 32;
-        DLOverlapFrames = 32;
-        DLLowestFrequency = 21.0f;
-        DLHighestFrequency = 22050.0f;
-        AnalysisChannelSlots = 1;
-        SineTableInit();
-        DLAnalysisStart(false, false);
+        PrepareBenchAnalysisRun(false);
         DLWorkerContextInit(state.get());
         float* input = state->bandSignals[0].slots[0];
         for (uint32_t n = 0; n < DLBlockBufferSamples; ++n) {

@@ -8,9 +8,8 @@
 #include <memory>
 #include <vector>
 
+#include "bench_analysis_run.h"
 #include "document/note_record.h"
-#include "document/sine_table.h"
-#include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_peaks.h"
 #include "engine/analysis/block_state.h"
@@ -18,7 +17,6 @@
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/fundamental_selection.h"
 #include "engine/analysis/spectral_frames.h"
-#include "engine/fepping/analysis_workers.h"
 
 namespace {
 
@@ -27,20 +25,8 @@ struct ChordRun {
     std::unique_ptr<DLBlockState> state = std::make_unique<DLBlockState>();
 
     ChordRun() {
-        DLNumTracks = 1;
-        DLCurrentTrack = 0;
-        DLTracks[0].flags = kTrackSlotInUse;
-        DLTracks[0].frameSize = 512;
-        DLTracks[0].timeStep = 512.0 / 44100.0;
-        DLTracks[0].sourceFormat.sampleRate = 44100;
-        DLBlockFrames = 32;
-        DLOverlapFrames = 32;
-        DLLowestFrequency = 21.0f;
-        DLHighestFrequency = 22050.0f;
-        AnalysisChannelSlots = 1;
         polyphony = 4;
-        SineTableInit();
-        DLAnalysisStart(false, true);
+        PrepareBenchAnalysisRun(true);
         DLAnalysisSetupRunSpectra();
         DLWorkerContextInit(state.get());
         state->fundamentalMin = DLFundamentalMin;

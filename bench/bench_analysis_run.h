@@ -1,0 +1,26 @@
+// The prepared analysis run the engine benchmarks measure: one 44100 Hz track of 512-sample frames,
+// 32-frame blocks, the full frequency range and one channel group.
+#pragma once
+
+#include "document/sine_table.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/block_state.h"
+#include "engine/fepping/analysis_workers.h"
+
+// Sets up the run (prepareOnly: start no workers). The caller then readies its block state.
+inline void PrepareBenchAnalysisRun(bool prepareOnly) {
+    DLNumTracks = 1;
+    DLCurrentTrack = 0;
+    DLTracks[0].flags = kTrackSlotInUse;
+    DLTracks[0].frameSize = 512;
+    DLTracks[0].timeStep = 512.0 / 44100.0;
+    DLTracks[0].sourceFormat.sampleRate = 44100;
+    DLBlockFrames = 32;
+    DLOverlapFrames = 32;
+    DLLowestFrequency = 21.0f;
+    DLHighestFrequency = 22050.0f;
+    AnalysisChannelSlots = 1;
+    SineTableInit();
+    DLAnalysisStart(false, prepareOnly);
+}
