@@ -24,6 +24,7 @@
 #include "platform/system_info.h"
 #include "platform/system_string.h"
 #include "platform/task.h"
+#include "support/wait_until.h"
 #include "test_wave_writer.h"
 
 namespace {
@@ -55,15 +56,6 @@ size_t CapturedCount() {
 // Never 0, different in each channel, so a block padded with silence shows.
 int32_t CaptureSample(uint32_t frame, uint32_t channel) {
     return channel == 0 ? 1 + static_cast<int32_t>(frame % 1000) : -1 - static_cast<int32_t>(frame % 777);
-}
-
-bool WaitUntil(double seconds, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 class CaptureRoad : public TrackTableFixture {

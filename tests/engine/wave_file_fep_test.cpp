@@ -34,6 +34,7 @@
 #include "platform/folders.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
+#include "support/wait_until.h"
 #include "test_wave_writer.h"
 
 namespace {
@@ -99,15 +100,6 @@ std::string FepWavesFile(const std::string& name) {
     char16_t path[2048];
     GetFepWavesPath(path, Utf8ToWide(name).c_str());
     return WideToUtf8(path);
-}
-
-bool WaitUntil(double seconds, const std::function<bool()>& done) {
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline) return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    return true;
 }
 
 class WaveFep : public TrackTableFixture {
