@@ -92,7 +92,7 @@ TEST_F(NoteEffectApplication, ReferenceCopyAndPhaseRefreshOnlyWhenTheVoiceIsResh
     };
     const Row rows[] = {
         {"active Shift Pitch", 15, 2.0f, true, false, false, true, true, true},
-        {"reshaped but unchanged", 15, 2.0f, true, false, false, false, true, false},
+        {"reshaped but unchanged (Reverb on the main voice)", 8, 0.1f, true, false, false, false, true, false},
         {"level-only preview", 15, 2.0f, true, true, false, true, false, false},
         {"not asked to keep a reference", 15, 2.0f, false, false, false, true, false, false},
         {"Level only", 6, 3.0f, true, false, false, true, false, false},

@@ -2,9 +2,26 @@
 // applier.
 #include "render/effects/effect_applier_table.h"
 
+#include "render/effects/frame_move_appliers.h"
+#include "render/effects/level_pan_appliers.h"
+#include "render/effects/phase_shift_appliers.h"
+#include "render/effects/pitch_appliers.h"
+#include "render/effects/time_warp_appliers.h"
+
 EffectApplier DLEffectApplierFor(uint32_t type) {
     switch (type) {
-        // Interim: no per-type applier is built yet, so every type applies nothing.
+        case 6: return LevelApplyEntry;
+        case 7: return StereoPanApplyEntry;
+        case 9: return DLApplyShiftFormantEntry;
+        case 13: return ReverseApplyEntry;
+        case 15: return DLApplyShiftPitchEntry;
+        case 21: return DLApplyExpandPitchEntry;
+        case 22: return DLApplyInvertPitchEntry;
+        case 23: return ClipStartApplyEntry;
+        case 24: return VoiceDelayApplyEntry;
+        case 33: return StereoPassApplyEntry;
+        case 34: return PhaseShiftApplyEntry;
+        // Interim: the reverb, dynamics, filter, repair, pitch-correction and modulation appliers are not built yet.
         default:
             return nullptr;
     }
@@ -12,7 +29,8 @@ EffectApplier DLEffectApplierFor(uint32_t type) {
 
 EffectWarpApplier DLEffectWarpApplierFor(uint32_t type) {
     switch (type) {
-        // Interim: the duration warps of Warp Time and Fit To Bars are not built yet.
+        case 18: return DLApplyWarpTime;
+        case 32: return DLApplyFitToBars;
         default:
             return nullptr;
     }
