@@ -9,3 +9,9 @@ bool FeppleItemHolds(const DLNoteData* noteBody, const DLNoteData* renderBody) {
 }
 
 void DLFeppleCutsDeleteAtPlaybackStart(int32_t track) { (void)track; }
+
+void DLFeppleFinishLoopPass(int32_t track, float t0, float t1) {
+    (void)track;
+    (void)t0;
+    (void)t1;
+}

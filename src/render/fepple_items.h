@@ -24,3 +24,9 @@ bool FeppleItemHolds(const DLNoteData* noteBody, const DLNoteData* renderBody);
 // passes will make again.
 // Interim: loop passes are not recorded into Fepple cuts yet, so there is nothing to delete.
 void DLFeppleCutsDeleteAtPlaybackStart(int32_t track);
+
+// Closes a loop pass of the track (-1 = the loop track) over [t0, t1) seconds: called by the mixer at
+// every loop wrap, and at the end of playback with -1 for all three. Takes RenderCacheMutex (recursive:
+// the mixer may hold it).
+// Interim: loop passes are not kept as Fepple cuts yet, so a pass leaves nothing behind.
+void DLFeppleFinishLoopPass(int32_t track, float t0, float t1);

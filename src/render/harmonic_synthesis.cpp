@@ -3,6 +3,7 @@
 #include "render/harmonic_synthesis.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 #include "audio_io/playback_state.h"
@@ -130,8 +131,10 @@ void DLRenderHarmonicFrames(float* const* out, const DLNoteData* body, uint32_t 
     for (int32_t f = firstFrame; f < endFrame; ++f) {
         const double tPrev = t;
         t += NoteDataFrameTimeStep(body, f - body->firstFrame);
-        const int32_t pos = static_cast<int32_t>(t * rate + origin);
-        const int32_t posPrev = static_cast<int32_t>(tPrev * rate + origin);
+        // Rounded down, not toward zero: a frame that starts before the buffer (a chunk or block seam)
+        // must land on the same sample as it does in a buffer that holds its start.
+        const int32_t pos = static_cast<int32_t>(std::floor(t * rate + origin));
+        const int32_t posPrev = static_cast<int32_t>(std::floor(tPrev * rate + origin));
         if (pos + halfSpf < offset) continue;
         if (posPrev - halfSpf >= offset + length) break;
         if (firstBlock && posPrev < edge) continue;

@@ -1,7 +1,8 @@
-// The process-wide format of rendered audio: the sample rate the mixer places partials at and the
-// channel count of its buffers, laid out like a WAVE format record. Mixer samples are planar floats in
-// 16-bit units (full scale 32767). Relies on media/wave_format.h. Written on the main thread before a
-// playback or a render starts; read by the mixer and the note renderer while they run.
+// The process-wide format of rendered audio: the sample rate the mixer places partials at, the channel
+// count of its buffers and the sample format of the render file, laid out like a WAVE format record.
+// Mixer samples are planar floats in 16-bit units (full scale 32767). Relies on media/wave_format.h.
+// Written on the main thread before a playback or a render starts (DLSetOutputFormat); read by the
+// mixer, the note renderer and the render file writer while they run.
 #pragma once
 
 #include <cstdint>
@@ -10,10 +11,24 @@
 
 // The rate a zero sample rate stands for.
 constexpr uint32_t kDefaultOutputRate = 48000;
+// The channels and sample width that zero arguments stand for.
+constexpr uint16_t kDefaultOutputChannels = 2;
+constexpr uint16_t kDefaultOutputBits = 16;
+// The mixer writes at most two channels: the oscillator, the block tail and the render chunks hold two.
+constexpr uint16_t kMaxOutputChannels = 2;
 
-// The format of rendered audio: 48000 Hz, 2 channels, 16-bit PCM.
-// Interim: fixed at those values; setting it for a playback or a render comes with the render file.
+// The format of rendered audio: 48000 Hz, 2 channels, 16-bit PCM until set. Its channel count is always
+// 1 or 2 and its width one of 8, 16, 24 and 32 (float), so every reader may rely on both.
 extern WaveFormat OutputFormat;
+
+// True for the sample widths a render can be written in: 8, 16, 24 and 32 (float).
+bool IsOutputSampleWidth(uint32_t bits);
+
+// Fills a format record for rate (Hz), channels and bits: tag 3 (float) at 32 bits, else 1 (PCM); block
+// align (bits / 8) x channels; bytes per second rate x block align; no extension. Zero arguments take
+// 48000, 2 and 16; more than two channels become two (the mixer renders stereo, never silent extra
+// channels). False, the record untouched, for a width IsOutputSampleWidth refuses.
+bool MakeOutputFormat(WaveFormat* format, uint32_t rate, uint32_t channels, uint32_t bits);
 
 // round(seconds x the output rate) samples, rounding by truncation of x + 0.5 toward zero.
 int32_t SecondsToSamples(double seconds);

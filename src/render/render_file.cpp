@@ -1,129 +1,143 @@
-// The render file's lock, last format and export-selection setting, and the render of a track into a
-// wave file. Relies on document/track_table.h, document/note_edit_range.h, document/note_set.h,
-// engine/analysis/analysis_track_queries.h, media/wave_writer.h, media/wave_reader.h and the file
-// layer. Writes under RenderFileMutex; main thread.
+// Renders into the render file and onto destinations (see render_file.h). The render file is made and
+// filled under RenderFileMutex (by DLCreateTempWaveFiles and DLWriteRenderBlock); a destination is
+// touched only once the render is complete. Main thread.
 #include "render/render_file.h"
 
 #include <algorithm>
-#include <cstring>
-#include <vector>
+#include <filesystem>
+#include <string>
+#include <system_error>
 
+#include "app/message_box.h"
+#include "audio_io/output_setup.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_track_queries.h"
-#include "media/wave_reader.h"
-#include "media/wave_writer.h"
-#include "platform/file_layer.h"
+#include "media/wave_header_guard.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
+#include "platform/posix_path.h"
+#include "platform/settings_store.h"
+#include "render/render_chunks.h"
 
 MutexHandle RenderFileMutex = nullptr;
-RenderFormat RenderOutputFormat = {};
 bool ExportSelectionSetting = false;
 
 namespace {
 
-// A wave file's data and size fields are 32-bit: the samples and the 58 bytes of header around them
-// must stay below 4 GiB.
-constexpr uint64_t kMaxRenderDataBytes = 4294967238ull;
-constexpr size_t kSilenceBlockBytes = 65536;
+constexpr char16_t kCreateFailedText[] =
+    u"The audio rendering file could not be created.\n\nPlease save your work, restart the computer and try again.";
+constexpr char16_t kTooLargeText[] =
+    u"Sorry, a WAV file cannot be created for the selected duration, sample-rate and bit-depth.\n\nPlease choose a "
+    u"lower sample-rate or bit-depth, or export a shorter selection.";
+constexpr char16_t kSettingsGroup[] = u"General settings";
+constexpr char16_t kLastExportKey[] = u"DL Last export path";
+// Beside the destination while a copy is made, so the old file stays until the copy is whole.
+constexpr char16_t kCopySuffix[] = u".partial";
 
-bool PutU32At(FILE* file, uint32_t offset, uint32_t value) {
-    uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-    return SeekFile(file, offset) == nullptr && WriteBytes(file, bytes, 4) == nullptr;
+int32_t RoundFrames(double value) { return static_cast<int32_t>(value + 0.5); }
+
+// True when both paths name one file: the same text, or the same file on disk.
+bool SameFile(const char16_t* a, const char16_t* b) {
+    if (std::u16string(a) == std::u16string(b)) return true;
+    std::string first;
+    std::string second;
+    if (!WidePathToPosixString(a, &first) || !WidePathToPosixString(b, &second)) return false;
+    std::error_code error;
+    return std::filesystem::equivalent(first, second, error) && !error;
 }
 
-// Appends dataBytes of silence to the header-only wave file at path and patches its data size, sample
-// count and RIFF size. False when the file cannot be read back or written.
-bool AppendSilence(const char16_t* path, uint64_t frames, uint32_t dataBytes, uint16_t bits) {
-    DLWaveReader reader;
-    if (DLWaveReaderOpen(&reader, path, 0) != 0) return false;
-    const uint32_t dataOffset = reader.dataOffset;
-    const uint32_t sizeField = reader.dataSizeFieldOffset;
-    const uint32_t factField = reader.factValueOffset;
-    DLWaveReaderClose(&reader);
-    if (sizeField == kWaveFieldAbsent) return false;
-
-    FILE* file = OpenFile(path, kFileModeReadWrite, false, 0);
-    if (file == nullptr) return false;
-    // 8-bit samples are unsigned: their silence is the middle value.
-    std::vector<uint8_t> block(kSilenceBlockBytes, bits == 8 ? 0x80 : 0x00);
-    bool written = SeekFile(file, dataOffset) == nullptr;
-    for (uint64_t left = dataBytes; written && left > 0;) {
-        const size_t count = static_cast<size_t>(std::min<uint64_t>(left, block.size()));
-        written = WriteBytes(file, block.data(), count) == nullptr;
-        left -= count;
-    }
-    written = written && PutU32At(file, sizeField, dataBytes);
-    if (factField != kWaveFieldAbsent) written = written && PutU32At(file, factField, static_cast<uint32_t>(frames));
-    written = written && PutU32At(file, 4, dataOffset + dataBytes - 8);
-    return (CloseFile(file) == nullptr) && written;
+void DeleteIfThere(const char16_t* path) {
+    if (FileExists(path) != 0) DeleteFileChecked(path);
 }
 
-// The time span [*startSeconds, *endSeconds) that a render of the track covers for the range record
-// (see FepRenderToWaveFile). False when the track is not a track in use.
-bool RenderTimeSpan(int32_t track, const NoteSet* range, double* startSeconds, double* endSeconds) {
-    const DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || (record->flags & kTrackSlotInUse) == 0) return false;
-    const int32_t index = DLResolveTrack(track);
-    double start = 0.0;
-    double end = DLTrackDuration(index);
-    if (range != nullptr) {
-        start = std::max(0.0, static_cast<double>(range->start));
-        end = std::max(start, static_cast<double>(range->end));
-    } else if (ExportSelectionSetting && index == DLCurrentTrack) {
-        float editStart;
-        float editEnd;
-        NoteEditRange(&editStart, &editEnd, false, nullptr);
-        if (editEnd >= 0.0f && editEnd - editStart >= record->timeStep * 0.5) {
-            start = std::max(0.0, static_cast<double>(editStart));
-            end = std::max(start, static_cast<double>(editEnd));
-        }
+// Puts the finished render file at dest: a rename, else a copy beside dest renamed over it. The render
+// file is removed only when dest holds a complete copy. True when dest holds the render.
+bool MoveRenderTo(const char16_t* renderPath, const char16_t* dest) {
+    if (RenameFile(renderPath, dest) == nullptr && FileExists(dest) != 0) return true;
+    const std::u16string partial = std::u16string(dest) + kCopySuffix;
+    if (CopyFile(renderPath, partial.c_str()) != nullptr || RenameFile(partial.c_str(), dest) != nullptr) {
+        DeleteIfThere(partial.c_str());
+        return false;
     }
-    *startSeconds = start;
-    *endSeconds = end;
+    DeleteFileChecked(renderPath);
     return true;
 }
 
 }  // namespace
 
-int32_t FepRenderToWaveFile(const char16_t* path, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
-                            int32_t track, const NoteSet* range) {
-    double start;
-    double end;
-    if (!RenderTimeSpan(track, range, &start, &end)) return 0;
-    const bool knownWidth = bitsPerSample == 8 || bitsPerSample == 16 || bitsPerSample == 24 || bitsPerSample == 32;
-    if (sampleRate == 0 || channels < 1 || channels > 2 || !knownWidth) return 0;
-    const uint64_t frames = static_cast<uint64_t>((end - start) * sampleRate + 0.5);
-    const uint32_t blockAlign = static_cast<uint32_t>(channels) * bitsPerSample / 8;
-    if (frames * blockAlign >= kMaxRenderDataBytes) return 0;
+bool RenderSizeFits(uint64_t frames, uint32_t channels, uint32_t bits) {
+    return static_cast<uint64_t>(bits / 8) * channels * frames < kMaxRenderDataBytes;
+}
+
+int32_t DLRenderTrackToWav(const NoteSet* source, const char16_t* dest, uint32_t flags, bool singleTrack,
+                           uint32_t rate, uint32_t channels, uint32_t bits, int32_t track, double t0, double t1) {
+    const int32_t index = source != nullptr ? DLTargetTrack(source) : DLResolveTrack(track);
+    const DLTrack* record = DLTrackRecord(index);
+    if (record == nullptr || (record->flags & kTrackSlotInUse) == 0) return 0;
+    // A width the writer cannot write is refused before any file is touched.
+    if (!DLSetOutputFormat(rate, channels, bits)) return 0;
+    if (t1 < 0.0) {
+        t0 = 0.0;
+        t1 = DLTrackDuration(index);
+    } else {
+        t0 = std::max(0.0, t0);
+    }
 
     char16_t renderPath[kFolderPathCapacity];
-    if (path == nullptr) {
-        GetSharedFolderPath(renderPath, u"TEMP.fw");
-        path = renderPath;
-    }
-    WaveFormat format{};
-    format.formatTag = bitsPerSample == 32 ? kWaveFormatIeeeFloat : kWaveFormatPcm;
-    format.channels = channels;
-    format.sampleRate = sampleRate;
-    format.blockAlign = static_cast<uint16_t>(blockAlign);
-    format.avgBytesPerSecond = sampleRate * blockAlign;
-    format.bitsPerSample = bitsPerSample;
-
-    MutexGuard lock(&RenderFileMutex);
-    if (FileExists(path) != 0) DeleteFileChecked(path);
-    DLWaveWriter writer;
-    DLWaveWriterInit(&writer);
-    bool written = DLWaveWriterOpen(&writer, path, &format, kWaveWriterModeHeader) == 0;
-    if (written) DLWaveWriterClose(&writer);
-    written = written && AppendSilence(path, frames, static_cast<uint32_t>(frames * blockAlign), bitsPerSample);
-    if (!written) {
-        if (FileExists(path) != 0) DeleteFileChecked(path);
+    GetSharedFolderPath(renderPath, u"TEMP.fw");
+    DeleteIfThere(renderPath);
+    if (DLCreateTempWaveFiles(0, 1, OutputFormat.channels, nullptr) != 0) {
+        ShowMessage(0, kCreateFailedText, 0);
         return 0;
     }
-    RenderOutputFormat = RenderFormat{sampleRate, channels, bitsPerSample};
-    return 1;
+    const double outputRate = OutputFormat.sampleRate;
+    const double frames = t1 * outputRate + 0.5;
+    if (frames >= 2147483647.0 ||
+        !RenderSizeFits(static_cast<uint64_t>(std::max(0.0, frames)), OutputFormat.channels, OutputFormat.bitsPerSample)) {
+        ShowMessage(0, kTooLargeText, 0);
+        DeleteIfThere(renderPath);
+        return 0;
+    }
+    if (DLRenderRange(RoundFrames(t0 * outputRate), static_cast<int32_t>(frames), source, flags, singleTrack, index) !=
+        1) {
+        DeleteIfThere(renderPath);
+        return 0;
+    }
+    if (dest == nullptr) return 1;
+    DLRenderFileMakePlain(1);
+    if (SameFile(dest, renderPath)) return 1;
+    return MoveRenderTo(renderPath, dest) ? 1 : 0;
 }
+
+int32_t FepRenderToWaveFile(const char16_t* dest, uint32_t rate, uint16_t channels, uint16_t bits, int32_t track,
+                            const NoteSet* range) {
+    const int32_t index = DLResolveTrack(track);
+    const DLTrack* record = DLTrackRecord(index);
+    if (record == nullptr || (record->flags & kTrackSlotInUse) == 0) return 0;
+
+    const NoteSet* source = nullptr;
+    double t0 = 0.0;
+    double t1 = -1.0;
+    if (range != nullptr) {
+        t0 = std::max(0.0f, range->start);
+        t1 = std::max(t0, static_cast<double>(range->end));
+        if (range->count > 0) source = range;
+    } else if (ExportSelectionSetting) {
+        if (index != DLCurrentTrack) return 0;
+        float editStart = 0.0f;
+        float editEnd = -1.0f;
+        NoteEditRange(&editStart, &editEnd, false, nullptr);
+        if (editEnd >= 0.0f && editEnd - editStart >= record->timeStep * 0.5) {
+            t0 = std::max(0.0f, editStart);
+            t1 = editEnd;
+        }
+        source = NoteSelectionSet;
+    }
+    const int32_t rendered = DLRenderTrackToWav(source, dest, 0, true, rate, channels, bits, index, t0, t1);
+    if (rendered == 1 && dest != nullptr && track == -1) WriteSettingString(kSettingsGroup, kLastExportKey, dest, 0);
+    return rendered;
+}
+
+const char16_t* LastExportedPath() { return ReadSettingString(kSettingsGroup, kLastExportKey, u"", 0); }

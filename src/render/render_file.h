@@ -1,13 +1,16 @@
-// The render file "TEMP.fw" in the shared folder: the lock that guards it and the tracks' temporary
-// waves, the format of the last render, the export-selection setting, and rendering a track into a
-// wave file. Relies on document/track_table.h, engine/analysis/analysis_track_queries.h,
-// document/note_edit_range.h and media/wave_writer.h. RenderFileMutex is taken without time-out by
-// every reader and writer of those files; the other globals are main-thread state.
+// The render file "TEMP.fw" in the shared folder and the renders of a track into it: the lock that
+// guards it and the tracks' temporary waves, the export-selection setting, rendering a track, a time
+// range or a note set through the chunked mixer, and handing the result to its destination.
+// Relies on render/render_chunks.h, render/output_format.h, audio_io/output_setup.h,
+// document/note_edit_range.h, media/wave_header_guard.h and the file layer. RenderFileMutex is taken
+// without time-out by every reader and writer of those files; the rest is main-thread state.
 #pragma once
 
 #include <cstdint>
 
+#include "media/wave_format.h"
 #include "platform/mutex.h"
+#include "render/output_format.h"
 
 struct NoteSet;
 
@@ -15,29 +18,43 @@ struct NoteSet;
 // exporters and the section export read them. Recursive; made on its first wait.
 extern MutexHandle RenderFileMutex;
 
-// The sample format of a render.
-struct RenderFormat {
-    uint32_t sampleRate;     // Hz
-    uint16_t channels;       // 1 or 2
-    uint16_t bitsPerSample;  // 8, 16, 24, or 32 (float samples)
-};
-
-// The format of the last render, which the exporters read after rendering; all zero before the first.
-extern RenderFormat RenderOutputFormat;
+// The format of the last render: the output format itself (a render sets it), by the name the
+// exporters know it by.
+inline WaveFormat& RenderOutputFormat = OutputFormat;
 
 // When set, an export of the current track without a range record covers the current edit range
-// (NoteEditRange). Off when the process starts.
+// (NoteEditRange) and sounds only the selected notes. Off when the process starts.
+// Interim: the save panel's check box that sets it is not built yet.
 extern bool ExportSelectionSetting;
 
-// Renders a track into a wave file at path, or, with a null path, into the render file "TEMP.fw" in
-// the shared folder; an old file there is deleted first. sampleRate, channels (1 or 2) and
-// bitsPerSample (8, 16, 24, or 32 for floats) give the file's format, which becomes
-// RenderOutputFormat. track: an index, -1 = the current track. range: its time extent (start raised
-// to 0) is rendered; null renders the whole track, or, with ExportSelectionSetting on and the current
-// track, the edit range when it ends at or after 0 and lasts at least half an analysis frame.
-// The file holds round(seconds * rate) frames. 1 on success; 0 for a bad track or format, or when the
-// file cannot be written (none is left then). Takes RenderFileMutex while writing. Main thread.
-// Interim: the mix is not built yet, so the render is silence of the right length and format, and a
-// render into a path is not remembered as the last export.
-int32_t FepRenderToWaveFile(const char16_t* path, uint32_t sampleRate, uint16_t channels, uint16_t bitsPerSample,
-                            int32_t track, const NoteSet* range);
+// The most bytes of samples a render may hold: the 32-bit size fields of the file must hold them and the
+// header around them.
+constexpr uint64_t kMaxRenderDataBytes = 4294967238ull;
+
+// True when frames frames of channels x bits fit a wave file: (bits / 8) x channels x frames below
+// kMaxRenderDataBytes.
+bool RenderSizeFits(uint64_t frames, uint32_t channels, uint32_t bits);
+
+// Renders the track (-1 = current) into the wave file dest, or into "TEMP.fw" when dest is null, in
+// rate, channels (1 or 2; more are refused, since the file would not hold what was asked) and bits (8, 16, 24 or 32 float; 0 values take 48000,
+// 2, 16). range: its time extent (start raised to 0) is rendered and its notes, when it holds any, are
+// the only ones sounding; null renders the whole track, or, with ExportSelectionSetting on (current
+// track only), the edit range when it ends at or after 0 and lasts at least half an analysis frame, with
+// the selection's notes. A file already at dest is replaced only by a finished render. A render into a
+// path of the current track (-1) becomes the last exported path. 1 on success, 0 on failure.
+// Main thread.
+int32_t FepRenderToWaveFile(const char16_t* dest, uint32_t rate, uint16_t channels, uint16_t bits, int32_t track,
+                            const NoteSet* range);
+
+// Renders [t0, t1) seconds of the track (the source's track when source is given, else track, -1 =
+// current; the whole track when t1 < 0) into a new "TEMP.fw" in the given format and, with a dest,
+// moves it there (or copies it, removing the render file only after a complete copy). A dest that is
+// the render file itself leaves it in place. flags: 0. singleTrack: mix only the track.
+// Refuses, with a message and nothing written, a width other than 8, 16, 24 and 32 and a render too
+// large for a wave file. 1 on success, 0 on failure; a failed or cancelled render leaves no render file
+// and dest as it was. Main thread.
+int32_t DLRenderTrackToWav(const NoteSet* source, const char16_t* dest, uint32_t flags, bool singleTrack,
+                           uint32_t rate, uint32_t channels, uint32_t bits, int32_t track, double t0, double t1);
+
+// The last path a render of the current track was exported to; empty before the first.
+const char16_t* LastExportedPath();

@@ -2,11 +2,12 @@
 // one second of a 48 kHz mono and stereo track, a scrambled wave made plain, tracks without audio),
 // and the MP3, FLAC and Ogg exports of a track through the render file (output rates, channels, rate
 // and length, ranges, the empty FLAC, the silent bad track, the save error, the old file kept, the
-// render-file lock let go, the progress text). The render is the renderer's silent render.
+// render-file lock let go, the progress text). The tracks hold no notes, so every render is silence.
 #include <gtest/gtest.h>
 
 #include <FLAC/metadata.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <thread>
@@ -238,7 +239,8 @@ TEST_F(TrackExports, OggKeepsTheRenderChannelsRateAndLength) {
     };
     const Row kRows[] = {{"16-bit mono, whole track", 1, 44100, 16, -1.0f, -1.0f, 33075},
                          {"24-bit stereo, whole track", 2, 48000, 24, -1.0f, -1.0f, 36000},
-                         {"float stereo, range 0.25 s to 0.5 s", 2, 32000, 32, 0.25f, 0.5f, 8000}};
+                         {"float stereo, range 0.25 s to 0.5 s", 2, 32000, 32, 0.25f, 0.5f, 8000},
+                         {"six channels asked, rendered as stereo", 6, 44100, 16, -1.0f, -1.0f, 33075}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         NoteSet* range = nullptr;
@@ -257,7 +259,8 @@ TEST_F(TrackExports, OggKeepsTheRenderChannelsRateAndLength) {
         const std::u16string decoded = MediaTestPath16("track_ogg_back.wav");
         ASSERT_EQ(OggDecodeToWave(output.c_str(), decoded.c_str(), 0), 0);
         const WaveContents wave = ReadWave(decoded);
-        EXPECT_EQ(wave.channels, row.channels) << "the Ogg stream has the wrong channel count";
+        // The renderer makes at most two channels: more are never written as silent ones.
+        EXPECT_EQ(wave.channels, std::min<uint16_t>(row.channels, 2)) << "the Ogg stream has the wrong channel count";
         EXPECT_EQ(wave.sampleRate, row.rate) << "the Ogg stream has the wrong rate";
         EXPECT_EQ(wave.frames, row.frames) << "the Ogg stream's length is not the track's";
     }
@@ -306,7 +309,7 @@ TEST_F(TrackExports, FailedExportKeepsTheOldFile) {
     struct Row { const char* name; ExportFunction exportTrack; const char* file; uint16_t channels; uint16_t bits; };
     const Row kRows[] = {{"MP3 of a track with no frames", Mp3Export, "keep.mp3", 2, 16},
                          {"FLAC in a width the renderer refuses", FlacExport, "keep.flac", 2, 12},
-                         {"Ogg in a channel count the renderer refuses", OggExport, "keep.ogg", 3, 16}};
+                         {"Ogg in a width the renderer refuses", OggExport, "keep.ogg", 2, 20}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         ClearShownMessages();

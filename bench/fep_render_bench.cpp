@@ -1,0 +1,236 @@
+// End-to-end figures of fepping and rendering: feps a WAVE file into a new track, saves the project,
+// renders the unedited notes back through the chunked mixer into a 32-bit float WAVE file (the input's
+// rate and channels, at most two), and prints the wall time of each stage, fepping's real-time factor
+// (audio seconds per wall second), the peak resident memory, the note count and the signal-to-noise
+// ratio of the render against the input (both mixed to mono, aligned by the cross-correlation peak
+// within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the overlap). HOME and the XDG folders point at
+// a scratch folder inside the output folder, so the user's own settings and shared folder are never
+// touched. A developer's measuring tool: built with the tree, not run by the tests.
+//
+//   fep_render_bench input.wav output-folder
+#include <sys/resource.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "document/note_set.h"
+#include "document/sine_table.h"
+#include "document/track_table.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping_task.h"
+#include "platform/app_folder_tree.h"
+#include "platform/fft.h"
+#include "platform/folders.h"
+#include "platform/main_queue.h"
+#include "platform/system_info.h"
+#include "render/render_file.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
+#include "storage/project_save.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// The correlation that aligns the render looks at most this many samples of each signal.
+constexpr size_t kAlignWindow = size_t{1} << 21;
+
+struct MonoWave {
+    uint32_t rate = 0;
+    uint16_t channels = 0;
+    std::vector<double> samples;  // the channels' mean, full scale 1.0
+};
+
+uint32_t LittleU32(const uint8_t* p) { return p[0] | p[1] << 8 | p[2] << 16 | static_cast<uint32_t>(p[3]) << 24; }
+uint16_t LittleU16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// Reads a PCM (8, 16, 24, 32 bits) or float (32 bits) WAVE file mixed to mono. False when it is not one.
+bool ReadMonoWave(const std::string& path, MonoWave* wave) {
+    std::ifstream file(path, std::ios::binary);
+    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    uint16_t tag = 0;
+    uint16_t bits = 0;
+    for (size_t at = 12; at + 8 <= bytes.size();) {
+        const uint32_t size = LittleU32(bytes.data() + at + 4);
+        const uint8_t* body = bytes.data() + at + 8;
+        const size_t available = std::min<size_t>(size, bytes.size() - at - 8);
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && available >= 16) {
+            tag = LittleU16(body);
+            wave->channels = LittleU16(body + 2);
+            wave->rate = LittleU32(body + 4);
+            bits = LittleU16(body + 14);
+            if (tag == 0xFFFE && available >= 26) tag = LittleU16(body + 24);
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0 && wave->channels > 0 && bits >= 8) {
+            const size_t width = bits / 8;
+            const size_t frames = available / (width * wave->channels);
+            wave->samples.assign(frames, 0.0);
+            for (size_t f = 0; f < frames; ++f) {
+                double sum = 0.0;
+                for (size_t c = 0; c < wave->channels; ++c) {
+                    const uint8_t* s = body + (f * wave->channels + c) * width;
+                    if (tag == 3 && bits == 32) {
+                        float value;
+                        std::memcpy(&value, s, 4);
+                        sum += value;
+                    } else if (bits == 8) {
+                        sum += (s[0] - 128) / 128.0;
+                    } else if (bits == 16) {
+                        sum += static_cast<int16_t>(LittleU16(s)) / 32768.0;
+                    } else if (bits == 24) {
+                        sum += static_cast<int32_t>(static_cast<uint32_t>(s[0] << 8 | s[1] << 16 | s[2] << 24)) / 2147483648.0;
+                    } else if (bits == 32) {
+                        sum += static_cast<int32_t>(LittleU32(s)) / 2147483648.0;
+                    }
+                }
+                wave->samples[f] = sum / wave->channels;
+            }
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+// The lag k (|k| <= maxLag) at which x[m + k] best matches y[m], by FFT cross-correlation over the
+// first kAlignWindow samples of each.
+int64_t BestLag(const std::vector<double>& x, const std::vector<double>& y, int64_t maxLag) {
+    const size_t nx = std::min(x.size(), kAlignWindow);
+    const size_t ny = std::min(y.size(), kAlignWindow);
+    size_t n = 1;
+    while (n < nx + ny) n <<= 1;
+    std::vector<double> fx(2 * n, 0.0), fy(2 * n, 0.0);
+    for (size_t i = 0; i < nx; ++i) fx[2 * i] = x[i];
+    for (size_t i = 0; i < ny; ++i) fy[2 * i] = y[i];
+    ComplexFFT(fx.data(), fx.data(), static_cast<uint32_t>(n), 0);
+    ComplexFFT(fy.data(), fy.data(), static_cast<uint32_t>(n), 0);
+    // R = X conj(Y); the correlation is inverse(R) = conj(forward(conj(R))) / n, real here.
+    for (size_t k = 0; k < n; ++k) {
+        const double re = fx[2 * k] * fy[2 * k] + fx[2 * k + 1] * fy[2 * k + 1];
+        const double im = fx[2 * k + 1] * fy[2 * k] - fx[2 * k] * fy[2 * k + 1];
+        fx[2 * k] = re;
+        fx[2 * k + 1] = -im;
+    }
+    ComplexFFT(fx.data(), fx.data(), static_cast<uint32_t>(n), 0);
+    int64_t best = 0;
+    double bestValue = -1e300;
+    for (int64_t k = -maxLag; k <= maxLag; ++k) {
+        const double value = fx[2 * static_cast<size_t>((k + static_cast<int64_t>(n)) % static_cast<int64_t>(n))];
+        if (value > bestValue) {
+            bestValue = value;
+            best = k;
+        }
+    }
+    return best;
+}
+
+double SignalToNoise(const std::vector<double>& x, const std::vector<double>& y, int64_t lag) {
+    double signal = 0.0;
+    double noise = 0.0;
+    for (int64_t m = std::max<int64_t>(0, -lag); m < static_cast<int64_t>(y.size()); ++m) {
+        if (m + lag >= static_cast<int64_t>(x.size())) break;
+        const double a = x[m + lag];
+        signal += a * a;
+        noise += (a - y[m]) * (a - y[m]);
+    }
+    return noise > 0.0 ? 10.0 * std::log10(signal / noise) : INFINITY;
+}
+
+double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: %s input.wav output-folder\n", argv[0]);
+        return 2;
+    }
+    const std::filesystem::path input = std::filesystem::absolute(argv[1]);
+    const std::filesystem::path output = std::filesystem::absolute(argv[2]);
+    const std::filesystem::path scratch = output / "bench_home";
+    std::filesystem::create_directories(scratch);
+    setenv("HOME", scratch.c_str(), 1);
+    setenv("XDG_DATA_HOME", (scratch / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (scratch / "config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (scratch / "Documents").c_str(), 1);
+    setenv("XDG_DESKTOP_DIR", (scratch / "Desktop").c_str(), 1);
+
+    MonoWave source;
+    if (!ReadMonoWave(input.string(), &source) || source.rate == 0) {
+        std::fprintf(stderr, "%s is not a WAVE file this tool reads\n", argv[1]);
+        return 1;
+    }
+    ReadProcessorInfo();
+    InitFolderGlobals();
+    CreateAppFolders(0);
+    CreateFepListLocks();
+    SineTableInit();
+    NoteSetsInit();
+    if (DLAddTrack(0, 1, 1, 0, 0, 0, -1, 0) != 0) {
+        std::fprintf(stderr, "no track could be made\n");
+        return 1;
+    }
+    DLCurrentTrack = 0;
+
+    const auto fepStarted = Clock::now();
+    const std::string inputText = input.string();
+    const std::u16string inputPath(inputText.begin(), inputText.end());
+    if (!DLOpenWaveFile(inputPath.c_str(), false, 0.0f)) {
+        std::fprintf(stderr, "the fep did not start\n");
+        return 1;
+    }
+    while (FeppingTaskExists.load() != 0) {
+        DrainMainQueue();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    DrainMainQueue();
+    const double fepSeconds = Seconds(fepStarted);
+    const uint32_t notes = DLTracks[0].noteLists[0].count;
+
+    const auto saveStarted = Clock::now();
+    const std::string projectPath = (output / "fep_render_bench.fep").string();
+    const std::u16string project(projectPath.begin(), projectPath.end());
+    const int32_t saved = DLSaveProject(project.c_str(), -1, true, false, false, -1, false, 0);
+    const double saveSeconds = Seconds(saveStarted);
+
+    const auto renderStarted = Clock::now();
+    const std::string renderPath = (output / "fep_render_bench.wav").string();
+    const std::u16string render(renderPath.begin(), renderPath.end());
+    const int32_t rendered = DLRenderTrackToWav(nullptr, render.c_str(), 0, true, source.rate,
+                                                std::min<uint32_t>(2, source.channels), 32, 0, 0.0, -1.0);
+    const double renderSeconds = Seconds(renderStarted);
+
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const double audioSeconds = static_cast<double>(source.samples.size()) / source.rate;
+    std::printf("input            %s (%.2f s, %u Hz, %u channels)\n", input.c_str(), audioSeconds, source.rate,
+                source.channels);
+    std::printf("fep              %.3f s wall, real-time factor %.2f\n", fepSeconds,
+                fepSeconds > 0.0 ? audioSeconds / fepSeconds : 0.0);
+    std::printf("notes            %u\n", notes);
+    std::printf("save             %.3f s wall%s\n", saveSeconds, saved == 1 ? "" : " (FAILED)");
+    std::printf("render           %.3f s wall%s\n", renderSeconds, rendered == 1 ? "" : " (FAILED)");
+    std::printf("peak resident    %.1f MiB\n", usage.ru_maxrss / 1024.0);
+
+    MonoWave back;
+    if (rendered == 1 && ReadMonoWave(renderPath, &back)) {
+        const int64_t lag = BestLag(source.samples, back.samples, source.rate);
+        std::printf("render lag       %lld samples\n", static_cast<long long>(lag));
+        std::printf("signal to noise  %.2f dB\n", SignalToNoise(source.samples, back.samples, lag));
+    } else {
+        std::printf("signal to noise  (no render)\n");
+    }
+    return rendered == 1 ? 0 : 1;
+}
