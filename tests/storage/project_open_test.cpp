@@ -4,9 +4,11 @@
 #include "storage/project_open_fixture.h"
 
 #include <cstdio>
+#include <vector>
 
 #include "app/document_title.h"
 #include "document/note_access.h"
+#include "document/note_data.h"
 #include "platform/file_operations.h"
 #include "recognition/instrument_definitions.h"
 #include "storage/fep_list.h"
@@ -182,6 +184,12 @@ TEST_F(ProjectOpen, BothFormsGivenToTheRestores) {
         SCOPED_TRACE(row.name);
         ClearShownMessages();
         const int32_t current = DLCurrentTrack;
+        // The undo store's restore leaves note-data ids where the bodies were and re-links or frees the
+        // bodies itself; without the store around, the test keeps them and frees what the restore let go.
+        std::vector<DLNoteData*> bodiesBefore;
+        for (uint32_t i = 0; row.undoRestore && i < DLTracks[current].noteLists[0].count; ++i) {
+            bodiesBefore.push_back(DLTracks[current].noteLists[0].notes[i].part.body);
+        }
         const int32_t result =
             row.undoRestore
                 ? DLOpenProject(Wide(*row.path).c_str(), -1, true, true, true, 0, 0, false, -1, current, 1, 0, 0, 0)
@@ -194,6 +202,10 @@ TEST_F(ProjectOpen, BothFormsGivenToTheRestores) {
         }
         ASSERT_GE(result, 0) << "the file was refused";
         EXPECT_EQ(DLTracks[result].noteLists[0].count, 4u) << "the notes were not read back";
+        for (DLNoteData* body : bodiesBefore) {
+            DLNoteDataDestroy(body);
+            delete body;
+        }
         if (row.undoRestore) {
             EXPECT_EQ(result, current) << "the restore did not read into its target";
         }

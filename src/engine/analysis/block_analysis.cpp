@@ -5,8 +5,12 @@
 #include "engine/analysis/block_peaks.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/candidate_state.h"
+#include "engine/analysis/energy_reallocation.h"
 #include "engine/analysis/fir_band_filters.h"
+#include "engine/analysis/harmonic_groups.h"
+#include "engine/analysis/partial_linking.h"
 #include "engine/analysis/spectral_frames.h"
+#include "engine/segmentation/segmentation_drivers.h"
 
 namespace {
 
@@ -35,12 +39,15 @@ void DLAnalyseBlockFrames(DLBlockState* state) {
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     if (polyphony == 0) {
         DLHandoverPutPeakFrames(state, first, first);
-        DLHandoverPutNoteWindow(state, nullptr, 0);
-        DLHandoverPutOpenTracks(state);
-        return;
+    } else {
+        DLFindBlockPeaks(state);
     }
-    DLFindBlockPeaks(state);
-    // Grouping publishes these two stages; without it they go out empty so the next block never waits.
-    DLHandoverPutNoteWindow(state, nullptr, 0);
+    DLBuildHarmonicGroups(state, true);
+    DLLinkPartials(state);
+    DLRefineTracks(state, first, state->endFrame);
+    // The open tracks the hand-over reads are the ones grouping left in the state.
+    BindHandover(state);
+    DLSegmentWorkerBlock(state);
+    BindHandover(state);
     DLHandoverPutOpenTracks(state);
 }

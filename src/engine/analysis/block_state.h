@@ -113,10 +113,10 @@ struct DLMeasureCacheEntry {
 };
 
 struct DLFrameLists;
+struct DLFrameEntry;
 
 // The state one analysis worker keeps for the block it works on: the block it holds (taken over from
 // the worker's hand-over record by DLWorkerTakeBlock) and the work arrays of the per-frame passes.
-// Interim: the frame entry buffers of the slice store come with the slice collection that fills them.
 struct DLBlockState {
     int32_t block;        // block number within the run
     int32_t firstBlock;   // first block of the block's section (0 on the capture road)
@@ -176,6 +176,12 @@ struct DLBlockState {
     DLFrameLists* frameLists;        // per-frame lists of the tracks' points; null until built
     DLCandidateState candidateTable; // the frame's fundamental candidates and their order
     uint32_t passCounter;            // selection passes run in the current frame
+    // The slice store's frame entry buffers (engine/analysis/frame_groups.h): entryFrames rows of
+    // kMaxFrameEntries entries with a count each, row f - from for the stored range [from, to). Made on
+    // first use, freed with the tables.
+    DLFrameEntry* frameEntries;
+    uint32_t* frameEntryCounts;
+    uint32_t entryFrames;
 };
 
 // Sets up a zeroed block state for the current run: channel groups from AnalysisChannelSlots, the

@@ -78,6 +78,11 @@ void DLBlockTablesFree(DLBlockState* state) {
     DLPointPoolFree(&state->shortPool);
     DLCandidateStateFree(&state->candidateTable);
     FreeFrameLists(state);
+    std::free(state->frameEntries);
+    std::free(state->frameEntryCounts);
+    state->frameEntries = nullptr;
+    state->frameEntryCounts = nullptr;
+    state->entryFrames = 0;
     DLHandoverUnbindWorker(state);
 }
 

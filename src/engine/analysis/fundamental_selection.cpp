@@ -120,9 +120,11 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
     // The evaluation reads the history through the table's note window while the passes run.
     DLFrameNotes* ownWindow = table.noteWindow;
     const uint32_t ownCount = table.noteWindowCount;
+    const uint32_t ownCapacity = table.noteWindowCapacity;
     if (history != nullptr) {
         table.noteWindow = history;
         table.noteWindowCount = historyLength;
+        table.noteWindowCapacity = historyLength;
     } else {
         table.noteWindowCount = 0;
     }
@@ -150,6 +152,7 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
     }
     table.noteWindow = ownWindow;
     table.noteWindowCount = ownCount;
+    table.noteWindowCapacity = ownCapacity;
 }
 
 void DLSelectFrameFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t peakCount,

@@ -10,7 +10,9 @@
 #include "document/note_record.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
+#include "engine/analysis/band_tracks.h"
 #include "engine/analysis/block_handover.h"
+#include "engine/analysis/frame_lists.h"
 #include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/onset_splitting.h"
@@ -18,7 +20,6 @@
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/segmentation/band_noise_levels.h"
 #include "engine/segmentation/band_records.h"
-#include "engine/segmentation/event_track_stages.h"
 #include "engine/segmentation/low_hit_marking.h"
 #include "engine/segmentation/region_layers.h"
 #include "engine/segmentation/region_merging.h"
@@ -311,7 +312,7 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
         if (slot >= 0) worker->bandRecordCounts[slot] = 0;
     }
 
-    DLEventTracksFromBands(worker);
-    DLFrameTrackLists(worker, 1);
+    DLBuildBandTracks(worker);
+    DLBuildFrameLists(worker, true);
     DLSplitTracksAtOnsets(worker, static_cast<int32_t>(f0), static_cast<int32_t>(fend));
 }

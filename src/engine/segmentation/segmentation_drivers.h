@@ -16,7 +16,8 @@
 // its open tracks on: the open harmonic tracks are taken out of the signals, the previous block's
 // band history and carried regions are taken over, the frames are rebuilt and segmented, the block's
 // history and carried regions are published, ring slots outside the block are emptied, and the
-// event-track stages run. No result.
+// band tracks are built (DLBuildBandTracks), the other kinds' frame lists made and their tracks split at
+// onsets. No result.
 void DLSegmentWorkerBlock(DLBlockState* worker);
 
 // Rebuilds the band records of the frames fromFrame..E from the unpitched band table (at most 464 a

@@ -1,0 +1,349 @@
+// Harmonic grouping (see harmonic_groups.h).
+#include "engine/analysis/harmonic_groups.h"
+
+#include <algorithm>
+#include <cstring>
+#include <vector>
+
+#include "document/note_record.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/block_handover.h"
+#include "engine/analysis/block_tables.h"
+#include "engine/analysis/fundamental_selection.h"
+#include "engine/analysis/group_continuation.h"
+#include "engine/analysis/group_ids.h"
+#include "engine/analysis/point_pools.h"
+#include "engine/analysis/track_support.h"
+
+namespace {
+
+// Harmonics of a new note stop at the first one above this frequency.
+constexpr float kHighestNewHarmonic = 16000.0f;
+
+// Finds `needed` track records for a new note: free records first, then records after the list's end.
+bool FindFreeRecords(const DLBlockState* state, uint32_t needed, std::vector<uint32_t>& out) {
+    out.clear();
+    for (uint32_t t = 0; t < state->trackCount && out.size() < needed; ++t) {
+        if ((state->tracks[t].flags & kTrackClosed) != 0) out.push_back(t);
+    }
+    for (uint32_t t = state->trackCount; t < kMaxBlockTracks && out.size() < needed; ++t) out.push_back(t);
+    return out.size() >= needed;
+}
+
+void ClaimRecord(DLBlockState* state, uint32_t index) {
+    if (index >= state->trackCount) {
+        for (uint32_t t = state->trackCount; t < index; ++t) DLClearTrackRecord(&state->tracks[t]);
+        state->trackCount = index + 1;
+    }
+}
+
+bool StartTrack(DLBlockState* state, uint32_t index, const DLHarmonicGroup& g, int32_t groupId, int32_t f,
+                uint32_t n) {
+    DLPartialPoint* run = DLPoolAlloc(state, 0);
+    if (run == nullptr) return false;
+    ClaimRecord(state, index);
+    DLPartialTrack& track = state->tracks[index];
+    track = DLPartialTrack{};
+    track.points = run;
+    track.startFrame = static_cast<int16_t>(f);
+    track.groupId = groupId;
+    track.bandId = g.kind == 1 ? 0 : static_cast<int32_t>(g.id);
+    track.groupFundamental = g.frequency;
+    track.kind = g.kind;
+    track.harmonicNumber = static_cast<uint8_t>(n);
+    return true;
+}
+
+// Writes the points of track (harmonic n of g) from frame f back to its old end.
+void WritePoints(DLBlockState* state, DLPartialTrack& track, const DLHarmonicGroup& g, uint32_t n, int32_t f,
+                 float cost) {
+    const int32_t i = f - track.startFrame;
+    const int32_t oldEnd = track.pointCount;
+    if (i < oldEnd || i < 0 || static_cast<uint32_t>(i) >= DLPointRunCapacity(state, track.points)) return;
+    const DLSpectralPeak& peak = g.harmonics[n - 1];
+    const bool has = peak.frequency != 0.0f;
+    const float fAt = DLHarmonicFrequency(g.kind, static_cast<float>(n), 0.0f, g.frequency);
+    const bool firstPoint = oldEnd == 0;
+    const DLPartialPoint* last = oldEnd > 0 ? &track.points[oldEnd - 1] : nullptr;
+    for (int32_t k = i; k >= oldEnd; --k) {
+        DLPartialPoint& p = track.points[k];
+        p = DLPartialPoint{};
+        if (k == i && has) {
+            p.layers[0].amplitude[0] = p.layers[0].amplitude[1] = peak.level;
+            p.layers[0].frequency[0] = p.layers[0].frequency[1] = fAt;
+            p.fundamental = g.frequency;
+            p.pan = g.pan;
+            p.strength = cost;
+            p.activeLayers = 1;
+            if (g.continuityCount < 2) p.flags |= kPointLowContinuity;
+            continue;
+        }
+        if (last != nullptr && has) {
+            const float w = static_cast<float>(k - (oldEnd - 1)) / static_cast<float>(i - (oldEnd - 1));
+            p.layers[0].frequency[0] = last->layers[0].frequency[0] + w * (fAt - last->layers[0].frequency[0]);
+            p.fundamental = last->fundamental + w * (g.frequency - last->fundamental);
+            const float pan = static_cast<float>(last->pan) + w * static_cast<float>(g.pan - last->pan);
+            p.pan = static_cast<int16_t>(std::clamp(pan, -32767.0f, 32767.0f));
+        } else {
+            p.layers[0].frequency[0] = fAt;
+            p.fundamental = g.frequency;
+            p.pan = g.pan;
+        }
+        p.layers[0].frequency[1] = p.layers[0].frequency[0];
+        p.strength = kFilledPointStrength;
+        p.flags |= kPointInterpolated;
+        if (p.layers[0].frequency[0] < 250.0f &&
+            DLBackgroundLevelAt(state, track.startFrame + k, p.layers[0].frequency[0], p.pan, 253, 0) > 0.0f) {
+            p.flags |= kPointBelowBackground;
+        }
+    }
+    track.pointCount = static_cast<uint16_t>(i + 1);
+    if (firstPoint && track.startFrame >= static_cast<int32_t>(state->firstFrame)) {
+        const float a = track.points[i].layers[0].amplitude[0];
+        track.inharmonicitySum += g.inharmonicity * a;
+        track.inharmonicity += a;
+    }
+}
+
+// Slots of a continued note: the note's last track of each harmonic number (-1 none). Makes room for
+// the frame's point in every one of them; false when a track cannot grow.
+bool ContinuedSlots(DLBlockState* state, int32_t groupId, int32_t f, int32_t slots[kRecordHarmonics]) {
+    for (uint32_t h = 0; h < kRecordHarmonics; ++h) slots[h] = -1;
+    for (uint32_t t = 0; t < state->trackCount; ++t) {
+        const DLPartialTrack& track = state->tracks[t];
+        if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId) continue;
+        if (track.harmonicNumber >= 1 && track.harmonicNumber <= kRecordHarmonics) {
+            slots[track.harmonicNumber - 1] = static_cast<int32_t>(t);
+        }
+    }
+    // A track never takes a point beyond its run: a short run is exchanged for a long one first.
+    for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+        if (slots[h] < 0) continue;
+        DLPartialTrack& track = state->tracks[slots[h]];
+        const int32_t index = f - track.startFrame;
+        if (index < 0) continue;
+        if (!DLEnsurePointRoom(state, &track, static_cast<uint32_t>(index))) return false;
+    }
+    return true;
+}
+
+bool StrongestHarmonic(const DLHarmonicGroup& g, uint32_t harmonics, uint32_t* s) {
+    bool found = false;
+    float level = 0.0f;
+    for (uint32_t h = 1; h <= harmonics; ++h) {
+        if (g.harmonics[h - 1].frequency == 0.0f) continue;
+        if (!found || g.harmonics[h - 1].level > level) {
+            *s = h;
+            level = g.harmonics[h - 1].level;
+            found = true;
+        }
+    }
+    return found;
+}
+
+}  // namespace
+
+bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
+    const uint32_t harmonics = DLKindHarmonicCount(g.kind);
+    uint32_t s = 0;
+    if (harmonics == 0 || !StrongestHarmonic(g, harmonics, &s)) return true;
+
+    DLContinuation c{false, -1, -1, 0.0f};
+    if (state->trackCount > 0) c = DLFindContinuation(state, g, s, f);
+    if (c.represented) return true;
+
+    int32_t slots[kRecordHarmonics];
+    int32_t groupId = 0;
+    bool continued = false;
+    if (c.track >= 0) {
+        DLPartialTrack& winner = state->tracks[c.track];
+        groupId = winner.groupId;
+        const int32_t winFrame = winner.startFrame + c.point;
+        // The note's tracks are cut back to the winning point before the frame's points are added.
+        for (uint32_t t = 0; t < state->trackCount; ++t) {
+            DLPartialTrack& track = state->tracks[t];
+            if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId) continue;
+            const int32_t keep = winFrame - track.startFrame + 1;
+            if (keep >= 0 && keep < track.pointCount) track.pointCount = static_cast<uint16_t>(keep);
+        }
+        continued = ContinuedSlots(state, groupId, f, slots);
+    }
+    std::vector<uint32_t> records;
+    if (!continued) {
+        if (!FindFreeRecords(state, harmonics, records) || !DLPoolHasFree(state, harmonics)) return false;
+        groupId = DLTakeGroupId();
+        for (uint32_t h = 0; h < kRecordHarmonics; ++h) slots[h] = -1;
+    }
+
+    uint32_t nextRecord = 0;
+    for (uint32_t n = 1; n <= harmonics; ++n) {
+        if (!continued && DLHarmonicFrequency(g.kind, static_cast<float>(n), 0.0f, g.frequency) > kHighestNewHarmonic) {
+            break;
+        }
+        int32_t index = slots[n - 1];
+        if (index < 0) {
+            uint32_t record = 0;
+            if (continued) {
+                std::vector<uint32_t> one;
+                if (!FindFreeRecords(state, 1, one)) break;
+                record = one[0];
+            } else {
+                record = records[nextRecord++];
+            }
+            if (!StartTrack(state, record, g, groupId, f, n)) break;
+            index = static_cast<int32_t>(record);
+        }
+        WritePoints(state, state->tracks[index], g, n, f, continued ? c.cost : 0.0f);
+    }
+    return true;
+}
+
+void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
+    const int32_t smooth = static_cast<int32_t>(DLShortSmoothFrames());
+    const uint32_t shortLimit = std::min<uint32_t>(DLLookaheadFrames > 0 ? DLLookaheadFrames - 1 : 0,
+                                                   DLFramesForSeconds(0.2));
+    const uint32_t onsetFrames = DLFramesForSeconds(0.035);
+    for (uint32_t t = 0; t < state->trackCount; ++t) state->tracks[t].flags &= static_cast<uint8_t>(~kTrackMarked);
+    std::vector<uint32_t> note;
+    for (uint32_t t = 0; t < state->trackCount; ++t) {
+        const DLPartialTrack& first = state->tracks[t];
+        if ((first.flags & (kTrackClosed | kTrackMarked)) != 0 || first.kind != 1) continue;
+        const int32_t groupId = first.groupId;
+        note.clear();
+        int32_t end = 0;
+        uint32_t longest = 0;
+        bool usable = false;
+        for (uint32_t u = t; u < state->trackCount; ++u) {
+            DLPartialTrack& track = state->tracks[u];
+            if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId) continue;
+            track.flags |= kTrackMarked;
+            note.push_back(u);
+            end = std::max<int32_t>(end, track.startFrame + track.pointCount);
+            longest = std::max<uint32_t>(longest, track.pointCount);
+            usable = usable || DLTrackIsUsable(&track);
+        }
+        if (f - smooth <= end) continue;
+        if (!usable) {
+            if (f > smooth) {
+                for (const uint32_t u : note) DLFreeTrack(state, &state->tracks[u]);
+            }
+            continue;
+        }
+        if (longest < shortLimit) {
+            float total = 0.0f;
+            float onsetPeak = 0.0f;
+            float peak = 0.0f;
+            for (uint32_t i = 0; i < first.pointCount; ++i) {
+                const float a = DLGroupAmplitudeAtFrame(state->tracks, state->trackCount, groupId,
+                                                        first.startFrame + static_cast<int32_t>(i), nullptr, false);
+                total += a;
+                peak = std::max(peak, a);
+                if (i < onsetFrames) onsetPeak = std::max(onsetPeak, a);
+            }
+            if (onsetPeak < 320.0f && (total < 4096.0f || peak < 384.0f)) {
+                for (const uint32_t u : note) DLFreeTrack(state, &state->tracks[u]);
+                continue;
+            }
+        }
+        if (longest < 33) {
+            for (const uint32_t u : note) DLMoveTrackToShortPool(state, &state->tracks[u]);
+        }
+    }
+}
+
+void DLFinishBlockTracks(DLBlockState* state) {
+    for (uint32_t t = 0; t < state->trackCount; ++t) state->tracks[t].flags &= static_cast<uint8_t>(~kTrackMarked);
+    for (uint32_t t = 0; t < state->trackCount; ++t) {
+        const DLPartialTrack& first = state->tracks[t];
+        if ((first.flags & (kTrackClosed | kTrackMarked)) != 0 || first.kind != 1) continue;
+        const int32_t groupId = first.groupId;
+        uint32_t longest = 0;
+        for (uint32_t u = t; u < state->trackCount; ++u) {
+            const DLPartialTrack& track = state->tracks[u];
+            if ((track.flags & kTrackClosed) == 0 && track.groupId == groupId) {
+                longest = std::max<uint32_t>(longest, track.pointCount);
+            }
+        }
+        for (uint32_t u = t; u < state->trackCount; ++u) {
+            DLPartialTrack& track = state->tracks[u];
+            if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId) continue;
+            track.flags |= kTrackMarked;
+            if (track.pointCount == 0 || track.pointCount >= longest) continue;
+            const uint32_t target = std::min<uint32_t>(longest, DLPointRunCapacity(state, track.points));
+            const DLPartialPoint last = track.points[track.pointCount - 1];
+            for (uint32_t i = track.pointCount; i < target; ++i) {
+                DLPartialPoint& p = track.points[i];
+                p = DLPartialPoint{};
+                p.layers[0] = last.layers[0];
+                p.activeLayers = last.activeLayers > 0 ? 1 : 0;
+                p.pan = last.pan;
+                p.fundamental = last.fundamental;
+                p.strength = last.strength;
+            }
+            track.pointCount = static_cast<uint16_t>(std::max<uint32_t>(track.pointCount, target));
+        }
+    }
+    for (uint32_t t = 0; t < state->trackCount; ++t) {
+        DLPartialTrack& track = state->tracks[t];
+        if ((track.flags & kTrackClosed) != 0 || track.startFrame < state->endFrame) continue;
+        DLFreeTrack(state, &track);
+        DLClearTrackRecord(&track);
+    }
+}
+
+void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
+    const uint32_t windowEntries = DLHandoverNoteWindowEntries();
+    std::vector<DLFrameNotes> history(std::max<uint32_t>(1, windowEntries));
+    std::memset(static_cast<void*>(history.data()), 0, sizeof(DLFrameNotes) * history.size());
+    void* previous = nullptr;
+    uint32_t previousCount = 0;
+    DLHandoverGetNoteWindow(state, &previous, &previousCount);
+    if (previous != nullptr) {
+        const uint32_t copy = std::min<uint32_t>(previousCount, static_cast<uint32_t>(history.size()));
+        std::memcpy(static_cast<void*>(history.data()), previous, sizeof(DLFrameNotes) * copy);
+    }
+
+    // The previous block's open tracks go on in this block, each in a long run of its own.
+    state->trackCount = 0;
+    DLPartialTrack* carried = nullptr;
+    uint32_t carriedCount = 0;
+    DLHandoverGetOpenTracks(state, &carried, &carriedCount);
+    for (uint32_t i = 0; i < carriedCount && state->trackCount < kMaxBlockTracks; ++i) {
+        if (carried[i].points == nullptr || carried[i].pointCount == 0) continue;
+        DLPartialPoint* run = DLPoolAlloc(state, 0);
+        if (run == nullptr) break;
+        DLPartialTrack& track = state->tracks[state->trackCount++];
+        track = carried[i];
+        track.flags = static_cast<uint8_t>(track.flags & ~kTrackMarked);
+        track.pointCount = static_cast<uint16_t>(std::min<uint32_t>(track.pointCount, state->longPool.slotLength));
+        std::memcpy(run, carried[i].points, sizeof(DLPartialPoint) * track.pointCount);
+        track.points = run;
+    }
+
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    const int32_t last = std::min<int32_t>(state->endFrame + static_cast<int32_t>(DLLookaheadFrames),
+                                           first + static_cast<int32_t>(state->tableFrames));
+    std::vector<uint32_t> order;
+    for (int32_t f = first; f < last; ++f) {
+        const uint32_t row = static_cast<uint32_t>(f - first);
+        DLHarmonicGroup* groups = state->groups + static_cast<size_t>(row) * kMaxFrameGroups;
+        uint16_t count = 0;
+        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
+        if (peaks != nullptr && polyphony != 0) {
+            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], groups, &count, f, history.data(),
+                                      static_cast<uint32_t>(history.size()));
+        }
+        state->groupCounts[row] = count;
+        order.resize(count);
+        for (uint32_t i = 0; i < count; ++i) order[i] = i;
+        std::stable_sort(order.begin(), order.end(),
+                         [groups](uint32_t a, uint32_t b) { return groups[a].level > groups[b].level; });
+        for (const uint32_t i : order) {
+            if (!DLAttachGroup(state, groups[i], f)) break;
+        }
+        DLJudgeStoppedNotes(state, f);
+    }
+    if (own) DLHandoverPutNoteWindow(state, history.data(), static_cast<uint32_t>(history.size()));
+    DLFinishBlockTracks(state);
+}

@@ -1,0 +1,30 @@
+// Harmonic grouping of a block: frame by frame the accepted groups of the fundamental selection are
+// tied to notes in progress (a continued note's tracks get the frame's points, a new note gets a new
+// group id and one partial track per harmonic), stopped notes are judged (short weak ones dropped,
+// short ones moved to the short pool), and at the block's end the notes' tracks are evened out.
+// Takes the previous block's group history and carried tracks through the block hand-over and hands
+// its own history on. Worker thread on its own block state; takes GroupIdMutex (through DLTakeGroupId)
+// for each new note and the hand-over's mutex while it waits.
+#pragma once
+
+#include <cstdint>
+
+#include "engine/analysis/block_state.h"
+
+// Groups the frames from the block's first frame to its end frame + look-ahead. own: the history is
+// handed on to the next block.
+void DLBuildHarmonicGroups(DLBlockState* state, bool own);
+
+// Ties group g (a frame's accepted group) to a note at frame f: continues the note whose recent point
+// fits best, or starts a new note. Returns false when the track list or the long pool is full, so the
+// frame's other groups are dropped.
+bool DLAttachGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f);
+
+// Judges the harmonic notes that have stopped sounding by frame f: a note whose tracks lack usable
+// points is freed once f passes the short smoothing span; a short note with a weak onset is freed; a
+// kept short note moves to the short pool.
+void DLJudgeStoppedNotes(DLBlockState* state, int32_t f);
+
+// Evens out the notes' track lengths (each shorter track of a harmonic note repeats its last point up
+// to the note's longest count) and frees the tracks that start at or after the block's end frame.
+void DLFinishBlockTracks(DLBlockState* state);

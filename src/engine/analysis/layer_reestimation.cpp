@@ -1,0 +1,300 @@
+// Re-estimating the block's harmonic points (see layer_reestimation.h). The reference arrays of the
+// frame lists hold the strength-ordered list (first half) and the done list (second half).
+#include "engine/analysis/layer_reestimation.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/note_record.h"
+#include "engine/analysis/amplitude_sums.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/frame_lists.h"
+#include "engine/analysis/group_continuation.h"
+#include "engine/analysis/level_pitch_conversions.h"
+#include "engine/analysis/measurement_windows.h"
+#include "engine/analysis/partial_linking.h"
+#include "engine/analysis/partial_refinement.h"
+#include "engine/analysis/partial_track_records.h"
+#include "engine/analysis/sinusoid_measurement.h"
+#include "engine/analysis/sinusoid_synthesis.h"
+#include "engine/analysis/track_support.h"
+
+namespace {
+
+constexpr float kNoPhase = -999999.0f;
+// Frames of frequencies a re-estimation hands to the fit at most.
+constexpr int32_t kMaxFitFrames = 64;
+
+struct Passes {
+    DLBlockState* state;
+    uint32_t* ordered;
+    uint32_t orderedCount;
+    uint32_t* done;
+    uint32_t doneCount;
+    uint32_t capacity;
+};
+
+bool IsFinal(const DLPartialPoint& p) { return (p.flags & kPointFinal) != 0; }
+bool IsConsumed(const DLPartialPoint& p) { return (p.flags & kPointConsumed) != 0; }
+
+float UpperLimit() { return std::min(16000.0f, DLHighestFrequency); }
+
+// The list entry of a track at a frame, -1 when the frame's list does not hold it.
+int32_t EntryOf(DLBlockState* state, uint32_t frame, uint32_t track) {
+    const DLFrameLists* lists = state->frameLists;
+    if (lists == nullptr || frame >= lists->frames) return -1;
+    const DLFrameListEntry* row = lists->entries + static_cast<size_t>(frame) * kMaxFrameListEntries;
+    for (uint32_t i = 0; i < lists->counts[frame]; ++i) {
+        if (row[i].track == track) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void AddDone(Passes& p, uint32_t reference) {
+    if (p.doneCount < p.capacity) p.done[p.doneCount++] = reference;
+}
+
+// The next seed from the cursor on for layer L: the reference's segment is searched back to its start
+// and the first point of it still to re-estimate becomes the seed. False when the list is used up.
+bool NextSeed(Passes& p, uint32_t* cursor, uint32_t layer, uint32_t* seedTrack, uint32_t* seedIndex) {
+    DLBlockState* state = p.state;
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    for (; *cursor < p.orderedCount; ++*cursor) {
+        const uint32_t reference = p.ordered[*cursor];
+        const uint32_t frame = DLReferenceFrame(reference);
+        const uint32_t entry = DLReferenceEntry(reference);
+        DLPartialTrack* track = DLFrameListTrack(state, frame, entry);
+        DLPartialPoint* point = DLFrameListPoint(state, frame, entry);
+        if (track == nullptr || point == nullptr || IsConsumed(*point) || DLLayerDone(point, layer)) continue;
+        DLPartialLayer& l = point->layers[layer];
+        const float f = layer == 0 ? l.frequency[0] : point->layers[0].frequency[0];
+        if (f < DLLowestFrequency || f > UpperLimit()) {
+            if (!IsFinal(*point)) {
+                l.phase[0] = l.phase[1] = 0.0f;
+                l.amplitude[0] = l.amplitude[1] = 0.0f;
+            }
+            DLSetLayerDone(point, layer);
+            point->flags |= kPointConsumed;
+            continue;
+        }
+        const int32_t index = static_cast<int32_t>(frame) - track->startFrame;
+        const int32_t earliest = std::max(0, first - track->startFrame);
+        int32_t start = index;
+        while (start > earliest) {
+            const DLPartialPoint& here = track->points[start];
+            const DLPartialPoint& before = track->points[start - 1];
+            if ((here.flags & kPointOnset) != 0) break;
+            if (before.activeLayers > layer && DLLayerDone(&before, layer)) break;
+            --start;
+        }
+        for (int32_t i = start; i <= index; ++i) {
+            const DLPartialPoint& q = track->points[i];
+            if (IsConsumed(q) || DLLayerDone(&q, layer)) continue;
+            if (IsFinal(q) && q.activeLayers == 0) continue;
+            *seedTrack = static_cast<uint32_t>(track - state->tracks);
+            *seedIndex = static_cast<uint32_t>(i);
+            return true;
+        }
+        // Nothing before the reference is left: the reference's own point is the seed.
+        *seedTrack = static_cast<uint32_t>(track - state->tracks);
+        *seedIndex = static_cast<uint32_t>(index);
+        return true;
+    }
+    return false;
+}
+
+float LayerFrequency(const DLPartialPoint& p, uint32_t layer) {
+    const float f = p.layers[layer].frequency[0];
+    return f != 0.0f ? f : p.layers[0].frequency[0];
+}
+
+void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t layer) {
+    DLBlockState* state = p.state;
+    const DLPartialTrack& track = state->tracks[seedTrack];
+    const uint32_t frame = static_cast<uint32_t>(track.startFrame + static_cast<int32_t>(seedIndex));
+    const float f = LayerFrequency(track.points[seedIndex], layer);
+    if (f <= 0.0f) return;
+    uint32_t from = 0;
+    uint32_t to = 0;
+    DLMeasureFrameRangeFrames(frame, 1, f, &from, &to);
+    uint32_t kept = 0;
+    for (uint32_t i = 0; i < p.doneCount; ++i) {
+        const uint32_t reference = p.done[i];
+        const uint32_t rf = DLReferenceFrame(reference);
+        const uint32_t re = DLReferenceEntry(reference);
+        const uint32_t rl = DLReferenceLayer(reference);
+        DLPartialTrack* other = DLFrameListTrack(state, rf, re);
+        const DLPartialPoint* q = DLFrameListPoint(state, rf, re);
+        bool clear = other != nullptr && q != nullptr && rf >= from && rf < to && rl < 3;
+        if (clear && other == &track && rl >= layer) clear = false;
+        if (clear) {
+            const float g = q->layers[rl].frequency[0];
+            clear = g > f / 2.0f + 3.0f && g < 2.0f * f - 3.0f;
+        }
+        if (!clear) {
+            p.done[kept++] = reference;
+            continue;
+        }
+        DLSubtractPartial(state->bandSignals, other, rf, rl, 1, 1, 0, 0, kSubtractRebuildMix);
+    }
+    p.doneCount = kept;
+}
+
+void RecordDone(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t layer) {
+    DLBlockState* state = p.state;
+    const DLPartialTrack& track = state->tracks[seedTrack];
+    const uint32_t frame = static_cast<uint32_t>(track.startFrame + static_cast<int32_t>(seedIndex));
+    if (frame == state->firstFrame) {
+        const float half = std::max(DLLowestFrequency, LayerFrequency(track.points[seedIndex], layer) / 2.0f);
+        uint32_t from = 0;
+        uint32_t to = 0;
+        DLMeasureFrameRangeFrames(frame, 1, half, &from, &to);
+        for (uint32_t fr = std::max<uint32_t>(from, static_cast<uint32_t>(std::max<int32_t>(0, track.startFrame)));
+             fr < frame; ++fr) {
+            const DLPartialPoint& q = track.points[fr - track.startFrame];
+            const int32_t entry = EntryOf(state, fr, seedTrack);
+            if (entry >= 0 && q.activeLayers > layer) AddDone(p, DLPointReference(fr, static_cast<uint32_t>(entry), layer));
+        }
+    }
+    const int32_t entry = EntryOf(state, frame, seedTrack);
+    if (entry >= 0) AddDone(p, DLPointReference(frame, static_cast<uint32_t>(entry), layer));
+}
+
+void Retire(DLPartialPoint& point, uint32_t layer, float floor) {
+    if (!IsFinal(point)) {
+        if (layer + 1 >= kReestimatedLayers || DLLayerAmplitude(&point, layer) < floor) point.flags |= kPointConsumed;
+        return;
+    }
+    if (point.activeLayers <= layer + 1) point.flags |= kPointConsumed;
+}
+
+}  // namespace
+
+bool DLLayerDone(const DLPartialPoint* point, uint32_t layer) {
+    if (layer == 0) return (point->flags & kPointReestimated) != 0;
+    if (layer == 1) return (point->layer1Flags & 1) != 0;
+    return (point->layer2Flags & 1) != 0;
+}
+
+void DLSetLayerDone(DLPartialPoint* point, uint32_t layer) {
+    if (layer == 0) point->flags |= kPointReestimated;
+    else if (layer == 1) point->layer1Flags |= 1;
+    else point->layer2Flags |= 1;
+}
+
+float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer) {
+    DLPartialPoint& p = track->points[index];
+    if (IsFinal(p) || p.activeLayers < layer) return 0.0f;
+    const int32_t frame = track->startFrame + static_cast<int32_t>(index);
+
+    const float base = DLCompressAmplitude(16.0f);
+    float loudest = 0.0f;
+    const DLFrameLists* lists = state->frameLists;
+    if (lists != nullptr && frame >= 0 && static_cast<uint32_t>(frame) < lists->frames) {
+        for (uint32_t e = 0; e < lists->counts[frame]; ++e) {
+            const DLPartialPoint* q = DLFrameListPoint(state, static_cast<uint32_t>(frame), e);
+            if (q != nullptr && DLLayerDone(q, 0)) loudest = std::max(loudest, DLLayerAmplitude(q, 0));
+        }
+    }
+    const float f = LayerFrequency(p, layer);
+    float floor = std::max(base, loudest * 0.03125f);
+    if (modeVoice != 0) {
+        const float b = DLBackgroundLevelAt(state, frame, f, p.pan, 255, 64);
+        if (b > 0.0f) floor = DLAddAmplitude(std::max(base, DLSubtractAmplitude(loudest, b) * 0.03125f), b);
+    }
+
+    // The track's frequencies over the fit's window, up to a later onset.
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t ws = 0;
+    uint32_t we = 0;
+    DLMeasureFrameRange(static_cast<uint32_t>(frame), 1, f, &start, &end, &ws, &we);
+    DLPartialRecord record{};
+    const int32_t trackEnd = track->startFrame + track->pointCount;
+    const int32_t stop = std::min({static_cast<int32_t>(we) + 2, trackEnd, state->endFrame + static_cast<int32_t>(DLLookaheadFrames),
+                                   static_cast<int32_t>(ws) + kMaxFitFrames});
+    for (int32_t fr = std::max<int32_t>(static_cast<int32_t>(ws), track->startFrame); fr < stop; ++fr) {
+        const uint32_t slot = static_cast<uint32_t>(fr) - ws;
+        if (slot >= kRefineTrajectoryFrames) break;
+        const DLPartialPoint& q = track->points[fr - track->startFrame];
+        if (fr > frame && (q.flags & kPointOnset) != 0) break;
+        record.frequencyChanges[slot] = fr < frame ? LayerFrequency(q, layer) : q.layers[0].frequency[0];
+    }
+    record.windowStart = start;
+    record.windowEnd = end;
+    record.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, f));
+    record.panSide = 0;
+    const float lo = std::max(DLLowestFrequency, f - 7.0f);
+    const float hi = std::min(DLHighestFrequency, f + 7.0f);
+    DLResetMeasureCache(state, start, end);
+    const int32_t fit = DLRefinePartial(state, static_cast<uint32_t>(frame), &record, 1, lo, hi,
+                                        std::max(0.25f, 2.0f * f / 17732.766f));
+    DLPartialLayer& l = p.layers[layer];
+    const bool fitted = fit == 0 && record.score > 0.0 && record.frequency > 0.0f;
+    if (fitted) {
+        l.frequency[0] = l.frequency[1] = record.frequency;
+        if (AnalysisChannelSlots >= 3) {
+            for (uint32_t c = 0; c < 2; ++c) {
+                DLPartialRecord side = record;
+                side.panSide = c + 1;
+                DLMeasurePartial(state, static_cast<uint32_t>(frame), &side, 1, 0, 1);
+                l.amplitude[c] = DLCompressAmplitude(side.amplitude);
+                l.phase[c] = side.phase;
+            }
+        } else {
+            l.amplitude[0] = l.amplitude[1] = DLCompressAmplitude(record.amplitude);
+            l.phase[0] = l.phase[1] = record.phase;
+        }
+    } else {
+        l.amplitude[0] = l.amplitude[1] = 0.0f;
+        if (l.phase[0] == 0.0f) l.phase[0] = l.phase[1] = kNoPhase;
+    }
+    if (DLLayerAmplitude(&p, layer) >= kEmptyLevel) {
+        p.activeLayers = static_cast<uint8_t>(layer + 1);
+    } else {
+        l.amplitude[0] = l.amplitude[1] = 0.0f;
+        p.flags |= kPointConsumed;
+    }
+    DLSetLayerDone(&p, layer);
+    return floor;
+}
+
+void DLReestimateLayers(DLBlockState* state) {
+    DLFrameLists* lists = state->frameLists;
+    if (lists == nullptr) return;
+    const uint32_t first = state->firstFrame;
+    const uint32_t last = std::min<uint32_t>(lists->frames, static_cast<uint32_t>(state->endFrame) + DLLookaheadFrames);
+    uint32_t total = 0;
+    for (uint32_t f = first; f < last; ++f) total += lists->counts[f];
+    if (!DLReserveReferences(state, total + 1)) return;
+    Passes p{state, lists->references, 0, lists->references + lists->referenceCapacity, 0, lists->referenceCapacity};
+    for (uint32_t f = first; f < last; ++f) {
+        for (uint32_t e = 0; e < lists->counts[f]; ++e) {
+            DLPartialPoint* point = DLFrameListPoint(state, f, e);
+            if (point == nullptr) continue;
+            if (IsFinal(*point) && point->activeLayers == 0) {
+                point->layers[0].phase[0] = point->layers[0].phase[1] = 0.0f;
+                point->layers[0].amplitude[0] = point->layers[0].amplitude[1] = 0.0f;
+                continue;
+            }
+            p.ordered[p.orderedCount++] = DLPointReference(f, e, 0);
+        }
+    }
+    DLSortRefsByStrength(state, p.ordered, p.orderedCount);
+    for (uint32_t layer = 0; layer < kReestimatedLayers; ++layer) {
+        uint32_t cursor = 0;
+        uint32_t seedTrack = 0;
+        uint32_t seedIndex = 0;
+        while (NextSeed(p, &cursor, layer, &seedTrack, &seedIndex)) {
+            ClearNeighbours(p, seedTrack, seedIndex, layer);
+            DLPartialTrack* track = &state->tracks[seedTrack];
+            DLPartialPoint& point = track->points[seedIndex];
+            float floor = DLReestimatePoint(state, track, seedIndex, layer);
+            // A point the fit skips (final, or without the layers below) is done with this layer.
+            DLSetLayerDone(&point, layer);
+            RecordDone(p, seedTrack, seedIndex, layer);
+            if (floor == 0.0f) floor = DLCompressAmplitude(16.0f);
+            Retire(point, layer, floor);
+        }
+    }
+}

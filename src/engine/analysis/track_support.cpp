@@ -1,0 +1,144 @@
+// Helpers shared by grouping, refinement and the slice store (see track_support.h).
+#include "engine/analysis/track_support.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+#include "document/track_table.h"
+#include "engine/analysis/analysis_support.h"
+#include "engine/analysis/partial_track_records.h"
+#include "engine/analysis/point_pools.h"
+
+namespace {
+
+constexpr float kSemitoneSteps[19] = {0.0078125f, 0.0625f, 0.0833333f, 0.125f, 0.1666667f, 0.25f, 0.3333333f,
+                                      0.45f,      0.5f,    0.6666667f, 0.75f,  1.0f,       1.5f,  2.0f,
+                                      3.0f,       4.0f,    6.0f,       8.0f,   12.0f};
+
+uint32_t NearestStep(float semitones) {
+    if (semitones <= kSemitoneSteps[0]) return 0;
+    uint32_t best = 0;
+    float bestDistance = std::fabs(semitones - kSemitoneSteps[0]);
+    for (uint32_t i = 1; i < 19; ++i) {
+        const float d = std::fabs(semitones - kSemitoneSteps[i]);
+        if (d < bestDistance) {
+            best = i;
+            bestDistance = d;
+        }
+    }
+    return best;
+}
+
+}  // namespace
+
+uint32_t DLKindHarmonicCount(uint8_t kind) {
+    if (kind < 192) return kRecordHarmonics;
+    for (uint32_t i = 0; i < kMaxBandTableEntries && DLBandTable.entries[i].kind != 0; ++i) {
+        if (DLBandTable.entries[i].kind == kind) {
+            return std::min<uint32_t>(kRecordHarmonics, static_cast<uint32_t>(DLBandTable.entries[i].binCount));
+        }
+    }
+    return 0;
+}
+
+void DLSemitoneWindow(float f, float semitones, float floor, float* below, float* above) {
+    const double s = kSemitoneSteps[NearestStep(semitones)];
+    const double up = std::pow(2.0, s / 12.0) - 1.0;
+    const double down = 1.0 - std::pow(2.0, -s / 12.0);
+    *below = std::max(floor, static_cast<float>(f * down));
+    *above = std::max(floor, static_cast<float>(f * up));
+}
+
+bool DLWithinPitchWindow(float f1, float f2, float semitones, float floor) {
+    float below = 0.0f;
+    float above = 0.0f;
+    DLSemitoneWindow(f1, semitones, floor < 0.0f ? 6.0f : floor, &below, &above);
+    if (f2 > f1) return f2 - f1 < above;
+    return f1 - f2 < below;
+}
+
+float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, int32_t frame,
+                              float* perHarmonic, bool usableOnly) {
+    if (perHarmonic != nullptr) std::memset(perHarmonic, 0, sizeof(float) * kRecordHarmonics);
+    float sum = 0.0f;
+    for (uint32_t t = 0; t < count; ++t) {
+        const DLPartialTrack& track = tracks[t];
+        if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId || track.points == nullptr) continue;
+        const int32_t index = frame - track.startFrame;
+        if (index < 0 || index >= track.pointCount) continue;
+        const DLPartialPoint& point = track.points[index];
+        if (usableOnly && (point.flags & kPointInterpolated) != 0) continue;
+        const float a = DLLayerAmplitude(&point, 0);
+        sum += a;
+        if (perHarmonic != nullptr && track.harmonicNumber >= 1 && track.harmonicNumber <= kRecordHarmonics) {
+            perHarmonic[track.harmonicNumber - 1] += a;
+        }
+    }
+    return sum;
+}
+
+uint32_t DLPointRunCapacity(const DLBlockState* state, const DLPartialPoint* run) {
+    if (DLInShortPool(state, run)) return kShortRunPoints;
+    return state->longPool.slotLength;
+}
+
+bool DLMoveTrackToShortPool(DLBlockState* state, DLPartialTrack* track) {
+    if (DLInShortPool(state, track->points)) return true;
+    DLPartialPoint* run = DLPoolAlloc(state, kShortRunPoints);
+    if (run == nullptr) return false;
+    const uint32_t keep = std::min<uint32_t>(track->pointCount, kShortRunPoints);
+    if (track->points != nullptr && keep > 0) std::memcpy(run, track->points, sizeof(DLPartialPoint) * keep);
+    DLPoolFree(state, track->points);
+    track->points = run;
+    track->pointCount = static_cast<uint16_t>(keep);
+    return true;
+}
+
+bool DLEnsurePointRoom(DLBlockState* state, DLPartialTrack* track, uint32_t index) {
+    if (track->points != nullptr && index < DLPointRunCapacity(state, track->points)) return true;
+    if (index >= state->longPool.slotLength) return false;
+    DLPartialPoint* run = DLPoolAlloc(state, 0);
+    if (run == nullptr) return false;
+    if (track->points != nullptr && track->pointCount > 0) {
+        std::memcpy(run, track->points, sizeof(DLPartialPoint) * track->pointCount);
+    }
+    DLPoolFree(state, track->points);
+    track->points = run;
+    return true;
+}
+
+void DLClearTrackRecord(DLPartialTrack* track) {
+    *track = DLPartialTrack{};
+    track->flags = kTrackClosed;
+}
+
+void DLFreeTrack(DLBlockState* state, DLPartialTrack* track) {
+    if (track->points != nullptr) DLPoolFree(state, track->points);
+    track->points = nullptr;
+    track->pointCount = 0;
+    track->flags = kTrackClosed;
+}
+
+float DLAmplitudePower(float a) { return std::pow(a, 1.6609640475208238f); }
+
+uint32_t DLFramesForSeconds(double seconds) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->timeStep <= 0.0) return 1;
+    return std::max<uint32_t>(1, static_cast<uint32_t>(seconds / track->timeStep + 0.5));
+}
+
+uint32_t DLShortSmoothFrames() { return DLFramesForSeconds(0.035); }
+
+float DLPointStrengthFloor(uint32_t n, float value) {
+    return std::max(value, 0.5f / static_cast<float>(std::max<uint32_t>(1, n)));
+}
+
+float DLTrackFundamentalAt(const DLPartialTrack* track, uint32_t index) {
+    if (track == nullptr || track->points == nullptr || index >= track->pointCount) return 0.0f;
+    return track->points[index].fundamental;
+}
+
+bool DLTrackIsUsable(const DLPartialTrack* track) {
+    return DLTrackHasEnoughPoints(track, DLMinTrackFrames(track->kind, -1, track->groupFundamental)) != 0;
+}

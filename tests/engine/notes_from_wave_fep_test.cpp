@@ -1,0 +1,192 @@
+// Fepping generated WAVE files into a fresh track must end with notes that match what was played:
+// a tone sequence, a chord, a stereo pair placed left and right, and a tone that runs across the seam
+// of two file sections (one note, not two). Fundamentals must match within 1 % and note edges within
+// three analysis frames. Only pitched notes are compared (the residual band pass adds noise notes).
+// Every wait is bounded.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "../document/track_fixture.h"
+#include "app/message_box.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "document/sine_table.h"
+#include "document/track_table.h"
+#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping_options.h"
+#include "engine/fepping_task.h"
+#include "platform/editor_settings.h"
+#include "platform/main_queue.h"
+#include "platform/system_info.h"
+#include "support/wait_until.h"
+#include "test_wave_writer.h"
+
+namespace {
+
+// One tone of a generated file: a harmonic series (levels of harmonics 1.. in 16-bit units).
+struct Tone {
+    double start;      // seconds
+    double end;        // seconds
+    double frequency;  // Hz
+    std::vector<double> levels;
+    double pan = 0.0;  // -1 left .. 1 right (stereo files only)
+};
+
+int32_t ToneSample(const std::vector<Tone>& tones, uint32_t rate, uint32_t frame, uint32_t channel, bool stereo) {
+    const double t = static_cast<double>(frame) / rate;
+    double x = 0.0;
+    for (const Tone& tone : tones) {
+        if (t < tone.start || t >= tone.end) continue;
+        // 5 ms fades keep the edges from clicking.
+        const double fade = std::min({1.0, (t - tone.start) / 0.005, (tone.end - t) / 0.005});
+        double gain = 1.0;
+        if (stereo) gain = channel == 0 ? std::min(1.0, 1.0 - tone.pan) : std::min(1.0, 1.0 + tone.pan);
+        for (size_t h = 0; h < tone.levels.size(); ++h) {
+            x += gain * fade * tone.levels[h] * std::sin(2.0 * M_PI * tone.frequency * (h + 1) * t);
+        }
+    }
+    return static_cast<int32_t>(std::clamp(x, -32768.0, 32767.0));
+}
+
+struct FoundNote {
+    float start;
+    float end;
+    float frequency;
+};
+
+// The pitched notes (bodies that are not percussion) whose frequency is within 1 % of f.
+std::vector<FoundNote> NotesAt(const std::vector<FoundNote>& notes, double f) {
+    std::vector<FoundNote> out;
+    for (const FoundNote& n : notes) {
+        if (std::fabs(n.frequency / f - 1.0) < 0.01) out.push_back(n);
+    }
+    return out;
+}
+
+class NotesFromWave : public TrackTableFixture {
+protected:
+    void SetUp() override {
+        TrackTableFixture::SetUp();
+        track = AddTrack(FixtureTrack{});
+        ASSERT_GE(track, 0);
+        savedPhysical = PhysicalCPUCount;
+        savedLogical = LogicalCPUCount;
+        PhysicalCPUCount = 2;
+        LogicalCPUCount = 2;
+        DLMemoryWorkerLimit = kMaxWorkers;
+        DLSettings.downmixToMono = false;
+        polyphony = 8;
+        FepRecogniseInstruments = 0;
+        FepTargetLayer = -1;
+        FepRangeStart = -1.0f;
+        FepRangeEnd = -1.0f;
+        FeppingStopRequested.store(0);
+        SineTableInit();
+        DLBlockWork = kStandardBlockWork;
+        DrainMainQueue();
+        ClearShownMessages();
+    }
+    void TearDown() override {
+        EXPECT_TRUE(WaitUntil(60.0, [] { return FeppingTaskExists.load() == 0; })) << "a fep was left running";
+        FeppingStopRequested.store(0);
+        FepRecogniseInstruments = 1;
+        PhysicalCPUCount = savedPhysical;
+        LogicalCPUCount = savedLogical;
+        AnalysisChannelSlots = 1;
+        DrainMainQueue();
+        ClearShownMessages();
+        TrackTableFixture::TearDown();
+    }
+
+    // Writes the tones as a WAVE file, feps it and returns the notes of the current track.
+    std::vector<FoundNote> FepTones(const std::string& name, const std::vector<Tone>& tones, double seconds,
+                                    uint16_t channels = 1) {
+        TestWaveSpec spec;
+        spec.channels = channels;
+        spec.frames = static_cast<uint32_t>(seconds * spec.rate);
+        const uint32_t rate = spec.rate;
+        const std::u16string path = WriteTestWave(name, spec, [&](uint32_t frame, uint32_t channel) {
+            return ToneSample(tones, rate, frame, channel, channels == 2);
+        });
+        AnalysisInputFinished.store(0);
+        EXPECT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the file was not fepped";
+        EXPECT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
+        DrainMainQueue();
+        std::vector<FoundNote> found;
+        const DLTrack* t = DLTrackRecord(-1);
+        if (t == nullptr) return found;
+        const DLNoteList& list = t->noteLists[0];
+        for (uint32_t i = 0; i < list.count; ++i) {
+            const DLNote& n = list.notes[i];
+            if (n.part.body == nullptr || n.part.body->flags < 0) continue;
+            found.push_back({n.start, n.end, n.part.frequency});
+        }
+        return found;
+    }
+
+    int32_t track = -1;
+    int32_t savedPhysical = 1;
+    int32_t savedLogical = 1;
+};
+
+// Each tone must come out as one note of its frequency (within 1 %) whose start and end lie within three
+// analysis frames of the tone's: the 65 ms analysis window sees a tone up to about 2.8 frames early.
+void ExpectTones(const std::vector<FoundNote>& notes, const std::vector<Tone>& tones) {
+    const double frame = DLTrackRecord(-1) != nullptr ? DLTrackRecord(-1)->timeStep : 0.0116;
+    std::string found = "pitched notes:";
+    for (const FoundNote& n : notes) {
+        found += " " + std::to_string(n.frequency) + "Hz@" + std::to_string(n.start) + ".." + std::to_string(n.end);
+    }
+    SCOPED_TRACE(found);
+    for (const Tone& tone : tones) {
+        SCOPED_TRACE(tone.frequency);
+        const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
+        ASSERT_EQ(at.size(), 1u) << "the tone did not become exactly one note";
+        EXPECT_NEAR(at[0].start, tone.start, 3.0 * frame) << "the note starts away from the tone";
+        EXPECT_NEAR(at[0].end, tone.end, 3.0 * frame) << "the note ends away from the tone";
+    }
+}
+
+const std::vector<double> kLevels = {8000, 4000, 2000, 1000};
+
+TEST_F(NotesFromWave, ASequenceOfTonesGivesOneNoteEach) {
+    const std::vector<Tone> tones = {{0.1, 0.6, 220.0, kLevels}, {0.8, 1.3, 330.0, kLevels}, {1.5, 1.9, 262.0, kLevels}};
+    ExpectTones(FepTones("sequence.wav", tones, 2.2), tones);
+}
+
+TEST_F(NotesFromWave, AChordGivesNotesOfEveryTone) {
+    // Equal-tempered steps: no common fundamental within the searched range explains the three together.
+    const std::vector<Tone> tones = {{0.2, 1.0, 220.0, kLevels}, {0.2, 1.0, 261.63, kLevels}, {0.2, 1.0, 311.13, kLevels}};
+    const std::vector<FoundNote> notes = FepTones("chord.wav", tones, 1.3);
+    const double frame = DLTrackRecord(-1)->timeStep;
+    for (const Tone& tone : tones) {
+        SCOPED_TRACE(tone.frequency);
+        // The notes of the tone's frequency must cover at least three quarters of it and stay within it.
+        double covered = 0.0;
+        for (const FoundNote& n : NotesAt(notes, tone.frequency)) {
+            EXPECT_GE(n.start, tone.start - 3.0 * frame) << "a note of the chord starts before it";
+            EXPECT_LE(n.end, tone.end + 3.0 * frame) << "a note of the chord ends after it";
+            covered += std::max(0.0, std::min<double>(n.end, tone.end) - std::max<double>(n.start, tone.start));
+        }
+        EXPECT_GE(covered, 0.75 * (tone.end - tone.start)) << "the chord tone is mostly missing from the notes";
+    }
+}
+
+TEST_F(NotesFromWave, AStereoPairGivesBothNotes) {
+    const std::vector<Tone> tones = {{0.2, 0.9, 220.0, kLevels, -0.9}, {0.2, 0.9, 311.13, kLevels, 0.9}};
+    ExpectTones(FepTones("pair.wav", tones, 1.2, 2), tones);
+}
+
+TEST_F(NotesFromWave, AToneAcrossASectionSeamIsOneNote) {
+    // Four seconds make two sections of two workers; the tone spans the middle, where they meet.
+    const std::vector<Tone> tones = {{1.2, 2.8, 220.0, kLevels}};
+    ExpectTones(FepTones("seam.wav", tones, 4.0), tones);
+}
+
+}  // namespace
