@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/note_group_tree.h"
 #include "document/track_table.h"
 #include "render/effects/effect_entry.h"
 #include "render/effects/effect_list.h"
@@ -70,3 +71,24 @@ private:
     uint32_t savedNumTracks = 0;
     int32_t savedCurrent = -1;
 };
+
+// Adds a note group to the front of the track's group list, with the given parent, placement span and one
+// Level entry per value; the track's group list owns it afterwards.
+inline NoteGroupNode* AddLevelGroup(int32_t track, uint32_t id, uint32_t parentId, float start, float end,
+                                    const std::vector<float>& levels) {
+    auto* node = new NoteGroupNode{};
+    node->id = id;
+    node->parentId = parentId;
+    node->placementStart = start;
+    node->placementEnd = end;
+    for (float level : levels) {
+        float values[kEffectValueSlotLimit] = {level, EffectValueUnset};
+        EXPECT_GE(EffectListAppend(6, &node->effects, nullptr, &node->effectCount, &node->effectCapacity, values,
+                                   true, -1.0f, -1.0f, -1.0f),
+                  0)
+            << "a Level entry could not be added to the group";
+    }
+    node->next = DLTracks[track].groupHead;
+    DLTracks[track].groupHead = node;
+    return node;
+}

@@ -15,20 +15,7 @@ class GroupEffectCollection : public CurrentTrackFixture {
 protected:
     // Adds a group with the given parent, placement span and Level entries of the given values.
     NoteGroupNode* AddGroup(uint32_t id, uint32_t parentId, float start, float end, std::vector<float> levels) {
-        auto* node = new NoteGroupNode{};
-        node->id = id;
-        node->parentId = parentId;
-        node->placementStart = start;
-        node->placementEnd = end;
-        for (float level : levels) {
-            float values[kEffectValueSlotLimit] = {level, EffectValueUnset};
-            EXPECT_GE(EffectListAppend(6, &node->effects, nullptr, &node->effectCount, &node->effectCapacity, values,
-                                       true, -1.0f, -1.0f, -1.0f),
-                      0);
-        }
-        node->next = DLTracks[0].groupHead;
-        DLTracks[0].groupHead = node;
-        return node;
+        return AddLevelGroup(0, id, parentId, start, end, levels);
     }
     void TearDown() override {
         NoteGroupsFreeDetached(DLTracks[0].groupHead);

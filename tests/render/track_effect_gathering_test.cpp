@@ -11,6 +11,7 @@
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
+#include "effect_list_fixture.h"
 #include "render_body_fixture.h"
 
 namespace {
@@ -56,20 +57,7 @@ protected:
 
     // Adds a group holding Level entries of the given values.
     NoteGroupNode* AddGroup(uint32_t id, uint32_t parentId, float start, float end, std::vector<float> levels) {
-        auto* node = new NoteGroupNode{};
-        node->id = id;
-        node->parentId = parentId;
-        node->placementStart = start;
-        node->placementEnd = end;
-        for (float level : levels) {
-            float values[kEffectValueSlotLimit] = {level, EffectValueUnset};
-            EXPECT_GE(EffectListAppend(6, &node->effects, nullptr, &node->effectCount, &node->effectCapacity, values,
-                                       true, -1.0f, -1.0f, -1.0f),
-                      0);
-        }
-        node->next = DLTracks[track].groupHead;
-        DLTracks[track].groupHead = node;
-        return node;
+        return AddLevelGroup(track, id, parentId, start, end, levels);
     }
 
     // The identifying values of the entries gathered for note 1.
