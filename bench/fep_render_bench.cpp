@@ -1,9 +1,10 @@
 // End-to-end figures of fepping and rendering: feps a WAVE file into a new track, saves the project,
 // renders the unedited notes back through the chunked mixer into a 32-bit float WAVE file (the input's
 // rate and channels, at most two), and prints the wall time of each stage, fepping's real-time factor
-// (audio seconds per wall second), the peak resident memory, the note count and the signal-to-noise
-// ratio of the render against the input (both mixed to mono, aligned by the cross-correlation peak
-// within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the overlap). HOME and the XDG folders point at
+// (audio seconds per wall second), the peak resident memory, the note count, the render's length and
+// level against the input, and the signal-to-noise ratio of the render against the input (both mixed to
+// mono, aligned by the cross-correlation peak within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the
+// overlap; a silent render has no peak to align by and gets no ratio). HOME and the XDG folders point at
 // a scratch folder inside the output folder, so the user's own settings and shared folder are never
 // touched. A developer's measuring tool: built with the tree, not run by the tests.
 //
@@ -136,16 +137,25 @@ int64_t BestLag(const std::vector<double>& x, const std::vector<double>& y, int6
     return best;
 }
 
-double SignalToNoise(const std::vector<double>& x, const std::vector<double>& y, int64_t lag) {
-    double signal = 0.0;
-    double noise = 0.0;
+// The sums of the comparison over the overlap of x (shifted by lag) and y.
+struct Overlap {
+    double signal = 0.0;    // sum of x^2
+    double noise = 0.0;     // sum of (x - y)^2
+    double rendered = 0.0;  // sum of y^2
+    int64_t samples = 0;
+};
+
+Overlap CompareAt(const std::vector<double>& x, const std::vector<double>& y, int64_t lag) {
+    Overlap sums;
     for (int64_t m = std::max<int64_t>(0, -lag); m < static_cast<int64_t>(y.size()); ++m) {
         if (m + lag >= static_cast<int64_t>(x.size())) break;
         const double a = x[m + lag];
-        signal += a * a;
-        noise += (a - y[m]) * (a - y[m]);
+        sums.signal += a * a;
+        sums.noise += (a - y[m]) * (a - y[m]);
+        sums.rendered += y[m] * y[m];
+        ++sums.samples;
     }
-    return noise > 0.0 ? 10.0 * std::log10(signal / noise) : INFINITY;
+    return sums;
 }
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
@@ -227,8 +237,18 @@ int main(int argc, char** argv) {
     MonoWave back;
     if (rendered == 1 && ReadMonoWave(renderPath, &back)) {
         const int64_t lag = BestLag(source.samples, back.samples, source.rate);
-        std::printf("render lag       %lld samples\n", static_cast<long long>(lag));
-        std::printf("signal to noise  %.2f dB\n", SignalToNoise(source.samples, back.samples, lag));
+        const Overlap sums = CompareAt(source.samples, back.samples, lag);
+        std::printf("render length    %zu frames (input %zu)\n", back.samples.size(), source.samples.size());
+        if (sums.rendered == 0.0 || sums.signal == 0.0) {
+            // Nothing to align: a silent render (or input) has no correlation peak.
+            std::printf("signal to noise  (silent render or input over %lld samples)\n",
+                        static_cast<long long>(sums.samples));
+        } else {
+            std::printf("render lag       %lld samples\n", static_cast<long long>(lag));
+            std::printf("render level     %+.2f dB against the input\n", 10.0 * std::log10(sums.rendered / sums.signal));
+            std::printf("signal to noise  %.2f dB\n",
+                        sums.noise > 0.0 ? 10.0 * std::log10(sums.signal / sums.noise) : INFINITY);
+        }
     } else {
         std::printf("signal to noise  (no render)\n");
     }

@@ -5,6 +5,7 @@
 #include "render/mix_list.h"
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <new>
 
@@ -50,7 +51,10 @@ constexpr uint32_t kJumpStep = 1024;
 // The mixer's list (MixListRecords); used by the playback thread alone.
 MixRecord* MixList = nullptr;
 
-int32_t RoundSamples(double value) { return static_cast<int32_t>(value + 0.5); }
+// Nearest sample, halves up, on both sides of zero: a note that starts within the track's first half
+// frame has its first frame window before sample 0, and rounding that toward zero would place the
+// whole note one sample later than the same note anywhere else on the timeline.
+int32_t RoundSamples(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
 
 // One note list scanned by a collection, and its window [low, high] of positions (both -1 when none).
 struct ScanList {

@@ -2,6 +2,7 @@
 #include "render/mixer_export_passes.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/note_access.h"
 #include "document/note_data.h"
@@ -23,7 +24,10 @@
 
 namespace {
 
-int32_t RoundSamples(double value) { return static_cast<int32_t>(value + 0.5); }
+// Nearest sample, halves up, on both sides of zero: a note that starts within the track's first half
+// frame has its first frame window before sample 0, and rounding that toward zero would place the
+// whole note one sample later than the same note anywhere else on the timeline.
+int32_t RoundSamples(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
 
 // A render body made here for one voice; destroyed when the note has been mixed.
 void DestroyRenderBody(DLNoteData* renderBody) {
