@@ -6,9 +6,11 @@
 // mono, aligned by the cross-correlation peak within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the
 // overlap; a silent render has no peak to align by and gets no ratio). HOME and the XDG folders point at
 // a scratch folder inside the output folder, so the user's own settings and shared folder are never
-// touched. A developer's measuring tool: built with the tree, not run by the tests.
+// touched. The analysis mode is a voice count or mode code as the fep options give it (default 65286,
+// the first instrument kind of the Fepper's table); 0 keeps only the unpitched band road. A developer's
+// measuring tool: built with the tree, not run by the tests.
 //
-//   fep_render_bench input.wav output-folder
+//   fep_render_bench input.wav output-folder [analysis-mode]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,6 +29,8 @@
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
+#include "engine/fepper/fepper_options.h"
+#include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"
 #include "platform/app_folder_tree.h"
@@ -163,10 +167,12 @@ double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Cl
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s input.wav output-folder\n", argv[0]);
+    if (argc != 3 && argc != 4) {
+        std::fprintf(stderr, "usage: %s input.wav output-folder [analysis-mode]\n", argv[0]);
         return 2;
     }
+    polyphony = static_cast<uint16_t>(argc == 4 ? std::strtoul(argv[3], nullptr, 10) : FepperInstrumentIdOfKind(0));
+    std::printf("analysis mode: %u\n", static_cast<unsigned>(polyphony));
     const std::filesystem::path input = std::filesystem::absolute(argv[1]);
     const std::filesystem::path output = std::filesystem::absolute(argv[2]);
     const std::filesystem::path scratch = output / "bench_home";
