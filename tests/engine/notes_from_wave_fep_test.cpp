@@ -1,29 +1,41 @@
 // Fepping generated WAVE files into a fresh track must end with notes that match what was played:
-// a tone sequence, a chord, a stereo pair placed left and right, and a tone that runs across the seam
-// of two file sections (one note, not two). Fundamentals must match within 1 % and note edges within
-// three analysis frames. Only pitched notes are compared (the residual band pass adds noise notes).
-// Every wait is bounded.
+// a tone sequence, a chord, a fifth (not its common fundamental), a stereo pair placed left and right,
+// a tone that runs across the seam of two file sections (one note, not two), and a capture grown on
+// disk block by block (the same notes as the file). Fundamentals must match within 1 % and note edges
+// within three analysis frames. Only pitched notes are compared (the residual band pass adds noise
+// notes). Every wait is bounded.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "../document/track_fixture.h"
 #include "app/message_box.h"
+#include "audio_io/capture_control.h"
+#include "document/slice_store.h"
+#include "engine/analysis/analysis_parameters.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/engine_mutexes.h"
+#include "engine/fepping/section_plan.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
 #include "platform/editor_settings.h"
 #include "platform/main_queue.h"
+#include "platform/mutex.h"
 #include "platform/system_info.h"
+#include "platform/system_string.h"
+#include "platform/task.h"
 #include "support/wait_until.h"
 #include "test_wave_writer.h"
 
@@ -98,6 +110,10 @@ protected:
         FepRecogniseInstruments = 1;
         PhysicalCPUCount = savedPhysical;
         LogicalCPUCount = savedLogical;
+        FeppingActive.store(0);
+        FeppingInProgress = false;
+        DLSourceWaveFreeBuffers(3);
+        DLSourceWaveResetFormat();
         AnalysisChannelSlots = 1;
         DrainMainQueue();
         ClearShownMessages();
@@ -118,6 +134,11 @@ protected:
         EXPECT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the file was not fepped";
         EXPECT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
         DrainMainQueue();
+        return CurrentTrackNotes();
+    }
+
+    // The pitched notes of the current track.
+    static std::vector<FoundNote> CurrentTrackNotes() {
         std::vector<FoundNote> found;
         const DLTrack* t = DLTrackRecord(-1);
         if (t == nullptr) return found;
@@ -128,6 +149,99 @@ protected:
             found.push_back({n.start, n.end, n.part.frequency});
         }
         return found;
+    }
+
+    // Makes a fresh stereo track current and feps the tones as a capture: a writer thread grows the
+    // capture file chunk by chunk and signals the fepping task, as the capture writer does; the
+    // capture is finished once every whole block of the file has been read. Returns the track's notes.
+    std::vector<FoundNote> FepTonesAsCapture(const std::string& name, const std::vector<Tone>& tones,
+                                             double seconds) {
+        const int32_t captureTrack = AddTrack(FixtureTrack{}, true);
+        EXPECT_GE(captureTrack, 0) << "no track for the capture";
+        if (captureTrack < 0) return {};
+        DLTracks[captureTrack].sourceFormat = WaveFormat{kWaveFormatPcm, 2, 44100, 44100 * 4, 4, 16, 0, 0};
+        DLTrackPrepareAnalysis(-1, 1, kAnalysisModeDefault);
+        const uint32_t hop = DLTracks[captureTrack].frameSize;
+        EXPECT_GT(hop, 0u) << "the capture track was given no analysis step";
+        if (hop == 0) return {};
+
+        TestWaveSpec spec;
+        spec.channels = 2;
+        spec.frames = static_cast<uint32_t>(seconds * spec.rate);
+        const uint32_t rate = spec.rate;
+        const TestSampleFn sample = [&](uint32_t frame, uint32_t channel) {
+            return ToneSample(tones, rate, frame, channel, true);
+        };
+        const std::string path = TestHomePath(name);
+        {
+            const std::vector<uint8_t> header = TestWaveHeader(spec);
+            std::ofstream(path, std::ios::binary)
+                .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
+        }
+        auto* format = static_cast<WaveFormat*>(std::calloc(1, sizeof(WaveFormat)));
+        *format = DLTracks[captureTrack].sourceFormat;
+        DLSourceWaveResetFormat();
+        DLSourceWave.format = format;
+        DLSourceWave.formatSize = sizeof(WaveFormat);
+        FeppingCopyPath(FeppingReadPath, Utf8ToWide(path).c_str());
+        AnalysisChannelSlots = 3;
+        EXPECT_EQ(AnalysisSliceStoreAlloc(), 1u) << "no slice store for the capture";
+        AnalysisStartFrame = 0;
+        SliceStoreFirstFrame = 0;
+        SliceStoreEndFrame = 0;
+        FepOptionsTakeFirstNewNote();
+        DLFeed = DLFeedPositions{};
+        CapturedByteCount = 0;
+        FeppingInputLayerRecording.store(-1);
+        FeppingStopRequested.store(0);
+        // One worker: the capture's blocks then hand their open notes on to the next block in order, as
+        // each section of the file does (two workers on one road may pass a block's notes on before
+        // they are known).
+        PhysicalCPUCount = 1;
+        LogicalCPUCount = 1;
+        // A capture that is fepped into the track builds notes as it goes and is finished like a file.
+        FeppingActive.store(1);
+        FeppingInProgress = true;
+        EXPECT_TRUE(DLStartCapture()) << "the capture's task was not started";
+
+        // Block b reads up to frame (b + 1) F + L; every block whose frames are all written is read.
+        const uint64_t blockSamples = static_cast<uint64_t>(DLBlockFrames) * hop;
+        const uint64_t leadSamples = static_cast<uint64_t>(DLOverlapFrames) * hop;
+        const uint64_t wholeBlocks = (spec.frames - leadSamples) / blockSamples;
+        const uint64_t readBytes = (wholeBlocks * blockSamples + leadSamples) * 4;
+        std::thread writer([&] {
+            constexpr uint32_t kChunkFrames = 4096;
+            for (uint32_t first = 0; first < spec.frames; first += kChunkFrames) {
+                const uint32_t end = std::min(spec.frames, first + kChunkFrames);
+                const std::vector<uint8_t> bytes = TestWaveData(spec, sample, first, end);
+                {
+                    std::ofstream out(path, std::ios::binary | std::ios::app);
+                    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+                }
+                {
+                    MutexGuard guard(&WaveFileMutex);
+                    CapturedByteCount += bytes.size();
+                }
+                SignalSemaphore(FeppingSemaphore);
+                SleepMs(1);
+            }
+        });
+        writer.join();
+        EXPECT_TRUE(WaitUntil(60.0, [&] {
+            MutexGuard guard(&InputMutex);
+            return DLFeed.bytePosition >= readBytes;
+        })) << "the capture's whole blocks were not all read";
+        // Finishing a capture abandons the blocks still in analysis, so it waits until they are stored.
+        const int32_t blocks = static_cast<int32_t>(wholeBlocks);
+        EXPECT_TRUE(WaitUntil(120.0, [blocks] {
+            MutexGuard guard(&SectionMutex);
+            return DLBlockRoadCounter >= blocks;
+        })) << "the capture's blocks were not all stored";
+        DLFinishRecording();
+        EXPECT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the capture's fep did not end";
+        DrainMainQueue();
+        CapturedByteCount = 0;
+        return CurrentTrackNotes();
     }
 
     int32_t track = -1;
@@ -162,6 +276,9 @@ TEST_F(NotesFromWave, ASequenceOfTonesGivesOneNoteEach) {
 
 TEST_F(NotesFromWave, AChordGivesNotesOfEveryTone) {
     // Equal-tempered steps: no common fundamental within the searched range explains the three together.
+    // In a close chord a candidate an octave below a tone may win single frames (it gathers that tone's
+    // even harmonics and the neighbouring tones' partials within a semitone), so a tone may come out
+    // in several notes; what must hold is that the tones are covered and nothing else is heard.
     const std::vector<Tone> tones = {{0.2, 1.0, 220.0, kLevels}, {0.2, 1.0, 261.63, kLevels}, {0.2, 1.0, 311.13, kLevels}};
     const std::vector<FoundNote> notes = FepTones("chord.wav", tones, 1.3);
     const double frame = DLTrackRecord(-1)->timeStep;
@@ -176,6 +293,35 @@ TEST_F(NotesFromWave, AChordGivesNotesOfEveryTone) {
         }
         EXPECT_GE(covered, 0.75 * (tone.end - tone.start)) << "the chord tone is mostly missing from the notes";
     }
+    // Every pitched note is one of the tones (within a semitone): no note an octave below a tone, at a
+    // common fundamental or between the tones.
+    for (const FoundNote& n : notes) {
+        SCOPED_TRACE(testing::Message() << n.frequency << " Hz at " << n.start << " s");
+        double nearest = 1.0e9;
+        for (const Tone& tone : tones) nearest = std::min(nearest, std::fabs(12.0 * std::log2(n.frequency / tone.frequency)));
+        EXPECT_LT(nearest, 1.0) << "the chord gave a note that was not played (" << nearest << " semitones from the nearest tone)";
+    }
+}
+
+TEST_F(NotesFromWave, TonesAFifthApartAreNotTakenForTheirCommonFundamental) {
+    // 220 and 330 Hz share every third and second harmonic of 110 Hz: a 110 Hz series explains both,
+    // but the two tones are what was played.
+    const std::vector<Tone> tones = {{0.2, 1.0, 220.0, kLevels}, {0.2, 1.0, 330.0, kLevels}};
+    const std::vector<FoundNote> notes = FepTones("fifth.wav", tones, 1.3);
+    const double frame = DLTrackRecord(-1)->timeStep;
+    std::string found = "pitched notes:";
+    for (const FoundNote& n : notes) found += " " + std::to_string(n.frequency) + "Hz";
+    SCOPED_TRACE(found);
+    EXPECT_TRUE(NotesAt(notes, 110.0).empty()) << "the fifth was heard as its common fundamental";
+    EXPECT_EQ(notes.size(), tones.size()) << "the fifth did not give one note per tone";
+    for (const Tone& tone : tones) {
+        SCOPED_TRACE(tone.frequency);
+        const std::vector<FoundNote> at = NotesAt(notes, tone.frequency);
+        ASSERT_EQ(at.size(), 1u) << "a tone of the fifth did not become exactly one note";
+        // Two tones together reach the detection level a little earlier than one: four frames.
+        EXPECT_NEAR(at[0].start, tone.start, 4.0 * frame) << "the note starts away from the tone";
+        EXPECT_NEAR(at[0].end, tone.end, 3.0 * frame) << "the note ends away from the tone";
+    }
 }
 
 TEST_F(NotesFromWave, AStereoPairGivesBothNotes) {
@@ -187,6 +333,24 @@ TEST_F(NotesFromWave, AToneAcrossASectionSeamIsOneNote) {
     // Four seconds make two sections of two workers; the tone spans the middle, where they meet.
     const std::vector<Tone> tones = {{1.2, 2.8, 220.0, kLevels}};
     ExpectTones(FepTones("seam.wav", tones, 4.0), tones);
+}
+
+TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
+    // Both roads read the same stereo samples: the file in sections, the capture block by block as it
+    // grows. The notes must agree with each other, and with the tones played.
+    const std::vector<Tone> tones = {{0.3, 0.9, 220.0, kLevels, -0.3}, {1.1, 1.7, 330.0, kLevels, 0.3}};
+    const std::vector<FoundNote> fromFile = FepTones("played.wav", tones, 4.6, 2);
+    const std::vector<FoundNote> fromCapture = FepTonesAsCapture("captured.wav", tones, 4.6);
+    ExpectTones(fromCapture, tones);
+    const double frame = DLTrackRecord(-1)->timeStep;
+    ASSERT_EQ(fromCapture.size(), fromFile.size()) << "the capture gave a different number of notes than the file";
+    for (size_t i = 0; i < fromFile.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_NEAR(fromCapture[i].frequency / fromFile[i].frequency, 1.0, 0.001)
+            << "a captured note's pitch differs from the file's";
+        EXPECT_NEAR(fromCapture[i].start, fromFile[i].start, frame) << "a captured note starts elsewhere";
+        EXPECT_NEAR(fromCapture[i].end, fromFile[i].end, frame) << "a captured note ends elsewhere";
+    }
 }
 
 }  // namespace
