@@ -105,12 +105,12 @@ TEST_F(CaptureRoad, GrowingStereoCaptureQueuesOnlyWholeBlocks) {
     const uint32_t wholeBlocks = 4;
     const uint32_t totalFrames = (wholeBlocks * blockFrames + lead) * hop + blockFrames * hop / 2;
 
-    TestWaveSpec spec;
-    spec.channels = 2;
-    spec.frames = totalFrames;
+    TestWaveFormat layout;
+    layout.channels = 2;
+    layout.frames = totalFrames;
     const std::string path = TestHomePath("capture.wav");
     {
-        const std::vector<uint8_t> header = TestWaveHeader(spec);
+        const std::vector<uint8_t> header = TestWaveHeader(layout);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
                                                     static_cast<std::streamsize>(header.size()));
     }
@@ -132,7 +132,7 @@ TEST_F(CaptureRoad, GrowingStereoCaptureQueuesOnlyWholeBlocks) {
         constexpr uint32_t kChunkFrames = 4096;
         for (uint32_t first = 0; first < totalFrames; first += kChunkFrames) {
             const uint32_t end = std::min(totalFrames, first + kChunkFrames);
-            const std::vector<uint8_t> bytes = TestWaveData(spec, CaptureSample, first, end);
+            const std::vector<uint8_t> bytes = TestWaveData(layout, CaptureSample, first, end);
             {
                 std::ofstream out(path, std::ios::binary | std::ios::app);
                 out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

@@ -123,11 +123,11 @@ protected:
     // Writes the tones as a WAVE file, feps it and returns the notes of the current track.
     std::vector<FoundNote> FepTones(const std::string& name, const std::vector<Tone>& tones, double seconds,
                                     uint16_t channels = 1) {
-        TestWaveSpec spec;
-        spec.channels = channels;
-        spec.frames = static_cast<uint32_t>(seconds * spec.rate);
-        const uint32_t rate = spec.rate;
-        const std::u16string path = WriteTestWave(name, spec, [&](uint32_t frame, uint32_t channel) {
+        TestWaveFormat layout;
+        layout.channels = channels;
+        layout.frames = static_cast<uint32_t>(seconds * layout.rate);
+        const uint32_t rate = layout.rate;
+        const std::u16string path = WriteTestWave(name, layout, [&](uint32_t frame, uint32_t channel) {
             return ToneSample(tones, rate, frame, channel, channels == 2);
         });
         AnalysisInputFinished.store(0);
@@ -165,16 +165,16 @@ protected:
         EXPECT_GT(hop, 0u) << "the capture track was given no analysis step";
         if (hop == 0) return {};
 
-        TestWaveSpec spec;
-        spec.channels = 2;
-        spec.frames = static_cast<uint32_t>(seconds * spec.rate);
-        const uint32_t rate = spec.rate;
+        TestWaveFormat layout;
+        layout.channels = 2;
+        layout.frames = static_cast<uint32_t>(seconds * layout.rate);
+        const uint32_t rate = layout.rate;
         const TestSampleFn sample = [&](uint32_t frame, uint32_t channel) {
             return ToneSample(tones, rate, frame, channel, true);
         };
         const std::string path = TestHomePath(name);
         {
-            const std::vector<uint8_t> header = TestWaveHeader(spec);
+            const std::vector<uint8_t> header = TestWaveHeader(layout);
             std::ofstream(path, std::ios::binary)
                 .write(reinterpret_cast<const char*>(header.data()), static_cast<std::streamsize>(header.size()));
         }
@@ -207,13 +207,13 @@ protected:
         // Block b reads up to frame (b + 1) F + L; every block whose frames are all written is read.
         const uint64_t blockSamples = static_cast<uint64_t>(DLBlockFrames) * hop;
         const uint64_t leadSamples = static_cast<uint64_t>(DLOverlapFrames) * hop;
-        const uint64_t wholeBlocks = (spec.frames - leadSamples) / blockSamples;
+        const uint64_t wholeBlocks = (layout.frames - leadSamples) / blockSamples;
         const uint64_t readBytes = (wholeBlocks * blockSamples + leadSamples) * 4;
         std::thread writer([&] {
             constexpr uint32_t kChunkFrames = 4096;
-            for (uint32_t first = 0; first < spec.frames; first += kChunkFrames) {
-                const uint32_t end = std::min(spec.frames, first + kChunkFrames);
-                const std::vector<uint8_t> bytes = TestWaveData(spec, sample, first, end);
+            for (uint32_t first = 0; first < layout.frames; first += kChunkFrames) {
+                const uint32_t end = std::min(layout.frames, first + kChunkFrames);
+                const std::vector<uint8_t> bytes = TestWaveData(layout, sample, first, end);
                 {
                     std::ofstream out(path, std::ios::binary | std::ios::app);
                     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));

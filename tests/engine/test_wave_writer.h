@@ -15,7 +15,7 @@
 
 #include "platform/system_string.h"
 
-struct TestWaveSpec {
+struct TestWaveFormat {
     uint16_t tag = 1;
     uint16_t channels = 1;
     uint16_t bits = 16;
@@ -37,27 +37,27 @@ inline void PutLittle(std::vector<uint8_t>& out, uint32_t value, int bytes) {
 }
 
 // The header of a WAVE file: "RIFF", "WAVE", "fmt " and the "data" chunk header.
-inline std::vector<uint8_t> TestWaveHeader(const TestWaveSpec& spec) {
-    const uint32_t align = spec.channels * spec.bits / 8;
-    const uint32_t data = spec.claimedDataBytes != 0 ? spec.claimedDataBytes : spec.frames * align;
-    const uint32_t formatBytes = 16 + static_cast<uint32_t>(spec.formatExtra.size());
-    const uint32_t factBytes = spec.factChunk ? 12 : 0;
+inline std::vector<uint8_t> TestWaveHeader(const TestWaveFormat& layout) {
+    const uint32_t align = layout.channels * layout.bits / 8;
+    const uint32_t data = layout.claimedDataBytes != 0 ? layout.claimedDataBytes : layout.frames * align;
+    const uint32_t formatBytes = 16 + static_cast<uint32_t>(layout.formatExtra.size());
+    const uint32_t factBytes = layout.factChunk ? 12 : 0;
     std::vector<uint8_t> out;
     for (char c : std::string("RIFF")) out.push_back(static_cast<uint8_t>(c));
     PutLittle(out, 4 + 8 + formatBytes + factBytes + 8 + data, 4);
     for (char c : std::string("WAVEfmt ")) out.push_back(static_cast<uint8_t>(c));
     PutLittle(out, formatBytes, 4);
-    PutLittle(out, spec.tag, 2);
-    PutLittle(out, spec.channels, 2);
-    PutLittle(out, spec.rate, 4);
-    PutLittle(out, spec.rate * align, 4);
+    PutLittle(out, layout.tag, 2);
+    PutLittle(out, layout.channels, 2);
+    PutLittle(out, layout.rate, 4);
+    PutLittle(out, layout.rate * align, 4);
     PutLittle(out, align, 2);
-    PutLittle(out, spec.bits, 2);
-    out.insert(out.end(), spec.formatExtra.begin(), spec.formatExtra.end());
-    if (spec.factChunk) {
+    PutLittle(out, layout.bits, 2);
+    out.insert(out.end(), layout.formatExtra.begin(), layout.formatExtra.end());
+    if (layout.factChunk) {
         for (char c : std::string("fact")) out.push_back(static_cast<uint8_t>(c));
         PutLittle(out, 4, 4);
-        PutLittle(out, spec.frames, 4);
+        PutLittle(out, layout.frames, 4);
     }
     for (char c : std::string("data")) out.push_back(static_cast<uint8_t>(c));
     PutLittle(out, data, 4);
@@ -66,13 +66,13 @@ inline std::vector<uint8_t> TestWaveHeader(const TestWaveSpec& spec) {
 
 // The bytes of one sample in the file's width: 8-bit unsigned (s / 256 + 128), 16-bit, 24-bit (s
 // shifted up 8 bits), 32-bit integer (s shifted up 16 bits) or 32-bit float (s / 32767) for tag 3.
-inline void PutTestSample(std::vector<uint8_t>& out, const TestWaveSpec& spec, int32_t s) {
-    switch (spec.bits) {
+inline void PutTestSample(std::vector<uint8_t>& out, const TestWaveFormat& layout, int32_t s) {
+    switch (layout.bits) {
         case 8: out.push_back(static_cast<uint8_t>(s / 256 + 128)); break;
         case 16: PutLittle(out, static_cast<uint32_t>(s), 2); break;
         case 24: PutLittle(out, static_cast<uint32_t>(s) << 8, 3); break;
         case 32:
-            if (spec.tag == 3) {
+            if (layout.tag == 3) {
                 const float value = static_cast<float>(s) / 32767.0f;
                 uint32_t bits = 0;
                 std::memcpy(&bits, &value, 4);
@@ -86,11 +86,11 @@ inline void PutTestSample(std::vector<uint8_t>& out, const TestWaveSpec& spec, i
 }
 
 // The data bytes of frames [first, end).
-inline std::vector<uint8_t> TestWaveData(const TestWaveSpec& spec, const TestSampleFn& sample, uint32_t first,
+inline std::vector<uint8_t> TestWaveData(const TestWaveFormat& layout, const TestSampleFn& sample, uint32_t first,
                                          uint32_t end) {
     std::vector<uint8_t> out;
     for (uint32_t f = first; f < end; ++f) {
-        for (uint32_t c = 0; c < spec.channels; ++c) PutTestSample(out, spec, sample(f, c));
+        for (uint32_t c = 0; c < layout.channels; ++c) PutTestSample(out, layout, sample(f, c));
     }
     return out;
 }
@@ -98,10 +98,10 @@ inline std::vector<uint8_t> TestWaveData(const TestWaveSpec& spec, const TestSam
 inline std::string TestHomePath(const std::string& name) { return std::string(std::getenv("HOME")) + "/" + name; }
 
 // Writes the whole file and returns its path as a 16-bit string.
-inline std::u16string WriteTestWave(const std::string& name, const TestWaveSpec& spec, const TestSampleFn& sample) {
+inline std::u16string WriteTestWave(const std::string& name, const TestWaveFormat& layout, const TestSampleFn& sample) {
     const std::string path = TestHomePath(name);
-    std::vector<uint8_t> bytes = TestWaveHeader(spec);
-    const std::vector<uint8_t> data = TestWaveData(spec, sample, 0, spec.frames);
+    std::vector<uint8_t> bytes = TestWaveHeader(layout);
+    const std::vector<uint8_t> data = TestWaveData(layout, sample, 0, layout.frames);
     bytes.insert(bytes.end(), data.begin(), data.end());
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));

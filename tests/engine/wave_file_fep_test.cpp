@@ -176,12 +176,12 @@ TEST_F(WaveFep, OtherWidthsAreFeppedFromNumberedSixteenBitCopies) {
         const std::string title = row.name;
         std::filesystem::remove(FepWavesFile(title + ".0.wav"));
         std::filesystem::remove(FepWavesFile(title + ".1.wav"));
-        TestWaveSpec spec;
-        spec.tag = row.tag;
-        spec.channels = 2;
-        spec.bits = row.bits;
-        spec.frames = 3000;
-        const std::u16string source = WriteTestWave(title + ".wav", spec, Ramp);
+        TestWaveFormat layout;
+        layout.tag = row.tag;
+        layout.channels = 2;
+        layout.bits = row.bits;
+        layout.frames = 3000;
+        const std::u16string source = WriteTestWave(title + ".wav", layout, Ramp);
         for (int n = 0; n < 2; ++n) {
             SCOPED_TRACE(n);
             ASSERT_TRUE(Fep(source)) << "an accepted file was not fepped";
@@ -203,15 +203,15 @@ TEST_F(WaveFep, OtherWidthsAreFeppedFromNumberedSixteenBitCopies) {
 }
 
 TEST_F(WaveFep, RefusedFilesShowTheirKeyAndStartNothing) {
-    TestWaveSpec seventeen;
+    TestWaveFormat seventeen;
     seventeen.channels = 17;
     seventeen.frames = 100;
-    TestWaveSpec foreign;  // tag 2 with a 4-byte extension
+    TestWaveFormat foreign;  // tag 2 with a 4-byte extension
     foreign.tag = 2;
     foreign.frames = 100;
     foreign.formatExtra = {4, 0, 1, 2, 3, 4};
     foreign.factChunk = true;
-    TestWaveSpec noBits;
+    TestWaveFormat noBits;
     noBits.bits = 0;
     noBits.frames = 100;
     struct Row { const char* name; std::u16string path; const char16_t* key; };
@@ -232,7 +232,7 @@ TEST_F(WaveFep, RefusedFilesShowTheirKeyAndStartNothing) {
 
     // Every copy name from 0 to 255 is taken: the fep is refused and no copy is overwritten.
     for (int n = 0; n <= kMaxWaveCopyNumber; ++n) std::ofstream(FepWavesFile("crowded." + std::to_string(n) + ".wav")) << "taken";
-    TestWaveSpec wide;
+    TestWaveFormat wide;
     wide.bits = 24;
     wide.frames = 100;
     EXPECT_FALSE(Fep(WriteTestWave("crowded.wav", wide, Ramp))) << "a fep without a free copy name started";
@@ -256,13 +256,13 @@ TEST_F(WaveFep, FormatBlockCopyStaysInsideWhatWasRead) {
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        TestWaveSpec spec;
-        spec.tag = row.tag;
-        spec.channels = 2;
-        spec.frames = 500;
-        spec.formatExtra = row.extra;
-        spec.factChunk = row.tag != 0xFFFE;
-        EXPECT_EQ(Fep(WriteTestWave("format.wav", spec, Ramp)), row.fepped) << "the file was judged wrongly";
+        TestWaveFormat layout;
+        layout.tag = row.tag;
+        layout.channels = 2;
+        layout.frames = 500;
+        layout.formatExtra = row.extra;
+        layout.factChunk = row.tag != 0xFFFE;
+        EXPECT_EQ(Fep(WriteTestWave("format.wav", layout, Ramp)), row.fepped) << "the file was judged wrongly";
         EXPECT_EQ(DLSourceWave.formatSize, row.copied) << "the copied format block has the wrong size";
     }
 }
@@ -274,10 +274,10 @@ TEST_F(WaveFep, ChannelsAndDownmixDecideTheAnalysedChannels) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         DLSettings.downmixToMono = row.downmix;
-        TestWaveSpec spec;
-        spec.channels = row.channels;
-        spec.frames = 1000;
-        ASSERT_TRUE(Fep(WriteTestWave("channels.wav", spec, Ramp))) << "the file was not fepped";
+        TestWaveFormat layout;
+        layout.channels = row.channels;
+        layout.frames = 1000;
+        ASSERT_TRUE(Fep(WriteTestWave("channels.wav", layout, Ramp))) << "the file was not fepped";
         EXPECT_TRUE(ShownMessages().empty()) << "an accepted file showed a message";
         EXPECT_EQ(AnalysisChannelSlots, row.groups) << "wrong analysed channel count";
         const std::vector<SeenBlock> blocks = SeenInOrder();
@@ -304,10 +304,10 @@ TEST_F(WaveFep, BlocksReadSilenceBeforeAndAfterTheFile) {
     const uint32_t hop = DLFrameSizeForRate(44100);
     const uint32_t blockFrames = DLBlockFramesForSpan(44100, hop, nullptr, kAnalysisModeDefault);
     const uint32_t frames = blockFrames * hop * 3 / 2;  // one and a half blocks
-    TestWaveSpec spec;
-    spec.frames = frames;
+    TestWaveFormat layout;
+    layout.frames = frames;
     const auto level = [](uint32_t f, uint32_t) { return static_cast<int32_t>(1000 + f % 100); };
-    ASSERT_TRUE(Fep(WriteTestWave("edges.wav", spec, level)));
+    ASSERT_TRUE(Fep(WriteTestWave("edges.wav", layout, level)));
     EXPECT_EQ(DLSectionCount, 1u) << "two blocks with two workers make one section";
     const std::vector<SeenBlock> blocks = SeenInOrder();
     ASSERT_EQ(blocks.size(), 2u) << "one and a half blocks are read as two blocks";
@@ -332,16 +332,16 @@ TEST_F(WaveFep, BlocksReadSilenceBeforeAndAfterTheFile) {
 TEST_F(WaveFep, StereoBlocksReachTheSegmentationAsThreeModes) {
     // Noise bursts in the left channel only: the segmentation's left column must hold them and the
     // right column must stay far quieter.
-    TestWaveSpec spec;
-    spec.channels = 2;
-    spec.frames = 20000;
+    TestWaveFormat layout;
+    layout.channels = 2;
+    layout.frames = 20000;
     const auto leftNoise = [](uint32_t f, uint32_t c) {
         if (c != 0 || (f / 4000) % 2 == 0) return 0;
         return static_cast<int32_t>((f * 2654435761u >> 16) % 16001) - 8000;
     };
     polyphony = 0;
     segmentBlocks.store(true);
-    ASSERT_TRUE(Fep(WriteTestWave("left_only.wav", spec, leftNoise)));
+    ASSERT_TRUE(Fep(WriteTestWave("left_only.wav", layout, leftNoise)));
     EXPECT_EQ(AnalysisChannelSlots, 3u) << "a stereo fep did not analyse three channel modes";
     const std::vector<SeenBlock> blocks = SeenInOrder();
     ASSERT_EQ(blocks.size(), 1u);
@@ -353,11 +353,11 @@ TEST_F(WaveFep, StereoBlocksReachTheSegmentationAsThreeModes) {
 TEST_F(WaveFep, StopInTheMiddleEndsTheFepWithoutAHang) {
     const uint32_t hop = DLFrameSizeForRate(44100);
     const uint32_t blockFrames = DLBlockFramesForSpan(44100, hop, nullptr, kAnalysisModeDefault);
-    TestWaveSpec spec;
-    spec.frames = blockFrames * hop * 8;
+    TestWaveFormat layout;
+    layout.frames = blockFrames * hop * 8;
     stopAtBlock.store(2);
     blockDelayMs.store(40);
-    ASSERT_TRUE(Fep(WriteTestWave("long.wav", spec, Ramp)));
+    ASSERT_TRUE(Fep(WriteTestWave("long.wav", layout, Ramp)));
     EXPECT_EQ(FeppingActive.load(), 0) << "a stopped fep stayed active";
     EXPECT_EQ(DLWorkerCount, 0u) << "a stopped fep left its workers";
     EXPECT_LT(SeenInOrder().size(), 9u) << "a stopped fep analysed every block";
@@ -365,9 +365,9 @@ TEST_F(WaveFep, StopInTheMiddleEndsTheFepWithoutAHang) {
 
 TEST_F(WaveFep, NoWorkerAbleToStartFailsWithTheMemoryMessage) {
     DLBlockWork.prepare = RefuseSetUp;
-    TestWaveSpec spec;
-    spec.frames = 1000;
-    ASSERT_TRUE(Fep(WriteTestWave("no_workers.wav", spec, Ramp))) << "the task was not started";
+    TestWaveFormat layout;
+    layout.frames = 1000;
+    ASSERT_TRUE(Fep(WriteTestWave("no_workers.wav", layout, Ramp))) << "the task was not started";
     EXPECT_TRUE(LastShownMessage() == u"MGS_DLcoreramreq") << "a fep without workers did not tell the user";
     EXPECT_EQ(FeppingActive.load(), 0) << "a failed fep stayed active";
     EXPECT_EQ(FeppingProgress.load(), kFeppingIdle) << "a failed fep did not go back to idle";
@@ -377,9 +377,9 @@ TEST_F(WaveFep, NoWorkerAbleToStartFailsWithTheMemoryMessage) {
 TEST_F(WaveFep, RecognitionOffClearsLayersButALayerFepKeepsThem) {
     struct Row { const char* name; uint8_t recognise; int16_t targetLayer; bool cleared; };
     const Row kRows[] = {{"recognition off", 0, -1, true}, {"layer fep", 0, 5, false}, {"recognition on", 1, -1, false}};
-    TestWaveSpec spec;
-    spec.frames = 1000;
-    const std::u16string path = WriteTestWave("layers.wav", spec, Ramp);
+    TestWaveFormat layout;
+    layout.frames = 1000;
+    const std::u16string path = WriteTestWave("layers.wav", layout, Ramp);
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         ResetTable();
