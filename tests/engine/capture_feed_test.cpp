@@ -128,23 +128,7 @@ TEST_F(CaptureRoad, GrowingStereoCaptureQueuesOnlyWholeBlocks) {
     FeppingStopRequested.store(0);
     ASSERT_TRUE(DLStartCapture()) << "the capture's task was not started";
 
-    std::thread writer([&] {
-        constexpr uint32_t kChunkFrames = 4096;
-        for (uint32_t first = 0; first < totalFrames; first += kChunkFrames) {
-            const uint32_t end = std::min(totalFrames, first + kChunkFrames);
-            const std::vector<uint8_t> bytes = TestWaveData(layout, CaptureSample, first, end);
-            {
-                std::ofstream out(path, std::ios::binary | std::ios::app);
-                out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-            }
-            {
-                MutexGuard guard(&WaveFileMutex);
-                CapturedByteCount += bytes.size();
-            }
-            SignalSemaphore(FeppingSemaphore);
-            SleepMs(2);
-        }
-    });
+    std::thread writer([&] { GrowTestCapture(path, layout, CaptureSample, 2); });
     writer.join();
     ASSERT_TRUE(WaitUntil(10.0, [&] { return CapturedCount() >= wholeBlocks; })) << "whole blocks were not queued";
     SleepMs(300);  // time enough for a wrongly queued partial block to show

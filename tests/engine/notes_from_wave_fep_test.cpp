@@ -209,23 +209,7 @@ protected:
         const uint64_t leadSamples = static_cast<uint64_t>(DLOverlapFrames) * hop;
         const uint64_t wholeBlocks = (layout.frames - leadSamples) / blockSamples;
         const uint64_t readBytes = (wholeBlocks * blockSamples + leadSamples) * 4;
-        std::thread writer([&] {
-            constexpr uint32_t kChunkFrames = 4096;
-            for (uint32_t first = 0; first < layout.frames; first += kChunkFrames) {
-                const uint32_t end = std::min(layout.frames, first + kChunkFrames);
-                const std::vector<uint8_t> bytes = TestWaveData(layout, sample, first, end);
-                {
-                    std::ofstream out(path, std::ios::binary | std::ios::app);
-                    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-                }
-                {
-                    MutexGuard guard(&WaveFileMutex);
-                    CapturedByteCount += bytes.size();
-                }
-                SignalSemaphore(FeppingSemaphore);
-                SleepMs(1);
-            }
-        });
+        std::thread writer([&] { GrowTestCapture(path, layout, sample, 1); });
         writer.join();
         EXPECT_TRUE(WaitUntil(60.0, [&] {
             MutexGuard guard(&InputMutex);

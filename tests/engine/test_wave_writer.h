@@ -4,6 +4,7 @@
 // temporary home.
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -13,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include "audio_io/capture_control.h"
+#include "engine/fepping/engine_mutexes.h"
+#include "engine/fepping/fepping_state.h"
+#include "platform/mutex.h"
 #include "platform/system_string.h"
+#include "platform/task.h"
 
 struct TestWaveFormat {
     uint16_t tag = 1;
@@ -106,4 +112,26 @@ inline std::u16string WriteTestWave(const std::string& name, const TestWaveForma
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
                                                 static_cast<std::streamsize>(bytes.size()));
     return Utf8ToWide(path);
+}
+
+// Grows a capture file the way recording does: appends the samples in chunks of 4096 frames, counts
+// each chunk's bytes into CapturedByteCount under WaveFileMutex, signals the fepping task and pauses
+// pauseMs before the next chunk. The file's header must be written already.
+inline void GrowTestCapture(const std::string& path, const TestWaveFormat& layout, const TestSampleFn& sample,
+                            uint32_t pauseMs) {
+    constexpr uint32_t kChunkFrames = 4096;
+    for (uint32_t first = 0; first < layout.frames; first += kChunkFrames) {
+        const uint32_t end = std::min(layout.frames, first + kChunkFrames);
+        const std::vector<uint8_t> bytes = TestWaveData(layout, sample, first, end);
+        {
+            std::ofstream out(path, std::ios::binary | std::ios::app);
+            out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+        }
+        {
+            MutexGuard guard(&WaveFileMutex);
+            CapturedByteCount += bytes.size();
+        }
+        SignalSemaphore(FeppingSemaphore);
+        SleepMs(pauseMs);
+    }
 }
