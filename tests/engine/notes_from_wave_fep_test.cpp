@@ -37,6 +37,7 @@
 #include "platform/system_string.h"
 #include "platform/task.h"
 #include "support/wait_until.h"
+#include "fep_run_fixture.h"
 #include "test_wave_writer.h"
 
 namespace {
@@ -81,43 +82,11 @@ std::vector<FoundNote> NotesAt(const std::vector<FoundNote>& notes, double f) {
     return out;
 }
 
-class NotesFromWave : public TrackTableFixture {
+class NotesFromWave : public FepRunFixture {
 protected:
     void SetUp() override {
-        TrackTableFixture::SetUp();
-        track = AddTrack(FixtureTrack{});
-        ASSERT_GE(track, 0);
-        savedPhysical = PhysicalCPUCount;
-        savedLogical = LogicalCPUCount;
-        PhysicalCPUCount = 2;
-        LogicalCPUCount = 2;
-        DLMemoryWorkerLimit = kMaxWorkers;
-        DLSettings.downmixToMono = false;
-        polyphony = 8;
+        FepRunFixture::SetUp();
         FepRecogniseInstruments = 0;
-        FepTargetLayer = -1;
-        FepRangeStart = -1.0f;
-        FepRangeEnd = -1.0f;
-        FeppingStopRequested.store(0);
-        SineTableInit();
-        DLBlockWork = kStandardBlockWork;
-        DrainMainQueue();
-        ClearShownMessages();
-    }
-    void TearDown() override {
-        EXPECT_TRUE(WaitUntil(60.0, [] { return FeppingTaskExists.load() == 0; })) << "a fep was left running";
-        FeppingStopRequested.store(0);
-        FepRecogniseInstruments = 1;
-        PhysicalCPUCount = savedPhysical;
-        LogicalCPUCount = savedLogical;
-        FeppingActive.store(0);
-        FeppingInProgress = false;
-        DLSourceWaveFreeBuffers(3);
-        DLSourceWaveResetFormat();
-        AnalysisChannelSlots = 1;
-        DrainMainQueue();
-        ClearShownMessages();
-        TrackTableFixture::TearDown();
     }
 
     // Writes the tones as a WAVE file, feps it and returns the notes of the current track.
@@ -228,9 +197,6 @@ protected:
         return CurrentTrackNotes();
     }
 
-    int32_t track = -1;
-    int32_t savedPhysical = 1;
-    int32_t savedLogical = 1;
 };
 
 // Each tone must come out as one note of its frequency (within 1 %) whose start and end lie within three

@@ -35,6 +35,7 @@
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
 #include "support/wait_until.h"
+#include "fep_run_fixture.h"
 #include "test_wave_writer.h"
 
 namespace {
@@ -102,49 +103,15 @@ std::string FepWavesFile(const std::string& name) {
     return WideToUtf8(path);
 }
 
-class WaveFep : public TrackTableFixture {
+class WaveFep : public FepRunFixture {
 protected:
     void SetUp() override {
-        TrackTableFixture::SetUp();
-        track = AddTrack(FixtureTrack{});
-        ASSERT_GE(track, 0);
-        savedPhysical = PhysicalCPUCount;
-        savedLogical = LogicalCPUCount;
-        PhysicalCPUCount = 2;  // a budget of two workers
-        LogicalCPUCount = 2;
-        DLMemoryWorkerLimit = kMaxWorkers;
-        DLSettings.downmixToMono = false;
-        polyphony = 8;
-        FepRecogniseInstruments = 1;
-        FepTargetLayer = -1;
-        FepRangeStart = -1.0f;
-        FepRangeEnd = -1.0f;
-        FeppingStopRequested.store(0);
-        SineTableInit();  // built at start-up; the segmentation's measurements read it
+        FepRunFixture::SetUp();
         segmentBlocks.store(false);
         stopAtBlock.store(-1);
         blockDelayMs.store(0);
         seen.clear();
-        DLBlockWork = kStandardBlockWork;
         DLBlockWork.analyse = RecordBlock;
-        DrainMainQueue();
-        ClearShownMessages();
-    }
-    void TearDown() override {
-        EXPECT_TRUE(WaitUntil(20.0, [] { return FeppingTaskExists.load() == 0; })) << "a fep was left running";
-        DLBlockWork = kStandardBlockWork;
-        FeppingStopRequested.store(0);
-        FepTargetLayer = -1;
-        FepFirstNewNote = -1;
-        DLSettings.downmixToMono = false;
-        PhysicalCPUCount = savedPhysical;
-        LogicalCPUCount = savedLogical;
-        DLSourceWaveFreeBuffers(3);
-        DLSourceWaveResetFormat();
-        AnalysisChannelSlots = 1;
-        DrainMainQueue();
-        ClearShownMessages();
-        TrackTableFixture::TearDown();
     }
 
     // Starts a fep of path and waits (bounded) for its task to end. The answer of DLOpenWaveFile.
@@ -158,9 +125,6 @@ protected:
         return started;
     }
 
-    int32_t track = -1;
-    int32_t savedPhysical = 1;
-    int32_t savedLogical = 1;
 };
 
 // Samples of a block buffer per analysed frame step.
