@@ -37,15 +37,7 @@ protected:
     // Appends a group to the current track's list.
     NoteGroupNode* AddGroup(uint32_t id, uint32_t parent, const std::vector<uint32_t>& members,
                             const std::vector<FixtureEntry>& entries) {
-        auto* node = new NoteGroupNode{};
-        node->id = id;
-        node->parentId = parent;
-        node->memberCount = static_cast<uint32_t>(members.size());
-        node->members = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (members.size() + 1)));
-        if (!members.empty()) std::memcpy(node->members, members.data(), sizeof(uint32_t) * members.size());
-        NoteGroupNode** link = &DLTracks[track].groupHead;
-        while (*link != nullptr) link = &(*link)->next;
-        *link = node;
+        NoteGroupNode* node = AppendGroupNode(track, id, parent, members);
         for (const FixtureEntry& row : entries) {
             float values[kEffectValueSlotLimit] = {0.0f, 0.0f};
             const int32_t index = EffectListAppend(row.type, &node->effects, nullptr, &node->effectCount,

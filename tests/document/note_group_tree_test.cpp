@@ -40,15 +40,7 @@ protected:
     // Appends a group with the members to the track's list; notes named get the group as theirs and
     // nested groups get it as parent.
     static NoteGroupNode* AddGroup(int32_t track, uint32_t id, std::vector<uint32_t> members, uint32_t parent = 0) {
-        auto* node = new NoteGroupNode{};
-        node->id = id;
-        node->parentId = parent;
-        node->memberCount = static_cast<uint32_t>(members.size());
-        node->members = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (members.size() + 1)));
-        if (!members.empty()) std::memcpy(node->members, members.data(), sizeof(uint32_t) * members.size());
-        NoteGroupNode** link = &DLTracks[track].groupHead;
-        while (*link != nullptr) link = &(*link)->next;
-        *link = node;
+        NoteGroupNode* node = AppendGroupNode(track, id, parent, members);
         for (uint32_t member : members) {
             if ((member & kGroupMemberIsGroup) == 0) NoteAt(track, member).groupId = id;
         }

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <vector>
 
+#include "document/note_group_tree.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
@@ -42,6 +44,22 @@ struct FixtureTrack {
     std::vector<FixtureLayer> layers = {FixtureLayer{}};  // layer 0 unless told otherwise
     double timeStep = 0.01;
 };
+
+// Appends a note group with the given id, parent id and member list to the end of the track's group
+// list, which owns it afterwards. Notes and groups are not told of their new group.
+inline NoteGroupNode* AppendGroupNode(int32_t track, uint32_t id, uint32_t parent,
+                                      const std::vector<uint32_t>& members) {
+    auto* node = new NoteGroupNode{};
+    node->id = id;
+    node->parentId = parent;
+    node->memberCount = static_cast<uint32_t>(members.size());
+    node->members = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t) * (members.size() + 1)));
+    if (!members.empty()) std::memcpy(node->members, members.data(), sizeof(uint32_t) * members.size());
+    NoteGroupNode** link = &DLTracks[track].groupHead;
+    while (*link != nullptr) link = &(*link)->next;
+    *link = node;
+    return node;
+}
 
 class TrackTableFixture : public ::testing::Test {
 protected:
