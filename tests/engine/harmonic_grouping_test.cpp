@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "analysis_run_fixture.h"
@@ -41,8 +42,13 @@ std::vector<const DLPartialTrack*> LiveTracks(const DLBlockState* state) {
 
 class HarmonicGrouping : public ::testing::Test {
 protected:
-    AnalysisRun run{44100};
-    DLBlockState* state() { return run.state(); }
+    // One analysis run at a time: a table case that needs a fresh run ends this one first.
+    std::unique_ptr<AnalysisRun> run = std::make_unique<AnalysisRun>(44100);
+    void FreshRun() {
+        run.reset();
+        run = std::make_unique<AnalysisRun>(44100);
+    }
+    DLBlockState* state() { return run->state(); }
     int32_t first() { return static_cast<int32_t>(state()->firstFrame); }
 };
 
@@ -99,8 +105,8 @@ TEST_F(HarmonicGrouping, AShortWeakNoteIsDroppedOnceItHasStopped) {
     const Row kRows[] = {{"weak onset", 100.0f, false}, {"strong onset", 1500.0f, true}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        AnalysisRun local(44100);
-        DLBlockState* s = local.state();
+        FreshRun();
+        DLBlockState* s = state();
         const int32_t f0 = static_cast<int32_t>(s->firstFrame);
         for (int32_t f = f0; f < f0 + 5; ++f) ASSERT_TRUE(DLAttachGroup(s, Group(1200.0f, 1, row.level), f));
         DLJudgeStoppedNotes(s, f0 + 5 + static_cast<int32_t>(DLShortSmoothFrames()) + 1);
@@ -129,8 +135,8 @@ TEST_F(HarmonicGrouping, AContinuedShortNoteNeverWritesPastItsRun) {
     const Row kRows[] = {{"a long run is free", true}, {"no long run is free", false}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        AnalysisRun local(44100);
-        DLBlockState* s = local.state();
+        FreshRun();
+        DLBlockState* s = state();
         const int32_t f0 = static_cast<int32_t>(s->firstFrame);
         // A note of 32 frames whose tracks were moved into 32-point runs.
         for (int32_t f = f0; f < f0 + 32; ++f) ASSERT_TRUE(DLAttachGroup(s, Group(5000.0f, 3, 2000.0f), f));
