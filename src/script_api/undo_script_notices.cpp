@@ -4,11 +4,6 @@
 
 uint32_t UndoEventsDelivered = 0;
 
-void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count) {
-    (void)entries;
-    (void)count;
-}
-
 void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count) {
     (void)fepId;
     (void)map;

@@ -1,17 +1,12 @@
-// Notices from the undo store to the scripting side: live script Note objects refreshed before an undo
-// step is stored, note indexes renumbered after a step is restored, the Undo event delivered to the
-// functions scripts bind, and whether a script's note edit is open (undo waits until it ends).
+// Notices from the undo store to the scripting side: note indexes renumbered after a step is restored,
+// the Undo event delivered to the functions scripts bind, and whether a script's note edit is open (undo
+// waits until it ends). Refreshing Note objects before a step is script_note_invalidation.h's.
 // Main thread.
 #pragma once
 
 #include <cstdint>
 
-struct UndoChangeEntry;
 struct UndoNoteMapEntry;
-
-// Refreshes the live script Note object of each listed note (count entries) from the note itself.
-// Interim: no live script Note objects exist yet, so there is nothing to refresh.
-void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count);
 
 // After the Fep's track was restored: the live script objects of note i (i below count) follow
 // map[i].newIndex (0x7fffffff: the note is gone), and notes marked changed are read again.

@@ -12,4 +12,9 @@ void DebugLogText(const char* text) {
     textCount.fetch_add(1, std::memory_order_relaxed);
 }
 
+void DebugLogText(const char16_t* text) {
+    (void)text;
+    textCount.fetch_add(1, std::memory_order_relaxed);
+}
+
 uint64_t DebugLogTextCount() { return textCount.load(std::memory_order_relaxed); }

@@ -7,5 +7,6 @@
 
 // Takes a terminated text (null is fine); nothing visible happens.
 void DebugLogText(const char* text);
+void DebugLogText(const char16_t* text);
 // Texts handed to DebugLogText since start-up.
 uint64_t DebugLogTextCount();

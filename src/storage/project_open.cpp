@@ -33,6 +33,7 @@
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
 #include "sounds/palette_notices.h"
+#include "storage/debug_log_text.h"
 #include "storage/editor_state_routines.h"
 #include "storage/fep_list.h"
 #include "storage/fep_name_kinds.h"
@@ -48,9 +49,6 @@ namespace {
 // The read buffer of a project file.
 constexpr uint32_t kOpenBufferBytes = 67108864;
 constexpr uint32_t kProgressTextUnits = 256;
-
-// Empty debug hook for the timing line of an open.
-void DebugLogText(const char16_t* /*text*/) {}
 
 uint32_t DivideOrZero(uint32_t a, uint32_t b) { return b == 0 ? 0 : a / b; }
 

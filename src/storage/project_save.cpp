@@ -27,6 +27,8 @@
 #include "platform/wide_string.h"
 #include "render/fepple_cuts.h"
 #include "render/track_change_mark.h"
+#include "storage/debug_log_status.h"
+#include "storage/debug_log_text.h"
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"
 #include "storage/save_commands.h"
@@ -39,10 +41,6 @@ constexpr uint64_t kBytesPerTrack = 328;
 constexpr uint64_t kBytesAfterWaveFiles = 112;
 constexpr uint32_t kPathUnits = 1024;
 constexpr uint32_t kProgressTextUnits = 256;
-
-// Empty debug hooks: the timing line and the status line of a save.
-void DebugLogText(const char16_t* /*text*/) {}
-void DebugLogStatus() {}
 
 uint64_t AddClamped(uint64_t a, uint64_t b) { return a > UINT64_MAX - b ? UINT64_MAX : a + b; }
 
@@ -108,7 +106,7 @@ struct SaveSession {
         DebugLogText(line);
         if (!interactive) return;
         EndBusyCursor();
-        DebugLogStatus();
+        DebugLogStatus(0, 0, u"");
         EndProgress();
         if (!saved) ShowMessageByKey(0, "ER_DLODLSaveError");
     }

@@ -7,8 +7,8 @@
 #include "document/track_table.h"
 #include "platform/file_operations.h"
 #include "platform/message_text.h"
-#include "platform/status_hooks.h"
-#include "script_api/undo_script_notices.h"
+#include "script_api/script_note_invalidation.h"
+#include "storage/debug_log_status.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/project_save.h"
@@ -110,20 +110,20 @@ uint32_t UndoStoreStep(UndoChangeSet* set, bool isRedo, int32_t track, bool logL
     if (largeSet) {
         char16_t text[256];
         LoadString(0, "MGS_DLstoringundo", text, 256);
-        DebugLogStatus(2, text);
+        DebugLogStatus(0, 2, text);
     }
 
     char16_t path[kUndoPathUnits];
     UndoStepPath(fepId, position, !isRedo, u"", path);
     // A step whose snapshot is not on disk could never be restored, so it is not counted.
     if (DLSaveProject(path, owner.entry, true, true, true, t, false, 0) != 1) {
-        if (largeSet) DebugLogStatus(2, u"");
+        if (largeSet) DebugLogStatus(0, 2, u"");
         UndoChangeSetFree(set);
         return 0;
     }
     if (logLater) ArmNotes(t);
     WriteNoteFiles(path, t, set, owner, logLater);
-    if (largeSet) DebugLogStatus(2, u"");
+    if (largeSet) DebugLogStatus(0, 2, u"");
 
     history->position = UndoRingNext(position);
     if (history->position == history->oldest) history->oldest = UndoRingNext(history->oldest);
