@@ -2,7 +2,6 @@
 #include "render/track_change_mark.h"
 
 #include "app/change_marking.h"
-#include "document/track_modified.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "editor/main_window_title.h"
@@ -18,13 +17,9 @@ void DLTrackMarkChanged(int32_t saved, int32_t track) {
     if (resolved < 0) return;
     if (resolved == DLCurrentTrack) SetMainWindowTitle();
     if (FepIsFeppleCut(resolved)) return;
-    if (saved == 0) {
-        DLTrackSetModified(resolved);
-        return;
-    }
     int32_t entry = -1;
     int32_t cut = -1;
     DLTrackOwner(&entry, &cut, resolved);
     if (entry < 0) return;
-    FepListSetChanged(entry, false, cut);
+    FepListSetChanged(entry, saved == 0, cut);
 }

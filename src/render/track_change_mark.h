@@ -1,6 +1,6 @@
 // Marking a track's Fep or FepCut as changed after an edit, or as unchanged after a save, so that the
 // title and the FepList show unsaved work. Edits call it instead of invalidating rendering: the mixer
-// finds changed notes by their own marks. Relies on document/track_owner.h, document/track_modified.h,
+// finds changed notes by their own marks. Relies on document/track_owner.h,
 // storage/fep_list_marks.h, render/fepple_cuts.h, app/change_marking.h and editor/main_window_title.h.
 // Main thread.
 #pragma once

@@ -20,7 +20,6 @@
 #include "document/note_set.h"
 #include "document/note_sets_remap.h"
 #include "document/panel_refresh.h"
-#include "document/track_modified.h"
 #include "document/track_table.h"
 #include "editor/note_view_refresh.h"
 #include "editor/view_after_restore.h"
@@ -32,6 +31,7 @@
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_list.h"
+#include "render/track_change_mark.h"
 #include "script_api/script_index_notices.h"
 #include "script_api/undo_script_notices.h"
 #include "storage/buffered_file.h"
@@ -206,7 +206,7 @@ void ReportBars(uint32_t fepId, const DLTrack& record, const TrackBefore& before
 void RefreshAfterRestore(int32_t track) {
     SmoothScrollStop();
     if (NoteSelectionSet != nullptr && NoteSelectionSet->count == 1) ReloadNoteWaveformEditor();
-    DLTrackSetModified(track);
+    DLTrackMarkChanged(0, track);
     RequestPanelRefresh();
 }
 
