@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs the whole test suite. Every test program runs with HOME and the XDG folders in a
-# temporary folder of its own; GUI tests get a virtual display from Xvfb started here. Exits non-zero when
-# any test fails.
+# Sets up, builds with asserts kept on, checks the folder layering of the includes (scripts/check_layers.py)
+# and runs the whole test suite. Every test program runs with HOME and the XDG folders in a temporary folder
+# of its own; GUI tests get a virtual display from Xvfb started here. Exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/build.sh" "$@"
+bash "$top/scripts/build.sh" -DKORVO_ASSERTS=ON "$@"
+/usr/bin/python3 "$top/scripts/check_layers.py"
 build="${KORVO_BUILD_DIR:-$top/build}"
 
 if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
