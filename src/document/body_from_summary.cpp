@@ -16,7 +16,7 @@
 #include "document/track_table.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_changes.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_record.h"
 #include "storage/undo_note_log.h"
 
 namespace {

@@ -10,6 +10,7 @@
 #include "document/track_temp_files.h"
 #include "platform/editor_settings.h"
 #include "platform/wide_string.h"
+#include "recognition/layer_operations.h"
 #include "render/effects/effect_list.h"
 
 DLTrack DLTracks[kMaxTracks] = {};

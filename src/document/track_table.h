@@ -3,17 +3,17 @@
 // (appending, inserting, reusing a slot), freeing it with or without closing the gap, and freeing all.
 // A slot's large tables (bar lines, scale list, layers, stems, per-bar list, text slots) live in a block
 // made on first use, so an unused slot costs only its small fields. Relies on document/note_list.h,
-// document/track_temp_files.h, document/track_audio_reset.h and recognition/layer_operations.h.
+// document/track_temp_files.h, document/track_audio_reset.h and document/layer_record.h.
 // Changed on the main thread, with the edit lock held by the caller where notes may be in use.
 #pragma once
 
 #include <cstdint>
 #include <type_traits>
 
+#include "document/layer_record.h"
 #include "document/note_record.h"
 #include "media/wave_format.h"
 #include "platform/rgb_color.h"
-#include "recognition/layer_operations.h"
 
 struct EffectEntry;
 struct LayerIdList;

@@ -16,7 +16,7 @@
 #include "recognition/instrument_training.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_display.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_record.h"
 #include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"

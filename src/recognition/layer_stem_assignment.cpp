@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <string>
 
-#include "recognition/layer_operations.h"
+#include "document/layer_record.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include "document/note_body_upkeep.h"
 #include "document/note_record.h"
 #include "document/visible_note_walk.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_record.h"
 #include "track_fixture.h"
 
 namespace {

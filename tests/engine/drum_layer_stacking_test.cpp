@@ -20,7 +20,7 @@
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "recognition/layer_flags_by_id.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_record.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "layer_fixture.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_display.h"
+#include "recognition/layer_operations.h"
 #include "render/track_change_mark.h"
 
 using LayerTableChanges = LayerFixture;

@@ -7,7 +7,7 @@
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "recognition/layer_operations.h"
+#include "document/layer_record.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/group_effects.h"
