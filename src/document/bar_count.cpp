@@ -8,7 +8,6 @@
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "script_api/script_index_notices.h"
 #include "storage/fep_list_lookup.h"
 

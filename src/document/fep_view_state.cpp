@@ -2,9 +2,9 @@
 // and the cut's fields are reached through the current entry and its current cut. Main thread.
 #include "document/fep_view_state.h"
 
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_selection.h"
 

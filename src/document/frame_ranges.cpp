@@ -15,11 +15,11 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_set_track.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "sounds/note_frame_pitch.h"
 
 namespace {

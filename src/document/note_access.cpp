@@ -1,4 +1,5 @@
 // Note access (see note_access.h).
+#include "document/frequency_limits.h"
 #include "document/note_access.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "editor/note_body_readers.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "sounds/note_frame_pitch.h"
 
 namespace {

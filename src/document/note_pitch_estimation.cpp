@@ -12,9 +12,9 @@
 #include "document/harmonic_access.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/note_body_readers.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "sounds/note_frame_pitch.h"
 
 namespace {

@@ -11,9 +11,9 @@
 
 #include "document/note_access.h"
 #include "document/note_record.h"
+#include "document/note_set_track.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "script_api/note_layer_lock.h"
 #include "storage/fep_list_lookup.h"
 

@@ -10,8 +10,8 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "script_api/note_layer_lock.h"
 
 namespace {

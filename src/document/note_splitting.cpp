@@ -1,5 +1,6 @@
 // Cutting notes apart in time and in frequency, and duplicating notes (see note_splitting.h).
 // Note pointers are taken again after every insertion, since growing the list may move it.
+#include "document/note_set_track.h"
 #include "document/note_splitting.h"
 
 #include <algorithm>
@@ -21,10 +22,10 @@
 #include "document/selection.h"
 #include "document/selection_range.h"
 #include "document/slice_editing.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/note_view_refresh.h"
 #include "editor/view_pointer_state.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "render/effects/effect_entry.h"
 #include "render/track_change_mark.h"
 #include "scripting/harmonic_editor.h"

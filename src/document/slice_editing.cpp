@@ -16,8 +16,8 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "render/effects/note_time_effects.h"
 #include "script_api/script_slice_notices.h"
 

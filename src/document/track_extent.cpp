@@ -94,3 +94,11 @@ void DLTrackUpdateFrameCount(int32_t track) {
     record.frameCount = frames > 0 ? static_cast<uint32_t>(frames) : 0;
     if (index == DLCurrentTrack) ViewUpdateScrollRange();
 }
+
+double DLTrackDuration(int32_t track) {
+    const DLTrack* record = DLTrackRecord(track < 0 ? -1 : track);
+    if (record == nullptr) return 0.0;
+    if (record->barCount == 0 || record->tables == nullptr) return record->startTime;
+    const uint32_t last = record->barCount <= kMaxBarLines ? record->barCount : kMaxBarLines;
+    return record->tables->barLineTimes[last - 1];
+}

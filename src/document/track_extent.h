@@ -1,9 +1,9 @@
 // A track's extent: its bar lines end at the end of the track, so whenever notes reach past the last
 // bar line, bars of the last bar's length are appended until they are covered; the track's frame count
-// follows from its last bar line. Relies on document/track_table.h (bar lines), document/track_tempo.h
-// (the tempo of a track without bars), document/note_access.h (frames of a time), the view's scroll
-// range and the script notices of bar insertions. Main thread; callers hold the edit lock when notes
-// may be changing.
+// and its duration follow from its last bar line. Relies on document/track_table.h (bar lines),
+// document/track_tempo.h (the tempo of a track without bars), document/note_access.h (frames of a
+// time), the view's scroll range and the script notices of bar insertions. Main thread; callers hold
+// the edit lock when notes may be changing.
 #pragma once
 
 #include <cstdint>
@@ -25,3 +25,7 @@ void DLCurrentTrackRecomputeExtent();
 // Frame count = DLTimeToFrame of the last bar line (the start time without bars); for the current track
 // the view's scroll range is refreshed too. Nothing for an invalid track (-1 = current).
 void DLTrackUpdateFrameCount(int32_t track);
+
+// The track's duration in seconds: the time of its last bar line when it has bar lines, else its start
+// time; 0.0 for a bad track (-1 = current). Reads only; any thread that may read the track record.
+double DLTrackDuration(int32_t track);

@@ -1,8 +1,9 @@
 // The exporters' shared steps: the render into "TEMP.fw" and its opening under the render-file lock,
 // the frame count, the progress text and the track check. Relies on render/render_file.h,
 // media/render_file_input.h, media/wave_header_guard.h, document/track_table.h,
-// document/note_edit_range.h, document/note_set.h, engine/analysis/analysis_track_queries.h,
+// document/note_edit_range.h, document/note_set.h, document/track_extent.h,
 // storage/fep_list_lookup.h and the message texts. Main thread.
+#include "document/track_extent.h"
 #include "media/export_render.h"
 
 #include <algorithm>
@@ -11,7 +12,6 @@
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "media/wave_header_guard.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"

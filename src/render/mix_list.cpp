@@ -2,6 +2,7 @@
 // end for the notes that sound in it and marks them; phase B renders their voices for the window and
 // lists every layer loud enough for the current density of the mix. Allocates only the list itself, on
 // first use; everything else lives on the stack or in the note bodies' render-body arrays.
+#include "document/track_bin_width.h"
 #include "render/mix_list.h"
 
 #include <algorithm>
@@ -19,7 +20,6 @@
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/input_layer_recording.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "platform/clocks.h"
 #include "render/effects/evolving_effects.h"
 #include "render/effects/voice_collection.h"

@@ -1,6 +1,7 @@
 // The mixer (see mixer.h). Playback holds RenderCacheMutex for the whole block, taken by a timed try
 // within the block's budget, and allocates nothing but the tail buffers on a playback's first block and
 // the sorted note order of each track; exports take no render-cache lock.
+#include "document/note_set_track.h"
 #include "render/mixer.h"
 
 #include <algorithm>
@@ -14,7 +15,6 @@
 #include "document/note_set.h"
 #include "document/track_solo.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "gui/progress_overlay.h"
 #include "notation/scale_randomizing.h"
 #include "notation/sorted_note_indexes.h"

@@ -1,5 +1,6 @@
 // Chunked offline rendering (see render_chunks.h). The buffer and the chunk records live for one call;
 // each chunk task writes only its own slice of the buffer and its own flags.
+#include "document/note_set_track.h"
 #include "render/render_chunks.h"
 
 #include <algorithm>
@@ -7,7 +8,6 @@
 #include <new>
 
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "gui/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/mouse_tracking.h"

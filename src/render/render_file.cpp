@@ -1,6 +1,8 @@
 // Renders into the render file and onto destinations (see render_file.h). The render file is made and
 // filled under RenderFileMutex (by DLCreateTempWaveFiles and DLWriteRenderBlock); a destination is
 // touched only once the render is complete. Main thread.
+#include "document/note_set_track.h"
+#include "document/track_extent.h"
 #include "render/render_file.h"
 
 #include <algorithm>
@@ -13,7 +15,6 @@
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "media/wave_header_guard.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

@@ -1,5 +1,6 @@
 // Block writes into wave files (see wave_block_writer.h). The block is converted into one buffer and
 // written in one piece; file tails move in one-second pieces. Holds RenderFileMutex throughout.
+#include "document/track_extent.h"
 #include "render/wave_block_writer.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "app/message_box.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "media/wave_header_guard.h"
 #include "media/wave_reader.h"
 #include "platform/file_layer.h"

@@ -1,8 +1,9 @@
 // The current Fep's selected time range and what follows it: the video loop, the play range, the
 // current track's range set and the end of a running playback. Relies on storage/fep_list.h,
 // storage/fep_list_lookup.h, audio_io/transport.h, app/video_window.h, document/note_set.h,
-// document/saved_selection.h and engine/analysis/analysis_track_queries.h (track durations).
+// document/saved_selection.h and document/track_extent.h (track durations).
 // Main thread. See storage/fep_time_range.h.
+#include "document/track_extent.h"
 #include "storage/fep_time_range.h"
 
 #include <cstdint>
@@ -11,7 +12,6 @@
 #include "audio_io/transport.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

@@ -1,5 +1,6 @@
 // The whole project file layout (see project_file_writer.h).
 // The file belongs to the calling thread; the caller holds the edit lock.
+#include "document/track_extent.h"
 #include "storage/project_file_writer.h"
 
 #include <cstring>
@@ -8,7 +9,6 @@
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "platform/byte_order_io.h"
 #include "platform/wide_string.h"
 #include "recognition/key_estimation.h"

@@ -1,4 +1,5 @@
 // Change-set builders from note sets (see undo_change_set_builders.h). Main thread.
+#include "document/note_set_track.h"
 #include "storage/undo_change_set_builders.h"
 
 #include <cmath>
@@ -10,7 +11,6 @@
 #include "document/note_set_collect.h"
 #include "document/note_splitting.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "storage/undo_change_set.h"
 
 namespace {

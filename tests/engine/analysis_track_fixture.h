@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "audio_io/input_activity.h"
+#include "document/frequency_limits.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/view_ranges.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "engine/source_audio.h"
 #include "storage/editor_state_routines.h"
 

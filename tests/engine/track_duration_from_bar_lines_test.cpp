@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "analysis_track_fixture.h"
+#include "document/track_extent.h"
 #include "engine/analysis/frame_time_conversions.h"
 
 namespace {

@@ -1,5 +1,6 @@
 // Analysis parameters of the engine (see analysis_parameters.h). The rate rules work in single
 // precision as the stored track fields do, so that a loaded track and a freshly analysed one agree.
+#include "document/frequency_limits.h"
 #include "engine/analysis/analysis_parameters.h"
 
 #include <algorithm>
@@ -12,7 +13,6 @@
 #include "editor/edit_modes.h"
 #include "editor/pitch_column_cache.h"
 #include "editor/view_ranges.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "engine/source_audio.h"
 #include "storage/editor_state_routines.h"
 

@@ -5,7 +5,7 @@
 // The engine analyses one track at a time, so the globals are process-wide: written on the main thread
 // before the analysis workers start and read by them without a lock. Relies on document/track_table.h
 // (the track's analysis fields), editor/view_ranges.h, editor/edit_modes.h and
-// engine/analysis/analysis_track_queries.h (the view's ranges and the pitch-edit limits),
+// document/frequency_limits.h (the view's ranges and the pitch-edit limits),
 // audio_io/input_activity.h, storage/editor_state_routines.h and engine/source_audio.h.
 #pragma once
 

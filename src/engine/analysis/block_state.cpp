@@ -1,6 +1,7 @@
 // The analysis run's engine globals and the worker block state (see block_state.h): run geometry,
 // window table and band table prepared by DLAnalysisStart on the starting thread, and the allocation
 // and release of one worker's block state on that worker's thread.
+#include "document/track_bin_width.h"
 #include "engine/analysis/block_state.h"
 
 #include <algorithm>
@@ -10,7 +11,6 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/analysis/analysis_track_queries.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/fir_band_filters.h"
