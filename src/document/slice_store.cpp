@@ -7,7 +7,6 @@
 
 #include "audio_io/preview_playback.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_onsets.h"
 #include "engine/analysis/analysis_parameters.h"
 
 DLSlice* DLSliceStore = nullptr;
@@ -60,9 +59,7 @@ void AnalysisSliceStoreFree() {
     ReleaseStore();
 }
 
-void AnalysisFeedSequencedBlock(const float* const* channels, uint32_t channelCount, uint32_t frames) {
-    AnalysisInputFeed(channels, channelCount, frames, feedSequence++);
-}
+uint32_t SliceStoreNextFeedSequence() { return feedSequence++; }
 
 void SliceGroupsClearFlags(uint16_t mask, uint32_t firstSlice, uint32_t endSlice) {
     if (DLSliceStore == nullptr) return;

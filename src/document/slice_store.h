@@ -81,9 +81,10 @@ uint32_t AnalysisSliceStoreAlloc();
 // Releases the store; window (0, 0). Takes SliceStoreMutex.
 void AnalysisSliceStoreFree();
 
-// Hands a block of input samples to the analysis with the next sequence number (0 for the first block
-// after AnalysisSliceStoreAlloc).
-void AnalysisFeedSequencedBlock(const float* const* channels, uint32_t channelCount, uint32_t frames);
+// The block sequence of the store: returns the sequence number for the next input block handed to the
+// analysis (0 for the first block after AnalysisSliceStoreAlloc) and advances it. The capture feed
+// (AnalysisFeedSequencedBlock, engine/fepping/capture_feed.h) numbers its blocks with it. Fepping task.
+uint32_t SliceStoreNextFeedSequence();
 
 // Clears the mask bits in the flags of every group of slices [first, end) (end 0 = the whole window).
 // Expects SliceStoreMutex held.

@@ -15,6 +15,7 @@
 #include "document/note_record.h"
 #include "document/slice_store.h"
 #include "document/track_table.h"
+#include "engine/analysis/analysis_onsets.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
@@ -214,4 +215,8 @@ bool DLOpenWaveFileDataThread() {
     }
     DLAnalysisFinish();
     return true;
+}
+
+void AnalysisFeedSequencedBlock(const float* const* channels, uint32_t channelCount, uint32_t frames) {
+    AnalysisInputFeed(channels, channelCount, frames, SliceStoreNextFeedSequence());
 }

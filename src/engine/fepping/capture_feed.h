@@ -20,3 +20,8 @@ bool drellumWaveformData();
 // new float buffers and gives them to a worker as block `sequence` of the capture road, with the start
 // frame and last flag drellumWaveformData set for it. Fepping task.
 void DLQueueCaptureBlock(const float* const* channels, uint32_t channelCount, uint32_t frames, uint32_t sequence);
+
+// Hands a block of input samples to the analysis (AnalysisInputFeed) numbered with the slice store's
+// block sequence (SliceStoreNextFeedSequence: 0 for the first block after AnalysisSliceStoreAlloc).
+// channels: per-channel sample pointers; frames: samples per channel. Fepping task.
+void AnalysisFeedSequencedBlock(const float* const* channels, uint32_t channelCount, uint32_t frames);
