@@ -1,7 +1,7 @@
 // The editor and engine settings sequences (see editor_settings.h). Relies on platform/settings_store.h
 // for the keys, platform/app_folder_tree.h for the shared-folder reset, platform/folders.h and
 // platform/message_text.h for the default folders, the shell's meter-window record and preference marks,
-// app/message_by_key.h for the preference messages, storage/editor_state_routines.h for the playback
+// app/message_by_key.h for the preference messages, editor/editor_state_routines.h for the playback
 // mode, and the track table and document/track_tempo.h for
 // the time signature. Main thread only.
 #include "platform/editor_settings.h"
@@ -15,11 +15,11 @@
 #include "app/shell_window_state.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
+#include "editor/editor_state_routines.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
 #include "platform/settings_store.h"
-#include "storage/editor_state_routines.h"
 
 DLSettingValues DLSettingStartValues() {
     DLSettingValues values{};

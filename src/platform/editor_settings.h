@@ -4,7 +4,7 @@
 // the first sequence (platform/general_settings.h) and saved once at shut-down, the engine's before the
 // editor's. The values live in DLSettings below, except the time signature (the current track's record
 // and the defaults of document/track_tempo.h), the meter window's placement (app/shell_window_state.h) and
-// the playback mode word (storage/editor_state_routines.h).
+// the playback mode word (editor/editor_state_routines.h).
 // Relies on platform/settings_store.h. Main thread only.
 #pragma once
 

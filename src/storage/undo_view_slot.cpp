@@ -12,10 +12,10 @@
 #include "document/track_table.h"
 #include "editor/bar_selection.h"
 #include "editor/edit_modes.h"
+#include "editor/editor_state_routines.h"
 #include "editor/stored_view_state.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
-#include "storage/editor_state_routines.h"
 #include "storage/fep_list.h"
 #include "storage/undo_store.h"
 

@@ -10,10 +10,10 @@
 #include "document/frequency_limits.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
+#include "editor/editor_state_routines.h"
 #include "editor/view_ranges.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/source_audio.h"
-#include "storage/editor_state_routines.h"
 
 class AnalysisTrackFixture : public ::testing::Test {
 protected:

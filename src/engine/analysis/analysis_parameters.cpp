@@ -11,10 +11,10 @@
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
+#include "editor/editor_state_routines.h"
 #include "editor/pitch_column_cache.h"
 #include "editor/view_ranges.h"
 #include "engine/source_audio.h"
-#include "storage/editor_state_routines.h"
 
 float DLTargetFrameTime = 0.0f;
 float DLLowestFrequency = 21.0f;

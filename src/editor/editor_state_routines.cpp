@@ -1,5 +1,5 @@
 // Editor state routines (see editor_state_routines.h). Main thread only.
-#include "storage/editor_state_routines.h"
+#include "editor/editor_state_routines.h"
 
 #include <cmath>
 #include <new>
