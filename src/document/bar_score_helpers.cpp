@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/bar_lines.h"
+#include "document/notation_entry.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/notation_entry.h"
 #include "document/note_access.h"
 #include "document/track_table.h"
 

@@ -9,10 +9,9 @@
 #include <cstdint>
 #include <type_traits>
 
-#include "notation/notation_entry.h"
-
 struct DLNoteData;
 struct EffectEntry;
+struct NotationEntry;
 struct NoteGroupNode;
 
 // Entries of a note's two notation lists.

@@ -11,10 +11,10 @@
 
 #include "app/message_box.h"
 #include "app/message_by_key.h"
+#include "document/notation_entry.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "notation/notation_entry.h"
 #include "notation/notation_sub_record.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"

@@ -7,6 +7,7 @@
 
 #include "document/bar_lines.h"
 #include "document/bar_score_helpers.h"
+#include "document/notation_entry.h"
 #include "track_fixture.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "document/notation_entry.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/track_table.h"

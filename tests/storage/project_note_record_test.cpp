@@ -9,14 +9,14 @@
 #include <vector>
 
 #include "app/message_box.h"
+#include "document/notation_entry.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "notation/notation_entry.h"
 #include "notation/notation_sub_record.h"
+#include "record_file_fixture.h"
 #include "storage/note_data_record.h"
 #include "storage/project_note_record.h"
-#include "record_file_fixture.h"
 
 namespace {
 
