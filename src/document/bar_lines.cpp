@@ -20,9 +20,13 @@ constexpr uint32_t kCoverageNotes = 32;
 // Bar line i of a record that has bars (i below the table's size).
 float BarLineAt(const DLTrack& record, uint32_t i) { return record.tables->barLineTimes[i]; }
 
-bool HasBars(const DLTrack& record) { return record.barCount > 0 && record.tables != nullptr; }
-
 }  // namespace
+
+DLTrack* TrackWithBars(int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr || record->barCount == 0 || record->tables == nullptr) return nullptr;
+    return record;
+}
 
 uint32_t DLSetBarLine(uint32_t n, int32_t track, float time) {
     DLTrack* record = DLTrackRecord(track);
@@ -44,14 +48,14 @@ float DLBarStart(uint32_t n, int32_t track) {
 }
 
 float DLBarLineTime(uint32_t n, int32_t track) {
-    const DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || !HasBars(*record) || n >= kMaxBarLines) return 0.0f;
+    const DLTrack* record = TrackWithBars(track);
+    if (record == nullptr || n >= kMaxBarLines) return 0.0f;
     return BarLineAt(*record, n);
 }
 
 uint32_t DLBarIndexAtTime(float time) {
-    const DLTrack* record = DLTrackRecord(-1);
-    if (record == nullptr || !HasBars(*record)) return 0;
+    const DLTrack* record = TrackWithBars(-1);
+    if (record == nullptr) return 0;
     const ToleranceFloat t(time);
     for (uint32_t i = 0; i < record->barCount; ++i) {
         if (t <= BarLineAt(*record, i)) return i;
@@ -68,8 +72,8 @@ uint32_t DLNoteBarIndex(uint32_t noteIndex) {
 }
 
 uint32_t DLBarLinesValid(BarCache* cache, int32_t track) {
-    const DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || !HasBars(*record)) return 0;
+    const DLTrack* record = TrackWithBars(track);
+    if (record == nullptr) return 0;
     const DLNoteList& list = record->noteLists[0];
     if (list.count == 0) return 1;
     const float lastLine = BarLineAt(*record, record->barCount - 1);

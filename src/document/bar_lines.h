@@ -1,13 +1,19 @@
-// Bar lines of a track: reading and writing single bar lines, finding the bar that holds a time, and
-// the test whether the bar lines reach past the latest notes, with the process-wide BarCache record
-// that test marks. Bar i runs from DLBarStart(i) to DLBarLineTime(i): bar 0 from the track's start
-// time to bar line 0, bar i >= 1 from bar line i-1 to bar line i. Times within 0.0001 s count as equal.
-// Relies on document/track_table.h (bar count, start time, the bar-line table) and
-// engine/analysis/analysis_parameters.h (DLTimeEditHook). Takes no lock: the writers of a track's bar
-// lines work on one track at a time on the main thread.
+// Bar lines of a track: the lookup of a track that has bar lines, reading and writing single bar
+// lines, finding the bar that holds a time, and the test whether the bar lines reach past the latest
+// notes, with the process-wide BarCache record that test marks. Bar i runs from DLBarStart(i) to
+// DLBarLineTime(i): bar 0 from the track's start time to bar line 0, bar i >= 1 from bar line i-1 to
+// bar line i. Times within 0.0001 s count as equal. Relies on document/track_table.h (bar count, start
+// time, the bar-line table) and engine/analysis/analysis_parameters.h (DLTimeEditHook). Takes no lock:
+// the writers of a track's bar lines work on one track at a time on the main thread.
 #pragma once
 
 #include <cstdint>
+
+struct DLTrack;
+
+// The record of a track argument (-1 = current) when it names a valid track with at least one bar line
+// (and so its bar-line table), else null. Reads only.
+DLTrack* TrackWithBars(int32_t track);
 
 // The process-wide record that DLBarLinesValid marks when it finds the notes covered.
 struct BarCache {

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/bar_lines.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/time_grid_snap.h"
@@ -15,12 +16,6 @@ namespace {
 // Seconds of slack around a time when it is compared with bar lines.
 constexpr float kBarSlack = 0.001f;
 
-const DLTrack* BarTrack(int32_t track) {
-    const DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || record->barCount == 0 || record->tables == nullptr) return nullptr;
-    return record;
-}
-
 float Line(const DLTrack& record, uint32_t i) { return record.tables->barLineTimes[i]; }
 
 // Where bar i begins: the start time for bar 0, else line i - 1.
@@ -28,7 +23,7 @@ float BarBegin(const DLTrack& record, uint32_t i) { return i == 0 ? record.start
 
 // The first bar line after limit, the last one when none is; kNoBar before the start or without bars.
 uint32_t FirstLineAfter(int32_t track, float limit) {
-    const DLTrack* record = BarTrack(track);
+    const DLTrack* record = TrackWithBars(track);
     if (record == nullptr || record->startTime > limit) return kNoBar;
     for (uint32_t i = 0; i < record->barCount; ++i) {
         if (Line(*record, i) > limit) return i;
@@ -63,7 +58,7 @@ float DLBarPositionAtSnappedTime(int32_t track, float time) {
 }
 
 uint32_t DLBarSpanAtTime(float* start, float* end, int32_t track, float time) {
-    const DLTrack* record = BarTrack(track);
+    const DLTrack* record = TrackWithBars(track);
     if (record == nullptr) return 0;
     const uint32_t last = record->barCount - 1;
     const float lastLine = Line(*record, last);
@@ -90,7 +85,7 @@ float DLMeanBarLength(float start, float duration) {
     const DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr) return 0.0f;
     MeanBarLengthTempo = DLTrackTempo(-1);
-    if (BarTrack(-1) == nullptr) {
+    if (TrackWithBars(-1) == nullptr) {
         if (!(MeanBarLengthTempo > 0.0f) || record->timeSigNumerator == 0) return 0.0f;
         return 60.0f / (MeanBarLengthTempo / static_cast<float>(record->timeSigNumerator));
     }

@@ -33,8 +33,8 @@ void CollectFromList(const NotationEntry* entries, uint32_t used, uint32_t bar, 
 }  // namespace
 
 uint32_t DLBarLineInsideRange(ToleranceFloat start, ToleranceFloat end, float* time) {
-    const DLTrack* record = DLTrackRecord(-1);
-    if (record == nullptr || record->barCount == 0 || record->tables == nullptr) return 0;
+    const DLTrack* record = TrackWithBars(-1);
+    if (record == nullptr) return 0;
     for (uint32_t i = 0; i < record->barCount; ++i) {
         const float line = record->tables->barLineTimes[i];
         if (start < line && end > line) {

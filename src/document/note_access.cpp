@@ -1,9 +1,9 @@
 // Note access (see note_access.h).
-#include "document/frequency_limits.h"
 #include "document/note_access.h"
 
 #include <cmath>
 
+#include "document/frequency_limits.h"
 #include "document/harmonic_access.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"

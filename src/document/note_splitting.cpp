@@ -1,6 +1,5 @@
 // Cutting notes apart in time and in frequency, and duplicating notes (see note_splitting.h).
 // Note pointers are taken again after every insertion, since growing the list may move it.
-#include "document/note_set_track.h"
 #include "document/note_splitting.h"
 
 #include <algorithm>
@@ -17,6 +16,7 @@
 #include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_set_track.h"
 #include "document/note_sorting.h"
 #include "document/saved_selection.h"
 #include "document/selection.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/bar_lines.h"
 #include "document/fep_cuts.h"
 #include "document/track_table.h"
 #include "script_api/script_index_notices.h"
@@ -23,8 +24,8 @@ void TrimDocument(int32_t track, int32_t recorded) {
 }  // namespace
 
 void DLTrimBarsToNotes(int32_t track, int32_t recorded) {
-    DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || record->barCount == 0 || record->tables == nullptr) return;
+    DLTrack* record = TrackWithBars(track);
+    if (record == nullptr) return;
     const DLNoteList& list = record->noteLists[0];
     float latest = 0.0f;
     for (uint32_t i = 0; i < list.count; ++i) latest = std::max(latest, list.notes[i].placementEnd);

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "document/bar_lines.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 
@@ -17,13 +18,6 @@ namespace {
 
 // Bars averaged for the track's tempo.
 constexpr uint32_t kTempoBars = 8;
-
-// The track's record when it names a valid track with at least one bar line, else null.
-const DLTrack* TrackWithBars(int32_t track) {
-    const DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || record->barCount == 0 || record->tables == nullptr) return nullptr;
-    return record;
-}
 
 // Seconds from the start of bar `bar` to its bar line; bar < barCount.
 double BarLength(const DLTrack& record, uint32_t bar) {

@@ -3,7 +3,6 @@
 // media/render_file_input.h, media/wave_header_guard.h, document/track_table.h,
 // document/note_edit_range.h, document/note_set.h, document/track_extent.h,
 // storage/fep_list_lookup.h and the message texts. Main thread.
-#include "document/track_extent.h"
 #include "media/export_render.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include "app/message_by_key.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "media/wave_header_guard.h"
 #include "platform/folders.h"

@@ -3,12 +3,12 @@
 // media/wave_header_guard.h, document/track_table.h, document/track_temp_files.h,
 // document/stereo_tracks_setting.h, document/track_extent.h and render/render_file.h.
 // Main thread.
-#include "document/track_extent.h"
 #include "media/wave_section_export.h"
 
 #include <algorithm>
 
 #include "document/stereo_tracks_setting.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "media/wave_header_guard.h"

@@ -2,7 +2,6 @@
 // end for the notes that sound in it and marks them; phase B renders their voices for the window and
 // lists every layer loud enough for the current density of the mix. Allocates only the list itself, on
 // first use; everything else lives on the stack or in the note bodies' render-body arrays.
-#include "document/track_bin_width.h"
 #include "render/mix_list.h"
 
 #include <algorithm>
@@ -12,11 +11,13 @@
 
 #include "audio_io/input_recording_state.h"
 #include "audio_io/playback_position.h"
+#include "document/bar_lines.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/input_layer_recording.h"
@@ -314,8 +315,8 @@ void MixListSort(MixRecord* records, uint32_t n) {
 float DLFixedReverbTail() { return DLEffectParamMaximum(8, 0) * DLEffectParamMaximum(8, 1); }
 
 float DLFixedDelayTail(int32_t track) {
-    const DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr || record->barCount == 0 || record->tables == nullptr) return 0.0f;
+    const DLTrack* record = TrackWithBars(track);
+    if (record == nullptr) return 0.0f;
     float previous = record->startTime;
     float longest = 0.0f;
     for (uint32_t k = 0; k < record->barCount && k < kMaxBarLines; ++k) {

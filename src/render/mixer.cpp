@@ -1,7 +1,6 @@
 // The mixer (see mixer.h). Playback holds RenderCacheMutex for the whole block, taken by a timed try
 // within the block's budget, and allocates nothing but the tail buffers on a playback's first block and
 // the sorted note order of each track; exports take no render-cache lock.
-#include "document/note_set_track.h"
 #include "render/mixer.h"
 
 #include <algorithm>
@@ -13,6 +12,7 @@
 #include "audio_io/transport.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_set_track.h"
 #include "document/track_solo.h"
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"

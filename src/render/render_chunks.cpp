@@ -1,12 +1,12 @@
 // Chunked offline rendering (see render_chunks.h). The buffer and the chunk records live for one call;
 // each chunk task writes only its own slice of the buffer and its own flags.
-#include "document/note_set_track.h"
 #include "render/render_chunks.h"
 
 #include <algorithm>
 #include <memory>
 #include <new>
 
+#include "document/note_set_track.h"
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"
 #include "platform/clocks.h"

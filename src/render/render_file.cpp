@@ -1,8 +1,6 @@
 // Renders into the render file and onto destinations (see render_file.h). The render file is made and
 // filled under RenderFileMutex (by DLCreateTempWaveFiles and DLWriteRenderBlock); a destination is
 // touched only once the render is complete. Main thread.
-#include "document/note_set_track.h"
-#include "document/track_extent.h"
 #include "render/render_file.h"
 
 #include <algorithm>
@@ -14,6 +12,8 @@
 #include "audio_io/output_setup.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
+#include "document/note_set_track.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "media/wave_header_guard.h"
 #include "platform/file_operations.h"

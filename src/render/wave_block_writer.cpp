@@ -1,6 +1,5 @@
 // Block writes into wave files (see wave_block_writer.h). The block is converted into one buffer and
 // written in one piece; file tails move in one-second pieces. Holds RenderFileMutex throughout.
-#include "document/track_extent.h"
 #include "render/wave_block_writer.h"
 
 #include <algorithm>
@@ -11,6 +10,7 @@
 #include <vector>
 
 #include "app/message_box.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "media/wave_header_guard.h"

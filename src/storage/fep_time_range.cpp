@@ -3,7 +3,6 @@
 // storage/fep_list_lookup.h, audio_io/transport.h, app/video_window.h, document/note_set.h,
 // document/saved_selection.h and document/track_extent.h (track durations).
 // Main thread. See storage/fep_time_range.h.
-#include "document/track_extent.h"
 #include "storage/fep_time_range.h"
 
 #include <cstdint>
@@ -12,6 +11,7 @@
 #include "audio_io/transport.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
+#include "document/track_extent.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

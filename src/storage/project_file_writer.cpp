@@ -1,11 +1,11 @@
 // The whole project file layout (see project_file_writer.h).
 // The file belongs to the calling thread; the caller holds the edit lock.
-#include "document/track_extent.h"
 #include "storage/project_file_writer.h"
 
 #include <cstring>
 
 #include "document/fep_track_headers.h"
+#include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"

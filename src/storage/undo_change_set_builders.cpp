@@ -1,5 +1,4 @@
 // Change-set builders from note sets (see undo_change_set_builders.h). Main thread.
-#include "document/note_set_track.h"
 #include "storage/undo_change_set_builders.h"
 
 #include <cmath>
@@ -9,6 +8,7 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
+#include "document/note_set_track.h"
 #include "document/note_splitting.h"
 #include "document/track_table.h"
 #include "storage/undo_change_set.h"

@@ -1,6 +1,5 @@
 // Analysis parameters of the engine (see analysis_parameters.h). The rate rules work in single
 // precision as the stored track fields do, so that a loaded track and a freshly analysed one agree.
-#include "document/frequency_limits.h"
 #include "engine/analysis/analysis_parameters.h"
 
 #include <algorithm>
@@ -8,6 +7,7 @@
 #include <cmath>
 
 #include "audio_io/input_activity.h"
+#include "document/frequency_limits.h"
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"

@@ -1,7 +1,6 @@
 // The analysis run's engine globals and the worker block state (see block_state.h): run geometry,
 // window table and band table prepared by DLAnalysisStart on the starting thread, and the allocation
 // and release of one worker's block state on that worker's thread.
-#include "document/track_bin_width.h"
 #include "engine/analysis/block_state.h"
 
 #include <algorithm>
@@ -9,6 +8,7 @@
 #include <new>
 
 #include "document/note_record.h"
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"

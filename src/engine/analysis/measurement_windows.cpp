@@ -1,11 +1,11 @@
 // Measurement windows of the sinusoid measurement (see measurement_windows.h): window lengths, sample
 // and frame ranges around a frame, and the band chosen for a frequency. Reads the current track, the
 // analysis parameters and the filter bank; changes nothing; any worker thread.
-#include "document/track_bin_width.h"
 #include "engine/analysis/measurement_windows.h"
 
 #include <algorithm>
 
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
