@@ -51,15 +51,6 @@ public:
     FepListLock& operator=(const FepListLock&) = delete;
 };
 
-// Holds DocumentsMutex and FepListMutex for one scope.
-class DocumentsAndFepListLock {
-public:
-    DocumentsAndFepListLock() { LockDocumentsAndFepList(); }
-    ~DocumentsAndFepListLock() { UnlockDocumentsAndFepList(); }
-    DocumentsAndFepListLock(const DocumentsAndFepListLock&) = delete;
-    DocumentsAndFepListLock& operator=(const DocumentsAndFepListLock&) = delete;
-};
-
 bool IsProjectExtension(const char16_t* extension) {
     return _wcsicoll(extension, u".fep") == 0 || _wcsicoll(extension, u".odl") == 0;
 }

@@ -46,15 +46,6 @@ void FreeEntryBlocks(uint32_t index) {
     FreeHistory(&entry.undo);
 }
 
-// Holds DocumentsMutex and FepListMutex for one scope.
-class DocumentsAndFepListLock {
-public:
-    DocumentsAndFepListLock() { LockDocumentsAndFepList(); }
-    ~DocumentsAndFepListLock() { UnlockDocumentsAndFepList(); }
-    DocumentsAndFepListLock(const DocumentsAndFepListLock&) = delete;
-    DocumentsAndFepListLock& operator=(const DocumentsAndFepListLock&) = delete;
-};
-
 // Closes the file when the scope ends.
 class ReadFile {
 public:

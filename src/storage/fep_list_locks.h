@@ -1,10 +1,11 @@
-// The two locks around the FepList and its documents. DocumentsMutex guards the documents as a whole
-// against concurrent readers such as drawing; FepListMutex guards the entries, their FepCut arrays and
-// the tracks they own. Both are recursive platform mutexes with their places in the lock order:
-// DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
-// DocumentsMutex while holding other global locks, so the document lock calls first hand back what the
-// main thread holds inside a command or script call (scripting/command_contexts.h) and take it back
-// when they unlock. Any thread; the held-lock stack acts only on the main thread.
+// The two locks around the FepList and its documents, and a scope that holds both. DocumentsMutex
+// guards the documents as a whole against concurrent readers such as drawing; FepListMutex guards the
+// entries, their FepCut arrays and the tracks they own. Both are recursive platform mutexes with their
+// places in the lock order: DocumentsMutex is taken before FepListMutex and released after it, and a
+// thread never waits for DocumentsMutex while holding other global locks, so the document lock calls
+// first hand back what the main thread holds inside a command or script call
+// (scripting/command_contexts.h) and take it back when they unlock. Any thread; the held-lock stack
+// acts only on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -29,6 +30,16 @@ void UnlockDocuments();
 void LockDocumentsAndFepList();
 // Releases FepListMutex, then DocumentsMutex, then RestoreHeldLocks.
 void UnlockDocumentsAndFepList();
+
+// Holds DocumentsMutex and FepListMutex for one scope: LockDocumentsAndFepList when made,
+// UnlockDocumentsAndFepList when the scope ends.
+class DocumentsAndFepListLock {
+public:
+    DocumentsAndFepListLock() { LockDocumentsAndFepList(); }
+    ~DocumentsAndFepListLock() { UnlockDocumentsAndFepList(); }
+    DocumentsAndFepListLock(const DocumentsAndFepListLock&) = delete;
+    DocumentsAndFepListLock& operator=(const DocumentsAndFepListLock&) = delete;
+};
 
 // Takes FepListMutex alone, waiting forever, for changes to the list only (marks, moves, loading a
 // document into an entry); release it with ReleaseMutex(&FepListMutex).
