@@ -5,8 +5,8 @@
 
 #include <new>
 
+#include "document/time_edit_hook.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "platform/tolerance_float.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // notes, with the process-wide BarCache record that test marks. Bar i runs from DLBarStart(i) to
 // DLBarLineTime(i): bar 0 from the track's start time to bar line 0, bar i >= 1 from bar line i-1 to
 // bar line i. Times within 0.0001 s count as equal. Relies on document/track_table.h (bar count, start
-// time, the bar-line table) and engine/analysis/analysis_parameters.h (DLTimeEditHook). Takes no lock:
+// time, the bar-line table) and document/time_edit_hook.h (DLTimeEditHook). Takes no lock:
 // the writers of a track's bar lines work on one track at a time on the main thread.
 #pragma once
 

@@ -196,7 +196,3 @@ float DLOverlapSeconds() {
     return static_cast<float>(record->frameSize * DLOverlapFrames) /
            static_cast<float>(record->sourceFormat.sampleRate);
 }
-
-double DLTimeEditHook(double time) {
-    return time;
-}

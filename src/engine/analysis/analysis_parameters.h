@@ -1,7 +1,7 @@
 // Analysis parameters of the engine: the numbers every analysis stage relies on and the rules that fix
 // them for a track before it is fepped, recorded into or loaded (frame size and time step by sample
 // rate, the analysed frequency range, the band grid, the block and look-back lengths), the block sizes
-// of the current track, and the hook that time edits pass through.
+// of the current track.
 // The engine analyses one track at a time, so the globals are process-wide: written on the main thread
 // before the analysis workers start and read by them without a lock. Relies on document/track_table.h
 // (the track's analysis fields), editor/view_ranges.h, editor/edit_modes.h and
@@ -71,7 +71,3 @@ uint32_t DLOverlapBytes();
 uint32_t DLBlockBytes();
 // Seconds of the look-back margin: frame size x DLOverlapFrames / rate in single precision.
 float DLOverlapSeconds();
-
-// Called after bar-line, time and live-MIDI note edits with the edited time in seconds; returns that
-// time unchanged (an empty hook kept so that every time edit passes one place). Any thread.
-double DLTimeEditHook(double time);
