@@ -13,6 +13,7 @@
 #include "document/harmonic_phases.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
+#include "document/note_frame_pitch.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -20,7 +21,6 @@
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "sounds/note_frame_pitch.h"
 
 namespace {
 

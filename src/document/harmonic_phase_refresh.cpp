@@ -8,10 +8,10 @@
 
 #include "document/body_from_summary.h"
 #include "document/note_body_measurements.h"
+#include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "editor/note_body_readers.h"
 
 namespace {
 

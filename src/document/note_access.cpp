@@ -6,12 +6,12 @@
 #include "document/frequency_limits.h"
 #include "document/harmonic_access.h"
 #include "document/note_body_measurements.h"
+#include "document/note_body_readers.h"
 #include "document/note_data.h"
+#include "document/note_frame_pitch.h"
 #include "document/note_pitch_estimation.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "editor/note_body_readers.h"
-#include "sounds/note_frame_pitch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // pan). A track frame becomes the note's own frame by subtracting the frame of its placement start.
 // Relies on document/track_table.h, document/note_data.h and the body readers and writers of
 // document/harmonic_access.h, document/note_body_measurements.h, document/note_pitch_estimation.h,
-// editor/note_body_readers.h and sounds/note_frame_pitch.h. Takes no lock: callers that may race
+// document/note_body_readers.h and document/note_frame_pitch.h. Takes no lock: callers that may race
 // with edits hold the edit lock.
 #pragma once
 

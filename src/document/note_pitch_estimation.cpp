@@ -11,11 +11,11 @@
 #include "document/document_internal.h"
 #include "document/harmonic_access.h"
 #include "document/note_body_measurements.h"
+#include "document/note_body_readers.h"
 #include "document/note_data.h"
+#include "document/note_frame_pitch.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
-#include "editor/note_body_readers.h"
-#include "sounds/note_frame_pitch.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // per-frame fundamental that leaves out the onset and release, flattens vibrato and discards glides
 // into the note. The estimate works on a private copy of the body, so the document never changes.
 // Relies on document/note_data.h, document/note_body_measurements.h, document/track_table.h,
-// document/track_bin_width.h and sounds/note_frame_pitch.h. Callers hold the edit lock
+// document/track_bin_width.h and document/note_frame_pitch.h. Callers hold the edit lock
 // or own the body.
 #pragma once
 

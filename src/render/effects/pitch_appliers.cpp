@@ -6,13 +6,13 @@
 
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/note_frame_pitch.h"
 #include "document/note_pitch_estimation.h"
 #include "document/note_record.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_neutrality.h"
 #include "render/note_rendering.h"
-#include "sounds/note_frame_pitch.h"
 
 namespace {
 

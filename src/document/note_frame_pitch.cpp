@@ -1,5 +1,5 @@
 // Setting the pitch of one frame of a note body (see note_frame_pitch.h).
-#include "sounds/note_frame_pitch.h"
+#include "document/note_frame_pitch.h"
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
-// Note-body readers of the editing view: the fundamental and a harmonic's frequency at a frame, with
-// the frame held inside the body. Relies on document/note_data.h. Read only; callers that may race
-// with edits hold the edit lock.
+// Note-body readers shared by the document, the renderer and the editing view: the fundamental and a
+// harmonic's frequency at a frame, with the frame held inside the body. Relies on
+// document/note_data.h. Read only; callers that may race with edits hold the edit lock.
 #pragma once
 
 #include <cstdint>

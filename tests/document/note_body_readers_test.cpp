@@ -1,9 +1,9 @@
-// The editing view's note-body readers: the fundamental and a harmonic's frequency at a frame held
-// inside the body, the model frequency through a harmonic number, and percussion bodies' one pitch.
+// The note-body readers: the fundamental and a harmonic's frequency at a frame held inside the body,
+// the model frequency through a harmonic number, and percussion bodies' one pitch.
 #include <gtest/gtest.h>
 
 #include "document/body_fixture.h"
-#include "editor/note_body_readers.h"
+#include "document/note_body_readers.h"
 
 TEST(NoteBodyReaders, PitchAtFrameHoldsTheFrameInsideTheBody) {
     BodyPtr body = MakeBody(3, {1});

@@ -1,5 +1,5 @@
-// Note-body readers of the editing view (see note_body_readers.h).
-#include "editor/note_body_readers.h"
+// Note-body readers (see note_body_readers.h).
+#include "document/note_body_readers.h"
 
 #include <cstddef>
 
