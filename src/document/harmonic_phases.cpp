@@ -8,11 +8,11 @@
 
 #include "document/document_internal.h"
 #include "document/harmonic_access.h"
+#include "document/harmonic_sample_values.h"
 #include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "recognition/harmonic_sample_values.h"
 
 namespace {
 

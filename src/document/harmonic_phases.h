@@ -1,7 +1,7 @@
 // Phases and pans of a note body's layers: writing single samples, and re-deriving every layer's
 // per-frame phase pairs by integrating its frequency, optionally from a starting phase estimated from
 // the stored phases near the onset. Relies on document/note_data.h, document/track_table.h and the
-// body readers of document/note_body_readers.h and recognition/harmonic_sample_values.h.
+// body readers of document/note_body_readers.h and document/harmonic_sample_values.h.
 // Callers hold the edit lock.
 #pragma once
 

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio_io/live_input_state.h"
+#include "audio_io/preview_playback.h"
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
 #include "document/harmonic_access.h"
@@ -17,6 +18,7 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/slice_store.h"
+#include "document/track_beats.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
@@ -24,10 +26,8 @@
 #include "editor/note_view_refresh.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping_options.h"
-#include "audio_io/preview_playback.h"
 #include "recognition/percussion_kinds.h"
 #include "sounds/palette_sounds.h"
-#include "sounds/track_beats.h"
 #include "storage/fep_time_range.h"
 
 float SliceNotesPeakPitched = 0.0f;

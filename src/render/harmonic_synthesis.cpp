@@ -8,12 +8,12 @@
 
 #include "audio_io/playback_state.h"
 #include "document/harmonic_access.h"
+#include "document/harmonic_sample_values.h"
 #include "document/note_body_measurements.h"
 #include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/sine_table.h"
-#include "recognition/harmonic_sample_values.h"
 #include "render/mix_gains.h"
 #include "render/output_format.h"
 #include "render/pan_gains.h"

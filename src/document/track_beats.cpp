@@ -1,5 +1,5 @@
 // The beat length of a track at a time (see track_beats.h).
-#include "sounds/track_beats.h"
+#include "document/track_beats.h"
 
 #include "document/bar_lines.h"
 #include "document/track_table.h"

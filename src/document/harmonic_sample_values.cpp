@@ -1,5 +1,5 @@
 // Stored per-layer values of a note body read by position (see harmonic_sample_values.h).
-#include "recognition/harmonic_sample_values.h"
+#include "document/harmonic_sample_values.h"
 
 #include <cstddef>
 
