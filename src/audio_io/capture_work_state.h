@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "media/wave_format.h"
+#include "document/wave_format.h"
 
 // Work buffers the capture keeps between blocks.
 constexpr uint32_t kCaptureWorkBufferCount = 7;

@@ -6,8 +6,8 @@
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
+#include "document/wave_format.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "media/wave_format.h"
 
 namespace {
 

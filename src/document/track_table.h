@@ -12,7 +12,7 @@
 
 #include "document/layer_record.h"
 #include "document/note_record.h"
-#include "media/wave_format.h"
+#include "document/wave_format.h"
 #include "platform/rgb_color.h"
 
 struct EffectEntry;

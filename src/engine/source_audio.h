@@ -4,7 +4,7 @@
 // analysis set-up and, without a lock, by the workers.
 #pragma once
 
-#include "media/wave_format.h"
+#include "document/wave_format.h"
 
 // Format of the source audio being analysed.
 // Interim: no source is opened by the engine yet; 16-bit PCM mono at 44100 Hz until one is.

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
+#include "document/wave_format.h"
 #include "media/mmio.h"
-#include "media/wave_format.h"
 
 // Results of DLWaveReaderOpen.
 constexpr int32_t kWaveReaderNoFormat = 1;        // no "fmt " chunk

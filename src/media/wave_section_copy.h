@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "media/wave_format.h"
+#include "document/wave_format.h"
 
 // Copies frames [startFrame, endFrame) of the wave file at sourcePath to outputPath. The header is
 // "RIFF", data bytes + 36, "WAVE", a 16-byte "fmt " with format's tag, rate and bits and the given

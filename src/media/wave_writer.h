@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
+#include "document/wave_format.h"
 #include "media/mmio.h"
-#include "media/wave_format.h"
 
 // The one mode the system uses: create (or truncate) the file and write the header; the caller closes
 // the writer straight away.

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "media/wave_format.h"
+#include "document/wave_format.h"
 #include "platform/mutex.h"
 #include "render/output_format.h"
 

@@ -9,7 +9,7 @@
 #include <atomic>
 #include <cstdint>
 
-#include "media/wave_format.h"
+#include "document/wave_format.h"
 #include "platform/task.h"
 
 // Units of each path buffer of the fepping state, the terminator included.
