@@ -2,6 +2,7 @@
 // 32-frame blocks, the full frequency range and one channel group.
 #pragma once
 
+#include "document/note_record.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"

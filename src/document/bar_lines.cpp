@@ -5,6 +5,7 @@
 
 #include <new>
 
+#include "document/note_record.h"
 #include "document/time_edit_hook.h"
 #include "document/track_table.h"
 #include "platform/tolerance_float.h"

@@ -5,6 +5,7 @@
 
 #include "document/bar_lines.h"
 #include "document/fep_cuts.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "script_api/script_index_notices.h"
 #include "storage/fep_list.h"

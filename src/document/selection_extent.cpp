@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 

@@ -1,6 +1,7 @@
 // The selection's time range following its notes (see selection_range.h).
 #include "document/selection_range.h"
 
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 

@@ -11,10 +11,10 @@
 #include <type_traits>
 
 #include "document/layer_record.h"
-#include "document/note_record.h"
 #include "document/wave_format.h"
 #include "platform/rgb_color.h"
 
+struct DLNote;
 struct EffectEntry;
 struct LayerIdList;
 struct Marker;

@@ -1,6 +1,7 @@
 // Walking to visible notes (see visible_note_walk.h).
 #include "document/visible_note_walk.h"
 
+#include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 

@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "audio_io/input_recording_state.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "platform/collation.h"
 #include "platform/wide_string.h"

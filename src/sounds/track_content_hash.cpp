@@ -5,6 +5,7 @@
 #include <cstddef>
 
 #include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 
 namespace {

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "document/note_group_tree.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"

@@ -3,6 +3,7 @@
 
 #include "document/note_access.h"
 #include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 

@@ -3,6 +3,7 @@
 #include "storage/project_open_layers.h"
 
 #include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "platform/wide_string.h"
 #include "recognition/instrument_definitions.h"

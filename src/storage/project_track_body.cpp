@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/note_list.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "platform/byte_order_io.h"
 #include "storage/project_note_record.h"

@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "audio_io/preview_playback.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
