@@ -1,7 +1,7 @@
 // A new empty current track (see empty_track.h). Main thread.
 #include "document/empty_track.h"
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/selection.h"
 #include "document/track_table.h"
 

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/note_list.h"
 #include "document/track_audio_reset.h"
 #include "document/track_temp_files.h"

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "audio_io/capture_control.h"
 #include "document/load_progress.h"
 #include "document/new_note_finishing.h"

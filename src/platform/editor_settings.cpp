@@ -1,7 +1,7 @@
 // The editor and engine settings sequences (see editor_settings.h). Relies on platform/settings_store.h
 // for the keys, platform/app_folder_tree.h for the shared-folder reset, platform/folders.h and
 // platform/message_text.h for the default folders, the shell's meter-window record and preference marks,
-// app/message_by_key.h for the preference messages, storage/editor_state_routines.h for the playback
+// platform/message_by_key.h for the preference messages, storage/editor_state_routines.h for the playback
 // mode, and the track table and document/track_tempo.h for
 // the time signature. Main thread only.
 #include "platform/editor_settings.h"
@@ -10,7 +10,7 @@
 #include <string>
 
 #include "app/engine_startup.h"
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
 #include "document/track_table.h"

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "app/main_window_slots.h"
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "platform/task.h"
 
 struct LoopTimer {

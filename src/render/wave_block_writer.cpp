@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "engine/analysis/analysis_track_queries.h"

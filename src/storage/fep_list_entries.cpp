@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "app/video_window_close.h"
 #include "audio_io/capture_counters.h"
 #include "document/edit_lock.h"

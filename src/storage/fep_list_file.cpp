@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/file_panels.h"
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/fep_cut_array.h"
 #include "document/fep_cuts.h"
 #include "document/panel_refresh.h"

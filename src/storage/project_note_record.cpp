@@ -9,8 +9,8 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"

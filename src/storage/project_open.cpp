@@ -9,8 +9,8 @@
 
 #include "app/document_reset.h"
 #include "app/document_title.h"
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/transport.h"
 #include "document/edit_lock.h"

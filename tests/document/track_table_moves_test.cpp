@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_list.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../document/track_fixture.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_visibility.h"
 #include "document/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/alert_box.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "app/yes_no_question.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "audio_io/capture_control.h"
 #include "document/slice_store.h"
 #include "engine/analysis/analysis_parameters.h"

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"

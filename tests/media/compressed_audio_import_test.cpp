@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "engine/fepping_task.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_fixtures.h"

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_set.h"
 #include "document/stereo_tracks_setting.h"
 #include "document/track_table.h"

@@ -11,7 +11,7 @@
 #include <set>
 #include <string>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folder_enumeration.h"
 #include "platform/folders.h"

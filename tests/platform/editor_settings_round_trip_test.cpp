@@ -10,7 +10,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
 #include "document/track_table.h"

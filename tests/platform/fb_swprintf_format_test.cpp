@@ -8,7 +8,7 @@
 #include <string>
 #include <thread>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 

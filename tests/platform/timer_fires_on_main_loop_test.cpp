@@ -7,7 +7,7 @@
 #include <string>
 
 #include "app/main_window_slots.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "platform/task.h"
 #include "platform/timers.h"
 

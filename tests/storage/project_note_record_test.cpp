@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"

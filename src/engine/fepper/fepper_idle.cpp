@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/edit_gesture.h"
 #include "document/fep_loading.h"
 #include "engine/fepper/fepper_entry_fields.h"

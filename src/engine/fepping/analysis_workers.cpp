@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/note_record.h"
 #include "document/slice_store.h"
 #include "engine/analysis/analysis_parameters.h"
