@@ -8,7 +8,7 @@
 #include "document/note_list.h"
 #include "document/track_audio_reset.h"
 #include "document/track_temp_files.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
 #include "render/effects/effect_list.h"
 

@@ -1,13 +1,13 @@
 // The byte-order family: each value is a run of bytes moved through the file's buffer when it has one
 // (reversed for big-endian) or byte by byte on the stream. Values are assembled in memory as
 // little-endian, which is the machine order on every platform Korvo builds for. Relies on
-// storage/buffered_file.h. No shared state; a file stays on its thread.
+// platform/buffered_file.h. No shared state; a file stays on its thread.
 #include "platform/byte_order_io.h"
 
 #include <bit>
 #include <cstring>
 
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 
 static_assert(std::endian::native == std::endian::little,
               "values are assembled little-endian in memory, the way the buffered copies deliver them");

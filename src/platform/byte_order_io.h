@@ -1,6 +1,6 @@
 // Byte-order reading and writing: integers, floats, colours, rectangles and points in the flat
 // little- and big-endian forms of the application's binary files. A buffered file moves its bytes
-// through storage/buffered_file.h (big-endian members with the byte order reversed); an unbuffered file
+// through platform/buffered_file.h (big-endian members with the byte order reversed); an unbuffered file
 // is read and written byte by byte on the stream (the Stream* routines, which never look at a buffer).
 // Bytes past the end of a file read as 0, buffered or not. Writers answer null, or the calling thread's
 // FileErrorRecord when a byte could not be written ("ER_nobytesstored" for a failed buffer flush).

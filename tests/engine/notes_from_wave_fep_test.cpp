@@ -30,7 +30,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"
 #include "platform/system_info.h"

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"
-#include "storage/buffered_file.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "support/shown_messages.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
+#include "support/shown_messages.h"
 
 namespace {
 
