@@ -11,7 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_window_slots.h"
+#include "platform/main_window_slots.h"
 #include "platform/message_box.h"
 #include "platform/task.h"
 

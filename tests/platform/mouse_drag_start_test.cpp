@@ -9,7 +9,7 @@
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "fixture_key_state.h"
-#include "gui/backing_scale.h"
+#include "platform/backing_scale.h"
 #include "platform/key_codes.h"
 #include "platform/mouse_tracking.h"
 

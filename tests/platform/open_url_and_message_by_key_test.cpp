@@ -7,10 +7,10 @@
 
 #include <string>
 
-#include "support/shown_messages.h"
 #include "platform/message_by_key.h"
-#include "app/open_url.h"
 #include "platform/message_text.h"
+#include "platform/open_url.h"
+#include "support/shown_messages.h"
 
 TEST(OpenURLOrFile, URLsStayURLsAndEverythingElseBecomesAnAbsolutePath) {
     char folder[4096];
