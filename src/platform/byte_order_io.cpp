@@ -188,3 +188,14 @@ FileErrorRecord* StreamWriteUInt16BE(FILE* file, uint16_t value) {
     return StreamWriteUnsigned(file, value, 2, true);
 }
 FileErrorRecord* StreamWriteWideChar(FILE* file, char16_t unit) { return StreamWriteUnsigned(file, unit, 2, false); }
+
+void PutUInt16LE(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutUInt32LE(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}

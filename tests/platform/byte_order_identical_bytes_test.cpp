@@ -209,3 +209,16 @@ TEST(ByteOrderFamily, ReadsPastTheEndGiveZeroBytes) {
         CloseFile(file);
     }
 }
+
+TEST(ByteOrderIdenticalBytes, InMemoryFieldsMatchTheFileWritersAndStayInTheirBytes) {
+    // Sentinels around each field show a writer that spills into its neighbours.
+    uint8_t bytes[8];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    PutUInt16LE(bytes + 1, 0xBEEF);
+    const uint8_t expected16[8] = {0xAA, 0xEF, 0xBE, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(std::memcmp(bytes, expected16, sizeof bytes), 0) << "a 16-bit header field is not low byte first";
+    std::memset(bytes, 0xAA, sizeof bytes);
+    PutUInt32LE(bytes + 2, 0xFFFFFFFEu);
+    const uint8_t expected32[8] = {0xAA, 0xAA, 0xFE, 0xFF, 0xFF, 0xFF, 0xAA, 0xAA};
+    EXPECT_EQ(std::memcmp(bytes, expected32, sizeof bytes), 0) << "a 32-bit header field is not low byte first";
+}
