@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "document/note_group_selection.h"
+#include "document/note_group_tree.h"
+#include "document/panel_refresh.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/selection.h"
@@ -16,9 +18,13 @@
 #include "note_set_fixture.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"
-#include "sounds/sounds_panel.h"
+#include "support/scoped_hook.h"
 
 namespace {
+
+// What the panel refresh and waveform editor hooks were told during a test.
+int panelRefreshes = 0;
+std::vector<const DLNote*> waveformShows;
 
 FixtureNote Pitched(float start, float end) {
     FixtureNote note;
@@ -102,13 +108,14 @@ TEST_F(SelectionEditing, TogglingTheLastNoteCollapsesTheExtent) {
     EXPECT_EQ(NoteSelectionSet->start, 1.0f);
     EXPECT_EQ(NoteSelectionSet->end, 1.05f);
     SelectionChanged = false;
-    const uint32_t invalidations = SoundsPanelInvalidations;
+    panelRefreshes = 0;
+    ScopedHook<PanelRefreshHook> refresh(SetPanelRefreshHook, [] { ++panelRefreshes; });
 
     EXPECT_EQ(NoteToggleSelect(1), 1u) << "toggling the selected note did not deselect it";
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the toggled note stayed selected";
     EXPECT_EQ(NoteSelectionSet->end, NoteSelectionSet->start) << "deselecting the last note left an extent";
     EXPECT_TRUE(SelectionChanged) << "deselecting did not report a changed selection";
-    EXPECT_GT(SoundsPanelInvalidations, invalidations) << "an interactive deselect did not refresh the palette";
+    EXPECT_GT(panelRefreshes, 0) << "an interactive deselect did not refresh the palette";
 
     EXPECT_EQ(NoteDeselect(0, false, false), 0u) << "deselecting an unselected note reported success";
     EXPECT_EQ(NoteDeselect(5, false, false), 0u) << "deselecting past the notes reported success";
@@ -166,13 +173,14 @@ TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f, 0.4f})), 0);
     for (uint32_t note : {3u, 1u, 2u}) ASSERT_EQ(NoteSelect(note, nullptr, nullptr, false, false, false, 0), 1u);
     EditMode = kEditModeWaveform;
-    const uint32_t shows = NoteWaveformShowCount;
+    waveformShows.clear();
+    ScopedHook<NoteWaveformHook> shown(SetNoteWaveformHook, [](const DLNote* note, bool) { waveformShows.push_back(note); });
 
     SelectionDragActive = true;
     NoteSelectionSort(0, true);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{3, 1, 2})) << "the selection was sorted during a drag";
-    EXPECT_EQ(NoteWaveformShowCount, shows + 1) << "the waveform editor was not refreshed during a drag";
-    EXPECT_EQ(NoteWaveformShown, nullptr) << "the waveform editor shows a note while three are selected";
+    ASSERT_EQ(waveformShows.size(), 1u) << "the waveform editor was not refreshed once during a drag";
+    EXPECT_EQ(waveformShows.back(), nullptr) << "the waveform editor shows a note while three are selected";
 
     SelectionDragActive = false;
     NoteSelectionSort(0, true);
@@ -180,7 +188,8 @@ TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
 
     ASSERT_EQ(NoteDeselect(1, false, false), 1u);
     ASSERT_EQ(NoteDeselect(3, false, false), 1u);
-    EXPECT_EQ(NoteWaveformShown, &NoteAt(0, 2)) << "the waveform editor does not show the one selected note";
+    ASSERT_FALSE(waveformShows.empty()) << "the waveform editor was not told of the one selected note";
+    EXPECT_EQ(waveformShows.back(), &NoteAt(0, 2)) << "the waveform editor does not show the one selected note";
 }
 
 TEST_F(SelectionEditing, MarkAllMirrorsTheSelection) {
@@ -195,6 +204,9 @@ TEST_F(SelectionEditing, MarkAllMirrorsTheSelection) {
 
 TEST_F(SelectionEditing, OptionKeyKeepsTheGroupOfADeselectedNote) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f})), 0);
+    NoteGroupNode* group = AppendGroupNode(0, 1, 0, {0, 1});
+    NoteAt(0, 0).groupId = 1;
+    NoteAt(0, 1).groupId = 1;
     FixtureKeyState keys;
     struct KeyRow {
         const char* name;
@@ -215,9 +227,9 @@ TEST_F(SelectionEditing, OptionKeyKeepsTheGroupOfADeselectedNote) {
             keys.Hold({});
         }
         ASSERT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 1u);
-        const uint32_t requests = NoteGroupDeselectRequests;
+        group->flags |= kGroupSelected;
         EXPECT_EQ(NoteDeselect(1, row.interactive, false), 1u) << "the selected note was not deselected";
-        EXPECT_EQ(NoteGroupDeselectRequests - requests, row.groupDeselected ? 1u : 0u)
+        EXPECT_EQ((group->flags & kGroupSelected) == 0, row.groupDeselected)
             << "the note's group was handled wrongly for the Option key";
     }
 }
