@@ -122,7 +122,8 @@ protected:
         CreateAppFolders(0);
         NoteSetsInit();
         DLRemoveAllTracks(1, 0);
-        track = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        track = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                           kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         ASSERT_GE(track, 0) << "a test track could not be added";
         DLCurrentTrack = track;
         ASSERT_EQ(DLAddNotes(static_cast<uint32_t>(track), 0, 1), 1u) << "a test note could not be added";
