@@ -203,7 +203,7 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
     }
 
     if (selectedSplit) {
-        NoteSelect(i, nullptr, nullptr, false, false, false, 0);
+        NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, kSelectOptionsNone);
         SelectionRedrawNoteImages();
         if (SelectionByTimeRange) SelectionRangeFromNotes();
         DLSortNotes(0, t, 0, 0, 0, false);

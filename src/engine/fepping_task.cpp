@@ -79,7 +79,7 @@ bool CopySourceFormat(const DLWaveReader& reader) {
 void FinishFileFep() {
     const uint32_t first = static_cast<uint32_t>(std::max(0, FepFirstNewNote));
     if (!DLFinaliseNewNotes(first, DLCurrentTrack)) {
-        FepListRemoveFep(-1, true, true, false, false);
+        FepListRemoveFep(-1, kRemoveFepAtOnce, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
         return;
     }
     FeppingProgress.store(kFeppingNotesFinalised);

@@ -266,7 +266,7 @@ void FinishGoodRead(OpenSession& session, const ProjectReadResult& result, bool 
     OpenShareFirstAudioTrack(tracks, session.placedCount, result.version);
     if (!session.opensCurrent) return;
     DLResetCaptureCounters();
-    NoteSelectionClear(true, true, true);
+    NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
     ResetEditorTransientState(false);
     DLCancelPaletteDrag(1);
     RefreshPanels(1);

@@ -45,8 +45,10 @@ using SelectionEditing = NoteSetFixture;
 
 TEST_F(SelectionEditing, SelectingTwiceKeepsOneEntry) {
     ASSERT_GE(AddTrack(BodilessTrack({0.5f, 1.0f, 1.5f})), 0);
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 1u) << "selecting a visible note failed";
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 0u) << "selecting a note twice succeeded";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "selecting a visible note failed";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "selecting a note twice succeeded";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{1})) << "a second select added an entry";
     EXPECT_EQ(NoteSelectionSet->start, 1.0f) << "the extent does not start at the selected note";
     EXPECT_EQ(NoteSelectionSet->end, 1.05f) << "the extent does not end at the selected note";
@@ -54,10 +56,13 @@ TEST_F(SelectionEditing, SelectingTwiceKeepsOneEntry) {
 
     // By the selection mark instead of a search: a marked note is refused even though the list lacks it.
     NoteAt(0, 2).flags |= kNoteSelectedMark;
-    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 1), 0u) << "a marked note was selected again";
-    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 0), 1u) << "the search found an unselected note";
+    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate, 1), 0u)
+        << "a marked note was selected again";
+    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "the search found an unselected note";
 
-    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, false, true, false, 0), 0u) << "an index past the notes was selected";
+    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "an index past the notes was selected";
     EXPECT_EQ(NoteSelectionSet->count, 2u);
 }
 
@@ -66,13 +71,16 @@ TEST_F(SelectionEditing, SelectionRefusesHiddenNotesUnlessToldToSkipTheTest) {
     table.notes[0].flags = kNoteHidden;
     table.layers = {FixtureLayer{0, kLayerHidden}};
     ASSERT_GE(AddTrack(table), 0);
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, false, false, 0), 0u) << "a note on a hidden layer was selected";
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, false, false, kSelectSkipVisibility), 1u)
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "a note on a hidden layer was selected";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectSkipVisibility), 1u)
         << "skipping the visibility test did not select the note";
 
     // The hidden flag alone does not stop a selection: collapsed groups' notes stay selectable.
     DLTracks[0].tables->layers[0].flags = 0;
-    EXPECT_EQ(NoteSelect(0, nullptr, nullptr, false, false, false, 0), 1u) << "a note hidden by its group was refused";
+    EXPECT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "a note hidden by its group was refused";
 }
 
 TEST_F(SelectionEditing, FullSelectionGrowsByOneStep) {
@@ -82,7 +90,8 @@ TEST_F(SelectionEditing, FullSelectionGrowsByOneStep) {
     ASSERT_EQ(NoteSetAssign(&NoteSelectionSet, three, true, false), 1u);
     ASSERT_EQ(NoteSelectionSet->capacity, 3u) << "the selection was not sized to its three entries";
 
-    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, false, true, false, 0), 1u) << "selecting into a full selection failed";
+    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "selecting into a full selection failed";
     EXPECT_EQ(NoteSelectionSet->capacity, 3u + kNoteSetGrowth) << "a full selection did not grow by 1024";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2, 3})) << "growth lost entries";
 }
@@ -91,13 +100,16 @@ TEST_F(SelectionEditing, AccumulatorsCollectTheExtentForTheCaller) {
     ASSERT_GE(AddTrack(BodilessTrack({2.0f, 1.0f, 3.0f})), 0);
     float start = -1.0f;
     float end = -1.0f;
-    EXPECT_EQ(NoteSelect(0, &start, &end, false, false, false, 0), 1u);
-    EXPECT_EQ(NoteSelect(1, &start, &end, false, false, false, 0), 1u);
+    EXPECT_EQ(NoteSelect(0, &start, &end, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
+    EXPECT_EQ(NoteSelect(1, &start, &end, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     EXPECT_EQ(start, 1.0f) << "the start accumulator did not take the earlier note";
     EXPECT_EQ(end, 2.05f) << "the end accumulator did not take the later end";
     EXPECT_EQ(NoteSelectionSet->end, -1.0f) << "the extent changed although the caller accumulates";
 
-    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 0), 1u);
+    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     EXPECT_EQ(NoteSelectionSet->start, 3.0f) << "an unset extent did not take the note's span";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2}));
 }
@@ -147,14 +159,15 @@ TEST_F(SelectionEditing, SelectAllFiltersByPercussion) {
         EXPECT_EQ(Entries(NoteSelectionSet), row.expected) << "select-all took the wrong notes";
         EXPECT_TRUE(SelectionCoversAll) << "select-all did not mark the selection as covering all";
     }
-    NoteSelectionClear(true, true, true);
+    NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "clearing left notes selected";
     EXPECT_FALSE(SelectionCoversAll) << "clearing kept the covers-all mark";
 }
 
 TEST_F(SelectionEditing, WholeRangeHasNoNotesAndTheWholeExtent) {
     ASSERT_GE(AddTrack(BodilessTrack({0.5f, 1.0f})), 0);
-    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, true, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     ViewRangeSelectionFlag = true;
     NoteSelectWholeRange();
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the whole-range selection lists notes";
@@ -171,10 +184,14 @@ TEST_F(SelectionEditing, WholeRangeHasNoNotesAndTheWholeExtent) {
 
 TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f, 0.4f})), 0);
-    for (uint32_t note : {3u, 1u, 2u}) ASSERT_EQ(NoteSelect(note, nullptr, nullptr, false, false, false, 0), 1u);
+    for (uint32_t note : {3u, 1u, 2u}) {
+        ASSERT_EQ(NoteSelect(note, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u);
+    }
     EditMode = kEditModeWaveform;
     waveformShows.clear();
-    ScopedHook<NoteWaveformHook> shown(SetNoteWaveformHook, [](const DLNote* note, bool) { waveformShows.push_back(note); });
+    ScopedHook<NoteWaveformHook> shown(SetNoteWaveformHook,
+                                       [](const DLNote* note, bool) { waveformShows.push_back(note); });
 
     SelectionDragActive = true;
     NoteSelectionSort(0, true);
@@ -195,7 +212,8 @@ TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
 TEST_F(SelectionEditing, MarkAllMirrorsTheSelection) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f})), 0);
     NoteAt(0, 0).flags |= kNoteSelectedMark;
-    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, false, false, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     NoteAt(0, 2).flags &= ~kNoteSelectedMark;
     NoteSelectionMarkAll();
     EXPECT_EQ(NoteAt(0, 0).flags & kNoteSelectedMark, 0u) << "a stale selection mark survived";
@@ -226,7 +244,8 @@ TEST_F(SelectionEditing, OptionKeyKeepsTheGroupOfADeselectedNote) {
         } else {
             keys.Hold({});
         }
-        ASSERT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 1u);
+        ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u);
         group->flags |= kGroupSelected;
         EXPECT_EQ(NoteDeselect(1, row.interactive, false), 1u) << "the selected note was not deselected";
         EXPECT_EQ((group->flags & kGroupSelected) == 0, row.groupDeselected)
