@@ -1,13 +1,18 @@
-// The shell's window layout (see window_layout.h). Until the shell's windows exist it only counts the
-// requests, so the window calls that queue it can be checked.
-// Main thread only.
+// The shell's window layout (see window_layout.h). Main thread only.
 #include "app/window_layout.h"
 
-int ArrangeWindowLayoutCallCount = 0;
-WindowHandle ArrangeWindowLayoutLastWindow = 0;
+namespace {
+
+WindowLayoutHook layoutHook = nullptr;
+
+}  // namespace
 
 void ArrangeWindowLayout(WindowHandle window) {
-    // Interim: lays nothing out (the shell's windows are not built yet); only counts the request.
-    ++ArrangeWindowLayoutCallCount;
-    ArrangeWindowLayoutLastWindow = window;
+    if (layoutHook != nullptr) layoutHook(window);
+}
+
+WindowLayoutHook SetWindowLayoutHook(WindowLayoutHook hook) {
+    WindowLayoutHook previous = layoutHook;
+    layoutHook = hook;
+    return previous;
 }

@@ -6,8 +6,12 @@
 #include "platform/window_handle.h"
 
 // When the handle is one of the four main windows, recomputes that window's content layout.
+// Interim: lays nothing out (the shell's windows are not built yet); only the layout hook is called.
 void ArrangeWindowLayout(WindowHandle window);
 
-// How many times ArrangeWindowLayout has been called, with the handle of the last call.
-extern int ArrangeWindowLayoutCallCount;
-extern WindowHandle ArrangeWindowLayoutLastWindow;
+// Called by ArrangeWindowLayout with its window.
+using WindowLayoutHook = void (*)(WindowHandle window);
+
+// Installs the hook ArrangeWindowLayout calls (null: none, the default) and returns the one it
+// replaces. Main thread.
+WindowLayoutHook SetWindowLayoutHook(WindowLayoutHook hook);

@@ -40,7 +40,9 @@ void HandleSeparationFailure() {
     int32_t entry = -1;
     int32_t cut = -1;
     FepListFindById(fepId, &entry, &cut);
-    if (entry >= 0) FepListRemoveFep(entry, false, true, 0, false);
+    if (entry >= 0) {
+        FepListRemoveFep(entry, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+    }
     ShowMessage(0, kFepperSeparationFailed, 0);
 }
 
