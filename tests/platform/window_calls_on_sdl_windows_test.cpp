@@ -8,7 +8,6 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/window_layout.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
 #include "platform/window_calls.h"
