@@ -1,6 +1,6 @@
 // The shell's tool-window placements and start-up dialog flag (see shell_window_state.h). The values
 // here are the settings' defaults; the settings loaders replace them at start-up
-// (platform/general_settings.h). Main thread only.
+// (app/general_settings.h). Main thread only.
 #include "app/shell_window_state.h"
 
 ToolWindowPlacement DetailWindowPlacement = {0, -16, 0, 200, 300, kAnchorTopRight};

@@ -1,12 +1,18 @@
 // The video window's loop request. See app/video_window.h. Main thread.
 #include "app/video_window.h"
 
-float VideoWindowLoopStart = 0.0f;
-float VideoWindowLoopDuration = 0.0f;
-uint32_t VideoWindowLoopRequests = 0;
+namespace {
+
+VideoWindowLoopHook loopHook = nullptr;
+
+}  // namespace
 
 void VideoWindowLoop(float start, float duration) {
-    VideoWindowLoopStart = start;
-    VideoWindowLoopDuration = duration;
-    ++VideoWindowLoopRequests;
+    if (loopHook != nullptr) loopHook(start, duration);
+}
+
+VideoWindowLoopHook SetVideoWindowLoopHook(VideoWindowLoopHook hook) {
+    VideoWindowLoopHook previous = loopHook;
+    loopHook = hook;
+    return previous;
 }

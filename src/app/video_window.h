@@ -2,13 +2,13 @@
 // the Fep's selected time range. Main thread.
 #pragma once
 
-#include <cstdint>
-
-// The last loop asked for (start and duration in seconds) and how many loops were asked for.
-extern float VideoWindowLoopStart;
-extern float VideoWindowLoopDuration;
-extern uint32_t VideoWindowLoopRequests;
-
-// Loops the video over [start, start + duration].
-// Interim: only records the request; the video window is not built yet.
+// Loops the video over [start, start + duration] (seconds).
+// Interim: the video window is not built yet; the request goes only to the loop hook.
 void VideoWindowLoop(float start, float duration);
+
+// Called by VideoWindowLoop with its arguments.
+using VideoWindowLoopHook = void (*)(float start, float duration);
+
+// Installs the hook VideoWindowLoop calls (null: none, the default) and returns the one it replaces.
+// Main thread.
+VideoWindowLoopHook SetVideoWindowLoopHook(VideoWindowLoopHook hook);

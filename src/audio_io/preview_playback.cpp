@@ -1,14 +1,11 @@
 // Preview playback as the document model sees it (see preview_playback.h).
 #include "audio_io/preview_playback.h"
 
-uint32_t PreviewStopRequests = 0;
 double PlaybackStartSeconds = 0.0;
 
 void DLStopPreviewPlayback(uint32_t flagA, uint32_t flagB) {
     (void)flagA;
     (void)flagB;
-    // Interim: counted until the transport plays previews.
-    ++PreviewStopRequests;
 }
 
 double DLPlaybackStartTime(bool withOffset) {

@@ -5,9 +5,8 @@
 #include <cstdint>
 
 // Stops a running preview playback. flagA, flagB: callers pass what the transport asks (1, 0).
-// Interim: no preview ever runs yet; the call only counts (PreviewStopRequests).
+// Interim: no preview ever runs yet, so there is nothing to stop.
 void DLStopPreviewPlayback(uint32_t flagA, uint32_t flagB);
-extern uint32_t PreviewStopRequests;
 
 // The start time in seconds of the current playback (queue start plus lead-in), less the fixed
 // lead-in offset when withOffset is set.

@@ -1,7 +1,7 @@
 // A new empty current track (see empty_track.h). Main thread.
 #include "document/empty_track.h"
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/selection.h"
 #include "document/track_table.h"
 
@@ -20,7 +20,9 @@ bool DLCreateEmptyTrack(int32_t position, int32_t /*reserved1*/, int32_t /*reser
     const uint32_t at = position < 0 || static_cast<uint32_t>(position) > DLNumTracks
                             ? DLNumTracks
                             : static_cast<uint32_t>(position);
-    const int32_t track = DLAddTrack(at, 1, 1, 0, at < DLNumTracks ? 1 : 0, 0, -1, 0);
+    const int32_t track = DLAddTrack(at, kAddTrackOneList, kAddTrackResetFormat, kAddTrackDeleteTempFiles,
+                                     at < DLNumTracks ? kAddTrackInsert : kAddTrackInPlace, kAddTrackNoFlags,
+                                     kAddTrackUnused, kAddTrackFreshArrays);
     if (track < 0) return false;
     DLCurrentTrack = track;
     CurrentNoteIndex = -1;

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/fep_cuts.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"

@@ -207,8 +207,8 @@ bool SplitAtFrame(int32_t track, uint32_t i, int32_t frame, double step) {
     const DLNote& note = ListOf(track).notes[i];
     const double time = note.placementStart + (frame - note.part.body->firstFrame) * step;
     if (time < 0.0) return false;
-    return DLSplitNote(2, static_cast<int32_t>(i), false, track, false, true, kSplitRoundNearest,
-                       static_cast<float>(time)) != 0;
+    return DLSplitNote(2, static_cast<int32_t>(i), kSplitNoLock, track, kSplitInPlace, kSplitSnap,
+                       kSplitRoundNearest, static_cast<float>(time)) != 0;
 }
 
 void ReattackPasses(int32_t track, uint32_t i, double step) {
@@ -333,7 +333,8 @@ void NewNotesSplitAtOnsets(int32_t track) {
             if (!IsNewPitched(note.part.body)) continue;
             if (touched < 0) touched = static_cast<int32_t>(i);
             if (note.placementStart + 0.035f < onset && onset < note.placementEnd - 0.035f) {
-                DLSplitNote(2, static_cast<int32_t>(i), false, t, false, true, kSplitRoundNearest, onset);
+                DLSplitNote(2, static_cast<int32_t>(i), kSplitNoLock, t, kSplitInPlace, kSplitSnap, kSplitRoundNearest,
+                            onset);
             }
         }
         if (touched >= 0) from = static_cast<uint32_t>(touched);

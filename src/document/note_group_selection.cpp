@@ -65,8 +65,6 @@ NoteGroupNode* GroupOfNote(DLTrack* record, DLNote* note, bool outermost) {
 
 }  // namespace
 
-uint32_t NoteGroupDeselectRequests = 0;
-
 bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t track, NoteSet* set,
                       uint32_t alreadySelectedTest, uint32_t skipLockTest, uint32_t outermost) {
     DLTrack* record = DLTrackRecord(track);
@@ -87,7 +85,6 @@ bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t tra
 }
 
 void NoteGroupDeselectForNote(uint32_t note, int32_t track, bool outermost) {
-    ++NoteGroupDeselectRequests;
     DLTrack* record = DLTrackRecord(track);
     // The selection lists the current track's notes: another track's group has nothing in it to take out.
     if (record == nullptr || record != DLTrackRecord(-1)) return;

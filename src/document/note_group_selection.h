@@ -25,9 +25,6 @@ bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t tra
 // track: -1 = current.
 void NoteGroupDeselectForNote(uint32_t note, int32_t track, bool outermost);
 
-// Calls of NoteGroupDeselectForNote so far.
-extern uint32_t NoteGroupDeselectRequests;
-
 // Clears the selected mark of every group of the track (-1 = current). Notes and the selection are
 // left as they are.
 void NoteGroupClearSelected(int32_t track);

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"

@@ -204,7 +204,7 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
     }
 
     if (selectedSplit) {
-        NoteSelect(i, nullptr, nullptr, false, false, false, 0);
+        NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, kSelectOptionsNone);
         SelectionRedrawNoteImages();
         if (SelectionByTimeRange) SelectionRangeFromNotes();
         DLSortNotes(0, t, 0, 0, 0, false);
@@ -250,7 +250,8 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
                 ++j;
                 continue;
             }
-            if (DLSplitNote(2, static_cast<int32_t>(x), false, t, false, true, kSplitRoundCeiling, set->start) != 0) {
+            if (DLSplitNote(2, static_cast<int32_t>(x), kSplitNoLock, t, kSplitInPlace, kSplitSnap, kSplitRoundCeiling,
+                            set->start) != 0) {
                 changed = true;
                 if (CurrentNoteIndex == static_cast<int32_t>(x)) CurrentNoteIndex = static_cast<int32_t>(x + 1);
                 set->indexes[j] = x + 1;
@@ -291,7 +292,8 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
         if (te >= 0.0f && atEnd && note->end > te + tol && te - tol > note->start) {
             if (collecting) {
                 UndoChangeSetAdd(collect, t, x, kFepOfTrack, -1);
-            } else if (DLSplitNote(2, static_cast<int32_t>(x), false, t, false, true, kSplitRoundFloor, set->end) != 0) {
+            } else if (DLSplitNote(2, static_cast<int32_t>(x), kSplitNoLock, t, kSplitInPlace, kSplitSnap,
+                                   kSplitRoundFloor, set->end) != 0) {
                 changed = true;
                 if (!deleteOutside) {
                     if (other != nullptr && NoteSetContains(other, x, -1, nullptr, 0) &&
@@ -401,7 +403,9 @@ int32_t DLSplitNotesAtTime(int32_t track, NoteSet* set, int32_t rounding, uint32
             if (changeSet != nullptr) UndoChangeSetAdd(changeSet, tr, i, kFepOfTrack, -1);
             continue;
         }
-        if (DLSplitNote(2, static_cast<int32_t>(i), false, tr, true, true, rounding, t) == 0) continue;
+        if (DLSplitNote(2, static_cast<int32_t>(i), kSplitNoLock, tr, kSplitAppend, kSplitSnap, rounding, t) == 0) {
+            continue;
+        }
         const uint32_t part = ListOf(tr).count - 1;
         if (set != nullptr && NoteSetContains(set, i, -1, nullptr, 0) &&
             NoteSetAddNote(set, static_cast<uint32_t>(tr), part, false, nullptr) != 0) {

@@ -27,6 +27,14 @@ constexpr int32_t kSplitRoundCeiling = 1;
 // placement span is empty.
 float NoteMapPlacementTime(const DLNote* note, float t);
 
+// Named values of DLSplitNote's flags, for call sites.
+constexpr bool kSplitNoLock = false;     // lock: the edit lock is not taken here
+constexpr bool kSplitTakeLock = true;    // lock: the edit lock is taken here
+constexpr bool kSplitInPlace = false;    // append: the parts follow the note in the list
+constexpr bool kSplitAppend = true;      // append: the new parts go to the end of the list
+constexpr bool kSplitUnsnapped = false;  // snap: the cuts stay where they fall
+constexpr bool kSplitSnap = true;        // snap: the cuts move onto the frame grid
+
 // Splits note noteIndex of the track (-1 = current) into `parts` parts (2..8; more count as 8).
 // noteIndex -1 takes the single selected note (refused unless exactly one note is selected and the
 // track's duration is above 0; the preview stops and an undo step is stored first). cutTime >= 0 (a

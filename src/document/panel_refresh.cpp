@@ -1,8 +1,18 @@
-// The panel refresh request. See document/panel_refresh.h. Main thread.
+// The panel refresh request and its hook. See document/panel_refresh.h. Main thread.
 #include "document/panel_refresh.h"
 
-uint32_t PanelRefreshRequests = 0;
+namespace {
+
+PanelRefreshHook refreshHook = nullptr;
+
+}  // namespace
 
 void RequestPanelRefresh() {
-    ++PanelRefreshRequests;
+    if (refreshHook != nullptr) refreshHook();
+}
+
+PanelRefreshHook SetPanelRefreshHook(PanelRefreshHook hook) {
+    PanelRefreshHook previous = refreshHook;
+    refreshHook = hook;
+    return previous;
 }

@@ -172,7 +172,8 @@ uint32_t NoteDeselect(uint32_t note, bool interactive, bool outermost) {
 
 uint32_t NoteToggleSelect(uint32_t note) {
     if (!NoteIsSelected(static_cast<int32_t>(note), nullptr)) {
-        return NoteSelect(note, nullptr, nullptr, false, true, false, kSelectOptionsPlain);
+        return NoteSelect(note, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                          kSelectOptionsPlain);
     }
     return NoteDeselect(note, true, false);
 }
@@ -200,13 +201,13 @@ void NoteSelectionClear(bool collapseRange, bool refresh, bool endEffectEdit) {
 }
 
 void NoteSelectAll(bool filter, bool percussion) {
-    NoteSelectionClear(true, false, true);
+    NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearEndEffectEdit);
     const DLNoteList* list = CurrentNotes();
     if (list == nullptr) return;
     const bool filtered = filter || percussion;
     for (uint32_t i = 0; i < list->count; ++i) {
         if (filtered && DLNoteIsPercussion(&list->notes[i]) != percussion) continue;
-        NoteSelect(i, nullptr, nullptr, false, false, true, kSelectOptionsPlain);
+        NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTrustCaller, kSelectOptionsPlain);
     }
     NoteSelectionSort(0, false);
     CopyIntoTrackSelectionSet();
@@ -215,7 +216,7 @@ void NoteSelectAll(bool filter, bool percussion) {
 
 void NoteSelectWholeRange() {
     if (DLTrackRecord(-1) == nullptr || NoteSelectionSet == nullptr) return;
-    NoteSelectionClear(true, false, true);
+    NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearEndEffectEdit);
     NoteSelectionSet->start = 0.0f;
     NoteSelectionSet->end = kWholeRangeEnd;
     NoteSelectionSort(0, false);

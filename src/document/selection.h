@@ -32,6 +32,15 @@ constexpr uint32_t kSelectOptionsPlain = 0x10000;
 // The time range NoteSelectWholeRange selects, in seconds.
 constexpr float kWholeRangeEnd = 999999.0f;
 
+// Named values of NoteSelect's flags, for call sites.
+constexpr bool kSelectNoteAlone = false;      // withGroup: the note only
+constexpr bool kSelectWithGroup = true;       // withGroup: the note's group adds its members
+constexpr bool kSelectKeepOrder = false;      // sortAfter: the selection is left in its order
+constexpr bool kSelectSortAfter = true;       // sortAfter: the selection is sorted
+constexpr bool kSelectTestDuplicate = false;  // trustCaller: a note already selected is refused
+constexpr bool kSelectTrustCaller = true;     // trustCaller: the caller knows the note is not selected
+constexpr uint32_t kSelectOptionsNone = 0;    // options: duplicates found by search, visibility tested
+
 // Adds note `note` of the current track (or its group, with withGroup) to the selection. The full
 // selection first grows by 1024 entries. Unless options has kSelectSkipVisibility the note must be
 // visible (hidden flag ignored) and not on a locked layer. Unless trustCaller is set without withGroup,
@@ -54,6 +63,14 @@ uint32_t NoteDeselect(uint32_t note, bool interactive, bool outermost);
 // Selects the note (sorted, options kSelectOptionsPlain) when it is not selected, else deselects it
 // interactively. Returns the result of the call made.
 uint32_t NoteToggleSelect(uint32_t note);
+
+// Named values of NoteSelectionClear's flags, for call sites.
+constexpr bool kClearKeepRange = false;       // collapseRange: the extent and range flag stay
+constexpr bool kClearCollapseRange = true;    // collapseRange
+constexpr bool kClearQuietly = false;         // refresh: the views are not told
+constexpr bool kClearRefresh = true;          // refresh
+constexpr bool kClearKeepEffectEdit = false;  // endEffectEdit: a temporal effect edit goes on
+constexpr bool kClearEndEffectEdit = true;    // endEffectEdit
 
 // Empties the selection: clears SelectionCoversAll, ends a harmonic transfer (and with endEffectEdit
 // the temporal effect edit), clears the palette's selection target flag and the groups' selected flags.

@@ -4,11 +4,11 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/note_list.h"
 #include "document/track_audio_reset.h"
 #include "document/track_temp_files.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_list.h"

@@ -169,6 +169,19 @@ DLTrack* DLTrackRecord(int32_t track);
 // then unchanged) or for a null record.
 DLTrackTables* DLTrackTablesOf(DLTrack* record);
 
+// Named values of DLAddTrack's arguments, for call sites (kAddTrackKeepAudioTrack above is its one flag bit).
+constexpr uint32_t kAddTrackOneList = 1;         // listCount: the track starts with one note list
+constexpr uint32_t kAddTrackResetFormat = 1;     // resetAudio: the audio reset clears the source format too
+constexpr uint32_t kAddTrackKeepFormat = 0;      // resetAudio: the source format is left as it is
+constexpr uint32_t kAddTrackKeepTempFiles = 1;   // keepTempFiles: the slot's temporary files stay in place
+constexpr uint32_t kAddTrackDeleteTempFiles = 0; // keepTempFiles: the slot's temporary files are deleted
+constexpr uint32_t kAddTrackInsert = 1;          // insert: later tracks move up one slot
+constexpr uint32_t kAddTrackInPlace = 0;         // insert: a slot below DLNumTracks is reused, else appended
+constexpr uint32_t kAddTrackNoFlags = 0;         // flags: none (see kAddTrackKeepAudioTrack)
+constexpr int32_t kAddTrackUnused = -1;          // ignored
+constexpr uint32_t kAddTrackKeepArrays = 1;      // keepArrays: a reused slot keeps its note arrays
+constexpr uint32_t kAddTrackFreshArrays = 0;     // keepArrays: the note arrays start empty
+
 // Puts a new track at position and returns position, or -1 when refused: "DLAddTrack() - Track
 // position past end" when position > DLNumTracks (tested first), "DLAddTrack() - Too many tracks" when
 // 768 tracks exist (both shown with ShowMessage). insert != 0 moves the records, marks and temporary

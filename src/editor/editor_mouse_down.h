@@ -20,9 +20,13 @@ struct EditorMouseEvent {
 constexpr int32_t kMouseDownDragStarted = 3;
 
 // Handles a button-down in the editing view.
+// Interim: the editor's press, drag and selection handling are not built yet; only the mouse-down hook
+// is called.
 void EditorOnMouseDown(const EditorMouseEvent* event, int32_t mode);
 
-// Interim: the handler only records its calls (count, last event and mode) until the editor view exists.
-extern int EditorOnMouseDownCallCount;
-extern EditorMouseEvent EditorOnMouseDownLastEvent;
-extern int32_t EditorOnMouseDownLastMode;
+// Called by EditorOnMouseDown with its arguments.
+using EditorMouseDownHook = void (*)(const EditorMouseEvent* event, int32_t mode);
+
+// Installs the hook EditorOnMouseDown calls (null: none, the default) and returns the one it replaces.
+// Main thread.
+EditorMouseDownHook SetEditorMouseDownHook(EditorMouseDownHook hook);

@@ -8,5 +8,6 @@
 extern bool InstrumentsPanelMasterFlag;
 
 // Sets the master flag to value != 0 and rebuilds the panels.
-// Interim: the instruments panel is not built yet; only the flag is kept.
+// Interim: the instruments panel is not built yet; the flag is kept and the rebuild is handed to
+// RequestPanelRefresh.
 void InstrumentsPanelSetMasterFlag(int32_t value);

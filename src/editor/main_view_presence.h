@@ -3,14 +3,16 @@
 // Main thread only.
 #pragma once
 
-#include <cstdint>
-
 // Interim: the main view is not built yet, so nothing sets this; tests set it to act as if it existed.
 extern bool MainViewExists;
 
-// Redraw requests made of the main view since start.
-extern uint32_t MainViewRedrawRequests;
-
 // Asks for the main view to be drawn again.
-// Interim: there is no view to draw; the request is only counted.
+// Interim: there is no view to draw; only the redraw hook is called.
 void RequestMainViewRedraw();
+
+// Called by RequestMainViewRedraw.
+using MainViewRedrawHook = void (*)();
+
+// Installs the hook RequestMainViewRedraw calls (null: none, the default) and returns the one it
+// replaces. Main thread.
+MainViewRedrawHook SetMainViewRedrawHook(MainViewRedrawHook hook);

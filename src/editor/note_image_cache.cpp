@@ -6,7 +6,7 @@ MutexHandle NoteImageCacheMutex = nullptr;
 
 namespace {
 
-uint32_t redrawRequests = 0;
+NoteImageCacheClearHook clearHook = nullptr;
 
 void EnsureMutex() {
     if (NoteImageCacheMutex == nullptr) SetMutexRank(&NoteImageCacheMutex, kLockRankNoteImageCache);
@@ -25,13 +25,14 @@ void NoteImageCacheRemoveAt(uint32_t index) {
 }
 
 void NoteImageCacheClear(int32_t key, bool deferred) {
-    (void)key;
-    (void)deferred;
     EnsureMutex();
     WaitForMutex(&NoteImageCacheMutex, 0x7fffffff);
-    // Interim: with no entries there is nothing to remove; only the redraw request is counted.
-    ++redrawRequests;
     ReleaseMutex(&NoteImageCacheMutex);
+    if (clearHook != nullptr) clearHook(key, deferred);
 }
 
-uint32_t NoteImageCacheRedrawRequests() { return redrawRequests; }
+NoteImageCacheClearHook SetNoteImageCacheClearHook(NoteImageCacheClearHook hook) {
+    NoteImageCacheClearHook previous = clearHook;
+    clearHook = hook;
+    return previous;
+}

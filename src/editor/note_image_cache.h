@@ -20,9 +20,13 @@ void NoteImageCacheRemoveAt(uint32_t index);
 
 // Removes the entry whose key is key, or every entry for key -1, under NoteImageCacheMutex, and asks
 // for a redraw (at the next frame when deferred).
+// Interim: with no entries there is nothing to remove; the redraw request goes only to the clear hook.
 void NoteImageCacheClear(int32_t key, bool deferred);
 
-// How many times NoteImageCacheClear has asked for a redraw since the process started; the view reads
-// it to tell that its images are stale.
-// Interim: the counter stands for the view's redraw request until the editing view exists.
-uint32_t NoteImageCacheRedrawRequests();
+// Called by NoteImageCacheClear with its arguments, after it released NoteImageCacheMutex; runs on the
+// caller's thread.
+using NoteImageCacheClearHook = void (*)(int32_t key, bool deferred);
+
+// Installs the hook NoteImageCacheClear calls (null: none, the default) and returns the one it
+// replaces. Main thread, while no other thread clears the cache.
+NoteImageCacheClearHook SetNoteImageCacheClearHook(NoteImageCacheClearHook hook);

@@ -3,13 +3,20 @@
 
 #include "editor/edit_modes.h"
 
-const DLNote* NoteWaveformShown = nullptr;
-uint32_t NoteWaveformShowCount = 0;
+namespace {
+
+NoteWaveformHook waveformHook = nullptr;
+
+}  // namespace
 
 bool IsWaveformEditMode() { return EditMode == kEditModeWaveform; }
 
 void ShowNoteWaveform(const DLNote* note, bool refresh) {
-    (void)refresh;
-    NoteWaveformShown = note;
-    ++NoteWaveformShowCount;
+    if (waveformHook != nullptr) waveformHook(note, refresh);
+}
+
+NoteWaveformHook SetNoteWaveformHook(NoteWaveformHook hook) {
+    NoteWaveformHook previous = waveformHook;
+    waveformHook = hook;
+    return previous;
 }

@@ -11,9 +11,12 @@ struct DLNote;
 bool IsWaveformEditMode();
 
 // Shows the note (null: none) in the note waveform editor; refresh redraws it at once.
-// Interim: the editor is not built yet; the call only records the note shown and counts the calls.
+// Interim: the editor is not built yet; the note is only handed to the waveform hook.
 void ShowNoteWaveform(const DLNote* note, bool refresh);
 
-// What ShowNoteWaveform was last told, and how often it was called.
-extern const DLNote* NoteWaveformShown;
-extern uint32_t NoteWaveformShowCount;
+// Called by ShowNoteWaveform with its arguments.
+using NoteWaveformHook = void (*)(const DLNote* note, bool refresh);
+
+// Installs the hook ShowNoteWaveform calls (null: none, the default) and returns the one it replaces.
+// Main thread.
+NoteWaveformHook SetNoteWaveformHook(NoteWaveformHook hook);

@@ -4,7 +4,7 @@
 #pragma once
 
 // Rebuilds the side panels.
-// Interim: the panels are not built yet; the request is handed to RequestPanelRefresh and counted there.
+// Interim: the panels are not built yet; the request is handed to RequestPanelRefresh.
 void SidePanelsRebuild();
 
 // Set when a layer selection change should make the panels refresh their sound lists.

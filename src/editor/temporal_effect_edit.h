@@ -2,11 +2,6 @@
 // on goes away. Main thread.
 #pragma once
 
-#include <cstdint>
-
 // Ends temporal-effect editing; forgetAnchor also drops the anchor point of the edit.
-// Interim: temporal-effect editing is not built yet; the call is only counted.
+// Interim: temporal-effect editing is not built yet, so there is nothing to end.
 void EndTemporalEffectEdit(bool forgetAnchor);
-
-// Calls of EndTemporalEffectEdit so far.
-extern uint32_t TemporalEffectEditEndCount;

@@ -2,10 +2,12 @@
 // Main thread.
 #include "editor/view_after_restore.h"
 
+#include "editor/view_edit_hooks.h"
+
 void ReloadNoteWaveformEditor() {}
 
 void ReloadBackgroundTexture() {}
 
 void RefreshPointerStatus() {}
 
-void RunEditsDoneHook() {}
+void RunEditsDoneHook() { EditsDoneHookStub(); }

@@ -15,6 +15,6 @@ void ReloadBackgroundTexture();
 // Interim: the status line is not built yet.
 void RefreshPointerStatus();
 
-// Runs the hook that follows a finished batch of edits (panel and menu state).
-// Interim: nothing listens yet.
+// Runs the hook that follows a finished batch of edits (panel and menu state): EditsDoneHookStub, the
+// one every edit passes (editor/view_edit_hooks.h).
 void RunEditsDoneHook();

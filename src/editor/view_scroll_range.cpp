@@ -1,15 +1,18 @@
-// The editing view's horizontal scroll range (see view_scroll_range.h).
+// The editing view's horizontal scroll range (see view_scroll_range.h). Main thread.
 #include "editor/view_scroll_range.h"
 
 namespace {
 
-uint32_t updateCount = 0;
+ViewScrollRangeHook scrollRangeHook = nullptr;
 
 }  // namespace
 
 void ViewUpdateScrollRange() {
-    // Interim: no view to scroll yet; the refresh is only counted.
-    ++updateCount;
+    if (scrollRangeHook != nullptr) scrollRangeHook();
 }
 
-uint32_t ViewScrollRangeUpdateCount() { return updateCount; }
+ViewScrollRangeHook SetViewScrollRangeHook(ViewScrollRangeHook hook) {
+    ViewScrollRangeHook previous = scrollRangeHook;
+    scrollRangeHook = hook;
+    return previous;
+}

@@ -2,12 +2,13 @@
 // the current track. Document code calls it after a track's length changes. Main thread.
 #pragma once
 
-#include <cstdint>
-
 // Refreshes the horizontal scroll range from the current track's length.
-// Interim: only counts the calls; the editing view's scrolling is not built yet.
+// Interim: the editing view's scrolling is not built yet; only the scroll range hook is called.
 void ViewUpdateScrollRange();
 
-// How many times the scroll range was refreshed since the process started (for the view's tests and
-// the document's).
-uint32_t ViewScrollRangeUpdateCount();
+// Called by ViewUpdateScrollRange.
+using ViewScrollRangeHook = void (*)();
+
+// Installs the hook ViewUpdateScrollRange calls (null: none, the default) and returns the one it
+// replaces. Main thread.
+ViewScrollRangeHook SetViewScrollRangeHook(ViewScrollRangeHook hook);

@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "audio_io/capture_control.h"
 #include "document/load_progress.h"
 #include "document/new_note_finishing.h"
@@ -33,7 +33,7 @@
 #include "engine/fepping_options.h"
 #include "media/wave_header_guard.h"
 #include "notation/score_layout.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/memory_blocks.h"
 #include "platform/power_assertion.h"
 #include "recognition/fep_recognition_hooks.h"
@@ -44,7 +44,7 @@
 
 namespace {
 
-std::vector<OpenWaveFileCall> recordedCalls;
+OpenWaveFileHook openWaveFileHook = nullptr;
 
 constexpr int32_t kTaskWeight = 100;
 constexpr int32_t kCaptureStartWaitMs = 100;
@@ -79,7 +79,7 @@ bool CopySourceFormat(const DLWaveReader& reader) {
 void FinishFileFep() {
     const uint32_t first = static_cast<uint32_t>(std::max(0, FepFirstNewNote));
     if (!DLFinaliseNewNotes(first, DLCurrentTrack)) {
-        FepListRemoveFep(-1, true, true, false, false);
+        FepListRemoveFep(-1, kRemoveFepAtOnce, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
         return;
     }
     FeppingProgress.store(kFeppingNotesFinalised);
@@ -200,7 +200,7 @@ void DLFeppingTaskMain(void* parameter) {
 }
 
 bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
-    recordedCalls.push_back({path != nullptr ? std::u16string(path) : std::u16string(), storeUndo, startTime});
+    if (openWaveFileHook != nullptr) openWaveFileHook(path, storeUndo, startTime);
     // A fep needs a track to fill; without one nothing can be started.
     DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr) return false;
@@ -270,6 +270,8 @@ bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
     return false;
 }
 
-const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls() { return recordedCalls; }
-
-void ClearRecordedOpenWaveFileCalls() { recordedCalls.clear(); }
+OpenWaveFileHook SetOpenWaveFileHook(OpenWaveFileHook hook) {
+    OpenWaveFileHook previous = openWaveFileHook;
+    openWaveFileHook = hook;
+    return previous;
+}

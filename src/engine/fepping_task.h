@@ -5,17 +5,22 @@
 // DLOpenWaveFile runs on the main thread while no fep or capture runs; the task on its own worker.
 #pragma once
 
-#include <string>
-#include <vector>
-
 // Starts a fep of the wave file at path (null: the last path used) into the current track from
 // startTime (seconds; the time a vocal-synthesiser part begins, else 0). storeUndo is true for the open
 // and import commands. Refuses, with its message by key, a file that cannot be opened, has no bit
 // depth or cannot be copied to 16 bits ("ER_DLwaveunsupported"), has 17 or more channels
 // ("ER_DLchannelerror") or a format tag other than 1 or 0xFFFE ("ER_DLformaterror"). Returns true
 // when the fepping task was started, false when nothing was started (also without a current track).
-// Main thread.
+// Every request, refused ones included, is first handed to the open-wave-file hook. Main thread.
 bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime);
+
+// Called by DLOpenWaveFile with its arguments before it checks anything; path is only valid during
+// the call.
+using OpenWaveFileHook = void (*)(const char16_t* path, bool storeUndo, float startTime);
+
+// Installs the hook DLOpenWaveFile calls (null: none, the default) and returns the one it replaces.
+// Main thread.
+OpenWaveFileHook SetOpenWaveFileHook(OpenWaveFileHook hook);
 
 // Creates the fepping task on DLFeppingTaskMain with the fepping semaphore slot, weight 100, started at
 // once. False when the task cannot be created. Main thread, while no fepping task exists.
@@ -27,13 +32,3 @@ void DLFeppingTaskMain(void* parameter);
 // Takes (on) or releases (off) the idle-sleep assertion; a failure is not reported.
 void DLFeppingPowerAssertion(bool on);
 
-// One call of DLOpenWaveFile, as kept in the list of recent fep requests.
-struct OpenWaveFileCall {
-    std::u16string path;
-    bool storeUndo;
-    float startTime;
-};
-// The fep requests made so far in this run, oldest first (every call, refused ones included), and a
-// way to forget them. Main thread.
-const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls();
-void ClearRecordedOpenWaveFileCalls();

@@ -1,4 +1,6 @@
 // Side panel rebuilds (see side_panel_refresh.h). Main thread.
 #include "gui/side_panel_refresh.h"
 
-void RefreshPanels(int32_t /*rebuild*/) {}
+#include "document/panel_refresh.h"
+
+void RefreshPanels(int32_t /*rebuild*/) { RequestPanelRefresh(); }

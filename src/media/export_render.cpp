@@ -7,7 +7,7 @@
 
 #include <algorithm>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/track_extent.h"

@@ -12,7 +12,7 @@
 
 #include <FLAC/stream_decoder.h>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_temp_files.h"
 #include "media/decoded_wave_header.h"

@@ -14,8 +14,8 @@
 
 #include <FLAC/stream_encoder.h>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "gui/progress_overlay.h"
 #include "media/export_render.h"
 #include "media/codec_temp_files.h"

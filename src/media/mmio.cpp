@@ -7,16 +7,10 @@
 #include <cstdio>
 #include <string>
 
+#include "platform/byte_order_io.h"
 #include "platform/posix_path.h"
 
 namespace {
-
-void PutUInt32LE(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-    bytes[2] = static_cast<uint8_t>(value >> 16);
-    bytes[3] = static_cast<uint8_t>(value >> 24);
-}
 
 uint32_t GetUInt32LE(const uint8_t* bytes) {
     return static_cast<uint32_t>(bytes[0]) | (static_cast<uint32_t>(bytes[1]) << 8) |

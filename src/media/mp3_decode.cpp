@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "audio_io/recording_commands.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_temp_files.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "gui/progress_overlay.h"
 #include "media/export_render.h"
 #include "media/lame_library.h"

@@ -15,7 +15,7 @@
 
 #include <vorbis/vorbisenc.h>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "gui/progress_overlay.h"
 #include "media/export_render.h"
 #include "media/codec_temp_files.h"

@@ -9,20 +9,12 @@
 #include <vector>
 
 #include "media/wave_reader.h"
+#include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 
 namespace {
 
 constexpr uint32_t kCopyBlockBytes = 4096;
-
-void PutU16(uint8_t* bytes, uint32_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 }  // namespace
 
@@ -57,17 +49,17 @@ int32_t WaveSectionCopy(const char16_t* sourcePath, const char16_t* outputPath, 
     const uint32_t blockAlign = channels * bits / 8;
     uint8_t header[44];
     std::memcpy(header, "RIFF", 4);
-    PutU32(header + 4, dataBytes + 36);
+    PutUInt32LE(header + 4, dataBytes + 36);
     std::memcpy(header + 8, "WAVEfmt ", 8);
-    PutU32(header + 16, 16);
-    PutU16(header + 20, format.formatTag);
-    PutU16(header + 22, channels);
-    PutU32(header + 24, format.sampleRate);
-    PutU32(header + 28, format.sampleRate * blockAlign);
-    PutU16(header + 32, blockAlign);
-    PutU16(header + 34, bits);
+    PutUInt32LE(header + 16, 16);
+    PutUInt16LE(header + 20, format.formatTag);
+    PutUInt16LE(header + 22, channels);
+    PutUInt32LE(header + 24, format.sampleRate);
+    PutUInt32LE(header + 28, format.sampleRate * blockAlign);
+    PutUInt16LE(header + 32, blockAlign);
+    PutUInt16LE(header + 34, bits);
     std::memcpy(header + 36, "data", 4);
-    PutU32(header + 40, dataBytes);
+    PutUInt32LE(header + 40, dataBytes);
     bool written = WriteBytes(output, header, sizeof(header)) == nullptr;
 
     std::vector<uint8_t> block(kCopyBlockBytes);

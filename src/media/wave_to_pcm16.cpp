@@ -9,18 +9,10 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 
 namespace {
-
-void PutU16(uint8_t* bytes, uint16_t value) {
-    bytes[0] = static_cast<uint8_t>(value);
-    bytes[1] = static_cast<uint8_t>(value >> 8);
-}
-
-void PutU32(uint8_t* bytes, uint32_t value) {
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
 
 int16_t FloatTo16(float value) {
     if (std::isnan(value)) return 0;
@@ -80,17 +72,17 @@ uint32_t WavWriteFromStream(DLWaveReader* reader, const char16_t* outputPath) {
     const uint32_t dataBytes = frames * channels * 2u;
     std::vector<uint8_t> bytes(44);
     std::memcpy(bytes.data(), "RIFF", 4);
-    PutU32(&bytes[4], 36 + dataBytes);
+    PutUInt32LE(&bytes[4], 36 + dataBytes);
     std::memcpy(&bytes[8], "WAVEfmt ", 8);
-    PutU32(&bytes[16], 16);
-    PutU16(&bytes[20], 1);
-    PutU16(&bytes[22], channels);
-    PutU32(&bytes[24], format.sampleRate);
-    PutU32(&bytes[28], format.sampleRate * channels * 2u);
-    PutU16(&bytes[32], static_cast<uint16_t>(channels * 2));
-    PutU16(&bytes[34], 16);
+    PutUInt32LE(&bytes[16], 16);
+    PutUInt16LE(&bytes[20], 1);
+    PutUInt16LE(&bytes[22], channels);
+    PutUInt32LE(&bytes[24], format.sampleRate);
+    PutUInt32LE(&bytes[28], format.sampleRate * channels * 2u);
+    PutUInt16LE(&bytes[32], static_cast<uint16_t>(channels * 2));
+    PutUInt16LE(&bytes[34], 16);
     std::memcpy(&bytes[36], "data", 4);
-    PutU32(&bytes[40], dataBytes);
+    PutUInt32LE(&bytes[40], dataBytes);
 
     std::vector<int16_t> converted(sampleCount);
     if (ConvertTo16(source.data(), format.bitsPerSample, format.formatTag, sampleCount, converted.data())) {

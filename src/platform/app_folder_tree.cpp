@@ -1,6 +1,6 @@
 // The folder tree of the shared and document folders and the crash marker. Folders are made one at a
 // time with mkdir (mode 0755) so the one reported failure carries the system's error number.
-// Relies on platform/folders.h, platform/shell_operations.h and app/message_box.h. Main thread.
+// Relies on platform/folders.h, platform/shell_operations.h and platform/message_box.h. Main thread.
 #include "platform/app_folder_tree.h"
 
 #include <fcntl.h>
@@ -12,7 +12,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "platform/folders.h"
 #include "platform/shell_operations.h"
 #include "platform/system_string.h"

@@ -3,7 +3,7 @@
 // CrashCheckBegin and CrashCheckEnd keep "crash_check.log" in the shared folder from the first
 // start-up phase until a clean exit, so the next start can tell that a run did not end cleanly.
 // Relies on platform/folders.h (paths), platform/shell_operations.h (tree deletion) and
-// app/message_box.h (the one failure shown). Main thread.
+// platform/message_box.h (the one failure shown). Main thread.
 #pragma once
 
 #include <cstdint>

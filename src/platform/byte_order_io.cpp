@@ -1,13 +1,13 @@
 // The byte-order family: each value is a run of bytes moved through the file's buffer when it has one
 // (reversed for big-endian) or byte by byte on the stream. Values are assembled in memory as
 // little-endian, which is the machine order on every platform Korvo builds for. Relies on
-// storage/buffered_file.h. No shared state; a file stays on its thread.
+// platform/buffered_file.h. No shared state; a file stays on its thread.
 #include "platform/byte_order_io.h"
 
 #include <bit>
 #include <cstring>
 
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 
 static_assert(std::endian::native == std::endian::little,
               "values are assembled little-endian in memory, the way the buffered copies deliver them");
@@ -188,3 +188,14 @@ FileErrorRecord* StreamWriteUInt16BE(FILE* file, uint16_t value) {
     return StreamWriteUnsigned(file, value, 2, true);
 }
 FileErrorRecord* StreamWriteWideChar(FILE* file, char16_t unit) { return StreamWriteUnsigned(file, unit, 2, false); }
+
+void PutUInt16LE(uint8_t* bytes, uint16_t value) {
+    bytes[0] = static_cast<uint8_t>(value);
+    bytes[1] = static_cast<uint8_t>(value >> 8);
+}
+
+void PutUInt32LE(uint8_t* bytes, uint32_t value) {
+    for (int i = 0; i < 4; ++i) {
+        bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    }
+}

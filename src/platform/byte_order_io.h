@@ -1,9 +1,10 @@
 // Byte-order reading and writing: integers, floats, colours, rectangles and points in the flat
 // little- and big-endian forms of the application's binary files. A buffered file moves its bytes
-// through storage/buffered_file.h (big-endian members with the byte order reversed); an unbuffered file
+// through platform/buffered_file.h (big-endian members with the byte order reversed); an unbuffered file
 // is read and written byte by byte on the stream (the Stream* routines, which never look at a buffer).
 // Bytes past the end of a file read as 0, buffered or not. Writers answer null, or the calling thread's
 // FileErrorRecord when a byte could not be written ("ER_nobytesstored" for a failed buffer flush).
+// Also the little-endian fields of a header being built in memory before it is written in one piece.
 // Threads: a file is used only by the thread that opened it.
 #pragma once
 
@@ -68,3 +69,8 @@ FileErrorRecord* StreamWriteUInt16(FILE* file, uint16_t value);
 FileErrorRecord* StreamWriteUInt16BE(FILE* file, uint16_t value);
 // One 16-bit unit, little-endian.
 FileErrorRecord* StreamWriteWideChar(FILE* file, char16_t unit);
+
+// Little-endian fields in memory (a header built before it is written): value goes to bytes[0..1]
+// (bytes[0..3]), low byte first. No file, no state; any thread.
+void PutUInt16LE(uint8_t* bytes, uint16_t value);
+void PutUInt32LE(uint8_t* bytes, uint32_t value);

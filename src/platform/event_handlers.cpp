@@ -1,9 +1,9 @@
-// The event-handler table (see event_handlers.h). Relies on app/message_by_key.h for the message shown
+// The event-handler table (see event_handlers.h). Relies on platform/message_by_key.h for the message shown
 // when the table is full. Entries are kept packed in order of addition; removal closes the gap.
 // Main thread only.
 #include "platform/event_handlers.h"
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 
 EventHandlerTableRecord EventHandlerTable = {{}, 0, kEventWildcardReset, static_cast<uint32_t>(kEventWildcardReset), 1};
 

@@ -1,12 +1,12 @@
 // Registering, filling, flushing and dropping a file's private I/O buffer in the slot table of
-// storage/buffered_file.h. Runs on the thread that owns the file; the table's claim and release are
+// platform/buffered_file.h. Runs on the thread that owns the file; the table's claim and release are
 // safe against other threads doing the same for their files.
 #include "platform/file_buffer.h"
 
 #include <new>
 
+#include "platform/buffered_file.h"
 #include "platform/file_layer.h"
-#include "storage/buffered_file.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The life of a file's private I/O buffer: registered when the file is opened with a buffer size,
-// filled (read files) and flushed (write files) as the byte movement of storage/buffered_file.h asks,
-// and dropped when the file is closed. Relies on storage/buffered_file.h for the slot table.
+// filled (read files) and flushed (write files) as the byte movement of platform/buffered_file.h asks,
+// and dropped when the file is closed. Relies on platform/buffered_file.h for the slot table.
 // A file is used by the thread that opened it, from its opening to its closing; these functions run on
 // that thread.
 #pragma once

@@ -1,6 +1,6 @@
 // Opening by mode code, closing, positioning and moving bytes, buffered or not; the open-failure
-// message. Relies on storage/buffered_file.h and platform/file_buffer.h for buffered files, on
-// platform/posix_path.h for paths, and on message_text.h, wide_format.h and app/message_box.h for the
+// message. Relies on platform/buffered_file.h and platform/file_buffer.h for buffered files, on
+// platform/posix_path.h for paths, and on message_text.h, wide_format.h and platform/message_box.h for the
 // "ER_noopen_" message. No shared state besides the buffered-file table; a file stays on its thread.
 #include "platform/file_layer.h"
 
@@ -10,12 +10,12 @@
 #include <new>
 #include <string>
 
-#include "app/message_box.h"
+#include "platform/buffered_file.h"
 #include "platform/file_buffer.h"
+#include "platform/message_box.h"
 #include "platform/message_text.h"
 #include "platform/posix_path.h"
 #include "platform/wide_format.h"
-#include "storage/buffered_file.h"
 
 namespace {
 

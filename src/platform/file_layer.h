@@ -2,8 +2,8 @@
 // opened by a numeric mode code and may get a private I/O buffer (at most 8 at a time; a ninth buffered
 // open works unbuffered). Failing calls answer the calling thread's FileErrorRecord (platform/file_error.h)
 // with the text of an "ER_" key; open failures can also be shown to the user ("ER_noopen_").
-// Relies on storage/buffered_file.h and platform/file_buffer.h for buffered files, message_text.h,
-// wide_format.h and app/message_box.h for the open-failure message.
+// Relies on platform/buffered_file.h and platform/file_buffer.h for buffered files, message_text.h,
+// wide_format.h and platform/message_box.h for the open-failure message.
 // Threads: a file is used by the thread that opened it, from its opening to its closing; different
 // files may be used on different threads at once.
 #pragma once

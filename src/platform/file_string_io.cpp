@@ -1,14 +1,14 @@
 // Reading and writing zero- and CR LF-ended strings of 8-bit bytes and 16-bit units. One reader loop
 // serves both string widths and both kinds of file, so buffered and unbuffered files consume a string
-// the same way: through its terminator, whatever the capacity. Relies on storage/buffered_file.h and
+// the same way: through its terminator, whatever the capacity. Relies on platform/buffered_file.h and
 // platform/file_layer.h. No shared state; a file stays on its thread.
 #include "platform/file_string_io.h"
 
 #include <cstring>
 #include <vector>
 
+#include "platform/buffered_file.h"
 #include "platform/file_layer.h"
-#include "storage/buffered_file.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // strings (16-bit units, little-endian in the file), each ended by a zero or by CR LF.
 // Every reader empties its destination first, keeps at most capacity - 1 characters, always terminates
 // it, and consumes the whole string through its terminator even when it is longer than the capacity, so
-// the next read starts at the next field. Relies on storage/buffered_file.h for buffered files.
+// the next read starts at the next field. Relies on platform/buffered_file.h for buffered files.
 // Threads: a file is used only by the thread that opened it.
 #pragma once
 

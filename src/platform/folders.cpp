@@ -17,12 +17,12 @@
 #include "platform/system_string.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/status_file.h"
 
 char16_t AppFolderPath[kFolderPathCapacity];
 char AppFolderPath8[kFolderPathCapacity];
 char16_t BaseFolderPath[kFolderPathCapacity];
 char16_t BaseFolderPath2[kFolderPathCapacity];
+char16_t FepsFolderSetting[kFepsFolderSettingCapacity] = {};
 
 namespace {
 

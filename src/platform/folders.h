@@ -48,6 +48,15 @@ void GetProjectFilePath(char16_t* dest);
 void GetUserDocumentsPath(char16_t* dest, const char16_t* subPath);
 // GetUserDocumentsPath with "FepLists", or "FepLists/<name>".
 void GetFepListsPath(char16_t* dest, const char16_t* name);
+// Units of FepsFolderSetting, the terminator included.
+constexpr int kFepsFolderSettingCapacity = 1024;
+
+// The folder the user chose for Feps, or an empty string when none is chosen (GetFepsPath then uses
+// "Feps" in the user's Korvo documents folder). Written on the main thread by the options and the
+// status-file reader (storage/status_file.h); read by GetFepsPath on any thread.
+// Interim: always empty; the status file that stores it and the options that change it do not exist yet.
+extern char16_t FepsFolderSetting[kFepsFolderSettingCapacity];
+
 // FepsFolderSetting (then "/" and name) when the user chose a Feps folder; otherwise
 // GetUserDocumentsPath with "Feps" or "Feps/<name>".
 void GetFepsPath(char16_t* dest, const char16_t* name);

@@ -1,13 +1,11 @@
 // Mouse tracking in the main view (see mouse_tracking.h). Relies on platform/clocks.h for the press
-// time, platform/key_state.h for the Option key, gui/backing_scale.h for the scale and the editor's
-// button-down handler and drag action (editor/). Main thread; MouseStateMutex around the end of a drag.
+// time, platform/key_state.h for the Option key, platform/backing_scale.h for the scale, and on the
+// editor's hooks for the drag's start and end. Main thread; MouseStateMutex around the end of a drag.
 #include "platform/mouse_tracking.h"
 
 #include <cstdlib>
 
-#include "editor/drag_action.h"
-#include "editor/editor_mouse_down.h"
-#include "gui/backing_scale.h"
+#include "platform/backing_scale.h"
 #include "platform/clocks.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
@@ -21,6 +19,9 @@ namespace {
 constexpr int32_t kDragDistancePoints = 4;
 // Hundredths of a second after which any move starts a drag.
 constexpr uint32_t kDragDelay100ths = 20;
+
+// Set at start-up and read on the main thread only.
+MouseTrackingHooks installedHooks = {nullptr, nullptr};
 
 int32_t ToBacking(float scale, int32_t points) {
     return static_cast<int32_t>(scale * static_cast<float>(points) + 0.5f);
@@ -68,13 +69,11 @@ int32_t MouseTrackMove(WindowHandle view, int32_t x, int32_t y, uint32_t modifie
         return 0;
     }
     MouseTracking.isDragging = true;
-    EditorMouseEvent event;
-    event.x = MouseTracking.pressX;
-    event.y = static_cast<int32_t>(0u - static_cast<uint32_t>(MouseTracking.pressY));
-    event.buttonState = IsKeyDown(kVirtualKeyOption, false) != 0 ? 16u : 64u;
-    event.view = view;
-    event.modifiers = modifiers;
-    EditorOnMouseDown(&event, kMouseDownDragStarted);
+    const int32_t negatedY = static_cast<int32_t>(0u - static_cast<uint32_t>(MouseTracking.pressY));
+    const uint32_t buttonState = IsKeyDown(kVirtualKeyOption, false) != 0 ? 16u : 64u;
+    if (installedHooks.dragStarted != nullptr) {
+        installedHooks.dragStarted(MouseTracking.pressX, negatedY, buttonState, view, modifiers);
+    }
     return 1;
 }
 
@@ -87,7 +86,15 @@ void EndMouseTracking() {
         MouseTracking.isPressed = false;
         MouseTracking.isDragging = false;
     }
-    DragAction = 0;
+    if (installedHooks.trackingEnded != nullptr) {
+        installedHooks.trackingEnded();
+    }
+}
+
+MouseTrackingHooks SetMouseTrackingHooks(MouseTrackingHooks hooks) {
+    const MouseTrackingHooks previous = installedHooks;
+    installedHooks = hooks;
+    return previous;
 }
 
 void ResetMouseTracking() {

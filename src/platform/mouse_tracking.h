@@ -1,8 +1,9 @@
 // Following a press in the main view until it becomes a drag: a drag starts once the pointer has left a
 // box of 4 points (scaled to backing pixels) around the press point in either direction, or 0.2 s after
 // the press, and it always starts at the press point. The state is process-wide (one main view) and
-// main-thread; EndMouseTracking takes MouseStateMutex around the end of a drag. Also the conversion of
-// view lengths to backing pixels and hooks that callers of old still call.
+// main-thread; EndMouseTracking takes MouseStateMutex around the end of a drag. The editor hears of a
+// drag's start and of the button going up through the mouse-tracking hooks it installs at start-up.
+// Also the conversion of view lengths to backing pixels and hooks that callers of old still call.
 #pragma once
 
 #include <cstdint>
@@ -39,14 +40,26 @@ bool MoveStartsDrag(int64_t dx, int64_t dy, uint32_t elapsed100ths);
 
 // Decides whether the pointer's move to (x, y) in the view starts a drag. A move reported by another view
 // than the tracked one clears the press (not pressed, not dragging) and returns 0. When the press has
-// just become a drag, calls the editor's button-down handler in mode 3 with the press point
-// (y negated), button state 16 when Option is held, else 64, the view and the modifiers, and returns 1;
-// otherwise returns 0.
+// just become a drag, calls the drag-started hook with the press point (y negated), button state 16 when
+// Option is held, else 64, the view and the modifiers, and returns 1; otherwise returns 0.
 int32_t MouseTrackMove(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers);
 
-// The button went up: not pressed, not dragging (the end of a drag under MouseStateMutex), and the
-// editor's DragAction becomes 0.
+// The button went up: not pressed, not dragging (the end of a drag under MouseStateMutex), then the
+// tracking-ended hook (the editor clears its DragAction there).
 void EndMouseTracking();
+
+// The editor's side of mouse tracking; both run on the main thread, from the calls named above.
+struct MouseTrackingHooks {
+    // A press has just become a drag: the press point (x as reported, y negated), the button state
+    // (16 with Option held, otherwise 64), the view and the modifiers of the move.
+    void (*dragStarted)(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle view,
+                        uint32_t modifiers);
+    // The button went up (EndMouseTracking).
+    void (*trackingEnded)();
+};
+// Installs the mouse-tracking hooks (a null member: that event reaches nobody) and returns the ones
+// they replace. Start-up, main thread.
+MouseTrackingHooks SetMouseTrackingHooks(MouseTrackingHooks hooks);
 
 // Forgets the press without touching the editor's DragAction; message boxes and dialogs call it before
 // they show.

@@ -1,12 +1,12 @@
-// Path and shell routines on 16-bit strings (see path_routines.h). Relies on app/open_url.h for the
+// Path and shell routines on 16-bit strings (see path_routines.h). Relies on platform/open_url.h for the
 // desktop's opener and platform/key_state.h for the front-process query. The string routines keep no
 // state and never write past the capacity they are given.
 #include "platform/path_routines.h"
 
 #include <string>
 
-#include "app/open_url.h"
 #include "platform/key_state.h"
+#include "platform/open_url.h"
 
 namespace {
 

@@ -1,8 +1,9 @@
 // Shell and workspace operations without a shell: folder trees are deleted, copied and emptied with
 // std::filesystem (the whole path as given: no quoting, no cut at a command-length limit, no
 // wildcards), and programs are started with an argument vector (platform/detached_process.h).
-// Relies on scripting/script_windows.h to hide the FepScript windows before another application
-// comes to the front, and on platform/desktop_entry.h for desktop-entry ids. Main thread.
+// Relies on the before-hand-off hook (the scripting layer hides the FepScript windows there before
+// another application comes to the front), and on platform/desktop_entry.h for desktop-entry ids.
+// Main thread; the hook is set at start-up and read on the main thread.
 #include "platform/shell_operations.h"
 
 #include <filesystem>
@@ -14,7 +15,6 @@
 #include "platform/detached_process.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
-#include "scripting/script_windows.h"
 
 namespace {
 
@@ -24,6 +24,8 @@ namespace fs = std::filesystem;
 // a path cut short or left empty by a caller's mistake.
 constexpr size_t kShortestTreePath = 12;
 constexpr size_t kShortestEmptiedPath = 20;
+
+BeforeHandOffHook installedHandOffHook = nullptr;
 
 // The file-system path of a 16-bit path; one that names no root is placed under "/volumes/", where
 // the application has always looked for such paths, never under the working folder.
@@ -61,11 +63,19 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 }
 
 void OpenWithDesktop(const std::string& target) {
-    SetScriptWindowsVisible(false, true);
+    if (installedHandOffHook != nullptr) {
+        installedHandOffHook();
+    }
     SpawnDetached({"xdg-open", target});
 }
 
 }  // namespace
+
+BeforeHandOffHook SetBeforeHandOffHook(BeforeHandOffHook hook) {
+    const BeforeHandOffHook previous = installedHandOffHook;
+    installedHandOffHook = hook;
+    return previous;
+}
 
 int32_t DeleteFolderTree(const char16_t* path) {
     if (IsRefusedPath(path, kShortestTreePath)) {

@@ -34,12 +34,19 @@ int32_t DeleteFolderContents(const char16_t* path);
 // resultDescription as it is.
 int32_t RunAppleScript(const char* text, int32_t length, void* resultDescription);
 
-// Hides the FepScript windows (SetScriptWindowsVisible(false, true)), then asks the desktop to open
+// Runs on the main thread just before another application is asked to come to the front with a file or
+// folder (ShellOpenFile, RevealInFinder); the scripting layer hides the FepScript windows there.
+using BeforeHandOffHook = void (*)();
+// Installs the before-hand-off hook (null: nothing runs first) and returns the one it replaces.
+// Start-up, main thread.
+BeforeHandOffHook SetBeforeHandOffHook(BeforeHandOffHook hook);
+
+// Runs the before-hand-off hook (the FepScript windows are hidden), then asks the desktop to open
 // the file with its default application: xdg-open with the path as its one argument, started without
 // waiting for it. Nothing is reported.
 void ShellOpenFile(const char16_t* path);
 
-// Hides the FepScript windows, then opens the folder that holds the file (or folder) at path in the
+// Runs the before-hand-off hook, then opens the folder that holds the file (or folder) at path in the
 // desktop's file manager through xdg-open. Nothing is reported.
 void RevealInFinder(const char16_t* path);
 

@@ -1,9 +1,18 @@
 // The system beep (see status_hooks.h). Main thread.
 #include "platform/status_hooks.h"
 
-uint32_t SystemBeepCount = 0;
+namespace {
+
+SystemBeepHook beepHook = nullptr;
+
+}  // namespace
 
 void SysBeep(int32_t duration) {
-    (void)duration;
-    ++SystemBeepCount;
+    if (beepHook != nullptr) beepHook(duration);
+}
+
+SystemBeepHook SetSystemBeepHook(SystemBeepHook hook) {
+    SystemBeepHook previous = beepHook;
+    beepHook = hook;
+    return previous;
 }

@@ -4,6 +4,11 @@
 #include <cstdint>
 
 // Sounds the system beep (a refused command).
-// Interim: no sound is made yet; the call only counts (SystemBeepCount).
+// Interim: no sound is made yet; only the beep hook is called.
 void SysBeep(int32_t duration);
-extern uint32_t SystemBeepCount;
+
+// Called by SysBeep with its duration.
+using SystemBeepHook = void (*)(int32_t duration);
+
+// Installs the hook SysBeep calls (null: none, the default) and returns the one it replaces. Main thread.
+SystemBeepHook SetSystemBeepHook(SystemBeepHook hook);

@@ -11,8 +11,8 @@
 #include <memory>
 #include <vector>
 
-#include "app/main_window_slots.h"
-#include "app/message_box.h"
+#include "platform/main_window_slots.h"
+#include "platform/message_box.h"
 #include "platform/task.h"
 
 struct LoopTimer {

@@ -1,7 +1,7 @@
 // Numbered timers on the main loop: SetTimer installs a repeating timer under a caller-chosen id,
 // KillTimer removes it, and the application's run loop calls RunDueTimers to fire the due ones.
 // Everything here runs on the main task only (asserted in debug builds); the id map has no lock.
-// Refusals are shown through the application shell's information box (app/message_box.h).
+// Refusals are shown through the application shell's information box (platform/message_box.h).
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The 16-bit formatter: fb_swprintf, fb_snwprintf, fb_vswprintf over FormatWideV, and WidenFormatSpecs.
 // Numeric conversions go to the C library's swprintf on a 32-bit copy of their directive; text is
 // copied as 16-bit units. Keeps no shared state; the unsupported-conversion message goes through
-// ShowMessage (app/message_box.h), which shows it on the main task only.
+// ShowMessage (platform/message_box.h), which shows it on the main task only.
 #include "platform/wide_format.h"
 
 #include <algorithm>
@@ -10,7 +10,7 @@
 #include <cwchar>
 #include <string>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "platform/wide_string.h"
 
 namespace {

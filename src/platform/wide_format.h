@@ -2,7 +2,7 @@
 // literal text, "%c" and "%s" are copied as 16-bit units, and every numeric conversion is handed, with
 // its directive as written, to the C library's wide formatter. Output is capped at
 // min(capacity, 511) units with the terminator. No shared state: any thread; the message about an
-// unsupported conversion is shown on the main task only (app/message_box.h).
+// unsupported conversion is shown on the main task only (platform/message_box.h).
 #pragma once
 
 #include <cstdarg>

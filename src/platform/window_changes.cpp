@@ -1,16 +1,15 @@
 // Windows-style window calls over the window operations (see window_changes.h). The stored mouse
-// position, the scroll record and the point of PointToQDPoint are plain main-thread values. Relies on
-// the shell's window slots and layout (app/) and on the main queue for SetScrollRange's layout step.
+// position, the scroll record, the layout hook and the point of PointToQDPoint are plain main-thread
+// values. Relies on the main windows' slots and on the main queue for SetScrollRange's layout step.
 #include "platform/window_changes.h"
 
 #include <SDL2/SDL.h>
 
 #include <string>
 
-#include "app/main_window_slots.h"
-#include "app/window_layout.h"
 #include "platform/key_state.h"
 #include "platform/main_queue.h"
+#include "platform/main_window_slots.h"
 #include "platform/system_string.h"
 #include "platform/task.h"
 #include "platform/window_calls.h"
@@ -22,6 +21,7 @@ namespace {
 
 XYPoint storedMouse = {0, 0};
 Point convertedPoint = {0, 0};
+WindowLayoutHook installedLayoutHook = nullptr;
 
 void PassThrough16(Rect32* rect) {
     Rect16 narrow;
@@ -114,7 +114,18 @@ void SetScrollRange(WindowHandle window, int32_t bar, int32_t minimum, int32_t m
         EditingViewScroll.maximum = maximum;
         EditingViewScroll.negatedMinimum = static_cast<int32_t>(0u - static_cast<uint32_t>(minimum));
     }
-    PostToMainQueue([window] { ArrangeWindowLayout(window); });
+    // The hook is read when the queued step runs, on the main thread, like every change of it.
+    PostToMainQueue([window] {
+        if (installedLayoutHook != nullptr) {
+            installedLayoutHook(window);
+        }
+    });
+}
+
+WindowLayoutHook SetWindowLayoutHook(WindowLayoutHook hook) {
+    const WindowLayoutHook previous = installedLayoutHook;
+    installedLayoutHook = hook;
+    return previous;
 }
 
 void SetStatusText(const char* /*messageKey*/) {}

@@ -2,8 +2,8 @@
 // window's frame and the main view's bounds, the stored mouse position and the left button, showing and
 // titling windows, handing the keyboard focus on when a window goes away, the editing view's scroll
 // range, and hooks kept for their callers. Main-thread calls; SetScrollRange's layout step runs later on
-// the main queue. Relies on platform/window_calls.h for the window operations and on the shell's window
-// slots (app/main_window_slots.h).
+// the main queue, through the window-layout hook the shell installs. Relies on platform/window_calls.h
+// for the window operations and on the main windows' slots (platform/main_window_slots.h).
 #pragma once
 
 #include <cstdint>
@@ -56,9 +56,16 @@ void ActivateNextWindow(WindowHandle window);
 void SetMainMenuFromWindow(WindowHandle window);
 
 // For the editing view (kEditingViewHandle) stores bar, redraw, maximum and the negated minimum in
-// EditingViewScroll; then, for any window, queues the shell's layout of that window
-// (ArrangeWindowLayout) on the main queue.
+// EditingViewScroll; then, for any window, queues the shell's layout of that window (the window-layout
+// hook) on the main queue.
 void SetScrollRange(WindowHandle window, int32_t bar, int32_t minimum, int32_t maximum, int32_t redraw);
+
+// Lays out a main window's content after its frame or scroll range changed; the shell's layout. Runs on
+// the main thread, from the main queue.
+using WindowLayoutHook = void (*)(WindowHandle window);
+// Installs the window-layout hook (null: a queued layout does nothing) and returns the one it replaces.
+// Start-up, main thread.
+WindowLayoutHook SetWindowLayoutHook(WindowLayoutHook hook);
 
 // Hooks that do nothing; their callers pass their values.
 void SetStatusText(const char* messageKey);

@@ -33,7 +33,7 @@ void SelectNotesInRange(const DLNoteList& list, float start, float end) {
     for (uint32_t i = 0; i < list.count; ++i) {
         const DLNote& note = list.notes[i];
         if (note.placementEnd > start && note.placementStart < end) {
-            NoteSelect(i, nullptr, nullptr, false, false, false, 1u);
+            NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, 1u);
         }
     }
     NoteSelectionSort(0, false);

@@ -70,7 +70,9 @@ void DLSelectNotesOfLayer(uint16_t id, bool includeHidden) {
     DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr) return;
     if (id == kLayerZeroId) id = 0;
-    if (IsKeyDown(kVirtualKeyCommand, false) == 0) NoteSelectionClear(false, false, false);
+    if (IsKeyDown(kVirtualKeyCommand, false) == 0) {
+        NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+    }
     // The low option byte asks for the duplicate test by the selection mark, which every selected note
     // carries.
     const uint32_t options = 1u | (includeHidden ? kSelectSkipVisibility : 0u);
@@ -78,7 +80,7 @@ void DLSelectNotesOfLayer(uint16_t id, bool includeHidden) {
     for (uint32_t i = 0; i < list.count; ++i) {
         uint16_t noteLayer = 0;
         if (NoteLayerId(list.notes[i], &noteLayer) && noteLayer == id) {
-            NoteSelect(i, nullptr, nullptr, false, false, false, options);
+            NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, options);
         }
     }
     NoteSelectionSort(0, false);

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "audio_io/output_setup.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"

@@ -9,15 +9,16 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "media/wave_header_guard.h"
 #include "media/wave_reader.h"
+#include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
+#include "platform/message_box.h"
 #include "platform/mutex.h"
 #include "render/render_file.h"
 
@@ -40,7 +41,7 @@ struct BlockTarget {
 bool PutU32At(FILE* file, uint32_t offset, uint32_t value) {
     if (offset == kWaveFieldAbsent) return true;
     uint8_t bytes[4];
-    for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+    PutUInt32LE(bytes, value);
     return SeekFile(file, offset) == nullptr && WriteBytes(file, bytes, 4) == nullptr;
 }
 

@@ -3,20 +3,11 @@
 
 #include "storage/undo_change_set.h"
 
-namespace {
-
-uint32_t invalidations = 0;
-
-}  // namespace
-
 void ScriptInvalidateNoteObjects(uint32_t fepId, uint32_t noteIndex) {
     (void)fepId;
     (void)noteIndex;
-    ++invalidations;
 }
 
 void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) ScriptInvalidateNoteObjects(entries[i].fepId, entries[i].noteIndex);
 }
-
-uint32_t ScriptNoteInvalidations() { return invalidations; }

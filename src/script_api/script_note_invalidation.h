@@ -8,12 +8,8 @@
 struct UndoChangeEntry;
 
 // The script objects of note noteIndex of the Fep (or FepCut) with the id are marked stale.
-// Interim: no live script objects exist yet, so there is nothing to mark; the calls are counted
-// (ScriptNoteInvalidations) so callers can be checked.
+// Interim: no live script objects exist yet, so there is nothing to mark.
 void ScriptInvalidateNoteObjects(uint32_t fepId, uint32_t noteIndex);
 
 // The same for each listed note (count entries of an undo change set).
 void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count);
-
-// Calls of ScriptInvalidateNoteObjects since the process started.
-uint32_t ScriptNoteInvalidations();

@@ -2,14 +2,12 @@
 // API keeps live objects and event bindings, each notice returns at once. Main thread.
 #include "script_api/undo_script_notices.h"
 
-uint32_t UndoEventsDelivered = 0;
-
 void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count) {
     (void)fepId;
     (void)map;
     (void)count;
 }
 
-void DeliverUndoEvent() { ++UndoEventsDelivered; }
+void DeliverUndoEvent() {}
 
 bool ScriptNoteEditOpen() { return false; }

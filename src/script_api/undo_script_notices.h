@@ -14,9 +14,8 @@ struct UndoNoteMapEntry;
 void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count);
 
 // Delivers the Undo event to every script function bound to it.
-// Interim: scripts cannot bind events yet; the call only counts (UndoEventsDelivered).
+// Interim: scripts cannot bind events yet, so there is no one to deliver to.
 void DeliverUndoEvent();
-extern uint32_t UndoEventsDelivered;
 
 // Whether a script's note edit is open (a Note object is being changed over several calls).
 // Interim: script note edits do not exist yet: always false.

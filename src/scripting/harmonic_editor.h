@@ -2,9 +2,6 @@
 // were cut by frequency. Main thread.
 #pragma once
 
-#include <cstdint>
-
 // When the harmonic editor script runs, asks it to refresh (at most every 100 ms).
-// Interim: the script host is not built yet; the request is only counted (HarmonicEditorRefreshes).
+// Interim: the script host is not built yet, so no harmonic editor runs to refresh.
 void HarmonicEditorRefresh();
-extern uint32_t HarmonicEditorRefreshes;

@@ -1,7 +1,9 @@
 // The Sounds panel's rebuild request and selection target flag (see sounds_panel.h).
+// Relies on document/panel_refresh.h for the panel rebuild request.
 #include "sounds/sounds_panel.h"
 
-uint32_t SoundsPanelInvalidations = 0;
+#include "document/panel_refresh.h"
+
 bool PaletteSelectionTargetFlag = false;
 
-void DLInvalidateSoundsPanel() { ++SoundsPanelInvalidations; }
+void DLInvalidateSoundsPanel() { RequestPanelRefresh(); }

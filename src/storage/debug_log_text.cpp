@@ -1,20 +1,24 @@
-// The debug log's text hook (see debug_log_text.h). The count is atomic, so any thread may log.
+// The debug log's text hook (see debug_log_text.h). The sink pointer is atomic, so any thread may log.
 #include "storage/debug_log_text.h"
 
 #include <atomic>
 
 namespace {
-std::atomic<uint64_t> textCount{0};
-}
+
+std::atomic<DebugLogTextSink> textSink{nullptr};
+
+}  // namespace
 
 void DebugLogText(const char* text) {
-    (void)text;
-    textCount.fetch_add(1, std::memory_order_relaxed);
+    DebugLogTextSink sink = textSink.load(std::memory_order_acquire);
+    if (sink != nullptr) sink(text, nullptr);
 }
 
 void DebugLogText(const char16_t* text) {
-    (void)text;
-    textCount.fetch_add(1, std::memory_order_relaxed);
+    DebugLogTextSink sink = textSink.load(std::memory_order_acquire);
+    if (sink != nullptr) sink(nullptr, text);
 }
 
-uint64_t DebugLogTextCount() { return textCount.load(std::memory_order_relaxed); }
+DebugLogTextSink SetDebugLogTextSink(DebugLogTextSink sink) {
+    return textSink.exchange(sink, std::memory_order_acq_rel);
+}

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "app/video_window_close.h"
 #include "audio_io/capture_counters.h"
 #include "document/edit_lock.h"
@@ -285,7 +285,8 @@ void FepListPruneFinished() {
         const char16_t* file = finished && entry.track < 0 ? FepFilePathById(entry.fepId) : nullptr;
         if (file != nullptr && FileExists(file) != 1) {
             // The next entry moves into this index, so it is looked at next.
-            FepListRemoveFep(static_cast<int32_t>(i), false, true, 0, false);
+            FepListRemoveFep(static_cast<int32_t>(i), kRemoveFepThroughUnload, kRemoveFepDropJobs,
+                             kRemoveFepWholeEntry, kRemoveFepKeepFiles);
             continue;
         }
         ++i;

@@ -22,6 +22,16 @@
 int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint32_t quiet, bool insertAfterCurrent,
                       bool fromTraktor);
 
+// Named values of FepListRemoveFep's flags, for call sites.
+constexpr bool kRemoveFepThroughUnload = false;  // direct: documents go through FepUnload
+constexpr bool kRemoveFepAtOnce = true;          // direct: documents go at once, unasked
+constexpr bool kRemoveFepKeepJobs = false;       // dropJobs
+constexpr bool kRemoveFepDropJobs = true;        // dropJobs: its Fepper queue jobs go first
+constexpr uint32_t kRemoveFepWholeEntry = 0;     // keepEntry: the entry goes too
+constexpr uint32_t kRemoveFepKeepEntry = 1;      // keepEntry: only documents, cuts and undo block go
+constexpr bool kRemoveFepKeepFiles = false;      // deleteFiles
+constexpr bool kRemoveFepDeleteFiles = true;     // deleteFiles: project file and copies are deleted
+
 // Removes the Fep index (-1 = CurrentFep) and everything it owns: its loaded tracks and its FepCuts'
 // (direct: at once, without the unload question; otherwise through FepUnload), their note sets and
 // undo histories. dropJobs: take its jobs out of the Fepper queue first. keepEntry (bit 0): only the

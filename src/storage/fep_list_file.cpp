@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "app/file_panels.h"
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/fep_cut_array.h"
 #include "document/fep_cuts.h"
 #include "document/panel_refresh.h"
@@ -195,7 +195,7 @@ bool FepListLoad(const char16_t* path) {
 void OpenFepList(const char16_t* path) {
     while (FepListCount > 0) {
         const uint32_t before = FepListCount;
-        FepListRemoveFep(0, false, true, 0, false);
+        FepListRemoveFep(0, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
         // A Fep whose input is still loading refuses to close; the list cannot be replaced then.
         if (FepListCount == before) return;
     }

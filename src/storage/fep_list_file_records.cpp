@@ -5,7 +5,7 @@
 #include "document/fep_cuts.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 #include "storage/fep_list.h"
 #include "storage/record_fields.h"
 

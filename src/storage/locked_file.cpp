@@ -10,7 +10,7 @@
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/file_string_io.h"
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 
 FILE* OpenLockedFile(const char16_t* path, uint32_t flags) {
     if (path == nullptr || path[0] == u'\0') return nullptr;

@@ -1,7 +1,7 @@
 // Files shared between processes under an exclusive advisory lock (the Fepper queue file and the
 // Traktor progress file): opening and closing under the lock, and the field routines those files are
 // written and read with, each a plain forwarder to the file layer (platform/byte_order_io.h,
-// platform/file_string_io.h, platform/file_layer.h, storage/buffered_file.h).
+// platform/file_string_io.h, platform/file_layer.h, platform/buffered_file.h).
 // The lock is flock(2) on the whole file; it works between processes, and also between two opens of
 // the same file inside one process. A locked file is opened for reading and writing without a private
 // buffer; like every stream opened "rb+", it needs a LockedSeek between a read and a following write.

@@ -2,7 +2,7 @@
 // note-data flags word: frequency curves as ratio steps from an anchor value (bit 0), amplitude rows as
 // steps of 1/255 of the row's largest value (bit 3), pan rows with runs of equal values (bit 9). Clear
 // bits store the rows raw; that is what this program writes, and the codings are read back from files
-// that use them. Relies on platform/byte_order_io.h and storage/buffered_file.h; the file belongs to
+// that use them. Relies on platform/byte_order_io.h and platform/buffered_file.h; the file belongs to
 // the calling thread.
 #pragma once
 

@@ -2,7 +2,7 @@
 // version and, in the snapshot form, 13 filler bytes) and the track headers. Track bodies are in
 // storage/project_track_body.h, the view state and trailer in storage/project_view_state.h. Every
 // field passes through the byte-order routines (platform/byte_order_io.h) and the buffered files
-// (storage/buffered_file.h). The file belongs to the calling thread.
+// (platform/buffered_file.h). The file belongs to the calling thread.
 #pragma once
 
 #include <cstdint>

@@ -16,7 +16,9 @@ bool ReadBody(FILE* file, uint32_t k, int32_t flagsWord, const ProjectReadReques
     const uint32_t lists = ReadProjectListCount(file, result->version);
     const int32_t track = request.placeTrack != nullptr
                               ? request.placeTrack(k, lists, request.trackContext)
-                              : DLAddTrack(DLNumTracks, lists, 0, 1, 0, 0, static_cast<int32_t>(k), 0);
+                              : DLAddTrack(DLNumTracks, lists, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                           kAddTrackInPlace, kAddTrackNoFlags, static_cast<int32_t>(k),
+                                           kAddTrackFreshArrays);
     if (track < 0 || DLTrackRecord(track) == nullptr) {
         result->status = kProjectReadNoTrack;
         return false;

@@ -9,8 +9,6 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
 #include "document/notation_entry.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -18,6 +16,8 @@
 #include "notation/notation_sub_record.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "render/effects/effect_list.h"
 #include "storage/effect_list_record.h"
 #include "storage/note_data_record.h"

@@ -9,8 +9,8 @@
 
 #include "app/document_reset.h"
 #include "app/document_title.h"
-#include "app/message_box.h"
-#include "app/message_by_key.h"
+#include "platform/message_box.h"
+#include "platform/message_by_key.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/transport.h"
 #include "document/edit_lock.h"
@@ -139,22 +139,30 @@ uint32_t FirstFreeSlot() {
     return DLNumTracks;
 }
 
+// DLAddTrack's keepTempFiles argument for the session.
+uint32_t TempFilesArgument(const OpenSession& session) {
+    return session.keepTempFiles ? kAddTrackKeepTempFiles : kAddTrackDeleteTempFiles;
+}
+
 int32_t PlaceTrack(uint32_t k, uint32_t lists, void* context) {
     OpenSession& session = *static_cast<OpenSession*>(context);
     if (session.placedCount >= kMaxTracks) return -1;
     int32_t track = -1;
     bool added = false;
     if (session.freeSlot && !session.targetGiven) {
-        track = DLAddTrack(FirstFreeSlot(), lists, 0, session.keepTempFiles ? 1 : 0, 0, 0, -1, 0);
+        track = DLAddTrack(FirstFreeSlot(), lists, kAddTrackKeepFormat, TempFilesArgument(session), kAddTrackInPlace,
+                           kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         if (track >= 0) DLTrackPrepareAnalysis(track, 1, kAnalysisModeDefault);
         added = true;
     } else if (!session.targetGiven) {
-        track = DLAddTrack(DLNumTracks, lists, 0, session.keepTempFiles ? 1 : 0, 1, 0, static_cast<int32_t>(k), 0);
+        track = DLAddTrack(DLNumTracks, lists, kAddTrackKeepFormat, TempFilesArgument(session), kAddTrackInsert,
+                           kAddTrackNoFlags, static_cast<int32_t>(k), kAddTrackFreshArrays);
         added = true;
     } else if (session.restore) {
         DLCurrentTrack = session.target;
-        track = DLAddTrack(static_cast<uint32_t>(session.target), lists, 0, session.keepTempFiles ? 1 : 0, 0,
-                           kAddTrackKeepAudioTrack, -1, 1);
+        track = DLAddTrack(static_cast<uint32_t>(session.target), lists, kAddTrackKeepFormat,
+                           TempFilesArgument(session), kAddTrackInPlace, kAddTrackKeepAudioTrack, kAddTrackUnused,
+                           kAddTrackKeepArrays);
     } else {
         // Read into the target as it is; it takes a second list when the file brings one.
         track = DLTrackRecord(session.target) != nullptr ? session.target : -1;
@@ -258,7 +266,7 @@ void FinishGoodRead(OpenSession& session, const ProjectReadResult& result, bool 
     OpenShareFirstAudioTrack(tracks, session.placedCount, result.version);
     if (!session.opensCurrent) return;
     DLResetCaptureCounters();
-    NoteSelectionClear(true, true, true);
+    NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
     ResetEditorTransientState(false);
     DLCancelPaletteDrag(1);
     RefreshPanels(1);

@@ -8,7 +8,7 @@
 #include <cstdio>
 
 #include "app/document_title.h"
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/edit_lock.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"

@@ -1,5 +1,5 @@
 // The recently opened files: up to five paths of 1024 units, most recent first, and their count. The
-// open-file code keeps the list; the settings sequences load and save it (platform/general_settings.h).
+// open-file code keeps the list; the settings sequences load and save it (app/general_settings.h).
 // Main thread only.
 #pragma once
 

@@ -2,7 +2,7 @@
 // byte-order routines of the file layer and remembers whether any of them failed (so a record writer
 // writes straight through and answers once at the end), and the reading of single bytes and of raw rows
 // that may be longer or shorter than the array they go into. Relies on platform/byte_order_io.h,
-// platform/file_layer.h and storage/buffered_file.h. Used on the thread that owns the file.
+// platform/file_layer.h and platform/buffered_file.h. Used on the thread that owns the file.
 #pragma once
 
 #include <algorithm>
@@ -13,7 +13,7 @@
 
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 
 static_assert(std::endian::native == std::endian::little,
               "raw rows are written as they lie in memory, which must be the files' little-endian order");

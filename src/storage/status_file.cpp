@@ -1,6 +1,6 @@
-// The status file's settings that other subsystems read before the status file itself exists:
-// the Feps folder the user chose and the default value slots of new Feps. Written by the options and
-// the status-file reader on the main thread; read by the folder getters on any thread.
+// The status file's settings that other subsystems read before the status file itself exists: the
+// default value slots of new Feps. Written by the options and the status-file reader on the main
+// thread.
 // See storage/status_file.h.
 #include "storage/status_file.h"
 
@@ -11,8 +11,6 @@ constexpr int kDisabledDefaultSlot = 6;
 
 }  // namespace
 
-// Interim: never read from or written to a status file; stays empty.
-char16_t FepsFolderSetting[kFepsFolderSettingCapacity] = {};
 
 FepValueSlot DefaultFepValueSlots[kFepValueSlotCount] = {
     {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 1}, {1.0f, 0},

@@ -1,18 +1,10 @@
 // The status file "Quendal.status" in the shared folder: the application's working state carried from
-// one run to the next. For now the Feps folder setting, which the folder getters read, and the default
-// value slots that every new Fep and FepCut copies. Main thread (the options and the status-file reader
-// change them; getters on any thread only read them).
+// one run to the next. For now the default value slots that every new Fep and FepCut copies; the Feps
+// folder setting it will also carry lives with the folder getters that read it (platform/folders.h).
+// Main thread (the options and the status-file reader change them; readers on any thread only read).
 #pragma once
 
 #include <cstdint>
-
-// Units of FepsFolderSetting, the terminator included.
-constexpr int kFepsFolderSettingCapacity = 1024;
-
-// The folder the user chose for Feps, or an empty string when none is chosen (GetFepsPath then uses
-// "Feps" in the user's Korvo documents folder).
-// Interim: always empty; the status file that stores it and the options that change it do not exist yet.
-extern char16_t FepsFolderSetting[kFepsFolderSettingCapacity];
 
 // Per-document value slots: each Fep and FepCut carries fourteen of them. Their meanings belong to the
 // code that reads them; the FepList and the status file only copy, store and restore them.

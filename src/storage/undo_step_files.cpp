@@ -12,7 +12,7 @@
 #include "platform/folders.h"
 #include "platform/posix_path.h"
 #include "platform/wide_format.h"
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 #include "storage/fep_list.h"
 #include "storage/note_data_record.h"
 #include "storage/undo_store.h"

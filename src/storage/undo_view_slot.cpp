@@ -107,7 +107,7 @@ void UndoApplySlot(const FepUndoSlot* slot, int32_t track, const UndoOwner& owne
     DLTrack* record = DLTrackRecord(track);
     if (slot == nullptr || record == nullptr) return;
     if (slot->wasCurrentTrack == 0) {
-        NoteSelectionClear(false, false, false);
+        NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
         if (NoteSelectionSet != nullptr) {
             NoteSelectionSet->start = -1.0f;
             NoteSelectionSet->end = -1.0f;

@@ -106,7 +106,8 @@ TEST_F(GroupSelectionThroughTree, AGroupedNoteSelectsItsWholeGroup) {
         SCOPED_TRACE(row.name);
         ClearAll(t);
         const uint32_t options = row.outermost ? kSelectOutermost : 0;
-        ASSERT_EQ(NoteSelect(row.note, nullptr, nullptr, true, true, false, options), 1u) << "the note was refused";
+        ASSERT_EQ(NoteSelect(row.note, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                             options), 1u) << "the note was refused";
         EXPECT_EQ(Sorted(Entries(NoteSelectionSet)), row.selected) << "the wrong notes were selected";
         for (uint32_t note : row.selected) {
             EXPECT_NE(NoteAt(t, note).flags & kNoteSelectedMark, 0u) << "selected note " << note << " carries no mark";
@@ -120,8 +121,10 @@ TEST_F(GroupSelectionThroughTree, AGroupedNoteSelectsItsWholeGroup) {
 
 TEST_F(GroupSelectionThroughTree, NotesAlreadySelectedAreNotAddedTwice) {
     const int32_t t = NestedTrack();
-    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 0), 1u) << "note 2 alone was refused";
-    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, true, true, false, kSelectOutermost), 1u) << "note 1 was refused";
+    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "note 2 alone was refused";
+    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOutermost), 1u) << "note 1 was refused";
     EXPECT_EQ(Sorted(Entries(NoteSelectionSet)), (std::vector<uint32_t>{1, 2, 3}))
         << "a note selected before its group was listed twice";
     EXPECT_NE(NoteAt(t, 3).flags & kNoteSelectedMark, 0u) << "the rest of the group was not marked selected";
@@ -189,7 +192,8 @@ TEST_F(GroupSelectionThroughTree, DrumNotesInAPitchedBoxAreSelectedAlone) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ClearAll(t);
-        ASSERT_EQ(NoteSelect(row.note, nullptr, nullptr, true, true, false, 0), 1u) << "the note was refused";
+        ASSERT_EQ(NoteSelect(row.note, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u) << "the note was refused";
         EXPECT_EQ(Sorted(Entries(NoteSelectionSet)), row.selected) << "the wrong notes were selected";
     }
 }
@@ -214,8 +218,10 @@ TEST_F(GroupSelectionThroughTree, DeselectingANoteTakesItsGroupOut) {
         SCOPED_TRACE(row.name);
         ClearAll(t);
         keys.Hold({});
-        ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, true, false, 0), 1u);
-        ASSERT_EQ(NoteSelect(1, nullptr, nullptr, true, true, false, kSelectOutermost), 1u);
+        ASSERT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u);
+        ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                             kSelectOutermost), 1u);
         ASSERT_EQ(NoteSelectionSet->count, 4u) << "the starting selection is wrong";
         if (row.optionHeld) keys.Hold({kVirtualKeyOption});
         EXPECT_EQ(NoteDeselect(row.note, true, row.outermost), 1u) << "the selected note was not deselected";
@@ -230,7 +236,8 @@ TEST_F(GroupSelectionThroughTree, DeselectingANoteTakesItsGroupOut) {
     // Deselecting the whole outer group clears its selected mark and its nested group's.
     ClearAll(t);
     keys.Hold({});
-    ASSERT_EQ(NoteSelect(3, nullptr, nullptr, true, true, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(3, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     NoteGroupFind(&DLTracks[t], inner)->flags |= kGroupSelected;
     NoteGroupDeselectForNote(3, -1, false);
     EXPECT_FALSE(Selected(t, outer)) << "the deselected group stayed selected";
@@ -244,7 +251,8 @@ TEST_F(GroupSelectionThroughTree, ANoteOfAnotherTrackLeavesTheSelectionAlone) {
     ASSERT_NE(Group({1, 2}), 0u) << "the other track's group was not made";
     ClearAll(other);
     DLCurrentTrack = t;
-    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, true, true, false, kSelectOutermost), 1u);
+    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOutermost), 1u);
     NoteGroupDeselectForNote(1, other, false);
     EXPECT_EQ(Sorted(Entries(NoteSelectionSet)), (std::vector<uint32_t>{1, 2, 3}))
         << "another track's group took notes out of this track's selection";
@@ -252,10 +260,12 @@ TEST_F(GroupSelectionThroughTree, ANoteOfAnotherTrackLeavesTheSelectionAlone) {
 
 TEST_F(GroupSelectionThroughTree, ClearingTheSelectionClearsEveryGroupsMark) {
     const int32_t t = NestedTrack();
-    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, true, true, false, 0), 1u);
-    ASSERT_EQ(NoteSelect(3, nullptr, nullptr, true, true, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
+    ASSERT_EQ(NoteSelect(3, nullptr, nullptr, kSelectWithGroup, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     ASSERT_TRUE(Selected(t, inner) && Selected(t, outer)) << "both groups should start selected";
-    NoteSelectionClear(false, false, false);
+    NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the selection was not emptied";
     EXPECT_FALSE(Selected(t, inner)) << "the inner group stayed selected";
     EXPECT_FALSE(Selected(t, outer)) << "the outer group stayed selected";

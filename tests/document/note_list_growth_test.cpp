@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_list.h"
 #include "document/track_table.h"
 #include "track_fixture.h"

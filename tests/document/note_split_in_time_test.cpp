@@ -19,7 +19,7 @@ class NoteSplitInTime : public SplitFixture {};
 
 TEST_F(NoteSplitInTime, CutAtFourTenthsGivesTwoFramedParts) {
     const int32_t track = AddFilledTrack({{0.0f, 1.0f}});
-    ASSERT_EQ(DLSplitNote(2, 0, true, track, false, true, kSplitRoundNearest, 0.4f), 1)
+    ASSERT_EQ(DLSplitNote(2, 0, kSplitTakeLock, track, kSplitInPlace, kSplitSnap, kSplitRoundNearest, 0.4f), 1)
         << "a cut at 0.4 s of a 1 s note was refused";
     ASSERT_EQ(NoteCount(track), 2u) << "the split did not make two notes";
     EXPECT_NEAR(NoteAt(track, 0).end, 0.4f, kTol) << "the first part does not end at the cut";
@@ -35,7 +35,7 @@ TEST_F(NoteSplitInTime, CutAtFourTenthsGivesTwoFramedParts) {
 
 TEST_F(NoteSplitInTime, RefusesCutsCloserThanAFrameAndTimeAlteringNotes) {
     const int32_t track = AddFilledTrack({{0.0f, 1.0f}});
-    EXPECT_EQ(DLSplitNote(2, 0, true, track, false, false, kSplitRoundNearest, 0.005f), 0)
+    EXPECT_EQ(DLSplitNote(2, 0, kSplitTakeLock, track, kSplitInPlace, kSplitUnsnapped, kSplitRoundNearest, 0.005f), 0)
         << "a cut 0.005 s after the start was accepted";
     EXPECT_EQ(NoteCount(track), 1u) << "a refused split changed the note list";
     EXPECT_EQ(Frames(track, 0), 100) << "a refused split changed the body";
@@ -45,14 +45,15 @@ TEST_F(NoteSplitInTime, RefusesCutsCloserThanAFrameAndTimeAlteringNotes) {
     body->effects[0].key = 18;  // Warp Time
     body->effectCount = 1;
     body->effectCapacity = 1;
-    EXPECT_EQ(DLSplitNote(2, 0, true, track, false, true, kSplitRoundNearest, 0.5f), 0)
+    EXPECT_EQ(DLSplitNote(2, 0, kSplitTakeLock, track, kSplitInPlace, kSplitSnap, kSplitRoundNearest, 0.5f), 0)
         << "a note with a time-warping effect was split";
     EXPECT_EQ(NoteCount(track), 1u) << "a refused split added a note";
 }
 
 TEST_F(NoteSplitInTime, TwelvePartsBecomeEightEqualOnes) {
     const int32_t track = AddFilledTrack({{0.0f, 1.0f}});
-    ASSERT_EQ(DLSplitNote(12, 0, true, track, false, false, kSplitRoundNearest, -1.0f), 1) << "split refused";
+    ASSERT_EQ(DLSplitNote(12, 0, kSplitTakeLock, track, kSplitInPlace, kSplitUnsnapped, kSplitRoundNearest, -1.0f), 1)
+        << "split refused";
     ASSERT_EQ(NoteCount(track), 8u) << "more than 8 parts asked should give 8";
     for (uint32_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);

@@ -18,7 +18,10 @@ using SavedSelection = NoteSetFixture;
 TEST_F(SavedSelection, SaveThenRestoreBringsTheSelectionBack) {
     const int32_t track = AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f, 0.4f}));
     ASSERT_GE(track, 0);
-    for (uint32_t note : {3u, 1u}) ASSERT_EQ(NoteSelect(note, nullptr, nullptr, false, false, false, 0), 1u);
+    for (uint32_t note : {3u, 1u}) {
+        ASSERT_EQ(NoteSelect(note, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u);
+    }
     ASSERT_EQ(NoteSelectionSave(track), 1u) << "saving the selection failed";
     const uint32_t savedId = DLTracks[track].selectionSetId;
     ASSERT_NE(savedId, 0u) << "the track records no saved selection";
@@ -27,13 +30,14 @@ TEST_F(SavedSelection, SaveThenRestoreBringsTheSelectionBack) {
     EXPECT_EQ(saved->keep, 1) << "the saved selection is not kept";
     EXPECT_EQ(saved->track, track) << "the saved selection does not name its track";
 
-    NoteSelectionClear(true, false, false);
+    NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearKeepEffectEdit);
     ASSERT_EQ(NoteSelectionSet->count, 0u);
     ASSERT_EQ(NoteSelectionRestore(track), 1u) << "restoring the selection failed";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{3, 1})) << "the restored selection differs";
     EXPECT_EQ(NoteSelectionSet->start, 0.2f) << "the restored selection lost its extent";
 
-    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, false, false, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     ASSERT_EQ(NoteSelectionSave(track), 1u) << "saving again failed";
     EXPECT_EQ(DLTracks[track].selectionSetId, savedId) << "saving again made a second set";
     EXPECT_EQ(Entries(NoteSetFind(savedId)), (std::vector<uint32_t>{3, 1, 2})) << "saving again did not replace";
@@ -73,7 +77,8 @@ TEST_F(SavedSelection, RangeRestoreWithoutSavedRangeClearsTheRangeSet) {
 TEST_F(SavedSelection, BadTracksChangeNothing) {
     const int32_t track = AddTrack(BodilessTrack({0.1f}));
     ASSERT_GE(track, 0);
-    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, false, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     const int32_t badTracks[] = {-1, static_cast<int32_t>(DLNumTracks), 5000};
     for (int32_t bad : badTracks) {
         SCOPED_TRACE(bad);

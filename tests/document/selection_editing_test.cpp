@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "document/note_group_selection.h"
+#include "document/note_group_tree.h"
+#include "document/panel_refresh.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/selection.h"
@@ -16,9 +18,13 @@
 #include "note_set_fixture.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"
-#include "sounds/sounds_panel.h"
+#include "support/scoped_hook.h"
 
 namespace {
+
+// What the panel refresh and waveform editor hooks were told during a test.
+int panelRefreshes = 0;
+std::vector<const DLNote*> waveformShows;
 
 FixtureNote Pitched(float start, float end) {
     FixtureNote note;
@@ -39,8 +45,10 @@ using SelectionEditing = NoteSetFixture;
 
 TEST_F(SelectionEditing, SelectingTwiceKeepsOneEntry) {
     ASSERT_GE(AddTrack(BodilessTrack({0.5f, 1.0f, 1.5f})), 0);
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 1u) << "selecting a visible note failed";
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 0u) << "selecting a note twice succeeded";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "selecting a visible note failed";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "selecting a note twice succeeded";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{1})) << "a second select added an entry";
     EXPECT_EQ(NoteSelectionSet->start, 1.0f) << "the extent does not start at the selected note";
     EXPECT_EQ(NoteSelectionSet->end, 1.05f) << "the extent does not end at the selected note";
@@ -48,10 +56,13 @@ TEST_F(SelectionEditing, SelectingTwiceKeepsOneEntry) {
 
     // By the selection mark instead of a search: a marked note is refused even though the list lacks it.
     NoteAt(0, 2).flags |= kNoteSelectedMark;
-    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 1), 0u) << "a marked note was selected again";
-    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 0), 1u) << "the search found an unselected note";
+    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate, 1), 0u)
+        << "a marked note was selected again";
+    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "the search found an unselected note";
 
-    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, false, true, false, 0), 0u) << "an index past the notes was selected";
+    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "an index past the notes was selected";
     EXPECT_EQ(NoteSelectionSet->count, 2u);
 }
 
@@ -60,13 +71,16 @@ TEST_F(SelectionEditing, SelectionRefusesHiddenNotesUnlessToldToSkipTheTest) {
     table.notes[0].flags = kNoteHidden;
     table.layers = {FixtureLayer{0, kLayerHidden}};
     ASSERT_GE(AddTrack(table), 0);
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, false, false, 0), 0u) << "a note on a hidden layer was selected";
-    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, false, false, false, kSelectSkipVisibility), 1u)
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "a note on a hidden layer was selected";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectSkipVisibility), 1u)
         << "skipping the visibility test did not select the note";
 
     // The hidden flag alone does not stop a selection: collapsed groups' notes stay selectable.
     DLTracks[0].tables->layers[0].flags = 0;
-    EXPECT_EQ(NoteSelect(0, nullptr, nullptr, false, false, false, 0), 1u) << "a note hidden by its group was refused";
+    EXPECT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "a note hidden by its group was refused";
 }
 
 TEST_F(SelectionEditing, FullSelectionGrowsByOneStep) {
@@ -76,7 +90,8 @@ TEST_F(SelectionEditing, FullSelectionGrowsByOneStep) {
     ASSERT_EQ(NoteSetAssign(&NoteSelectionSet, three, true, false), 1u);
     ASSERT_EQ(NoteSelectionSet->capacity, 3u) << "the selection was not sized to its three entries";
 
-    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, false, true, false, 0), 1u) << "selecting into a full selection failed";
+    EXPECT_EQ(NoteSelect(3, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "selecting into a full selection failed";
     EXPECT_EQ(NoteSelectionSet->capacity, 3u + kNoteSetGrowth) << "a full selection did not grow by 1024";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2, 3})) << "growth lost entries";
 }
@@ -85,13 +100,16 @@ TEST_F(SelectionEditing, AccumulatorsCollectTheExtentForTheCaller) {
     ASSERT_GE(AddTrack(BodilessTrack({2.0f, 1.0f, 3.0f})), 0);
     float start = -1.0f;
     float end = -1.0f;
-    EXPECT_EQ(NoteSelect(0, &start, &end, false, false, false, 0), 1u);
-    EXPECT_EQ(NoteSelect(1, &start, &end, false, false, false, 0), 1u);
+    EXPECT_EQ(NoteSelect(0, &start, &end, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
+    EXPECT_EQ(NoteSelect(1, &start, &end, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     EXPECT_EQ(start, 1.0f) << "the start accumulator did not take the earlier note";
     EXPECT_EQ(end, 2.05f) << "the end accumulator did not take the later end";
     EXPECT_EQ(NoteSelectionSet->end, -1.0f) << "the extent changed although the caller accumulates";
 
-    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 0), 1u);
+    EXPECT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     EXPECT_EQ(NoteSelectionSet->start, 3.0f) << "an unset extent did not take the note's span";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2}));
 }
@@ -102,13 +120,14 @@ TEST_F(SelectionEditing, TogglingTheLastNoteCollapsesTheExtent) {
     EXPECT_EQ(NoteSelectionSet->start, 1.0f);
     EXPECT_EQ(NoteSelectionSet->end, 1.05f);
     SelectionChanged = false;
-    const uint32_t invalidations = SoundsPanelInvalidations;
+    panelRefreshes = 0;
+    ScopedHook<PanelRefreshHook> refresh(SetPanelRefreshHook, [] { ++panelRefreshes; });
 
     EXPECT_EQ(NoteToggleSelect(1), 1u) << "toggling the selected note did not deselect it";
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the toggled note stayed selected";
     EXPECT_EQ(NoteSelectionSet->end, NoteSelectionSet->start) << "deselecting the last note left an extent";
     EXPECT_TRUE(SelectionChanged) << "deselecting did not report a changed selection";
-    EXPECT_GT(SoundsPanelInvalidations, invalidations) << "an interactive deselect did not refresh the palette";
+    EXPECT_GT(panelRefreshes, 0) << "an interactive deselect did not refresh the palette";
 
     EXPECT_EQ(NoteDeselect(0, false, false), 0u) << "deselecting an unselected note reported success";
     EXPECT_EQ(NoteDeselect(5, false, false), 0u) << "deselecting past the notes reported success";
@@ -140,14 +159,15 @@ TEST_F(SelectionEditing, SelectAllFiltersByPercussion) {
         EXPECT_EQ(Entries(NoteSelectionSet), row.expected) << "select-all took the wrong notes";
         EXPECT_TRUE(SelectionCoversAll) << "select-all did not mark the selection as covering all";
     }
-    NoteSelectionClear(true, true, true);
+    NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "clearing left notes selected";
     EXPECT_FALSE(SelectionCoversAll) << "clearing kept the covers-all mark";
 }
 
 TEST_F(SelectionEditing, WholeRangeHasNoNotesAndTheWholeExtent) {
     ASSERT_GE(AddTrack(BodilessTrack({0.5f, 1.0f})), 0);
-    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, true, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     ViewRangeSelectionFlag = true;
     NoteSelectWholeRange();
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the whole-range selection lists notes";
@@ -164,15 +184,20 @@ TEST_F(SelectionEditing, WholeRangeHasNoNotesAndTheWholeExtent) {
 
 TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f, 0.4f})), 0);
-    for (uint32_t note : {3u, 1u, 2u}) ASSERT_EQ(NoteSelect(note, nullptr, nullptr, false, false, false, 0), 1u);
+    for (uint32_t note : {3u, 1u, 2u}) {
+        ASSERT_EQ(NoteSelect(note, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u);
+    }
     EditMode = kEditModeWaveform;
-    const uint32_t shows = NoteWaveformShowCount;
+    waveformShows.clear();
+    ScopedHook<NoteWaveformHook> shown(SetNoteWaveformHook,
+                                       [](const DLNote* note, bool) { waveformShows.push_back(note); });
 
     SelectionDragActive = true;
     NoteSelectionSort(0, true);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{3, 1, 2})) << "the selection was sorted during a drag";
-    EXPECT_EQ(NoteWaveformShowCount, shows + 1) << "the waveform editor was not refreshed during a drag";
-    EXPECT_EQ(NoteWaveformShown, nullptr) << "the waveform editor shows a note while three are selected";
+    ASSERT_EQ(waveformShows.size(), 1u) << "the waveform editor was not refreshed once during a drag";
+    EXPECT_EQ(waveformShows.back(), nullptr) << "the waveform editor shows a note while three are selected";
 
     SelectionDragActive = false;
     NoteSelectionSort(0, true);
@@ -180,13 +205,15 @@ TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
 
     ASSERT_EQ(NoteDeselect(1, false, false), 1u);
     ASSERT_EQ(NoteDeselect(3, false, false), 1u);
-    EXPECT_EQ(NoteWaveformShown, &NoteAt(0, 2)) << "the waveform editor does not show the one selected note";
+    ASSERT_FALSE(waveformShows.empty()) << "the waveform editor was not told of the one selected note";
+    EXPECT_EQ(waveformShows.back(), &NoteAt(0, 2)) << "the waveform editor does not show the one selected note";
 }
 
 TEST_F(SelectionEditing, MarkAllMirrorsTheSelection) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f, 0.3f})), 0);
     NoteAt(0, 0).flags |= kNoteSelectedMark;
-    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, false, false, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     NoteAt(0, 2).flags &= ~kNoteSelectedMark;
     NoteSelectionMarkAll();
     EXPECT_EQ(NoteAt(0, 0).flags & kNoteSelectedMark, 0u) << "a stale selection mark survived";
@@ -195,6 +222,9 @@ TEST_F(SelectionEditing, MarkAllMirrorsTheSelection) {
 
 TEST_F(SelectionEditing, OptionKeyKeepsTheGroupOfADeselectedNote) {
     ASSERT_GE(AddTrack(BodilessTrack({0.1f, 0.2f})), 0);
+    NoteGroupNode* group = AppendGroupNode(0, 1, 0, {0, 1});
+    NoteAt(0, 0).groupId = 1;
+    NoteAt(0, 1).groupId = 1;
     FixtureKeyState keys;
     struct KeyRow {
         const char* name;
@@ -214,10 +244,11 @@ TEST_F(SelectionEditing, OptionKeyKeepsTheGroupOfADeselectedNote) {
         } else {
             keys.Hold({});
         }
-        ASSERT_EQ(NoteSelect(1, nullptr, nullptr, false, true, false, 0), 1u);
-        const uint32_t requests = NoteGroupDeselectRequests;
+        ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate,
+                             kSelectOptionsNone), 1u);
+        group->flags |= kGroupSelected;
         EXPECT_EQ(NoteDeselect(1, row.interactive, false), 1u) << "the selected note was not deselected";
-        EXPECT_EQ(NoteGroupDeselectRequests - requests, row.groupDeselected ? 1u : 0u)
+        EXPECT_EQ((group->flags & kGroupSelected) == 0, row.groupDeselected)
             << "the note's group was handled wrongly for the Option key";
     }
 }

@@ -93,7 +93,8 @@ TEST_F(SelectionMembership, PlainSearchHonoursTheTrackFilter) {
     EXPECT_FALSE(NoteSetContains(set, 1, 0, nullptr, 0)) << "a search filtered to another track found it";
     EXPECT_FALSE(NoteSetContains(nullptr, 1, -1, nullptr, 0)) << "no set contained a note";
 
-    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, false, false, 0), 1u);
+    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u);
     EXPECT_TRUE(NoteIsSelected(0, nullptr)) << "the selected note is not reported selected";
     EXPECT_FALSE(NoteIsSelectedInTrack(1, 0, nullptr)) << "a note of another track counts as selected";
     EXPECT_FALSE(NoteSelectedOrInRange(-1, 0, -1, nullptr)) << "a negative part counts as selected";

@@ -16,6 +16,7 @@
 #include "editor/view_scroll_range.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "support/scoped_hook.h"
 #include "track_fixture.h"
 
 namespace {
@@ -121,10 +122,12 @@ TEST_F(TrackExtentTest, TheBarLimitRefusesTheWholeAppend) {
 
 TEST_F(TrackExtentTest, TheFrameCountFollowsTheLastBarLine) {
     const int32_t track = TrackWithBars(0.0f, {2.0f, 4.0f}, {});
-    const uint32_t scrolls = ViewScrollRangeUpdateCount();
+    static int scrolls;
+    scrolls = 0;
+    ScopedHook<ViewScrollRangeHook> scrollHook(SetViewScrollRangeHook, [] { ++scrolls; });
     DLTrackUpdateExtent(static_cast<uint16_t>(track), 4.0005f);
     EXPECT_EQ(DLTracks[track].frameCount, 400u) << "the frame count must be refreshed from the last bar line";
-    EXPECT_EQ(ViewScrollRangeUpdateCount(), scrolls + 1) << "the current track's scroll range was not refreshed";
+    EXPECT_EQ(scrolls, 1) << "the current track's scroll range was not refreshed";
 
     DLTracks[track].barCount = 0;
     DLTracks[track].startTime = 0.5f;

@@ -82,7 +82,8 @@ protected:
     // Appends a track built from the table and returns its index (-1 when the table refused it). The
     // first track made becomes the current one unless makeCurrent says otherwise.
     static int32_t AddTrack(const FixtureTrack& table, bool makeCurrent = false) {
-        const int32_t index = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        const int32_t index = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                         kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         if (index < 0) return index;
         DLTrack& track = DLTracks[index];
         track.timeStep = table.timeStep;

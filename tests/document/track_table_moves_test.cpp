@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_list.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
@@ -112,11 +112,15 @@ TEST_F(TrackTableMoves, InsertAndRemoveCarryMarksNotesAudioBytesAndFiles) {
 
         switch (row.action) {
             case Action::Insert:
-                EXPECT_EQ(DLAddTrack(row.position, 1, 0, 0, 1, 0, 0, 0), static_cast<int32_t>(row.position))
+                EXPECT_EQ(DLAddTrack(row.position, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackDeleteTempFiles,
+                                     kAddTrackInsert, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays),
+                          static_cast<int32_t>(row.position))
                     << "the insert was refused";
                 break;
             case Action::Append:
-                EXPECT_EQ(DLAddTrack(row.position, 1, 0, 0, 0, 0, 0, 0), static_cast<int32_t>(row.position))
+                EXPECT_EQ(DLAddTrack(row.position, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackDeleteTempFiles,
+                                     kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays),
+                          static_cast<int32_t>(row.position))
                     << "the append was refused";
                 break;
             case Action::RemoveCompact:
@@ -161,7 +165,8 @@ TEST_F(TrackTableMoves, ReusedSlotKeepsItsCountAndOptionallyItsNoteArray) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(AddTrack(FixtureTrack{.notes = {FixtureNote{.hasBody = false}}}), i);
 
     DLRemoveTrack(1, 0);
-    ASSERT_EQ(DLAddTrack(1, 1, 0, 1, 0, 0, 0, 0), 1) << "a free slot was not reused";
+    ASSERT_EQ(DLAddTrack(1, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                         kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), 1) << "a free slot was not reused";
     EXPECT_EQ(DLNumTracks, 3u) << "reusing a slot changed the track count";
     EXPECT_EQ(DLTracks[1].flags, 0xC0) << "the reused slot is not in use";
     EXPECT_EQ(DLTracks[1].audioTrack, 1) << "the reused slot does not name its own audio";
@@ -169,7 +174,8 @@ TEST_F(TrackTableMoves, ReusedSlotKeepsItsCountAndOptionallyItsNoteArray) {
     DLNote* notes = DLTracks[2].noteLists[0].notes;
     const uint32_t capacity = DLTracks[2].noteLists[0].capacity;
     DLTracks[2].noteLists[0].listWord = 77;
-    ASSERT_EQ(DLAddTrack(2, 1, 0, 1, 0, 0, 0, 1), 2);
+    ASSERT_EQ(DLAddTrack(2, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                         kAddTrackNoFlags, kAddTrackUnused, kAddTrackKeepArrays), 2);
     EXPECT_EQ(DLTracks[2].noteLists[0].notes, notes) << "keep arrays dropped the note array";
     EXPECT_EQ(DLTracks[2].noteLists[0].capacity, capacity) << "keep arrays dropped the capacity";
     EXPECT_EQ(DLTracks[2].noteLists[0].count, 0u) << "a reused track still counts its old notes";
@@ -180,28 +186,39 @@ TEST_F(TrackTableMoves, FlagsOfAddKeepAudioTrackLeaveEveryAudioByte) {
     for (int i = 0; i < 3; ++i) ASSERT_EQ(AddTrack(FixtureTrack{}), i);
     DLTracks[2].audioTrack = 1;
     DLTracks[1].audioTrack = 200;  // the byte the slot at 1 held before
-    ASSERT_EQ(DLAddTrack(1, 1, 0, 1, 1, kAddTrackKeepAudioTrack, 0, 0), 1);
+    ASSERT_EQ(DLAddTrack(1, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInsert,
+                         kAddTrackKeepAudioTrack, kAddTrackUnused, kAddTrackFreshArrays), 1);
     EXPECT_EQ(DLTracks[3].audioTrack, 1) << "an audio byte moved although the caller keeps them";
     EXPECT_EQ(DLTracks[1].audioTrack, 200) << "the new track's audio byte was set although the caller keeps it";
 }
 
 TEST_F(TrackTableMoves, RefusesPositionsPastTheEndBeforeAFullTable) {
-    for (int i = 0; i < 5; ++i) ASSERT_EQ(DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0), i);
+    for (int i = 0; i < 5; ++i) {
+        ASSERT_EQ(DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                             kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), i);
+    }
     ClearShownMessages();
-    EXPECT_EQ(DLAddTrack(6, 1, 0, 1, 0, 0, 0, 0), -1) << "a position past the end was accepted";
+    EXPECT_EQ(DLAddTrack(6, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                         kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), -1)
+        << "a position past the end was accepted";
     EXPECT_EQ(LastShownMessage(), u"DLAddTrack() - Track position past end");
     EXPECT_EQ(DLNumTracks, 5u) << "a refused add changed the table";
 
     while (DLNumTracks < kMaxTracks) {
         const int32_t position = static_cast<int32_t>(DLNumTracks);
-        ASSERT_EQ(DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0), position) << "the table filled up before 768 tracks";
+        ASSERT_EQ(DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                             kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), position)
+            << "the table filled up before 768 tracks";
     }
     EXPECT_EQ(DLTracks[767].flags & kTrackSlotInUse, kTrackSlotInUse) << "the 768th track is not in use";
     EXPECT_EQ(DLTracks[767].audioTrack, kNoAudioTrack) << "a track past 254 names another track's audio";
     ClearShownMessages();
-    EXPECT_EQ(DLAddTrack(768, 1, 0, 1, 0, 0, 0, 0), -1) << "a 769th track was accepted";
+    EXPECT_EQ(DLAddTrack(768, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                         kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), -1)
+        << "a 769th track was accepted";
     EXPECT_EQ(LastShownMessage(), u"DLAddTrack() - Too many tracks");
-    EXPECT_EQ(DLAddTrack(769, 1, 0, 1, 0, 0, 0, 0), -1);
+    EXPECT_EQ(DLAddTrack(769, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                         kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), -1);
     EXPECT_EQ(LastShownMessage(), u"DLAddTrack() - Track position past end") << "the position is tested first";
     EXPECT_EQ(DLNumTracks, kMaxTracks) << "a refused add changed the table";
 
@@ -219,7 +236,10 @@ TEST_F(TrackTableMoves, RemovingAllTracksDeletesFilesOnlyWhenNothingIsKept) {
     EXPECT_EQ(DLTrackMarks[1], 0) << "a mark survived removing every track";
     ExpectFileOwners({0, 1}, 2);
 
-    for (int i = 0; i < 2; ++i) ASSERT_EQ(DLAddTrack(i, 1, 0, 1, 0, 0, 0, 0), i);
+    for (int i = 0; i < 2; ++i) {
+        ASSERT_EQ(DLAddTrack(i, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                             kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), i);
+    }
     DLRemoveAllTracks(0, 0);
     ExpectFileOwners({}, 2);
 }

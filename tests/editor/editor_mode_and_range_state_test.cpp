@@ -19,6 +19,7 @@
 #include "editor/pointer_transient_state.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -42,11 +43,13 @@ protected:
 
 TEST_F(EditorModeState, PlaybackModeIsTakenAtOnceWithoutAMainView) {
     PlaybackModeSetting = kPlaybackModeAudio;
-    const uint32_t redraws = MainViewRedrawRequests;
+    static int redraws;
+    redraws = 0;
+    ScopedHook<MainViewRedrawHook> redrawHook(SetMainViewRedrawHook, [] { ++redraws; });
     SetViewStateWord(kPlaybackModeSilent, 0);
     EXPECT_EQ(PlaybackModeSetting, kPlaybackModeSilent) << "without a main view the mode should change at once";
     EXPECT_EQ(PlaybackModeTarget, kPlaybackModeSilent) << "the target should be the new mode";
-    EXPECT_EQ(MainViewRedrawRequests, redraws + 1) << "a mode change should ask for a redraw";
+    EXPECT_EQ(redraws, 1) << "a mode change should ask for a redraw";
 }
 
 TEST_F(EditorModeState, PlaybackModeChangeIsAnimatedWithAMainView) {
@@ -60,10 +63,12 @@ TEST_F(EditorModeState, PlaybackModeChangeIsAnimatedWithAMainView) {
     EXPECT_FALSE(TemporaryCursorShown) << "a mode change should clear the temporary cursor";
 
     PlaybackModeSetting = kPlaybackModeSilent;
-    const uint32_t redraws = MainViewRedrawRequests;
+    static int redraws;
+    redraws = 0;
+    ScopedHook<MainViewRedrawHook> redrawHook(SetMainViewRedrawHook, [] { ++redraws; });
     SetViewStateWord(kPlaybackModeSilent, 0);
     EXPECT_EQ(PlaybackModeSetting, kPlaybackModeSilent) << "setting the mode it has should change nothing";
-    EXPECT_EQ(MainViewRedrawRequests, redraws + 1) << "setting the same mode should still redraw";
+    EXPECT_EQ(redraws, 1) << "setting the same mode should still redraw";
 
     SetViewStateWord(kPlaybackModeAudio, 1);
     EXPECT_EQ(PlaybackModeSetting, kPlaybackModeSilent) << "the suppress bit should leave the mode alone";
@@ -117,7 +122,8 @@ protected:
         CreateAppFolders(0);
         NoteSetsInit();
         DLRemoveAllTracks(1, 0);
-        track = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        track = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                           kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         ASSERT_GE(track, 0) << "a test track could not be added";
         DLCurrentTrack = track;
         ASSERT_EQ(DLAddNotes(static_cast<uint32_t>(track), 0, 1), 1u) << "a test note could not be added";

@@ -58,7 +58,8 @@ protected:
 
     // A track on one drum-class layer holding the notes, made current.
     static int32_t MakeTrack(const std::vector<DrumNote>& notes, uint32_t layerFlags = kLayerClassDrum) {
-        const int32_t index = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        const int32_t index = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                         kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         EXPECT_GE(index, 0) << "a test track could not be added";
         if (index < 0) return index;
         DLTrack& track = DLTracks[index];

@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "../document/track_fixture.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_visibility.h"
 #include "document/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -14,7 +14,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
 #include "support/wait_until.h"

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "app/alert_box.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "app/yes_no_question.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
@@ -22,7 +22,7 @@
 #include "engine/fepper/fepper_stem_merge.h"
 #include "engine/fepping_options.h"
 #include "platform/app_folder_tree.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/system_info.h"
 #include "storage/fep_list_fixture.h"
 #include "storage/record_file_fixture.h"

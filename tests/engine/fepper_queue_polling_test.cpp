@@ -84,7 +84,8 @@ protected:
 
     // A real (empty) project file at path.
     static void SaveEmptyProject(const std::string& path) {
-        const int32_t track = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        const int32_t track = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                         kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         ASSERT_GE(track, 0);
         ASSERT_EQ(DLSaveProject(Utf8ToWide(path).c_str(), -1, true, false, false, track, true, 0), 1);
         DLRemoveAllTracks(1, 0);

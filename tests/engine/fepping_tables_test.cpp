@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"

@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "engine/analysis/candidate_construction.h"
 #include "engine/analysis/fundamental_search.h"
 #include "engine/fepping/guide_frequencies.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "audio_io/capture_control.h"
 #include "document/slice_store.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -30,7 +30,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"
 #include "platform/system_info.h"

@@ -14,6 +14,7 @@
 #include "engine/fepping/block_slice_store.h"
 #include "platform/mutex.h"
 #include "storage/debug_log_text.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -70,13 +71,15 @@ protected:
 
 TEST_F(SliceStoreFromTracks, AFrameKeepsItsFirst112GroupsAndReportsTheRest) {
     for (int32_t g = 1; g <= 113; ++g) AddTrack(1000 + g, 1, 1, 20);
-    const uint64_t logged = DebugLogTextCount();
+    static int logged;
+    logged = 0;
+    ScopedHook<DebugLogTextSink> sink(SetDebugLogTextSink, [](const char*, const char16_t*) { ++logged; });
     Store(20);
     const DLSlice& slice = DLSliceStore[0];
     ASSERT_EQ(slice.groupCount, kMaxHarmonicGroupsPerSlice) << "a full frame did not keep exactly 112 groups";
     EXPECT_EQ(slice.groups[0].linkId, 1001u) << "the groups are not kept in entry order";
     EXPECT_EQ(slice.groups[111].linkId, 1112u) << "the last group kept is not the 112th";
-    EXPECT_GT(DebugLogTextCount(), logged) << "the groups left over were not reported";
+    EXPECT_GT(logged, 0) << "the groups left over were not reported";
 }
 
 TEST_F(SliceStoreFromTracks, AHarmonicTheNoteLacksIsStoredEmptyWithOneValue) {

@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
@@ -30,7 +30,7 @@
 #include "engine/fepping_task.h"
 #include "engine/segmentation/band_records.h"
 #include "engine/segmentation/segmentation_drivers.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/folders.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"

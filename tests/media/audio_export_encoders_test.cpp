@@ -11,7 +11,7 @@
 
 #include <FLAC/metadata.h>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_fixtures.h"
 #include "media/flac_decode.h"

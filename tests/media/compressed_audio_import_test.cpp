@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "engine/fepping_task.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_fixtures.h"
@@ -19,8 +19,24 @@
 #include "media/mp3_decode.h"
 #include "media/ogg_decode.h"
 #include "platform/message_text.h"
+#include "support/scoped_hook.h"
 
 namespace {
+
+// One request handed to fepping, as the open-wave-file hook saw it.
+struct OpenWaveFileCall {
+    std::u16string path;
+    bool storeUndo;
+    float startTime;
+};
+std::vector<OpenWaveFileCall> openWaveFileCalls;
+
+void RecordOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
+    openWaveFileCalls.push_back({path != nullptr ? std::u16string(path) : std::u16string(), storeUndo, startTime});
+}
+
+const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls() { return openWaveFileCalls; }
+void ClearRecordedOpenWaveFileCalls() { openWaveFileCalls.clear(); }
 
 std::u16string KeyText(const char* key) {
     char16_t text[512];
@@ -30,6 +46,8 @@ std::u16string KeyText(const char* key) {
 
 class CompressedImport : public testing::Test {
 protected:
+    ScopedHook<OpenWaveFileHook> openWaveFileHook{SetOpenWaveFileHook, RecordOpenWaveFile};
+
     void SetUp() override {
         PrepareMediaFolders();
         ClearShownMessages();

@@ -13,7 +13,7 @@
 #include <thread>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/note_set.h"
 #include "document/stereo_tracks_setting.h"
 #include "document/track_table.h"
@@ -99,7 +99,9 @@ protected:
 
     // Adds the track: its source format and a duration of durationSeconds (its last bar line).
     static void AddTrack(double durationSeconds, uint16_t channels = 1, uint32_t rate = 48000, uint16_t bits = 16) {
-        ASSERT_EQ(DLAddTrack(0, 1, 0, 1, 0, 0, -1, 0), 0) << "the fixture track could not be added";
+        ASSERT_EQ(DLAddTrack(0, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                             kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), 0)
+            << "the fixture track could not be added";
         DLTrack& track = DLTracks[0];
         track.sourceFormat = WaveFormat{};
         track.sourceFormat.formatTag = kWaveFormatPcm;

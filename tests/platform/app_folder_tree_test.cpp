@@ -11,13 +11,12 @@
 #include <set>
 #include <string>
 
-#include "app/message_box.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folder_enumeration.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
-#include "storage/status_file.h"
+#include "support/shown_messages.h"
 #include "support/temp_home.h"
 
 namespace {

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"
-#include "storage/buffered_file.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
 
@@ -208,4 +208,17 @@ TEST(ByteOrderFamily, ReadsPastTheEndGiveZeroBytes) {
         EXPECT_TRUE(IsEndOfFile(file)) << "the end of the file was not reported after reading past it";
         CloseFile(file);
     }
+}
+
+TEST(ByteOrderIdenticalBytes, InMemoryFieldsMatchTheFileWritersAndStayInTheirBytes) {
+    // Sentinels around each field show a writer that spills into its neighbours.
+    uint8_t bytes[8];
+    std::memset(bytes, 0xAA, sizeof bytes);
+    PutUInt16LE(bytes + 1, 0xBEEF);
+    const uint8_t expected16[8] = {0xAA, 0xEF, 0xBE, 0xAA, 0xAA, 0xAA, 0xAA, 0xAA};
+    EXPECT_EQ(std::memcmp(bytes, expected16, sizeof bytes), 0) << "a 16-bit header field is not low byte first";
+    std::memset(bytes, 0xAA, sizeof bytes);
+    PutUInt32LE(bytes + 2, 0xFFFFFFFEu);
+    const uint8_t expected32[8] = {0xAA, 0xAA, 0xFE, 0xFF, 0xFF, 0xFF, 0xAA, 0xAA};
+    EXPECT_EQ(std::memcmp(bytes, expected32, sizeof bytes), 0) << "a 32-bit header field is not low byte first";
 }

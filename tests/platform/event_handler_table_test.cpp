@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
 #include "platform/event_handlers.h"
 #include "platform/message_text.h"
+#include "support/shown_messages.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <string>
 #include <thread>
 
-#include "app/message_box.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
+#include "support/shown_messages.h"
 
 namespace {
 

@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/message_text.h"
 #include "platform/posix_path.h"
 #include "platform/system_string.h"
-#include "storage/buffered_file.h"
+#include "support/shown_messages.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
 

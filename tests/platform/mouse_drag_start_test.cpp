@@ -5,17 +5,26 @@
 
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "fixture_key_state.h"
-#include "gui/backing_scale.h"
+#include "platform/backing_scale.h"
 #include "platform/key_codes.h"
 #include "platform/mouse_tracking.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
 constexpr WindowHandle kView = 3;
+
+// One call of the editor's button-down handler, as its hook saw it.
+struct EditorPress {
+    EditorMouseEvent event;
+    int32_t mode;
+};
+std::vector<EditorPress> editorPresses;
 
 class MouseDragStartTest : public testing::Test {
 protected:
@@ -23,7 +32,7 @@ protected:
         BackingScaleX = 1.0f;
         BackingScaleY = 1.0f;
         ResetMouseTracking();
-        EditorOnMouseDownCallCount = 0;
+        editorPresses.clear();
     }
     void TearDown() override {
         BackingScaleX = 1.0f;
@@ -32,6 +41,9 @@ protected:
         DragAction = 0;
     }
     FixtureKeyState keys;
+    ScopedHook<EditorMouseDownHook> pressHook{SetEditorMouseDownHook, [](const EditorMouseEvent* event, int32_t mode) {
+        editorPresses.push_back({*event, mode});
+    }};
 };
 
 }  // namespace
@@ -70,20 +82,20 @@ TEST_F(MouseDragStartTest, DistanceAndTimeDecide) {
 TEST_F(MouseDragStartTest, DragStartsAtThePressPointOnce) {
     MouseTrackBegin(kView, 100, 50, kPressKindSingleClick);
     EXPECT_EQ(MouseTrackMove(kView, 102, 51, 0), 0) << "a move of 2 points right after the press started a drag";
-    EXPECT_EQ(EditorOnMouseDownCallCount, 0) << "the editor heard of a drag that did not start";
+    EXPECT_EQ(editorPresses.size(), 0u) << "the editor heard of a drag that did not start";
 
     keys.Hold({kVirtualKeyOption});
     EXPECT_EQ(MouseTrackMove(kView, 104, 50, 7), 1) << "a move of 4 points did not start a drag";
-    ASSERT_EQ(EditorOnMouseDownCallCount, 1) << "the editor's handler was not called once";
-    EXPECT_EQ(EditorOnMouseDownLastMode, kMouseDownDragStarted) << "the handler was not told a drag started";
-    EXPECT_EQ(EditorOnMouseDownLastEvent.x, 100) << "the drag must start at the press point, not the pointer";
-    EXPECT_EQ(EditorOnMouseDownLastEvent.y, -50) << "the press y must be handed over negated";
-    EXPECT_EQ(EditorOnMouseDownLastEvent.buttonState, 16u) << "Option held should give button state 16";
-    EXPECT_EQ(EditorOnMouseDownLastEvent.view, kView) << "the view was not handed over";
-    EXPECT_EQ(EditorOnMouseDownLastEvent.modifiers, 7u) << "the modifiers were not handed over";
+    ASSERT_EQ(editorPresses.size(), 1u) << "the editor's handler was not called once";
+    EXPECT_EQ(editorPresses.back().mode, kMouseDownDragStarted) << "the handler was not told a drag started";
+    EXPECT_EQ(editorPresses.back().event.x, 100) << "the drag must start at the press point, not the pointer";
+    EXPECT_EQ(editorPresses.back().event.y, -50) << "the press y must be handed over negated";
+    EXPECT_EQ(editorPresses.back().event.buttonState, 16u) << "Option held should give button state 16";
+    EXPECT_EQ(editorPresses.back().event.view, kView) << "the view was not handed over";
+    EXPECT_EQ(editorPresses.back().event.modifiers, 7u) << "the modifiers were not handed over";
 
     EXPECT_EQ(MouseTrackMove(kView, 200, 200, 0), 0) << "a drag in progress was started again";
-    EXPECT_EQ(EditorOnMouseDownCallCount, 1) << "the editor's handler was called again during the drag";
+    EXPECT_EQ(editorPresses.size(), 1u) << "the editor's handler was called again during the drag";
 
     DragAction = 5;
     EndMouseTracking();
@@ -95,7 +107,8 @@ TEST_F(MouseDragStartTest, DragStartsAtThePressPointOnce) {
 TEST_F(MouseDragStartTest, ButtonStateWithoutOptionIsSixtyFour) {
     MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
     ASSERT_EQ(MouseTrackMove(kView, 30, 10, 0), 1) << "a long move did not start a drag";
-    EXPECT_EQ(EditorOnMouseDownLastEvent.buttonState, 64u) << "a plain press should give button state 64";
+    ASSERT_EQ(editorPresses.size(), 1u) << "the editor's handler was not called once";
+    EXPECT_EQ(editorPresses.back().event.buttonState, 64u) << "a plain press should give button state 64";
 }
 
 TEST_F(MouseDragStartTest, TimePassedStartsADragOnASmallMove) {
@@ -111,7 +124,7 @@ TEST_F(MouseDragStartTest, MoveFromAnotherViewClearsThePress) {
     EXPECT_FALSE(MouseTracking.isPressed) << "a move from another view did not clear the press";
     EXPECT_EQ(MouseTrackMove(kView, 100, 100, 0), 0) << "a cleared press still started a drag";
     EXPECT_EQ(DragAction, 9u) << "clearing the press must not touch the editor's drag action";
-    EXPECT_EQ(EditorOnMouseDownCallCount, 0) << "the editor heard of a drag that never started";
+    EXPECT_EQ(editorPresses.size(), 0u) << "the editor heard of a drag that never started";
 }
 
 TEST_F(MouseDragStartTest, ResetForgetsThePressOnly) {

@@ -6,10 +6,10 @@
 #include <chrono>
 #include <string>
 
-#include "app/main_window_slots.h"
-#include "app/message_box.h"
+#include "platform/main_window_slots.h"
 #include "platform/task.h"
 #include "platform/timers.h"
+#include "support/shown_messages.h"
 
 namespace {
 

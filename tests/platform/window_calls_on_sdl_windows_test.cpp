@@ -8,12 +8,12 @@
 #include <cstdlib>
 #include <vector>
 
-#include "app/window_layout.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
 #include "platform/window_stacking.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -115,16 +115,18 @@ TEST(WindowHandles, HandlesBelowTenAreNoWindow) {
 
 TEST(WindowHandles, ScrollRangeStoresTheEditingViewAndQueuesTheLayout) {
     DrainMainQueue();
-    ArrangeWindowLayoutCallCount = 0;
+    static std::vector<WindowHandle> layouts;
+    layouts.clear();
+    ScopedHook<WindowLayoutHook> layoutHook(SetWindowLayoutHook, [](WindowHandle window) { layouts.push_back(window); });
     SetScrollRange(3, 0, 10, 500, 0);
     EXPECT_EQ(EditingViewScroll.maximum, 500) << "the editing view's maximum was not stored";
     EXPECT_EQ(EditingViewScroll.negatedMinimum, -10) << "the minimum must be stored negated";
-    EXPECT_EQ(ArrangeWindowLayoutCallCount, 0) << "the layout ran at once instead of on the main queue";
+    EXPECT_TRUE(layouts.empty()) << "the layout ran at once instead of on the main queue";
     SetScrollRange(0x5000, 1, 0, 77, 1);
     EXPECT_EQ(EditingViewScroll.maximum, 500) << "another window's range changed the editing view's record";
     EXPECT_EQ(DrainMainQueue(), 2u) << "each call must queue one layout";
-    EXPECT_EQ(ArrangeWindowLayoutCallCount, 2) << "the queued layouts did not run";
-    EXPECT_EQ(ArrangeWindowLayoutLastWindow, WindowHandle{0x5000}) << "the layout ran for the wrong window";
+    ASSERT_EQ(layouts.size(), 2u) << "the queued layouts did not run";
+    EXPECT_EQ(layouts.back(), WindowHandle{0x5000}) << "the layout ran for the wrong window";
 }
 
 TEST(WindowHandles, MousePositionAndQDPoint) {

@@ -17,8 +17,8 @@ using LayerAssignment = LayerFixture;
 TEST_F(LayerAssignment, MovesTheSelectedNotesAndRemembersTheLayer) {
     ASSERT_GE(AddLayeredTrack({{0, 0}}, {0, 0, 0}), 0);
     DefineName(200, u"Theremin");
-    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, false, false, 1), 1u);
-    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, false, true, false, 1), 1u);
+    ASSERT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, 1), 1u);
+    ASSERT_EQ(NoteSelect(2, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate, 1), 1u);
     EXPECT_FALSE(RepeatLayerAvailable()) << "no repeat before any move";
     char16_t text[128] = u"untouched";
     EXPECT_FALSE(RepeatLayerMenuText(text, 128)) << "no repeat text before any move";

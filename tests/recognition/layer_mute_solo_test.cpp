@@ -80,13 +80,15 @@ TEST_F(LayerMuteSolo, SingleAudibleLayerState) {
 
 TEST_F(LayerMuteSolo, SilencedLayersLeaveTheSelection) {
     ASSERT_GE(AddLayeredTrack({{0, 0}, {3, 0}, {7, 0}}, {3, 7, 0, 7, 65535}), 0);
-    for (uint32_t i = 0; i < 5; ++i) ASSERT_EQ(NoteSelect(i, nullptr, nullptr, false, false, false, 1), 1u);
+    for (uint32_t i = 0; i < 5; ++i) {
+        ASSERT_EQ(NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, 1), 1u);
+    }
     DLSoloLayer(3);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0})) << "only the solo layer's notes may stay selected";
     EXPECT_EQ(NoteAt(0, 1).flags & kNoteSelectedMark, 0u) << "a deselected note kept its selection mark";
 
     DLUnsoloLayer(3);
-    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, false, false, false, 1), 1u);
+    ASSERT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, 1), 1u);
     DLMuteLayer(3);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{1})) << "muting must deselect the layer's notes";
     DLMuteLayer(7);

@@ -72,7 +72,9 @@ TEST_F(LayerSelection, ClicksFollowThePanelRules) {
 
 TEST_F(LayerSelection, SelectingALayerDeselectsTheNotesOfOthers) {
     ASSERT_GE(AddLayeredTrack({{10, 0}, {11, 0}}, {10, 11, 10}), 0);
-    for (uint32_t i = 0; i < 3; ++i) ASSERT_EQ(NoteSelect(i, nullptr, nullptr, false, false, false, 1), 1u);
+    for (uint32_t i = 0; i < 3; ++i) {
+        ASSERT_EQ(NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, 1), 1u);
+    }
     DLSelectLayer(10, true, true);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 2}))
         << "the notes of an unselected layer must leave the selection";

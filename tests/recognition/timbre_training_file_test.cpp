@@ -16,7 +16,7 @@
 #include "recognition/instrument_types.h"
 #include "recognition/timbre_data_file.h"
 #include "recognition/timbre_store.h"
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 #include "storage/note_data_record.h"
 #include "support/test_files.h"
 

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "mixer_fixture.h"
 #include "platform/key_state.h"
 #include "platform/system_info.h"

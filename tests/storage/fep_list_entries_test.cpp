@@ -78,7 +78,8 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
          [](FepListEntryChanges&) {
              AddBareEntries({u"A", u"B", u"C"});
              CurrentFep = 1;
-             FepListRemoveFep(1, false, true, 0, false);
+             FepListRemoveFep(1, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry,
+                              kRemoveFepKeepFiles);
              EXPECT_EQ(FepListCount, 2u);
              EXPECT_EQ(CurrentFep, -1) << "a removed entry is still current";
          }},
@@ -86,14 +87,15 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
          [](FepListEntryChanges&) {
              AddBareEntries({u"A", u"B", u"C"});
              CurrentFep = 2;
-             FepListRemoveFep(0, false, true, 0, false);
+             FepListRemoveFep(0, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry,
+                              kRemoveFepKeepFiles);
              ASSERT_EQ(CurrentFep, 1) << "the current index did not follow its entry";
              EXPECT_EQ(EntryName(static_cast<uint32_t>(CurrentFep)), "C") << "another Fep became current";
          }},
         {"keeping the entry drops only its documents",
          [](FepListEntryChanges&) {
              AddBareEntries({u"A"});
-             FepListRemoveFep(0, true, false, 1, false);
+             FepListRemoveFep(0, kRemoveFepAtOnce, kRemoveFepKeepJobs, kRemoveFepKeepEntry, kRemoveFepKeepFiles);
              EXPECT_EQ(FepListCount, 1u) << "keepEntry removed the entry";
              EXPECT_EQ(FepListEntries[0].undo, nullptr) << "the undo block was kept";
          }},
@@ -110,10 +112,12 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
              WideCopy(FepListEntries[0].sourceCopyName, kFepPathCapacity, u"song.wav");
              WideCopy(FepListEntries[1].sourceCopyName, kFepPathCapacity, u"song.wav");
              WideCopy(FepListEntries[2].sourceCopyName, kFepPathCapacity, u"alone.wav");
-             FepListRemoveFep(0, false, false, 0, true);
+             FepListRemoveFep(0, kRemoveFepThroughUnload, kRemoveFepKeepJobs, kRemoveFepWholeEntry,
+                              kRemoveFepDeleteFiles);
              EXPECT_FALSE(Exists(folder + "/one.fep")) << "the project file was not deleted";
              EXPECT_TRUE(Exists(folder + "/song.wav")) << "a source copy another entry uses was deleted";
-             FepListRemoveFep(1, false, false, 0, true);
+             FepListRemoveFep(1, kRemoveFepThroughUnload, kRemoveFepKeepJobs, kRemoveFepWholeEntry,
+                              kRemoveFepDeleteFiles);
              EXPECT_FALSE(Exists(folder + "/alone.wav")) << "an unshared source copy was kept";
              EXPECT_TRUE(Exists(folder + "/two.fep")) << "another entry's project file was deleted";
          }},
@@ -173,7 +177,7 @@ TEST_F(FepListEntryChanges, LoadingBindsTheDocumentAndItsCutInFreeSlots) {
 
     // Removed at once, then loaded again on demand through its id.
     const uint32_t fepId = entry.fepId;
-    FepListRemoveFep(index, true, false, 1, false);
+    FepListRemoveFep(index, kRemoveFepAtOnce, kRemoveFepKeepJobs, kRemoveFepKeepEntry, kRemoveFepKeepFiles);
     EXPECT_EQ(FepListEntries[index].track, -1) << "the removed document is still bound";
     EXPECT_EQ((DLTracks[0].flags & kTrackSlotInUse), 0) << "the removed document's track stayed in the table";
     const int32_t reloaded = TrackOfFepId(fepId, true);

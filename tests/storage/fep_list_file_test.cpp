@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "platform/app_folder_tree.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_file.h"

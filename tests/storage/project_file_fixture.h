@@ -48,7 +48,8 @@ protected:
 
     // Appends an empty track and returns its index.
     static int32_t AddEmptyTrack() {
-        const int32_t index = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        const int32_t index = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                         kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         EXPECT_GE(index, 0) << "a test track could not be added";
         return index;
     }

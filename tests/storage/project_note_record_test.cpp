@@ -8,7 +8,6 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
 #include "document/notation_entry.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -17,6 +16,7 @@
 #include "record_file_fixture.h"
 #include "storage/note_data_record.h"
 #include "storage/project_note_record.h"
+#include "support/shown_messages.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "app/yes_no_question.h"
 #include "document/note_data.h"
 #include "platform/wide_string.h"

@@ -14,7 +14,7 @@
 #include <fstream>
 
 #include "app/document_title.h"
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "document/fep_cuts.h"
 #include "gui/progress_overlay.h"
 #include "storage/project_file_writer.h"

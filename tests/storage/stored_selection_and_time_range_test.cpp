@@ -4,6 +4,9 @@
 // follow.
 #include <gtest/gtest.h>
 
+#include <utility>
+#include <vector>
+
 #include "app/video_window.h"
 #include "audio_io/transport.h"
 #include "document/note_set.h"
@@ -12,6 +15,7 @@
 #include "fep_list_fixture.h"
 #include "storage/fep_list_selection.h"
 #include "storage/fep_time_range.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -121,14 +125,19 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     PlayRangeStart = 10.0f;
     PlayRangeEnd = 12.0f;
     PlaybackTrack = 0;
-    uint32_t loops = VideoWindowLoopRequests;
+    static std::vector<std::pair<float, float>> loops;
+    loops.clear();
+    ScopedHook<VideoWindowLoopHook> loopHook(SetVideoWindowLoopHook, [](float start, float duration) {
+        loops.emplace_back(start, duration);
+    });
     SetCurrentFepTimeRange(2.0f, 4.5f, true);
 
     CurrentFepTimeRange(&start, &end);
     EXPECT_EQ(start, 2.0f) << "the range's start was not stored";
     EXPECT_EQ(end, 4.5f) << "the range's end was not stored";
-    EXPECT_EQ(VideoWindowLoopRequests, loops + 1) << "the video did not loop the new range";
-    EXPECT_EQ(VideoWindowLoopDuration, 2.5f) << "the video looped a range of the wrong length";
+    ASSERT_EQ(loops.size(), 1u) << "the video did not loop the new range";
+    EXPECT_EQ(loops.back().first, 2.0f) << "the video looped a range from the wrong start";
+    EXPECT_EQ(loops.back().second, 2.5f) << "the video looped a range of the wrong length";
     EXPECT_EQ(PlayRangeStart, 2.0f) << "a play range outside the new range was not moved to its start";
     EXPECT_EQ(PlayRangeEnd, 2.0f) << "a play range outside the new range was not moved to its start";
     EXPECT_EQ(NoteRangeSet->start, 2.0f) << "the track's range set did not follow";
@@ -139,7 +148,7 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     SetCurrentFepTimeRange(1.0f, 3.0f, true);
     EXPECT_EQ(Song().cuts[0].selEnd, 3.0f) << "the shown FepCut's range was not stored";
     EXPECT_EQ(Song().selEnd, 4.5f) << "the Fep's range changed while its FepCut was shown";
-    EXPECT_EQ(VideoWindowLoopRequests, loops + 1) << "a FepCut's range looped the Fep's video";
+    EXPECT_EQ(loops.size(), 1u) << "a FepCut's range looped the Fep's video";
 }
 
 TEST_F(StoredSelection, ToggleClearsARangeOrTakesThePlayRange) {

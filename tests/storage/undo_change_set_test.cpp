@@ -51,7 +51,8 @@ TEST_F(UndoChangeSets, DuplicateCheckReachesOnlyTheFirstEntries) {
 
 TEST_F(UndoChangeSets, TrackWithoutFepStoresNoStep) {
     MakeSong(2);
-    const int32_t loose = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+    const int32_t loose = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                     kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
     ASSERT_EQ(DLAddNotes(static_cast<uint32_t>(loose), 0, 1), 1u) << "a note could not be added";
     DLTracks[loose].noteLists[0].count = 1;
     DLNoteInit(&DLTracks[loose].noteLists[0].notes[0], 1);

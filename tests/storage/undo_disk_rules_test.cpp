@@ -2,7 +2,7 @@
 // in the temporary shared folder, the once-per-run warning and the 64-bit size estimate.
 #include "storage/undo_fixture.h"
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 #include "platform/file_operations.h"
 
 namespace {

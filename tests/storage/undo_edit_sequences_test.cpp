@@ -5,11 +5,20 @@
 
 #include "editor/drag_action.h"
 #include "platform/status_hooks.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
+// Beeps heard by the beep hook during a test.
+uint32_t beepsHeard = 0;
+
 class UndoEditSequences : public UndoFixture {
 protected:
+    void SetUp() override {
+        UndoFixture::SetUp();
+        beepsHeard = 0;
+    }
+
     // Makes `edits` edits that each move note 0 by 0.01 s, recording the state before the first and
     // after each one.
     void MakeMoves(int32_t edits) {
@@ -24,6 +33,7 @@ protected:
                                           << Describe(Notes());
     }
     std::vector<std::vector<NoteSummary>> states;
+    ScopedHook<SystemBeepHook> beepHook{SetSystemBeepHook, [](int32_t) { ++beepsHeard; }};
 };
 
 TEST_F(UndoEditSequences, RingKeepsTheNewest129Steps) {
@@ -45,7 +55,7 @@ TEST_F(UndoEditSequences, RingKeepsTheNewest129Steps) {
 TEST_F(UndoEditSequences, UndoAndRedoAlternateWithoutGrowing) {
     MakeSong(3);
     MakeMoves(3);
-    const uint32_t beeps = SystemBeepCount;
+    const uint32_t beeps = beepsHeard;
     for (int32_t round = 0; round < 6; ++round) {
         SCOPED_TRACE(round);
         ASSERT_TRUE(CanUndo()) << "undo was refused";
@@ -57,7 +67,7 @@ TEST_F(UndoEditSequences, UndoAndRedoAlternateWithoutGrowing) {
         EXPECT_FALSE(CanRedo()) << "redo stayed possible after redoing the newest step";
         EXPECT_LE(History().count, 4) << "alternating undo and redo grew the history";
     }
-    EXPECT_EQ(SystemBeepCount, beeps) << "a possible undo or redo beeped";
+    EXPECT_EQ(beepsHeard, beeps) << "a possible undo or redo beeped";
 }
 
 TEST_F(UndoEditSequences, NewEditAfterTwoUndosDropsTheRedoSteps) {
@@ -68,9 +78,9 @@ TEST_F(UndoEditSequences, NewEditAfterTwoUndosDropsTheRedoSteps) {
     ExpectState(1, "two undos gave the wrong notes");
     MoveNote(1, 0.5f);
     EXPECT_FALSE(CanRedo()) << "an undone step could be redone after a new edit";
-    const uint32_t beeps = SystemBeepCount;
+    const uint32_t beeps = beepsHeard;
     RedoCommand();
-    EXPECT_EQ(SystemBeepCount, beeps + 1) << "redo without a step did not beep";
+    EXPECT_EQ(beepsHeard, beeps + 1) << "redo without a step did not beep";
     UndoCommand(0);
     ExpectState(1, "undoing the new edit did not give back the state before it");
 }
@@ -92,10 +102,10 @@ TEST_F(UndoEditSequences, UndoAndRedoWorkAfterTheRingWrapped) {
 TEST_F(UndoEditSequences, NothingToUndoBeepsAndChangesNothing) {
     MakeSong(2);
     const std::vector<NoteSummary> before = Notes();
-    const uint32_t beeps = SystemBeepCount;
+    const uint32_t beeps = beepsHeard;
     EXPECT_FALSE(CanUndo()) << "an empty history offered an undo";
     UndoCommand(0);
-    EXPECT_EQ(SystemBeepCount, beeps + 1) << "undo with an empty history did not beep";
+    EXPECT_EQ(beepsHeard, beeps + 1) << "undo with an empty history did not beep";
     EXPECT_EQ(Notes(), before) << "undo with an empty history changed the notes";
 }
 

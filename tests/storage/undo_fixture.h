@@ -82,7 +82,8 @@ public:
     // each with its own body whose sample is 100 + i) and a small project file beside it, so the size
     // estimate is that file's length. Returns the track.
     int32_t MakeSong(uint32_t noteCount) {
-        const int32_t track = DLAddTrack(DLNumTracks, 1, 0, 1, 0, 0, 0, 0);
+        const int32_t track = DLAddTrack(DLNumTracks, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles,
+                                         kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
         EXPECT_GE(track, 0) << "the test track could not be added";
         DLTracks[track].timeStep = 0.01;
         DLCurrentTrack = track;

@@ -6,7 +6,7 @@
 #include "document/note_index_upkeep.h"
 #include "editor/view_pointer_state.h"
 #include "platform/byte_order_io.h"
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 #include "storage/note_data_record.h"
 #include "storage/undo_note_log.h"
 

@@ -1,6 +1,9 @@
-// The main() of every test program: a temporary home first, then GoogleTest.
+// The main() of every test program: a temporary home first, the shell's hooks with the recording
+// message-box hook in front of them (support/shown_messages.h), then GoogleTest.
 #include <gtest/gtest.h>
 
+#include "app/shell_hooks.h"
+#include "support/shown_messages.h"
 #include "support/temp_home.h"
 
 // Leaks that LeakSanitizer finds inside system libraries, not in our code: SDL's video start-up keeps
@@ -14,6 +17,8 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     TestHomeFolder();
+    InstallShellHooks();
+    InstallShownMessageRecorder();
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

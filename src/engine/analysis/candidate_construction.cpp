@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/fundamental_fit.h"
 #include "document/note_body_measurements.h"
 #include "document/note_record.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/fep_cuts.h"
 #include "document/panel_refresh.h"
 #include "engine/fepper/fepper_entry_fields.h"

@@ -73,7 +73,8 @@ void FepperQueueReset() {
     for (uint32_t i = FepListCount; i-- > 0;) {
         if (i >= FepListCount || IsFinished(FepListEntries[i].fepperState)) continue;
         const uint32_t before = FepListCount;
-        FepListRemoveFep(static_cast<int32_t>(i), true, false, 0, false);
+        FepListRemoveFep(static_cast<int32_t>(i), kRemoveFepAtOnce, kRemoveFepKeepJobs, kRemoveFepWholeEntry,
+                         kRemoveFepKeepFiles);
         removed = removed || FepListCount != before;
     }
     FILE* file = nullptr;
@@ -102,6 +103,6 @@ bool FepperCancelFep(int32_t fepIndex, bool ask) {
     if (ask && AskYesNo(u"This will cancel Fepping of this track.\n\nDo you want to proceed?") != kAnswerYes) {
         return false;
     }
-    FepListRemoveFep(fepIndex, false, true, 0, false);
+    FepListRemoveFep(fepIndex, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
     return true;
 }

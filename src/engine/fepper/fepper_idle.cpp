@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/edit_gesture.h"
 #include "document/fep_loading.h"
 #include "engine/fepper/fepper_entry_fields.h"
@@ -40,7 +40,9 @@ void HandleSeparationFailure() {
     int32_t entry = -1;
     int32_t cut = -1;
     FepListFindById(fepId, &entry, &cut);
-    if (entry >= 0) FepListRemoveFep(entry, false, true, 0, false);
+    if (entry >= 0) {
+        FepListRemoveFep(entry, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+    }
     ShowMessage(0, kFepperSeparationFailed, 0);
 }
 

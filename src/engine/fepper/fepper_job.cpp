@@ -24,7 +24,7 @@
 #include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
 #include "engine/segmentation/region_ids.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/folders.h"
 #include "platform/posix_path.h"
 #include "platform/system_info.h"

@@ -2,7 +2,7 @@
 // scripting/gpu_probe.h for the GPU question. Main thread.
 #include "engine/fepper/fepper_options.h"
 
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
 #include "scripting/gpu_probe.h"
 

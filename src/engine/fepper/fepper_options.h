@@ -1,5 +1,5 @@
 // The Fep options: what the next files are separated into and how. The stored options live in the
-// engine's settings record (DLSettings, platform/editor_settings.h, keys "QD Fepper ..."); this file
+// engine's settings record (DLSettings, platform/editor_setting_values.h, keys "QD Fepper ..."); this file
 // adds the ones kept only for the run (the separation choice in use, the several-processes option, the
 // single-instrument-only mark, the GPU memory found), the single-instrument table, and packs all of them
 // into the 32-bit separation option word that every queued Fep carries in its FepList entry. The time

@@ -9,7 +9,7 @@
 #include "engine/fepping/guide_frequencies.h"
 #include "engine/fepping_options.h"
 #include "media/svp_import.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"
 #include "platform/message_text.h"
 #include "platform/task.h"

@@ -8,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/note_record.h"
 #include "document/slice_store.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -21,7 +21,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping_options.h"
-#include "platform/editor_settings.h"
+#include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
 

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "audio_io/capture_control.h"
 #include "document/note_access.h"
 #include "document/note_record.h"

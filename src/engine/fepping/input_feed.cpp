@@ -7,7 +7,7 @@
 #include <cstring>
 #include <vector>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "document/note_record.h"
 #include "document/seam_note_joining.h"
 #include "document/slice_store.h"

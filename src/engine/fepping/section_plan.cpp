@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/engine_mutexes.h"

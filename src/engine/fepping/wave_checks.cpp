@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 #include "document/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/task.h"

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
@@ -17,7 +18,6 @@
 #include "platform/message_text.h"
 #include "platform/system_string.h"
 #include "platform/task.h"
-#include "storage/buffered_file.h"
 #include "support/temp_home.h"
 #include "support/test_files.h"
 

@@ -1,16 +1,16 @@
 // What the desktop's opener is given for a URL or a file path (nothing is started here), and messages
 // shown by key: the localised text, arguments formatted in, and the 512-unit limit.
-// ShowMessage's record (app/message_box.h) tells what was shown.
+// The recorded messages (support/shown_messages.h) tell what was shown.
 #include <gtest/gtest.h>
 
 #include <unistd.h>
 
 #include <string>
 
-#include "app/message_box.h"
-#include "app/message_by_key.h"
-#include "app/open_url.h"
+#include "platform/message_by_key.h"
 #include "platform/message_text.h"
+#include "platform/open_url.h"
+#include "support/shown_messages.h"
 
 TEST(OpenURLOrFile, URLsStayURLsAndEverythingElseBecomesAnAbsolutePath) {
     char folder[4096];

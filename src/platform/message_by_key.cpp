@@ -1,11 +1,11 @@
 // Message boxes by key (see message_by_key.h). Relies on LoadString for the localised text, fb_vswprintf
 // for the arguments and ShowMessage for the box; the text is formatted into 512 units on the stack.
 // Main task (ShowMessage shows nothing elsewhere).
-#include "app/message_by_key.h"
+#include "platform/message_by_key.h"
 
 #include <cstdarg>
 
-#include "app/message_box.h"
+#include "platform/message_box.h"
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 

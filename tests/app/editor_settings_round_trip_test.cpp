@@ -10,18 +10,18 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
-#include "app/message_box.h"
+#include "app/editor_settings.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/editor_state_routines.h"
 #include "platform/app_folder_tree.h"
-#include "platform/editor_settings.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
 #include "platform/settings_store.h"
 #include "platform/system_string.h"
+#include "support/shown_messages.h"
 
 namespace {
 

@@ -1,10 +1,11 @@
-// ShowMessage: shown (written to the error stream and recorded) on the main task only.
+// ShowMessage on the main task only: a shown message reaches the installed hooks (here the recording
+// one, then the error stream); a message from another thread reaches neither.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <thread>
 
-#include "app/message_box.h"
+#include "support/shown_messages.h"
 
 TEST(ShowMessageMainTask, RecordsAndWritesTheTextOnTheMainTask) {
     ClearShownMessages();

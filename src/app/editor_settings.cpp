@@ -1,16 +1,15 @@
 // The editor and engine settings sequences (see editor_settings.h). Relies on platform/settings_store.h
 // for the keys, platform/app_folder_tree.h for the shared-folder reset, platform/folders.h and
 // platform/message_text.h for the default folders, the shell's meter-window record and preference marks,
-// app/message_by_key.h for the preference messages, editor/editor_state_routines.h for the playback
+// platform/message_by_key.h for the preference messages, editor/editor_state_routines.h for the playback
 // mode, and the track table and document/track_tempo.h for
 // the time signature. Main thread only.
-#include "platform/editor_settings.h"
+#include "app/editor_settings.h"
 
 #include <cstring>
 #include <string>
 
 #include "app/engine_startup.h"
-#include "app/message_by_key.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
 #include "document/track_table.h"
@@ -18,56 +17,9 @@
 #include "editor/editor_state_routines.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
+#include "platform/message_by_key.h"
 #include "platform/message_text.h"
 #include "platform/settings_store.h"
-
-DLSettingValues DLSettingStartValues() {
-    DLSettingValues values{};
-    values.vstRhythmAnalysis = false;
-    values.drawSmoothLines = true;
-    values.drawTransparencies = true;
-    values.drawGradients = true;
-    values.metronomeState = 1;
-    values.metronomeTempo = 120;
-    values.playbackSampleRate = 0;
-    values.snapToBeatMarkers = true;
-    values.snapToSemitoneGuides = true;
-    values.autoPitchToScale = false;
-
-    values.noteMode = 4;
-    values.scaleMode = 32;
-    values.noteScaleMode = 32;
-    std::memcpy(values.defaultInstrument, u"Piano", sizeof(u"Piano"));
-    values.showSpeedWarning = true;
-    values.boostSpeed = false;
-    values.inputWaveQuality = 1;
-    values.displayMeterWindow = true;
-    values.saveFilter = 0;
-    values.saveTiming = 2;
-    values.sameInstrumentAllTracks = false;
-    values.showSpecsWarning = true;
-    values.showSpeedOrBackgroundRequest = true;
-    values.singleInstrumentChoice = 1;
-    values.feplinkSeparationChoice = 0;
-    values.separationChoice = 3;
-    values.separateBass = true;
-    values.separateDrums = true;
-    values.separateVoice = true;
-    values.separateOther = true;
-    values.separateGuitarPiano = false;
-    values.downmixToMono = false;
-    values.reduceThreads = false;
-    values.useCloud = false;
-    values.saveStemsOnly = false;
-    values.useGpu = true;
-    values.speedQualityChoice = -1;
-    values.mlEngineVersion = 0;
-    values.shownHQMessage = false;
-    values.showLowCoresWarning = true;
-    return values;
-}
-
-DLSettingValues DLSettings = DLSettingStartValues();
 
 namespace {
 

@@ -13,8 +13,8 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "app/general_settings.h"
 #include "app/shell_window_state.h"
-#include "platform/general_settings.h"
 #include "platform/message_text.h"
 #include "platform/settings_store.h"
 #include "platform/system_string.h"

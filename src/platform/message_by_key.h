@@ -1,6 +1,7 @@
 // Information boxes whose text is a message key: the key is looked up in the localised string tables
 // (platform/message_text.h), formatted with printf-style arguments (platform/wide_format.h) and shown
-// like ShowMessage (app/message_box.h). Main task: a call from another thread shows nothing.
+// like ShowMessage (platform/message_box.h), through the shell's message-box hook. Main task: a call
+// from another thread shows nothing.
 #pragma once
 
 #include <cstdint>

@@ -2,7 +2,7 @@
 // compare-and-swap on their file key and freed by clearing it, so claims, frees and lookups on different
 // threads never wait for each other; a slot's other fields are touched only by its file's thread.
 // Refills and flushes are the file layer's (platform/file_buffer.h).
-#include "storage/buffered_file.h"
+#include "platform/buffered_file.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,7 +1,7 @@
 // Opening URLs and files through the desktop's opener (see open_url.h). Relies on
 // platform/system_string.h for UTF-8 and platform/detached_process.h to start xdg-open with an argument
 // vector. Main thread.
-#include "app/open_url.h"
+#include "platform/open_url.h"
 
 #include <filesystem>
 #include <system_error>

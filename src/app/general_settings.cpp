@@ -2,7 +2,7 @@
 // platform/settings_store.h, the shell's tool-window records and start-up flag (app/shell_window_state.h),
 // storage's recent files (storage/recent_files.h), LoadString and GetUserDocumentsPath for the default
 // folders, and fb_swprintf for the numbered recent-file keys. Main thread only.
-#include "platform/general_settings.h"
+#include "app/general_settings.h"
 
 #include <cstring>
 

@@ -1,0 +1,42 @@
+// Information boxes (see message_box.h): the main-task test, then the installed hook or the error
+// stream. The hook is set and read on the main task only, so it takes no lock. Relies on
+// platform/task.h for the main-task test and platform/system_string.h to write the text as UTF-8.
+#include "platform/message_box.h"
+
+#include <cstdio>
+#include <string>
+
+#include "platform/system_string.h"
+#include "platform/task.h"
+
+namespace {
+
+MessageBoxHook installedHook = nullptr;
+
+}  // namespace
+
+void ShowMessage(int32_t value, const char16_t* text, intptr_t extra) {
+    if (text == nullptr || !IsMainTask()) {
+        return;
+    }
+    if (installedHook != nullptr) {
+        installedHook(value, text, extra);
+        return;
+    }
+    WriteMessageToErrorStream(text);
+}
+
+MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
+    const MessageBoxHook previous = installedHook;
+    installedHook = hook;
+    return previous;
+}
+
+void WriteMessageToErrorStream(const char16_t* text) {
+    if (text == nullptr) {
+        return;
+    }
+    const std::string line = WideToUtf8(text);
+    std::fprintf(stderr, "%s\n", line.c_str());
+    std::fflush(stderr);
+}
