@@ -5,10 +5,10 @@
 
 #include <algorithm>
 
+#include "document/script_index_notices.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "script_api/script_index_notices.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

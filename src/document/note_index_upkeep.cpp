@@ -10,10 +10,10 @@
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/note_visibility.h"
+#include "document/script_index_notices.h"
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "platform/mutex.h"
-#include "script_api/script_index_notices.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

@@ -3,7 +3,7 @@
 // notes are inserted, removed, swapped or reordered (the current and second note, every set of the
 // chain from the selection on, the playing preview copy, the track's note groups and the live script
 // objects). Relies on document/note_set.h, document/selection.h, document/note_group_tree.h and
-// script_api/script_index_notices.h. Main thread under the caller's edit lock; SelectionMutex is
+// document/script_index_notices.h. Main thread under the caller's edit lock; SelectionMutex is
 // taken here around the playing preview copy.
 #pragma once
 

@@ -6,8 +6,8 @@
 #include "document/bar_lines.h"
 #include "document/fep_cuts.h"
 #include "document/note_record.h"
+#include "document/script_index_notices.h"
 #include "document/track_table.h"
-#include "script_api/script_index_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 

@@ -1,7 +1,7 @@
 // Trimming the bar lines that scripts created beyond a track's notes at the end of a script call: one
 // bar line beyond the notes' end stays, and the count never drops below the count recorded when the
 // script first made a bar object, less one. Relies on document/track_table.h, the FepList
-// (storage/fep_list.h, document/fep_cuts.h) and script_api/script_index_notices.h.
+// (storage/fep_list.h, document/fep_cuts.h) and document/script_index_notices.h.
 // Main thread, at the end of a script call or while a Fep is unloaded.
 #pragma once
 

@@ -1,6 +1,6 @@
 // Track extent (see track_extent.h). Relies on the bar-line table of document/track_table.h, the tempo
 // of document/track_tempo.h, DLTimeToFrame of document/note_access.h, editor/view_scroll_range.h,
-// FepIdOfTrack (storage/fep_list_lookup.h) and ScriptShiftNoteIndices (script_api/script_index_notices.h).
+// FepIdOfTrack (storage/fep_list_lookup.h) and ScriptShiftNoteIndices (document/script_index_notices.h).
 // Main thread.
 #include "document/track_extent.h"
 
@@ -9,10 +9,10 @@
 
 #include "document/note_access.h"
 #include "document/note_record.h"
+#include "document/script_index_notices.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/view_scroll_range.h"
-#include "script_api/script_index_notices.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // cutting a stretch of time out (notes, frame count, bar lines and start time close up over the gap)
 // and lengthening the track by inserting time through the note clipboard's paste. Relies on
 // document/note_deletion.h, document/track_table.h, storage/note_clipboard.h, the status and busy
-// hooks and script_api/script_index_notices.h. Main thread; the cut holds the edit lock (EditLock)
+// hooks and document/script_index_notices.h. Main thread; the cut holds the edit lock (EditLock)
 // while it moves anything, the paste takes its own.
 #pragma once
 

@@ -1,7 +1,8 @@
 // Track extent, tempo and metre: bars appended so that the notes are covered (the 0.001 s tolerance, the
-// bar count limit, a track without bars), the frame count that follows the last bar line, the tempo read
-// from the bar lines in simple and compound metres, the tempo written in a name, the time signature
-// setter, the best track and moving track records with their marks, files and current track.
+// bar count limit, a track without bars, the script objects told of new bars), the frame count that
+// follows the last bar line, the tempo read from the bar lines in simple and compound metres, the tempo
+// written in a name, the time signature setter, the best track and moving track records with their
+// marks, files and current track.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "document/script_index_notices.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
@@ -83,6 +85,30 @@ TEST_F(TrackExtentTest, BarsAreAppendedUntilTheNotesAreCovered) {
             EXPECT_NEAR(lines[i], row.expected[i], 1e-5) << "bar line " << i << " is wrong";
         }
     }
+}
+
+// The live script objects hear of appended bars through the scripting layer's handler: one notice
+// naming the first new bar and how many came, and none when nothing was appended.
+TEST_F(TrackExtentTest, AppendedBarsAreNoticedToTheScriptObjects) {
+    struct Notice { uint32_t position; int32_t count; };
+    static std::vector<Notice> notices;
+    notices.clear();
+    ScriptIndexNoticeHooks hooks = {};
+    hooks.shiftNoteIndices = [](uint32_t, uint32_t position, int32_t count) {
+        notices.push_back(Notice{position, count});
+    };
+    ScopedHook<ScriptIndexNoticeHooks> installed(SetScriptIndexNoticeHooks, hooks);
+
+    const int32_t covered = TrackWithBars(0.0f, {2.0f, 4.0f}, {3.0f});
+    DLTrackUpdateExtent(static_cast<uint16_t>(covered), -1.0f);
+    EXPECT_TRUE(notices.empty()) << "scripts were told of bars although none were appended";
+
+    ResetTable();
+    const int32_t track = TrackWithBars(0.0f, {2.0f, 4.0f}, {9.1f});
+    DLTrackUpdateExtent(static_cast<uint16_t>(track), -1.0f);
+    ASSERT_EQ(notices.size(), 1u) << "scripts should hear of the appended bars exactly once";
+    EXPECT_EQ(notices[0].position, 2u) << "the notice should start at the first appended bar";
+    EXPECT_EQ(notices[0].count, 3) << "the notice should count the three appended bars";
 }
 
 TEST_F(TrackExtentTest, ATrackWithoutBarsGetsOneBarAtItsTempo) {
