@@ -6,11 +6,11 @@
 #include <limits>
 
 #include "document/note_group_tree.h"
+#include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "script_api/note_layer_lock.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // Selecting and deselecting notes through their note groups: adding a note's group to a note set,
 // deselecting a note's group and clearing the selected mark of a track's groups, all through the track's
 // note group tree. Relies on document/note_group_tree.h, document/note_set.h, document/track_table.h,
-// document/note_visibility.h and script_api/note_layer_lock.h.
+// document/note_visibility.h and document/note_layer_lock.h.
 // Main thread, inside the callers' edit brackets.
 #pragma once
 

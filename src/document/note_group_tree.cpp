@@ -14,6 +14,7 @@
 
 #include "audio_io/timed_status.h"
 #include "document/note_data.h"
+#include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -21,7 +22,6 @@
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "render/effects/effect_list.h"
-#include "script_api/note_layer_lock.h"
 #include "storage/fep_name_kinds.h"
 
 uint8_t NoteGroupHoldFlag = 0;

@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "document/note_access.h"
+#include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set_track.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "script_api/note_layer_lock.h"
 #include "storage/fep_list_lookup.h"
 
 NoteSet* NoteSelectionSet = nullptr;

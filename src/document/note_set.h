@@ -3,7 +3,7 @@
 // the unlinked selected-range set (id 1), the membership search with its resumable position, and the
 // playing preview copy that the playback side reads under SelectionMutex.
 // Relies on document/track_table.h, document/note_visibility.h, document/note_access.h,
-// script_api/note_layer_lock.h, storage/fep_list_lookup.h (the Fep id of a track) and
+// document/note_layer_lock.h, storage/fep_list_lookup.h (the Fep id of a track) and
 // document/note_set_track.h (the track a set refers to).
 // Main thread, inside the callers' edit brackets; only PlayingNoteSet is shared, under SelectionMutex.
 #pragma once

@@ -7,12 +7,12 @@
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
+#include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "script_api/note_layer_lock.h"
 
 namespace {
 

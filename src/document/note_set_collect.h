@@ -1,7 +1,7 @@
 // Collecting the notes of a time range into a new note set (the range edits take their notes from
 // here), the time span of a track's audible notes, and the layer-list test both use.
 // Relies on document/note_set.h, document/track_table.h, document/note_visibility.h,
-// document/note_access.h, document/note_group_tree.h and script_api/note_layer_lock.h.
+// document/note_access.h, document/note_group_tree.h and document/note_layer_lock.h.
 // Main thread, inside the callers' edit brackets.
 #pragma once
 

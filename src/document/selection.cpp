@@ -7,6 +7,7 @@
 
 #include "document/harmonic_transfer_state.h"
 #include "document/note_group_selection.h"
+#include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
@@ -18,7 +19,6 @@
 #include "editor/temporal_effect_edit.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
-#include "script_api/note_layer_lock.h"
 #include "sounds/sounds_panel.h"
 
 bool SelectionChanged = false;

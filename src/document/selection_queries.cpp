@@ -2,12 +2,12 @@
 #include "document/selection_queries.h"
 
 #include "document/note_data.h"
+#include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/track_table.h"
-#include "script_api/note_layer_lock.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-// Changing the selection: selecting a note twice, growth of a full selection, toggling the last note
-// off, select-all with its percussion filter, the whole-range selection, deselecting, and the sort that
-// holds still while a selection rectangle is dragged.
+// Changing the selection: selecting a note twice, notes on hidden or script-locked layers, growth of a
+// full selection, toggling the last note off, select-all with its percussion filter, the whole-range
+// selection, deselecting, and the sort that holds still while a selection rectangle is dragged.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 
 #include "document/note_group_selection.h"
 #include "document/note_group_tree.h"
+#include "document/note_layer_lock.h"
 #include "document/panel_refresh.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -81,6 +82,22 @@ TEST_F(SelectionEditing, SelectionRefusesHiddenNotesUnlessToldToSkipTheTest) {
     DLTracks[0].tables->layers[0].flags = 0;
     EXPECT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
                          kSelectOptionsNone), 1u) << "a note hidden by its group was refused";
+}
+
+TEST_F(SelectionEditing, SelectionRefusesNotesOnLayersAScriptLocked) {
+    ASSERT_GE(AddTrack(BodilessTrack({0.5f, 1.0f})), 0);
+    static const DLNote* lockedNote = nullptr;
+    lockedNote = &NoteAt(0, 1);
+    ScopedHook<NoteLayerLockHook> locks(SetNoteLayerLockHook, [](const DLNote* note, int32_t, int32_t) {
+        return note == lockedNote;
+    });
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 0u) << "a note on a layer a script locked was selected";
+    EXPECT_EQ(NoteSelect(0, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectOptionsNone), 1u) << "a note on an unlocked layer was refused";
+    EXPECT_EQ(NoteSelect(1, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate,
+                         kSelectSkipVisibility), 1u)
+        << "skipping the visibility test did not pass over the script's lock";
 }
 
 TEST_F(SelectionEditing, FullSelectionGrowsByOneStep) {

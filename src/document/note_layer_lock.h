@@ -1,0 +1,21 @@
+// Whether a note lies on a layer that a running script has locked against editing. The document asks
+// through NoteIsOnLockedLayer; the answer comes from the hook the scripting layer installs at start-up
+// (SetNoteLayerLockHook), and without one no note is on a locked layer. Relies on
+// document/note_record.h. Main thread.
+#pragma once
+
+#include <cstdint>
+
+struct DLNote;
+
+// Whether the note's layer (its body's layer id; 65535 = layer 0) is locked on the track (-1 = current).
+// flag is passed on by the selection and note-set code and not looked at. The installed hook's answer;
+// false without a hook or for a null note.
+bool NoteIsOnLockedLayer(const DLNote* note, int32_t track, int32_t flag);
+
+// The scripting layer's answer to NoteIsOnLockedLayer, called with a non-null note and its arguments.
+// Interim: no script locks layers yet, so nothing installs it and no note is on a locked layer.
+using NoteLayerLockHook = bool (*)(const DLNote* note, int32_t track, int32_t flag);
+// Installs the hook (null, the default: no note is on a locked layer) and returns the one it replaces.
+// Start-up, main thread.
+NoteLayerLockHook SetNoteLayerLockHook(NoteLayerLockHook hook);
