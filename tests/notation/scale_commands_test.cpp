@@ -11,6 +11,7 @@
 #include "notation/scale_commands.h"
 #include "notation/scale_randomizing.h"
 #include "platform/main_queue.h"
+#include "render/playback_render_state.h"
 #include "storage/fep_list.h"
 #include "storage/undo_fixture.h"
 #include "support/scoped_hook.h"
@@ -227,4 +228,32 @@ TEST_F(ScaleCommands, RandomSegmentsTakeNewKeysAndScalesOnTheMainThreadOnly) {
     RandomizeScales(-1);
     EXPECT_EQ(Segment(0).key, key0) << "the same seed must draw the same keys";
     EXPECT_EQ(Segment(0).scale, scale0);
+}
+
+TEST_F(ScaleCommands, OnlyARandomSegmentInsideTheRangeLeftToPlayForcesARerender) {
+    SetBars(2.0f, 10);  // bar lines at 2, 4, ... 20 s
+    struct Row {
+        const char* name;
+        int16_t randomBar;  // the random segment's bar line; the next segment starts two bar lines later
+        bool rerender;
+    };
+    // The Fep's range is [8, 12] s.
+    const Row kRows[] = {{"before the range", 0, false}, {"inside the range", 3, true}, {"after the range", 6, false}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        DLTrack& record = DLTracks[track];
+        while (record.scaleSegmentCount > 0) {
+            std::free(record.tables->scaleSegments[--record.scaleSegmentCount].layers);
+            record.tables->scaleSegments[record.scaleSegmentCount] = {};
+        }
+        AppendSegment(row.randomBar, {}, kScaleSegmentRandom);
+        AppendSegment(static_cast<int16_t>(row.randomBar + 2), {});
+        FepListEntries[CurrentFep].selStart = 8.0f;
+        FepListEntries[CurrentFep].selEnd = 12.0f;
+        PlaybackLoop = PlaybackLoopState{1, track, 8.0f, 12.0f, 0};
+        RandomizeScales(-1);
+        EXPECT_EQ(PlaybackLoop.rerender != 0, row.rerender) << "the loop's re-render flag was decided wrongly";
+        EXPECT_LT(Segment(0).key, 12u) << "the random segment did not change";
+    }
+    PlaybackLoop = PlaybackLoopState{};
 }
