@@ -77,8 +77,9 @@ int32_t ScaleSegmentAtTime(uint32_t* scale, uint32_t* key, int32_t track, uint16
         if (LeavesOutLayer(segment, layerId)) continue;
         if (SegmentStartTime(segment, track) > until) break;
         const bool sameBar = result != kScaleNoneInForce && result == segment.startBarLine;
-        *scale = segment.scale;
-        *key = segment.key;
+        // A project file may hold any value; one outside the tables reads as 0.
+        *scale = ScaleIndexOrChromatic(segment.scale);
+        *key = KeyIndexOrC(segment.key);
         if (count != nullptr) {
             if (!sameBar) {
                 *count = 0;

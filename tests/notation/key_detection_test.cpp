@@ -93,6 +93,10 @@ TEST_F(KeyDetection, EqualScoresGoToFewerAccidentalsAndSixAreWrittenAsFlats) {
     const Row kRows[] = {
         // G major, F major, E minor and A minor all score 7: A minor has no accidentals.
         {"E G A", {{64, 1}, {67, 1}, {69, 1}}, 0, 9, 0},
+        // G major and F major both score 26: the sharp wins.
+        {"G over F", {{60, 1}, {64, 2}, {67, 3}, {69, 3}}, 1, 7, 1},
+        // D major, F major and D minor all score 21: one flat beats two sharps, and the major one stays.
+        {"F over D", {{62, 2}, {64, 5}, {67, 1}}, -1, 5, 1},
         {"Gb major", {{63, 1}, {66, 2}}, -6, 6, 1},
         {"Eb minor", {{63, 1}, {66, 1}}, -6, 3, 0},
     };

@@ -154,3 +154,17 @@ TEST_F(ScaleTrackQueries, NudgedNotesStepToTheScaleOnlyWhileGuidesSnap) {
     DLSettings.snapToSemitoneGuides = snap;
     ShowSemitoneGuides = 0;
 }
+
+TEST_F(ScaleTrackQueries, StoredValuesOutsideTheTablesReadAsChromaticOnC) {
+    const int32_t track = AddScaleTrack({0}, {2.0f});
+    AppendSegment(track, -1, 400, 50);  // as a damaged project file may hold
+    uint32_t scale = 99, key = 99;
+    EXPECT_EQ(ScaleSegmentAtTime(&scale, &key, track, kAnyLayerId, nullptr, 0, nullptr, 0.5f), -1);
+    EXPECT_EQ(scale, 0u) << "a scale outside the table must read as chromatic";
+    EXPECT_EQ(key, 0u) << "a key outside 0..11 must read as C";
+    EXPECT_EQ(Label(track, 0.5f), u"Chromatic");
+    DLNoteData body{};
+    float out[4];
+    EXPECT_EQ(ScaleHarmonyOffsets(0.5f, &body, 64.0f, 0, false, out, 4, track), 3u)
+        << "harmony offsets must read the damaged segment as C";
+}
