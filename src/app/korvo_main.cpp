@@ -2,9 +2,11 @@
 // the tree yet, so for now the program checks the platform layer it is built on and says what it found.
 #include <cstdio>
 
+#include "app/global_locks.h"
 #include "platform/system_info.h"
 
 int main() {
+    CreateGlobalLocks();
     InstalledMemoryMB = GetInstalledMemoryMB();
     ReadProcessorInfo();
     std::printf("Korvo 0.1\n");

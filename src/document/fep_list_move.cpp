@@ -21,7 +21,6 @@ int32_t FollowMove(int32_t index, int32_t from, int32_t to) {
 }  // namespace
 
 void FepListMoveFep(int32_t /*ignored*/, int32_t to, int32_t from, int32_t reveal) {
-    CreateFepListLocks();
     MutexGuard guard(&FepListMutex);
     from = FepListResolveIndex(from);
     if (from < 0) return;

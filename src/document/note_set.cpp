@@ -65,16 +65,9 @@ bool SetBelongsToTrack(const NoteSet* set, uint32_t track) {
     return set != nullptr && track < DLNumTracks && DLTargetTrack(set) == static_cast<int32_t>(track);
 }
 
-// Makes SelectionMutex with its place in the lock order when it does not exist yet (main thread, before
-// the playback side can use it).
-void EnsureSelectionMutex() {
-    if (SelectionMutex == nullptr) SetMutexRank(&SelectionMutex, kLockRankSelection);
-}
-
 }  // namespace
 
 void NoteSetsInit() {
-    EnsureSelectionMutex();
     if (NoteSelectionSet != nullptr) return;
     NoteSelectionSet = NoteSetCreate(kNoteSetFollowsCurrent, kNoteSetGrowth, true);
     if (NoteSelectionSet == nullptr) return;
@@ -472,7 +465,6 @@ bool NoteSetContains(const NoteSet* set, uint32_t note, int32_t trackFilter, uin
 }
 
 void PlayingNoteSetReplace(NoteSet* copy) {
-    EnsureSelectionMutex();
     NoteSet* old = nullptr;
     {
         MutexGuard guard(&SelectionMutex);
@@ -484,7 +476,6 @@ void PlayingNoteSetReplace(NoteSet* copy) {
 
 bool NoteSelectionLockedTest(const NoteSet* set) {
     if (set == nullptr) return false;
-    EnsureSelectionMutex();
     MutexGuard guard(&SelectionMutex, kLockedTestWaitMs);
     if (!guard.IsHeld()) return true;
     return set == PlayingNoteSet;

@@ -50,13 +50,12 @@ extern uint32_t NoteSetIdCounter;
 // The private copy of the set being played as a preview, null when none. Read and replaced only with
 // SelectionMutex held; the copy is unlinked and owned here.
 extern NoteSet* PlayingNoteSet;
-// Guards PlayingNoteSet (rank kLockRankSelection: after the transport's restart lock). Made with its
-// rank by NoteSetsInit.
+// Guards PlayingNoteSet (rank kLockRankSelection: after the edit, render-cache and note image locks).
+// Made with its rank by the start-up routine (app/global_locks.h).
 extern MutexHandle SelectionMutex;
 
 // Makes the selection (track -1, capacity 1024) and the selected-range set (track -1, capacity 1) when
-// there is no head yet, and SelectionMutex with its rank. Called once at engine start-up; later calls
-// do nothing.
+// there is no head yet. Called once at engine start-up; later calls do nothing.
 void NoteSetsInit();
 
 // A new unlinked set: capacity slots (1024 for 0), count 0, time range -1/-1, frequency range 0/0, the

@@ -37,12 +37,7 @@ uint32_t WindowSlices() {
 
 }  // namespace
 
-void SliceStoreInit() {
-    if (SliceStoreMutex == nullptr) SetMutexRank(&SliceStoreMutex, kLockRankSliceStore);
-}
-
 uint32_t AnalysisSliceStoreAlloc() {
-    SliceStoreInit();
     MutexGuard guard(&SliceStoreMutex);
     ReleaseStore();
     feedSequence = 0;
@@ -55,7 +50,6 @@ uint32_t AnalysisSliceStoreAlloc() {
 }
 
 void AnalysisSliceStoreFree() {
-    SliceStoreInit();
     MutexGuard guard(&SliceStoreMutex);
     ReleaseStore();
 }

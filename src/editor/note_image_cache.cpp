@@ -8,10 +8,6 @@ namespace {
 
 uint32_t redrawRequests = 0;
 
-void EnsureMutex() {
-    if (NoteImageCacheMutex == nullptr) SetMutexRank(&NoteImageCacheMutex, kLockRankNoteImageCache);
-}
-
 }  // namespace
 
 uint32_t NoteImageCacheEntryCount() {
@@ -27,7 +23,6 @@ void NoteImageCacheRemoveAt(uint32_t index) {
 void NoteImageCacheClear(int32_t key, bool deferred) {
     (void)key;
     (void)deferred;
-    EnsureMutex();
     WaitForMutex(&NoteImageCacheMutex, 0x7fffffff);
     // Interim: with no entries there is nothing to remove; only the redraw request is counted.
     ++redrawRequests;

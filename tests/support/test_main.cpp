@@ -1,6 +1,7 @@
 // The main() of every test program: a temporary home first, then GoogleTest.
 #include <gtest/gtest.h>
 
+#include "app/global_locks.h"
 #include "support/temp_home.h"
 
 // Leaks that LeakSanitizer finds inside system libraries, not in our code: SDL's video start-up keeps
@@ -15,5 +16,6 @@ extern "C" const char* __lsan_default_suppressions() {
 int main(int argc, char** argv) {
     TestHomeFolder();
     testing::InitGoogleTest(&argc, argv);
+    CreateGlobalLocks();
     return RUN_ALL_TESTS();
 }
