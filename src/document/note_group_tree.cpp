@@ -6,6 +6,7 @@
 // Main thread; callers hold the edit lock.
 #include "document/note_group_tree.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "audio_io/timed_status.h"
+#include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -706,6 +708,7 @@ void NoteGroupDelete(DLTrack* track, uint32_t groupId, uint32_t dissolve) {
 }
 
 void NoteGroupsFreeAll(DLTrack* track) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (track == nullptr) return;
     NoteGroupNode* node = track->groupHead;
     track->groupHead = nullptr;

@@ -26,7 +26,8 @@ uint32_t DLAddNotes(uint32_t track, uint32_t list, uint32_t n);
 // the array is freed; a list with capacity >= 12288 and capacity - 12288 >= the new count shrinks by
 // 8192. Returns 1; 0 with "DLRemoveNote() - Track does not exist" or "DLRemoveNote() - Note does not
 // exist" shown. When the shrink cannot be made the larger array is kept and 1 is still returned (the
-// note is gone either way). Caller holds the edit lock.
+// note is gone either way). Caller holds the edit lock when notes may be in use (the drum-layer pass
+// on a track just read, before other threads see it, calls it without).
 uint32_t DLRemoveNote(uint32_t track, uint32_t list);
 
 // Makes the list hold n notes with capacity n + 4096 (slots past the old count are not cleared);

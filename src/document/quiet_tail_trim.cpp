@@ -1,6 +1,7 @@
 // Quiet-tail trimming of notes (see quiet_tail_trim.h). Edit lock, then the note image cache mutex.
 #include "document/quiet_tail_trim.h"
 
+#include <cassert>
 #include <algorithm>
 
 #include "document/edit_lock.h"
@@ -29,6 +30,7 @@ float EnergyAt(const DLNoteData* body, int32_t frame) {
 }  // namespace
 
 void DLNoteTrimQuietTail(DLNote* note) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr || note->part.body == nullptr) return;
     DLNoteData* body = note->part.body;
     const int32_t frames = NoteDataFrameCount(body);

@@ -1,6 +1,7 @@
 // The slice store (see slice_store.h).
 #include "document/slice_store.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -59,6 +60,7 @@ void AnalysisFeedSequencedBlock(const float* const* channels, uint32_t channelCo
 }
 
 void SliceGroupsClearFlags(uint16_t mask, uint32_t firstSlice, uint32_t endSlice) {
+    assert(MutexHeldByThisThread(&SliceStoreMutex));
     if (DLSliceStore == nullptr) return;
     if (endSlice == 0) {
         firstSlice = 0;
@@ -73,6 +75,7 @@ void SliceGroupsClearFlags(uint16_t mask, uint32_t firstSlice, uint32_t endSlice
 }
 
 uint32_t CollectSliceChain(DLSliceGroup** chain, uint32_t* count, uint32_t capacity, uint32_t* slice) {
+    assert(MutexHeldByThisThread(&SliceStoreMutex));
     *count = 0;
     const uint32_t window = WindowSlices();
     uint32_t start = *slice;

@@ -2,6 +2,8 @@
 // Interim: the cache never holds an image; drawing notes into images comes with the editing view.
 #include "editor/note_image_cache.h"
 
+#include <cassert>
+
 MutexHandle NoteImageCacheMutex = nullptr;
 
 namespace {
@@ -11,11 +13,13 @@ uint32_t redrawRequests = 0;
 }  // namespace
 
 uint32_t NoteImageCacheEntryCount() {
+    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
     // Interim: no images are made yet.
     return 0;
 }
 
 void NoteImageCacheRemoveAt(uint32_t index) {
+    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
     // Interim: there is no entry to remove.
     (void)index;
 }

@@ -1,6 +1,7 @@
 // Restoring an undo or redo step (see undo_restore.h). Main thread.
 #include "storage/undo_restore.h"
 
+#include <cassert>
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -213,6 +214,7 @@ void RefreshAfterRestore(int32_t track) {
 }  // namespace
 
 void UndoApplyNoteDataFile(FILE* file, int32_t restoredTrack, UndoNoteMapEntry* map, uint32_t n) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (file == nullptr) return;
     std::unordered_map<uint32_t, uint32_t> mapOfId;
     if (map != nullptr) {

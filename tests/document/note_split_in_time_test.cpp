@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "document/edit_lock.h"
 #include "document/note_splitting.h"
 #include "document/slice_editing.h"
 #include "editor/note_view_refresh.h"
@@ -97,7 +98,10 @@ TEST_F(NoteSplitInTime, RangeCutWithDeleteOutsideKeepsOnlyTheMiddle) {
     NoteSet* set = SetOf(track, {0});
     set->start = 1.5f;
     set->end = 2.5f;
-    ASSERT_EQ(NoteSetSplitAtRange(set, true, true, true, 0, nullptr, true), 1) << "range cut refused";
+    {
+        EditLockGuard edit;  // a set other than the selection is cut with the caller's edit lock
+        ASSERT_EQ(NoteSetSplitAtRange(set, true, true, true, 0, nullptr, true), 1) << "range cut refused";
+    }
     ASSERT_EQ(NoteCount(track), 1u) << "the parts outside the range were not deleted";
     EXPECT_NEAR(NoteAt(track, 0).start, 1.5f, kTol) << "the kept part starts in the wrong place";
     EXPECT_NEAR(NoteAt(track, 0).end, 2.5f, kTol) << "the kept part ends in the wrong place";
