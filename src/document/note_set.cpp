@@ -4,6 +4,7 @@
 #include "document/note_set.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -72,6 +73,7 @@ void NoteSetsInit() {
     NoteSelectionSet = NoteSetCreate(kNoteSetFollowsCurrent, kNoteSetGrowth, true);
     if (NoteSelectionSet == nullptr) return;
     NoteRangeSet = NoteSetCreate(kNoteSetFollowsCurrent, 1, true);
+    assert(NoteSetChainIsValid());
 }
 
 NoteSet* NoteSetCreate(int16_t track, uint32_t capacity, bool keep) {
@@ -101,11 +103,13 @@ NoteSet* NoteSetAppendNew(int16_t track, uint32_t capacity, bool keep) {
     // Without a head the new set would become the selection; the chain is made first.
     if (NoteSelectionSet == nullptr) NoteSetsInit();
     if (NoteSelectionSet == nullptr) return nullptr;
+    assert(NoteSetChainIsValid());
     NoteSet* set = NoteSetCreate(track, capacity, keep);
     if (set == nullptr) return nullptr;
     NoteSet* last = NoteSelectionSet;
     while (last->next != nullptr) last = last->next;
     last->next = set;
+    assert(NoteSetChainIsValid());
     return set;
 }
 
@@ -118,12 +122,14 @@ NoteSet* NoteSetFind(uint32_t id) {
 }
 
 uint32_t NoteSetRemove(uint32_t id) {
+    assert(NoteSetChainIsValid());
     NoteSet* set = NoteSetFind(id);
     if (set == nullptr || set == NoteSelectionSet) return 0;
     NoteSet* previous = PreviousInChain(set);
     if (previous == nullptr) return 0;
     previous->next = set->next;
     NoteSetFree(set);
+    assert(NoteSetChainIsValid());
     return 1;
 }
 
@@ -392,6 +398,7 @@ uint32_t NoteSetSortIndexes(NoteSet* set) {
 
 bool NoteSetsSweepTemporary() {
     if (NoteSelectionSet == nullptr) return false;
+    assert(NoteSetChainIsValid());
     bool removed = false;
     NoteSet* previous = NoteSelectionSet;
     while (previous->next != nullptr) {
@@ -404,6 +411,7 @@ bool NoteSetsSweepTemporary() {
         NoteSetFree(set);
         removed = true;
     }
+    assert(NoteSetChainIsValid());
     return removed;
 }
 
@@ -479,4 +487,22 @@ bool NoteSelectionLockedTest(const NoteSet* set) {
     MutexGuard guard(&SelectionMutex, kLockedTestWaitMs);
     if (!guard.IsHeld()) return true;
     return set == PlayingNoteSet;
+}
+
+bool NoteSetChainIsValid() {
+    // Floyd's walk: a chain that loops back meets its faster walker.
+    const NoteSet* slow = NoteSelectionSet;
+    for (const NoteSet* fast = NoteSelectionSet; fast != nullptr && fast->next != nullptr;) {
+        fast = fast->next->next;
+        slow = slow->next;
+        if (fast != nullptr && fast == slow) return false;
+    }
+    std::vector<uint32_t> ids;
+    for (const NoteSet* set = NoteSelectionSet; set != nullptr; set = set->next) {
+        if (set == NoteRangeSet || set->id == kNoteSetNoId || set->track < kNoteSetFepUnloaded) return false;
+        if (set->count > set->capacity || (set->count > 0 && set->indexes == nullptr)) return false;
+        ids.push_back(set->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }

@@ -134,6 +134,14 @@ uint32_t NoteSetSortIndexes(NoteSet* set);
 // Frees every linked set after the head whose keep flag is clear; returns whether any went.
 bool NoteSetsSweepTemporary();
 
+// The chain's invariants, for asserts around the operations that link and unlink sets (and for tests):
+// the chain ends (no set is reached twice); every linked set has a unique id other than kNoteSetNoId,
+// a track of -2 or more, a count within its capacity and an index array when it counts entries; the
+// selected-range set is not linked. Entries are not held to the track's note count: a set may name
+// notes its track does not hold (the readers skip them). True when every one holds. Reads only;
+// O(sets x log sets). Main thread.
+bool NoteSetChainIsValid();
+
 // Whether the set holds the note index.
 // Without a search position: a null set gives false; with trackFilter >= 0 the set must belong to
 // that track (its target track, compared in 16 bits); the entries are searched from the last.

@@ -1,8 +1,8 @@
 // Quiet-tail trimming of notes (see quiet_tail_trim.h). Edit lock, then the note image cache mutex.
 #include "document/quiet_tail_trim.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"

@@ -1,8 +1,8 @@
 // The slice store (see slice_store.h).
 #include "document/slice_store.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 

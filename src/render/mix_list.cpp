@@ -4,8 +4,8 @@
 // first use; everything else lives on the stack or in the note bodies' render-body arrays.
 #include "render/mix_list.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <new>

@@ -1,8 +1,8 @@
 // Restoring an undo or redo step (see undo_restore.h). Main thread.
 #include "storage/undo_restore.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>

@@ -10,8 +10,8 @@
 #include "document/slice_store.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
-#include "render/render_cache.h"
 #include "render/deferred_note_frees.h"
+#include "render/render_cache.h"
 
 namespace {
 

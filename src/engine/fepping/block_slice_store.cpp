@@ -3,8 +3,8 @@
 // and frame entry buffers, and the current track's record.
 #include "engine/fepping/block_slice_store.h"
 
-#include <cassert>
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
