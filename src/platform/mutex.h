@@ -37,7 +37,8 @@ using MutexHandle = RecursiveMutex*;
 //   310   LayerCacheMutex      engine/fepping/engine_mutexes.h   the edit lock (section seams joined)
 //   400   EditMutex            document/edit_lock.h              the render-cache lock, always
 //   410   RenderCacheMutex     render/render_cache.h             note images (note passes), the playing
-//                                                                preview copy (index shifts, the mixer)
+//                                                                preview copy (index shifts, the mixer),
+//                                                                the effect scratch slots (the mixer)
 //   420   RenderFileMutex      render/render_file.h              nothing
 //   430   NoteImageCacheMutex  editor/note_image_cache.h         the playing preview copy (note passes)
 //   440   SelectionMutex       document/note_set.h               nothing
