@@ -7,6 +7,7 @@
 #include <cstdio>
 
 #include "platform_files.h"
+#include "playback_renderer.h"
 #include "platform_workspace.h"
 #include "test_analysis_task.h"
 
@@ -196,6 +197,10 @@ ARA::PlugIn::AudioModification* AmbrelLinkARADocumentController::doCreateAudioMo
 ARA::PlugIn::PlaybackRegion* AmbrelLinkARADocumentController::doCreatePlaybackRegion(
     ARA::PlugIn::AudioModification* modification, ARA::HostRef hostRef) {
     return new AmbrelLinkARAPlaybackRegion(modification, hostRef);
+}
+
+ARA::PlugIn::PlaybackRenderer* AmbrelLinkARADocumentController::doCreatePlaybackRenderer() {
+    return new AmbrelLinkARAPlaybackRenderer(this);
 }
 
 void AmbrelLinkARADocumentController::willBeginEditing() { closeRenderGate(); }

@@ -96,6 +96,7 @@ protected:
     void doRequestAudioSourceContentAnalysis(ARA::PlugIn::AudioSource* audioSource,
                                              const std::vector<ARA::ContentType>& types) override;
     int doGetProcessingAlgorithmsCount() override { return 0; }
+    ARA::PlugIn::PlaybackRenderer* doCreatePlaybackRenderer() override;
 
 private:
     void removePending(const AmbrelLinkARAPlaybackRegion* region);

@@ -1,8 +1,9 @@
 // FepLink's model-object classes: the audio source, the audio modification that deletes its regions' files
 // when it goes, and the playback region with its region-file fields (path and index number, built once on
-// the host's main thread) and its export flags. The region's playback fields belong to the renderer.
-// Relies on the ARA-style layer's model objects. exportDone is main-thread only; hasFile is also written
-// by the region's export thread.
+// the host's main thread) and its export flags, and its playback fields: the region file's header values
+// and one block of its samples at the host's rate (written by the render thread, and at activation by the
+// thread that activates the processor, never both at once). Relies on the ARA-style layer's model objects.
+// exportDone is main-thread only; hasFile is also written by the region's export thread.
 #pragma once
 
 #include <atomic>
@@ -46,9 +47,22 @@ public:
 
     static constexpr uint32_t kNoIndex = 0xFFFFFFFFu;
 
+    // Fills sampleBuffer with frames frames from readPosition at hostRate (Hz, the host's rate truncated),
+    // resampling when the audio source's rate differs; silence where the file has no audio or cannot be
+    // opened. Render thread.
+    void loadSamples(uint32_t hostRate, int64_t frames);
+
     wchar_t wavePath[kWidePathChars] = {0};  // empty until built, then fixed
     bool wavePathBuilt = false;              // getWavePath has run (the path may still be empty)
     uint32_t indexNumber = kNoIndex;         // kNoIndex until looked up
     bool exportDone = false;                 // export reaped, or file found at creation
     std::atomic<bool> hasFile{false};        // the file holds audio to be archived
+
+    bool headerParsed = false;    // the fields below hold the file's header values
+    uint16_t fileChannels = 0;    // channel count from the header
+    uint32_t bitsPerSample = 0;   // bits per sample from the header
+    uint32_t dataFrames = 0;      // frames in the "data" chunk
+    uint64_t dataOffset = 0;      // file offset of the first sample
+    uint64_t readPosition = 0;    // file offset of the frame at which the current block starts
+    std::vector<int16_t> sampleBuffer = std::vector<int16_t>(384000, 0);  // one block, interleaved, host rate
 };
