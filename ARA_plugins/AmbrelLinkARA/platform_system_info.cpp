@@ -1,4 +1,6 @@
-// FepLink's system figures from sysconf and /proc/cpuinfo; see platform_system_info.h. No locks.
+// FepLink's system figures: processor counts and clock from sysconf and /proc/cpuinfo, physical memory
+// from sysconf, and the translated-process test, which is always 0 on Linux. See platform_system_info.h.
+// Reads system files only; no locks; any thread.
 #include "platform_system_info.h"
 
 #include <unistd.h>

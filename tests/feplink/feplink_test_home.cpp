@@ -1,4 +1,6 @@
-// The plug-in tests' temporary home, shared folder and fake Korvo; see feplink_test_home.h.
+// The plug-in tests' temporary home, shared folder and fake Korvo; see feplink_test_home.h. The home is
+// made on first use and removed when the process ends; XDG_DATA_DIRS points at an empty folder so no
+// desktop entry of the machine is found.
 #include "feplink_test_home.h"
 
 #include <sys/stat.h>

@@ -1,4 +1,6 @@
-// The mock workstation of the plug-in's tests; see mock_host.h.
+// The mock workstation of the plug-in's tests; see mock_host.h. Audio reads may come from export threads:
+// the audio tables are guarded by their own mutex and reads can be held or made to fail through the
+// host's fields. Assertions are recorded process-wide.
 #include "mock_host.h"
 
 #include <chrono>

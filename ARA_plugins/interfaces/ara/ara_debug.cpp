@@ -1,4 +1,6 @@
 // The ARA-style layer's assertion hook and its debug log on standard error; see ara_debug.h.
+// The host's assert function is held in an atomic so any thread may report; the debug log formats each
+// line whole before writing it, so lines of different threads do not interleave within a line.
 #include "ara_debug.h"
 
 #include <atomic>

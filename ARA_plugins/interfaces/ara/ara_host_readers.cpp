@@ -1,4 +1,6 @@
 // The host's audio reader and archive reader and writer wrapped for the plug-in; see ara_host_readers.h.
+// Each wrapper holds the host interface of its document controller and the host's own reference, and
+// answers failure when the host gave no such interface.
 #include "ara_host_readers.h"
 
 #include "ara_document_controller.h"

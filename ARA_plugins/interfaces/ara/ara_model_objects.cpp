@@ -1,4 +1,6 @@
-// Sample positions of playback regions, from their times and rates; see ara_model_objects.h.
+// Sample positions of playback regions from their times and rates, rounded to the nearest sample (halves
+// up); see ara_model_objects.h. The modification's positions use its audio source's rate, the playback
+// positions the rate the caller gives. Pure computations on the region's properties.
 #include "ara_model_objects.h"
 
 #include <cmath>

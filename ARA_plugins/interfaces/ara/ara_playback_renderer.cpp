@@ -1,4 +1,6 @@
-// The playback renderer base's region assignment; see ara_playback_renderer.h.
+// The playback renderer base's region assignment; see ara_playback_renderer.h. A region is assigned once;
+// adding it twice or removing one not assigned is reported through the assertion hook and ignored.
+// Host's main thread.
 #include "ara_playback_renderer.h"
 
 #include <algorithm>

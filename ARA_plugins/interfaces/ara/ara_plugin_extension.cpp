@@ -1,4 +1,6 @@
-// Role binding of one plug-in instance to a document controller; see ara_plugin_extension.h.
+// Role binding of one plug-in instance to a document controller; see ara_plugin_extension.h. The renderer
+// made for the playback-renderer role is handed back to the controller when the instance ends.
+// Host's main thread.
 #include "ara_plugin_extension.h"
 
 #include "ara_debug.h"

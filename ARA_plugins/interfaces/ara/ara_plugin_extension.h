@@ -1,6 +1,7 @@
 // Role binding of the ARA-style layer: one plug-in instance (its audio processor) records the document
 // controller it is bound to and the roles it was given; bound in the playback-renderer role it owns the
-// controller's playback renderer for that instance. Binding happens once, on the host's main thread.
+// controller's playback renderer for that instance. Binding happens once, on the host's main thread; the
+// host ends its plug-in instances before the document controller they are bound to.
 #pragma once
 
 #include "ara_document_controller.h"
