@@ -1,0 +1,39 @@
+// The range edits' services (see range_edit_services.h) and the small adapters from the hook
+// arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
+// storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h
+// and render/effects/effect_envelope.h. Main thread.
+#include "app/range_edit_services.h"
+
+#include "document/note_data.h"
+#include "document/range_edit_hooks.h"
+#include "render/effects/effect_envelope.h"
+#include "render/effects/note_time_effects.h"
+#include "storage/fep_list_lookup.h"
+#include "storage/undo_change_set.h"
+#include "storage/undo_change_set_builders.h"
+#include "storage/undo_note_log.h"
+
+namespace {
+
+// One undo step that holds the notes of the set as they are now.
+void StoreSetUndoStep(NoteSet* set) {
+    UndoChangeSet changes = {};
+    UndoChangeSetFromSelection(&changes, false, set, 0);
+    DLStoreUndoStep(&changes, 0, -1, 0, 0);
+}
+
+void ScaleBodyEffectTimes(DLNoteData* body, float ratio) {
+    if (body != nullptr) DLEffectListScaleTimes(body->effects, body->effectCount, ratio);
+}
+
+}  // namespace
+
+void InstallRangeEditServices() {
+    RangeEditHooks hooks = {};
+    hooks.fepIdOfTrack = FepIdOfTrack;
+    hooks.logNoteChange = UndoLogNoteChange;
+    hooks.storeSetUndoStep = StoreSetUndoStep;
+    hooks.applyTimeEffects = DLNoteApplyTimeEffects;
+    hooks.scaleEffectTimes = ScaleBodyEffectTimes;
+    SetRangeEditHooks(hooks);
+}
