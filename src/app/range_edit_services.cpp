@@ -1,13 +1,15 @@
 // The range edits' services (see range_edit_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
-// storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h
-// and render/effects/effect_envelope.h. Main thread.
+// storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
+// render/effects/effect_envelope.h, sounds/effect_list_types.h and sounds/sound_note_frames.h. Main thread.
 #include "app/range_edit_services.h"
 
 #include "document/note_data.h"
 #include "document/range_edit_hooks.h"
 #include "render/effects/effect_envelope.h"
 #include "render/effects/note_time_effects.h"
+#include "sounds/effect_list_types.h"
+#include "sounds/sound_note_frames.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
@@ -22,6 +24,15 @@ void StoreSetUndoStep(NoteSet* set) {
     DLStoreUndoStep(&changes, 0, -1, 0, 0);
 }
 
+// The note joins the change set under the Fep that owns its track.
+void AddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex) {
+    UndoChangeSetAdd(changeSet, track, noteIndex, FepIdOfTrack(track), -1);
+}
+
+bool BodyHasEffectType(const DLNoteData* body, uint32_t type) {
+    return body != nullptr && DLEffectListHasType(body->effects, body->effectCount, type);
+}
+
 void ScaleBodyEffectTimes(DLNoteData* body, float ratio) {
     if (body != nullptr) DLEffectListScaleTimes(body->effects, body->effectCount, ratio);
 }
@@ -32,8 +43,11 @@ void InstallRangeEditServices() {
     RangeEditHooks hooks = {};
     hooks.fepIdOfTrack = FepIdOfTrack;
     hooks.logNoteChange = UndoLogNoteChange;
+    hooks.addToChangeSet = AddToChangeSet;
     hooks.storeSetUndoStep = StoreSetUndoStep;
     hooks.applyTimeEffects = DLNoteApplyTimeEffects;
     hooks.scaleEffectTimes = ScaleBodyEffectTimes;
+    hooks.effectListHasType = BodyHasEffectType;
+    hooks.soundNoteResizeFrames = SoundNoteResizeFrames;
     SetRangeEditHooks(hooks);
 }

@@ -27,6 +27,10 @@ void RangeEditLogNote(int32_t track, uint32_t noteIndex) {
     if (installed.logNoteChange != nullptr) installed.logNoteChange(RangeEditFepId(track), track, noteIndex);
 }
 
+void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex) {
+    if (installed.addToChangeSet != nullptr) installed.addToChangeSet(changeSet, track, noteIndex);
+}
+
 void RangeEditStoreSetUndo(NoteSet* set) {
     if (installed.storeSetUndoStep != nullptr) installed.storeSetUndoStep(set);
 }

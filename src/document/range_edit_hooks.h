@@ -1,6 +1,6 @@
 // The services of higher subsystems that the range edits of a track's time call: the Fep id that owns
-// a track (the FepList), logging a note into the open undo step and storing a delete as one undo step
-// (the undo store), re-deriving a note's placement from its time effects and scaling effect point
+// a track (the FepList), logging a note into the open undo step, gathering and storing undo steps (the undo
+// store), re-deriving a note's placement from its time effects and scaling effect point
 // times (rendering), the effect-type test and the frame resize of sampled sound bodies (the sound
 // palette), adding a track layer (the layer table), and transposing a note with its clamp range (the
 // editor). The document declares them here and calls them through RangeEdit*; the shell installs the
@@ -13,6 +13,7 @@
 struct DLNote;
 struct DLNoteData;
 struct NoteSet;
+struct UndoChangeSet;
 
 // The installed services; a null member falls back to the default written beside it.
 struct RangeEditHooks {
@@ -20,6 +21,9 @@ struct RangeEditHooks {
     uint32_t (*fepIdOfTrack)(int32_t track);
     // Logs note noteIndex of the track into the Fep's open undo step before it changes. Default: nothing.
     void (*logNoteChange)(uint32_t fepId, int32_t track, uint32_t noteIndex);
+    // Adds note noteIndex of the track to the change set of an undo step being gathered. Default:
+    // nothing.
+    void (*addToChangeSet)(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex);
     // Stores one undo step holding the notes of the set before they are deleted. Default: nothing.
     void (*storeSetUndoStep)(NoteSet* set);
     // Re-derives the note's placement start and end from its start and end (workValue -1 or null,
@@ -49,6 +53,7 @@ RangeEditHooks SetRangeEditHooks(RangeEditHooks hooks);
 uint32_t RangeEditFepId(int32_t track);
 void RangeEditLogNote(int32_t track, uint32_t noteIndex);
 void RangeEditStoreSetUndo(NoteSet* set);
+void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex);
 void RangeEditApplyTimeEffects(DLNote* note, int32_t track);
 void RangeEditScaleEffectTimes(DLNoteData* body, float ratio);
 bool RangeEditEffectListHasType(const DLNoteData* body, uint32_t type);

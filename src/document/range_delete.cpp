@@ -1,0 +1,96 @@
+// Deleting blocks of notes with or without their time (see range_delete.h). Main thread.
+#include "document/range_delete.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "document/bar_ranges.h"
+#include "document/note_deletion.h"
+#include "document/note_set.h"
+#include "document/note_set_collect.h"
+#include "document/note_set_track.h"
+#include "document/note_splitting.h"
+#include "document/range_edit_hooks.h"
+#include "document/script_index_notices.h"
+#include "document/time_shifting.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+
+namespace {
+
+constexpr float kTimeTolerance = 0.001f;
+
+// The Fep id that makes the undo log find the track's own document.
+constexpr uint32_t kOwnFepId = 0x7FFFFFFF;
+
+// Removes the bar lines the deleted time held and closes that time.
+void RemoveTime(int32_t track, float start, float end) {
+    DLTrack& record = DLTracks[track];
+    int32_t first = 0;
+    int32_t last = 0;
+    DLBarLinesInsideRange(track, &first, &last, start, end);
+    if (last != kNoInnerLine) {
+        ScriptShiftNoteIndices(RangeEditFepId(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
+    }
+    // The first inner line stays and ends the bar before the range; the lines after it up to the one
+    // that follows the range's last inner line go, so the bar after the range follows it.
+    const int32_t lastGone = std::min(static_cast<int32_t>(record.barCount) - 1, last + 1);
+    if (first < lastGone) {
+        const uint32_t from = static_cast<uint32_t>(first + 1);
+        const uint32_t gone = static_cast<uint32_t>(lastGone - first);
+        float* lines = record.tables->barLineTimes;
+        std::memmove(&lines[from], &lines[from + gone], sizeof(float) * (record.barCount - from - gone));
+        record.barCount -= gone;
+    }
+    DLShiftTime(track, end, start - end);
+    DLTrackUpdateFrameCount(track);
+}
+
+// Runs NoteSetDelete (with time, split option 1) on the visible notes of [start, end); withUndo stores
+// one undo step of them first.
+uint32_t DeleteCollected(int32_t track, float start, float end, bool withUndo) {
+    const uint32_t temporary = NoteSetCollectInTimeRange(static_cast<uint32_t>(track), false, false, 0, false, false,
+                                                         false, false, nullptr, 0, start, end);
+    if (temporary == kNoteSetNoId) return 0;
+    if (withUndo) RangeEditStoreSetUndo(NoteSetFind(temporary));
+    const uint32_t result = NoteSetDelete(temporary, true, 1);
+    NoteSetRemove(temporary);
+    return result;
+}
+
+}  // namespace
+
+uint32_t NoteSetDelete(uint32_t setId, bool removeTime, uint32_t splitOption) {
+    NoteSet* set = NoteSetFind(setId);
+    const int32_t track = DLTargetTrack(set);
+    if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;
+    NoteSetSplitAtRange(set, true, true, false, splitOption, nullptr, true);
+    while (set->count > 0) {
+        const uint32_t index = set->indexes[0];
+        if (index >= DLTracks[track].noteLists[0].count) {
+            // An entry that names no note is dropped so the loop always ends.
+            std::memmove(&set->indexes[0], &set->indexes[1], sizeof(uint32_t) * (set->count - 1));
+            --set->count;
+            continue;
+        }
+        // The deletion shifts every stored index, which drops this one from the set.
+        DLDeleteNote(index, track, kOwnFepId, 0, true);
+    }
+    if (removeTime && set->end > set->start + kTimeTolerance) RemoveTime(track, set->start, set->end);
+    return 1;
+}
+
+uint32_t TimeRangeDelete(uint32_t setId, bool withUndo) {
+    const NoteSet* set = NoteSetFind(setId);
+    const int32_t track = DLTargetTrack(set);
+    if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;
+    return DeleteCollected(track, set->start, set->end, withUndo);
+}
+
+uint32_t BarRangeDelete(int32_t track, uint32_t first, uint32_t last) {
+    const int32_t t = DLResolveTrack(track);
+    float start = 0.0f;
+    float end = 0.0f;
+    if (t < 0 || DLBarRangeTimes(t, first, last, &start, &end, false, 0.0f) == 0) return 0;
+    return DeleteCollected(t, start, end, false);
+}
