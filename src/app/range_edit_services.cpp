@@ -1,11 +1,18 @@
 // The range edits' services (see range_edit_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
 // storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
-// render/effects/effect_envelope.h, sounds/effect_list_types.h and sounds/sound_note_frames.h. Main thread.
+// render/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
+// recognition/layer_changes.h, recognition/layer_operations.h, editor/note_transpose.h and
+// editor/view_ranges.h. Main thread.
 #include "app/range_edit_services.h"
 
+#include "document/layer_record.h"
 #include "document/note_data.h"
 #include "document/range_edit_hooks.h"
+#include "editor/note_transpose.h"
+#include "editor/view_ranges.h"
+#include "recognition/layer_changes.h"
+#include "recognition/layer_operations.h"
 #include "render/effects/effect_envelope.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/effect_list_types.h"
@@ -37,6 +44,26 @@ void ScaleBodyEffectTimes(DLNoteData* body, float ratio) {
     if (body != nullptr) DLEffectListScaleTimes(body->effects, body->effectCount, ratio);
 }
 
+// The copied note's layer joins the destination track; with markSelected it is selected there when the
+// track has selected layers, so a paste into a selected layer view shows it.
+void AddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
+                    bool markSelected) {
+    DLAddLayer(layerId, false, destinationTrack, sourceTrack, unmuteExisting);
+    if (!markSelected || DLCountSelectedLayers(destinationTrack) == 0) return;
+    DLLayer* layer = DLLayerById(layerId, destinationTrack);
+    if (layer != nullptr) layer->flags |= kLayerSelected;
+}
+
+// A whole-note transposition that re-renders and leaves the formants where they are.
+void TransposeWholeNote(int32_t track, uint32_t noteIndex, float semitones) {
+    TransposeNote(track, noteIndex, 0, 0, 0, 0, 1, 0, -1, -1, true, false, semitones);
+}
+
+void PitchAxisRange(float* lowest, float* highest) {
+    *lowest = FullPitchRange[0];
+    *highest = FullPitchRange[1];
+}
+
 }  // namespace
 
 void InstallRangeEditServices() {
@@ -49,5 +76,8 @@ void InstallRangeEditServices() {
     hooks.scaleEffectTimes = ScaleBodyEffectTimes;
     hooks.effectListHasType = BodyHasEffectType;
     hooks.soundNoteResizeFrames = SoundNoteResizeFrames;
+    hooks.addCopiedLayer = AddCopiedLayer;
+    hooks.transposeNote = TransposeWholeNote;
+    hooks.fullPitchRange = PitchAxisRange;
     SetRangeEditHooks(hooks);
 }

@@ -42,6 +42,13 @@ void RemoveTime(int32_t track, float start, float end) {
         std::memmove(&lines[from], &lines[from + gone], sizeof(float) * (record.barCount - from - gone));
         record.barCount -= gone;
     }
+    // The kept first line (or the start time) ends the bar before the range. It can lie later than the
+    // range's start only when the range does not begin on a bar line; it then moves to the range's start,
+    // or the lines that close up behind it would come before it.
+    if (first != static_cast<int32_t>(record.barCount) && last != kNoInnerLine) {
+        float& kept = first == kStartTimeLine ? record.startTime : record.tables->barLineTimes[first];
+        kept = std::min(kept, start);
+    }
     DLShiftTime(track, end, start - end);
     DLTrackUpdateFrameCount(track);
 }

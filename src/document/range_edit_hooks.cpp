@@ -57,8 +57,11 @@ int32_t RangeEditResizeSoundFrames(DLNote* note, int32_t track, float timeStep) 
     return installed.soundNoteResizeFrames != nullptr ? installed.soundNoteResizeFrames(note, track, timeStep) : 1;
 }
 
-void RangeEditAddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool select) {
-    if (installed.addCopiedLayer != nullptr) installed.addCopiedLayer(layerId, destinationTrack, sourceTrack, select);
+void RangeEditAddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
+                             bool markSelected) {
+    if (installed.addCopiedLayer != nullptr) {
+        installed.addCopiedLayer(layerId, destinationTrack, sourceTrack, unmuteExisting, markSelected);
+    }
 }
 
 void RangeEditTransposeNote(int32_t track, uint32_t noteIndex, float semitones) {

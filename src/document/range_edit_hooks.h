@@ -37,8 +37,10 @@ struct RangeEditHooks {
     // Default: 1 (nothing to re-link).
     int32_t (*soundNoteResizeFrames)(DLNote* note, int32_t track, float timeStep);
     // Gives the destination track the layer (id) of a note copied from the source track when it lacks
-    // it; select: also mark it selected when the track has selected layers. Default: nothing.
-    void (*addCopiedLayer)(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool select);
+    // it (unmuteExisting: an existing layer is unmuted); markSelected: the layer is also marked selected
+    // when the destination has selected layers. Default: nothing.
+    void (*addCopiedLayer)(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
+                           bool markSelected);
     // Transposes note noteIndex of the track by semitones. Default: nothing.
     void (*transposeNote)(int32_t track, uint32_t noteIndex, float semitones);
     // The lowest and highest pitch (MIDI numbers) a note may be given. Default: 0 and 127.
@@ -58,6 +60,7 @@ void RangeEditApplyTimeEffects(DLNote* note, int32_t track);
 void RangeEditScaleEffectTimes(DLNoteData* body, float ratio);
 bool RangeEditEffectListHasType(const DLNoteData* body, uint32_t type);
 int32_t RangeEditResizeSoundFrames(DLNote* note, int32_t track, float timeStep);
-void RangeEditAddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool select);
+void RangeEditAddCopiedLayer(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
+                             bool markSelected);
 void RangeEditTransposeNote(int32_t track, uint32_t noteIndex, float semitones);
 void RangeEditFullPitchRange(float* lowest, float* highest);

@@ -158,6 +158,18 @@ TEST_F(RangeDelete, ARangeWithoutBarLinesTellsTheScriptBarsNothing) {
     ExpectInvariants();
 }
 
+TEST_F(RangeDelete, ARangeOffTheBarGridKeepsTheBarLinesInOrder) {
+    SetBars({2.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f});
+    NoteSet* range = TimeRange(track, 7.0f, 9.0f);
+    {
+        EditLockGuard lock;
+        ASSERT_EQ(TimeRangeDelete(range->id, false), 1u);
+    }
+    // The line at 8 s ends the bar before the range at the range's start; the bar it began goes.
+    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 7.0f, 10.0f}, "deleting time off the bar grid");
+    ExpectInvariants();
+}
+
 TEST_F(RangeReverse, ReversingTwiceRestoresTimesAndBars) {
     NoteSet* range = TimeRange(track, 2.0f, 7.0f);
     const std::vector<float> lines = Bars();
