@@ -1,13 +1,16 @@
 // The one track the range-edit tests work on: bar lines every 2 s up to 10 s from a start time of 0,
 // five bodied notes inside and across bars (each body with its own id), the selection and two further
 // note sets. A test double records the script bar notices. After each case the invariants of the
-// range edits are checked: every set entry names an existing note, the notes that a set held before
-// an edit that cuts nothing still carry the same bodies, and the bar lines ascend.
+// range edits are checked: every set entry names an existing note, every entry of a set that existed
+// before the edit names a body the set held before or a body the edit made (a cut part, a copy), never
+// another note's, and the bar lines ascend.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "document/edit_lock.h"
@@ -65,6 +68,25 @@ protected:
         setB = SetOf(track, {0, 4});
         setB->start = 0.5f;
         setB->end = 9.0f;
+        RememberBodies();
+    }
+
+    // Takes the body ids every set names now, and every body id of the track, for the next check.
+    void RememberBodies() {
+        bodiesOfSet.clear();
+        bodiesBefore.clear();
+        const DLNoteList& list = DLTracks[track].noteLists[0];
+        for (uint32_t i = 0; i < list.count; ++i) {
+            if (list.notes[i].part.body != nullptr) bodiesBefore.insert(list.notes[i].part.body->id);
+        }
+        for (const NoteSet* set = NoteSelectionSet; set != nullptr; set = set->next) {
+            if (DLTargetTrack(set) != track) continue;
+            std::set<uint32_t>& ids = bodiesOfSet[set->id];
+            for (uint32_t k = 0; k < set->count; ++k) {
+                const uint32_t i = set->indexes[k];
+                if (i < list.count && list.notes[i].part.body != nullptr) ids.insert(list.notes[i].part.body->id);
+            }
+        }
     }
 
     // The note whose body carries the fixture id of note `fixtureNote`; null when none does.
@@ -108,13 +130,20 @@ protected:
         return all;
     }
 
-    // Every set entry names a note, and the bar lines ascend.
-    void ExpectInvariants() const {
+    // Every set entry names a note, no set entry names another note's body, and the bar lines ascend.
+    // Takes the bodies for the next check afterwards.
+    void ExpectInvariants() {
         const DLNoteList& list = DLTracks[track].noteLists[0];
         for (const NoteSet* set = NoteSelectionSet; set != nullptr; set = set->next) {
             if (DLTargetTrack(set) != track) continue;
+            const auto before = bodiesOfSet.find(set->id);
             for (uint32_t k = 0; k < set->count; ++k) {
-                EXPECT_LT(set->indexes[k], list.count) << "note set " << set->id << " names a note that is gone";
+                const uint32_t i = set->indexes[k];
+                EXPECT_LT(i, list.count) << "note set " << set->id << " names a note that is gone";
+                if (i >= list.count || list.notes[i].part.body == nullptr || before == bodiesOfSet.end()) continue;
+                const uint32_t id = list.notes[i].part.body->id;
+                EXPECT_TRUE(before->second.count(id) == 1 || bodiesBefore.count(id) == 0)
+                    << "note set " << set->id << " entry " << k << " now names another note (body " << id << ")";
             }
         }
         const std::vector<float> lines = Bars();
@@ -123,12 +152,15 @@ protected:
             EXPECT_GE(lines[i], previous) << "bar line " << i << " lies before the one in front of it";
             previous = lines[i];
         }
+        RememberBodies();
     }
 
     // Installs the recording double of the script notices for the length of the test.
     ScopedHook<ScriptIndexNoticeHooks> notices{SetScriptIndexNoticeHooks, RecordingHooks()};
 
     int32_t track = -1;
+    std::map<uint32_t, std::set<uint32_t>> bodiesOfSet;  // set id -> the body ids its entries named
+    std::set<uint32_t> bodiesBefore;                     // every body id of the track at that time
     NoteSet* setA = nullptr;
     NoteSet* setB = nullptr;
 
