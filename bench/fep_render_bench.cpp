@@ -26,6 +26,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/global_locks.h"
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
@@ -40,7 +41,6 @@
 #include "platform/system_info.h"
 #include "render/render_file.h"
 #include "storage/fep_list.h"
-#include "storage/fep_list_locks.h"
 #include "storage/project_save.h"
 
 namespace {
@@ -191,7 +191,7 @@ int main(int argc, char** argv) {
     ReadProcessorInfo();
     InitFolderGlobals();
     CreateAppFolders(0);
-    CreateFepListLocks();
+    CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
     if (DLAddTrack(0, 1, 1, 0, 0, 0, -1, 0) != 0) {

@@ -2,11 +2,13 @@
 // the tree yet, so for now the program checks the platform layer it is built on and says what it found.
 #include <cstdio>
 
+#include "app/global_locks.h"
 #include "app/shell_hooks.h"
 #include "platform/system_info.h"
 
 int main() {
     InstallShellHooks();
+    CreateGlobalLocks();
     InstalledMemoryMB = GetInstalledMemoryMB();
     ReadProcessorInfo();
     std::printf("Korvo 0.1\n");

@@ -1,4 +1,13 @@
-// Transport state globals (see transport_state.h); the end-of-playback flag starts at 0.
+// Transport state globals (see transport_state.h); the end-of-playback flag starts at 0. Relies on
+// document/edit_lock.h for EditMutex and platform/task.h for the main task.
 #include "audio_io/transport_state.h"
 
+#include "document/edit_lock.h"
+#include "platform/task.h"
+
 std::atomic<uint8_t> PlaybackStopListenerActive{0};
+
+bool EditMutexWaitRefused(MutexHandle mutex) {
+    return mutex != nullptr && mutex == EditMutex &&
+           PlaybackStopListenerActive.load(std::memory_order_relaxed) != 0 && !IsMainTask();
+}

@@ -1,11 +1,20 @@
-// Transport state of the audio output side that other subsystems read.
-// PlaybackStopListenerActive is written only by the output queue's end-of-playback listener (set just
-// before the end-of-playback clean-up runs, cleared right after) and read without locking by the
-// platform mutex code; it is atomic so that those unlocked reads are well defined.
+// Transport state of the audio output side that other subsystems read, and the edit-lock refusal
+// that goes with it. PlaybackStopListenerActive is written only by the output queue's end-of-playback
+// listener (set just before the end-of-playback clean-up runs, cleared right after) and read without
+// locking by the refusal below, which the mutex code calls on every wait; it is atomic so that those
+// unlocked reads are well defined.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 
+#include "platform/mutex.h"
+
 // Interim: only the end-of-playback flag; the playback and capture state is not built yet.
 extern std::atomic<uint8_t> PlaybackStopListenerActive;
+
+// The mutex wait refusal of the transport (platform/mutex.h), installed by the start-up routine:
+// true, so the wait answers 0x102 at once, when the mutex is EditMutex, the end-of-playback listener
+// runs and the calling thread is not the main task. Reads EditMutex and the flag without locking.
+// Any thread.
+bool EditMutexWaitRefused(MutexHandle mutex);

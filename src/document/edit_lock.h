@@ -1,8 +1,9 @@
 // The edit lock of the document model: EditMutex, held around every edit of notes and note bodies,
 // while a project file is written and while an undo step is stored, and then the render-cache lock
 // (render/render_cache.h) once the engine has created it, so that the mixer never reads a body that is
-// being changed. Both mutexes are recursive, so edits nest. EditMutex starts null; main creates it
-// before other threads start. The platform mutex code compares handles against it.
+// being changed. Both mutexes are recursive, so edits nest. EditMutex starts null; the start-up
+// routine creates it with its rank before other threads start. The transport's wait refusal
+// (audio_io/transport_state.h) compares handles against it.
 #pragma once
 
 #include "platform/mutex.h"

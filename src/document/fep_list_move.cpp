@@ -1,6 +1,7 @@
 // Moving a FepList entry (see fep_list_move.h). Main thread, under FepListMutex.
 #include "document/fep_list_move.h"
 
+#include <cassert>
 #include <cstring>
 
 #include "document/fep_reveal_mark.h"
@@ -21,10 +22,10 @@ int32_t FollowMove(int32_t index, int32_t from, int32_t to) {
 }  // namespace
 
 void FepListMoveFep(int32_t /*ignored*/, int32_t to, int32_t from, int32_t reveal) {
-    CreateFepListLocks();
     MutexGuard guard(&FepListMutex);
     from = FepListResolveIndex(from);
     if (from < 0) return;
+    assert(FepListIsValid());
     const int32_t last = static_cast<int32_t>(FepListCount) - 1;
     to = to < 0 ? 0 : (to > last ? last : to);
     if (to == from) return;
@@ -40,5 +41,6 @@ void FepListMoveFep(int32_t /*ignored*/, int32_t to, int32_t from, int32_t revea
     std::memcpy(static_cast<void*>(&FepListEntries[to]), &moved, sizeof moved);
     CurrentFep = FollowMove(CurrentFep, from, to);
     PreviousFep = FollowMove(PreviousFep, from, to);
+    assert(FepListIsValid());
     if (reveal != 0) FepMarkModified(to, 0);
 }

@@ -146,7 +146,8 @@ void NoteDataSynthesiseLayers(float step, const DLNoteData* source, DLNoteData* 
 
 // Releases everything the body owns but the record itself: pitch, formant and step arrays, the
 // render cache, the pre-effect copy, the mixer link, the effect entries and the harmonic arrays.
-// The harmonic count is kept. Null is allowed. Expects the edit lock held.
+// The harmonic count is kept. Null is allowed. Expects the edit lock held for the body of a track's
+// note; a body no track holds (a render body, a copy, one whose allocation failed) needs no lock.
 void DLNoteDataFree(DLNoteData* body);
 
 // Removes every harmonic slot, then DLNoteDataFree: afterwards the harmonic count is 0 and every

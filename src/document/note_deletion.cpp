@@ -3,8 +3,10 @@
 // The caller holds the edit lock.
 #include "document/note_deletion.h"
 
+#include <cassert>
 #include <cstring>
 
+#include "document/edit_lock.h"
 #include "document/note_index_upkeep.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
@@ -12,6 +14,7 @@
 #include "storage/undo_note_log.h"
 
 void DLDeleteNote(uint32_t noteIndex, int32_t track, uint32_t fepId, uint32_t mode, bool removeRecord) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
     DLTrack& record = DLTracks[resolved];

@@ -7,12 +7,15 @@
 #include "document/note_group_tree.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "audio_io/timed_status.h"
+#include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
@@ -520,8 +523,13 @@ NoteGroupNode* NoteGroupCreate(NoteSet* set, uint16_t extraFlags, uint32_t start
     if (set == nullptr) return nullptr;
     const int32_t track = TrackOfSet(set);
     if (track < 0 || DLTrackRecord(track) == nullptr) return nullptr;
+    assert(NoteGroupTreeIsValid(DLTrackRecord(track)));
     const bool isSelection = set == NoteSelectionSet;
-    if (set->count > 0) return CreateFromSet(set, track, extraFlags, startId, name, isSelection);
+    if (set->count > 0) {
+        NoteGroupNode* created = CreateFromSet(set, track, extraFlags, startId, name, isSelection);
+        assert(NoteGroupTreeIsValid(DLTrackRecord(track)));
+        return created;
+    }
 
     float low = set->start;
     float high = set->end;
@@ -535,6 +543,7 @@ NoteGroupNode* NoteGroupCreate(NoteSet* set, uint16_t extraFlags, uint32_t start
     if (range == nullptr) return nullptr;
     NoteGroupNode* created = CreateFromSet(range, track, extraFlags, startId, name, isSelection);
     NoteSetRemove(collected);
+    assert(NoteGroupTreeIsValid(DLTrackRecord(track)));
     return created;
 }
 
@@ -681,6 +690,7 @@ void NoteGroupRemoveNote(uint32_t note, int32_t track, uint32_t keepSlot) {
 }
 
 void NoteGroupDelete(DLTrack* track, uint32_t groupId, uint32_t dissolve) {
+    assert(NoteGroupTreeIsValid(track));
     NoteGroupNode* node = NoteGroupFind(track, groupId);
     if (node == nullptr) return;
     for (uint32_t k = 0; k < node->memberCount; ++k) {
@@ -703,9 +713,11 @@ void NoteGroupDelete(DLTrack* track, uint32_t groupId, uint32_t dissolve) {
     if (parent != nullptr && RemoveMemberValue(parent, GroupRef(groupId))) parent->flags |= kGroupChanged;
     UnlinkNode(track, node);
     FreeNodeStorage(node);
+    assert(NoteGroupTreeIsValid(track));
 }
 
 void NoteGroupsFreeAll(DLTrack* track) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (track == nullptr) return;
     NoteGroupNode* node = track->groupHead;
     track->groupHead = nullptr;
@@ -743,17 +755,20 @@ void NoteGroupsFreeDetached(NoteGroupNode* head) {
 void NoteGroupsCompact(int32_t track) {
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return;
+    assert(NoteGroupTreeIsValid(record));
     for (NoteGroupNode* node = record->groupHead; node != nullptr; node = node->next) {
         if ((node->flags & kGroupHasRemoved) == 0) continue;
         RemoveMemberValue(node, kGroupMemberRemoved);
         node->flags &= static_cast<uint16_t>(~kGroupHasRemoved);
     }
     NoteGroupsPruneEmpty(track);
+    assert(NoteGroupTreeIsValid(record));
 }
 
 void NoteGroupsPruneEmpty(int32_t track) {
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return;
+    assert(NoteGroupTreeIsValid(record));
     for (NoteGroupNode* node = record->groupHead; node != nullptr; node = node->next) {
         node->flags &= static_cast<uint16_t>(~(kGroupVisitA | kGroupVisitB));
     }
@@ -770,7 +785,10 @@ void NoteGroupsPruneEmpty(int32_t track) {
         for (NoteGroupNode* node = record->groupHead; node != nullptr; node = node->next) {
             if (node->memberCount == 0) empty.push_back(node);
         }
-        if (empty.empty()) return;
+        if (empty.empty()) {
+            assert(NoteGroupTreeIsValid(record));
+            return;
+        }
         for (NoteGroupNode* node : empty) DetachNode(record, node);
         for (NoteGroupNode* node = record->groupHead; node != nullptr; node = node->next) {
             for (NoteGroupNode* gone : empty) {
@@ -1188,4 +1206,39 @@ void NoteGroupMarkChangedUp(DLTrack* track, NoteGroupNode* node) {
         node->flags |= kGroupChanged;
         node = ParentOf(track, node);
     }
+}
+
+bool NoteGroupTreeIsValid(const DLTrack* track) {
+    if (track == nullptr) return true;
+    // Floyd's walk: a list that loops back meets its faster walker.
+    const NoteGroupNode* slow = track->groupHead;
+    for (const NoteGroupNode* fast = track->groupHead; fast != nullptr && fast->next != nullptr;) {
+        fast = fast->next->next;
+        slow = slow->next;
+        if (fast != nullptr && fast == slow) return false;
+    }
+    std::vector<std::pair<uint32_t, const NoteGroupNode*>> byId;
+    for (const NoteGroupNode* node = track->groupHead; node != nullptr; node = node->next) {
+        if (node->id == 0 || (node->memberCount > 0 && node->members == nullptr)) return false;
+        byId.emplace_back(node->id, node);
+    }
+    std::sort(byId.begin(), byId.end());
+    const auto nodeOf = [&byId](uint32_t id) -> const NoteGroupNode* {
+        const auto found = std::lower_bound(byId.begin(), byId.end(), std::make_pair(id, static_cast<const NoteGroupNode*>(nullptr)));
+        return found != byId.end() && found->first == id ? found->second : nullptr;
+    };
+    for (size_t k = 1; k < byId.size(); ++k) {
+        if (byId[k].first == byId[k - 1].first) return false;
+    }
+    for (const auto& [id, node] : byId) {
+        if (node->parentId != 0 && nodeOf(node->parentId) == nullptr) return false;
+        if (node->parent != nullptr && node->parent != nodeOf(node->parentId)) return false;
+        // More steps than there are groups can only go round a loop.
+        uint32_t parentId = node->parentId;
+        for (size_t steps = 0; parentId != 0; ++steps) {
+            if (steps >= byId.size()) return false;
+            parentId = nodeOf(parentId)->parentId;
+        }
+    }
+    return true;
 }

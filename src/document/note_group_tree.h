@@ -169,6 +169,14 @@ void NoteGroupRemoveNote(uint32_t note, int32_t track, uint32_t keepSlot);
 // Deletes group id: its members lose their group (dissolve: only those whose group is this node), the
 // reference leaves the parent, the node is freed. Nothing for an unknown id.
 void NoteGroupDelete(DLTrack* track, uint32_t groupId, uint32_t dissolve);
+// The invariants of the track's group list, for asserts around the operations that change it (and for
+// tests): the list ends (no node is reached twice); ids are unique and never 0; a node that counts
+// members has a member array; a parent id is 0 or names another node of the list, and following
+// parent ids always reaches 0 (no group encloses itself); a cached parent is null or that node.
+// True when every one holds, and for a null track. Reads only; O(groups x depth). Main thread, or with
+// the edit lock held.
+bool NoteGroupTreeIsValid(const DLTrack* track);
+
 // Frees every node of the track's group list and empties the list. Null is allowed. Edit lock held.
 void NoteGroupsFreeAll(DLTrack* track);
 

@@ -1,14 +1,17 @@
 // Note lists of a track (see note_list.h).
 #include "document/note_list.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 #include "platform/message_box.h"
 #include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
+#include "document/selection.h"
 #include "document/track_table.h"
 #include "platform/task.h"
 #include "scripting/script_references.h"
@@ -34,6 +37,7 @@ DLNote* ResizeNotes(DLNote* notes, uint32_t records) {
 uint32_t DLAddNotes(uint32_t track, uint32_t list, uint32_t n) {
     DLNoteList* notes = ListOf(track, list);
     if (notes == nullptr) return 0;
+    assert(NoteListIsValid(track, kNoteListOrderUnchecked));
     if (static_cast<uint64_t>(notes->count) + n > kMaxNotesPerList) return 0;
     if (notes->capacity == 0) {
         DLNote* array = static_cast<DLNote*>(std::malloc(static_cast<size_t>(n + kNoteListGrowth) * sizeof(DLNote)));
@@ -49,6 +53,7 @@ uint32_t DLAddNotes(uint32_t track, uint32_t list, uint32_t n) {
         notes->capacity = capacity;
     }
     std::memset(static_cast<void*>(notes->notes + notes->count), 0, static_cast<size_t>(n) * sizeof(DLNote));
+    assert(NoteListIsValid(track, kNoteListOrderUnchecked));
     return 1;
 }
 
@@ -88,6 +93,7 @@ uint32_t DLSetNumNotes(uint32_t track, uint32_t list, uint32_t n) {
     }
     DLNoteList* notes = ListOf(track, list);
     if (notes == nullptr) return 0;
+    assert(NoteListIsValid(track, kNoteListOrderUnchecked));
     if (notes->count == n) return 1;
     if (n == 0) {
         std::free(notes->notes);
@@ -105,6 +111,7 @@ uint32_t DLSetNumNotes(uint32_t track, uint32_t list, uint32_t n) {
     notes->notes = array;
     notes->capacity = capacity;
     notes->count = n;
+    assert(NoteListIsValid(track, kNoteListOrderUnchecked));
     return 1;
 }
 
@@ -159,4 +166,24 @@ void DLFreeNoteLists(DLTrack* record, uint32_t keepArrays) {
     std::free(record->backgroundImage);
     record->backgroundImage = nullptr;
     record->backgroundImageSize = 0;
+}
+
+bool NoteListIsValid(uint32_t track, uint32_t sortedFrom) {
+    if (track >= DLNumTracks || track >= kMaxTracks) return false;
+    const DLTrack& record = DLTracks[track];
+    for (const DLNoteList& list : record.noteLists) {
+        if ((list.notes == nullptr) != (list.capacity == 0)) return false;
+        if (list.count > list.capacity || list.count > kMaxNotesPerList) return false;
+    }
+    const DLNoteList& list = record.noteLists[0];
+    for (uint32_t i = sortedFrom; i < list.count && i + 1 < list.count; ++i) {
+        if (list.notes[i + 1].placementStart < list.notes[i].placementStart) return false;
+    }
+    if (static_cast<int32_t>(track) == DLCurrentTrack) {
+        const int64_t count = list.count;
+        for (const int32_t index : {CurrentNoteIndex, SecondNoteIndex}) {
+            if (index < -1 || index >= count) return false;
+        }
+    }
+    return true;
 }

@@ -26,8 +26,20 @@ uint32_t DLAddNotes(uint32_t track, uint32_t list, uint32_t n);
 // the array is freed; a list with capacity >= 12288 and capacity - 12288 >= the new count shrinks by
 // 8192. Returns 1; 0 with "DLRemoveNote() - Track does not exist" or "DLRemoveNote() - Note does not
 // exist" shown. When the shrink cannot be made the larger array is kept and 1 is still returned (the
-// note is gone either way). Caller holds the edit lock.
+// note is gone either way). Caller holds the edit lock when notes may be in use (the drum-layer pass
+// on a track just read, before other threads see it, calls it without).
 uint32_t DLRemoveNote(uint32_t track, uint32_t list);
+
+// Argument of NoteListIsValid for a list whose order is not checked.
+constexpr uint32_t kNoteListOrderUnchecked = 0xFFFFFFFF;
+
+// The invariants of a track's note lists, for asserts around the operations that change them (and for
+// tests): the track is below DLNumTracks; each list's array is null exactly when its capacity is 0,
+// its count is within its capacity and 5,000,000; list 0 is in placement-start order from note
+// sortedFrom on (kNoteListOrderUnchecked: not checked); and, for the current track, CurrentNoteIndex
+// and SecondNoteIndex are -1 or name a note of list 0. True when every one holds. Reads only; O(1),
+// or O(notes) when the order is checked. Main thread, or with the edit lock held.
+bool NoteListIsValid(uint32_t track, uint32_t sortedFrom);
 
 // Makes the list hold n notes with capacity n + 4096 (slots past the old count are not cleared);
 // n equal to the count changes nothing; n = 0 frees the array. Returns 1; 0 with "DLSetNumNotes() -

@@ -4,6 +4,7 @@
 #include "document/note_set.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -65,20 +66,14 @@ bool SetBelongsToTrack(const NoteSet* set, uint32_t track) {
     return set != nullptr && track < DLNumTracks && DLTargetTrack(set) == static_cast<int32_t>(track);
 }
 
-// Makes SelectionMutex with its place in the lock order when it does not exist yet (main thread, before
-// the playback side can use it).
-void EnsureSelectionMutex() {
-    if (SelectionMutex == nullptr) SetMutexRank(&SelectionMutex, kLockRankSelection);
-}
-
 }  // namespace
 
 void NoteSetsInit() {
-    EnsureSelectionMutex();
     if (NoteSelectionSet != nullptr) return;
     NoteSelectionSet = NoteSetCreate(kNoteSetFollowsCurrent, kNoteSetGrowth, true);
     if (NoteSelectionSet == nullptr) return;
     NoteRangeSet = NoteSetCreate(kNoteSetFollowsCurrent, 1, true);
+    assert(NoteSetChainIsValid());
 }
 
 NoteSet* NoteSetCreate(int16_t track, uint32_t capacity, bool keep) {
@@ -108,11 +103,13 @@ NoteSet* NoteSetAppendNew(int16_t track, uint32_t capacity, bool keep) {
     // Without a head the new set would become the selection; the chain is made first.
     if (NoteSelectionSet == nullptr) NoteSetsInit();
     if (NoteSelectionSet == nullptr) return nullptr;
+    assert(NoteSetChainIsValid());
     NoteSet* set = NoteSetCreate(track, capacity, keep);
     if (set == nullptr) return nullptr;
     NoteSet* last = NoteSelectionSet;
     while (last->next != nullptr) last = last->next;
     last->next = set;
+    assert(NoteSetChainIsValid());
     return set;
 }
 
@@ -125,12 +122,14 @@ NoteSet* NoteSetFind(uint32_t id) {
 }
 
 uint32_t NoteSetRemove(uint32_t id) {
+    assert(NoteSetChainIsValid());
     NoteSet* set = NoteSetFind(id);
     if (set == nullptr || set == NoteSelectionSet) return 0;
     NoteSet* previous = PreviousInChain(set);
     if (previous == nullptr) return 0;
     previous->next = set->next;
     NoteSetFree(set);
+    assert(NoteSetChainIsValid());
     return 1;
 }
 
@@ -399,6 +398,7 @@ uint32_t NoteSetSortIndexes(NoteSet* set) {
 
 bool NoteSetsSweepTemporary() {
     if (NoteSelectionSet == nullptr) return false;
+    assert(NoteSetChainIsValid());
     bool removed = false;
     NoteSet* previous = NoteSelectionSet;
     while (previous->next != nullptr) {
@@ -411,6 +411,7 @@ bool NoteSetsSweepTemporary() {
         NoteSetFree(set);
         removed = true;
     }
+    assert(NoteSetChainIsValid());
     return removed;
 }
 
@@ -472,7 +473,6 @@ bool NoteSetContains(const NoteSet* set, uint32_t note, int32_t trackFilter, uin
 }
 
 void PlayingNoteSetReplace(NoteSet* copy) {
-    EnsureSelectionMutex();
     NoteSet* old = nullptr;
     {
         MutexGuard guard(&SelectionMutex);
@@ -484,8 +484,25 @@ void PlayingNoteSetReplace(NoteSet* copy) {
 
 bool NoteSelectionLockedTest(const NoteSet* set) {
     if (set == nullptr) return false;
-    EnsureSelectionMutex();
     MutexGuard guard(&SelectionMutex, kLockedTestWaitMs);
     if (!guard.IsHeld()) return true;
     return set == PlayingNoteSet;
+}
+
+bool NoteSetChainIsValid() {
+    // Floyd's walk: a chain that loops back meets its faster walker.
+    const NoteSet* slow = NoteSelectionSet;
+    for (const NoteSet* fast = NoteSelectionSet; fast != nullptr && fast->next != nullptr;) {
+        fast = fast->next->next;
+        slow = slow->next;
+        if (fast != nullptr && fast == slow) return false;
+    }
+    std::vector<uint32_t> ids;
+    for (const NoteSet* set = NoteSelectionSet; set != nullptr; set = set->next) {
+        if (set == NoteRangeSet || set->id == kNoteSetNoId || set->track < kNoteSetFepUnloaded) return false;
+        if (set->count > set->capacity || (set->count > 0 && set->indexes == nullptr)) return false;
+        ids.push_back(set->id);
+    }
+    std::sort(ids.begin(), ids.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end();
 }

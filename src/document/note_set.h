@@ -50,13 +50,12 @@ extern uint32_t NoteSetIdCounter;
 // The private copy of the set being played as a preview, null when none. Read and replaced only with
 // SelectionMutex held; the copy is unlinked and owned here.
 extern NoteSet* PlayingNoteSet;
-// Guards PlayingNoteSet (rank kLockRankSelection: after the transport's restart lock). Made with its
-// rank by NoteSetsInit.
+// Guards PlayingNoteSet (rank kLockRankSelection: after the edit, render-cache and note image locks).
+// Made with its rank by the start-up routine (app/global_locks.h).
 extern MutexHandle SelectionMutex;
 
 // Makes the selection (track -1, capacity 1024) and the selected-range set (track -1, capacity 1) when
-// there is no head yet, and SelectionMutex with its rank. Called once at engine start-up; later calls
-// do nothing.
+// there is no head yet. Called once at engine start-up; later calls do nothing.
 void NoteSetsInit();
 
 // A new unlinked set: capacity slots (1024 for 0), count 0, time range -1/-1, frequency range 0/0, the
@@ -134,6 +133,14 @@ uint32_t NoteSetSortIndexes(NoteSet* set);
 
 // Frees every linked set after the head whose keep flag is clear; returns whether any went.
 bool NoteSetsSweepTemporary();
+
+// The chain's invariants, for asserts around the operations that link and unlink sets (and for tests):
+// the chain ends (no set is reached twice); every linked set has a unique id other than kNoteSetNoId,
+// a track of -2 or more, a count within its capacity and an index array when it counts entries; the
+// selected-range set is not linked. Entries are not held to the track's note count: a set may name
+// notes its track does not hold (the readers skip them). True when every one holds. Reads only;
+// O(sets x log sets). Main thread.
+bool NoteSetChainIsValid();
 
 // Whether the set holds the note index.
 // Without a search position: a null set gives false; with trackFilter >= 0 the set must belong to

@@ -4,6 +4,7 @@
 #include "document/note_sorting.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
 #include "document/note_index_upkeep.h"
+#include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
@@ -255,12 +257,17 @@ int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint3
 
     BulkEditScope bulkEdit;
     EditLock();
+    const uint32_t index = static_cast<uint32_t>(resolved);
+    assert(NoteListIsValid(index, kNoteListOrderUnchecked));
     DLNoteList& list = record.noteLists[0];
     uint32_t end = list.count;
     if (first >= end || end - first < 2) {
         EditUnlock();
         return 0;
     }
+    // The list is in order from here on once the span is sorted; a failed allocation or an overflowed
+    // quicksort stack leaves it partly sorted, and then the order is not checked.
+    uint32_t sortedFrom = first;
     if (NoteSortRange(&first, &end, resolved)) {
         const uint32_t n = end - first;
         DLNote* span = list.notes + first;
@@ -273,13 +280,17 @@ int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint3
                 for (uint32_t k = 0; k < n; ++k) perm.get()[k] = k;
                 if (quicksort) {
                     // A stack overflow leaves a valid, partly sorted permutation: it is applied as is.
-                    NoteIndexSortByStart(span, perm.get(), n);
+                    if (NoteIndexSortByStart(span, perm.get(), n) == 0) sortedFrom = kNoteListOrderUnchecked;
                 } else {
                     BubbleSortPermByStart(span, perm.get(), n);
                 }
                 if (ApplyPermutation(resolved, list.notes, first, perm.get(), n)) {
                     BubbleSortSetAscending(NoteSelectionOfTrack(resolved));
+                } else {
+                    sortedFrom = kNoteListOrderUnchecked;
                 }
+            } else {
+                sortedFrom = kNoteListOrderUnchecked;
             }
         }
     }
@@ -287,6 +298,7 @@ int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint3
         list.notes[k].sortedStart = list.notes[k].placementStart;
         list.notes[k].sortedEnd = list.notes[k].placementEnd;
     }
+    assert(NoteListIsValid(index, sortedFrom));
     EditUnlock();
     return 0;
 }

@@ -194,7 +194,6 @@ uint32_t DLBuildNotesFromSlices(bool joinAllowed) {
     if (!FeppingInProgress && !LiveInputActive) return 1;
     const int32_t track = DLResolveTrack(-1);
     if (track < 0) return 1;
-    SliceStoreInit();
     MutexGuard store(&SliceStoreMutex);
     const double step = DLTracks[track].timeStep;
     if (DLSliceStore == nullptr || !(step > 0.0)) return 1;

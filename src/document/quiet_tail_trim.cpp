@@ -2,6 +2,7 @@
 #include "document/quiet_tail_trim.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
@@ -29,6 +30,7 @@ float EnergyAt(const DLNoteData* body, int32_t frame) {
 }  // namespace
 
 void DLNoteTrimQuietTail(DLNote* note) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr || note->part.body == nullptr) return;
     DLNoteData* body = note->part.body;
     const int32_t frames = NoteDataFrameCount(body);

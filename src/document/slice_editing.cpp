@@ -4,11 +4,13 @@
 #include "document/slice_editing.h"
 
 #include <algorithm>
+#include <cassert>
 #include <climits>
 #include <cmath>
 #include <cstring>
 
 #include "document/body_from_summary.h"
+#include "document/edit_lock.h"
 #include "document/frame_ranges.h"
 #include "document/harmonic_layout.h"
 #include "document/note_access.h"
@@ -86,6 +88,7 @@ bool AnyAmplitude(const DLNoteData* body, uint32_t fromHarmonic, uint32_t toHarm
 }  // namespace
 
 int32_t NoteRemoveFrames(DLNote* note, bool atEnd, int32_t track, float offsetSeconds, float amountSeconds) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr || note->part.body == nullptr) return 0;
     DLNoteData* body = note->part.body;
     const float step = DLNoteTimeStep(note, track);
@@ -145,6 +148,7 @@ int32_t NoteRemoveFrames(DLNote* note, bool atEnd, int32_t track, float offsetSe
 
 int32_t NoteInsertFrames(DLNote* note, bool atStart, int32_t track, float offsetSeconds, float amountSeconds,
                          float pitchHz) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr || note->part.body == nullptr) return 0;
     DLNoteData* body = note->part.body;
     const float step = DLNoteTimeStep(note, track);
@@ -247,6 +251,7 @@ int32_t NoteInsertFrames(DLNote* note, bool atStart, int32_t track, float offset
 
 int32_t NoteInsertSlices(DLNote* note, int32_t first, int32_t count, bool atStart, int32_t track,
                          int32_t scriptKey, uint32_t scriptNoteIndex) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr) return 0;
     const float step = DLNoteTimeStep(note, track);
     const int32_t result = NoteInsertFrames(note, atStart, track, static_cast<float>(first) * step,
@@ -257,6 +262,7 @@ int32_t NoteInsertSlices(DLNote* note, int32_t first, int32_t count, bool atStar
 
 int32_t SliceDeleteRange(DLNote* note, int32_t first, int32_t count, bool atEnd, int32_t track,
                          int32_t scriptKey, uint32_t scriptNoteIndex) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr) return 0;
     if (scriptKey != -1) ScriptShiftSliceIndexes(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, -count);
     const float step = DLNoteTimeStep(note, track);
@@ -264,6 +270,7 @@ int32_t SliceDeleteRange(DLNote* note, int32_t first, int32_t count, bool atEnd,
 }
 
 void SliceRangeSilence(DLNote* note, int32_t first, int32_t count, const uint8_t* mask, int32_t track) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (DLResolveTrack(track) < 0 || note == nullptr || note->part.body == nullptr || count < 1) return;
     DLNoteData* body = note->part.body;
     if (body->harmonicCount == 0) return;
@@ -316,6 +323,7 @@ float NoteHarmonicSpacing(const DLNoteData* body, int32_t track) {
 }
 
 bool NoteCropToSet(DLNote* note, const NoteSet* set, int32_t track) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (set == nullptr || set->count == 0 || set->end < 0.0f) return false;
     if (note == nullptr || note->part.body == nullptr) return false;
     const float step = DLNoteTimeStep(note, track);
@@ -352,6 +360,7 @@ bool NoteCropToSet(DLNote* note, const NoteSet* set, int32_t track) {
 }
 
 int32_t NoteTrimSilentEnds(DLNote* note, int32_t track) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr || note->part.body == nullptr) return 0;
     const float step = DLNoteTimeStep(note, track);
     int32_t result = 0;
@@ -376,6 +385,7 @@ int32_t NoteTrimSilentEnds(DLNote* note, int32_t track) {
 }
 
 void NoteReverseSlices(uint32_t noteIndex, int32_t first, int32_t count, const uint8_t* mask, int32_t track) {
+    assert(MutexHeldByThisThread(&EditMutex));
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr || noteIndex >= record->noteLists[0].count) return;
     DLNote* note = &record->noteLists[0].notes[noteIndex];

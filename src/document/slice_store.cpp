@@ -2,6 +2,7 @@
 #include "document/slice_store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 
@@ -36,12 +37,7 @@ uint32_t WindowSlices() {
 
 }  // namespace
 
-void SliceStoreInit() {
-    if (SliceStoreMutex == nullptr) SetMutexRank(&SliceStoreMutex, kLockRankSliceStore);
-}
-
 uint32_t AnalysisSliceStoreAlloc() {
-    SliceStoreInit();
     MutexGuard guard(&SliceStoreMutex);
     ReleaseStore();
     feedSequence = 0;
@@ -54,7 +50,6 @@ uint32_t AnalysisSliceStoreAlloc() {
 }
 
 void AnalysisSliceStoreFree() {
-    SliceStoreInit();
     MutexGuard guard(&SliceStoreMutex);
     ReleaseStore();
 }
@@ -62,6 +57,7 @@ void AnalysisSliceStoreFree() {
 uint32_t SliceStoreNextFeedSequence() { return feedSequence++; }
 
 void SliceGroupsClearFlags(uint16_t mask, uint32_t firstSlice, uint32_t endSlice) {
+    assert(MutexHeldByThisThread(&SliceStoreMutex));
     if (DLSliceStore == nullptr) return;
     if (endSlice == 0) {
         firstSlice = 0;
@@ -76,6 +72,7 @@ void SliceGroupsClearFlags(uint16_t mask, uint32_t firstSlice, uint32_t endSlice
 }
 
 uint32_t CollectSliceChain(DLSliceGroup** chain, uint32_t* count, uint32_t capacity, uint32_t* slice) {
+    assert(MutexHeldByThisThread(&SliceStoreMutex));
     *count = 0;
     const uint32_t window = WindowSlices();
     uint32_t start = *slice;

@@ -66,11 +66,8 @@ extern uint32_t DLSliceStoreLength;
 // and slices up to SliceStoreEndFrame - SliceStoreFirstFrame are filled. Written by the analysis.
 extern int32_t SliceStoreFirstFrame;
 extern int32_t SliceStoreEndFrame;
-// Guards the store and the window. Made with its rank by SliceStoreInit (or the first allocation).
+// Guards the store and the window. Made with its rank by the start-up routine (app/global_locks.h).
 extern MutexHandle SliceStoreMutex;
-
-// Makes SliceStoreMutex with its rank when it does not exist yet. Engine start-up; main thread.
-void SliceStoreInit();
 
 // Releases any old store and makes a zeroed one of max(2 B, B + the look-back frames) slices (B the
 // analysis block length), so that neither the note builder's window nor a block with its margin is

@@ -1,6 +1,8 @@
 // The track table (see track_table.h).
 #include "document/track_table.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -56,6 +58,7 @@ DLTrackTables* DLTrackTablesOf(DLTrack* record) {
 int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, uint32_t keepTempFiles,
                    uint32_t insert, uint32_t flags, int32_t ignored, uint32_t keepArrays) {
     (void)ignored;
+    assert(TrackTableIsValid());
     if (position > DLNumTracks) {
         ShowMessage(0, u"DLAddTrack() - Track position past end", 0);
         return -1;
@@ -142,10 +145,12 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
         track.tables->textSlots[0][0] = 0;
         track.tables->textSlots[1][0] = 0;
     }
+    assert(TrackTableIsValid());
     return static_cast<int32_t>(position);
 }
 
 void DLRemoveTrack(uint32_t track, uint32_t compact) {
+    assert(TrackTableIsValid());
     if (track >= DLNumTracks) {
         ShowMessage(0, u"DLRemoveTrack() - Track does not exist", 0);
         return;
@@ -157,6 +162,7 @@ void DLRemoveTrack(uint32_t track, uint32_t compact) {
     if (compact == 0) {
         DLTracks[track].flags &= static_cast<uint8_t>(~kTrackSlotInUse);
         DLTracks[track].audioTrack = kNoAudioTrack;
+        assert(TrackTableIsValid());
         return;
     }
 
@@ -179,9 +185,11 @@ void DLRemoveTrack(uint32_t track, uint32_t compact) {
             DLTracks[t].audioTrack = static_cast<uint8_t>(b - 1);
         }
     }
+    assert(TrackTableIsValid());
 }
 
 void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays) {
+    assert(TrackTableIsValid());
     for (uint32_t t = 0; t < DLNumTracks; ++t) {
         DLFreeNoteLists(&DLTracks[t], keepNoteArrays);
         DLTrackFreeContents(&DLTracks[t]);
@@ -191,6 +199,7 @@ void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays) {
     }
     DLNumTracks = 0;
     std::memset(DLTrackMarks, 0, sizeof(DLTrackMarks));
+    assert(TrackTableIsValid());
 }
 
 void DLTrackFree(DLTrack* record) {
@@ -228,4 +237,32 @@ void DLTrackResetFlags(uint32_t track) {
     if (track >= DLNumTracks) return;
     DLTrack& record = DLTracks[track];
     record.flags = static_cast<uint8_t>(0xC0 | (record.flags & 0x26));
+}
+
+bool TrackTableIsValid() {
+    if (DLNumTracks > kMaxTracks) return false;
+    const DLNote* arrays[kMaxTracks * 2];
+    uint32_t arrayCount = 0;
+    for (uint32_t t = 0; t < DLNumTracks; ++t) {
+        const DLTrack& track = DLTracks[t];
+        if ((track.flags & kTrackSlotInUse) == 0) continue;
+        if (track.listCount > 2) return false;
+        for (const DLNoteList& list : track.noteLists) {
+            if ((list.notes == nullptr) != (list.capacity == 0)) return false;
+            if (list.count > list.capacity || list.count > kMaxNotesPerList) return false;
+            if (list.notes != nullptr) arrays[arrayCount++] = list.notes;
+        }
+        if (track.barCount > kMaxBarLines || track.scaleSegmentCount > kMaxScaleSegments ||
+            track.layerCount > kMaxTrackLayers || track.perBarCount > kMaxPerBarEntries) {
+            return false;
+        }
+        if (track.tables == nullptr &&
+            (track.barCount != 0 || track.scaleSegmentCount != 0 || track.layerCount != 0 || track.perBarCount != 0)) {
+            return false;
+        }
+        if (track.effectCount > track.effectCapacity) return false;
+        if (track.markerCount > 0 && track.markers == nullptr) return false;
+    }
+    std::sort(arrays, arrays + arrayCount);
+    return std::adjacent_find(arrays, arrays + arrayCount) == arrays + arrayCount;
 }

@@ -218,3 +218,12 @@ void DLTrackFreeContents(DLTrack* record);
 
 // Normalises the flags of a valid track: 0xC0 | (flags & 0x26). Nothing for a bad index.
 void DLTrackResetFlags(uint32_t track);
+
+// The table's invariants, for asserts around the operations that change it (and for tests): at most
+// 768 counted slots; in every counted slot in use, at most 2 lists, each list's array null exactly
+// when its capacity is 0 and its count within its capacity and 5,000,000; the bar, scale segment,
+// layer and per-bar counts within their limits and all 0 while the slot has no tables block; the
+// effect count within its capacity; markers present when counted; and no note array shared by two
+// slots. True when every one holds. Reads only; O(tracks x log tracks). Main thread, or with the edit
+// lock held.
+bool TrackTableIsValid();

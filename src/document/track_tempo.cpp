@@ -4,6 +4,7 @@
 #include "document/track_tempo.h"
 
 #include <algorithm>
+#include <cassert>
 #include <string_view>
 
 #include "document/bar_lines.h"
@@ -112,6 +113,7 @@ int32_t DLBestTrackIndex() {
 }
 
 void DLMoveTrack(int32_t from, int32_t to) {
+    assert(TrackTableIsValid());
     if (from == to || from < 0 || to < 0) return;
     if (static_cast<uint32_t>(from) >= DLNumTracks || static_cast<uint32_t>(to) >= DLNumTracks) return;
     const uint32_t source = static_cast<uint32_t>(from);
@@ -150,4 +152,5 @@ void DLMoveTrack(int32_t from, int32_t to) {
         const uint8_t audio = DLTracks[t].audioTrack;
         if (audio != kNoAudioTrack && audio < DLNumTracks) DLTracks[t].audioTrack = static_cast<uint8_t>(newIndexOf(audio));
     }
+    assert(TrackTableIsValid());
 }

@@ -2,30 +2,29 @@
 // Interim: the cache never holds an image; drawing notes into images comes with the editing view.
 #include "editor/note_image_cache.h"
 
+#include <cassert>
+
 MutexHandle NoteImageCacheMutex = nullptr;
 
 namespace {
 
 NoteImageCacheClearHook clearHook = nullptr;
 
-void EnsureMutex() {
-    if (NoteImageCacheMutex == nullptr) SetMutexRank(&NoteImageCacheMutex, kLockRankNoteImageCache);
-}
-
 }  // namespace
 
 uint32_t NoteImageCacheEntryCount() {
+    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
     // Interim: no images are made yet.
     return 0;
 }
 
 void NoteImageCacheRemoveAt(uint32_t index) {
+    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
     // Interim: there is no entry to remove.
     (void)index;
 }
 
 void NoteImageCacheClear(int32_t key, bool deferred) {
-    EnsureMutex();
     WaitForMutex(&NoteImageCacheMutex, 0x7fffffff);
     ReleaseMutex(&NoteImageCacheMutex);
     if (clearHook != nullptr) clearHook(key, deferred);

@@ -1,6 +1,6 @@
 // The note image cache of the editing view: drawn images of note bodies, kept so that unchanged notes
 // are not drawn again each frame. Document edits that change bodies drop entries here. The cache and
-// its entries are guarded by NoteImageCacheMutex, taken after the edit lock (lock rank 240).
+// its entries are guarded by NoteImageCacheMutex, taken after the edit lock (kLockRankNoteImageCache).
 // Main thread, or a thread holding the edit lock.
 #pragma once
 
@@ -8,7 +8,7 @@
 
 #include "platform/mutex.h"
 
-// Guards the cache's entries. Created with its rank on first use by the functions below.
+// Guards the cache's entries. Created with its rank by the start-up routine (app/global_locks.h).
 extern MutexHandle NoteImageCacheMutex;
 
 // Entries the cache holds. The caller holds NoteImageCacheMutex.

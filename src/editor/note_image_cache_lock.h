@@ -1,6 +1,6 @@
 // Holding the note image cache's mutex for one scope, for document passes that change many bodies
 // while the view may draw. Taken after the edit lock (rank kLockRankNoteImageCache); the mutex is made
-// with its rank on first use. Any thread that holds the edit lock.
+// with its rank by the start-up routine. Any thread that holds the edit lock.
 #pragma once
 
 #include "editor/note_image_cache.h"
@@ -9,7 +9,6 @@
 class NoteImageCacheLock {
 public:
     NoteImageCacheLock() {
-        if (NoteImageCacheMutex == nullptr) SetMutexRank(&NoteImageCacheMutex, kLockRankNoteImageCache);
         isHeld = WaitForMutex(&NoteImageCacheMutex, kWaitForever) == 0;
     }
     ~NoteImageCacheLock() {

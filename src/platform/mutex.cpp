@@ -1,10 +1,9 @@
 // Recursive mutexes over POSIX recursive mutexes, the timed wait, and the lock-order bookkeeping.
 // Each mutex records its owning thread and hold count (written only by the owner), so a release by a
-// thread that does not hold it is refused before it reaches the system, and while the end-of-playback
-// listener runs a refused wait's release is skipped but a real hold of EditMutex is still let go.
-// Each thread keeps a short list of the ranked mutexes it holds for the lock-order check. Relies on
-// task.h for the main task, the tick clock and sleeping; reads EditMutex and
-// PlaybackStopListenerActive without locking.
+// thread that does not hold it is refused before it reaches the system: a refused wait's release is
+// skipped, but a real hold is still let go. Each thread keeps a short list of the ranked mutexes it
+// holds for the lock-order check. Relies on task.h for the main task, the tick clock and sleeping;
+// the installed wait refusal is read without locking (it is set before other threads start).
 #include "platform/mutex.h"
 
 #include <pthread.h>
@@ -13,8 +12,6 @@
 #include <cassert>
 #include <new>
 
-#include "audio_io/transport_state.h"
-#include "document/edit_lock.h"
 
 struct RecursiveMutex {
     pthread_mutex_t mutex;
@@ -29,7 +26,7 @@ namespace {
 
 // Polling waits sleep this long between tries, so a timed wait never spins.
 constexpr int32_t kPollIntervalMs = 10;
-// More ranked mutexes than any thread holds at once (the whole lock table has eight).
+// More ranked mutexes than any thread holds at once (the whole lock table has nineteen).
 constexpr int kMaxHeldPerThread = 32;
 
 // The ranked mutexes this thread holds, for the lock-order check. Unranked mutexes are not listed.
@@ -40,14 +37,12 @@ bool IsHeldByThisThread(RecursiveMutex* mutex) {
     return pthread_equal(mutex->owner.load(std::memory_order_relaxed), pthread_self()) != 0;
 }
 
-bool IsEditMutex(RecursiveMutex* mutex) {
-    return mutex != nullptr && mutex == EditMutex;
-}
+// The installed wait refusal; null refuses nothing.
+std::atomic<MutexWaitRefusal> waitRefusal{nullptr};
 
-// The end-of-playback listener is running and the caller is a worker: EditMutex is off limits.
-bool IsEditMutexFenced(RecursiveMutex* mutex) {
-    return PlaybackStopListenerActive.load(std::memory_order_relaxed) != 0 && IsEditMutex(mutex) &&
-           !IsMainTask();
+bool IsWaitRefused(RecursiveMutex* mutex) {
+    MutexWaitRefusal refusal = waitRefusal.load(std::memory_order_relaxed);
+    return refusal != nullptr && refusal(mutex);
 }
 
 bool OrderAllows(RecursiveMutex* mutex) {
@@ -55,10 +50,8 @@ bool OrderAllows(RecursiveMutex* mutex) {
         return true;
     }
     bool isWorkerTakingDocuments = mutex->rank == kLockRankDocuments && !IsMainTask();
-    int32_t group = mutex->rank / 100;
     for (int i = 0; i < heldRankedCount; ++i) {
-        int32_t heldRank = heldRanked[i]->rank;
-        if (isWorkerTakingDocuments || (heldRank / 100 == group && heldRank >= mutex->rank)) {
+        if (isWorkerTakingDocuments || heldRanked[i]->rank >= mutex->rank) {
             return false;
         }
     }
@@ -134,7 +127,7 @@ int32_t WaitForMutex(MutexHandle* handle, int32_t timeoutMs) {
     if (handle == nullptr) {
         return kWaitTimeout;
     }
-    if (IsEditMutexFenced(*handle)) {
+    if (IsWaitRefused(*handle)) {
         return kWaitTimeout;
     }
     if (*handle == nullptr) {
@@ -174,15 +167,18 @@ int32_t ReleaseMutex(MutexHandle* handle) {
         return 0;
     }
     RecursiveMutex* mutex = *handle;
-    // A thread that does not hold the mutex has nothing to release. This also covers the listener
-    // rule: a worker's release that matches its refused wait on EditMutex is skipped, while a worker
-    // that really holds EditMutex (it took it before the listener started) still lets go of it, or
-    // the mutex would stay held for ever.
+    // A thread that does not hold the mutex has nothing to release. This also covers refused waits:
+    // the release that matches one is skipped, while a thread that really holds the mutex (it took
+    // it before the refusal began) still lets go of it, or the mutex would stay held for ever.
     if (!IsHeldByThisThread(mutex)) {
         return 0;
     }
     WillRelease(mutex);
     return pthread_mutex_unlock(&mutex->mutex) == 0 ? 1 : 0;
+}
+
+MutexWaitRefusal SetMutexWaitRefusal(MutexWaitRefusal refusal) {
+    return waitRefusal.exchange(refusal);
 }
 
 void SetMutexRank(MutexHandle* handle, int32_t rank) {

@@ -1,8 +1,9 @@
 // Recursive mutexes with timed waits, the process-wide lock order, and a scoped guard.
 // A MutexHandle is one pointer-sized variable, null until a mutex is created in it; the shared locks
-// are global handles that start null. Waits answer 0 when held and 0x102 on time-out. While the
-// end-of-playback listener runs (audio_io/transport_state.h) threads other than the main task are
-// refused new waits on EditMutex (document/edit_lock.h). Any thread may call every function here.
+// are global handles that the program's start-up routine creates with their ranks. Waits answer 0
+// when held and 0x102 on time-out. A higher subsystem may install a wait refusal that turns some
+// waits away at once (the transport refuses workers the edit lock while playback is being stopped).
+// Any thread may call every function here.
 #pragma once
 
 #include <cstdint>
@@ -13,34 +14,71 @@
 struct RecursiveMutex;
 using MutexHandle = RecursiveMutex*;
 
-// Lock order. Where several of these locks are held together they are taken from the top of each
-// group down and released in the reverse order. A rank is group * 100 + place; ranks of different
-// groups are not ordered against each other (the groups nest both ways today: the note-index shifts
-// take SelectionMutex under the edit lock, the preview takes it under the restart lock). A thread
-// other than the main task holds no lock of this table when it waits for the documents mutex.
-// Debug builds assert the order on every successful wait; re-entering a held mutex is always fine.
+// Lock order. Every global lock has one rank; a thread that holds some of them takes another only
+// when its rank is higher than every rank it holds (outermost first), and lets go in any order.
+// Re-entering a held mutex is always fine. A thread other than the main task holds no lock of this
+// table when it waits for the documents mutex; the main task inside a command hands its locks back
+// first (scripting/command_contexts.h). Debug builds assert the order on every successful wait.
+// Each global lock is created with its rank by the program's start-up routine (app/global_locks.h;
+// the Fepper program's engine/engine_locks.h).
 //
-//   rank  lock
-//   ----  ------------------------------------------------------------
-//   110   PlaybackRestartLock        transport restart
-//   120   SelectionMutex             the playing preview copy of a note set
-//   210   analysis slice store mutex
-//   220   EditMutex                  the edit lock
-//   230   RenderCacheMutex           mixer and per-note render caches
-//   240   note image cache mutex
-//   310   documents mutex
-//   320   FepListMutex               FepList and FepCut arrays
+//   rank  lock                 owner                             taken under it, on the main roads
+//   ----  -------------------  --------------------------------  -----------------------------------
+//   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
+//                                                                a Fep's track, restoring an undo step)
+//   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
+//   200   InputMutex           engine/fepping/engine_mutexes.h   the wave file, the worker table (a
+//                                                                capture block read and handed on)
+//   210   WaveFileMutex        engine/fepping/engine_mutexes.h   nothing
+//   220   WorkerMutex          engine/fepping/engine_mutexes.h   the section table (store turns)
+//   230   SectionMutex         engine/fepping/engine_mutexes.h   nothing
+//   300   SliceStoreMutex      document/slice_store.h            layer caches, the edit lock, note
+//                                                                images (notes built from slices)
+//   310   LayerCacheMutex      engine/fepping/engine_mutexes.h   the edit lock (section seams joined)
+//   400   EditMutex            document/edit_lock.h              the render-cache lock, always
+//   410   RenderCacheMutex     render/render_cache.h             note images (note passes), the playing
+//                                                                preview copy (index shifts, the mixer),
+//                                                                the effect scratch slots (the mixer)
+//   420   RenderFileMutex      render/render_file.h              nothing
+//   430   NoteImageCacheMutex  editor/note_image_cache.h         the playing preview copy (note passes)
+//   440   SelectionMutex       document/note_set.h               nothing
+//   450   RenderTaskMutex      render/render_chunks.h            nothing
+//   460   ScratchMutex         render/effects/effect_scratch_table.h   nothing
+//   500   DLHandoverMutex      engine/analysis/block_handover.h  nothing
+//   510   GroupIdMutex         engine/analysis/group_ids.h       nothing
+//   520   DLRegionIdMutex      engine/segmentation/region_ids.h  nothing
+//   600   MouseStateMutex      platform/mouse_tracking.h         nothing
 enum LockRank : int32_t {
-    kLockRankNone = 0,  // not in the order: never checked
-    kLockRankPlaybackRestart = 110,
-    kLockRankSelection = 120,
-    kLockRankSliceStore = 210,
-    kLockRankEdit = 220,
-    kLockRankRenderCache = 230,
-    kLockRankNoteImageCache = 240,
-    kLockRankDocuments = 310,
-    kLockRankFepList = 320,
+    kLockRankNone = 0,  // not in the order: never checked (local mutexes)
+    kLockRankDocuments = 100,
+    kLockRankFepList = 110,
+    kLockRankInput = 200,
+    kLockRankWaveFile = 210,
+    kLockRankWorker = 220,
+    kLockRankSection = 230,
+    kLockRankSliceStore = 300,
+    kLockRankLayerCache = 310,
+    kLockRankEdit = 400,
+    kLockRankRenderCache = 410,
+    kLockRankRenderFile = 420,
+    kLockRankNoteImageCache = 430,
+    kLockRankSelection = 440,
+    kLockRankRenderTask = 450,
+    kLockRankScratch = 460,
+    kLockRankHandover = 500,
+    kLockRankGroupId = 510,
+    kLockRankRegionId = 520,
+    kLockRankMouseState = 600,
 };
+
+// Whether the calling thread's new wait on the mutex is turned away at once (the wait answers
+// 0x102 without trying, and nothing changes). A higher subsystem installs one at start-up, before
+// other threads run; with none installed (the default) no wait is refused. The refusal runs on the
+// waiting thread and must not wait for a mutex itself.
+using MutexWaitRefusal = bool (*)(MutexHandle mutex);
+
+// Installs the wait refusal (null removes it) and returns the one it replaces.
+MutexWaitRefusal SetMutexWaitRefusal(MutexWaitRefusal refusal);
 
 // Allocates a recursive mutex and stores it in *handle. A mutex already in the handle is not looked
 // at (the caller creates each handle once). When the mutex cannot be made, *handle is left null.
@@ -56,14 +94,13 @@ int32_t DestroyMutex(MutexHandle* handle);
 // timeoutMs: 0x7fffffff blocks until held; 0 or less tries once; otherwise one try, then one try
 // every 10 ms until timeoutMs have passed (a wait may last up to about 10 ms beyond it).
 // Returns 0 when the calling thread now holds the mutex (once more, when it already did: release
-// it once per successful wait), kWaitTimeout (0x102) when it does not. While the end-of-playback
-// listener runs, a thread other than the main task gets 0x102 at once for EditMutex.
+// it once per successful wait), kWaitTimeout (0x102) when it does not, or at once when the installed
+// wait refusal turns the wait away.
 int32_t WaitForMutex(MutexHandle* handle, int32_t timeoutMs);
 
 // Releases one hold of the handle's mutex. Returns 1 when it was unlocked, 0 for a null handle or
-// when the calling thread does not hold the mutex (nothing changes). So while the end-of-playback
-// listener runs, a worker's release matching its refused wait on EditMutex is skipped, and a thread
-// that really holds EditMutex always lets go of it.
+// when the calling thread does not hold the mutex (nothing changes). So a release matching a refused
+// wait is skipped, and a thread that really holds the mutex always lets go of it.
 int32_t ReleaseMutex(MutexHandle* handle);
 
 // Gives the handle's mutex its place in the lock order (a LockRank), creating the mutex first when
@@ -74,9 +111,9 @@ void SetMutexRank(MutexHandle* handle, int32_t rank);
 bool MutexHeldByThisThread(MutexHandle* handle);
 
 // True when the calling thread may take the handle's mutex now without breaking the lock order:
-// the mutex has no rank, or the thread holds it already, or the thread holds no other mutex of its
-// group at the same or a later place; and, for the documents mutex on a thread other than the main
-// task, the thread holds no ranked mutex at all. WaitForMutex asserts it in debug builds.
+// the mutex has no rank, or the thread holds it already, or every ranked mutex the thread holds has a
+// lower rank; and, for the documents mutex on a thread other than the main task, the thread holds no
+// ranked mutex at all. WaitForMutex asserts it in debug builds.
 bool MutexOrderAllows(MutexHandle* handle);
 
 // Holds a mutex for one scope: waits in the constructor and, when the wait succeeded, releases in the

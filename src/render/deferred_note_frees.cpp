@@ -104,6 +104,7 @@ void DLFlushDeferredNoteFrees() {
 }
 
 void DLReleasePlayedRenderBodies(float t, float loopEnd) {
+    assert(MutexHeldByThisThread(&RenderCacheMutex));
     assert(RenderBodyTableIsValid());
     // At the loop's end nothing rendered for this pass is needed again: the next pass renders anew.
     const bool passEnded = !(t < loopEnd - 0.001f) && loopEnd > 0.0f && !PreviewPlaying &&

@@ -5,6 +5,7 @@
 #include "render/mix_list.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <memory>
 #include <new>
@@ -29,6 +30,7 @@
 #include "render/note_rendering.h"
 #include "render/output_format.h"
 #include "render/render_bodies.h"
+#include "render/render_cache.h"
 #include "sounds/effect_type_constants.h"
 #include "storage/fep_time_range.h"
 
@@ -331,6 +333,7 @@ float DLMixWindowMargin(int32_t track) { return std::max(DLFixedReverbTail(), DL
 
 void DLCollectMixList(int32_t track, const uint32_t* noteIndexes, uint32_t noteCount, int32_t s0, int32_t s1,
                       const NoteSet* source, MixRecord* records, uint32_t* count, int32_t budgetMs) {
+    assert(MutexHeldByThisThread(&RenderCacheMutex));
     *count = 0;
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr || records == nullptr || OutputFormat.sampleRate == 0) return;

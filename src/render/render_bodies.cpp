@@ -56,6 +56,7 @@ bool DLNoteDataReserveRenderBodies(DLNoteData* body, uint16_t n) {
 }
 
 void DLNoteDataAddRenderBody(DLNote* note, DLNoteData* renderBody, int32_t track, float time) {
+    assert(MutexHeldByThisThread(&RenderCacheMutex));
     if (note == nullptr || renderBody == nullptr) return;
     DLNoteData* body = note->part.body;
     if (body == nullptr) return;

@@ -5,9 +5,12 @@
 // Main thread. See storage/fep_list.h.
 #include "storage/fep_list.h"
 
+#include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "document/previous_fep.h"
 #include "document/selection.h"
@@ -102,6 +105,7 @@ void FepListReset() {
     UnlockDocuments();
     PreviousFep = -1;
     PreviousFepCut = -1;
+    assert(FepListIsValid());
 }
 
 bool FepListResize() {
@@ -143,4 +147,28 @@ bool FepListEntryInit(uint32_t index) {
     // Every entry has a history, built-in palettes included; only their FepCuts go without.
     entry->undo = static_cast<FepUndoHistory*>(calloc(1, sizeof(FepUndoHistory)));
     return entry->undo != nullptr;
+}
+
+bool FepListIsValid() {
+    if (FepListCount > 0 && FepListEntries == nullptr) return false;
+    if (CurrentFep < -1 || CurrentFep >= static_cast<int64_t>(FepListCount)) return false;
+    std::vector<uint32_t> ids;
+    std::vector<int32_t> tracks;
+    const auto owns = [&](uint32_t fepId, int32_t track) {
+        ids.push_back(fepId);
+        if (track >= 0) tracks.push_back(track);
+        return fepId != 0 && fepId != kNoFepId && track >= -1 && track < static_cast<int64_t>(DLNumTracks);
+    };
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        const FepListEntry& entry = FepListEntries[i];
+        if (!owns(entry.fepId, entry.track)) return false;
+        if ((entry.cuts == nullptr) != (entry.cutCount == 0) || entry.currentCut > entry.cutCount) return false;
+        for (uint32_t cut = 0; cut < entry.cutCount; ++cut) {
+            if (!owns(entry.cuts[cut].fepId, entry.cuts[cut].track)) return false;
+        }
+    }
+    std::sort(ids.begin(), ids.end());
+    std::sort(tracks.begin(), tracks.end());
+    return std::adjacent_find(ids.begin(), ids.end()) == ids.end() &&
+           std::adjacent_find(tracks.begin(), tracks.end()) == tracks.end();
 }

@@ -110,6 +110,14 @@ FepCutEntry* FepListCutAt(int32_t index, int32_t cut);
 // NextFepId do not change. Main thread, without FepListMutex held by another thread.
 void FepListReset();
 
+// The FepList's invariants, for asserts around the operations that add, remove, move and clear
+// entries (and for tests): an array behind every counted entry; CurrentFep -1 or an entry; every
+// entry and FepCut carries an id other than 0 and 0x7fffffff that no other entry or FepCut carries,
+// and a track of -1 or a counted track that no other entry or FepCut owns; an entry's FepCut array is
+// null exactly when its cut count is 0, and its current cut is at most that count. True when every one
+// holds. Reads only; O(entries and cuts x log of them). Main thread, or with FepListMutex held.
+bool FepListIsValid();
+
 // Reallocates FepListEntries to FepListCount records (records past the old size start cleared and are
 // left for FepListEntryInit). With a count of 0 it resets the list and reports success. When memory
 // runs out it returns false, keeps the old array and puts FepListCount back to the number of records

@@ -1,6 +1,7 @@
 // Adding, loading and removing FepList entries (see fep_list_entries.h). Main thread.
 #include "storage/fep_list_entries.h"
 
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 
@@ -183,6 +184,7 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
     const bool isBatch = (batch & 1) != 0;
     const bool isQuiet = (quiet & 1) != 0;
     FepListLock lock;
+    assert(FepListIsValid());
     char16_t folder[kSplitPathPartCapacity];
     char16_t name[kSplitPathPartCapacity];
     char16_t extension[kSplitPathPartCapacity];
@@ -237,6 +239,7 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
     if (!isQuiet) FepMarkModified(index, -1);
     if (!isBatch) FepListSave(nullptr, true);
     ScriptRegisterFep(index, -1);
+    assert(FepListIsValid());
     return index;
 }
 
@@ -244,6 +247,7 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
     DocumentsAndFepListLock lock;
     index = FepListResolveIndex(index);
     if (index < 0 || DLCheckInputBusy(1, FepListEntries[index].track)) return;
+    assert(FepListIsValid());
     const bool leaves = (keepEntry & 1) == 0;
     const bool wasPalette = FepListIsBuiltInPalette(index, nullptr, false);
     if (dropJobs) FepperQueueRemoveFep(index);
@@ -274,6 +278,7 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
         DeleteIfPresent(documentPath);
         DeleteIfPresent(sourceCopy);
     }
+    assert(FepListIsValid());
     RequestPanelRefresh();
 }
 

@@ -1,5 +1,5 @@
 // DocumentsMutex and FepListMutex and the calls that take them in order. Relies on platform/mutex.h
-// for the mutexes and their ranks and on scripting/command_contexts.h for the held-lock stack. Any
+// for the mutexes and on scripting/command_contexts.h for the held-lock stack. Any
 // thread. See storage/fep_list_locks.h.
 #include "storage/fep_list_locks.h"
 
@@ -8,18 +8,7 @@
 MutexHandle DocumentsMutex = nullptr;
 MutexHandle FepListMutex = nullptr;
 
-void CreateFepListLocks() {
-    // Creation is not guarded: the first call happens at start-up, before a second thread exists.
-    if (DocumentsMutex == nullptr) {
-        SetMutexRank(&DocumentsMutex, kLockRankDocuments);
-    }
-    if (FepListMutex == nullptr) {
-        SetMutexRank(&FepListMutex, kLockRankFepList);
-    }
-}
-
 int32_t LockDocuments(int32_t timeoutMs) {
-    CreateFepListLocks();
     ReleaseHeldLocks();
     int32_t result = WaitForMutex(&DocumentsMutex, timeoutMs);
     if (result != 0) {
@@ -35,7 +24,6 @@ void UnlockDocuments() {
 }
 
 void LockDocumentsAndFepList() {
-    CreateFepListLocks();
     ReleaseHeldLocks();
     WaitForMutex(&DocumentsMutex, kWaitForever);
     WaitForMutex(&FepListMutex, kWaitForever);
@@ -48,6 +36,5 @@ void UnlockDocumentsAndFepList() {
 }
 
 void LockFepList() {
-    CreateFepListLocks();
     WaitForMutex(&FepListMutex, kWaitForever);
 }

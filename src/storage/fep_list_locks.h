@@ -1,11 +1,11 @@
 // The two locks around the FepList and its documents, and a scope that holds both. DocumentsMutex
 // guards the documents as a whole against concurrent readers such as drawing; FepListMutex guards the
-// entries, their FepCut arrays and the tracks they own. Both are recursive platform mutexes with their
-// places in the lock order: DocumentsMutex is taken before FepListMutex and released after it, and a
-// thread never waits for DocumentsMutex while holding other global locks, so the document lock calls
-// first hand back what the main thread holds inside a command or script call
-// (scripting/command_contexts.h) and take it back when they unlock. Any thread; the held-lock stack
-// acts only on the main thread.
+// entries, their FepCut arrays and the tracks they own. Both are recursive platform mutexes, made with
+// their ranks by the start-up routine (app/global_locks.h), with their places in the lock order:
+// DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
+// DocumentsMutex while holding other global locks, so the document lock calls first hand back what the
+// main thread holds inside a command or script call (scripting/command_contexts.h) and take it back
+// when they unlock. Any thread; the held-lock stack acts only on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,6 @@
 
 extern MutexHandle DocumentsMutex;
 extern MutexHandle FepListMutex;
-
-// Creates both mutexes with their lock ranks where they do not exist yet. Called at start-up before
-// other threads run; every lock call below also makes sure of it.
-void CreateFepListLocks();
 
 // ReleaseHeldLocks, then waits for DocumentsMutex up to timeoutMs (0x7fffffff waits forever, 0 only
 // tries). On a time-out the held locks are taken back at once, so the caller holds exactly what it

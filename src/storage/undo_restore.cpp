@@ -2,6 +2,7 @@
 #include "storage/undo_restore.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -213,6 +214,7 @@ void RefreshAfterRestore(int32_t track) {
 }  // namespace
 
 void UndoApplyNoteDataFile(FILE* file, int32_t restoredTrack, UndoNoteMapEntry* map, uint32_t n) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (file == nullptr) return;
     std::unordered_map<uint32_t, uint32_t> mapOfId;
     if (map != nullptr) {

@@ -28,21 +28,17 @@ bool FreeForOtherThreads(MutexHandle* handle) {
 }  // namespace
 
 TEST(EditLock, TakesTheRenderCacheLockOnlyOnceItExists) {
-    if (EditMutex == nullptr) {
-        CreateRecursiveMutex(&EditMutex);
-        SetMutexRank(&EditMutex, kLockRankEdit);
-    }
-    const bool engineStarted = RenderCacheMutex != nullptr;
-    if (!engineStarted) {
-        EditLock();
-        EXPECT_TRUE(MutexHeldByThisThread(&EditMutex)) << "the edit lock did not take the edit mutex";
-        EXPECT_FALSE(FreeForOtherThreads(&EditMutex)) << "another thread could edit while the lock was held";
-        EXPECT_EQ(RenderCacheMutex, nullptr) << "the edit lock made the render-cache lock itself";
-        EditUnlock();
-        EXPECT_TRUE(FreeForOtherThreads(&EditMutex)) << "the edit mutex stayed held";
-        CreateRecursiveMutex(&RenderCacheMutex);
-        SetMutexRank(&RenderCacheMutex, kLockRankRenderCache);
-    }
+    // The test program's start-up made both locks; lend the render-cache handle out to see the edit
+    // lock work without it, as before the engine has started.
+    MutexHandle renderCache = RenderCacheMutex;
+    RenderCacheMutex = nullptr;
+    EditLock();
+    EXPECT_TRUE(MutexHeldByThisThread(&EditMutex)) << "the edit lock did not take the edit mutex";
+    EXPECT_FALSE(FreeForOtherThreads(&EditMutex)) << "another thread could edit while the lock was held";
+    EXPECT_EQ(RenderCacheMutex, nullptr) << "the edit lock made the render-cache lock itself";
+    EditUnlock();
+    EXPECT_TRUE(FreeForOtherThreads(&EditMutex)) << "the edit mutex stayed held";
+    RenderCacheMutex = renderCache;
     {
         EditLockGuard outer;
         EditLockGuard nested;  // edits nest
@@ -51,9 +47,6 @@ TEST(EditLock, TakesTheRenderCacheLockOnlyOnceItExists) {
     }
     EXPECT_TRUE(FreeForOtherThreads(&EditMutex)) << "nested edit locks left the edit mutex held";
     EXPECT_TRUE(FreeForOtherThreads(&RenderCacheMutex)) << "nested edit locks left the render-cache mutex held";
-    if (!engineStarted) {
-        EXPECT_EQ(DestroyMutex(&RenderCacheMutex), 0);
-    }
 }
 
 class NoteListRelease : public TrackTableFixture {};

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "document/edit_lock.h"
 #include "document/new_note_finishing.h"
 #include "document/quiet_tail_trim.h"
 #include "engine/analysis/analysis_onsets.h"
@@ -125,7 +126,10 @@ TEST_F(QuietTailTrim, WindowsAndMinimumLengthDecideTheTail) {
         ResetTable();
         DLNote& note = AddNote(row.levels);
         const int32_t minimum = static_cast<int32_t>(DLMinTrackFrames(1, -1, note.part.body->pitch[0]));
-        DLNoteTrimQuietTail(&note);
+        {
+            EditLockGuard edit;
+            DLNoteTrimQuietTail(&note);
+        }
         const int32_t expected = std::min<int32_t>(static_cast<int32_t>(row.levels.size()),
                                                    std::max(row.expectedFrames, minimum));
         EXPECT_EQ(NoteDataFrameCount(note.part.body), expected) << "the quiet tail was trimmed wrongly";

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio_io/live_input_state.h"
+#include "document/edit_lock.h"
 #include "document/new_note_passes.h"
 #include "document/note_body_measurements.h"
 #include "engine/analysis/analysis_onsets.h"
@@ -63,7 +64,10 @@ TEST_F(NewNotePasses, BlockJoinsCloseContinuationsAndShortensTheRest) {
         Shape(track, 1, 0, 10, 200.0f * std::pow(2.0f, row.semitones / 12.0f), 3000);
         MarkNew(track);
         uint32_t first = 0;
-        NotesJoinAtBlockBoundary(10, &first, true, true);
+        {
+            EditLockGuard edit;  // the analysis runs the join with the edit lock held
+            NotesJoinAtBlockBoundary(10, &first, true, true);
+        }
         ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the block join";
         EXPECT_EQ(Frames(track, 0), row.frames) << "the first note has the wrong number of frames";
         EXPECT_NEAR(NoteAt(track, 0).end, row.end, kTol) << "the first note's end did not follow its body";
@@ -77,7 +81,10 @@ TEST_F(NewNotePasses, OneFrameNoteAtABoundaryIsDeleted) {
     table.notes = {FixtureNote{0.09f, 0.11f, true, 0, 1}, FixtureNote{0.3f, 0.4f, true, 0, 10}};
     const int32_t track = AddTrack(table, true);
     uint32_t first = 0;
-    NotesJoinAtBlockBoundary(10, &first, true, true);
+    {
+        EditLockGuard edit;  // the analysis runs the join with the edit lock held
+        NotesJoinAtBlockBoundary(10, &first, true, true);
+    }
     ASSERT_EQ(NoteCount(track), 1u) << "a one-frame note without continuation was kept";
     EXPECT_NEAR(NoteAt(track, 0).start, 0.3f, kTol) << "the wrong note was deleted";
 }

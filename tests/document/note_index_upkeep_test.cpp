@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/bulk_edit_state.h"
+#include "document/edit_lock.h"
 #include "document/note_deletion.h"
 #include "document/note_group_tree.h"
 #include "document/note_index_upkeep.h"
@@ -19,6 +20,12 @@
 #include "track_fixture.h"
 
 namespace {
+
+// DLDeleteNote with the edit lock held, as the document's own callers hold it.
+void DeleteNote(uint32_t noteIndex, int32_t track, uint32_t fepId, uint32_t mode, bool removeRecord) {
+    EditLockGuard edit;
+    DLDeleteNote(noteIndex, track, fepId, mode, removeRecord);
+}
 
 // Body id of a note that has none.
 constexpr uint32_t kNoBody = 0xFFFFFFFF;
@@ -181,7 +188,7 @@ TEST_F(NoteIndexUpkeep, DeletingANoteShiftsTheSelection) {
     CurrentNoteIndex = 7;
     SecondNoteIndex = 3;
     const uint32_t idOf7 = BodyId(t, 7);
-    DLDeleteNote(5, -1, 0x7FFFFFFF, 0, true);
+    DeleteNote(5, -1, 0x7FFFFFFF, 0, true);
     EXPECT_EQ(DLTracks[t].noteLists[0].count, 9u) << "the record should be removed";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 2, 4, 5, 8}))
         << "entry 5 should disappear, later ones move down, earlier ones stay";
@@ -195,29 +202,29 @@ TEST_F(NoteIndexUpkeep, DeletingTheLastNoteClearsTheCurrentNote) {
     const int32_t t = TrackOfNotes(3, true);
     CurrentNoteIndex = 2;
     SecondNoteIndex = 0;
-    DLDeleteNote(2, t, 0x7FFFFFFF, 0, true);
+    DeleteNote(2, t, 0x7FFFFFFF, 0, true);
     EXPECT_EQ(CurrentNoteIndex, -1) << "the current note was the deleted last note";
     EXPECT_EQ(SecondNoteIndex, 0);
-    DLDeleteNote(0, t, 0x7FFFFFFF, 0, true);
-    DLDeleteNote(0, t, 0x7FFFFFFF, 0, true);
+    DeleteNote(0, t, 0x7FFFFFFF, 0, true);
+    DeleteNote(0, t, 0x7FFFFFFF, 0, true);
     EXPECT_EQ(DLTracks[t].noteLists[0].count, 0u);
     EXPECT_EQ(DLTracks[t].noteLists[0].notes, nullptr) << "the array should be freed with the last note";
     EXPECT_EQ(SecondNoteIndex, -1);
-    DLDeleteNote(0, t, 0x7FFFFFFF, 0, true);  // nothing left: ignored
-    DLDeleteNote(0, 40, 0x7FFFFFFF, 0, true);  // no such track: ignored
+    DeleteNote(0, t, 0x7FFFFFFF, 0, true);  // nothing left: ignored
+    DeleteNote(0, 40, 0x7FFFFFFF, 0, true);  // no such track: ignored
 }
 
 TEST_F(NoteIndexUpkeep, KeepingTheRecordOnlyDropsTheBody) {
     const int32_t t = TrackOfNotes(4, true);
     Fill(NoteSelectionSet, {1, 2, 3});
-    DLDeleteNote(1, t, 0x7FFFFFFF, 0, false);
+    DeleteNote(1, t, 0x7FFFFFFF, 0, false);
     EXPECT_EQ(DLTracks[t].noteLists[0].count, 4u) << "the record should stay";
     EXPECT_EQ(NoteAt(t, 1).part.body, nullptr) << "the body should be freed";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{1, 2})) << "the indexes still shift";
 
     const uint32_t idOf2 = BodyId(t, 2);
     DLNote moved = NoteAt(t, 2);
-    DLDeleteNote(2, t, 0x7FFFFFFF, kDeleteNoteMoveOnly, true);
+    DeleteNote(2, t, 0x7FFFFFFF, kDeleteNoteMoveOnly, true);
     EXPECT_EQ(DLTracks[t].noteLists[0].count, 3u) << "a moved note's record should go";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{1, 2})) << "a move leaves the indexes alone";
     ASSERT_NE(moved.part.body, nullptr);
@@ -325,7 +332,7 @@ TEST_F(NoteIndexUpkeep, RandomEditsKeepEveryIndexOnItsNote) {
                 currentLost = expected.current == id;
                 secondLost = expected.second == id;
             }
-            DLDeleteNote(i, t, 0x7FFFFFFF, 0, true);
+            DeleteNote(i, t, 0x7FFFFFFF, 0, true);
         } else if (kind == 2) {
             DLNoteList& list = DLTracks[t].noteLists[0];
             for (int k = 0; k < 6; ++k) list.notes[pick(count)].placementStart = 0.05f * pick(80);

@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "document/edit_lock.h"
 #include "document/note_splitting.h"
 #include "document/slice_editing.h"
 #include "editor/note_view_refresh.h"
@@ -67,7 +68,10 @@ TEST_F(NoteSplitInTime, RangeCutLeavesThreeNotesWithTheSetOnTheMiddle) {
     NoteSet* set = SetOf(track, {0});
     set->start = 1.5f;
     set->end = 2.5f;
-    ASSERT_EQ(NoteSetSplitAtRange(set, true, true, false, 0, nullptr, true), 1) << "range cut refused";
+    {
+        EditLockGuard edit;  // a set other than the selection is cut with the caller's edit lock
+        ASSERT_EQ(NoteSetSplitAtRange(set, true, true, false, 0, nullptr, true), 1) << "range cut refused";
+    }
     ASSERT_EQ(NoteCount(track), 3u) << "cutting at both edges should leave three notes";
     const float bounds[3][2] = {{1.0f, 1.5f}, {1.5f, 2.5f}, {2.5f, 3.0f}};
     for (uint32_t i = 0; i < 3; ++i) {
@@ -98,7 +102,10 @@ TEST_F(NoteSplitInTime, RangeCutWithDeleteOutsideKeepsOnlyTheMiddle) {
     NoteSet* set = SetOf(track, {0});
     set->start = 1.5f;
     set->end = 2.5f;
-    ASSERT_EQ(NoteSetSplitAtRange(set, true, true, true, 0, nullptr, true), 1) << "range cut refused";
+    {
+        EditLockGuard edit;  // a set other than the selection is cut with the caller's edit lock
+        ASSERT_EQ(NoteSetSplitAtRange(set, true, true, true, 0, nullptr, true), 1) << "range cut refused";
+    }
     ASSERT_EQ(NoteCount(track), 1u) << "the parts outside the range were not deleted";
     EXPECT_NEAR(NoteAt(track, 0).start, 1.5f, kTol) << "the kept part starts in the wrong place";
     EXPECT_NEAR(NoteAt(track, 0).end, 2.5f, kTol) << "the kept part ends in the wrong place";
@@ -151,7 +158,10 @@ TEST_F(NoteSplitInTime, SplitAtTimeAppendsPartsAndKeepsTheSetInStep) {
     ASSERT_EQ(DLSplitNotesAtTime(track, set, kSplitRoundNearest, &count, nullptr, 0.5f), 1) << "count refused";
     EXPECT_EQ(count, 2u) << "two notes span 0.5 s";
     EXPECT_EQ(NoteCount(track), 3u) << "counting split notes";
-    ASSERT_EQ(DLSplitNotesAtTime(track, set, kSplitRoundNearest, nullptr, nullptr, 0.5f), 1) << "split refused";
+    {
+        EditLockGuard edit;  // the split at a time expects the caller's edit lock
+        ASSERT_EQ(DLSplitNotesAtTime(track, set, kSplitRoundNearest, nullptr, nullptr, 0.5f), 1) << "split refused";
+    }
     ASSERT_EQ(NoteCount(track), 5u) << "each spanning note should gain one part";
     EXPECT_NEAR(NoteAt(track, 3).start, 0.5f, kTol) << "the appended part starts in the wrong place";
     EXPECT_NEAR(NoteAt(track, 0).end, 0.5f, kTol) << "the first note was not cut at 0.5 s";

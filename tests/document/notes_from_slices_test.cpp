@@ -112,7 +112,10 @@ TEST_F(NotesFromSlices, AChainAtTheWindowStartExtendsTheNoteItContinues) {
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 0).part.body), 20) << "the joined body has the wrong length";
 
     // Joining not allowed: the same chain becomes a note of its own.
-    SliceGroupsClearFlags(kSliceGroupTaken, 0, 0);
+    {
+        MutexGuard store(&SliceStoreMutex);
+        SliceGroupsClearFlags(kSliceGroupTaken, 0, 0);
+    }
     DLBuildNotesFromSlices(false);
     EXPECT_EQ(NoteCount(track), 2u) << "without joining the chain should become a new note";
 }

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/slice_editing.h"
@@ -13,7 +14,18 @@ namespace {
 
 constexpr float kTol = 1e-4f;
 
-class SliceEditing : public SplitFixture {};
+// The slice edits run with the edit lock held, as their callers hold it.
+class SliceEditing : public SplitFixture {
+protected:
+    void SetUp() override {
+        SplitFixture::SetUp();
+        EditLock();
+    }
+    void TearDown() override {
+        EditUnlock();
+        SplitFixture::TearDown();
+    }
+};
 
 // One frame edit of a 10-frame note spanning 0.0-0.1 s at 0.01 s per frame.
 struct FrameRow {

@@ -82,7 +82,6 @@ class TrackExports : public testing::Test {
 protected:
     void SetUp() override {
         PrepareMediaFolders();
-        CreateFepListLocks();
         FepListReset();
         ClearShownMessages();
         DLRemoveAllTracks(1, 0);

@@ -1,6 +1,7 @@
-// The lock order: a thread may take the ranked locks of one group only from the outermost down, may
-// always re-enter a lock it holds, and (unless it is the main task) takes the documents mutex only
-// with no ranked lock held. Debug builds stop the program on a wait that breaks the order.
+// The lock order: a thread may take ranked locks only from the outermost down (one total order over
+// every rank), may always re-enter a lock it holds, and (unless it is the main task) takes the
+// documents mutex only with no ranked lock held. Debug builds stop the program on a wait that breaks
+// the order. The locks here are local, given the ranks of the table.
 #include <gtest/gtest.h>
 
 #include "platform/mutex.h"
@@ -33,8 +34,8 @@ protected:
 
     static constexpr int kLockCount = 9;
     static constexpr int32_t kRanks[kLockCount] = {
-        kLockRankPlaybackRestart, kLockRankSelection, kLockRankSliceStore, kLockRankEdit, kLockRankRenderCache,
-        kLockRankNoteImageCache, kLockRankDocuments, kLockRankFepList, kLockRankNone};
+        kLockRankDocuments, kLockRankFepList, kLockRankSliceStore, kLockRankEdit, kLockRankRenderCache,
+        kLockRankNoteImageCache, kLockRankSelection, kLockRankMouseState, kLockRankNone};
     MutexHandle locks[kLockCount] = {};
 };
 
@@ -51,13 +52,16 @@ const OrderRow kOrderRows[] = {
     {"render cache then edit lock", {kLockRankRenderCache, kLockRankNone}, kLockRankEdit, true, false},
     {"slice store, edit lock, note images", {kLockRankSliceStore, kLockRankEdit}, kLockRankNoteImageCache, true, true},
     {"note images then slice store", {kLockRankNoteImageCache, kLockRankNone}, kLockRankSliceStore, true, false},
-    {"restart lock then selection", {kLockRankPlaybackRestart, kLockRankNone}, kLockRankSelection, true, true},
-    {"selection then restart lock", {kLockRankSelection, kLockRankNone}, kLockRankPlaybackRestart, true, false},
-    {"edit lock then selection (other group)", {kLockRankEdit, kLockRankNone}, kLockRankSelection, true, true},
+    {"edit lock then selection", {kLockRankEdit, kLockRankNone}, kLockRankSelection, true, true},
+    {"selection then edit lock", {kLockRankSelection, kLockRankNone}, kLockRankEdit, true, false},
+    {"FepList then slice store", {kLockRankFepList, kLockRankNone}, kLockRankSliceStore, false, true},
+    {"slice store then FepList", {kLockRankSliceStore, kLockRankNone}, kLockRankFepList, false, false},
+    {"skipping ranks: FepList then mouse state", {kLockRankFepList, kLockRankNone}, kLockRankMouseState, true, true},
+    {"a later rank between two held", {kLockRankSliceStore, kLockRankNoteImageCache}, kLockRankEdit, true, false},
     {"re-entering the render cache", {kLockRankEdit, kLockRankRenderCache}, kLockRankRenderCache, true, true},
     {"documents then FepList", {kLockRankDocuments, kLockRankNone}, kLockRankFepList, true, true},
     {"FepList then documents", {kLockRankFepList, kLockRankNone}, kLockRankDocuments, true, false},
-    {"main task: edit lock then documents", {kLockRankEdit, kLockRankNone}, kLockRankDocuments, true, true},
+    {"main task: edit lock then documents", {kLockRankEdit, kLockRankNone}, kLockRankDocuments, true, false},
     {"worker: edit lock then documents", {kLockRankEdit, kLockRankNone}, kLockRankDocuments, false, false},
     {"worker: documents with nothing held", {kLockRankNone, kLockRankNone}, kLockRankDocuments, false, true},
     {"unranked lock under the FepList", {kLockRankFepList, kLockRankNone}, kLockRankNone, true, true},

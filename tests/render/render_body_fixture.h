@@ -15,6 +15,7 @@
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"
+#include "render/render_cache.h"
 #include "storage/fep_list.h"
 
 class RenderBodyFixture : public FepOwnedTrackFixture {
@@ -65,11 +66,18 @@ protected:
             << "a render body could not be made";
         renderBody->renderTimeOffset = offset;
         body->renderCache[slot] = renderBody;
+        MutexGuard renderCache(&RenderCacheMutex);  // the mixer adds voices under the render-cache lock
         DLNoteDataAddRenderBody(&note, renderBody, track, neededUntil);
         return renderBody;
     }
 
     DLNoteData* BodyOf(uint32_t i) { return NoteAt(track, i).part.body; }
+
+    // DLReleasePlayedRenderBodies under the render-cache lock, as the mixer calls it after a block.
+    static void ReleasePlayed(float t, float loopEnd) {
+        MutexGuard renderCache(&RenderCacheMutex);
+        DLReleasePlayedRenderBodies(t, loopEnd);
+    }
 
     // Whether the table lists the render body.
     static bool Listed(const DLNoteData* renderBody) {

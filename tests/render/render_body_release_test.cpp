@@ -84,6 +84,7 @@ TEST_F(RenderBodyArrays, FullTableLeavesTheVoiceUnlisted) {
     for (uint32_t i = 0; i <= kRenderBodyTableLimit; ++i) {
         auto* renderBody = new DLNoteData{};
         body->renderCache[i] = renderBody;
+        MutexGuard renderCache(&RenderCacheMutex);
         DLNoteDataAddRenderBody(&NoteAt(track, 0), renderBody, track, 1.0f);
     }
     EXPECT_EQ(RenderBodyCount, kRenderBodyTableLimit) << "the table should hold exactly its limit";
@@ -130,7 +131,7 @@ protected:
 
 TEST_F(PlayedRenderBodies, ReleasedOnceTheBlockReachesTheirTime) {
     AddThreeVoices();
-    DLReleasePlayedRenderBodies(1.5f, 0.0f);
+    ReleasePlayed(1.5f, 0.0f);
     EXPECT_EQ(RenderBodyCount, 1u) << "voices needed until the block's end were not both released";
     EXPECT_EQ(BodyOf(0)->renderCache, nullptr) << "a played voice stayed with its note body";
     EXPECT_EQ(BodyOf(1)->renderCache, nullptr) << "a voice needed exactly until the block time was kept";
@@ -161,7 +162,7 @@ TEST_F(PlayedRenderBodies, LoopEndReleasesEveryVoiceUnlessAPreviewOrLateStartSay
         AddThreeVoices();
         PreviewPlaying = row.preview;
         PlaybackStartSeconds = row.playbackStart;
-        DLReleasePlayedRenderBodies(row.t, row.loopEnd);
+        ReleasePlayed(row.t, row.loopEnd);
         EXPECT_EQ(RenderBodyCount, row.remaining) << "the wrong number of voices outlived the block";
         EXPECT_TRUE(RenderBodyTableIsValid());
         PreviewPlaying = false;
@@ -174,13 +175,13 @@ TEST_F(PlayedRenderBodies, VoiceHeldByAFeppleItemStaysWhileTheLoopRuns) {
     FeppleItem item{1.0f, 0.01f, 0, voices[1], BodyOf(1)};
     BodyOf(1)->feppleItem = &item;
     PlaybackLoop.active = 1;
-    DLReleasePlayedRenderBodies(4.0f, 4.0f);
+    ReleasePlayed(4.0f, 4.0f);
     EXPECT_EQ(RenderBodyCount, 1u) << "only the Fepple item's voice should outlive the loop end";
     EXPECT_TRUE(Listed(voices[1])) << "the Fepple item's voice was released while the loop runs";
     EXPECT_EQ(BodyOf(1)->renderCacheCount, 1) << "the Fepple item's voice left its note body";
 
     PlaybackLoop.active = 0;
-    DLReleasePlayedRenderBodies(4.0f, 0.0f);
+    ReleasePlayed(4.0f, 0.0f);
     EXPECT_EQ(RenderBodyCount, 0u) << "once the loop stopped the item's voice should go like any other";
     BodyOf(1)->feppleItem = nullptr;
 }

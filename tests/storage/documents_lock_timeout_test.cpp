@@ -14,10 +14,10 @@ class DocumentsLock : public GlobalLocksFixture {};
 
 TEST_F(DocumentsLock, TimeOutInsideACommandKeepsEveryHeldLock) {
     BeginCommand();
+    LockFepList();
     WaitForMutex(&EditMutex, kWaitForever);
     WaitForMutex(&EditMutex, kWaitForever);
     WaitForMutex(&RenderCacheMutex, kWaitForever);
-    LockFepList();
     LockHolderThread drawing(&DocumentsMutex);
     ASSERT_EQ(drawing.WaitResult(), 0) << "the other thread could not take the documents lock";
 

@@ -27,7 +27,6 @@ protected:
     void SetUp() override {
         TestHomeFolder();
         InitFolderGlobals();
-        CreateFepListLocks();
         FepListReset();
         DLNumTracks = 0;
         DLCurrentTrack = -1;

@@ -13,16 +13,16 @@ namespace {
 
 class HeldLockStack : public GlobalLocksFixture {
 protected:
-    // The main thread holds EditMutex twice, RenderCacheMutex once, DocumentsMutex once and
-    // FepListMutex three times.
+    // The main thread holds DocumentsMutex once, FepListMutex three times, EditMutex twice and
+    // RenderCacheMutex once, taken in the lock order.
     void HoldEverything() {
-        WaitForMutex(&EditMutex, kWaitForever);
-        WaitForMutex(&EditMutex, kWaitForever);
-        WaitForMutex(&RenderCacheMutex, kWaitForever);
         WaitForMutex(&DocumentsMutex, kWaitForever);
         for (int hold = 0; hold < 3; ++hold) {
             WaitForMutex(&FepListMutex, kWaitForever);
         }
+        WaitForMutex(&EditMutex, kWaitForever);
+        WaitForMutex(&EditMutex, kWaitForever);
+        WaitForMutex(&RenderCacheMutex, kWaitForever);
     }
 };
 

@@ -90,20 +90,10 @@ inline int32_t HoldCount(MutexHandle* handle) {
     return asked;
 }
 
-// Creates the four locks of the held-lock stack with their ranks, and can open a native command.
-// Every test ends holding none of them and with no command open.
+// Opens native commands on the four locks of the held-lock stack, which the test program's start-up
+// made with their ranks. Every test ends holding none of them and with no command open.
 class GlobalLocksFixture : public testing::Test {
 protected:
-    void SetUp() override {
-        CreateFepListLocks();
-        if (EditMutex == nullptr) {
-            SetMutexRank(&EditMutex, kLockRankEdit);
-        }
-        if (RenderCacheMutex == nullptr) {
-            SetMutexRank(&RenderCacheMutex, kLockRankRenderCache);
-        }
-    }
-
     void TearDown() override {
         // A failed test may have left frames: take them back so the next test starts with none.
         if (commandsOpen == 0 && HeldLockStackDepth() > 0) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "document/edit_lock.h"
 #include "document/note_group_tree.h"
 #include "document/track_table.h"
 #include "storage/note_group_tree_record.h"
@@ -39,11 +40,15 @@ std::vector<uint32_t> Members(const NoteGroupNode* node) {
     return node == nullptr ? std::vector<uint32_t>{} : std::vector<uint32_t>(node->members, node->members + node->memberCount);
 }
 
+// The tree records are read and written with the edit lock held, as the project reader and writer
+// hold it.
 class NoteGroupTreeRecord : public ::testing::Test {
 protected:
+    void SetUp() override { EditLock(); }
     void TearDown() override {
         NoteGroupsFreeAll(&source_);
         NoteGroupsFreeAll(&target_);
+        EditUnlock();
     }
     DLTrack source_{};
     DLTrack target_{};

@@ -32,7 +32,6 @@ class ProjectOpenFixture : public ProjectFileFixture {
 protected:
     void SetUp() override {
         ProjectFileFixture::SetUp();
-        CreateFepListLocks();
         ScriptedAnswer = kAnswerNo;
         AskedQuestions.clear();
         SetYesNoAnswerProvider(AnswerFromScript);

@@ -59,7 +59,6 @@ protected:
         TestHomeFolder();
         InitFolderGlobals();
         CreateAppFolders(0);
-        CreateFepListLocks();
         NoteSetsInit();
         FepListReset();
         DLRemoveAllTracks(1, 0);

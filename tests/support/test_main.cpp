@@ -2,6 +2,7 @@
 // message-box hook in front of them (support/shown_messages.h), then GoogleTest.
 #include <gtest/gtest.h>
 
+#include "app/global_locks.h"
 #include "app/shell_hooks.h"
 #include "support/shown_messages.h"
 #include "support/temp_home.h"
@@ -20,5 +21,6 @@ int main(int argc, char** argv) {
     InstallShellHooks();
     InstallShownMessageRecorder();
     testing::InitGoogleTest(&argc, argv);
+    CreateGlobalLocks();
     return RUN_ALL_TESTS();
 }

@@ -1,6 +1,6 @@
 // The block hand-over (see block_handover.h): a list of per-block records, newest first, each holding
 // the stages its block has published. Every access goes through DLHandoverMutex (a recursive platform
-// mutex, made on first use); readers poll every 30 ms with it released. Records are owned by the list
+// mutex, made with its rank by the start-up routine); readers poll every 30 ms with it released. Records are owned by the list
 // and freed by the successor block (DLHandoverFree) or by the engine's stop.
 #include "engine/analysis/block_handover.h"
 
@@ -51,14 +51,9 @@ std::map<const DLBlockState*, DLHandoverWorkerFields>& Bindings() {
     return bindings;
 }
 
-MutexHandle* Mutex() {
-    static const bool made = [] {
-        CreateRecursiveMutex(&DLHandoverMutex);
-        return true;
-    }();
-    (void)made;
-    return &DLHandoverMutex;
-}
+// The start-up routine has made the mutex with its rank; a program that skipped it gets an unranked
+// one on the first wait.
+MutexHandle* Mutex() { return &DLHandoverMutex; }
 
 void Lock() { WaitForMutex(Mutex(), kWaitForever); }
 void Unlock() { ReleaseMutex(Mutex()); }

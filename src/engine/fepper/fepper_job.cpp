@@ -31,7 +31,6 @@
 #include "platform/system_string.h"
 #include "platform/task.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list_locks.h"
 #include "storage/locked_file.h"
 #include "storage/project_save.h"
 
@@ -77,7 +76,6 @@ uint8_t FepProgress() {
 void StartEngine() {
     InstalledMemoryMB = GetInstalledMemoryMB();
     ReadProcessorInfo();
-    CreateFepListLocks();
     DLEngineMutexesInit();
     DLRegionIdMutexInit();
     SineTableInit();

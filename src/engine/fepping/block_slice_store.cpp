@@ -4,6 +4,7 @@
 #include "engine/fepping/block_slice_store.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,7 @@ void DLCollectFrameGroups(DLBlockState* state, int32_t fromFrame, int32_t toFram
 }
 
 void DLStoreSliceGroups(uint32_t slice, const DLGatheredGroup* groups, uint32_t count, const DLFrameEntry* entries) {
+    assert(MutexHeldByThisThread(&SliceStoreMutex));
     const int64_t slot = static_cast<int64_t>(SliceStoreEndFrame) - SliceStoreFirstFrame + slice;
     if (DLSliceStore == nullptr || slot < 0 || slot >= static_cast<int64_t>(DLSliceStoreLength)) return;
     DLSlice& target = DLSliceStore[slot];
@@ -115,6 +117,7 @@ void DLStoreSliceGroups(uint32_t slice, const DLGatheredGroup* groups, uint32_t 
 }
 
 void DLStoreBlockSlices(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
+    assert(MutexHeldByThisThread(&SliceStoreMutex));
     if (state->block == state->firstBlock && state->block != 0) return;
     const int32_t half = static_cast<int32_t>(DLBlockFrames / 2);
     const int32_t storeStart = AnalysisStartFrame + static_cast<int32_t>(DLBlockFrames) * state->block -

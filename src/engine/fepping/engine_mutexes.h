@@ -1,5 +1,6 @@
-// The mutexes of the fepping road. Each is made on first use by the platform's wait; none takes part
-// in the platform's ranked order, so their order is written here and kept by every caller:
+// The mutexes of the fepping road, made with their ranks by the start-up routine
+// (engine/engine_locks.h; a wait on a null handle still makes an unranked one). Their places in the
+// lock order are in the table of platform/mutex.h; the nestings that decide them:
 //   InputMutex before WaveFileMutex (the capture road reads a block with both held);
 //   WorkerMutex before SectionMutex (the workers' store step and the progress reads);
 //   SliceStoreMutex (document/slice_store.h) before LayerCacheMutex (seam joining);

@@ -11,6 +11,8 @@
 #include "engine/analysis/level_pitch_conversions.h"
 #include "platform/mutex.h"
 
+MutexHandle ScratchMutex = nullptr;
+
 namespace {
 
 struct ScratchSlot {
@@ -20,7 +22,6 @@ struct ScratchSlot {
 };
 
 ScratchSlot ScratchSlots[kScratchSlotCount];
-MutexHandle ScratchMutex = nullptr;
 
 // Values one array holds for the body: one per harmonic and frame.
 size_t ValuesPerArray(const DLNoteData* body) {

@@ -8,7 +8,13 @@
 
 #include <cstdint>
 
+#include "platform/mutex.h"
+
 struct DLNoteData;
+
+// Guards the slot search and the busy flags (rank kLockRankScratch: inside the render-cache lock).
+// Made with its rank by the start-up routine (app/global_locks.h).
+extern MutexHandle ScratchMutex;
 
 // Slots of the table.
 constexpr uint32_t kScratchSlotCount = 256;

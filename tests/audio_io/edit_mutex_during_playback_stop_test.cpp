@@ -1,6 +1,7 @@
-// The edit mutex while the end-of-playback listener runs: threads other than the main task are
-// refused new waits on it and their unmatched releases are skipped, but a thread that really holds
-// it can always let go; the main task and every other mutex are unaffected.
+// The edit mutex while the end-of-playback listener runs: through the transport's wait refusal, which
+// the test program's start-up installs as it does for the application, threads other than the main
+// task are refused new waits on it and their unmatched releases are skipped, but a thread that really
+// holds it can always let go; the main task and every other mutex are unaffected.
 #include <gtest/gtest.h>
 
 #include "audio_io/transport_state.h"

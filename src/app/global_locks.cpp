@@ -1,0 +1,43 @@
+// The application's start-up routine of the global locks (see global_locks.h): the engine's routine,
+// then one row per lock of the higher subsystems, in the order of the rank table in platform/mutex.h.
+// Relies on the headers that own each lock.
+#include "app/global_locks.h"
+
+#include <cstdint>
+
+#include "audio_io/transport_state.h"
+#include "editor/note_image_cache.h"
+#include "engine/engine_locks.h"
+#include "platform/mutex.h"
+#include "render/effects/effect_scratch_table.h"
+#include "render/render_cache.h"
+#include "render/render_chunks.h"
+#include "render/render_file.h"
+#include "storage/fep_list_locks.h"
+
+namespace {
+
+struct RankedLock {
+    MutexHandle* handle;
+    int32_t rank;
+};
+
+}  // namespace
+
+void CreateGlobalLocks() {
+    CreateEngineLocks();
+    const RankedLock kLocks[] = {
+        {&DocumentsMutex, kLockRankDocuments},
+        {&FepListMutex, kLockRankFepList},
+        {&RenderCacheMutex, kLockRankRenderCache},
+        {&RenderFileMutex, kLockRankRenderFile},
+        {&NoteImageCacheMutex, kLockRankNoteImageCache},
+        {&RenderTaskMutex, kLockRankRenderTask},
+        {&ScratchMutex, kLockRankScratch},
+    };
+    // SetMutexRank creates the mutex of a null handle first.
+    for (const RankedLock& lock : kLocks) {
+        SetMutexRank(lock.handle, lock.rank);
+    }
+    SetMutexWaitRefusal(EditMutexWaitRefused);
+}
