@@ -2,9 +2,11 @@
 #include "document/inserted_time.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "document/bar_ranges.h"
+#include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/note_set_track.h"
@@ -56,6 +58,7 @@ void CopyBarsIntoGap(int32_t track, float start, float end, float len, uint32_t*
 }  // namespace
 
 uint32_t NoteSetInsertTime(uint32_t setId, bool shift, bool withBars) {
+    assert(MutexHeldByThisThread(&EditMutex));
     NoteSet* set = NoteSetFind(setId);
     const int32_t track = DLTargetTrack(set);
     if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return kNoteSetNoId;
@@ -84,6 +87,7 @@ uint32_t NoteSetInsertTime(uint32_t setId, bool shift, bool withBars) {
 }
 
 uint32_t DLInsertTimeAt(uint32_t setId, bool withBars) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const NoteSet* set = NoteSetFind(setId);
     const int32_t track = DLTargetTrack(set);
     if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;
@@ -96,6 +100,7 @@ uint32_t DLInsertTimeAt(uint32_t setId, bool withBars) {
 }
 
 uint32_t BarRangeInsert(int32_t track, uint32_t first, uint32_t last) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return 0;
     const uint32_t countBefore = DLTracks[t].barCount;

@@ -1,10 +1,10 @@
-// Inserting a gap of time into a track where a time range or a run of bars begins, optionally with the
-// bar pattern of the range that follows it (the scripts' insert_time and insert_bars, the editor's
-// paste). The gap is marked by a new note set that the caller owns.
-// Relies on document/time_shifting.h, document/bar_ranges.h, document/note_set.h,
-// document/note_set_collect.h, document/note_splitting.h (cutting notes at the gap's edge),
-// document/track_extent.h and document/script_index_notices.h. Main thread, inside the callers' edit
-// brackets; takes no lock.
+// Inserting a gap of time into a track where a time range or a run of bars begins, optionally with the bar
+// pattern of the range that follows it (the scripts' insert_time and insert_bars, the editor's paste). The
+// gap is marked by a new note set that the caller owns. Relies on document/time_shifting.h,
+// document/bar_ranges.h, document/note_set.h, document/note_set_collect.h, document/note_splitting.h
+// (cutting notes at the gap's edge), document/track_extent.h and document/script_index_notices.h. Main
+// thread; the callers hold the edit lock (each operation that changes notes asserts it) and this code takes
+// no lock of its own.
 #pragma once
 
 #include <cstdint>

@@ -1,8 +1,10 @@
 // Splitting a note set's notes at one time (see note_set_time_split.h). Main thread.
 #include "document/note_set_time_split.h"
 
+#include <cassert>
 #include <cstdlib>
 
+#include "document/edit_lock.h"
 #include "document/note_access.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
@@ -47,6 +49,7 @@ void DropEntry(NoteSet* set, uint32_t k, NoteSet* selection, int32_t track, uint
 
 uint32_t NoteSetSplitAtTime(NoteSet* set, bool keepBefore, bool dropFromSet, int32_t* counter,
                             UndoChangeSet* changeSet, float t) {
+    assert(MutexHeldByThisThread(&EditMutex));
     if (t < 0.0f) return 1;
     const int32_t track = DLTargetTrack(set);
     if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;

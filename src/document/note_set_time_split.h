@@ -1,10 +1,10 @@
-// Splitting the notes of a note set at one time and keeping one side in the set: the editor's split
-// command calls it at the selection's start (keeping the part after) and end (keeping the part before),
-// first counting, then gathering one undo step, then for real. Split-off members of note groups move
-// into copies of their groups. Relies on document/note_set.h, document/saved_selection.h (the track's
-// selection), document/note_splitting.h (DLSplitNote), document/note_group_tree.h,
-// document/note_sorting.h and document/range_edit_hooks.h (the undo change set). Main thread, inside
-// the callers' edit brackets; takes no lock.
+// Splitting the notes of a note set at one time and keeping one side in the set: the editor's split command
+// calls it at the selection's start (keeping the part after) and end (keeping the part before), first
+// counting, then gathering one undo step, then for real. Split-off members of note groups move into copies
+// of their groups. Relies on document/note_set.h, document/saved_selection.h (the track's selection),
+// document/note_splitting.h (DLSplitNote), document/note_group_tree.h, document/note_sorting.h and
+// document/range_edit_hooks.h (the undo change set). Main thread; the callers hold the edit lock (each
+// operation that changes notes asserts it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

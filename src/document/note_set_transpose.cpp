@@ -2,7 +2,9 @@
 #include "document/note_set_transpose.h"
 
 #include <algorithm>
+#include <cassert>
 
+#include "document/edit_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -25,6 +27,7 @@ NoteSet* PreparedSet(uint32_t setId, int32_t* track) {
 }  // namespace
 
 uint32_t NoteSetTranspose(uint32_t setId, float semitones) {
+    assert(MutexHeldByThisThread(&EditMutex));
     int32_t track = -1;
     const NoteSet* set = PreparedSet(setId, &track);
     if (set == nullptr) return 0;
@@ -38,6 +41,7 @@ uint32_t NoteSetTranspose(uint32_t setId, float semitones) {
 }
 
 uint32_t NoteSetAssignPitch(uint32_t setId, float pitch) {
+    assert(MutexHeldByThisThread(&EditMutex));
     int32_t track = -1;
     const NoteSet* set = PreparedSet(setId, &track);
     if (set == nullptr) return 0;

@@ -1,7 +1,8 @@
-// Transposing the notes of a note set by semitones, or giving them all one pitch: the notes are cut at
-// the set's range first, each is logged for undo and transposed by the editor's transposition (through
-// document/range_edit_hooks.h, which also gives the pitch axis's range). Relies on document/note_set.h
-// and document/note_splitting.h. Main thread, inside the callers' edit brackets; takes no lock.
+// Transposing the notes of a note set by semitones, or giving them all one pitch: the notes are cut at the
+// set's range first, each is logged for undo and transposed by the editor's transposition (through
+// document/range_edit_hooks.h, which also gives the pitch axis's range). Relies on document/note_set.h and
+// document/note_splitting.h. Main thread; the callers hold the edit lock (each operation that changes notes
+// asserts it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

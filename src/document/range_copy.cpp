@@ -4,11 +4,13 @@
 #include "document/range_copy.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
 
 #include "document/bar_ranges.h"
+#include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_deletion.h"
 #include "document/note_group_tree.h"
@@ -290,6 +292,7 @@ uint32_t CopyOrMoveAcross(NoteSet* set, int32_t track, int32_t destination, bool
 }  // namespace
 
 uint32_t NoteSetCopyMove(NoteSet* set, int32_t destination, bool shiftTime, bool copy, bool splitCopy, float t) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const int32_t track = DLTargetTrack(set);
     if (!ValidTrack(track)) return kNoteSetNoId;
     if (destination < 0) destination = track;
@@ -371,6 +374,7 @@ uint32_t BarRangeCopyTo(int32_t track, uint32_t first, uint32_t last, uint32_t t
 }
 
 uint32_t NoteCopyTo(int32_t track, uint32_t noteIndex, int32_t destination, bool copy, float t) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const int32_t source = DLResolveTrack(track);
     if (source < 0 || noteIndex >= ListOf(source).count) return kNoNoteIndex;
     if (!copy && (destination < 0 || destination == source)) {
@@ -393,6 +397,7 @@ uint32_t NoteCopyTo(int32_t track, uint32_t noteIndex, int32_t destination, bool
 
 uint32_t NoteSetCopyToTrack(uint32_t setId, int32_t destination, bool unmuteExisting, uint16_t layerId, bool split,
                             float t, float newEnd) {
+    assert(MutexHeldByThisThread(&EditMutex));
     NoteSet* set = NoteSetFind(setId);
     const int32_t track = DLTargetTrack(set);
     if (!ValidTrack(track) || !ValidTrack(destination)) return kNoteSetNoId;
@@ -450,6 +455,7 @@ uint32_t BarRangeAddGroup(uint32_t groupSetId, int32_t track, uint32_t first, ui
 }
 
 uint32_t NoteAddToTrack(int32_t sourceTrack, uint32_t noteIndex, int32_t destination, float t) {
+    assert(MutexHeldByThisThread(&EditMutex));
     return CopySingleNote(DLResolveTrack(sourceTrack), noteIndex, DLResolveTrack(destination), t);
 }
 
@@ -469,6 +475,7 @@ uint32_t BarAddNote(int32_t sourceTrack, uint32_t noteIndex, int32_t track, uint
 
 uint32_t BarRangeAddNote(int32_t sourceTrack, uint32_t noteIndex, int32_t destination, uint32_t first,
                          uint32_t last) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const int32_t target = DLResolveTrack(destination);
     float start = 0.0f;
     float end = 0.0f;

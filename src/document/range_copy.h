@@ -1,13 +1,13 @@
 // Copying and moving blocks of notes in time and between tracks (note sets, time ranges, bar ranges and
-// single notes), and adding notes per time range or bar. A copy never shares its body, its script
-// attributes or, for single notes, its group with the note it came from; it loses the undo mark and the
-// phase-rebuild-off flag, and the destination gains the note's layer when it lacks it. A same-track
-// move with shift-time trades places with the material it passes; copies with shift-time open room and
-// bring the block's bar lines along. Relies on document/time_shifting.h, document/bar_ranges.h,
-// document/note_set.h, document/note_set_collect.h, document/note_splitting.h,
-// document/note_group_tree.h, document/note_deletion.h, document/range_stretch.h,
-// document/track_extent.h, document/script_index_notices.h and document/range_edit_hooks.h.
-// Main thread, inside the callers' edit brackets; takes no lock.
+// single notes), and adding notes per time range or bar. A copy never shares its body, its script attributes
+// or, for single notes, its group with the note it came from; it loses the undo mark and the
+// phase-rebuild-off flag, and the destination gains the note's layer when it lacks it. A same-track move
+// with shift-time trades places with the material it passes; copies with shift-time open room and bring the
+// block's bar lines along. Relies on document/time_shifting.h, document/bar_ranges.h, document/note_set.h,
+// document/note_set_collect.h, document/note_splitting.h, document/note_group_tree.h,
+// document/note_deletion.h, document/range_stretch.h, document/track_extent.h,
+// document/script_index_notices.h and document/range_edit_hooks.h. Main thread; the callers hold the edit
+// lock (each operation that changes notes asserts it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

@@ -2,9 +2,11 @@
 #include "document/range_delete.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "document/bar_ranges.h"
+#include "document/edit_lock.h"
 #include "document/note_deletion.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -68,6 +70,7 @@ uint32_t DeleteCollected(int32_t track, float start, float end, bool withUndo) {
 }  // namespace
 
 uint32_t NoteSetDelete(uint32_t setId, bool removeTime, uint32_t splitOption) {
+    assert(MutexHeldByThisThread(&EditMutex));
     NoteSet* set = NoteSetFind(setId);
     const int32_t track = DLTargetTrack(set);
     if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;

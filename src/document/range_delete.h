@@ -1,9 +1,9 @@
-// Deleting a block of notes, optionally with the time it occupied (its inner bar lines go and the
-// later material closes up), for a note set, a time range (with one undo step) and a bar range.
-// Relies on document/note_set.h, document/note_set_collect.h, document/note_splitting.h,
-// document/note_deletion.h, document/bar_ranges.h, document/time_shifting.h, document/track_extent.h,
-// document/script_index_notices.h and document/range_edit_hooks.h (the Fep id, the undo step).
-// Main thread, inside the callers' edit brackets; takes no lock.
+// Deleting a block of notes, optionally with the time it occupied (its inner bar lines go and the later
+// material closes up), for a note set, a time range (with one undo step) and a bar range. Relies on
+// document/note_set.h, document/note_set_collect.h, document/note_splitting.h, document/note_deletion.h,
+// document/bar_ranges.h, document/time_shifting.h, document/track_extent.h, document/script_index_notices.h
+// and document/range_edit_hooks.h (the Fep id, the undo step). Main thread; the callers hold the edit lock
+// (each operation that changes notes asserts it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,10 @@
 #include "document/range_reverse.h"
 
 #include <algorithm>
+#include <cassert>
 
 #include "document/bar_ranges.h"
+#include "document/edit_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -31,6 +33,7 @@ uint32_t ReverseCollected(int32_t track, float start, float end) {
 }  // namespace
 
 uint32_t NoteSetReverse(uint32_t setId, bool inTime) {
+    assert(MutexHeldByThisThread(&EditMutex));
     NoteSet* set = NoteSetFind(setId);
     const int32_t track = DLTargetTrack(set);
     if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;

@@ -1,9 +1,9 @@
-// Reversing a block of notes: each note's body frames are reversed, and in time the notes and the bar
-// lines inside the block are mirrored within its range (the start time never moves), for a note set, a
-// time range and a bar range. Relies on document/note_set.h, document/note_set_collect.h,
-// document/note_splitting.h, document/slice_editing.h (NoteReverseSlices), document/bar_ranges.h and
-// document/range_edit_hooks.h (undo log, time effects). Main thread, inside the callers' edit
-// brackets; takes no lock.
+// Reversing a block of notes: each note's body frames are reversed, and in time the notes and the bar lines
+// inside the block are mirrored within its range (the start time never moves), for a note set, a time range
+// and a bar range. Relies on document/note_set.h, document/note_set_collect.h, document/note_splitting.h,
+// document/slice_editing.h (NoteReverseSlices), document/bar_ranges.h and document/range_edit_hooks.h (undo
+// log, time effects). Main thread; the callers hold the edit lock (each operation that changes notes asserts
+// it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

@@ -2,11 +2,13 @@
 #include "document/range_stretch.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <vector>
 
 #include "document/bar_ranges.h"
 #include "document/body_from_summary.h"
+#include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -116,6 +118,7 @@ uint32_t StretchCollected(int32_t track, float start, float end, Stretch stretch
 }  // namespace
 
 uint32_t NoteSetStretch(uint32_t setId, bool moveBars, bool wholeList, bool follow, bool split, float newEnd) {
+    assert(MutexHeldByThisThread(&EditMutex));
     int32_t track = -1;
     NoteSet* set = SetOnValidTrack(setId, &track);
     if (set == nullptr) return 0;
@@ -155,6 +158,7 @@ uint32_t NoteSetStretch(uint32_t setId, bool moveBars, bool wholeList, bool foll
 }
 
 uint32_t NoteSetStretchStart(uint32_t setId, bool moveBars, bool split, float newStart) {
+    assert(MutexHeldByThisThread(&EditMutex));
     int32_t track = -1;
     NoteSet* set = SetOnValidTrack(setId, &track);
     if (set == nullptr) return 0;
@@ -217,7 +221,8 @@ uint32_t TimeRangeStretchStart(uint32_t setId, float newStart) {
     float start = 0.0f;
     float end = 0.0f;
     if (!TimeRangeOf(setId, &track, &start, &end)) return 0;
-    return StretchCollected(track, start, end, [&](uint32_t id) { return NoteSetStretchStart(id, true, true, newStart); });
+    return StretchCollected(track, start, end,
+                            [&](uint32_t id) { return NoteSetStretchStart(id, true, true, newStart); });
 }
 
 uint32_t TimeRangeStretchEnd(uint32_t setId, float newEnd) {
@@ -251,7 +256,8 @@ uint32_t BarRangeStretchEnd(int32_t track, uint32_t first, uint32_t last, float 
     float start = 0.0f;
     float end = 0.0f;
     if (t < 0 || DLBarRangeTimes(t, first, last, &start, &end, false, 0.0f) == 0) return 0;
-    return StretchCollected(t, start, end, [&](uint32_t id) { return NoteSetStretch(id, true, true, false, true, newEnd); });
+    return StretchCollected(t, start, end,
+                            [&](uint32_t id) { return NoteSetStretch(id, true, true, false, true, newEnd); });
 }
 
 uint32_t BarRangeStretchDuration(int32_t track, uint32_t first, uint32_t last, bool split, float duration) {
@@ -260,7 +266,9 @@ uint32_t BarRangeStretchDuration(int32_t track, uint32_t first, uint32_t last, b
     float end = 0.0f;
     if (t < 0 || DLBarRangeTimes(t, first, last, &start, &end, false, 0.0f) == 0) return 0;
     return StretchCollected(t, start, end,
-                            [&](uint32_t id) { return NoteSetStretch(id, true, true, false, split, start + duration); });
+                            [&](uint32_t id) {
+                                return NoteSetStretch(id, true, true, false, split, start + duration);
+                            });
 }
 
 int32_t NoteStretchByEffects(DLNote* note, DLNoteData* body, uint32_t /*flag*/, int32_t track, float ratio) {

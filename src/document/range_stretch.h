@@ -1,11 +1,11 @@
-// Stretching a block of notes in time: moving the end or the start of a note set's range and rescaling
-// the notes (and, with move-bars, the bar lines) inside it, for a note set, a time range and a bar
-// range; and stretching one note's body in time. A note whose body shifts its harmonics or carries a
-// "Fit To Bars" effect only moves. Relies on document/time_shifting.h, document/bar_ranges.h,
-// document/note_set.h, document/note_set_collect.h, document/note_splitting.h, document/note_data.h,
-// document/body_from_summary.h (re-linking phases), document/track_extent.h and
-// document/range_edit_hooks.h (undo log, time effects, effect services). Main thread, inside the
-// callers' edit brackets; takes no lock.
+// Stretching a block of notes in time: moving the end or the start of a note set's range and rescaling the
+// notes (and, with move-bars, the bar lines) inside it, for a note set, a time range and a bar range; and
+// stretching one note's body in time. A note whose body shifts its harmonics or carries a "Fit To Bars"
+// effect only moves. Relies on document/time_shifting.h, document/bar_ranges.h, document/note_set.h,
+// document/note_set_collect.h, document/note_splitting.h, document/note_data.h, document/body_from_summary.h
+// (re-linking phases), document/track_extent.h and document/range_edit_hooks.h (undo log, time effects,
+// effect services). Main thread; the callers hold the edit lock (each operation that changes notes asserts
+// it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

@@ -2,8 +2,10 @@
 #include "document/time_shifting.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
+#include "document/edit_lock.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -41,6 +43,7 @@ float ShiftSetTime(float value, float position, float delta) {
 }  // namespace
 
 void DLShiftTime(int32_t track, float position, float delta) {
+    assert(MutexHeldByThisThread(&EditMutex));
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return;
     DLTrack& record = DLTracks[t];

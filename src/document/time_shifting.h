@@ -1,9 +1,9 @@
-// Opening and closing time at a position of a track: the later bar lines, notes and note-set ranges
-// move together, so that every range edit that makes or takes room keeps them in step.
-// Relies on document/track_table.h, document/note_set.h (every set of the chain), document/note_access.h
-// (a note's frame length), document/script_index_notices.h (a bar added in front) and
-// document/range_edit_hooks.h (the Fep id, re-deriving a note's placement). Main thread, inside the
-// callers' edit brackets; takes no lock.
+// Opening and closing time at a position of a track: the later bar lines, notes and note-set ranges move
+// together, so that every range edit that makes or takes room keeps them in step. Relies on
+// document/track_table.h, document/note_set.h (every set of the chain), document/note_access.h (a note's
+// frame length), document/script_index_notices.h (a bar added in front) and document/range_edit_hooks.h (the
+// Fep id, re-deriving a note's placement). Main thread; the callers hold the edit lock (each operation that
+// changes notes asserts it) and this code takes no lock of its own.
 #pragma once
 
 #include <cstdint>

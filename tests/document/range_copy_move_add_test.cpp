@@ -42,6 +42,7 @@ TEST_F(RangeCopy, ACopyOntoItsOwnInsideLandsAtTheNearerEdge) {
 
 TEST_F(RangeCopy, AMoveToItsOwnStartChangesNothing) {
     const auto bodies = SetBodies();
+    EditLockGuard lock;
     EXPECT_EQ(NoteSetCopyTo(setA->id, -1, true, false, true, 5.0f), setA->id) << "the move should answer its own id";
     EXPECT_EQ(DLTracks[track].noteLists[0].count, 5u) << "a move onto itself changed the notes";
     EXPECT_EQ(SetBodies(), bodies) << "a move onto itself changed a set";
@@ -168,6 +169,7 @@ TEST_F(RangeCopy, AssigningAPitchTransposesEveryNoteToIt) {
     EXPECT_NEAR(NoteWithBody(4)->part.body->pitch[0], 220.0f * std::pow(2.0f, 5.0f / 12.0f), 0.01f)
         << "the body's pitch should follow";
     EXPECT_NEAR(NoteWithBody(3)->part.pitch, 59.0f, 1e-4) << "the note should be transposed by two semitones";
+    EditLockGuard lock;
     EXPECT_EQ(NoteSetAssignPitch(0xFFFFFF00u, 60.0f), 0u) << "a missing set was transposed";
     ExpectInvariants();
 }

@@ -55,7 +55,9 @@ protected:
         }
         track = AddTrack(table);
         ASSERT_GE(track, 0) << "the fixture track could not be made";
-        for (uint32_t i = 0; i < DLTracks[track].noteLists[0].count; ++i) NoteAt(track, i).part.body->id = kBodyIdBase + i;
+        for (uint32_t i = 0; i < DLTracks[track].noteLists[0].count; ++i) {
+            NoteAt(track, i).part.body->id = kBodyIdBase + i;
+        }
         SetBars({2.0f, 4.0f, 6.0f, 8.0f, 10.0f});
         NoteSelectionSet->indexes[0] = 1;
         NoteSelectionSet->indexes[1] = 2;

@@ -49,8 +49,9 @@ TEST_F(RangeEditRandomRun, EveryStepKeepsSetsAndBarLinesSound) {
             case 4: TimeRangeDelete(rangeId, false); break;
             case 5: TimeRangeReverse(rangeId); break;
             case 6: {
-                const uint32_t collected = NoteSetCollectInTimeRange(static_cast<uint32_t>(track), false, false, 0, false,
-                                                                     false, false, false, nullptr, 0, start, end);
+                const uint32_t collected = NoteSetCollectInTimeRange(static_cast<uint32_t>(track), false, false, 0,
+                                                                     false, false, false, false, nullptr, 0, start,
+                                                                     end);
                 NoteSetSplitAtTime(NoteSetFind(collected), step % 2 == 0, true, nullptr, nullptr, (start + end) / 2.0f);
                 NoteSetRemove(collected);
                 break;

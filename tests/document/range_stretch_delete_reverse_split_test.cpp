@@ -192,6 +192,7 @@ TEST_F(RangeReverse, ReversingTwiceRestoresTimesAndBars) {
 
 TEST_F(SetTimeSplit, ACountingRunWhereNoNoteCrossesCountsNothing) {
     const auto bodies = SetBodies();
+    EditLockGuard lock;
     int32_t counter = 0;
     ASSERT_EQ(NoteSetSplitAtTime(setB, false, true, &counter, nullptr, 5.0f), 1u);
     EXPECT_EQ(counter, 0) << "no note of the set crosses 5 s";

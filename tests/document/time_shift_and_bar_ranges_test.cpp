@@ -42,6 +42,7 @@ TEST_F(TimeShift, AFullBarTableMovesItsLinesButAddsNone) {
     std::vector<float> lines;
     for (uint32_t i = 0; i < kMaxBarLines; ++i) lines.push_back(2.0f * static_cast<float>(i + 1));
     SetBars(lines);
+    EditLockGuard lock;
     DLShiftTime(track, 0.0f, 1.0f);
     EXPECT_EQ(DLTracks[track].barCount, kMaxBarLines) << "a bar was added past the table's limit";
     EXPECT_FLOAT_EQ(Bars()[0], 3.0f) << "the first line did not move with the opened time";
@@ -54,6 +55,7 @@ TEST_F(TimeShift, ANoteLessThanHalfAFrameEarlyMovesWithTheLaterMaterial) {
     // Note 3 starts at 5.0 s; its frame is 0.01 s, so the slack is 0.006 s.
     struct Row { const char* name; float position; bool moves; };
     const Row rows[] = {{"0.0055 s before", 5.0055f, true}, {"0.0065 s before", 5.0065f, false}};
+    EditLockGuard lock;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         NoteAt(track, 3).start = NoteAt(track, 3).placementStart = 5.0f;
@@ -66,6 +68,7 @@ TEST_F(TimeShift, ANoteLessThanHalfAFrameEarlyMovesWithTheLaterMaterial) {
 
 TEST_F(TimeShift, ClosingNeverMovesASetEdgeBeforeTheClosedPosition) {
     // Closing 2 s at 8 s: the freed span is [6, 8).
+    EditLockGuard lock;
     DLShiftTime(track, 8.0f, -2.0f);
     EXPECT_FLOAT_EQ(setA->start, 5.0f) << "a set starting before the closed span moved";
     EXPECT_FLOAT_EQ(setA->end, 6.0f) << "a set end inside the closed span should stop where it closes";
@@ -166,6 +169,7 @@ TEST_F(TimeShift, InsertingTimeWithoutBarsMarksTheGap) {
     EXPECT_FLOAT_EQ(gap->end, 6.0f) << "the gap should last the range's length";
     ExpectTimes(Bars(), {2.0f, 4.0f, 7.0f, 9.0f, 11.0f}, "lines after the gap move by its length");
     EXPECT_FLOAT_EQ(NoteAt(track, 3).start, 6.0f) << "a note at the gap moves after it";
+    EditLockGuard lock;
     EXPECT_EQ(DLInsertTimeAt(0xFFFFFF00u, false), 0u) << "a missing set should give 0";
     ExpectInvariants();
 }
