@@ -308,8 +308,14 @@ uint32_t NoteSetCopyMove(NoteSet* set, int32_t destination, bool shiftTime, bool
         if (sameTrack && t == set->start) return set->id;
         NoteSetSplitAtRange(set, true, true, false, 0, nullptr, true);
     }
-    if (sameTrack && !copy) return MoveWithinTrack(set, track, shiftTime, t);
-    return CopyOrMoveAcross(set, track, destination, shiftTime, copy, splitCopy, t);
+    const uint32_t result = sameTrack && !copy ? MoveWithinTrack(set, track, shiftTime, t)
+                                               : CopyOrMoveAcross(set, track, destination, shiftTime, copy,
+                                                                  splitCopy, t);
+    // A move hands its id on to the set at the new place: no two linked sets may carry it.
+    assert(NoteSetChainIsValid());
+    assert(NoteListIsValid(static_cast<uint32_t>(destination), kNoteListOrderUnchecked));
+    assert(TrackTableIsValid());
+    return result;
 }
 
 uint32_t NoteSetCopyTo(uint32_t setId, int32_t destination, bool shiftTime, bool copy, bool splitCopy, float t) {

@@ -87,6 +87,7 @@ uint32_t NoteSetDelete(uint32_t setId, bool removeTime, uint32_t splitOption) {
         DLDeleteNote(index, track, kOwnFepId, 0, true);
     }
     if (removeTime && set->end > set->start + kTimeTolerance) RemoveTime(track, set->start, set->end);
+    assert(TrackTableIsValid());
     return 1;
 }
 

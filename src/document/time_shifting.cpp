@@ -66,4 +66,5 @@ void DLShiftTime(int32_t track, float position, float delta) {
         set->start = ShiftSetTime(set->start, position, delta);
         set->end = ShiftSetTime(set->end, position, delta);
     }
+    assert(TrackTableIsValid());
 }

@@ -10,6 +10,7 @@
 #include "document/note_group_tree.h"
 #include "document/note_set_time_split.h"
 #include "document/range_delete.h"
+#include "document/range_edit_hooks.h"
 #include "document/range_reverse.h"
 #include "document/range_stretch.h"
 #include "range_edit_fixture.h"
@@ -155,6 +156,32 @@ TEST_F(RangeDelete, ARangeWithoutBarLinesTellsTheScriptBarsNothing) {
     ExpectTimes(Bars(), {2.0f, 3.0f, 5.0f, 7.0f, 9.0f}, "the later bar lines should close up");
     EXPECT_NEAR(NoteWithBody(3)->start, 4.0f, 1e-4) << "a later note should move back by the range";
     EXPECT_EQ(TimeRangeDelete(0xFFFFFF00u, false), 0u) << "a missing range was deleted";
+    ExpectInvariants();
+}
+
+// The notes each stored undo step held, in the order the steps were stored.
+std::vector<std::vector<uint32_t>>& StoredUndoSteps() {
+    static std::vector<std::vector<uint32_t>> steps;
+    return steps;
+}
+
+TEST_F(RangeDelete, WithUndoOneStepHoldsTheRangesNotesBeforeTheyGo) {
+    StoredUndoSteps().clear();
+    RangeEditHooks recording = SetRangeEditHooks({});
+    SetRangeEditHooks(recording);
+    recording.storeSetUndoStep = [](NoteSet* set) {
+        StoredUndoSteps().emplace_back(set->indexes, set->indexes + set->count);
+    };
+    ScopedHook<RangeEditHooks> undo(SetRangeEditHooks, recording);
+    NoteSet* range = TimeRange(track, 2.0f, 4.0f);
+    {
+        EditLockGuard lock;
+        ASSERT_EQ(TimeRangeDelete(range->id, true), 1u);
+        ASSERT_EQ(StoredUndoSteps().size(), 1u) << "deleting with undo should store exactly one step";
+        EXPECT_EQ(StoredUndoSteps()[0], (std::vector<uint32_t>{1, 2})) << "the step should hold the range's notes";
+        ASSERT_EQ(BarRangeDelete(track, 0, 0), 1u);
+    }
+    EXPECT_EQ(StoredUndoSteps().size(), 1u) << "deleting bars stored an undo step";
     ExpectInvariants();
 }
 
