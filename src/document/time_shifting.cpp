@@ -45,7 +45,8 @@ float ShiftSetTime(float value, float position, float delta) {
 void DLShiftTime(int32_t track, float position, float delta) {
     assert(MutexHeldByThisThread(&EditMutex));
     const int32_t t = DLResolveTrack(track);
-    if (t < 0) return;
+    // Nothing opens or closes; a bar added in front would have no length.
+    if (t < 0 || delta == 0.0f) return;
     DLTrack& record = DLTracks[t];
     ShiftBarLines(t, record, position - kTimeTolerance, delta);
 

@@ -17,5 +17,5 @@
 //   (start and end), its placement re-derived;
 // - every note set of the track: opening moves a start or end at or after p; closing, with
 //   q = position + delta, turns a start or end at or after q - 0.001 into max(q, it + delta).
-// Nothing for a track that is not valid.
+// Nothing for a track that is not valid or a delta of 0 (no bar without length is added).
 void DLShiftTime(int32_t track, float position, float delta);

@@ -36,6 +36,11 @@ TEST_F(TimeShift, OpeningBeforeTheStartTimeAddsABarInFront) {
     EXPECT_FLOAT_EQ(setB->start, 1.5f) << "a set after the position stayed behind";
     EXPECT_EQ(SetBodies(), bodies) << "a set names other notes after a shift";
     ExpectInvariants();
+    {
+        EditLockGuard lock;
+        DLShiftTime(track, -0.5f, 0.0f);
+    }
+    EXPECT_EQ(DLTracks[track].barCount, 6u) << "opening no time added a bar without length";
 }
 
 TEST_F(TimeShift, AFullBarTableMovesItsLinesButAddsNone) {
