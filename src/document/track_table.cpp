@@ -213,9 +213,9 @@ void DLTrackFreeContents(DLTrack* record) {
     if (tables != nullptr) {
         for (uint32_t i = 0; i < record->layerCount && i < kMaxTrackLayers; ++i) DLLayerFreeEffects(&tables->layers[i]);
         for (uint32_t i = 0; i < record->scaleSegmentCount && i < kMaxScaleSegments; ++i) {
-            std::free(tables->scaleSegments[i].values);
-            tables->scaleSegments[i].values = nullptr;
-            tables->scaleSegments[i].valueCount = 0;
+            std::free(tables->scaleSegments[i].layers);
+            tables->scaleSegments[i].layers = nullptr;
+            tables->scaleSegments[i].layerCount = 0;
         }
     }
     record->layerCount = 0;

@@ -30,8 +30,8 @@ constexpr uint32_t kMaxScaleSegments = 3072;
 constexpr uint32_t kMaxTrackLayers = 512;
 constexpr uint32_t kMaxPerBarEntries = 2048;
 constexpr uint32_t kTrackStemCount = 4;
-// Most values one scale segment's value list keeps.
-constexpr uint32_t kMaxScaleSegmentValues = 512;
+// Most layer ids one scale segment's layer list keeps.
+constexpr uint32_t kMaxScaleSegmentLayers = 512;
 // Units of a track name and of each of the two text slots, terminator included.
 constexpr uint32_t kTrackNameUnits = 128;
 constexpr uint32_t kTrackTextSlotUnits = 1024;
@@ -61,17 +61,25 @@ struct DLNoteList {
     uint32_t listWord;  // a value kept with the list and stored in project files; cleared on reuse
 };
 
-// One segment of a track's scale list (values carried for the scale code).
-struct TrackScaleSegment {
-    int16_t first;
-    uint16_t second;
-    uint8_t third;
-    uint16_t fourth;
-    uint8_t fifth;
-    uint8_t sixth;
-    uint16_t* values;     // owned malloc-family array of at most kMaxScaleSegmentValues; null = none
-    uint16_t valueCount;
+// One segment of a track's scale track: from its bar line on, a built-in scale on a key is in force for
+// every layer or for the layers of its list (notation/scale_segments.h answers what is in force).
+// Segments are kept in ascending start order; several may start at one bar line for different layers.
+// Changed on the main thread; read by drawing and rendering without a lock.
+struct ScaleSegment {
+    int16_t startBarLine;  // bar line the segment starts at; -1 = from the start of the Fep
+    uint32_t scale;        // built-in scale 0..17 (a stored value outside reads as 0)
+    uint32_t key;          // tonic pitch class 0..11, 0 = C (a stored value outside reads as 0)
+    uint32_t keptScale;    // a further scale value saved with the project; not read by the scale code
+    uint32_t keptKey;      // a further key value saved with the project; not read by the scale code
+    uint8_t flags;         // kScaleSegmentRandom
+    uint16_t* layers;      // owned malloc-family array of at most kMaxScaleSegmentLayers layer ids;
+                           // null = the segment applies to every layer
+    uint16_t layerCount;   // ids in layers
 };
+
+// Bit of ScaleSegment::flags: the segment takes a random key and scale at playback starts and loop
+// repeats.
+constexpr uint8_t kScaleSegmentRandom = 0x01;
 
 // One entry of the per-bar list that project files carry.
 struct TrackPerBarEntry {
@@ -92,7 +100,7 @@ struct TrackStem {
 struct DLTrackTables {
     float barLineTimes[kMaxBarLines];                   // entry k-1: seconds of bar line k (1..barCount)
     double perBarValues[kMaxBarLines];                  // entry k-1 belongs to bar line k
-    TrackScaleSegment scaleSegments[kMaxScaleSegments];  // scaleSegmentCount in use
+    ScaleSegment scaleSegments[kMaxScaleSegments];      // scaleSegmentCount in use
     DLLayer layers[kMaxTrackLayers];                    // layerCount in use
     TrackStem stems[kTrackStemCount];
     TrackPerBarEntry perBarList[kMaxPerBarEntries];     // perBarCount in use

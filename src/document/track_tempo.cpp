@@ -37,7 +37,9 @@ float TempoOf(double beats, double seconds) {
 }  // namespace
 
 uint32_t BeatsPerBar(uint32_t numerator) {
-    if (numerator >= 6 && numerator % 3 == 0) return numerator / 3;
+    // Only the metres that split a beat in three are compound; 15 or 18 have no metre and count
+    // every written beat.
+    if (numerator == 6 || numerator == 9 || numerator == 12) return numerator / 3;
     return numerator;
 }
 

@@ -13,8 +13,9 @@ extern float DefaultTempo;
 extern uint8_t DefaultTimeSigTop;
 extern uint8_t DefaultTimeSigBottom;
 
-// Beats in one bar of a metre with the given numerator: compound metres (6, 9, 12 and every other
-// multiple of 3 from 6 up) count dotted beats, numerator / 3; any other numerator counts itself.
+// Beats in one bar of a metre with the given numerator: the compound metres 6, 9 and 12 count dotted
+// beats, numerator / 3; every other numerator counts itself. TimeSig::BeatsPerBar (notation/time_signature.h)
+// answers with this rule.
 uint32_t BeatsPerBar(uint32_t numerator);
 
 // The track's tempo in beats per minute: beats per bar x 60 / the mean length of the first bars (at most

@@ -19,35 +19,35 @@ constexpr uint64_t kOldSegmentBytes = 5;
 void FreeSegments(DLTrack* track) {
     if (track->tables != nullptr) {
         for (uint32_t i = 0; i < track->scaleSegmentCount; ++i) {
-            TrackScaleSegment& segment = track->tables->scaleSegments[i];
-            std::free(segment.values);
-            segment.values = nullptr;
-            segment.valueCount = 0;
+            ScaleSegment& segment = track->tables->scaleSegments[i];
+            std::free(segment.layers);
+            segment.layers = nullptr;
+            segment.layerCount = 0;
         }
     }
     track->scaleSegmentCount = 0;
 }
 
 // Reads one segment of the newest layouts into *segment (null: read and drop).
-bool ReadSegment(FILE* file, TrackScaleSegment* segment, int32_t version) {
-    TrackScaleSegment read = {};
-    read.first = static_cast<int16_t>(ReadUInt16(file));
-    read.second = ReadUInt16(file);
-    read.third = static_cast<uint8_t>(ReadFieldByte(file));
-    read.fourth = ReadUInt16(file);
-    read.fifth = static_cast<uint8_t>(ReadFieldByte(file));
-    read.sixth = static_cast<uint8_t>(ReadFieldByte(file));
+bool ReadSegment(FILE* file, ScaleSegment* segment, int32_t version) {
+    ScaleSegment read = {};
+    read.startBarLine = static_cast<int16_t>(ReadUInt16(file));
+    read.scale = ReadUInt16(file);
+    read.key = static_cast<uint8_t>(ReadFieldByte(file));
+    read.keptScale = ReadUInt16(file);
+    read.keptKey = static_cast<uint8_t>(ReadFieldByte(file));
+    read.flags = static_cast<uint8_t>(ReadFieldByte(file));
     bool allocated = true;
     if (version >= kVersionValueList) {
         const uint16_t count = ReadUInt16(file);
-        const uint16_t kept = count < kMaxScaleSegmentValues ? count : kMaxScaleSegmentValues;
+        const uint16_t kept = count < kMaxScaleSegmentLayers ? count : kMaxScaleSegmentLayers;
         if (segment != nullptr && kept > 0) {
-            read.values = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * kept));
-            allocated = read.values != nullptr;
+            read.layers = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * kept));
+            allocated = read.layers != nullptr;
         }
-        if (read.values != nullptr) {
-            for (uint16_t i = 0; i < kept; ++i) read.values[i] = ReadUInt16(file);
-            read.valueCount = kept;
+        if (read.layers != nullptr) {
+            for (uint16_t i = 0; i < kept; ++i) read.layers[i] = ReadUInt16(file);
+            read.layerCount = kept;
             SkipBytes(file, 2ULL * (count - kept));
         } else {
             SkipBytes(file, 2ULL * count);
@@ -64,16 +64,16 @@ int32_t WriteProjectScaleList(FILE* file, const DLTrack* track) {
     const uint16_t count = track->tables != nullptr ? track->scaleSegmentCount : 0;
     out.U16(count);
     for (uint16_t i = 0; i < count; ++i) {
-        const TrackScaleSegment& segment = track->tables->scaleSegments[i];
-        out.U16(static_cast<uint16_t>(segment.first));
-        out.U16(segment.second);
-        out.U8(segment.third);
-        out.U16(segment.fourth);
-        out.U8(segment.fifth);
-        out.U8(segment.sixth);
-        const uint16_t values = segment.values != nullptr ? segment.valueCount : 0;
+        const ScaleSegment& segment = track->tables->scaleSegments[i];
+        out.U16(static_cast<uint16_t>(segment.startBarLine));
+        out.U16(static_cast<uint16_t>(segment.scale));
+        out.U8(static_cast<uint8_t>(segment.key));
+        out.U16(static_cast<uint16_t>(segment.keptScale));
+        out.U8(static_cast<uint8_t>(segment.keptKey));
+        out.U8(segment.flags);
+        const uint16_t values = segment.layers != nullptr ? segment.layerCount : 0;
         out.U16(values);
-        for (uint16_t v = 0; v < values; ++v) out.U16(segment.values[v]);
+        for (uint16_t v = 0; v < values; ++v) out.U16(segment.layers[v]);
     }
     return out.Result();
 }
@@ -87,16 +87,16 @@ int32_t ReadProjectScaleList(FILE* file, DLTrack* track, int32_t version) {
     const uint32_t kept = count < kMaxScaleSegments ? count : kMaxScaleSegments;
     bool allocated = true;
     for (uint32_t i = 0; i < count; ++i) {
-        TrackScaleSegment* segment = i < kept ? &tables->scaleSegments[i] : nullptr;
+        ScaleSegment* segment = i < kept ? &tables->scaleSegments[i] : nullptr;
         if (version >= kVersionSixValues) {
             if (!ReadSegment(file, segment, version)) allocated = false;
         } else if (segment != nullptr) {
             *segment = {};
-            segment->first = static_cast<int16_t>(ReadUInt16(file));
-            segment->second = ReadUInt16(file);
-            segment->third = static_cast<uint8_t>(ReadFieldByte(file));
-            segment->fourth = segment->second;
-            segment->fifth = segment->third;
+            segment->startBarLine = static_cast<int16_t>(ReadUInt16(file));
+            segment->scale = ReadUInt16(file);
+            segment->key = static_cast<uint8_t>(ReadFieldByte(file));
+            segment->keptScale = segment->scale;
+            segment->keptKey = segment->key;
         } else {
             SkipBytes(file, kOldSegmentBytes);
         }

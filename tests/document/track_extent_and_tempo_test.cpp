@@ -177,7 +177,7 @@ TEST_F(TrackExtentTest, TempoComesFromTheBarLinesAndTheMetre) {
     EXPECT_NEAR(DLTrackTempo(track), 60.0f, 0.01f) << "6/8 counts two beats a bar";
     EXPECT_NEAR(DLTrackQuarterTempoAtBar(track, 1), 90.0f, 0.01f) << "wrong quarter-note tempo in 6/8";
 
-    const uint32_t beats[][2] = {{3, 3}, {4, 4}, {6, 2}, {9, 3}, {12, 4}, {5, 5}, {7, 7}, {15, 5}};
+    const uint32_t beats[][2] = {{3, 3}, {4, 4}, {6, 2}, {9, 3}, {12, 4}, {5, 5}, {7, 7}, {15, 15}, {18, 18}, {0, 0}};
     for (const auto& row : beats) {
         EXPECT_EQ(BeatsPerBar(row[0]), row[1]) << "wrong beats per bar for numerator " << row[0];
     }

@@ -148,12 +148,12 @@ TEST_F(ProjectReaderLimits, ScaleValueListKeeps512AndTheNextSegmentFollows) {
         EXPECT_EQ(left, 0) << "the reader did not read the whole scale list";
         const DLTrackTables& tables = *DLTracks[track].tables;
         ASSERT_EQ(DLTracks[track].scaleSegmentCount, 2u);
-        EXPECT_EQ(tables.scaleSegments[0].valueCount, 512u) << "a long value list did not keep 512 values";
-        EXPECT_EQ(tables.scaleSegments[0].values[511], 511u);
-        EXPECT_EQ(tables.scaleSegments[0].first, -5);
-        EXPECT_EQ(tables.scaleSegments[1].fourth, 4u) << "the segment after a long list was misread";
-        ASSERT_EQ(tables.scaleSegments[1].valueCount, 1u);
-        EXPECT_EQ(tables.scaleSegments[1].values[0], 999u);
+        EXPECT_EQ(tables.scaleSegments[0].layerCount, 512u) << "a long value list did not keep 512 values";
+        EXPECT_EQ(tables.scaleSegments[0].layers[511], 511u);
+        EXPECT_EQ(tables.scaleSegments[0].startBarLine, -5);
+        EXPECT_EQ(tables.scaleSegments[1].keptScale, 4u) << "the segment after a long list was misread";
+        ASSERT_EQ(tables.scaleSegments[1].layerCount, 1u);
+        EXPECT_EQ(tables.scaleSegments[1].layers[0], 999u);
     }
 }
 

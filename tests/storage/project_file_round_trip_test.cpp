@@ -40,8 +40,8 @@ void MakeRich(int32_t index) {
     values[0] = 1;
     values[1] = 65535;
     values[2] = 300;
-    tables->scaleSegments[1].values = values;
-    tables->scaleSegments[1].valueCount = 3;
+    tables->scaleSegments[1].layers = values;
+    tables->scaleSegments[1].layerCount = 3;
     track.timeSigType = 0xFE;
     track.timeSigNumerator = 6;
     track.timeSigDenominator = 8;
@@ -177,13 +177,13 @@ TEST_F(ProjectFileRoundTrip, RichTrackReadsBackFieldForField) {
     }
     ASSERT_EQ(b.scaleSegmentCount, 2u) << "the scale list lost segments";
     for (uint32_t i = 0; i < 2; ++i) {
-        const TrackScaleSegment& x = at.scaleSegments[i];
-        const TrackScaleSegment& y = bt.scaleSegments[i];
-        EXPECT_TRUE(x.first == y.first && x.second == y.second && x.third == y.third && x.fourth == y.fourth &&
-                    x.fifth == y.fifth && x.sixth == y.sixth)
+        const ScaleSegment& x = at.scaleSegments[i];
+        const ScaleSegment& y = bt.scaleSegments[i];
+        EXPECT_TRUE(x.startBarLine == y.startBarLine && x.scale == y.scale && x.key == y.key &&
+                    x.keptScale == y.keptScale && x.keptKey == y.keptKey && x.flags == y.flags)
             << "scale segment " << i << " changed";
-        ASSERT_EQ(y.valueCount, x.valueCount) << "scale segment " << i << " lost values";
-        for (uint32_t v = 0; v < x.valueCount; ++v) EXPECT_EQ(y.values[v], x.values[v]) << "scale value changed";
+        ASSERT_EQ(y.layerCount, x.layerCount) << "scale segment " << i << " lost values";
+        for (uint32_t v = 0; v < x.layerCount; ++v) EXPECT_EQ(y.layers[v], x.layers[v]) << "scale value changed";
     }
     EXPECT_EQ(b.timeSigType, a.timeSigType);
     EXPECT_EQ(b.timeSigNumerator, a.timeSigNumerator) << "the time signature changed";

@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 #include "document/note_data.h"
-#include "notation/chord_voice_offsets.h"
+#include "document/note_record.h"
+#include "notation/scale_harmony_offsets.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/palette_step_entry.h"
@@ -44,9 +45,13 @@ uint16_t VoicesOf(const DLNoteData* body, const DLNote* note, const EffectEntry&
         case kTypeDelay:
             return EchoVoices(entry, parameters);
         case kTypeChord: {
+            if (note == nullptr) return 0;
             const float v = entry.currentSlots[0].value;
             const auto size = static_cast<uint32_t>(std::round(std::fabs(v)));
-            const uint16_t voices = ChordVoiceOffsets(note, body, size, v < 0.0f, parameters, kChordVoiceLimit, -1, 1);
+            // The chord is taken at the note's start from the note's stored mean pitch.
+            const uint16_t voices = ScaleHarmonyOffsets(note->placementStart, body, note->part.pitch,
+                                                        static_cast<int32_t>(size), v < 0.0f, parameters,
+                                                        kChordVoiceLimit, -1);
             return voices > kChordVoiceLimit ? static_cast<uint16_t>(kChordVoiceLimit) : voices;
         }
         default:

@@ -35,7 +35,7 @@ struct EffectVoiceRecord {
 // *count) holds the entry itself, or with copy a private copy of the entry record, owned and copied as
 // given, and its voices: Harmony 1; Reverb and Delay n = |second constant| rounded (halves away from
 // zero), capped at kEffectVoiceParameterRoom, voice i at (i + 1) / n; Chord the voices of
-// ChordVoiceOffsets; any other type 0. A combo with palette steps offers each step of the four types
+// ScaleHarmonyOffsets; any other type 0. A combo with palette steps offers each step of the four types
 // or a combo as a temporary entry (owned), freeing those not taken, until the list is full.
 // Returns true when a record was added for this entry itself.
 bool EffectVoiceListCollect(const DLNoteData* body, const DLNote* note, EffectEntry* entry, uint32_t typeA,
