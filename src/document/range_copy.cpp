@@ -150,7 +150,8 @@ uint32_t MoveWithinTrack(NoteSet* set, int32_t track, bool shiftTime, float t) {
         int32_t otherLast = 0;
         DLBarLinesInsideRange(track, &blockFirst, &blockLast, start, end);
         DLBarLinesInsideRange(track, &otherFirst, &otherLast, otherStart, otherEnd);
-        if (blockLast != kNoInnerLine) {
+        // Bar indexes change only when the block's lines pass the other range's lines.
+        if (blockLast != kNoInnerLine && otherLast != kNoInnerLine) {
             const int32_t n = blockLast - blockFirst;
             const int32_t target = earlier ? otherFirst : otherLast - n;
             ScriptMoveBarIndices(RangeEditFepId(track), static_cast<uint32_t>(blockFirst + 1),

@@ -79,6 +79,23 @@ TEST_F(RangeCopy, AMoveLaterByLessThanItsLengthTradesPlacesWithWhatItPasses) {
     ExpectInvariants();
 }
 
+TEST_F(RangeCopy, AMoveThatPassesNoBarLineLeavesTheScriptBarsAlone) {
+    NoteSet* range = SetOf(track, {});
+    range->start = 2.0f;
+    range->end = 3.9f;
+    uint32_t result = 0;
+    {
+        EditLockGuard lock;
+        result = TimeRangeCopyTo(range->id, -1, false, 2.05f);
+    }
+    ASSERT_NE(result, kNoteSetNoId) << "the move failed";
+    for (const BarNotice& notice : RecordedBarNotices()) {
+        EXPECT_NE(notice.kind, 'm') << "bar indexes were moved though the block passed no bar line";
+    }
+    ExpectTimes(Bars(), {2.05f, 4.0f, 6.0f, 8.0f, 10.0f}, "the block's own line moves with it");
+    ExpectInvariants();
+}
+
 TEST_F(RangeCopy, CopiesShareNothingWithTheirOriginals) {
     const int32_t other = AddTrack(FixtureTrack{});
     ASSERT_GE(other, 0);
