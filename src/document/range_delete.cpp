@@ -8,6 +8,8 @@
 #include "document/bar_ranges.h"
 #include "document/edit_lock.h"
 #include "document/note_deletion.h"
+#include "document/note_list.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/note_set_track.h"
@@ -24,6 +26,55 @@ constexpr float kTimeTolerance = 0.001f;
 
 // The Fep id that makes the undo log find the track's own document.
 constexpr uint32_t kOwnFepId = 0x7FFFFFFF;
+
+// Drops the set's first entry (one that names no note), so a deletion loop always ends.
+void DropFirstEntry(NoteSet* set) {
+    std::memmove(&set->indexes[0], &set->indexes[1], sizeof(uint32_t) * (set->count - 1));
+    --set->count;
+}
+
+// Deletes the notes of a set sorted ascending, closing the gaps in one pass over the list. Each note is
+// logged, released and shifted out of every stored index by DLDeleteNote (without removing its record);
+// as the stored indexes already count the earlier deletions, the list is kept so that a note's index
+// names its record when it is handed over: the notes kept so far are packed at the front and the note
+// to delete is brought to the front of the gap behind them. The list's count drops at the end, one
+// DLRemoveNote per deleted note.
+void DeleteSortedSetNotes(NoteSet* set, int32_t track) {
+    DLNoteList& list = DLTracks[track].noteLists[0];
+    const uint32_t count = list.count;
+    uint32_t deleted = 0;  // notes deleted so far: a stored index i at or after `write` names record i + deleted
+    uint32_t write = 0;    // records before it are packed
+    uint32_t read = 0;     // records from it on are untouched
+    while (set->count > 0) {
+        const uint32_t index = set->indexes[0];
+        const uint32_t at = index + deleted;
+        if (index < write || at >= count) {
+            DropFirstEntry(set);
+            continue;
+        }
+        const uint32_t kept = at - read;
+        if (write != read) {
+            if (kept > 0) std::memmove(static_cast<void*>(list.notes + write), list.notes + read, sizeof(DLNote) * kept);
+            const uint32_t slot = write + kept;
+            list.notes[slot] = list.notes[at];
+            // The places left behind that nothing moved onto are cleared, so no body or notation list is
+            // ever named by two records.
+            const uint32_t staleFrom = std::max(read, slot + 1);
+            std::memset(static_cast<void*>(list.notes + staleFrom), 0, sizeof(DLNote) * (at + 1 - staleFrom));
+        }
+        write += kept;
+        read = at + 1;
+        // The deletion shifts every stored index, which drops this one from the set.
+        DLDeleteNote(write, track, kOwnFepId, 0, false);
+        DLNoteFreeNotation(&list.notes[write]);
+        ++deleted;
+    }
+    if (deleted == 0) return;
+    if (read < count && write != read) {
+        std::memmove(static_cast<void*>(list.notes + write), list.notes + read, sizeof(DLNote) * (count - read));
+    }
+    for (uint32_t k = 0; k < deleted; ++k) DLRemoveNote(static_cast<uint32_t>(track), 0);
+}
 
 // Removes the bar lines the deleted time held and closes that time.
 void RemoveTime(int32_t track, float start, float end) {
@@ -75,16 +126,19 @@ uint32_t NoteSetDelete(uint32_t setId, bool removeTime, uint32_t splitOption) {
     const int32_t track = DLTargetTrack(set);
     if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return 0;
     NoteSetSplitAtRange(set, true, true, false, splitOption, nullptr, true);
-    while (set->count > 0) {
-        const uint32_t index = set->indexes[0];
-        if (index >= DLTracks[track].noteLists[0].count) {
-            // An entry that names no note is dropped so the loop always ends.
-            std::memmove(&set->indexes[0], &set->indexes[1], sizeof(uint32_t) * (set->count - 1));
-            --set->count;
-            continue;
+    if (NoteSetSortIndexes(set) == 1) {
+        DeleteSortedSetNotes(set, track);
+    } else {
+        // Without the sorted order the notes go one at a time, each closing its gap at once.
+        while (set->count > 0) {
+            const uint32_t index = set->indexes[0];
+            if (index >= DLTracks[track].noteLists[0].count) {
+                DropFirstEntry(set);
+                continue;
+            }
+            // The deletion shifts every stored index, which drops this one from the set.
+            DLDeleteNote(index, track, kOwnFepId, 0, true);
         }
-        // The deletion shifts every stored index, which drops this one from the set.
-        DLDeleteNote(index, track, kOwnFepId, 0, true);
     }
     if (removeTime && set->end > set->start + kTimeTolerance) RemoveTime(track, set->start, set->end);
     assert(TrackTableIsValid());

@@ -185,6 +185,25 @@ TEST_F(RangeDelete, WithUndoOneStepHoldsTheRangesNotesBeforeTheyGo) {
     ExpectInvariants();
 }
 
+TEST_F(RangeDelete, ScatteredNotesGoInOnePassAndTheRestKeepTheirOrder) {
+    NoteSet* doomed = SetOf(track, {4, 0, 2});
+    doomed->start = 0.0f;
+    doomed->end = 12.0f;
+    {
+        EditLockGuard lock;
+        ASSERT_EQ(NoteSetDelete(doomed->id, false, 0), 1u);
+    }
+    const DLNoteList& list = DLTracks[track].noteLists[0];
+    ASSERT_EQ(list.count, 2u) << "three of five notes should go";
+    EXPECT_EQ(list.notes[0].part.body->id, kBodyIdBase + 1) << "the notes that stay should keep their order";
+    EXPECT_EQ(list.notes[1].part.body->id, kBodyIdBase + 3);
+    EXPECT_EQ(doomed->count, 0u) << "the deleted notes should leave their set";
+    EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0})) << "the selection should follow its kept note";
+    EXPECT_EQ(Entries(setA), (std::vector<uint32_t>{1})) << "a set should follow its kept note";
+    EXPECT_EQ(setB->count, 0u) << "a set whose notes all went should be empty";
+    ExpectInvariants();
+}
+
 TEST_F(RangeDelete, ARangeOffTheBarGridKeepsTheBarLinesInOrder) {
     SetBars({2.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f});
     NoteSet* range = TimeRange(track, 7.0f, 9.0f);
