@@ -1,10 +1,12 @@
 // The shell's hooks (see shell_hooks.h) and the small functions that adapt the lower layers' hook
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h and
-// platform/shell_operations.h for the hooks, app/window_layout.h, editor/editor_mouse_down.h,
+// platform/shell_operations.h for the hooks, app/range_edit_services.h (the document's range edits),
+// app/window_layout.h, editor/editor_mouse_down.h,
 // editor/drag_action.h and scripting/script_windows.h for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/range_edit_services.h"
 #include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
@@ -51,4 +53,5 @@ void InstallShellHooks() {
     SetWindowLayoutHook(ArrangeWindowLayout);
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
+    InstallRangeEditServices();
 }

@@ -93,5 +93,3 @@ void NoteGroupDeselectForNote(uint32_t note, int32_t track, bool outermost) {
     NoteGroupNode* group = GroupOfNote(record, target, outermost);
     if (group != nullptr) NoteGroupDeselect(record, group);
 }
-
-void NoteGroupClearSelected(int32_t track) { NoteGroupsDeselectAll(track); }

@@ -1,7 +1,7 @@
 // Selecting and deselecting notes through their note groups: adding a note's group to a note set,
-// deselecting a note's group and clearing the selected mark of a track's groups, all through the track's
-// note group tree. Relies on document/note_group_tree.h, document/note_set.h, document/track_table.h,
-// document/note_visibility.h and document/note_layer_lock.h.
+// deselecting a note's group, all through the track's note group tree. Relies on
+// document/note_group_tree.h, document/note_set.h, document/track_table.h, document/note_visibility.h
+// and document/note_layer_lock.h.
 // Main thread, inside the callers' edit brackets.
 #pragma once
 
@@ -24,7 +24,3 @@ bool NoteGroupMembers(uint32_t note, float* earliest, float* latest, int32_t tra
 // selection holds the current track's notes, so a note of another track changes nothing.
 // track: -1 = current.
 void NoteGroupDeselectForNote(uint32_t note, int32_t track, bool outermost);
-
-// Clears the selected mark of every group of the track (-1 = current). Notes and the selection are
-// left as they are.
-void NoteGroupClearSelected(int32_t track);

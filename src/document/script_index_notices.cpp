@@ -12,6 +12,10 @@ void ScriptShiftNoteIndices(uint32_t fepId, uint32_t position, int32_t count) {
     if (installedHooks.shiftNoteIndices != nullptr) installedHooks.shiftNoteIndices(fepId, position, count);
 }
 
+void ScriptMoveBarIndices(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count) {
+    if (installedHooks.moveBarIndices != nullptr) installedHooks.moveBarIndices(fepId, from, to, count);
+}
+
 void ScriptObjectsShiftNoteIndexes(uint32_t fepId, uint32_t from, int32_t delta) {
     if (installedHooks.objectsShiftNoteIndexes != nullptr) installedHooks.objectsShiftNoteIndexes(fepId, from, delta);
 }

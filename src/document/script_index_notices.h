@@ -12,6 +12,11 @@
 // inserted, count < 0 removed. The handler does nothing for count 0 or Fep id 0x7FFFFFFF.
 void ScriptShiftNoteIndices(uint32_t fepId, uint32_t position, int32_t count);
 
+// Bar indexes from .. from + count - 1 held by the Fep's live script objects moved to to .. to + count - 1
+// (a run of bars traded places with the material it passed). The handler does nothing off the main
+// thread or inside the script section's refresh.
+void ScriptMoveBarIndices(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
+
 // Note indexes >= from held by the Fep's live script objects shifted by delta (a removal drops the
 // indexes in [from + delta, from)). The handler does nothing while capturing or fepping or off the
 // main thread.
@@ -25,7 +30,7 @@ void ScriptObjectsRemapNoteIndexes(uint32_t fepId, const uint32_t* oldToNew, uin
 // main thread.
 void ScriptSwapNoteIndexes(uint32_t fepId, uint32_t a, uint32_t b);
 
-// The scripting layer's handlers of the four notices above, with the same arguments; a null member:
+// The scripting layer's handlers of the notices above, with the same arguments; a null member:
 // that notice reaches nobody.
 // Interim: no live script objects exist yet, so nothing installs handlers and every notice is dropped.
 struct ScriptIndexNoticeHooks {
@@ -33,6 +38,7 @@ struct ScriptIndexNoticeHooks {
     void (*objectsShiftNoteIndexes)(uint32_t fepId, uint32_t from, int32_t delta);
     void (*objectsRemapNoteIndexes)(uint32_t fepId, const uint32_t* oldToNew, uint32_t count);
     void (*swapNoteIndexes)(uint32_t fepId, uint32_t a, uint32_t b);
+    void (*moveBarIndices)(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
 };
 // Installs the handlers (all null, the default: every notice is dropped) and returns the ones they
 // replace. Start-up, main thread.

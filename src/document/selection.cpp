@@ -7,6 +7,7 @@
 
 #include "document/harmonic_transfer_state.h"
 #include "document/note_group_selection.h"
+#include "document/note_group_tree.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -186,7 +187,7 @@ void NoteSelectionClear(bool collapseRange, bool refresh, bool endEffectEdit) {
     if (endEffectEdit) EndTemporalEffectEdit(false);
     PaletteSelectionTargetFlag = false;
     selection->count = 0;
-    NoteGroupClearSelected(-1);
+    NoteGroupsDeselectAll(-1);
     if (collapseRange) {
         if (selection->end > selection->start) selection->end = selection->start;
         ViewRangeSelectionFlag = false;

@@ -269,7 +269,7 @@ TEST_F(GroupSelectionThroughTree, ClearingTheSelectionClearsEveryGroupsMark) {
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the selection was not emptied";
     EXPECT_FALSE(Selected(t, inner)) << "the inner group stayed selected";
     EXPECT_FALSE(Selected(t, outer)) << "the outer group stayed selected";
-    NoteGroupClearSelected(7);  // a missing track: nothing to clear, nothing to crash
+    NoteGroupsDeselectAll(7);  // a missing track: nothing to clear, nothing to crash
 }
 
 TEST_F(GroupSelectionThroughTree, AGroupsPeakLevelIsItsLoudestMembers) {
