@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "platform/system_string.h"
+#include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
 
 namespace {
@@ -147,6 +148,7 @@ int32_t IndexOfStandardAnswer(const std::string& answer, const char* buttonSet) 
 int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
     Tcl_Interp* interp = TkInterpreter;
     if (interp == nullptr) return kNoTkDialog;
+    const HeldRunLoopTimers held;
     std::string answer;
     const char* buttonSet = StandardButtonSet(type, layout);
     if (buttonSet != nullptr) {
@@ -194,6 +196,7 @@ TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, 
                            const std::function<void()>& extraAction) {
     Tcl_Interp* interp = TkInterpreter;
     if (interp == nullptr) return TkPromptAnswer::NoTk;
+    const HeldRunLoopTimers held;
     if (!EnsureProcedures(interp)) return TkPromptAnswer::Cancel;
     const bool hasExtra = !extraTitle.empty() && extraAction;
     if (!Evaluate(interp,

@@ -30,6 +30,7 @@
 #include "render/render_cache.h"
 #include "scripting/events/key_delivery.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
@@ -216,22 +217,19 @@ void EndAppCommand() {
 int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL) {
     if (entered != nullptr) *entered = 1;
     ++ScriptContextDepth;
-    // Interim: the interpreter lock comes with the embedded interpreter; takeGIL takes nothing yet.
-    (void)takeGIL;
-    if (ScriptContextState == kContextIdleInTkLoop) return 0;
+    const int32_t gilState = takeGIL ? ScriptGILEnsure() : 0;
+    if (ScriptContextState == kContextIdleInTkLoop) return gilState;
     SaveSelectionAndResetScriptFields();
     ScriptContextState = instance != nullptr ? instance->id : kContextIdleInTkLoop;
     LastContextScriptId = ScriptContextState;
     ScriptCallFailed = 0;
     ScriptRefreshPending = 0;
-    return 0;
+    return gilState;
 }
 
 void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, bool deferral, bool force,
                         bool releaseGIL) {
-    // Interim: the interpreter lock comes with the embedded interpreter; nothing is released yet.
-    (void)gilState;
-    (void)releaseGIL;
+    if (releaseGIL) ScriptGILRelease(gilState);
     const uint32_t depthBefore = ScriptContextDepth;
     if (ScriptContextDepth > 0) --ScriptContextDepth;
     if (ScriptStopInProgress != 0) {
