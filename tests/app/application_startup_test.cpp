@@ -50,6 +50,9 @@ class KorvoProcess {
 public:
     explicit KorvoProcess(const std::string& name, const std::string& resources = "")
         : home(FreshTestFolder(name)) {
+        // The once-only note about few cores would wait for a click in a modal box; it is answered.
+        fs::create_directories(Settings().parent_path());
+        std::ofstream(Settings()) << "{\"Show DLLowCoresWarning dialog.\": \"False\"}\n";
         const std::string errors = (fs::path(home) / "stderr.txt").string();
         child = fork();
         if (child == 0) {

@@ -1,6 +1,12 @@
 // The shell's Tk dialogs (see tk_dialogs.h). The Tcl procedures of the Toplevel dialogs are defined in
-// the interpreter on first use, in the namespace ::korvo. Relies on the Tcl C API and
-// scripting/host/tk_interpreter.h; texts cross as UTF-8 (platform/system_string.h). Main thread.
+// the interpreter on first use, in the namespace ::korvo. While the embedded interpreter owns the Tk
+// root, every Tcl call goes through tkinter's own call, which hands the interpreter lock over the way
+// Python callbacks fired by the dialog's nested event loop expect; a bare Tcl interpreter is called
+// directly. Relies on the Tcl and Python C APIs, scripting/host/tk_interpreter.h and
+// scripting/host/python_host.h; texts cross as UTF-8 (platform/system_string.h). Main thread.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
 #include "app/shell/tk_dialogs.h"
 
 #include <tcl.h>
@@ -10,6 +16,7 @@
 #include <vector>
 
 #include "platform/system_string.h"
+#include "scripting/host/python_host.h"
 #include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
 
@@ -20,7 +27,7 @@ namespace {
 // close (which answers the entered text).
 constexpr const char* kDialogProcedures = R"tcl(
 namespace eval ::korvo {}
-proc ::korvo::choice {title message detail critical buttons} {
+proc ::korvo::choice {title message detail critical args} {
     set w .korvo_choice
     catch {destroy $w}
     toplevel $w
@@ -40,7 +47,7 @@ proc ::korvo::choice {title message detail critical buttons} {
     frame $w.buttons
     grid $w.buttons -row 2 -column 0 -columnspan 2 -padx 8 -pady 12 -sticky e
     set index 0
-    foreach title $buttons {
+    foreach title $args {
         button $w.buttons.b$index -text $title -command [list set ::korvo::answer $index]
         pack $w.buttons.b$index -side left -padx 4
         incr index
@@ -95,9 +102,40 @@ proc ::korvo::prompt_close {} {
 }
 )tcl";
 
+// Runs one command of words through the Tk root's tkinter application (root.tk.call). Returns whether
+// it succeeded; *result gets the answer as text.
+bool EvaluateThroughTkinter(const std::vector<std::string>& words, std::string* result) {
+    const PyGILState_STATE state = PyGILState_Ensure();
+    bool succeeded = false;
+    PyObject* application = PyObject_GetAttrString(TkRoot, "tk");
+    PyObject* arguments = PyTuple_New(static_cast<Py_ssize_t>(words.size()));
+    for (size_t index = 0; arguments != nullptr && index < words.size(); ++index) {
+        PyTuple_SET_ITEM(arguments, static_cast<Py_ssize_t>(index),
+                         PyUnicode_DecodeUTF8(words[index].data(), static_cast<Py_ssize_t>(words[index].size()),
+                                              "replace"));
+    }
+    PyObject* call = application != nullptr ? PyObject_GetAttrString(application, "call") : nullptr;
+    PyObject* answer = call != nullptr && arguments != nullptr ? PyObject_CallObject(call, arguments) : nullptr;
+    if (answer != nullptr) {
+        PyObject* text = PyObject_Str(answer);
+        const char* utf8 = text != nullptr ? PyUnicode_AsUTF8(text) : nullptr;
+        if (result != nullptr) *result = utf8 != nullptr ? utf8 : "";
+        Py_XDECREF(text);
+        succeeded = true;
+    }
+    PyErr_Clear();
+    Py_XDECREF(answer);
+    Py_XDECREF(call);
+    Py_XDECREF(arguments);
+    Py_XDECREF(application);
+    PyGILState_Release(state);
+    return succeeded;
+}
+
 // Runs one command of words (each a separate Tcl object). Returns whether it succeeded; *result gets
 // the interpreter's result either way.
 bool Evaluate(Tcl_Interp* interp, const std::vector<std::string>& words, std::string* result) {
+    if (TkRoot != nullptr) return EvaluateThroughTkinter(words, result);
     std::vector<Tcl_Obj*> objects;
     objects.reserve(words.size());
     for (const std::string& word : words) {
@@ -113,8 +151,9 @@ bool Evaluate(Tcl_Interp* interp, const std::vector<std::string>& words, std::st
 
 // Defines the dialog procedures once per interpreter.
 bool EnsureProcedures(Tcl_Interp* interp) {
-    if (Tcl_FindCommand(interp, "::korvo::choice", nullptr, 0) != nullptr) return true;
-    return Tcl_Eval(interp, kDialogProcedures) == TCL_OK;
+    std::string found;
+    if (Evaluate(interp, {"namespace", "exists", "::korvo"}, &found) && found == "1") return true;
+    return Evaluate(interp, {"eval", kDialogProcedures}, nullptr);
 }
 
 // tk_messageBox's -type for the buttons of a message-box type, or null when the caller's own titles
@@ -169,24 +208,11 @@ int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
         return IndexOfStandardAnswer(answer, buttonSet);
     }
     if (!EnsureProcedures(interp)) return -1;
-    std::string titles;
-    {
-        // A proper Tcl list of the titles, built by Tcl itself.
-        Tcl_Obj* list = Tcl_NewListObj(0, nullptr);
-        Tcl_IncrRefCount(list);
-        for (const std::u16string& title : layout.buttons) {
-            const std::string utf8 = WideToUtf8(title.c_str());
-            Tcl_ListObjAppendElement(interp, list, Tcl_NewStringObj(utf8.data(), static_cast<int>(utf8.size())));
-        }
-        titles = Tcl_GetString(list);
-        Tcl_DecrRefCount(list);
-    }
-    if (!Evaluate(interp,
-                  {"::korvo::choice", WideToUtf8(layout.caption.c_str()), WideToUtf8(layout.message.c_str()),
-                   WideToUtf8(layout.detail.c_str()), layout.isCritical ? "1" : "0", titles},
-                  &answer)) {
-        return -1;
-    }
+    std::vector<std::string> words = {"::korvo::choice", WideToUtf8(layout.caption.c_str()),
+                                      WideToUtf8(layout.message.c_str()), WideToUtf8(layout.detail.c_str()),
+                                      layout.isCritical ? "1" : "0"};
+    for (const std::u16string& title : layout.buttons) words.push_back(WideToUtf8(title.c_str()));
+    if (!Evaluate(interp, words, &answer)) return -1;
     char* end = nullptr;
     const long index = std::strtol(answer.c_str(), &end, 10);
     return end != answer.c_str() && *end == '\0' ? static_cast<int32_t>(index) : -1;
