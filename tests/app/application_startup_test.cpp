@@ -48,12 +48,13 @@ bool WaitFor(const std::function<bool()>& condition, int seconds) {
 // One korvo process with its own home folder; its error stream goes to a file in that folder.
 class KorvoProcess {
 public:
-    explicit KorvoProcess(const std::string& name, const std::string& resources = "")
-        : home(FreshTestFolder(name)) {
+    explicit KorvoProcess(const std::string& name, const std::string& resources = "",
+                          const std::vector<std::string>& arguments = {}, bool freshHome = true)
+        : home(freshHome ? FreshTestFolder(name) : name) {
         // The once-only note about few cores would wait for a click in a modal box; it is answered.
         fs::create_directories(Settings().parent_path());
-        std::ofstream(Settings()) << "{\"Show DLLowCoresWarning dialog.\": \"False\"}\n";
-        const std::string errors = (fs::path(home) / "stderr.txt").string();
+        if (freshHome) std::ofstream(Settings()) << "{\"Show DLLowCoresWarning dialog.\": \"False\"}\n";
+        const std::string errors = (fs::path(home) / (freshHome ? "stderr.txt" : "stderr2.txt")).string();
         child = fork();
         if (child == 0) {
             setenv("HOME", home.c_str(), 1);
@@ -71,7 +72,10 @@ public:
                 dup2(file, 2);
                 dup2(file, 1);
             }
-            execl(KORVO_PROGRAM_PATH, "korvo", static_cast<char*>(nullptr));
+            std::vector<char*> argv = {const_cast<char*>("korvo")};
+            for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+            argv.push_back(nullptr);
+            execv(KORVO_PROGRAM_PATH, argv.data());
             _exit(127);
         }
     }
@@ -184,4 +188,23 @@ TEST(KorvoProgram, ABrokenScriptingLibraryIsReportedAndTheProgramRunsOn) {
         << "the failure of the scripting library was not reported";
     ASSERT_TRUE(korvo.Quit(30)) << "the program without scripting did not end when asked to quit";
     EXPECT_FALSE(fs::exists(korvo.Shared() / "crash_check.log")) << "a clean exit left the crash marker";
+}
+
+TEST(KorvoProgram, ASecondKorvoHandsItsFilesToTheFirstAndEnds) {
+    if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for the program";
+    KorvoProcess first("korvo_single_home");
+    ASSERT_TRUE(WaitFor([&] { return fs::exists(fs::path(first.home) / "korvo.sock"); }, 30))
+        << "the first Korvo did not listen for a second one: " << first.Errors();
+    const fs::path song = fs::path(first.home) / "song.wav";
+    std::ofstream(song) << "RIFF";
+    KorvoProcess second(first.home, "", {song.string()}, false);
+    ASSERT_TRUE(WaitFor([&] { return !second.IsRunning(); }, 10)) << "the second Korvo did not end after handing over";
+    EXPECT_TRUE(WIFEXITED(second.exitStatus) && WEXITSTATUS(second.exitStatus) == 0)
+        << "the second Korvo did not end with exit code 0";
+    EXPECT_TRUE(first.IsRunning()) << "the first Korvo ended when the second handed its file over";
+    const auto mode = fs::status(fs::path(first.home) / "korvo.sock").permissions();
+    EXPECT_EQ(mode & (fs::perms::group_all | fs::perms::others_all), fs::perms::none)
+        << "other users could connect to the socket";
+    ASSERT_TRUE(first.Quit(30)) << "the first Korvo did not end when asked to quit";
+    EXPECT_FALSE(fs::exists(fs::path(first.home) / "korvo.sock")) << "the socket was left behind";
 }

@@ -17,6 +17,7 @@
 #include "app/shell/document_reset.h"
 #include "app/shell/engine_startup.h"
 #include "app/shell/main_window_controller.h"
+#include "app/shell/single_instance.h"
 #include "app/shell/startup_flags.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
@@ -150,9 +151,7 @@ void OfflineUpdateReminder() {
 // ---- Files handed over ----
 
 void OpenFilesRequest(const std::vector<std::u16string>& paths) {
-    BeginAppCommand(true, false);
     for (const std::u16string& path : paths) AppDelegate.openFileQueue.push_back(path);
-    EndAppCommand();
 }
 
 // ---- The launch handler ----
@@ -225,12 +224,14 @@ int32_t RunApplication(const std::vector<std::u16string>& handedOverFiles) {
     InstalledMemoryMB = GetInstalledMemoryMB();
     CreateAppFolders(0);
     if (!handedOverFiles.empty()) OpenFilesRequest(handedOverFiles);
+    ListenForHandOver();
     if (TkRoot != nullptr) {
         Tcl_DoWhenIdle(LaunchWhenIdle, nullptr);
         TkMainLoop();
     } else {
         RunLoopWithoutTk();
     }
+    StopListeningForHandOver();
     ShutDown();
     return 0;
 }

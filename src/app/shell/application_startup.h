@@ -41,7 +41,7 @@ void StartupPhase2();
 void OfflineUpdateReminder();
 
 // Files the desktop handed over (the command line, or a second korvo): queued in order while
-// launching has not finished, opened once it has.
+// launching has not finished, opened once it has. Called inside a native command.
 // Interim: the open-file queue's opening of files comes with the project and media readers; queued
 // files wait.
 void OpenFilesRequest(const std::vector<std::u16string>& paths);

@@ -6,6 +6,7 @@
 
 #include <SDL.h>
 
+#include "app/shell/single_instance.h"
 #include "app/shell/startup_flags.h"
 #include "platform/main_queue.h"
 #include "platform/main_window_slots.h"
@@ -57,12 +58,13 @@ void HandleWindowEvent(const SDL_Event& event) {
 }
 
 // The view's tick, a native command.
-// Interim: only the window events and the main-thread queue; drawing, idle work and script timers
-// come with the main view.
+// Interim: only the window events, files handed over by a second korvo and the main-thread queue;
+// drawing, idle work and script timers come with the main view.
 void ViewTick(LoopTimer* /*timer*/, void* /*userData*/) {
     BeginAppCommand(true, false);
     SDL_Event event;
     while (SDL_PollEvent(&event) != 0) HandleWindowEvent(event);
+    TakeHandedOverFiles();
     DrainMainQueue();
     EndAppCommand();
 }

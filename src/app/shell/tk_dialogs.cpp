@@ -31,12 +31,16 @@ proc ::korvo::choice {title message detail critical args} {
     set w .korvo_choice
     catch {destroy $w}
     toplevel $w
+    wm withdraw $w
     wm title $w $title
     wm resizable $w 0 0
     wm attributes $w -topmost 1
     wm protocol $w WM_DELETE_WINDOW {set ::korvo::answer -1}
-    set icon [expr {$critical ? "error" : "info"}]
-    label $w.icon -bitmap $icon
+    # The images tk_messageBox shows, where Tk has made them; else its plain bitmaps.
+    set image [expr {$critical ? "::tk::icons::error" : "::tk::icons::information"}]
+    if {[catch {label $w.icon -image $image}]} {
+        label $w.icon -bitmap [expr {$critical ? "error" : "info"}]
+    }
     label $w.message -text $message -justify left -wraplength 420 -font TkHeadingFont
     grid $w.icon -row 0 -column 0 -rowspan 2 -padx 12 -pady 12 -sticky n
     grid $w.message -row 0 -column 1 -padx 8 -pady {12 4} -sticky w
@@ -53,6 +57,7 @@ proc ::korvo::choice {title message detail critical args} {
         incr index
     }
     bind $w <Return> [list $w.buttons.b0 invoke]
+    ::tk::PlaceWindow $w
     set ::korvo::answer ""
     focus $w.buttons.b0
     catch {grab $w}
@@ -65,6 +70,7 @@ proc ::korvo::prompt_open {message text extra} {
     set w .korvo_prompt
     catch {destroy $w}
     toplevel $w
+    wm withdraw $w
     wm title $w ""
     wm resizable $w 0 0
     wm attributes $w -topmost 1
@@ -85,6 +91,7 @@ proc ::korvo::prompt_open {message text extra} {
     }
     bind $w.entry <Return> {set ::korvo::answer ok}
     bind $w.entry <Escape> {set ::korvo::answer cancel}
+    ::tk::PlaceWindow $w
     $w.entry selection range 0 end
     $w.entry icursor end
     focus $w.entry
