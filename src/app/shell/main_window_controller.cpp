@@ -13,6 +13,7 @@
 #include "platform/timers.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_windows.h"
 
 namespace {
 
@@ -44,9 +45,14 @@ void HandleWindowEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT_FOCUS_GAINED:
             AppIsActive = 1;
+            SetScriptWindowsVisible(true, true);
             break;
         case SDL_WINDOWEVENT_FOCUS_LOST:
+            // Interim: focus moving to a script's own Tk window counts as leaving; the scripts' windows
+            // and the in-window menus come with them.
             AppIsActive = 0;
+            SetScriptWindowsVisible(false, true);
+            HideCurrentTooltip();
             break;
         case SDL_WINDOWEVENT_EXPOSED:
         case SDL_WINDOWEVENT_SIZE_CHANGED:

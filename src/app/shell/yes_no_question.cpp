@@ -3,9 +3,12 @@
 // platform/wide_format.h and platform/mouse_tracking.h. Main thread.
 #include "app/shell/yes_no_question.h"
 
+#include <SDL.h>
+
 #include <cstdarg>
 
 #include "app/shell/alert_box.h"
+#include "platform/main_window_slots.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
 #include "platform/task.h"
@@ -27,7 +30,8 @@ int32_t AskYesNo(const char16_t* text, intptr_t /*owner*/, bool /*mainOnly*/) {
     if (answerProvider != nullptr) {
         return text != nullptr && answerProvider(text) == kAnswerYes ? kAnswerYes : kAnswerNo;
     }
-    // Interim: the main window is not raised before the question; it comes with the window controller.
+    // The question belongs to the main window: it comes to the front first.
+    if (SDL_Window* window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot])) SDL_RaiseWindow(window);
     ResetMouseTracking();
     char16_t title[kTitleUnits];
     LoadString(0, "MGS_QDerror", title, kTitleUnits);

@@ -264,6 +264,10 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
     }
 }
 
+int32_t CurrentFepScriptId() {
+    return ScriptContextState != kContextIdleInTkLoop ? ScriptContextState : kContextNativeCommand;
+}
+
 void ScriptTakeEditLocks() {
     if (ScriptEditLocked != 0) return;
     EditLock();

@@ -78,6 +78,12 @@ int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL
 void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, bool deferral, bool force,
                         bool releaseGIL);
 
+// The id of the script whose code runs: the state during a script call (-1 during a native command);
+// idle in the Tk loop, the script the running Python code belongs to, -1 when none.
+// Interim: idle in the Tk loop the answer is -1; asking the scripting side which script folder the
+// running code belongs to comes with the script bridge.
+int32_t CurrentFepScriptId();
+
 // Takes the edit lock for the running script call once (EditLock) and raises ScriptEditLocked.
 void ScriptTakeEditLocks();
 
