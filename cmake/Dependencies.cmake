@@ -24,3 +24,9 @@ pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisenc vorbisfil
 # libsystemd: the sd-bus call that asks logind for an idle-sleep inhibitor while a fep runs.
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 link_libraries(PkgConfig::SYSTEMD)
+
+# Tcl/Tk 8.6: the run loop, the message boxes and prompts, and the scripts' windows (through tkinter).
+pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl8.6 tk8.6)
+
+# Python 3.11, embedded: the FepScript interpreter.
+pkg_check_modules(PYTHON REQUIRED IMPORTED_TARGET python-3.11-embed)

@@ -9,7 +9,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/engine_startup.h"
+#include "app/shell/engine_startup.h"
 #include "app/preferences_window.h"
 #include "app/shell_window_state.h"
 #include "document/track_table.h"

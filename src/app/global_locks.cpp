@@ -29,6 +29,7 @@ void CreateGlobalLocks() {
     const RankedLock kLocks[] = {
         {&DocumentsMutex, kLockRankDocuments},
         {&FepListMutex, kLockRankFepList},
+        {&PlaybackRestartMutex, kLockRankPlaybackRestart},
         {&RenderCacheMutex, kLockRankRenderCache},
         {&RenderFileMutex, kLockRankRenderFile},
         {&NoteImageCacheMutex, kLockRankNoteImageCache},

@@ -2,11 +2,12 @@
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h and
 // platform/shell_operations.h for the hooks, app/range_edit_services.h (the document's range edits),
-// app/window_layout.h, editor/editor_mouse_down.h,
-// editor/drag_action.h and scripting/script_windows.h for what they call. Main thread.
+// app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h, editor/drag_action.h and
+// scripting/script_windows.h for what they call. Main thread.
 #include "app/shell_hooks.h"
 
 #include "app/range_edit_services.h"
+#include "app/shell/information_box.h"
 #include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
@@ -17,12 +18,6 @@
 #include "scripting/script_windows.h"
 
 namespace {
-
-// The shell's information box.
-// Interim: no box window yet; the text goes to the error stream.
-void ShowShellMessageBox(int32_t /*value*/, const char16_t* text, intptr_t /*extra*/) {
-    WriteMessageToErrorStream(text);
-}
 
 // A press in the editing view has just become a drag: the editor's button-down handler in drag mode.
 void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle view,
@@ -49,7 +44,7 @@ void HideScriptWindowsBeforeHandOff() {
 }  // namespace
 
 void InstallShellHooks() {
-    SetMessageBoxHook(ShowShellMessageBox);
+    SetMessageBoxHook(ShowShellInformationBox);
     SetWindowLayoutHook(ArrangeWindowLayout);
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);

@@ -6,8 +6,11 @@
 #include "platform/task.h"
 
 std::atomic<uint8_t> PlaybackStopListenerActive{0};
+MutexHandle PlaybackRestartMutex = nullptr;
 
 bool EditMutexWaitRefused(MutexHandle mutex) {
     return mutex != nullptr && mutex == EditMutex &&
            PlaybackStopListenerActive.load(std::memory_order_relaxed) != 0 && !IsMainTask();
 }
+
+bool DLStartPendingPlayback() { return false; }

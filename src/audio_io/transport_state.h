@@ -1,5 +1,5 @@
-// Transport state of the audio output side that other subsystems read, and the edit-lock refusal
-// that goes with it. PlaybackStopListenerActive is written only by the output queue's end-of-playback
+// Transport state of the audio output side that other subsystems read, the edit-lock refusal that
+// goes with it, and the restart lock that keeps the current player while a script's edits are sorted. PlaybackStopListenerActive is written only by the output queue's end-of-playback
 // listener (set just before the end-of-playback clean-up runs, cleared right after) and read without
 // locking by the refusal below, which the mutex code calls on every wait; it is atomic so that those
 // unlocked reads are well defined.
@@ -18,3 +18,13 @@ extern std::atomic<uint8_t> PlaybackStopListenerActive;
 // runs and the calling thread is not the main task. Reads EditMutex and the flag without locking.
 // Any thread.
 bool EditMutexWaitRefused(MutexHandle mutex);
+
+// Guards the transport's current player (CurrentPlayback) against a restart; the outermost script
+// leave holds it while it sorts the notes a script changed. Created with its rank by the start-up
+// routine of the global locks.
+extern MutexHandle PlaybackRestartMutex;
+
+// Starts a playback whose start was deferred while a script ran. Returns whether one started. Called
+// by the outermost script leave. Main thread.
+// Interim: no deferred start exists before the transport is built; returns false.
+bool DLStartPendingPlayback();

@@ -5,7 +5,7 @@
 
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "scripting/script_call_context.h"
+#include "scripting/host/script_context_state.h"
 
 namespace {
 
@@ -109,7 +109,7 @@ uint32_t NoteSelectionDropSavedRange(int32_t track) {
 
 NoteSet* NoteSelectionOfTrack(int32_t track) {
     const int32_t resolved = DLResolveTrack(track);
-    if (ScriptCallContextId != kNoScriptCall && resolved >= 0) {
+    if (ScriptContextState != kContextNativeCommand && resolved >= 0) {
         NoteSet* saved = RecordedSet(DLTracks[resolved].selectionSetId);
         if (saved != nullptr) return saved;
     }
@@ -118,7 +118,7 @@ NoteSet* NoteSelectionOfTrack(int32_t track) {
 
 NoteSet* NoteRangeOfTrack(int32_t track) {
     const int32_t resolved = DLResolveTrack(track);
-    if (ScriptCallContextId != kNoScriptCall && resolved >= 0) {
+    if (ScriptContextState != kContextNativeCommand && resolved >= 0) {
         NoteSet* saved = RecordedSet(DLTracks[resolved].rangeSetId);
         if (saved != nullptr) return saved;
     }

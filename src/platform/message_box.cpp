@@ -26,6 +26,8 @@ void ShowMessage(int32_t value, const char16_t* text, intptr_t extra) {
     WriteMessageToErrorStream(text);
 }
 
+void ShowMessageText(intptr_t /*owner*/, const char16_t* text) { ShowMessage(0, text, 0); }
+
 MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     const MessageBoxHook previous = installedHook;
     installedHook = hook;

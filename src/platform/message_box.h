@@ -12,6 +12,8 @@
 // installed message-box hook, or writes the text to stderr when none is installed. Returns when the
 // box is closed.
 void ShowMessage(int32_t value, const char16_t* text, intptr_t extra);
+// The same as ShowMessage; owner (a window) is ignored.
+void ShowMessageText(intptr_t owner, const char16_t* text);
 
 // Shows one message; called by ShowMessage on the main task with a non-null text and its arguments.
 using MessageBoxHook = void (*)(int32_t value, const char16_t* text, intptr_t extra);

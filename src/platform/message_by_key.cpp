@@ -10,7 +10,6 @@
 #include "platform/wide_format.h"
 
 void ShowMessageByKey(int32_t value, const char* messageKey, ...) {
-    // Interim: only the plain information box; the shell's other message forms are not built yet.
     char16_t format[kMessageByKeyUnits];
     char16_t text[kMessageByKeyUnits];
     LoadString(0, messageKey, format, kMessageByKeyUnits);

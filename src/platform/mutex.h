@@ -17,8 +17,8 @@ using MutexHandle = RecursiveMutex*;
 // Lock order. Every global lock has one rank; a thread that holds some of them takes another only
 // when its rank is higher than every rank it holds (outermost first), and lets go in any order.
 // Re-entering a held mutex is always fine. A thread other than the main task holds no lock of this
-// table when it waits for the documents mutex; the main task inside a command hands its locks back
-// first (scripting/command_contexts.h). Debug builds assert the order on every successful wait.
+// table when it waits for the documents mutex; the main task inside a script call hands its locks back
+// first (scripting/host/command_contexts.h). Debug builds assert the order on every successful wait.
 // Each global lock is created with its rank by the program's start-up routine (app/global_locks.h;
 // the Fepper program's engine/engine_locks.h).
 //
@@ -27,6 +27,7 @@ using MutexHandle = RecursiveMutex*;
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
 //   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
+//   120   PlaybackRestartMutex audio_io/transport_state.h        the edit lock (a script's edits sorted)
 //   200   InputMutex           engine/fepping/engine_mutexes.h   the wave file, the worker table (a
 //                                                                capture block read and handed on)
 //   210   WaveFileMutex        engine/fepping/engine_mutexes.h   nothing
@@ -52,6 +53,7 @@ enum LockRank : int32_t {
     kLockRankNone = 0,  // not in the order: never checked (local mutexes)
     kLockRankDocuments = 100,
     kLockRankFepList = 110,
+    kLockRankPlaybackRestart = 120,
     kLockRankInput = 200,
     kLockRankWaveFile = 210,
     kLockRankWorker = 220,

@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/startup_discard_flag.h"
+#include "app/shell/startup_flags.h"
 #include "editor/side_panels.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
@@ -100,7 +100,7 @@ void LoadInstrumentList() {
     EnsureInstrumentTables();
     char16_t path[kFolderPathCapacity];
     InstrumentListPath(path);
-    if (StartupDiscardFlag && FileExists(path) == 1) DeleteFileChecked(path);
+    if (ResetStoredDataOnStart != 0 && FileExists(path) == 1) DeleteFileChecked(path);
 
     bool read = false;
     if (FILE* file = OpenFile(path, kFileModeRead, false, 0); file != nullptr) {

@@ -4,10 +4,8 @@
 #pragma once
 
 // Whether an embedded interpreter is running, so that its lock must be taken around references.
-// Interim: the interpreter is not embedded yet, so none runs.
 bool ScriptInterpreterRunning();
 
 // Drops one counted reference of an interpreter object, taking the interpreter lock for the call.
 // Null is allowed. Main thread.
-// Interim: no interpreter runs, so no reference can exist and nothing is done.
 void ScriptReleaseReference(void* object);

@@ -9,3 +9,5 @@ bool SetScriptWindowsVisible(bool show, bool native) {
     (void)native;
     return false;
 }
+
+void ShowNewScriptWindows() {}

@@ -8,3 +8,7 @@
 // window that is or was visible was affected.
 // Interim: no FepScript windows exist yet; changes nothing and returns false.
 bool SetScriptWindowsVisible(bool show, bool native);
+
+// Places and shows every script window announced since the last call; the script leaves call it.
+// Interim: no FepScript windows exist yet; nothing is shown.
+void ShowNewScriptWindows();

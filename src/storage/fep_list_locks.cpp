@@ -1,9 +1,9 @@
 // DocumentsMutex and FepListMutex and the calls that take them in order. Relies on platform/mutex.h
-// for the mutexes and on scripting/command_contexts.h for the held-lock stack. Any
+// for the mutexes and on scripting/host/command_contexts.h for the held-lock stack. Any
 // thread. See storage/fep_list_locks.h.
 #include "storage/fep_list_locks.h"
 
-#include "scripting/command_contexts.h"
+#include "scripting/host/command_contexts.h"
 
 MutexHandle DocumentsMutex = nullptr;
 MutexHandle FepListMutex = nullptr;

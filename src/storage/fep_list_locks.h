@@ -4,8 +4,8 @@
 // their ranks by the start-up routine (app/global_locks.h), with their places in the lock order:
 // DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
 // DocumentsMutex while holding other global locks, so the document lock calls first hand back what the
-// main thread holds inside a command or script call (scripting/command_contexts.h) and take it back
-// when they unlock. Any thread; the held-lock stack acts only on the main thread.
+// main thread holds inside a script call or while idle in the Tk loop (scripting/host/command_contexts.h)
+// and take it back when they unlock. Any thread; the held-lock stack acts only on the main thread.
 #pragma once
 
 #include <cstdint>

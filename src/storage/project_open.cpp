@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 
-#include "app/document_reset.h"
+#include "app/shell/document_reset.h"
 #include "app/document_title.h"
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
@@ -343,9 +343,9 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
     if (session.target < 0 && session.full && !freeSlot) {
         if (restore) {
             session.target = DLCurrentTrack;
-            ResetDocument(keepTempFiles, true, 0, session.target);
+            ResetDocument(keepTempFiles, true, false, session.target);
         } else {
-            ResetAllDocuments(0, keepTempFiles);
+            StopAndResetDocument(0, keepTempFiles);
             ClearUndoDirtyFlag();
         }
     }

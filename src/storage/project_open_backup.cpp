@@ -1,7 +1,7 @@
 // The backup offer of an open (see project_open_backup.h). Main thread.
 #include "storage/project_open_backup.h"
 
-#include "app/yes_no_question.h"
+#include "app/shell/yes_no_question.h"
 #include "platform/file_operations.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"

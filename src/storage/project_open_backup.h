@@ -1,6 +1,6 @@
 // The backup a save leaves beside a project file ("<path>.fep_backup") until it has finished: an open
 // offers it in place of the main file, and removes it after a good open. Relies on
-// app/yes_no_question.h and platform/file_operations.h. Main thread.
+// app/shell/yes_no_question.h and platform/file_operations.h. Main thread.
 #pragma once
 
 #include <cstdint>

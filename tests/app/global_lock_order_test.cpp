@@ -6,6 +6,7 @@
 #include <string>
 
 #include "app/global_locks.h"
+#include "audio_io/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "document/slice_store.h"
@@ -32,6 +33,7 @@ struct NamedLock {
 // Every global lock, outermost first.
 const NamedLock kLocksInOrder[] = {
     {"DocumentsMutex", &DocumentsMutex},   {"FepListMutex", &FepListMutex},
+    {"PlaybackRestartMutex", &PlaybackRestartMutex},
     {"InputMutex", &InputMutex},           {"WaveFileMutex", &WaveFileMutex},
     {"WorkerMutex", &WorkerMutex},         {"SectionMutex", &SectionMutex},
     {"SliceStoreMutex", &SliceStoreMutex}, {"LayerCacheMutex", &LayerCacheMutex},

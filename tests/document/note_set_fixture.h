@@ -10,7 +10,7 @@
 #include "document/selection.h"
 #include "editor/edit_modes.h"
 #include "editor/selection_view_state.h"
-#include "scripting/script_call_context.h"
+#include "scripting/host/script_context_state.h"
 #include "track_fixture.h"
 
 class NoteSetFixture : public TrackTableFixture {
@@ -38,7 +38,7 @@ protected:
         SelectionByTimeRange = false;
         SelectionDragActive = false;
         EditMode = kEditModeMoveResize;
-        ScriptCallContextId = kNoScriptCall;
+        ScriptContextState = kContextNativeCommand;
     }
 
     // The entries of a set as a vector, for comparisons.

@@ -11,7 +11,7 @@
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "note_set_fixture.h"
-#include "scripting/script_call_context.h"
+#include "scripting/host/script_context_state.h"
 
 using SavedSelection = NoteSetFixture;
 
@@ -108,11 +108,11 @@ TEST_F(SavedSelection, TrackSelectionSetFollowsTheScriptContext) {
     EXPECT_EQ(NoteSelectionSavedSetId(current, true), id) << "asking again made a second set";
     EXPECT_EQ(NoteSelectionOfTrack(current), NoteSelectionSet) << "a saved set stood in outside a script";
 
-    ScriptCallContextId = 3;
+    ScriptContextState = 3;
     EXPECT_EQ(NoteSelectionOfTrack(current), NoteSetFind(id)) << "the saved set does not stand in during a script";
     EXPECT_EQ(NoteSelectionOfTrack(other), nullptr) << "a track without a saved set got one during a script";
     NoteSelectAll(false, false);
     EXPECT_EQ(Entries(NoteSetFind(id)), (std::vector<uint32_t>{0, 1, 2}))
         << "select-all during a script did not reach the track's saved selection";
-    ScriptCallContextId = kNoScriptCall;
+    ScriptContextState = kContextNativeCommand;
 }

@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "app/alert_box.h"
+#include "app/shell/alert_box.h"
 #include "support/shown_messages.h"
-#include "app/yes_no_question.h"
+#include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_poll.h"

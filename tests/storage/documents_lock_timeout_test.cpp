@@ -12,8 +12,8 @@ namespace {
 
 class DocumentsLock : public GlobalLocksFixture {};
 
-TEST_F(DocumentsLock, TimeOutInsideACommandKeepsEveryHeldLock) {
-    BeginCommand();
+TEST_F(DocumentsLock, TimeOutInsideAScriptCallKeepsEveryHeldLock) {
+    EnterScriptCall();
     LockFepList();
     WaitForMutex(&EditMutex, kWaitForever);
     WaitForMutex(&EditMutex, kWaitForever);
@@ -30,7 +30,7 @@ TEST_F(DocumentsLock, TimeOutInsideACommandKeepsEveryHeldLock) {
     EXPECT_EQ(HeldLockStackDepth(), 0u) << "the time-out left a frame on the held-lock stack";
 }
 
-TEST_F(DocumentsLock, TimeOutOutsideACommandAndOnAWorker) {
+TEST_F(DocumentsLock, TimeOutInANativeCommandAndOnAWorker) {
     WaitForMutex(&EditMutex, kWaitForever);
     LockHolderThread drawing(&DocumentsMutex);
     EXPECT_EQ(LockDocuments(0), kWaitTimeout) << "a try of a held documents lock succeeded";
@@ -49,7 +49,7 @@ TEST_F(DocumentsLock, TimeOutOutsideACommandAndOnAWorker) {
 }
 
 TEST_F(DocumentsLock, WaitingGivesTheHeldLocksAwayAndUnlockTakesThemBack) {
-    BeginCommand();
+    EnterScriptCall();
     WaitForMutex(&EditMutex, kWaitForever);
 
     std::promise<void> documentsTaken;
@@ -78,7 +78,7 @@ TEST_F(DocumentsLock, WaitingGivesTheHeldLocksAwayAndUnlockTakesThemBack) {
 }
 
 TEST_F(DocumentsLock, DocumentsAndFepListTogether) {
-    BeginCommand();
+    EnterScriptCall();
     WaitForMutex(&EditMutex, kWaitForever);
     LockDocumentsAndFepList();
     EXPECT_EQ(HoldCount(&DocumentsMutex), 1) << "the documents lock was not taken";

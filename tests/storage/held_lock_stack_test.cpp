@@ -1,5 +1,5 @@
-// The held-lock stack: inside a native command the main thread gives up every global lock it holds,
-// however often it holds each, and takes exactly those holds back; outside a command, on other
+// The held-lock stack: inside a FepScript call the main thread gives up every global lock it holds,
+// however often it holds each, and takes exactly those holds back; in a native command, on other
 // threads and beyond eight frames nothing moves; locks come back in the lock order.
 #include <gtest/gtest.h>
 
@@ -26,8 +26,8 @@ protected:
     }
 };
 
-TEST_F(HeldLockStack, InsideACommandEveryHoldIsReleasedAndRestored) {
-    BeginCommand();
+TEST_F(HeldLockStack, InsideAScriptCallEveryHoldIsReleasedAndRestored) {
+    EnterScriptCall();
     HoldEverything();
     ReleaseHeldLocks();
     EXPECT_EQ(HeldLockStackDepth(), 1u) << "the release pushed no frame";
@@ -42,18 +42,18 @@ TEST_F(HeldLockStack, InsideACommandEveryHoldIsReleasedAndRestored) {
     EXPECT_EQ(HoldCount(&FepListMutex), 3) << "the FepList lock was not held as often as before";
 }
 
-TEST_F(HeldLockStack, OutsideACommandAndOnOtherThreadsNothingMoves) {
+TEST_F(HeldLockStack, InANativeCommandAndOnOtherThreadsNothingMoves) {
     HoldEverything();
     ReleaseHeldLocks();
-    EXPECT_EQ(HeldLockStackDepth(), 0u) << "a release outside a command pushed a frame";
-    EXPECT_EQ(HoldCount(&EditMutex), 2) << "a release outside a command let go of the edit lock";
+    EXPECT_EQ(HeldLockStackDepth(), 0u) << "a release in a native command pushed a frame";
+    EXPECT_EQ(HoldCount(&EditMutex), 2) << "a release in a native command let go of the edit lock";
     RestoreHeldLocks();
-    EXPECT_EQ(HoldCount(&FepListMutex), 3) << "a restore outside a command took a lock again";
+    EXPECT_EQ(HoldCount(&FepListMutex), 3) << "a restore in a native command took a lock again";
 
 }
 
-TEST_F(HeldLockStack, AWorkerInsideTheMainThreadsCommandKeepsItsLocks) {
-    BeginCommand();
+TEST_F(HeldLockStack, AWorkerInsideTheMainThreadsScriptCallKeepsItsLocks) {
+    EnterScriptCall();
     int32_t workerHolds = -1;
     std::thread worker([&] {
         WaitForMutex(&EditMutex, kWaitForever);
@@ -68,7 +68,7 @@ TEST_F(HeldLockStack, AWorkerInsideTheMainThreadsCommandKeepsItsLocks) {
 }
 
 TEST_F(HeldLockStack, NinthNestedLockOfTheDocumentsTakesNothingBackTooEarly) {
-    BeginCommand();
+    EnterScriptCall();
     WaitForMutex(&EditMutex, kWaitForever);
     for (int level = 0; level < 9; ++level) {
         ASSERT_EQ(LockDocuments(kWaitForever), 0) << "nested documents lock " << level << " failed";
@@ -89,7 +89,7 @@ TEST_F(HeldLockStack, NinthNestedLockOfTheDocumentsTakesNothingBackTooEarly) {
 }
 
 TEST_F(HeldLockStack, LocksComeBackInTheLockOrder) {
-    BeginCommand();
+    EnterScriptCall();
     WaitForMutex(&DocumentsMutex, kWaitForever);
     WaitForMutex(&FepListMutex, kWaitForever);
     ReleaseHeldLocks();

@@ -1,6 +1,7 @@
 // Threads and counts for the lock tests: a thread that holds a mutex until asked, a one-shot try from
-// another thread, how often the calling thread holds a mutex, and a fixture that opens a native
-// command the way the application's event handlers do, so that the held-lock stack acts.
+// another thread, how often the calling thread holds a mutex, and a fixture that opens a FepScript
+// call the way the scripting host does, so that the held-lock stack acts (a native command keeps its
+// locks).
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,7 +13,8 @@
 #include "document/edit_lock.h"
 #include "platform/mutex.h"
 #include "render/render_cache.h"
-#include "scripting/command_contexts.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
 #include "storage/fep_list_locks.h"
 
 // A thread that takes a mutex, keeps it until Finish (or destruction), then lets go and ends.
@@ -90,35 +92,36 @@ inline int32_t HoldCount(MutexHandle* handle) {
     return asked;
 }
 
-// Opens native commands on the four locks of the held-lock stack, which the test program's start-up
-// made with their ranks. Every test ends holding none of them and with no command open.
+// Opens FepScript calls on the four locks of the held-lock stack, which the test program's start-up
+// made with their ranks. Every test ends holding none of them and with no call open.
 class GlobalLocksFixture : public testing::Test {
 protected:
     void TearDown() override {
         // A failed test may have left frames: take them back so the next test starts with none.
-        if (commandsOpen == 0 && HeldLockStackDepth() > 0) {
-            BeginCommand();
+        if (callsOpen == 0 && HeldLockStackDepth() > 0) {
+            EnterScriptCall();
         }
         while (HeldLockStackDepth() > 0) {
             RestoreHeldLocks();
         }
-        while (commandsOpen > 0) {
-            EndCommand();
+        while (callsOpen > 0) {
+            LeaveScriptCall();
         }
         for (MutexHandle* handle : {&FepListMutex, &DocumentsMutex, &RenderCacheMutex, &EditMutex}) {
             ReleaseAll(handle);
         }
     }
 
-    void BeginCommand() {
-        BeginAppCommand(true, false);
-        ++commandsOpen;
+    void EnterScriptCall() {
+        EnterScriptContext(&script, nullptr, false);
+        ++callsOpen;
     }
-    void EndCommand() {
-        EndAppCommand();
-        --commandsOpen;
+    void LeaveScriptCall() {
+        LeaveScriptContext(&script, 0, false, false, false, false);
+        --callsOpen;
     }
 
 private:
-    int commandsOpen = 0;
+    QDFepScript script{7, kFepScriptRunning};
+    int callsOpen = 0;
 };

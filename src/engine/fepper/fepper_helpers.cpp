@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "app/yes_no_question.h"
+#include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_entry.h"

@@ -3,7 +3,7 @@
 // guide frequencies, the vocal-synthesiser import's guide data and the alert box. Main thread.
 #include "engine/fepper/fepper_presets.h"
 
-#include "app/alert_box.h"
+#include "app/shell/alert_box.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/guide_frequencies.h"

@@ -1,6 +1,6 @@
 // The Fepper queue file (see fepper_queue_file.h). Relies on storage/locked_file.h for the lock and
 // the field routines, platform/folders.h for the shared folder, platform/message_box.h and
-// app/yes_no_question.h for the user. Main thread of each process.
+// app/shell/yes_no_question.h for the user. Main thread of each process.
 #include "engine/fepper/fepper_queue_file.h"
 
 #include <fcntl.h>
@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "platform/message_box.h"
-#include "app/yes_no_question.h"
+#include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"

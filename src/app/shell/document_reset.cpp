@@ -1,0 +1,90 @@
+// Resetting the document state (see document_reset.h). Relies on the track table, the undo store, the
+// selection, the editor's scroll, pointer and image state and the note clipboard.
+// Takes the edit lock around the freeing of the tracks. Main thread.
+#include "app/shell/document_reset.h"
+
+#include "document/edit_lock.h"
+#include "document/selection.h"
+#include "document/track_table.h"
+#include "document/track_temp_files.h"
+#include "editor/drag_action.h"
+#include "editor/note_image_cache.h"
+#include "editor/pointer_transient_state.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
+#include "engine/fepping/fepping_state.h"
+#include "platform/file_operations.h"
+#include "platform/folders.h"
+#include "platform/path_routines.h"
+#include "storage/note_clipboard.h"
+#include "storage/undo_store.h"
+
+namespace {
+
+constexpr uint32_t kPathUnits = 1024;
+
+void DeleteSharedFile(const char16_t* name) {
+    char16_t path[kPathUnits];
+    GetSharedFolderPath(path, name);
+    if (FileExists(path) == 1) DeleteFileChecked(path);
+}
+
+// The editing view's pointer and press state back to its start values.
+void ResetEditorTransientState() {
+    PointerState = {};
+    PointerState.pendingAnchors[0] = -1;
+    PointerState.pendingAnchors[1] = -1;
+    DragAction = 0;
+}
+
+}  // namespace
+
+void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t track) {
+    // Interim: FepScripts, the capture side's reset and the view's zoom anchor come with the FepScript
+    // runner, the capture side and the editing view.
+    (void)stopScripts;
+    ResetTrackPlayState(track == -1);
+    EditLock();
+    if (track == -1) {
+        DLRemoveAllTracks(keepTempFiles ? 1 : 0, 0);
+        DLCurrentTrack = -1;
+    }
+    // Interim: a single slot keeps its contents; its reader refills the slot in place.
+    const bool recording = RecordingActive.load() != 0;
+    if (!keepView) {
+        // Interim: the score layout's clear comes with the score layout.
+        if (!recording) {
+            ViewScrollY = 0;
+            ViewScrollX = 0.0f;
+            ViewRowScroll = 0;
+        }
+        UndoClearFep(track);
+        if (!keepTempFiles) DeleteTempFiles();
+        NoteSelectionClear(true, true, true);
+    }
+    ResetEditorTransientState();
+    if (!keepView) {
+        NoteClipboardKind = 0;
+        // Interim: the document's file-name buffers (current file, source and export names) are kept;
+        // the project reader names the document it reads, and a restore keeps the name it had.
+    }
+    EditUnlock();
+    NoteImageCacheClear(-1, false);
+}
+
+int32_t StopAndResetDocument(int32_t /*ignored*/, bool keepTempFiles) {
+    DragAction = 0;
+    // Interim: playback is stopped once the transport exists.
+    ResetDocument(keepTempFiles, false, false, -1);
+    return 1;
+}
+
+void ResetTrackPlayState(bool /*all*/) {}
+
+void DeleteTempFiles() {
+    for (uint32_t slot = 0; slot < kMaxTracks; ++slot) DLDeleteTrackTempFiles(slot);
+    DeleteSharedFile(u"DL.wav");
+    DeleteSharedFile(u"TEMP.fw");
+}
+
+void DocumentResetHook() {}

@@ -1,0 +1,40 @@
+// Engine start-up and shut-down (see engine_startup.h). Relies on app/global_locks.h for the locks,
+// app/shell/document_reset.h for the reset, and the document, recognition, engine and storage
+// functions each step calls. Main thread.
+#include "app/shell/engine_startup.h"
+
+#include "app/global_locks.h"
+#include "app/shell/document_reset.h"
+#include "document/note_set.h"
+#include "document/sine_table.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "recognition/instrument_list_file.h"
+#include "recognition/instrument_types.h"
+#include "storage/fep_list_save.h"
+#include "storage/session_status.h"
+
+void EngineStartup() {
+    // Interim: the capture side's format and overview buffers, the analysis tables, the view's
+    // animations, the chord database, the input device probe and the USB notification come with their
+    // subsystems; the twelve default file titles start empty.
+    CreateGlobalLocks();
+    SineTableInit();
+    NoteSetsInit();
+    ResetDocument(false, false, false, -1);
+    DefaultInstrumentList(nullptr);
+    LoadInstrumentList();
+    DLTrackSetFrequencyRange(-1, 1);
+}
+
+void EngineShutdown() {
+    FepListSave(nullptr, false);
+    SaveSessionStatus();
+    // Interim: the panel entries, palette effects, USB notification, view animations, a running
+    // capture, MIDI input and the instrument timbres are released by their subsystems once they exist.
+    ResetDocument(false, false, true, -1);
+    SineTableFree();
+    SaveInstrumentList(true);
+}
+
+int32_t MaxWithCurrentTrack(int32_t index) { return index > DLCurrentTrack ? index : DLCurrentTrack; }

@@ -1,0 +1,7 @@
+// The start-up and shut-down flags (see startup_flags.h). Main thread.
+#include "app/shell/startup_flags.h"
+
+uint8_t ShuttingDown = 0;
+uint8_t LaunchFinished = 0;
+uint8_t AppIsActive = 0;
+uint8_t ResetStoredDataOnStart = 0;

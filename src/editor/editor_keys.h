@@ -1,0 +1,9 @@
+// The editing view's key handler: runs the editor's keyboard command of an editor key code. Keys
+// typed into FepScript windows reach it when the outermost script leave hands them over. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// Runs the keyboard command of code (an editor key code); reserved is 0.
+// Interim: the editor's keyboard commands are not built; the key is not acted on.
+void EditorOnKey(uint32_t code, uint32_t reserved);

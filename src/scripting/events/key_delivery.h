@@ -1,0 +1,11 @@
+// Delivery of key events to the functions FepScripts bind to keys: a key is offered to the scripts
+// first and reaches the editor only when no script consumed it. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// Offers a key press (press) or release to the scripts' key bindings. keyCode: a binding key code
+// (27 Escape, 5002 the Control key, ...); modifiers: 1 Option, 2 Command, 4 Shift; character: the
+// typed character or 0. Returns whether a bound function consumed the key.
+// Interim: no script binds keys before the event bindings exist; nothing is consumed.
+bool DeliverKeyEvent(bool press, uint32_t keyCode, uint32_t modifiers, uint32_t character);

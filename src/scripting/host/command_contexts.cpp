@@ -1,0 +1,381 @@
+// The command and script brackets, the outermost leave and the held-lock stack (see command_contexts.h).
+// Sections: the context globals; entering a script context (selection save, per-document reset);
+// leaving one (the refresh after script edits, the key queues, queued files); the held-lock stack.
+// Takes FepListMutex around the per-document reset and the refresh, PlaybackRestartMutex while the
+// current track is sorted, and the edit lock for a script's track edits. Relies on the document model
+// (selection, notes, extents), storage (FepList, undo note files), the editor (scroll range, note
+// images, keys), the transport and the scripting side's windows and key bindings. Main thread only.
+#include "scripting/host/command_contexts.h"
+
+#include "audio_io/transport_state.h"
+#include "document/edit_lock.h"
+#include "document/fep_view_state.h"
+#include "document/note_edit_copies.h"
+#include "document/note_group_tree.h"
+#include "document/note_shape_records.h"
+#include "document/note_sorting.h"
+#include "document/saved_selection.h"
+#include "document/script_bar_trim.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "editor/editor_keys.h"
+#include "editor/note_image_cache.h"
+#include "editor/view_scroll_range.h"
+#include "engine/fepper/fepper_pending_files.h"
+#include "gui/gui_activity.h"
+#include "gui/progress_overlay.h"
+#include "platform/key_state.h"
+#include "platform/mutex.h"
+#include "platform/task.h"
+#include "render/render_cache.h"
+#include "scripting/events/key_delivery.h"
+#include "scripting/host/fep_script_store.h"
+#include "scripting/host/python_host.h"
+#include "scripting/script_windows.h"
+#include "sounds/sounds_panel.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_list_selection.h"
+#include "storage/undo_step_files.h"
+
+uint32_t ScriptContextDepth = 0;
+int32_t LastContextScriptId = kContextNativeCommand;
+uint8_t TkLoopActive = 0;
+uint8_t MessageBoxesImmediate = 1;
+uint8_t ScriptRefreshPending = 0;
+uint8_t ScriptCallFailed = 0;
+uint8_t FepperFilesPending = 0;
+uint8_t ScriptStopInProgress = 0;
+uint8_t ScriptEditLocked = 0;
+PendingScriptKeyQueue PendingScriptKeys = {};
+PendingScriptKeyQueue PendingScriptKeyReleases = {};
+
+namespace {
+
+// Key codes under which Escape and the Control key are offered to the scripts' bindings.
+constexpr uint32_t kBindingKeyEscape = 27;
+constexpr uint32_t kBindingKeyControl = 5002;
+// Above this many note edits in one call the current track is sorted as a large change.
+constexpr uint32_t kManyChangedNotes = 512;
+
+// The current entry's stored selected range: the Fep's own when it is shown (current cut 0), the
+// shown FepCut's when that 1-based index is within the entry's cuts; false for a larger index.
+bool CurrentStoredRange(FepListEntry* entry, float** start, float** end) {
+    if (entry->currentCut == 0) {
+        *start = &entry->selStart;
+        *end = &entry->selEnd;
+        return true;
+    }
+    if (entry->currentCut > entry->cutCount || entry->cuts == nullptr) return false;
+    FepCutEntry& cut = entry->cuts[entry->currentCut - 1];
+    *start = &cut.selStart;
+    *end = &cut.selEnd;
+    return true;
+}
+
+// The current entry when the current track and entry are both valid, else null.
+FepListEntry* CurrentEntryWithTrack() {
+    if (DLResolveTrack(-1) < 0) return nullptr;
+    return FepListEntryAt(-1);
+}
+
+// A new script call starts a section: the selection and range are saved, and every Fep and FepCut
+// forgets which script edits it carried.
+void SaveSelectionAndResetScriptFields() {
+    if (DLResolveTrack(-1) >= 0) NoteSelectionSave(DLCurrentTrack);
+    WaitForMutex(&FepListMutex, kWaitForever);
+    FepListEntry* current = CurrentEntryWithTrack();
+    float* start = nullptr;
+    float* end = nullptr;
+    if (current != nullptr && CurrentStoredRange(current, &start, &end)) {
+        NoteSelectionSaveRange(DLCurrentTrack, *start, *end);
+    }
+    for (uint32_t index = 0; index < FepListCount; ++index) {
+        FepListEntry& entry = FepListEntries[index];
+        entry.flags &= static_cast<uint16_t>(~kFepScriptTouched);
+        entry.scriptMark = -1;
+        entry.scriptFlags = 0;
+        for (uint32_t cut = 0; cut < entry.cutCount && entry.cuts != nullptr; ++cut) {
+            entry.cuts[cut].flags &= static_cast<uint16_t>(~kFepCutScriptTouched);
+            entry.cuts[cut].scriptFirstNote = -1;
+            entry.cuts[cut].scriptChangeCount = 0;
+        }
+    }
+    ReleaseMutex(&FepListMutex);
+}
+
+void ReleaseScriptEditLock() {
+    if (ScriptEditLocked == 0) return;
+    EditUnlock();
+    ScriptEditLocked = 0;
+}
+
+// Stops the instance when its call failed, or when nothing keeps it running (toolbar items, bindings
+// while it controls the view, bindings beyond plain button and key events, a live Tk window).
+// Interim: script records carry no bindings, windows or toolbar items yet and StopFepScript is not
+// built; nothing is stopped.
+void AutoStopCheck(QDFepScript* /*instance*/) {}
+
+// Whether the current Fep (or its shown FepCut) was touched by the call, with its changed-note counter.
+struct TouchedDocument {
+    uint16_t* flags;
+    uint16_t touchedBit;
+    uint32_t* changeCount;
+};
+
+bool CurrentTouchedDocument(FepListEntry* entry, TouchedDocument* touched) {
+    if (entry->currentCut == 0) {
+        *touched = {&entry->flags, kFepScriptTouched, &entry->scriptFlags};
+    } else if (entry->currentCut <= entry->cutCount && entry->cuts != nullptr) {
+        FepCutEntry& cut = entry->cuts[entry->currentCut - 1];
+        *touched = {&cut.flags, kFepCutScriptTouched, &cut.scriptChangeCount};
+    } else {
+        return false;
+    }
+    return (*touched->flags & touched->touchedBit) != 0;
+}
+
+// What the outermost leave does with refresh: finish the undo note logs and, when a script changed
+// something visible, put the selection back, commit the script's edit copies and shape records, trim
+// its bars and bring the current track's order, extent, scroll range and images up to date.
+void RefreshAfterScriptEdits() {
+    // Interim: no single-note edit bracket exists yet, so every Fep's undo note log is finished.
+    UndoCloseAllNoteFiles(-1);
+    if (ScriptRefreshPending == 0) return;
+    FepListStoreAllSelectionIds();
+    FepListStoreAllRangeIds();
+    WaitForMutex(&FepListMutex, kWaitForever);
+    FepListEntry* current = CurrentEntryWithTrack();
+    if (DLResolveTrack(-1) >= 0) NoteSelectionRestore(DLCurrentTrack);
+    float* start = nullptr;
+    float* end = nullptr;
+    if (current != nullptr && CurrentStoredRange(current, &start, &end)) {
+        NoteSelectionRestoreRange(DLCurrentTrack, start, end);
+    }
+    // Interim: the re-render of committed edit copies and the finishing of notes scripts added come
+    // with the scripting module; the copies and shape records are committed here.
+    NoteEditCopyCommit(kEveryFepId, nullptr);
+    NoteShapeRecordsApply(kEveryFepId, nullptr);
+    DLTrimScriptBars(kEveryFepId);
+    TouchedDocument touched{};
+    if (current != nullptr && CurrentTouchedDocument(current, &touched)) {
+        WaitForMutex(&PlaybackRestartMutex, kWaitForever);
+        DLSortNotes(0, DLCurrentTrack, 0, 0, 0, *touched.changeCount > kManyChangedNotes);
+        ReleaseMutex(&PlaybackRestartMutex);
+        FepStoreDurationAndTempo();
+        NoteGroupsMarkChanged(DLCurrentTrack);
+        DLCurrentTrackRecomputeExtent();
+        ViewUpdateScrollRange();
+        NoteImageCacheClear(-1, false);
+        RecordGuiActivity(0);
+        *touched.flags &= static_cast<uint16_t>(~touched.touchedBit);
+        *touched.changeCount = 0;
+    }
+    DLInvalidateSoundsPanel();
+    ReleaseMutex(&FepListMutex);
+    DLStartPendingPlayback();
+}
+
+// Keys typed into script windows reach the editor, oldest first: Escape and the Control key only when
+// no script consumed them.
+void HandPendingKeysToEditor() {
+    const uint32_t modifiers = GetModifierKeyMask();
+    for (uint32_t index = 0; index < PendingScriptKeys.count; ++index) {
+        const uint32_t code = PendingScriptKeys.codes[index];
+        if (code == kScriptKeyDropped) continue;
+        bool consumed = false;
+        if (code == kScriptKeyEscape) {
+            consumed = DeliverKeyEvent(true, kBindingKeyEscape, modifiers, 0);
+        } else if (code == kScriptKeyControl) {
+            consumed = DeliverKeyEvent(true, kBindingKeyControl, modifiers | kModifierCommand, 0);
+        }
+        if (!consumed) EditorOnKey(code, 0);
+    }
+    PendingScriptKeys.count = 0;
+    for (uint32_t index = 0; index < PendingScriptKeyReleases.count; ++index) {
+        if (PendingScriptKeyReleases.codes[index] == kScriptKeyControl) {
+            DeliverKeyEvent(false, kBindingKeyControl, modifiers | kModifierCommand, 0);
+        }
+    }
+    PendingScriptKeyReleases.count = 0;
+}
+
+}  // namespace
+
+void BeginAppCommand(bool refresh, bool deferral) {
+    TkLoopActive = 0;
+    MessageBoxesImmediate = deferral ? 0 : 1;
+    LeaveScriptContext(nullptr, 0, refresh, deferral, true, false);
+}
+
+void EndAppCommand() {
+    uint8_t entered = 0;
+    EnterScriptContext(nullptr, &entered, false);
+    TkLoopActive = 1;
+}
+
+int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL) {
+    if (entered != nullptr) *entered = 1;
+    ++ScriptContextDepth;
+    const int32_t gilState = takeGIL ? ScriptGILEnsure() : 0;
+    if (ScriptContextState == kContextIdleInTkLoop) return gilState;
+    SaveSelectionAndResetScriptFields();
+    ScriptContextState = instance != nullptr ? instance->id : kContextIdleInTkLoop;
+    LastContextScriptId = ScriptContextState;
+    ScriptCallFailed = 0;
+    ScriptRefreshPending = 0;
+    return gilState;
+}
+
+void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, bool deferral, bool force,
+                        bool releaseGIL) {
+    if (releaseGIL) ScriptGILRelease(gilState);
+    const uint32_t depthBefore = ScriptContextDepth;
+    if (ScriptContextDepth > 0) --ScriptContextDepth;
+    if (ScriptStopInProgress != 0) {
+        AutoStopCheck(instance);
+        ReleaseScriptEditLock();
+        return;
+    }
+    const bool outermost =
+        depthBefore <= 1 && (ScriptContextState != kContextIdleInTkLoop || force);
+    if (!outermost) {
+        if (refresh) ShowNewScriptWindows();
+        AutoStopCheck(instance);
+        ReleaseScriptEditLock();
+        return;
+    }
+    // Interim: without the list of installed scripts the instance of LastContextScriptId cannot be
+    // found; a leave without an instance checks none.
+    if (refresh) RefreshAfterScriptEdits();
+    ScriptContextState = kContextNativeCommand;
+    AutoStopCheck(instance);
+    if (ScriptRefreshPending != 0 && refresh) {
+        EndProgress();
+        ShowNewScriptWindows();
+    }
+    ReleaseScriptEditLock();
+    // Interim: control ends and pending script starts are carried out once the FepScript store and
+    // runner exist.
+    HandPendingKeysToEditor();
+    if (!deferral && FepperFilesPending != 0) {
+        FepperFilesPending = 0;
+        FepperProcessPendingFiles();
+    }
+}
+
+int32_t CurrentFepScriptId() {
+    return ScriptContextState != kContextIdleInTkLoop ? ScriptContextState : kContextNativeCommand;
+}
+
+void ScriptTakeEditLocks() {
+    if (ScriptEditLocked != 0) return;
+    EditLock();
+    ScriptEditLocked = 1;
+}
+
+bool AppendPendingScriptKey(PendingScriptKeyQueue* queue, uint32_t code) {
+    if (queue->count >= kPendingScriptKeyCapacity) return false;
+    queue->codes[queue->count++] = code;
+    return true;
+}
+
+// ---- The held-lock stack ----
+
+namespace {
+
+// Locks of a frame, in the order they are released (the order they are taken back is below).
+constexpr int kHeldLockCount = 4;
+
+MutexHandle* HeldLock(int which) {
+    switch (which) {
+        case 0:
+            return &EditMutex;
+        case 1:
+            return &RenderCacheMutex;
+        case 2:
+            return &DocumentsMutex;
+        default:
+            return &FepListMutex;
+    }
+}
+
+struct HeldLockFrame {
+    uint16_t counts[kHeldLockCount];
+};
+
+HeldLockFrame heldLockStack[kHeldLockStackDepth];
+uint32_t heldLockDepth = 0;
+// Releases made while all frames were in use: they released nothing, and each one's matching
+// restore must take nothing back either, rather than pop a frame that belongs to an outer release.
+uint32_t overflowReleases = 0;
+
+// A native command keeps its locks; a script call, or a callback while idle in the Tk loop, gives
+// them up while it waits.
+bool HeldLocksMayMove() {
+    return (ScriptContextState != kContextNativeCommand || TkLoopActive != 0) && IsMainTask();
+}
+
+}  // namespace
+
+void ReleaseHeldLocks() {
+    if (!HeldLocksMayMove()) {
+        return;
+    }
+    if (heldLockDepth >= kHeldLockStackDepth) {
+        ++overflowReleases;
+        return;
+    }
+    HeldLockFrame& frame = heldLockStack[heldLockDepth];
+    // Passes of one release each until a pass lets go of nothing: a recursive hold is undone as
+    // often as it was taken, and a lock this thread does not hold is never touched.
+    bool releasedAny = true;
+    for (int which = 0; which < kHeldLockCount; ++which) {
+        frame.counts[which] = 0;
+    }
+    while (releasedAny) {
+        releasedAny = false;
+        for (int which = 0; which < kHeldLockCount; ++which) {
+            if (ReleaseMutex(HeldLock(which)) != 0) {
+                ++frame.counts[which];
+                releasedAny = true;
+            }
+        }
+    }
+    ++heldLockDepth;
+}
+
+void RestoreHeldLocks() {
+    if (!HeldLocksMayMove()) {
+        return;
+    }
+    if (overflowReleases > 0) {
+        --overflowReleases;
+        return;
+    }
+    if (heldLockDepth == 0) {
+        return;
+    }
+    --heldLockDepth;
+    HeldLockFrame& frame = heldLockStack[heldLockDepth];
+    // Each group is taken back in the lock order (DocumentsMutex before FepListMutex, EditMutex
+    // before RenderCacheMutex). Taking FepListMutex first and then waiting for DocumentsMutex would
+    // deadlock against a worker that holds DocumentsMutex and waits for FepListMutex.
+    static const int kRestoreOrder[kHeldLockCount] = {2, 3, 0, 1};
+    bool pending = true;
+    while (pending) {
+        pending = false;
+        for (int which : kRestoreOrder) {
+            if (frame.counts[which] == 0) {
+                continue;
+            }
+            WaitForMutex(HeldLock(which), kWaitForever);
+            --frame.counts[which];
+            pending = pending || frame.counts[which] > 0;
+        }
+    }
+}
+
+uint32_t HeldLockStackDepth() {
+    return heldLockDepth;
+}

@@ -1,0 +1,107 @@
+// Command and script contexts: the one record that says whether the main thread idles in the Tk main
+// loop, runs a native command or runs a call of one FepScript; the four brackets that move between
+// them (BeginAppCommand / EndAppCommand around native commands, EnterScriptContext /
+// LeaveScriptContext around script calls), the work the outermost leave does for what script calls
+// deferred, and the held-lock stack that lets the main thread give up every global lock it holds
+// (the edit lock, the render-cache lock, DocumentsMutex and FepListMutex) while it waits for another
+// thread. Main thread only: the brackets are not thread-safe and need not be; the held-lock calls do
+// nothing on other threads. The state itself is in scripting/host/script_context_state.h.
+#pragma once
+
+#include <cstdint>
+
+#include "scripting/host/script_context_state.h"
+
+struct QDFepScript;
+
+// Frames of the held-lock stack; a ninth nested release does nothing.
+constexpr uint32_t kHeldLockStackDepth = 8;
+// Keys waiting in each of the two script-window key queues; a ninth is dropped by its producer.
+constexpr uint32_t kPendingScriptKeyCapacity = 8;
+
+// Editor key codes the outermost leave treats specially.
+constexpr uint32_t kScriptKeyDropped = 18;   // never reaches the editor
+constexpr uint32_t kScriptKeyEscape = 53;    // offered to the scripts as key 27 first
+constexpr uint32_t kScriptKeyControl = 59;   // offered to the scripts as key 5002 with Command first
+
+// Keys typed into a script's Tk window that are to reach the editor, oldest first.
+struct PendingScriptKeyQueue {
+    uint32_t codes[kPendingScriptKeyCapacity];  // editor key codes
+    uint32_t count;                             // 0..8
+};
+
+// Nesting depth of all brackets together: EndAppCommand and EnterScriptContext add 1,
+// BeginAppCommand and LeaveScriptContext take 1 away (0 at start).
+extern uint32_t ScriptContextDepth;
+// The value EnterScriptContext last wrote into ScriptContextState (-1 at start).
+extern int32_t LastContextScriptId;
+// 1 while the main thread idles in the Tk main loop: set by EndAppCommand, cleared by BeginAppCommand.
+extern uint8_t TkLoopActive;
+// 1 when boxes may be shown at once; 0 after a BeginAppCommand with deferral (a drawing pass, an editor
+// notification) until the next one without: information boxes are then queued (1 at start).
+extern uint8_t MessageBoxesImmediate;
+// A script changed something visible since the last EnterScriptContext (0 at start).
+extern uint8_t ScriptRefreshPending;
+// The script call failed and the script is to be stopped (0 at start).
+extern uint8_t ScriptCallFailed;
+// A script queued files to be fepped; the next outermost leave without deferral feps them.
+extern uint8_t FepperFilesPending;
+// Raised while StopFepScript destroys one of the script's Tk windows.
+extern uint8_t ScriptStopInProgress;
+// ScriptTakeEditLocks holds the edit lock for the running call; every leave gives it back.
+extern uint8_t ScriptEditLocked;
+// Key presses and key releases typed into script windows, for the editor.
+extern PendingScriptKeyQueue PendingScriptKeys;
+extern PendingScriptKeyQueue PendingScriptKeyReleases;
+
+// Opens a native command (a menu action, a timer tick, a drawing pass...). Clears TkLoopActive, sets
+// MessageBoxesImmediate to !deferral and leaves the idle context as the outermost leave would
+// (LeaveScriptContext(none, 0, refresh, deferral, force, no GIL)). Every BeginAppCommand is followed by
+// one EndAppCommand. refresh: refresh the views after script edits; deferral: boxes are queued and
+// queued files are not fepped.
+void BeginAppCommand(bool refresh, bool deferral);
+// Closes the native command: EnterScriptContext(none, no flag, no GIL), then sets TkLoopActive. The
+// time until the next BeginAppCommand is the idle context.
+void EndAppCommand();
+
+// Opens a call into Python for instance (null: none). Sets *entered to 1 when given; adds 1 to the
+// depth. Idle in the Tk loop (state -2) only that. Otherwise saves the current track's selection and
+// range, resets every FepList entry's and FepCut's script fields under FepListMutex, sets the state
+// and LastContextScriptId to the instance's id (-2 without one) and clears ScriptCallFailed and
+// ScriptRefreshPending. takeGIL: the interpreter lock is taken and its state returned (0 without).
+int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL);
+// Closes a call opened by EnterScriptContext: with releaseGIL gives gilState back, takes 1 from the
+// depth, then the leave: the outermost one (depth was 1 or less, and the state was not idle or force
+// is set) refreshes what scripts changed (refresh), returns to the native-command state, carries out
+// one pending script start and the control ends, hands the script-window keys to the editor and, when
+// deferral is not set, feps the files scripts queued. Every leave gives back the script edit lock.
+void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, bool deferral, bool force,
+                        bool releaseGIL);
+
+// The id of the script whose code runs: the state during a script call (-1 during a native command);
+// idle in the Tk loop, the script the running Python code belongs to, -1 when none.
+// Interim: idle in the Tk loop the answer is -1; asking the scripting side which script folder the
+// running code belongs to comes with the script bridge.
+int32_t CurrentFepScriptId();
+
+// Takes the edit lock for the running script call once (EditLock) and raises ScriptEditLocked.
+void ScriptTakeEditLocks();
+
+// Appends an editor key code to a script-window key queue; a key arriving while 8 wait is dropped.
+// Returns whether it was queued.
+bool AppendPendingScriptKey(PendingScriptKeyQueue* queue, uint32_t code);
+
+// While a script call runs or the main thread idles in the Tk loop (the state is not -1, or
+// TkLoopActive is set), on the main thread, and while fewer than 8 frames are stacked: releases
+// EditMutex, RenderCacheMutex, DocumentsMutex and FepListMutex completely (as often as this thread
+// holds each), records the counts in a new frame and pushes it. Otherwise nothing: a native command
+// keeps its locks.
+void ReleaseHeldLocks();
+// Under the same conditions, with a frame stacked: pops the top frame and takes the locks back, each
+// waiting forever, until every lock is held as often as before the matching release. They are taken
+// in the lock order: DocumentsMutex, FepListMutex, then EditMutex, RenderCacheMutex. The restore that
+// matches a release made while all 8 frames were in use takes nothing back. Otherwise nothing.
+void RestoreHeldLocks();
+
+// Frames now on the held-lock stack (for asserts and tests).
+uint32_t HeldLockStackDepth();

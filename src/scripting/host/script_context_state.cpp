@@ -1,0 +1,4 @@
+// The context state of the main thread (see script_context_state.h). Main thread.
+#include "scripting/host/script_context_state.h"
+
+int32_t ScriptContextState = kContextNativeCommand;

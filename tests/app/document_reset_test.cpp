@@ -1,0 +1,94 @@
+// Resetting the document: a full reset empties the track table and puts the view back at the origin
+// even with no tracks loaded; while a capture records the scroll stays; a reset of one track keeps the
+// view and the clipboard; and the engine's temporary files of a slot and the shared ones are deleted.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "app/shell/document_reset.h"
+#include "document/empty_track.h"
+#include "document/track_table.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
+#include "engine/fepping/fepping_state.h"
+#include "platform/folders.h"
+#include "platform/system_string.h"
+#include "storage/note_clipboard.h"
+#include "support/test_files.h"
+
+namespace {
+
+class DocumentReset : public testing::Test {
+protected:
+    void SetUp() override {
+        ResetDocument(false, false, false, -1);
+        ScrollAway();
+    }
+    void TearDown() override {
+        RecordingActive = 0;
+        ResetDocument(false, false, false, -1);
+    }
+    static void ScrollAway() {
+        ViewScrollY = 40;
+        ViewScrollX = 120.0f;
+        ViewRowScroll = 7;
+        NoteClipboardKind = 2;
+    }
+    static bool ViewAtOrigin() { return ViewScrollY == 0 && ViewScrollX == 0.0f && ViewRowScroll == 0; }
+    static std::string SharedPath(const char16_t* name) {
+        char16_t path[1024];
+        GetSharedFolderPath(path, name);
+        return WideToUtf8(path);
+    }
+};
+
+}  // namespace
+
+TEST_F(DocumentReset, AFullResetWithNoTracksStillClearsTheView) {
+    ResetDocument(false, false, true, -1);
+    EXPECT_EQ(DLNumTracks, 0u) << "a reset with no tracks made one";
+    EXPECT_TRUE(ViewAtOrigin()) << "the view was not scrolled back to the origin";
+    EXPECT_EQ(NoteClipboardKind, 0u) << "the note clipboard survived a full reset";
+}
+
+TEST_F(DocumentReset, AFullResetFreesEveryTrack) {
+    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ASSERT_EQ(DLNumTracks, 2u);
+    ScrollAway();
+    StopAndResetDocument(0, false);
+    EXPECT_EQ(DLNumTracks, 0u) << "tracks survived the reset before a project is read";
+    EXPECT_EQ(DLCurrentTrack, -1) << "a track stayed current after every track was freed";
+    EXPECT_TRUE(ViewAtOrigin()) << "the view kept its scroll";
+}
+
+TEST_F(DocumentReset, WhileRecordingTheScrollStays) {
+    RecordingActive = 1;
+    ResetDocument(false, false, false, -1);
+    EXPECT_EQ(ViewScrollY, 40) << "a reset during a recording moved the view";
+    EXPECT_EQ(ViewScrollX, 120.0f) << "a reset during a recording moved the view";
+    EXPECT_EQ(NoteClipboardKind, 0u) << "the clipboard survived a reset during a recording";
+}
+
+TEST_F(DocumentReset, AResetOfOneTrackKeepsTheViewAndTheClipboard) {
+    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ScrollAway();
+    ResetDocument(true, true, false, DLCurrentTrack);
+    EXPECT_EQ(DLNumTracks, 1u) << "a reset of one track freed the track table";
+    EXPECT_EQ(ViewScrollY, 40) << "a reset of one track moved the view";
+    EXPECT_EQ(NoteClipboardKind, 2u) << "a reset of one track emptied the clipboard";
+}
+
+TEST_F(DocumentReset, TheEngineTemporaryFilesAreDeleted) {
+    const char16_t* deleted[] = {u"000a.fw", u"000a.fw1", u"000a.fw2", u"000a.ssk", u"DL.wav", u"TEMP.fw"};
+    std::filesystem::create_directories(std::filesystem::path(SharedPath(u"DL.wav")).parent_path());
+    for (const char16_t* name : deleted) WriteRawFile(SharedPath(name), {1, 2, 3});
+    WriteRawFile(SharedPath(u"000a.fw3"), {1});
+    DeleteTempFiles();
+    for (const char16_t* name : deleted) {
+        EXPECT_FALSE(std::filesystem::exists(SharedPath(name))) << WideToUtf8(name) << " was left behind";
+    }
+    EXPECT_TRUE(std::filesystem::exists(SharedPath(u"000a.fw3"))) << "a file that is not the engine's was deleted";
+    DeleteTempFiles();  // nothing left: every file is skipped
+}

@@ -1,0 +1,80 @@
+// The guard of a script's track edits: a missing document or track fails with its text and locks
+// nothing; a note on a locked layer fails before anything is locked or stored; the first edit of a Fep
+// in a script call takes the edit lock and stores one undo step, later edits of the call store none,
+// and the next call starts a new section.
+#include <gtest/gtest.h>
+
+#include "document/fep_owned_track_fixture.h"
+#include "document/layer_record.h"
+#include "document/edit_lock.h"
+#include "platform/mutex.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
+#include "scripting/host/script_track_edit.h"
+#include "storage/undo_store.h"
+
+namespace {
+
+QDFepScript script{3, kFepScriptRunning};
+
+class ScriptTrackEdits : public FepOwnedTrackFixture {
+protected:
+    void SetUp() override {
+        FepOwnedTrackFixture::SetUp();
+        FixtureTrack table;
+        table.layers = {FixtureLayer{0, kLayerSelected}, FixtureLayer{1, 0}};
+        table.notes = {FixtureNote{0.0f, 1.0f, true, 0}, FixtureNote{1.0f, 2.0f, true, 1}};
+        track = AddTrack(table, true);
+        ASSERT_GE(track, 0);
+        ASSERT_TRUE(MakeFepList(track));
+        fepId = FepListEntries[0].fepId;
+        EnterScriptContext(&script, nullptr, false);
+    }
+    void TearDown() override {
+        LeaveScriptContext(&script, 0, false, false, false, false);
+        FepOwnedTrackFixture::TearDown();
+    }
+    static int32_t UndoSteps() {
+        return FepListEntries[0].undo != nullptr ? FepListEntries[0].undo->count : -1;
+    }
+    int32_t track = -1;
+    uint32_t fepId = 0;
+};
+
+}  // namespace
+
+TEST_F(ScriptTrackEdits, AMissingDocumentOrTrackFailsAndLocksNothing) {
+    EXPECT_FALSE(ScriptBeginTrackEdit(fepId + 1000, 0, false, false, 1, true)) << "an unknown Fep id was edited";
+    FepListEntries[0].track = -1;
+    EXPECT_FALSE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true)) << "a Fep without a track was edited";
+    FepListEntries[0].track = track;
+    EXPECT_EQ(ScriptEditLocked, 0) << "a failed edit took the edit lock";
+    EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "a failed edit holds the edit lock";
+}
+
+TEST_F(ScriptTrackEdits, ANoteOnALockedLayerFailsFirst) {
+    const int32_t before = UndoSteps();
+    EXPECT_FALSE(ScriptBeginTrackEdit(fepId, 1, false, false, 1, true)) << "a note on a locked layer was edited";
+    EXPECT_EQ(ScriptEditLocked, 0) << "the locked-layer refusal took the edit lock";
+    EXPECT_EQ(UndoSteps(), before) << "the locked-layer refusal stored an undo step";
+    EXPECT_EQ(FepListEntries[0].flags & kFepScriptTouched, 0) << "the refused edit marked the Fep touched";
+    EXPECT_TRUE(ScriptBeginTrackEdit(fepId, 1, false, false, 1, false)) << "an unchecked edit was refused";
+}
+
+TEST_F(ScriptTrackEdits, OneUndoStepPerFepAndCall) {
+    const int32_t before = UndoSteps();
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true));
+    EXPECT_EQ(ScriptEditLocked, 1) << "the first edit did not take the edit lock";
+    EXPECT_EQ(UndoSteps(), before + 1) << "the first edit of the call stored no undo step";
+    EXPECT_NE(FepListEntries[0].flags & kFepScriptTouched, 0) << "the edited Fep was not marked touched";
+    EXPECT_EQ(ScriptRefreshPending, 1) << "the views were not told to refresh after the call";
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, 0, false, true, 1, true));
+    EXPECT_EQ(UndoSteps(), before + 1) << "a second edit in the same call stored a second step";
+    EXPECT_EQ(FepListEntries[0].scriptFlags, 2u) << "the note edits of the call were not counted";
+
+    LeaveScriptContext(&script, 0, false, false, false, false);
+    EXPECT_EQ(ScriptEditLocked, 0) << "the edit lock outlived the script call";
+    EnterScriptContext(&script, nullptr, false);
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, -1, false, true, 65536, true));
+    EXPECT_EQ(UndoSteps(), before + 2) << "the next script call stored no step of its own";
+}
