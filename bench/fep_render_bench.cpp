@@ -1,25 +1,26 @@
 // End-to-end figures of fepping and rendering: feps a WAVE file into a new track, saves the project,
 // renders the unedited notes back through the chunked mixer into a 32-bit float WAVE file (the input's
-// rate and channels, at most two), and prints the wall and CPU time of each stage (CPU seconds of all
-// threads), fepping's real-time factor (audio seconds per wall second) and CPU seconds per audio second,
-// the peak resident memory, the note count, the render's length and
-// level against the input, and the signal-to-noise ratio of the render against the input (both mixed to
-// mono, aligned by the cross-correlation peak within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the
-// overlap; a silent render has no peak to align by and gets no ratio). HOME and the XDG folders point at
-// a scratch folder inside the output folder, so the user's own settings and shared folder are never
-// touched. The analysis mode is a voice count or mode code as the fep options give it (default 65286,
-// the first instrument kind of the Fepper's table); 0 keeps only the unpitched band road; the mode's name
-// is printed beside it. With --csv the notes are written as CSV, one a line: onset s, offset s, pitch as
-// a MIDI note and the cents of the mean fundamental from it, percussion flag (1 or 0) and layer id.
+// rate and channels, at most two), and prints the wall and CPU time (all threads) of each stage, the
+// fep's CPU split into the workers' block analysis, their slice store and the rest, fepping's real-time
+// factor (audio seconds per wall second) and CPU seconds per audio second, the peak resident memory, the
+// note count, the render's length and level against the input, and the signal-to-noise ratio of the
+// render against the input (both mixed to mono, aligned by the cross-correlation peak within +-1 s,
+// 10 log10(sum x^2 / sum (x - y)^2) over the overlap; a silent render has no peak to align by and gets
+// no ratio). HOME and the XDG folders point at a scratch folder inside the output folder, so the user's
+// own settings and shared folder are never touched. The analysis mode is a voice count or mode code as
+// the fep options give it (default 65286, the first instrument kind of the Fepper's table); 0 keeps only
+// the unpitched band road; the mode's name is printed beside it. With --csv the notes are written as
+// CSV, one a line: onset s, offset s, pitch as a MIDI note and the cents of the mean fundamental from
+// it, percussion flag (1 or 0) and layer id; bench/compare_notes.py compares two such lists. --workers n
+// sets the processor counts the worker budget is made from (to measure how the fep scales).
 // bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool: built
 // with the tree, not run by the tests.
 //
 //   fep_render_bench input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n]
-//
-// --workers n sets the processor counts the worker budget is made from (to measure how the fep scales).
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -39,6 +40,7 @@
 #include "document/track_table.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"
 #include "platform/app_folder_tree.h"
@@ -172,6 +174,33 @@ Overlap CompareAt(const std::vector<double>& x, const std::vector<double>& y, in
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// CPU seconds of the calling thread so far.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The CPU time of the workers' stages, summed over all workers: each block's analysis (bands, peaks,
+// harmonic groups, partial tracks, segmentation) and its store as slices, timed around the standard
+// per-block work.
+std::atomic<int64_t> AnalyseNanoseconds{0};
+std::atomic<int64_t> StoreNanoseconds{0};
+std::atomic<int32_t> BlocksAnalysed{0};
+
+void TimedAnalyse(DLBlockState* state) {
+    const double started = ThreadCpuSeconds();
+    kStandardBlockWork.analyse(state);
+    AnalyseNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+    ++BlocksAnalysed;
+}
+
+void TimedStore(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
+    const double started = ThreadCpuSeconds();
+    kStandardBlockWork.store(state, fromFrame, toFrame);
+    StoreNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+}
+
 // CPU seconds of every thread of the process so far, user and system.
 double ProcessCpuSeconds() {
     rusage usage{};
@@ -270,6 +299,8 @@ int main(int argc, char** argv) {
     }
     DLCurrentTrack = 0;
 
+    DLBlockWork.analyse = TimedAnalyse;
+    DLBlockWork.store = TimedStore;
     const auto fepStarted = Clock::now();
     const double fepCpuStarted = ProcessCpuSeconds();
     const std::string inputText = input.string();
@@ -312,6 +343,13 @@ int main(int argc, char** argv) {
     std::printf("fep              %.3f s wall, %.3f s CPU, real-time factor %.2f, %.3f CPU s per audio s\n",
                 fepSeconds, fepCpu, fepSeconds > 0.0 ? audioSeconds / fepSeconds : 0.0,
                 audioSeconds > 0.0 ? fepCpu / audioSeconds : 0.0);
+    const double analyseCpu = static_cast<double>(AnalyseNanoseconds.load()) / 1e9;
+    const double storeCpu = static_cast<double>(StoreNanoseconds.load()) / 1e9;
+    std::printf("  block analysis %.3f s CPU over %d blocks (bands, peaks, groups, tracks, segmentation)\n",
+                analyseCpu, BlocksAnalysed.load());
+    std::printf("  slice store    %.3f s CPU\n", storeCpu);
+    std::printf("  the rest       %.3f s CPU (input feed, notes from slices, recognition, waiting)\n",
+                fepCpu - analyseCpu - storeCpu);
     std::printf("notes            %u\n", notes);
     std::printf("save             %.3f s wall, %.3f s CPU%s\n", saveSeconds, saveCpu, saved == 1 ? "" : " (FAILED)");
     std::printf("render           %.3f s wall, %.3f s CPU%s\n", renderSeconds, renderCpu,
