@@ -1,19 +1,26 @@
 // End-to-end figures of fepping and rendering: feps a WAVE file into a new track, saves the project,
 // renders the unedited notes back through the chunked mixer into a 32-bit float WAVE file (the input's
-// rate and channels, at most two), and prints the wall time of each stage, fepping's real-time factor
-// (audio seconds per wall second), the peak resident memory, the note count, the render's length and
-// level against the input, and the signal-to-noise ratio of the render against the input (both mixed to
-// mono, aligned by the cross-correlation peak within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the
-// overlap; a silent render has no peak to align by and gets no ratio). HOME and the XDG folders point at
-// a scratch folder inside the output folder, so the user's own settings and shared folder are never
-// touched. The analysis mode is a voice count or mode code as the fep options give it (default 65286,
-// the first instrument kind of the Fepper's table); 0 keeps only the unpitched band road. A developer's
-// measuring tool: built with the tree, not run by the tests.
+// rate and channels, at most two), and prints the wall and CPU time (all threads) of each stage, the
+// fep's CPU split into the workers' block analysis, their slice store and the rest, fepping's real-time
+// factor (audio seconds per wall second) and CPU seconds per audio second, the peak resident memory, the
+// note count, the render's length and level against the input, and the signal-to-noise ratio of the
+// render against the input (both mixed to mono, aligned by the cross-correlation peak within +-1 s,
+// 10 log10(sum x^2 / sum (x - y)^2) over the overlap; a silent render has no peak to align by and gets
+// no ratio). HOME and the XDG folders point at a scratch folder inside the output folder, so the user's
+// own settings and shared folder are never touched. The analysis mode is a voice count or mode code as
+// the fep options give it (default 65286, the first instrument kind of the Fepper's table); 0 keeps only
+// the unpitched band road; the mode's name is printed beside it. With --csv the notes are written as
+// CSV, one a line: onset s, offset s, pitch as a MIDI note and the cents of the mean fundamental from
+// it, percussion flag (1 or 0) and layer id; bench/compare_notes.py compares two such lists. --workers n
+// sets the processor counts the worker budget is made from (to measure how the fep scales).
+// bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool: built
+// with the tree, not run by the tests.
 //
-//   fep_render_bench input.wav output-folder [analysis-mode]
+//   fep_render_bench input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n]
 #include <sys/resource.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -27,11 +34,14 @@
 #include <vector>
 
 #include "app/global_locks.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"
 #include "platform/app_folder_tree.h"
@@ -164,17 +174,101 @@ Overlap CompareAt(const std::vector<double>& x, const std::vector<double>& y, in
 
 double Seconds(Clock::time_point from) { return std::chrono::duration<double>(Clock::now() - from).count(); }
 
+// CPU seconds of the calling thread so far.
+double ThreadCpuSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) / 1e9;
+}
+
+// The CPU time of the workers' stages, summed over all workers: each block's analysis (bands, peaks,
+// harmonic groups, partial tracks, segmentation) and its store as slices, timed around the standard
+// per-block work.
+std::atomic<int64_t> AnalyseNanoseconds{0};
+std::atomic<int64_t> StoreNanoseconds{0};
+std::atomic<int32_t> BlocksAnalysed{0};
+
+void TimedAnalyse(DLBlockState* state) {
+    const double started = ThreadCpuSeconds();
+    kStandardBlockWork.analyse(state);
+    AnalyseNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+    ++BlocksAnalysed;
+}
+
+void TimedStore(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
+    const double started = ThreadCpuSeconds();
+    kStandardBlockWork.store(state, fromFrame, toFrame);
+    StoreNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+}
+
+// CPU seconds of every thread of the process so far, user and system.
+double ProcessCpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
+}
+
+// What the analysis mode code asks for, as the fep options and the instrument layers name it.
+std::string ModeName(uint16_t mode) {
+    switch (mode) {
+        case kModeVoiceFew: return "single instrument: voice";
+        case kMode65281: return "single instrument: guitar";
+        case kModeLowPair: return "single instrument: bass";
+        case kMode65283: return "single instrument: piano";
+        case kModeVoicePair: return "voice pair";
+        case kModeDense: return "dense";
+        case kModeWideFew: return "single instrument: effects (wide, few voices)";
+        case kMode65024: return "mode 65024";
+        case 0: return "band notes only";
+        default: return std::to_string(mode) + " voices a frame";
+    }
+}
+
+// Writes the current track's notes as CSV; false when the file cannot be written.
+bool WriteNotesCsv(const std::string& path, const DLTrack& track) {
+    std::FILE* file = std::fopen(path.c_str(), "w");
+    if (file == nullptr) return false;
+    std::fprintf(file, "onset_s,offset_s,midi_note,cents,percussion,layer\n");
+    const DLNoteList& list = track.noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const DLNote& note = list.notes[i];
+        const DLNoteData* body = note.part.body;
+        if (body == nullptr) continue;
+        const double f = note.part.frequency;
+        const double pitch = f > 0.0 ? 69.0 + 12.0 * std::log2(f / 440.0) : 0.0;
+        const long midi = std::lround(pitch);
+        std::fprintf(file, "%.6f,%.6f,%ld,%.2f,%d,%u\n", note.start, note.end, midi, 100.0 * (pitch - midi),
+                     NoteDataIsPercussion(body) ? 1 : 0, static_cast<unsigned>(body->layerBlock[0].layerId));
+    }
+    return std::fclose(file) == 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3 && argc != 4) {
-        std::fprintf(stderr, "usage: %s input.wav output-folder [analysis-mode]\n", argv[0]);
+    std::vector<std::string> args;
+    std::string csvPath;
+    int32_t workers = 0;  // 0: as many as the processor count gives
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
+            csvPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) {
+            workers = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
+        } else {
+            args.emplace_back(argv[i]);
+        }
+    }
+    if (args.size() != 2 && args.size() != 3) {
+        std::fprintf(stderr, "usage: %s input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n]\n",
+                     argv[0]);
         return 2;
     }
-    polyphony = static_cast<uint16_t>(argc == 4 ? std::strtoul(argv[3], nullptr, 10) : FepperInstrumentIdOfKind(0));
-    std::printf("analysis mode: %u\n", static_cast<unsigned>(polyphony));
-    const std::filesystem::path input = std::filesystem::absolute(argv[1]);
-    const std::filesystem::path output = std::filesystem::absolute(argv[2]);
+    polyphony = static_cast<uint16_t>(args.size() == 3 ? std::strtoul(args[2].c_str(), nullptr, 0)
+                                                       : FepperInstrumentIdOfKind(0));
+    std::printf("analysis mode    %u (%s)\n", static_cast<unsigned>(polyphony), ModeName(polyphony).c_str());
+    const std::filesystem::path input = std::filesystem::absolute(args[0]);
+    const std::filesystem::path output = std::filesystem::absolute(args[1]);
     const std::filesystem::path scratch = output / "bench_home";
     std::filesystem::create_directories(scratch);
     setenv("HOME", scratch.c_str(), 1);
@@ -185,22 +279,31 @@ int main(int argc, char** argv) {
 
     MonoWave source;
     if (!ReadMonoWave(input.string(), &source) || source.rate == 0) {
-        std::fprintf(stderr, "%s is not a WAVE file this tool reads\n", argv[1]);
+        std::fprintf(stderr, "%s is not a WAVE file this tool reads\n", args[0].c_str());
         return 1;
     }
     ReadProcessorInfo();
+    if (workers > 0) {
+        // The worker budget follows the processor counts.
+        PhysicalCPUCount = workers;
+        LogicalCPUCount = workers;
+    }
     InitFolderGlobals();
     CreateAppFolders(0);
     CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
-    if (DLAddTrack(0, 1, 1, 0, 0, 0, -1, 0) != 0) {
+    if (DLAddTrack(0, kAddTrackOneList, kAddTrackResetFormat, kAddTrackDeleteTempFiles, kAddTrackInPlace,
+                   kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays) != 0) {
         std::fprintf(stderr, "no track could be made\n");
         return 1;
     }
     DLCurrentTrack = 0;
 
+    DLBlockWork.analyse = TimedAnalyse;
+    DLBlockWork.store = TimedStore;
     const auto fepStarted = Clock::now();
+    const double fepCpuStarted = ProcessCpuSeconds();
     const std::string inputText = input.string();
     const std::u16string inputPath(inputText.begin(), inputText.end());
     if (!DLOpenWaveFile(inputPath.c_str(), false, 0.0f)) {
@@ -213,31 +316,49 @@ int main(int argc, char** argv) {
     }
     DrainMainQueue();
     const double fepSeconds = Seconds(fepStarted);
+    const double fepCpu = ProcessCpuSeconds() - fepCpuStarted;
     const uint32_t notes = DLTracks[0].noteLists[0].count;
 
     const auto saveStarted = Clock::now();
+    const double saveCpuStarted = ProcessCpuSeconds();
     const std::string projectPath = (output / "fep_render_bench.fep").string();
     const std::u16string project(projectPath.begin(), projectPath.end());
     const int32_t saved = DLSaveProject(project.c_str(), -1, true, false, false, -1, false, 0);
     const double saveSeconds = Seconds(saveStarted);
+    const double saveCpu = ProcessCpuSeconds() - saveCpuStarted;
 
     const auto renderStarted = Clock::now();
+    const double renderCpuStarted = ProcessCpuSeconds();
     const std::string renderPath = (output / "fep_render_bench.wav").string();
     const std::u16string render(renderPath.begin(), renderPath.end());
     const int32_t rendered = DLRenderTrackToWav(nullptr, render.c_str(), 0, true, source.rate,
                                                 std::min<uint32_t>(2, source.channels), 32, 0, 0.0, -1.0);
     const double renderSeconds = Seconds(renderStarted);
+    const double renderCpu = ProcessCpuSeconds() - renderCpuStarted;
 
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     const double audioSeconds = static_cast<double>(source.samples.size()) / source.rate;
     std::printf("input            %s (%.2f s, %u Hz, %u channels)\n", input.c_str(), audioSeconds, source.rate,
                 source.channels);
-    std::printf("fep              %.3f s wall, real-time factor %.2f\n", fepSeconds,
-                fepSeconds > 0.0 ? audioSeconds / fepSeconds : 0.0);
+    std::printf("fep              %.3f s wall, %.3f s CPU, real-time factor %.2f, %.3f CPU s per audio s\n",
+                fepSeconds, fepCpu, fepSeconds > 0.0 ? audioSeconds / fepSeconds : 0.0,
+                audioSeconds > 0.0 ? fepCpu / audioSeconds : 0.0);
+    const double analyseCpu = static_cast<double>(AnalyseNanoseconds.load()) / 1e9;
+    const double storeCpu = static_cast<double>(StoreNanoseconds.load()) / 1e9;
+    std::printf("  block analysis %.3f s CPU over %d blocks (bands, peaks, groups, tracks, segmentation)\n",
+                analyseCpu, BlocksAnalysed.load());
+    std::printf("  slice store    %.3f s CPU\n", storeCpu);
+    std::printf("  the rest       %.3f s CPU (input feed, notes from slices, recognition, waiting)\n",
+                fepCpu - analyseCpu - storeCpu);
     std::printf("notes            %u\n", notes);
-    std::printf("save             %.3f s wall%s\n", saveSeconds, saved == 1 ? "" : " (FAILED)");
-    std::printf("render           %.3f s wall%s\n", renderSeconds, rendered == 1 ? "" : " (FAILED)");
+    std::printf("save             %.3f s wall, %.3f s CPU%s\n", saveSeconds, saveCpu, saved == 1 ? "" : " (FAILED)");
+    std::printf("render           %.3f s wall, %.3f s CPU%s\n", renderSeconds, renderCpu,
+                rendered == 1 ? "" : " (FAILED)");
+    if (!csvPath.empty()) {
+        const bool written = WriteNotesCsv(csvPath, DLTracks[0]);
+        std::printf("notes CSV        %s%s\n", csvPath.c_str(), written ? "" : " (FAILED)");
+    }
     std::printf("peak resident    %.1f MiB\n", usage.ru_maxrss / 1024.0);
 
     MonoWave back;

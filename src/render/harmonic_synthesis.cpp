@@ -34,6 +34,10 @@ constexpr int32_t kPanLimit = 32767;
 constexpr double kAccumulatorScale = 4294967296.0;
 constexpr uint64_t kTableMask = kSineTableSize - 1;
 
+// Nearest sample, halves up, on both sides of zero: a note whose first frame window begins before sample
+// 0 must not land a sample later than the same note placed anywhere else on the timeline.
+int32_t RoundSamplesHalfUp(double value) { return static_cast<int32_t>(std::floor(value + 0.5)); }
+
 double OutputRate() { return static_cast<double>(OutputFormat.sampleRate); }
 
 int32_t RoundSamples(double value) { return static_cast<int32_t>(value + 0.5); }
@@ -76,6 +80,10 @@ void AddPercussionPieces(float* const* out, int32_t bufferLength, int32_t posPre
 }
 
 }  // namespace
+
+int32_t DLNoteFirstFrameSample(const DLNote* note, double rate) {
+    return RoundSamplesHalfUp(static_cast<double>(note->placementStart) * rate);
+}
 
 int32_t DLMixBodyLayer(float* const* out, const DLNoteData* body, int32_t track, int32_t start, int32_t end,
                        int32_t noteStart, uint32_t pass, uint32_t channels, int32_t halfSpf, int32_t spfS) {

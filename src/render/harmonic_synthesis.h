@@ -10,7 +10,15 @@
 
 #include <cstdint>
 
+struct DLNote;
 struct DLNoteData;
+
+// The output sample at which a note's first frame begins: its placement start x rate, rounded to the
+// nearest sample (halves up, on both sides of zero). Frame k of the note then spans the k-th frame step
+// from there, as the analysis frame it was measured on spans [f x step, (f + 1) x step) of the input, with
+// the frame's stored phase at its first sample; its window rises from half a frame before that. Playback
+// and export both place notes by it, so an unedited note renders on the samples it was heard on.
+int32_t DLNoteFirstFrameSample(const DLNote* note, double rate);
 
 // Adds layer `pass` of every harmonic of the body that has more than pass layers into out (channels
 // buffers of end - start samples, covering output samples [start, end)). noteStart: the output sample at

@@ -25,6 +25,7 @@
 #include "platform/clocks.h"
 #include "render/effects/evolving_effects.h"
 #include "render/effects/voice_collection.h"
+#include "render/harmonic_synthesis.h"
 #include "render/meter_bands.h"
 #include "render/mix_gains.h"
 #include "render/note_rendering.h"
@@ -190,7 +191,7 @@ bool CollectNote(Collection& c, DLNote* note, const ScanList& list, uint32_t pas
         return true;
     }
 
-    const int32_t startSample = RoundSamples((note->placementStart - half) * c.rate);
+    const int32_t startSample = DLNoteFirstFrameSample(note, c.rate);
     const bool listLayers = pass != 0 || RoundSamples((note->placementEnd + half) * c.rate) > c.s0;
     const bool meter = pass == 0 && list.isTrackList;
     const float neededUntil = note->placementEnd + DLNoteDataLatestVoiceOffset(body);

@@ -27,7 +27,7 @@ struct MixRecord {
     uint8_t layer;           // layer index within the harmonic
     float timeStep;          // seconds per frame of the note (DLNoteTimeStep)
     int32_t samplesPerFrame; // round((analysed end - analysed start) / frame count x rate)
-    int32_t startSample;     // round((placement start - half a frame) x rate)
+    int32_t startSample;     // the sample the note's first frame begins on (DLNoteFirstFrameSample)
     float peak;              // peak amplitude estimate, 16-bit units: the sort key
 };
 

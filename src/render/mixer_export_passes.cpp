@@ -147,7 +147,7 @@ int32_t DLMixExportTrack(const ExportTrackMix& mix) {
                 }
             }
             const int32_t halfFrame = std::min(spfS, SecondsToSamples(timeStep)) / 2;
-            if (MixNote(mix, note, pass, soundStart, halfFrame, spfS)) mixedSomething = true;
+            if (MixNote(mix, note, pass, DLNoteFirstFrameSample(note, rate), halfFrame, spfS)) mixedSomething = true;
         }
         if (!mixedSomething) break;
     }

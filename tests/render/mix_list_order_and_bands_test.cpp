@@ -85,8 +85,8 @@ TEST_F(MixListCollection, ListsTheSoundingNotesLoudestFirst) {
     EXPECT_FLOAT_EQ(records[0].peak, 9000.0f) << "the loudest layer is not listed first";
     EXPECT_FLOAT_EQ(records[1].peak, 3000.0f);
     EXPECT_EQ(records[0].samplesPerFrame, 480) << "10 ms frames are 480 samples at 48 kHz";
-    EXPECT_EQ(records[0].startSample, static_cast<int32_t>((0.5 - 0.005) * 48000 + 0.5))
-        << "a note's start sample is its placement start less half a frame";
+    EXPECT_EQ(records[0].startSample, static_cast<int32_t>(0.5 * 48000 + 0.5))
+        << "a note's start sample is not its placement start";
     EXPECT_GT(SpectrumMeterLevels[FreqToMeterBand(660.0f)], 0.0f) << "the meter did not show the sounding notes";
     for (uint32_t i = 0; i < DLTracks[0].noteLists[0].count; ++i) {
         EXPECT_EQ(DLTracks[0].noteLists[0].notes[i].flags & kNoteInPlaybackWindow, 0u)

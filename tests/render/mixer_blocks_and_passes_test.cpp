@@ -150,7 +150,7 @@ TEST_F(MixerBlocks, ThreeLayerHarmonicIsMixedInThreePasses) {
     // The reference: the note rendered whole, each of its layers mixed once.
     DLNoteData* renderBody = nullptr;
     ASSERT_EQ(FepRenderNote(note.part.body, &renderBody, &note, 0, kRenderModeFull, 0.0f, nullptr, 0, 0.0f, -1.0f), 1);
-    const int32_t noteStart = static_cast<int32_t>((0.2 - 0.005) * 48000 + 0.5);
+    const int32_t noteStart = static_cast<int32_t>(0.2 * 48000 + 0.5);
     std::vector<StereoBuffers> passes;
     for (uint32_t pass = 0; pass < 3; ++pass) {
         SCOPED_TRACE("layer " + std::to_string(pass));

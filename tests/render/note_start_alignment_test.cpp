@@ -1,8 +1,9 @@
 // Where a note sounds on the output timeline: a steady note's frames must land on the samples that its
-// placement start gives, wherever it starts. A note whose first frame window begins before sample 0
-// (it starts within the track's first half frame, as the first notes of every fep do) must not be
-// moved a sample later than the same note placed later; exports and playback blocks alike, at 48000 and
-// 44100 Hz, in stereo and mono.
+// placement start gives, wherever it starts: frame 0 begins on the placement start, as the analysis
+// frame it came from begins on its first input sample. A note whose first frame window rises from before
+// sample 0 (it starts within the track's first half frame, as the first notes of every fep do) must not
+// be moved a sample later than the same note placed later; exports and playback blocks alike, at 48000
+// and 44100 Hz, in stereo and mono.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,10 +63,10 @@ TEST_F(NoteStartAlignment, SteadyNoteLandsOnTheSamplesItsStartGives) {
                 : DLRenderMix(buffers.channels, 0, n, row.channels, nullptr, false, true, 0, nullptr, 0, 0, 0);
         ASSERT_EQ(mixed, 1) << "the mix failed";
 
-        // Frame 0 is centred on the placement start; its sine starts, at its stored phase 0, half a
-        // frame earlier. Where the windows add to full level the output is that sine.
+        // Frame 0 begins on the placement start, its sine there at its stored phase 0. Where the
+        // windows add to full level the output is that sine.
         const double step = row.frameSamples;
-        const double exactStart = row.startSample - step / 2;
+        const double exactStart = row.startSample;
         const int32_t first = std::max(0, static_cast<int32_t>(std::ceil(exactStart + step / 2)));
         const int32_t last = static_cast<int32_t>(exactStart + (frames - 1) * step);
         double worst = 0.0;

@@ -212,7 +212,7 @@ TEST_F(RenderToWave, OneHarmonicNoteMatchesADirectSine) {
     ASSERT_EQ(bytes.size(), 60u + 192000u * 8) << "the WAVE file does not hold the track's 4 s";
     std::vector<float> samples(192000 * 2);
     std::memcpy(samples.data(), bytes.data() + 60, samples.size() * 4);
-    const int32_t noteStart = static_cast<int32_t>((1.5 - 0.005) * 48000 + 0.5);
+    const int32_t noteStart = static_cast<int32_t>(1.5 * 48000 + 0.5);
     double worst = 0.0;
     for (int32_t n = noteStart + 240; n < noteStart + 99 * 480; ++n) {
         const double expected = amp * std::sin(kTwoPi * freq * (n - noteStart) / 48000.0) / 32767.0;

@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // Sorts list[0 .. count) in place, taking the first entry of each segment as its pivot and sorting the
-// right part of a split first. staysRight(k, p) tells whether an entry with key k is passed over from
+// right part of a split first. A segment whose keys all equal its pivot's stays as it is. staysRight(k, p) tells whether an entry with key k is passed over from
 // the right (it stays after the pivot p); staysLeft(k, p) whether it is passed over from the left.
 template <typename Index, typename KeyOf, typename StaysRight, typename StaysLeft>
 void QuickSortIndexList(Index* list, uint32_t count, uint32_t* stackStart, uint32_t* stackEnd, KeyOf key,
@@ -22,6 +22,11 @@ void QuickSortIndexList(Index* list, uint32_t count, uint32_t* stackStart, uint3
         if (e <= s + 1) continue;
         const Index pivot = list[s];
         const float p = key(pivot);
+        // A range whose keys all equal the pivot's would come out as it went in, one entry a pass at
+        // quadratic cost (the silent bins of a frame are such a range): it is left as it is at once.
+        uint32_t same = s + 1;
+        while (same < e && staysRight(key(list[same]), p) && staysLeft(key(list[same]), p)) ++same;
+        if (same == e) continue;
         uint32_t lo = s;
         uint32_t hi = e - 1;
         do {

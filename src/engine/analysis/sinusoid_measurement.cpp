@@ -54,38 +54,101 @@ bool FrameIncrements(const double* changes, uint32_t start, float increments[kPa
     return chirped;
 }
 
-// Sums x sin and x cos of the table sinusoid starting at `phase` with w radians per sample over the
-// descriptor's samples; a chirped window changes w by the next increment at every frame boundary.
-void Correlate(const DLMeasureDesc& d, double w, double phase, bool chirped, const float* increments,
-               double* sineSum, double* cosineSum) {
-    double sSin = 0.0;
-    double sCos = 0.0;
+// The running sums of one correlation, four apart so that the additions of neighbouring samples do not
+// wait on each other; added together at the end.
+struct CorrelationSums {
+    double sine[4] = {0.0, 0.0, 0.0, 0.0};
+    double cosine[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// Adds x sin and (withCosine) x cos of the table sinusoid over signal[a, b): acc is the accumulator at
+// sample a and advances by step a sample. The four sums are local to the loop so that they stay in
+// registers. Returns the accumulator at sample b.
+template <bool withCosine>
+uint64_t CorrelateRun(const float* signal, uint32_t a, uint32_t b, uint64_t acc, uint64_t step, CorrelationSums* sums) {
+    double s0 = sums->sine[0], s1 = sums->sine[1], s2 = sums->sine[2], s3 = sums->sine[3];
+    double c0 = sums->cosine[0], c1 = sums->cosine[1], c2 = sums->cosine[2], c3 = sums->cosine[3];
+    uint32_t i = a;
+    for (; i + 4 <= b; i += 4) {
+        const uint64_t acc1 = acc + step;
+        const uint64_t acc2 = acc1 + step;
+        const uint64_t acc3 = acc2 + step;
+        const double x0 = signal[i];
+        const double x1 = signal[i + 1];
+        const double x2 = signal[i + 2];
+        const double x3 = signal[i + 3];
+        s0 += x0 * AccumulatorSine(acc);
+        s1 += x1 * AccumulatorSine(acc1);
+        s2 += x2 * AccumulatorSine(acc2);
+        s3 += x3 * AccumulatorSine(acc3);
+        if constexpr (withCosine) {
+            c0 += x0 * AccumulatorCosine(acc);
+            c1 += x1 * AccumulatorCosine(acc1);
+            c2 += x2 * AccumulatorCosine(acc2);
+            c3 += x3 * AccumulatorCosine(acc3);
+        }
+        acc = acc3 + step;
+    }
+    double* const tailSine[3] = {&s0, &s1, &s2};
+    double* const tailCosine[3] = {&c0, &c1, &c2};
+    for (uint32_t k = 0; i < b; ++i, ++k) {
+        const double x = signal[i];
+        *tailSine[k] += x * AccumulatorSine(acc);
+        if constexpr (withCosine) *tailCosine[k] += x * AccumulatorCosine(acc);
+        acc += step;
+    }
+    sums->sine[0] = s0;
+    sums->sine[1] = s1;
+    sums->sine[2] = s2;
+    sums->sine[3] = s3;
+    sums->cosine[0] = c0;
+    sums->cosine[1] = c1;
+    sums->cosine[2] = c2;
+    sums->cosine[3] = c3;
+    return acc;
+}
+
+// The running sums of Correlate, the cosine ones only withCosine.
+template <bool withCosine>
+void CorrelateSums(const DLMeasureDesc& d, double w, double phase, bool chirped, const float* increments,
+                   CorrelationSums* sums) {
     if (chirped) {
         uint64_t step = PhaseToAccumulator(w);
+        // The accumulator of the sample before each run: a run's first sample is one step on.
         uint64_t acc = PhaseToAccumulator(phase + kPhaseLift) - step;
         uint32_t j = 0;
-        for (uint32_t i = d.start; i < d.end; ++i) {
+        uint32_t i = d.start;
+        while (i < d.end) {
             if (i != d.start && d.frameSize != 0 && i % d.frameSize == 0 && j < kPartialChangeFrames) {
                 w += increments[j++];
                 step = PhaseToAccumulator(w);
             }
-            acc += step;
-            const double x = d.signal[i];
-            sSin += x * AccumulatorSine(acc);
-            sCos += x * AccumulatorCosine(acc);
+            // The run ends at the next frame boundary while the frequency still changes there.
+            uint32_t runEnd = d.end;
+            if (d.frameSize != 0 && j < kPartialChangeFrames) {
+                runEnd = std::min(d.end, (i / d.frameSize + 1) * d.frameSize);
+            }
+            acc = CorrelateRun<withCosine>(d.signal, i, runEnd, acc + step, step, sums) - step;
+            i = runEnd;
         }
     } else {
-        uint64_t acc = PhaseToAccumulator(phase);
-        const uint64_t step = PhaseToAccumulator(w);
-        for (uint32_t i = d.start; i < d.end; ++i) {
-            const double x = d.signal[i];
-            sSin += x * AccumulatorSine(acc);
-            sCos += x * AccumulatorCosine(acc);
-            acc += step;
-        }
+        CorrelateRun<withCosine>(d.signal, d.start, d.end, PhaseToAccumulator(phase), PhaseToAccumulator(w), sums);
     }
-    *sineSum = sSin;
-    *cosineSum = sCos;
+}
+
+// Sums x sin and (when cosineSum is given) x cos of the table sinusoid starting at `phase` with w
+// radians per sample over the descriptor's samples; a chirped window changes w by the next increment at
+// every frame boundary.
+void Correlate(const DLMeasureDesc& d, double w, double phase, bool chirped, const float* increments,
+               double* sineSum, double* cosineSum) {
+    CorrelationSums sums;
+    if (cosineSum != nullptr) {
+        CorrelateSums<true>(d, w, phase, chirped, increments, &sums);
+        *cosineSum = (sums.cosine[0] + sums.cosine[1]) + (sums.cosine[2] + sums.cosine[3]);
+    } else {
+        CorrelateSums<false>(d, w, phase, chirped, increments, &sums);
+    }
+    *sineSum = (sums.sine[0] + sums.sine[1]) + (sums.sine[2] + sums.sine[3]);
 }
 
 }  // namespace
@@ -247,9 +310,9 @@ double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, co
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, r->bandSelector, windowed, f);
     if (d.energy == 0.0 || d.signal == nullptr || d.rate <= 0.0f) return 0.0;
     const double w = WrapPhase(kTwoPi / d.rate * f);
+    // The fit needs only the sine sum.
     double sSin = 0.0;
-    double sCos = 0.0;
-    Correlate(d, w, r->phase, chirped, increments, &sSin, &sCos);
+    Correlate(d, w, r->phase, chirped, increments, &sSin, nullptr);
     const float p = static_cast<float>(-sSin * 16383.5);
     const double q = (d.end - d.start) * kTrialEnergyPerSample * (windowed != 0 ? d.weight : 1.0);
     double x[3];

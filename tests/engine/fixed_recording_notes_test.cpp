@@ -1,0 +1,268 @@
+// Fepping one fixed short recording must give the same notes every time, in every analysis mode: the
+// note count, each note's start frame and layer, its percussion flag and its mean pitch (within 0.1 cent)
+// are pinned below. The recording is generated here (stereo tones with harmonics, a low tone, a chord and
+// a burst of seeded noise), so the table holds exactly what the engine finds in it; a change to the
+// engine's arithmetic that moves a note, adds or loses one shows here. A failure prints the notes found
+// as table rows.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping_task.h"
+#include "fep_run_fixture.h"
+#include "platform/main_queue.h"
+#include "support/wait_until.h"
+#include "test_wave_writer.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr double kSeconds = 2.0;
+
+struct FixedTone {
+    double start;      // seconds
+    double end;        // seconds
+    double frequency;  // Hz of the first harmonic
+    double level;      // 16-bit units of the first harmonic; harmonic h has level / h
+    int harmonics;
+    double pan;        // -1 left .. 1 right
+};
+
+const FixedTone kTones[] = {
+    {0.10, 0.70, 220.00, 6000.0, 6, -0.5}, {0.40, 1.20, 329.63, 5000.0, 5, 0.5}, {0.90, 1.60, 523.25, 4000.0, 4, 0.0},
+    {1.00, 1.85, 82.41, 7000.0, 8, 0.0},   {1.50, 1.90, 659.26, 3000.0, 3, -0.2},
+};
+constexpr double kNoiseStart = 1.30;  // a burst of seeded noise with a 30 ms decay
+constexpr double kNoiseLength = 0.12;
+
+// The same noise on every run: a 32-bit linear congruential generator from a fixed seed.
+std::vector<double> SeededNoise(uint32_t frames) {
+    std::vector<double> noise(frames);
+    uint32_t state = 12345u;
+    for (double& value : noise) {
+        state = state * 1664525u + 1013904223u;
+        value = static_cast<double>(state >> 8) / 8388608.0 - 1.0;
+    }
+    return noise;
+}
+
+int32_t FixedSample(const std::vector<double>& noise, uint32_t frame, uint32_t channel) {
+    const double t = static_cast<double>(frame) / kRate;
+    double x = 0.0;
+    for (const FixedTone& tone : kTones) {
+        if (t < tone.start || t >= tone.end) continue;
+        const double fade = std::min({1.0, (t - tone.start) / 0.005, (tone.end - t) / 0.005});
+        const double gain = channel == 0 ? std::min(1.0, 1.0 - tone.pan) : std::min(1.0, 1.0 + tone.pan);
+        for (int h = 1; h <= tone.harmonics; ++h) {
+            x += gain * fade * tone.level / h * std::sin(2.0 * M_PI * tone.frequency * h * t);
+        }
+    }
+    if (t >= kNoiseStart && t < kNoiseStart + kNoiseLength) {
+        x += 9000.0 * std::exp(-(t - kNoiseStart) / 0.03) * noise[frame];
+    }
+    return static_cast<int32_t>(std::lround(std::clamp(x, -32768.0, 32767.0)));
+}
+
+// One note as the table pins it.
+struct PinnedNote {
+    int32_t startFrame;  // the note's start over the track's time step, rounded
+    uint16_t layer;      // the body's layer id
+    bool percussion;
+    double cents;        // mean pitch: cents above A 440 Hz (1200 log2(f / 440))
+};
+
+struct ModeRow {
+    const char* name;
+    uint16_t mode;  // the analysis mode as the fep options give it
+    std::vector<PinnedNote> notes;  // in any order
+};
+
+// Notes that start on one frame come out in the order the workers finished them: compare in the order of
+// start frame, layer, percussion flag and pitch.
+void SortNotes(std::vector<PinnedNote>* notes) {
+    std::sort(notes->begin(), notes->end(), [](const PinnedNote& a, const PinnedNote& b) {
+        if (a.startFrame != b.startFrame) return a.startFrame < b.startFrame;
+        if (a.layer != b.layer) return a.layer < b.layer;
+        if (a.percussion != b.percussion) return a.percussion < b.percussion;
+        return a.cents < b.cents;
+    });
+}
+
+std::vector<PinnedNote> FoundNotes() {
+    std::vector<PinnedNote> found;
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || !(track->timeStep > 0.0)) return found;
+    const DLNoteList& list = track->noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const DLNote& note = list.notes[i];
+        const DLNoteData* body = note.part.body;
+        if (body == nullptr) continue;
+        const double f = note.part.frequency;
+        found.push_back({static_cast<int32_t>(std::lround(note.start / track->timeStep)), body->layerBlock[0].layerId,
+                         NoteDataIsPercussion(body), f > 0.0 ? 1200.0 * std::log2(f / 440.0) : 0.0});
+    }
+    SortNotes(&found);
+    return found;
+}
+
+std::string AsRows(const std::vector<PinnedNote>& notes) {
+    std::string rows;
+    char line[96];
+    for (const PinnedNote& n : notes) {
+        std::snprintf(line, sizeof line, "{%d, %u, %s, %.3f},\n", n.startFrame, static_cast<unsigned>(n.layer),
+                      n.percussion ? "true" : "false", n.cents);
+        rows += line;
+    }
+    return rows;
+}
+
+class FixedRecordingNotes : public FepRunFixture {};
+
+}  // namespace
+
+TEST_F(FixedRecordingNotes, EachModeFindsThePinnedNotes) {
+    TestWaveFormat layout;
+    layout.channels = 2;
+    layout.rate = kRate;
+    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+    const std::vector<double> noise = SeededNoise(layout.frames);
+    const std::u16string path = WriteTestWave("fixed_recording.wav", layout, [&](uint32_t frame, uint32_t channel) {
+        return FixedSample(noise, frame, channel);
+    });
+
+    const ModeRow rows[] = {
+        {"first instrument kind", 65286,
+            {
+             {6, 33, true, -5223.442}, {7, 33, true, 5932.857}, {7, 33, true, 5646.148}, {7, 33, true, 6585.490},
+             {7, 33, true, 6394.043}, {7, 33, true, 6178.763}, {7, 0, false, -1200.081}, {7, 33, true, 3439.560},
+             {7, 33, true, 2106.787}, {7, 33, true, 5302.345}, {7, 33, true, 4872.911}, {7, 33, true, 4300.523},
+             {8, 33, true, 6178.763}, {8, 33, true, 6585.490}, {8, 33, true, 3439.560}, {8, 33, true, 5646.148},
+             {8, 33, true, 5932.857}, {9, 33, true, 6178.763}, {11, 33, true, -5223.442}, {32, 33, true, 2106.787},
+             {34, 33, true, 3439.560}, {34, 33, true, -5223.442}, {35, 33, true, 4300.523}, {59, 33, true, 3439.560},
+             {60, 33, true, 4300.523}, {61, 33, true, 2106.787}, {61, 0, false, -500.024}, {61, 33, true, -5223.442},
+             {64, 33, true, 5932.857}, {64, 33, true, 5646.148}, {64, 33, true, 6585.490}, {64, 33, true, 6394.043},
+             {64, 33, true, 6178.763}, {64, 33, true, -5223.442}, {64, 33, true, 3439.560}, {64, 33, true, 2106.787},
+             {64, 33, true, 5302.345}, {64, 33, true, 4872.911}, {64, 33, true, 4300.523}, {72, 33, true, 2106.787},
+             {72, 33, true, -5223.442}, {77, 33, true, 3439.560}, {77, 33, true, 4300.523}, {77, 33, true, -5223.442},
+             {77, 33, true, 2106.787}, {85, 0, false, -2899.840}, {86, 33, true, 4300.523}, {86, 33, true, 3439.560},
+             {87, 33, true, 4872.911}, {87, 33, true, -5223.442}, {102, 33, true, 3439.560}, {111, 33, true, 6178.763},
+             {111, 33, true, 5932.857}, {111, 33, true, 6394.043}, {111, 33, true, 6585.490}, {111, 33, true, 3439.560},
+             {111, 33, true, 4872.911}, {111, 33, true, 4300.523}, {111, 33, true, 5646.148}, {111, 33, true, 5302.345},
+             {116, 33, true, 6394.043}, {116, 33, true, 6585.490}, {117, 33, true, 5932.857}, {117, 33, true, 3439.560},
+             {117, 33, true, 4872.911}, {122, 33, true, 6178.763}, {122, 33, true, 5932.857}, {122, 33, true, 6394.043},
+             {122, 33, true, 6585.490}, {122, 33, true, 3439.560}, {122, 33, true, 4872.911}, {122, 33, true, 4300.523},
+             {122, 33, true, 5646.148}, {122, 33, true, 5302.345}, {128, 33, true, 5932.857}, {128, 33, true, 5646.148},
+             {128, 33, true, 6585.490}, {128, 33, true, 6394.043}, {128, 33, true, 6178.763}, {128, 33, true, -5223.442},
+             {128, 33, true, 3439.560}, {128, 33, true, 2106.787}, {128, 33, true, 5302.345}, {128, 33, true, 4872.911},
+             {128, 33, true, 4300.523}, {129, 33, true, 3439.560}, {138, 33, true, 2106.787}, {138, 33, true, -5223.442},
+             {152, 33, true, -5223.442}, {153, 33, true, 3439.560}, {158, 33, true, 4300.523}, {158, 33, true, 3439.560},
+             {159, 33, true, 4872.911}, {160, 33, true, -5223.442}, {163, 33, true, 3439.560}, {164, 33, true, 2106.787},
+            }},
+        {"instrument kind 0xFF01", 0xFF01,
+            {
+             {6, 33, true, -5223.442}, {7, 33, true, 5932.857}, {7, 33, true, 5646.148}, {7, 33, true, 6585.490},
+             {7, 33, true, 6394.043}, {7, 33, true, 6178.763}, {7, 0, false, -1200.069}, {7, 33, true, 3439.560},
+             {7, 33, true, 2106.787}, {7, 33, true, 5302.345}, {7, 33, true, 4872.911}, {7, 33, true, 4300.523},
+             {8, 33, true, 6394.043}, {8, 33, true, 6585.490}, {8, 33, true, 5932.857}, {8, 33, true, 6178.763},
+             {9, 33, true, 5932.857}, {11, 33, true, -5223.442}, {11, 0, false, -1325.328}, {32, 0, false, -498.856},
+             {33, 33, true, 2106.787}, {34, 33, true, 3439.560}, {35, 33, true, 4300.523}, {35, 33, true, -5223.442},
+             {59, 33, true, 4300.523}, {59, 33, true, 3439.560}, {60, 33, true, 4872.911}, {61, 33, true, 2106.787},
+             {61, 33, true, -5223.442}, {64, 33, true, 5646.148}, {64, 33, true, 6178.763}, {64, 33, true, 5932.857},
+             {64, 33, true, 3439.560}, {64, 33, true, 4300.523}, {64, 33, true, 5302.345}, {64, 33, true, 4872.911},
+             {64, 33, true, 2106.787}, {64, 33, true, -5223.442}, {64, 33, true, 6394.043}, {64, 33, true, 6585.490},
+             {72, 33, true, -5223.442}, {72, 33, true, 2106.787}, {76, 0, false, 298.387}, {77, 33, true, 3439.560},
+             {77, 33, true, 2106.787}, {77, 33, true, 4300.523}, {78, 33, true, 4872.911}, {83, 33, true, 2106.787},
+             {83, 0, false, -2899.923}, {86, 33, true, 3439.560}, {86, 33, true, 4300.523}, {87, 33, true, 4872.911},
+             {87, 33, true, -5223.442}, {93, 33, true, 2106.787}, {96, 33, true, -5223.442}, {99, 33, true, -5223.442},
+             {103, 33, true, 3439.560}, {104, 33, true, 2106.787}, {107, 33, true, -5223.442}, {109, 33, true, 3439.560},
+             {111, 33, true, 6178.763}, {111, 33, true, 5932.857}, {111, 33, true, 6394.043}, {111, 33, true, 6585.490},
+             {111, 33, true, 2106.787}, {111, 33, true, 4872.911}, {111, 33, true, 4300.523}, {111, 33, true, 5646.148},
+             {111, 33, true, 5302.345}, {112, 0, false, 255.862}, {116, 33, true, 6394.043}, {116, 33, true, 6585.490},
+             {117, 33, true, 4872.911}, {117, 33, true, 5932.857}, {117, 33, true, 2106.787}, {117, 33, true, 3439.560},
+             {121, 33, true, -5223.442}, {122, 33, true, 4300.523}, {122, 33, true, 6178.763}, {122, 33, true, 6394.043},
+             {122, 33, true, 6585.490}, {122, 33, true, 4872.911}, {122, 33, true, 5302.345}, {122, 33, true, 5932.857},
+             {122, 33, true, 5646.148}, {122, 33, true, 2106.787}, {123, 33, true, 3439.560}, {128, 33, true, 5302.345},
+             {128, 33, true, 5932.857}, {128, 33, true, 5646.148}, {128, 33, true, 2106.787}, {128, 33, true, 3439.560},
+             {128, 33, true, 4872.911}, {128, 33, true, 4300.523}, {128, 0, false, 699.979}, {128, 33, true, 6585.490},
+             {128, 33, true, -5223.442}, {128, 33, true, 6178.763}, {128, 33, true, 6394.043}, {130, 33, true, 4872.911},
+             {137, 33, true, 3439.560}, {138, 33, true, 2106.787}, {138, 33, true, -5223.442}, {153, 33, true, -5223.442},
+             {158, 33, true, 4300.523}, {158, 33, true, -5223.442}, {158, 33, true, 3439.560}, {160, 33, true, 4872.911},
+             {164, 33, true, 3439.560}, {164, 33, true, -5223.442}, {164, 33, true, 2106.787},
+            }},
+        {"instrument kind 0xFF03", 0xFF03,
+            {
+             {6, 33, true, -5223.442}, {7, 33, true, 5932.857}, {7, 33, true, 5646.148}, {7, 33, true, 6585.490},
+             {7, 33, true, 6394.043}, {7, 33, true, 6178.763}, {7, 0, false, -1200.069}, {7, 33, true, 3439.560},
+             {7, 33, true, 2106.787}, {7, 33, true, 5302.345}, {7, 33, true, 4872.911}, {7, 33, true, 4300.523},
+             {8, 33, true, 6394.043}, {8, 33, true, 6585.490}, {8, 33, true, 5932.857}, {8, 33, true, 6178.763},
+             {9, 33, true, 5932.857}, {11, 33, true, -5223.442}, {11, 0, false, -1325.328}, {32, 0, false, -498.850},
+             {33, 33, true, 2106.787}, {34, 33, true, 3439.560}, {35, 33, true, 4300.523}, {35, 33, true, -5223.442},
+             {59, 33, true, 4300.523}, {59, 33, true, 3439.560}, {60, 33, true, 4872.911}, {61, 33, true, 2106.787},
+             {61, 33, true, -5223.442}, {64, 33, true, 5302.345}, {64, 33, true, 5932.857}, {64, 33, true, 5646.148},
+             {64, 33, true, 3439.560}, {64, 33, true, 4300.523}, {64, 33, true, 4872.911}, {64, 33, true, -5223.442},
+             {64, 33, true, 6585.490}, {64, 33, true, 2106.787}, {64, 33, true, 6178.763}, {64, 33, true, 6394.043},
+             {72, 33, true, -5223.442}, {72, 33, true, 2106.787}, {76, 33, true, 3439.560}, {76, 0, false, 298.385},
+             {77, 33, true, 2106.787}, {78, 33, true, 4872.911}, {78, 33, true, 4300.523}, {81, 33, true, 3439.560},
+             {83, 33, true, 2106.787}, {83, 0, false, -2899.923}, {86, 33, true, 3439.560}, {87, 33, true, -5223.442},
+             {91, 33, true, 3439.560}, {93, 33, true, 2106.787}, {99, 33, true, 2106.787}, {99, 33, true, -5223.442},
+             {103, 33, true, 3439.560}, {104, 33, true, 4300.523}, {104, 33, true, 2106.787}, {107, 33, true, -5223.442},
+             {109, 33, true, 3439.560}, {111, 33, true, 6178.763}, {111, 33, true, 5932.857}, {111, 33, true, 6394.043},
+             {111, 33, true, 6585.490}, {111, 33, true, 2106.787}, {111, 33, true, 4872.911}, {111, 33, true, 4300.523},
+             {111, 33, true, 5646.148}, {111, 33, true, 5302.345}, {112, 0, false, 255.650}, {116, 33, true, 6394.043},
+             {116, 33, true, 6585.490}, {117, 33, true, 4872.911}, {117, 33, true, 2106.787}, {117, 33, true, 3439.560},
+             {117, 33, true, 5932.857}, {121, 33, true, -5223.442}, {122, 33, true, 6178.763}, {122, 33, true, 5932.857},
+             {122, 33, true, 6394.043}, {122, 33, true, 6585.490}, {122, 33, true, 4300.523}, {122, 33, true, 4872.911},
+             {122, 33, true, 5646.148}, {122, 33, true, 5302.345}, {122, 33, true, 2106.787}, {122, 33, true, 3439.560},
+             {127, 33, true, 3439.560}, {128, 33, true, 4300.523}, {128, 33, true, 5302.345}, {128, 33, true, 4872.911},
+             {128, 33, true, -5223.442}, {128, 33, true, 2106.787}, {128, 33, true, 3439.560}, {128, 0, false, 699.980},
+             {128, 33, true, 6394.043}, {128, 33, true, 6585.490}, {128, 33, true, 5646.148}, {128, 33, true, 5932.857},
+             {128, 33, true, 6178.763}, {129, 33, true, 4300.523}, {135, 33, true, 3439.560}, {136, 33, true, 4300.523},
+             {138, 33, true, -5223.442}, {138, 33, true, 2106.787}, {153, 33, true, -5223.442}, {158, 33, true, 4872.911},
+             {158, 33, true, 4300.523}, {158, 33, true, -5223.442}, {158, 33, true, 3439.560}, {164, 33, true, 2106.787},
+             {164, 33, true, 3439.560}, {164, 33, true, -5223.442},
+            }},
+        {"band notes only", 0,
+            {
+             {8, 33, true, 2106.787}, {8, 33, true, -5223.442}, {15, 33, true, 2106.787}, {24, 33, true, 2106.787},
+             {34, 33, true, 2106.787}, {64, 33, true, 2106.787}, {64, 33, true, -5223.442}, {77, 33, true, 2106.787},
+             {77, 33, true, 3439.560}, {111, 33, true, 4300.523}, {111, 33, true, -5223.442}, {111, 33, true, 2106.787},
+             {111, 33, true, -5223.442}, {111, 33, true, 2106.787}, {111, 33, true, 3439.560}, {111, 33, true, 4872.911},
+             {111, 33, true, 6178.763}, {111, 33, true, 6394.043}, {111, 33, true, 5302.345}, {111, 33, true, 5646.148},
+             {111, 33, true, 5932.857}, {111, 33, true, 6585.490}, {121, 33, true, 5302.345}, {121, 33, true, 5646.148},
+             {121, 33, true, 3439.560}, {121, 33, true, 4300.523}, {121, 33, true, 4872.911}, {121, 33, true, 5932.857},
+             {121, 33, true, -5223.442}, {121, 33, true, 2106.787}, {121, 33, true, 6178.763}, {121, 33, true, 6394.043},
+             {121, 33, true, 6585.490}, {128, 33, true, -5223.442}, {128, 33, true, 2106.787}, {134, 33, true, 2106.787},
+             {134, 33, true, -5223.442},
+            }},
+    };
+    for (const ModeRow& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<PinnedNote> pinned = row.notes;
+        SortNotes(&pinned);
+        const int32_t fresh = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(fresh, 0) << "no track to fep into";
+        polyphony = row.mode;
+        ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the fixed recording was not fepped";
+        ASSERT_TRUE(WaitUntil(300.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
+        DrainMainQueue();
+        const std::vector<PinnedNote> found = FoundNotes();
+        SCOPED_TRACE("notes found:\n" + AsRows(found));
+        EXPECT_EQ(found.size(), pinned.size()) << "the fep found a different number of notes";
+        if (found.size() != pinned.size()) continue;
+        for (size_t i = 0; i < found.size(); ++i) {
+            SCOPED_TRACE(testing::Message() << "note " << i);
+            EXPECT_EQ(found[i].startFrame, pinned[i].startFrame) << "a note starts on another frame";
+            EXPECT_EQ(found[i].layer, pinned[i].layer) << "a note went to another layer";
+            EXPECT_EQ(found[i].percussion, pinned[i].percussion) << "a note changed between pitched and percussion";
+            EXPECT_NEAR(found[i].cents, pinned[i].cents, 0.1) << "a note's pitch moved";
+        }
+    }
+}
