@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "document/bar_lines.h"
-#include "document/notation_entry.h"
+#include "document/note_value.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
@@ -18,15 +18,15 @@ namespace {
 constexpr uint8_t kVoiceLimit = 4;
 
 // Entries of one notation list that count: none for a missing list or an all-ones count.
-uint32_t UsedEntries(const NotationEntry* entries, uint32_t count, uint32_t size) {
+uint32_t UsedEntries(const NoteValue* entries, uint32_t count, uint32_t size) {
     if (entries == nullptr || count == kNotationNone) return 0;
     return std::min(count, size);
 }
 
-void CollectFromList(const NotationEntry* entries, uint32_t used, uint32_t bar, uint32_t noteIndex, uint8_t list,
+void CollectFromList(const NoteValue* entries, uint32_t used, uint32_t bar, uint32_t noteIndex, uint8_t list,
                      std::vector<BarNotationRef>* refs) {
     for (uint32_t e = 0; e < used; ++e) {
-        if (entries[e].barIndex == bar) refs->push_back(BarNotationRef{noteIndex, e, list});
+        if (entries[e].bar == bar) refs->push_back(BarNotationRef{noteIndex, e, list});
     }
 }
 
@@ -88,7 +88,7 @@ bool ScoreLayoutBarComplete(uint32_t bar, const uint32_t voiceCounts[2]) {
             if (fragment == nullptr) return false;
             const NotationElement* last =
                 BarFragmentLastElement(*fragment, static_cast<uint8_t>(staff), static_cast<uint8_t>(voice));
-            if (last == nullptr || last->kind != INote) return false;
+            if (last == nullptr || last->kind != kNotationElementNote) return false;
         }
     }
     return true;

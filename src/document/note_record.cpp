@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/notation_entry.h"
+#include "document/note_value.h"
 #include "document/note_access.h"
 #include "document/track_table.h"
 
@@ -25,7 +25,7 @@ uint32_t PackedPhase(double phase) {
 // Entries of notation list 0 (A) or 1 (B).
 uint32_t NotationEntries(uint32_t list) { return list == 0 ? kNotationEntriesA : kNotationEntriesB; }
 
-NotationEntry*& NotationPointer(DLNote* note, uint32_t list) { return list == 0 ? note->notationA : note->notationB; }
+NoteValue*& NotationPointer(DLNote* note, uint32_t list) { return list == 0 ? note->notationA : note->notationB; }
 
 // A pitch held inside 0..255 after + 0.5 and truncation, as the 8-bit pitch range reports it.
 uint8_t RoundedPitchByte(float pitch) {
@@ -64,11 +64,11 @@ void DLNoteInit(DLNote* note, int32_t partCount) {
     }
 }
 
-NotationEntry* DLNoteNotationList(DLNote* note, uint32_t list) {
+NoteValue* DLNoteNotationList(DLNote* note, uint32_t list) {
     if (note == nullptr || list > 1) return nullptr;
-    NotationEntry*& entries = NotationPointer(note, list);
+    NoteValue*& entries = NotationPointer(note, list);
     if (entries == nullptr) {
-        entries = static_cast<NotationEntry*>(std::calloc(NotationEntries(list), sizeof(NotationEntry)));
+        entries = static_cast<NoteValue*>(std::calloc(NotationEntries(list), sizeof(NoteValue)));
     }
     return entries;
 }
@@ -85,10 +85,10 @@ int DLNoteDuplicateNotation(DLNote* copy) {
     if (copy == nullptr) return 0;
     int result = 1;
     for (uint32_t list = 0; list < 2; ++list) {
-        NotationEntry*& entries = NotationPointer(copy, list);
+        NoteValue*& entries = NotationPointer(copy, list);
         if (entries == nullptr) continue;
-        const size_t bytes = NotationEntries(list) * sizeof(NotationEntry);
-        auto* own = static_cast<NotationEntry*>(std::malloc(bytes));
+        const size_t bytes = NotationEntries(list) * sizeof(NoteValue);
+        auto* own = static_cast<NoteValue*>(std::malloc(bytes));
         if (own != nullptr) std::memcpy(own, entries, bytes);
         if (own == nullptr) result = 0;
         entries = own;

@@ -11,7 +11,7 @@
 
 struct DLNoteData;
 struct EffectEntry;
-struct NotationEntry;
+struct NoteValue;
 struct NoteGroupNode;
 
 // Entries of a note's two notation lists.
@@ -62,9 +62,9 @@ struct DLNote {
     uint8_t staff;         // staff the notation code assigns
     uint8_t voice;         // voice within that staff
     uint32_t flags;        // kNote* bits
-    NotationEntry* notationA;  // kNotationEntriesA entries, made on first use (null until then); owned
+    NoteValue* notationA;  // kNotationEntriesA entries, made on first use (null until then); owned
     uint32_t notationCountA;   // entries used in A; 0 or kNotationNone mean none
-    NotationEntry* notationB;  // kNotationEntriesB entries, made on first use (null until then); owned
+    NoteValue* notationB;  // kNotationEntriesB entries, made on first use (null until then); owned
     uint32_t notationCountB;   // entries used in B; kNotationNone for a non-lead member of an index set
     float notationLink;        // index of the lead note of its note index set; kNotationLinkNone when none
     uint32_t groupId;          // NoteGroupNode id; 0 = none
@@ -87,7 +87,7 @@ void DLNoteInit(DLNote* note, int32_t partCount);
 
 // Notation list `list` (0 = A with 64 entries, 1 = B with 16) of the note, made zeroed on first use.
 // The counts are not changed. Null when memory fails, for a null note or a list above 1.
-NotationEntry* DLNoteNotationList(DLNote* note, uint32_t list);
+NoteValue* DLNoteNotationList(DLNote* note, uint32_t list);
 
 // Frees the note's notation lists and sets the pointers to null; the counts are not changed.
 void DLNoteFreeNotation(DLNote* note);

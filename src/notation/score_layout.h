@@ -9,8 +9,8 @@
 
 // Kind of a notation element.
 enum NotationElementKind : uint8_t {
-    INote = 1,  // a sounding note
-    IRest = 2,  // a rest
+    kNotationElementNote = 1,  // a sounding note
+    kNotationElementRest = 2,  // a rest
 };
 
 // One laid-out notation element of a bar.

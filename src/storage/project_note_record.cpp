@@ -1,7 +1,6 @@
 // The note record of project files and undo snapshots (see project_note_record.h).
-// Notation elements are mapped field by field onto the 64-byte NotationEntry: the element's four
-// bytes (first, second and the two further ones) form its kind word, its first value is the bar index,
-// and the next 14 bytes of its data hold the three later values, the single byte and the last byte.
+// Notation elements are stored field by field from the 64-byte NoteValue: code and dots, bar, link and
+// the further word, the tuplet counts, position and unit (one byte), and the last byte.
 #include "storage/project_note_record.h"
 
 #include <algorithm>
@@ -9,7 +8,7 @@
 #include <cstring>
 #include <new>
 
-#include "document/notation_entry.h"
+#include "document/note_value.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
@@ -34,58 +33,42 @@ constexpr uint64_t kSubRecordBytes = 28;
 constexpr uint64_t kSubRecordBytesV43 = 16;
 constexpr uint64_t kSubRecordBytesV40 = 8;
 
-// Where the element fields live inside NotationEntry::data.
-constexpr size_t kSecondValueAt = 0;
-constexpr size_t kThirdValueAt = 4;
-constexpr size_t kFourthValueAt = 8;
-constexpr size_t kSingleByteAt = 12;
-constexpr size_t kLastByteAt = 13;
-
-int32_t DataValue(const NotationEntry& entry, size_t at) {
-    int32_t value = 0;
-    std::memcpy(&value, entry.data + at, sizeof(value));
-    return value;
-}
-
-void SetDataValue(NotationEntry* entry, size_t at, int32_t value) { std::memcpy(entry->data + at, &value, sizeof(value)); }
-
-void WriteNotationItem(FieldWriter& out, const NotationEntry& entry) {
-    out.U8(entry.kind);
-    out.U8(entry.kind >> 8);
+void WriteNotationItem(FieldWriter& out, const NoteValue& entry) {
+    out.U8(entry.code);
+    out.U8(entry.dots);
     out.U8(0);
     out.U8(0);
-    out.I32(static_cast<int32_t>(entry.barIndex));
-    out.I32(DataValue(entry, kSecondValueAt));
-    out.I32(DataValue(entry, kThirdValueAt));
-    out.U8(entry.kind >> 16);
-    out.U8(entry.kind >> 24);
+    out.I32(static_cast<int32_t>(entry.bar));
+    out.I32(static_cast<int32_t>(entry.link));
+    out.I32(static_cast<int32_t>(entry.furtherWord));
+    out.U8(entry.tupletNum);
+    out.U8(entry.tupletDen);
     out.U8(0);
     out.U8(0);
-    out.I32(DataValue(entry, kFourthValueAt));
-    out.U8(entry.data[kSingleByteAt]);
+    out.I32(static_cast<int32_t>(entry.tupletPos));
+    out.U8(static_cast<uint8_t>(entry.tupletUnit));
     out.U8(0);
     out.U8(0);
     out.U8(0);
     // Interim: notation entries carry no byte block and no sub-records yet; both are stored empty.
     out.I32(0);
     out.I32(0);
-    out.U8(entry.data[kLastByteAt]);
+    out.U8(entry.lastByte);
 }
 
-void ReadNotationItem(FILE* file, NotationEntry* entry, int32_t version) {
-    const uint32_t first = ReadFieldByte(file);
-    const uint32_t second = ReadFieldByte(file);
+void ReadNotationItem(FILE* file, NoteValue* entry, int32_t version) {
+    entry->code = static_cast<uint8_t>(ReadFieldByte(file));
+    entry->dots = static_cast<uint8_t>(ReadFieldByte(file));
     SkipFileBytes(file, 2);
-    entry->barIndex = static_cast<uint32_t>(ReadInt32(file));
-    SetDataValue(entry, kSecondValueAt, ReadInt32(file));
-    SetDataValue(entry, kThirdValueAt, ReadInt32(file));
-    const uint32_t furtherA = ReadFieldByte(file);
-    const uint32_t furtherB = ReadFieldByte(file);
+    entry->bar = static_cast<uint32_t>(ReadInt32(file));
+    entry->link = static_cast<uint32_t>(ReadInt32(file));
+    entry->furtherWord = static_cast<uint32_t>(ReadInt32(file));
+    entry->tupletNum = static_cast<uint8_t>(ReadFieldByte(file));
+    entry->tupletDen = static_cast<uint8_t>(ReadFieldByte(file));
     SkipFileBytes(file, 2);
-    SetDataValue(entry, kFourthValueAt, ReadInt32(file));
-    entry->data[kSingleByteAt] = static_cast<uint8_t>(ReadFieldByte(file));
+    entry->tupletPos = static_cast<uint32_t>(ReadInt32(file));
+    entry->tupletUnit = ReadFieldByte(file);
     SkipFileBytes(file, 3);
-    entry->kind = first | (second << 8) | (furtherA << 16) | (furtherB << 24);
     if (version < 41) return;
     // Interim: the byte block and the sub-records are read past; notation entries cannot hold them yet.
     const int32_t blockLength = ReadInt32(file);
@@ -95,17 +78,17 @@ void ReadNotationItem(FILE* file, NotationEntry* entry, int32_t version) {
         const uint64_t size = version >= 51 ? kSubRecordBytes : version >= 43 ? kSubRecordBytesV43 : kSubRecordBytesV40;
         SkipFileBytes(file, static_cast<uint64_t>(subCount) * size);
     }
-    entry->data[kLastByteAt] = static_cast<uint8_t>(ReadFieldByte(file));
+    entry->lastByte = static_cast<uint8_t>(ReadFieldByte(file));
 }
 
 // Skips n stored notation elements of the version's layout.
 void SkipNotationItems(FILE* file, uint64_t n, int32_t version) {
-    NotationEntry dropped{};
+    NoteValue dropped{};
     for (uint64_t k = 0; k < n; ++k) ReadNotationItem(file, &dropped, version);
 }
 
 // Writes one notation list: its count (countForNone for the all-ones count) and its elements.
-void WriteNotationList(FieldWriter& out, const NotationEntry* entries, uint32_t count, uint32_t capacity,
+void WriteNotationList(FieldWriter& out, const NoteValue* entries, uint32_t count, uint32_t capacity,
                        int32_t countForNone) {
     if (count == kNotationNone) {
         out.I32(countForNone);
@@ -113,7 +96,7 @@ void WriteNotationList(FieldWriter& out, const NotationEntry* entries, uint32_t 
     }
     const uint32_t written = std::min(count, capacity);
     out.U32(written);
-    const NotationEntry empty{};
+    const NoteValue empty{};
     for (uint32_t k = 0; k < written; ++k) WriteNotationItem(out, entries != nullptr ? entries[k] : empty);
 }
 
@@ -124,7 +107,7 @@ bool ReadNotationList(FILE* file, DLNote* note, uint32_t list, uint32_t capacity
     uint32_t& count = list == 0 ? note->notationCountA : note->notationCountB;
     count = static_cast<uint32_t>(stored);
     if (stored < 1) return true;
-    NotationEntry* entries = DLNoteNotationList(note, list);
+    NoteValue* entries = DLNoteNotationList(note, list);
     if (entries == nullptr) return false;
     const uint32_t kept = std::min(static_cast<uint32_t>(stored), capacity);
     for (uint32_t k = 0; k < kept; ++k) ReadNotationItem(file, &entries[k], version);

@@ -65,7 +65,7 @@ void DeleteBody(DLNoteData* body) {
 // What the track held before the snapshot was read.
 struct TrackBefore {
     std::vector<DLNoteData*> bodies;       // each old note's data, by old index
-    std::vector<NotationEntry*> notation;  // the old notes' notation lists, freed once replaced
+    std::vector<NoteValue*> notation;  // the old notes' notation lists, freed once replaced
     std::vector<UndoNoteMapEntry> map;
     std::vector<float> barTimes;
     uint32_t barCount = 0;
@@ -290,7 +290,7 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
         return false;
     }
     // The notes were read anew, each with notation lists of its own.
-    for (NotationEntry* list : before.notation) std::free(list);
+    for (NoteValue* list : before.notation) std::free(list);
 
     const FepUndoSlot& slot = history->slots[position];
     const DLTrack* slotTrack = slot.wasCurrentTrack != 0 ? DLTrackRecord(slot.currentTrack) : nullptr;

@@ -7,7 +7,7 @@
 
 #include "document/bar_lines.h"
 #include "document/bar_score_helpers.h"
-#include "document/notation_entry.h"
+#include "document/note_value.h"
 #include "track_fixture.h"
 
 namespace {
@@ -201,20 +201,20 @@ TEST_F(BarLines, LineInsideRangeAndLastNoteTimes) {
 
 TEST_F(BarLines, NotationEntriesOfABarFromVisibleNotes) {
     const int32_t t = TrackWithBars({2.0f, 4.0f, 6.0f}, {{0.0f, 1.0f}, {2.5f, 3.0f}, {4.5f, 5.0f}});
-    NotationEntry* a0 = DLNoteNotationList(&NoteAt(t, 0), 0);
-    NotationEntry* b0 = DLNoteNotationList(&NoteAt(t, 0), 1);
-    NotationEntry* a1 = DLNoteNotationList(&NoteAt(t, 1), 0);
-    NotationEntry* a2 = DLNoteNotationList(&NoteAt(t, 2), 0);
+    NoteValue* a0 = DLNoteNotationList(&NoteAt(t, 0), 0);
+    NoteValue* b0 = DLNoteNotationList(&NoteAt(t, 0), 1);
+    NoteValue* a1 = DLNoteNotationList(&NoteAt(t, 1), 0);
+    NoteValue* a2 = DLNoteNotationList(&NoteAt(t, 2), 0);
     ASSERT_TRUE(a0 && b0 && a1 && a2) << "notation lists could not be made";
-    a0[0].barIndex = 1;
-    a0[1].barIndex = 0;
-    a0[2].barIndex = 1;  // past the count: not read
+    a0[0].bar = 1;
+    a0[1].bar = 0;
+    a0[2].bar = 1;  // past the count: not read
     NoteAt(t, 0).notationCountA = 2;
-    b0[0].barIndex = 1;
+    b0[0].bar = 1;
     NoteAt(t, 0).notationCountB = 1;
-    a1[0].barIndex = 1;
+    a1[0].bar = 1;
     NoteAt(t, 1).notationCountA = kNotationNone;  // an absent list
-    a2[0].barIndex = 1;
+    a2[0].bar = 1;
     NoteAt(t, 2).notationCountA = 1;
     NoteAt(t, 2).flags |= kNoteHidden;  // not visible
 

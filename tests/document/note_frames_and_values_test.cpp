@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/notation_entry.h"
+#include "document/note_value.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
@@ -167,15 +167,15 @@ TEST(NoteRecordNotation, ListsAreMadeOnFirstUseAndDuplicatedForCopies) {
     DLNote note{};
     DLNoteInit(&note, 1);
     EXPECT_EQ(note.notationA, nullptr) << "a new note already holds notation storage";
-    NotationEntry* a = DLNoteNotationList(&note, 0);
+    NoteValue* a = DLNoteNotationList(&note, 0);
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(DLNoteNotationList(&note, 0), a) << "a second request made a second list";
-    a[63].barIndex = 7;
+    a[63].bar = 7;
     EXPECT_EQ(DLNoteNotationList(&note, 2), nullptr);
     DLNote copy = note;
     ASSERT_EQ(DLNoteDuplicateNotation(&copy), 1);
     EXPECT_NE(copy.notationA, note.notationA) << "the copy still shares the original's list";
-    EXPECT_EQ(copy.notationA[63].barIndex, 7u) << "the copy lost an entry";
+    EXPECT_EQ(copy.notationA[63].bar, 7u) << "the copy lost an entry";
     EXPECT_EQ(copy.notationB, nullptr);
     DLNoteFreeNotation(&copy);
     DLNoteFreeNotation(&note);

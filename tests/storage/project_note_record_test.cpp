@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "document/notation_entry.h"
+#include "document/note_value.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
@@ -148,12 +148,19 @@ TEST_F(ProjectNoteRecord, ANoteWithoutBodyInBothForms) {
 
 TEST_F(ProjectNoteRecord, EveryFieldRoundTripsInBothForms) {
     note_.part.body = MakeBody(10, 0.2f);
-    NotationEntry* listA = DLNoteNotationList(&note_, 0);
+    NoteValue* listA = DLNoteNotationList(&note_, 0);
     ASSERT_NE(listA, nullptr);
     for (uint32_t k = 0; k < 3; ++k) {
-        listA[k].kind = 0x04030201u + k;
-        listA[k].barIndex = 100 + k;
-        for (uint32_t b = 0; b < 14; ++b) listA[k].data[b] = static_cast<uint8_t>(k * 16 + b);
+        listA[k].code = static_cast<uint8_t>(1 + k);
+        listA[k].dots = static_cast<uint8_t>(k);
+        listA[k].bar = 100 + k;
+        listA[k].link = 3 - k;
+        listA[k].furtherWord = 0x10203 + k;
+        listA[k].tupletNum = static_cast<uint8_t>(2 + k);
+        listA[k].tupletDen = static_cast<uint8_t>(3 + k);
+        listA[k].tupletPos = 2 - k;
+        listA[k].tupletUnit = 4 + k;
+        listA[k].lastByte = static_cast<uint8_t>(0xA0 + k);
     }
     note_.notationCountA = 3;
     note_.notationCountB = kNotationNone;
@@ -181,7 +188,7 @@ TEST_F(ProjectNoteRecord, EveryFieldRoundTripsInBothForms) {
         EXPECT_EQ(read.notationCountA, 3u);
         EXPECT_EQ(read.notationCountB, kNotationNone) << "list 1's count of -1 should come back as -1";
         ASSERT_NE(read.notationA, nullptr);
-        EXPECT_EQ(std::memcmp(read.notationA, listA, 3 * sizeof(NotationEntry)), 0) << "notation elements changed";
+        EXPECT_EQ(std::memcmp(read.notationA, listA, 3 * sizeof(NoteValue)), 0) << "notation elements changed";
         EXPECT_EQ(read.notationB, nullptr) << "a list without items should not be made";
         EXPECT_EQ(read.notationLink, 3.0f);
         EXPECT_EQ(read.levels[2], 3);
@@ -257,12 +264,12 @@ TEST_F(ProjectNoteRecord, ABrokenEndOfRecordCheckRefusesTheNote) {
 }
 
 TEST_F(ProjectNoteRecord, NotationCountsAboveCapacityKeepTheFirstItemsAndSkipTheRest) {
-    NotationEntry* listA = DLNoteNotationList(&note_, 0);
-    NotationEntry* listB = DLNoteNotationList(&note_, 1);
+    NoteValue* listA = DLNoteNotationList(&note_, 0);
+    NoteValue* listB = DLNoteNotationList(&note_, 1);
     ASSERT_NE(listA, nullptr);
     ASSERT_NE(listB, nullptr);
-    for (uint32_t k = 0; k < kNotationEntriesA; ++k) listA[k].barIndex = k + 1;
-    for (uint32_t k = 0; k < kNotationEntriesB; ++k) listB[k].barIndex = 500 + k;
+    for (uint32_t k = 0; k < kNotationEntriesA; ++k) listA[k].bar = k + 1;
+    for (uint32_t k = 0; k < kNotationEntriesB; ++k) listB[k].bar = 500 + k;
     note_.notationCountA = kNotationEntriesA;
     note_.notationCountB = kNotationEntriesB;
     std::vector<uint8_t> bytes = Write("counts_w", 0);
@@ -284,8 +291,8 @@ TEST_F(ProjectNoteRecord, NotationCountsAboveCapacityKeepTheFirstItemsAndSkipThe
     EXPECT_EQ(read.notationCountB, kNotationEntriesB) << "list 1 should be held to 16 elements";
     ASSERT_NE(read.notationA, nullptr);
     ASSERT_NE(read.notationB, nullptr);
-    EXPECT_EQ(read.notationA[63].barIndex, 64u) << "the last kept element of list 0 is wrong";
-    EXPECT_EQ(read.notationB[15].barIndex, 515u) << "the last kept element of list 1 is wrong";
+    EXPECT_EQ(read.notationA[63].bar, 64u) << "the last kept element of list 0 is wrong";
+    EXPECT_EQ(read.notationB[15].bar, 515u) << "the last kept element of list 1 is wrong";
     EXPECT_EQ(read.flags, 0x1234u) << "the fields after the lists are misplaced";
     ReleaseNote(&read);
 }
