@@ -9,6 +9,7 @@
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "notation/score/rhythm_splitter.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
 #include "storage/fep_list_save.h"
@@ -33,6 +34,7 @@ void EngineShutdown() {
     // Interim: the panel entries, palette effects, USB notification, view animations, a running
     // capture, MIDI input and the instrument timbres are released by their subsystems once they exist.
     ResetDocument(false, false, true, -1);
+    RhythmSplitter::Release();  // the score layout's shared splitter, made on first use
     SineTableFree();
     SaveInstrumentList(true);
 }
