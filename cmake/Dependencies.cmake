@@ -8,6 +8,9 @@ pkg_check_modules(KISSFFT REQUIRED IMPORTED_TARGET kissfft-float)
 # SDL2: windows, the GL context, keyboard and mouse state, audio devices.
 pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 
+# OpenGL and GLU: the fixed-function pipeline the interface draws with (Mesa's software GL in tests).
+pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET gl glu)
+
 # cairo: the 2-D drawing layer and window graphics contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 

@@ -1,0 +1,58 @@
+// The frame vertex batch: one process-wide array of 20-byte vertices to which every filled rectangle,
+// gradient and line of a frame is appended, uploaded once per frame and drawn as quads. The fill count
+// belongs to the frame, which passes it to every append. Positions are given in points and stored in
+// backing pixels (platform/backing_scale.h). Main thread only; appends allocate nothing.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "platform/rectangles.h"
+
+// One vertex as the vertex and colour pointers read it: x, y in pixels from the view's top-left corner
+// (y downwards), z = 0 and w = 1 for batch vertices (u, v in a textured quad), then red, green, blue,
+// alpha bytes.
+struct GuiVertex {
+    float x;
+    float y;
+    float z;
+    float w;
+    uint8_t red;
+    uint8_t green;
+    uint8_t blue;
+    uint8_t alpha;
+};
+static_assert(sizeof(GuiVertex) == 20, "GuiVertex is the 20-byte layout the GL pointers use");
+
+// How many vertices the batch holds (852,068 quads); at most capacity - 1 are ever used.
+constexpr uint32_t GuiVertexBatchCapacity = 3408272;
+
+// The batch array: made by the GUI start-up, freed by FreeGuiResources; null before and after, when
+// every append does nothing.
+extern std::unique_ptr<GuiVertex[]> GuiVertexBatch;
+
+// Points to backing pixels (x BackingScaleX, x BackingScaleY), unrounded.
+float ScaleX(float points);
+float ScaleY(float points);
+
+// The appends. Each writes four vertices at *count, corners in the order (x, y), (x, y + height),
+// (x + width, y + height), (x + width, y), and adds 4 to *count; colours are 32-bit ARGB. Nothing is
+// appended, and false answered, when the batch does not exist or *count >= capacity - 4.
+bool GLAddQuad(uint32_t* count, uint32_t argb, float x, float y, float width, float height);
+bool GLFillRect(uint32_t* count, const Rect32* rect, uint32_t argb);
+// Vertical gradient: the top colour at (x, y) and (x + width, y), the bottom colour at the lower corners.
+bool GLAddGradientQuadV(uint32_t* count, uint32_t argbTop, uint32_t argbBottom, float x, float y, float width,
+                        float height);
+bool GLFillRectGradientV(uint32_t* count, const Rect32* rect, uint32_t argbTop, uint32_t argbBottom);
+// Horizontal gradient: the left colour at the two left corners, the right colour at the two right ones.
+bool GLAddGradientQuadH(uint32_t* count, uint32_t argbLeft, uint32_t argbRight, float x, float y, float width,
+                        float height);
+bool GLFillRectGradientH(uint32_t* count, const Rect32* rect, uint32_t argbLeft, uint32_t argbRight);
+
+// A line one point thick from (x1, y1) to (x2, y2): a band one point high below it, or one point wide
+// right of it when vertical. The first two corners take the start colour, the last two the end colour.
+void GLAddLine(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2, float y2);
+// As GLAddLine, except that at a backing scale of 2 or more (vertical scale for a non-vertical line,
+// horizontal for a vertical one) the first corner's x (y) becomes alt1 and the last corner's alt2.
+void GLAddLineAltEnds(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2,
+                      float y2, float alt1, float alt2);
