@@ -3,14 +3,15 @@
 // Main thread only.
 #pragma once
 
-// Interim: the main view is not built yet, so nothing sets this; tests set it to act as if it existed.
+// Raised by the main view (gui/main_opengl_view.h) when it is made, lowered when it goes; tests set it
+// to act as if it existed.
 extern bool MainViewExists;
 
-// Asks for the main view to be drawn again.
-// Interim: there is no view to draw; only the redraw hook is called.
+// Asks for the main view to be drawn again: calls the redraw hook, through which the main view marks
+// itself as needing display.
 void RequestMainViewRedraw();
 
-// Called by RequestMainViewRedraw.
+// Called by RequestMainViewRedraw; the main view installs its own while it exists.
 using MainViewRedrawHook = void (*)();
 
 // Installs the hook RequestMainViewRedraw calls (null: none, the default) and returns the one it

@@ -21,6 +21,8 @@
 #include "app/shell/startup_flags.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
+#include "gui/gl_context.h"
+#include "gui/main_opengl_view.h"
 #include "engine/fepping/analysis_workers.h"
 #include "platform/app_folder_tree.h"
 #include "platform/editor_setting_values.h"
@@ -122,7 +124,9 @@ void StartupPhase2() {
         ResetStoredDataOnStart = 1;
     }
     EngineStartup();
-    // Interim: the main view's GL start-up, the default effects, the panels, the display mode and the
+    // Interim: the main context's check without the interface start-up check's messages and menu windows.
+    if (QDOpenGLView::MainView() != nullptr) GLCheckExtensions();
+    // Interim: the default effects, the panels, the display mode and the
     // interactive help come with the view and its panels.
     FepperQueueReset();
     FepperResumeQueue();

@@ -1,37 +1,26 @@
-// The main window and the view's tick (see main_window_controller.h). Relies on SDL for the window and
-// its events, platform/timers.h for the tick, platform/main_queue.h for posted work, the command
-// brackets of scripting/host/command_contexts.h and scripting/host/python_host.h to end the Tk loop.
-// Main thread.
+// The main window (see main_window_controller.h). Relies on SDL for the window, the main view of
+// gui/main_opengl_view.h for drawing, events and the tick, and scripting/host/python_host.h to end the
+// Tk loop. Main thread.
 #include "app/shell/main_window_controller.h"
 
 #include <SDL.h>
 
-#include "app/shell/single_instance.h"
+#include <memory>
+
 #include "app/shell/startup_flags.h"
-#include "platform/main_queue.h"
+#include "gui/main_opengl_view.h"
 #include "platform/main_window_slots.h"
-#include "platform/timers.h"
-#include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 
 namespace {
 
-constexpr uint32_t kViewTickTimerId = 4096;
-constexpr uint32_t kViewTickMs = 1;
 constexpr int kMainWindowWidth = 960;
 constexpr int kMainWindowHeight = 685;
 
 bool quitRequested = false;
 bool videoStarted = false;
-
-// A neutral background until the main view draws into the window.
-void PaintBackground(SDL_Window* window) {
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    if (surface == nullptr) return;
-    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0x2b, 0x2e, 0x33));
-    SDL_UpdateWindowSurface(window);
-}
+std::unique_ptr<QDOpenGLView> mainView;
 
 void HandleWindowEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
@@ -54,25 +43,9 @@ void HandleWindowEvent(const SDL_Event& event) {
             SetScriptWindowsVisible(false, true);
             HideCurrentTooltip();
             break;
-        case SDL_WINDOWEVENT_EXPOSED:
-        case SDL_WINDOWEVENT_SIZE_CHANGED:
-            PaintBackground(SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]));
-            break;
         default:
             break;
     }
-}
-
-// The view's tick, a native command.
-// Interim: only the window events, files handed over by a second korvo and the main-thread queue;
-// drawing, idle work and script timers come with the main view.
-void ViewTick(LoopTimer* /*timer*/, void* /*userData*/) {
-    BeginAppCommand(true, false);
-    SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) HandleWindowEvent(event);
-    TakeHandedOverFiles();
-    DrainMainQueue();
-    EndAppCommand();
 }
 
 }  // namespace
@@ -83,17 +56,16 @@ bool CreateMainWindowController() {
         videoStarted = true;
     }
     SDL_Window* window = SDL_CreateWindow("Korvo", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, kMainWindowWidth,
-                                          kMainWindowHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE);
+                                          kMainWindowHeight, SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
     if (window == nullptr) return false;
     MainWindowSlots[kMainWindowSlot] = WindowHandleFromSDL(window);
-    PaintBackground(window);
-    SetTimer(MainWindowSlots[kMainWindowSlot], kViewTickTimerId, kViewTickMs, ViewTick);
+    mainView = std::make_unique<QDOpenGLView>(window, 3, HandleWindowEvent);
     return true;
 }
 
 void FreeMainWindowController() {
     if (MainWindowSlots[kMainWindowSlot] == 0) return;
-    KillTimer(MainWindowSlots[kMainWindowSlot], kViewTickTimerId);
+    mainView.reset();
     SDL_DestroyWindow(SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]));
     MainWindowSlots[kMainWindowSlot] = 0;
     if (videoStarted) SDL_QuitSubSystem(SDL_INIT_VIDEO);

@@ -1,0 +1,203 @@
+// The main OpenGL view and its tick (see main_opengl_view.h). Relies on SDL for the context and the
+// events, platform/timers.h for the 1 ms tick, the command brackets of scripting/host/command_contexts.h,
+// the GL set-up of gui/gl_context.h and the frame of gui/frame_drawing.h. Main thread only.
+#include "gui/main_opengl_view.h"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "app/shell/single_instance.h"
+#include "editor/main_view_presence.h"
+#include "engine/fepper/fepper_idle.h"
+#include "gui/frame_drawing.h"
+#include "gui/frame_pacing.h"
+#include "gui/gl_context.h"
+#include "gui/gui_gl_startup.h"
+#include "gui/view_rects.h"
+#include "platform/backing_scale.h"
+#include "platform/clocks.h"
+#include "platform/main_queue.h"
+#include "platform/message_box.h"
+#include "platform/task.h"
+#include "platform/timers.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/python_host.h"
+
+int32_t LastRedrawTick = 0;
+uint8_t PointerInView = 0;
+
+namespace {
+
+constexpr uint32_t kViewTickTimerId = 4096;
+constexpr uint32_t kViewTickMs = 1;
+
+// The context every view draws with, made by the first view and deleted with the last.
+SDL_GLContext sharedContext = nullptr;
+std::vector<QDOpenGLView*> views;
+QDOpenGLView* mainView = nullptr;
+
+void ReportNoContext() {
+    std::u16string text = u"No openGL Context.\n\nPlease contact ";
+    text += kSupportEmailAddress;
+    text += u" for help.";
+    ShowMessage(0, text.c_str(), 0);
+}
+
+SDL_GLContext MakeSharedContext(SDL_Window* window) {
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_COMPATIBILITY);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    return SDL_GL_CreateContext(window);
+}
+
+// Redraw requests of the editor mark the main view.
+void MarkMainViewForDrawing() {
+    if (mainView != nullptr) mainView->setNeedsDisplay();
+}
+
+void ViewTick(LoopTimer* /*timer*/, void* /*userData*/) {
+    if (mainView != nullptr) mainView->tick();
+}
+
+// True when now lies more than interval past since (tick counts wrap).
+bool IntervalPassed(uint32_t now, uint32_t since, int32_t interval) {
+    return static_cast<int32_t>(now - since - static_cast<uint32_t>(interval)) > 0;
+}
+
+}  // namespace
+
+QDOpenGLView::QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEventHandler onWindowEvent)
+    : window_(window), menuWindowType_(menuWindowType), onWindowEvent_(onWindowEvent) {
+    if (sharedContext == nullptr) sharedContext = MakeSharedContext(window_);
+    if (sharedContext == nullptr) {
+        ReportNoContext();
+    } else {
+        savedGLContext_ = sharedContext;
+        SDL_GL_MakeCurrent(window_, savedGLContext_);
+        GLSetDefaultState();
+        SDL_GL_SetSwapInterval(1);
+    }
+    views.push_back(this);
+    if (menuWindowType_ == 3) {
+        mainView = this;
+        MainViewExists = true;
+        SetMainViewRedrawHook(MarkMainViewForDrawing);
+        SetTimer(WindowHandleFromSDL(window_), kViewTickTimerId, kViewTickMs, ViewTick);
+    }
+    needsDisplay_ = true;
+}
+
+QDOpenGLView::~QDOpenGLView() {
+    if (mainView == this) {
+        KillTimer(WindowHandleFromSDL(window_), kViewTickTimerId);
+        SetMainViewRedrawHook(nullptr);
+        MainViewExists = false;
+        mainView = nullptr;
+    }
+    std::erase(views, this);
+    if (views.empty() && sharedContext != nullptr) {
+        // The GUI's GL objects go with the context they live in.
+        SDL_GL_MakeCurrent(window_, sharedContext);
+        FreeGuiResources();
+        SDL_GL_MakeCurrent(window_, nullptr);
+        SDL_GL_DeleteContext(sharedContext);
+        sharedContext = nullptr;
+    }
+}
+
+QDOpenGLView* QDOpenGLView::MainView() { return mainView; }
+
+void QDOpenGLView::drawRect() {
+    BeginAppCommand(true, true);
+    drawRectContents(0);
+    EndAppCommand();
+}
+
+void QDOpenGLView::drawRectContents(int32_t forced) {
+    needsDisplay_ = false;
+    if (TkLoopActive != 0 && forced == 0) return;
+    if (savedGLContext_ == nullptr) return;
+    SDL_GL_MakeCurrent(window_, savedGLContext_);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window_, &width, &height);
+    if (width <= 0 || height <= 0) return;
+    // Interim: menu windows are not built, so a menu view always draws.
+    if (menuWindowType_ == 3) {
+        int pixelWidth = 0;
+        int pixelHeight = 0;
+        SDL_GL_GetDrawableSize(window_, &pixelWidth, &pixelHeight);
+        float scaleX = static_cast<float>(pixelWidth) / static_cast<float>(width);
+        float scaleY = static_cast<float>(pixelHeight) / static_cast<float>(height);
+        if (scaleX != BackingScaleX || scaleY != BackingScaleY) {
+            BackingScaleX = scaleX;
+            BackingScaleY = scaleY;
+            RelayoutPending = 1;
+        }
+    }
+    Rect32& rect = menuWindowType_ == 3 ? MainViewRect : MenuWindowRect;
+    rect = Rect32{0, 0, height, width};
+    DrawViewContents(forced, 0, menuWindowType_, 1);
+    SDL_GL_SwapWindow(window_);
+}
+
+void QDOpenGLView::redrawManually(int32_t forced) {
+    if (!IsMainTask() || mainView == nullptr) return;
+    mainView->drawRectContents(forced);
+}
+
+void QDOpenGLView::pumpEvents() {
+    SDL_Event event;
+    while (SDL_PollEvent(&event) != 0) {
+        if (event.type == SDL_WINDOWEVENT) {
+            uint8_t kind = event.window.event;
+            if (kind == SDL_WINDOWEVENT_EXPOSED || kind == SDL_WINDOWEVENT_SIZE_CHANGED) {
+                for (QDOpenGLView* view : views) {
+                    if (SDL_GetWindowID(view->window_) == event.window.windowID) view->setNeedsDisplay();
+                }
+            } else if (kind == SDL_WINDOWEVENT_ENTER) {
+                PointerInView = 1;
+            } else if (kind == SDL_WINDOWEVENT_LEAVE) {
+                PointerInView = 0;
+            }
+        }
+        // Interim: pointer, wheel, key and drop events are not handed to the editor yet.
+        if ((event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT) && onWindowEvent_ != nullptr) {
+            onWindowEvent_(event);
+        }
+    }
+}
+
+void QDOpenGLView::tick() {
+    BeginAppCommand(true, false);
+    pumpEvents();
+    DrainMainQueue();
+    EndAppCommand();
+    // pumpEvents may have closed the window and this view with it.
+    if (mainView != this) return;
+    timerFired();
+    for (QDOpenGLView* view : views) {
+        if (view->needsDisplay_) view->drawRect();
+    }
+}
+
+void QDOpenGLView::timerFired() {
+    BeginAppCommand(true, false);
+    uint32_t now = GetTickCount();
+    if (firstTick_) {
+        LastRedrawTick = static_cast<int32_t>(now);
+        firstTick_ = false;
+    }
+    if (IntervalPassed(now, static_cast<uint32_t>(LastRedrawTick), NextFrameInterval())) {
+        for (QDOpenGLView* view : views) view->setNeedsDisplay();
+        LastRedrawTick = static_cast<int32_t>(GetTickCount());
+    }
+    // Interim: script timers, script windows kept behind, panel refresh, script menus, deferred track
+    // removals and transport commands, and full-screen handling are not built.
+    FepperIdle();
+    // Interim: files handed over by a second korvo stand for the open-file queue's deadline.
+    TakeHandedOverFiles();
+    EndAppCommand();
+}

@@ -1,0 +1,69 @@
+// QDOpenGLView: the one view through which the interface is shown and its events enter. A view attaches
+// to an SDL window its owner made with SDL_WINDOW_OPENGL (the main window, a menu window, a test); all
+// views draw with one shared OpenGL 2.1 compatibility context, made current on the window drawn. The
+// main window's view runs the 1 ms tick: it pumps the window system's events, drains the main-thread
+// queue (platform/main_queue.h) and runs the idle work, inside one command bracket. Main thread only.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+// Backing pixels per point and the view rectangles live in platform/backing_scale.h and
+// gui/view_rects.h; this view writes them on every drawing pass.
+
+// GetTickCount at the last timer-driven redraw request; set to the current time on the first tick.
+extern int32_t LastRedrawTick;
+// 1 while the pointer is inside the main view.
+extern uint8_t PointerInView;
+
+class QDOpenGLView {
+public:
+    // Called with each window event (SDL_WINDOWEVENT, SDL_QUIT) the tick pumps; the owner's to act on.
+    using WindowEventHandler = void (*)(const SDL_Event& event);
+
+    // Attaches to window as a view of menuWindowType (3 the main view, 0-2 the menu windows): makes or
+    // shares the GL context (a message when none can be made), sets the fixed GL state and a swap
+    // interval of 1. The main view raises MainViewExists, answers RequestMainViewRedraw and starts the
+    // tick, which hands window events to onWindowEvent.
+    QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEventHandler onWindowEvent);
+    // Stops the tick and detaches; the last view deletes the shared context.
+    ~QDOpenGLView();
+    QDOpenGLView(const QDOpenGLView&) = delete;
+    QDOpenGLView& operator=(const QDOpenGLView&) = delete;
+
+    int32_t menuWindowType() const { return menuWindowType_; }
+    SDL_Window* window() const { return window_; }
+
+    // The drawing pass of the window system: inside a command bracket with message boxes deferred,
+    // drawRectContents with forced 0.
+    void drawRect();
+    // The drawing pass: skipped while the application idles in its loop unless forced; measures the
+    // backing scale (the main view sets RelayoutPending when it changes), writes the view rectangle,
+    // draws the frame and swaps the buffers.
+    void drawRectContents(int32_t forced);
+    // Draws the main window's view at once; nothing off the main task or without a main view.
+    static void redrawManually(int32_t forced);
+    // The main window's view, or null.
+    static QDOpenGLView* MainView();
+
+    // Marks the view for drawing; the tick draws a marked view.
+    void setNeedsDisplay() { needsDisplay_ = true; }
+    bool needsDisplay() const { return needsDisplay_; }
+
+    // One tick of the main view: pumps events, drains the main-thread queue, runs timerFired and then
+    // the drawing pass of every marked view.
+    void tick();
+    // The idle work of a tick, in the order of its steps, inside one command bracket.
+    void timerFired();
+
+private:
+    void pumpEvents();
+
+    SDL_Window* window_;
+    SDL_GLContext savedGLContext_ = nullptr;
+    int32_t menuWindowType_;
+    WindowEventHandler onWindowEvent_;
+    bool needsDisplay_ = false;
+    bool firstTick_ = true;
+};
