@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/shell/single_instance.h"
@@ -19,6 +20,7 @@
 #include "platform/clocks.h"
 #include "platform/main_queue.h"
 #include "platform/message_box.h"
+#include "platform/settings_store.h"
 #include "platform/task.h"
 #include "platform/timers.h"
 #include "scripting/host/command_contexts.h"
@@ -26,6 +28,7 @@
 
 int32_t LastRedrawTick = 0;
 uint8_t PointerInView = 0;
+float ScrollBarIdleAlpha = 0.0f;
 
 namespace {
 
@@ -79,6 +82,8 @@ QDOpenGLView::QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEve
         GLSetDefaultState();
         SDL_GL_SetSwapInterval(1);
     }
+    const char16_t* showScrollBars = ReadSettingString(nullptr, u"AppleShowScrollBars", u"", kSettingCurrentUser);
+    ScrollBarIdleAlpha = std::u16string_view(showScrollBars) == u"Always" ? 0.5f : 0.0f;
     views.push_back(this);
     if (menuWindowType_ == 3) {
         mainView = this;

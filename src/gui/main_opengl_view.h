@@ -16,6 +16,9 @@
 extern int32_t LastRedrawTick;
 // 1 while the pointer is inside the main view.
 extern uint8_t PointerInView;
+// The side panels' scroll bars' resting opacity: 0.5 when the settings file's "AppleShowScrollBars" is
+// "Always", else 0; read by every view as it is made.
+extern float ScrollBarIdleAlpha;
 
 class QDOpenGLView {
 public:
@@ -24,7 +27,7 @@ public:
 
     // Attaches to window as a view of menuWindowType (3 the main view, 0-2 the menu windows): makes or
     // shares the GL context (a message when none can be made), sets the fixed GL state and a swap
-    // interval of 1. The main view raises MainViewExists, answers RequestMainViewRedraw and starts the
+    // interval of 1, and reads ScrollBarIdleAlpha. The main view raises MainViewExists, answers RequestMainViewRedraw and starts the
     // tick, which hands window events to onWindowEvent.
     QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEventHandler onWindowEvent);
     // Stops the tick and detaches; the last view deletes the shared context.

@@ -19,6 +19,7 @@
 #include "platform/clocks.h"
 #include "platform/main_queue.h"
 #include "platform/main_window_slots.h"
+#include "platform/settings_store.h"
 #include "platform/timers.h"
 #include "scripting/host/command_contexts.h"
 
@@ -134,6 +135,19 @@ TEST_F(MainOpenGLView, TheTimerMarksTheViewOnlyOnceTheFrameIntervalHasPassed) {
     EXPECT_TRUE(view_->needsDisplay()) << "a second after the last redraw the view is due";
     EXPECT_GE(static_cast<int32_t>(GetTickCount() - static_cast<uint32_t>(LastRedrawTick)), 0)
         << "the redraw time should move to now";
+}
+
+TEST_F(MainOpenGLView, ScrollBarsRestHalfVisibleOnlyWhenTheSettingSaysAlways) {
+    EXPECT_EQ(ScrollBarIdleAlpha, 0.0f) << "without the setting the panels' scroll bars rest hidden";
+    view_.reset();
+    WriteSettingString(nullptr, u"AppleShowScrollBars", u"Always", kSettingCurrentUser);
+    view_ = std::make_unique<QDOpenGLView>(window_, 3, RecordOwnerEvent);
+    EXPECT_EQ(ScrollBarIdleAlpha, 0.5f) << "\"Always\" should leave the scroll bars half visible";
+    view_.reset();
+    WriteSettingString(nullptr, u"AppleShowScrollBars", u"WhenScrolling", kSettingCurrentUser);
+    view_ = std::make_unique<QDOpenGLView>(window_, 3, RecordOwnerEvent);
+    EXPECT_EQ(ScrollBarIdleAlpha, 0.0f);
+    WriteSettingString(nullptr, u"AppleShowScrollBars", u"", kSettingCurrentUser);
 }
 
 }  // namespace
