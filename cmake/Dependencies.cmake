@@ -11,6 +11,9 @@ pkg_check_modules(SDL2 REQUIRED IMPORTED_TARGET sdl2)
 # OpenGL and GLU: the fixed-function pipeline the interface draws with (Mesa's software GL in tests).
 pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET gl glu)
 
+# libpng 1.6: the interface's images and cursors become textures from PNG files.
+pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
+
 # cairo: the 2-D drawing layer and window graphics contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 

@@ -1,0 +1,45 @@
+// The textured quad (see textured_quad.h). Relies on the buffers of gui/gl_context.h and the vertex
+// layout of gui/gui_vertex_batch.h. Main thread, with the view's GL context current.
+#define GL_GLEXT_PROTOTYPES 1
+#include "gui/textured_quad.h"
+
+#include <GL/gl.h>
+#include <GL/glext.h>
+
+#include "gui/gl_context.h"
+#include "gui/gui_vertex_batch.h"
+
+void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t red, uint8_t green, uint8_t blue,
+                        float x, float y, float width, float height) {
+    if (texture == 0 || QuadVertexBuffer == 0 || glIsTexture(texture) != GL_TRUE) return;
+    if (highlight) {
+        red = 255;
+        green = 126;
+        blue = 0;
+    }
+    // z and w carry the texture coordinates u and v; the image is stored bottom-up, so v = 1 is its top.
+    const GuiVertex quad[4] = {
+        {ScaleX(x), ScaleY(y), 0.0f, 1.0f, red, green, blue, alpha},
+        {ScaleX(x), ScaleY(y + height), 0.0f, 0.0f, red, green, blue, alpha},
+        {ScaleX(x + width), ScaleY(y + height), 1.0f, 0.0f, red, green, blue, alpha},
+        {ScaleX(x + width), ScaleY(y), 1.0f, 1.0f, red, green, blue, alpha},
+    };
+    glPushAttrib(GL_TEXTURE_BIT);
+    glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
+    glBindBuffer(GL_ARRAY_BUFFER, QuadVertexBuffer);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glEnableClientState(GL_COLOR_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, sizeof(GuiVertex), reinterpret_cast<const void*>(8));
+    glVertexPointer(2, GL_FLOAT, sizeof(GuiVertex), reinterpret_cast<const void*>(0));
+    glColorPointer(4, GL_UNSIGNED_BYTE, sizeof(GuiVertex), reinterpret_cast<const void*>(16));
+    glDrawArrays(GL_QUADS, 0, 4);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_COLOR_ARRAY);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glPopAttrib();
+}

@@ -1,0 +1,297 @@
+// PNG images becoming textures: padding, row order, the expanded formats, replacing a texture in place,
+// and the failures with their codes. The PNG fixtures are written by the test with libpng.
+#include <gtest/gtest.h>
+
+#include <png.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gl_window_fixture.h"
+#include "gui/gl_context.h"
+#include "gui/gui_gl_startup.h"
+#include "gui/png_textures.h"
+#include "gui/textured_quad.h"
+#include "gui/view_rects.h"
+#include "support/temp_home.h"
+
+namespace {
+
+struct PngSpec {
+    uint32_t width;
+    uint32_t height;
+    int colourType;
+    int bitDepth;
+    bool interlaced;
+    bool transparentKey;  // a tRNS chunk making index 0 / grey 0 transparent
+};
+
+void AppendBytes(png_structp png, png_bytep data, png_size_t length) {
+    auto* out = static_cast<std::vector<uint8_t>*>(png_get_io_ptr(png));
+    out->insert(out->end(), data, data + length);
+}
+
+// Channels per pixel of a colour type as written.
+int Channels(int colourType) {
+    switch (colourType) {
+        case PNG_COLOR_TYPE_RGB: return 3;
+        case PNG_COLOR_TYPE_RGBA: return 4;
+        case PNG_COLOR_TYPE_GRAY_ALPHA: return 2;
+        default: return 1;
+    }
+}
+
+// A PNG whose pixel (x, y) is "red" x * 8, "green" y * 20 (grey images: x * 8), alpha 255.
+std::vector<uint8_t> MakePng(const PngSpec& spec) {
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) != 0) {
+        png_destroy_write_struct(&png, &info);
+        return {};
+    }
+    png_set_write_fn(png, &bytes, AppendBytes, nullptr);
+    png_set_IHDR(png, info, spec.width, spec.height, spec.bitDepth, spec.colourType,
+                 spec.interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    if (spec.colourType == PNG_COLOR_TYPE_PALETTE) {
+        std::vector<png_color> palette(256);
+        for (int i = 0; i < 256; ++i) palette[i] = {static_cast<png_byte>(i), 0, 0};
+        png_set_PLTE(png, info, palette.data(), 256);
+        if (spec.transparentKey) {
+            png_byte alpha[1] = {0};
+            png_set_tRNS(png, info, alpha, 1, nullptr);
+        }
+    }
+    png_write_info(png, info);
+    const int bytesPerSample = spec.bitDepth == 16 ? 2 : 1;
+    const size_t rowBytes = spec.width * Channels(spec.colourType) * bytesPerSample;
+    std::vector<std::vector<uint8_t>> rows(spec.height, std::vector<uint8_t>(rowBytes));
+    for (uint32_t y = 0; y < spec.height; ++y) {
+        for (uint32_t x = 0; x < spec.width; ++x) {
+            const uint8_t values[4] = {static_cast<uint8_t>(x * 8), static_cast<uint8_t>(y * 20), 0, 255};
+            for (int c = 0; c < Channels(spec.colourType); ++c) {
+                uint8_t value = values[c];
+                if (spec.colourType == PNG_COLOR_TYPE_GRAY_ALPHA && c == 1) value = 255;
+                for (int b = 0; b < bytesPerSample; ++b) {
+                    rows[y][(x * Channels(spec.colourType) + c) * bytesPerSample + b] = value;
+                }
+            }
+        }
+    }
+    std::vector<png_bytep> rowPointers;
+    for (auto& row : rows) rowPointers.push_back(row.data());
+    png_write_image(png, rowPointers.data());
+    png_write_end(png, nullptr);
+    png_destroy_write_struct(&png, &info);
+    return bytes;
+}
+
+// The signature and header chunk of an RGBA image of the given size, then the head of an empty data
+// chunk: enough for the header to be read, no pixels.
+std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
+    std::vector<uint8_t> bytes;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png_create_info_struct(png);
+    if (setjmp(png_jmpbuf(png)) == 0) {
+        png_set_write_fn(png, &bytes, AppendBytes, nullptr);
+        png_set_IHDR(png, info, width, height, 8, PNG_COLOR_TYPE_RGBA, PNG_INTERLACE_NONE,
+                     PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+    }
+    png_destroy_write_struct(&png, &info);
+    const uint8_t dataChunkHead[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    bytes.insert(bytes.end(), dataChunkHead, dataChunkHead + 8);
+    return bytes;
+}
+
+class PngTextures : public GLWindowFixture {
+protected:
+    void TearDown() override {
+        DeleteTexture(&texture_);
+        GLWindowFixture::TearDown();
+    }
+
+    // The texture's RGBA pixels, bottom row first, as the GL holds them.
+    std::vector<uint8_t> TexturePixels(uint32_t* width, uint32_t* height) {
+        GLint w = 0;
+        GLint h = 0;
+        glBindTexture(GL_TEXTURE_2D, texture_);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_WIDTH, &w);
+        glGetTexLevelParameteriv(GL_TEXTURE_2D, 0, GL_TEXTURE_HEIGHT, &h);
+        std::vector<uint8_t> pixels(static_cast<size_t>(w) * static_cast<size_t>(h) * 4);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        glBindTexture(GL_TEXTURE_2D, 0);
+        *width = static_cast<uint32_t>(w);
+        *height = static_cast<uint32_t>(h);
+        return pixels;
+    }
+
+    static QDTextureException LoadFailure(const std::vector<uint8_t>& bytes, uint32_t* slot) {
+        try {
+            GLTextureFromPNGMemory(bytes.data(), bytes.size(), slot);
+        } catch (const QDTextureException& exception) {
+            return exception;
+        }
+        ADD_FAILURE() << "the load should have failed";
+        return {};
+    }
+
+    uint32_t texture_ = 0;
+};
+
+TEST_F(PngTextures, AnOddWidthIsPaddedToFourAndRowsAreStoredBottomUp) {
+    std::vector<uint8_t> png = MakePng({30, 10, PNG_COLOR_TYPE_RGBA, 8, false, false});
+    ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), png.size(), &texture_));
+    ASSERT_NE(texture_, 0u);
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels = TexturePixels(&width, &height);
+    EXPECT_EQ(width, 32u) << "30 pixels should be padded to 32";
+    EXPECT_EQ(height, 10u);
+    EXPECT_EQ(TextureSizeTable[3][texture_].width, 32u) << "the size table records the padded width";
+    EXPECT_EQ(TextureSizeTable[3][texture_].height, 10u);
+    // GL row 0 is the image's last row (y = 9): green 180.
+    EXPECT_EQ(pixels[1], 180) << "the image's bottom row should be the texture's first";
+    EXPECT_EQ(pixels[(9 * 32 + 5) * 4 + 0], 40) << "pixel (5, 0) keeps its red";
+    EXPECT_EQ(pixels[(9 * 32 + 5) * 4 + 1], 0);
+    for (uint32_t x = 30; x < 32; ++x) {
+        const uint8_t* padding = &pixels[(9 * 32 + x) * 4];
+        EXPECT_EQ(padding[0] | padding[1] | padding[2] | padding[3], 0) << "padding column " << x
+                                                                        << " should be transparent black";
+    }
+}
+
+TEST_F(PngTextures, PaletteGrey16BitAndInterlacedImagesAreExpanded) {
+    struct Case {
+        const char* what;
+        PngSpec spec;
+        uint8_t red;  // of pixel (3, 2)
+        uint8_t alphaAtOrigin;
+    };
+    const Case cases[] = {
+        {"palette", {12, 6, PNG_COLOR_TYPE_PALETTE, 8, false, false}, 24, 255},
+        {"palette with a transparent index", {12, 6, PNG_COLOR_TYPE_PALETTE, 8, false, true}, 24, 0},
+        {"grey", {12, 6, PNG_COLOR_TYPE_GRAY, 8, false, false}, 24, 255},
+        {"grey with alpha", {12, 6, PNG_COLOR_TYPE_GRAY_ALPHA, 8, false, false}, 24, 255},
+        {"16-bit truecolour", {12, 6, PNG_COLOR_TYPE_RGB, 16, false, false}, 24, 255},
+        {"interlaced", {12, 6, PNG_COLOR_TYPE_RGBA, 8, true, false}, 24, 255},
+    };
+    for (const Case& test : cases) {
+        std::vector<uint8_t> png = MakePng(test.spec);
+        ASSERT_FALSE(png.empty()) << test.what;
+        ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), png.size(), &texture_)) << test.what;
+        uint32_t width = 0;
+        uint32_t height = 0;
+        std::vector<uint8_t> pixels = TexturePixels(&width, &height);
+        ASSERT_EQ(width, 12u) << test.what;
+        const size_t at = ((height - 1 - 2) * width + 3) * 4;
+        EXPECT_EQ(pixels[at], test.red) << test.what << ": pixel (3, 2) should keep its red";
+        const size_t origin = ((height - 1) * width) * 4;
+        EXPECT_EQ(pixels[origin + 3], test.alphaAtOrigin) << test.what << ": alpha of pixel (0, 0)";
+        DeleteTexture(&texture_);
+    }
+}
+
+TEST_F(PngTextures, LoadingIntoAnOccupiedSlotReplacesThePixelsUnderTheSameName) {
+    std::vector<uint8_t> first = MakePng({8, 4, PNG_COLOR_TYPE_RGBA, 8, false, false});
+    ASSERT_TRUE(GLTextureFromPNGMemory(first.data(), first.size(), &texture_));
+    const uint32_t name = texture_;
+    std::vector<uint8_t> second = MakePng({8, 4, PNG_COLOR_TYPE_GRAY, 8, false, false});
+    ASSERT_TRUE(GLTextureFromPNGMemory(second.data(), second.size(), &texture_));
+    EXPECT_EQ(texture_, name) << "a slot holding a texture keeps its name";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels = TexturePixels(&width, &height);
+    const size_t at = ((height - 1 - 2) * width + 3) * 4;
+    EXPECT_EQ(pixels[at + 1], 24) << "grey pixels should have replaced the coloured ones";
+}
+
+TEST_F(PngTextures, FailuresThrowTheirCodes) {
+    std::vector<uint8_t> png = MakePng({16, 16, PNG_COLOR_TYPE_RGBA, 8, false, false});
+    std::vector<uint8_t> truncated(png.begin(), png.begin() + static_cast<std::ptrdiff_t>(png.size() / 2));
+    QDTextureException overrun = LoadFailure(truncated, &texture_);
+    EXPECT_EQ(overrun.code, 7u) << "truncated data should end in a read error";
+    EXPECT_EQ(std::u16string(overrun.path), u"PNGMem");
+    EXPECT_EQ(texture_, 0u);
+
+    // A header announcing 60000 x 60000 pixels (13 GiB) is refused before any pixel memory is taken.
+    std::vector<uint8_t> huge = PngHeaderOnly(60000, 60000);
+    QDTextureException tooLarge = LoadFailure(huge, &texture_);
+    EXPECT_EQ(tooLarge.code, 10u) << "an image larger than the GL allows must be refused";
+    EXPECT_EQ(tooLarge.detail, 0x501u);
+    EXPECT_EQ(texture_, 0u);
+
+    const std::filesystem::path home(TestHomeFolder());
+    const std::u16string notPng = (home / "not_a_png.png").u16string();
+    {
+        FILE* file = std::fopen((home / "not_a_png.png").c_str(), "wb");
+        ASSERT_NE(file, nullptr);
+        std::fputs("this is text, not an image", file);
+        std::fclose(file);
+    }
+    try {
+        GLTextureFromPNGFile(notPng.c_str(), &texture_);
+        ADD_FAILURE() << "a text file must not load as a PNG";
+    } catch (const QDTextureException& exception) {
+        EXPECT_EQ(exception.code, 3u);
+        EXPECT_EQ(std::u16string(exception.path), notPng);
+    }
+    const std::u16string missing = (home / "missing.png").u16string();
+    try {
+        GLTextureFromPNGFile(missing.c_str(), &texture_);
+        ADD_FAILURE() << "a missing file must not load";
+    } catch (const QDTextureException& exception) {
+        EXPECT_EQ(exception.code, 2u);
+    }
+}
+
+TEST_F(PngTextures, AFileLoadsLikeTheSameBytesInMemory) {
+    std::vector<uint8_t> png = MakePng({30, 10, PNG_COLOR_TYPE_RGB, 8, false, false});
+    const std::filesystem::path path = std::filesystem::path(TestHomeFolder()) / "image.png";
+    FILE* file = std::fopen(path.c_str(), "wb");
+    ASSERT_NE(file, nullptr);
+    std::fwrite(png.data(), 1, png.size(), file);
+    std::fclose(file);
+    ASSERT_TRUE(GLTextureFromPNGFile(path.u16string().c_str(), &texture_));
+    EXPECT_EQ(TextureSizeTable[3][texture_].width, 32u);
+}
+
+TEST_F(PngTextures, BytesThatAreNotAnImageLeaveTheSlotAlone) {
+    const std::vector<uint8_t> text = {'n', 'o', 't', ' ', 'a', 'n', ' ', 'i', 'm', 'a', 'g', 'e'};
+    EXPECT_FALSE(GLTextureFromPNGMemory(text.data(), text.size(), &texture_));
+    EXPECT_EQ(texture_, 0u);
+}
+
+TEST_F(PngTextures, ATexturedQuadShowsTheImageUprightAndTinted) {
+    ASSERT_EQ(GLCheckExtensions(), 4507u);
+    // 4 x 2 pixels: green 0 in the top row, 20 in the bottom row; red 0, 8, 16, 24 from left to right.
+    // The samples are taken at texel centres (the edges blend with the wrapped opposite side).
+    std::vector<uint8_t> png = MakePng({4, 2, PNG_COLOR_TYPE_RGBA, 8, false, false});
+    ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), png.size(), &texture_));
+    MainViewRect = {0, 0, kHeight, kWidth};
+    GLSetupViewport(&MainViewRect, 3);
+    GLClearFrame();
+    GLDrawTexturedQuad(0, 255, false, 255, 255, 255, 0, 0, 50, 50);  // texture 0: nothing
+    GLDrawTexturedQuad(texture_, 255, false, 255, 255, 255, 100, 20, 80, 80);
+    glFinish();
+    EXPECT_EQ(PixelAt(10, 10), (std::array<uint8_t, 3>{0, 0, 0})) << "texture 0 must draw nothing";
+    EXPECT_LE(PixelAt(140, 40)[1], 3) << "the image's top row should be drawn at the top";
+    EXPECT_GE(PixelAt(140, 80)[1], 17) << "the image's bottom row should be drawn at the bottom";
+    EXPECT_GE(PixelAt(170, 40)[0], 20) << "the image's right column should be drawn at the right";
+    EXPECT_EQ(PixelAt(90, 60), (std::array<uint8_t, 3>{0, 0, 0})) << "left of the quad the frame stays clear";
+
+    // Highlighted, the orange tint replaces the given one.
+    GLClearFrame();
+    GLDrawTexturedQuad(texture_, 255, true, 0, 0, 255, 0, 0, 80, 80);
+    glFinish();
+    std::array<uint8_t, 3> tinted = PixelAt(70, 40);
+    EXPECT_EQ(tinted[2], 0) << "the highlight replaces the given blue tint";
+    EXPECT_GT(tinted[0], 0) << "the highlight tints with orange";
+    FreeGuiResources();
+}
+
+}  // namespace
