@@ -13,6 +13,10 @@
 struct DLNote;
 struct NotationSubRecord;
 
+// Bytes of the shortest note record of any version (its times, frequency, pitch and volume): what a
+// stored note count needs at least per note in the rest of the file.
+constexpr uint64_t kLeastNoteRecordBytes = 36;
+
 // Writes the note in the newest layout; snapshot non-zero leaves the note-data record out (the undo
 // store keeps bodies in files of its own). flagsWord: the note-data flags word of the file (228).
 // Returns 1, or 0 when a field could not be written.

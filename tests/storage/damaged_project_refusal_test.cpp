@@ -1,6 +1,6 @@
-// Damaged project files (tests/storage/data/project_*): a note whose notation list claims more elements
-// than the rest of the file can hold is refused at once with the open-error message, and the open
-// leaves the documents that were there before, and the file, as they were.
+// Damaged project files (tests/storage/data/project_*): a notation list, a note list or a background
+// image that claims more than the rest of the file can hold is refused at once with the open-error
+// message, and the open leaves the documents that were there before, and the file, as they were.
 #include "storage/project_open_fixture.h"
 
 #include <chrono>
@@ -12,12 +12,14 @@
 
 class DamagedProject : public ProjectOpenFixture {};
 
-TEST_F(DamagedProject, NotationCountsPastTheEndAreRefusedAtOnce) {
+TEST_F(DamagedProject, CountsAndSizesPastTheEndAreRefusedAtOnce) {
     struct Row { const char* file; const char* what; };
     const Row kRows[] = {
         {"project_huge_notation_count.fep", "the first notation list claims 2^31 - 16 elements"},
         {"project_huge_second_notation_count.fep", "the second notation list claims 2^31 - 16 elements"},
         {"project_notation_count_past_end.fep", "30 elements claimed, fewer bytes than that left"},
+        {"project_note_count_past_end.fep", "four million notes claimed in a 1 KB file"},
+        {"project_huge_background_image.fep", "a background image of 4 GB claimed"},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.what);
