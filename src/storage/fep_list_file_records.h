@@ -30,5 +30,6 @@ void ReadFepListEntryRecord(FILE* file, uint16_t version, FepListEntry* entry);
 // Writes one FepCut record. True when every field was written.
 bool WriteFepCutRecord(FILE* file, const FepCutEntry& cut);
 // Reads one FepCut record of the given version into an initialised cut; value slots beyond the 14th are
-// skipped (a slot count the rest of the file cannot hold reads no slot at all, for entries too), and a file older than version 19 leaves the 64-bit header field as it was (0).
+// skipped (a slot count the rest of the file cannot hold reads no slot at all, for entries too), and a
+// file older than version 19 leaves the 64-bit header field as it was (0).
 void ReadFepCutRecord(FILE* file, uint16_t version, FepCutEntry* cut);

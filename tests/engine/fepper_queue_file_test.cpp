@@ -1,8 +1,8 @@
 // The Fepper queue file: a version-7 round trip field for field and byte for byte at the header, files
 // of versions 1, 4 and 6 with the values their missing fields stand for, a file whose writer stopped
 // (emptied under the lock the load already holds), an empty file, a shorter queue saved over a longer
-// one, damaged counts refused at once, the source lookups, the finish-all command, and a load that gives up after its tries while
-// another process holds the lock.
+// one, damaged counts refused at once, the source lookups, the finish-all command, and a load that
+// gives up after its tries while another process holds the lock.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>

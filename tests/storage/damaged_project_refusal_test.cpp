@@ -32,7 +32,8 @@ TEST_F(DamagedProject, CountsAndSizesPastTheEndAreRefusedAtOnce) {
         ClearShownMessages();
 
         const auto start = std::chrono::steady_clock::now();
-        const int32_t result = DLOpenProject(Wide(path).c_str(), -1, false, false, false, 0, 0, true, -1, -1, 0, 0, 0, 0);
+        const int32_t result =
+            DLOpenProject(Wide(path).c_str(), -1, false, false, false, 0, 0, true, -1, -1, 0, 0, 0, 0);
         const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         EXPECT_EQ(result, -1) << "a project with a damaged notation count was opened";
         EXPECT_LT(seconds, 0.5) << "refusing a small damaged project took " << seconds << " s";

@@ -112,7 +112,8 @@ TEST_F(NoteGroupTreeRecord, AMemberCountPastTheEndEndsTheReadBeforeAnythingIsMad
     for (const uint32_t buffer : kRecordBufferSizes) {
         SCOPED_TRACE(testing::Message() << "buffer " << buffer);
         NoteGroupsFreeAll(&target_);
-        ReadRecordFile("damaged_tree", bytes, buffer, [&](FILE* file) { ReadNoteGroupTree(file, &target_, -1, 121, 0); });
+        ReadRecordFile("damaged_tree", bytes, buffer,
+                       [&](FILE* file) { ReadNoteGroupTree(file, &target_, -1, 121, 0); });
         EXPECT_EQ(target_.groupHead, nullptr) << "a group whose members are not in the file was made";
     }
 }

@@ -1,5 +1,6 @@
 // The guide frequencies of a fep (see guide_frequencies.h). Relies on the current track's time step and
-// frames, the fepping state's source duration and the platform's path conversion; the file is read twice, once for its length and once for values.
+// frames, the fepping state's source duration and the platform's path conversion; the file is read
+// twice, once for its length and once for values.
 #include "engine/fepping/guide_frequencies.h"
 
 #include <algorithm>
