@@ -220,6 +220,8 @@ void DLTrackFreeContents(DLTrack* record) {
     }
     record->layerCount = 0;
     record->scaleSegmentCount = 0;
+    // The metronome layer lives in the record itself, outside the layer table, and owns lists too.
+    DLLayerFreeEffects(&record->metronomeLayer);
     if (record->effects != nullptr) {
         EffectListFree(&record->effects, &record->effectCompanions, &record->effectCount, &record->effectCapacity);
     }

@@ -220,8 +220,9 @@ void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays);
 void DLTrackFree(DLTrack* record);
 
 // Frees what a record owns besides its note lists: each layer's effect lists (layer count becomes 0),
-// the track effects, the scale segments' value arrays (segment count 0), the markers (pointer null,
-// count 0) and the large tables block (null; bar, per-bar counts 0). Null is allowed.
+// the metronome layer's effect lists (the lists become empty), the track effects, the scale segments'
+// value arrays (segment count 0), the markers (pointer null, count 0) and the large tables block (null;
+// bar, per-bar counts 0). Null is allowed.
 void DLTrackFreeContents(DLTrack* record);
 
 // Normalises the flags of a valid track: 0xC0 | (flags & 0x26). Nothing for a bad index.
