@@ -1,17 +1,21 @@
 // The shell's hooks (see shell_hooks.h) and the small functions that adapt the lower layers' hook
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h and
-// platform/shell_operations.h for the hooks, app/window_layout.h, editor/editor_mouse_down.h,
+// platform/shell_operations.h and recognition/recognition_hooks.h for the hooks, app/window_layout.h, editor/editor_mouse_down.h,
 // editor/drag_action.h and scripting/script_windows.h for what they call. Main thread.
 #include "app/shell_hooks.h"
 
 #include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
+#include "editor/note_image_cache.h"
+#include "engine/fepping/analysis_modes.h"
+#include "gui/progress_overlay.h"
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
+#include "recognition/recognition_hooks.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -44,6 +48,24 @@ void HideScriptWindowsBeforeHandOff() {
     SetScriptWindowsVisible(false, true);
 }
 
+// The mode code of the last analysis, from the engine's mode flags; 0 for the general mode.
+uint32_t LastAnalysisModeCode() {
+    if (modeDense != 0) return kModeDense;
+    if (modeWide != 0) return kModeWideFew;
+    if (modeLow != 0) return kModeLowPair;
+    if (mode65283 != 0) return kMode65283;
+    if (mode65281 != 0) return kMode65281;
+    if (modeVoice != 0) return modeFewPeaks != 0 ? kModeVoiceFew : kModeVoicePair;
+    return 0;
+}
+
+void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
+
+// Interim: the note images are dropped for a later redraw rather than redrawn at once.
+void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
+
+void ClearNoteImages() { NoteImageCacheClear(-1, false); }
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -51,4 +73,5 @@ void InstallShellHooks() {
     SetWindowLayoutHook(ArrangeWindowLayout);
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
+    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
 }
