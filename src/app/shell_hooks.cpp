@@ -1,8 +1,10 @@
 // The shell's hooks (see shell_hooks.h) and the small functions that adapt the lower layers' hook
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
-// platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h and
-// platform/shell_operations.h and recognition/recognition_hooks.h for the hooks, app/window_layout.h, editor/editor_mouse_down.h,
-// editor/drag_action.h and scripting/script_windows.h for what they call. Main thread.
+// platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
+// platform/shell_operations.h, recognition/recognition_hooks.h and recognition/metronome_layer.h for
+// the hooks, app/window_layout.h, editor/editor_mouse_down.h, editor/drag_action.h,
+// scripting/script_windows.h, the engine's analysis modes and the effect-list merge for what they call.
+// Main thread.
 #include "app/shell_hooks.h"
 
 #include "app/window_layout.h"
@@ -15,7 +17,9 @@
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
+#include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
+#include "render/effects/effect_list_merge.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -66,6 +70,12 @@ void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
 
 void ClearNoteImages() { NoteImageCacheClear(-1, false); }
 
+// A layer's effect list copied into another by the effect engine's merge.
+bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destination) {
+    return DLEffectListMerge(source->entries, source->count, &destination->entries, &destination->companions,
+                             &destination->count, &destination->capacity, kEffectMergeAppend, false, -1.0f, -1.0f);
+}
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -74,4 +84,5 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
+    SetLayerEffectListCopyHook(CopyLayerEffects);
 }

@@ -15,6 +15,5 @@ uint32_t DLRecogniseInstruments(uint32_t assign, uint32_t resolve);
 // layer 0 with score 0. Takes the edit lock.
 void DLClearNoteLayers();
 
-// Sorts the layers of the track into the four stems.
-// Interim: stem assignment is not built; the layers keep their stems.
+// Resets the track's (-1 = current) stems and sorts its layers into them (recognition/track_stems.h).
 void DLAssignStemsToLayers(int32_t track);
