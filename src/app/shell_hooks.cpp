@@ -1,13 +1,15 @@
 // The shell's hooks (see shell_hooks.h) and the small functions that adapt the lower layers' hook
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
-// platform/shell_operations.h, recognition/recognition_hooks.h and recognition/metronome_layer.h for
-// the hooks, app/window_layout.h, editor/editor_mouse_down.h, editor/drag_action.h,
-// scripting/script_windows.h, the engine's analysis modes and the effect-list merge for what they call.
+// platform/shell_operations.h, document/rhythm_command.h and recognition/ (recognition, metronome and
+// rhythm hooks) for the hooks, app/window_layout.h, editor/editor_mouse_down.h, editor/drag_action.h,
+// scripting/script_windows.h, the engine's analysis modes, the effect-list merge, the documents lock,
+// time signatures, the score layout and bar-line detection for what they call.
 // Main thread.
 #include "app/shell_hooks.h"
 
 #include "app/window_layout.h"
+#include "document/rhythm_command.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
@@ -17,9 +19,13 @@
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
+#include "notation/score_layout.h"
+#include "notation/time_signature.h"
+#include "recognition/bar_detection.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
+#include "storage/fep_list_locks.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -76,6 +82,17 @@ bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destinatio
                              &destination->count, &destination->capacity, kEffectMergeAppend, false, -1.0f, -1.0f);
 }
 
+// The documents lock for bar-line detection, waited for without a time-out.
+void LockDocumentsForRhythm() { LockDocuments(0x7fffffff); }
+
+// The metre rules of notation's time signatures.
+MetreLevels TimeSigMetreLevels(uint32_t numerator, uint32_t denominator) {
+    const TimeSig signature(numerator, denominator);
+    return MetreLevels{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
+}
+
+void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -85,4 +102,6 @@ void InstallShellHooks() {
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     SetLayerEffectListCopyHook(CopyLayerEffects);
+    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
+    SetDetectRhythmHook(DLDetectRhythm);
 }

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 
+// The default bar lines a fep may set instead of detecting them (DLDefaultBarLines).
+#include "recognition/bar_detection.h"
+
 // Recognises the instrument (layer) of each note of the current track (recognition/
 // instrument_recognition.h). assign = 1 prepares the default layers and matches twice; resolve = 1
 // runs the neighbour and ambiguity stages. Returns 1.
