@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cstring>
-#include <new>
 
 #include "document/edit_lock.h"
 #include "document/note_data.h"
@@ -35,8 +34,10 @@ constexpr uint16_t kClarinet = 11;
 constexpr int32_t kRunProgress = 30;
 constexpr int32_t kStageProgress = 5;
 
-// The running workers' handles; a worker clears its own slot when it ends.
-std::atomic<TaskHandle*> RecognitionTaskSlots[kRecognitionTaskLimit];
+// The workers' task handles (owned here, so the caller may read them while a worker ends) and their
+// slots: set while the worker of that slot runs; a worker clears its own slot when it ends.
+TaskHandle RecognitionTaskHandles[kRecognitionTaskLimit];
+std::atomic<bool> RecognitionTaskSlots[kRecognitionTaskLimit];
 RecognitionRange RecognitionRanges[kRecognitionTaskLimit];
 
 // The layer a single-instrument analysis mode puts every note on, or 65535 when the mode is not one.
@@ -104,11 +105,7 @@ void TimbreMatchWorker(void* parameter) {
             if (DLNoteIsVisible(&note, -1, true, false)) TimbreMatchNote(body, -1);
         }
     }
-    TaskHandle* handle = RecognitionTaskSlots[range.taskIndex].exchange(nullptr);
-    if (handle != nullptr) {
-        DeleteTaskSemaphore(handle);
-        delete handle;
-    }
+    if (range.taskIndex < kRecognitionTaskLimit) RecognitionTaskSlots[range.taskIndex].store(false);
 }
 
 void RunTimbreMatching() {
@@ -117,23 +114,19 @@ void RunTimbreMatching() {
     const uint32_t n = RecognitionTaskCount(notes, PhysicalCPUCount);
     const uint32_t made = notes > 0 ? RecognitionTaskRanges(notes, n, RecognitionRanges) : 0;
     for (uint32_t k = 0; k < made; ++k) {
-        auto* handle = new (std::nothrow) TaskHandle{};
-        if (handle == nullptr) {
-            TimbreMatchWorker(&RecognitionRanges[k]);  // no task: match the range here
-            continue;
-        }
-        RecognitionTaskSlots[RecognitionRanges[k].taskIndex].store(handle);
-        CreateTask(handle, TimbreMatchWorker, &RecognitionRanges[k], nullptr, false, kTaskWeight);
-        if (handle->taskId == 0 && RecognitionTaskSlots[RecognitionRanges[k].taskIndex].exchange(nullptr) != nullptr) {
-            delete handle;
-            TimbreMatchWorker(&RecognitionRanges[k]);
-        }
+        const uint32_t slot = RecognitionRanges[k].taskIndex;
+        RecognitionTaskSlots[slot].store(true);
+        TaskHandle& handle = RecognitionTaskHandles[slot];
+        handle = TaskHandle{};
+        CreateTask(&handle, TimbreMatchWorker, &RecognitionRanges[k], nullptr, false, kTaskWeight);
+        // No task could be made: the range is matched here instead.
+        if (handle.taskId == 0) TimbreMatchWorker(&RecognitionRanges[k]);
     }
     uint32_t lastRefresh = GetTickCountLow32();
     for (;;) {
         SleepMs(kPollMs);
         bool running = false;
-        for (const auto& slot : RecognitionTaskSlots) running = running || slot.load() != nullptr;
+        for (const auto& slot : RecognitionTaskSlots) running = running || slot.load();
         if (!running) break;
         if (TickDifferenceMs(lastRefresh, GetTickCountLow32()) >= kImageRefreshMs) {
             EditLock();
