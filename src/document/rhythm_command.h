@@ -1,15 +1,17 @@
-// The bar-line steps that end a file fep: the detect-rhythm command, which finds the track's bar lines
-// from its notes, and the default bar lines used when a stopped fep skips the detection. Fepping task
-// or main thread.
+// The detect-rhythm command, which finds the track's bar lines from its notes: the start time (bar
+// line 0) becomes 0 and bar-line detection runs from scratch through the hook the recognition side's
+// detector is installed in at start-up (recognition/bar_detection.h's DLDetectRhythm); without a hook
+// only the start time is set. Fepping task or main thread.
 #pragma once
 
 #include <cstdint>
 
-// The detect-rhythm command: sets the track's start time (bar line 0) to 0 and detects its bar lines
-// from scratch. keepBars and ignored are passed on; track -1 = current. Nothing for a bad track.
-// Interim: the bar-line detection and its progress overlay are not built; only the start time is set.
-void DLDetectRhythmCommand(int32_t keepBars, int32_t ignored, int32_t track);
+// Bar-line detection: (keepBars, flags, useCachedCurve, track) -> 1 when done.
+using DetectRhythmHook = uint32_t (*)(uint32_t keepBars, uint32_t flags, uint32_t useCachedCurve, int32_t track);
+// Installs the detector and returns the previous one (null: none, the default).
+DetectRhythmHook SetDetectRhythmHook(DetectRhythmHook hook);
 
-// Gives the current track default bar lines.
-// Interim: the default bar-line layout is not built; the track's bar lines stay as they are.
-void DLDefaultBarLines(int32_t first, int32_t second);
+// The detect-rhythm command: sets the track's start time to 0 and detects its bar lines from scratch
+// (keepBars is passed on; ignored is not used); track -1 = current. Nothing for a bad track.
+// Interim: the progress overlay of the command ("MGS_DLDetectRhythm") is not shown.
+void DLDetectRhythmCommand(int32_t keepBars, int32_t ignored, int32_t track);

@@ -56,7 +56,7 @@ int32_t ReadStemsAndMix(FILE* file, DLTrack* record, uint32_t track, int32_t ver
             stem.colour = ReadRGBColor8(file);
         }
     } else {
-        DLTrackDefaultStems(static_cast<int32_t>(track));
+        DLResetStems(static_cast<int32_t>(track));
     }
     if (version >= kVersionMixFirstLevel) record->mixValues[0] = ReadLevel128(file);
     if (version >= kVersionMixAll) {
