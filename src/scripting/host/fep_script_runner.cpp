@@ -1,6 +1,7 @@
 // Starting and stopping FepScripts (see fep_script_runner.h). Main thread.
 #include "scripting/host/fep_script_runner.h"
 
+#include "document/script_note_edits.h"
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 
@@ -16,12 +17,16 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool /*notify*/) {
     if (ScriptStopInProgress != 0) return nullptr;
     if (instance == nullptr) instance = CurrentFepScript();
     if (instance == nullptr || instance->state == kFepScriptIdle) return instance;
-    if (ScriptControlId == instance->id) ScriptControlId = -1;
+    if (ScriptControlId == instance->id) {
+        ScriptControlId = -1;
+        NoteEditsEnd(-1, -1);
+    }
     instance->state = kFepScriptIdle;
     instance->liveWindowCount = 0;
     instance->bindings.clear();
     instance->toolbarItemCount = 0;
     instance->hasToolbarObject = false;
+    instance->undoDisabled.clear();
     LastContextScriptId = instance->id;
     return instance;
 }

@@ -11,7 +11,8 @@
 void StartFepScript(QDFepScript* instance);
 
 // Stops instance (null: the current script) when its state is not idle: ends its view control, sets
-// it idle, drops its windows, bindings and toolbar items and makes it LastContextScriptId. Nothing while
+// it idle (a script in control also ends its single-note edit bracket), drops its windows, bindings,
+// toolbar items and undo-disabled list and makes it LastContextScriptId. Nothing while
 // a stop is in progress. Returns the script stopped (or looked at), null when none.
 // Interim: no Python objects exist to destroy or release, the closed-script notice and the dependants
 // come with the script bridge; the records are only emptied.

@@ -28,8 +28,8 @@ struct QDFepScript_BindEvent {
 };
 
 // One installed FepScript.
-// Interim: names, texts, the Tk window records, the undo-disabled list and the toolbar items
-// themselves come with the FepScript store; windows and toolbar are only counted.
+// Interim: names, texts, the Tk window records and the toolbar items themselves come with the
+// FepScript store; windows and toolbar are only counted.
 struct QDFepScript {
     int32_t id;     // 0 or more, unique among the installed scripts
     uint8_t state;  // a kFepScript state above
@@ -37,6 +37,7 @@ struct QDFepScript {
     uint32_t liveWindowCount = 0;     // Tk windows whose window object still exists
     uint16_t toolbarItemCount = 0;    // items placed in a tool panel
     bool hasToolbarObject = false;    // an object receives the tool panel's clicks
+    std::vector<uint32_t> undoDisabled{};  // Feps whose script edit bracket is open: no further undo step
     QDFepScript* next = nullptr;      // the next installed script
 };
 
