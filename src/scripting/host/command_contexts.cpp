@@ -16,6 +16,7 @@
 #include "document/note_sorting.h"
 #include "document/saved_selection.h"
 #include "document/script_bar_trim.h"
+#include "document/script_note_edits.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/editor_keys.h"
@@ -37,6 +38,7 @@
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
+#include "storage/fep_list_lookup.h"
 #include "storage/fep_list_selection.h"
 #include "storage/undo_step_files.h"
 
@@ -179,12 +181,26 @@ bool CurrentTouchedDocument(FepListEntry* entry, TouchedDocument* touched) {
     return (*touched->flags & touched->touchedBit) != 0;
 }
 
+// Every Fep's and FepCut's undo note log is finished, except that of the Fep (or FepCut) whose
+// single-note edit bracket is still open: its step goes on collecting notes.
+void FinishUndoLogsOutsideTheBracket() {
+    int32_t entry = -1;
+    int32_t cut = -1;
+    if (NoteMultiEdit.body != nullptr) FepListFindById(NoteMultiEdit.fepId, &entry, &cut);
+    UndoCloseAllNoteFiles(entry);
+    if (entry < 0) return;
+    FepListEntry& bracketEntry = FepListEntries[entry];
+    if (cut >= 0) UndoEndNoteFiles(bracketEntry.undoFiles);
+    for (int32_t index = 0; index < bracketEntry.cutCount && bracketEntry.cuts != nullptr; ++index) {
+        if (index != cut) UndoEndNoteFiles(bracketEntry.cuts[index].undoFiles);
+    }
+}
+
 // What the outermost leave does with refresh: finish the undo note logs and, when a script changed
 // something visible, put the selection back, commit the script's edit copies and shape records, trim
 // its bars and bring the current track's order, extent, scroll range and images up to date.
 void RefreshAfterScriptEdits() {
-    // Interim: no single-note edit bracket exists yet, so every Fep's undo note log is finished.
-    UndoCloseAllNoteFiles(-1);
+    FinishUndoLogsOutsideTheBracket();
     if (ScriptRefreshPending == 0) return;
     FepListStoreAllSelectionIds();
     FepListStoreAllRangeIds();
