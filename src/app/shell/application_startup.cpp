@@ -41,6 +41,7 @@
 #include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 #include "storage/fep_list_locks.h"
+#include "storage/session_status.h"
 
 QDAppDelegate AppDelegate = {false, {}};
 
@@ -123,7 +124,9 @@ void StartupPhase2() {
     }
     EngineStartup();
     // Interim: the main view's GL start-up, the default effects, the panels, the display mode and the
-    // interactive help come with the view and its panels.
+    // interactive help come with the view and its panels; the status file the panel set-up reads is
+    // read here in its place.
+    LoadSessionStatus();
     FepperQueueReset();
     FepperResumeQueue();
     OfflineUpdateReminder();
