@@ -7,6 +7,7 @@
 #include "app/shell_hooks.h"
 
 #include "app/range_edit_services.h"
+#include "app/track_command_services.h"
 #include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
@@ -54,4 +55,5 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
+    InstallTrackCommandServices();
 }

@@ -91,7 +91,7 @@ void FinishFileFep() {
             (metronome == 2 || (metronome == 1 && DLCurrentTrack >= 1))) {
             DLDefaultBarLines(0, 0);
         } else {
-            DLDetectRhythmCommand(0, 0, -1);
+            DLTrackDetectRhythm(false, 0, -1);
             ScoreLayout::Instance().RebuildBars();
         }
     }
