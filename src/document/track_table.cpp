@@ -103,6 +103,8 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
 
     track.barCount = 0;
     track.startTime = 0.0f;
+    track.captureFirstFrame = 0;
+    track.captureEndFrame = 0;
     track.scaleSegmentCount = 0;
     track.flags = 0;
     track.effects = nullptr;

@@ -11,11 +11,13 @@
 
 #include "document/bar_lines.h"
 #include "document/bar_phase.h"
+#include "document/capture_offset.h"
 #include "document/note_visibility.h"
 #include "document/rhythm_command.h"
 #include "document/script_index_notices.h"
 #include "document/track_command_hooks.h"
 #include "document/track_commands.h"
+#include "document/track_lookups.h"
 #include "document/track_solo.h"
 #include "document/track_table.h"
 #include "platform/message_text.h"
@@ -36,6 +38,7 @@ struct SeenCalls {
     bool captureRecording = false;
     bool playingMain = false;
     int previewStops = 0;
+    int captureCounterResets = 0;
     // The bar count the detection leaves (-1: leaves the bars as they are).
     int32_t detectedBars = -1;
 };
@@ -51,6 +54,7 @@ TrackCommandHooks RecordingHooks() {
     hooks.captureRecording = [] { return seen.captureRecording; };
     hooks.playingMain = [] { return seen.playingMain; };
     hooks.stopPreview = [] { ++seen.previewStops; };
+    hooks.resetCaptureCounters = [] { ++seen.captureCounterResets; };
     hooks.beginProgress = [](const char16_t* text) { seen.progressTexts.emplace_back(text); };
     hooks.endProgress = [] { ++seen.progressEnds; };
     hooks.detectRhythm = [](int32_t mode, int32_t track) {
@@ -214,6 +218,47 @@ TEST_F(TrackCommands, BarPhaseIsTheFractionOfTheBar) {
     EXPECT_NEAR(BarPhaseAtTime(false, 1.0f), 0.5f, 1e-6) << "halfway through a 2 s bar is not half";
     EXPECT_NEAR(BarPhaseAtTime(false, 3.0f), 0.5f, 1e-6) << "halfway through the second bar is not half";
     EXPECT_EQ(BarPhaseAtTime(false, 5.0f), 0.0f) << "a time after the last bar line gave a phase";
+}
+
+TEST_F(TrackCommands, CaptureRangeIsForgotten) {
+    const int32_t first = AddTrack(FixtureTrack{});
+    const int32_t second = AddTrack(FixtureTrack{});
+    for (int32_t t : {first, second}) {
+        DLTracks[t].captureFirstFrame = 10;
+        DLTracks[t].captureEndFrame = 90;
+    }
+    EXPECT_EQ(DLResetCaptureOffset(), 1);
+    EXPECT_EQ(DLTracks[first].captureEndFrame, 0u) << "the current track kept its captured range";
+    EXPECT_EQ(DLTracks[second].captureFirstFrame, 10u) << "another track lost its captured range";
+    EXPECT_EQ(seen.captureCounterResets, 0) << "the capture counters were cleared for the current track";
+    EXPECT_EQ(DLTrackResetCaptureOffset(second), 1);
+    EXPECT_EQ(DLTracks[second].captureFirstFrame, 0u) << "the named track kept its captured range";
+    EXPECT_EQ(seen.captureCounterResets, 1) << "the capture counters were not cleared";
+}
+
+TEST_F(TrackCommands, LookupsFindMarksFlagsAndTags) {
+    for (int i = 0; i < 3; ++i) ASSERT_GE(AddTrack(FixtureTrack{}), 0);
+    EXPECT_EQ(DLFirstMarkedTrack(), -1) << "an unmarked table gave a marked track";
+    DLTrackMarks[2] = 1;
+    EXPECT_EQ(DLFirstMarkedTrack(), 2) << "the marked track was not found";
+    for (int t = 0; t < 3; ++t) DLTracks[t].flags |= kTrackFlagLoop;
+    EXPECT_EQ(DLFirstTrackWithFlagClear(), -1) << "a track with bit 7 set was taken for clear";
+    DLTracks[1].flags &= static_cast<uint8_t>(~kTrackFlagLoop);
+    EXPECT_EQ(DLFirstTrackWithFlagClear(), 1);
+    DLTracks[0].tag = 7;
+    DLTracks[1].tag = 65535;
+    DLTracks[2].tag = 0;
+    EXPECT_EQ(DLTrackIndexByTag(7), 0) << "the tag was not found";
+    EXPECT_EQ(DLTrackIndexByTag(65535), 1) << "65535 did not find the first untagged track";
+    EXPECT_EQ(DLTrackIndexByTag(9), -1) << "a missing tag was found";
+}
+
+TEST_F(TrackCommands, RemovingMarkedTracksKeepsTheLastOne) {
+    for (int i = 0; i < 3; ++i) ASSERT_GE(AddTrack(FixtureTrack{}), 0);
+    DLTrackMarks[0] = DLTrackMarks[1] = DLTrackMarks[2] = 1;
+    EXPECT_EQ(DLRemoveMarkedTracks(), 1);
+    EXPECT_EQ(seen.undoTracks, (std::vector<uint32_t>{0, 1, 2})) << "the undo step does not hold every marked track";
+    EXPECT_EQ(DLNumTracks, 1u) << "the last track was removed too, or marked tracks were left";
 }
 
 }  // namespace
