@@ -6,6 +6,7 @@
 // editor/drag_action.h and scripting/script_windows.h for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/note_command_services.h"
 #include "app/range_edit_services.h"
 #include "app/track_command_services.h"
 #include "app/window_layout.h"
@@ -56,4 +57,5 @@ void InstallShellHooks() {
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
     InstallTrackCommandServices();
+    InstallNoteCommandServices();
 }
