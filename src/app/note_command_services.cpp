@@ -1,10 +1,11 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
 // hook arguments to each service's own call. Relies on editor/bar_selection.h,
-// editor/note_image_cache.h and editor/time_grid_snap.h. Main thread.
+// editor/beat_subdivisions.h, editor/note_image_cache.h and editor/time_grid_snap.h. Main thread.
 #include "app/note_command_services.h"
 
 #include "document/note_command_hooks.h"
 #include "editor/bar_selection.h"
+#include "editor/beat_subdivisions.h"
 #include "editor/note_image_cache.h"
 #include "editor/time_grid_snap.h"
 
@@ -30,5 +31,6 @@ void InstallNoteCommandServices() {
     hooks.selectedBars = SelectedBars;
     hooks.clearNoteImages = ClearAllNoteImages;
     hooks.snapTimeToGrid = SnapToViewGrid;
+    hooks.buildBeatSubdivisions = BuildBeatSubdivisions;
     SetNoteCommandHooks(hooks);
 }

@@ -54,3 +54,12 @@ void NoteCommandSnapTimeToGrid(float* time, int32_t direction) {
 void NoteCommandSeekVideo(float seconds) {
     if (installed.seekVideo != nullptr) installed.seekVideo(seconds);
 }
+
+uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table) {
+    if (installed.buildBeatSubdivisions != nullptr) {
+        const uint32_t n = installed.buildBeatSubdivisions(table);
+        if (n <= kMaxBeatSubdivisions) return n;
+    }
+    table[0] = BeatSubdivision{1.0, 0};
+    return 0;
+}

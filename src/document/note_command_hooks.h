@@ -10,6 +10,14 @@
 
 struct NoteSet;
 
+// One entry of the beat grid of a bar: a subdivision point inside the bar, or the bar's end.
+struct BeatSubdivision {
+    double fraction;  // of the bar's length, 0..1; the last entry is the bar's end, 1.0
+    uint8_t kind;     // the view's kind of point (bar, beat, subdivision)
+};
+// Most subdivision points a bar's grid holds, its end not counted.
+constexpr uint32_t kMaxBeatSubdivisions = 256;
+
 // The installed services; a null member falls back to the default written beside it.
 struct NoteCommandHooks {
     // Whether an effect envelope node is being edited. Default: false.
@@ -30,6 +38,10 @@ struct NoteCommandHooks {
     // Snaps *time (seconds) in place to the current track's grid at the view's zoom; direction -2, -1,
     // 1, 2. Default: the time stays as given.
     void (*snapTimeToGrid)(float* time, int32_t direction);
+    // Fills table (kMaxBeatSubdivisions + 1 entries) with the beat grid of one bar of the current
+    // track at the view's zoom and returns N, its points inside the bar; entry N is the bar's end.
+    // Default: no point inside the bar (N = 0, the grid of whole bars).
+    uint32_t (*buildBeatSubdivisions)(BeatSubdivision* table);
     // Seeks the video window to the time when the current Fep's source file exists. Default: nothing.
     void (*seekVideo)(float seconds);
 };
@@ -47,3 +59,4 @@ bool NoteCommandBeginApplyingEdits(NoteSet* set);
 void NoteCommandEndApplyingEdits(NoteSet* set);
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
 void NoteCommandSeekVideo(float seconds);
+uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table);

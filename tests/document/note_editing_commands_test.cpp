@@ -19,6 +19,7 @@
 #include "document/selection.h"
 #include "document/selection_delete.h"
 #include "document/selection_nudge.h"
+#include "document/selection_range.h"
 #include "document/selection_span.h"
 #include "document/track_command_hooks.h"
 #include "platform/key_codes.h"
@@ -298,6 +299,30 @@ TEST_F(NoteEditingCommands, BarSpanOfTheSelection) {
     SelectionBarSpan(&start, &end, &first, &count, false, nullptr);
     EXPECT_EQ(start, -1.0f) << "an empty selection gave a span";
     EXPECT_EQ(first, 9) << "an empty selection changed the first bar";
+}
+
+TEST_F(NoteEditingCommands, RangeFromNotesCoversTheSelectedNotes) {
+    AddTrack(BodilessTrack({1.0f, 2.0f, 4.0f}, 0.5f));
+    NoteSelectionSet->start = 0.0f;
+    NoteSelectionSet->end = 0.2f;
+    Select({2, 1});
+    SelectionRangeFromNotes(true);
+    EXPECT_EQ(NoteSelectionSet->start, 2.0f) << "the reset range does not start at the earliest selected note";
+    EXPECT_EQ(NoteSelectionSet->end, 4.5f) << "the reset range does not end at the latest selected note";
+    EXPECT_TRUE(SelectionByTimeRange) << "the range was not marked as chosen";
+
+    NoteSelectionSet->start = 0.0f;
+    NoteSelectionSet->end = 0.2f;
+    Select({0});
+    SelectionRangeFromNotes(false);
+    EXPECT_EQ(NoteSelectionSet->start, 0.0f) << "widening moved the range's start";
+    EXPECT_EQ(NoteSelectionSet->end, 1.5f) << "the range was not widened to the note";
+
+    SelectionByTimeRange = false;
+    Select({});
+    SelectionRangeFromNotes(true);
+    EXPECT_EQ(NoteSelectionSet->end, -1.0f) << "an empty selection kept a range after the reset";
+    EXPECT_TRUE(SelectionByTimeRange) << "the range was not marked as chosen without notes";
 }
 
 }  // namespace
