@@ -1,20 +1,23 @@
 // The track commands' services (see track_command_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
 // platform/mouse_tracking.h, audio_io/input_activity.h, audio_io/preview_playback.h,
-// audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h and
-// gui/progress_overlay.h. Main thread.
+// audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
+// gui/progress_overlay.h, render/fepple_cuts.h and storage/fep_list_marks.h. Main thread.
 #include "app/track_command_services.h"
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/preview_playback.h"
 #include "document/track_command_hooks.h"
+#include "document/track_modified.h"
 #include "editor/current_track_view.h"
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
 #include "gui/progress_overlay.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
+#include "render/fepple_cuts.h"
+#include "storage/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 
 namespace {
@@ -79,4 +82,5 @@ void InstallTrackCommandServices() {
     hooks.endProgress = EndProgress;
     hooks.resetCaptureCounters = DLResetCaptureCounters;
     SetTrackCommandHooks(hooks);
+    SetTrackModifiedHooks({FepIsFeppleCut, FepListSetChanged});
 }
