@@ -14,8 +14,10 @@
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
 #include "gui/progress_overlay.h"
+#include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
+#include "platform/window_calls.h"
 #include "render/fepple_cuts.h"
 #include "storage/fep_list_marks.h"
 #include "storage/undo_change_set.h"
@@ -49,6 +51,10 @@ void StoreTracksUndoStep(const uint32_t* tracks, uint32_t count) {
     UndoChangeSetFree(&changes);
 }
 
+void RedrawMainWindow() {
+    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
+}
+
 void LockNoteImages() {
     WaitForMutex(&NoteImageCacheMutex, kWaitForever);
 }
@@ -75,6 +81,7 @@ void InstallTrackCommandServices() {
     hooks.storeUndoStep = StorePlainUndoStep;
     hooks.storeTracksUndoStep = StoreTracksUndoStep;
     hooks.setCurrentTrackView = SetCurrentTrackView;
+    hooks.redrawMainWindow = RedrawMainWindow;
     hooks.lockNoteImages = LockNoteImages;
     hooks.unlockNoteImages = UnlockNoteImages;
     hooks.beginProgress = BeginTrackProgress;

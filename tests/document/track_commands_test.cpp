@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "document/bar_lines.h"
+#include "document/bar_note_steps.h"
 #include "document/bar_phase.h"
 #include "document/capture_offset.h"
 #include "document/note_visibility.h"
@@ -218,6 +219,25 @@ TEST_F(TrackCommands, BarPhaseIsTheFractionOfTheBar) {
     EXPECT_NEAR(BarPhaseAtTime(false, 1.0f), 0.5f, 1e-6) << "halfway through a 2 s bar is not half";
     EXPECT_NEAR(BarPhaseAtTime(false, 3.0f), 0.5f, 1e-6) << "halfway through the second bar is not half";
     EXPECT_EQ(BarPhaseAtTime(false, 5.0f), 0.0f) << "a time after the last bar line gave a phase";
+}
+
+TEST_F(TrackCommands, NotesStepBarByBar) {
+    FixtureTrack table;
+    for (float start : {0.5f, 1.2f, 2.5f, 3.2f, 4.5f}) table.notes.push_back(FixtureNote{start, start + 0.5f});
+    const int32_t t = AddTrack(table);
+    EXPECT_EQ(NextNoteInNextBar(0), 1u) << "without bars the next note is not the following one";
+    EXPECT_EQ(PrevNoteInPrevBar(1), 0u) << "without bars the previous note is not the one before";
+    for (uint32_t i = 0; i < 3; ++i) DLSetBarLine(i, t, 2.0f * static_cast<float>(i + 1));
+    struct Row {
+        uint32_t from;
+        uint32_t next, previous;
+    };
+    const Row rows[] = {{0, 2, 0}, {2, 4, 1}, {4, 4, 3}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE("from note " + std::to_string(row.from));
+        EXPECT_EQ(NextNoteInNextBar(row.from), row.next) << "the first note of the next bar is wrong";
+        EXPECT_EQ(PrevNoteInPrevBar(row.from), row.previous) << "the last note of the previous bar is wrong";
+    }
 }
 
 TEST_F(TrackCommands, CaptureRangeIsForgotten) {
