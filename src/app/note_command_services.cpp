@@ -16,6 +16,10 @@ uint32_t SelectedBars(const uint32_t** bars) {
     return ViewSelectedBarCount;
 }
 
+void ClearSelectedBars() {
+    ViewSelectedBarCount = 0;
+}
+
 void ClearAllNoteImages() {
     NoteImageCacheClear(-1, false);
 }
@@ -29,6 +33,7 @@ void SnapToViewGrid(float* time, int32_t direction) {
 void InstallNoteCommandServices() {
     NoteCommandHooks hooks = {};
     hooks.selectedBars = SelectedBars;
+    hooks.clearSelectedBars = ClearSelectedBars;
     hooks.clearNoteImages = ClearAllNoteImages;
     hooks.snapTimeToGrid = SnapToViewGrid;
     hooks.buildBeatSubdivisions = BuildBeatSubdivisions;

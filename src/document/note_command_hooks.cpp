@@ -25,6 +25,10 @@ uint32_t NoteCommandSelectedBars(const uint32_t** bars) {
     return installed.selectedBars != nullptr ? installed.selectedBars(bars) : 0;
 }
 
+void NoteCommandClearSelectedBars() {
+    if (installed.clearSelectedBars != nullptr) installed.clearSelectedBars();
+}
+
 void NoteCommandClearNoteImages() {
     if (installed.clearNoteImages != nullptr) installed.clearNoteImages();
 }

@@ -25,6 +25,8 @@ struct NoteCommandHooks {
     // The selected bar-line indexes of the ruler: *bars receives the array; returns their count.
     // Default: none (0).
     uint32_t (*selectedBars)(const uint32_t** bars);
+    // Empties the ruler's selected bar lines. Default: nothing.
+    void (*clearSelectedBars)();
     // Removes every note image from the note image cache. Default: nothing.
     void (*clearNoteImages)();
     // Scrolls the editing view so that start .. end is visible. Default: nothing.
@@ -53,6 +55,7 @@ NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks);
 // Calls of the installed services, each with its default when none is installed.
 bool NoteCommandEditedEffectNode();
 uint32_t NoteCommandSelectedBars(const uint32_t** bars);
+void NoteCommandClearSelectedBars();
 void NoteCommandClearNoteImages();
 void NoteCommandScrollToTime(float start, float end);
 bool NoteCommandBeginApplyingEdits(NoteSet* set);

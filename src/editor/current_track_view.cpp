@@ -9,7 +9,7 @@ bool SetCurrentTrackView(int32_t track, int32_t flag) {
     (void)flag;
     if (track < 0 || DLTrackRecord(track) == nullptr) return false;
     DLCurrentTrack = track;
-    NoteSelectionClear(true, false, false);
+    NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearKeepEffectEdit);
     ViewSelectedBarCount = 0;
     return true;
 }
