@@ -25,6 +25,10 @@ uint32_t NoteCommandSelectedBars(const uint32_t** bars) {
     return installed.selectedBars != nullptr ? installed.selectedBars(bars) : 0;
 }
 
+float NoteCommandLastClickedBarTime() {
+    return installed.lastClickedBarTime != nullptr ? installed.lastClickedBarTime() : -1.0f;
+}
+
 void NoteCommandClearSelectedBars() {
     if (installed.clearSelectedBars != nullptr) installed.clearSelectedBars();
 }

@@ -1,9 +1,9 @@
 // The services of the editor that the note editing commands call: whether an effect envelope node is
-// being edited, the selected bar lines of the ruler, clearing the note images, scrolling the view, the
-// edit brackets around a selection edit, snapping a time to the view's grid and seeking the video
-// window. The document declares them here and calls them through NoteCommand*; the shell installs the
-// real services at start-up (SetNoteCommandHooks); a missing one has the harmless default its member
-// names. Main thread.
+// being edited, the selected bar lines of the ruler and the one clicked last, clearing the note
+// images, scrolling the view, the edit brackets around a selection edit, the beat grid of a bar,
+// snapping a time to the view's grid and seeking the video window. The document declares them here
+// and calls them through NoteCommand*; the shell installs the real services at start-up
+// (SetNoteCommandHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -25,6 +25,8 @@ struct NoteCommandHooks {
     // The selected bar-line indexes of the ruler: *bars receives the array; returns their count.
     // Default: none (0).
     uint32_t (*selectedBars)(const uint32_t** bars);
+    // The time (seconds) of the bar line the user clicked last; negative when none. Default: -1.
+    float (*lastClickedBarTime)();
     // Empties the ruler's selected bar lines. Default: nothing.
     void (*clearSelectedBars)();
     // Removes every note image from the note image cache. Default: nothing.
@@ -55,6 +57,7 @@ NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks);
 // Calls of the installed services, each with its default when none is installed.
 bool NoteCommandEditedEffectNode();
 uint32_t NoteCommandSelectedBars(const uint32_t** bars);
+float NoteCommandLastClickedBarTime();
 void NoteCommandClearSelectedBars();
 void NoteCommandClearNoteImages();
 void NoteCommandScrollToTime(float start, float end);

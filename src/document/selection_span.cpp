@@ -2,8 +2,10 @@
 #include "document/selection_span.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "document/bar_lines.h"
+#include "document/note_command_hooks.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -37,6 +39,13 @@ const DLNote* SelectedNoteAtEdge(bool highest) {
 
 float TrackEnd() {
     return static_cast<float>(DLTrackDuration(-1));
+}
+
+// The time, or the clicked bar line's when the time is the track's end and a bar line was clicked.
+float OrBarMarker(float time) {
+    if (std::fabs(time - TrackEnd()) > kOnLine) return time;
+    const float marker = NoteCommandLastClickedBarTime();
+    return marker >= 0.0f ? marker : time;
 }
 
 }  // namespace
@@ -132,4 +141,12 @@ float PlaybackRangeEnd() {
         if (note != nullptr) return note->placementEnd;
     }
     return TrackEnd();
+}
+
+float PlaybackStartOrBarMarker() {
+    return OrBarMarker(PlaybackRangeStart(true));
+}
+
+float PlaybackEndOrBarMarker() {
+    return OrBarMarker(PlaybackRangeEnd());
 }

@@ -1,6 +1,7 @@
 // The selection's extent in bars and in playback time: the whole bars the selected notes span, whether
 // the selection holds anything, and where playing the selection starts and ends. Relies on
-// document/note_set.h, document/bar_lines.h and document/track_extent.h. Reads only. Main thread.
+// document/note_set.h, document/bar_lines.h, document/track_extent.h and the editor's clicked bar line through
+// document/note_command_hooks.h. Reads only. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -27,3 +28,8 @@ float PlaybackRangeStart(bool endAsFallback);
 // Where playing the selection ends (seconds): with SelectionByTimeRange the range's end when >= 0;
 // without it the placement end of the selected note with the highest index; else the track's end.
 float PlaybackRangeEnd();
+
+// PlaybackRangeStart(true) (PlaybackRangeEnd()), unless that lies within 0.001 s of the track's end:
+// then the time of the bar line clicked last when there is one (>= 0).
+float PlaybackStartOrBarMarker();
+float PlaybackEndOrBarMarker();

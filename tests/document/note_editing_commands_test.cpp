@@ -259,6 +259,19 @@ TEST_F(NoteEditingCommands, PlaybackRangeStartsNoEarlierThanZero) {
     EXPECT_EQ(PlaybackRangeEnd(), 2.5f) << "playback does not end at the highest selected note";
 }
 
+TEST_F(NoteEditingCommands, PlaybackAtTheTrackEndFallsBackToTheClickedBarLine) {
+    const int32_t t = AddTrack(BodilessTrack({1.0f}, 0.5f));
+    DLSetBarLine(0, t, 2.0f);
+    DLSetBarLine(1, t, 4.0f);
+    NoteCommandHooks hooks = {};
+    hooks.lastClickedBarTime = [] { return 2.0f; };
+    ScopedHook<NoteCommandHooks> installed(SetNoteCommandHooks, hooks);
+    EXPECT_EQ(PlaybackStartOrBarMarker(), 2.0f) << "with nothing selected playback did not start at the clicked bar";
+    EXPECT_EQ(PlaybackEndOrBarMarker(), 2.0f) << "with nothing selected playback did not end at the clicked bar";
+    Select({0});
+    EXPECT_EQ(PlaybackStartOrBarMarker(), 1.0f) << "a selected note's start gave way to the clicked bar";
+}
+
 TEST_F(NoteEditingCommands, BarSpanOfTheSelection) {
     struct Row {
         const char* name;
