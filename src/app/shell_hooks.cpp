@@ -1,17 +1,18 @@
 // The shell's hooks (see shell_hooks.h) and the small functions that adapt the lower layers' hook
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
-// platform/shell_operations.h, document/rhythm_command.h and recognition/ (recognition, metronome and
-// rhythm hooks) for the hooks, app/range_edit_services.h (the document's range edits),
-// app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h, editor/drag_action.h,
-// scripting/script_windows.h, the engine's analysis modes, the effect-list merge, the documents lock,
-// time signatures, the score layout and bar-line detection for what they call. Main thread.
+// platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
+// app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
+// document's services; app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h,
+// editor/drag_action.h, scripting/script_windows.h, the engine's analysis modes, the effect-list merge,
+// the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/note_command_services.h"
 #include "app/range_edit_services.h"
 #include "app/shell/information_box.h"
+#include "app/track_command_services.h"
 #include "app/window_layout.h"
-#include "document/rhythm_command.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
@@ -100,5 +101,6 @@ void InstallShellHooks() {
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     SetLayerEffectListCopyHook(CopyLayerEffects);
     SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
-    SetDetectRhythmHook(DLDetectRhythm);
+    InstallTrackCommandServices();
+    InstallNoteCommandServices();
 }

@@ -123,6 +123,8 @@ struct DLTrack {
     uint8_t flags;             // kTrackSlotInUse and the kTrackFlag* bits
     uint8_t audioTrack;        // track whose temporary wave files hold this track's audio; kNoAudioTrack none
     uint64_t analysisPosition; // analysis frame offset; cleared when the audio is reset or the track freed
+    uint32_t captureFirstFrame; // captured frame range of the track: first frame and end frame; 0, 0 when
+    uint32_t captureEndFrame;   // nothing was captured (cleared when the track is made)
     double timeStep;           // seconds per analysis frame; 0 until analysis is prepared
     uint32_t frameSize;        // analysis frame step in samples
     uint32_t frameCount;       // analysis frames of the track

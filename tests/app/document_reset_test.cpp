@@ -9,7 +9,7 @@
 
 #include "app/document_title.h"
 #include "app/shell/document_reset.h"
-#include "document/empty_track.h"
+#include "document/track_commands.h"
 #include "document/track_table.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
@@ -74,8 +74,8 @@ TEST_F(DocumentReset, OnlyAResetThatStopsScriptsEndsTheRunningOnes) {
 }
 
 TEST_F(DocumentReset, AFullResetFreesEveryTrack) {
-    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
-    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
     ASSERT_EQ(DLNumTracks, 2u);
     ScrollAway();
     StopAndResetDocument(0, false);
@@ -93,7 +93,7 @@ TEST_F(DocumentReset, WhileRecordingTheScrollStays) {
 }
 
 TEST_F(DocumentReset, AResetOfOneTrackKeepsTheViewAndTheClipboard) {
-    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
     ScrollAway();
     SetCurrentDocumentPath(u"/songs/kept.fep");
     ResetDocument(true, true, false, DLCurrentTrack);
