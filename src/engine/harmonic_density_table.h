@@ -1,7 +1,7 @@
-// How much tonal content the source wave holds in each of n equal stretches: short Hann-windowed
-// spectra of the mix channel, every other window, summed into one density per stretch. Reads the
-// fepping state's read path and source format (DLSourceWave) through the engine's wave reader, and
-// takes WaveFileMutex around the open and the reads. Nothing in the fepping road calls it; it measures a source before or after a fep.
+// How much tonal content the source wave holds in each of n equal stretches: short Hann-windowed spectra of
+// the mix channel, every other window, summed into one density per stretch. Reads the fepping state's read
+// path and source format (DLSourceWave) through the engine's wave reader, and takes WaveFileMutex around
+// the open and the reads. Nothing in the fepping road calls it; it measures a source before or after a fep.
 #pragma once
 
 #include <cstdint>
