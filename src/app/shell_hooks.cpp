@@ -1,20 +1,34 @@
 // The shell's hooks (see shell_hooks.h) and the small functions that adapt the lower layers' hook
 // arguments to the shell's, the editor's and the scripting layer's own calls. Relies on
-// platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h and
-// platform/shell_operations.h for the hooks, app/range_edit_services.h (the document's range edits),
-// app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h, editor/drag_action.h and
-// scripting/script_windows.h for what they call. Main thread.
+// platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
+// platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
+// app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
+// document's services; app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h,
+// editor/drag_action.h, scripting/script_windows.h, the engine's analysis modes, the effect-list merge,
+// the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/note_command_services.h"
 #include "app/range_edit_services.h"
 #include "app/shell/information_box.h"
+#include "app/track_command_services.h"
 #include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
+#include "editor/note_image_cache.h"
+#include "engine/fepping/analysis_modes.h"
+#include "gui/progress_overlay.h"
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
+#include "notation/score_layout.h"
+#include "notation/time_signature.h"
+#include "recognition/bar_detection.h"
+#include "recognition/metronome_layer.h"
+#include "recognition/recognition_hooks.h"
+#include "render/effects/effect_list_merge.h"
+#include "storage/fep_list_locks.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -41,6 +55,41 @@ void HideScriptWindowsBeforeHandOff() {
     SetScriptWindowsVisible(false, true);
 }
 
+// The mode code of the last analysis, from the engine's mode flags; 0 for the general mode.
+uint32_t LastAnalysisModeCode() {
+    if (modeDense != 0) return kModeDense;
+    if (modeWide != 0) return kModeWideFew;
+    if (modeLow != 0) return kModeLowPair;
+    if (mode65283 != 0) return kMode65283;
+    if (mode65281 != 0) return kMode65281;
+    if (modeVoice != 0) return modeFewPeaks != 0 ? kModeVoiceFew : kModeVoicePair;
+    return 0;
+}
+
+void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
+
+// Interim: the note images are dropped for a later redraw rather than redrawn at once.
+void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
+
+void ClearNoteImages() { NoteImageCacheClear(-1, false); }
+
+// A layer's effect list copied into another by the effect engine's merge.
+bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destination) {
+    return DLEffectListMerge(source->entries, source->count, &destination->entries, &destination->companions,
+                             &destination->count, &destination->capacity, kEffectMergeAppend, false, -1.0f, -1.0f);
+}
+
+// The documents lock for bar-line detection, waited for without a time-out.
+void LockDocumentsForRhythm() { LockDocuments(0x7fffffff); }
+
+// The metre rules of notation's time signatures.
+MetreLevels TimeSigMetreLevels(uint32_t numerator, uint32_t denominator) {
+    const TimeSig signature(numerator, denominator);
+    return MetreLevels{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
+}
+
+void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -49,4 +98,9 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
+    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
+    SetLayerEffectListCopyHook(CopyLayerEffects);
+    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
+    InstallTrackCommandServices();
+    InstallNoteCommandServices();
 }

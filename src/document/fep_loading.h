@@ -4,11 +4,24 @@
 
 #include <cstdint>
 
-// Makes the Fep fep (-1 = CurrentFep) current, showing its FepCut cutNumber - 1 (0 = the Fep itself,
-// -1 = the cut it showed last). keepSelection: the document being left keeps its stored selection.
+// Makes the Fep fep (an index below FepListCount, tested unsigned) current, showing its FepCut
+// cutNumber - 1 (0 = the Fep itself, -1 = the cut it showed last). Nothing for a bad index, a cut
+// number above the cut count or a Fep whose separation has not finished. When the request names
+// another document than the current one, PreviousFep and PreviousFepCut remember the current one.
+// keepSelection: the document being left keeps its stored selection. Holds the edit lock.
 // Interim: only an already loaded document is made current (CurrentFep, currentCut, DLCurrentTrack and
 // the entry's load time); nothing is loaded, and no view state is stored or restored.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
+
+// Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);
+// nothing without one. Switching back twice returns to where it started.
+void FepSwitchToPrevious();
+
+// Whether PreviousFep names an entry of the FepList (the View menu's switch item).
+bool HasPreviousFep();
+
+// CurrentFep.
+int32_t CurrentFepIndex();
 
 // Unloads the Fep's document and its FepCuts' documents: their tracks are removed (the slots stay
 // counted and free, so other tracks keep their indexes), the tracks of the entry and cuts become -1,

@@ -1,17 +1,35 @@
-// The bar-line steps that end a file fep (see rhythm_command.h).
+// Re-detecting a track's bar lines (see rhythm_command.h).
 #include "document/rhythm_command.h"
 
+#include "document/note_visibility.h"
+#include "document/range_edit_hooks.h"
+#include "document/script_index_notices.h"
+#include "document/track_command_hooks.h"
 #include "document/track_table.h"
+#include "platform/message_text.h"
 
-void DLDetectRhythmCommand(int32_t keepBars, int32_t ignored, int32_t track) {
-    (void)keepBars;
-    (void)ignored;
-    DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr) return;
-    record->startTime = 0.0f;
-}
+namespace {
 
-void DLDefaultBarLines(int32_t first, int32_t second) {
-    (void)first;
-    (void)second;
+// Units of the progress text.
+constexpr uint32_t kProgressTextUnits = 256;
+
+}  // namespace
+
+void DLTrackDetectRhythm(bool showProgress, int32_t mode, int32_t track) {
+    const int32_t resolved = DLResolveTrack(track);
+    if (resolved < 0) return;
+    DLTrack& record = DLTracks[resolved];
+    record.startTime = 0.0f;
+    if (record.noteLists[0].count == 0) return;
+
+    char16_t text[kProgressTextUnits];
+    LoadString(0, "MGS_DLDetectRhythm", text, kProgressTextUnits);
+    if (showProgress) TrackCommandBeginProgress(text);
+    TrackCommandSetProgress(0);
+    // While a fep runs the script objects are told of the whole result when it ends.
+    const uint32_t fepId = RangeEditFepId(resolved);
+    if (!FeppingInProgress) ScriptShiftNoteIndices(fepId, 0, -static_cast<int32_t>(record.barCount));
+    TrackCommandDetectRhythm(mode, resolved);
+    if (!FeppingInProgress) ScriptShiftNoteIndices(fepId, 0, static_cast<int32_t>(DLTracks[resolved].barCount));
+    TrackCommandEndProgress();
 }

@@ -1,15 +1,15 @@
-// The bar-line steps that end a file fep: the detect-rhythm command, which finds the track's bar lines
-// from its notes, and the default bar lines used when a stopped fep skips the detection. Fepping task
-// or main thread.
+// Re-detecting a track's bar lines from its notes (after a fep, a merge of finished Feps, a new time
+// signature or the activation of an old separation Fep). The detection itself (and the default bar lines
+// a stopped fep takes instead, recognition/bar_detection.h) belongs to recognition, reached through
+// document/track_command_hooks.h; the script objects hear of the bars that go and come through
+// document/script_index_notices.h. Fepping task or main thread.
 #pragma once
 
 #include <cstdint>
 
-// The detect-rhythm command: sets the track's start time (bar line 0) to 0 and detects its bar lines
-// from scratch. keepBars and ignored are passed on; track -1 = current. Nothing for a bad track.
-// Interim: the bar-line detection and its progress overlay are not built; only the start time is set.
-void DLDetectRhythmCommand(int32_t keepBars, int32_t ignored, int32_t track);
-
-// Gives the current track default bar lines.
-// Interim: the default bar-line layout is not built; the track's bar lines stay as they are.
-void DLDefaultBarLines(int32_t first, int32_t second);
+// Detects the bar lines of track (-1 = current; nothing for a bad track) again: its start time becomes
+// 0; with notes, the text "MGS_DLDetectRhythm" is shown in the progress overlay when showProgress,
+// the script objects of the track's Fep are told that all bars go (unless FeppingInProgress), the
+// detection runs with mode, and they are told of the new bars (unless FeppingInProgress). Without
+// notes only the start time changes.
+void DLTrackDetectRhythm(bool showProgress, int32_t mode, int32_t track);

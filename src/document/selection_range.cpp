@@ -3,18 +3,31 @@
 
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/selection.h"
 #include "document/track_table.h"
 
-void SelectionRangeFromNotes() {
+void SelectionRangeFromNotes(bool reset) {
     NoteSet* set = NoteSelectionSet;
-    const DLTrack* record = DLTrackRecord(-1);
-    if (set == nullptr || record == nullptr) return;
-    const DLNoteList& list = record->noteLists[0];
-    for (uint32_t i = 0; i < set->count; ++i) {
-        const uint32_t index = set->indexes[i];
-        if (index >= list.count) continue;
-        const DLNote& note = list.notes[index];
-        if (set->start < 0.0f || note.placementStart < set->start) set->start = note.placementStart;
-        if (set->end < 0.0f || note.placementEnd > set->end) set->end = note.placementEnd;
+    if (set == nullptr) return;
+    if (reset) {
+        set->start = set->end = -1.0f;
+        SelectionByTimeRange = false;
     }
+    const DLTrack* record = DLTrackRecord(-1);
+    if (record != nullptr) {
+        const DLNoteList& list = record->noteLists[0];
+        const bool unset = set->start < 0.0f || set->end < 0.0f;
+        if (unset && set->count > 0 && set->indexes[0] < list.count) {
+            set->start = list.notes[set->indexes[0]].placementStart;
+            set->end = list.notes[set->indexes[0]].placementEnd;
+        }
+        for (uint32_t i = 0; i < set->count; ++i) {
+            const uint32_t index = set->indexes[i];
+            if (index >= list.count) continue;
+            const DLNote& note = list.notes[index];
+            if (note.placementStart < set->start) set->start = note.placementStart;
+            if (note.placementEnd > set->end) set->end = note.placementEnd;
+        }
+    }
+    SelectionByTimeRange = true;
 }

@@ -1,7 +1,10 @@
 // The selection's time range following its notes: after a command changes the selected notes, the
-// range is widened to cover them. Relies on document/note_set.h. Main thread.
+// range is set to cover them and marked as a chosen range (SelectionByTimeRange, the flag the playback
+// range and undo read). Relies on document/note_set.h and document/selection.h. Main thread.
 #pragma once
 
-// Widens the selection's time range to the placement spans of its notes on the current track.
-// Interim: only the widening; the editor's range-selection rules come with the note editing commands.
-void SelectionRangeFromNotes();
+// With reset the selection's range becomes unset (-1, -1) and SelectionByTimeRange is cleared first.
+// An unset range (start or end negative) with selected notes starts from the first selected note's
+// placement start and end; every selected note on the current track then widens it to its placement
+// span. SelectionByTimeRange is raised in every case, also when no note is selected.
+void SelectionRangeFromNotes(bool reset);

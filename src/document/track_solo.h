@@ -6,8 +6,8 @@
 
 #include "document/track_table.h"
 
-// One byte per slot of DLTracks; a track is soloed when its byte is not 0.
-// Interim: the bytes are not moved with the track records when slots shift.
+// One byte per slot of DLTracks; a track is soloed when its byte is not 0. The track table moves each
+// byte with its record wherever it moves DLTrackMarks, and clears it for a new or freed slot.
 extern uint8_t DLTrackSolo[kMaxTracks];
 
 // True when a counted slot in use has its solo byte set.

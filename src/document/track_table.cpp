@@ -9,6 +9,7 @@
 #include "platform/message_box.h"
 #include "document/note_list.h"
 #include "document/track_audio_reset.h"
+#include "document/track_solo.h"
 #include "document/track_temp_files.h"
 #include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
@@ -74,6 +75,7 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
         for (uint32_t k = DLNumTracks; k > position; --k) {
             DLTracks[k] = DLTracks[k - 1];
             DLTrackMarks[k] = DLTrackMarks[k - 1];
+            DLTrackSolo[k] = DLTrackSolo[k - 1];
             DLRenameTrackTempFiles(k - 1, k);
         }
         ++DLNumTracks;
@@ -85,6 +87,7 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
 
     DLTrack& track = DLTracks[position];
     DLTrackMarks[position] = 0;
+    DLTrackSolo[position] = 0;
     if (listCount > 2) listCount = 2;
     track.listCount = static_cast<uint8_t>(listCount);
     // A new slot clears both headers: a moved copy's second list is not its own either.
@@ -100,6 +103,8 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
 
     track.barCount = 0;
     track.startTime = 0.0f;
+    track.captureFirstFrame = 0;
+    track.captureEndFrame = 0;
     track.scaleSegmentCount = 0;
     track.flags = 0;
     track.effects = nullptr;
@@ -170,12 +175,14 @@ void DLRemoveTrack(uint32_t track, uint32_t compact) {
     for (uint32_t k = track; k < DLNumTracks; ++k) {
         DLTracks[k] = DLTracks[k + 1];
         DLTrackMarks[k] = DLTrackMarks[k + 1];
+        DLTrackSolo[k] = DLTrackSolo[k + 1];
         DLRenameTrackTempFiles(k + 1, k);
     }
     // The slot past the new end held the last record, which now lives one slot lower: clear it so
     // that no two slots point at the same arrays.
     DLTracks[DLNumTracks] = DLTrack{};
     DLTrackMarks[DLNumTracks] = 0;
+    DLTrackSolo[DLNumTracks] = 0;
 
     for (uint32_t t = 0; t < DLNumTracks; ++t) {
         const uint8_t b = DLTracks[t].audioTrack;
@@ -194,11 +201,13 @@ void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays) {
         DLFreeNoteLists(&DLTracks[t], keepNoteArrays);
         DLTrackFreeContents(&DLTracks[t]);
         DLTrackMarks[t] = 0;
+        DLTrackSolo[t] = 0;
         if (static_cast<int32_t>(t) == DLCurrentTrack) DLTracks[t].analysisPosition = 0;
         if (keepTempFiles == 0 && keepNoteArrays == 0) DLDeleteTrackTempFiles(t);
     }
     DLNumTracks = 0;
     std::memset(DLTrackMarks, 0, sizeof(DLTrackMarks));
+    std::memset(DLTrackSolo, 0, sizeof(DLTrackSolo));
     assert(TrackTableIsValid());
 }
 
@@ -220,6 +229,8 @@ void DLTrackFreeContents(DLTrack* record) {
     }
     record->layerCount = 0;
     record->scaleSegmentCount = 0;
+    // The metronome layer lives in the record itself, outside the layer table, and owns lists too.
+    DLLayerFreeEffects(&record->metronomeLayer);
     if (record->effects != nullptr) {
         EffectListFree(&record->effects, &record->effectCompanions, &record->effectCount, &record->effectCapacity);
     }

@@ -123,6 +123,8 @@ struct DLTrack {
     uint8_t flags;             // kTrackSlotInUse and the kTrackFlag* bits
     uint8_t audioTrack;        // track whose temporary wave files hold this track's audio; kNoAudioTrack none
     uint64_t analysisPosition; // analysis frame offset; cleared when the audio is reset or the track freed
+    uint32_t captureFirstFrame; // captured frame range of the track: first frame and end frame; 0, 0 when
+    uint32_t captureEndFrame;   // nothing was captured (cleared when the track is made)
     double timeStep;           // seconds per analysis frame; 0 until analysis is prepared
     uint32_t frameSize;        // analysis frame step in samples
     uint32_t frameCount;       // analysis frames of the track
@@ -220,8 +222,9 @@ void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays);
 void DLTrackFree(DLTrack* record);
 
 // Frees what a record owns besides its note lists: each layer's effect lists (layer count becomes 0),
-// the track effects, the scale segments' value arrays (segment count 0), the markers (pointer null,
-// count 0) and the large tables block (null; bar, per-bar counts 0). Null is allowed.
+// the metronome layer's effect lists (the lists become empty), the track effects, the scale segments'
+// value arrays (segment count 0), the markers (pointer null, count 0) and the large tables block (null;
+// bar, per-bar counts 0). Null is allowed.
 void DLTrackFreeContents(DLTrack* record);
 
 // Normalises the flags of a valid track: 0xC0 | (flags & 0x26). Nothing for a bad index.

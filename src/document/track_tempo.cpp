@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "document/bar_lines.h"
+#include "document/track_solo.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 
@@ -130,22 +131,26 @@ void DLMoveTrack(int32_t from, int32_t to) {
 
     const DLTrack saved = DLTracks[source];
     const uint8_t savedMark = DLTrackMarks[source];
+    const uint8_t savedSolo = DLTrackSolo[source];
     DLRenameTrackTempFiles(source, kSpareTrackIndex);
     if (source < target) {
         for (uint32_t i = source; i < target; ++i) {
             DLTracks[i] = DLTracks[i + 1];
             DLTrackMarks[i] = DLTrackMarks[i + 1];
+            DLTrackSolo[i] = DLTrackSolo[i + 1];
             DLRenameTrackTempFiles(i + 1, i);
         }
     } else {
         for (uint32_t i = source; i > target; --i) {
             DLTracks[i] = DLTracks[i - 1];
             DLTrackMarks[i] = DLTrackMarks[i - 1];
+            DLTrackSolo[i] = DLTrackSolo[i - 1];
             DLRenameTrackTempFiles(i - 1, i);
         }
     }
     DLTracks[target] = saved;
     DLTrackMarks[target] = savedMark;
+    DLTrackSolo[target] = savedSolo;
     DLRenameTrackTempFiles(kSpareTrackIndex, target);
 
     if (DLCurrentTrack >= 0) DLCurrentTrack = static_cast<int32_t>(newIndexOf(static_cast<uint32_t>(DLCurrentTrack)));

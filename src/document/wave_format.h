@@ -11,6 +11,9 @@ constexpr uint16_t kWaveFormatPcm = 1;             // integer PCM
 constexpr uint16_t kWaveFormatIeeeFloat = 3;       // 32-bit float
 constexpr uint16_t kWaveFormatExtensible = 0xFFFE; // extensible
 
+// Most channels a source may have.
+constexpr uint16_t kMaxSourceChannels = 16;
+
 struct WaveFormat {
     uint16_t formatTag;         // kWaveFormatPcm, kWaveFormatIeeeFloat, kWaveFormatExtensible, ...
     uint16_t channels;

@@ -4,3 +4,7 @@
 #include "editor/drag_action.h"
 
 uint32_t DragAction = 0;
+int32_t DragOriginX = 0;
+int32_t DragOriginY = 0;
+int32_t DragScrollOrigin = 0;
+bool DragEndSkipsCommit = false;

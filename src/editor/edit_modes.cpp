@@ -2,3 +2,7 @@
 #include "editor/edit_modes.h"
 
 uint32_t EditMode = kEditModeMoveResize;
+
+bool EditModeIsMoveResize() {
+    return EditMode == kEditModeMoveResize;
+}

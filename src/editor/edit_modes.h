@@ -15,3 +15,6 @@ constexpr uint32_t kEditModeWaveform = 512;
 // The current edit mode, kEditModeMoveResize at start.
 // Interim: the global only; switching modes and their side effects come with the editor.
 extern uint32_t EditMode;
+
+// Whether the edit mode is kEditModeMoveResize.
+bool EditModeIsMoveResize();

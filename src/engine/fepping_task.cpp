@@ -19,6 +19,7 @@
 #include "document/note_visibility.h"
 #include "document/rhythm_command.h"
 #include "document/slice_store.h"
+#include "document/track_modified.h"
 #include "document/track_table.h"
 #include "platform/mouse_tracking.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -38,7 +39,6 @@
 #include "platform/power_assertion.h"
 #include "recognition/fep_recognition_hooks.h"
 #include "render/layer_render_state.h"
-#include "render/track_change_mark.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 
@@ -91,12 +91,12 @@ void FinishFileFep() {
             (metronome == 2 || (metronome == 1 && DLCurrentTrack >= 1))) {
             DLDefaultBarLines(0, 0);
         } else {
-            DLDetectRhythmCommand(0, 0, -1);
+            DLTrackDetectRhythm(false, 0, -1);
             ScoreLayout::Instance().RebuildBars();
         }
     }
     if (FepTargetLayer == -1) DLTrackResetLayerRenderState(-1);
-    DLTrackMarkChanged(0, -1);
+    DLTrackSetModified(-1, 1);
     if (FepTargetLayer == -1) {
         if (FepRecogniseInstruments != 0 || polyphony == 1) DLRecogniseInstruments(1, 1);
         else DLClearNoteLayers();

@@ -96,18 +96,24 @@ int32_t DLWaveReaderOpen(DLWaveReader* reader, const char16_t* path, uint32_t mo
         reader->sampleCount = format.blockAlign != 0 ? reader->dataSize / format.blockAlign : 0;
     }
 
-    // The size follows from the frame count, so a "fact" count overrides the "data" chunk's size.
-    const int64_t channels = static_cast<int16_t>(format.channels);
-    const int64_t bits = static_cast<int16_t>(format.bitsPerSample);
-    int64_t dataSize = channels * bits * static_cast<int64_t>(reader->sampleCount) / 8;
-    const int64_t available = std::max<int64_t>(0, fileLength - static_cast<int64_t>(reader->dataOffset));
+    // The size follows from the frame count, so a "fact" count overrides the "data" chunk's size. The
+    // header's fields are unsigned and their product needs 64 bits (65535 channels of 65535 bits of
+    // 2^32 frames): read as signed 16-bit values, a damaged header gave a negative size that slipped
+    // past the cut below and reached the converters as a claim of gigabytes.
+    const uint64_t channels = format.channels;
+    const uint64_t bits = format.bitsPerSample;
+    const uint64_t frameBits = channels * bits;
+    uint64_t dataSize = frameBits * reader->sampleCount / 8;
+    // The sizes of a RIFF file are 32-bit: bytes past what its fields can count are never samples.
+    const uint64_t available = static_cast<uint64_t>(
+        std::clamp<int64_t>(fileLength - static_cast<int64_t>(reader->dataOffset), 0, kWaveFieldAbsent));
     if (available < dataSize) {
         // A file cut short keeps the whole frames that are there.
-        const int64_t frames = (channels > 0 && bits > 0) ? (available / channels) * 8 / bits : 0;
+        const uint64_t frames = frameBits > 0 ? (available / channels) * 8 / bits : 0;
         reader->sampleCount = static_cast<uint32_t>(frames);
-        dataSize = channels * bits * frames / 8;
+        dataSize = frameBits * frames / 8;
     }
-    reader->dataSize = static_cast<uint32_t>(std::max<int64_t>(0, dataSize));
+    reader->dataSize = static_cast<uint32_t>(dataSize);
     return 0;
 }
 

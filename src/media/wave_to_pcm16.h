@@ -14,7 +14,9 @@ constexpr uint32_t kWaveCopyFailed = 0xFFFFFFFFu;
 // Reads the reader's data and writes outputPath: "RIFF", "WAVE", a 16-byte "fmt " (tag 1, the source's
 // channels and rate, 16 bits) and "data" of frames * channels * 2 bytes. Conversions: 8-bit unsigned
 // (v - 128) * 256; 24-bit its upper 16 bits; 32-bit tag 1 v / 65536 rounded toward zero; 32-bit other
-// tags float * 32767 rounded half away from zero and held to -32768..32767. Any other width writes the
-// header alone. Bytes that could not be read convert as zero. The reader stays open.
+// tags float * 32767 rounded half away from zero and held to -32768..32767. The copy holds the whole
+// frames of the reader's data (at most its sample count); bytes that could not be read convert as zero.
+// Refused before anything is made or written (kWaveCopyFailed): 0 or more than kMaxSourceChannels
+// channels, any other width, or a copy too large for the 32-bit RIFF sizes. The reader stays open.
 // 0, or kWaveCopyFailed.
 uint32_t WavWriteFromStream(DLWaveReader* reader, const char16_t* outputPath);

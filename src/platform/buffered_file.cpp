@@ -4,6 +4,8 @@
 // Refills and flushes are the file layer's (platform/file_buffer.h).
 #include "platform/buffered_file.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
@@ -169,4 +171,36 @@ FileErrorRecord* WriteFileByte(FILE* file, int32_t value) {
     if (result == nullptr || BufferedFileFind(file) >= 0) return result;
     if (std::fputc(byte, file) == EOF) return BeginFileErrorReport();
     return nullptr;
+}
+
+int64_t RemainingFileBytes(FILE* file) {
+    if (file == nullptr) return -1;
+    // The length comes from the descriptor, so the stream is never moved: a seek would throw away
+    // what the stream has read ahead and the caller's next read would pay for it again.
+    struct stat status {};
+    if (fstat(fileno(file), &status) != 0 || !S_ISREG(status.st_mode)) return -1;
+    const int64_t position = TellFile(file);
+    if (position < 0) return -1;
+    int64_t remaining = static_cast<int64_t>(status.st_size) - position;
+    const BufferedFileSlot* slot = BufferedFileSlotAt(BufferedFileFind(file));
+    if (slot != nullptr && slot->mode == kFileModeRead) {
+        // The stream stands at the end of the latest fill; the bytes of the fill not yet handed out
+        // are still to be read.
+        remaining += static_cast<int64_t>(slot->size - slot->position);
+    } else if (slot != nullptr && IsWriteMode(slot->mode)) {
+        remaining += static_cast<int64_t>(slot->position);
+    }
+    return std::max<int64_t>(0, remaining);
+}
+
+bool StoredCountFits(FILE* file, uint64_t count, uint64_t leastBytes) {
+    if (count == 0 || leastBytes == 0) return true;
+    // Most counts are small and lie inside the buffer already filled: no system call for those.
+    const BufferedFileSlot* slot = BufferedFileSlotAt(BufferedFileFind(file));
+    if (slot != nullptr && slot->mode == kFileModeRead && count <= (slot->size - slot->position) / leastBytes) {
+        return true;
+    }
+    const int64_t remaining = RemainingFileBytes(file);
+    if (remaining < 0) return true;
+    return count <= static_cast<uint64_t>(remaining) / leastBytes;
 }

@@ -2,7 +2,8 @@
 // movement through them (a run of bytes, optionally in reverse order, and single bytes). Binary files
 // are written and read one small field at a time; with a buffer each field costs a copy in memory
 // instead of a library call. The file layer (platform/file_layer.h, platform/file_buffer.h) claims,
-// fills, flushes and frees the slots; this file owns the table, the lookup and the copying.
+// fills, flushes and frees the slots; this file owns the table, the lookup and the copying, and the
+// one rule every reader of a stored count follows: the count must fit in the bytes left in the file.
 // Threads: slots are claimed and freed with atomic operations and looked up without a lock, so files on
 // several threads never wait for each other; a slot's fields belong to the thread that opened its file.
 #pragma once
@@ -86,3 +87,17 @@ void BufferedFileReleaseSlot(int32_t index);
 
 // Slots in use at the moment of the call. Any thread.
 uint32_t BufferedFileCount();
+
+// The bytes of file from where its next read starts to its end; for a buffered read file the bytes its
+// buffer holds unread are counted, for a file open to append and read the bytes waiting in its buffer.
+// -1 when that cannot be had (a null file, a stream that is not a regular file). Changes nothing: the
+// stream's position and the buffer stay as they are. The file's own thread only.
+int64_t RemainingFileBytes(FILE* file);
+
+// Whether count stored elements, each at least leastBytes long, can still lie in file. Every reader of
+// a stored count asks before it allocates for the elements or loops over them, so a damaged or hostile
+// count is refused at once instead of making a huge block or reading long past the end of the file;
+// the reader then fails with its own error. A file whose remaining length cannot be had answers true
+// (there is nothing to bound the count by); leastBytes 0 always fits. Changes nothing. The file's own
+// thread only.
+bool StoredCountFits(FILE* file, uint64_t count, uint64_t leastBytes);

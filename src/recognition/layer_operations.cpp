@@ -9,6 +9,7 @@
 #include "editor/input_layer_recording.h"
 #include "editor/input_layer_timed_stop.h"
 #include "platform/wide_string.h"
+#include "recognition/metronome_layer.h"
 #include "render/effects/effect_list.h"
 
 bool SingleAudibleLayer = false;
@@ -155,12 +156,21 @@ void DLLayerFreeEffects(DLLayer* layer) {
 void DLInitMetronomeLayer(DLLayer* layer, const DLLayer* templateLayer) {
     if (layer == nullptr) return;
     DLLayerFreeEffects(layer);
-    *layer = templateLayer != nullptr ? *templateLayer : DLLayer{};
+    if (templateLayer == nullptr) templateLayer = &PlaybackMetronomeLayer;
+    if (templateLayer != layer) *layer = *templateLayer;
     // The template's lists belong to the template: this record starts with lists of its own.
     for (LayerEffectList& list : layer->effectLists) list = LayerEffectList{};
     layer->colour = MakeRGBColor(255, 255, 255);
     WideCopy(layer->name, kLayerNameUnits, u"Metronome");
     layer->id = kMetronomeLayerId;
+    CopyLayerEffectList(PlaybackMetronomeLayer.effectLists[0], &layer->effectLists[0]);
+}
+
+const DLLayer* MetronomeLayerSource(bool* timedRecording) {
+    const bool timed = InputLayerTimedStop();
+    if (timedRecording != nullptr) *timedRecording = timed;
+    DLTrack* record = DLTrackRecord(timed && InputLayerTrack >= 0 ? InputLayerTrack : -1);
+    return record != nullptr ? &record->metronomeLayer : nullptr;
 }
 
 void DLUpdateLayerSoloState() {

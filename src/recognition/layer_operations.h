@@ -62,10 +62,15 @@ bool NotesShareLayer(uint32_t a, uint32_t b);
 // Frees both effect lists of a layer (pointers null, counts 0). Null is allowed.
 void DLLayerFreeEffects(DLLayer* layer);
 
-// Fills a layer record as the track's metronome layer: frees its lists, copies the template (when
-// given), then colour white, name "Metronome", id 65533 and empty lists.
-// Interim: the lists stay empty; the playback metronome's sound list is not copied in yet.
+// Fills a layer record as the track's metronome layer: frees its lists, copies the template (null: the
+// application's PlaybackMetronomeLayer, recognition/metronome_layer.h), then colour white, name
+// "Metronome", id 65533 and empty lists, and copies the playback metronome's sound list into its
+// recording-sounds list.
 void DLInitMetronomeLayer(DLLayer* layer, const DLLayer* templateLayer);
+
+// The metronome layer playback uses: the recording track's while a timed recording into an input layer
+// is under way (*timedRecording set), else the current track's; null for an invalid track.
+const DLLayer* MetronomeLayerSource(bool* timedRecording);
 
 // Recomputes SomeLayerSolo and SingleAudibleLayer for the current track (both false without one).
 // Main thread.

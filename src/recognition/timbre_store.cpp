@@ -1,6 +1,7 @@
 // The timbre store's tables (see timbre_store.h). Main thread for every change.
 #include "recognition/timbre_store.h"
 
+#include <atomic>
 #include <cstdlib>
 
 #include "document/note_data.h"
@@ -32,4 +33,38 @@ void TimbreStoreFreeAll() {
     }
     TimbreGroupCount = 0;
     TimbreDescriptionCount = 0;
+}
+
+TimbreStore TimbreStoreOpen() {
+    return TimbreStore{TimbreGroupTable, TimbreGroupCount, kTimbreGroupCapacity,
+                       TimbreDescriptionTable, TimbreDescriptionCount, kTimbreDescriptionCapacity};
+}
+
+void TimbreStoreClearMarks() {
+    for (uint32_t i = 0; i < TimbreGroupCount; ++i) TimbreGroupTable[i]->mark = 0;
+}
+
+void TimbreStoreClearHitScores() {
+    for (uint32_t i = 0; i < TimbreGroupCount; ++i) TimbreGroupTable[i]->hitScore = 0.0f;
+}
+
+void TimbreGroupAddHitScore(TimbreGroup* group, float score) {
+    if (group == nullptr) return;
+    std::atomic_ref<float> hit(group->hitScore);
+    float seen = hit.load(std::memory_order_relaxed);
+    while (!hit.compare_exchange_weak(seen, seen + score, std::memory_order_relaxed)) {
+    }
+}
+
+bool TimbreStoreExpand(const TimbreStore& store, uint32_t index, TimbreExpandedDescription* out) {
+    if (out == nullptr || index >= store.descriptionCount) return false;
+    const TimbreDescription* description = store.descriptions[index];
+    if (description == nullptr || description->groupIndex < 0 ||
+        static_cast<uint32_t>(description->groupIndex) >= store.groupCount) {
+        return false;
+    }
+    const TimbreGroup* group = store.groups[description->groupIndex];
+    if (group == nullptr) return false;
+    *out = TimbreExpandedDescription{description, group->note, group->typeId, group->level};
+    return true;
 }

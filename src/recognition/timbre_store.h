@@ -2,7 +2,8 @@
 // tables of up to 2,048 groups (one per taught note) and 16,384 descriptions (harmonic amplitudes and
 // relative phases of one window, each owned by a group). Filled at start-up from the timbre training
 // data (recognition/timbre_data_file.h). Relies on document/note_data.h for a group's note copy.
-// Written on the main thread before recognition runs; read by recognition workers afterwards.
+// Written on the main thread before recognition runs; read by recognition workers afterwards, which
+// only add to the groups' hit scores (atomically).
 #pragma once
 
 #include <cstdint>
@@ -34,12 +35,32 @@ struct TimbreDescription {
     float amplitude[kTimbreHarmonicLimit];       // mean amplitude of harmonic k + 1
     float phase[kTimbreHarmonicLimit];           // relative phase, radians within +-pi/(k+1); [0] is 0
     float inharmonicityRatio;                    // the note's inharmonicity / the expected one
-    int32_t groupIndex;                          // owning group, an index into TimbreGroupTable
+    int32_t groupIndex;                          // stored: owning group, an index into TimbreGroupTable
+    // A description built from a note (a query) has no group; it carries these instead.
+    uint8_t note;                                // query: MIDI note of the mean pitch, 0 without one
+    uint32_t layerId;                            // query: the body's entry-0 layer id (65535 as 0)
+};
+
+// A stored description seen with its group's values (TimbreStoreExpand).
+struct TimbreExpandedDescription {
+    const TimbreDescription* description;
+    uint8_t note;     // the group's note
+    uint32_t typeId;  // the group's instrument type id
+    uint8_t level;    // the group's level
+};
+
+// A view of the store's tables and capacities, made on demand by TimbreStoreOpen.
+// Interim: the training undo buffer is not part of the view until training is built.
+struct TimbreStore {
+    TimbreGroup** groups;
+    uint32_t groupCount;
+    uint32_t groupCapacity;
+    TimbreDescription** descriptions;
+    uint32_t descriptionCount;
+    uint32_t descriptionCapacity;
 };
 
 // The two tables and their counts; entries below the count are never null.
-// Interim: only the tables the training data fill; the description builder, the similarity measure,
-// the store search and the training undo buffer come with instrument recognition.
 extern TimbreGroup* TimbreGroupTable[kTimbreGroupCapacity];
 extern uint32_t TimbreGroupCount;
 extern TimbreDescription* TimbreDescriptionTable[kTimbreDescriptionCapacity];
@@ -47,6 +68,21 @@ extern uint32_t TimbreDescriptionCount;
 
 // Frees the group's note copy (DLNoteDataDestroy) and clears the pointer; nothing when it has none.
 void TimbreGroupFreeNote(TimbreGroup* group);
+
+// The view over the global tables.
+TimbreStore TimbreStoreOpen();
+
+// Set every group's mark byte, respectively hit score, to 0. Main thread or the recognition's caller,
+// while no worker runs.
+void TimbreStoreClearMarks();
+void TimbreStoreClearHitScores();
+
+// Adds score to the group's hit score; safe while other workers add to the same group.
+void TimbreGroupAddHitScore(TimbreGroup* group, float score);
+
+// The stored description at index with its group's note, type id and level; false when the index or
+// its group index lies outside the store.
+bool TimbreStoreExpand(const TimbreStore& store, uint32_t index, TimbreExpandedDescription* out);
 
 // Frees every group (with its note copy) and every description; both counts become 0. Main thread.
 void TimbreStoreFreeAll();

@@ -2,11 +2,9 @@
 #include "render/track_change_mark.h"
 
 #include "app/change_marking.h"
-#include "document/track_owner.h"
+#include "document/track_modified.h"
 #include "document/track_table.h"
 #include "editor/main_window_title.h"
-#include "render/fepple_cuts.h"
-#include "storage/fep_list_marks.h"
 
 uint32_t TrackChangeMarks = 0;
 
@@ -16,10 +14,5 @@ void DLTrackMarkChanged(int32_t saved, int32_t track) {
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
     if (resolved == DLCurrentTrack) SetMainWindowTitle();
-    if (FepIsFeppleCut(resolved)) return;
-    int32_t entry = -1;
-    int32_t cut = -1;
-    DLTrackOwner(&entry, &cut, resolved);
-    if (entry < 0) return;
-    FepListSetChanged(entry, saved == 0, cut);
+    DLTrackSetModified(resolved, saved == 0 ? 1 : 0);
 }

@@ -1,7 +1,7 @@
 // Marking a track's Fep or FepCut as changed after an edit, or as unchanged after a save, so that the
 // title and the FepList show unsaved work. Edits call it instead of invalidating rendering: the mixer
-// finds changed notes by their own marks. Relies on document/track_owner.h,
-// storage/fep_list_marks.h, render/fepple_cuts.h, app/change_marking.h and editor/main_window_title.h.
+// finds changed notes by their own marks. Relies on document/track_modified.h (the owner's mark),
+// app/change_marking.h and editor/main_window_title.h.
 // Main thread.
 #pragma once
 
@@ -9,8 +9,8 @@
 
 // Unless change marking is suppressed (ChangeMarkingSuppressed): refreshes the main window's title when
 // the track (-1 = current) is the current track, then marks the Fep or FepCut that owns it as changed
-// (saved 0) or unchanged (saved 1; the Fep and all its cuts). Nothing for a bad track, a track no
-// document owns, or a Fepple cut's track (never saved, so never shown as changed).
+// (saved 0) or unchanged (saved 1; the Fep and all its cuts) with DLTrackSetModified. Nothing for a bad
+// track, a track no document owns, or a Fepple cut's track (never saved, so never shown as changed).
 void DLTrackMarkChanged(int32_t saved, int32_t track);
 
 // How many times DLTrackMarkChanged has been called since the process started.

@@ -5,6 +5,7 @@
 #include "storage/effect_list_record.h"
 
 #include <algorithm>
+#include <cmath>
 #include <bit>
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +69,15 @@ void SetConstant(EffectEntry& entry, uint32_t slot, float value) {
     entry.baseSlots[slot].value = value;
 }
 
+// A stored band edge in the entry's field: 1/512 units held as 16 bits, 0 to just under 128. The file's
+// float is held to that range before it becomes an integer (NaN reads as 0), so a damaged value can
+// never wrap into another edge or reach an undefined conversion.
+uint16_t StoredBandEdge(float x) {
+    if (std::isnan(x)) return 0;
+    constexpr float kHighest = 65535.0f / 512.0f;
+    return static_cast<uint16_t>(To512ths(std::clamp(x, 0.0f, kHighest)));
+}
+
 void SetDefaultBand(EffectEntry& entry) {
     entry.bandTop = static_cast<int16_t>(static_cast<uint16_t>(To512ths(kDefaultEffectBandTop)));
     entry.bandBottom = static_cast<int16_t>(static_cast<uint16_t>(To512ths(kDefaultEffectBandBottom)));
@@ -78,6 +88,7 @@ bool ReadCompanion(FILE* file, LayerIdList* companion) {
     if (flag == 0) return true;
     if (flag != 1) return false;
     const uint16_t count = ReadUInt16(file);
+    if (!StoredCountFits(file, count, sizeof(uint16_t))) return false;
     // A list of no layers is an array of its own: it means "no layer", unlike a missing array.
     auto* ids = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * std::max<uint32_t>(count, 1)));
     if (ids == nullptr) return false;
@@ -115,8 +126,8 @@ bool ReadSlotEntry(FILE* file, EffectEntry& entry, LayerIdList* companion, uint8
         entry.end = ReadFloat32(file);
     }
     if (version >= kVersionStoredBand) {
-        entry.bandTop = static_cast<int16_t>(static_cast<uint16_t>(To512ths(ReadFloat32(file))));
-        entry.bandBottom = static_cast<int16_t>(static_cast<uint16_t>(To512ths(ReadFloat32(file))));
+        entry.bandTop = static_cast<int16_t>(StoredBandEdge(ReadFloat32(file)));
+        entry.bandBottom = static_cast<int16_t>(StoredBandEdge(ReadFloat32(file)));
     } else {
         SetDefaultBand(entry);
     }
@@ -189,7 +200,14 @@ uint32_t MapOldEffectType(uint32_t type) {
     return 65535;
 }
 
-int32_t To512ths(float x) { return static_cast<int32_t>(x * 512.0f + 0.5f); }
+int32_t To512ths(float x) {
+    if (std::isnan(x)) return 0;
+    const float scaled = x * 512.0f + 0.5f;
+    // Held to what an int32 can take: converting a float outside it is undefined.
+    if (scaled <= -2147483648.0f) return INT32_MIN;
+    if (scaled >= 2147483648.0f) return INT32_MAX;
+    return static_cast<int32_t>(scaled);
+}
 
 float From512ths(uint16_t u) { return static_cast<float>(u) * 0.001953125f; }
 
@@ -213,7 +231,7 @@ int WriteEffectEnvelope(FILE* file, const EffectEnvelope* envelope) {
 int ReadEffectEnvelope(FILE* file, EffectEnvelope** slot, int32_t version) {
     const auto points = static_cast<uint32_t>(ReadInt32(file));
     if (points == 0) return 1;
-    if (points > kEnvelopePointLimit) return 0;
+    if (points > kEnvelopePointLimit || !StoredCountFits(file, points, sizeof(EffectPoint))) return 0;
     if (slot == nullptr || !EffectEnvelopeReserve(slot, points)) return 0;
     EffectEnvelope* envelope = *slot;
     ReadRawRow(file, envelope->points, points, points, sizeof(EffectPoint));
@@ -222,6 +240,7 @@ int ReadEffectEnvelope(FILE* file, EffectEnvelope** slot, int32_t version) {
     envelope->scale = ReadFloat32(file);
     const uint16_t ids = ReadUInt16(file);
     if (ids == 0) return 1;
+    if (!StoredCountFits(file, ids, sizeof(uint16_t))) return 0;
     auto* list = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * ids));
     if (list == nullptr) return 0;
     ReadRawRow(file, list, ids, ids, sizeof(uint16_t));

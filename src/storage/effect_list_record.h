@@ -36,7 +36,7 @@ constexpr float kDefaultEffectBandBottom = 24.92f;
 // 57 -> 16, 250 -> 3, 251 -> 4; every other number -> 65535.
 uint32_t MapOldEffectType(uint32_t type);
 
-// trunc(x * 512 + 0.5): a stored value in the entry's 1/512 units.
+// trunc(x * 512 + 0.5): a stored value in the entry's 1/512 units; held to the int32 range, NaN gives 0.
 int32_t To512ths(float x);
 
 // u / 512: the value stored for a quantity kept in 1/512 units.
@@ -49,8 +49,8 @@ int WriteEffectEnvelope(FILE* file, const EffectEnvelope* envelope);
 
 // Reads an envelope written by WriteEffectEnvelope (version >= 112; older files carry no scale and no
 // list) into *slot, which holds no envelope yet. A stored count of 0 leaves *slot null. Returns 1, or 0
-// when the count exceeds kEnvelopePointLimit or storage cannot be had (a made envelope stays in *slot
-// for the caller to free).
+// when the count exceeds kEnvelopePointLimit, a count of points or ids is more than the rest of the
+// file can hold, or storage cannot be had (a made envelope stays in *slot for the caller to free).
 int ReadEffectEnvelope(FILE* file, EffectEnvelope** slot, int32_t version);
 
 // Writes *count entries of a list of the given kind in the newest layout. companions: the track list's
@@ -60,11 +60,13 @@ int ReadEffectEnvelope(FILE* file, EffectEnvelope** slot, int32_t version);
 int WriteEffectList(FILE* file, const EffectEntry* entries, const LayerIdList* companions,
                     const uint16_t* count, int32_t kind);
 
+// Stored band edges are held to their 16-bit field (0 to just under 128, NaN as 0) before conversion.
 // Reads a list written by WriteEffectList, or by an older version, into an empty list (count 0, as a
 // zeroed record has): *entries and *companions (kind kEffectListOfTrack only; it must be given for that
 // kind) grow as EffectListReserve makes them, *count and *capacity follow. Returns *entries (null for an
 // empty list). Fails when an entry needs more than 3 value slots, storage cannot be had, an envelope is
-// refused, a track list has no companion storage or a companion flag other than 0 and 1 is stored:
+// refused, a track list has no companion storage, a companion flag other than 0 and 1 is stored or a
+// companion's layer count is more than the rest of the file can hold:
 // everything read is then released, *entries and *companions are null, *capacity is 0, *count is
 // kEffectListReadFailed and the result is null.
 EffectEntry* ReadEffectList(FILE* file, EffectEntry** entries, LayerIdList** companions, uint16_t* count,

@@ -10,6 +10,7 @@
 #include "document/panel_refresh.h"
 #include "document/selection.h"
 #include "document/track_table.h"
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
@@ -124,17 +125,29 @@ void ChooseFile(const char16_t* path, char16_t* chosen) {
     }
 }
 
-// Reads the entries of an opened file whose header has been read. False when reading stopped early.
-bool ReadEntries(FILE* file, uint16_t version) {
+// How reading the entries ended.
+enum class EntriesRead {
+    kWhole,      // every entry was read
+    kCutShort,   // a FepCut array could not be made: the entries after it are left out
+    kDamaged,    // an entry's cut count is more than the rest of the file can hold: nothing may stay
+};
+
+// Reads the entries of an opened file whose header has been read.
+EntriesRead ReadEntries(FILE* file, uint16_t version) {
     uint32_t index = 0;
     while (index < FepListCount) {
         FepListEntryInit(index);
         ReadFepListEntryRecord(file, version, &FepListEntries[index]);
+        if (!StoredCountFits(file, FepListEntries[index].cutCount, kLeastFepCutRecordBytes)) {
+            // The record gave a count, not cuts: there is nothing behind it to free.
+            FepListEntries[index].cutCount = 0;
+            return EntriesRead::kDamaged;
+        }
         if (!ReadCuts(file, version, index)) {
             // The entries after this one are not read; none of them may stay uninitialised.
             FepListCount = index + 1;
             if (CurrentFep >= static_cast<int32_t>(FepListCount)) CurrentFep = -1;
-            return false;
+            return EntriesRead::kCutShort;
         }
         if (!FinishedEntryStays(index)) {
             DropReadEntry(index);
@@ -142,41 +155,54 @@ bool ReadEntries(FILE* file, uint16_t version) {
         }
         ++index;
     }
-    return true;
+    return EntriesRead::kWhole;
 }
 
-}  // namespace
+// How reading the whole file ended.
+enum class ListRead { kRead, kNotRead, kRefused };
 
-bool FepListLoad(const char16_t* path) {
-    FepListReset();
+// Reads the file into the emptied list under the documents and FepList locks. kRefused: a message was
+// shown and the caller must empty the list again (after the locks are released, since emptying takes
+// the documents lock itself).
+ListRead ReadList(const char16_t* path) {
     DocumentsAndFepListLock lock;
     char16_t chosen[kFepPathCapacity];
     ChooseFile(path, chosen);
     ReadFile source(OpenFile(chosen, kFileModeRead, false, 0));
     FILE* file = source.file;
-    if (file == nullptr) return false;
+    if (file == nullptr) return ListRead::kNotRead;
 
     const int64_t length = GetFileLength(file);
     const int32_t marker = ReadInt32(file);
-    // An empty file holds no header at all; like a file whose writer stopped, it cannot be read.
-    if (length <= 0 || marker == 0) {
+    // An empty file holds no header at all; like a file whose writer stopped (marker 0) or one whose
+    // marker is damaged, it cannot be read.
+    if (length <= 0 || marker != kFepListCompleteMarker) {
         ShowMessage(0, kFepListNotSavedProperly, 0);
-        return false;
+        return ListRead::kNotRead;
     }
     const uint16_t version = ReadUInt16(file);
     if (version >= kFepListFirstNewerVersion) {
         ShowMessage(0, kFepListTooNew, 0);
-        return false;
+        return ListRead::kNotRead;
     }
-    FepListCount = ReadUInt16(file);
+    const uint16_t count = ReadUInt16(file);
+    const int32_t current = ReadInt32(file);
+    // A count the rest of the file cannot hold is damage, not a list to make room for.
+    if (!StoredCountFits(file, count, kLeastFepListEntryBytes)) {
+        ShowMessage(0, kFepListNotSavedProperly, 0);
+        return ListRead::kNotRead;
+    }
+    FepListCount = count;
     if (!FepListResize()) {
         ShowMessage(0, kFepListNoMemory, 0);
-        FepListReset();
-        return false;
+        return ListRead::kRefused;
     }
-    CurrentFep = ReadInt32(file);
+    CurrentFep = current;
     if (CurrentFep >= static_cast<int32_t>(FepListCount) || CurrentFep < -1) CurrentFep = -1;
-    ReadEntries(file, version);
+    if (ReadEntries(file, version) == EntriesRead::kDamaged) {
+        ShowMessage(0, kFepListNotSavedProperly, 0);
+        return ListRead::kRefused;
+    }
     // Dropped entries leave spare records at the end of the array.
     FepListResize();
 
@@ -188,6 +214,16 @@ bool FepListLoad(const char16_t* path) {
         FepListEntries[CurrentFep].flags |= kFepMarked | kFepRevealMark;
     }
     CurrentFep = -1;
+    return ListRead::kRead;
+}
+
+}  // namespace
+
+bool FepListLoad(const char16_t* path) {
+    FepListReset();
+    const ListRead result = ReadList(path);
+    if (result == ListRead::kRefused) FepListReset();
+    if (result != ListRead::kRead) return false;
     RequestPanelRefresh();
     return true;
 }

@@ -22,10 +22,12 @@ constexpr const char16_t* kFepCutNoMemory =
 
 // Replaces the FepList with the file at path (which also clears FepListPath before reading), or, with a
 // null path, with FepListPath when that file exists, else with the default file. The list is emptied
-// first and stays empty when the file cannot be read (nothing shown), is empty or was not completed
-// (kFepListNotSavedProperly), is of version 20 or newer (kFepListTooNew), or its entries cannot be
-// allocated (kFepListNoMemory). When a FepCut array cannot be allocated, kFepCutNoMemory is shown, that
-// entry keeps no cuts and the entries not yet read are left out. Every Fep and FepCut gets a new id.
+// first and stays empty when the file cannot be read (nothing shown), is empty, was not completed or is
+// damaged (kFepListNotSavedProperly: a marker other than kFepListCompleteMarker, or a count of entries
+// or of an entry's cuts that the rest of the file cannot hold; nothing of such a file is kept), is of
+// version 20 or newer (kFepListTooNew), or its entries cannot be allocated (kFepListNoMemory). When a
+// FepCut array cannot be allocated, kFepCutNoMemory is shown, that entry keeps no cuts and the entries
+// not yet read are left out. Every Fep and FepCut gets a new id.
 // FepListPath becomes the path read; the current track and the editor's note indexes become -1.
 // Takes DocumentsMutex and FepListMutex. True when the file was read.
 bool FepListLoad(const char16_t* path);

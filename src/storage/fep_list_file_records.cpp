@@ -48,9 +48,14 @@ struct RecordWriter : FieldWriter {
     bool Written() const { return Result() == 1; }
 };
 
-// Reads n value slots, keeping the first kFepValueSlotCount; any non-zero byte counts as enabled.
+// Bytes of one stored value slot: the enabled byte and the value.
+constexpr uint64_t kValueSlotBytes = 5;
+
+// Reads n value slots, keeping the first kFepValueSlotCount; any non-zero byte counts as enabled. A
+// count the rest of the file cannot hold is damage: no slot is read and the record keeps its values.
 void ReadSlots(FILE* file, FepValueSlot* slots) {
     const uint16_t count = ReadUInt16(file);
+    if (!StoredCountFits(file, count, kValueSlotBytes)) return;
     for (uint16_t i = 0; i < count; ++i) {
         const int32_t enabled = ReadFileByte(file);
         const float value = ReadFloat32(file);

@@ -16,6 +16,10 @@ constexpr uint16_t kFepListFileVersion = 19;
 constexpr uint16_t kFepListFirstNewerVersion = 20;
 // Value slots written after each record.
 constexpr uint16_t kFepListWrittenValueSlots = 14;
+// Bytes of the shortest record of any version, each text empty (its CR LF alone): what a stored count
+// of entries or cuts needs at least per element in the rest of the file.
+constexpr uint64_t kLeastFepListEntryBytes = 30;  // name, zoom, path, flags, three bytes, duration, keys, state
+constexpr uint64_t kLeastFepCutRecordBytes = 16;  // name, zoom, duration, start key
 
 // Writes the entry's record (its FepCut records are separate). True when every field was written.
 bool WriteFepListEntryRecord(FILE* file, const FepListEntry& entry);
@@ -26,5 +30,6 @@ void ReadFepListEntryRecord(FILE* file, uint16_t version, FepListEntry* entry);
 // Writes one FepCut record. True when every field was written.
 bool WriteFepCutRecord(FILE* file, const FepCutEntry& cut);
 // Reads one FepCut record of the given version into an initialised cut; value slots beyond the 14th are
-// skipped, and a file older than version 19 leaves the 64-bit header field as it was (0).
+// skipped (a slot count the rest of the file cannot hold reads no slot at all, for entries too), and a
+// file older than version 19 leaves the 64-bit header field as it was (0).
 void ReadFepCutRecord(FILE* file, uint16_t version, FepCutEntry* cut);

@@ -68,8 +68,11 @@ FileErrorRecord* FepListSave(const char16_t* path, bool refresh) {
     char16_t temporary[kFepPathCapacity + 4];
     WideCopy(temporary, kFepPathCapacity, target);
     WideAppend(temporary, kFepPathCapacity + 4, u".tmp");
-    bool viaTemporary = FileExists(target) == 1;
-    if (viaTemporary && FileExists(temporary) == 1 && DeleteFileChecked(temporary) != nullptr) viaTemporary = false;
+    // The target is never written in place while it holds a FepList: a save stopped part-way would
+    // lose the whole list. A stale temporary file that cannot be deleted (a folder of that name, say)
+    // makes the open below fail, which shows the open-failure message and keeps the old file.
+    const bool viaTemporary = FileExists(target) == 1;
+    if (viaTemporary && FileExists(temporary) == 1) DeleteFileChecked(temporary);
     const char16_t* written = viaTemporary ? temporary : target;
 
     if (FileExists(written) != 1) {

@@ -9,9 +9,10 @@
 
 // Writes the FepList to path; with a null path to FepListPath when it is set and the file exists, else to
 // "FepList.feplist" in the FepLists folder, which then becomes FepListPath. The current entry's
-// selection and time range are stored first. An old temporary file is deleted first; when it cannot be,
-// the target is written in place. refresh asks for a panel refresh afterwards. Returns null on success;
-// otherwise the failure record: the file did not open (the open-failure message is shown), a field
+// selection and time range are stored first. An old temporary file is deleted first; one that cannot
+// be deleted and cannot be opened either fails the save, and the target is never written in place.
+// refresh asks for a panel refresh afterwards. Returns null on success; otherwise the failure record:
+// the file did not open (the open-failure message is shown; the old FepList stays), a field
 // could not be written (the temporary file is deleted and the old FepList stays), or the close or the
 // rename failed.
 FileErrorRecord* FepListSave(const char16_t* path, bool refresh);

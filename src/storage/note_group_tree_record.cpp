@@ -63,7 +63,8 @@ void ReadNoteGroupTree(FILE* file, DLTrack* track, int32_t noteOffset, int32_t v
         const uint32_t id = static_cast<uint32_t>(ReadInt32(file));
         if (id == 0) return;
         const uint32_t count = static_cast<uint32_t>(ReadInt32(file));
-        if (count > kStoredGroupMemberLimit) return;
+        // A member count the rest of the file cannot hold is damage, like one past the limit.
+        if (count > kStoredGroupMemberLimit || !StoredCountFits(file, count, sizeof(uint32_t))) return;
         auto* node = new (std::nothrow) NoteGroupNode{};
         if (node == nullptr) return;
         node->id = id;

@@ -21,5 +21,5 @@ int WriteNoteGroupTree(FILE* file, const DLTrack* track);
 // ones and noteOffset is added to every note member (group references and removed slots keep their
 // value). Stored flags keep kGroupBoxed and kGroupFolded, and kGroupSelected too with restoring. A
 // group's effect list that is refused is left empty. The tree reader has no failure result; a damaged
-// member count ends the read.
+// member count (past the limit, or more members than the rest of the file holds) ends the read.
 void ReadNoteGroupTree(FILE* file, DLTrack* track, int32_t noteOffset, int32_t version, uint32_t restoring);

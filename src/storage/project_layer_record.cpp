@@ -6,7 +6,7 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "recognition/layer_operations.h"
-#include "recognition/layer_stem_assignment.h"
+#include "recognition/track_stems.h"
 #include "storage/effect_list_record.h"
 #include "storage/level_field.h"
 #include "storage/record_fields.h"
@@ -79,7 +79,7 @@ int ReadProjectLayer(FILE* file, DLLayer* layer, int32_t version, uint16_t* stor
     layer->id = 65535;
     if (storedId != nullptr) *storedId = stored;
     if (version < 97) {
-        DLLayerDefaultStem(layer);
+        LayerAssignStem(layer);
         return 1;
     }
     layer->stem = ReadUInt16(file);

@@ -17,6 +17,6 @@ int WriteProjectLayer(FILE* file, const DLLayer* layer);
 // own id becomes 65535 and the stored id (65535 below version 75) goes to *storedId (may be null); the
 // caller decides the final id. Levels are held to -30 .. +30 dB (a gain byte of versions up to 71 is
 // converted, 0 giving -30 dB). Below version 70 the colour, name and parameters keep the slot's values;
-// below 97 the stem comes from DLLayerDefaultStem. Returns 1, or 0 when an effect list is refused (the
+// below 97 the stem comes from LayerAssignStem. Returns 1, or 0 when an effect list is refused (the
 // layer's lists are then empty again).
 int ReadProjectLayer(FILE* file, DLLayer* layer, int32_t version, uint16_t* storedId);

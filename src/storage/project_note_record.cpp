@@ -13,6 +13,7 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "notation/notation_sub_record.h"
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "platform/message_box.h"
@@ -100,13 +101,22 @@ void WriteNotationList(FieldWriter& out, const NoteValue* entries, uint32_t coun
     for (uint32_t k = 0; k < written; ++k) WriteNotationItem(out, entries != nullptr ? entries[k] : empty);
 }
 
+// Bytes of the shortest stored notation element of the version's layout: the fixed fields, and from
+// version 41 on the empty byte block, no sub-records and the last byte.
+uint64_t LeastNotationItemBytes(int32_t version) { return version < 41 ? 28 : 37; }
+
 // Reads one notation list; a count above the capacity keeps capacity elements and skips the others.
-// False when the list cannot be made.
+// False when the list cannot be made, or when its count is more than the rest of the file can hold
+// (a damaged count; nothing is made or read then).
 bool ReadNotationList(FILE* file, DLNote* note, uint32_t list, uint32_t capacity, int32_t version) {
     const int32_t stored = ReadInt32(file);
     uint32_t& count = list == 0 ? note->notationCountA : note->notationCountB;
     count = static_cast<uint32_t>(stored);
     if (stored < 1) return true;
+    if (!StoredCountFits(file, static_cast<uint64_t>(stored), LeastNotationItemBytes(version))) {
+        count = 0;
+        return false;
+    }
     NoteValue* entries = DLNoteNotationList(note, list);
     if (entries == nullptr) return false;
     const uint32_t kept = std::min(static_cast<uint32_t>(stored), capacity);

@@ -13,6 +13,10 @@
 struct DLNote;
 struct NotationSubRecord;
 
+// Bytes of the shortest note record of any version (its times, frequency, pitch and volume): what a
+// stored note count needs at least per note in the rest of the file.
+constexpr uint64_t kLeastNoteRecordBytes = 36;
+
 // Writes the note in the newest layout; snapshot non-zero leaves the note-data record out (the undo
 // store keeps bodies in files of its own). flagsWord: the note-data flags word of the file (228).
 // Returns 1, or 0 when a field could not be written.
@@ -24,7 +28,8 @@ int WriteProjectNote(FILE* file, const DLNote* note, uint32_t snapshot, int32_t 
 // gets no body, the stored body id goes to note->undoKey, the body's effect list and layer id to the
 // pending undoEffects / undoLayerId. track: the track the note belongs to (for the body's time step).
 // A notation count above a list's capacity keeps the first items and skips the rest. Returns 1; 0 when
-// the file is refused: a note-data record or effect list that cannot be read ("ER_DLODLOpenError") or a
+// the file is refused: a note-data record or effect list that cannot be read, or a notation count that
+// the rest of the file cannot hold ("ER_DLODLOpenError" for these), or a
 // failed end-of-record check ("The file may be corrupted." and "It is recommended that you close the
 // Fep and do NOT save. (1)"). A refused note keeps nothing it had read (no body, no lists).
 int ReadProjectNote(FILE* file, DLNote* note, int32_t version, uint32_t restore, int32_t flagsWord, int32_t track,

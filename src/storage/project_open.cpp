@@ -14,7 +14,7 @@
 #include "audio_io/capture_counters.h"
 #include "audio_io/transport.h"
 #include "document/edit_lock.h"
-#include "document/empty_track.h"
+#include "document/track_commands.h"
 #include "document/fep_track_headers.h"
 #include "document/selection.h"
 #include "document/track_table.h"
@@ -332,7 +332,7 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
 
     // A new document: an empty current track to read into.
     if (session.full && !freeSlot && targetTrack < 0 && !restore && !keepTempFiles) {
-        if (!DLCreateEmptyTrack(-1, 0, 0, 0)) return -1;
+        if (!DLNewTrack(DLNumTracks, kNewTrackKeepParent)) return -1;
         session.target = DLCurrentTrack;
         session.createdTrack = DLCurrentTrack;
     }

@@ -7,6 +7,7 @@
 #include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "storage/project_note_record.h"
 #include "storage/project_track_fields.h"
@@ -22,6 +23,9 @@ int32_t ReadNoteList(FILE* file, uint32_t track, uint32_t list, uint32_t listCou
     const int32_t stored = ReadInt32(file);
     if (stored < 0 || static_cast<uint32_t>(stored) > kMaxNotesPerList) return 0;
     const uint32_t n = static_cast<uint32_t>(stored);
+    // A count the rest of the file cannot hold is damage: refused before the list is made (five million
+    // notes would ask for gigabytes).
+    if (!StoredCountFits(file, n, kLeastNoteRecordBytes)) return 0;
     DLNoteList& notes = DLTracks[track].noteLists[list];
     const uint32_t base = mode.merge && list == 0 ? notes.count : 0;
     if (base + n > kMaxNotesPerList || DLSetNumNotes(track, list, base + n) == 0) return 0;

@@ -40,6 +40,7 @@ struct ProjectBodyReadMode {
 };
 
 // Reads the rest of a body (after the list count) into track, which holds at least listCount lists.
-// Returns 1; 0 when the file is refused (a note count below 0 or too large for the list, a note record,
-// reserved field, layer or effect list refused). A refused read leaves the notes read so far in place.
+// Returns 1; 0 when the file is refused (a note count below 0, too large for the list or more than the
+// rest of the file holds, a note record, reserved field, layer or effect list refused). A refused read
+// leaves the notes read so far in place.
 int32_t ReadProjectTrackBody(FILE* file, uint32_t track, uint32_t listCount, const ProjectBodyReadMode& mode);

@@ -6,6 +6,7 @@
 
 #include "document/markers.h"
 #include "document/track_table.h"
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "recognition/layer_operations.h"
@@ -55,7 +56,7 @@ int32_t ReadStemsAndMix(FILE* file, DLTrack* record, uint32_t track, int32_t ver
             stem.colour = ReadRGBColor8(file);
         }
     } else {
-        DLTrackDefaultStems(static_cast<int32_t>(track));
+        DLResetStems(static_cast<int32_t>(track));
     }
     if (version >= kVersionMixFirstLevel) record->mixValues[0] = ReadLevel128(file);
     if (version >= kVersionMixAll) {
@@ -107,12 +108,17 @@ int32_t ReadLayers(FILE* file, DLTrack* record, uint32_t track, const ProjectExt
     return 1;
 }
 
+// Bytes of the shortest stored marker: its position, an empty name (CR LF) and its colour.
+constexpr uint64_t kLeastMarkerBytes = 12;
+
 int32_t ReadImageEffectsMarkers(FILE* file, DLTrack* record, int32_t version) {
     if (version >= kVersionBackground) {
         const uint32_t size = static_cast<uint32_t>(ReadInt32(file));
         std::free(record->backgroundImage);
         record->backgroundImage = nullptr;
         record->backgroundImageSize = 0;
+        // An image longer than the rest of the file is damage, not a block of gigabytes to make.
+        if (!StoredCountFits(file, size, 1)) return 0;
         uint8_t* bytes = size > 0 ? static_cast<uint8_t*>(std::malloc(size)) : nullptr;
         if (bytes != nullptr) {
             ReadRawRow(file, bytes, size, size, 1);
@@ -131,6 +137,9 @@ int32_t ReadImageEffectsMarkers(FILE* file, DLTrack* record, int32_t version) {
     if (version >= kVersionMarkers) {
         const uint16_t count = ReadUInt16(file);
         std::free(record->markers);
+        record->markers = nullptr;
+        record->markerCount = 0;
+        if (!StoredCountFits(file, count, kLeastMarkerBytes)) return 0;
         record->markers = count > 0 ? static_cast<Marker*>(std::calloc(count, sizeof(Marker))) : nullptr;
         record->markerCount = record->markers != nullptr ? count : 0;
         for (uint16_t i = 0; i < count; ++i) {

@@ -31,5 +31,6 @@ int32_t WriteProjectTrackExtras(FILE* file, const DLTrack* track);
 
 // Reads fields 24 to 32 of the given version into track (index in the track table). Counts above the
 // track's capacities keep what fits and skip the rest. Returns 1; 0 when the file is refused: a layer
-// record or the track effects refused, or a table that cannot be made.
+// record or the track effects refused, a background image or marker count that the rest of the file
+// cannot hold, or a table that cannot be made.
 int32_t ReadProjectTrackExtras(FILE* file, uint32_t track, const ProjectExtrasReadMode& mode);

@@ -97,6 +97,7 @@ namespace {
 int32_t ReadTimingFields(FILE* file, DLTrack* record, int32_t version) {
     if (version >= kVersionPerBarList) {
         const uint16_t count = ReadUInt16(file);
+        if (!StoredCountFits(file, count, kPerBarEntryBytes)) return 0;
         DLTrackTables* tables = DLTrackTablesOf(record);
         if (tables == nullptr) return 0;
         const uint16_t kept = count < kMaxPerBarEntries ? count : kMaxPerBarEntries;
@@ -119,7 +120,8 @@ int32_t ReadTimingFields(FILE* file, DLTrack* record, int32_t version) {
     if (version >= kVersionFirstReserved && ReadInt32(file) != 0) return 0;
     if (version >= kVersionSecondReserved) ReadInt32(file);
     const int32_t barCount = ReadInt32(file);
-    if (barCount < 0) return 0;
+    // A negative count, or one the rest of the file cannot hold, is damage.
+    if (barCount < 0 || !StoredCountFits(file, static_cast<uint64_t>(barCount), kBarLineBytes)) return 0;
     DLTrackTables* tables = barCount > 0 ? DLTrackTablesOf(record) : record->tables;
     if (barCount > 0 && tables == nullptr) return 0;
     const uint32_t kept = static_cast<uint32_t>(barCount) < kMaxBarLines ? barCount : kMaxBarLines;

@@ -24,6 +24,6 @@ struct ProjectFieldsReadMode {
 
 // Reads fields 3 to 23 of a body into track (index in the track table). Counts above the track's
 // capacities keep what fits and skip the rest in the file. Returns 1; 0 when the file is refused: a
-// non-zero reserved field, a negative bar count, a table that cannot be made, an embedded copy that
-// fails.
+// non-zero reserved field, a negative bar count, a bar or per-bar count that the rest of the file
+// cannot hold, a table that cannot be made, an embedded copy that fails.
 int32_t ReadProjectTrackFields(FILE* file, uint32_t track, const ProjectFieldsReadMode& mode);

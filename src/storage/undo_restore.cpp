@@ -22,6 +22,7 @@
 #include "document/note_sets_remap.h"
 #include "document/panel_refresh.h"
 #include "document/script_index_notices.h"
+#include "document/track_modified.h"
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
 #include "editor/note_view_refresh.h"
@@ -35,7 +36,6 @@
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_list.h"
-#include "render/track_change_mark.h"
 #include "script_api/undo_script_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
@@ -207,7 +207,7 @@ void ReportBars(uint32_t fepId, const DLTrack& record, const TrackBefore& before
 void RefreshAfterRestore(int32_t track) {
     SmoothScrollStop();
     if (NoteSelectionSet != nullptr && NoteSelectionSet->count == 1) ReloadNoteWaveformEditor();
-    DLTrackMarkChanged(0, track);
+    DLTrackSetModified(track, 1);
     RequestPanelRefresh();
 }
 

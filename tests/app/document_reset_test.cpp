@@ -1,19 +1,22 @@
-// Resetting the document: a full reset empties the track table and puts the view back at the origin
-// even with no tracks loaded; while a capture records the scroll stays; a reset of one track keeps the
-// view and the clipboard; and the engine's temporary files of a slot and the shared ones are deleted.
+// Resetting the document: a full reset empties the track table, forgets the document's name and puts
+// the view back at the origin even with no tracks loaded, and the shut-down's reset stops the running
+// scripts; while a capture records the scroll stays; a reset of one track keeps the view, the
+// clipboard and the name; and the engine's temporary files of a slot and the shared ones are deleted.
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
+#include "app/document_title.h"
 #include "app/shell/document_reset.h"
-#include "document/empty_track.h"
+#include "document/track_commands.h"
 #include "document/track_table.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/fep_script_store.h"
 #include "storage/note_clipboard.h"
 #include "support/test_files.h"
 
@@ -46,15 +49,33 @@ protected:
 }  // namespace
 
 TEST_F(DocumentReset, AFullResetWithNoTracksStillClearsTheView) {
+    SetCurrentDocumentPath(u"/songs/earlier.fep");
     ResetDocument(false, false, true, -1);
     EXPECT_EQ(DLNumTracks, 0u) << "a reset with no tracks made one";
     EXPECT_TRUE(ViewAtOrigin()) << "the view was not scrolled back to the origin";
     EXPECT_EQ(NoteClipboardKind, 0u) << "the note clipboard survived a full reset";
+    EXPECT_EQ(CurrentDocumentPath[0], 0) << "the document kept its file name after a full reset";
+    EXPECT_EQ(CurrentDocumentTitle[0], 0) << "the document kept its title after a full reset";
+}
+
+TEST_F(DocumentReset, OnlyAResetThatStopsScriptsEndsTheRunningOnes) {
+    QDFepScript running{1, kFepScriptRunning};
+    running.liveWindowCount = 1;
+    QDFepScript waiting{2, kFepScriptStartPending};
+    running.next = &waiting;
+    InstalledFepScripts = &running;
+    ResetDocument(false, false, false, -1);
+    EXPECT_EQ(running.state, kFepScriptRunning) << "a reset that keeps the scripts stopped one";
+    ResetDocument(false, false, true, -1);
+    EXPECT_EQ(running.state, kFepScriptIdle) << "the shut-down's reset left a script running";
+    EXPECT_EQ(running.liveWindowCount, 0u) << "a stopped script kept its window";
+    EXPECT_EQ(waiting.state, kFepScriptStartPending) << "the reset touched a script that was not running";
+    InstalledFepScripts = nullptr;
 }
 
 TEST_F(DocumentReset, AFullResetFreesEveryTrack) {
-    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
-    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
     ASSERT_EQ(DLNumTracks, 2u);
     ScrollAway();
     StopAndResetDocument(0, false);
@@ -72,9 +93,11 @@ TEST_F(DocumentReset, WhileRecordingTheScrollStays) {
 }
 
 TEST_F(DocumentReset, AResetOfOneTrackKeepsTheViewAndTheClipboard) {
-    ASSERT_TRUE(DLCreateEmptyTrack(-1, 0, 0, 0));
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
     ScrollAway();
+    SetCurrentDocumentPath(u"/songs/kept.fep");
     ResetDocument(true, true, false, DLCurrentTrack);
+    EXPECT_EQ(WideToUtf8(CurrentDocumentPath), "/songs/kept.fep") << "a reset of one track forgot the file name";
     EXPECT_EQ(DLNumTracks, 1u) << "a reset of one track freed the track table";
     EXPECT_EQ(ViewScrollY, 40) << "a reset of one track moved the view";
     EXPECT_EQ(NoteClipboardKind, 2u) << "a reset of one track emptied the clipboard";

@@ -1,8 +1,8 @@
 // The Fepper queue file: a version-7 round trip field for field and byte for byte at the header, files
 // of versions 1, 4 and 6 with the values their missing fields stand for, a file whose writer stopped
 // (emptied under the lock the load already holds), an empty file, a shorter queue saved over a longer
-// one, the source lookups, the finish-all command, and a load that gives up after its tries while
-// another process holds the lock.
+// one, damaged counts refused at once, the source lookups, the finish-all command, and a load that
+// gives up after its tries while another process holds the lock.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -161,6 +161,32 @@ TEST_F(FepperQueueFile, AnEmptyFileIsAnEmptyQueueAndStaysUntouched) {
     EXPECT_EQ(FepperQueueCount, 0u);
     EXPECT_EQ(FileLength(QueueFilePath8()), 0) << "loading an empty queue file wrote to it";
     EXPECT_EQ(std::filesystem::last_write_time(QueueFilePath8()), stamp) << "loading an empty queue file rewrote it";
+}
+
+TEST_F(FepperQueueFile, ADamagedCountIsRefusedAtOnceAndTheFileKept) {
+    struct Row { const char* file; const char* what; };
+    const Row kRows[] = {
+        {"queue_huge_entry_count.dat", "a 14-byte header claiming 65,535 entries"},
+        {"queue_entry_count_past_end.dat", "a version past 7 claiming three entries, one short entry present"},
+        {"queue_v1_count_past_end.dat", "a version-1 file claiming two entries, one present"},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.what);
+        const std::vector<uint8_t> crafted = FileBytes(std::string(KORVO_TEST_DATA_DIR) + "/" + row.file);
+        ASSERT_FALSE(crafted.empty()) << "the crafted file is missing";
+        ASSERT_TRUE(WriteQueue({RichJob(1)}));
+        ASSERT_EQ(ReadQueue().size(), 1u);
+        WriteRawFile(QueueFilePath8(), crafted);
+        ClearShownMessages();
+
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(FepperQueueLoad(nullptr)) << "a queue file with a damaged count was loaded";
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 0.5) << "refusing a tiny damaged queue file took " << seconds << " s";
+        EXPECT_EQ(FepperQueueCount, 0u) << "jobs of a damaged queue file were kept";
+        EXPECT_EQ(ShownMessageCount(), 0u) << "a damaged queue file showed a message on a poll";
+        EXPECT_EQ(FileBytes(QueueFilePath8()), crafted) << "loading a damaged queue file changed it";
+    }
 }
 
 TEST_F(FepperQueueFile, ThreeJobsSavedOverFiveLeaveTheOldTailUnread) {

@@ -1,19 +1,23 @@
 // Loading the guide frequencies of a fep from a "time,frequency" file: each line covers the frames
 // since the previous line, a line of 0 Hz leaves its stretch without a guide (0, never stale memory),
-// frames past 65535 keep their own values, and a file without a positive line loads nothing.
+// frames past 65535 keep their own values, a file without a positive line loads nothing, and frames past
+// the analysed audio (the track's frames, or the source being fepped) are ignored.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <fstream>
 #include <string>
 
+#include <chrono>
+
 #include "document/track_table.h"
+#include "engine/fepping/fepping_state.h"
 #include "engine/fepping/guide_frequencies.h"
 #include "platform/system_string.h"
 
 namespace {
 
-// The current track with a time step of 1/64 s, put back when the test ends.
+// The current track with a time step of 1/64 s and 100,000 analysed frames, put back when the test ends.
 class GuideTrack : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,11 +25,15 @@ protected:
         DLCurrentTrack = 0;
         DLTracks[0].flags = kTrackSlotInUse;
         DLTracks[0].timeStep = 1.0 / 64.0;
+        DLTracks[0].frameCount = 100000;
+        FeppingSourceDuration = 0.0f;
     }
     void TearDown() override {
         DLLoadGuideFrequencies(nullptr);
         DLTracks[0].flags = 0;
         DLTracks[0].timeStep = 0.0;
+        DLTracks[0].frameCount = 0;
+        FeppingSourceDuration = 0.0f;
         DLNumTracks = 0;
         DLCurrentTrack = -1;
     }
@@ -86,5 +94,35 @@ TEST_F(GuideTrack, NoSoundingLineMissingFileOrNoPathLeavesNoGuide) {
         DLLoadGuideFrequencies(row.usePath ? row.path.c_str() : nullptr);
         EXPECT_EQ(DLGuideFrequencies, nullptr) << "the previous guide was kept";
         EXPECT_EQ(DLGuideFrameCount, 0u) << "a guide length was left without a guide";
+    }
+}
+
+TEST_F(GuideTrack, FramesPastTheAnalysedAudioAreIgnored) {
+    // The crafted file's last line lies at 33554431 s, frame 2^31 - 64: without a bound it asks for
+    // 8 GB and a fill loop of two billion frames.
+    const std::u16string path = Utf8ToWide(std::string(KORVO_TEST_DATA_DIR) + "/guide_time_past_the_audio.txt");
+    struct Row { const char* name; uint32_t trackFrames; float sourceSeconds; uint32_t frames; };
+    const Row kRows[] = {
+        {"an analysed track of 64 frames", 64, 0.0f, 64},
+        {"a track not analysed yet, its 2 s source being fepped", 0, 2.0f, 128},
+        {"no known length of the analysed audio", 0, 0.0f, 0},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        DLTracks[0].frameCount = row.trackFrames;
+        FeppingSourceDuration = row.sourceSeconds;
+        const auto start = std::chrono::steady_clock::now();
+        DLLoadGuideFrequencies(path.c_str());
+        const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        EXPECT_LT(seconds, 0.5) << "a guide line far past the audio took " << seconds << " s to load";
+        ASSERT_EQ(DLGuideFrameCount, row.frames) << "the guide does not end with the analysed audio";
+        if (row.frames == 0) {
+            EXPECT_EQ(DLGuideFrequencies, nullptr) << "a guide was made without a known audio length";
+            continue;
+        }
+        EXPECT_FLOAT_EQ(DLGuideFrequencies[6], 100.0f) << "the first line's stretch is wrong";
+        EXPECT_FLOAT_EQ(DLGuideFrequencies[32], 150.0f) << "the second line's stretch is wrong";
+        EXPECT_FLOAT_EQ(DLGuideFrequencies[row.frames - 1], 200.0f)
+            << "the line past the audio does not cover the audio's last frame";
     }
 }

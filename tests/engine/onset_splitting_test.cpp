@@ -83,6 +83,7 @@ public:
         }
     }
     void Split() { DLSplitTracksAtOnsets(state_.get(), 0, static_cast<int32_t>(kFrames)); }
+    void SplitHarmonic() { DLSplitHarmonicTracksAtOnsets(state_.get()); }
 
     DLBlockState* state() { return state_.get(); }
     DLPartialTrack& Track(uint32_t i) { return tracks_[i]; }
@@ -199,6 +200,43 @@ TEST(OnsetSplitting, HarmonicAndEventKindsAreNeverSplit) {
         note.Split();
         EXPECT_EQ(note.state()->trackCount > 2, row.splits) << "the kind was split wrongly";
     }
+}
+
+TEST(OnsetSplitting, HarmonicNotesSplitAtARiseAbove1Point3Times) {
+    struct Row {
+        const char* name;
+        uint8_t kind;
+        float after;
+        bool splits;
+    };
+    const Row rows[] = {
+        {"a rise to 1.31 times splits", 1, 1310.0f, true},
+        {"a rise to 1.29 times does not", 1, 1290.0f, false},
+        {"a fall does not", 1, 500.0f, false},
+        {"a track of another kind is left to the other split", 2, 5000.0f, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SplitNote note(row.kind, 60);
+        note.Levels(1000.0f, row.after, kStart + 8);
+        note.SplitHarmonic();
+        ASSERT_EQ(note.state()->trackCount > 2, row.splits) << "the harmonic note was split wrongly";
+        if (!row.splits) continue;
+        EXPECT_EQ(note.Track(0).pointCount, 8u) << "the old track did not keep its points before the rise";
+        EXPECT_EQ(note.Track(2).startFrame, kStart + 8) << "the new track does not start at the rise";
+        EXPECT_EQ(note.Track(2).kind, 1) << "the new track is not harmonic";
+    }
+    // A rise at the first frame walked has no summed frame before it and splits nothing.
+    SplitNote fromRise(1, 60);
+    fromRise.Levels(1000.0f, 2000.0f, kStart + 8);
+    fromRise.state()->firstFrame = kStart + 8;
+    fromRise.SplitHarmonic();
+    EXPECT_EQ(fromRise.state()->trackCount, 2u) << "a note sounding before the walk was split at its first frame";
+    // The split of the other kinds leaves harmonic notes alone, whatever the rise.
+    SplitNote harmonic(1, 60);
+    harmonic.Levels(200.0f, 5000.0f, kStart + 8);
+    harmonic.Split();
+    EXPECT_EQ(harmonic.state()->trackCount, 2u) << "the other kinds' split cut a harmonic note";
 }
 
 }  // namespace

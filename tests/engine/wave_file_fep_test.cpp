@@ -340,7 +340,8 @@ TEST_F(WaveFep, NoWorkerAbleToStartFailsWithTheMemoryMessage) {
 
 TEST_F(WaveFep, RecognitionOffClearsLayersButALayerFepKeepsThem) {
     struct Row { const char* name; uint8_t recognise; int16_t targetLayer; bool cleared; };
-    const Row kRows[] = {{"recognition off", 0, -1, true}, {"layer fep", 0, 5, false}, {"recognition on", 1, -1, false}};
+    // Recognition with an empty timbre store matches nothing: every pitched note ends on layer 0 too.
+    const Row kRows[] = {{"recognition off", 0, -1, true}, {"layer fep", 0, 5, false}, {"recognition on", 1, -1, true}};
     TestWaveFormat layout;
     layout.frames = 1000;
     const std::u16string path = WriteTestWave("layers.wav", layout, Ramp);

@@ -1,6 +1,7 @@
 // WavWriteFromStream: the 16-bit copy of 8-, 24- and 32-bit wave files value by value (unsigned
 // bytes, dropped low bytes, integer rounding toward zero, floats rounded and held at the limits), its
-// 44-byte header, the size of a stereo 24-bit copy, and an output that cannot be created.
+// 44-byte header, the size of a stereo 24-bit copy, and an output that cannot be created. Widths without a
+// conversion are in damaged_wave_headers_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -28,7 +29,7 @@ struct ConversionRow {
     uint16_t tag;
     uint16_t bits;
     std::vector<uint8_t> samples;   // one channel
-    std::vector<int16_t> expected;  // empty: the header alone
+    std::vector<int16_t> expected;
     uint32_t frames;
 };
 
@@ -43,7 +44,6 @@ TEST(WaveToPcm16, EachSourceWidthConvertsValueByValue) {
          {3, -2, 32767}, 3},
         {"32-bit floats round half away and clamp", 3, 32,
          FloatBytes({0.5f, -0.5f, 1.0f, 1.5f, -2.0f, 0.0f}), {16384, -16384, 32767, 32767, -32768, 0}, 6},
-        {"16-bit writes the header alone", 1, 16, {1, 0, 2, 0}, {}, 2},
     };
     for (const ConversionRow& row : rows) {
         SCOPED_TRACE(row.name);

@@ -5,6 +5,7 @@
 #include "../document/fep_owned_track_fixture.h"
 #include "app/change_marking.h"
 #include "document/fep_cuts.h"
+#include "document/track_modified.h"
 #include "render/layer_render_state.h"
 #include "render/track_change_mark.h"
 
@@ -53,6 +54,20 @@ TEST_F(TrackChangeMarks, NothingIsMarkedWhenSuppressedForFepplesOrForBadTracks) 
 
     DLTrackMarkChanged(0, 9);
     EXPECT_FALSE(FepChanged()) << "a track index outside the table marked a document";
+}
+
+TEST_F(TrackChangeMarks, SetModifiedMarksWhileSuppressedButNeverAFepple) {
+    ChangeMarkingSuppressed = 1;
+    DLTrackSetModified(0, 1);
+    EXPECT_TRUE(FepChanged()) << "an undo or a finished fep left its Fep unmarked while marking was suppressed";
+    DLTrackSetModified(-1, 0);
+    EXPECT_FALSE(FepChanged()) << "clearing the mark of the current track left the Fep changed";
+
+    FepListEntries[0].cuts[0].flags |= kFepCutKindFepple;
+    DLTrackSetModified(1, 1);
+    EXPECT_FALSE(CutChanged(0)) << "a Fepple cut, which is never saved, was marked changed";
+    DLTrackSetModified(2, 1);
+    EXPECT_TRUE(CutChanged(1)) << "a FepCut's track did not mark its FepCut";
 }
 
 TEST_F(TrackChangeMarks, ResetLayerRenderStateSetsEveryLayerToUnity) {

@@ -1,11 +1,13 @@
 // The guard of a script's track edits: a missing document or track fails with its text and locks
 // nothing; a note on a locked layer fails before anything is locked or stored; the first edit of a Fep
 // in a script call takes the edit lock and stores one undo step, later edits of the call store none,
-// and the next call starts a new section.
+// and the next call starts a new section; an open single-note edit bracket lets only its own Fep store
+// one step in all, and a Fep on the script's undo-disabled list stores none.
 #include <gtest/gtest.h>
 
 #include "document/fep_owned_track_fixture.h"
 #include "document/layer_record.h"
+#include "document/script_note_edits.h"
 #include "document/edit_lock.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
@@ -77,4 +79,45 @@ TEST_F(ScriptTrackEdits, OneUndoStepPerFepAndCall) {
     EnterScriptContext(&script, nullptr, false);
     ASSERT_TRUE(ScriptBeginTrackEdit(fepId, -1, false, true, 65536, true));
     EXPECT_EQ(UndoSteps(), before + 2) << "the next script call stored no step of its own";
+}
+
+TEST_F(ScriptTrackEdits, ABracketOrTheUndoDisabledListHoldsBackFurtherSteps) {
+    script.state = kFepScriptRunning;  // the leaves of earlier tests stopped it: it had nothing to run for
+    script.liveWindowCount = 1;        // keeps the script running across its calls
+    InstalledFepScripts = &script;
+    const int32_t before = UndoSteps();
+    ASSERT_EQ(NoteEditsBegin(0, track), 1u) << "the single-note edit bracket did not open";
+    NoteMultiEdit.undoStarted = 0;
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true));
+    EXPECT_EQ(UndoSteps(), before + 1) << "the bracket's Fep stored no step at its first edit";
+
+    LeaveScriptContext(&script, 0, false, false, false, false);
+    EnterScriptContext(&script, nullptr, false);
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true));
+    EXPECT_EQ(UndoSteps(), before + 1) << "a bracket that had stored its step stored a second one";
+
+    NoteMultiEdit.fepId = fepId + 1;  // the bracket now belongs to another Fep
+    LeaveScriptContext(&script, 0, false, false, false, false);
+    EnterScriptContext(&script, nullptr, false);
+    NoteMultiEdit.undoStarted = 0;
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true));
+    EXPECT_EQ(UndoSteps(), before + 1) << "an edit stored a step while another Fep's bracket was open";
+    NoteMultiEdit.fepId = fepId;
+    NoteEditsEnd(-1, -1);
+
+    LeaveScriptContext(&script, 0, false, false, false, false);
+    EnterScriptContext(&script, nullptr, false);
+    script.undoDisabled = {fepId};
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, -1, false, true, 65536, true));
+    EXPECT_EQ(UndoSteps(), before + 1) << "a Fep on the script's undo-disabled list stored a step";
+    EXPECT_NE(FepListEntries[0].flags & kFepScriptTouched, 0) << "an edit without an undo step was not marked";
+
+    script.undoDisabled.clear();
+    LeaveScriptContext(&script, 0, false, false, false, false);
+    EnterScriptContext(&script, nullptr, false);
+    ASSERT_TRUE(ScriptBeginTrackEdit(fepId, -1, false, true, 65536, true));
+    EXPECT_EQ(UndoSteps(), before + 2) << "with the bracket closed and nothing disabled no step was stored";
+    EXPECT_EQ(script.state, kFepScriptRunning) << "the script with a window was stopped between its calls";
+    InstalledFepScripts = nullptr;
+    script.liveWindowCount = 0;
 }

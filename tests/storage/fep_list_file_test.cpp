@@ -369,7 +369,8 @@ TEST_F(FepListFileVersions, RefusedFilesLeaveTheListEmpty) {
         {"marker 0 (the writer stopped)", ListBytes(19, 0), false, kFepListNotSavedProperly},
         {"an empty file", {}, false, kFepListNotSavedProperly},
         {"version 20", tooNew, false, kFepListTooNew},
-        {"a marker other than 0", ListBytes(19, 0x11111111), true, nullptr},
+        {"a marker that is neither 0 nor the complete one", ListBytes(19, 0x11111111), false,
+         kFepListNotSavedProperly},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -483,6 +484,21 @@ TEST_F(FepListFileSaving, AFailedWriteKeepsTheOldFile) {
     EXPECT_NE(result, nullptr) << "a FepList that could not be written whole was reported as saved";
     EXPECT_EQ(FileBytes(path), before) << "a failed save damaged the old FepList";
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the broken temporary file was left behind";
+}
+
+TEST_F(FepListFileSaving, AnUndeletableTemporaryFileFailsTheSaveAndKeepsTheOldFile) {
+    AddFep(u"Kept whole", -1);
+    FillEntry(0, ExistingFile("kept.fep"), 0);
+    const std::string path = SaveList("stuck.feplist");
+    const std::vector<uint8_t> before = FileBytes(path);
+    // A folder with something in it stands where the temporary file goes: it cannot be deleted.
+    std::filesystem::create_directories(path + ".tmp/inside");
+    WideCopy(FepListEntries[0].name, kFepNameCapacity, u"Changed since");
+    ClearShownMessages();
+    EXPECT_NE(FepListSave(Wide(path).c_str(), false), nullptr)
+        << "a save that could not use its temporary file was reported as done";
+    EXPECT_EQ(FileBytes(path), before) << "the old FepList was written over in place";
+    EXPECT_GT(ShownMessageCount(), 0u) << "the user was not told the FepList could not be saved";
 }
 
 TEST_F(FepListFileSaving, OpeningAnotherFepListReplacesTheList) {

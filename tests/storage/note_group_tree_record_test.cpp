@@ -1,5 +1,6 @@
 // The note-group tree record: a tree written and read back (names, nesting, flags, effect lists), and a
-// tree merged into a track that already holds notes and groups.
+// tree merged into a track that already holds notes and groups, and a member count past the end of the
+// file.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -108,6 +109,18 @@ TEST_F(NoteGroupTreeRecord, MergingAddsTheNoteOffsetToNoteMembers) {
         << "note members should move by 120 and group references stay";
     ASSERT_NE(first->next, nullptr);
     EXPECT_EQ(Members(first->next), (std::vector<uint32_t>{125, 126, 127, 128, 129}));
+}
+
+TEST_F(NoteGroupTreeRecord, AMemberCountPastTheEndEndsTheReadBeforeAnythingIsMade) {
+    // Group 3 claims nine million members (under the stored limit) and the file ends four bytes later.
+    const std::vector<uint8_t> bytes = ByteBuilder().I32(3).I32(9000000).I32(1).bytes;
+    for (const uint32_t buffer : kRecordBufferSizes) {
+        SCOPED_TRACE(testing::Message() << "buffer " << buffer);
+        NoteGroupsFreeAll(&target_);
+        ReadRecordFile("damaged_tree", bytes, buffer,
+                       [&](FILE* file) { ReadNoteGroupTree(file, &target_, -1, 121, 0); });
+        EXPECT_EQ(target_.groupHead, nullptr) << "a group whose members are not in the file was made";
+    }
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "recognition/layer_operations.h"
-#include "recognition/layer_stem_assignment.h"
+#include "recognition/track_stems.h"
 #include "storage/level_field.h"
 #include "storage/project_layer_record.h"
 #include "record_file_fixture.h"

@@ -174,11 +174,12 @@ TEST_F(ProjectOpen, BothFormsGivenToTheRestores) {
         const std::string* path;
         bool undoRestore;   // else the start-up restore
         bool accepted;
+        const char* pathAfter;  // the start-up restore replaces the whole document, which forgets its name
     };
     const Row rows[] = {
-        {"undo restore of a snapshot", &snapshot, true, true},
-        {"undo restore of a full-form file", &full, true, false},
-        {"start-up restore of a Backup file", &backupMagic, false, true},
+        {"undo restore of a snapshot", &snapshot, true, true, "/earlier/document.fep"},
+        {"undo restore of a full-form file", &full, true, false, "/earlier/document.fep"},
+        {"start-up restore of a Backup file", &backupMagic, false, true, ""},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -209,7 +210,7 @@ TEST_F(ProjectOpen, BothFormsGivenToTheRestores) {
         if (row.undoRestore) {
             EXPECT_EQ(result, current) << "the restore did not read into its target";
         }
-        EXPECT_EQ(WideToUtf8(CurrentDocumentPath), "/earlier/document.fep")
+        EXPECT_EQ(WideToUtf8(CurrentDocumentPath), row.pathAfter)
             << "a restore or a Backup file became the current document path";
     }
 }

@@ -43,6 +43,7 @@
 #include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 #include "storage/fep_list_locks.h"
+#include "storage/session_status.h"
 
 QDAppDelegate AppDelegate = {false, {}};
 
@@ -126,8 +127,9 @@ void StartupPhase2() {
     EngineStartup();
     // Interim: the main context's check without the interface start-up check's messages and menu windows.
     if (QDOpenGLView::MainView() != nullptr) GLCheckExtensions();
-    // Interim: the default effects, the panels, the display mode and the
-    // interactive help come with the view and its panels.
+    // Interim: the default effects, the panels, the display mode and the interactive help come with the
+    // view and its panels; the status file the panel set-up reads is read here in its place.
+    LoadSessionStatus();
     FepperQueueReset();
     FepperResumeQueue();
     OfflineUpdateReminder();

@@ -34,8 +34,8 @@ extern QDAppDelegate AppDelegate;
 // check (may end the process), the low-core note, the second phase, the separation accelerator probe.
 // Returns 0.
 int32_t StartupPhase1();
-// The second start-up phase: Ctrl+Shift held discards the stored data; the engine start-up; the
-// Fepper queue is reset and resumed; the offline-update reminder.
+// The second start-up phase: Ctrl+Shift held discards the stored data; the engine start-up (the
+// instrument list) and the status file; the Fepper queue reset and resumed; the offline-update reminder.
 void StartupPhase2();
 // Shows "MGS_QDOfflineUpdateInfo" at most once in 90 days; the first run only records the time.
 void OfflineUpdateReminder();

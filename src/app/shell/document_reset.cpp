@@ -3,6 +3,7 @@
 // Takes the edit lock around the freeing of the tracks. Main thread.
 #include "app/shell/document_reset.h"
 
+#include "app/document_title.h"
 #include "document/edit_lock.h"
 #include "document/selection.h"
 #include "document/track_table.h"
@@ -16,6 +17,7 @@
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/path_routines.h"
+#include "scripting/host/fep_script_runner.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_store.h"
 
@@ -40,9 +42,9 @@ void ResetEditorTransientState() {
 }  // namespace
 
 void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t track) {
-    // Interim: FepScripts, the capture side's reset and the view's zoom anchor come with the FepScript
-    // runner, the capture side and the editing view.
-    (void)stopScripts;
+    if (stopScripts) StopAllFepScripts();
+    // Interim: the capture side's reset and the view's zoom anchor come with the capture side and the
+    // editing view.
     ResetTrackPlayState(track == -1);
     EditLock();
     if (track == -1) {
@@ -65,8 +67,8 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     ResetEditorTransientState();
     if (!keepView) {
         NoteClipboardKind = 0;
-        // Interim: the document's file-name buffers (current file, source and export names) are kept;
-        // the project reader names the document it reads, and a restore keeps the name it had.
+        SetCurrentDocumentPath(nullptr);
+        // Interim: the source and export names are emptied here once the import and export keep them.
     }
     EditUnlock();
     NoteImageCacheClear(-1, false);

@@ -8,9 +8,10 @@
 #include <cstdint>
 
 // Resets the document state. keepTempFiles: the tracks' temporary files survive; keepView: the scroll,
-// the undo folders, the selection and the note clipboard survive; stopScripts: running FepScripts are stopped
-// first; track: -1 resets every track (the track table is emptied and no track is current), otherwise
-// only that slot. While a capture records, the scroll is left alone.
+// the undo folders, the selection, the note clipboard and the document's path and title survive;
+// stopScripts: running FepScripts are stopped first; track: -1 resets every track (the track table is
+// emptied and no track is current), otherwise only that slot. While a capture records, the scroll is
+// left alone.
 void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t track);
 
 // Stops playback and resets every track before a project is read over the document (a drag in

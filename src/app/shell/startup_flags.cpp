@@ -4,4 +4,3 @@
 uint8_t ShuttingDown = 0;
 uint8_t LaunchFinished = 0;
 uint8_t AppIsActive = 0;
-uint8_t ResetStoredDataOnStart = 0;

@@ -4,6 +4,9 @@
 
 #include <cstdint>
 
+// ResetStoredDataOnStart, set by the second start-up phase, lives where the loaders can read it.
+#include "platform/stored_data_reset.h"
+
 // Raised after the Tk main loop has returned (under DocumentsMutex) and when the view's GL start-up
 // fails; the main view draws nothing while it is set.
 extern uint8_t ShuttingDown;
@@ -11,6 +14,3 @@ extern uint8_t ShuttingDown;
 extern uint8_t LaunchFinished;
 // 1 while one of the application's windows has the keyboard focus.
 extern uint8_t AppIsActive;
-// Set when Command (Ctrl) and Shift are held during the second start-up phase: the instrument list and
-// the status file are deleted by their loaders before they are read.
-extern uint8_t ResetStoredDataOnStart;

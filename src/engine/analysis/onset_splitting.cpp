@@ -15,6 +15,9 @@ constexpr uint8_t kPointMark = 0x01;
 
 bool NeverSplit(uint8_t kind) { return kind == 1 || kind == 16 || kind == 17 || kind == 18 || kind == 64; }
 
+// Which tracks a walk splits: the other kinds (save the event kinds), or the harmonic tracks.
+bool Splittable(uint8_t kind, bool harmonic) { return harmonic ? kind == 1 : !NeverSplit(kind); }
+
 bool TrackInUse(const DLBlockState* state, uint32_t index) {
     return index < state->trackCount && (state->tracks[index].flags & kTrackClosed) == 0;
 }
@@ -114,12 +117,15 @@ bool DLIsOnsetChange(float prev, float sum) {
     return rise || fall;
 }
 
-void DLSplitTracksAtOnsets(DLBlockState* state, int32_t firstFrame, int32_t endFrame) {
+namespace {
+
+// The onset walk of both splits: harmonic picks the kind-1 tracks and the harmonic rise test.
+void SplitAtOnsets(DLBlockState* state, int32_t firstFrame, int32_t endFrame, bool harmonic) {
     DLFrameLists* lists = state->frameLists;
     if (lists == nullptr || state->tracks == nullptr) return;
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         DLPartialTrack& track = state->tracks[t];
-        if ((track.flags & kTrackClosed) != 0 || track.kind == 1 || track.points == nullptr) continue;
+        if ((track.flags & kTrackClosed) != 0 || (track.kind == 1) != harmonic || track.points == nullptr) continue;
         for (uint32_t p = 0; p < track.pointCount; ++p) track.points[p].flags &= static_cast<uint8_t>(~kPointMark);
     }
     const int64_t minimumAge = MinimumAgeFrames();
@@ -131,7 +137,7 @@ void DLSplitTracksAtOnsets(DLBlockState* state, int32_t firstFrame, int32_t endF
         for (uint32_t i = 0; i < count; ++i) {
             if (!TrackInUse(state, row[i].track)) continue;
             DLPartialTrack& track = state->tracks[row[i].track];
-            if (row[i].point >= track.pointCount || NeverSplit(track.kind)) continue;
+            if (row[i].point >= track.pointCount || !Splittable(track.kind, harmonic)) continue;
             if ((track.points[row[i].point].flags & kPointMark) != 0) continue;
             const int32_t groupId = track.groupId;
 
@@ -153,9 +159,26 @@ void DLSplitTracksAtOnsets(DLBlockState* state, int32_t firstFrame, int32_t endF
             const int64_t off = f - track.startFrame;
             if (off <= minimumAge || off > track.pointCount) continue;
             const DLPartialPoint& before = track.points[off - 1];
-            const float prev = (before.flags & kPointMark) != 0 ? before.strength : 0.0f;
-            if (!DLIsOnsetChange(prev, sum) || !DLPoolHasFree(state, kSplitRunsNeeded)) continue;
+            const bool prevKnown = (before.flags & kPointMark) != 0;
+            const float prev = prevKnown ? before.strength : 0.0f;
+            // A harmonic rise is judged against a frame the walk has summed: a note that was already
+            // sounding before the first frame walked is not taken for a new one there.
+            const bool change =
+                harmonic ? prevKnown && sum > prev * kHarmonicOnsetRiseRatio : DLIsOnsetChange(prev, sum);
+            if (!change || !DLPoolHasFree(state, kSplitRunsNeeded)) continue;
             SplitNote(state, lists, groupId, static_cast<uint32_t>(f));
         }
     }
+}
+
+}  // namespace
+
+void DLSplitTracksAtOnsets(DLBlockState* state, int32_t firstFrame, int32_t endFrame) {
+    SplitAtOnsets(state, firstFrame, endFrame, false);
+}
+
+void DLSplitHarmonicTracksAtOnsets(DLBlockState* state) {
+    const DLFrameLists* lists = state->frameLists;
+    if (lists == nullptr) return;
+    SplitAtOnsets(state, static_cast<int32_t>(state->firstFrame), static_cast<int32_t>(lists->frames), true);
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 
 float DLPartialMatchScore(float a, float b, float fa, float fb) {
@@ -13,4 +14,8 @@ float DLPartialMatchScore(float a, float b, float fa, float fb) {
     const float d = a >= b ? fa - fb : fb - fa;
     const float x = split > fa ? std::min(d / lowDivisor, e) : std::max(d / 310.0f, e);
     return 1.0f - std::min(1.0f, x);
+}
+
+float DLPartialMatchScoreScaled(float a, float fa, float b, float fb, float scale) {
+    return DLHarmonicMatchScore(a, b, fa, fb, scale);
 }

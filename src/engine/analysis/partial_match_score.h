@@ -7,3 +7,7 @@
 // with d = fa - fb when a >= b, else fb - fa. Returns 1 - min(1, x): above 1 when x < 0 (a change
 // against the direction). Single precision throughout.
 float DLPartialMatchScore(float a, float b, float fa, float fb);
+
+// The same score with the position difference divided by scale (a positive factor), in the argument
+// order position a, frequency a, position b, frequency b: DLHarmonicMatchScore(a, b, fa, fb, scale).
+float DLPartialMatchScoreScaled(float a, float fa, float b, float fb, float scale);

@@ -4,19 +4,22 @@
 #include <cmath>
 #include <utility>
 
-void DLOrderAndDeduplicatePeaks(DLSpectralPeak* peaks, uint16_t* count) {
-    uint32_t n = *count;
-    if (n >= 2) {
-        bool swapped = true;
-        while (swapped) {
-            swapped = false;
-            for (uint32_t i = 0; i + 1 < n; ++i) {
-                if (!(peaks[i + 1].level > peaks[i].level)) continue;
-                std::swap(peaks[i], peaks[i + 1]);
-                swapped = true;
-            }
+void DLOrderPeaksByLevel(DLSpectralPeak* peaks, uint32_t count) {
+    if (count < 2) return;
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (uint32_t i = 0; i + 1 < count; ++i) {
+            if (!(peaks[i + 1].level > peaks[i].level)) continue;
+            std::swap(peaks[i], peaks[i + 1]);
+            swapped = true;
         }
     }
+}
+
+void DLOrderAndDeduplicatePeaks(DLSpectralPeak* peaks, uint16_t* count) {
+    uint32_t n = *count;
+    DLOrderPeaksByLevel(peaks, n);
     for (uint32_t i = 0; i < n; ++i) {
         uint32_t j = i + 1;
         while (j < n) {

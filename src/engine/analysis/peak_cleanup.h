@@ -10,6 +10,10 @@
 // Peaks nearer than this (Hz) to an earlier (stronger) peak of the frame are deleted.
 constexpr float kDuplicatePeakHz = 7.0f;
 
+// Orders peaks[0 .. count) by level, highest first, with adjacent exchanges repeated until a pass makes
+// none, so equal levels keep their order.
+void DLOrderPeaksByLevel(DLSpectralPeak* peaks, uint32_t count);
+
 // Orders peaks[0 .. *count) by level, highest first (adjacent exchanges repeated until a pass makes
 // none, so equal levels keep their order), then deletes each peak nearer than kDuplicatePeakHz to an
 // earlier one, the later entries moving up; *count becomes the peaks kept.

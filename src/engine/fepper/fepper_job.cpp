@@ -10,7 +10,7 @@
 #include <string>
 #include <system_error>
 
-#include "document/empty_track.h"
+#include "document/track_commands.h"
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
@@ -126,7 +126,7 @@ FepperJobNews FepperReportJobState(const FepperJob& job, uint8_t state) {
 
 int32_t FepperRunJob(const FepperJob& job) {
     ApplyJobOptions(job);
-    if (!DLCreateEmptyTrack(-1, 0, 0, 0)) {
+    if (!DLNewTrack(DLNumTracks, kNewTrackKeepParent)) {
         return FepperReportJobState(job, kFepperJobEnded) == FepperJobNews::kGone ? -1 : kFepperJobEnded;
     }
     const int32_t track = DLCurrentTrack;

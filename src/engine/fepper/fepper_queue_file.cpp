@@ -11,6 +11,7 @@
 #include "platform/message_box.h"
 #include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_queue_entry.h"
+#include "platform/buffered_file.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/path_strings.h"
@@ -39,6 +40,18 @@ FILE* OpenWithRetries() {
         if (attempt < kFepperQueueOpenTries) SleepMs(kFepperQueueRetryMs + std::rand() % 100);
     }
     return nullptr;
+}
+
+// Bytes of the shortest entry of a file of the given version, every text empty (its CR LF alone).
+uint64_t LeastEntryBytes(uint16_t version) {
+    uint64_t bytes = 4 + 4 + 1 + 1 + 4;  // two texts, state, one-byte flags, worker value
+    if (version >= kVersionTimes) bytes += 8;
+    if (version >= kVersionWideFlags) bytes += 3;
+    if (version >= kVersionMutedVideo) bytes += 4;
+    if (version >= kVersionCutName) bytes += 4;
+    if (version >= kVersionJobParams) bytes += 16;
+    if (version >= kVersionSampleFields) bytes += 13;
+    return bytes;
 }
 
 // Reads one entry of a file of the given version into a cleared record; fields the version lacks
@@ -148,7 +161,15 @@ bool FepperQueueLoad(FILE** keepOpen) {
         const uint16_t version = LockedReadUInt16(file);
         LockedReadInt32(file);   // time of writing
         LockedReadUInt16(file);  // reserved
-        FepperQueueCount = LockedReadUInt16(file);
+        const uint16_t count = LockedReadUInt16(file);
+        // A count the rest of the file cannot hold is damage: the load fails at once, before anything
+        // is made, and the file is left for a look at it (it is not a half-written file to empty).
+        if (!StoredCountFits(file, count, LeastEntryBytes(version))) {
+            CloseLockedFile(file);
+            ForgetEntries();
+            return false;
+        }
+        FepperQueueCount = count;
         if (!FepperQueueResize()) {
             CloseLockedFile(file);
             FepperQueueCount = 0;

@@ -32,7 +32,9 @@ FILE* FepperQueueOpen(bool create);
 // 100 to 199 ms apart (false, memory untouched, when all fail). A file without the complete marker was
 // left half-written: it is emptied under the lock this load already holds and the queue is empty. An
 // empty file gives an empty queue and is not rewritten. When the entries cannot be allocated, shows
-// "Could not allocate memory for Fepper Entries", leaves the queue empty and returns false.
+// "Could not allocate memory for Fepper Entries", leaves the queue empty and returns false. A count of
+// entries that the rest of the file cannot hold (a damaged file) also leaves the queue empty and
+// returns false, showing nothing (the idle pump loads the queue every poll) and leaving the file as it is.
 // keepOpen: when not null, receives the still locked file on success, and the caller must end with
 // FepperQueueSave on it (or CloseLockedFile); when null the file is closed. True on success.
 bool FepperQueueLoad(FILE** keepOpen);

@@ -1,5 +1,6 @@
-// The guide frequencies of a fep (see guide_frequencies.h). Relies on the current track's time step
-// and the platform's path conversion; the file is read twice, once for its length and once for values.
+// The guide frequencies of a fep (see guide_frequencies.h). Relies on the current track's time step and
+// frames, the fepping state's source duration and the platform's path conversion; the file is read
+// twice, once for its length and once for values.
 #include "engine/fepping/guide_frequencies.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "document/track_table.h"
+#include "engine/fepping/fepping_state.h"
 #include "platform/system_string.h"
 
 float* DLGuideFrequencies = nullptr;
@@ -38,6 +40,16 @@ int64_t FrameOf(double seconds, double timeStep) {
     return static_cast<int64_t>(frame);
 }
 
+// Frames of the analysed audio: the track's own frames once it has them, else the frames that the
+// source being fepped will give; 0 when neither is known.
+int64_t AnalysedFrames(const DLTrack& track, double timeStep) {
+    if (track.frameCount > 0) return track.frameCount;
+    if (!(FeppingSourceDuration > 0.0f)) return 0;
+    const double frames = std::ceil(static_cast<double>(FeppingSourceDuration) / timeStep);
+    return frames >= static_cast<double>(std::numeric_limits<int32_t>::max()) ? std::numeric_limits<int32_t>::max()
+                                                                              : static_cast<int64_t>(frames);
+}
+
 }  // namespace
 
 void DLLoadGuideFrequencies(const char16_t* path) {
@@ -59,8 +71,10 @@ void DLLoadGuideFrequencies(const char16_t* path) {
     while (std::getline(lengthPass, line)) {
         if (ParseGuideLine(line, &seconds, &frequency) && frequency > 0.0) frames = FrameOf(seconds, timeStep);
     }
-    // The last positive line fixes the length; the array is made zeroed, so 0 (no guide) is what every
-    // frame holds until a line reaches it.
+    // The last positive line fixes the length, but never past the analysed audio: a stray or hostile
+    // time would otherwise ask for gigabytes and a fill loop of billions of frames. The array is made
+    // zeroed, so 0 (no guide) is what every frame holds until a line reaches it.
+    frames = std::min(frames, AnalysedFrames(*track, timeStep));
     if (frames <= 0 || frames >= std::numeric_limits<int32_t>::max()) return;
     float* values = static_cast<float*>(std::calloc(static_cast<size_t>(frames), sizeof(float)));
     if (values == nullptr) return;

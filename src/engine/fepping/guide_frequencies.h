@@ -15,7 +15,9 @@ extern uint32_t DLGuideFrameCount;
 // is "time,frequency" (seconds, Hz); a line's frequency covers the frames after the previous line's
 // frame up to its own frame, trunc(time / time step) of the current track, so a line with frequency 0
 // leaves its stretch without a guide. The guide runs to the frame of the last line whose frequency is
-// above 0; frames are indexed in 32 bits and every frame no positive line reaches holds 0. A missing
-// file, a file without a positive line, a current track without a time step or an array too large to
-// make leave no guide. Main thread, while no fep runs.
+// above 0, but never past the analysed audio (the current track's frames, or when it has none yet the
+// frames of FeppingSourceDuration): frames past it are ignored. Frames are indexed in 32 bits and every
+// frame no positive line reaches holds 0. A missing file, a file without a positive line, a current
+// track without a time step, no known length of the analysed audio or an array too large to make leave
+// no guide. Main thread, while no fep runs.
 void DLLoadGuideFrequencies(const char16_t* path);

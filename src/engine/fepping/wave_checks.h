@@ -9,9 +9,6 @@
 
 #include "media/wave_reader.h"
 
-// Most channels a source may have.
-constexpr uint16_t kMaxSourceChannels = 16;
-
 // Tries DLWaveReaderOpen; after a failure waits 10 ms and tries again until timeOut seconds have
 // passed since the first try (0: one try and one 10 ms pause). The last result code (0 = opened).
 int32_t DLWaveReaderOpenRetry(DLWaveReader* reader, const char16_t* path, uint32_t mode, float timeOut);

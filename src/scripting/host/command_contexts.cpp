@@ -16,6 +16,7 @@
 #include "document/note_sorting.h"
 #include "document/saved_selection.h"
 #include "document/script_bar_trim.h"
+#include "document/script_note_edits.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/editor_keys.h"
@@ -29,12 +30,15 @@
 #include "platform/task.h"
 #include "render/render_cache.h"
 #include "scripting/events/key_delivery.h"
+#include "scripting/events/script_control.h"
+#include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
+#include "storage/fep_list_lookup.h"
 #include "storage/fep_list_selection.h"
 #include "storage/undo_step_files.h"
 
@@ -110,11 +114,53 @@ void ReleaseScriptEditLock() {
     ScriptEditLocked = 0;
 }
 
-// Stops the instance when its call failed, or when nothing keeps it running (toolbar items, bindings
-// while it controls the view, bindings beyond plain button and key events, a live Tk window).
-// Interim: script records carry no bindings, windows or toolbar items yet and StopFepScript is not
-// built; nothing is stopped.
-void AutoStopCheck(QDFepScript* /*instance*/) {}
+// Whether something keeps a script running after its call: toolbar items, bindings while it controls
+// the view, a binding beyond plain button and key events, or a Tk window that still exists.
+bool KeepsRunning(const QDFepScript& instance) {
+    if (instance.hasToolbarObject && instance.toolbarItemCount != 0) return true;
+    if (!instance.bindings.empty() && ScriptControlId == instance.id) return true;
+    for (const QDFepScript_BindEvent& binding : instance.bindings) {
+        if (binding.type != kBindButtonPress && binding.type != kBindButtonRelease &&
+            binding.type != kBindKeyPress && binding.type != kBindKeyRelease) {
+            return true;
+        }
+    }
+    return instance.liveWindowCount != 0;
+}
+
+// Stops the instance when its call failed (with the closed-script notice), or when nothing keeps it
+// running. Without an instance every running script is checked.
+void AutoStopCheck(QDFepScript* instance) {
+    if (instance == nullptr) {
+        for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) {
+            if (script->state == kFepScriptRunning || script->state == kFepScriptControlEnded) {
+                AutoStopCheck(script);
+            }
+        }
+        return;
+    }
+    if (ScriptCallFailed != 0) {
+        StopFepScript(instance, true);
+    } else if (!KeepsRunning(*instance)) {
+        StopFepScript(instance, false);
+    }
+}
+
+// Scripts whose control ended get their ControlEnded; then the first script waiting to start (in list
+// order) is started. One start per leave: a second waiting script starts at a later leave.
+void DeliverControlEndsAndStartOne() {
+    for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) {
+        if (script->state != kFepScriptControlEnded) continue;
+        script->state = kFepScriptRunning;
+        EndScriptControl(false, script->id);
+    }
+    for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) {
+        if (script->state != kFepScriptStartPending) continue;
+        script->state = kFepScriptIdle;
+        StartFepScript(script);
+        return;
+    }
+}
 
 // Whether the current Fep (or its shown FepCut) was touched by the call, with its changed-note counter.
 struct TouchedDocument {
@@ -135,12 +181,26 @@ bool CurrentTouchedDocument(FepListEntry* entry, TouchedDocument* touched) {
     return (*touched->flags & touched->touchedBit) != 0;
 }
 
+// Every Fep's and FepCut's undo note log is finished, except that of the Fep (or FepCut) whose
+// single-note edit bracket is still open: its step goes on collecting notes.
+void FinishUndoLogsOutsideTheBracket() {
+    int32_t entry = -1;
+    int32_t cut = -1;
+    if (NoteMultiEdit.body != nullptr) FepListFindById(NoteMultiEdit.fepId, &entry, &cut);
+    UndoCloseAllNoteFiles(entry);
+    if (entry < 0) return;
+    FepListEntry& bracketEntry = FepListEntries[entry];
+    if (cut >= 0) UndoEndNoteFiles(bracketEntry.undoFiles);
+    for (int32_t index = 0; index < bracketEntry.cutCount && bracketEntry.cuts != nullptr; ++index) {
+        if (index != cut) UndoEndNoteFiles(bracketEntry.cuts[index].undoFiles);
+    }
+}
+
 // What the outermost leave does with refresh: finish the undo note logs and, when a script changed
 // something visible, put the selection back, commit the script's edit copies and shape records, trim
 // its bars and bring the current track's order, extent, scroll range and images up to date.
 void RefreshAfterScriptEdits() {
-    // Interim: no single-note edit bracket exists yet, so every Fep's undo note log is finished.
-    UndoCloseAllNoteFiles(-1);
+    FinishUndoLogsOutsideTheBracket();
     if (ScriptRefreshPending == 0) return;
     FepListStoreAllSelectionIds();
     FepListStoreAllRangeIds();
@@ -245,18 +305,16 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
         ReleaseScriptEditLock();
         return;
     }
-    // Interim: without the list of installed scripts the instance of LastContextScriptId cannot be
-    // found; a leave without an instance checks none.
+    if (instance == nullptr) instance = FindFepScriptById(LastContextScriptId);
     if (refresh) RefreshAfterScriptEdits();
     ScriptContextState = kContextNativeCommand;
-    AutoStopCheck(instance);
+    if (instance != nullptr) AutoStopCheck(instance);
     if (ScriptRefreshPending != 0 && refresh) {
         EndProgress();
         ShowNewScriptWindows();
     }
     ReleaseScriptEditLock();
-    // Interim: control ends and pending script starts are carried out once the FepScript store and
-    // runner exist.
+    if (ScriptRefreshPending != 0 && refresh) DeliverControlEndsAndStartOne();
     HandPendingKeysToEditor();
     if (!deferral && FepperFilesPending != 0) {
         FepperFilesPending = 0;
@@ -266,6 +324,11 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
 
 int32_t CurrentFepScriptId() {
     return ScriptContextState != kContextIdleInTkLoop ? ScriptContextState : kContextNativeCommand;
+}
+
+QDFepScript* CurrentFepScript() {
+    if (ScriptContextState == kContextNativeCommand) return nullptr;
+    return FindFepScriptById(CurrentFepScriptId());
 }
 
 void ScriptTakeEditLocks() {

@@ -83,6 +83,9 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
 // Interim: idle in the Tk loop the answer is -1; asking the scripting side which script folder the
 // running code belongs to comes with the script bridge.
 int32_t CurrentFepScriptId();
+// The script whose code runs: none during a native command; during a script call the installed script
+// with the state's id; idle in the Tk loop the one CurrentFepScriptId names (none for now, as above).
+QDFepScript* CurrentFepScript();
 
 // Takes the edit lock for the running script call once (EditLock) and raises ScriptEditLocked.
 void ScriptTakeEditLocks();

@@ -16,6 +16,7 @@
 #include "platform/system_string.h"
 #include "script_api/quendal_module.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_runner.h"
 #include "scripting/host/run_loop_timers.h"
 #include "scripting/host/script_error_report.h"
 #include "scripting/host/tk_interpreter.h"
@@ -328,7 +329,8 @@ void TkQuitMainLoop() {
 
 bool PythonStop() {
     if (!Py_IsInitialized()) return true;
-    // Interim: a running separation is cancelled and the FepScripts stopped once the runner exists.
+    // Interim: a running separation is cancelled here once the separation job runs through the scripts.
+    StopAllFepScripts();
     Py_CLEAR(ScriptingObject);
     ScriptingModuleRelease();
     Py_CLEAR(ScriptingModule);

@@ -1,17 +1,22 @@
 // The script edit guard (see script_track_edit.h). Relies on storage for the FepList lookup, undo
-// steps and change marks, the recognition layer test, the editor's note refresh and the Python C API
+// steps and change marks, the open single-note edit bracket and the running script's undo-disabled
+// Feps, the recognition layer test, the editor's note refresh and the Python C API
 // for the failure texts. Takes the edit lock through ScriptTakeEditLocks. Main thread.
 #include <Python.h>
 
 #include "scripting/host/script_track_edit.h"
 
+#include <algorithm>
+
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
+#include "document/script_note_edits.h"
 #include "document/track_table.h"
 #include "editor/note_view_refresh.h"
 #include "recognition/layer_operations.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_marks.h"
@@ -73,6 +78,18 @@ DLNote* NoteOf(int32_t track, int32_t noteIndex) {
     return &record->noteLists[0].notes[noteIndex];
 }
 
+// A first edit stores one undo step only when no single-note edit bracket is open, or the open one is
+// this Fep's and has not stored its step yet, and only when the running script has not disabled further
+// undo steps of this Fep (its Fep edit bracket is open).
+bool StoresUndoStep(uint32_t fepId) {
+    if (NoteMultiEdit.body != nullptr && (NoteMultiEdit.fepId != fepId || NoteMultiEdit.undoStarted != 0)) {
+        return false;
+    }
+    const QDFepScript* script = CurrentFepScript();
+    if (script == nullptr) return true;
+    return std::find(script->undoDisabled.begin(), script->undoDisabled.end(), fepId) == script->undoDisabled.end();
+}
+
 }  // namespace
 
 bool ScriptBeginTrackEdit(uint32_t fepId, int32_t noteIndex, bool commit, bool fullUndo, int32_t /*noteCount*/,
@@ -89,15 +106,16 @@ bool ScriptBeginTrackEdit(uint32_t fepId, int32_t noteIndex, bool commit, bool f
         ScriptTakeEditLocks();
         // Interim: playback is stopped after the edit once the transport exists.
         if (const char* failure = Resolve(fepId, &document)) return Fail(failure);
-        // Interim: single-note edit brackets and the script's undo-disabled Feps come with the scripting
-        // module; every first edit of a section stores its step.
-        if (fullUndo) {
-            UndoChangeSet set;
-            UndoChangeSetInitAll(&set, document.track);
-            DLStoreUndoStep(&set, 0, document.track, 0, 0);
-        } else {
-            DLStoreUndoStep(nullptr, 0, document.track, 1, 0);
+        if (StoresUndoStep(fepId)) {
+            if (fullUndo) {
+                UndoChangeSet set;
+                UndoChangeSetInitAll(&set, document.track);
+                DLStoreUndoStep(&set, 0, document.track, 0, 0);
+            } else {
+                DLStoreUndoStep(nullptr, 0, document.track, 1, 0);
+            }
         }
+        if (NoteMultiEdit.body != nullptr && NoteMultiEdit.fepId == fepId) NoteMultiEdit.undoStarted = 1;
         MarkTouched(document);
         FepListSetChanged(static_cast<int32_t>(document.entry - FepListEntries), true, document.cut);
         ScriptRefreshPending = 1;

@@ -1,5 +1,5 @@
 // Weighted straight-line fit (see weighted_line_fit.h).
-#include "engine/analysis/weighted_line_fit.h"
+#include "document/weighted_line_fit.h"
 
 bool DLWeightedLineFit(const float* x, const float* y, const float* w, uint32_t n, float* slope, float* intercept) {
     double s = 0.0, sx = 0.0, sy = 0.0, sxx = 0.0, sxy = 0.0;

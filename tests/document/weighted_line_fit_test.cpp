@@ -6,7 +6,7 @@
 #include <cmath>
 #include <vector>
 
-#include "engine/analysis/weighted_line_fit.h"
+#include "document/weighted_line_fit.h"
 
 namespace {
 

@@ -1,0 +1,101 @@
+// The track commands' services (see track_command_services.h) and the small adapters from the hook
+// arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
+// platform/mouse_tracking.h, audio_io/input_activity.h, audio_io/preview_playback.h,
+// audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
+// gui/progress_overlay.h, render/fepple_cuts.h and storage/fep_list_marks.h. Main thread.
+#include "app/track_command_services.h"
+
+#include "audio_io/capture_counters.h"
+#include "audio_io/input_activity.h"
+#include "audio_io/preview_playback.h"
+#include "document/track_command_hooks.h"
+#include "document/track_modified.h"
+#include "editor/current_track_view.h"
+#include "editor/drag_action.h"
+#include "editor/note_image_cache.h"
+#include "gui/progress_overlay.h"
+#include "platform/main_window_slots.h"
+#include "platform/mouse_tracking.h"
+#include "platform/mutex.h"
+#include "platform/window_calls.h"
+#include "recognition/bar_detection.h"
+#include "render/fepple_cuts.h"
+#include "storage/fep_list_marks.h"
+#include "storage/undo_change_set.h"
+
+namespace {
+
+void CancelEditorDrag() {
+    DragAction = 0;
+    ResetMouseTracking();
+}
+
+bool CaptureRecording() {
+    return CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0;
+}
+
+void StopPreview() {
+    DLStopPreviewPlayback(1, 0);
+}
+
+void StorePlainUndoStep() {
+    DLStoreUndoStep(nullptr, 0, -1, 0, 0);
+}
+
+// One step holding every note of the listed tracks, stored under the first of them.
+void StoreTracksUndoStep(const uint32_t* tracks, uint32_t count) {
+    if (count == 0) return;
+    UndoChangeSet changes = {};
+    UndoChangeSetInit(&changes, static_cast<int32_t>(tracks[0]), 0);
+    for (uint32_t k = 0; k < count; ++k) UndoChangeSetAddAllNotes(&changes, static_cast<int32_t>(tracks[k]));
+    DLStoreUndoStep(&changes, 0, static_cast<int32_t>(tracks[0]), 0, 0);
+    UndoChangeSetFree(&changes);
+}
+
+void RedrawMainWindow() {
+    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
+}
+
+void LockNoteImages() {
+    WaitForMutex(&NoteImageCacheMutex, kWaitForever);
+}
+
+void UnlockNoteImages() {
+    ReleaseMutex(&NoteImageCacheMutex);
+}
+
+void BeginTrackProgress(const char16_t* text) {
+    BeginProgress(text, 0, 0, 0, false, -1);
+}
+
+void SetTrackProgress(int32_t percent) {
+    SetProgress(percent, nullptr, false);
+}
+
+// The detect-rhythm command always detects from scratch: no bar lines kept, no flags, a fresh onset curve.
+void DetectRhythmFromScratch(int32_t mode, int32_t track) {
+    (void)mode;
+    DLDetectRhythm(0, 0, 0, track);
+}
+
+}  // namespace
+
+void InstallTrackCommandServices() {
+    TrackCommandHooks hooks = {};
+    hooks.cancelDrag = CancelEditorDrag;
+    hooks.captureRecording = CaptureRecording;
+    hooks.stopPreview = StopPreview;
+    hooks.storeUndoStep = StorePlainUndoStep;
+    hooks.storeTracksUndoStep = StoreTracksUndoStep;
+    hooks.setCurrentTrackView = SetCurrentTrackView;
+    hooks.redrawMainWindow = RedrawMainWindow;
+    hooks.lockNoteImages = LockNoteImages;
+    hooks.unlockNoteImages = UnlockNoteImages;
+    hooks.beginProgress = BeginTrackProgress;
+    hooks.setProgress = SetTrackProgress;
+    hooks.endProgress = EndProgress;
+    hooks.resetCaptureCounters = DLResetCaptureCounters;
+    hooks.detectRhythm = DetectRhythmFromScratch;
+    SetTrackCommandHooks(hooks);
+    SetTrackModifiedHooks({FepIsFeppleCut, FepListSetChanged});
+}

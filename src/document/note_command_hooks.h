@@ -1,0 +1,68 @@
+// The services of the editor that the note editing commands call: whether an effect envelope node is
+// being edited, the selected bar lines of the ruler and the one clicked last, clearing the note
+// images, scrolling the view, the edit brackets around a selection edit, the beat grid of a bar,
+// snapping a time to the view's grid and seeking the video window. The document declares them here
+// and calls them through NoteCommand*; the shell installs the real services at start-up
+// (SetNoteCommandHooks); a missing one has the harmless default its member names. Main thread.
+#pragma once
+
+#include <cstdint>
+
+struct NoteSet;
+
+// One entry of the beat grid of a bar: a subdivision point inside the bar, or the bar's end.
+struct BeatSubdivision {
+    double fraction;  // of the bar's length, 0..1; the last entry is the bar's end, 1.0
+    uint8_t kind;     // the view's kind of point (bar, beat, subdivision)
+};
+// Most subdivision points a bar's grid holds, its end not counted.
+constexpr uint32_t kMaxBeatSubdivisions = 256;
+
+// The installed services; a null member falls back to the default written beside it.
+struct NoteCommandHooks {
+    // Whether an effect envelope node is being edited. Default: false.
+    bool (*editedEffectNode)();
+    // The selected bar-line indexes of the ruler: *bars receives the array; returns their count.
+    // Default: none (0).
+    uint32_t (*selectedBars)(const uint32_t** bars);
+    // The time (seconds) of the bar line the user clicked last; negative when none. Default: -1.
+    float (*lastClickedBarTime)();
+    // Empties the ruler's selected bar lines. Default: nothing.
+    void (*clearSelectedBars)();
+    // Removes every note image from the note image cache. Default: nothing.
+    void (*clearNoteImages)();
+    // Scrolls the editing view so that start .. end is visible. Default: nothing.
+    void (*scrollToTime)(float start, float end);
+    // Opens the edit brackets around a change of the set's notes (an undo step, the edit lock); false
+    // when they refuse. Default: the edit lock is taken, true.
+    bool (*beginApplyingEdits)(NoteSet* set);
+    // Closes the brackets opened (re-render, refresh, the edit lock released). Default: the edit lock is
+    // released.
+    void (*endApplyingEdits)(NoteSet* set);
+    // Snaps *time (seconds) in place to the current track's grid at the view's zoom; direction -2, -1,
+    // 1, 2. Default: the time stays as given.
+    void (*snapTimeToGrid)(float* time, int32_t direction);
+    // Fills table (kMaxBeatSubdivisions + 1 entries) with the beat grid of one bar of the current
+    // track at the view's zoom and returns N, its points inside the bar; entry N is the bar's end.
+    // Default: no point inside the bar (N = 0, the grid of whole bars).
+    uint32_t (*buildBeatSubdivisions)(BeatSubdivision* table);
+    // Seeks the video window to the time when the current Fep's source file exists. Default: nothing.
+    void (*seekVideo)(float seconds);
+};
+
+// Installs the services (null members take their defaults) and returns the ones they replace.
+// Start-up, main thread.
+NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks);
+
+// Calls of the installed services, each with its default when none is installed.
+bool NoteCommandEditedEffectNode();
+uint32_t NoteCommandSelectedBars(const uint32_t** bars);
+float NoteCommandLastClickedBarTime();
+void NoteCommandClearSelectedBars();
+void NoteCommandClearNoteImages();
+void NoteCommandScrollToTime(float start, float end);
+bool NoteCommandBeginApplyingEdits(NoteSet* set);
+void NoteCommandEndApplyingEdits(NoteSet* set);
+void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
+void NoteCommandSeekVideo(float seconds);
+uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table);

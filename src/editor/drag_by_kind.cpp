@@ -1,0 +1,61 @@
+// Starting a drag of one of the GUI's kinds (see drag_by_kind.h). Main thread.
+#include "editor/drag_by_kind.h"
+
+#include "editor/drag_action.h"
+#include "platform/main_window_slots.h"
+#include "platform/rectangles.h"
+#include "platform/window_calls.h"
+#include "platform/window_changes.h"
+
+namespace {
+
+// What a drag kind records of the pointer when it starts.
+enum class Origin { kRedraw, kX, kWindowXY, kXY, kScrollY };
+
+struct DragKind {
+    uint32_t kind;
+    uint32_t action;
+    Origin origin;
+};
+
+constexpr DragKind kDragKinds[] = {
+    {0, 10, Origin::kRedraw}, {1, 11, Origin::kRedraw}, {2, 12, Origin::kX},   {4, 14, Origin::kWindowXY},
+    {5, 15, Origin::kX},      {10, 20, Origin::kXY},    {15, 31, Origin::kScrollY}, {16, 32, Origin::kX},
+};
+
+}  // namespace
+
+void BeginDragByKind(uint32_t kind) {
+    const DragKind* found = nullptr;
+    for (const DragKind& row : kDragKinds) {
+        if (row.kind == kind) found = &row;
+    }
+    if (found == nullptr) return;
+    DragEndSkipsCommit = false;
+    DragAction = found->action;
+    XYPoint pointer = {};
+    GetMouse(&pointer);
+    switch (found->origin) {
+    case Origin::kRedraw:
+        UpdateWindow(MainWindowSlots[kMainWindowSlot]);
+        break;
+    case Origin::kX:
+        DragOriginX = pointer.x;
+        break;
+    case Origin::kWindowXY: {
+        Rect32 frame = {};
+        GetWindowRect(MainWindowSlots[kMainWindowSlot], &frame);
+        DragOriginX = pointer.x + frame.left;
+        DragOriginY = frame.top - pointer.y;
+        break;
+    }
+    case Origin::kXY:
+        DragOriginX = pointer.x;
+        DragOriginY = pointer.y;
+        break;
+    case Origin::kScrollY:
+        DragOriginY = pointer.y;
+        DragScrollOrigin = -pointer.y;
+        break;
+    }
+}

@@ -1,0 +1,26 @@
+// The application's metronome state: the playback metronome layer and the one used while a timed
+// recording into an input layer is under way, each owning its recording-sounds list (the metronome's
+// sound); copying a document's metronome layer into it; and the hook through which effect lists are
+// copied (the effect engine's list merge, installed at start-up; without it the copies stay empty).
+// Relies on document/layer_record.h and recognition/layer_operations.h. Main thread.
+#pragma once
+
+#include "document/layer_record.h"
+
+// The metronome state for playback, and for timed recordings into an input layer.
+// Interim: not yet stored in the status file.
+extern DLLayer PlaybackMetronomeLayer;
+extern DLLayer RecordingMetronomeLayer;
+
+// Appends copies of the entries of source to destination; false when the copy failed.
+using LayerEffectListCopyHook = bool (*)(const LayerEffectList* source, LayerEffectList* destination);
+// Installs the hook and returns the previous one (null: none, the default).
+LayerEffectListCopyHook SetLayerEffectListCopyHook(LayerEffectListCopyHook hook);
+// Copies through the hook; nothing without one.
+void CopyLayerEffectList(const LayerEffectList& source, LayerEffectList* destination);
+
+// Copies the metronome layer of the source track (the recording track while a timed recording into an
+// input layer is under way, else the current track) into RecordingMetronomeLayer respectively
+// PlaybackMetronomeLayer: the destination's lists are freed, the record copied with empty lists, and
+// the source's recording-sounds list copied in. An invalid source track changes nothing.
+void DLApplyMetronomeLayer();

@@ -1,0 +1,33 @@
+// What instrument recognition needs of the subsystems above and beside it, reached through hooks they
+// install at start-up: the mode of the analysis that made the notes (the engine's), the progress
+// overlay and the cached note images (the views'). Without hooks the mode is the general one and
+// nothing is shown. Set at start-up on the main thread; called on the thread that runs recognition.
+#pragma once
+
+#include <cstdint>
+
+// The mode code of the last analysis: one of the fep options' codes 65280 .. 65286, or 0 for the
+// general mode (plain voice counts).
+using AnalysisModeQueryHook = uint32_t (*)();
+// Sets the progress overlay's percent.
+using RecognitionProgressHook = void (*)(int32_t percent);
+// Redraws the cached images of every note of the current track (taking the image cache's own lock).
+using NoteImagesRefreshHook = void (*)();
+// Drops every cached note image.
+using NoteImagesClearHook = void (*)();
+
+struct RecognitionHooks {
+    AnalysisModeQueryHook analysisMode = nullptr;
+    RecognitionProgressHook progress = nullptr;
+    NoteImagesRefreshHook refreshNoteImages = nullptr;
+    NoteImagesClearHook clearNoteImages = nullptr;
+};
+
+// Installs the hooks (null members keep the harmless defaults) and returns the previous set.
+RecognitionHooks SetRecognitionHooks(RecognitionHooks hooks);
+
+// The calls through the hooks; each does nothing (or answers 0) without its hook.
+uint32_t RecognitionAnalysisMode();
+void RecognitionSetProgress(int32_t percent);
+void RecognitionRefreshNoteImages();
+void RecognitionClearNoteImages();

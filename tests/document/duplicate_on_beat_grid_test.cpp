@@ -1,0 +1,110 @@
+// The Duplicate command on a 4/4 quarter-note grid: a bar's notes land exactly one bar later, bar lines
+// are added when that bar lies past the last one, a duplicated time range replaces the notes already
+// at the destination, and the edit lock is given back on every path.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "document/bar_lines.h"
+#include "document/edit_lock.h"
+#include "document/note_command_hooks.h"
+#include "document/note_set.h"
+#include "document/selection_duplicate.h"
+#include "editor/beat_subdivisions.h"
+#include "platform/mutex.h"
+#include "support/scoped_hook.h"
+#include "note_set_fixture.h"
+
+namespace {
+
+NoteCommandHooks QuarterGrid() {
+    NoteCommandHooks hooks = {};
+    hooks.buildBeatSubdivisions = BuildBeatSubdivisions;
+    return hooks;
+}
+
+class DuplicateOnBeatGrid : public NoteSetFixture {
+protected:
+    // A 4/4 track with bar lines every 2 s (bars lines 2, 4, ... 2 x bars) and the given notes.
+    static int32_t BarTrack(uint32_t bars, const std::vector<std::pair<float, float>>& notes) {
+        FixtureTrack table;
+        for (const auto& [start, end] : notes) table.notes.push_back(FixtureNote{start, end, false});
+        const int32_t t = AddTrack(table);
+        DLTracks[t].timeSigNumerator = 4;
+        DLTracks[t].timeSigDenominator = 4;
+        for (uint32_t i = 0; i < bars; ++i) DLSetBarLine(i, t, 2.0f * static_cast<float>(i + 1));
+        return t;
+    }
+
+    static std::vector<std::pair<float, float>> Notes(int32_t t) {
+        std::vector<std::pair<float, float>> notes;
+        for (uint32_t i = 0; i < DLTracks[t].noteLists[0].count; ++i) {
+            notes.emplace_back(NoteAt(t, i).placementStart, NoteAt(t, i).placementEnd);
+        }
+        return notes;
+    }
+
+    static void SelectNotesAndRange(const std::vector<uint32_t>& indexes, float start, float end) {
+        NoteSelectionSet->count = 0;
+        for (uint32_t index : indexes) NoteSelectionSet->indexes[NoteSelectionSet->count++] = index;
+        NoteSelectionSet->start = start;
+        NoteSelectionSet->end = end;
+    }
+
+    static void ExpectLockGivenBack() {
+        EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "Duplicate kept the edit lock";
+    }
+
+    ScopedHook<NoteCommandHooks> grid_{SetNoteCommandHooks, QuarterGrid()};
+};
+
+TEST_F(DuplicateOnBeatGrid, ABarOfNotesLandsOneBarLater) {
+    const int32_t t = BarTrack(4, {{2.0f, 2.9f}, {3.0f, 4.0f}});
+    SelectNotesAndRange({0, 1}, 2.0f, 4.0f);
+    DuplicateSelection();
+    ExpectLockGivenBack();
+    const std::vector<std::pair<float, float>> expected = {{2.0f, 2.9f}, {3.0f, 4.0f}, {4.0f, 4.9f}, {5.0f, 6.0f}};
+    const std::vector<std::pair<float, float>> notes = Notes(t);
+    ASSERT_EQ(notes.size(), expected.size()) << "the bar was not copied once";
+    for (size_t i = 0; i < notes.size(); ++i) {
+        EXPECT_NEAR(notes[i].first, expected[i].first, 1e-4) << "note " << i << " starts in the wrong place";
+        EXPECT_NEAR(notes[i].second, expected[i].second, 1e-4) << "note " << i << " ends in the wrong place";
+    }
+    EXPECT_EQ(NoteSelectionSet->count, 2u) << "the copies did not become the selection";
+    EXPECT_NEAR(NoteSelectionSet->start, 4.0f, 1e-4) << "the selection's range did not follow the copies";
+    EXPECT_EQ(DLTracks[t].barCount, 4u) << "bars were added inside the track";
+}
+
+TEST_F(DuplicateOnBeatGrid, ABarPastTheLastBarLineGetsItsLine) {
+    const int32_t t = BarTrack(2, {{2.0f, 2.9f}, {3.0f, 4.0f}});
+    SelectNotesAndRange({0, 1}, 2.0f, 4.0f);
+    DuplicateSelection();
+    ExpectLockGivenBack();
+    ASSERT_EQ(DLTracks[t].barCount, 3u) << "no bar line was added for the copied bar";
+    EXPECT_NEAR(DLBarLineTime(2, t), 6.0f, 1e-4) << "the added bar does not have the last bar's length";
+    EXPECT_EQ(DLTracks[t].noteLists[0].count, 4u) << "the bar was not copied past the last bar line";
+}
+
+TEST_F(DuplicateOnBeatGrid, ATimeRangeReplacesTheNotesAtTheDestination) {
+    const int32_t t = BarTrack(4, {{2.5f, 3.0f}, {4.6f, 5.2f}});
+    SelectNotesAndRange({}, 2.0f, 4.0f);
+    DuplicateSelection();
+    ExpectLockGivenBack();
+    const std::vector<std::pair<float, float>> notes = Notes(t);
+    ASSERT_EQ(notes.size(), 2u) << "the note at the destination was kept beside the copy";
+    EXPECT_NEAR(notes[1].first, 4.5f, 1e-4) << "the copy does not start one bar later";
+    EXPECT_NEAR(NoteSelectionSet->start, 4.0f, 1e-4) << "the range did not move to the copy";
+    EXPECT_NEAR(NoteSelectionSet->end, 6.0f, 1e-4) << "the range did not move to the copy";
+}
+
+TEST_F(DuplicateOnBeatGrid, NothingWithoutARange) {
+    const int32_t t = BarTrack(4, {{2.0f, 2.9f}});
+    SelectNotesAndRange({0}, -1.0f, -1.0f);
+    DuplicateSelection();
+    ExpectLockGivenBack();
+    EXPECT_EQ(DLTracks[t].noteLists[0].count, 1u) << "Duplicate acted without a selected range";
+}
+
+}  // namespace
