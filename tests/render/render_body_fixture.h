@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "audio_io/playback_state.h"
+#include "audio_io/playback/playback_state.h"
 #include "audio_io/preview_playback.h"
 #include "document/note_data.h"
 #include "render/deferred_note_frees.h"
@@ -41,9 +41,9 @@ protected:
     static void ResetPlayback() {
         RenderBodyCount = 0;
         PlaybackLoop = PlaybackLoopState{0, -1, -1.0f, -1.0f, 0};
-        PreviewPlaying = false;
-        PlaybackFirstBlock = false;
-        PlaybackLastBlock = false;
+        PlaybackPreviewing = false;
+        PlaybackChunkAtStart = false;
+        PlaybackChunkAtEnd = false;
         PlaybackStartSeconds = 0.0;
     }
 

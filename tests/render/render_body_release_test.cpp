@@ -160,12 +160,12 @@ TEST_F(PlayedRenderBodies, LoopEndReleasesEveryVoiceUnlessAPreviewOrLateStartSay
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         AddThreeVoices();
-        PreviewPlaying = row.preview;
+        PlaybackPreviewing = row.preview;
         PlaybackStartSeconds = row.playbackStart;
         ReleasePlayed(row.t, row.loopEnd);
         EXPECT_EQ(RenderBodyCount, row.remaining) << "the wrong number of voices outlived the block";
         EXPECT_TRUE(RenderBodyTableIsValid());
-        PreviewPlaying = false;
+        PlaybackPreviewing = false;
         DLFlushDeferredNoteFrees();
     }
 }
@@ -256,7 +256,7 @@ TEST_F(LoopRenderState, PlaybackStartDecidesWhetherALoopRuns) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetCurrentRange(row.rangeStart, row.rangeEnd);
-        PreviewPlaying = row.preview;
+        PlaybackPreviewing = row.preview;
         PlaybackStartSeconds = row.playbackStart;
         DLPlaybackLoopBegin(-1);
         EXPECT_EQ(PlaybackLoop.active != 0, row.active) << "the loop was decided wrongly";
