@@ -12,5 +12,3 @@ bool EditMutexWaitRefused(MutexHandle mutex) {
     return mutex != nullptr && mutex == EditMutex &&
            PlaybackListenerFlag.load(std::memory_order_relaxed) != 0 && !IsMainTask();
 }
-
-bool DLStartPendingPlayback() { return false; }

@@ -26,5 +26,4 @@ extern MutexHandle PlaybackRestartMutex;
 
 // Starts a playback whose start was deferred while a script ran. Returns whether one started. Called
 // by the outermost script leave. Main thread.
-// Interim: no deferred start exists before the transport is built; returns false.
 bool DLStartPendingPlayback();

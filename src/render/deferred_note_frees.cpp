@@ -9,7 +9,7 @@
 
 #include "audio_io/live_voices.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "render/fepple_items.h"

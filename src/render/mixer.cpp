@@ -9,7 +9,7 @@
 
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/transport.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"

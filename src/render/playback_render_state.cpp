@@ -3,7 +3,7 @@
 #include "render/playback_render_state.h"
 
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/track_table.h"
 #include "render/fepple_items.h"
 #include "storage/fep_time_range.h"

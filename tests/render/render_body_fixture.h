@@ -10,7 +10,7 @@
 
 #include "../document/fep_owned_track_fixture.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/note_data.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
@@ -44,7 +44,7 @@ protected:
         PlaybackPreviewing = false;
         PlaybackChunkAtStart = false;
         PlaybackChunkAtEnd = false;
-        PlaybackStartSeconds = 0.0;
+        PlaybackStartTime = 0.0;
     }
 
     // Sets the current Fep's selected time range, which loops follow.

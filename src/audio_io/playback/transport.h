@@ -1,0 +1,69 @@
+// The playback transport: what plays (the current track, a note set, a preview) and from where to
+// where, start, stop, graceful stop, deferred start and the queries every other part reads. It owns
+// the one CWavePlayback in CurrentPlayback (under PlaybackRestartMutex) and the transport globals below.
+// Main thread; the queries never wait for the output queue's task.
+#pragma once
+
+#include <cstdint>
+
+struct NoteSet;
+
+// Interim: the play range as plain values (the selection's time range takes its place once the
+// editor's selection is built).
+extern float PlayRangeStart;
+extern float PlayRangeEnd;
+
+// Index of the track played; -1 before the first start.
+extern int32_t PlaybackTrack;
+// Positions in hundredths of a second: no end, and none at all.
+constexpr int32_t kPlaybackNoEnd = 0x40000000;
+constexpr int32_t kNoPlayPosition = 0x7fffffff;
+// End of the running playback; kPlaybackNoEnd when it has none.
+extern int32_t PlaybackEndPosition;
+// The start when playback starts, the clamped stop position when it stops (kNoPlayPosition at first).
+extern int32_t PlayPosition;
+// PlayPosition at the last start; kNoPlayPosition after a disposal.
+extern int32_t PlayStartPosition;
+// The second pending slot: a time (-1.0 none) and a position (-1 none).
+extern float PlaybackResumeTime;
+extern int32_t PlaybackResumePosition;
+// GetTime100ths at the last start.
+extern uint32_t PlaybackStartTick;
+// A deferred start waits (and the video starts with it); a graceful stop was asked since the start.
+extern bool PlaybackStartPending;
+extern bool PlaybackPendingVideo;
+extern bool PlaybackGracefulStop;
+
+// Starts playback. Times in seconds, -1 = derive; track -1 = the current one. Without a preview a
+// running preview stops first; a start while something plays only stops it. See the transport's notes
+// in the source for the steps.
+void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, bool rangeMode, bool forceAudible,
+                     bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
+                     float leadIn);
+
+// Stops playback: clears the pending restart, clamps PlayPosition to the end, moves the pointer there
+// (movePointer, the current track, no time selection); graceful and not looping runs 25 ms further;
+// else stops the player (its queue's report runs DLPlaybackFinished), or finishes at once without one.
+void DLStopPlayback(bool movePointer, bool graceful);
+// Moves the player's end 25 ms past its current time, so that it ends by itself.
+void DLStopPlaybackSoon();
+// After an edit: a track playback or one of a time range keeps running; a preview of notes stops
+// (gracefully unless looping, else disposed at once).
+void DLStopPlaybackAfterEdit(bool graceful);
+
+// Whether a playback runs. Bit 0 of flags: a pending restart counts. isCurrentOut: it plays the current
+// track (or a set of it); sourceOut: its source set. Outputs may be null.
+bool DLIsPlaying(uint32_t flags, bool* isCurrentOut, const NoteSet** sourceOut);
+// Whether a capture records. Bit 0 of flags: a pending resume counts.
+bool DLIsCapturing(uint32_t flags);
+bool DLIsPlayingOrRecording(uint32_t flags, bool* isCurrentOut, bool* isPreviewOut, const NoteSet** sourceOut);
+bool DLIsPreviewing();
+bool DLIsPlayingMain();
+bool DLIsWholeTrackPlayback(uint32_t flags);
+
+// The track being played; -1 unless PlaybackActive. Never waits longer than the restart lock is held.
+int32_t DLPlayingTrackIndex();
+
+// Redraws the transport controls after the play range or the loop range changed.
+// Interim: only requests a panel refresh; the transport controls are not built yet.
+void DLRefreshTransport();
