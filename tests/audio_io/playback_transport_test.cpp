@@ -16,6 +16,9 @@
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/transport_state.h"
+#include "document/bar_lines.h"
+#include "document/note_set.h"
+#include "document/track_extent.h"
 #include "editor/editor_state_routines.h"
 #include "render/output_format.h"
 #include "storage/fep_list_fixture.h"
@@ -207,6 +210,64 @@ TEST_F(Transport, TheCleanUpRacingADisposalDeletesThePlayerOnce) {
         listener.join();
         EXPECT_EQ(CurrentPlayback, nullptr) << "a player survived the clean-up in round " << round;
     }
+}
+
+class TransportToggle : public Transport {
+protected:
+    void SetUp() override {
+        Transport::SetUp();
+        NoteSetsInit();
+        DLTracks[0].startTime = 0.0f;
+        ASSERT_NE(DLTrackTablesOf(&DLTracks[0]), nullptr);
+        ASSERT_EQ(DLSetBarLine(0, 0, 0.0f), 1u);
+        ASSERT_EQ(DLSetBarLine(1, 0, 8.0f), 1u);
+        ASSERT_EQ(DLTrackDuration(0), 8.0) << "the fixture track is not 8 s long";
+    }
+    void TearDown() override {
+        NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        DLTrackFree(&DLTracks[0]);
+        Transport::TearDown();
+    }
+};
+
+TEST_F(TransportToggle, RangesComeFromTheLoopTheSelectionThePointerOrTheTrack) {
+    const struct {
+        const char* what;
+        float ss, se, ls, le;
+        int32_t start, end;
+    } rows[] = {
+        {"nothing selected", -1, -1, -1, -1, 0, 800},
+        {"a time selection", 2, 5, -1, -1, 200, 500},
+        {"a pointer", 3, 3, -1, -1, 300, 800},
+        {"a selection of half a millisecond", 3, 3.0005f, -1, -1, 300, 800},
+        {"a loop starting before the selection", 2, 3, 1, 4, 200, 400},
+        {"a loop starting inside the selection", 2, 3, 2.5f, 4, 250, 400},
+        {"a loop without length", -1, -1, 1, 1.0005f, 0, 800},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NoteSelectionSet->start = row.ss;
+        NoteSelectionSet->end = row.se;
+        FepListEntries[fep].selStart = row.ls;
+        FepListEntries[fep].selEnd = row.le;
+        DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+        ASSERT_NE(CurrentPlayback, nullptr) << "the toggle did not play";
+        EXPECT_EQ(PlayPosition, row.start) << "the playback started in the wrong place";
+        EXPECT_EQ(PlaybackEndPosition, row.end) << "the playback ends in the wrong place";
+        DLDisposePlayback();
+    }
+}
+
+TEST_F(TransportToggle, ASecondToggleStopsARangedPlaybackGracefully) {
+    NoteSelectionSet->start = 2.0f;
+    NoteSelectionSet->end = 5.0f;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    CWavePlayback* player = CurrentPlayback;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    EXPECT_TRUE(PlaybackGracefulStop) << "the second toggle did not stop gracefully";
+    EXPECT_EQ(CurrentPlayback, player) << "the second toggle started another playback";
+    EXPECT_FALSE(FakeQueue()->immediateStopAsked) << "a non-looping playback stopped at once";
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/panel_refresh.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
 #include "editor/input_layer_recording.h"
@@ -23,6 +24,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/mutex.h"
 #include "render/output_format.h"
+#include "storage/fep_time_range.h"
 
 float PlayRangeStart = 0.0f;
 float PlayRangeEnd = 0.0f;
@@ -154,6 +156,64 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
     PlaybackStartTick = GetTime100ths();
     PlayStartPosition = PlayPosition;
     RequestPanelRefresh();
+}
+
+void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end) {
+    // Interim: a track armed for live input does not hold the command back yet (capture comes later).
+    if (!ValidTrack(DLCurrentTrack)) return;
+    if (!PlaybackWholeTrack && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) {
+        if (DLIsPlaying(1, nullptr, nullptr)) DLStopPlayback(true, true);
+        return;
+    }
+    PlaybackPreviewing = preview;
+    const NoteSet* selection = NoteSelectionSet;
+    const float ss = selection != nullptr ? selection->start : -1.0f;
+    const float se = selection != nullptr ? selection->end : -1.0f;
+    if (selection != nullptr && se > ss) source = selection;
+    float ls = -1.0f;
+    float le = -1.0f;
+    CurrentFepTimeRange(&ls, &le);
+    if (PlaybackModeSetting == kPlaybackModeAudio && start < 0.0f && !preview) {
+        const float e = static_cast<float>(DLTrackDuration(-1));
+        // Interim: the view's visible range is not built yet, so it counts as starting at 0.
+        if (ls >= 0.0f) {
+            const float t = ls > ss && ls < se ? ls : ss;
+            start = t;
+            end = le > ls + 0.001f && le > t + 0.001f ? le : std::max(e, le);
+        } else if (se >= 0.0f) {
+            start = std::max(0.0f, ss);
+            end = se - ss > 0.001f ? se : e;
+        } else {
+            start = std::max(DLTracks[DLCurrentTrack].startTime, 0.0f);
+            end = e;
+        }
+        if (ls >= 0.0f || (source != nullptr && source->count == 0)) source = nullptr;
+    }
+    if (start < 0.0f) start = ss;
+    if (end < 0.0f && se > ss) end = se;
+    DLStartPlayback(false, source, false, true, false, false, false, true, -1, start, end, 0.0f);
+}
+
+void DLPlaybackToStart() {
+    const bool ran = DLIsPlayingMain();
+    if (ran) DLStopPlayback(false, false);
+    float ls = -1.0f;
+    CurrentFepTimeRange(&ls, nullptr);
+    const float pointer = ls >= 0.0f ? ls
+                                     : (ValidTrack(DLCurrentTrack) ? std::max(0.0f, DLTracks[DLCurrentTrack].startTime) : 0.0f);
+    if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
+    // Interim: the view does not scroll to the pointer and no video seeks yet.
+    if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+}
+
+void DLExtendPlaybackToEnd() {
+    MutexGuard restart(&PlaybackRestartMutex);
+    if (CurrentPlayback != nullptr) CurrentPlayback->SetEnd(-1.0f);
+}
+
+int32_t DLPlaybackModeCode() {
+    if (PlaybackExportSection) return 2;
+    return PlaybackWholeTrack ? 1 : 0;
 }
 
 bool DLStartPendingPlayback() {

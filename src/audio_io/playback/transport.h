@@ -41,6 +41,18 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
                      bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
                      float leadIn);
 
+// The play command: stops a running ranged playback (25 ms ahead unless looping, pointer moved), else
+// starts one on the selection (when it has a time range) or the source, with start and end derived in
+// the audio mode from the loop range, the time selection or pointer, or the track.
+void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end);
+// Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start)
+// and restarts the playback that ran.
+void DLPlaybackToStart();
+// Lets the running playback go on to the track's end (under PlaybackRestartMutex).
+void DLExtendPlaybackToEnd();
+// 2 after an export of a section, 1 for a whole-track playback, else 0.
+int32_t DLPlaybackModeCode();
+
 // Stops playback: clears the pending restart, clamps PlayPosition to the end, moves the pointer there
 // (movePointer, the current track, no time selection); graceful and not looping runs 25 ms further;
 // else stops the player (its queue's report runs DLPlaybackFinished), or finishes at once without one.
