@@ -201,6 +201,17 @@ TEST_F(Transport, OnlyAPreviewStopsWithoutForce) {
     EXPECT_TRUE(FakeQueue()->immediateStopAsked);
 }
 
+TEST_F(Transport, TheCleanUpLetsThePreviewCopyGo) {
+    PlayingNoteSetReplace(NoteSetCreate(0, 4, false));
+    ASSERT_NE(PlayingNoteSet, nullptr);
+    DLStartPlayback(true, PlayingNoteSet, false, false, true, false, false, false, 0, 0.0f, 1.0f, 0.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    DLStopPlayback(false, false);
+    ReportQueueStopped();
+    EXPECT_EQ(CurrentPlayback, nullptr);
+    EXPECT_EQ(PlayingNoteSet, nullptr) << "the preview's note copy outlived its playback";
+}
+
 TEST_F(Transport, TheCleanUpRacingADisposalDeletesThePlayerOnce) {
     for (int round = 0; round < 50; ++round) {
         StartTrack(0.0f, 5.0f);

@@ -3,6 +3,7 @@
 
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/transport_state.h"
+#include "document/note_set.h"
 #include "document/panel_refresh.h"
 #include "platform/mutex.h"
 #include "render/deferred_note_frees.h"
@@ -32,6 +33,9 @@ void DLPlaybackFinished() {
     if (!PlaybackKeepRestartTime) PlaybackRestartTime = -1.0f;
     PlaybackKeepRestartTime = false;
     DLDisposePlayback();
+    // The preview's copy of its notes goes with the player (swapped out under SelectionMutex; the
+    // disposed queue no longer reads it).
+    PlayingNoteSetReplace(nullptr);
     DLFlushDeferredNoteFrees();
     RequestPanelRefresh();
 }
