@@ -201,6 +201,23 @@ TEST_F(Transport, OnlyAPreviewStopsWithoutForce) {
     EXPECT_TRUE(FakeQueue()->immediateStopAsked);
 }
 
+TEST_F(Transport, AViewChangeStopsARangedPlaybackAndKeepsItsPlace) {
+    DLStartPlayback(false, nullptr, false, true, true, false, false, false, 0, 0.5f, 3.0f, 0.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    SetViewStateWord(kPlaybackModeAudio, 0);
+    EXPECT_TRUE(FakeQueue()->immediateStopAsked) << "a view change did not stop a ranged playback";
+    EXPECT_EQ(PlaybackResumePosition, 50) << "the stopped playback's place was not kept";
+    EXPECT_TRUE(PlaybackKeepRestartTime);
+    EXPECT_FALSE(PlaybackWholeTrack) << "the stop changed the play mode";
+    ReportQueueStopped();
+    PlaybackResumePosition = -1;
+    PlaybackKeepRestartTime = false;
+
+    StartTrack(0.5f, 3.0f);  // a whole-track playback goes on
+    SetViewStateWord(kPlaybackModeAudio, 0);
+    EXPECT_FALSE(FakeQueue()->immediateStopAsked) << "a view change stopped a whole-track playback";
+}
+
 TEST_F(Transport, TheCleanUpLetsThePreviewCopyGo) {
     PlayingNoteSetReplace(NoteSetCreate(0, 4, false));
     ASSERT_NE(PlayingNoteSet, nullptr);

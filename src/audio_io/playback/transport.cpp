@@ -206,6 +206,26 @@ void DLPlaybackToStart() {
     if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
 }
 
+void DLPausePlaybackForViewChange() {
+    if (!DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) return;
+    if (PlaybackPreviewing || PlaybackWholeTrack) return;
+    if (PlayPosition >= PlaybackEndPosition) return;
+    PlaybackResumePosition = PlayPosition;
+    const bool playing = DLIsPlaying(0, nullptr, nullptr);
+    const float pending = playing ? PlaybackRestartTime.load() : PlaybackResumeTime;
+    const bool whole = PlaybackWholeTrack;
+    const bool exported = PlaybackExportSection;
+    if (playing) DLStopPlayback(false, false);
+    if ((PlaybackModeSetting & 2) != 0) {
+        PlaybackRestartTime = pending;
+    } else {
+        PlaybackResumeTime = pending;
+    }
+    PlaybackKeepRestartTime = true;
+    PlaybackWholeTrack = whole;
+    PlaybackExportSection = exported;
+}
+
 void DLExtendPlaybackToEnd() {
     MutexGuard restart(&PlaybackRestartMutex);
     if (CurrentPlayback != nullptr) CurrentPlayback->SetEnd(-1.0f);

@@ -48,6 +48,10 @@ void DLTogglePlayback(bool preview, const NoteSet* source, float start, float en
 // Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start)
 // and restarts the playback that ran.
 void DLPlaybackToStart();
+// Called when the view state word changes while something plays: a ranged playback before its end
+// stops, keeping its position in PlaybackResumePosition and its pending time (PlaybackRestartTime with
+// bit 1 of the word, else PlaybackResumeTime) for the next start; previews and whole-track playbacks go on.
+void DLPausePlaybackForViewChange();
 // Lets the running playback go on to the track's end (under PlaybackRestartMutex).
 void DLExtendPlaybackToEnd();
 // 2 after an export of a section, 1 for a whole-track playback, else 0.
