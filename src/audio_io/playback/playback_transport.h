@@ -24,6 +24,5 @@ void DLDisposePlayback();
 // The end-of-playback clean-up: PlaybackRestartTime goes back to -1.0 unless PlaybackKeepRestartTime
 // was set (the flag is cleared), then DLDisposePlayback, the preview's note copy (PlayingNoteSet) freed,
 // the deferred note frees and a panel refresh.
-// Interim: the video window, the view's follow of the pointer and the end of live input into layers
-// are not done here yet.
+// Interim: no video pause, no pointer follow and no end of live input into layers yet.
 void DLPlaybackFinished();

@@ -82,8 +82,7 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
             end = source->end;
             if (end <= start || end <= 0.0f) return;
         } else {
-            // Interim: the range is the selection's time range only; the selected notes' bounds and the
-            // visible part of the view are not consulted yet.
+            // Interim: only the selection's time range; no selected-note bounds, no visible view range.
             const NoteSet* selection = NoteSelectionSet;
             if (start < 0.0f && selection != nullptr && selection->end >= 0.0f) start = std::max(0.0f, selection->start);
             if (end < 0.0f && selection != nullptr && selection->end > selection->start) {

@@ -8,8 +8,7 @@
 
 struct NoteSet;
 
-// Interim: the play range as plain values (the selection's time range takes its place once the
-// editor's selection is built).
+// Interim: the play range as plain values; the selection's time range takes its place later.
 extern float PlayRangeStart;
 extern float PlayRangeEnd;
 
