@@ -31,6 +31,10 @@ pkg_check_modules(VORBIS REQUIRED IMPORTED_TARGET ogg vorbis vorbisenc vorbisfil
 pkg_check_modules(SYSTEMD REQUIRED IMPORTED_TARGET libsystemd)
 link_libraries(PkgConfig::SYSTEMD)
 
+# libudev: the monitor of USB and sound devices arriving and going, polled by a main-loop timer.
+pkg_check_modules(UDEV REQUIRED IMPORTED_TARGET libudev)
+link_libraries(PkgConfig::UDEV)
+
 # Tcl/Tk 8.6: the run loop, the message boxes and prompts, and the scripts' windows (through tkinter).
 pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl8.6 tk8.6)
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "audio_io/playback/wave_playback.h"
 #include "audio_io/transport_state.h"
 #include "editor/note_image_cache.h"
 #include "engine/engine_locks.h"
@@ -30,6 +31,8 @@ void CreateGlobalLocks() {
         {&DocumentsMutex, kLockRankDocuments},
         {&FepListMutex, kLockRankFepList},
         {&PlaybackRestartMutex, kLockRankPlaybackRestart},
+        {&PlaybackStateMutex, kLockRankPlaybackState},
+        {&PlaybackMixMutex, kLockRankPlaybackMix},
         {&RenderCacheMutex, kLockRankRenderCache},
         {&RenderFileMutex, kLockRankRenderFile},
         {&NoteImageCacheMutex, kLockRankNoteImageCache},

@@ -5,7 +5,8 @@
 #pragma once
 
 // CreateEngineLocks (engine/engine_locks.h), then creates DocumentsMutex, FepListMutex,
-// PlaybackRestartMutex, RenderCacheMutex, RenderFileMutex, NoteImageCacheMutex, RenderTaskMutex and
+// PlaybackRestartMutex, PlaybackStateMutex,
+// PlaybackMixMutex, RenderCacheMutex, RenderFileMutex, NoteImageCacheMutex, RenderTaskMutex and
 // ScratchMutex where they do not exist yet and gives each its rank; installs EditMutexWaitRefused
 // (audio_io/transport_state.h) as the mutex wait refusal. Calling it again changes nothing. Main thread, before other threads start.
 void CreateGlobalLocks();

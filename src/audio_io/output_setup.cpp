@@ -9,7 +9,7 @@
 #include "render/output_format.h"
 #include "render/render_file.h"
 
-bool DLSetOutputFormat(uint32_t rate, uint32_t channels, uint32_t bits) {
+bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits) {
     return MakeOutputFormat(&OutputFormat, rate, channels, bits);
 }
 

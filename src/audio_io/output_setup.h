@@ -7,8 +7,8 @@
 
 // Fills OutputFormat (MakeOutputFormat): zero arguments take 48000 Hz, 2 channels and 16 bits, more than
 // two channels become two. Returns false, OutputFormat unchanged, for a width other than 8, 16, 24 or 32.
-// Interim: fills the format only; no output device is reopened in it.
-bool DLSetOutputFormat(uint32_t rate, uint32_t channels, uint32_t bits);
+// The next playback opens its output queue in this format (its stream always 16-bit).
+bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits);
 
 // Creates "TEMP.fw" in the shared folder anew (an old one is replaced) as a wave file in OutputFormat
 // with the given channels (0 = the format's; held to 1 or 2) and no samples, under RenderFileMutex.

@@ -5,12 +5,10 @@
 #include "document/edit_lock.h"
 #include "platform/task.h"
 
-std::atomic<uint8_t> PlaybackStopListenerActive{0};
+std::atomic<uint8_t> PlaybackListenerFlag{0};
 MutexHandle PlaybackRestartMutex = nullptr;
 
 bool EditMutexWaitRefused(MutexHandle mutex) {
     return mutex != nullptr && mutex == EditMutex &&
-           PlaybackStopListenerActive.load(std::memory_order_relaxed) != 0 && !IsMainTask();
+           PlaybackListenerFlag.load(std::memory_order_relaxed) != 0 && !IsMainTask();
 }
-
-bool DLStartPendingPlayback() { return false; }

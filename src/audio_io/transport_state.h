@@ -1,7 +1,7 @@
 // Transport state of the audio output side that other subsystems read, the edit-lock refusal that
-// goes with it, and the restart lock that keeps the current player while a script's edits are sorted. PlaybackStopListenerActive is written only by the output queue's end-of-playback
-// listener (set just before the end-of-playback clean-up runs, cleared right after) and read without
-// locking by the refusal below, which the mutex code calls on every wait; it is atomic so that those
+// goes with it, and the restart lock that keeps the current player while a script's edits are sorted.
+// PlaybackListenerFlag is written only by the output queue's end-of-playback listener (set just before
+// the end-of-playback clean-up runs, cleared right after) and read without locking by the refusal below, which the mutex code calls on every wait; it is atomic so that those
 // unlocked reads are well defined.
 #pragma once
 
@@ -11,7 +11,7 @@
 #include "platform/mutex.h"
 
 // Interim: only the end-of-playback flag; the playback and capture state is not built yet.
-extern std::atomic<uint8_t> PlaybackStopListenerActive;
+extern std::atomic<uint8_t> PlaybackListenerFlag;
 
 // The mutex wait refusal of the transport (platform/mutex.h), installed by the start-up routine:
 // true, so the wait answers 0x102 at once, when the mutex is EditMutex, the end-of-playback listener
@@ -26,5 +26,4 @@ extern MutexHandle PlaybackRestartMutex;
 
 // Starts a playback whose start was deferred while a script ran. Returns whether one started. Called
 // by the outermost script leave. Main thread.
-// Interim: no deferred start exists before the transport is built; returns false.
 bool DLStartPendingPlayback();

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/edit_lock.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
@@ -142,7 +142,7 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
         if (NoteSelectionSet == nullptr || NoteSelectionSet->count != 1 || !(DLTrackDuration(t) > 0.0)) return 0;
         noteIndex = static_cast<int32_t>(NoteSelectionSet->indexes[0]);
         selectedSplit = true;
-        DLStopPreviewPlayback(1, 0);
+        DLStopPreviewPlayback(true, false);
         UndoChangeSet changes;
         UndoChangeSetInitOne(&changes, t, static_cast<uint32_t>(noteIndex));
         DLStoreUndoStep(&changes, 0, t, 0, 0);

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "audio_io/live_input_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
 #include "document/harmonic_access.h"

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <new>
 
+#include "audio_io/playback/transport.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
@@ -53,7 +54,7 @@ void SetViewStateWord(uint32_t mode, uint32_t suppress) {
         PlaybackModeSetting = mode;
         PlaybackModeTarget = mode;
     }
-    // Playback is idle until the transport exists, so its mode-change handler has nothing to do.
+    DLPausePlaybackForViewChange();
     RequestMainViewRedraw();
     ClearTransientCursor();
 }

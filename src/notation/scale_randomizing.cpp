@@ -5,7 +5,7 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/bar_lines.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"

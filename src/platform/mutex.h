@@ -27,7 +27,11 @@ using MutexHandle = RecursiveMutex*;
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
 //   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
-//   120   PlaybackRestartMutex audio_io/transport_state.h        the edit lock (a script's edits sorted)
+//   120   PlaybackRestartMutex audio_io/transport_state.h        the edit lock (a script's edits sorted),
+//                                                                the player's state lock (stop, end)
+//   130   PlaybackStateMutex   audio_io/playback/wave_playback.h the mix lock (tried), then the
+//                                                                render-cache lock (the output callback)
+//   140   PlaybackMixMutex     audio_io/playback/wave_playback.h the render-cache lock (the mixer)
 //   200   InputMutex           engine/fepping/engine_mutexes.h   the wave file, the worker table (a
 //                                                                capture block read and handed on)
 //   210   WaveFileMutex        engine/fepping/engine_mutexes.h   nothing
@@ -54,6 +58,8 @@ enum LockRank : int32_t {
     kLockRankDocuments = 100,
     kLockRankFepList = 110,
     kLockRankPlaybackRestart = 120,
+    kLockRankPlaybackState = 130,
+    kLockRankPlaybackMix = 140,
     kLockRankInput = 200,
     kLockRankWaveFile = 210,
     kLockRankWorker = 220,

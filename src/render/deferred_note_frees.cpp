@@ -8,8 +8,8 @@
 #include <cstdlib>
 
 #include "audio_io/live_voices.h"
-#include "audio_io/playback_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "render/fepple_items.h"
@@ -107,7 +107,7 @@ void DLReleasePlayedRenderBodies(float t, float loopEnd) {
     assert(MutexHeldByThisThread(&RenderCacheMutex));
     assert(RenderBodyTableIsValid());
     // At the loop's end nothing rendered for this pass is needed again: the next pass renders anew.
-    const bool passEnded = !(t < loopEnd - 0.001f) && loopEnd > 0.0f && !PreviewPlaying &&
+    const bool passEnded = !(t < loopEnd - 0.001f) && loopEnd > 0.0f && !PlaybackPreviewing &&
                            static_cast<float>(DLPlaybackStartTime(true)) < loopEnd - 0.001f;
     uint32_t kept = 0;
     for (uint32_t i = 0; i < RenderBodyCount; ++i) {

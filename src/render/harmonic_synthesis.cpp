@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio_io/playback_state.h"
+#include "audio_io/playback/playback_state.h"
 #include "document/harmonic_access.h"
 #include "document/harmonic_sample_values.h"
 #include "document/note_body_measurements.h"
@@ -128,8 +128,8 @@ void DLRenderHarmonicFrames(float* const* out, const DLNoteData* body, uint32_t 
     if (body == nullptr) return;
     const double rate = OutputRate();
     const int32_t edge = RoundSamples(rate * kPlaybackEdgeSeconds);
-    const bool firstBlock = playback && PlaybackFirstBlock;
-    const bool lastBlock = playback && PlaybackLastBlock;
+    const bool firstBlock = playback && PlaybackChunkAtStart;
+    const bool lastBlock = playback && PlaybackChunkAtEnd;
     const bool percussion = NoteDataIsPercussion(body);
     const int32_t panOffset = DLNotePanOffset(body, track);
     const int32_t l = static_cast<int32_t>(layer);

@@ -11,7 +11,7 @@
 #include <new>
 
 #include "audio_io/input_recording_state.h"
-#include "audio_io/playback_position.h"
+#include "audio_io/playback/playback_position.h"
 #include "document/bar_lines.h"
 #include "document/note_access.h"
 #include "document/note_data.h"

@@ -7,9 +7,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "audio_io/playback_position.h"
-#include "audio_io/playback_state.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/transport.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -152,7 +152,7 @@ void MixPlaybackTrack(const PlaybackBlock& block, int32_t track, const uint32_t*
 // The cross-fade of the previous block's tail into this block, and the new tail kept.
 void CrossFadeTail(float* const* out, uint32_t channels, int32_t len, int32_t tail) {
     if (tail <= 0) return;
-    if (PlaybackFirstBlock || PlaybackTailLength != tail) {
+    if (PlaybackChunkAtStart || PlaybackTailLength != tail) {
         for (float*& buffer : PlaybackTailBuffers) {
             delete[] buffer;
             buffer = nullptr;
@@ -189,7 +189,7 @@ int32_t DLRenderMix(float* const* out, int32_t start, int32_t end, uint32_t chan
     BlockBudget budget = BudgetFactor();
     bool locked = false;
     if (fromPlayback) {
-        if (!PreviewPlaying && (waitFlag & kWaitForLock) != 0) {
+        if (!PlaybackPreviewing && (waitFlag & kWaitForLock) != 0) {
             WaitForMutex(&RenderCacheMutex, kWaitForever);
             budget.ms = kWaitingBudgetMs;
         } else {
@@ -263,13 +263,13 @@ int32_t DLRenderMix(float* const* out, int32_t start, int32_t end, uint32_t chan
     for (int32_t slot = 0; slot < trackCount; ++slot) {
         if (!TrackIsMixed(slot, named, source, singleTrack, fromPlayback, anySolo)) continue;
         DLNoteList& list = DLTracks[slot].noteLists[0];
-        if (fromPlayback && PlaybackFirstBlock) {
+        if (fromPlayback && PlaybackChunkAtStart) {
             for (uint32_t i = 0; i < list.count; ++i) list.notes[i].flags &= ~kNoteInPlaybackWindow;
         }
         // The source's notes stand in for its own track's; other tracks play all their notes.
         const NoteSet* notes = source != nullptr && DLTargetTrack(source) == slot ? source : nullptr;
         uint32_t noteCount = 0;
-        uint32_t* indexes = DLSortedNoteIndexes(slot, fromPlayback && PlaybackFirstBlock, 1, notes, &noteCount);
+        uint32_t* indexes = DLSortedNoteIndexes(slot, fromPlayback && PlaybackChunkAtStart, 1, notes, &noteCount);
         int32_t result = 1;
         if (fromPlayback) {
             const PlaybackBlock block{out, channels, start, end, tail, total, loopStart, loopEnd, looping, t0,

@@ -2,8 +2,8 @@
 // playback side reads and clears the re-render flag.
 #include "render/playback_render_state.h"
 
-#include "audio_io/playback_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/track_table.h"
 #include "render/fepple_items.h"
 #include "storage/fep_time_range.h"
@@ -37,7 +37,7 @@ void DLPlaybackLoopBegin(int32_t track) {
     float rs = -1.0f;
     float re = -1.0f;
     CurrentFepTimeRange(&rs, &re);
-    const bool looping = !PreviewPlaying && re >= 0.0f && re > rs + 0.001f && PlaybackStart() < re - 0.001f;
+    const bool looping = !PlaybackPreviewing && re >= 0.0f && re > rs + 0.001f && PlaybackStart() < re - 0.001f;
     PlaybackLoop.active = looping ? 1 : 0;
     PlaybackLoop.track = LoopTrackIndex(track);
     PlaybackLoop.startSeconds = rs;

@@ -78,7 +78,7 @@ int32_t DLRenderTrackToWav(const NoteSet* source, const char16_t* dest, uint32_t
     const DLTrack* record = DLTrackRecord(index);
     if (record == nullptr || (record->flags & kTrackSlotInUse) == 0) return 0;
     // A width the writer cannot write is refused before any file is touched.
-    if (!DLSetOutputFormat(rate, channels, bits)) return 0;
+    if (!DLSetPlaybackFormat(rate, channels, bits)) return 0;
     if (t1 < 0.0) {
         t0 = 0.0;
         t1 = DLTrackDuration(index);

@@ -1,6 +1,6 @@
 // The current Fep's selected time range and what follows it: the video loop, the play range, the
 // current track's range set and the end of a running playback. Relies on storage/fep_list.h,
-// storage/fep_list_lookup.h, audio_io/transport.h, app/video_window.h, document/note_set.h,
+// storage/fep_list_lookup.h, audio_io/playback/transport.h, app/video_window.h, document/note_set.h,
 // document/saved_selection.h and document/track_extent.h (track durations).
 // Main thread. See storage/fep_time_range.h.
 #include "storage/fep_time_range.h"
@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "app/video_window.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
 #include "document/track_extent.h"

@@ -12,7 +12,7 @@
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
 #include "audio_io/capture_counters.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_commands.h"
 #include "document/fep_track_headers.h"

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/video_seek.h"
-#include "audio_io/preview_playback.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/preview_playback.h"
+#include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
 #include "document/note_data.h"
@@ -269,7 +269,7 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
     const int32_t position = history->position;
 
     const bool wasPlaying = DLPlayingTrackIndex() >= 0;
-    DLStopPreviewPlayback(1, 0);
+    DLStopPreviewPlayback(true, false);
     LockDocuments(kWaitForever);
     ResetEditorTransientState(false);
     const bool notesWereChanging = NotesChanging;

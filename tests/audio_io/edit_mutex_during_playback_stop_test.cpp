@@ -23,7 +23,7 @@ protected:
         CreateRecursiveMutex(&otherMutex);
     }
     void TearDown() override {
-        PlaybackStopListenerActive = 0;
+        PlaybackListenerFlag = 0;
         DestroyMutex(&EditMutex);
         DestroyMutex(&otherMutex);
         EditMutex = savedEditMutex;
@@ -35,7 +35,7 @@ protected:
 }  // namespace
 
 TEST_F(EditMutexDuringPlaybackStop, WorkerWaitIsRefusedEvenWhenFree) {
-    PlaybackStopListenerActive = 1;
+    PlaybackListenerFlag = 1;
     int32_t workerWait = -1;
     int32_t workerRelease = -1;
     RunOnOtherThread([&] {
@@ -44,23 +44,23 @@ TEST_F(EditMutexDuringPlaybackStop, WorkerWaitIsRefusedEvenWhenFree) {
     });
     EXPECT_EQ(workerWait, kWaitTimeout) << "a worker got the edit mutex while playback was being stopped";
     EXPECT_EQ(workerRelease, 0) << "the worker's release matching a refused wait was not skipped";
-    PlaybackStopListenerActive = 0;
+    PlaybackListenerFlag = 0;
     EXPECT_EQ(OtherThreadTry(&EditMutex), 0) << "the refused wait or skipped release left the edit mutex held";
 }
 
 TEST_F(EditMutexDuringPlaybackStop, WorkerReleaseWithoutHoldLeavesMainTasksHold) {
     ASSERT_EQ(WaitForMutex(&EditMutex, 0), 0);
-    PlaybackStopListenerActive = 1;
+    PlaybackListenerFlag = 1;
     int32_t workerRelease = -1;
     RunOnOtherThread([&] { workerRelease = ReleaseMutex(&EditMutex); });
     EXPECT_EQ(workerRelease, 0) << "a worker's release changed an edit mutex it did not hold";
-    PlaybackStopListenerActive = 0;
+    PlaybackListenerFlag = 0;
     EXPECT_EQ(OtherThreadTry(&EditMutex), kWaitTimeout) << "the main task lost its hold of the edit mutex";
     EXPECT_EQ(ReleaseMutex(&EditMutex), 1);
 }
 
 TEST_F(EditMutexDuringPlaybackStop, MainTaskAndOtherMutexesAreUnaffected) {
-    PlaybackStopListenerActive = 1;
+    PlaybackListenerFlag = 1;
     EXPECT_EQ(WaitForMutex(&EditMutex, 0), 0) << "the main task was refused the edit mutex";
     EXPECT_EQ(ReleaseMutex(&EditMutex), 1) << "the main task's release of the edit mutex was skipped";
     int32_t workerWait = -1;
@@ -81,7 +81,7 @@ TEST_F(EditMutexDuringPlaybackStop, WorkerThatHoldsTheEditMutexCanStillRelease) 
     RunOnOtherThread([&] {
         ASSERT_EQ(WaitForMutex(&EditMutex, 0), 0);
         ASSERT_EQ(WaitForMutex(&EditMutex, 0), 0);
-        PlaybackStopListenerActive = 1;
+        PlaybackListenerFlag = 1;
         refusedWait = WaitForMutex(&EditMutex, 0);
         for (int32_t& result : releases) {
             result = ReleaseMutex(&EditMutex);
@@ -91,20 +91,20 @@ TEST_F(EditMutexDuringPlaybackStop, WorkerThatHoldsTheEditMutexCanStillRelease) 
     EXPECT_EQ(releases[0], 1) << "the worker's release of a real hold was skipped";
     EXPECT_EQ(releases[1], 1) << "the worker's release of its second hold was skipped";
     EXPECT_EQ(releases[2], 0) << "the release matching the refused wait was not skipped";
-    PlaybackStopListenerActive = 0;
+    PlaybackListenerFlag = 0;
     EXPECT_EQ(OtherThreadTry(&EditMutex), 0) << "the edit mutex stayed held after its holder let go";
 }
 
 TEST_F(EditMutexDuringPlaybackStop, GuardDoesNotReleaseARefusedWait) {
     ASSERT_EQ(WaitForMutex(&EditMutex, 0), 0);
-    PlaybackStopListenerActive = 1;
+    PlaybackListenerFlag = 1;
     bool isHeld = true;
     RunOnOtherThread([&] {
         MutexGuard guard(&EditMutex, 0);
         isHeld = guard.IsHeld();
     });
     EXPECT_FALSE(isHeld) << "a guard reported a refused wait as held";
-    PlaybackStopListenerActive = 0;
+    PlaybackListenerFlag = 0;
     EXPECT_EQ(OtherThreadTry(&EditMutex), kWaitTimeout) << "a guard's exit changed the main task's hold";
     EXPECT_EQ(ReleaseMutex(&EditMutex), 1);
 }

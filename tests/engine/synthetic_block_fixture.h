@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "engine/analysis/block_peaks.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/candidate_state.h"
@@ -35,7 +35,7 @@ public:
     SyntheticBlock(uint16_t polyphonyCode, uint32_t channelSlots) {
         savedPolyphony_ = polyphony;
         polyphony = polyphonyCode;
-        PlaybackStartSeconds = 0.0;
+        PlaybackStartTime = 0.0;
         run_ = std::make_unique<AnalysisRun>(44100, channelSlots);
         DLBlockState* s = run_->state();
         s->fundamentalMin = DLFundamentalMin;

@@ -152,10 +152,10 @@ TEST_F(HarmonicSynthesis, FirstAndLastPlaybackBlocksLeaveTenMillisecondEdges) {
     StereoBuffers plain(length);
     MixWhole(plain, body.get(), 0, true);
 
-    PlaybackFirstBlock = true;
+    PlaybackChunkAtStart = true;
     StereoBuffers first(length);
     MixWhole(first, body.get(), 0, true);
-    PlaybackFirstBlock = false;
+    PlaybackChunkAtStart = false;
     // Frame 0 starts inside the first 10 ms and is left out; frame 1 rises from 480 - 240.
     for (int32_t n = 0; n < kFrameSamples - half; ++n) {
         ASSERT_EQ(first.left[n], 0.0f) << "the first block sounds at sample " << n << ", inside its fade-in edge";
@@ -164,7 +164,7 @@ TEST_F(HarmonicSynthesis, FirstAndLastPlaybackBlocksLeaveTenMillisecondEdges) {
         ASSERT_EQ(first.left[n], plain.left[n]) << "the first block changed samples after its edge, at " << n;
     }
 
-    PlaybackLastBlock = true;
+    PlaybackChunkAtEnd = true;
     StereoBuffers last(length);
     MixWhole(last, body.get(), 0, true);
     // The walk stops at the first frame ending at or after length - 480 (frame 8); frame 7 falls to 0 by

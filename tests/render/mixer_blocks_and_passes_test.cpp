@@ -56,7 +56,7 @@ protected:
 TEST_F(MixerBlocks, BlockWhileAnEditHoldsTheLockIsSilentThenMixes) {
     SetLength(1.0f);
     AddSteadyNote(0.0f, 50, 440.0f, 8000.0f);
-    PlaybackFirstBlock = true;
+    PlaybackChunkAtStart = true;
     {
         LockHolder edit;
         StereoBuffers buffers(4800);
@@ -72,7 +72,7 @@ TEST_F(MixerBlocks, TailLongerThanTheBlockIsCutAndCrossFaded) {
     SetLength(1.0f);
     AddSteadyNote(0.0f, 80, 440.0f, 8000.0f);
     const int32_t n = 480;
-    PlaybackFirstBlock = true;
+    PlaybackChunkAtStart = true;
     StereoBuffers first(2 * n);
     ASSERT_EQ(PlayBlock(first, 4800, n, 10 * n), 1);
     EXPECT_TRUE(first.GuardsIntact()) << "a tail longer than the block was mixed past block + block length";
@@ -83,7 +83,7 @@ TEST_F(MixerBlocks, TailLongerThanTheBlockIsCutAndCrossFaded) {
         << "the kept tail is not the block's last samples";
 
     // The next block starts where the tail began: its first sample is all tail, its middle the mean.
-    PlaybackFirstBlock = false;
+    PlaybackChunkAtStart = false;
     StereoBuffers second(2 * n);
     ASSERT_EQ(PlayBlock(second, 4800 + n, n, n), 1);
     StereoBuffers plain(2 * n);

@@ -9,9 +9,9 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_io/playback_position.h"
-#include "audio_io/playback_state.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/transport.h"
 #include "document/note_list.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"

@@ -9,8 +9,8 @@
 #include <cstdint>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "audio_io/playback_state.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/note_data.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
@@ -41,10 +41,10 @@ protected:
     static void ResetPlayback() {
         RenderBodyCount = 0;
         PlaybackLoop = PlaybackLoopState{0, -1, -1.0f, -1.0f, 0};
-        PreviewPlaying = false;
-        PlaybackFirstBlock = false;
-        PlaybackLastBlock = false;
-        PlaybackStartSeconds = 0.0;
+        PlaybackPreviewing = false;
+        PlaybackChunkAtStart = false;
+        PlaybackChunkAtEnd = false;
+        PlaybackStartTime = 0.0;
     }
 
     // Sets the current Fep's selected time range, which loops follow.

@@ -160,12 +160,12 @@ TEST_F(PlayedRenderBodies, LoopEndReleasesEveryVoiceUnlessAPreviewOrLateStartSay
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         AddThreeVoices();
-        PreviewPlaying = row.preview;
-        PlaybackStartSeconds = row.playbackStart;
+        PlaybackPreviewing = row.preview;
+        PlaybackStartTime = row.playbackStart;
         ReleasePlayed(row.t, row.loopEnd);
         EXPECT_EQ(RenderBodyCount, row.remaining) << "the wrong number of voices outlived the block";
         EXPECT_TRUE(RenderBodyTableIsValid());
-        PreviewPlaying = false;
+        PlaybackPreviewing = false;
         DLFlushDeferredNoteFrees();
     }
 }
@@ -221,7 +221,7 @@ TEST_F(PlayedRenderBodies, FreeingANoteBodyAheadInTheLoopAsksForARerender) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         PlaybackLoop.rerender = 0;
-        PlaybackStartSeconds = row.playbackStart;
+        PlaybackStartTime = row.playbackStart;
         DLNoteData* voice = AddVoice(row.note, 9.0f);
         if (row.withSpan) {
             DLNoteFreeRenderBodies(&NoteAt(track, row.note));
@@ -256,8 +256,8 @@ TEST_F(LoopRenderState, PlaybackStartDecidesWhetherALoopRuns) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         SetCurrentRange(row.rangeStart, row.rangeEnd);
-        PreviewPlaying = row.preview;
-        PlaybackStartSeconds = row.playbackStart;
+        PlaybackPreviewing = row.preview;
+        PlaybackStartTime = row.playbackStart;
         DLPlaybackLoopBegin(-1);
         EXPECT_EQ(PlaybackLoop.active != 0, row.active) << "the loop was decided wrongly";
         EXPECT_EQ(PlaybackLoop.track, track) << "the loop did not record the current track";

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_io/playback_state.h"
+#include "audio_io/playback/playback_state.h"
 #include "document/bar_lines.h"
 #include "document/harmonic_phase_refresh.h"
 #include "document/note_record.h"
@@ -33,8 +33,8 @@ protected:
         savedFormat = OutputFormat;
         OutputFormat.sampleRate = 48000;
         OutputFormat.channels = 2;
-        PlaybackFirstBlock = false;
-        PlaybackLastBlock = false;
+        PlaybackChunkAtStart = false;
+        PlaybackChunkAtEnd = false;
         DLTrackFree(&DLTracks[0]);
         DLTracks[0] = DLTrack{};
         DLTracks[0].flags = kTrackSlotInUse;
@@ -48,8 +48,8 @@ protected:
         DLTracks[0] = DLTrack{};
         DLNumTracks = 0;
         DLCurrentTrack = -1;
-        PlaybackFirstBlock = false;
-        PlaybackLastBlock = false;
+        PlaybackChunkAtStart = false;
+        PlaybackChunkAtEnd = false;
         OutputFormat = savedFormat;
     }
 

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "app/video_window.h"
-#include "audio_io/transport.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/note_sets_by_fep.h"
 #include "document/saved_selection.h"
@@ -37,6 +38,7 @@ protected:
         }
         SelectNotes({});
         PlaybackTrack = -1;
+        PlaybackActive = false;
         PlaybackEndPosition = kPlaybackNoEnd;
         FepListFixture::TearDown();
     }
@@ -125,6 +127,7 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     PlayRangeStart = 10.0f;
     PlayRangeEnd = 12.0f;
     PlaybackTrack = 0;
+    PlaybackActive = true;  // track 0 plays
     static std::vector<std::pair<float, float>> loops;
     loops.clear();
     ScopedHook<VideoWindowLoopHook> loopHook(SetVideoWindowLoopHook, [](float start, float duration) {

@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <climits>
 
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"

@@ -1,0 +1,28 @@
+// The transport's end-of-playback side: the pending restart time and the play-mode flags that survive
+// a stop, disposing of the current player and the clean-up that runs when a playback ends (on the
+// output queue's task when the queue stops by itself). Relies on wave_playback.h (CurrentPlayback,
+// PlaybackStateMutex) and transport_state.h (PlaybackRestartMutex). Main thread and the queue's task.
+#pragma once
+
+#include <atomic>
+
+// Seconds at which the next start begins instead of its own start; -1.0 when none.
+extern std::atomic<float> PlaybackRestartTime;
+// DLPlaybackFinished keeps PlaybackRestartTime once.
+extern std::atomic<bool> PlaybackKeepRestartTime;
+// The running playback was started without range derivation.
+extern std::atomic<bool> PlaybackWholeTrack;
+// The last start exported its section instead of playing.
+extern std::atomic<bool> PlaybackExportSection;
+
+// Disposes the current player's queue and deletes the player: under PlaybackRestartMutex, lets go of it
+// for the disposal, waits once for PlaybackStateMutex (a callback in progress finishes), takes the
+// restart lock again and deletes the player only when it is still CurrentPlayback (a clean-up racing
+// this one may have deleted it already). Main thread or the queue's listener.
+void DLDisposePlayback();
+
+// The end-of-playback clean-up: PlaybackRestartTime goes back to -1.0 unless PlaybackKeepRestartTime
+// was set (the flag is cleared), then DLDisposePlayback, the preview's note copy (PlayingNoteSet) freed,
+// the deferred note frees and a panel refresh.
+// Interim: no video pause, no pointer follow and no end of live input into layers yet.
+void DLPlaybackFinished();

@@ -1,0 +1,344 @@
+// The playback transport (see transport.h). Relies on wave_playback.h (the player and its locks),
+// playback_transport.h (the pending restart and the end-of-playback clean-up), the track table, the
+// selection set and the output format (render/output_format.h). Main thread.
+#include "audio_io/playback/transport.h"
+
+#include <algorithm>
+
+#include "audio_io/output_setup.h"
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/playback_transport.h"
+#include "audio_io/playback/preview_playback.h"
+#include "audio_io/playback/wave_playback.h"
+#include "audio_io/transport_state.h"
+#include "document/note_set.h"
+#include "document/note_set_track.h"
+#include "document/panel_refresh.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "editor/editor_state_routines.h"
+#include "editor/input_layer_recording.h"
+#include "engine/analysis/frame_time_conversions.h"
+#include "platform/clocks.h"
+#include "platform/editor_setting_values.h"
+#include "platform/mutex.h"
+#include "render/output_format.h"
+#include "storage/fep_time_range.h"
+
+float PlayRangeStart = 0.0f;
+float PlayRangeEnd = 0.0f;
+int32_t PlaybackTrack = -1;
+int32_t PlaybackEndPosition = kPlaybackNoEnd;
+int32_t PlayPosition = kNoPlayPosition;
+int32_t PlayStartPosition = kNoPlayPosition;
+float PlaybackResumeTime = -1.0f;
+int32_t PlaybackResumePosition = -1;
+uint32_t PlaybackStartTick = 0;
+bool PlaybackStartPending = false;
+bool PlaybackPendingVideo = false;
+bool PlaybackGracefulStop = false;
+
+namespace {
+
+bool ValidTrack(int32_t track) { return track >= 0 && static_cast<uint32_t>(track) < DLNumTracks; }
+
+// Deletes the current player after a failed start. Main thread.
+void DeletePlayer() {
+    MutexGuard restart(&PlaybackRestartMutex);
+    CWavePlayback* player = CurrentPlayback;
+    CurrentPlayback = nullptr;
+    restart.Release();
+    if (player != nullptr) {
+        player->DisposeQueue();
+        delete player;
+    }
+}
+
+}  // namespace
+
+// Steps: the track; a running preview stops for a non-preview; the playback format from the track;
+// the range (a set's own range, else the selection's time range: Interim below); the globals; the
+// silent mode; a start while playing only stops; a pending restart time replaces the start; then the
+// player is made, started, and its buffers filled (or the start deferred).
+void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, bool rangeMode, bool forceAudible,
+                     bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
+                     float leadIn) {
+    (void)closeMenus;  // Interim: the menus are not built yet, so none is closed.
+    PlaybackStartPending = false;
+    const int32_t t = source != nullptr ? DLTargetTrack(source) : (track >= 0 ? track : DLCurrentTrack);
+    if (!ValidTrack(t)) return;
+    if (!preview && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && PlaybackPreviewing && DLIsPlaying(1, nullptr, nullptr)) {
+        DLStopPlayback(false, false);
+    }
+    PlaybackPreviewing = preview;
+    PlaybackGracefulStop = false;
+    const WaveFormat& sourceFormat = DLTracks[t].sourceFormat;
+    const uint32_t rate = DLSettings.playbackSampleRate > 0 ? static_cast<uint32_t>(DLSettings.playbackSampleRate) : sourceFormat.sampleRate;
+    DLSetPlaybackFormat(rate, 2, sourceFormat.bitsPerSample);
+    if (rangeMode) {
+        if (source != nullptr && source->id != 0) {
+            start = std::max(0.0f, source->start);
+            end = source->end;
+            if (end <= start || end <= 0.0f) return;
+        } else {
+            // Interim: only the selection's time range; no selected-note bounds, no visible view range.
+            const NoteSet* selection = NoteSelectionSet;
+            if (start < 0.0f && selection != nullptr && selection->end >= 0.0f) start = std::max(0.0f, selection->start);
+            if (end < 0.0f && selection != nullptr && selection->end > selection->start) {
+                PlaybackPreviewing = true;
+                end = selection->end;
+            }
+        }
+    }
+    PlaybackTrack = t;
+    PlaybackWholeTrack = !rangeMode;
+    PlayStartPosition = kNoPlayPosition;
+    if (start < 0.0f) {
+        PlaybackStartTime = 0.0f;
+        PlaybackLeadIn = 0.0f;
+    } else {
+        PlaybackStartTime = start - leadIn;
+        PlaybackLeadIn = leadIn;
+    }
+    if (end < 0.0f) {
+        PlaybackEndPosition = InputLayerRecordingActive(0, 0) ? kPlaybackNoEnd
+                                                               : static_cast<int32_t>(DLLongestTrackDuration() * 100.0);
+    } else {
+        PlaybackEndPosition = static_cast<int32_t>(end * 100.0f);
+    }
+    if (!renderFileOnly) {
+        // Interim: the render-file and section-export starts are not built here yet; they play nothing.
+        if (exportSection) return;
+        if ((DLTracks[t].flags & kTrackFlagLoop) == 0 && !forceAudible && PlaybackModeSetting == kPlaybackModeSilent) {
+            return;
+        }
+        PlaybackExportSection = false;
+        if (PlaybackRestartTime < 0.0f && DLIsPlaying(0, nullptr, nullptr)) {
+            const bool whole = PlaybackWholeTrack;
+            const bool exported = PlaybackExportSection;
+            const float restart = PlaybackRestartTime;
+            DLStopPlayback(false, false);
+            PlaybackKeepRestartTime = true;
+            PlaybackRestartTime = restart;
+            PlaybackWholeTrack = whole;
+            PlaybackExportSection = exported;
+            return;
+        }
+        if (PlaybackRestartTime >= 0.0f) {
+            start = PlaybackRestartTime;
+            PlaybackRestartTime = -1.0f;
+        }
+        if (end >= 0.0f && end <= start) return;
+        DLDisposePlayback();
+        CWavePlayback* player = new CWavePlayback;
+        {
+            MutexGuard restart(&PlaybackRestartMutex);
+            CurrentPlayback = player;
+        }
+        if (!player->Start(&OutputFormat, source, rangeMode, start, end, leadIn)) {
+            DeletePlayer();
+            return;
+        }
+        if (deferStart) {
+            PlaybackStartPending = true;
+            PlaybackPendingVideo = false;
+        } else {
+            if (!player->AllocateBuffers()) {
+                DeletePlayer();
+                return;
+            }
+            player->Play(true, false);
+        }
+    }
+    PlayPosition = static_cast<int32_t>(PlaybackStartTime * 100.0f + 0.5f);
+    PlaybackStartTick = GetTime100ths();
+    PlayStartPosition = PlayPosition;
+    RequestPanelRefresh();
+}
+
+void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end) {
+    // Interim: a track armed for live input does not hold the command back yet (capture comes later).
+    if (!ValidTrack(DLCurrentTrack)) return;
+    if (!PlaybackWholeTrack && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) {
+        if (DLIsPlaying(1, nullptr, nullptr)) DLStopPlayback(true, true);
+        return;
+    }
+    PlaybackPreviewing = preview;
+    const NoteSet* selection = NoteSelectionSet;
+    const float ss = selection != nullptr ? selection->start : -1.0f;
+    const float se = selection != nullptr ? selection->end : -1.0f;
+    if (selection != nullptr && se > ss) source = selection;
+    float ls = -1.0f;
+    float le = -1.0f;
+    CurrentFepTimeRange(&ls, &le);
+    if (PlaybackModeSetting == kPlaybackModeAudio && start < 0.0f && !preview) {
+        const float e = static_cast<float>(DLTrackDuration(-1));
+        // Interim: the view's visible range is not built yet, so it counts as starting at 0.
+        if (ls >= 0.0f) {
+            const float t = ls > ss && ls < se ? ls : ss;
+            start = t;
+            end = le > ls + 0.001f && le > t + 0.001f ? le : std::max(e, le);
+        } else if (se >= 0.0f) {
+            start = std::max(0.0f, ss);
+            end = se - ss > 0.001f ? se : e;
+        } else {
+            start = std::max(DLTracks[DLCurrentTrack].startTime, 0.0f);
+            end = e;
+        }
+        if (ls >= 0.0f || (source != nullptr && source->count == 0)) source = nullptr;
+    }
+    if (start < 0.0f) start = ss;
+    if (end < 0.0f && se > ss) end = se;
+    DLStartPlayback(false, source, false, true, false, false, false, true, -1, start, end, 0.0f);
+}
+
+void DLPlaybackToStart() {
+    const bool ran = DLIsPlayingMain();
+    if (ran) DLStopPlayback(false, false);
+    float ls = -1.0f;
+    CurrentFepTimeRange(&ls, nullptr);
+    const float pointer = ls >= 0.0f ? ls
+                                     : (ValidTrack(DLCurrentTrack) ? std::max(0.0f, DLTracks[DLCurrentTrack].startTime) : 0.0f);
+    if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
+    // Interim: the view does not scroll to the pointer and no video seeks yet.
+    if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+}
+
+void DLPausePlaybackForViewChange() {
+    if (!DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) return;
+    if (PlaybackPreviewing || PlaybackWholeTrack) return;
+    if (PlayPosition >= PlaybackEndPosition) return;
+    PlaybackResumePosition = PlayPosition;
+    const bool playing = DLIsPlaying(0, nullptr, nullptr);
+    const float pending = playing ? PlaybackRestartTime.load() : PlaybackResumeTime;
+    const bool whole = PlaybackWholeTrack;
+    const bool exported = PlaybackExportSection;
+    if (playing) DLStopPlayback(false, false);
+    if ((PlaybackModeSetting & 2) != 0) {
+        PlaybackRestartTime = pending;
+    } else {
+        PlaybackResumeTime = pending;
+    }
+    PlaybackKeepRestartTime = true;
+    PlaybackWholeTrack = whole;
+    PlaybackExportSection = exported;
+}
+
+void DLExtendPlaybackToEnd() {
+    MutexGuard restart(&PlaybackRestartMutex);
+    if (CurrentPlayback != nullptr) CurrentPlayback->SetEnd(-1.0f);
+}
+
+int32_t DLPlaybackModeCode() {
+    if (PlaybackExportSection) return 2;
+    return PlaybackWholeTrack ? 1 : 0;
+}
+
+bool DLStartPendingPlayback() {
+    if (!PlaybackStartPending) return false;
+    MutexGuard restart(&PlaybackRestartMutex);
+    CWavePlayback* player = CurrentPlayback;
+    restart.Release();
+    if (player == nullptr) return false;
+    PlaybackStartPending = false;
+    if (!player->AllocateBuffers()) {
+        DeletePlayer();
+        return false;
+    }
+    player->Play(true, PlaybackPendingVideo);
+    PlaybackPendingVideo = false;
+    return true;
+}
+
+void DLStopPlayback(bool movePointer, bool graceful) {
+    PlaybackKeepRestartTime = false;
+    PlaybackRestartTime = -1.0f;
+    PlayPosition = std::min(PlaybackEndPosition, PlayPosition);
+    if (movePointer && PlaybackTrack == DLCurrentTrack && NoteSelectionSet != nullptr) {
+        NoteSet* selection = NoteSelectionSet;
+        if (selection->end < 0.0f || selection->start == selection->end) {
+            selection->start = selection->end = static_cast<float>(PlayPosition) / 100.0f;
+        }
+    }
+    if (graceful && !DLIsLoopPlayback()) {
+        DLStopPlaybackSoon();
+        return;
+    }
+    MutexGuard restart(&PlaybackRestartMutex);
+    if (CurrentPlayback != nullptr) {
+        CurrentPlayback->Stop();
+        return;
+    }
+    restart.Release();
+    DLPlaybackFinished();
+}
+
+void DLStopPlaybackSoon() {
+    PlaybackGracefulStop = true;
+    MutexGuard restart(&PlaybackRestartMutex);
+    if (CurrentPlayback != nullptr) CurrentPlayback->SetEnd(CurrentPlayback->CurrentTime() + 0.025f);
+}
+
+void DLStopPlaybackAfterEdit(bool graceful) {
+    const NoteSet* source = nullptr;
+    if (!DLIsPlaying(1, nullptr, &source)) return;
+    if (!PlaybackPreviewing && (source == nullptr || source->end - source->start > 0.001f)) return;
+    if (graceful && !DLIsLoopPlayback()) {
+        DLStopPlaybackSoon();
+        return;
+    }
+    DLDisposePlayback();
+    RequestPanelRefresh();
+}
+
+bool DLIsPlaying(uint32_t flags, bool* isCurrentOut, const NoteSet** sourceOut) {
+    if (isCurrentOut != nullptr) *isCurrentOut = false;
+    if (sourceOut != nullptr) *sourceOut = nullptr;
+    if ((flags & 1) != 0 && PlaybackRestartTime >= 0.0f) return true;
+    if (!PlaybackActive) return false;
+    const NoteSet* source = PlaybackActiveSource;
+    if (isCurrentOut != nullptr) {
+        if (PlaybackTrack == DLCurrentTrack) {
+            *isCurrentOut = true;
+        } else if (source != nullptr && PlaybackRestartMutex != nullptr) {
+            MutexGuard restart(&PlaybackRestartMutex);
+            const NoteSet* held = PlaybackActiveSource;
+            *isCurrentOut = held != nullptr && (held->track == DLCurrentTrack || held->fepId == 0);
+        }
+    }
+    if (sourceOut != nullptr) *sourceOut = source;
+    return true;
+}
+
+bool DLIsCapturing(uint32_t flags) {
+    // Interim: no capture records before the capture is built; only a pending resume counts.
+    return (flags & 1) != 0 && PlaybackResumeTime >= 0.0f;
+}
+
+bool DLIsPlayingOrRecording(uint32_t flags, bool* isCurrentOut, bool* isPreviewOut, const NoteSet** sourceOut) {
+    if (isPreviewOut != nullptr) *isPreviewOut = false;
+    const bool on = DLIsCapturing(flags) || DLIsPlaying(flags, isCurrentOut, sourceOut);
+    if (on && isPreviewOut != nullptr) *isPreviewOut = PlaybackPreviewing;
+    return on;
+}
+
+bool DLIsPreviewing() { return PlaybackPreviewing && DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr); }
+
+bool DLIsPlayingMain() { return !PlaybackPreviewing && DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr); }
+
+bool DLIsWholeTrackPlayback(uint32_t flags) {
+    if (DLNumTracks == 1 && (DLTracks[0].flags & kTrackFlagLoop) != 0) return false;
+    return DLIsPlayingOrRecording(flags, nullptr, nullptr, nullptr) && PlaybackWholeTrack;
+}
+
+int32_t DLPlayingTrackIndex() {
+    if (!PlaybackActive) return -1;
+    if (PlaybackActiveSource.load() == nullptr) return PlaybackTrack;
+    if (PlaybackRestartMutex == nullptr) return -1;
+    MutexGuard restart(&PlaybackRestartMutex);
+    const NoteSet* source = PlaybackActiveSource;
+    return source != nullptr ? DLTargetTrack(source) : PlaybackTrack;
+}
+
+void DLRefreshTransport() { RequestPanelRefresh(); }

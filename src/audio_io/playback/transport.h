@@ -1,0 +1,84 @@
+// The playback transport: what plays (the current track, a note set, a preview) and from where to
+// where, start, stop, graceful stop, deferred start and the queries every other part reads. It owns
+// the one CWavePlayback in CurrentPlayback (under PlaybackRestartMutex) and the transport globals below.
+// Main thread; the queries never wait for the output queue's task.
+#pragma once
+
+#include <cstdint>
+
+struct NoteSet;
+
+// Interim: the play range as plain values; the selection's time range takes its place later.
+extern float PlayRangeStart;
+extern float PlayRangeEnd;
+
+// Index of the track played; -1 before the first start.
+extern int32_t PlaybackTrack;
+// Positions in hundredths of a second: no end, and none at all.
+constexpr int32_t kPlaybackNoEnd = 0x40000000;
+constexpr int32_t kNoPlayPosition = 0x7fffffff;
+// End of the running playback; kPlaybackNoEnd when it has none.
+extern int32_t PlaybackEndPosition;
+// The start when playback starts, the clamped stop position when it stops (kNoPlayPosition at first).
+extern int32_t PlayPosition;
+// PlayPosition at the last start; kNoPlayPosition after a disposal.
+extern int32_t PlayStartPosition;
+// The second pending slot: a time (-1.0 none) and a position (-1 none).
+extern float PlaybackResumeTime;
+extern int32_t PlaybackResumePosition;
+// GetTime100ths at the last start.
+extern uint32_t PlaybackStartTick;
+// A deferred start waits (and the video starts with it); a graceful stop was asked since the start.
+extern bool PlaybackStartPending;
+extern bool PlaybackPendingVideo;
+extern bool PlaybackGracefulStop;
+
+// Starts playback. Times in seconds, -1 = derive; track -1 = the current one. Without a preview a
+// running preview stops first; a start while something plays only stops it. See the transport's notes
+// in the source for the steps.
+void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, bool rangeMode, bool forceAudible,
+                     bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
+                     float leadIn);
+
+// The play command: stops a running ranged playback (25 ms ahead unless looping, pointer moved), else
+// starts one on the selection (when it has a time range) or the source, with start and end derived in
+// the audio mode from the loop range, the time selection or pointer, or the track.
+void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end);
+// Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start)
+// and restarts the playback that ran.
+void DLPlaybackToStart();
+// Called when the view state word changes while something plays: a ranged playback before its end
+// stops, keeping its position in PlaybackResumePosition and its pending time (PlaybackRestartTime with
+// bit 1 of the word, else PlaybackResumeTime) for the next start; previews and whole-track playbacks go on.
+void DLPausePlaybackForViewChange();
+// Lets the running playback go on to the track's end (under PlaybackRestartMutex).
+void DLExtendPlaybackToEnd();
+// 2 after an export of a section, 1 for a whole-track playback, else 0.
+int32_t DLPlaybackModeCode();
+
+// Stops playback: clears the pending restart, clamps PlayPosition to the end, moves the pointer there
+// (movePointer, the current track, no time selection); graceful and not looping runs 25 ms further;
+// else stops the player (its queue's report runs DLPlaybackFinished), or finishes at once without one.
+void DLStopPlayback(bool movePointer, bool graceful);
+// Moves the player's end 25 ms past its current time, so that it ends by itself.
+void DLStopPlaybackSoon();
+// After an edit: a track playback or one of a time range keeps running; a preview of notes stops
+// (gracefully unless looping, else disposed at once).
+void DLStopPlaybackAfterEdit(bool graceful);
+
+// Whether a playback runs. Bit 0 of flags: a pending restart counts. isCurrentOut: it plays the current
+// track (or a set of it); sourceOut: its source set. Outputs may be null.
+bool DLIsPlaying(uint32_t flags, bool* isCurrentOut, const NoteSet** sourceOut);
+// Whether a capture records. Bit 0 of flags: a pending resume counts.
+bool DLIsCapturing(uint32_t flags);
+bool DLIsPlayingOrRecording(uint32_t flags, bool* isCurrentOut, bool* isPreviewOut, const NoteSet** sourceOut);
+bool DLIsPreviewing();
+bool DLIsPlayingMain();
+bool DLIsWholeTrackPlayback(uint32_t flags);
+
+// The track being played; -1 unless PlaybackActive. Never waits longer than the restart lock is held.
+int32_t DLPlayingTrackIndex();
+
+// Redraws the transport controls after the play range or the loop range changed.
+// Interim: only requests a panel refresh; the transport controls are not built yet.
+void DLRefreshTransport();

@@ -1,0 +1,301 @@
+// The playback transport on a fixture track and the fake output queue: the playback format, the time
+// extrapolation on a fixed clock, the loop test's edges, starts (a start while playing only stops, a
+// pending restart time, the deferred start, the silent mode), stops (immediate and 25 ms ahead), the
+// preview stop, and the player deleted once when the clean-up races a main-thread disposal.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <thread>
+
+#include "audio_io/fake_output_queue.h"
+#include "audio_io/output_setup.h"
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/playback_transport.h"
+#include "audio_io/playback/preview_playback.h"
+#include "audio_io/playback/transport.h"
+#include "audio_io/playback/wave_playback.h"
+#include "audio_io/transport_state.h"
+#include "document/bar_lines.h"
+#include "document/note_set.h"
+#include "document/track_extent.h"
+#include "editor/editor_state_routines.h"
+#include "render/output_format.h"
+#include "storage/fep_list_fixture.h"
+#include "support/scoped_hook.h"
+
+namespace {
+
+int32_t firstMixedFrame = -1;
+
+// Leaves the buffers silent; remembers the first frame it was asked for.
+int32_t SilentMix(float* const*, int32_t start, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*,
+                  uint8_t, int32_t, uint32_t) {
+    if (firstMixedFrame < 0) firstMixedFrame = start;
+    return 1;
+}
+
+class Transport : public FepListFixture {
+protected:
+    void SetUp() override {
+        FepListFixture::SetUp();
+        fep = AddFep(u"Song", 0);
+        CurrentFep = fep;
+        DLTracks[0].flags = kTrackSlotInUse;
+        DLTracks[0].sourceFormat.sampleRate = 48000;
+        DLTracks[0].sourceFormat.bitsPerSample = 24;
+        DLCurrentTrack = 0;
+        savedFormat = OutputFormat;
+        savedMode = PlaybackModeSetting;
+        PlaybackModeSetting = kPlaybackModeAudio;
+        PlaybackLoopingOn = false;
+    }
+    void TearDown() override {
+        DLDisposePlayback();
+        PlaybackRestartTime = -1.0f;
+        PlaybackKeepRestartTime = false;
+        PlaybackPreviewing = false;
+        PlaybackStartTime = 0.0f;
+        PlaybackLeadIn = 0.0f;
+        PlaybackStartPending = false;
+        PlaybackLoopingOn = false;
+        PlaybackModeSetting = savedMode;
+        OutputFormat = savedFormat;
+        PlaybackTrack = -1;
+        DLTracks[0] = DLTrack{};
+        FepListFixture::TearDown();
+    }
+
+    // Plays track 0 from start to end (seconds), as the editor's keys do with forceAudible.
+    static void StartTrack(float start, float end) {
+        DLStartPlayback(false, nullptr, false, false, true, false, false, false, 0, start, end, 0.0f);
+    }
+
+    FakeOutputQueueScope queueScope;
+    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, SilentMix};
+    int32_t fep = -1;
+    WaveFormat savedFormat{};
+    uint32_t savedMode = 0;
+};
+
+TEST_F(Transport, PlaybackFormatDefaultsAndFloatWidth) {
+    ASSERT_TRUE(DLSetPlaybackFormat(0, 0, 0));
+    EXPECT_EQ(OutputFormat.sampleRate, 48000u);
+    EXPECT_EQ(OutputFormat.channels, 2u);
+    EXPECT_EQ(OutputFormat.bitsPerSample, 16u);
+    EXPECT_EQ(OutputFormat.formatTag, kWaveFormatPcm);
+    EXPECT_EQ(OutputFormat.blockAlign, 4u);
+    ASSERT_TRUE(DLSetPlaybackFormat(44100, 2, 32));
+    EXPECT_EQ(OutputFormat.formatTag, kWaveFormatIeeeFloat) << "32 bits is not a float format";
+    EXPECT_EQ(OutputFormat.blockAlign, 8u);
+    EXPECT_EQ(OutputFormat.avgBytesPerSecond, 44100u * 8);
+}
+
+TEST_F(Transport, PlaybackTimeExtrapolatesOnlyWithinATenthOfASecond) {
+    PlaybackActive = true;
+    PlaybackTimeCache = 3.0f;
+    PlaybackTimeCacheTick = 1000;
+    EXPECT_FLOAT_EQ(DLPlaybackTime(0), 3.0f) << "tick 0 does not answer the cache";
+    EXPECT_FLOAT_EQ(DLPlaybackTime(1050), 3.05f) << "50 ms after the fill was not added";
+    EXPECT_FLOAT_EQ(DLPlaybackTime(1150), 3.0f) << "150 ms after the fill was extrapolated";
+    EXPECT_FLOAT_EQ(DLPlaybackTime(990), 3.0f) << "the time ran backwards";
+    EXPECT_FLOAT_EQ(DLPlaybackTime(1000), 3.0f);
+    PlaybackActive = false;
+    EXPECT_EQ(DLPlaybackTime(1050), kNoPlaybackTime) << "an idle transport answered a time";
+    PlaybackTimeCache = kNoPlaybackTime;
+}
+
+TEST_F(Transport, LoopPlaybackEdges) {
+    const struct {
+        bool on;
+        bool preview;
+        float ls;
+        float le;
+        float start;
+        bool loops;
+    } rows[] = {
+        {true, false, 1.0f, 3.0f, 0.0f, true},     {false, false, 1.0f, 3.0f, 0.0f, false},
+        {true, true, 1.0f, 3.0f, 0.0f, false},     {true, false, -1.0f, -1.0f, 0.0f, false},
+        {true, false, 1.0f, 3.0f, 2.9995f, false}, {true, false, 1.0f, 1.0005f, 0.0f, false},
+        {true, false, 1.0f, 3.0f, 2.99f, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(testing::Message() << "loop " << row.on << " preview " << row.preview << " range " << row.ls
+                                        << ".." << row.le << " start " << row.start);
+        PlaybackLoopingOn = row.on;
+        PlaybackPreviewing = row.preview;
+        FepListEntries[fep].selStart = row.ls;
+        FepListEntries[fep].selEnd = row.le;
+        PlaybackStartTime = row.start;
+        EXPECT_EQ(DLIsLoopPlayback(), row.loops);
+    }
+}
+
+TEST_F(Transport, AStartPlaysAndASecondStartOnlyStops) {
+    StartTrack(0.5f, 2.0f);
+    ASSERT_NE(CurrentPlayback, nullptr) << "the start made no player";
+    EXPECT_TRUE(PlaybackActive);
+    EXPECT_EQ(OutputFormat.bitsPerSample, 24u) << "the playback format lost the track's bits";
+    EXPECT_EQ(FakeQueue()->format.bytesPerFrame, 4u) << "the stream is not 16-bit stereo";
+    EXPECT_EQ(PlayPosition, 50);
+    EXPECT_EQ(PlaybackEndPosition, 200);
+    EXPECT_EQ(DLPlayingTrackIndex(), 0);
+    EXPECT_TRUE(DLIsPlayingMain());
+
+    StartTrack(0.0f, 2.0f);
+    EXPECT_TRUE(FakeQueue()->immediateStopAsked) << "a start while playing did not stop the playback";
+    ReportQueueStopped();
+    EXPECT_EQ(CurrentPlayback, nullptr) << "a start while playing started again";
+    EXPECT_FALSE(DLIsPlaying(1, nullptr, nullptr));
+    EXPECT_EQ(DLPlayingTrackIndex(), -1);
+}
+
+TEST_F(Transport, APendingRestartTimeReplacesTheStartOnce) {
+    ASSERT_TRUE(DLSetPlaybackFormat(48000, 2, 16));
+    DLTracks[0].sourceFormat.bitsPerSample = 16;
+    PlaybackRestartTime = 1.25f;
+    EXPECT_TRUE(DLIsPlaying(1, nullptr, nullptr)) << "a pending restart does not count as playing";
+    firstMixedFrame = -1;
+    StartTrack(0.0f, 3.0f);
+    EXPECT_EQ(firstMixedFrame, 60000) << "the player did not begin at the pending time";
+    EXPECT_EQ(PlaybackRestartTime, -1.0f) << "the pending time was not cleared";
+}
+
+TEST_F(Transport, ADeferredStartWaitsForItsCall) {
+    DLStartPlayback(true, nullptr, false, false, true, false, true, false, 0, 0.0f, 1.0f, 0.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    EXPECT_TRUE(PlaybackStartPending);
+    EXPECT_TRUE(FakeQueue()->buffers.empty()) << "a deferred start filled its buffers";
+    EXPECT_FALSE(PlaybackActive);
+    EXPECT_TRUE(DLStartPendingPlayback()) << "the pending start did not start";
+    EXPECT_EQ(FakeQueue()->buffers.size(), 3u);
+    EXPECT_TRUE(DLIsPreviewing());
+    EXPECT_FALSE(DLStartPendingPlayback()) << "a pending start started twice";
+}
+
+TEST_F(Transport, TheSilentModePlaysOnlyWhenForced) {
+    PlaybackModeSetting = kPlaybackModeSilent;
+    DLStartPlayback(false, nullptr, false, false, false, false, false, false, 0, 0.0f, 1.0f, 0.0f);
+    EXPECT_EQ(CurrentPlayback, nullptr) << "the silent mode played";
+    StartTrack(0.0f, 1.0f);
+    EXPECT_NE(CurrentPlayback, nullptr) << "a forced start did not play in the silent mode";
+}
+
+TEST_F(Transport, AGracefulStopEndsTwentyFiveMillisecondsAhead) {
+    ASSERT_TRUE(DLSetPlaybackFormat(48000, 2, 16));
+    StartTrack(0.0f, 5.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    DLStopPlayback(false, true);
+    EXPECT_TRUE(PlaybackGracefulStop);
+    EXPECT_FALSE(FakeQueue()->immediateStopAsked) << "a graceful stop stopped at once";
+    PlayAllBuffers(10);
+    EXPECT_TRUE(FakeQueue()->asyncStopAsked) << "the playback did not end 25 ms ahead";
+    EXPECT_LE(FakeQueue()->played.size(), 4u) << "the playback ran on past its new end";
+}
+
+TEST_F(Transport, OnlyAPreviewStopsWithoutForce) {
+    StartTrack(0.0f, 5.0f);
+    EXPECT_FALSE(DLStopPreviewPlayback(false, false)) << "a track playback stopped as a preview";
+    EXPECT_FALSE(FakeQueue()->immediateStopAsked);
+    EXPECT_TRUE(DLStopPreviewPlayback(true, false)) << "a forced stop did not stop";
+    EXPECT_TRUE(FakeQueue()->immediateStopAsked);
+}
+
+TEST_F(Transport, AViewChangeStopsARangedPlaybackAndKeepsItsPlace) {
+    DLStartPlayback(false, nullptr, false, true, true, false, false, false, 0, 0.5f, 3.0f, 0.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    SetViewStateWord(kPlaybackModeAudio, 0);
+    EXPECT_TRUE(FakeQueue()->immediateStopAsked) << "a view change did not stop a ranged playback";
+    EXPECT_EQ(PlaybackResumePosition, 50) << "the stopped playback's place was not kept";
+    EXPECT_TRUE(PlaybackKeepRestartTime);
+    EXPECT_FALSE(PlaybackWholeTrack) << "the stop changed the play mode";
+    ReportQueueStopped();
+    PlaybackResumePosition = -1;
+    PlaybackKeepRestartTime = false;
+
+    StartTrack(0.5f, 3.0f);  // a whole-track playback goes on
+    SetViewStateWord(kPlaybackModeAudio, 0);
+    EXPECT_FALSE(FakeQueue()->immediateStopAsked) << "a view change stopped a whole-track playback";
+}
+
+TEST_F(Transport, TheCleanUpLetsThePreviewCopyGo) {
+    PlayingNoteSetReplace(NoteSetCreate(0, 4, false));
+    ASSERT_NE(PlayingNoteSet, nullptr);
+    DLStartPlayback(true, PlayingNoteSet, false, false, true, false, false, false, 0, 0.0f, 1.0f, 0.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    DLStopPlayback(false, false);
+    ReportQueueStopped();
+    EXPECT_EQ(CurrentPlayback, nullptr);
+    EXPECT_EQ(PlayingNoteSet, nullptr) << "the preview's note copy outlived its playback";
+}
+
+TEST_F(Transport, TheCleanUpRacingADisposalDeletesThePlayerOnce) {
+    for (int round = 0; round < 50; ++round) {
+        StartTrack(0.0f, 5.0f);
+        ASSERT_NE(CurrentPlayback, nullptr);
+        std::thread listener([] { DLPlaybackFinished(); });
+        DLDisposePlayback();
+        listener.join();
+        EXPECT_EQ(CurrentPlayback, nullptr) << "a player survived the clean-up in round " << round;
+    }
+}
+
+class TransportToggle : public Transport {
+protected:
+    void SetUp() override {
+        Transport::SetUp();
+        NoteSetsInit();
+        DLTracks[0].startTime = 0.0f;
+        ASSERT_NE(DLTrackTablesOf(&DLTracks[0]), nullptr);
+        ASSERT_EQ(DLSetBarLine(0, 0, 0.0f), 1u);
+        ASSERT_EQ(DLSetBarLine(1, 0, 8.0f), 1u);
+        ASSERT_EQ(DLTrackDuration(0), 8.0) << "the fixture track is not 8 s long";
+    }
+    void TearDown() override {
+        NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        DLTrackFree(&DLTracks[0]);
+        Transport::TearDown();
+    }
+};
+
+TEST_F(TransportToggle, RangesComeFromTheLoopTheSelectionThePointerOrTheTrack) {
+    const struct {
+        const char* what;
+        float ss, se, ls, le;
+        int32_t start, end;
+    } rows[] = {
+        {"nothing selected", -1, -1, -1, -1, 0, 800},
+        {"a time selection", 2, 5, -1, -1, 200, 500},
+        {"a pointer", 3, 3, -1, -1, 300, 800},
+        {"a selection of half a millisecond", 3, 3.0005f, -1, -1, 300, 800},
+        {"a loop starting before the selection", 2, 3, 1, 4, 200, 400},
+        {"a loop starting inside the selection", 2, 3, 2.5f, 4, 250, 400},
+        {"a loop without length", -1, -1, 1, 1.0005f, 0, 800},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NoteSelectionSet->start = row.ss;
+        NoteSelectionSet->end = row.se;
+        FepListEntries[fep].selStart = row.ls;
+        FepListEntries[fep].selEnd = row.le;
+        DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+        ASSERT_NE(CurrentPlayback, nullptr) << "the toggle did not play";
+        EXPECT_EQ(PlayPosition, row.start) << "the playback started in the wrong place";
+        EXPECT_EQ(PlaybackEndPosition, row.end) << "the playback ends in the wrong place";
+        DLDisposePlayback();
+    }
+}
+
+TEST_F(TransportToggle, ASecondToggleStopsARangedPlaybackGracefully) {
+    NoteSelectionSet->start = 2.0f;
+    NoteSelectionSet->end = 5.0f;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    CWavePlayback* player = CurrentPlayback;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    EXPECT_TRUE(PlaybackGracefulStop) << "the second toggle did not stop gracefully";
+    EXPECT_EQ(CurrentPlayback, player) << "the second toggle started another playback";
+    EXPECT_FALSE(FakeQueue()->immediateStopAsked) << "a non-looping playback stopped at once";
+}
+
+}  // namespace

@@ -1,0 +1,114 @@
+// The player on the real SDL output queue under SDL's disk driver: a short range plays to its end (the
+// driver's file holds the mixed samples), the queue's task reports the end and the transport's clean-up
+// deletes the player; an unknown device name fails the start.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/wave_playback.h"
+#include "audio_io/playback/transport.h"
+#include "audio_io/transport_state.h"
+#include "platform/editor_setting_values.h"
+#include "platform/mutex.h"
+#include "platform/wide_string.h"
+#include "render/output_format.h"
+#include "storage/fep_list_fixture.h"
+#include "support/scoped_hook.h"
+#include "support/wait_until.h"
+
+namespace {
+
+// A constant 1000 on every channel.
+int32_t ConstantMix(float* const* out, int32_t start, int32_t end, uint32_t channels, const NoteSet*, bool, bool,
+                    int32_t, RenderChunk*, uint8_t, int32_t tail, uint32_t) {
+    for (uint32_t c = 0; c < channels; ++c) {
+        for (int32_t i = 0; i < end - start + tail; ++i) out[c][i] = 1000.0f;
+    }
+    return 1;
+}
+
+class SdlPlayback : public FepListFixture {
+protected:
+    void SetUp() override {
+        FepListFixture::SetUp();
+        const char* driver = std::getenv("SDL_AUDIODRIVER");
+        savedDriver = driver != nullptr ? driver : "";
+        setenv("SDL_AUDIODRIVER", "disk", 1);
+        rawFile = TestHomeFolder() + "/playback.raw";
+        setenv("SDL_DISKAUDIOFILE", rawFile.c_str(), 1);
+        AddFep(u"Song", 0);
+        CurrentFep = 0;
+        DLTracks[0].flags = kTrackSlotInUse;
+        PlaybackTrack = 0;
+        savedFormat = OutputFormat;
+        ASSERT_TRUE(MakeOutputFormat(&OutputFormat, 48000, 2, 16));
+        DLSettings.outputAudioDevice[0] = 0;
+    }
+    void TearDown() override {
+        MutexGuard restart(&PlaybackRestartMutex);
+        if (CurrentPlayback != nullptr) {
+            CurrentPlayback->DisposeQueue();
+            delete CurrentPlayback;
+            CurrentPlayback = nullptr;
+        }
+        restart.Release();
+        DLSettings.outputAudioDevice[0] = 0;
+        OutputFormat = savedFormat;
+        PlaybackTrack = -1;
+        DLTracks[0] = DLTrack{};
+        if (savedDriver.empty()) {
+            unsetenv("SDL_AUDIODRIVER");
+        } else {
+            setenv("SDL_AUDIODRIVER", savedDriver.c_str(), 1);
+        }
+        unsetenv("SDL_DISKAUDIOFILE");
+        FepListFixture::TearDown();
+    }
+
+    static bool PlayerGone() {
+        MutexGuard restart(&PlaybackRestartMutex);
+        return CurrentPlayback == nullptr;
+    }
+
+    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, ConstantMix};
+    std::string savedDriver;
+    std::string rawFile;
+    WaveFormat savedFormat{};
+};
+
+TEST_F(SdlPlayback, ARangePlaysToItsEndAndTheCleanUpDeletesThePlayer) {
+    {
+        MutexGuard restart(&PlaybackRestartMutex);
+        CurrentPlayback = new CWavePlayback;
+    }
+    ASSERT_TRUE(CurrentPlayback->Start(&OutputFormat, nullptr, false, 0.0f, 0.1f, 0.0f))
+        << "the default device of the disk driver did not open";
+    ASSERT_TRUE(CurrentPlayback->AllocateBuffers());
+    ASSERT_TRUE(CurrentPlayback->Play(true, false));
+    ASSERT_TRUE(WaitUntil(10.0, PlayerGone)) << "the playback did not end and clean up after its range";
+    EXPECT_FALSE(PlaybackActive) << "an ended playback is still active";
+
+    std::ifstream in(rawFile, std::ios::binary);
+    const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const int16_t* samples = reinterpret_cast<const int16_t*>(bytes.data());
+    size_t loud = 0;
+    for (size_t i = 0; i < bytes.size() / 2; ++i) loud += samples[i] == 1000 ? 1 : 0;
+    // 0.1 s at 48 kHz is 4800 frames, rounded down to whole blocks: 9 blocks of 512 frames, 2 channels.
+    EXPECT_EQ(loud, 9u * 512 * 2) << "the device did not play exactly the range's samples";
+}
+
+TEST_F(SdlPlayback, AnUnknownDeviceFailsTheStart) {
+    WideCopy(DLSettings.outputAudioDevice, kOutputDeviceUnits, u"No Such Output Device");
+    CWavePlayback player;
+    EXPECT_FALSE(player.Start(&OutputFormat, nullptr, false, 0.0f, 1.0f, 0.0f))
+        << "a device that does not exist started playback";
+    player.DisposeQueue();
+}
+
+}  // namespace
