@@ -7,7 +7,7 @@
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_activity.h"
-#include "audio_io/preview_playback.h"
+#include "audio_io/playback/preview_playback.h"
 #include "document/track_command_hooks.h"
 #include "document/track_modified.h"
 #include "editor/current_track_view.h"
