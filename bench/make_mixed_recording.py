@@ -1,11 +1,12 @@
 #!/usr/bin/env python3
 # Makes a mixed-music recording for the fep benchmarks: writes a standard MIDI file of a fixed piece
-# (piano chords, bass, strings, a lead melody and drums; the same notes on every run) and renders it
+# (piano chords, bass, strings, a lead melody and drums; the same notes on every run; the combo style
+# plays electric-piano chords, fingered bass, alto saxophone and drums) and renders it
 # with fluidsynth and the General MIDI soundfont into a 44.1 kHz stereo 16-bit WAVE file. Recordings are
 # large, so they are made on demand (for example in /tmp), never kept in the tree.
 # Needs the packages fluidsynth and fluid-soundfont-gm (scripts/packages.txt).
 #
-#   make_mixed_recording.py output.wav [seconds] [style]     style: band (default), piano, orchestra
+#   make_mixed_recording.py output.wav [seconds] [style]     style: band (default), piano, orchestra, combo
 import random
 import struct
 import subprocess
@@ -47,7 +48,8 @@ def piece(seconds, style):
     rng = random.Random(20261214)
     beats = int(seconds * 2)
     events = [(0, b"\xff\x51\x03" + TEMPO.to_bytes(3, "big"))]
-    programs = {"band": (0, 33, 48, 56), "piano": (0, 0, 0, 0), "orchestra": (48, 43, 49, 73)}[style]
+    programs = {"band": (0, 33, 48, 56), "piano": (0, 0, 0, 0), "orchestra": (48, 43, 49, 73),
+                "combo": (4, 33, 4, 65)}[style]
     for channel, program in enumerate(programs):
         events.append((0, bytes([0xC0 | channel, program])))
     chords = [(60, 64, 67), (57, 60, 64), (53, 57, 60), (55, 59, 62)]
@@ -60,7 +62,7 @@ def piece(seconds, style):
                 note(events, 0, start + beat * TICKS, TICKS - 20, pitch, 70 + rng.randrange(20))
         note(events, 1, start, 2 * TICKS - 30, chord[0] - 24, 95)
         note(events, 1, start + 2 * TICKS, 2 * TICKS - 30, chord[2] - 24, 90)
-        if style != "piano":
+        if style not in ("piano", "combo"):
             for pitch in chord:
                 note(events, 2, start, 4 * TICKS - 10, pitch - 12, 60)
         at = start
@@ -68,7 +70,7 @@ def piece(seconds, style):
             length = rng.choice((TICKS // 2, TICKS, TICKS * 3 // 2))
             note(events, 3, at, length - 15, rng.choice(scale) + 12, 85 + rng.randrange(25))
             at += length
-        if style == "band":
+        if style in ("band", "combo"):
             for eighth in range(8):
                 tick = start + eighth * TICKS // 2
                 note(events, 9, tick, 60, 42, 70)

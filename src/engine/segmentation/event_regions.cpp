@@ -1,5 +1,6 @@
 // The region search of a block (see event_regions.h): strongest candidate or stronger carried region,
-// growth, id and the keep-or-reuse decision, until nothing stands out or the list is full.
+// growth, id and the keep-or-reuse decision, until nothing stands out, a new candidate takes nothing
+// out of the levels, or the list is full.
 // Worker thread; new ids are taken under the region-id mutex.
 #include "engine/segmentation/event_regions.h"
 
@@ -52,7 +53,8 @@ DLSegRegion* DLRegionFindAll(DLBlockState* worker, DLCoarseBandLevel* levels, ui
         DLRegionFindStrongest(worker, levels, nb, slot, firstFrame, lastFrame);
 
         const int32_t chosen = carried == nullptr ? -1 : StrongestCarried(carried, carriedCount);
-        if (chosen >= 0 && carried[chosen].strength > slot->strength) {
+        const bool takesCarried = chosen >= 0 && carried[chosen].strength > slot->strength;
+        if (takesCarried) {
             // The region of the previous block is still the strongest: it goes on here with its id.
             float* profile = slot->profile;
             DLSegRegion& entry = carried[chosen];
@@ -75,6 +77,10 @@ DLSegRegion* DLRegionFindAll(DLBlockState* worker, DLCoarseBandLevel* levels, ui
             break;
         }
         DLRegionGrow(worker, levels, nb, slot, firstFrame, lastFrame, carried, carriedCount);
+        // A new candidate that took nothing out of the levels leaves them as they were, so the next
+        // search would find it again: the search ends here (after keeping it when it overlaps).
+        const bool tookShare = std::any_of(slot->share, slot->share + shareCells, [](float x) { return x > 0.0f; });
+        const bool searchEnds = !takesCarried && !tookShare;
         if (slot->regionId != 0) {
             if (chosen >= 0) {
                 delete[] carried[chosen].endProfile;
@@ -87,10 +93,12 @@ DLSegRegion* DLRegionFindAll(DLBlockState* worker, DLCoarseBandLevel* levels, ui
         slot->profile = nullptr;
         if (slot->startFrame < worker->endFrame && slot->endFrame >= blockFirst) {
             ++found;
+            if (searchEnds) break;
             continue;
         }
         ReleaseRegionArrays(slot);
         *slot = DLSegRegion{};
+        if (searchEnds) break;
     }
     if (found == 0) {
         delete[] list;

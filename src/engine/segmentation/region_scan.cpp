@@ -207,7 +207,11 @@ int32_t DLRegionScan(DLBlockState* worker, DLCoarseBandLevel* levels, uint32_t n
         } else {
             previousLow = span.low;
             previousHigh = span.high;
-            if (f >= firstFrame && span.strength > region->strength) OfferSpan(region, f, centre, span, nullptr, nb);
+            // A probe's record with a profile is the search's own region (a renewed onset found while
+            // searching): its strength is measured against the probe's floor, so that floor becomes its
+            // profile, or growth would measure it against another floor and find nothing to take. The
+            // growth's temporary records have no profile and keep none.
+            if (f >= firstFrame && span.strength > region->strength) OfferSpan(region, f, centre, span, floor, nb);
         }
         previousStrength = span.strength;
     }

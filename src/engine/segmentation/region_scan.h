@@ -11,7 +11,7 @@
 #include "engine/segmentation/event_regions.h"
 
 // Scan modes: a search follows an event and keeps the profile of its best frame; a probe only offers
-// every frame's span to the candidate record.
+// every frame's span to the candidate record, copying its floor only into a record that has a profile.
 constexpr uint32_t kRegionScanSearch = 0;
 constexpr uint32_t kRegionScanProbe = 1;
 
