@@ -19,6 +19,8 @@
 #include "app/shell/main_window_controller.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup_flags.h"
+#include "audio_io/playback/playback_transport.h"
+#include "audio_io/playback/transport.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
 #include "gui/gl_context.h"
@@ -201,8 +203,9 @@ void ShutDown() {
     ShuttingDown = 1;
     ReleaseMutex(&DocumentsMutex);
     SetScriptWindowsVisible(false, true);
-    // Interim: the script editor, the device configuration files and playback are closed, written and
-    // stopped here once they exist.
+    // Interim: the script editor is closed and the device configuration files written here once they exist.
+    DLStopPlayback(false, false);
+    DLDisposePlayback();
     ResetDocument(false, false, true, -1);
     FreeMainWindowController();
     SaveGlobalSettings();

@@ -76,7 +76,8 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
 
 int32_t StopAndResetDocument(int32_t /*ignored*/, bool keepTempFiles) {
     DragAction = 0;
-    // Interim: playback is stopped once the transport exists.
+    // Interim: playback is not stopped here yet: the project open calls this under the edit lock, and the
+    // transport's locks rank before it.
     ResetDocument(keepTempFiles, false, false, -1);
     return 1;
 }

@@ -5,6 +5,7 @@
 
 #include "app/global_locks.h"
 #include "app/shell/document_reset.h"
+#include "audio_io/capture/usb_notification.h"
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
@@ -17,8 +18,8 @@
 
 void EngineStartup() {
     // Interim: the capture side's format and overview buffers, the analysis tables, the view's
-    // animations, the chord database, the input device probe and the USB notification come with their
-    // subsystems; the twelve default file titles start empty.
+    // animations, the chord database and the input device probe come with their subsystems; the twelve
+    // default file titles start empty.
     CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
@@ -26,13 +27,15 @@ void EngineStartup() {
     DefaultInstrumentList(nullptr);
     LoadInstrumentList();
     DLTrackSetFrequencyRange(-1, 1);
+    InstallUSBNotification(DLUSBDeviceChanged, true);
 }
 
 void EngineShutdown() {
     FepListSave(nullptr, false);
     SaveSessionStatus();
-    // Interim: the panel entries, palette effects, USB notification, view animations, a running
-    // capture, MIDI input and the instrument timbres are released by their subsystems once they exist.
+    RemoveUSBNotification();
+    // Interim: the panel entries, palette effects, view animations, a running capture, MIDI input and
+    // the instrument timbres are released by their subsystems once they exist.
     ResetDocument(false, false, true, -1);
     RhythmSplitter::Release();  // the score layout's shared splitter, made on first use
     SineTableFree();
