@@ -5,6 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "../document/track_fixture.h"
 #include "support/shown_messages.h"
 #include "document/note_visibility.h"
@@ -14,9 +17,12 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
+#include "engine/fepping_task.h"
 #include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
+#include "render/mixer.h"
+#include "render/output_format.h"
 #include "support/wait_until.h"
 
 class FepRunFixture : public TrackTableFixture {
@@ -60,6 +66,29 @@ protected:
         DrainMainQueue();
         ClearShownMessages();
         TrackTableFixture::TearDown();
+    }
+
+    // Feps the wave at path in the analysis mode into a fresh track and mixes its notes unedited, mono at
+    // rate, into render (frames samples). A step that does not happen fails the test; call it inside
+    // ASSERT_NO_FATAL_FAILURE.
+    void FepAndRenderUnedited(const std::u16string& path, uint16_t mode, uint32_t rate, uint32_t frames,
+                              std::vector<float>* render) {
+        const int32_t fresh = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(fresh, 0) << "no track to fep into";
+        polyphony = mode;
+        ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the recording was not fepped";
+        ASSERT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
+        DrainMainQueue();
+        ASSERT_GT(DLTracks[fresh].noteLists[0].count, 0u) << "the fep found no notes";
+
+        OutputFormat.sampleRate = rate;
+        OutputFormat.channels = 1;
+        render->assign(frames, 0.0f);
+        float* channels[2] = {render->data(), render->data()};
+        ASSERT_EQ(DLRenderMix(channels, 0, static_cast<int32_t>(frames), 1, nullptr, false, true, fresh, nullptr, 0,
+                              0, 0),
+                  1)
+            << "the notes were not mixed";
     }
 
     int32_t track = -1;

@@ -100,22 +100,8 @@ TEST_F(UneditedFepRenderAlignment, TheRenderStartsOnTheInputsSampleInEveryMode) 
         });
         for (const auto& mode : modes) {
             SCOPED_TRACE(mode.name);
-            const int32_t fresh = AddTrack(FixtureTrack{}, true);
-            ASSERT_GE(fresh, 0) << "no track to fep into";
-            polyphony = mode.mode;
-            ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the recording was not fepped";
-            ASSERT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
-            DrainMainQueue();
-            ASSERT_GT(DLTracks[fresh].noteLists[0].count, 0u) << "the fep found no notes";
-
-            OutputFormat.sampleRate = kRate;
-            OutputFormat.channels = 1;
-            std::vector<float> render(layout.frames, 0.0f);
-            float* channels[2] = {render.data(), render.data()};
-            ASSERT_EQ(DLRenderMix(channels, 0, static_cast<int32_t>(layout.frames), 1, nullptr, false, true, fresh,
-                                  nullptr, 0, 0, 0),
-                      1)
-                << "the notes were not mixed";
+            std::vector<float> render;
+            ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, mode.mode, kRate, layout.frames, &render));
             double level = 0.0;
             for (float x : render) level += static_cast<double>(x) * x;
             ASSERT_GT(level, 0.0) << "the render is silent";
