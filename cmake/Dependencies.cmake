@@ -14,6 +14,9 @@ pkg_check_modules(OPENGL REQUIRED IMPORTED_TARGET gl glu)
 # libpng 1.6: the interface's images and cursors become textures from PNG files.
 pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
+# FTGL over FreeType: the interface's texture fonts and the wrapped-text layout.
+pkg_check_modules(FTGL REQUIRED IMPORTED_TARGET ftgl)
+
 # cairo: the 2-D drawing layer and window graphics contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 

@@ -2,15 +2,25 @@
 #include "gui/gui_gl_startup.h"
 
 #include "gui/gl_context.h"
+#include "gui/gui_fonts.h"
 
 uint32_t InitGuiGL() {
     if (!GuiVertexBatch) GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
     GLDeleteBuffers();
     GLCreateBuffers();
+    FreeGuiFonts();
+    // Interim: the start-up check that shows a font failure's step and error is not built; the failure
+    // answers the fonts' code instead of passing the exception on.
+    try {
+        GLLoadViewFonts();
+    } catch (const QDTextException&) {
+        return 4512;
+    }
     return 4507;
 }
 
 void FreeGuiResources() {
     GLDeleteBuffers();
     GuiVertexBatch.reset();
+    FreeGuiFonts();
 }

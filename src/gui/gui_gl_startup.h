@@ -4,11 +4,11 @@
 
 #include <cstdint>
 
-// Makes the GUI's GL resources; answers 4507 on success.
-// Interim: makes the vertex batch and the buffers only; skins, view fonts and the later steps' codes
+// Makes the GUI's GL resources; answers 4507 on success, 4512 when the view fonts cannot be made.
+// Interim: makes the vertex batch, the buffers and the view fonts only; skins and the later steps' codes
 // are not built.
 uint32_t InitGuiGL();
 
-// Frees what InitGuiGL made: deletes the buffers and the vertex batch.
-// Interim: the batch and buffers only.
+// Frees what InitGuiGL made: deletes the buffers, the vertex batch and the view fonts.
+// Interim: the batch, buffers and fonts only.
 void FreeGuiResources();
