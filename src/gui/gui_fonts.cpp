@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+#include "gui/gui_context.h"
+#include "platform/backing_scale.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
@@ -42,6 +44,7 @@ FTFont* FontIconMedium = nullptr;
 FTFont* FontFallback = nullptr;
 FTFont* FontFallbackSmall = nullptr;
 
+float MenuFontPixelSize = 0;
 uint8_t UseSystemFonts = 0;
 int32_t FontBaselineShift = 2;
 
@@ -218,7 +221,62 @@ bool GLLoadViewFonts() {
     FontIconMedium = FontIcon13;
     FontFallback = nullptr;
     FontFallbackSmall = nullptr;
+    if (GuiContext* main = GuiContextRecord(3); main != nullptr) {
+        main->fonts = {FontText13, FontText10, FontBold13, FontIcon16, FontIcon10, FontIcon13, nullptr, nullptr};
+        main->backingScale = BackingScaleX;
+    }
     return true;
+}
+
+bool GLLoadMenuFonts(GuiContext* context) {
+    const int32_t language = GetUILanguage();
+    const bool systemFaces =
+        language == kUILanguageJapanese || language == kUILanguageKorean || language == kUILanguageChinese;
+    if (systemFaces) UseSystemFonts = 1;
+    const char16_t* regular = u"Lato-Regular.ttf";
+    const char16_t* bold = u"Lato-Black.ttf";
+    if (language == kUILanguageJapanese) {
+        regular = bold = u"/System/Library/Fonts/Hiragino Sans GB.ttc";
+    } else if (language == kUILanguageKorean) {
+        regular = bold = u"/System/Library/Fonts/AppleSDGothicNeo.ttc";
+    } else if (language == kUILanguageChinese) {
+        regular = bold = u"/System/Library/Fonts/PingFang.ttc";
+    }
+    const char16_t* icon = u"Font Awesome 6 Pro-Solid-900.otf";
+    const char16_t* fallback = u"/System/Library/Fonts/LucidaGrande.ttc";
+    const int32_t s = ToBackingX(systemFaces ? 14 : 15);
+    const int32_t s14 = ToBackingX(14);
+    const auto scaled = [](int32_t size, int32_t numerator) {
+        return static_cast<uint32_t>(static_cast<double>(size) * numerator / 12 + 0.5);
+    };
+    GuiFontSet& fonts = context->fonts;
+    const struct {
+        FTFont** slot;
+        const char16_t* face;
+        uint32_t size;
+    } steps[] = {
+        {&fonts.regular, regular, static_cast<uint32_t>(s)},
+        {&fonts.bold, bold, static_cast<uint32_t>(s)},
+        {&fonts.small, regular, scaled(s, 10)},
+        {&fonts.iconLarge, icon, scaled(s14, 16)},
+        {&fonts.iconSmall, icon, scaled(s14, 10)},
+        {&fonts.iconMedium, icon, static_cast<uint32_t>(s14)},
+        {&fonts.fallback, fallback, static_cast<uint32_t>(s)},
+        {&fonts.fallbackSmall, fallback, scaled(s, 10)},
+    };
+    MenuFontPixelSize = static_cast<float>(s14);
+    for (const auto& step : steps) {
+        FT_Error error = 0;
+        *step.slot = MakeFont(step.face, step.size, &error);
+        if (*step.slot == nullptr) return false;
+    }
+    context->backingScale = BackingScaleX;
+    return true;
+}
+
+void ReloadMenuFonts(GuiContext* context) {
+    FreeContextFonts(context);
+    GLLoadMenuFonts(context);
 }
 
 void DeleteFont(FTFont** slot) {
@@ -237,6 +295,7 @@ void FreeGuiFonts() {
                           &FontFallback, &FontFallbackSmall}) {
         *slot = nullptr;
     }
+    if (GuiContext* main = GuiContextRecord(3); main != nullptr) main->fonts = {};
 }
 
 bool IsBoldFont(const FTFont* font) {

@@ -16,6 +16,20 @@ struct QDTextException {
     uint32_t error;
 };
 
+// The eight fonts of one GL context, in the order of the drawing set.
+struct GuiFontSet {
+    FTFont* regular;
+    FTFont* small;
+    FTFont* bold;
+    FTFont* iconLarge;
+    FTFont* iconSmall;
+    FTFont* iconMedium;
+    FTFont* fallback;
+    FTFont* fallbackSmall;
+};
+
+struct GuiContext;
+
 // The main view's fonts (none until GLLoadViewFonts).
 extern FTFont* FontText10;
 extern FTFont* FontBold10;
@@ -56,6 +70,17 @@ extern int32_t FontBaselineShift;
 // QDTextException. Japanese, Korean and Chinese fall back to other faces when the regular or the bold
 // face cannot be loaded.
 bool GLLoadViewFonts();
+
+// The menu windows' icon size in pixels (14 points at the backing scale the menu fonts were made for).
+extern float MenuFontPixelSize;
+
+// Makes a menu window's eight fonts into its context record (that window's GL context current): the
+// interface language's regular and bold faces, the icon face and the fallback face; false at the first font
+// that fails (the fonts made so far stay in the record), else records BackingScaleX and answers true.
+bool GLLoadMenuFonts(GuiContext* context);
+
+// Frees a menu window's fonts and makes them again (after its backing scale changed).
+void ReloadMenuFonts(GuiContext* context);
 
 // Deletes every font of the main view once and empties the drawing set.
 void FreeGuiFonts();

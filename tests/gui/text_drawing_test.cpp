@@ -8,6 +8,7 @@
 
 #include "gl_window_fixture.h"
 #include "gui/gl_draw_text.h"
+#include "gui/gui_context.h"
 #include "gui/gui_fonts.h"
 #include "gui/icon_glyph_stand_ins.h"
 #include "platform/backing_scale.h"
@@ -183,6 +184,37 @@ TEST_F(TextDrawingTest, IconFaceDrawsAGlyph) {
     Rect32 rect{10, 10, 40, 60};
     GLDrawText(FontIcon16, u"\uF001", &rect, 0, kWhite);
     EXPECT_GT(LitPixels(10, 60), 20) << "the icon face has no glyph for the music icon";
+}
+
+TEST_F(TextDrawingTest, MenuWindowFontsTakeTheirSizesFromTheMenuBaseSize) {
+    GuiContext* menu = GuiContextRecord(0);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(GuiContextRecord(4), nullptr);
+    ASSERT_TRUE(GLLoadMenuFonts(menu));
+    const FTFont* fonts[8] = {menu->fonts.regular, menu->fonts.small, menu->fonts.bold, menu->fonts.iconLarge,
+                              menu->fonts.iconSmall, menu->fonts.iconMedium, menu->fonts.fallback,
+                              menu->fonts.fallbackSmall};
+    const unsigned sizes[8] = {15, 13, 15, 19, 12, 14, 15, 13};
+    for (int i = 0; i < 8; ++i) {
+        ASSERT_NE(fonts[i], nullptr) << "menu font " << i << " was not made";
+        EXPECT_EQ(fonts[i]->FaceSize(), sizes[i]) << "menu font " << i << " has the wrong size";
+    }
+    EXPECT_EQ(MenuFontPixelSize, 14.0f);
+    EXPECT_FALSE(IsBoldFont(menu->fonts.bold)) << "a menu window's bold font is not doubled";
+
+    BackingScaleX = BackingScaleY = 2.0f;
+    ReloadMenuFonts(menu);
+    BackingScaleX = BackingScaleY = 1.0f;
+    ASSERT_NE(menu->fonts.regular, nullptr);
+    EXPECT_EQ(menu->fonts.regular->FaceSize(), 30u);
+    EXPECT_EQ(menu->backingScale, 2.0f);
+    FreeContextFonts(menu);
+    EXPECT_EQ(menu->fonts.regular, nullptr);
+
+    const GuiContext* mainView = GuiContextRecord(3);
+    EXPECT_EQ(mainView->fonts.regular, FontText13) << "the main view's record should hold its fonts";
+    EXPECT_EQ(mainView->fonts.iconMedium, FontIcon13);
+    EXPECT_EQ(mainView->fonts.fallback, nullptr);
 }
 
 TEST_F(TextDrawingTest, EveryIconTheInstalledFaceLacksDrawsItsStandIn) {

@@ -1,0 +1,21 @@
+// The four GL context records (see gui_context.h). Main thread.
+#include "gui/gui_context.h"
+
+#include <array>
+
+namespace {
+std::array<GuiContext, 4> GuiContexts{};
+}  // namespace
+
+GuiContext* GuiContextRecord(int32_t index) {
+    if (index < 0 || index > 3) return nullptr;
+    return &GuiContexts[static_cast<size_t>(index)];
+}
+
+void FreeContextFonts(GuiContext* context) {
+    GuiFontSet& fonts = context->fonts;
+    for (FTFont** slot : {&fonts.regular, &fonts.small, &fonts.bold, &fonts.iconLarge, &fonts.iconSmall,
+                          &fonts.iconMedium, &fonts.fallback, &fonts.fallbackSmall}) {
+        DeleteFont(slot);
+    }
+}

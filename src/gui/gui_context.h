@@ -1,0 +1,19 @@
+// The per-context records of the interface's GL contexts: index 0, 1 and 2 the menu windows, 3 the main
+// view; each keeps the fonts made in its context and the backing scale they were made for. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/gui_fonts.h"
+
+// Interim: the menu window and the texture names of each context are not kept yet.
+struct GuiContext {
+    GuiFontSet fonts;
+    float backingScale;
+};
+
+// The record of a context index, or none for indexes above 3.
+GuiContext* GuiContextRecord(int32_t index);
+
+// Deletes the eight fonts of a context's record and clears their fields.
+void FreeContextFonts(GuiContext* context);
