@@ -5,6 +5,7 @@
 #include <GL/gl.h>
 
 #include <cstdint>
+#include <cstdlib>
 
 #include "gl_window_fixture.h"
 #include "gui/gl_draw_text.h"
@@ -226,6 +227,63 @@ TEST_F(TextDrawingTest, EveryIconTheInstalledFaceLacksDrawsItsStandIn) {
         EXPECT_GT(LitPixels(10, 60), 10) << "icon " << std::hex << entry.code << " draws no glyph";
         EXPECT_EQ(IconGlyphFor(entry.standIn), entry.standIn) << "a stand-in is itself replaced";
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The width in pixels of the lit columns of the back buffer's row band [top, bottom).
+int LitColumnCount(int width, int top, int bottom, int height) {
+    glFinish();
+    int count = 0;
+    for (int x = 0; x < width; ++x) {
+        for (int y = top; y < bottom; ++y) {
+            uint8_t rgba[4] = {};
+            glReadPixels(x, height - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+            if (rgba[0] > 64) {
+                ++count;
+                break;
+            }
+        }
+    }
+    return count;
+}
+
+// In a process of its own with Japanese as the interface language: the system faces fall back to the
+// general face, and a bold font's text is drawn twice one point apart while FontBold30's is drawn once.
+void DrawJapaneseBoldTwice() {
+    setenv("LANGUAGE", "ja_JP", 1);
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) std::exit(2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 2);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 1);
+    SDL_Window* window = SDL_CreateWindow("ja", 0, 0, 200, 120, SDL_WINDOW_OPENGL);
+    if (window == nullptr || SDL_GL_CreateContext(window) == nullptr) std::exit(2);
+    try {
+        GLLoadViewFonts();
+    } catch (const QDTextException& exception) {
+        std::exit(10 + static_cast<int>(exception.step));
+    }
+    if (UseSystemFonts == 0 || FontText13->FaceSize() != FontBold13->FaceSize()) std::exit(3);
+    glViewport(0, 0, 200, 120);
+    glMatrixMode(GL_PROJECTION);
+    glOrtho(0, 200, 120, 0, -1, 1);
+    glMatrixMode(GL_MODELVIEW);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    Rect32 regularRect{0, 10, 30, 90};
+    GLDrawText(FontText13, u"l", &regularRect, 0, 0xFFFFFFFF);
+    Rect32 boldRect{40, 10, 70, 90};
+    GLDrawText(FontBold13, u"l", &boldRect, 0, 0xFFFFFFFF);
+    const int regular = LitColumnCount(200, 0, 30, 120);
+    const int bold = LitColumnCount(200, 40, 70, 120);
+    std::exit(bold == regular + 1 ? 0 : 4);
+}
+
+TEST(SystemFontText, JapaneseBoldTextIsDrawnTwiceOnePointApart) {
+    testing::GTEST_FLAG(death_test_style) = "threadsafe";
+    EXPECT_EXIT(DrawJapaneseBoldTwice(), testing::ExitedWithCode(0), "")
+        << "exit 4: the bold text was not one column wider; 3: the system faces were not chosen";
 }
 
 }  // namespace
