@@ -141,11 +141,12 @@ bool DrawPass(FTFont* font, const std::wstring& text, Rect32* rect, uint32_t fla
         const int32_t h =
             static_cast<int32_t>((box.Upper().Yf() - box.Lower().Yf() + 0.5f + 11.0f) / BackingScaleY + 0.5f);
         const int32_t avail = rect->bottom - rect->top;
-        const int32_t f = static_cast<int32_t>(faceSize);
+        // The face size in points, so that the fit test compares one unit; the test is signed, so a
+        // rectangle lower than one line does not fit either.
+        const float f = faceSize / BackingScaleY;
         std::wstring drawn = text;
         bool draw = true;
-        // A rectangle lower than one line does not fit either: the test is signed.
-        if (avail - f < h) {
+        if (static_cast<float>(avail) - f < static_cast<float>(h)) {
             const int32_t length = static_cast<int32_t>(text.size());
             const int32_t keep = static_cast<int32_t>(static_cast<double>(length) / h * (avail - f) + 0.5);
             int32_t k = keep == length ? keep - 1 : keep;

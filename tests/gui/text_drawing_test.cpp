@@ -181,6 +181,27 @@ TEST_F(TextDrawingTest, WrappedTextFitsOrEndsAtASpaceOrDrawsNothing) {
     EXPECT_GT(LitPixels(10, 190), 20) << "text cut at a space should still draw its first words";
 }
 
+TEST_F(TextDrawingTest, WrappedFitTestComparesPointsAtDoubleScale) {
+    BackingScaleX = BackingScaleY = 2.0f;
+    FreeGuiFonts();
+    ASSERT_TRUE(GLLoadViewFonts());
+    const char16_t* text = u"ab cd";
+    Rect32 measured{0, 0, 0, 90};
+    GLDrawText(FontText13, text, &measured, 0x410, kWhite);
+    const int32_t h = measured.bottom;
+    Rect32 tall{0, 0, 59, 90};
+    GLDrawText(FontText13, text, &tall, 0x010, kWhite);
+    const int whole = LitPixels(0, kWidth);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // Room for the text's height and one line of 15 points: it fits when both are counted in points.
+    Rect32 justEnough{0, 0, h + 16, 90};
+    GLDrawText(FontText13, text, &justEnough, 0x010, kWhite);
+    const int drawn = LitPixels(0, kWidth);
+    BackingScaleX = BackingScaleY = 1.0f;
+    ASSERT_GT(whole, 20);
+    EXPECT_EQ(drawn, whole) << "a wrapped text with room enough in points was cut at double scale";
+}
+
 TEST_F(TextDrawingTest, IconFaceDrawsAGlyph) {
     Rect32 rect{10, 10, 40, 60};
     GLDrawText(FontIcon16, u"\uF001", &rect, 0, kWhite);
