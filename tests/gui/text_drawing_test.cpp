@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <string>
+
+#include <unistd.h>
 
 #include "gl_window_fixture.h"
 #include "gui/gl_draw_text.h"
@@ -305,6 +308,31 @@ TEST(SystemFontText, JapaneseBoldTextIsDrawnTwiceOnePointApart) {
     testing::GTEST_FLAG(death_test_style) = "threadsafe";
     EXPECT_EXIT(DrawJapaneseBoldTwice(), testing::ExitedWithCode(0), "")
         << "exit 4: the bold text was not one column wider; 3: the system faces were not chosen";
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FontFaces, NamedFacesResolveToInstalledFiles) {
+    struct Case {
+        const char16_t* face;
+        const char* expectedEnd;
+    };
+    const Case cases[] = {
+        {u"Lato-Regular.ttf", "Lato-Regular.ttf"},
+        {u"Lato-Black.ttf", "Lato-Black.ttf"},
+        {u"Font Awesome 6 Pro-Solid-900.otf", "FontAwesome.otf"},
+        {u"/System/Library/Fonts/HelveticaNeue.ttc", "DejaVuSans.ttf"},
+        {u"/System/Library/Fonts/LucidaGrande.ttc", "DejaVuSans.ttf"},
+        {u"/System/Library/Fonts/PingFang.ttc", "NotoSansCJK-Regular.ttc"},
+        {u"/System/Library/Fonts/Hiragino Sans GB W3.ttc", "NotoSansCJK-Regular.ttc"},
+    };
+    for (const Case& item : cases) {
+        const std::string path = FontFacePath(item.face);
+        EXPECT_TRUE(path.ends_with(item.expectedEnd)) << path << " does not stand for the face it was asked for";
+        EXPECT_EQ(access(path.c_str(), R_OK), 0) << "the face file " << path << " is not installed";
+    }
 }
 
 }  // namespace
