@@ -1,10 +1,17 @@
 // The editing view's values for the document's stored view (see fep_view_services.h). Relies on
-// editor/view_pointer_state.h and storage/fep_list_lookup.h. Main thread.
+// editor/view_pointer_state.h, editor/view_scroll_state.h and the FepList's lookups, paths, name kinds
+// and loading (storage/). Main thread.
 #include "app/fep_view_services.h"
 
 #include "document/fep_view_hooks.h"
 #include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
+#include "platform/file_operations.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
+#include "storage/fep_list_paths.h"
+#include "storage/fep_name_kinds.h"
 
 namespace {
 
@@ -16,6 +23,25 @@ float ViewScroll() {
     return ViewScrollX;
 }
 
+void SetViewZoom(float zoom) {
+    ViewTimeZoom = zoom;
+}
+
+void SetViewScroll(float pixels) {
+    ViewScrollX = pixels;
+}
+
+bool DocumentFileExists(int32_t fep) {
+    const FepListEntry* entry = FepListEntryAt(fep);
+    if (entry == nullptr) return false;
+    const char16_t* file = FepFilePathById(entry->fepId);
+    return file != nullptr && FileExists(file) == 1;
+}
+
+bool EnsureLoaded(int32_t fep) {
+    return FepListEnsureLoaded(fep, nullptr, 0);
+}
+
 }  // namespace
 
 void InstallFepViewServices() {
@@ -23,5 +49,13 @@ void InstallFepViewServices() {
     hooks.timeZoom = ViewZoom;
     hooks.scrollOffset = ViewScroll;
     hooks.findById = FepListFindById;
+    hooks.setTimeZoom = SetViewZoom;
+    hooks.setScrollOffset = SetViewScroll;
+    hooks.scrollOffsetMax = ViewScrollXMax;
+    // Interim: the editing view keeps no visible width yet, so the default (0) stands.
+    hooks.documentFileExists = DocumentFileExists;
+    hooks.pruneMissingFeps = FepListPruneFinished;
+    hooks.isPalette = FepListEntryIsPalette;
+    hooks.ensureLoaded = EnsureLoaded;
     SetFepViewHooks(hooks);
 }

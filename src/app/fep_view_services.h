@@ -1,5 +1,6 @@
 // The services that a document's stored view reaches through document/fep_view_hooks.h: the shell
-// hands it the editing view's time zoom and horizontal scroll offset, and the FepList's search by id. Main thread.
+// hands it the editing view's time zoom and scroll, and the FepList's search by id, document files,
+// palette test, pruning and loading. Main thread.
 #pragma once
 
 // Installs the view services (SetFepViewHooks). Start-up, main thread; InstallShellHooks calls it.

@@ -1,9 +1,15 @@
 // Making a Fep current, unloading it, and making room for one (see fep_loading.h). Main thread.
 #include "document/fep_loading.h"
 
+#include <algorithm>
+
 #include "document/edit_lock.h"
+#include "document/fep_view_hooks.h"
+#include "document/fep_view_state.h"
 #include "document/previous_fep.h"
 #include "document/selection.h"
+#include "document/track_command_hooks.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "platform/clocks.h"
 #include "storage/fep_list.h"
@@ -25,30 +31,67 @@ void RemoveDocumentTrack(int32_t* track) {
 
 }  // namespace
 
-void FepActivate(int32_t fep, int32_t cutNumber, int32_t /*keepSelection*/) {
+void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     // Tested unsigned, so -1 and every other negative index is refused.
     if (static_cast<uint32_t>(fep) >= FepListCount || FepListEntries == nullptr) return;
-    FepListEntry& entry = FepListEntries[fep];
-    const int32_t cut = cutNumber < 0 ? entry.currentCut : cutNumber;
-    if (cut > entry.cutCount) return;
+    int32_t cut = cutNumber < 0 ? FepListEntries[fep].currentCut : cutNumber;
+    if (cut > FepListEntries[fep].cutCount) return;
     // A Fep still being separated cannot be opened.
-    if (entry.fepperState != kFepperStateFinished) return;
-    const int32_t track = cut == 0 ? entry.track : entry.cuts[cut - 1].track;
-    if (track < 0) return;
+    if (FepListEntries[fep].fepperState != kFepperStateFinished) return;
+    // An unloaded Fep whose project file is gone: the finished entries whose files are gone go instead.
+    if (FepListEntries[fep].track < 0 && !FepViewDocumentFileExists(fep)) {
+        FepViewPruneMissingFeps();
+        return;
+    }
+    const bool currentInRange = static_cast<uint32_t>(CurrentFep) < FepListCount;
+    const bool another = fep != CurrentFep || !currentInRange || cut != FepListEntries[CurrentFep].currentCut;
+    if (another) FepStoreViewState(static_cast<uint32_t>(keepSelection));
     EditLockGuard lock;
-    const bool another = fep != CurrentFep || static_cast<uint32_t>(CurrentFep) >= FepListCount ||
-                         cut != FepListEntries[CurrentFep].currentCut;
     if (another) {
-        const bool inRange = static_cast<uint32_t>(CurrentFep) < FepListCount;
         PreviousFep = CurrentFep;
-        PreviousFepCut = inRange ? FepListEntries[CurrentFep].currentCut : 0;
+        PreviousFepCut = currentInRange ? FepListEntries[CurrentFep].currentCut : 0;
     }
     CurrentFep = fep;
+    FepListEntry& entry = FepListEntries[fep];
+    // An unloaded Sound Palette is a folder: cut number 0 opens or closes its FepCut list.
+    if (entry.track < 0 && FepViewIsPalette(fep) && cut == 0) {
+        if ((entry.flags & kFepShowCuts) != 0) {
+            entry.flags &= static_cast<uint16_t>(~kFepShowCuts);
+            return;
+        }
+        cut = entry.cutCount == 0 ? 0 : std::max<int32_t>(1, entry.currentCut);
+        entry.flags |= kFepShowCuts;
+    }
     entry.currentCut = static_cast<uint8_t>(cut);
-    entry.loadTime = GetTime100ths();
-    DLCurrentTrack = track;
-    CurrentNoteIndex = -1;
-    SecondNoteIndex = -1;
+    const bool wasLoaded = entry.track >= 0;
+    if (FepViewEnsureLoaded(fep)) {
+        if (cut > entry.cutCount) {
+            cut = 0;
+            entry.currentCut = 0;
+        }
+        const int32_t track = FepTrackOf(fep, cut);
+        if (track >= 0) {
+            if ((!wasLoaded || track != DLCurrentTrack) && !TrackCommandSetCurrentTrackView(track, 0)) return;
+            DLCurrentTrack = track;
+            CurrentNoteIndex = -1;
+            SecondNoteIndex = -1;
+            if (FepViewStart(fep, cut) == -1.0f) FepSetViewStart(fep, cut, std::max(0.0f, DLTracks[track].startTime));
+            const float zoom = FepViewScale(fep, cut);
+            FepViewSetTimeZoom(zoom);
+            FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), zoom * 32.0f * FepViewStart(fep, cut)));
+            entry.loadTime = GetTime100ths();
+            entry.flags &= static_cast<uint16_t>(~kFepPreviewing);
+        }
+    }
+    // The view start is kept inside the track: the last visible second is at most the track's end.
+    const DLTrack* current = DLTrackRecord(-1);
+    if (current == nullptr) return;
+    const float pixelsPerSecond = FepViewTimeZoom() * 32.0f;
+    const float visibleSeconds = pixelsPerSecond > 0.0f ? FepViewVisibleWidth() / pixelsPerSecond : 0.0f;
+    const float latest = static_cast<float>(DLTrackDuration(-1)) - visibleSeconds;
+    const float viewStart = std::max(current->startTime, std::min(FepViewStart(fep, cut), latest));
+    // Interim: the view jumps to the start at once; there is no smooth scroll yet.
+    FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
 }
 
 void FepSwitchToPrevious() {

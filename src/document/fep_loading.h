@@ -7,10 +7,14 @@
 // Makes the Fep fep (an index below FepListCount, tested unsigned) current, showing its FepCut
 // cutNumber - 1 (0 = the Fep itself, -1 = the cut it showed last). Nothing for a bad index, a cut
 // number above the cut count or a Fep whose separation has not finished. When the request names
-// another document than the current one, PreviousFep and PreviousFepCut remember the current one.
-// keepSelection: the document being left keeps its stored selection. Holds the edit lock.
-// Interim: only an already loaded document is made current (CurrentFep, currentCut, DLCurrentTrack and
-// the entry's load time); nothing is loaded, and no view state is stored or restored.
+// another document than the current one, its view is stored (FepStoreViewState) and PreviousFep and
+// PreviousFepCut remember it. keepSelection: the document being left keeps its stored selection. An
+// unloaded entry whose project file is gone prunes the finished entries whose files are gone instead.
+// An unloaded Sound Palette asked for with cut number 0 opens or closes its FepCut list. The document is
+// loaded when needed, its track made current in the view, and its view start (-1 = the track's start)
+// and time zoom restored, the view start kept inside the track. Holds the edit lock.
+// Interim: input layers, playback, panels, the video window, the stored selection, the note sort and
+// the recalculation of the bar lines of an older separation are not touched.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);

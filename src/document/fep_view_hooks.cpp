@@ -2,6 +2,8 @@
 // the installed service, or answers its default. Main thread.
 #include "document/fep_view_hooks.h"
 
+#include <limits>
+
 namespace {
 
 FepViewHooks installed = {};
@@ -26,4 +28,36 @@ void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut) {
     *entry = -1;
     *cut = -1;
     if (installed.findById != nullptr) installed.findById(id, entry, cut);
+}
+
+void FepViewSetTimeZoom(float zoom) {
+    if (installed.setTimeZoom != nullptr) installed.setTimeZoom(zoom);
+}
+
+void FepViewSetScrollOffset(float pixels) {
+    if (installed.setScrollOffset != nullptr) installed.setScrollOffset(pixels);
+}
+
+float FepViewScrollOffsetMax() {
+    return installed.scrollOffsetMax != nullptr ? installed.scrollOffsetMax() : std::numeric_limits<float>::max();
+}
+
+float FepViewVisibleWidth() {
+    return installed.visibleWidth != nullptr ? installed.visibleWidth() : 0.0f;
+}
+
+bool FepViewDocumentFileExists(int32_t fep) {
+    return installed.documentFileExists == nullptr || installed.documentFileExists(fep);
+}
+
+void FepViewPruneMissingFeps() {
+    if (installed.pruneMissingFeps != nullptr) installed.pruneMissingFeps();
+}
+
+bool FepViewIsPalette(int32_t fep) {
+    return installed.isPalette != nullptr && installed.isPalette(fep);
+}
+
+bool FepViewEnsureLoaded(int32_t fep) {
+    return installed.ensureLoaded == nullptr || installed.ensureLoaded(fep);
 }

@@ -1,6 +1,7 @@
-// The editing view's values that a document's stored view is read from and restored into: the
-// horizontal time zoom and the horizontal scroll offset in pixels; and the FepList's search by id. The
-// editor and the FepList keep them; the document declares them here and reaches them through FepView*; the shell installs the real services at start-up
+// The services a document's stored view and its activation use: the editing view's horizontal time
+// zoom, scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id,
+// its document files, palette test, pruning and loading. The editor and the FepList keep them; the
+// document declares them here and reaches them through FepView*; the shell installs the real services at start-up
 // (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
@@ -15,6 +16,23 @@ struct FepViewHooks {
     // The entry index and cut index (-1 for the Fep itself) of the document with the id. Default: both
     // -1 (none).
     void (*findById)(uint32_t id, int32_t* entry, int32_t* cut);
+    // Sets the view's time zoom. Default: nothing.
+    void (*setTimeZoom)(float zoom);
+    // Sets the view's horizontal scroll offset in pixels. Default: nothing.
+    void (*setScrollOffset)(float pixels);
+    // The largest horizontal scroll offset the view allows. Default: the largest float.
+    float (*scrollOffsetMax)();
+    // The width in pixels the view shows of the track. Default: 0.
+    float (*visibleWidth)();
+    // Whether the entry's project file exists. Default: true.
+    bool (*documentFileExists)(int32_t fep);
+    // Removes every finished, unloaded entry whose project file is gone. Default: nothing.
+    void (*pruneMissingFeps)();
+    // Whether the entry is a Sound Palette by its name. Default: false.
+    bool (*isPalette)(int32_t fep);
+    // Loads the entry's document when needed; false when it could not be loaded. Default: true
+    // (nothing is loaded; an entry without a track stays without one).
+    bool (*ensureLoaded)(int32_t fep);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -25,3 +43,11 @@ FepViewHooks SetFepViewHooks(FepViewHooks hooks);
 float FepViewTimeZoom();
 float FepViewScrollOffset();
 void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut);
+void FepViewSetTimeZoom(float zoom);
+void FepViewSetScrollOffset(float pixels);
+float FepViewScrollOffsetMax();
+float FepViewVisibleWidth();
+bool FepViewDocumentFileExists(int32_t fep);
+void FepViewPruneMissingFeps();
+bool FepViewIsPalette(int32_t fep);
+bool FepViewEnsureLoaded(int32_t fep);

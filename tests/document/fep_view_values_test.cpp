@@ -26,7 +26,11 @@ protected:
         ASSERT_TRUE(MakeFepList(0, {1, -1}));
         ViewZoomValue = 2.0f;
         ViewScrollValue = 0.0f;
-        previous_ = SetFepViewHooks({StandInZoom, StandInScroll, FepListFindById});
+        FepViewHooks hooks{};
+        hooks.timeZoom = StandInZoom;
+        hooks.scrollOffset = StandInScroll;
+        hooks.findById = FepListFindById;
+        previous_ = SetFepViewHooks(hooks);
     }
     void TearDown() override {
         SetFepViewHooks(previous_);

@@ -1,0 +1,157 @@
+// Making a document current restores its view: the view start (unset = the track's start) is kept
+// inside the track, the same document again stores nothing and keeps the previous one, -1 opens the
+// cut shown last, an unloaded Sound Palette opens and closes as a folder without loading, and an
+// unloaded Fep whose file is gone prunes the list instead of opening.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <functional>
+
+#include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
+#include "document/fep_view_state.h"
+#include "document/previous_fep.h"
+#include "fep_owned_track_fixture.h"
+
+namespace {
+
+// A stand-in editing view and FepList services; the test reads what activation gave them.
+struct StandIn {
+    float zoom = 1.0f;       // 32 pixels a second
+    float scroll = 0.0f;
+    float width = 64.0f;     // two seconds visible
+    bool fileExists = true;
+    bool palette = false;
+    int32_t prunes = 0;
+    int32_t loads = 0;
+};
+StandIn view;
+
+class FepActivation : public FepOwnedTrackFixture {
+protected:
+    void SetUp() override {
+        FepOwnedTrackFixture::SetUp();
+        for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(AddTrack(FixtureTrack{}), i);
+        ASSERT_TRUE(MakeFepList(0, {1, 2}));
+        for (int32_t track = 0; track < 3; ++track) {
+            SetBarLines(track, {1.0f, 3.0f, 7.0f, 11.0f});
+            DLTracks[track].startTime = 1.0f;
+        }
+        FepListEntries[0].fepperState = kFepperStateFinished;
+        FepListEntries[0].currentCut = 0;
+        FepListEntries[0].viewScale = 1.0f;
+        for (int32_t cut = 0; cut < 2; ++cut) FepListEntries[0].cuts[cut].viewScale = 1.0f;
+        DLCurrentTrack = 0;
+        PreviousFep = -1;
+        PreviousFepCut = -1;
+        view = StandIn{};
+        FepViewHooks hooks{};
+        hooks.timeZoom = [] { return view.zoom; };
+        hooks.scrollOffset = [] { return view.scroll; };
+        hooks.setTimeZoom = [](float zoom) { view.zoom = zoom; };
+        hooks.setScrollOffset = [](float pixels) { view.scroll = pixels; };
+        hooks.visibleWidth = [] { return view.width; };
+        hooks.documentFileExists = [](int32_t) { return view.fileExists; };
+        hooks.pruneMissingFeps = [] { ++view.prunes; };
+        hooks.isPalette = [](int32_t) { return view.palette; };
+        hooks.ensureLoaded = [](int32_t) {
+            ++view.loads;
+            return true;
+        };
+        previous_ = SetFepViewHooks(hooks);
+    }
+    void TearDown() override {
+        SetFepViewHooks(previous_);
+        PreviousFep = -1;
+        PreviousFepCut = -1;
+        FepOwnedTrackFixture::TearDown();
+    }
+    FepViewHooks previous_{};
+};
+
+TEST_F(FepActivation, EdgeCases) {
+    struct Row {
+        const char* name;
+        std::function<void()> before;
+        int32_t fep;
+        int32_t cut;
+        int32_t track;             // DLCurrentTrack afterwards
+        float scroll;              // the view's scroll offset afterwards
+        int32_t previousFep;
+        std::function<void()> check;
+    };
+    const Row rows[] = {
+        {"a view start past the end shows the track's last two seconds",
+         [] { FepListEntries[0].cuts[0].viewStart = 20.0f; }, 0, 1, 1, (11.0f - 2.0f) * 32.0f, 0, nullptr},
+        {"a view start before the track start is raised to it",
+         [] { FepListEntries[0].cuts[0].viewStart = 0.5f; }, 0, 1, 1, 32.0f, 0, nullptr},
+        {"an unset view start becomes the track's start",
+         [] { FepListEntries[0].cuts[1].viewStart = -1.0f; }, 0, 2, 2, 32.0f, 0,
+         [] { EXPECT_EQ(FepListEntries[0].cuts[1].viewStart, 1.0f) << "the unset view start was not set"; }},
+        {"the time zoom of the document is restored",
+         [] {
+             FepListEntries[0].cuts[0].viewStart = 2.0f;
+             FepListEntries[0].cuts[0].viewScale = 2.0f;
+         },
+         0, 1, 1, 128.0f, 0, [] { EXPECT_EQ(view.zoom, 2.0f) << "the document's time zoom was not restored"; }},
+        {"the same document again stores nothing and keeps the previous one",
+         [] {
+             PreviousFep = 5;
+             FepListEntries[0].viewStart = 3.0f;
+             view.scroll = 320.0f;
+         },
+         0, 0, 0, 96.0f, 5,
+         [] { EXPECT_EQ(FepListEntries[0].viewStart, 3.0f) << "the view of the same document was stored"; }},
+        {"the document left keeps its view start",
+         [] {
+             FepListEntries[0].viewStart = 3.0f;
+             view.scroll = 160.0f;
+         },
+         0, 1, 1, 32.0f, 0,
+         [] { EXPECT_EQ(FepListEntries[0].viewStart, 5.0f) << "the Fep left did not keep its view start"; }},
+        {"cut -1 opens the cut shown last",
+         [] {
+             FepListEntries[0].currentCut = 2;
+             FepListEntries[0].cuts[1].viewStart = 4.0f;
+         },
+         0, -1, 2, 128.0f, -1, nullptr},
+        {"an unloaded Fep whose file is gone prunes instead of opening",
+         [] {
+             FepListEntries[0].cuts[0].viewStart = 4.0f;
+             FepListEntries[0].track = -1;
+             view.fileExists = false;
+             view.scroll = 7.0f;
+         },
+         0, 0, 0, 7.0f, -1, [] { EXPECT_EQ(view.prunes, 1) << "the list was not pruned"; }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();  // each row starts from a fresh list and view
+        SetUp();
+        row.before();
+        FepActivate(row.fep, row.cut, 0);
+        EXPECT_EQ(DLCurrentTrack, row.track) << "the wrong track is current";
+        EXPECT_FLOAT_EQ(view.scroll, row.scroll) << "the view shows the wrong time";
+        EXPECT_EQ(PreviousFep, row.previousFep) << "the previous document is wrong";
+        if (row.check) row.check();
+    }
+}
+
+TEST_F(FepActivation, AnUnloadedPaletteOpensAndClosesAsAFolder) {
+    view.palette = true;
+    FepListEntries[0].track = -1;
+    FepListEntries[0].currentCut = 0;
+    DLCurrentTrack = -1;
+    FepListEntries[0].cuts[0].track = -1;
+    FepListEntries[0].cuts[1].track = -1;
+    FepActivate(0, 0, 0);
+    EXPECT_NE(FepListEntries[0].flags & kFepShowCuts, 0) << "the first click did not open the FepCut list";
+    EXPECT_EQ(FepListEntries[0].currentCut, 1) << "the open palette does not show its first FepCut";
+    FepActivate(0, 0, 0);
+    EXPECT_EQ(FepListEntries[0].flags & kFepShowCuts, 0) << "the second click did not close the FepCut list";
+    EXPECT_EQ(FepListEntries[0].track, -1) << "a palette folder was loaded";
+    EXPECT_EQ(DLCurrentTrack, -1) << "a palette folder made a track current";
+    EXPECT_EQ(CurrentFep, 0);
+}
+
+}  // namespace
