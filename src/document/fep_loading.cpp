@@ -9,7 +9,10 @@
 #include "document/previous_fep.h"
 #include "document/selection.h"
 #include "document/track_command_hooks.h"
+#include "document/rhythm_command.h"
 #include "document/track_extent.h"
+#include "document/track_modified.h"
+#include "document/track_tempo.h"
 #include "document/track_table.h"
 #include "platform/clocks.h"
 #include "storage/fep_list.h"
@@ -27,6 +30,33 @@ void RemoveDocumentTrack(int32_t* track) {
     }
     if (static_cast<uint32_t>(*track) < DLNumTracks) DLRemoveTrack(static_cast<uint32_t>(*track), 0);
     *track = -1;
+}
+
+// Project files below this version placed the bar lines of a separated Fep with an older detection.
+constexpr int32_t kImprovedBarLinesVersion = 118;
+
+// Detects the bar lines of a separated Fep read from an older file again, after one undo step.
+void RecalculateSeparationBarLines() {
+    TrackCommandStoreUndoStep();
+    DLTrackDetectRhythm(true, 1, -1);
+    TrackCommandApplyTimeEffectsFrom(0.0f, -1);
+    FepStoreDurationAndTempo();
+    DLTrackSetModified(-1, 1);
+    FepViewShowTimedStatus(
+        "The barline positions have been recalculated using an improved algorithm.\n \nUse Undo to go back.");
+}
+
+// A document without a stored tempo takes the current track's.
+void StoreMissingTempo(FepListEntry* entry, int32_t cut) {
+    const float tempo = DLTrackTempo(DLCurrentTrack);
+    if (cut >= 1 && cut <= entry->cutCount && entry->cuts != nullptr) {
+        if (entry->cuts[cut - 1].tempo <= 0.0f) entry->cuts[cut - 1].tempo = tempo;
+        return;
+    }
+    if (entry->tempo <= 0.0f || entry->tempoCopy <= 0.0f) {
+        entry->tempo = tempo;
+        entry->tempoCopy = tempo;
+    }
 }
 
 }  // namespace
@@ -64,6 +94,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     entry.currentCut = static_cast<uint8_t>(cut);
     const bool wasLoaded = entry.track >= 0;
+    FepViewClearLoadedFormatVersion();
     if (FepViewEnsureLoaded(fep)) {
         if (cut > entry.cutCount) {
             cut = 0;
@@ -80,6 +111,11 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             FepViewSetTimeZoom(zoom);
             FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), zoom * 32.0f * FepViewStart(fep, cut)));
             entry.loadTime = GetTime100ths();
+            if (!wasLoaded && FepViewLoadedFormatVersion() < kImprovedBarLinesVersion && entry.track == DLCurrentTrack &&
+                (entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0)) {
+                RecalculateSeparationBarLines();
+            }
+            StoreMissingTempo(&entry, cut);
             entry.flags &= static_cast<uint16_t>(~kFepPreviewing);
         }
     }

@@ -12,9 +12,11 @@
 // unloaded entry whose project file is gone prunes the finished entries whose files are gone instead.
 // An unloaded Sound Palette asked for with cut number 0 opens or closes its FepCut list. The document is
 // loaded when needed, its track made current in the view, and its view start (-1 = the track's start)
-// and time zoom restored, the view start kept inside the track. Holds the edit lock.
-// Interim: input layers, playback, panels, the video window, the stored selection, the note sort and
-// the recalculation of the bar lines of an older separation are not touched.
+// and time zoom restored, the view start kept inside the track. A separated Fep just read from a
+// project file below version 118 has its bar lines detected again after one undo step, with a notice.
+// A document without a stored tempo takes its track's. Holds the edit lock.
+// Interim: input layers, playback, panels, the video window, the stored selection and the note sort
+// are not touched.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);

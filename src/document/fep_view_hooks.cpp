@@ -61,3 +61,15 @@ bool FepViewIsPalette(int32_t fep) {
 bool FepViewEnsureLoaded(int32_t fep) {
     return installed.ensureLoaded == nullptr || installed.ensureLoaded(fep);
 }
+
+int32_t FepViewLoadedFormatVersion() {
+    return installed.loadedFormatVersion != nullptr ? installed.loadedFormatVersion() : 0x7fffffff;
+}
+
+void FepViewClearLoadedFormatVersion() {
+    if (installed.clearLoadedFormatVersion != nullptr) installed.clearLoadedFormatVersion();
+}
+
+void FepViewShowTimedStatus(const char* text) {
+    if (installed.showTimedStatus != nullptr) installed.showTimedStatus(text);
+}

@@ -1,6 +1,7 @@
 // The services a document's stored view and its activation use: the editing view's horizontal time
 // zoom, scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id,
-// its document files, palette test, pruning and loading. The editor and the FepList keep them; the
+// its document files, palette test, pruning and loading; the version of the project file read last and
+// the timed status text. The editor and the FepList keep them; the
 // document declares them here and reaches them through FepView*; the shell installs the real services at start-up
 // (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
@@ -33,6 +34,12 @@ struct FepViewHooks {
     // Loads the entry's document when needed; false when it could not be loaded. Default: true
     // (nothing is loaded; an entry without a track stays without one).
     bool (*ensureLoaded)(int32_t fep);
+    // The format version of the project file read last, and setting it back to 0 before a load.
+    // Default: 0x7fffffff (a current version) and nothing.
+    int32_t (*loadedFormatVersion)();
+    void (*clearLoadedFormatVersion)();
+    // Shows a status text for a while. Default: nothing.
+    void (*showTimedStatus)(const char* text);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -51,3 +58,6 @@ bool FepViewDocumentFileExists(int32_t fep);
 void FepViewPruneMissingFeps();
 bool FepViewIsPalette(int32_t fep);
 bool FepViewEnsureLoaded(int32_t fep);
+int32_t FepViewLoadedFormatVersion();
+void FepViewClearLoadedFormatVersion();
+void FepViewShowTimedStatus(const char* text);

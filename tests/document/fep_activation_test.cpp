@@ -6,11 +6,14 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
 #include "document/previous_fep.h"
+#include "document/track_command_hooks.h"
+#include "document/track_tempo.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {
@@ -24,6 +27,10 @@ struct StandIn {
     bool palette = false;
     int32_t prunes = 0;
     int32_t loads = 0;
+    int32_t loadTrack = -1;       // the track a load gives the entry; -1 loads nothing
+    int32_t version = 0x7fffffff; // the version of the file a load reads
+    std::string status;
+    int32_t undoSteps = 0;
 };
 StandIn view;
 
@@ -54,19 +61,27 @@ protected:
         hooks.documentFileExists = [](int32_t) { return view.fileExists; };
         hooks.pruneMissingFeps = [] { ++view.prunes; };
         hooks.isPalette = [](int32_t) { return view.palette; };
-        hooks.ensureLoaded = [](int32_t) {
+        hooks.ensureLoaded = [](int32_t fep) {
             ++view.loads;
+            if (view.loadTrack >= 0 && FepListEntries[fep].track < 0) FepListEntries[fep].track = view.loadTrack;
             return true;
         };
+        hooks.loadedFormatVersion = [] { return view.version; };
+        hooks.showTimedStatus = [](const char* text) { view.status = text; };
         previous_ = SetFepViewHooks(hooks);
+        TrackCommandHooks commands{};
+        commands.storeUndoStep = [] { ++view.undoSteps; };
+        previousCommands_ = SetTrackCommandHooks(commands);
     }
     void TearDown() override {
+        SetTrackCommandHooks(previousCommands_);
         SetFepViewHooks(previous_);
         PreviousFep = -1;
         PreviousFepCut = -1;
         FepOwnedTrackFixture::TearDown();
     }
     FepViewHooks previous_{};
+    TrackCommandHooks previousCommands_{};
 };
 
 TEST_F(FepActivation, EdgeCases) {
@@ -134,6 +149,40 @@ TEST_F(FepActivation, EdgeCases) {
         EXPECT_FLOAT_EQ(view.scroll, row.scroll) << "the view shows the wrong time";
         EXPECT_EQ(PreviousFep, row.previousFep) << "the previous document is wrong";
         if (row.check) row.check();
+    }
+}
+
+TEST_F(FepActivation, AnOlderSeparatedFepHasItsBarLinesRecalculated) {
+    struct Row {
+        const char* name;
+        int32_t version;
+        const char16_t* sourcePath;
+        const char16_t* uneditedPath;
+        bool recalculated;
+    };
+    const Row rows[] = {
+        {"a version-117 separation", 117, u"song.wav", u"", true},
+        {"a version-117 Fep with only an unedited copy", 117, u"", u"song.fep.unedited", true},
+        {"a version-117 Fep without separation paths", 117, u"", u"", false},
+        {"a version-118 separation", 118, u"song.wav", u"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        FepListEntries[0].track = -1;
+        FepListEntries[0].tempo = -1.0f;
+        std::u16string(row.sourcePath).copy(FepListEntries[0].sourcePath, 64);
+        std::u16string(row.uneditedPath).copy(FepListEntries[0].uneditedPath, 64);
+        DLCurrentTrack = 2;
+        view.loadTrack = 0;
+        view.version = row.version;
+        FepActivate(0, 0, 0);
+        EXPECT_EQ(DLCurrentTrack, 0) << "the loaded Fep's track is not current";
+        EXPECT_EQ(view.undoSteps, row.recalculated ? 1 : 0) << "the undo steps before the recalculation are wrong";
+        EXPECT_EQ(!view.status.empty(), row.recalculated) << "the recalculation notice is wrong";
+        EXPECT_EQ(FepListEntries[0].tempo, DLTrackTempo(0)) << "a Fep without a stored tempo did not take its track's";
+        EXPECT_EQ(FepListEntries[0].tempo, FepListEntries[0].tempoCopy) << "the two tempo copies differ";
     }
 }
 
