@@ -9,6 +9,8 @@
 #include "document/previous_fep.h"
 #include "document/selection.h"
 #include "document/track_command_hooks.h"
+#include "document/note_set.h"
+#include "document/note_sorting.h"
 #include "document/rhythm_command.h"
 #include "document/track_extent.h"
 #include "document/track_modified.h"
@@ -57,6 +59,18 @@ void StoreMissingTempo(FepListEntry* entry, int32_t cut) {
         entry->tempo = tempo;
         entry->tempoCopy = tempo;
     }
+}
+
+// Gives the track the document's stored selection and selected range.
+void RestoreStoredSelection(int32_t fep, int32_t cut) {
+    const FepListEntry& entry = FepListEntries[fep];
+    if (cut >= 1 && cut <= entry.cutCount) {
+        FepCutRestoreSelection(fep, cut - 1);
+        FepCutRestoreSelectionRange(fep, cut - 1);
+        return;
+    }
+    FepListRestoreSelection(fep);
+    FepListRestoreSelectionRange(fep);
 }
 
 }  // namespace
@@ -119,13 +133,21 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             entry.flags &= static_cast<uint16_t>(~kFepPreviewing);
         }
     }
-    // The view start is kept inside the track: the last visible second is at most the track's end.
     const DLTrack* current = DLTrackRecord(-1);
     if (current == nullptr) return;
+    DLSortNotes(0, -1, 1, 0, 0, true);
+    DLCurrentTrackRecomputeExtent();
+    RestoreStoredSelection(fep, cut);
+    // The view start is kept inside the track: the last visible second is at most the track's end.
     const float pixelsPerSecond = FepViewTimeZoom() * 32.0f;
     const float visibleSeconds = pixelsPerSecond > 0.0f ? FepViewVisibleWidth() / pixelsPerSecond : 0.0f;
     const float latest = static_cast<float>(DLTrackDuration(-1)) - visibleSeconds;
     const float viewStart = std::max(current->startTime, std::min(FepViewStart(fep, cut), latest));
+    // Without a selection in view, the cursor goes to the view's left edge.
+    if (NoteSelectionSet != nullptr && (NoteSelectionSet->end < 0.0f || NoteSelectionSet->start > viewStart)) {
+        NoteSelectionSet->start = std::max(current->startTime, viewStart);
+        NoteSelectionSet->end = NoteSelectionSet->start;
+    }
     // Interim: the view jumps to the start at once; there is no smooth scroll yet.
     FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
 }

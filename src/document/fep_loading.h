@@ -14,9 +14,10 @@
 // loaded when needed, its track made current in the view, and its view start (-1 = the track's start)
 // and time zoom restored, the view start kept inside the track. A separated Fep just read from a
 // project file below version 118 has its bar lines detected again after one undo step, with a notice.
-// A document without a stored tempo takes its track's. Holds the edit lock.
-// Interim: input layers, playback, panels, the video window, the stored selection and the note sort
-// are not touched.
+// A document without a stored tempo takes its track's. The current track's notes are sorted, its
+// extent recomputed and the document's stored selection and selected range restored; without a
+// selection in view the cursor goes to the view's left edge. Holds the edit lock.
+// Interim: input layers, playback, panels and the video window are not touched.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);

@@ -11,6 +11,7 @@
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
+#include "document/note_set.h"
 #include "document/previous_fep.h"
 #include "document/track_command_hooks.h"
 #include "document/track_tempo.h"
@@ -38,6 +39,8 @@ class FepActivation : public FepOwnedTrackFixture {
 protected:
     void SetUp() override {
         FepOwnedTrackFixture::SetUp();
+        NoteSetsInit();
+        ClearSelection();
         for (int32_t i = 0; i < 3; ++i) ASSERT_EQ(AddTrack(FixtureTrack{}), i);
         ASSERT_TRUE(MakeFepList(0, {1, 2}));
         for (int32_t track = 0; track < 3; ++track) {
@@ -74,11 +77,18 @@ protected:
         previousCommands_ = SetTrackCommandHooks(commands);
     }
     void TearDown() override {
+        ClearSelection();
         SetTrackCommandHooks(previousCommands_);
         SetFepViewHooks(previous_);
         PreviousFep = -1;
         PreviousFepCut = -1;
         FepOwnedTrackFixture::TearDown();
+    }
+    static void ClearSelection() {
+        for (NoteSet* set : {NoteSelectionSet, NoteRangeSet}) {
+            set->count = 0;
+            set->start = set->end = -1.0f;
+        }
     }
     FepViewHooks previous_{};
     TrackCommandHooks previousCommands_{};
@@ -97,7 +107,12 @@ TEST_F(FepActivation, EdgeCases) {
     };
     const Row rows[] = {
         {"a view start past the end shows the track's last two seconds",
-         [] { FepListEntries[0].cuts[0].viewStart = 20.0f; }, 0, 1, 1, (11.0f - 2.0f) * 32.0f, 0, nullptr},
+         [] { FepListEntries[0].cuts[0].viewStart = 20.0f; }, 0, 1, 1, (11.0f - 2.0f) * 32.0f, 0,
+         [] {
+             ASSERT_NE(NoteSelectionSet, nullptr);
+             EXPECT_EQ(NoteSelectionSet->start, 9.0f) << "without a selection the cursor is not at the left edge";
+             EXPECT_EQ(NoteSelectionSet->end, 9.0f) << "without a selection the cursor is not at the left edge";
+         }},
         {"a view start before the track start is raised to it",
          [] { FepListEntries[0].cuts[0].viewStart = 0.5f; }, 0, 1, 1, 32.0f, 0, nullptr},
         {"an unset view start becomes the track's start",
