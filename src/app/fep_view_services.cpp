@@ -1,12 +1,15 @@
 // The editing view's values for the document's stored view (see fep_view_services.h). Relies on
 // editor/view_pointer_state.h, editor/view_scroll_state.h and the FepList's lookups, paths, name kinds
-// and loading (storage/), the project reader's version and the timed status (audio_io/). Main thread.
+// and loading (storage/), the project reader's version, the timed status (audio_io/) and editor/view_ranges.h. Main thread.
 #include "app/fep_view_services.h"
+
+#include <cmath>
 
 #include "audio_io/timed_status.h"
 
 #include "document/fep_view_hooks.h"
 #include "editor/view_pointer_state.h"
+#include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list.h"
@@ -60,6 +63,19 @@ void ShowTimedStatus(const char* text) {
     DLShowTimedStatus(format);
 }
 
+// The view shows low..high Hz; its pitch bounds are 12 x log2(32 x f / 440) + 9 of each, unrounded.
+void SetViewFrequencyRange(float low, float high) {
+    ViewFreqRange[0] = low;
+    ViewFreqRange[1] = high;
+    ViewPitchRange[0] = 12.0f * std::log2(32.0f * low / 440.0f) + 9.0f;
+    ViewPitchRange[1] = 12.0f * std::log2(32.0f * high / 440.0f) + 9.0f;
+}
+
+bool VideoFileExists(uint32_t fepId) {
+    const char16_t* path = FepListSourcePath(fepId);
+    return path != nullptr && path[0] != 0 && FileExists(path) == 1;
+}
+
 bool EnsureLoaded(int32_t fep) {
     return FepListEnsureLoaded(fep, nullptr, 0);
 }
@@ -82,5 +98,9 @@ void InstallFepViewServices() {
     hooks.loadedFormatVersion = LoadedFormatVersion;
     hooks.clearLoadedFormatVersion = ClearLoadedFormatVersion;
     hooks.showTimedStatus = ShowTimedStatus;
+    hooks.setFrequencyRange = SetViewFrequencyRange;
+    hooks.videoFileExists = VideoFileExists;
+    // Interim: the view has no frequency display mode, no stored default range and no pitch-column
+    // cache yet, so those services keep their defaults.
     SetFepViewHooks(hooks);
 }

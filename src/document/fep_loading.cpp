@@ -124,6 +124,10 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             const float zoom = FepViewScale(fep, cut);
             FepViewSetTimeZoom(zoom);
             FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), zoom * 32.0f * FepViewStart(fep, cut)));
+            float low = 0.0f;
+            float high = 0.0f;
+            FepPitchRange(fep, cut, &low, &high);
+            FepViewSetFrequencyRange(low, high);
             entry.loadTime = GetTime100ths();
             if (!wasLoaded && FepViewLoadedFormatVersion() < kImprovedBarLinesVersion && entry.track == DLCurrentTrack &&
                 (entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0)) {

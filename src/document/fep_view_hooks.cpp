@@ -73,3 +73,25 @@ void FepViewClearLoadedFormatVersion() {
 void FepViewShowTimedStatus(const char* text) {
     if (installed.showTimedStatus != nullptr) installed.showTimedStatus(text);
 }
+
+bool FepViewFrequencyMode() {
+    return installed.frequencyMode != nullptr && installed.frequencyMode();
+}
+
+void FepViewDefaultFrequencyRange(float* low, float* high) {
+    *low = 20.0f;
+    *high = 4434.0f;
+    if (installed.defaultFrequencyRange != nullptr) installed.defaultFrequencyRange(low, high);
+}
+
+void FepViewSetFrequencyRange(float low, float high) {
+    if (installed.setFrequencyRange != nullptr) installed.setFrequencyRange(low, high);
+}
+
+void FepViewFlushPitchColumns() {
+    if (installed.flushPitchColumns != nullptr) installed.flushPitchColumns();
+}
+
+bool FepViewVideoFileExists(uint32_t fepId) {
+    return installed.videoFileExists != nullptr && installed.videoFileExists(fepId);
+}

@@ -1,7 +1,7 @@
 // The services a document's stored view and its activation use: the editing view's horizontal time
 // zoom, scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id,
 // its document files, palette test, pruning and loading; the version of the project file read last and
-// the timed status text. The editor and the FepList keep them; the
+// the timed status text; the view's frequency display and range, and whether a Fep's video file exists. The editor and the FepList keep them; the
 // document declares them here and reaches them through FepView*; the shell installs the real services at start-up
 // (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
@@ -40,6 +40,16 @@ struct FepViewHooks {
     void (*clearLoadedFormatVersion)();
     // Shows a status text for a while. Default: nothing.
     void (*showTimedStatus)(const char* text);
+    // Whether the view shows frequencies (display mode 64). Default: false.
+    bool (*frequencyMode)();
+    // The view's default lowest and highest frequency (Hz). Default: 20 and 4434.
+    void (*defaultFrequencyRange)(float* low, float* high);
+    // Shows the frequency range (Hz) in the view, its pitch bounds following. Default: nothing.
+    void (*setFrequencyRange)(float low, float high);
+    // Flushes the view's pitch-column cache. Default: nothing.
+    void (*flushPitchColumns)();
+    // Whether the video file of the Fep with the id exists. Default: false.
+    bool (*videoFileExists)(uint32_t fepId);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -61,3 +71,8 @@ bool FepViewEnsureLoaded(int32_t fep);
 int32_t FepViewLoadedFormatVersion();
 void FepViewClearLoadedFormatVersion();
 void FepViewShowTimedStatus(const char* text);
+bool FepViewFrequencyMode();
+void FepViewDefaultFrequencyRange(float* low, float* high);
+void FepViewSetFrequencyRange(float low, float high);
+void FepViewFlushPitchColumns();
+bool FepViewVideoFileExists(uint32_t fepId);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
@@ -17,6 +18,9 @@ float ViewZoomValue = 2.0f;
 float ViewScrollValue = 0.0f;
 float StandInZoom() { return ViewZoomValue; }
 float StandInScroll() { return ViewScrollValue; }
+bool FrequencyModeValue = false;
+int32_t PitchFlushes = 0;
+bool VideoExists = false;
 
 class FepViewValues : public FepOwnedTrackFixture {
 protected:
@@ -30,6 +34,16 @@ protected:
         hooks.timeZoom = StandInZoom;
         hooks.scrollOffset = StandInScroll;
         hooks.findById = FepListFindById;
+        hooks.frequencyMode = [] { return FrequencyModeValue; };
+        hooks.defaultFrequencyRange = [](float* low, float* high) {
+            *low = 30.0f;
+            *high = 3000.0f;
+        };
+        hooks.flushPitchColumns = [] { ++PitchFlushes; };
+        hooks.videoFileExists = [](uint32_t) { return VideoExists; };
+        FrequencyModeValue = false;
+        PitchFlushes = 0;
+        VideoExists = false;
         previous_ = SetFepViewHooks(hooks);
     }
     void TearDown() override {
@@ -104,6 +118,45 @@ TEST_F(FepViewValues, FindsAStoredDurationById) {
     EXPECT_EQ(FepGetDuration(FepListEntries[0].fepId, &loaded), 12.0f);
     EXPECT_EQ(loaded, 0) << "an unloaded Fep was reported loaded";
     EXPECT_EQ(FepGetDuration(0x7fffffff, &loaded), 0.0f) << "an id of no document gave a duration";
+}
+
+TEST_F(FepViewValues, KeepsAFrequencyRangePerDisplayMode) {
+    FepSetPitchRange(0, 1, 110.7f, 880.2f);
+    EXPECT_EQ(PitchFlushes, 1) << "the view's pitch columns were not flushed";
+    EXPECT_EQ(FepListEntries[0].cuts[0].scrollA[0], 110) << "the low frequency was not truncated to whole Hz";
+    FrequencyModeValue = true;
+    float low = 0.0f;
+    float high = 0.0f;
+    FepPitchRange(0, 1, &low, &high);
+    EXPECT_EQ(low, 30.0f) << "the frequency display did not fall back to the default low bound";
+    EXPECT_EQ(high, 3000.0f);
+    FepSetPitchRange(0, 1, 55.0f, 0.0f);
+    FepPitchRange(0, 1, &low, &high);
+    EXPECT_EQ(low, 55.0f);
+    EXPECT_EQ(high, 3000.0f) << "a stored 0 did not give the default high bound";
+    FrequencyModeValue = false;
+    FepPitchRange(0, 1, &low, &high);
+    EXPECT_EQ(low, 110.0f) << "the normal display lost its range";
+    EXPECT_EQ(high, 880.0f);
+    FepPitchRange(0, 3, &low, &high);
+    EXPECT_EQ(low, 30.0f) << "a bad cut number did not give the defaults";
+    FepSetPitchRange(2, 0, 1.0f, 2.0f);
+    EXPECT_EQ(PitchFlushes, 2) << "a bad index flushed the view";
+}
+
+TEST_F(FepViewValues, TellsWhetherTheCurrentFepsVideoExists) {
+    std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
+    VideoExists = true;
+    DLCurrentTrack = 0;
+    EXPECT_TRUE(FepSourceFileExists()) << "the Fep's video was not found";
+    DLCurrentTrack = 1;
+    EXPECT_FALSE(FepSourceFileExists()) << "a FepCut was taken for a Fep with a video";
+    DLCurrentTrack = 0;
+    VideoExists = false;
+    EXPECT_FALSE(FepSourceFileExists()) << "a missing video file was reported present";
+    VideoExists = true;
+    FepListEntries[0].sourceCopyName[0] = 0;
+    EXPECT_FALSE(FepSourceFileExists()) << "a Fep without a video name was reported to have one";
 }
 
 }  // namespace
