@@ -1,10 +1,11 @@
 // The editing view's values for the document's stored view (see fep_view_services.h). Relies on
 // editor/view_pointer_state.h, editor/view_scroll_state.h and the FepList's lookups, paths, name kinds
-// and loading (storage/), the project reader's version, the timed status (audio_io/) and editor/view_ranges.h. Main thread.
+// and loading (storage/), the project reader's version, the timed status and transport (audio_io/) and editor/view_ranges.h. Main thread.
 #include "app/fep_view_services.h"
 
 #include <cmath>
 
+#include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
 
 #include "document/fep_view_hooks.h"
@@ -76,6 +77,10 @@ bool VideoFileExists(uint32_t fepId) {
     return path != nullptr && path[0] != 0 && FileExists(path) == 1;
 }
 
+void StopPlayback() {
+    if (DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) DLStopPlayback(false, false);
+}
+
 bool EnsureLoaded(int32_t fep) {
     return FepListEnsureLoaded(fep, nullptr, 0);
 }
@@ -100,6 +105,7 @@ void InstallFepViewServices() {
     hooks.showTimedStatus = ShowTimedStatus;
     hooks.setFrequencyRange = SetViewFrequencyRange;
     hooks.videoFileExists = VideoFileExists;
+    hooks.stopPlayback = StopPlayback;
     // Interim: the view has no frequency display mode, no stored default range and no pitch-column
     // cache yet, so those services keep their defaults.
     SetFepViewHooks(hooks);

@@ -6,9 +6,11 @@
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
+#include "document/panel_refresh.h"
 #include "document/previous_fep.h"
 #include "document/selection.h"
 #include "document/track_command_hooks.h"
+#include "document/fep_reveal_mark.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/rhythm_command.h"
@@ -89,7 +91,10 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     const bool currentInRange = static_cast<uint32_t>(CurrentFep) < FepListCount;
     const bool another = fep != CurrentFep || !currentInRange || cut != FepListEntries[CurrentFep].currentCut;
-    if (another) FepStoreViewState(static_cast<uint32_t>(keepSelection));
+    if (another) {
+        FepStoreViewState(static_cast<uint32_t>(keepSelection));
+        FepViewStopPlayback();
+    }
     EditLockGuard lock;
     if (another) {
         PreviousFep = CurrentFep;
@@ -107,6 +112,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
         entry.flags |= kFepShowCuts;
     }
     entry.currentCut = static_cast<uint8_t>(cut);
+    RequestPanelRefresh();
     const bool wasLoaded = entry.track >= 0;
     FepViewClearLoadedFormatVersion();
     if (FepViewEnsureLoaded(fep)) {
@@ -115,7 +121,11 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             entry.currentCut = 0;
         }
         const int32_t track = FepTrackOf(fep, cut);
-        if (track >= 0) {
+        if (track < 0) {
+            // A document without a track (a palette folder) shows nothing selected.
+            TrackCommandStopPreview();
+            NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
+        } else {
             if ((!wasLoaded || track != DLCurrentTrack) && !TrackCommandSetCurrentTrackView(track, 0)) return;
             DLCurrentTrack = track;
             CurrentNoteIndex = -1;
@@ -137,6 +147,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             entry.flags &= static_cast<uint16_t>(~kFepPreviewing);
         }
     }
+    FepMarkModified(fep, cut);
     const DLTrack* current = DLTrackRecord(-1);
     if (current == nullptr) return;
     DLSortNotes(0, -1, 1, 0, 0, true);

@@ -7,8 +7,9 @@
 // Makes the Fep fep (an index below FepListCount, tested unsigned) current, showing its FepCut
 // cutNumber - 1 (0 = the Fep itself, -1 = the cut it showed last). Nothing for a bad index, a cut
 // number above the cut count or a Fep whose separation has not finished. When the request names
-// another document than the current one, its view is stored (FepStoreViewState) and PreviousFep and
-// PreviousFepCut remember it. keepSelection: the document being left keeps its stored selection. An
+// another document than the current one, its view is stored (FepStoreViewState), playback stops and
+// PreviousFep and PreviousFepCut remember it. The panels are asked to refresh and the new document is
+// revealed in the FepList panel (FepMarkModified); a document without a track clears the selection. keepSelection: the document being left keeps its stored selection. An
 // unloaded entry whose project file is gone prunes the finished entries whose files are gone instead.
 // An unloaded Sound Palette asked for with cut number 0 opens or closes its FepCut list. The document is
 // loaded when needed, its track made current in the view, and its view start (-1 = the track's start)
@@ -17,7 +18,8 @@
 // A document without a stored tempo takes its track's. The current track's notes are sorted, its
 // extent recomputed and the document's stored selection and selected range restored; without a
 // selection in view the cursor goes to the view's left edge. Holds the edit lock.
-// Interim: input layers, playback, panels and the video window are not touched.
+// Interim: input layers, the palette drag, the smooth scroll, the side panels' own refreshes and the
+// video window are not touched.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);

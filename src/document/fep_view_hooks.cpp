@@ -95,3 +95,7 @@ void FepViewFlushPitchColumns() {
 bool FepViewVideoFileExists(uint32_t fepId) {
     return installed.videoFileExists != nullptr && installed.videoFileExists(fepId);
 }
+
+void FepViewStopPlayback() {
+    if (installed.stopPlayback != nullptr) installed.stopPlayback();
+}

@@ -1,7 +1,7 @@
 // The services a document's stored view and its activation use: the editing view's horizontal time
 // zoom, scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id,
 // its document files, palette test, pruning and loading; the version of the project file read last and
-// the timed status text; the view's frequency display and range, and whether a Fep's video file exists. The editor and the FepList keep them; the
+// the timed status text; the view's frequency display and range, whether a Fep's video file exists, and stopping playback. The editor and the FepList keep them; the
 // document declares them here and reaches them through FepView*; the shell installs the real services at start-up
 // (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
@@ -50,6 +50,8 @@ struct FepViewHooks {
     void (*flushPitchColumns)();
     // Whether the video file of the Fep with the id exists. Default: false.
     bool (*videoFileExists)(uint32_t fepId);
+    // Stops playback and recording when something plays or records. Default: nothing.
+    void (*stopPlayback)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -76,3 +78,4 @@ void FepViewDefaultFrequencyRange(float* low, float* high);
 void FepViewSetFrequencyRange(float low, float high);
 void FepViewFlushPitchColumns();
 bool FepViewVideoFileExists(uint32_t fepId);
+void FepViewStopPlayback();
