@@ -1,9 +1,12 @@
-// The editing view's values for the document's stored view (see fep_view_services.h). Relies on
-// editor/view_pointer_state.h, editor/view_scroll_state.h and the FepList's lookups, paths, name kinds
-// and loading (storage/), the project reader's version, the timed status and transport (audio_io/) and editor/view_ranges.h. Main thread.
+// The services of the document's stored view and activation (see fep_view_services.h). Relies on the
+// editing view (editor/view_pointer_state.h, view_scroll_state.h, view_ranges.h), the FepList's
+// lookups, paths, name kinds, time range and loading and the project reader's version (storage/), the
+// timed status and transport (audio_io/) and app/video_window.h. Main thread.
 #include "app/fep_view_services.h"
 
 #include <cmath>
+
+#include "app/video_window.h"
 
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
@@ -18,6 +21,7 @@
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_paths.h"
 #include "storage/fep_name_kinds.h"
+#include "storage/fep_time_range.h"
 #include "storage/project_open.h"
 
 namespace {
@@ -106,6 +110,8 @@ void InstallFepViewServices() {
     hooks.setFrequencyRange = SetViewFrequencyRange;
     hooks.videoFileExists = VideoFileExists;
     hooks.stopPlayback = StopPlayback;
+    hooks.storedTimeRange = CurrentFepTimeRange;
+    hooks.loopVideo = VideoWindowLoop;
     // Interim: the view has no frequency display mode, no stored default range and no pitch-column
     // cache yet, so those services keep their defaults.
     SetFepViewHooks(hooks);

@@ -75,6 +75,17 @@ void RestoreStoredSelection(int32_t fep, int32_t cut) {
     FepListRestoreSelectionRange(fep);
 }
 
+// A Fep with a video loops it over the stored selected range when the selection starts inside it.
+// Interim: the video window is neither opened, titled, closed nor sought; only its loop is set.
+void LoopVideoOverStoredRange(const FepListEntry& entry) {
+    if (entry.sourceCopyName[0] == 0) return;
+    float start = -1.0f;
+    float end = -1.0f;
+    FepViewStoredTimeRange(&start, &end);
+    const bool selectionInside = NoteSelectionSet != nullptr && NoteSelectionSet->start < end - 0.001f;
+    if (end >= 0.0f && end > start + 0.001f && selectionInside) FepViewLoopVideo(start, end - start);
+}
+
 }  // namespace
 
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
@@ -165,6 +176,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     // Interim: the view jumps to the start at once; there is no smooth scroll yet.
     FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
+    LoopVideoOverStoredRange(entry);
 }
 
 void FepSwitchToPrevious() {

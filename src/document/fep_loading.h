@@ -19,7 +19,8 @@
 // extent recomputed and the document's stored selection and selected range restored; without a
 // selection in view the cursor goes to the view's left edge. Holds the edit lock.
 // Interim: input layers, the palette drag, the smooth scroll, the side panels' own refreshes and the
-// video window are not touched.
+// video window's opening, closing and seeking are not done; a Fep with a video only loops it over
+// its stored selected range.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);

@@ -99,3 +99,13 @@ bool FepViewVideoFileExists(uint32_t fepId) {
 void FepViewStopPlayback() {
     if (installed.stopPlayback != nullptr) installed.stopPlayback();
 }
+
+void FepViewStoredTimeRange(float* start, float* end) {
+    *start = -1.0f;
+    *end = -1.0f;
+    if (installed.storedTimeRange != nullptr) installed.storedTimeRange(start, end);
+}
+
+void FepViewLoopVideo(float start, float duration) {
+    if (installed.loopVideo != nullptr) installed.loopVideo(start, duration);
+}

@@ -1,7 +1,8 @@
 // The services a document's stored view and its activation use: the editing view's horizontal time
 // zoom, scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id,
 // its document files, palette test, pruning and loading; the version of the project file read last and
-// the timed status text; the view's frequency display and range, whether a Fep's video file exists, and stopping playback. The editor and the FepList keep them; the
+// the timed status text; the view's frequency display and range, whether a Fep's video file exists, stopping playback, the stored time range and the
+// video window's loop. The editor and the FepList keep them; the
 // document declares them here and reaches them through FepView*; the shell installs the real services at start-up
 // (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
@@ -52,6 +53,10 @@ struct FepViewHooks {
     bool (*videoFileExists)(uint32_t fepId);
     // Stops playback and recording when something plays or records. Default: nothing.
     void (*stopPlayback)();
+    // The current document's stored selected time range; (-1, -1) none. Default: (-1, -1).
+    void (*storedTimeRange)(float* start, float* end);
+    // Loops the video window over [start, start + duration] seconds. Default: nothing.
+    void (*loopVideo)(float start, float duration);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -79,3 +84,5 @@ void FepViewSetFrequencyRange(float low, float high);
 void FepViewFlushPitchColumns();
 bool FepViewVideoFileExists(uint32_t fepId);
 void FepViewStopPlayback();
+void FepViewStoredTimeRange(float* start, float* end);
+void FepViewLoopVideo(float start, float duration);

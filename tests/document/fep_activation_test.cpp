@@ -32,6 +32,8 @@ struct StandIn {
     int32_t version = 0x7fffffff; // the version of the file a load reads
     std::string status;
     int32_t undoSteps = 0;
+    float range[2] = {-1.0f, -1.0f};  // the stored selected time range
+    float loop[2] = {-1.0f, -1.0f};   // the video loop asked for: start, duration
 };
 StandIn view;
 
@@ -70,6 +72,14 @@ protected:
             return true;
         };
         hooks.loadedFormatVersion = [] { return view.version; };
+        hooks.storedTimeRange = [](float* start, float* end) {
+            *start = view.range[0];
+            *end = view.range[1];
+        };
+        hooks.loopVideo = [](float start, float duration) {
+            view.loop[0] = start;
+            view.loop[1] = duration;
+        };
         hooks.showTimedStatus = [](const char* text) { view.status = text; };
         previous_ = SetFepViewHooks(hooks);
         TrackCommandHooks commands{};
@@ -154,6 +164,24 @@ TEST_F(FepActivation, EdgeCases) {
              view.scroll = 7.0f;
          },
          0, 0, 0, 7.0f, -1, [] { EXPECT_EQ(view.prunes, 1) << "the list was not pruned"; }},
+        {"a Fep with a video loops it over the stored range",
+         [] {
+             std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
+             FepListEntries[0].viewStart = 2.0f;
+             view.range[0] = 4.0f;
+             view.range[1] = 6.0f;
+         },
+         0, 0, 0, 64.0f, -1,
+         [] {
+             EXPECT_EQ(view.loop[0], 4.0f) << "the video does not loop from the range's start";
+             EXPECT_EQ(view.loop[1], 2.0f) << "the video does not loop over the range";
+         }},
+        {"a Fep without a video loops nothing",
+         [] {
+             view.range[0] = 4.0f;
+             view.range[1] = 6.0f;
+         },
+         0, 0, 0, 32.0f, -1, [] { EXPECT_EQ(view.loop[1], -1.0f) << "a Fep without a video looped one"; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
