@@ -112,7 +112,6 @@ void InstallFepViewServices() {
     hooks.stopPlayback = StopPlayback;
     hooks.storedTimeRange = CurrentFepTimeRange;
     hooks.loopVideo = VideoWindowLoop;
-    // Interim: the view has no frequency display mode, no stored default range and no pitch-column
-    // cache yet, so those services keep their defaults.
+    // Interim: no frequency display mode, default range or pitch-column cache in the view; defaults stand.
     SetFepViewHooks(hooks);
 }

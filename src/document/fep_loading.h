@@ -18,9 +18,8 @@
 // A document without a stored tempo takes its track's. The current track's notes are sorted, its
 // extent recomputed and the document's stored selection and selected range restored; without a
 // selection in view the cursor goes to the view's left edge. Holds the edit lock.
-// Interim: input layers, the palette drag, the smooth scroll, the side panels' own refreshes and the
-// video window's opening, closing and seeking are not done; a Fep with a video only loops it over
-// its stored selected range.
+// A Fep with a video loops the video window over its stored selected range.
+// Interim: input layers, palette drag, smooth scroll, side-panel refreshes and video open/close/seek not done.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);
