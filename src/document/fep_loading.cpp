@@ -150,8 +150,9 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             FepPitchRange(fep, cut, &low, &high);
             FepViewSetFrequencyRange(low, high);
             entry.loadTime = GetTime100ths();
-            if (!wasLoaded && FepViewLoadedFormatVersion() < kImprovedBarLinesVersion && entry.track == DLCurrentTrack &&
-                (entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0)) {
+            const bool separated = entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0;
+            const bool older = FepViewLoadedFormatVersion() < kImprovedBarLinesVersion;
+            if (!wasLoaded && older && entry.track == DLCurrentTrack && separated) {
                 RecalculateSeparationBarLines();
             }
             StoreMissingTempo(&entry, cut);

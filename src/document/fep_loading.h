@@ -10,7 +10,8 @@
 // another document than the current one, its view is stored (FepStoreViewState), playback stops and
 // PreviousFep and PreviousFepCut remember it. The panels are asked to refresh and the new document is
 // revealed in the FepList panel (FepMarkModified); a document without a track clears the selection.
-// keepSelection: the document being left keeps its stored selection. An unloaded entry whose project file is gone prunes the finished entries whose files are gone instead.
+// keepSelection: the document being left keeps its stored selection. An unloaded entry whose project
+// file is gone prunes the finished entries whose files are gone instead.
 // An unloaded Sound Palette asked for with cut number 0 opens or closes its FepCut list. The document is
 // loaded when needed, its track made current in the view, and its view start (-1 = the track's start)
 // and time zoom restored, the view start kept inside the track. A separated Fep just read from a

@@ -1,10 +1,10 @@
-// The services a document's stored view and its activation use: the editing view's horizontal time
-// zoom, scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id,
-// its document files, palette test, pruning and loading; the version of the project file read last and
-// the timed status text; the view's frequency display and range, whether a Fep's video file exists, stopping playback, the stored time range and the
-// video window's loop. The editor and the FepList keep them; the
-// document declares them here and reaches them through FepView*; the shell installs the real services at start-up
-// (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
+// The services a document's stored view and its activation use: the editing view's horizontal time zoom,
+// scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id, its
+// document files, palette test, pruning and loading; the version of the project file read last and the
+// timed status text; the view's frequency display and range, whether a Fep's video file exists, stopping
+// playback, the stored time range and the video window's loop. The editor and the FepList keep them; the
+// document declares them here and reaches them through FepView*; the shell installs the real services at
+// start-up (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
 #include <cstdint>

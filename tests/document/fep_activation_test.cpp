@@ -155,7 +155,9 @@ TEST_F(FepActivation, EdgeCases) {
              FepListEntries[0].cuts[1].viewStart = 4.0f;
          },
          0, -1, 2, 128.0f, -1,
-         [] { EXPECT_NE(FepListEntries[0].cuts[1].flags & 0x40, 0) << "the FepCut opened was not revealed in the panel"; }},
+         [] {
+             EXPECT_NE(FepListEntries[0].cuts[1].flags & 0x40, 0) << "the FepCut opened was not revealed in the panel";
+         }},
         {"an unloaded Fep whose file is gone prunes instead of opening",
          [] {
              FepListEntries[0].cuts[0].viewStart = 4.0f;
