@@ -8,6 +8,7 @@
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/fep_view_services.h"
 #include "app/note_command_services.h"
 #include "app/range_edit_services.h"
 #include "app/shell/information_box.h"
@@ -103,4 +104,5 @@ void InstallShellHooks() {
     SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
     InstallTrackCommandServices();
     InstallNoteCommandServices();
+    InstallFepViewServices();
 }

@@ -35,8 +35,8 @@ constexpr uint16_t kFepCutStemGuitar = 0x4000;
 struct FepCutEntry {
     int32_t track;                       // its track in the track table; -1 when not loaded
     char16_t name[kFepCutNameCapacity];
-    float timeZoom;                      // the view's first zoom value when last shown (-1 for a new stem)
-    float viewScale;                     // the view's second zoom value; 4.0 when created
+    float viewStart;                     // seconds at the view's left edge; -1 until set
+    float viewScale;                     // the view's time zoom; 4.0 when created
     uint32_t fepId;                      // unique for the run, never 0 or 0x7fffffff
     float duration;                      // stored duration in seconds; 0 until known
     uint16_t flags;                      // the kFepCut bits above

@@ -7,10 +7,20 @@
 // Makes the Fep fep (an index below FepListCount, tested unsigned) current, showing its FepCut
 // cutNumber - 1 (0 = the Fep itself, -1 = the cut it showed last). Nothing for a bad index, a cut
 // number above the cut count or a Fep whose separation has not finished. When the request names
-// another document than the current one, PreviousFep and PreviousFepCut remember the current one.
-// keepSelection: the document being left keeps its stored selection. Holds the edit lock.
-// Interim: only an already loaded document is made current (CurrentFep, currentCut, DLCurrentTrack and
-// the entry's load time); nothing is loaded, and no view state is stored or restored.
+// another document than the current one, its view is stored (FepStoreViewState), playback stops and
+// PreviousFep and PreviousFepCut remember it. The panels are asked to refresh and the new document is
+// revealed in the FepList panel (FepMarkModified); a document without a track clears the selection.
+// keepSelection: the document being left keeps its stored selection. An unloaded entry whose project
+// file is gone prunes the finished entries whose files are gone instead.
+// An unloaded Sound Palette asked for with cut number 0 opens or closes its FepCut list. The document is
+// loaded when needed, its track made current in the view, and its view start (-1 = the track's start)
+// and time zoom restored, the view start kept inside the track. A separated Fep just read from a
+// project file below version 118 has its bar lines detected again after one undo step, with a notice.
+// A document without a stored tempo takes its track's. The current track's notes are sorted, its
+// extent recomputed and the document's stored selection and selected range restored; without a
+// selection in view the cursor goes to the view's left edge. Holds the edit lock.
+// A Fep with a video loops the video window over its stored selected range.
+// Interim: input layers, palette drag, smooth scroll, side-panel refreshes and video open/close/seek not done.
 void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 
 // Activates the document that was current before the last switch (PreviousFep, PreviousFepCut);

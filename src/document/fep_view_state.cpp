@@ -1,8 +1,12 @@
-// The view state kept in the FepList record of the shown document (see fep_view_state.h). The Fep's
-// and the cut's fields are reached through the current entry and its current cut. Main thread.
+// The view state kept in the FepList record of a document (see fep_view_state.h). A document's
+// fields are reached through its entry and, for a cut number above 0, its FepCut. Main thread;
+// FepStoreViewState takes EditMutex (recursive) itself.
 #include "document/fep_view_state.h"
 
+#include "document/edit_lock.h"
+#include "document/fep_view_hooks.h"
 #include "document/track_extent.h"
+#include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "storage/fep_list.h"
@@ -22,31 +26,144 @@ bool CurrentRecord(FepListEntry** entry, int32_t* cut) {
     return true;
 }
 
-}  // namespace
-
-void FepStoreViewState(uint32_t flags) {
-    FepListEntry* entry = nullptr;
-    int32_t cut = -1;
-    if (!CurrentRecord(&entry, &cut)) return;
-    if ((flags & 1) != 0) return;
-    if (cut < 0) {
-        FepListStoreSelection(CurrentFep);
-        FepListStoreSelectionRange(CurrentFep);
-        return;
+// The view start and time zoom fields of a document; false for a bad index or a cut number above
+// the cut count.
+bool ViewFields(int32_t fep, int32_t cutNumber, float** start, float** scale) {
+    FepListEntry* entry = FepListEntryAt(fep);
+    if (entry == nullptr) return false;
+    const int32_t cut = cutNumber < 0 ? entry->currentCut : cutNumber;
+    if (cut > entry->cutCount) return false;
+    if (cut == 0) {
+        *start = &entry->viewStart;
+        *scale = &entry->viewScale;
+        return true;
     }
-    FepCutStoreSelection(CurrentFep, cut);
-    FepCutStoreSelectionRange(CurrentFep, cut);
+    if (entry->cuts == nullptr) return false;
+    *start = &entry->cuts[cut - 1].viewStart;
+    *scale = &entry->cuts[cut - 1].viewScale;
+    return true;
 }
 
-void FepSetViewScale(float timeZoom) {
+// The document's frequency pair of the view's current display mode; null for a bad index or cut number.
+int32_t* FrequencyPair(int32_t fep, int32_t cutNumber) {
+    FepListEntry* entry = FepListEntryAt(fep);
+    if (entry == nullptr) return nullptr;
+    const int32_t cut = cutNumber < 0 ? entry->currentCut : cutNumber;
+    if (cut > entry->cutCount) return nullptr;
+    const bool mode64 = FepViewFrequencyMode();
+    if (cut == 0) return mode64 ? entry->scrollB : entry->scrollA;
+    if (entry->cuts == nullptr) return nullptr;
+    return mode64 ? entry->cuts[cut - 1].scrollB : entry->cuts[cut - 1].scrollA;
+}
+
+float PixelsPerSecond() {
+    return FepViewTimeZoom() * 32.0f;
+}
+
+}  // namespace
+
+void FepStoreViewState(uint32_t keepSelection) {
     FepListEntry* entry = nullptr;
     int32_t cut = -1;
     if (!CurrentRecord(&entry, &cut)) return;
-    if (cut < 0) {
-        entry->timeZoom = timeZoom;
-        return;
+    EditLockGuard lock;
+    if (keepSelection == 0) {
+        if (cut < 0) {
+            FepListStoreSelection(CurrentFep);
+            FepListStoreSelectionRange(CurrentFep);
+        } else {
+            FepCutStoreSelection(CurrentFep, cut);
+            FepCutStoreSelectionRange(CurrentFep, cut);
+        }
     }
-    entry->cuts[cut].timeZoom = timeZoom;
+    const float pixelsPerSecond = PixelsPerSecond();
+    if (pixelsPerSecond <= 0.0f) return;
+    const float start = FepViewScrollOffset() / pixelsPerSecond;
+    if (cut < 0) {
+        entry->viewStart = start;
+    } else {
+        entry->cuts[cut].viewStart = start;
+    }
+}
+
+int32_t FepTrackOf(int32_t fep, int32_t cutNumber) {
+    const FepListEntry* entry = FepListEntryAt(fep);
+    if (entry == nullptr) return -1;
+    const int32_t cut = cutNumber < 0 ? entry->currentCut : cutNumber;
+    if (cut > entry->cutCount) return -1;
+    if (cut == 0) return entry->track;
+    return entry->cuts == nullptr ? -1 : entry->cuts[cut - 1].track;
+}
+
+float FepViewStart(int32_t fep, int32_t cutNumber) {
+    float* start = nullptr;
+    float* scale = nullptr;
+    return ViewFields(fep, cutNumber, &start, &scale) ? *start : -1.0f;
+}
+
+float FepViewScale(int32_t fep, int32_t cutNumber) {
+    float* start = nullptr;
+    float* scale = nullptr;
+    return ViewFields(fep, cutNumber, &start, &scale) ? *scale : -1.0f;
+}
+
+void FepSetViewStart(int32_t fep, int32_t cutNumber, float seconds) {
+    float* start = nullptr;
+    float* scale = nullptr;
+    if (ViewFields(fep, cutNumber, &start, &scale)) *start = seconds;
+}
+
+void FepSetViewScale(int32_t fep, int32_t cutNumber, float zoom) {
+    float* start = nullptr;
+    float* scale = nullptr;
+    if (ViewFields(fep, cutNumber, &start, &scale)) *scale = zoom == 0.0f ? 4.0f : zoom;
+}
+
+void FepSetPitchRange(int32_t fep, int32_t cutNumber, float low, float high) {
+    int32_t* pair = FrequencyPair(fep, cutNumber);
+    if (pair == nullptr) return;
+    pair[0] = static_cast<int32_t>(low);
+    pair[1] = static_cast<int32_t>(high);
+    FepViewFlushPitchColumns();
+}
+
+void FepPitchRange(int32_t fep, int32_t cutNumber, float* low, float* high) {
+    FepViewDefaultFrequencyRange(low, high);
+    const int32_t* pair = FrequencyPair(fep, cutNumber);
+    if (pair == nullptr) return;
+    if (pair[0] != 0) *low = static_cast<float>(pair[0]);
+    if (pair[1] != 0) *high = static_cast<float>(pair[1]);
+}
+
+bool FepSourceFileExists() {
+    if (DLTrackRecord(-1) == nullptr) return false;
+    int32_t fep = -1;
+    int32_t cut = -1;
+    DLTrackOwner(&fep, &cut, -1);
+    const FepListEntry* entry = FepListEntryAt(fep);
+    if (fep < 0 || cut >= 0 || entry == nullptr || entry->sourceCopyName[0] == 0) return false;
+    return FepViewVideoFileExists(entry->fepId);
+}
+
+void SetTimeZoom(float pixelOffset) {
+    const float pixelsPerSecond = PixelsPerSecond();
+    if (pixelsPerSecond <= 0.0f) return;
+    FepSetViewStart(-1, -1, pixelOffset / pixelsPerSecond);
+}
+
+float TimeToScrollPixels(float seconds) {
+    return seconds * PixelsPerSecond();
+}
+
+float FepGetDuration(uint32_t fepId, uint8_t* loaded) {
+    int32_t index = -1;
+    int32_t cut = -1;
+    FepViewFindById(fepId, &index, &cut);
+    const FepListEntry* entry = FepListEntryAt(index);
+    if (index < 0 || entry == nullptr) return 0.0f;
+    if (loaded != nullptr && entry->track >= 0) *loaded = 1;
+    if (cut >= 0 && entry->cuts != nullptr && cut < entry->cutCount) return entry->cuts[cut].duration;
+    return entry->duration;
 }
 
 void FepStoreDurationAndTempo() {

@@ -41,8 +41,8 @@ constexpr uint8_t kFepperStateWaiting = 255;       // waiting to be fepped
 struct FepListEntry {
     int32_t track;                                     // its loaded track; -1 when not loaded
     char16_t name[kFepNameCapacity];                   // may begin with an origin tag
-    float timeZoom;                                    // the view's time zoom when last shown
-    float viewScale;                                   // the view's second zoom value; 4.0 when created
+    float viewStart;                                   // seconds at the view's left edge; -1 unset
+    float viewScale;                                   // the view's time zoom; 4.0 when created
     char16_t documentPath[kFepPathCapacity];           // its project file; empty = name + ".fep" in Feps
     char16_t sourcePath[kFepPathCapacity];             // the audio file it was made from
     char16_t sourceCopyName[kFepPathCapacity];         // file name of the source copy beside the document

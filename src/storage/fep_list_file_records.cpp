@@ -70,7 +70,7 @@ void ReadSlots(FILE* file, FepValueSlot* slots) {
 bool WriteFepListEntryRecord(FILE* file, const FepListEntry& entry) {
     RecordWriter out(file);
     out.Text(entry.name);
-    out.F32(entry.timeZoom);
+    out.F32(entry.viewStart);
     out.Text(entry.documentPath);
     out.U16(entry.flags);
     out.U8(entry.storedFlag);
@@ -109,7 +109,7 @@ bool WriteFepListEntryRecord(FILE* file, const FepListEntry& entry) {
 
 void ReadFepListEntryRecord(FILE* file, uint16_t version, FepListEntry* entry) {
     ReadWideLine(file, entry->name, kFepNameCapacity);
-    entry->timeZoom = ReadFloat32(file);
+    entry->viewStart = ReadFloat32(file);
     ReadWideLine(file, entry->documentPath, kFepPathCapacity);
     entry->flags = static_cast<uint16_t>(ReadUInt16(file) & ~kFlagsNotKept);
     entry->storedFlag = static_cast<uint8_t>(ReadFileByte(file));
@@ -164,7 +164,7 @@ void ReadFepListEntryRecord(FILE* file, uint16_t version, FepListEntry* entry) {
 bool WriteFepCutRecord(FILE* file, const FepCutEntry& cut) {
     RecordWriter out(file);
     out.Text(cut.name);
-    out.F32(cut.timeZoom);
+    out.F32(cut.viewStart);
     out.F32(cut.duration);
     out.U16(cut.startKey[0]);
     out.U16(cut.startKey[1]);
@@ -186,7 +186,7 @@ bool WriteFepCutRecord(FILE* file, const FepCutEntry& cut) {
 
 void ReadFepCutRecord(FILE* file, uint16_t version, FepCutEntry* cut) {
     ReadWideLine(file, cut->name, kFepCutNameCapacity);
-    cut->timeZoom = ReadFloat32(file);
+    cut->viewStart = ReadFloat32(file);
     cut->duration = ReadFloat32(file);
     cut->startKey[0] = ReadUInt16(file);
     cut->startKey[1] = ReadUInt16(file);

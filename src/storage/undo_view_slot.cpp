@@ -117,7 +117,7 @@ void UndoApplySlot(const FepUndoSlot* slot, int32_t track, const UndoOwner& owne
     } else if (!keepView) {
         if (!wasPlaying) {
             ViewTimeZoom = slot->viewZoomX;
-            FepSetViewScale(slot->viewZoomX);
+            FepSetViewScale(-1, -1, slot->viewZoomX);
             SmoothScrollStep();
             ViewScrollX = std::min(slot->viewScrollX, ViewScrollXMax());
             ViewScrollY = std::min(slot->viewScrollY, ViewScrollYMax());

@@ -42,7 +42,7 @@ void Slots(ByteBuilder& b, const FepValueSlot* slots, uint16_t count) {
 // file's field table (the reference the reader and writer are checked against).
 void EntryRecord(ByteBuilder& b, uint16_t version, const FepListEntry& e, uint16_t slotCount = 14) {
     Text(b, e.name);
-    b.F32(e.timeZoom);
+    b.F32(e.viewStart);
     Text(b, e.documentPath);
     b.U16(e.flags).U8(e.storedFlag).U8(e.cutCount).U8(e.currentCut).F32(e.duration);
     b.U16(e.startKey[0]).U16(e.startKey[1]).U16(e.endKey[0]).U16(e.endKey[1]).U8(e.fepperState);
@@ -73,7 +73,7 @@ void EntryRecord(ByteBuilder& b, uint16_t version, const FepListEntry& e, uint16
 
 void CutRecord(ByteBuilder& b, uint16_t version, const FepCutEntry& c, uint16_t slotCount = 14) {
     Text(b, c.name);
-    b.F32(c.timeZoom).F32(c.duration).U16(c.startKey[0]).U16(c.startKey[1]);
+    b.F32(c.viewStart).F32(c.duration).U16(c.startKey[0]).U16(c.startKey[1]);
     if (version >= 2) b.I32(c.attributes);
     if (version >= 6) b.I32(c.scrollA[0]).I32(c.scrollA[1]);
     if (version >= 7) b.F32(c.viewScale);
@@ -119,7 +119,7 @@ protected:
         FepListEntry& e = FepListEntries[index];
         const float f = static_cast<float>(seed);
         WideCopy(e.documentPath, kFepPathCapacity, Wide(document).c_str());
-        e.timeZoom = 1.5f + f;
+        e.viewStart = 1.5f + f;
         e.flags = kFepChanged | kFepShowCuts | kFepMarked | kFepPanelFlag;
         e.storedFlag = static_cast<uint8_t>(7 + seed);
         e.duration = 61.25f + f;
@@ -156,7 +156,7 @@ protected:
     static void FillCut(FepCutEntry& c, const char16_t* name, int32_t seed) {
         const float f = static_cast<float>(seed);
         WideCopy(c.name, kFepCutNameCapacity, name);
-        c.timeZoom = 0.75f + f;
+        c.viewStart = 0.75f + f;
         c.duration = 30.5f + f;
         c.startKey[0] = static_cast<uint16_t>(9 + seed);
         c.startKey[1] = 10;
@@ -196,7 +196,7 @@ protected:
 
 void ExpectSameCut(const FepCutEntry& read, const FepCutEntry& written) {
     EXPECT_EQ(WideToUtf8(read.name), WideToUtf8(written.name)) << "a FepCut's name changed";
-    EXPECT_EQ(read.timeZoom, written.timeZoom) << "a FepCut's time zoom changed";
+    EXPECT_EQ(read.viewStart, written.viewStart) << "a FepCut's view start changed";
     EXPECT_EQ(read.duration, written.duration) << "a FepCut's duration changed";
     EXPECT_EQ(read.startKey[0], written.startKey[0]) << "a FepCut's first header field changed";
     EXPECT_EQ(read.startKey[1], written.startKey[1]) << "a FepCut's second header field changed";
@@ -256,7 +256,7 @@ TEST_F(FepListFileRoundTrip, ReadsBackEveryFieldWithNewIdsAndNoCurrentFep) {
         const uint16_t expectedFlags = static_cast<uint16_t>(w.flags & ~(kFepShowCuts | kFepMarked)) |
                                        (i == 1 ? kFepMarked | kFepRevealMark : 0);
         EXPECT_EQ(e.flags, expectedFlags) << "flags did not lose the panel bits, or the current entry is not marked";
-        EXPECT_EQ(e.timeZoom, w.timeZoom);
+        EXPECT_EQ(e.viewStart, w.viewStart);
         EXPECT_EQ(e.storedFlag, w.storedFlag);
         EXPECT_EQ(e.cutCount, w.cutCount) << "the FepCut count changed";
         EXPECT_EQ(e.duration, w.duration) << "the stored duration changed";

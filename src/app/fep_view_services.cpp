@@ -1,0 +1,117 @@
+// The services of the document's stored view and activation (see fep_view_services.h). Relies on the
+// editing view (editor/view_pointer_state.h, view_scroll_state.h, view_ranges.h), the FepList's
+// lookups, paths, name kinds, time range and loading and the project reader's version (storage/), the
+// timed status and transport (audio_io/) and app/video_window.h. Main thread.
+#include "app/fep_view_services.h"
+
+#include <cmath>
+
+#include "app/video_window.h"
+
+#include "audio_io/playback/transport.h"
+#include "audio_io/timed_status.h"
+
+#include "document/fep_view_hooks.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_ranges.h"
+#include "editor/view_scroll_state.h"
+#include "platform/file_operations.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_lookup.h"
+#include "storage/fep_list_paths.h"
+#include "storage/fep_name_kinds.h"
+#include "storage/fep_time_range.h"
+#include "storage/project_open.h"
+
+namespace {
+
+float ViewZoom() {
+    return ViewTimeZoom;
+}
+
+float ViewScroll() {
+    return ViewScrollX;
+}
+
+void SetViewZoom(float zoom) {
+    ViewTimeZoom = zoom;
+}
+
+void SetViewScroll(float pixels) {
+    ViewScrollX = pixels;
+}
+
+bool DocumentFileExists(int32_t fep) {
+    const FepListEntry* entry = FepListEntryAt(fep);
+    if (entry == nullptr) return false;
+    const char16_t* file = FepFilePathById(entry->fepId);
+    return file != nullptr && FileExists(file) == 1;
+}
+
+int32_t LoadedFormatVersion() {
+    return DLLastOpenedVersion;
+}
+
+void ClearLoadedFormatVersion() {
+    DLLastOpenedVersion = 0;
+}
+
+// The text goes in as the format, each '%' doubled so that it shows as written.
+void ShowTimedStatus(const char* text) {
+    char16_t format[kTimedStatusCapacity * 2] = {};
+    size_t length = 0;
+    for (const char* c = text; *c != 0 && length + 2 < sizeof(format) / sizeof(format[0]); ++c) {
+        if (*c == '%') format[length++] = u'%';
+        format[length++] = static_cast<char16_t>(static_cast<unsigned char>(*c));
+    }
+    DLShowTimedStatus(format);
+}
+
+// The view shows low..high Hz; its pitch bounds are 12 x log2(32 x f / 440) + 9 of each, unrounded.
+void SetViewFrequencyRange(float low, float high) {
+    ViewFreqRange[0] = low;
+    ViewFreqRange[1] = high;
+    ViewPitchRange[0] = 12.0f * std::log2(32.0f * low / 440.0f) + 9.0f;
+    ViewPitchRange[1] = 12.0f * std::log2(32.0f * high / 440.0f) + 9.0f;
+}
+
+bool VideoFileExists(uint32_t fepId) {
+    const char16_t* path = FepListSourcePath(fepId);
+    return path != nullptr && path[0] != 0 && FileExists(path) == 1;
+}
+
+void StopPlayback() {
+    if (DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) DLStopPlayback(false, false);
+}
+
+bool EnsureLoaded(int32_t fep) {
+    return FepListEnsureLoaded(fep, nullptr, 0);
+}
+
+}  // namespace
+
+void InstallFepViewServices() {
+    FepViewHooks hooks{};
+    hooks.timeZoom = ViewZoom;
+    hooks.scrollOffset = ViewScroll;
+    hooks.findById = FepListFindById;
+    hooks.setTimeZoom = SetViewZoom;
+    hooks.setScrollOffset = SetViewScroll;
+    hooks.scrollOffsetMax = ViewScrollXMax;
+    // Interim: the editing view keeps no visible width yet, so the default (0) stands.
+    hooks.documentFileExists = DocumentFileExists;
+    hooks.pruneMissingFeps = FepListPruneFinished;
+    hooks.isPalette = FepListEntryIsPalette;
+    hooks.ensureLoaded = EnsureLoaded;
+    hooks.loadedFormatVersion = LoadedFormatVersion;
+    hooks.clearLoadedFormatVersion = ClearLoadedFormatVersion;
+    hooks.showTimedStatus = ShowTimedStatus;
+    hooks.setFrequencyRange = SetViewFrequencyRange;
+    hooks.videoFileExists = VideoFileExists;
+    hooks.stopPlayback = StopPlayback;
+    hooks.storedTimeRange = CurrentFepTimeRange;
+    hooks.loopVideo = VideoWindowLoop;
+    // Interim: no frequency display mode, default range or pitch-column cache in the view; defaults stand.
+    SetFepViewHooks(hooks);
+}

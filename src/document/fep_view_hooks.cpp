@@ -1,0 +1,111 @@
+// The editing view's values a document's stored view uses (see fep_view_hooks.h): each call goes to
+// the installed service, or answers its default. Main thread.
+#include "document/fep_view_hooks.h"
+
+#include <limits>
+
+namespace {
+
+FepViewHooks installed = {};
+
+}  // namespace
+
+FepViewHooks SetFepViewHooks(FepViewHooks hooks) {
+    const FepViewHooks previous = installed;
+    installed = hooks;
+    return previous;
+}
+
+float FepViewTimeZoom() {
+    return installed.timeZoom != nullptr ? installed.timeZoom() : 4.0f;
+}
+
+float FepViewScrollOffset() {
+    return installed.scrollOffset != nullptr ? installed.scrollOffset() : 0.0f;
+}
+
+void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut) {
+    *entry = -1;
+    *cut = -1;
+    if (installed.findById != nullptr) installed.findById(id, entry, cut);
+}
+
+void FepViewSetTimeZoom(float zoom) {
+    if (installed.setTimeZoom != nullptr) installed.setTimeZoom(zoom);
+}
+
+void FepViewSetScrollOffset(float pixels) {
+    if (installed.setScrollOffset != nullptr) installed.setScrollOffset(pixels);
+}
+
+float FepViewScrollOffsetMax() {
+    return installed.scrollOffsetMax != nullptr ? installed.scrollOffsetMax() : std::numeric_limits<float>::max();
+}
+
+float FepViewVisibleWidth() {
+    return installed.visibleWidth != nullptr ? installed.visibleWidth() : 0.0f;
+}
+
+bool FepViewDocumentFileExists(int32_t fep) {
+    return installed.documentFileExists == nullptr || installed.documentFileExists(fep);
+}
+
+void FepViewPruneMissingFeps() {
+    if (installed.pruneMissingFeps != nullptr) installed.pruneMissingFeps();
+}
+
+bool FepViewIsPalette(int32_t fep) {
+    return installed.isPalette != nullptr && installed.isPalette(fep);
+}
+
+bool FepViewEnsureLoaded(int32_t fep) {
+    return installed.ensureLoaded == nullptr || installed.ensureLoaded(fep);
+}
+
+int32_t FepViewLoadedFormatVersion() {
+    return installed.loadedFormatVersion != nullptr ? installed.loadedFormatVersion() : 0x7fffffff;
+}
+
+void FepViewClearLoadedFormatVersion() {
+    if (installed.clearLoadedFormatVersion != nullptr) installed.clearLoadedFormatVersion();
+}
+
+void FepViewShowTimedStatus(const char* text) {
+    if (installed.showTimedStatus != nullptr) installed.showTimedStatus(text);
+}
+
+bool FepViewFrequencyMode() {
+    return installed.frequencyMode != nullptr && installed.frequencyMode();
+}
+
+void FepViewDefaultFrequencyRange(float* low, float* high) {
+    *low = 20.0f;
+    *high = 4434.0f;
+    if (installed.defaultFrequencyRange != nullptr) installed.defaultFrequencyRange(low, high);
+}
+
+void FepViewSetFrequencyRange(float low, float high) {
+    if (installed.setFrequencyRange != nullptr) installed.setFrequencyRange(low, high);
+}
+
+void FepViewFlushPitchColumns() {
+    if (installed.flushPitchColumns != nullptr) installed.flushPitchColumns();
+}
+
+bool FepViewVideoFileExists(uint32_t fepId) {
+    return installed.videoFileExists != nullptr && installed.videoFileExists(fepId);
+}
+
+void FepViewStopPlayback() {
+    if (installed.stopPlayback != nullptr) installed.stopPlayback();
+}
+
+void FepViewStoredTimeRange(float* start, float* end) {
+    *start = -1.0f;
+    *end = -1.0f;
+    if (installed.storedTimeRange != nullptr) installed.storedTimeRange(start, end);
+}
+
+void FepViewLoopVideo(float start, float duration) {
+    if (installed.loopVideo != nullptr) installed.loopVideo(start, duration);
+}
