@@ -29,6 +29,7 @@ class FepRunFixture : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
+        savedOutput = OutputFormat;
         track = AddTrack(FixtureTrack{});
         ASSERT_GE(track, 0);
         savedPhysical = PhysicalCPUCount;
@@ -65,6 +66,7 @@ protected:
         AnalysisChannelSlots = 1;
         DrainMainQueue();
         ClearShownMessages();
+        OutputFormat = savedOutput;
         TrackTableFixture::TearDown();
     }
 
@@ -92,6 +94,7 @@ protected:
     }
 
     int32_t track = -1;
+    WaveFormat savedOutput{};  // FepAndRenderUnedited sets the output format; put back afterwards
     int32_t savedPhysical = 1;
     int32_t savedLogical = 1;
 };

@@ -67,14 +67,7 @@ struct AlignmentCase {
     double seconds;
 };
 
-class UneditedFepRenderAlignment : public FepRunFixture {
-protected:
-    void TearDown() override {
-        OutputFormat = savedOutput;
-        FepRunFixture::TearDown();
-    }
-    WaveFormat savedOutput = OutputFormat;
-};
+class UneditedFepRenderAlignment : public FepRunFixture {};
 
 }  // namespace
 

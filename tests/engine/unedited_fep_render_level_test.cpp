@@ -40,14 +40,7 @@ double TwoNoteValue(double t) {
     return x;
 }
 
-class UneditedFepRenderLevel : public FepRunFixture {
-protected:
-    void TearDown() override {
-        OutputFormat = savedOutput;
-        FepRunFixture::TearDown();
-    }
-    WaveFormat savedOutput = OutputFormat;
-};
+class UneditedFepRenderLevel : public FepRunFixture {};
 
 }  // namespace
 
