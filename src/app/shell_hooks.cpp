@@ -35,15 +35,10 @@
 namespace {
 
 // A press in the editing view has just become a drag: the editor's button-down handler in drag mode.
-void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle view,
-                       uint32_t modifiers) {
-    EditorMouseEvent event;
-    event.x = x;
-    event.y = negatedY;
-    event.buttonState = buttonState;
-    event.view = view;
-    event.modifiers = modifiers;
-    EditorOnMouseDown(&event, kMouseDownDragStarted);
+void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle /*view*/,
+                       uint32_t /*modifiers*/) {
+    const PressRecord record{x, negatedY, buttonState, -1};
+    EditorOnMouseDown(&record, kMainViewKind);
 }
 
 // The button went up: the editor's drag is over.

@@ -2,6 +2,7 @@
 #include "gui/gui_gl_startup.h"
 
 #include "gui/gl_context.h"
+#include "gui/gui_cursors.h"
 #include "gui/gui_fonts.h"
 
 uint32_t InitGuiGL() {
@@ -16,6 +17,7 @@ uint32_t InitGuiGL() {
     } catch (const QDTextException&) {
         return 4512;
     }
+    if (!LoadCursors()) return 4523;
     return 4507;
 }
 

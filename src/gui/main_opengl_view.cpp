@@ -60,6 +60,30 @@ void MarkMainViewForDrawing() {
     if (mainView != nullptr) mainView->setNeedsDisplay();
 }
 
+// The view of the window with the SDL id, else fallback.
+QDOpenGLView* ViewOfWindow(uint32_t windowId, QDOpenGLView* fallback) {
+    for (QDOpenGLView* view : views) {
+        if (SDL_GetWindowID(view->window()) == windowId) return view;
+    }
+    return fallback;
+}
+
+// The SDL id of the window an input event belongs to; 0 when it names none.
+uint32_t EventWindowId(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_MOUSEWHEEL: return event.wheel.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPCOMPLETE: return event.drop.windowID;
+        default: return 0;
+    }
+}
+
 void ViewTick(LoopTimer* /*timer*/, void* /*userData*/) {
     if (mainView != nullptr) mainView->tick();
 }
@@ -163,12 +187,13 @@ void QDOpenGLView::pumpEvents() {
                     if (SDL_GetWindowID(view->window_) == event.window.windowID) view->setNeedsDisplay();
                 }
             } else if (kind == SDL_WINDOWEVENT_ENTER) {
-                PointerInView = 1;
+                ViewOfWindow(event.window.windowID, this)->mouseEntered();
             } else if (kind == SDL_WINDOWEVENT_LEAVE) {
-                PointerInView = 0;
+                ViewOfWindow(event.window.windowID, this)->mouseExited();
             }
+        } else {
+            ViewOfWindow(EventWindowId(event), this)->dispatchEvent(event);
         }
-        // Interim: pointer, wheel, key and drop events are not handed to the editor yet.
         if ((event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT) && onWindowEvent_ != nullptr) {
             onWindowEvent_(event);
         }

@@ -8,6 +8,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/view_event.h"
 
 // Backing pixels per point and the view rectangles live in platform/backing_scale.h and
 // gui/view_rects.h; this view writes them on every drawing pass.
@@ -19,6 +23,19 @@ extern uint8_t PointerInView;
 // The side panels' scroll bars' resting opacity: 0.5 when the settings file's "AppleShowScrollBars" is
 // "Always", else 0; read by every view as it is made.
 extern float ScrollBarIdleAlpha;
+// The modifier flags of the previous modifier change.
+extern uint64_t PreviousModifierFlags;
+// The last pointer position handed to the editor: points, y top-down, both minus 1.
+struct EditorPointerPosition {
+    int16_t x;
+    int16_t y;
+};
+extern EditorPointerPosition EditorPointer;
+// GetTickCount of the last trackpad scroll offered to the side panels, and of the last wheel scroll of
+// the time axis and of the pitch axis.
+extern int32_t LastPanelWheelTick;
+extern int32_t LastTimeScrollTick;
+extern int32_t LastPitchScrollTick;
 
 class QDOpenGLView {
 public:
@@ -60,6 +77,31 @@ public:
     // The idle work of a tick, in the order of its steps, inside one command bracket.
     void timerFired();
 
+    // The event entry; each handler runs inside a command bracket. A press goes to the editor as a
+    // PressRecord; a release is offered to the menu bar, the popup menu, the side panels, the script
+    // bindings and then the editor's deferred selection and the audition, in that order.
+    void mouseDown(const ViewEvent& event);
+    void rightMouseDown(const ViewEvent& event);
+    void eitherMouseDown(const ViewEvent& event, int32_t button);
+    void mouseUp(const ViewEvent& event);
+    void mouseMoved(const ViewEvent& event);
+    void mouseDragged(const ViewEvent& event);
+    void mouseMovedOrDragged(const ViewEvent& event);
+    void mouseEntered();
+    void mouseExited();
+    // Wheel and trackpad scrolls: zoom with Command, else the side panels first, then the time or pitch
+    // axis.
+    void scrollWheel(const ViewEvent& event);
+    void magnifyWithEvent(const ViewEvent& event);
+    // Keys: the main menu, a FepScript's shortcut, the scripts' key bindings, then the editor.
+    void keyDown(const ViewEvent& event);
+    void keyUp(const ViewEvent& event);
+    void flagsChanged(const ViewEvent& event);
+    // Dropped files (UTF-8 paths), queued for opening in order until the queue is full; always true.
+    bool performDragOperation(const std::vector<std::string>& paths);
+    // Hands one SDL pointer, wheel, key or drop event to its handler.
+    void dispatchEvent(const SDL_Event& event);
+
 private:
     void pumpEvents();
 
@@ -69,4 +111,5 @@ private:
     WindowEventHandler onWindowEvent_;
     bool needsDisplay_ = false;
     bool firstTick_ = true;
+    std::vector<std::string> droppedPaths_;
 };

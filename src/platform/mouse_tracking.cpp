@@ -35,7 +35,7 @@ void CreateMouseStateMutex() {
     }
 }
 
-void MouseTrackBegin(WindowHandle view, int32_t x, int32_t y, int32_t pressKind) {
+void BeginMouseTracking(WindowHandle view, int32_t x, int32_t y, int32_t pressKind) {
     MouseTracking.trackedView = view;
     MouseTracking.pressX = x;
     MouseTracking.pressY = y;
@@ -52,7 +52,7 @@ bool MoveStartsDrag(int64_t dx, int64_t dy, uint32_t elapsed100ths) {
     return !insideBox || elapsed100ths >= kDragDelay100ths;
 }
 
-int32_t MouseTrackMove(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers) {
+int32_t TrackMouseDrag(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers) {
     if (view != MouseTracking.trackedView) {
         MouseTracking.isPressed = false;
         MouseTracking.isDragging = false;
