@@ -17,6 +17,9 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 # FTGL over FreeType: the interface's texture fonts and the wrapped-text layout.
 pkg_check_modules(FTGL REQUIRED IMPORTED_TARGET ftgl)
 
+# FFmpeg's image decoders and scaler: image bytes other than PNG become PNG before they become textures.
+pkg_check_modules(FFMPEG_IMAGES REQUIRED IMPORTED_TARGET libavformat libavcodec libavutil libswscale)
+
 # cairo: the 2-D drawing layer and window graphics contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)
 
