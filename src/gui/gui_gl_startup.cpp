@@ -4,6 +4,7 @@
 #include "gui/gl_context.h"
 #include "gui/gui_cursors.h"
 #include "gui/gui_fonts.h"
+#include "gui/particle_effect.h"
 
 uint32_t InitGuiGL() {
     if (!GuiVertexBatch) GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
@@ -18,6 +19,7 @@ uint32_t InitGuiGL() {
         return 4512;
     }
     if (!LoadCursors()) return 4523;
+    InitParticles();
     return 4507;
 }
 
@@ -25,4 +27,5 @@ void FreeGuiResources() {
     GLDeleteBuffers();
     GuiVertexBatch.reset();
     FreeGuiFonts();
+    FreeParticles();
 }

@@ -1,5 +1,5 @@
 // PNG images becoming textures: padding, row order, the expanded formats, replacing a texture in place,
-// the failures with their codes, and other image formats converted first. The PNG fixtures are written by
+// the failures with their codes, other image formats converted first, and particles drawn as sprites. The PNG fixtures are written by
 // the test with libpng, the BMP by hand and the JPEG with FFmpeg's encoder.
 #include <gtest/gtest.h>
 
@@ -17,10 +17,14 @@ extern "C" {
 
 #include "gl_window_fixture.h"
 #include "gui/gl_context.h"
+#include "editor/view_pointer_state.h"
+#include "gui/gui_context.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/particle_effect.h"
 #include "gui/png_textures.h"
 #include "gui/textured_quad.h"
 #include "gui/view_rects.h"
+#include "platform/clocks.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -399,4 +403,49 @@ TEST_F(PngTextures, OtherImageFormatsAreConvertedBeforeTheyLoad) {
     const std::vector<uint8_t> huge = MakeBmp(4, 4, 200000, 200000);
     EXPECT_FALSE(GLTextureFromPNGMemory(huge.data(), huge.size(), &untouched)) << "an oversized image loaded";
     EXPECT_EQ(untouched, 0u) << "a refused image must leave the slot empty";
+}
+
+TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
+    ASSERT_EQ(GLCheckExtensions(), 4507u);
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    png_image sprite;
+    std::memset(&sprite, 0, sizeof sprite);
+    sprite.version = PNG_IMAGE_VERSION;
+    sprite.width = 4;
+    sprite.height = 4;
+    sprite.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    ASSERT_NE(png_image_write_to_memory(&sprite, nullptr, &size, 0, white.data(), 0, nullptr), 0);
+    std::vector<uint8_t> png(size);
+    ASSERT_NE(png_image_write_to_memory(&sprite, png.data(), &size, 0, white.data(), 0, nullptr), 0);
+    ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), size, &texture_));
+    GuiContextRecord(3)->starburstSmall = texture_;
+    MainViewRect = {0, 0, kHeight, kWidth};
+    GLSetupViewport(&MainViewRect, 3);
+    GLClearFrame();
+    ViewTimeZoom = 2.0f;
+    ViewScrollX = 10.0f;
+
+    // Half its long life left: a 40-point red particle shows 20 points wide at half its alpha.
+    // At x 30 (screen 50) and 20 points above the editing area's bottom (screen 120 - 40 - 20 = 60).
+    const int32_t now = static_cast<int32_t>(GetTickCount());
+    ParticleTable[0] = Particle{{30, 20, 0}, {30, 20, 0}, {0, 0, 0}, 40, now - 500000, now - 500000, 1000000,
+                                0xFFFF0000u, 0};
+    // At the end of its life: 1 point wide and transparent, though its size is large.
+    ParticleTable[1] = Particle{{75, 20, 0}, {75, 20, 0}, {0, 0, 0}, 40, now - 5000, now - 5000, 1000, 0xFF00FF00u, 0};
+    DrawParticles(static_cast<float>(kHeight));
+    glFinish();
+    const std::array<uint8_t, 3> centre = PixelAt(50, 60);
+    EXPECT_NEAR(centre[0], 128, 6) << "a particle with half its life left should show at half its alpha";
+    EXPECT_EQ(centre[1], 0) << "the particle should keep its colour";
+    EXPECT_GT(PixelAt(58, 60)[0], 100) << "the particle should still cover 8 points right of its centre";
+    EXPECT_EQ(PixelAt(62, 60)[0], 0) << "the particle should have shrunk to half its size";
+    EXPECT_EQ(PixelAt(50, 49)[0], 0) << "the particle should be centred on its point";
+    EXPECT_EQ(PixelAt(140, 60)[1], 0) << "a particle at the end of its life should be transparent";
+
+    FreeParticles();
+    GuiContextRecord(3)->starburstSmall = 0;
+    ViewTimeZoom = 4.0f;
+    ViewScrollX = 0.0f;
+    FreeGuiResources();
 }
