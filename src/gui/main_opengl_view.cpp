@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/single_instance.h"
+#include "editor/drag_by_kind.h"
 #include "editor/main_view_presence.h"
 #include "engine/fepper/fepper_idle.h"
 #include "gui/frame_drawing.h"
@@ -23,6 +24,7 @@
 #include "platform/settings_store.h"
 #include "platform/task.h"
 #include "platform/timers.h"
+#include "platform/window_calls.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
 
@@ -88,9 +90,9 @@ void ViewTick(LoopTimer* /*timer*/, void* /*userData*/) {
     if (mainView != nullptr) mainView->tick();
 }
 
-// True when now lies more than interval past since (tick counts wrap).
+// True when now lies more than interval past since on the 31-bit tick clock, also across its wrap.
 bool IntervalPassed(uint32_t now, uint32_t since, int32_t interval) {
-    return static_cast<int32_t>(now - since - static_cast<uint32_t>(interval)) > 0;
+    return ClockTicksSince(since, now) > interval;
 }
 
 }  // namespace
@@ -137,6 +139,18 @@ QDOpenGLView::~QDOpenGLView() {
 }
 
 QDOpenGLView* QDOpenGLView::MainView() { return mainView; }
+
+void BeginWindowDrag() {
+    if (mainView == nullptr) return;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(mainView->window(), &x, &y);
+    SDL_GetWindowSize(mainView->window(), &width, &height);
+    StoredWindowFrame = Rect32{y, x, y + height, x + width};
+    BeginDragByKind(4);
+}
 
 void QDOpenGLView::drawRect() {
     BeginAppCommand(true, true);

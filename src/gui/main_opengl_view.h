@@ -37,6 +37,11 @@ extern int32_t LastPanelWheelTick;
 extern int32_t LastTimeScrollTick;
 extern int32_t LastPitchScrollTick;
 
+// Starts the window drag of the border area's window zones: stores the main window's frame afresh
+// (StoredWindowFrame, platform/window_calls.h) and starts the editor's drag of kind 4. Nothing without
+// a main view.
+void BeginWindowDrag();
+
 class QDOpenGLView {
 public:
     // Called with each window event (SDL_WINDOWEVENT, SDL_QUIT) the tick pumps; the owner's to act on.

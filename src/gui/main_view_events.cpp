@@ -89,9 +89,9 @@ void StartAudition(const NoteSet* source) {
     DLStartPlayback(true, source, false, false, false, false, false, false, -1, -1.0f, -1.0f, 0.0f);
 }
 
-// True when now is at least interval past since (tick counts wrap).
+// True when now is at least interval past since on the 31-bit tick clock, also across its wrap.
 bool TicksReached(uint32_t now, uint32_t since, int32_t interval) {
-    return static_cast<int32_t>(now - since - static_cast<uint32_t>(interval)) >= 0;
+    return ClockTicksSince(since, now) >= interval;
 }
 
 // Rounds to the nearest integer, halves away from zero.

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "editor/drag_action.h"
+#include "editor/drag_by_kind.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
 #include "editor/smooth_view_motion.h"
@@ -24,6 +25,7 @@
 #include "platform/clocks.h"
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
+#include "platform/window_calls.h"
 #include "platform/window_changes.h"
 #include "support/scoped_hook.h"
 
@@ -552,6 +554,23 @@ TEST_F(ViewEventEntry, SdlEventsReachTheirHandlersThroughTheTick) {
     EXPECT_EQ(panelWheelAmounts.size(), 1u) << "the wheel should be offered to the panels";
     const std::vector<std::u16string> expected = {u"/a.wav", u"/b.fep"};
     EXPECT_EQ(queuedFiles, expected) << "both dropped files should be queued";
+}
+
+TEST_F(ViewEventEntry, AWindowDragStartsFromTheWindowsFrameAsItIsNow) {
+    StoredWindowFrame = {0, 0, 0, 0};
+    SDL_SetWindowPosition(window_, 70, 50);
+    SDL_PumpEvents();
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window_, &x, &y);
+    SetMousePosition(Point{9, 12});
+    BeginWindowDrag();
+    EXPECT_EQ(StoredWindowFrame.left, x) << "the window's frame should be stored afresh";
+    EXPECT_EQ(StoredWindowFrame.top, y) << "the window's frame should be stored afresh";
+    EXPECT_EQ(StoredWindowFrame.right - StoredWindowFrame.left, 320) << "the frame should span the window";
+    EXPECT_EQ(DragAction, 14u) << "the window drag should start";
+    EXPECT_EQ(DragOriginX, 12 + x) << "the drag should start from the pointer on the screen";
+    StoredWindowFrame = {0, 0, 0, 0};
 }
 
 TEST(ViewEventFlags, SdlModifiersMapToTheirKeys) {
