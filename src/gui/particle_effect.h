@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "gui/vec3.h"
 
@@ -24,7 +25,7 @@ struct Particle {
 constexpr int32_t kParticleSlotCount = 512;
 
 // The table, null before InitParticles.
-extern Particle* ParticleTable;
+extern std::unique_ptr<Particle[]> ParticleTable;
 
 // Makes the table when there is none and marks every slot free. Always true.
 // Interim: spawning and advancing particles are not built; the table stays empty unless filled directly.
