@@ -193,7 +193,8 @@ void QDOpenGLView::redrawManually(int32_t forced) {
 
 void QDOpenGLView::pumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    // The owner may close the window, and this view with it, on any window event.
+    while (mainView == this && SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_WINDOWEVENT) {
             uint8_t kind = event.window.event;
             if (kind == SDL_WINDOWEVENT_EXPOSED || kind == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -205,21 +206,25 @@ void QDOpenGLView::pumpEvents() {
             } else if (kind == SDL_WINDOWEVENT_LEAVE) {
                 ViewOfWindow(event.window.windowID, this)->mouseExited();
             }
-        } else {
+        } else if (event.type != SDL_QUIT) {
+            // Each handler opens its own command bracket.
             ViewOfWindow(EventWindowId(event), this)->dispatchEvent(event);
         }
         if ((event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT) && onWindowEvent_ != nullptr) {
+            BeginAppCommand(true, false);
             onWindowEvent_(event);
+            EndAppCommand();
         }
     }
 }
 
 void QDOpenGLView::tick() {
-    BeginAppCommand(true, false);
     pumpEvents();
+    // pumpEvents may have closed the window and this view with it.
+    if (mainView != this) return;
+    BeginAppCommand(true, false);
     DrainMainQueue();
     EndAppCommand();
-    // pumpEvents may have closed the window and this view with it.
     if (mainView != this) return;
     timerFired();
     for (QDOpenGLView* view : views) {

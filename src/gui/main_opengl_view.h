@@ -76,8 +76,9 @@ public:
     void setNeedsDisplay() { needsDisplay_ = true; }
     bool needsDisplay() const { return needsDisplay_; }
 
-    // One tick of the main view: pumps events, drains the main-thread queue, runs timerFired and then
-    // the drawing pass of every marked view.
+    // One tick of the main view: pumps events (each handler, and the owner's handling of a window event,
+    // in a command bracket of its own), drains the main-thread queue in one bracket, runs timerFired and
+    // then the drawing pass of every marked view.
     void tick();
     // The idle work of a tick, in the order of its steps, inside one command bracket.
     void timerFired();

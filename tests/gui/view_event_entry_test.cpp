@@ -26,6 +26,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_calls.h"
+#include "scripting/host/command_contexts.h"
 #include "platform/window_changes.h"
 #include "support/scoped_hook.h"
 
@@ -39,6 +40,8 @@ std::vector<int32_t> panelWheelAmounts;
 std::vector<int32_t> pitchZoomSteps;
 std::vector<int32_t> pitchScrolls;
 std::vector<std::u16string> queuedFiles;
+// The bracket depth the panels' wheel consumer last ran at.
+uint32_t wheelDepth = 0;
 
 // The fakes' answers.
 bool menuBarTakes = false;
@@ -74,6 +77,7 @@ ViewEventServices FakeServices() {
     };
     services.PanelsScrollWheel = [](int32_t amount, int32_t) {
         panelWheelAmounts.push_back(amount);
+        wheelDepth = ScriptContextDepth;
         return panelsScroll;
     };
     services.DeliverMouseButtonEvent = [](bool, int32_t, int32_t, uint32_t) {
@@ -547,11 +551,17 @@ TEST_F(ViewEventEntry, SdlEventsReachTheirHandlersThroughTheTick) {
 
     view_->tick();
 
+    const uint32_t depthThroughTick = wheelDepth;
+    ViewEvent notch = PointerAt(5, 5);
+    notch.scrollingDeltaY = 4;
+    view_->scrollWheel(notch);
+    EXPECT_EQ(depthThroughTick, wheelDepth) << "an event from the tick should run in one bracket of its own";
+
     ASSERT_EQ(presses.size(), 1u) << "the button press should reach the editor";
     EXPECT_EQ(presses[0].x, 20) << "the press should carry the pointer's x";
     EXPECT_EQ(presses[0].kind, PressButtonDown) << "a single left click is a button-down press";
     EXPECT_NE(std::find(calls.begin(), calls.end(), "panels"), calls.end()) << "the release should reach the panels";
-    EXPECT_EQ(panelWheelAmounts.size(), 1u) << "the wheel should be offered to the panels";
+    EXPECT_EQ(panelWheelAmounts.size(), 2u) << "the wheel should be offered to the panels";
     const std::vector<std::u16string> expected = {u"/a.wav", u"/b.fep"};
     EXPECT_EQ(queuedFiles, expected) << "both dropped files should be queued";
 }
