@@ -83,10 +83,11 @@ bool NothingButPreviewPlays() {
     return !DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) || DLIsPreviewing();
 }
 
-// Plays the selection as a preview, its range taken from the selection.
+// Plays the selection (source, or none) of the current track, its range taken from the selection; the
+// menus close first.
 // Interim: the current Fep's loop flag is not passed; the transport takes its own loop state.
 void StartAudition(const NoteSet* source) {
-    DLStartPlayback(true, source, false, false, false, false, false, false, -1, -1.0f, -1.0f, 0.0f);
+    DLStartPlayback(false, source, false, true, false, false, false, true, -1, -1.0f, -1.0f, 0.0f);
 }
 
 // True when now is at least interval past since on the 31-bit tick clock, also across its wrap.

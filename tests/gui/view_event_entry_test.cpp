@@ -11,7 +11,12 @@
 #include <string>
 #include <vector>
 
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/transport.h"
+#include "document/note_set.h"
+#include "document/track_table.h"
 #include "editor/drag_action.h"
+#include "editor/editor_state_routines.h"
 #include "editor/drag_by_kind.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
@@ -26,6 +31,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_calls.h"
+#include "render/output_format.h"
 #include "scripting/host/command_contexts.h"
 #include "platform/window_changes.h"
 #include "support/scoped_hook.h"
@@ -291,6 +297,68 @@ TEST_F(ViewEventEntry, TheReleaseIsOfferedInOrderUntilOneUsesIt) {
         EXPECT_EQ(PendingTemporalEffectRemoval, -1) << "the pending effect removal should be done";
         EXPECT_EQ(AuditionOnRelease, 0) << "the release should leave no audition pending";
     }
+}
+
+TEST_F(ViewEventEntry, APlainClickOnANotePlaysTheSelectionAtTheRelease) {
+    // One track with one selected note; the silent playback mode makes a start record its track and range
+    // without opening the audio device.
+    uint32_t selectedNote = 0;
+    NoteSet selection{};
+    selection.indexes = &selectedNote;
+    selection.count = 1;
+    selection.capacity = 1;
+    selection.start = 1.0f;
+    selection.end = 2.0f;
+    selection.track = kNoteSetFollowsCurrent;
+    NoteSet* const savedSelection = NoteSelectionSet;
+    const uint32_t savedTrackCount = DLNumTracks;
+    const uint32_t savedMode = PlaybackModeSetting;
+    const WaveFormat savedFormat = OutputFormat;
+    NoteSelectionSet = &selection;
+    DLNumTracks = 1;
+    DLCurrentTrack = 0;
+    DLTracks[0].flags = kTrackSlotInUse;
+    DLTracks[0].sourceFormat.sampleRate = 48000;
+    DLTracks[0].sourceFormat.bitsPerSample = 24;
+    PlaybackModeSetting = kPlaybackModeSilent;
+
+    struct Row {
+        const char* name;
+        uint32_t dragAction;
+        uint8_t suppress;
+        bool plays;
+    };
+    const Row rows[] = {
+        {"a plain click on a note", 0, 0, true},
+        {"a click after a scroll thumb was dragged", 12, 0, false},
+        {"a click after a panel drag", 32, 0, false},
+        {"a click the border area took", 0, 1, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        PlaybackTrack = -1;
+        PlaybackPreviewing = false;
+        HoverNote = 3;
+        view_->mouseDown(PointerAt(50, 50));
+        ASSERT_EQ(AuditionOnRelease, 1) << "a press over a note should ask for an audition at the release";
+        DragAction = row.dragAction;
+        SuppressAudition = row.suppress;
+        view_->mouseUp(PointerAt(50, 50));
+        EXPECT_EQ(PlaybackTrack == 0, row.plays) << "wrong audition at the release";
+        if (row.plays) {
+            EXPECT_TRUE(PlaybackPreviewing) << "the audition should play the selection's range";
+        }
+        EXPECT_EQ(AuditionOnRelease, 0) << "the release should use up the audition";
+        EXPECT_EQ(SuppressAudition, 0) << "the release should clear the suppression";
+    }
+
+    PlaybackTrack = -1;
+    PlaybackPreviewing = false;
+    PlaybackModeSetting = savedMode;
+    OutputFormat = savedFormat;
+    DLTracks[0] = DLTrack{};
+    DLNumTracks = savedTrackCount;
+    NoteSelectionSet = savedSelection;
 }
 
 TEST_F(ViewEventEntry, AMenuWindowEndsTheTrackingBeforeOfferingTheRelease) {
