@@ -1,5 +1,6 @@
 // Note names as the editor writes them: the twelve names of the note-name table, the display
-// transposition applied to every shown note name, and the name of a MIDI note number. Main thread.
+// transposition applied to every shown note name, and the name of a MIDI note number with its octave.
+// Relies on platform/wide_format.h for the text. Main thread.
 #pragma once
 
 #include <cstdint>

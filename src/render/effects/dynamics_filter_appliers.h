@@ -1,5 +1,6 @@
 // The dynamics and filter appliers of the effect engine: the cut-off frequency of the Low Pass and High
-// Pass effects. Pure functions; any thread.
+// Pass effects, which the palette's value texts show as well. No state and no dependencies; pure
+// functions, any thread.
 #pragma once
 
 #include <cstdint>
