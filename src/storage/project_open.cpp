@@ -281,7 +281,7 @@ void FinishBodies(OpenSession& session) {
     for (uint32_t i = 0; i < session.placedCount; ++i) {
         const PlacedTrack& placed = session.placed[i];
         OpenLayerPlacementEnd(&placed.layers, static_cast<uint32_t>(placed.track));
-        PaletteRemapTrackEffects(placed.track);
+        DLRemapTrackCombos(placed.track);
         if (session.targetGiven && !session.restore && DLTracks[placed.track].audioTrack == 0) {
             DLTracks[placed.track].audioTrack = static_cast<uint8_t>(placed.track);
         }
