@@ -1,5 +1,7 @@
-// Shared inside the scripting API folder only: the functions that fill the type records of each file,
-// called in order by ScriptModuleRegister. Never included from another folder.
+// Shared inside the scripting API folder only: the functions that fill the static type records of the
+// module's 21 types, one per file of types, called by ScriptModuleRegister before the interpreter
+// starts (the readying order is quendal_module.cpp's table). Never included from another folder.
+// Main thread.
 #pragma once
 
 void FillQuendalType();
