@@ -255,7 +255,30 @@ PyGetSetDef rangeAttributes[] = {
     {nullptr, nullptr, nullptr, nullptr, nullptr},
 };
 
-// Interim: the iteration of bar ranges and slice ranges (their items) comes with the Bar and Slice types.
+// A bar range's iteration: quendal.Bar objects from first to last, progress (p - first) / length.
+bool BarRangeEnded(PyObject* owner, int32_t* position) {
+    if (*position < 0 || !BarRangeValidate(owner, nullptr)) return true;
+    const IndexedRangeObject* range = AsRange(owner);
+    return range->last == kScriptNoneIndex || *position > range->last;
+}
+
+PyObject* BarRangeItem(PyObject* owner, int32_t* position) {
+    const IndexedRangeObject* range = AsRange(owner);
+    const double length = static_cast<double>(range->last) - range->first + 1;
+    const double progress = length <= 0 ? 0.0 : (*position - range->first) / length;
+    return PyObject_CallFunction(reinterpret_cast<PyObject*>(&BarType), "OId",
+                                 reinterpret_cast<BarRangeObject*>(owner)->fep, static_cast<unsigned int>(*position),
+                                 progress);
+}
+
+PyObject* BarRangeIterate(PyObject* owner) {
+    if (!BarRangeValidate(owner, nullptr)) return nullptr;
+    IndexedRangeObject* range = AsRange(owner);
+    return ScriptMakeIterator(owner, range->iterators, range->first >= 1, static_cast<uint32_t>(range->first - 1),
+                              BarRangeEnded, BarRangeItem);
+}
+
+// Interim: the iteration of slice ranges (their items) comes with the Slice type.
 
 }  // namespace
 
@@ -380,8 +403,10 @@ void FillIndexedRangeTypes() {
     spec.traverse = TraverseBarRange;
     spec.clear = ClearBarRange;
     spec.length = nullptr;
+    spec.iterate = BarRangeIterate;
     spec.base = &IndexedRangeType;
     FillScriptType(&BarRangeType, spec);
+    spec.iterate = nullptr;
 
     spec.name = "quendal.SliceRange";
     spec.size = sizeof(SliceRangeObject);

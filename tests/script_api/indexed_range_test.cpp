@@ -3,7 +3,10 @@
 // inserted, removed or moved; a range a script makes directly has no items.
 #include "script_fixture.h"
 
+#include <vector>
+
 #include "script_api/indexed_range.h"
+#include "script_api/script_registry.h"
 
 namespace {
 
@@ -46,6 +49,29 @@ TEST_F(IndexedRanges, ARangeAScriptMakesDirectlyHasNoItems) {
     EXPECT_EQ(Raised("len(plain)").first, "TypeError");
     EXPECT_EQ(Raised("plain.first").first, "TypeError");
     EXPECT_EQ(Raised("plain.last = 2").first, "TypeError");
+}
+
+TEST_F(IndexedRanges, ABarRangeIteratesItsBarsAndFollowsBarsInsertedMeanwhile) {
+    Run("r = quendal.BarRange(fep, 2, 4)\nbars = list(r)\n");
+    EXPECT_EQ(Repr("r.first, r.last, len(r)"), "(3, 5, 3)");
+    std::vector<std::pair<int32_t, double>> items;
+    for (Py_ssize_t i = 0; i < PyList_Size(Global("bars")); ++i) {
+        const auto* bar = reinterpret_cast<BarObject*>(PyList_GetItem(Global("bars"), i));
+        items.emplace_back(bar->index, bar->progress);
+    }
+    const std::vector<std::pair<int32_t, double>> expected = {{2, 0.0}, {3, 1.0 / 3}, {4, 2.0 / 3}};
+    EXPECT_EQ(items, expected) << "bars 3..5 with progress 0, 1/3 and 2/3";
+    Run("it = iter(r)\nfirst = next(it)\n");
+    SetBarLines(track_, {1, 2, 3, 4, 5, 6, 7});
+    auto* fep = reinterpret_cast<FepObject*>(Global("fep"));
+    ScriptRegistryShift(fep->bars, fep->ranges, 0, 2);
+    Run("rest = list(it)\n");
+    std::vector<int32_t> rest;
+    for (Py_ssize_t i = 0; i < PyList_Size(Global("rest")); ++i) {
+        rest.push_back(reinterpret_cast<BarObject*>(PyList_GetItem(Global("rest"), i))->index);
+    }
+    EXPECT_EQ(rest, (std::vector<int32_t>{5, 6})) << "after two bars came in front, the iteration goes on with the same bars";
+    EXPECT_EQ(Repr("len(quendal.BarRange(fep, -1, -2)), list(quendal.BarRange(fep, -1, -2))"), "(0, [])");
 }
 
 TEST_F(IndexedRanges, ShiftKeepsTheRangeOnItsItems) {
