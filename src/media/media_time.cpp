@@ -1,0 +1,6 @@
+// Media times in hundredths of a second (see media_time.h). No state; any thread.
+#include "media/media_time.h"
+
+CMTime CMTimeFromSeconds(float seconds) {
+    return CMTime{static_cast<int64_t>(static_cast<double>(seconds) * 100.0 + 0.5), 100};
+}
