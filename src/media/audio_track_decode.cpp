@@ -15,7 +15,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
-#include "media/media_source_open.h"
+#include "media/media_internal.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 
@@ -91,7 +91,10 @@ public:
                         frame != nullptr ? const_cast<const uint8_t**>(frame->extended_data) : nullptr, inputFrames);
         if (converted < 0) return false;
         uint64_t bytes = static_cast<uint64_t>(converted) * kOutputFrameBytes;
-        if (dataBytes_ + bytes > kMaxDataBytes) bytes = (kMaxDataBytes - dataBytes_) / kOutputFrameBytes * kOutputFrameBytes;
+        // A track too long for a wave file's 32-bit sizes ends where they end.
+        if (dataBytes_ + bytes > kMaxDataBytes) {
+            bytes = (kMaxDataBytes - dataBytes_) / kOutputFrameBytes * kOutputFrameBytes;
+        }
         if (bytes > 0 && WriteBytes(file_, samples_.data(), bytes) != nullptr) return false;
         dataBytes_ += bytes;
         return true;

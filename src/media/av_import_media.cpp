@@ -16,7 +16,7 @@ extern "C" {
 
 #include "media/audio_track_decode.h"
 #include "media/import_prompt.h"
-#include "media/media_source_open.h"
+#include "media/media_internal.h"
 #include "media/muted_video_copy.h"
 #include "media/wav_extensible_to_pcm.h"
 #include "platform/file_operations.h"

@@ -1,4 +1,5 @@
-// The capture FIFO (see capture_fifo.h): a fixed array filled from its start and emptied whole.
+// The capture FIFO (see capture_fifo.h): a fixed array filled from its start and emptied whole, with
+// the count of the bytes that did not fit. No allocation after construction.
 // No lock of its own; the capture lock guards every call.
 #include "media/capture_fifo.h"
 

@@ -1,5 +1,6 @@
-// The media import's question hook (see import_prompt.h). The hook pointer is set at start-up and read
-// on the main thread only.
+// The media import's question hook (see import_prompt.h): the shell's alert box once installed, the
+// first button's answer before. The hook pointer is set at start-up and read on the main thread only.
+// Relies on nothing else.
 #include "media/import_prompt.h"
 
 namespace {

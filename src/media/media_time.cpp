@@ -1,4 +1,6 @@
-// Media times in hundredths of a second (see media_time.h). No state; any thread.
+// Media times in hundredths of a second (see media_time.h): seconds become a {value, 100} record,
+// rounded half up, as the media import and the video window cut ranges with them.
+// No state; any thread.
 #include "media/media_time.h"
 
 CMTime CMTimeFromSeconds(float seconds) {

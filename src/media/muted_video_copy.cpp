@@ -9,7 +9,7 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
-#include "media/media_source_open.h"
+#include "media/media_internal.h"
 
 namespace {
 

@@ -1,5 +1,7 @@
-// Opening a media source with local files only (see media_source_open.h). No state; any thread.
-#include "media/media_source_open.h"
+// The media folder's shared internals (see media_internal.h): a media source opened through
+// libavformat with the "file" protocol alone, its stream information read before it is handed out.
+// No state; any thread.
+#include "media/media_internal.h"
 
 extern "C" {
 #include <libavformat/avformat.h>
