@@ -5,9 +5,15 @@
 // Sources are made by ffmpeg at test time; the prompt is answered by a fixture hook.
 #include <gtest/gtest.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/alert_box.h"
@@ -360,6 +366,36 @@ TEST_F(MediaImport, SourcesThatCannotBeReadGiveNoAudioAndATrackThatCannotBeWritt
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_EQ(ShownMessages()[0], KeyText("MGS_QDerrorimportingaudio", u"good.aif", -1))
         << "the failed track was not reported";
+}
+
+TEST_F(MediaImport, ASourceCraftedAsAPlaylistOfNetworkAddressesFetchesNothing) {
+    // A local listener stands for the network: a connection it accepts is recorded and closed at once.
+    const int listener = socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(listener, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    socklen_t length = sizeof(address);
+    ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    ASSERT_EQ(listen(listener, 4), 0);
+    ASSERT_EQ(getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length), 0);
+    bool connected = false;
+    std::thread watcher([listener, &connected] {
+        const int connection = accept(listener, nullptr, nullptr);
+        if (connection < 0) return;
+        connected = true;
+        close(connection);
+    });
+
+    const std::string playlist = MediaTestPath("playlist.m4a");
+    const std::string text = "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nhttp://127.0.0.1:" +
+                             std::to_string(ntohs(address.sin_port)) + "/segment.ts\n#EXT-X-ENDLIST\n";
+    WriteWholeFile(playlist, std::vector<uint8_t>(text.begin(), text.end()));
+    EXPECT_EQ(Import(playlist, "playlist.wav"), 0) << "a playlist gave audio";
+    shutdown(listener, SHUT_RDWR);  // wakes the watcher when nothing connected
+    watcher.join();
+    close(listener);
+    EXPECT_FALSE(connected) << "the import opened a network address named inside a source file";
 }
 
 TEST(MediaImportNames, NumberedTrackFilesAndMovieExtensions) {
