@@ -32,12 +32,11 @@
 #include "platform/folders.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
+#include "render/deferred_note_frees.h"
 #include "render/output_format.h"
 #include "render/playback_render_state.h"
 #include "storage/fep_time_range.h"
 
-float PlayRangeStart = 0.0f;
-float PlayRangeEnd = 0.0f;
 int32_t PlaybackTrack = -1;
 int32_t PlaybackEndPosition = kPlaybackNoEnd;
 int32_t PlayPosition = kNoPlayPosition;
@@ -386,6 +385,7 @@ void DLStopPlaybackAfterEdit(bool graceful) {
         return;
     }
     DLDisposePlayback();
+    DLFlushDeferredNoteFrees();
     RequestPanelRefresh();
 }
 

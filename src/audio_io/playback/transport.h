@@ -8,10 +8,6 @@
 
 struct NoteSet;
 
-// Interim: the play range as plain values; the selection's time range takes its place later.
-extern float PlayRangeStart;
-extern float PlayRangeEnd;
-
 // Index of the track played; -1 before the first start.
 extern int32_t PlaybackTrack;
 // Positions in hundredths of a second: no end, and none at all.
