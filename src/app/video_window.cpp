@@ -8,7 +8,7 @@
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "platform/main_queue.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/global_locks.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "document/slice_store.h"

@@ -22,7 +22,7 @@
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_command.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/bar_lines.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"

@@ -13,7 +13,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "platform/editor_setting_values.h"
 #include "platform/mutex.h"
 #include "platform/wide_string.h"

@@ -9,7 +9,7 @@
 #include "app/document_title.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/selection.h"
 #include "document/track_table.h"

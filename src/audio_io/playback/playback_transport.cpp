@@ -4,7 +4,7 @@
 #include "app/video_window.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/note_set.h"
 #include "document/panel_refresh.h"
 #include "platform/mutex.h"

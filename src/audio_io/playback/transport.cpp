@@ -13,7 +13,7 @@
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/bar_lines.h"
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
