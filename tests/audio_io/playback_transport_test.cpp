@@ -14,6 +14,7 @@
 
 #include "app/video_window.h"
 #include "audio_io/fake_output_queue.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
@@ -444,4 +445,13 @@ TEST_F(TransportWithVideo, TheVideoStartsTheHeldAudioAndLoopsLongLoopsOnly) {
         }
         DLDisposePlayback();
     }
+}
+
+TEST_F(TransportToggle, AnArmedInputTrackHoldsThePlayCommandBackWhileIdle) {
+    InputLayerTrack = 0;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    EXPECT_EQ(CurrentPlayback, nullptr) << "the play command played while a track waited for live input";
+    InputLayerTrack = -1;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    EXPECT_NE(CurrentPlayback, nullptr) << "the play command did not play once nothing was armed";
 }

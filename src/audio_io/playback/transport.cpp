@@ -217,7 +217,8 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
 }
 
 void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end) {
-    // Interim: a track armed for live input does not hold the command back yet (capture comes later).
+    // A track armed for live input waits for its recording: the command does nothing while idle.
+    if (!DLIsCapturing(1) && !DLIsPlaying(1, nullptr, nullptr) && InputLayerRecordingActive(0, 0)) return;
     if (!ValidTrack(DLCurrentTrack)) return;
     if (!PlaybackWholeTrack && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) {
         if (DLIsPlaying(1, nullptr, nullptr)) DLStopPlayback(true, true);

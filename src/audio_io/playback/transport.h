@@ -38,8 +38,8 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
                      bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
                      float leadIn);
 
-// The play command: stops a running ranged playback (25 ms ahead unless looping, pointer moved), else
-// starts one on the selection (when it has a time range) or the source, with start and end derived in
+// The play command: nothing while idle with a track armed for live input, or without a current track;
+// stops a running ranged playback (25 ms ahead unless looping, pointer moved), else starts one on the selection (when it has a time range) or the source, with start and end derived in
 // the audio mode from the loop range, the time selection or pointer, or the track.
 void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end);
 // Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start,
