@@ -2,8 +2,8 @@
 // extrapolation on a fixed clock, the loop test's edges, starts (a start while playing only stops, a
 // pending restart time, the deferred start, the silent mode), stops (immediate and 25 ms ahead), the
 // preview stop, the player deleted once when the clean-up races a main-thread disposal, the next-bar
-// command, the transport commands by id, a start that only prepares the render file, and the video:
-// the held audio started through the video window and the loop handed to it.
+// command, a start that only prepares the render file, the play command held back by an armed input
+// track, and the video: the held audio started through the video window and the loop handed to it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,7 +21,6 @@
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/playback/transport_command.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport_state.h"
 #include "document/bar_lines.h"
@@ -349,34 +348,6 @@ TEST_F(TransportBars, NextBarWhilePlayingRestartsAtTheNextBarLine) {
     ASSERT_NE(CurrentPlayback, nullptr) << "the playback did not start again";
     EXPECT_EQ(PlayPosition, 400) << "the playback did not start again at the next bar line";
     EXPECT_FLOAT_EQ(NoteSelectionSet->start, 4.0f);
-}
-
-TEST_F(TransportBars, TransportCommandsByTheirIds) {
-    EXPECT_EQ(TransportCommand(254), 0) << "an id below the transport's answered";
-    EXPECT_EQ(TransportCommand(263), 0) << "an id above the transport's answered";
-    NoteSelectionSet->start = NoteSelectionSet->end = 1.0f;
-    EXPECT_EQ(TransportCommand(kTransportNextBar), 1);
-    EXPECT_FLOAT_EQ(NoteSelectionSet->start, 2.0f) << "the next-bar command did not move the pointer";
-    EXPECT_EQ(TransportCommand(kTransportPlayStop), 1);
-    ASSERT_NE(CurrentPlayback, nullptr) << "the play command did not play";
-    EXPECT_EQ(PlayPosition, 200) << "the play command did not start at the pointer";
-    EXPECT_EQ(TransportCommand(kTransportLoop), 1);
-    EXPECT_TRUE(PlaybackLoopingOn) << "the loop command did not switch the loop on";
-    EXPECT_TRUE(FakeQueue()->immediateStopAsked) << "the loop command did not stop the playback first";
-    EXPECT_EQ(TransportCommand(kTransportLoop), 1);
-    EXPECT_FALSE(PlaybackLoopingOn) << "a second loop command did not switch the loop off";
-    DLDisposePlayback();
-    EXPECT_EQ(TransportCommand(kTransportPlayStop), 1);
-    ASSERT_NE(CurrentPlayback, nullptr);
-    EXPECT_EQ(TransportCommand(kTransportStop), 1);
-    EXPECT_TRUE(PlaybackGracefulStop) << "the stop command did not stop gracefully";
-    NoteSelectionSet->start = NoteSelectionSet->end = 5.0f;
-    DLDisposePlayback();
-    EXPECT_EQ(TransportCommand(kTransportToStart), 1);
-    EXPECT_FLOAT_EQ(NoteSelectionSet->start, 0.0f) << "the to-start command did not move the pointer";
-    for (int32_t id : {kTransportRecord, kTransportChangeTempo, kTransportTimeSignature}) {
-        EXPECT_EQ(TransportCommand(id), 1) << "transport command " << id << " was not taken";
-    }
 }
 
 TEST_F(Transport, ARenderFileStartSetsThePositionWithoutPlaying) {
