@@ -10,9 +10,9 @@ void CurrentFepTimeRange(float* start, float* end);
 // Stores start and end as the current cut's or Fep's selected range (nothing without a current
 // entry). For the Fep itself, with playVideo, start + 0.001 < end, end >= 0 and a source copy, the
 // video window loops the range. When end > 0 and the selection's time range (NoteSelectionSet's start
-// and end) lies wholly outside [start, end], the pointer moves to start. The range also becomes the current track's selected
-// time range, and when the playing track belongs to the current entry the playback end becomes
-// end x 100 (the track's duration x 100 when end < 0).
+// and end) lies wholly outside [start, end], the pointer moves to start. The range also becomes the
+// current track's selected time range, and when the playing track belongs to the current entry the
+// playback end becomes end x 100 (the track's duration x 100 when end < 0).
 void SetCurrentFepTimeRange(float start, float end, bool playVideo);
 
 // Clears a set range (end >= 0) to -1, -1; otherwise, when the selection's time range is longer than

@@ -17,8 +17,9 @@ extern std::atomic<bool> PlaybackExportSection;
 
 // Pauses the video, disposes the current player's queue and deletes the player: under
 // PlaybackRestartMutex, lets go of it for the disposal, waits once for PlaybackStateMutex (a callback in
-// progress finishes), takes the restart lock again and deletes the player only when it is still CurrentPlayback (a clean-up racing
-// this one may have deleted it already). Main thread or the queue's listener.
+// progress finishes), takes the restart lock again and deletes the player only when it is still
+// CurrentPlayback (a clean-up racing this one may have deleted it already). Main thread or the queue's
+// listener.
 void DLDisposePlayback();
 
 // The end-of-playback clean-up: the video pauses (not for a preview); PlaybackRestartTime goes back to

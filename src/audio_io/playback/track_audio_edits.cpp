@@ -13,7 +13,8 @@ bool BodyHasAudioEdits(const DLNoteData& body) {
     for (uint32_t e = 0; e < body.effectCount; ++e) {
         if (EffectKeyType(body.effects[e].key) == kAudioEditEffectType) return true;
     }
-    const uint32_t frames = body.endFrame > body.firstFrame ? static_cast<uint32_t>(body.endFrame - body.firstFrame) : 0;
+    const uint32_t frames =
+        body.endFrame > body.firstFrame ? static_cast<uint32_t>(body.endFrame - body.firstFrame) : 0;
     for (uint32_t k = 0; k < body.harmonicCount; ++k) {
         const DLHarmonicData* harmonic = body.harmonics[k];
         if (harmonic == nullptr || harmonic->amplitude == nullptr) continue;

@@ -39,8 +39,9 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
                      float leadIn);
 
 // The play command: nothing while idle with a track armed for live input, or without a current track;
-// stops a running ranged playback (25 ms ahead unless looping, pointer moved), else starts one on the selection (when it has a time range) or the source, with start and end derived in
-// the audio mode from the loop range, the time selection or pointer, or the track.
+// stops a running ranged playback (25 ms ahead unless looping, pointer moved), else starts one on the
+// selection (when it has a time range) or the source, with start and end derived in the audio mode from
+// the loop range, the time selection or pointer, or the track.
 void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end);
 // Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start,
 // at least 0), shows that frame of the video and restarts the playback that ran.
