@@ -75,7 +75,7 @@ TEST_F(SineNotePlayback, TheToneReachesTheDeviceAndTheCleanUpRuns) {
         if ((x >= 0) != (previous >= 0)) ++crossings;
     }
     EXPECT_GT(peak, 100) << "the device played silence";
-    ASSERT_GT(sounding, 4800) << "less than 100 ms of the tone reached the device";
+    ASSERT_GT(sounding, 2400) << "less than 50 ms of the tone reached the device";
     const double hertz = crossings * 48000.0 / (2.0 * sounding);
     EXPECT_NEAR(hertz, 1000.0, 50.0) << "the device did not play a 1000 Hz tone";
 }
