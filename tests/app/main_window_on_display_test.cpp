@@ -1,0 +1,178 @@
+// The real main window on the test display with a Tk interpreter for its menu: it cannot be made
+// smaller than 960 x 685, moves and resizes reach GetWindowRect, a close whose save question is
+// cancelled leaves it open while one with nothing to save ends the run loop, F10 posts the menu with
+// validated items and choosing an item runs its command, and a key equivalent runs its item instead of
+// reaching the view. The menu's dispatchers and close questions are fakes.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <tcl.h>
+
+#include <string>
+#include <vector>
+
+#include "app/shell/main_menu.h"
+#include "app/shell/main_window_controller.h"
+#include "gui/main_opengl_view.h"
+#include "platform/main_window_slots.h"
+#include "platform/settings_store.h"
+#include "platform/system_string.h"
+#include "platform/window_changes.h"
+#include "support/wait_until.h"
+#include "tk_interpreter_fixture.h"
+
+namespace {
+
+std::vector<std::string> commands;
+bool saveCancelled = false;
+
+MainWindowCalls FakeCalls() {
+    MainWindowCalls fake = DefaultMainWindowCalls();
+    fake.fileMenuCommand = [](uint32_t id) { commands.push_back("File " + std::to_string(id)); };
+    fake.editMenuCommand = [](uint32_t id) { commands.push_back("Edit " + std::to_string(id)); };
+    fake.viewMenuCommand = [](int32_t id) { commands.push_back("View " + std::to_string(id)); };
+    fake.helpMenuCommand = [](uint32_t id) { commands.push_back("Help " + std::to_string(id)); };
+    fake.promptSaveChangedFeps = [](int32_t) {
+        commands.push_back("save question");
+        return !saveCancelled;
+    };
+    fake.fepperIsBusy = [] { return false; };
+    return fake;
+}
+
+class MainWindowOnDisplay : public TkInterpreterFixture {
+protected:
+    void SetUp() override {
+        TkInterpreterFixture::SetUp();
+        if (IsSkipped() || HasFatalFailure()) return;
+        commands.clear();
+        saveCancelled = false;
+        fake = FakeCalls();
+        previous = SetMainWindowCalls(&fake);
+        ASSERT_TRUE(CreateMainWindowController()) << "the main window could not be made";
+        window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
+        ASSERT_NE(window, nullptr) << "the main window's slot is empty";
+    }
+    void TearDown() override {
+        if (previous != nullptr || window != nullptr) {
+            FreeMainWindowController();
+            SetMainWindowCalls(previous);
+        }
+        TkInterpreterFixture::TearDown();
+    }
+    // Runs the view's ticks and Tk's events until done holds.
+    bool RunUntil(const std::function<bool()>& done) {
+        return WaitUntil(10.0, [&] {
+            if (QDOpenGLView::MainView() != nullptr) QDOpenGLView::MainView()->tick();
+            while (Tcl_DoOneEvent(TCL_DONT_WAIT | TCL_ALL_EVENTS) != 0) {
+            }
+            return done();
+        });
+    }
+    std::string Tcl(const std::string& script) {
+        EXPECT_EQ(Tcl_Eval(interp, script.c_str()), TCL_OK) << script << ": " << Tcl_GetStringResult(interp);
+        return Tcl_GetStringResult(interp);
+    }
+    bool PushKey(SDL_Scancode scancode) {
+        SDL_Event event{};
+        event.type = SDL_KEYDOWN;
+        event.key.windowID = SDL_GetWindowID(window);
+        event.key.state = SDL_PRESSED;
+        event.key.keysym.scancode = scancode;
+        event.key.keysym.sym = SDL_GetKeyFromScancode(scancode);
+        return SDL_PushEvent(&event) == 1;
+    }
+    MainWindowCalls fake{};
+    const MainWindowCalls* previous = nullptr;
+    SDL_Window* window = nullptr;
+};
+
+TEST_F(MainWindowOnDisplay, TheWindowKeepsItsMinimumAndReportsItsFrame) {
+    SDL_SetWindowSize(window, 500, 300);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_GE(width, 960) << "the window became narrower than 960 points";
+    EXPECT_GE(height, 685) << "the window became lower than 685 points";
+
+    SDL_SetWindowSize(window, 1100, 720);
+    SDL_SetWindowPosition(window, 40, 30);
+    Rect32 frame{};
+    const bool reached = RunUntil([&] {
+        GetWindowRect(0, &frame);
+        return frame.right - frame.left >= 1100 && frame.bottom - frame.top >= 720 && frame.left >= 40;
+    });
+    EXPECT_TRUE(reached) << "the move and resize did not reach GetWindowRect: " << frame.top << " " << frame.left
+                         << " " << frame.bottom << " " << frame.right;
+}
+
+TEST_F(MainWindowOnDisplay, TheFrameIsRememberedForTheNextStart) {
+    SDL_SetWindowSize(window, 1010, 700);
+    SDL_SetWindowPosition(window, 70, 60);
+    RunUntil([&] {
+        int x = 0;
+        int y = 0;
+        SDL_GetWindowPosition(window, &x, &y);
+        return x == 70 && y == 60;
+    });
+    FreeMainWindowController();
+    EXPECT_EQ(WideToUtf8(ReadSettingString(nullptr, u"QDWindow", u"", kSettingCurrentUser)), "70 60 1010 700")
+        << "closing did not remember the frame under \"QDWindow\"";
+    ASSERT_TRUE(CreateMainWindowController()) << "the main window could not be made again";
+    window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1010) << "the next start did not open at the remembered width";
+    EXPECT_EQ(height, 700) << "the next start did not open at the remembered height";
+
+    // A remembered frame below the minimum opens at the minimum.
+    FreeMainWindowController();
+    WriteSettingString(nullptr, u"QDWindow", u"10 10 400 300", kSettingCurrentUser);
+    ASSERT_TRUE(CreateMainWindowController()) << "the main window could not be made a third time";
+    window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 960) << "a small remembered frame must open 960 points wide";
+    EXPECT_EQ(height, 685) << "a small remembered frame must open 685 points high";
+}
+
+TEST_F(MainWindowOnDisplay, ClosingAsksToSaveAndEndsTheLoopOnlyWhenNotCancelled) {
+    saveCancelled = true;
+    MainWindowController()->windowPerformClose();
+    ASSERT_TRUE(RunUntil([] { return !commands.empty(); })) << "closing did not ask to save";
+    EXPECT_FALSE(ApplicationQuitRequested()) << "a cancelled save question must keep the window open";
+    EXPECT_NE(MainWindowController(), nullptr) << "the window went away after a cancelled close";
+
+    saveCancelled = false;
+    commands.clear();
+    MainWindowController()->windowPerformClose();
+    EXPECT_TRUE(RunUntil([] { return ApplicationQuitRequested(); })) << "a close with nothing to save must end the loop";
+}
+
+TEST_F(MainWindowOnDisplay, F10PostsTheValidatedMenuAndAnItemRuns) {
+    EXPECT_FALSE(PushKey(SDL_SCANCODE_F10)) << "F10 must not reach the view";
+    ASSERT_TRUE(RunUntil([&] { return Tcl(std::string("winfo ismapped ") + kMainMenuPath) == "1"; }))
+        << "F10 did not post the main menu";
+    std::string help;
+    int32_t index = 0;
+    ASSERT_TRUE(MainMenuEntryOf("menuHelpOnlineFAQs:", &help, &index)) << "the menu lacks the online FAQs item";
+    EXPECT_EQ(Tcl(help + " entrycget " + std::to_string(index) + " -state"), "disabled")
+        << "posting must validate the items: the online FAQs must be disabled";
+    ASSERT_TRUE(MainMenuEntryOf("menuHelpCredits:", &help, &index)) << "the menu lacks the Credits item";
+    EXPECT_EQ(Tcl(help + " entrycget " + std::to_string(index) + " -state"), "normal") << "Credits must be enabled";
+
+    std::string file;
+    ASSERT_TRUE(MainMenuEntryOf("menuFileNewFep:", &file, &index)) << "the menu lacks New Fep";
+    Tcl(file + " invoke " + std::to_string(index));
+    EXPECT_EQ(commands, std::vector<std::string>{"File 400"}) << "choosing New Fep did not run command 400";
+    Tcl(std::string(kMainMenuPath) + " unpost");
+}
+
+TEST_F(MainWindowOnDisplay, AKeyEquivalentRunsItsItemInsteadOfReachingTheView) {
+    EXPECT_FALSE(PushKey(SDL_SCANCODE_L)) << "L is Loop Selection's key and must not reach the view";
+    EXPECT_TRUE(RunUntil([] { return !commands.empty(); })) << "the key equivalent did not run its item";
+    EXPECT_EQ(commands, std::vector<std::string>{"Edit 514"}) << "L must run Loop Selection";
+    EXPECT_TRUE(PushKey(SDL_SCANCODE_Q)) << "a key without an item must reach the view";
+}
+
+}  // namespace
