@@ -1,7 +1,7 @@
 // The real main window on the test display with a Tk interpreter for its menu: it cannot be made
 // smaller than 960 x 685, moves and resizes reach GetWindowRect, a close whose save question is
 // cancelled leaves it open while one with nothing to save ends the run loop, F10 posts the menu with
-// validated items and choosing an item runs its command, and a key equivalent runs its item instead of
+// validated items, highlighting reaches the hover help and choosing an item runs its command, and a key equivalent runs its item instead of
 // reaching the view. The menu's dispatchers and close questions are fakes.
 #include <gtest/gtest.h>
 
@@ -163,9 +163,13 @@ TEST_F(MainWindowOnDisplay, F10PostsTheValidatedMenuAndAnItemRuns) {
 
     std::string file;
     ASSERT_TRUE(MainMenuEntryOf("menuFileNewFep:", &file, &index)) << "the menu lacks New Fep";
+    Tcl(file + " activate " + std::to_string(index));
+    Tcl("event generate " + file + " <<MenuSelect>>");
+    EXPECT_EQ(HighlightedMenuCommand, 400u) << "the highlighted New Fep item must reach the hover help";
     Tcl(file + " invoke " + std::to_string(index));
     EXPECT_EQ(commands, std::vector<std::string>{"File 400"}) << "choosing New Fep did not run command 400";
     Tcl(std::string(kMainMenuPath) + " unpost");
+    EXPECT_TRUE(RunUntil([] { return HighlightedMenuCommand == 0; })) << "closing the menu must clear the highlight";
 }
 
 TEST_F(MainWindowOnDisplay, AKeyEquivalentRunsItsItemInsteadOfReachingTheView) {

@@ -201,10 +201,9 @@ void QDWindowController::windowWillClose() {
 
 void QDWindowController::handleWindowEvent(const SDL_Event& event) {
     if (event.type == SDL_QUIT) {
-        if (windowShouldClose()) {
-            windowWillClose();
-            RequestApplicationQuit();
-        }
+        // Only a termination signal sends it (closing the window sends a close request): quit as asked.
+        windowWillClose();
+        RequestApplicationQuit();
         return;
     }
     if (event.type != SDL_WINDOWEVENT || event.window.windowID != SDL_GetWindowID(window_)) return;
@@ -402,6 +401,8 @@ void RememberFrame(SDL_Window* window) {
 
 bool CreateMainWindowController() {
     if (!videoStarted) {
+        // Closing the window asks first (windowShouldClose), so its close request must not also quit.
+        SDL_SetHint(SDL_HINT_QUIT_ON_LAST_WINDOW_CLOSE, "0");
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
         videoStarted = true;
     }
@@ -416,6 +417,7 @@ bool CreateMainWindowController() {
     SDL_Window* window = SDL_CreateWindow("Korvo", x, y, width, height,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
     if (window == nullptr) return false;
+    quitRequested = false;
     MainWindowSlots[kMainWindowSlot] = WindowHandleFromSDL(window);
     MainWindowSlots[kEditingViewSlot] = kEditingViewHandle;
     controller = std::make_unique<QDWindowController>(window);

@@ -96,7 +96,8 @@ public:
     QDOpenGLView* openGLView() const { return openGLView_; }
     void setOpenGLView(QDOpenGLView* view) { openGLView_ = view; }
 
-    // One window event the main view pumped (SDL_WINDOWEVENT or SDL_QUIT).
+    // One window event the main view pumped: SDL_WINDOWEVENT, or SDL_QUIT (a termination signal), which
+    // quits without asking.
     void handleWindowEvent(const SDL_Event& event);
 
     // The window's outer frame in top-down coordinates from the first display's top.
@@ -109,8 +110,8 @@ private:
 };
 
 // Makes the main window at its remembered frame (never below 960 x 685), its controller and main view
-// and the main menu; the window's handle goes into MainWindowSlots. False when the window system gave
-// no window.
+// and the main menu; the window's handle goes into MainWindowSlots, and a quit request of an earlier
+// main window is forgotten. False when the window system gave no window.
 bool CreateMainWindowController();
 // Remembers the frame, removes the main menu, the view and the window, and empties the slot.
 void FreeMainWindowController();
@@ -119,7 +120,8 @@ QDWindowController* MainWindowController();
 
 // Ends the run loop at the next opportunity (the main window was closed, or the user quit).
 void RequestApplicationQuit();
-// True once RequestApplicationQuit was called; the run loop without Tk polls it.
+// True once RequestApplicationQuit was called for the current main window; the run loop without Tk
+// polls it.
 bool ApplicationQuitRequested();
 
 // The smallest size of the main window, in points.
