@@ -89,9 +89,12 @@ int MenuHighlightCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[
     return TCL_OK;
 }
 
-// ::korvo::menu::closed: the tree was taken off the screen.
+// ::korvo::menu::closed: the tree was taken off the screen; the keyboard focus goes back to the main
+// window.
 int MenuClosedCommand(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
-    if (owner != nullptr) owner->menuDidClose();
+    if (owner == nullptr) return TCL_OK;
+    owner->menuDidClose();
+    if (owner->window() != nullptr) SDL_RaiseWindow(owner->window());
     return TCL_OK;
 }
 
@@ -186,7 +189,10 @@ void DestroyMainMenu() {
 
 bool PostMainMenu(int32_t x, int32_t y) {
     if (builtIn == nullptr || builtIn != TkInterpreter) return false;
-    return TkEvaluate({"tk_popup", kMainMenuPath, std::to_string(x), std::to_string(y)}, nullptr);
+    if (!TkEvaluate({"tk_popup", kMainMenuPath, std::to_string(x), std::to_string(y)}, nullptr)) return false;
+    // The keyboard focus is the main window's (not Tk's): the menu takes it, so its keys work.
+    TkEvaluate({"focus", "-force", kMainMenuPath}, nullptr);
+    return true;
 }
 
 bool PostMainMenuAtWindow() {
