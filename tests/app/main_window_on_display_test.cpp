@@ -1,8 +1,9 @@
 // The real main window on the test display with a Tk interpreter for its menu: it cannot be made
-// smaller than 960 x 685, moves and resizes reach GetWindowRect, a close whose save question is
-// cancelled leaves it open while one with nothing to save ends the run loop, F10 posts the menu with
-// validated items, highlighting reaches the hover help and choosing an item runs its command, and a key equivalent runs its item instead of
-// reaching the view. The menu's dispatchers and close questions are fakes.
+// smaller than 960 x 685 and remembers its frame, moves and resizes reach GetWindowRect, a close ends
+// the run loop only when neither the save question nor the question to cancel fepping is turned down,
+// F10 posts the menu with validated items, highlighting reaches the hover help, choosing an item runs
+// its command, and a key equivalent runs its item instead of reaching the view. The menu's dispatchers
+// and the close questions are fakes.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -25,6 +26,8 @@ namespace {
 
 std::vector<std::string> commands;
 bool saveCancelled = false;
+bool feppingBusy = false;
+bool feppingCancelled = false;
 
 MainWindowCalls FakeCalls() {
     MainWindowCalls fake = DefaultMainWindowCalls();
@@ -36,7 +39,11 @@ MainWindowCalls FakeCalls() {
         commands.push_back("save question");
         return !saveCancelled;
     };
-    fake.fepperIsBusy = [] { return false; };
+    fake.fepperIsBusy = [] { return feppingBusy; };
+    fake.fepperCancelAll = [] {
+        commands.push_back("cancel fepping");
+        return feppingCancelled;
+    };
     return fake;
 }
 
@@ -47,6 +54,7 @@ protected:
         if (IsSkipped() || HasFatalFailure()) return;
         commands.clear();
         saveCancelled = false;
+        feppingBusy = false;
         fake = FakeCalls();
         previous = SetMainWindowCalls(&fake);
         ASSERT_TRUE(CreateMainWindowController()) << "the main window could not be made";
@@ -136,17 +144,35 @@ TEST_F(MainWindowOnDisplay, TheFrameIsRememberedForTheNextStart) {
     EXPECT_EQ(height, 685) << "a small remembered frame must open 685 points high";
 }
 
-TEST_F(MainWindowOnDisplay, ClosingAsksToSaveAndEndsTheLoopOnlyWhenNotCancelled) {
-    saveCancelled = true;
-    MainWindowController()->windowPerformClose();
-    ASSERT_TRUE(RunUntil([] { return !commands.empty(); })) << "closing did not ask to save";
-    EXPECT_FALSE(ApplicationQuitRequested()) << "a cancelled save question must keep the window open";
-    EXPECT_NE(MainWindowController(), nullptr) << "the window went away after a cancelled close";
-
-    saveCancelled = false;
-    commands.clear();
-    MainWindowController()->windowPerformClose();
-    EXPECT_TRUE(RunUntil([] { return ApplicationQuitRequested(); })) << "a close with nothing to save must end the loop";
+TEST_F(MainWindowOnDisplay, ClosingAsksToSaveAndToCancelFeppingBeforeTheLoopEnds) {
+    struct Case {
+        const char* what;
+        bool cancelSave;
+        bool busy;
+        bool cancelFepping;
+        std::vector<std::string> asked;
+        bool quits;
+    };
+    const Case cases[] = {
+        {"the save question is cancelled", true, false, false, {"save question"}, false},
+        {"cancelling the running fepping is declined", false, true, false, {"save question", "cancel fepping"}, false},
+        {"the running fepping is cancelled", false, true, true, {"save question", "cancel fepping"}, true},
+        {"nothing is to be saved", false, false, false, {"save question"}, true},
+    };
+    for (const Case& c : cases) {
+        // Each close starts from a fresh main window.
+        FreeMainWindowController();
+        ASSERT_TRUE(CreateMainWindowController()) << "the main window could not be made for: " << c.what;
+        commands.clear();
+        saveCancelled = c.cancelSave;
+        feppingBusy = c.busy;
+        feppingCancelled = c.cancelFepping;
+        MainWindowController()->windowPerformClose();
+        ASSERT_TRUE(RunUntil([] { return !commands.empty(); })) << "closing did not ask to save when " << c.what;
+        EXPECT_EQ(commands, c.asked) << "the questions asked when " << c.what;
+        EXPECT_EQ(ApplicationQuitRequested(), c.quits)
+            << (c.quits ? "the run loop must end when " : "the window must stay open when ") << c.what;
+    }
 }
 
 TEST_F(MainWindowOnDisplay, F10PostsTheValidatedMenuAndAnItemRuns) {

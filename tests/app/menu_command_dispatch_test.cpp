@@ -90,6 +90,10 @@ MenuCommandCalls FakeCalls() {
     fake.showNamedFepScriptWindows = [](const char* name, bool show) {
         Record("showNamedFepScriptWindows " + std::string(name) + " " + std::to_string(show));
     };
+    fake.getPanelById = [](uint32_t id) {
+        Record("getPanelById " + std::to_string(id) + (MutexHeldByThisThread(&SidePanelsMutex) ? " locked" : " unlocked"));
+        return GetPanelById(id);
+    };
     fake.refreshPanels = [](int32_t rebuild) {
         sidePanelsHeldAtRefresh = MutexHeldByThisThread(&SidePanelsMutex);
         Record("refreshPanels " + std::to_string(rebuild));
@@ -261,12 +265,15 @@ TEST_F(MenuCommandDispatch, PanelCommandsSwitchTheirPanelUnderTheSidePanelMutex)
     EXPECT_EQ(RelayoutPending, 1) << "a switched panel must ask for a new layout";
     ViewMenuCommand(359);
     EXPECT_EQ(GuiPanels[1].openState, kPanelClosed) << "the Inputs panel did not close";
-    EXPECT_EQ(calls, (std::vector<std::string>{"refreshPanels 1", "refreshPanels 1"})) << "each switch rebuilds";
+    EXPECT_EQ(calls, (std::vector<std::string>{"getPanelById 7 locked", "refreshPanels 1", "getPanelById 14 locked",
+                                               "refreshPanels 1"}))
+        << "each switch must look its panel up under the side-panel mutex and rebuild the panels";
 
-    // A panel that does not exist switches nothing, and the mutex is free afterwards for another thread.
+    // A panel that does not exist is still looked up under the mutex, switches nothing, and the mutex is
+    // free afterwards for another thread.
     calls.clear();
     ViewMenuCommand(350);
-    EXPECT_TRUE(calls.empty()) << "a missing panel must not rebuild the panels";
+    EXPECT_EQ(calls, Only("getPanelById 1 locked")) << "a missing panel must be looked up under the mutex only";
     EXPECT_FALSE(MutexHeldByThisThread(&SidePanelsMutex)) << "the side-panel mutex was kept";
     std::atomic<int32_t> answer{-1};
     std::thread other([&] {

@@ -74,6 +74,7 @@ const MenuCommandCalls kDefaultCalls = {
     HarmonicEditorRefresh,
     FepSwitchToPrevious,
     ShowNamedFepScriptWindows,
+    GetPanelById,
     RefreshPanels,
     ShowMessageKeyOnly,
     OpenFepScriptObjectTreePdf,
@@ -218,7 +219,7 @@ uint8_t* PlainViewOption(int32_t id) {
 
 void SwitchSidePanel(int32_t id) {
     SidePanelsLock();
-    GuiPanel* panel = GetPanelById(PanelIdOfCommand(id));
+    GuiPanel* panel = Calls().getPanelById(PanelIdOfCommand(id));
     if (panel != nullptr) {
         panel->openState = panel->openState == kPanelClosed ? kPanelOpen : kPanelClosed;
         Calls().refreshPanels(1);

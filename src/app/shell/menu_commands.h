@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+struct GuiPanel;
+
 // File commands 400-408.
 void FileMenuCommand(uint32_t id);
 // Edit and Audio commands 250-265 and 500-521 (and the two Transfer Harmonics ids 650, 651).
@@ -53,6 +55,7 @@ struct MenuCommandCalls {
     void (*harmonicEditorRefresh)();
     void (*fepSwitchToPrevious)();
     void (*showNamedFepScriptWindows)(const char* name, bool show);
+    GuiPanel* (*getPanelById)(uint32_t id);
     void (*refreshPanels)(int32_t rebuild);
     void (*showMessageByKey)(const char* key);
     void (*openFepScriptObjectTreePdf)();
