@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/colour_panel.h"
 #include "app/shell/main_window_controller.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/menu_selectors.h"
@@ -28,6 +29,13 @@ struct Reached {
 };
 std::vector<Reached> reached;
 int32_t fakeState = 0;
+struct ColourSet {
+    uint16_t layer;
+    RGBColor colour;
+    bool storeUndo;
+    bool bracketed;
+};
+std::vector<ColourSet> colours;
 
 void Reach(const std::string& dispatcher, uint32_t id) { reached.push_back({dispatcher, id, TkLoopActive == 0}); }
 
@@ -41,6 +49,9 @@ MainWindowCalls FakeWindowCalls() {
     fake.openFepScriptObjectTreePdf = [] { Reach("OpenFepScriptObjectTreePdf", 159); };
     fake.showPreferencesDialog = [] { Reach("ShowPreferencesDialog", 406); };
     fake.menuCommandState = [](uint32_t, int32_t) { return fakeState; };
+    fake.setLayerColour = [](uint16_t layer, RGBColor colour, bool storeUndo) {
+        colours.push_back({layer, colour, storeUndo, TkLoopActive == 0});
+    };
     return fake;
 }
 
@@ -169,6 +180,24 @@ TEST_F(MainMenuWiring, TheHoverHelpFollowsTheHighlightedItem) {
     controller.menuWillHighlightItem("menuPanelsLoops:");
     controller.menuDidClose();
     EXPECT_EQ(HighlightedMenuCommand, 0u) << "a closed menu must leave no highlighted command";
+}
+
+TEST_F(MainMenuWiring, TheColourPanelStoresOneUndoStepWhileItStaysOpen) {
+    colours.clear();
+    ColourPanelTarget = 12;
+    ColourPanelActive = 1;
+    controller.colorUpdate(1.0, 0.5, 0.0);
+    controller.colorUpdate(0.25, 0.999999, 0.1);
+    ASSERT_EQ(colours.size(), 2u) << "each colour change must reach the layer";
+    EXPECT_EQ(colours[0].layer, 12) << "the colour went to the wrong layer";
+    EXPECT_EQ(colours[0].colour.red, 65535) << "a full red component must give 65535";
+    EXPECT_EQ(colours[0].colour.green, 32767) << "components are truncated, not rounded";
+    EXPECT_EQ(colours[0].colour.blue, 0) << "a zero component must give 0";
+    EXPECT_EQ(colours[1].colour.green, 65534) << "components are truncated, not rounded";
+    EXPECT_TRUE(colours[0].storeUndo) << "the first change while the panel is open must store an undo step";
+    EXPECT_FALSE(colours[1].storeUndo) << "later changes while the panel stays open must not store another";
+    EXPECT_TRUE(colours[0].bracketed && colours[1].bracketed) << "the colour must change inside a command bracket";
+    EXPECT_EQ(ColourPanelActive, 0) << "the panel's undo mark must be spent";
 }
 
 TEST(MainMenuKeys, EachEditingItemsKeyIsTheEditorsKeyForTheSameCommand) {

@@ -1,8 +1,8 @@
 // The main window's controller (see main_window_controller.h). Sections: the calls; the controller's
-// window handling; the menu actions, validation and highlighting; making and freeing the main window
-// with its remembered frame. Relies on SDL for the window, the main view of gui/main_opengl_view.h,
-// the command brackets of scripting/host/command_contexts.h, the Tk menu tree of app/shell/main_menu.h
-// and the settings store. Main thread.
+// window handling; the menu actions, validation and highlighting and the colour panel's action; making
+// and freeing the main window with its remembered frame. Relies on SDL for the window, the main view of
+// gui/main_opengl_view.h, the command brackets of scripting/host/command_contexts.h, the Tk menu tree
+// of app/shell/main_menu.h and the settings store. Main thread.
 #include "app/shell/main_window_controller.h"
 
 #include <cmath>
@@ -10,11 +10,13 @@
 #include <memory>
 #include <string>
 
+#include "app/colour_panel.h"
 #include "app/preferences_window.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/startup_flags.h"
 #include "document/fep_loading.h"
+#include "document/layer_colour.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
 #include "gui/gui_activity.h"
@@ -41,7 +43,7 @@ namespace {
 const MainWindowCalls kDefaultCalls = {
     FileMenuCommand,       EditMenuCommand,        ViewMenuCommand, HelpMenuCommand,
     FepSwitchToPrevious,   OpenFepScriptObjectTreePdf, ShowPreferencesDialog, PromptSaveChangedFeps,
-    FepperIsBusy,          FepperCancelAll,        MenuCommandState,
+    FepperIsBusy,          FepperCancelAll,        MenuCommandState,      DLSetLayerColour,
 };
 const MainWindowCalls* currentCalls = &kDefaultCalls;
 
@@ -372,6 +374,16 @@ void QDWindowController::performMenuAction(const char* selector) {
         case MenuActionRoute::CloseWindow:
             break;
     }
+    EndAppCommand();
+}
+
+void QDWindowController::colorUpdate(double red, double green, double blue) {
+    BeginAppCommand(true, false);
+    const auto component = [](double value) { return static_cast<uint16_t>(static_cast<uint32_t>(value * 65535.0)); };
+    currentCalls->setLayerColour(ColourPanelTarget, RGBColor{component(red), component(green), component(blue)},
+                                 ColourPanelActive != 0);
+    ColourPanelActive = 0;
+    RecordGuiActivity(0);
     EndAppCommand();
 }
 

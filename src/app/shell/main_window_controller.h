@@ -12,6 +12,7 @@
 #include <string>
 
 #include "app/shell/menu_selectors.h"
+#include "platform/rgb_color.h"
 
 class QDOpenGLView;
 
@@ -30,7 +31,7 @@ struct MainMenuItem {
 };
 
 // What the controller calls in other subsystems: the menu dispatchers, the questions asked before the
-// window closes and the menu commands' states. Tests install fakes (SetMainWindowCalls); the program uses the defaults.
+// window closes, the menu commands' states and the layer colour the colour panel sets. Tests install fakes (SetMainWindowCalls); the program uses the defaults.
 struct MainWindowCalls {
     void (*fileMenuCommand)(uint32_t id);
     void (*editMenuCommand)(uint32_t id);
@@ -43,6 +44,7 @@ struct MainWindowCalls {
     bool (*fepperIsBusy)();
     bool (*fepperCancelAll)();
     int32_t (*menuCommandState)(uint32_t commandId, int32_t which);
+    void (*setLayerColour)(uint16_t layerId, RGBColor colour, bool storeUndo);
 };
 const MainWindowCalls& DefaultMainWindowCalls();
 // Installs the calls (null: the defaults) and returns the ones replaced.
@@ -92,6 +94,10 @@ public:
     bool validateMenuItem(MainMenuItem& item);
     // The menu action of the selector, bracketed as its row says.
     void performMenuAction(const char* selector);
+    // The colour panel's action with its colour's red, green and blue (0..1): the panel's layer takes
+    // the colour, each component times 65535 truncated; only the first change while the panel stays
+    // open stores an undo step (ColourPanelActive, app/colour_panel.h).
+    void colorUpdate(double red, double green, double blue);
 
     QDOpenGLView* openGLView() const { return openGLView_; }
     void setOpenGLView(QDOpenGLView* view) { openGLView_ = view; }
