@@ -142,6 +142,21 @@ TEST_F(MainWindowOnDisplay, TheFrameIsRememberedForTheNextStart) {
     SDL_GetWindowSize(window, &width, &height);
     EXPECT_EQ(width, 960) << "a small remembered frame must open 960 points wide";
     EXPECT_EQ(height, 685) << "a small remembered frame must open 685 points high";
+
+    // A remembered place on no display (the display is gone) opens on the display.
+    FreeMainWindowController();
+    WriteSettingString(nullptr, u"QDWindow", u"5000 4000 1000 700", kSettingCurrentUser);
+    ASSERT_TRUE(CreateMainWindowController()) << "the main window could not be made a fourth time";
+    window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
+    int x = 0;
+    int y = 0;
+    SDL_GetWindowPosition(window, &x, &y);
+    SDL_Rect display{};
+    ASSERT_EQ(SDL_GetDisplayBounds(0, &display), 0) << "the test display has no bounds";
+    EXPECT_LT(x, display.x + display.w) << "a frame remembered off the display must open on it";
+    EXPECT_LT(y, display.y + display.h) << "a frame remembered off the display must open on it";
+    SDL_GetWindowSize(window, &width, &height);
+    EXPECT_EQ(width, 1000) << "the remembered size must stay when only the place is lost";
 }
 
 TEST_F(MainWindowOnDisplay, ClosingAsksToSaveAndToCancelFeppingBeforeTheLoopEnds) {

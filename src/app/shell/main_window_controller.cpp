@@ -397,6 +397,18 @@ bool ReadRememberedFrame(int* x, int* y, int* width, int* height) {
     return std::sscanf(text.c_str(), "%d %d %d %d", x, y, width, height) == 4;
 }
 
+// Whether the window's top left corner, with room to grab it, lies on one of the displays (a display
+// remembered with the frame may be gone).
+bool OnSomeDisplay(int x, int y) {
+    const SDL_Rect corner{x, y, 100, 40};
+    const int displays = SDL_GetNumVideoDisplays();
+    for (int index = 0; index < displays; ++index) {
+        SDL_Rect bounds{};
+        if (SDL_GetDisplayBounds(index, &bounds) == 0 && SDL_HasIntersection(&corner, &bounds) == SDL_TRUE) return true;
+    }
+    return false;
+}
+
 void RememberFrame(SDL_Window* window) {
     int x = 0;
     int y = 0;
@@ -425,6 +437,7 @@ bool CreateMainWindowController() {
     if (ReadRememberedFrame(&x, &y, &width, &height)) {
         if (width < kMainWindowMinWidth) width = kMainWindowMinWidth;
         if (height < kMainWindowMinHeight) height = kMainWindowMinHeight;
+        if (!OnSomeDisplay(x, y)) x = y = SDL_WINDOWPOS_CENTERED;
     }
     SDL_Window* window = SDL_CreateWindow("Korvo", x, y, width, height,
                                           SDL_WINDOW_SHOWN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);

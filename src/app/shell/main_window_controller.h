@@ -115,7 +115,8 @@ private:
     bool fullScreen_ = false;
 };
 
-// Makes the main window at its remembered frame (never below 960 x 685), its controller and main view
+// Makes the main window at its remembered frame (never below 960 x 685; centred when the remembered
+// place lies on no display), its controller and main view
 // and the main menu; the window's handle goes into MainWindowSlots, and a quit request of an earlier
 // main window is forgotten. False when the window system gave no window.
 bool CreateMainWindowController();
