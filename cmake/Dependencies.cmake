@@ -43,3 +43,7 @@ pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl8.6 tk8.6)
 
 # Python 3.11, embedded: the FepScript interpreter.
 pkg_check_modules(PYTHON REQUIRED IMPORTED_TARGET python-3.11-embed)
+
+# FFmpeg's libraries: media import (demuxing, decoding, resampling) and the muted movie's stream copy.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+link_libraries(PkgConfig::FFMPEG)

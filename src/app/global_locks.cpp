@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "editor/note_image_cache.h"
 #include "editor/side_panels.h"
 #include "engine/engine_locks.h"

@@ -11,6 +11,7 @@
 #include "app/fep_view_services.h"
 #include "app/note_command_services.h"
 #include "app/range_edit_services.h"
+#include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
 #include "app/track_command_services.h"
@@ -19,6 +20,7 @@
 #include "editor/note_image_cache.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/progress_overlay.h"
+#include "media/import_prompt.h"
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
@@ -106,4 +108,5 @@ void InstallShellHooks() {
     InstallTrackCommandServices();
     InstallNoteCommandServices();
     InstallFepViewServices();
+    SetImportPromptHook(MessageBox);
 }

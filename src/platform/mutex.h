@@ -28,8 +28,10 @@ using MutexHandle = RecursiveMutex*;
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
 //   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
-//   120   PlaybackRestartMutex audio_io/transport_state.h        the edit lock (a script's edits sorted),
-//                                                                the player's state lock (stop, end)
+//   120   PlaybackRestartMutex audio_io/playback/transport_state.h the edit lock (a script's edits sorted),
+//                                                                the player's state lock (stop, end);
+//                                                                so whatever stops playback (the full
+//                                                                document reset) runs outside the edit lock
 //   130   PlaybackStateMutex   audio_io/playback/wave_playback.h the mix lock (tried), then the
 //                                                                render-cache lock (the output callback)
 //   140   PlaybackMixMutex     audio_io/playback/wave_playback.h the render-cache lock (the mixer)

@@ -1,21 +1,50 @@
-// The "quendal" module (see quendal_module.h): the Quendal type and the module functions the Tk root
-// uses (_report_callback_exception, _ttk_style_init). Relies on the Python C API and
+// The "quendal" module (see quendal_module.h): registration, the table of its 21 types in their order,
+// and the module functions the Tk root uses (_report_callback_exception, _ttk_style_init). Relies on
+// the type files of this folder, scripting/host/python_host.h for the module reference and
 // scripting/host/script_error_report.h for exceptions raised in Tk callbacks. Main thread.
-#define PY_SSIZE_T_CLEAN
-#include <Python.h>
-
 #include "script_api/quendal_module.h"
 
+#include "script_api/script_api_internal.h"
+#include "script_api/script_object_records.h"
+#include "scripting/host/python_host.h"
 #include "scripting/host/script_error_report.h"
 
 namespace {
 
-// Interim: the type has no attributes or methods yet; the scripting API fills it.
-PyType_Slot quendalSlots[] = {{0, nullptr}};
-PyType_Spec quendalSpec = {"quendal.Quendal", sizeof(PyObject), 0, Py_TPFLAGS_DEFAULT, quendalSlots};
-// The type, made with the module; the module holds its own reference.
-PyObject* quendalType = nullptr;
+// The interpreter API version the module is created against.
+constexpr int kModuleApiVersion = 1013;
+
 bool isRegistered = false;
+
+struct ModuleType {
+    PyTypeObject* type;
+    const char* shortName;
+};
+
+// The types in the order they are readied and added.
+const ModuleType moduleTypes[] = {
+    {&QuendalType, "Quendal"},
+    {&FepType, "Fep"},
+    {&NoteType, "Note"},
+    {&IteratorType, "Iterator"},
+    {&SliceType, "Slice"},
+    {&NoteGroupType, "NoteGroup"},
+    {&TimeRangeType, "TimeRange"},
+    {&BarType, "Bar"},
+    {&IndexedRangeType, "IndexedRange"},
+    {&BarRangeType, "BarRange"},
+    {&ViewType, "View"},
+    {&FeplistType, "Feplist"},
+    {&FepGroupType, "FepGroup"},
+    {&FepcutGroupType, "FepcutGroup"},
+    {&HarmonicType, "Harmonic"},
+    {&LayerType, "Layer"},
+    {&LayerSliceType, "LayerSlice"},
+    {&SliceRangeType, "SliceRange"},
+    {&HarmonicGroupType, "HarmonicGroup"},
+    {&LayerGroupType, "LayerGroup"},
+    {&LayerSliceGroupType, "LayerSliceGroup"},
+};
 
 // Tk's report_callback_exception(exc, val, tb): the exception of a Tk callback is reported.
 PyObject* ReportCallbackException(PyObject* /*module*/, PyObject* arguments) {
@@ -31,9 +60,10 @@ PyObject* ReportCallbackException(PyObject* /*module*/, PyObject* arguments) {
     Py_RETURN_NONE;
 }
 
-// Interim: the ttk styles of the scripts' windows come with the scripting API.
+// Interim: the ttk styles of the scripts' windows come with the module functions.
 PyObject* TtkStyleInit(PyObject* /*module*/, PyObject* /*unused*/) { Py_RETURN_NONE; }
 
+// Interim: the rest of the module functions come with their own work.
 PyMethodDef moduleMethods[] = {
     {"_report_callback_exception", ReportCallbackException, METH_VARARGS, nullptr},
     {"_ttk_style_init", TtkStyleInit, METH_NOARGS, nullptr},
@@ -43,30 +73,37 @@ PyMethodDef moduleMethods[] = {
 PyModuleDef moduleDefinition = {PyModuleDef_HEAD_INIT, "quendal", nullptr, -1, moduleMethods,
                                 nullptr, nullptr, nullptr, nullptr};
 
-PyObject* CreateModule() {
-    PyObject* module = PyModule_Create(&moduleDefinition);
-    if (module == nullptr) return nullptr;
-    PyObject* type = PyType_FromSpec(&quendalSpec);
-    if (type == nullptr || PyModule_AddObjectRef(module, "Quendal", type) < 0) {
-        Py_XDECREF(type);
-        Py_DECREF(module);
-        return nullptr;
-    }
-    quendalType = type;
-    return module;
-}
-
 }  // namespace
 
-void ScriptingModuleRegister() {
+void ScriptModuleRegister() {
     if (isRegistered) return;
-    PyImport_AppendInittab("quendal", CreateModule);
+    FillQuendalType();
+    FillFepNoteBarTypes();
+    FillIteratorType();
+    FillIndexedRangeTypes();
+    FillFepListTypes();
+    FillNoteBodyTypes();
+    FillBodyGroupTypes();
+    PyImport_AppendInittab("quendal", ScriptModuleInit);
     isRegistered = true;
 }
 
-void ScriptingModuleRelease() { Py_CLEAR(quendalType); }
+PyObject* ScriptModuleInit() {
+    for (const ModuleType& entry : moduleTypes) {
+        if (PyType_Ready(entry.type) < 0) return nullptr;
+    }
+    PyObject* module = PyModule_Create2(&moduleDefinition, kModuleApiVersion);
+    if (module == nullptr) return nullptr;
+    for (const ModuleType& entry : moduleTypes) {
+        if (PyModule_AddObjectRef(module, entry.shortName, reinterpret_cast<PyObject*>(entry.type)) < 0) {
+            PyErr_Clear();
+        }
+    }
+    return module;
+}
+
+void ScriptModuleRelease() { Py_CLEAR(ScriptingModule); }
 
 bool IsScriptingObject(PyObject* object) {
-    return object != nullptr && quendalType != nullptr &&
-           PyObject_TypeCheck(object, reinterpret_cast<PyTypeObject*>(quendalType));
+    return object != nullptr && PyObject_TypeCheck(object, &QuendalType);
 }

@@ -1,15 +1,21 @@
-// The built-in extension module "quendal" that FepScripts import, and its type "Quendal" whose one
-// instance is the scripting object. Registered with the interpreter before it starts. Main thread,
-// interpreter lock held for everything but the registration.
+// The built-in extension module "quendal" that FepScripts import: its registration with the interpreter
+// before it starts, its creation on the first import with the 21 script types, and its release before
+// the interpreter is finalised. The module object and the singleton are the scripting host's globals
+// (scripting/host/python_host.h). Main thread, interpreter lock held for everything but the
+// registration.
 #pragma once
 
 struct _object;
 
-// Prepares the module's types once and registers "quendal" as a built-in module
-// (PyImport_AppendInittab). Before the interpreter starts; a second call does nothing.
-void ScriptingModuleRegister();
-// Releases what the module keeps between calls; before the interpreter is finalised.
-void ScriptingModuleRelease();
+// Fills the 21 type records and registers "quendal" as a built-in module (ScriptModuleInit as its init
+// function). Before the interpreter starts; later calls do nothing.
+void ScriptModuleRegister();
+// The module's init function, run by the interpreter on the first import: readies the types in order
+// (a failure returns null with its error), creates the module and adds each type under its short name.
+// New reference, or null.
+_object* ScriptModuleInit();
+// Clears the host's module reference and releases it; nothing when already cleared.
+void ScriptModuleRelease();
 
-// True when object is an instance of the module's Quendal type.
+// True when object is an instance of quendal.Quendal.
 bool IsScriptingObject(_object* object);

@@ -1,6 +1,7 @@
 // Per-effect-type constants of the Sound Palette: how many values an effect of each type carries, how
-// many of them are sliders, the full-scale value and neutral slider position of each parameter, and
-// which types add voices of their own. Fixed tables; no state; any thread.
+// many of them are sliders, the full-scale value and neutral slider position of each parameter, which
+// types add voices of their own, the sliders a palette entry of the type shows (click and step amounts)
+// and the help id of its slider rows. Fixed tables; no state; any thread.
 #pragma once
 
 #include <cstdint>
@@ -24,3 +25,19 @@ float DLEffectDefaultPosition(uint32_t type, uint32_t slot);
 
 // True for the types that add voices to a note: Harmony (0), Reverb (8), Delay (12) and Chord (19).
 bool DLEffectAddsSound(uint32_t type);
+
+// The sliders a palette entry of a type shows: 0, 1 or 2, each with the value a plain click applies and
+// the value one click on the knob adds.
+struct PaletteSliderDefinitions {
+    uint8_t count;
+    float clickAmount[2];
+    float stepAmount[2];
+};
+
+// The slider definitions of the type; count 0 for a type without sliders (35 to 47, 55 to 223, 225 to
+// 239 and above 240 except 61440).
+PaletteSliderDefinitions PaletteEntryBuildSliders(uint32_t type);
+
+// The help id of a slider row of the type ("PANEL_PITCH_HARMONY", ...; "PANEL_EFFECTS_GENERIC" for a
+// type without a name of its own). A static text.
+const char16_t* DLEffectHelpId(uint32_t type);

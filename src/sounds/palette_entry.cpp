@@ -1,17 +1,53 @@
-// Sound Palette items as the effect engine sees them (see palette_entry.h). No state of its own.
+// Lookup of palette entries by key and slider arithmetic (see palette_entry.h). Reads the table of
+// sounds/palette_table.h; no state of its own.
 #include "sounds/palette_entry.h"
 
-// Interim: no palette table yet; every lookup finds nothing.
+#include "sounds/palette_table.h"
+
+bool RGBColorIsSet(RGBColor colour) { return colour.red != 0 || colour.green != 0 || colour.blue != 0; }
+
 const PaletteEntry* PaletteEntryFind(EffectKey key) {
-    (void)key;
+    const uint32_t type = EffectKeyType(key);
+    const uint32_t id = PaletteKeyId(key);
+    for (uint32_t i = 0; i < PaletteCount; ++i) {
+        const EffectKey other = PaletteTable[i].key;
+        if (EffectKeyType(other) == type && PaletteKeyId(other) == id) return &PaletteTable[i];
+    }
     return nullptr;
 }
 
-float PaletteEntrySliderValue(EffectKey key, uint32_t slider, uint32_t mode, float position) {
+namespace {
+
+float ScaledValue(const PaletteSlider& slider, bool centred, float position) {
+    float s = position;
+    if (slider.neutral == 0.5f) s = centred ? 2.0f * (position - 0.5f) : 2.0f * position;
+    return slider.fullScale * s;
+}
+
+}  // namespace
+
+const PaletteEntry* PaletteEntryScaleSliders(EffectKey key, float* out0, float* out1, float* out2, bool centred,
+                                             float p0, float p1, float p2) {
     const PaletteEntry* entry = PaletteEntryFind(key);
-    if (entry == nullptr || slider >= entry->sliderCount || slider >= kPaletteSliderLimit) return 0.0f;
-    const PaletteSlider& record = entry->sliders[slider];
-    float deflection = position;
-    if (record.defaultPosition == 0.5f) deflection = mode == 0 ? position * 2.0f : (position - 0.5f) * 2.0f;
-    return deflection * record.scale;
+    if (entry == nullptr) return nullptr;
+    float* outs[3] = {out0, out1, out2};
+    const float positions[3] = {p0, p1, p2};
+    for (uint32_t k = 0; k < 3 && k < entry->sliderCount; ++k) {
+        if (outs[k] != nullptr) *outs[k] = ScaledValue(entry->sliders[k], centred, positions[k]);
+    }
+    return entry;
+}
+
+float PaletteEntrySliderValue(EffectKey key, uint32_t slider, uint32_t centred, float position) {
+    const PaletteEntry* entry = PaletteEntryFind(key);
+    if (entry == nullptr || slider > 2 || slider >= entry->sliderCount) return 0.0f;
+    return ScaledValue(entry->sliders[slider], centred != 0, position);
+}
+
+float PaletteStepValueAt(const PaletteEntry* entry, uint32_t step, uint32_t valueIndex, float position) {
+    if (entry == nullptr || entry->steps == nullptr || step >= entry->stepCount) return 0.0f;
+    const PaletteStep& record = entry->steps[step];
+    if (valueIndex >= record.sliderCount) return 0.0f;
+    const PaletteSlider& slider = record.sliders[valueIndex];
+    return slider.neutral + (slider.position - slider.neutral) * position;
 }

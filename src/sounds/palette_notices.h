@@ -1,14 +1,16 @@
-// Notices to the Sound Palette from document loading: effect keys renamed after a palette block was
-// read, a palette drag ended, the palette rebuilt after a built-in category Fep was loaded.
-// Main thread.
+// Notices to the Sound Palette from document loading: combo keys redirected after a palette block was
+// read, a palette drag ended, the palette rebuilt after a built-in category Fep was loaded. Relies on
+// sounds/palette_block.h for the remap list and document/track_table.h. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Renames the effect keys that the track's effect lists, note bodies and groups use after a palette
-// block with changed keys was read.
-// Interim: palette blocks never change keys yet, so there is nothing to rename.
-void PaletteRemapTrackEffects(int32_t track);
+// Redirects the combo keys of a track just read from a project file through the remap list of that
+// file's palette block (sounds/palette_block.h): every type-240 key of the track's time-range list, its
+// notes' and its note groups' effect lists whose id is an old id of the list gets the first pair's new
+// id, whether or not an entry still carries the old id (else the effect would name nothing). Nothing
+// for a negative or bad index or an empty list. Main thread, from the project reader.
+void DLRemapTrackCombos(int32_t track);
 
 // Ends a Sound Palette drag or hover. flag is reserved (1).
 // Interim: the palette view is not built yet.

@@ -2,55 +2,189 @@
 // Reads under the caller's edit lock.
 #include "sounds/track_content_hash.h"
 
-#include <cstddef>
+#include <cstring>
 
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
+#include "sounds/effect_type_constants.h"
 
 namespace {
 
-constexpr uint64_t kFnvOffset = 0xcbf29ce484222325ULL;
-constexpr uint64_t kFnvPrime = 0x100000001b3ULL;
+// 256 fixed values, drawn once from a SplitMix64 generator and kept as constants: every build and
+// every file computes the same fingerprints from them. Entry 0 is not zero.
+constexpr uint64_t kHashTable[256] = {
+    0xA63FEDF99A7E7898ULL, 0xA668F7810A46A935ULL, 0x1360953B89C507AEULL,
+    0x70B2D3BAFDAA6089ULL, 0x15179C65DB5EA8BFULL, 0xCB24728B8409A899ULL,
+    0x0F97E2581454F59AULL, 0xFE66858CA5085BFEULL, 0xD5D90E3EDBF4AC98ULL,
+    0x3A5BCE3562446810ULL, 0x07502B7089D9A086ULL, 0xFF318E1A30FB09F7ULL,
+    0x3DE3740A41016A64ULL, 0xD00DF8B337DA6A75ULL, 0xA7024E62B746C4AFULL,
+    0xB5155844B9C935ECULL, 0x134E912E90BDFC6FULL, 0x7ED4C910CF1FADA6ULL,
+    0x0D39566C0C40A66BULL, 0x1EB5065BD1C31EE0ULL, 0x762FE17B880E465EULL,
+    0x964C214C49060D1AULL, 0xF884192E0D4A7103ULL, 0x381FBF44C22D9911ULL,
+    0xF79346891DB5A461ULL, 0xE8A11601E1ADEA54ULL, 0xF66DF6EB91375704ULL,
+    0x357F966CB13B66ABULL, 0x0AB45BED5B4067B1ULL, 0x638C25FEC7C37F2BULL,
+    0xC1DEAB8B0E9BB140ULL, 0xC7D460414A8269C6ULL, 0xA41EFF5433594426ULL,
+    0xCD5FC7DE0CBEE733ULL, 0x80DA1A64C4363744ULL, 0xBA14ADC0EF5C7723ULL,
+    0xA85558DBF55744AAULL, 0x6786FA91BEB4E0DBULL, 0x082B4945DD04828EULL,
+    0x1A545249223885F3ULL, 0x724490EAED472FC7ULL, 0x8E775CD43EFC6D2CULL,
+    0xFAFE5FD5857296E5ULL, 0x26E8FF8DAA09D8CCULL, 0x78919C191432FF8AULL,
+    0x18DDEFF4DD45ED87ULL, 0x2F757C892AB16627ULL, 0xF61467DDEC57478CULL,
+    0x024891EB0667D35DULL, 0x23DAB583D4FCB30DULL, 0x034851BE8CC8C19FULL,
+    0xD6E7D91F763A61AFULL, 0xBB824EF7C469666BULL, 0x6B1BFE363F027BF3ULL,
+    0x12484FEAF1CA1551ULL, 0x95958DA623DAD189ULL, 0xD4EA464A602398FEULL,
+    0xE110446FC2E9DCFAULL, 0x950629483EA29BBAULL, 0xFE6671E3BA8CCD0DULL,
+    0x5991BD4B1B1DF055ULL, 0x1E88554D258ECF53ULL, 0xF90054B9D6346DF8ULL,
+    0xADAC39442F834E18ULL, 0x96B8948F00D6DB38ULL, 0xFDE61A9388FF5BB2ULL,
+    0xE2B7FA4E6E843DCEULL, 0xDABBBFBC3E711AA1ULL, 0x7654E5302715E534ULL,
+    0x16014287E772DB94ULL, 0x53861E7B92364F5DULL, 0x34B079A56DCFE011ULL,
+    0xCB7BC222B04BEDF4ULL, 0x446EC23F15D58769ULL, 0x546A3167DA899E1BULL,
+    0x34237C0EDE061278ULL, 0xA9D2BE543831555CULL, 0x126943BF0DF75EBAULL,
+    0x2DFA88073893E6CFULL, 0x5B307C413566C223ULL, 0x43C56900119FE24CULL,
+    0xB2D95F3A94A2D72FULL, 0xC20B2C4823611AE7ULL, 0xC489C97916AF6F08ULL,
+    0xD524B61FDBF31B2DULL, 0xA8A5E41A472F33A0ULL, 0x4A27F8C7CC75D347ULL,
+    0xDBBAF666B2049E24ULL, 0x7C3CC8B439ECFE6BULL, 0x841C0A53032B786FULL,
+    0x7F6B60E4ECF1D5C4ULL, 0x10444ED3A46EEA46ULL, 0x53B23AC089476BE3ULL,
+    0x8FEAF590E19E4314ULL, 0x0A73B22D9FB404E2ULL, 0xFA24AF38A41863C8ULL,
+    0x545CD6634C864F72ULL, 0x9FD9863A48DF5C74ULL, 0xB67B2AB0D1AA7A88ULL,
+    0x51F5F3F4E5585EF5ULL, 0x0ED5F52101E7EC1CULL, 0x2016E4050C10E5A2ULL,
+    0xD6D9F912A154D061ULL, 0x5313E1BD9B87F24CULL, 0x844B561BB2F3BD4FULL,
+    0x4C401484A50883B8ULL, 0xAD2AC91CA1430DC6ULL, 0x31F79526F4FB0AF5ULL,
+    0x3510E7D6DAC027FBULL, 0x91F97E1A0F25534AULL, 0x0EF474074DE5DBB7ULL,
+    0x87E3D2485A046EEEULL, 0xACEF8224B96AF91CULL, 0xCE5041BEBCC81D4CULL,
+    0x6FE227A6D880DD92ULL, 0xDF80ACDDA4BE03FFULL, 0xBE5A8D1DABDA3997ULL,
+    0xC7F04E66E67FECDFULL, 0xB3678E82EC51B162ULL, 0x219128FAE676BFBFULL,
+    0xA4BDAE233FDE2F64ULL, 0x68E1FB22EBF4F18AULL, 0x98562EE2904F2F56ULL,
+    0xA00191A4A3425EABULL, 0x0638263E47DA719CULL, 0xA512CEDF0541F5EAULL,
+    0x97907CF63A3F4D9EULL, 0xA2C3855CC4133378ULL, 0x741A1540B0EA33F1ULL,
+    0x152344DB24BCA2FBULL, 0x431EAD14011EEF6AULL, 0x5E94516BDA5E8E42ULL,
+    0x0074FB1634625E75ULL, 0xCC98B7CBE194C528ULL, 0x073569137572AE6FULL,
+    0xAC1836DE85B1CE83ULL, 0xF0CE714B630E2287ULL, 0x3F9D9D07B1ACE467ULL,
+    0x9C241221EC0E5658ULL, 0x3110B4D0847A4061ULL, 0x78D8FB6F2BF62065ULL,
+    0xC5A8F9FB4F7B7F14ULL, 0x58F49B06D6507D78ULL, 0x84ED612CA8FA27EFULL,
+    0x0395C6556AD777E2ULL, 0x9C4CD8C684FC2E38ULL, 0x2A8A95F3556CA79EULL,
+    0x5E003EEACF42A17FULL, 0xD411541BBB378CC1ULL, 0x09A59616135FEC62ULL,
+    0x405414907086467CULL, 0xADF2D05AC1D11D55ULL, 0xE75A07ADC1F384EEULL,
+    0x4344C151D2476701ULL, 0xCB21A8B0F6BEB882ULL, 0xE48207529F840EDBULL,
+    0x03404AD4CC8925C9ULL, 0x609ECFFE2D0DC1BCULL, 0xEAA89147BD91F199ULL,
+    0x497FC7CF2225A239ULL, 0x87D98EDADD2133A7ULL, 0x4DC9B9BD60E045C6ULL,
+    0xDCD62F26F4045E26ULL, 0xFE37C29105188F94ULL, 0x6A9436D0FDEBB150ULL,
+    0x82F9D8F1BCA31209ULL, 0x0E80792C9FCF3164ULL, 0x054D7444AFCC31EAULL,
+    0xA73F5DFAAC216DF7ULL, 0x12DB914E5531A82CULL, 0x67F85E9E5CEDF230ULL,
+    0xE12288C5F0DACF49ULL, 0x8B3890CA7CB5701AULL, 0x678376B7BABEC612ULL,
+    0x63D9FE1B38880288ULL, 0x15D07F57A13C48E8ULL, 0x1F16C7DA371C9785ULL,
+    0x399726CEBCFCAE34ULL, 0x82BFA1736FE15A3BULL, 0x6919F8AFBE94512FULL,
+    0xFA3683F2713A3B1CULL, 0x1C9B6FE8A3BF9175ULL, 0x4C219827A640B119ULL,
+    0x2B92BA7293682ED1ULL, 0x7D2360B6A6696D40ULL, 0xCE285DF2437739FEULL,
+    0x04D21C8BCD7FAD34ULL, 0x9216BA91DCBDFE18ULL, 0x681DE24B68797977ULL,
+    0x0DAF5524CE524AB8ULL, 0x87D4B40248E7E34BULL, 0x5DFED60752133004ULL,
+    0xDC13561D59CCB13BULL, 0x0EF246D9D1C90709ULL, 0xF8F304B19C570132ULL,
+    0xC1BBC502C608CE80ULL, 0x0BEB6F11F2BE7E74ULL, 0xDF139E1E57BE92CCULL,
+    0x68D43FCE31DF1E83ULL, 0xE270F882A43A968CULL, 0xEC62795AE7B892F5ULL,
+    0xDD39F98D748619B7ULL, 0x476F71427042144FULL, 0xDBDD016630CA81E9ULL,
+    0x26CB292E86EDF8EBULL, 0x25628103A5956AA3ULL, 0xD06D7BCC9BDD622CULL,
+    0x61635F727FDF7BFEULL, 0x9AA887C06FA00BC0ULL, 0x6430965A953E0010ULL,
+    0x8F3F1FAF82645B79ULL, 0xFCF27CD1303F972BULL, 0xD03740070CAB5303ULL,
+    0xC91F1C57723B8FF1ULL, 0x947EE178B5839D55ULL, 0xFD8DCA538395C57AULL,
+    0x15B49FA2EDC753F1ULL, 0xDFA88043E09938AEULL, 0xC8C31AAEDDB4BEF3ULL,
+    0xB939509C1EA28E9BULL, 0xD4E4D5FDDB413444ULL, 0x7343719C8BC21FA4ULL,
+    0xEB7D93C00B37B935ULL, 0xF750E17F50CF949DULL, 0x52E9B20451F1A422ULL,
+    0xAB658FCE9F676CCBULL, 0x05820A0EA4B1B6F9ULL, 0xD4C113AF5F67FAD2ULL,
+    0xA78CBB3C969A38FAULL, 0x1D3B094CDB2CE8B5ULL, 0x38F9DFD5A68E89B1ULL,
+    0xD10AFC10BB0E31EDULL, 0x2B3EDD2A1D200713ULL, 0xFC82C2413F07A117ULL,
+    0xF647FAF93F7334ECULL, 0x74CF96C012C76729ULL, 0x9B1C61FE0AF6173BULL,
+    0xA2C8ACF1D2E6C257ULL, 0xCBD60A871924FA17ULL, 0xC31A199871FC2722ULL,
+    0x43A988996D118B37ULL, 0xD504DA26140D282DULL, 0xD9F0F3166A00422EULL,
+    0x53DFFD3556D9C3FFULL, 0xB08A17B80D0A6C35ULL, 0x31D4D49BB5BD89F4ULL,
+    0x8DCCE00784D2F449ULL, 0x16FDC436FD46BC2BULL, 0x0800CA8D9DE9A3FDULL,
+    0x20985D9E29ECD84BULL, 0x8DB931D2BB5C4606ULL, 0x3BAD27B09EA2E7EFULL,
+    0x53C2086A85AA8436ULL, 0x964FAB5DCAFAFE3FULL, 0x9504F38C26EB0CF9ULL,
+    0x338C2FD9D577BF43ULL,
+};
 
-void HashBytes(uint64_t* hash, const void* data, size_t count) {
-    const auto* bytes = static_cast<const uint8_t*>(data);
-    for (size_t i = 0; i < count; ++i) {
-        *hash ^= bytes[i];
-        *hash *= kFnvPrime;
+constexpr uint64_t kInitialState = 0xFFFFFFFFFFFFFFFFULL;
+constexpr uint64_t kFingerprintMask = 0xFFFFFFFFFFFFULL;
+// A state that ends at 0 would read as "not computed": it is replaced by this value.
+constexpr uint64_t kZeroStateReplacement = 0x0123456789ABCDEFULL;
+
+// Feeds count elements of the array, or as many zero elements when the array is not allocated.
+template <typename T>
+void FeedRow(uint64_t* state, const T* values, size_t count) {
+    if (values != nullptr) {
+        DLHash64Update(state, values, sizeof(T) * count);
+        return;
+    }
+    const T zero{};
+    for (size_t i = 0; i < count; ++i) DLHash64Update(state, &zero, sizeof zero);
+}
+
+void FeedEffects(uint64_t* state, const DLNoteData* body) {
+    if (body->effects == nullptr) return;
+    for (uint16_t i = 0; i < body->effectCount; ++i) {
+        const EffectEntry& entry = body->effects[i];
+        DLHash64Update(state, &entry.key, sizeof entry.key);
+        const uint32_t slots = DLEffectValueCount(EffectKeyType(entry.key));
+        for (uint32_t k = 0; k < slots; ++k) {
+            const EffectSlot* slot = entry.currentSlots != nullptr ? &entry.currentSlots[k] : nullptr;
+            const float constant = slot != nullptr ? slot->value : 0.0f;
+            DLHash64Update(state, &constant, sizeof constant);
+            const EffectEnvelope* envelope = slot != nullptr ? slot->envelope : nullptr;
+            if (envelope != nullptr && envelope->count > 0 && envelope->points != nullptr) {
+                DLHash64Update(state, envelope->points, sizeof(EffectPoint) * envelope->count);
+            }
+        }
     }
 }
 
-template <typename T>
-void HashValue(uint64_t* hash, T value) {
-    HashBytes(hash, &value, sizeof value);
+void FeedNote(uint64_t* state, const DLNote& note) {
+    const DLNoteData* body = note.part.body;
+    if (body == nullptr) return;
+    const int32_t frames = body->endFrame - body->firstFrame;
+    if (frames < 1) return;
+    const size_t f = static_cast<size_t>(frames);
+    const size_t p = NoteDataIsPercussion(body) ? 1 : f;
+    const float duration = note.placementEnd - note.placementStart;
+    DLHash64Update(state, &duration, sizeof duration);
+    FeedRow(state, body->pitch, p);
+    FeedRow(state, body->formant, p);
+    for (uint32_t h = 0; h < body->harmonicCount; ++h) {
+        const size_t layers = body->layerCounts[h];
+        const DLHarmonicData* harmonic = body->harmonics[h];
+        FeedRow(state, harmonic != nullptr ? harmonic->amplitude : nullptr, f * layers);
+        FeedRow(state, harmonic != nullptr ? harmonic->frequency : nullptr, p * layers);
+        FeedRow(state, harmonic != nullptr ? harmonic->phase : nullptr, f * layers);
+        FeedRow(state, harmonic != nullptr ? harmonic->pan : nullptr, f * layers);
+    }
+    FeedEffects(state, body);
 }
 
 }  // namespace
 
+void DLHash64Update(uint64_t* state, const void* bytes, size_t count) {
+    if (state == nullptr || bytes == nullptr) return;
+    const auto* data = static_cast<const uint8_t*>(bytes);
+    uint64_t value = *state;
+    for (size_t i = 0; i < count; ++i) value = kHashTable[(value ^ data[i]) & 0xFF] ^ (value >> 8);
+    *state = value;
+}
+
 uint64_t DLTrackContentHash(int32_t track) {
+    if (track < 0) return 0;
     const DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return 0;
-    uint64_t hash = kFnvOffset;
+    uint64_t state = kInitialState;
     const DLNoteList& list = record->noteLists[0];
-    HashValue(&hash, list.count);
-    for (uint32_t i = 0; i < list.count; ++i) {
-        const DLNote& note = list.notes[i];
-        HashValue(&hash, note.start);
-        HashValue(&hash, note.end);
-        HashValue(&hash, note.placementStart);
-        HashValue(&hash, note.placementEnd);
-        HashValue(&hash, note.part.pitch);
-        HashValue(&hash, note.part.volume);
-        const DLNoteData* body = note.part.body;
-        if (body == nullptr) continue;
-        HashValue(&hash, body->firstFrame);
-        HashValue(&hash, body->endFrame);
-    }
-    HashValue(&hash, record->barCount);
-    HashValue(&hash, record->startTime);
-    if (record->tables != nullptr) {
-        HashBytes(&hash, record->tables->barLineTimes, sizeof(float) * record->barCount);
-    }
-    return hash;
+    if (list.count == 0 || list.notes == nullptr) return kInitialState & kFingerprintMask;
+    for (uint32_t i = 0; i < list.count; ++i) FeedNote(&state, list.notes[i]);
+    if (state != 0) return state & kFingerprintMask;
+    return kZeroStateReplacement & kFingerprintMask;
+}
+
+EffectKey SoundKeyFromFingerprint(uint64_t fingerprint) {
+    return 224 | (((fingerprint >> 32) & 0xFFFF) << 16) | ((fingerprint & 0xFFFFFFFFULL) << 32);
+}
+
+uint64_t SoundFingerprintFromKey(EffectKey key) {
+    if (EffectKeyType(key) != 224) return 0;
+    return (key >> 32) | (((key >> 16) & 0xFFFF) << 32);
 }

@@ -46,7 +46,7 @@ ProjectReadResult ReadProjectLayout(FILE* file, const ProjectReadRequest& reques
     if (accepted != kPreambleAccepted) return result;
     result.version = preamble.version;
     result.isBackup = preamble.isBackup;
-    if (!SoundPaletteReadBlock(file, result.version)) {
+    if (!DLReadPaletteBlock(file, result.version)) {
         result.status = kProjectReadPaletteRefused;
         return result;
     }

@@ -82,7 +82,7 @@ int32_t WriteProjectLayout(FILE* file, const uint32_t* tracks, uint32_t count, c
     if (WriteProjectPreamble(file, form.backupMagic) == 0) out.failed = true;
     if (form.snapshot) {
         out.U16(0);
-    } else if (SoundPaletteWriteBlock(file, count > 0 ? static_cast<int32_t>(tracks[0]) : -1) == 0) {
+    } else if (DLWritePaletteBlock(file, count > 0 ? static_cast<int32_t>(tracks[0]) : -1) == 0) {
         out.failed = true;
     }
     out.I32(static_cast<int32_t>(count));

@@ -281,7 +281,7 @@ void FinishBodies(OpenSession& session) {
     for (uint32_t i = 0; i < session.placedCount; ++i) {
         const PlacedTrack& placed = session.placed[i];
         OpenLayerPlacementEnd(&placed.layers, static_cast<uint32_t>(placed.track));
-        PaletteRemapTrackEffects(placed.track);
+        DLRemapTrackCombos(placed.track);
         if (session.targetGiven && !session.restore && DLTracks[placed.track].audioTrack == 0) {
             DLTracks[placed.track].audioTrack = static_cast<uint8_t>(placed.track);
         }
@@ -336,18 +336,19 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
         session.target = DLCurrentTrack;
         session.createdTrack = DLCurrentTrack;
     }
+    // When the whole document goes, playback stops and every track is freed before the edit lock is
+    // taken: the transport's locks rank before the edit lock. The reset holds the edit lock itself.
+    if (session.target < 0 && session.full && !freeSlot && !restore) {
+        StopAndResetDocument(0, keepTempFiles);
+        ClearUndoDirtyFlag();
+    }
     // Playback and drawing read the current and the playing document: they wait while it is replaced.
     const bool otherTrack = session.target >= 0 && session.target != DLCurrentTrack &&
                             session.target != DLPlayingTrackIndex();
     if (session.full && !restore && !(freeSlot && session.target < 0) && !otherTrack) session.Lock();
-    if (session.target < 0 && session.full && !freeSlot) {
-        if (restore) {
-            session.target = DLCurrentTrack;
-            ResetDocument(keepTempFiles, true, false, session.target);
-        } else {
-            StopAndResetDocument(0, keepTempFiles);
-            ClearUndoDirtyFlag();
-        }
+    if (session.target < 0 && session.full && !freeSlot && restore) {
+        session.target = DLCurrentTrack;
+        ResetDocument(keepTempFiles, true, false, session.target);
     }
     session.targetGiven = session.target >= 0;
     if (session.full && !freeSlot && !session.merge) DLTrackPrepareAnalysis(-1, restore ? 0 : 1, kAnalysisModeDefault);

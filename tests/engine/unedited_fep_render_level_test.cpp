@@ -1,8 +1,9 @@
 // An unedited fep renders at the level it was heard: the export mix of the notes fepped from a steady
 // two-note mix (two tones with four harmonics each, overlapping for most of their length) has the
-// input's power within 0.5 dB in the instrument modes whose notes are all pitched. A gain anywhere on
-// the road (the analysis's amplitude scaling, the overlap of the frame windows in the mixer, the
-// mixer's gains) shows here as a louder or quieter render.
+// input's power within 0.5 dB in the instrument modes, and so has steady noise, which every instrument
+// mode leaves to band notes. A gain anywhere on the road (the analysis's amplitude scaling, band
+// measurements that overlap, the overlap of the frame windows in the mixer, the mixer's gains) shows
+// here as a louder or quieter render.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -42,29 +43,61 @@ double TwoNoteValue(double t) {
 
 class UneditedFepRenderLevel : public FepRunFixture {};
 
+// Noise from a fixed linear congruential sequence, low-passed a little so that it is not all above the
+// analysed range, with 10 ms fades.
+std::vector<double> SteadyNoise(uint32_t frames) {
+    std::vector<double> out(frames);
+    uint32_t state = 12345u;
+    double smooth = 0.0;
+    for (uint32_t i = 0; i < frames; ++i) {
+        state = state * 1664525u + 1013904223u;
+        const double white = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 2.0;
+        smooth = 0.7 * smooth + 0.3 * white;
+        const double t = static_cast<double>(i) / kRate;
+        const double fade = std::min({1.0, t / 0.01, (kSeconds - t) / 0.01});
+        out[i] = std::round(fade * 9000.0 * smooth);
+    }
+    return out;
+}
+
+struct LevelCase {
+    const char* name;
+    std::vector<double> (*input)(uint32_t frames);
+    uint16_t mode;
+};
+
+std::vector<double> TwoNotes(uint32_t frames) {
+    std::vector<double> out(frames);
+    for (uint32_t i = 0; i < frames; ++i) out[i] = std::round(TwoNoteValue(static_cast<double>(i) / kRate));
+    return out;
+}
+
 }  // namespace
 
-TEST_F(UneditedFepRenderLevel, ASteadyTwoNoteMixRendersAtTheInputsLevel) {
-    TestWaveFormat layout;
-    layout.rate = kRate;
-    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
-    std::vector<double> input(layout.frames);
-    for (uint32_t i = 0; i < layout.frames; ++i) input[i] = std::round(TwoNoteValue(static_cast<double>(i) / kRate));
-    const std::u16string path = WriteTestWave("steady_two_notes.wav", layout, [&](uint32_t frame, uint32_t) {
-        return static_cast<int32_t>(std::clamp(input[frame], -32768.0, 32767.0));
-    });
-    double inputPower = 0.0;
-    for (double x : input) inputPower += x * x;
-    // Interim: the effects kind (65286) and the band mode are left out: their band notes render about 3 dB
-    // above the residual they were measured from (+1.1 and +1.4 dB on this mix).
-    const struct {
-        const char* name;
-        uint16_t mode;
-    } modes[] = {{"instrument kind 0xFF01", 0xFF01}, {"instrument kind 0xFF03", 0xFF03}, {"eight voices", 8}};
-    for (const auto& mode : modes) {
-        SCOPED_TRACE(mode.name);
+TEST_F(UneditedFepRenderLevel, SteadyMixesRenderAtTheInputsLevel) {
+    // The unpitched band road (mode 0) keeps only the sound events it finds, so it renders quieter than
+    // a steady input and is not held to the input's level here.
+    const LevelCase cases[] = {
+        {"two notes, the first instrument kind (its band notes carry the residual)", TwoNotes, 65286},
+        {"two notes, instrument kind 0xFF01", TwoNotes, 0xFF01},
+        {"two notes, instrument kind 0xFF03", TwoNotes, 0xFF03},
+        {"two notes, eight voices", TwoNotes, 8},
+        {"noise, the first instrument kind", SteadyNoise, 65286},
+        {"noise, one voice (all of it band notes)", SteadyNoise, 1},
+    };
+    for (const LevelCase& level : cases) {
+        SCOPED_TRACE(level.name);
+        TestWaveFormat layout;
+        layout.rate = kRate;
+        layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+        const std::vector<double> input = level.input(layout.frames);
+        const std::u16string path = WriteTestWave("steady_mix.wav", layout, [&](uint32_t frame, uint32_t) {
+            return static_cast<int32_t>(std::clamp(input[frame], -32768.0, 32767.0));
+        });
+        double inputPower = 0.0;
+        for (double x : input) inputPower += x * x;
         std::vector<float> render;
-        ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, mode.mode, kRate, layout.frames, &render));
+        ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, level.mode, kRate, layout.frames, &render));
         double renderPower = 0.0;
         for (float x : render) renderPower += static_cast<double>(x) * x;
         ASSERT_GT(renderPower, 0.0) << "the render is silent";

@@ -41,7 +41,8 @@ TEST_F(MutexWaitAndRelease, TimedWaitGivesUpOnlyAfterItsTimeOut) {
     MutexHolder holder(&mutex);
     auto start = std::chrono::steady_clock::now();
     EXPECT_EQ(WaitForMutex(&mutex, 60), kWaitTimeout) << "a timed wait got a mutex that stayed held";
-    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(60))
+    // The wait counts whole ticks of the millisecond clock, so the first tick may come just after start.
+    EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(59))
         << "a timed wait gave up before its time-out";
 }
 

@@ -44,6 +44,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
+#include "sounds/builtin_palette.h"
 #include "storage/fep_list_locks.h"
 #include "storage/session_status.h"
 
@@ -129,9 +130,12 @@ void StartupPhase2() {
     EngineStartup();
     // Interim: the main context's check without the interface start-up check's messages and menu windows.
     if (QDOpenGLView::MainView() != nullptr) GLCheckExtensions();
-    // Interim: the default effects, the panels, the display mode and the interactive help come with the
-    // view and its panels; the status file the panel set-up reads is read here in its place.
+    DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
+    // Interim: the panels, the display mode and the interactive help come with the view and its panels;
+    // the status file the panel set-up reads is read here in its place.
     LoadSessionStatus();
+    // Interim: the status file's palette block is not read yet, so the built-in presets stand in for it.
+    DLAddDefaultPresets();
     FepperQueueReset();
     FepperResumeQueue();
     OfflineUpdateReminder();

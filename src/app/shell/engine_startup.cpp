@@ -13,6 +13,7 @@
 #include "notation/score/rhythm_splitter.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
+#include "sounds/palette_table.h"
 #include "storage/fep_list_save.h"
 #include "storage/session_status.h"
 
@@ -34,9 +35,10 @@ void EngineShutdown() {
     FepListSave(nullptr, false);
     SaveSessionStatus();
     RemoveUSBNotification();
-    // Interim: the panel entries, palette effects, view animations, a running capture, MIDI input and
-    // the instrument timbres are released by their subsystems once they exist.
+    // Interim: the panel entries, view animations, a running capture, MIDI input and the instrument
+    // timbres are released by their subsystems once they exist.
     ResetDocument(false, false, true, -1);
+    DLFreeSoundPalette();
     RhythmSplitter::Release();  // the score layout's shared splitter, made on first use
     SineTableFree();
     SaveInstrumentList(true);

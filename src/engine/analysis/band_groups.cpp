@@ -10,6 +10,14 @@ namespace {
 
 constexpr uint32_t kMaxCollected = 48;
 
+// Band records sit one bin width apart, and the measurement at each band centre also takes in what
+// lies half a bin and more either side, so a steady tone or noise left to band notes is counted about
+// twice over the bands: rendered at the measured amplitudes, band notes came back 3 dB above what they
+// were measured from. A band note's amplitude columns are therefore scaled by 1/sqrt(2) on the
+// expanded scale, which on the compressed scale they are stored in is (1/sqrt(2))^0.60206 (the
+// exponent of DLCompressAmplitude). Notes already stored keep their amplitudes.
+constexpr float kBandOverlapGain = 0.811673f;
+
 float RecordLevel(const DLBandRecord& entry) { return entry.layers[0][1]; }
 
 // The kinds tried for a channel, in order; returns how many.
@@ -58,6 +66,8 @@ void WriteGroup(DLHarmonicGroup& g, const DLBandTableEntry& band, uint8_t kind, 
         out.flags = 0;
         out.frequency = entry.frequency;
         for (uint32_t v = 0; v < 6; ++v) out.bandValues[v] = entry.layers[0][v];
+        out.bandValues[kBandColumnLeft] *= kBandOverlapGain;
+        out.bandValues[kBandColumnRight] *= kBandOverlapGain;
         out.bandValues[2] = entry.layers[channel][2];
         out.bandValues[3] = entry.layers[channel][3];
         out.pan = entry.pan;

@@ -63,8 +63,8 @@ int32_t EffectListAppend(EffectKey key, EffectEntry** entries, LayerIdList** com
     if (!EffectEntryAllocSlots(&entry, n, 0)) return -1;
     for (uint32_t k = 0; k < n; ++k) {
         float value = values[k];
-        if (EffectValueIsUnset(value) && palette != nullptr && k < palette->sliderCount && k < kPaletteSliderLimit) {
-            value = palette->sliders[k].currentValue;
+        if (EffectValueIsUnset(value) && palette != nullptr && k < palette->sliderCount) {
+            value = PaletteEntrySliderValue(key, k, 1, palette->sliders[k].position);
         }
         entry.currentSlots[k].value = value;
         entry.baseSlots[k].value = value;

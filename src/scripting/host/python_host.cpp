@@ -116,7 +116,7 @@ std::string PythonSearchPath() {
 }
 
 bool PythonStart() {
-    ScriptingModuleRegister();
+    ScriptModuleRegister();
     ScriptingModule = nullptr;
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
@@ -332,7 +332,7 @@ bool PythonStop() {
     // Interim: a running separation is cancelled here once the separation job runs through the scripts.
     StopAllFepScripts();
     Py_CLEAR(ScriptingObject);
-    ScriptingModuleRelease();
+    ScriptModuleRelease();
     Py_CLEAR(ScriptingModule);
     Py_CLEAR(JediEnvironment);
     TkRelease();

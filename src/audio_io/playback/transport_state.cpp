@@ -1,6 +1,6 @@
 // Transport state globals (see transport_state.h); the end-of-playback flag starts at 0. Relies on
 // document/edit_lock.h for EditMutex and platform/task.h for the main task.
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 
 #include "document/edit_lock.h"
 #include "platform/task.h"

@@ -1,8 +1,9 @@
 // Transport state of the audio output side that other subsystems read, the edit-lock refusal that
 // goes with it, and the restart lock that keeps the current player while a script's edits are sorted.
 // PlaybackListenerFlag is written only by the output queue's end-of-playback listener (set just before
-// the end-of-playback clean-up runs, cleared right after) and read without locking by the refusal below, which the mutex code calls on every wait; it is atomic so that those
-// unlocked reads are well defined.
+// the end-of-playback clean-up runs, cleared right after) and read without locking by the refusal
+// below, which the mutex code calls on every wait; it is atomic so that those unlocked reads are well
+// defined.
 #pragma once
 
 #include <atomic>
@@ -10,7 +11,7 @@
 
 #include "platform/mutex.h"
 
-// Interim: only the end-of-playback flag; the playback and capture state is not built yet.
+// Raised by the output queue's listener while it runs the end-of-playback clean-up.
 extern std::atomic<uint8_t> PlaybackListenerFlag;
 
 // The mutex wait refusal of the transport (platform/mutex.h), installed by the start-up routine:

@@ -1,0 +1,13 @@
+// Shared inside the scripting API folder only: the functions that fill the static type records of the
+// module's 21 types, one per file of types, called by ScriptModuleRegister before the interpreter
+// starts (the readying order is quendal_module.cpp's table). Never included from another folder.
+// Main thread.
+#pragma once
+
+void FillQuendalType();
+void FillIteratorType();
+void FillIndexedRangeTypes();
+void FillFepNoteBarTypes();
+void FillNoteBodyTypes();
+void FillFepListTypes();
+void FillBodyGroupTypes();

@@ -1,0 +1,58 @@
+"""A small stand-in for the scripting side's library, for the scripting module's tests.
+
+initialise() adds the value classes and factories the module reaches through its own attributes:
+Pitch, Volume, Panning, midi_number, frequency and amplitude. Each value remembers its owner, so the
+tests can see which owner a value is bound to.
+"""
+
+import quendal
+
+
+class Pitch:
+    def __init__(self, midi_number=0.0, frequency=0.0):
+        self.midi_number = float(midi_number)
+        self.frequency = float(frequency)
+        self._owner = None
+        self.formant = False
+
+    def _add_owner(self, owner):
+        self._owner = owner
+        self.formant = False
+
+    def _add_formant_owner(self, owner):
+        self._owner = owner
+        self.formant = True
+
+
+class Volume:
+    def __init__(self, amplitude=0.0):
+        self.amplitude = float(amplitude)
+        self._owner = None
+
+
+class Panning:
+    def __init__(self, angle=0.0, distance=1.0):
+        self.angle = float(angle)
+        self.distance = float(distance)
+        self._owner = None
+
+
+def midi_number(value):
+    return Pitch(midi_number=value)
+
+
+def frequency(value):
+    return Pitch(frequency=value)
+
+
+def amplitude(value):
+    return Volume(value)
+
+
+def initialise():
+    quendal.Pitch = Pitch
+    quendal.Volume = Volume
+    quendal.Panning = Panning
+    quendal.midi_number = midi_number
+    quendal.frequency = frequency
+    quendal.amplitude = amplitude
