@@ -52,8 +52,6 @@ void ShowMessageKeyOnly(const char* key) { ShowMessageByKey(0, key); }
 bool InputLayersLive() { return InputLayerRecordingActive(0, 1); }
 bool SomethingPlays() { return DLIsPlaying(1, nullptr, nullptr); }
 void TogglePlaybackOfView() { DLTogglePlayback(false, nullptr, -1.0f, -1.0f); }
-// Interim: the transport's next-bar command is not built; the pointer stays.
-void PlaybackToNextBarLine() {}
 void EditorKey(uint32_t code, uint32_t offered) { EditorOnKey(code, offered); }
 
 const MenuCommandCalls kDefaultCalls = {
@@ -84,7 +82,7 @@ const MenuCommandCalls kDefaultCalls = {
     SomethingPlays,
     DLStopPlayback,
     TogglePlaybackOfView,
-    PlaybackToNextBarLine,
+    DLPlaybackToNextBar,
     DLRecordInputLayers,
     OpenChangeTempoScript,
     ShowTimeSignatureSheet,
