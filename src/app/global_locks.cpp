@@ -8,6 +8,7 @@
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport_state.h"
 #include "editor/note_image_cache.h"
+#include "editor/side_panels.h"
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_scratch_table.h"
@@ -28,6 +29,7 @@ struct RankedLock {
 void CreateGlobalLocks() {
     CreateEngineLocks();
     const RankedLock kLocks[] = {
+        {&SidePanelsMutex, kLockRankSidePanels},
         {&DocumentsMutex, kLockRankDocuments},
         {&FepListMutex, kLockRankFepList},
         {&PlaybackRestartMutex, kLockRankPlaybackRestart},

@@ -3,7 +3,7 @@
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
-// document's services; app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h,
+// document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
@@ -13,8 +13,8 @@
 #include "app/range_edit_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
+#include "app/shell/view_geometry.h"
 #include "app/track_command_services.h"
-#include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
@@ -40,12 +40,13 @@ namespace {
 void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle /*view*/,
                        uint32_t /*modifiers*/) {
     const PressRecord record{x, negatedY, buttonState, -1};
-    EditorOnMouseDown(&record, kMainViewKind);
+    StartViewDrag(&record);
 }
 
-// The button went up: the editor's drag is over.
+// The button went up: the editor's drag is over, and the view's drag callbacks end.
 void EditorTrackingEnded() {
     DragAction = 0;
+    ViewDragEnded();
 }
 
 // Another application comes to the front: the FepScript windows go out of its way.
@@ -92,8 +93,8 @@ void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
 void InstallShellHooks() {
     SetMessageBoxHook(ShowShellInformationBox);
-    SetWindowLayoutHook(ArrangeWindowLayout);
-    SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
+    SetWindowLayoutHook(ClampViewScroll);
+    SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});

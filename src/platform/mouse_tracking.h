@@ -41,7 +41,8 @@ bool MoveStartsDrag(int64_t dx, int64_t dy, uint32_t elapsed100ths);
 // Decides whether the pointer's move to (x, y) in the view starts a drag. A move reported by another view
 // than the tracked one clears the press (not pressed, not dragging) and returns 0. When the press has
 // just become a drag, calls the drag-started hook with the press point (y negated), the drag-start press
-// kind (16 when Option is held, else 64), the view and the modifiers, and returns 1; otherwise returns 0.
+// kind (16 when Option is held, else 64), the view and the modifiers, and returns 1; a move while the
+// drag runs calls the drag-moved hook; otherwise returns 0.
 int32_t TrackMouseDrag(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers);
 
 // The button went up: not pressed, not dragging (the end of a drag under MouseStateMutex), then the
@@ -56,6 +57,8 @@ struct MouseTrackingHooks {
                         uint32_t modifiers);
     // The button went up (EndMouseTracking).
     void (*trackingEnded)();
+    // The pointer moved while a drag runs (a TrackMouseDrag after the drag began).
+    void (*dragMoved)();
 };
 // Installs the mouse-tracking hooks (a null member: that event reaches nobody) and returns the ones
 // they replace. Start-up, main thread.
