@@ -160,7 +160,7 @@ protected:
     std::unique_ptr<QDOpenGLView> view_;
     ScopedHook<ViewEventServices> services_{SetViewEventServices, FakeServices()};
     ScopedHook<EditorMouseDownHook> pressHook_{SetEditorMouseDownHook, RecordPress};
-    ScopedHook<MouseTrackingHooks> trackingHooks_{SetMouseTrackingHooks, MouseTrackingHooks{nullptr, RecordTrackingEnd}};
+    ScopedHook<MouseTrackingHooks> trackingHooks_{SetMouseTrackingHooks, MouseTrackingHooks{nullptr, RecordTrackingEnd, nullptr}};
 };
 
 ViewEvent PointerAt(float x, float y) {
