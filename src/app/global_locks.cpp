@@ -8,6 +8,7 @@
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/transport_state.h"
 #include "editor/note_image_cache.h"
+#include "gui/progress_overlay.h"
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_scratch_table.h"
@@ -38,6 +39,7 @@ void CreateGlobalLocks() {
         {&NoteImageCacheMutex, kLockRankNoteImageCache},
         {&RenderTaskMutex, kLockRankRenderTask},
         {&ScratchMutex, kLockRankScratch},
+        {&ProgressMutex, kLockRankProgress},
     };
     // SetMutexRank creates the mutex of a null handle first.
     for (const RankedLock& lock : kLocks) {

@@ -4,11 +4,12 @@
 
 #include <cstdint>
 
-// Makes the GUI's GL resources; answers 4507 on success, 4512 when the view fonts cannot be made.
+// Makes the GUI's GL resources; answers 4507 on success (GuiGLReady and RelayoutPending raised,
+// FirstFrameDrawn cleared), 4512 when the view fonts cannot be made.
 // Interim: makes the vertex batch, the buffers and the view fonts only; skins and the later steps' codes
 // are not built.
 uint32_t InitGuiGL();
 
-// Frees what InitGuiGL made: deletes the buffers, the vertex batch and the view fonts.
+// Frees what InitGuiGL made: deletes the buffers, the vertex batch and the view fonts; GuiGLReady is cleared.
 // Interim: the batch, buffers and fonts only.
 void FreeGuiResources();

@@ -20,3 +20,7 @@ uint32_t GetTime100ths();
 uint32_t GetTickCount();
 // Whole seconds since 1 January 1970 (UTC), truncated.
 int64_t GetUnixTime();
+
+// How far the 31-bit clock value now lies after then, in the same unit, across a wrap of the clock:
+// (now - then) kept to 31 bits. A then that lies after now gives a span of nearly 2^31.
+uint32_t ClockSpan(uint32_t now, uint32_t then);
