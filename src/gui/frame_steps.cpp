@@ -59,6 +59,7 @@ void SelectContextSet(FrameState& /*frame*/) {
 void Relayout(FrameState& /*frame*/) {
     // Interim: only the credits box; the GUI re-layout of the panels and strips is not built yet.
     LayoutCreditsBox();
+    FirstFrameDrawn = 0;
 }
 
 void Viewport(FrameState& frame) {
