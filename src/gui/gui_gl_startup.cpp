@@ -1,6 +1,7 @@
 // The GUI's GL start-up and shut-down (see gui_gl_startup.h). Main thread, with the main context current.
 #include "gui/gui_gl_startup.h"
 
+#include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
 #include "gui/gui_cursors.h"
 #include "gui/gui_fonts.h"
@@ -20,10 +21,14 @@ uint32_t InitGuiGL() {
     }
     if (!LoadCursors()) return 4523;
     InitParticles();
+    GuiGLReady = 1;
+    FirstFrameDrawn = 0;
+    RelayoutPending = 1;
     return 4507;
 }
 
 void FreeGuiResources() {
+    GuiGLReady = 0;
     GLDeleteBuffers();
     GuiVertexBatch.reset();
     FreeGuiFonts();

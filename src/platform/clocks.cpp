@@ -42,3 +42,7 @@ int64_t GetUnixTime() {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
 }
+
+uint32_t ClockSpan(uint32_t now, uint32_t then) {
+    return (now - then) & kLow31Bits;
+}

@@ -24,3 +24,7 @@ uint32_t GetTickCount();
 int32_t ClockTicksSince(uint32_t since, uint32_t now);
 // Whole seconds since 1 January 1970 (UTC), truncated.
 int64_t GetUnixTime();
+
+// How far the 31-bit clock value now lies after then, in the same unit, across a wrap of the clock:
+// (now - then) kept to 31 bits. A then that lies after now gives a span of nearly 2^31.
+uint32_t ClockSpan(uint32_t now, uint32_t then);

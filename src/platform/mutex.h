@@ -55,6 +55,8 @@ using MutexHandle = RecursiveMutex*;
 //   500   DLHandoverMutex      engine/analysis/block_handover.h  nothing
 //   510   GroupIdMutex         engine/analysis/group_ids.h       nothing
 //   520   DLRegionIdMutex      engine/segmentation/region_ids.h  nothing
+//   590   ProgressMutex        gui/progress_overlay.h            nothing (workers report progress
+//                                                                while holding any lock above)
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing
 enum LockRank : int32_t {
     kLockRankNone = 0,  // not in the order: never checked (local mutexes)
@@ -80,6 +82,7 @@ enum LockRank : int32_t {
     kLockRankHandover = 500,
     kLockRankGroupId = 510,
     kLockRankRegionId = 520,
+    kLockRankProgress = 590,
     kLockRankMouseState = 600,
 };
 
