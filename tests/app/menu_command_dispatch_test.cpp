@@ -24,6 +24,7 @@
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "gui/frame_drawing.h"
+#include "gui/frame_readouts.h"
 #include "gui/green_screen_option.h"
 #include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
@@ -339,13 +340,13 @@ TEST_F(MenuCommandDispatch, HelpCommands) {
     for (uint32_t id : {153u, 160u, 161u, 200u, 202u, 203u, 204u, 205u}) HelpMenuCommand(id);
     EXPECT_EQ(calls, (std::vector<std::string>{"showMessageByKey MGS_QDOfflineUpdateInfo", "openFepScriptObjectTreePdf"}))
         << "Check For Updates must show the offline note, the reference its document, the online items nothing";
-    CreditsStartTime = -1;
+    CreditsShownAt = -1;
     LastGuiActivityMs = 0;
     const uint32_t before = GetTime100ths();
     HelpMenuCommand(156);
-    EXPECT_GE(static_cast<uint32_t>(CreditsStartTime), before) << "the credits did not start now";
+    EXPECT_GE(static_cast<uint32_t>(CreditsShownAt), before) << "the credits did not start now";
     EXPECT_NE(LastGuiActivityMs, 0u) << "the credits must run the frames at full pace";
-    CreditsStartTime = -1;
+    CreditsShownAt = -1;
 }
 
 // The desktop's opener as a script on PATH that writes what it was asked to open. The interface

@@ -6,6 +6,7 @@
 
 #include <array>
 
+#include "app/shell/credits_display.h"
 #include "app/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
@@ -35,11 +36,10 @@
 #include "recognition/layer_assignment.h"
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/harmonic_editor.h"
+#include "app/shell/credits_display.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/script_windows.h"
 #include "storage/fep_file_commands.h"
-
-int32_t CreditsStartTime = -1;
 
 // ---- The table of calls ----
 
@@ -306,11 +306,6 @@ void OpenManualPdf() {
     char16_t path[kPathUnits];
     GetResourcePath(path, GetUILanguage() == kJapanese ? u"Korvo Manual_J.pdf" : u"Korvo Manual.pdf");
     ShellOpenURL(path);
-}
-
-void StartCreditsDisplay() {
-    CreditsStartTime = static_cast<int32_t>(GetTime100ths());
-    LastGuiActivityMs = GetTickCount();
 }
 
 // ---- The transport ----

@@ -25,12 +25,6 @@ int32_t TransportCommand(int32_t id);
 void RepeatLastEffect();
 // Opens the user manual ("Korvo Manual_J.pdf" for a Japanese interface) with the system.
 void OpenManualPdf();
-// Starts the credits display: CreditsStartTime is now and the frames run at full pace.
-void StartCreditsDisplay();
-
-// GetTime100ths when the credits began; negative while none are shown (the view sets -1 when they end).
-extern int32_t CreditsStartTime;
-
 // The editor key code of an Edit or Audio command id; 0 for ids that are no key (or do nothing).
 int32_t EditCommandKeyCode(uint32_t id);
 // The side panel id of a Panels command id (350..364); 0 for other ids and for 363.
