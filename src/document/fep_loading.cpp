@@ -11,6 +11,8 @@
 #include "document/selection.h"
 #include "document/track_command_hooks.h"
 #include "document/fep_reveal_mark.h"
+#include "document/note_command_hooks.h"
+#include "document/note_group_tree.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/rhythm_command.h"
@@ -75,15 +77,46 @@ void RestoreStoredSelection(int32_t fep, int32_t cut) {
     FepListRestoreSelectionRange(fep);
 }
 
-// A Fep with a video loops it over the stored selected range when the selection starts inside it.
-// Interim: the video window is neither opened, titled, closed nor sought; only its loop is set.
-void LoopVideoOverStoredRange(const FepListEntry& entry) {
-    if (entry.sourceCopyName[0] == 0) return;
+// Stores the trackless document's selection and selected range.
+void StoreSelectionOf(int32_t fep, int32_t cut) {
+    const FepListEntry& entry = FepListEntries[fep];
+    if (cut >= 1 && cut <= entry.cutCount) {
+        FepCutStoreSelection(fep, cut - 1);
+        FepCutStoreSelectionRange(fep, cut - 1);
+        return;
+    }
+    FepListStoreSelection(fep);
+    FepListStoreSelectionRange(fep);
+}
+
+// The video window follows the document: closed without a video; otherwise looped over the stored
+// selected range when the selection starts inside it, and sought to the selection's start.
+// Interim: the video window is not opened on the entry's video file or titled yet.
+void FollowVideo(const FepListEntry& entry) {
+    if (entry.sourceCopyName[0] == 0) {
+        FepViewCloseVideo();
+        return;
+    }
     float start = -1.0f;
     float end = -1.0f;
     FepViewStoredTimeRange(&start, &end);
-    const bool selectionInside = NoteSelectionSet != nullptr && NoteSelectionSet->start < end - 0.001f;
+    const NoteSet* selection = NoteSelectionSet;
+    const bool selectionInside = selection != nullptr && selection->start < end - 0.001f;
     if (end >= 0.0f && end > start + 0.001f && selectionInside) FepViewLoopVideo(start, end - start);
+    if (selection != nullptr && selection->end >= 0.0f) FepViewSeekVideo(std::max(0.0f, selection->start));
+}
+
+// The state that depends on the current document, refreshed once it is shown: input-device layers,
+// side panels, the document revealed in the FepList panel, the layer solo state, the groups and the
+// pointer status.
+// Interim: referenced palette Feps, the input-layer and Sounds panels and layer 0's panel mark wait.
+void RefreshDependentState(int32_t fep, int32_t cut) {
+    FepViewSyncInputDeviceLayers();
+    FepViewRebuildSidePanels();
+    FepMarkModified(fep, cut);
+    FepViewUpdateLayerSolo();
+    NoteGroupsMarkChanged(-1);
+    FepViewRefreshPointerStatus();
 }
 
 }  // namespace
@@ -95,11 +128,14 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     if (cut > FepListEntries[fep].cutCount) return;
     // A Fep still being separated cannot be opened.
     if (FepListEntries[fep].fepperState != kFepperStateFinished) return;
+    // Interim: live input into layers is not stopped first; input layers are not built yet.
+    if (FepViewInputBusy()) return;
     // An unloaded Fep whose project file is gone: the finished entries whose files are gone go instead.
     if (FepListEntries[fep].track < 0 && !FepViewDocumentFileExists(fep)) {
         FepViewPruneMissingFeps();
         return;
     }
+    FepViewSmoothScrollStep();
     const bool currentInRange = static_cast<uint32_t>(CurrentFep) < FepListCount;
     const bool another = fep != CurrentFep || !currentInRange || cut != FepListEntries[CurrentFep].currentCut;
     if (another) {
@@ -123,10 +159,14 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
         entry.flags |= kFepShowCuts;
     }
     entry.currentCut = static_cast<uint8_t>(cut);
+    FepViewResetTransientState();
+    // Interim: no input layer is stopped and the FepList panel is not told of the switch; neither exists.
+    FepViewCancelPaletteDrag();
     RequestPanelRefresh();
     const bool wasLoaded = entry.track >= 0;
     FepViewClearLoadedFormatVersion();
     if (FepViewEnsureLoaded(fep)) {
+        FepViewSetInstrumentsMasterFlag();
         if (cut > entry.cutCount) {
             cut = 0;
             entry.currentCut = 0;
@@ -136,7 +176,10 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             // A document without a track (a palette folder) shows nothing selected.
             TrackCommandStopPreview();
             NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
+            NoteCommandClearSelectedBars();
+            StoreSelectionOf(fep, cut);
         } else {
+            FepViewSmoothScrollStop();
             if ((!wasLoaded || track != DLCurrentTrack) && !TrackCommandSetCurrentTrackView(track, 0)) return;
             DLCurrentTrack = track;
             CurrentNoteIndex = -1;
@@ -149,6 +192,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             float high = 0.0f;
             FepPitchRange(fep, cut, &low, &high);
             FepViewSetFrequencyRange(low, high);
+            // Interim: the editor's layout is not marked changed; the view lays itself out every frame.
             entry.loadTime = GetTime100ths();
             const bool separated = entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0;
             const bool older = FepViewLoadedFormatVersion() < kImprovedBarLinesVersion;
@@ -157,13 +201,19 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             }
             StoreMissingTempo(&entry, cut);
             entry.flags &= static_cast<uint16_t>(~kFepPreviewing);
+            FepViewReloadBackground();
         }
     }
-    FepMarkModified(fep, cut);
     const DLTrack* current = DLTrackRecord(-1);
-    if (current == nullptr) return;
+    if (current == nullptr) {
+        RefreshDependentState(fep, cut);
+        FollowVideo(entry);
+        return;
+    }
     DLSortNotes(0, -1, 1, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
+    FepViewClearUndoChangedFlag(DLCurrentTrack);
+    FepViewSetTrackFrequencyRange(DLCurrentTrack);
     RestoreStoredSelection(fep, cut);
     // The view start is kept inside the track: the last visible second is at most the track's end.
     const float pixelsPerSecond = FepViewTimeZoom() * 32.0f;
@@ -177,7 +227,9 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     // Interim: the view jumps to the start at once; there is no smooth scroll yet.
     FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
-    LoopVideoOverStoredRange(entry);
+    FepViewSmoothScrollStep();
+    RefreshDependentState(fep, cut);
+    FollowVideo(entry);
 }
 
 void FepSwitchToPrevious() {
