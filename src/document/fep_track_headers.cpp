@@ -33,7 +33,7 @@ void FepListStoreTrackHeader(int32_t entry, int32_t cut, const uint16_t* startKe
     cutRecord.startKey[0] = startKey[0];
     cutRecord.startKey[1] = startKey[1];
     WideCopy(cutRecord.name, kFepCutNameCapacity, name);
-    cutRecord.attributes = cutAttribute;
+    cutRecord.tags = cutAttribute;
     cutRecord.fingerprint = fingerprint;
     if (tempo != 0.0f) cutRecord.tempo = tempo;
 }

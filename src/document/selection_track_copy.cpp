@@ -136,7 +136,7 @@ int32_t CopySelectionToMarkedTracks(bool move) {
         DLTrack& made = DLTracks[position];
         made.timeSigNumerator = DLTracks[source].timeSigNumerator;
         made.timeSigDenominator = DLTracks[source].timeSigDenominator;
-        made.audioTrack = source < kNoAudioTrack ? static_cast<uint8_t>(source) : kNoAudioTrack;
+        made.audioTrack = static_cast<uint16_t>(source);
         CopyBarLines(source, static_cast<int32_t>(position));
         targets.push_back(static_cast<int32_t>(position));
     }

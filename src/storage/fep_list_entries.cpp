@@ -335,7 +335,7 @@ bool FepListLoadDocument(int32_t index, int32_t flag) {
     entry.track = track;
     ++entry.loadCount;
     FepListSetChanged(index, false, -1);
-    FepCutsMatchTracks(index);
+    FepCutRebuildFromTracks(index);
     WideCopy(DLTracks[track].name, kTrackNameUnits, entry.name);
     entry.loadTime = GetTime100ths();
     return true;

@@ -58,7 +58,7 @@ void FillProjectTrackHeader(ProjectTrackHeader* header, uint32_t track, uint32_t
     header->duration = static_cast<float>(DLTrackDuration(static_cast<int32_t>(track)));
     if (!snapshot) DLEstimateStartEndKey(static_cast<int32_t>(track), header->startKey, header->endKey);
     FepCutEntry* cutRecord = cut >= 0 ? FepListCutAt(entry, cut) : nullptr;
-    if (cutRecord != nullptr) header->cutAttribute = cutRecord->attributes;
+    if (cutRecord != nullptr) header->cutAttribute = cutRecord->tags;
     header->tempo = DLTrackTempo(static_cast<int32_t>(track));
     header->tempoCopy = header->tempo;
     const FepListEntry* owner = FepListEntryAt(entry);

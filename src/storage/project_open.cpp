@@ -283,7 +283,7 @@ void FinishBodies(OpenSession& session) {
         OpenLayerPlacementEnd(&placed.layers, static_cast<uint32_t>(placed.track));
         PaletteRemapTrackEffects(placed.track);
         if (session.targetGiven && !session.restore && DLTracks[placed.track].audioTrack == 0) {
-            DLTracks[placed.track].audioTrack = static_cast<uint8_t>(placed.track);
+            DLTracks[placed.track].audioTrack = static_cast<uint16_t>(placed.track);
         }
     }
 }

@@ -1,0 +1,52 @@
+// The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook
+// arguments to each service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h,
+// fep_list_selection.h, fep_list_entries.h and fep_list_save.h, script_api/fep_object_notices.h,
+// scripting/palette_script_notices.h, audio_io/playback/transport.h and render/layer_render_state.h.
+// Main thread.
+#include "app/fep_cut_services.h"
+
+#include "audio_io/playback/transport.h"
+#include "document/fep_cut_hooks.h"
+#include "render/layer_render_state.h"
+#include "script_api/fep_object_notices.h"
+#include "scripting/palette_script_notices.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_list_marks.h"
+#include "storage/fep_list_save.h"
+#include "storage/fep_list_selection.h"
+
+namespace {
+
+void UnlockFepList() {
+    ReleaseMutex(&FepListMutex);
+}
+
+void RemoveFep(int32_t fep) {
+    FepListRemoveFep(fep, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+}
+
+void SaveFepList() {
+    FepListSave(nullptr, true);
+}
+
+}  // namespace
+
+void InstallFepCutServices() {
+    FepCutHooks hooks{};
+    hooks.lockFepList = LockFepList;
+    hooks.unlockFepList = UnlockFepList;
+    hooks.lockDocumentsAndFepList = LockDocumentsAndFepList;
+    hooks.unlockDocumentsAndFepList = UnlockDocumentsAndFepList;
+    hooks.setChanged = FepListSetChanged;
+    hooks.invalidateReferences = FepListInvalidateReferences;
+    hooks.removeFep = RemoveFep;
+    hooks.saveFepList = SaveFepList;
+    hooks.registerScriptFep = ScriptRegisterFep;
+    hooks.playingTrack = DLPlayingTrackIndex;
+    hooks.validatePaletteSelection = SoundPaletteValidateSelection;
+    hooks.loadEntryDocument = FepListLoadEntryDocument;
+    // Interim: the FepCut tag menu has no texts yet, so tags show no text (the default stands).
+    hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
+    SetFepCutHooks(hooks);
+}

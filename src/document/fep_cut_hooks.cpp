@@ -1,0 +1,71 @@
+// The FepCut operations' services (see fep_cut_hooks.h): each call goes to the installed service, or
+// does its default. Main thread.
+#include "document/fep_cut_hooks.h"
+
+namespace {
+
+FepCutHooks installed = {};
+
+}  // namespace
+
+FepCutHooks SetFepCutHooks(FepCutHooks hooks) {
+    const FepCutHooks previous = installed;
+    installed = hooks;
+    return previous;
+}
+
+void FepCutServiceLockFepList() {
+    if (installed.lockFepList != nullptr) installed.lockFepList();
+}
+
+void FepCutServiceUnlockFepList() {
+    if (installed.unlockFepList != nullptr) installed.unlockFepList();
+}
+
+void FepCutServiceLockDocuments() {
+    if (installed.lockDocumentsAndFepList != nullptr) installed.lockDocumentsAndFepList();
+}
+
+void FepCutServiceUnlockDocuments() {
+    if (installed.unlockDocumentsAndFepList != nullptr) installed.unlockDocumentsAndFepList();
+}
+
+void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut) {
+    if (installed.setChanged != nullptr) installed.setChanged(fep, changed, cut);
+}
+
+void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole) {
+    if (installed.invalidateReferences != nullptr) installed.invalidateReferences(fep, cut, whole);
+}
+
+void FepCutServiceRemoveFep(int32_t fep) {
+    if (installed.removeFep != nullptr) installed.removeFep(fep);
+}
+
+void FepCutServiceSaveFepList() {
+    if (installed.saveFepList != nullptr) installed.saveFepList();
+}
+
+void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut) {
+    if (installed.registerScriptFep != nullptr) installed.registerScriptFep(fep, cut);
+}
+
+int32_t FepCutServicePlayingTrack() {
+    return installed.playingTrack != nullptr ? installed.playingTrack() : -1;
+}
+
+void FepCutServiceValidatePaletteSelection() {
+    if (installed.validatePaletteSelection != nullptr) installed.validatePaletteSelection();
+}
+
+bool FepCutServiceLoadEntryDocument(int32_t fep) {
+    return installed.loadEntryDocument != nullptr && installed.loadEntryDocument(fep);
+}
+
+const char16_t* FepCutServiceTagText(uint32_t k) {
+    return installed.tagText != nullptr ? installed.tagText(k) : nullptr;
+}
+
+void FepCutServiceResetLayerRenderState(int32_t track) {
+    if (installed.resetLayerRenderState != nullptr) installed.resetLayerRenderState(track);
+}

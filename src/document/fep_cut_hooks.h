@@ -1,0 +1,60 @@
+// The services of higher subsystems that the FepCut operations call: the FepList's locks, changed
+// marks, reference invalidation, entry removal, saving and document loading; the scripting API's
+// registration, the Sound Palette script's selection check, the transport's playing track, the tag
+// menu's texts and the layers' render state. The document declares them here and calls them through
+// FepCutService*; the shell installs the real services at start-up (SetFepCutHooks); a missing one has
+// the harmless default its member names. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// The installed services; a null member falls back to the default written beside it.
+struct FepCutHooks {
+    // Take and release FepListMutex (waiting without limit). Default: nothing.
+    void (*lockFepList)();
+    void (*unlockFepList)();
+    // Take and release the documents mutex and then FepListMutex. Default: nothing.
+    void (*lockDocumentsAndFepList)();
+    void (*unlockDocumentsAndFepList)();
+    // Marks (changed) or clears the changed mark of the entry, or of its FepCut cut (0-based; -1 the Fep
+    // itself). Default: nothing.
+    void (*setChanged)(int32_t fep, bool changed, int32_t cut);
+    // Drops what refers to the entry's FepCut cut (-1 the whole entry). Default: nothing.
+    void (*invalidateReferences)(int32_t fep, int32_t cut, bool whole);
+    // Removes the entry from the FepList. Default: nothing.
+    void (*removeFep)(int32_t fep);
+    // Saves the FepList file. Default: nothing.
+    void (*saveFepList)();
+    // Tells the scripting API of a new FepCut. Default: nothing.
+    void (*registerScriptFep)(int32_t fep, int32_t cut);
+    // The track a preview plays; -1 none. Default: -1.
+    int32_t (*playingTrack)();
+    // Asks the Sound Palette script to check its selection again. Default: nothing.
+    void (*validatePaletteSelection)();
+    // Loads the entry's document. Default: false (nothing loaded).
+    bool (*loadEntryDocument)(int32_t fep);
+    // The text of item k (0..31) of the FepCut tag menu; null for none. Default: null.
+    const char16_t* (*tagText)(uint32_t k);
+    // Clears the render state of the track's layers and drops its rendering. Default: nothing.
+    void (*resetLayerRenderState)(int32_t track);
+};
+
+// Installs the services (null members take their defaults) and returns the ones they replace.
+// Start-up, main thread.
+FepCutHooks SetFepCutHooks(FepCutHooks hooks);
+
+// Calls of the installed services, each with its default when none is installed.
+void FepCutServiceLockFepList();
+void FepCutServiceUnlockFepList();
+void FepCutServiceLockDocuments();
+void FepCutServiceUnlockDocuments();
+void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut);
+void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole);
+void FepCutServiceRemoveFep(int32_t fep);
+void FepCutServiceSaveFepList();
+void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut);
+int32_t FepCutServicePlayingTrack();
+void FepCutServiceValidatePaletteSelection();
+bool FepCutServiceLoadEntryDocument(int32_t fep);
+const char16_t* FepCutServiceTagText(uint32_t k);
+void FepCutServiceResetLayerRenderState(int32_t track);
