@@ -1,9 +1,12 @@
 // The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h,
-// fep_list_selection.h, fep_list_entries.h and fep_list_save.h, script_api/fep_object_notices.h,
+// fep_list_selection.h, fep_list_entries.h, fep_list_save.h, fep_list_paths.h and fep_naming.h,
+// app/shell/text_prompt.h, script_api/fep_object_notices.h,
 // scripting/palette_script_notices.h, audio_io/playback/transport.h and render/layer_render_state.h.
 // Main thread.
 #include "app/fep_cut_services.h"
+
+#include "app/shell/text_prompt.h"
 
 #include "audio_io/playback/transport.h"
 #include "document/fep_cut_hooks.h"
@@ -13,6 +16,8 @@
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_marks.h"
+#include "storage/fep_list_paths.h"
+#include "storage/fep_naming.h"
 #include "storage/fep_list_save.h"
 #include "storage/fep_list_selection.h"
 
@@ -28,6 +33,10 @@ void RemoveFep(int32_t fep) {
 
 void SaveFepList() {
     FepListSave(nullptr, true);
+}
+
+bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
+    return TextPrompt(message, text, capacity, nullptr, nullptr);
 }
 
 }  // namespace
@@ -48,5 +57,8 @@ void InstallFepCutServices() {
     hooks.loadEntryDocument = FepListLoadEntryDocument;
     // Interim: the FepCut tag menu has no texts yet, so tags show no text (the default stands).
     hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
+    hooks.promptForText = PromptForText;
+    hooks.documentPath = FepFilePathById;
+    hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
     SetFepCutHooks(hooks);
 }

@@ -69,3 +69,15 @@ const char16_t* FepCutServiceTagText(uint32_t k) {
 void FepCutServiceResetLayerRenderState(int32_t track) {
     if (installed.resetLayerRenderState != nullptr) installed.resetLayerRenderState(track);
 }
+
+bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
+    return installed.promptForText != nullptr && installed.promptForText(message, text, capacity);
+}
+
+const char16_t* FepCutServiceDocumentPath(uint32_t fepId) {
+    return installed.documentPath != nullptr ? installed.documentPath(fepId) : nullptr;
+}
+
+const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path) {
+    return installed.makeUniqueFepFileName != nullptr ? installed.makeUniqueFepFileName(path) : path;
+}

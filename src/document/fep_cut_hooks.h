@@ -1,7 +1,8 @@
-// The services of higher subsystems that the FepCut operations call: the FepList's locks, changed
-// marks, reference invalidation, entry removal, saving and document loading; the scripting API's
-// registration, the Sound Palette script's selection check, the transport's playing track, the tag
-// menu's texts and the layers' render state. The document declares them here and calls them through
+// The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call:
+// the FepList's locks, changed marks, reference invalidation, entry removal, saving, document loading,
+// document paths and unique file names; the scripting API's registration, the Sound Palette script's
+// selection check, the transport's playing track, the tag menu's texts, the layers' render state and
+// the text prompt. The document declares them here and calls them through
 // FepCutService*; the shell installs the real services at start-up (SetFepCutHooks); a missing one has
 // the harmless default its member names. Main thread.
 #pragma once
@@ -37,6 +38,13 @@ struct FepCutHooks {
     const char16_t* (*tagText)(uint32_t k);
     // Clears the render state of the track's layers and drops its rendering. Default: nothing.
     void (*resetLayerRenderState)(int32_t track);
+    // Asks for a line of text under the message: text holds the default on entry and the answer (cut to
+    // capacity - 1 units) after OK. False on Cancel. Default: false (every prompt is cancelled).
+    bool (*promptForText)(const char16_t* message, char16_t* text, uint32_t capacity);
+    // The project file of the document with the id; null when none. Default: null.
+    const char16_t* (*documentPath)(uint32_t fepId);
+    // A project file name near path that no entry and no file uses yet. Default: path itself.
+    const char16_t* (*makeUniqueFepFileName)(const char16_t* path);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -58,3 +66,6 @@ void FepCutServiceValidatePaletteSelection();
 bool FepCutServiceLoadEntryDocument(int32_t fep);
 const char16_t* FepCutServiceTagText(uint32_t k);
 void FepCutServiceResetLayerRenderState(int32_t track);
+bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity);
+const char16_t* FepCutServiceDocumentPath(uint32_t fepId);
+const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path);

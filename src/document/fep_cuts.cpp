@@ -13,8 +13,10 @@
 #include "document/edit_lock.h"
 #include "document/fep_cut_array.h"
 #include "document/fep_cut_hooks.h"
+#include "document/fep_display_texts.h"
 #include "document/fep_loading.h"
 #include "document/fep_reveal_mark.h"
+#include "document/fep_view_hooks.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/panel_refresh.h"
@@ -408,4 +410,32 @@ const char16_t* FepCutTaggedName(const FepCutEntry* cut) {
     taggedName[length++] = u']';
     taggedName[length] = 0;
     return taggedName;
+}
+
+bool FepCutRenameInteractive(int32_t fep, int32_t cutIndex) {
+    const int32_t index = FepListResolveIndex(fep);
+    if (index < 0) return false;
+    FepListEntry& entry = FepListEntries[index];
+    if (cutIndex == -1) cutIndex = entry.currentCut - 1;
+    if (cutIndex < 0 || cutIndex >= entry.cutCount) return false;
+    char16_t text[kFepCutNameCapacity * 2];
+    WideCopy(text, kFepCutNameCapacity * 2, entry.cuts[cutIndex].name);
+    for (;;) {
+        if (!FepCutServicePromptForText(u"Enter Name:", text, kFepCutNameCapacity * 2)) return false;
+        const size_t length = WideLength(text);
+        if (length >= 1 && length < static_cast<size_t>(kFepCutNameCapacity) && !NameHasInvalidChars(text)) break;
+        ShowMessage(0,
+                    u"Please enter a name between 1 and 127 characters long which does not include the following "
+                    u"characters: <>:/\\|?*#[]",
+                    0);
+    }
+    FepCutEntry& cut = entry.cuts[cutIndex];
+    WideCopy(cut.name, kFepCutNameCapacity, text);
+    if (cut.track >= 0 && static_cast<uint32_t>(cut.track) < DLNumTracks) {
+        WideCopy(DLTracks[cut.track].name, kTrackNameUnits, text);
+    }
+    FepCutServiceSetChanged(index, true, cutIndex);
+    FepCutServiceSaveFepList();
+    if (FepViewIsPalette(index)) FepCutServiceValidatePaletteSelection();
+    return true;
 }

@@ -141,6 +141,15 @@ void FepHideCuts(int32_t fep);
 // (such FepCuts are kept out of the FepList panel), and for a bad index; true otherwise.
 bool FepCutIsListed(int32_t fep, int32_t cutIndex);
 
+// Renames FepCut cutIndex (-1 = the current one) of the entry (-1 = CurrentFep) through the prompt
+// "Enter Name:", which comes back until the name is 1 to 127 characters long without the characters
+// NameHasInvalidChars refuses ("Please enter a name between 1 and 127 characters long which does not
+// include the following characters: <>:/\|?*#[]" is shown each time). The FepCut and its loaded track
+// take the name; the FepCut is marked changed, the FepList saved and, for a palette, the Sound Palette
+// script's selection checked. False on Cancel (nothing changed), a bad index or the Fep itself current.
+// Interim: a Fepple renamed is not kept; keeping Fepples is not built yet.
+bool FepCutRenameInteractive(int32_t fep, int32_t cutIndex);
+
 // The FepCut's name followed, when tags are set, by " [" and the texts of its tags (tag menu items in
 // bit order) separated by ",", stopping before a text that would pass 188 characters, and "]". Returns a
 // buffer of this file that the next call overwrites; main thread.

@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "document/fep_track_headers.h"
+#include "document/fep_document_info.h"
 #include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
@@ -71,7 +71,7 @@ void FillProjectTrackHeader(ProjectTrackHeader* header, uint32_t track, uint32_t
     }
     WideCopy(header->name, kHeaderNameUnits, record->name);
     if (entry < 0) return;
-    FepListStoreTrackHeader(entry, cut, header->startKey, header->endKey, header->name, header->cutAttribute,
+    FepStoreDocumentInfo(entry, cut, header->startKey, header->endKey, header->name, header->cutAttribute,
                             header->sourceCopyName, k == 0 ? 0 : header->fingerprint, header->duration,
                             header->tempo, header->tempoCopy);
 }
