@@ -12,6 +12,7 @@
 #include "app/fep_view_services.h"
 #include "app/note_command_services.h"
 #include "app/range_edit_services.h"
+#include "app/range_preview_services.h"
 #include "app/shell/information_box.h"
 #include "app/track_command_services.h"
 #include "app/window_layout.h"
@@ -107,4 +108,5 @@ void InstallShellHooks() {
     InstallNoteCommandServices();
     InstallFepViewServices();
     InstallFepCutServices();
+    InstallRangePreviewServices();
 }
