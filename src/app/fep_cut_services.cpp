@@ -1,12 +1,15 @@
 // The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h,
-// fep_list_selection.h, fep_list_entries.h, fep_list_save.h, fep_list_paths.h and fep_naming.h,
-// app/shell/text_prompt.h, script_api/fep_object_notices.h,
+// fep_list_selection.h, fep_list_entries.h, fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h,
+// storage/project_save.h, app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h,
 // scripting/palette_script_notices.h, audio_io/playback/transport.h and render/layer_render_state.h.
 // Main thread.
 #include "app/fep_cut_services.h"
 
+#include <string>
+
 #include "app/shell/text_prompt.h"
+#include "app/shell/yes_no_question.h"
 
 #include "audio_io/playback/transport.h"
 #include "document/fep_cut_hooks.h"
@@ -17,7 +20,9 @@
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_marks.h"
 #include "storage/fep_list_paths.h"
+#include "storage/fep_name_kinds.h"
 #include "storage/fep_naming.h"
+#include "storage/project_save.h"
 #include "storage/fep_list_save.h"
 #include "storage/fep_list_selection.h"
 
@@ -27,12 +32,30 @@ void UnlockFepList() {
     ReleaseMutex(&FepListMutex);
 }
 
-void RemoveFep(int32_t fep) {
-    FepListRemoveFep(fep, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+void RemoveFep(int32_t fep, bool deleteFiles) {
+    FepListRemoveFep(fep, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry,
+                     deleteFiles ? kRemoveFepDeleteFiles : kRemoveFepKeepFiles);
 }
 
 void SaveFepList() {
     FepListSave(nullptr, true);
+}
+
+// The title goes above the question as its first paragraph.
+// Interim: no Cancel is offered; the shell asks Yes/No questions only.
+int32_t AskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool /*allowCancel*/) {
+    std::u16string question = title;
+    question += u"\n\n";
+    question += text;
+    return AskYesNo(question.c_str()) == kAnswerYes ? 1 : 0;
+}
+
+int32_t SaveProject(const char16_t* path, int32_t fep, int32_t track) {
+    return DLSaveProject(path, fep, false, false, false, track, false, 0);
+}
+
+bool IsPaletteName(const char16_t* name) {
+    return IsHashDelimitedName(name, true);
 }
 
 bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
@@ -60,5 +83,9 @@ void InstallFepCutServices() {
     hooks.promptForText = PromptForText;
     hooks.documentPath = FepFilePathById;
     hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
+    hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
+    hooks.saveProject = SaveProject;
+    hooks.isPaletteName = IsPaletteName;
+    // Interim: the clipboard keeps no source Fep yet, so none is protected (the default stands).
     SetFepCutHooks(hooks);
 }

@@ -38,8 +38,8 @@ void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole) {
     if (installed.invalidateReferences != nullptr) installed.invalidateReferences(fep, cut, whole);
 }
 
-void FepCutServiceRemoveFep(int32_t fep) {
-    if (installed.removeFep != nullptr) installed.removeFep(fep);
+void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles) {
+    if (installed.removeFep != nullptr) installed.removeFep(fep, deleteFiles);
 }
 
 void FepCutServiceSaveFepList() {
@@ -80,4 +80,20 @@ const char16_t* FepCutServiceDocumentPath(uint32_t fepId) {
 
 const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path) {
     return installed.makeUniqueFepFileName != nullptr ? installed.makeUniqueFepFileName(path) : path;
+}
+
+int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel) {
+    return installed.askSaveBeforeUnload != nullptr ? installed.askSaveBeforeUnload(title, text, allowCancel) : 0;
+}
+
+int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track) {
+    return installed.saveProject != nullptr ? installed.saveProject(path, fep, track) : 0;
+}
+
+uint32_t FepCutServiceClipboardSourceFepId() {
+    return installed.clipboardSourceFepId != nullptr ? installed.clipboardSourceFepId() : 0;
+}
+
+bool FepCutServiceIsPaletteName(const char16_t* name) {
+    return installed.isPaletteName != nullptr && installed.isPaletteName(name);
 }

@@ -22,8 +22,9 @@ struct FepCutHooks {
     void (*setChanged)(int32_t fep, bool changed, int32_t cut);
     // Drops what refers to the entry's FepCut cut (-1 the whole entry). Default: nothing.
     void (*invalidateReferences)(int32_t fep, int32_t cut, bool whole);
-    // Removes the entry from the FepList. Default: nothing.
-    void (*removeFep)(int32_t fep);
+    // Removes the entry from the FepList (its documents through FepUnload without deleting files, or with
+    // deleteFiles its project file and copies too). Default: nothing.
+    void (*removeFep)(int32_t fep, bool deleteFiles);
     // Saves the FepList file. Default: nothing.
     void (*saveFepList)();
     // Tells the scripting API of a new FepCut. Default: nothing.
@@ -45,6 +46,17 @@ struct FepCutHooks {
     const char16_t* (*documentPath)(uint32_t fepId);
     // A project file name near path that no entry and no file uses yet. Default: path itself.
     const char16_t* (*makeUniqueFepFileName)(const char16_t* path);
+    // Asks whether to save a changed Fep before it is unloaded: 1 Yes, 0 No, -1 Cancel (offered only
+    // with allowCancel). Default: 0 (not saved).
+    int32_t (*askSaveBeforeUnload)(const char16_t* title, const char16_t* text, bool allowCancel);
+    // Writes the entry's document (its track and loaded FepCuts) to path; 1 when written, 0 when the
+    // save failed. Default: 0.
+    int32_t (*saveProject)(const char16_t* path, int32_t fep, int32_t track);
+    // The Fep id the note clipboard was filled from; 0 none. Default: 0.
+    uint32_t (*clipboardSourceFepId)();
+    // Whether the text is a Sound Palette name (between '#', or a loop category between ']' and '[').
+    // Default: false.
+    bool (*isPaletteName)(const char16_t* name);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -58,7 +70,7 @@ void FepCutServiceLockDocuments();
 void FepCutServiceUnlockDocuments();
 void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut);
 void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole);
-void FepCutServiceRemoveFep(int32_t fep);
+void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles);
 void FepCutServiceSaveFepList();
 void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut);
 int32_t FepCutServicePlayingTrack();
@@ -69,3 +81,7 @@ void FepCutServiceResetLayerRenderState(int32_t track);
 bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity);
 const char16_t* FepCutServiceDocumentPath(uint32_t fepId);
 const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path);
+int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel);
+int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track);
+uint32_t FepCutServiceClipboardSourceFepId();
+bool FepCutServiceIsPaletteName(const char16_t* name);

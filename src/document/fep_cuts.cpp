@@ -211,7 +211,7 @@ void FepCutDelete(int32_t fep, int32_t cutIndex, int32_t quiet) {
     if (builtInPalette && entry.cutCount == 1) {
         // A built-in palette without FepCuts has nothing to show: the whole entry goes.
         FepCutServiceUnlockDocuments();
-        FepCutServiceRemoveFep(index);
+        FepCutServiceRemoveFep(index, false);
         return;
     }
     FepCutEntry& cut = entry.cuts[cutIndex];
