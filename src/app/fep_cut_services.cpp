@@ -1,9 +1,8 @@
-// The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook
-// arguments to each service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h,
-// fep_list_selection.h, fep_list_entries.h, fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h,
-// storage/project_save.h, app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h,
-// scripting/palette_script_notices.h, audio_io/playback/transport.h and render/layer_render_state.h.
-// Main thread.
+// The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook arguments to each
+// service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
+// fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
+// app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/palette_script_notices.h,
+// audio_io/playback/transport.h and render/layer_render_state.h. Main thread.
 #include "app/fep_cut_services.h"
 
 #include <string>
@@ -23,6 +22,7 @@
 #include "storage/fep_name_kinds.h"
 #include "storage/fep_naming.h"
 #include "storage/project_save.h"
+#include "storage/session_status.h"
 #include "storage/fep_list_save.h"
 #include "storage/fep_list_selection.h"
 
@@ -52,6 +52,14 @@ int32_t AskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool /*
 
 int32_t SaveProject(const char16_t* path, int32_t fep, int32_t track) {
     return DLSaveProject(path, fep, false, false, false, track, false, 0);
+}
+
+void SaveFepListAs(const char16_t* path) {
+    FepListSave(path, true);
+}
+
+void SaveStatus() {
+    SaveSessionStatus();
 }
 
 bool IsPaletteName(const char16_t* name) {
@@ -86,6 +94,10 @@ void InstallFepCutServices() {
     hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
     hooks.saveProject = SaveProject;
     hooks.isPaletteName = IsPaletteName;
+    hooks.saveFepListAs = SaveFepListAs;
+    hooks.makeUniqueFepListFileName = MakeUniqueFepListFileName;
+    hooks.saveSessionStatus = SaveStatus;
+    hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
     // Interim: the clipboard keeps no source Fep yet, so none is protected (the default stands).
     SetFepCutHooks(hooks);
 }

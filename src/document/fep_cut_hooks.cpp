@@ -97,3 +97,20 @@ uint32_t FepCutServiceClipboardSourceFepId() {
 bool FepCutServiceIsPaletteName(const char16_t* name) {
     return installed.isPaletteName != nullptr && installed.isPaletteName(name);
 }
+
+void FepCutServiceSaveFepListAs(const char16_t* path) {
+    if (installed.saveFepListAs != nullptr) installed.saveFepListAs(path);
+}
+
+const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path) {
+    if (installed.makeUniqueFepListFileName != nullptr) return installed.makeUniqueFepListFileName(path);
+    return path != nullptr ? path : u"";
+}
+
+void FepCutServiceSaveSessionStatus() {
+    if (installed.saveSessionStatus != nullptr) installed.saveSessionStatus();
+}
+
+void FepCutServiceRefreshScriptFepLists() {
+    if (installed.refreshScriptFepLists != nullptr) installed.refreshScriptFepLists();
+}

@@ -1,10 +1,9 @@
-// The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call:
-// the FepList's locks, changed marks, reference invalidation, entry removal, saving, document loading,
-// document paths and unique file names; the scripting API's registration, the Sound Palette script's
-// selection check, the transport's playing track, the tag menu's texts, the layers' render state and
-// the text prompt. The document declares them here and calls them through
-// FepCutService*; the shell installs the real services at start-up (SetFepCutHooks); a missing one has
-// the harmless default its member names. Main thread.
+// The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the FepList's
+// locks, changed marks, reference invalidation, entry removal, saving, document loading, document paths and unique file
+// names, the FepList file and the status file; the scripting API's registration, the Sound Palette script's selection
+// check, the transport's playing track, the tag menu's texts, the layers' render state and the text prompt. The
+// document declares them here and calls them through FepCutService*; the shell installs the real services at start-up
+// (SetFepCutHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -57,6 +56,14 @@ struct FepCutHooks {
     // Whether the text is a Sound Palette name (between '#', or a loop category between ']' and '[').
     // Default: false.
     bool (*isPaletteName)(const char16_t* name);
+    // Writes the FepList file to path (it becomes the list's path). Default: nothing.
+    void (*saveFepListAs)(const char16_t* path);
+    // A FepList file name near path (null: a numbered one) that no file uses yet. Default: path, or "".
+    const char16_t* (*makeUniqueFepListFileName)(const char16_t* path);
+    // Writes the status file, which records the FepList in use. Default: nothing.
+    void (*saveSessionStatus)();
+    // Refreshes the scripts' live FepList objects. Default: nothing.
+    void (*refreshScriptFepLists)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -85,3 +92,7 @@ int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* 
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track);
 uint32_t FepCutServiceClipboardSourceFepId();
 bool FepCutServiceIsPaletteName(const char16_t* name);
+void FepCutServiceSaveFepListAs(const char16_t* path);
+const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path);
+void FepCutServiceSaveSessionStatus();
+void FepCutServiceRefreshScriptFepLists();

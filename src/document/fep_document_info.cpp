@@ -9,6 +9,7 @@
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
 #include "platform/file_operations.h"
+#include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
@@ -18,6 +19,45 @@ namespace {
 
 // The answer buffer of FepDisplayName.
 char16_t displayName[kFepNameCapacity];
+
+// The longest FepList name the prompts accept.
+constexpr size_t kLongestFepListName = 63;
+constexpr char16_t kFepListNameMessage[] = u"Please enter a name between 1 and 63 characters long";
+
+// Whether the text holds a '/' or a character below 32: a FepList name goes into a path and may not
+// leave its folder.
+bool LeavesItsFolder(const char16_t* text) {
+    for (const char16_t* c = text; *c != 0; ++c) {
+        if (*c == u'/' || *c < 32) return true;
+    }
+    return false;
+}
+
+// Asks for a FepList name (starting from text) until one fits; false on Cancel.
+bool PromptForFepListName(char16_t* text, uint32_t capacity) {
+    for (;;) {
+        if (!FepCutServicePromptForText(u"Name FepList:", text, capacity)) return false;
+        const size_t length = WideLength(text);
+        if (length >= 1 && length <= kLongestFepListName && !LeavesItsFolder(text)) return true;
+        ShowMessage(0, kFepListNameMessage, 0);
+    }
+}
+
+// Splits a path into its folder (with the last '/') and its file name without extension.
+void SplitListPath(const char16_t* path, char16_t* folder, char16_t* name) {
+    WideCopy(folder, kFepPathCapacity, path);
+    const char16_t* base = path;
+    for (const char16_t* c = path; *c != 0; ++c) {
+        if (*c == u'/') base = c + 1;
+    }
+    folder[base - path] = 0;
+    WideCopy(name, kFepNameCapacity, base);
+    char16_t* dot = nullptr;
+    for (char16_t* c = name; *c != 0; ++c) {
+        if (*c == u'.') dot = c;
+    }
+    if (dot != nullptr && dot != name) *dot = 0;
+}
 
 // The longest Fep name the rename prompt accepts, leaving room for a palette's two '#'.
 constexpr size_t kLongestFepName = 125;
@@ -139,5 +179,61 @@ bool FepRenameInteractive(int32_t fep) {
     }
     FepCutServiceSaveFepList();
     if (palette) FepCutServiceValidatePaletteSelection();
+    return true;
+}
+
+void FepListClear() {
+    FepCutServiceSaveFepList();
+    FepCutServiceRefreshScriptFepLists();
+    while (FepListCount > 0) {
+        const uint32_t before = FepListCount;
+        FepCutServiceRemoveFep(0, false);
+        if (FepListCount >= before) break;  // nothing removes entries: stop rather than spin
+    }
+}
+
+bool FepListCreateNamed(char16_t* path) {
+    if (path == nullptr) {
+        char16_t folder[kFepPathCapacity];
+        char16_t text[kFepNameCapacity];
+        SplitListPath(FepCutServiceMakeUniqueFepListFileName(nullptr), folder, text);
+        if (!PromptForFepListName(text, kFepNameCapacity)) return false;
+        FepListClear();
+        char16_t fileName[kFepNameCapacity + 16];
+        fb_swprintf(fileName, kFepNameCapacity + 16, u"%s.feplist", text);
+        char16_t wanted[kFepPathCapacity];
+        GetFepListsPath(wanted, fileName);
+        WideCopy(FepListPath, kFepPathCapacity, FepCutServiceMakeUniqueFepListFileName(wanted));
+    } else {
+        if (path[0] == u'/' && FileExists(path) != 0) {
+            path[0] = 0;
+            return false;
+        }
+        FepListClear();
+        if (path[0] == u'/') {
+            WideCopy(FepListPath, kFepPathCapacity, path);
+        } else {
+            WideCopy(FepListPath, kFepPathCapacity, FepCutServiceMakeUniqueFepListFileName(path));
+        }
+        WideCopy(path, kFepPathCapacity, FepListPath);
+    }
+    FepCutServiceSaveFepListAs(FepListPath);
+    FepCutServiceSaveSessionStatus();
+    return true;
+}
+
+bool FepListRenameInteractive() {
+    char16_t folder[kFepPathCapacity];
+    char16_t text[kFepNameCapacity];
+    SplitListPath(FepListPath, folder, text);
+    if (!PromptForFepListName(text, kFepNameCapacity)) return false;
+    char16_t wanted[kFepPathCapacity];
+    fb_swprintf(wanted, kFepPathCapacity, u"%s%s.feplist", folder, text);
+    char16_t newPath[kFepPathCapacity];
+    WideCopy(newPath, kFepPathCapacity, FepCutServiceMakeUniqueFepListFileName(wanted));
+    if (RenameFile(FepListPath, newPath) != nullptr) return false;
+    WideCopy(FepListPath, kFepPathCapacity, newPath);
+    RequestPanelRefresh();
+    FepCutServiceSaveSessionStatus();
     return true;
 }

@@ -1,8 +1,8 @@
-// A document's summary as its FepList entry keeps it: the track headers of project files (a Fep's or
-// FepCut's duration, keys, name, tags, source copy name, fingerprint and tempo), so that an entry shows
-// them without its document being loaded; the name the panel shows of an entry, and naming the current
-// Fep after a path. Relies on storage/fep_list.h. Main thread; callers that may race with list changes
-// hold FepListMutex.
+// A document's summary as its FepList entry keeps it: the track headers of project files (a Fep's or FepCut's duration,
+// keys, name, tags, source copy name, fingerprint and tempo), so that an entry shows them without its document being
+// loaded; the name the panel shows of an entry, naming the current Fep after a path, renaming Feps, and starting,
+// naming and emptying the FepList itself. Relies on storage/fep_list.h. Main thread; callers that may race with list
+// changes hold FepListMutex.
 #pragma once
 
 #include <cstdint>
@@ -37,3 +37,22 @@ int32_t FepRenameCurrentFromPath(const char16_t* path);
 // False on Cancel, for a bad index or a failed rename.
 // Interim: the video window keeps its title; it cannot be titled yet.
 bool FepRenameInteractive(int32_t fep);
+
+// Saves the FepList, refreshes the scripts' FepList objects and removes entry 0 until the list is empty.
+void FepListClear();
+
+// Starts a new, empty FepList. Without a path the prompt "Name FepList:" (from a numbered free name)
+// comes back until the name is 1 to 63 characters long without '/' or control characters ("Please
+// enter a name between 1 and 63 characters long" each time); the list is then cleared and its file is
+// that name with ".feplist" in the FepLists folder, made unique. With a path: an absolute one whose file
+// exists is refused (false, the path emptied); otherwise the list is cleared and its file is the path
+// itself (absolute) or a unique name after it, which is copied back into path (1024 units). The empty
+// FepList file and the status file are then written. False on Cancel.
+// Interim: layer 0's mark in the instruments panel is not set; the panel does not exist yet.
+bool FepListCreateNamed(char16_t* path);
+
+// Renames the FepList file through the prompt "Name FepList:" with the same limits as
+// FepListCreateNamed; the new file, in the same folder with ".feplist", is made unique. When the file
+// cannot be renamed nothing changes (false). Then the panels are refreshed and the status file written.
+// False on Cancel.
+bool FepListRenameInteractive();
