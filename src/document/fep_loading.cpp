@@ -193,8 +193,7 @@ int32_t MostRecentLoadedFep() {
 
 // The locks of one unload: the documents and FepList locks for the current Fep, else the FepList lock
 // alone (room-making unloads other Feps while its caller holds the FepList lock).
-// Interim: a running script call or a missing native command does not take the documents lock too; the
-// script host does not tell these states yet.
+// Interim: a script call or a missing native command does not add the documents lock (states not told).
 class UnloadLocks {
 public:
     explicit UnloadLocks(bool documents) : documents_(documents) {

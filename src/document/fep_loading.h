@@ -60,8 +60,7 @@ constexpr uint32_t kTracksBeforeRoomIsMade = 512;
 // the most recently activated other loaded Fep (not a palette, not loaded in the background) becomes
 // current. Takes the documents and FepList locks for the current Fep, else the FepList lock. Returns 1
 // when unloaded.
-// Interim: live input into layers is not stopped, the undo files are not closed apart and the background
-// texture is not released; none exists yet.
+// Interim: live input is not stopped, undo files not closed apart, the background texture not released.
 int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel);
 
 // Whether the loaded entry or one of its FepCuts has unsaved changes; false when not loaded.

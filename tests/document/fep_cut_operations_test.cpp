@@ -204,6 +204,20 @@ TEST_F(FepCutOperations, CuttingOutTheSelection) {
     EXPECT_NE(FepListEntries[0].flags & kFepShowCuts, 0) << "the Fep's FepCuts are not shown";
 }
 
+TEST_F(FepCutOperations, ARebindGivesTheLoadedTracksToTheCutsInOrder) {
+    for (int i = 0; i < 2; ++i) Add(nullptr, 1);  // two FepCuts read from the FepList file, no tracks
+    std::vector<int32_t> tracks;
+    for (int i = 0; i < 2; ++i) {
+        tracks.push_back(AddTrack(FixtureTrack{}));
+        DLTracks[tracks.back()].audioTrack = 0;
+    }
+    FepCutRebuildFromTracks(0);
+    ASSERT_EQ(FepListEntries[0].cutCount, 2) << "a rebind changed the number of FepCuts";
+    EXPECT_EQ(FepListEntries[0].cuts[0].track, tracks[0]) << "the first FepCut did not get the first track";
+    EXPECT_EQ(FepListEntries[0].cuts[1].track, tracks[1]) << "the second FepCut did not get the second track";
+    EXPECT_EQ(Name(1), u"FepCut 1") << "a rebind renamed a FepCut";
+}
+
 TEST_F(FepCutOperations, ARebuildFindsTheCutsOfAFepOnTrack300) {
     while (DLNumTracks < 301) ASSERT_GE(AddTrack(FixtureTrack{}), 0);
     FepListEntries[0].track = 300;
