@@ -8,9 +8,11 @@
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
 #include "app/note_command_services.h"
 #include "app/range_edit_services.h"
+#include "app/range_preview_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
@@ -104,4 +106,6 @@ void InstallShellHooks() {
     InstallNoteCommandServices();
     InstallFepViewServices();
     SetImportPromptHook(MessageBox);
+    InstallFepCutServices();
+    InstallRangePreviewServices();
 }

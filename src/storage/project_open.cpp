@@ -15,7 +15,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_commands.h"
-#include "document/fep_track_headers.h"
+#include "document/fep_document_info.h"
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
@@ -194,7 +194,7 @@ void TakeHeader(uint32_t k, const ProjectTrackHeader& header, int32_t version, v
     // Header 0 belongs to the Fep, header k to its FepCut k - 1; headers past the cuts are dropped.
     const FepListEntry* entry = FepListEntryAt(session.headerEntry);
     if (entry == nullptr || static_cast<int32_t>(k) > entry->cutCount) return;
-    FepListStoreTrackHeader(session.headerEntry, static_cast<int32_t>(k) - 1, header.startKey, header.endKey,
+    FepStoreDocumentInfo(session.headerEntry, static_cast<int32_t>(k) - 1, header.startKey, header.endKey,
                             header.name, header.cutAttribute, header.sourceCopyName, header.fingerprint,
                             header.duration, header.tempo, header.tempoCopy);
 }
@@ -283,7 +283,7 @@ void FinishBodies(OpenSession& session) {
         OpenLayerPlacementEnd(&placed.layers, static_cast<uint32_t>(placed.track));
         DLRemapTrackCombos(placed.track);
         if (session.targetGiven && !session.restore && DLTracks[placed.track].audioTrack == 0) {
-            DLTracks[placed.track].audioTrack = static_cast<uint8_t>(placed.track);
+            DLTracks[placed.track].audioTrack = static_cast<uint16_t>(placed.track);
         }
     }
 }
