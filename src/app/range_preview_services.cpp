@@ -1,10 +1,12 @@
 // The range previews' services (see range_preview_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on audio_io/playback/transport.h,
-// audio_io/transport_state.h and gui/gui_activity.h. Main thread.
+// audio_io/playback/transport_state.h, audio_io/playback/deferred_track_removal.h and
+// gui/gui_activity.h. Main thread.
 #include "app/range_preview_services.h"
 
+#include "audio_io/playback/deferred_track_removal.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/range_preview_hooks.h"
 #include "gui/gui_activity.h"
 #include "platform/mutex.h"
@@ -41,6 +43,11 @@ void RecordActivity() {
     RecordGuiActivity(0);
 }
 
+// A removal deferred before a new one is carried out now.
+void RunDeferredRemovalNow() {
+    DLRunDeferredTrackRemoval(true);
+}
+
 bool PlayingOrPending() {
     return PlaybackStartPending || DLIsPlaying(1, nullptr, nullptr);
 }
@@ -57,6 +64,6 @@ void InstallRangePreviewServices() {
     hooks.startPreview = StartPreview;
     hooks.recordGuiActivity = RecordActivity;
     hooks.playingOrPending = PlayingOrPending;
-    // Interim: a removal deferred before is left to the transport, which carries out the one it holds.
+    hooks.runDeferredRemoval = RunDeferredRemovalNow;
     SetRangePreviewHooks(hooks);
 }

@@ -10,7 +10,7 @@
 #include "platform/mutex.h"
 
 int32_t DeferredRemovalTrack = -1;
-int32_t DeferredRemovalFlag = 0;
+bool DeferredRemovalIsCut = false;
 
 namespace {
 
@@ -102,6 +102,6 @@ int32_t DLDeferTrackRemoval(int32_t track, int32_t flag) {
     if (!previewed || !PreviewServicePlayingOrPending()) return 0;
     PreviewServiceRunDeferredRemoval();
     DeferredRemovalTrack = track;
-    DeferredRemovalFlag = flag;
+    DeferredRemovalIsCut = flag != 0;
     return 1;
 }

@@ -13,10 +13,10 @@ struct NoteSet;
 // Seconds a preview of a set starts before its notes; a single note starts at once.
 constexpr float kPreviewLeadIn = 0.025f;
 
-// The track removal waiting for the end of a preview: its track (-1 none) and the caller's flag. The
-// transport carries it out when the preview ends. Main thread.
+// The track removal waiting for the end of a preview: its track (-1 none) and whether it is a FepCut.
+// The transport carries it out when the preview ends (DLRunDeferredTrackRemoval). Main thread.
 extern int32_t DeferredRemovalTrack;
-extern int32_t DeferredRemovalFlag;
+extern bool DeferredRemovalIsCut;
 
 // Plays a copy of the set as a preview. Ignored with 1 while a playback other than a preview runs. 0 for
 // a null set, and when the set's track is not a track (the previous preview copy is dropped all the
@@ -46,6 +46,7 @@ int32_t BarRangePlay(int32_t track, uint32_t first, uint32_t last, bool includeH
 int32_t DLPlayNote(int32_t track, uint32_t note);
 
 // Defers the removal of the track while a preview of its notes plays or is about to start: a removal
-// deferred before is carried out first, then the track and flag are recorded and 1 returned. Otherwise
+// deferred before is carried out first, then the track and whether it is a FepCut (flag non-zero) are
+// recorded and 1 returned. Otherwise
 // 0: the caller may remove the track now. Takes SelectionMutex to read PlayingNoteSet.
 int32_t DLDeferTrackRemoval(int32_t track, int32_t flag);

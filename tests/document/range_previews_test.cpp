@@ -42,7 +42,7 @@ protected:
         NoteSetFixture::SetUp();
         transport = Transport{};
         DeferredRemovalTrack = -1;
-        DeferredRemovalFlag = 0;
+        DeferredRemovalIsCut = false;
         FixtureTrack table;
         table.layers = {FixtureLayer{0, 0}, FixtureLayer{1, kLayerHidden}};
         for (float start : {0.0f, 1.0f, 2.0f}) table.notes.push_back(FixtureNote{start, start + 0.5f});
@@ -117,9 +117,10 @@ TEST_F(RangePreviews, ARemovalWaitsForThePreviewAndTheOneBeforeGoesFirst) {
     EXPECT_EQ(DLDeferTrackRemoval(track_ + 1, 1), 0) << "the removal of a track not previewed was deferred";
     ASSERT_EQ(DLDeferTrackRemoval(track_, 1), 1) << "the removal of the previewed track was not deferred";
     EXPECT_EQ(DeferredRemovalTrack, track_);
-    ASSERT_EQ(DLDeferTrackRemoval(track_, 2), 1);
+    EXPECT_TRUE(DeferredRemovalIsCut) << "the first removal, of a FepCut, was not recorded as one";
+    ASSERT_EQ(DLDeferTrackRemoval(track_, 0), 1);
     EXPECT_EQ(transport.deferredRuns, 2) << "the removal waiting before was not carried out first";
-    EXPECT_EQ(DeferredRemovalFlag, 2) << "the second removal was not recorded";
+    EXPECT_FALSE(DeferredRemovalIsCut) << "the second removal, of a plain track, was not recorded";
 }
 
 }  // namespace

@@ -11,7 +11,6 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"
-#include "document/fep_create.h"
 #include "document/fep_loading.h"
 #include "editor/editor_keys.h"
 #include "editor/guide_view_flags.h"

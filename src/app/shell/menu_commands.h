@@ -32,7 +32,7 @@ uint32_t PanelIdOfCommand(int32_t id);
 
 // What the dispatchers call in other subsystems; each member is one call of the command tables.
 struct MenuCommandCalls {
-    int32_t (*fepCreate)(const char16_t* path, int32_t makeCurrent, int32_t flags, int32_t options);
+    int32_t (*fepCreate)(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow);
     void (*openFileCommand)();
     bool (*runFepScriptByName)(const char* name, bool deferred, int32_t requiringId, bool toggle);
     void (*exportFepCommand)(int32_t fep, int32_t mode);

@@ -6,9 +6,6 @@
 #include "document/track_table.h"
 #include "storage/fep_list_locks.h"
 
-int32_t DeferredRemovalTrack = -1;
-bool DeferredRemovalIsCut = false;
-
 void DLRunDeferredTrackRemoval(bool force) {
     if (DeferredRemovalTrack < 0) return;
     if (!force && DLIsPlaying(1, nullptr, nullptr)) return;

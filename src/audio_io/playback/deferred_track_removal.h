@@ -6,9 +6,7 @@
 
 #include <cstdint>
 
-// The track whose removal waits for playback to end (-1: none), and whether it is a FepCut.
-extern int32_t DeferredRemovalTrack;
-extern bool DeferredRemovalIsCut;
+#include "document/range_previews.h"  // DeferredRemovalTrack, DeferredRemovalIsCut: what waits
 
 // Carries out the waiting removal: nothing without one or, unless forced, while something plays or a
 // restart is pending (DLIsPlaying(1)). An index no longer below the track count is dropped (under the
