@@ -210,10 +210,9 @@ void QDOpenGLView::pumpEvents() {
             // Each handler opens its own command bracket.
             ViewOfWindow(EventWindowId(event), this)->dispatchEvent(event);
         }
+        // The owner's window handler opens its own command bracket: brackets do not nest.
         if ((event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT) && onWindowEvent_ != nullptr) {
-            BeginAppCommand(true, false);
             onWindowEvent_(event);
-            EndAppCommand();
         }
     }
 }

@@ -668,3 +668,36 @@ TEST(ViewEventFlags, SdlModifiersMapToTheirKeys) {
         EXPECT_EQ(EventFlagsFromSDL(row.sdl), row.flags) << "wrong flags for SDL modifiers " << row.sdl;
     }
 }
+
+namespace {
+
+uint32_t depthInWindowHandler = 0;
+
+// The owner's window handler, as the main window's notifications are written: one command of its own.
+void OwnerWindowHandler(const SDL_Event&) {
+    BeginAppCommand(true, false);
+    depthInWindowHandler = ScriptContextDepth;
+    EndAppCommand();
+}
+
+}  // namespace
+
+TEST_F(ViewEventEntry, AWindowEventLeavesTheCommandDepthAsItWas) {
+    // A bracket opened around the owner's own bracket nested the two and left the depth one higher
+    // after every window event, so the next frame's command was no longer the outermost one and the
+    // frame was never drawn.
+    view_.reset();
+    view_ = std::make_unique<QDOpenGLView>(window_, 3, OwnerWindowHandler);
+    EndAppCommand();  // idle in the run loop, as between two ticks
+    const uint32_t before = ScriptContextDepth;
+    SDL_Event moved{};
+    moved.type = SDL_WINDOWEVENT;
+    moved.window.windowID = SDL_GetWindowID(window_);
+    moved.window.event = SDL_WINDOWEVENT_MOVED;
+    ASSERT_EQ(SDL_PushEvent(&moved), 1) << SDL_GetError();
+    depthInWindowHandler = 12345;
+    view_->tick();
+    EXPECT_NE(depthInWindowHandler, 12345u) << "the window event did not reach the owner's handler";
+    EXPECT_EQ(ScriptContextDepth, before) << "a window event left the command depth changed";
+    BeginAppCommand(false, false);
+}
