@@ -50,11 +50,15 @@ struct FrameReader {
     const NoteImageCacheEntry* image;
     int32_t frames;  // the body's frame count
 
-    bool Has(int32_t k) const {
-        if (k >= frames) return false;
-        if (image == nullptr) return true;
-        const int32_t frame = body->firstFrame + k;
-        return frame >= image->firstFrame && frame < image->endFrame;
+    // The frames 0, 2, 4 ... of the body that lie within the image's frame range when there is one.
+    int32_t Begin() const {
+        if (image == nullptr) return 0;
+        const int32_t first = std::max(0, image->firstFrame - body->firstFrame);
+        return first + (first & 1);
+    }
+    int32_t End() const {
+        if (image == nullptr) return frames;
+        return std::min(frames, image->endFrame - body->firstFrame);
     }
     int32_t ImageIndex(int32_t k) const { return body->firstFrame + k - image->firstFrame; }
     float Frequency(int32_t k) const {
@@ -77,7 +81,7 @@ struct FrameReader {
 // The weighted spread of the note's pitch is small enough for a held note.
 bool PitchIsStable(const FrameReader& reader) {
     double sumW = 0.0, sumP = 0.0, sumPP = 0.0;
-    for (int32_t k = 0; reader.Has(k); k += 2) {
+    for (int32_t k = reader.Begin(); k < reader.End(); k += 2) {
         const float frequency = reader.Frequency(k);
         if (frequency <= 0.0f) continue;
         const double w = reader.Weight(k);
@@ -190,7 +194,7 @@ int32_t ScoreChordVoicings(int32_t* cursor, int32_t lastNote, int32_t track, int
             const float noteFrequency = note.part.frequency;
             double weight = 0.0, weightedFrequency = 0.0;
             double t = note.placementStart;
-            for (int32_t k = 0; reader.Has(k); k += 2) {
+            for (int32_t k = reader.Begin(); k < reader.End(); k += 2) {
                 if (t >= t1) break;
                 if (t >= t0) {
                     const float frequency = reader.Frequency(k);
