@@ -160,11 +160,11 @@ TEST_F(ChordDatabaseFiles, CsvRowsComputeNotesReplaceMatchesAndSkipShortLines) {
              "C,major,,3,0 3 2 0 1 0,-1 3 2 0 1 0\r\n"
              "G,major,,1,3 2 0 0 0 4,3 2 0 0 0 3\r\n"
              "C,/E,1 4,1,0 3 2 0 1 0,0 3 x 2 0 1 0\r\n"
-             "C,m\r\n"
+             "C,m,1\r\n"
              "Eb,mmaj7,,6,1 0 3 4 2 0,-1 1 3 2 2 -1");
     ASSERT_EQ(BuildChordDatabaseFromJson(), 1);
     ASSERT_EQ(MergeAdditionalChords(), 1);
-    ASSERT_EQ(GuitarChordTable.size(), 5u) << "two rows replace JSON voicings, the short line is ignored";
+    ASSERT_EQ(GuitarChordTable.size(), 5u) << "two rows replace JSON voicings, the line of 5 characters is ignored";
 
     EXPECT_EQ(Notes(GuitarChordTable[0]), (std::vector<int>{0, 48, 52, 55, 60, 64}));
     EXPECT_EQ(GuitarChordTable[1].strings[5].finger, 4) << "the G row corrects the JSON fingers in place";
