@@ -10,6 +10,7 @@
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "notation/chords/guitar_chord_database.h"
 #include "notation/score/rhythm_splitter.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
@@ -29,6 +30,7 @@ void EngineStartup() {
     LoadInstrumentList();
     DLTrackSetFrequencyRange(-1, 1);
     InstallUSBNotification(DLUSBDeviceChanged, true);
+    LoadChordDatabase();
 }
 
 void EngineShutdown() {
