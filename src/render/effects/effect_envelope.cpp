@@ -78,12 +78,20 @@ uint32_t EffectEnvelopeEvaluateCursor(uint32_t type, const EffectSlot* slots, fl
     return n;
 }
 
+uint32_t EffectValueRange(uint32_t type, uint32_t slot, float* minimum, float* maximum) {
+    const float top = DLEffectParamMaximum(type, slot);
+    if (maximum != nullptr) *maximum = top;
+    if (minimum != nullptr) *minimum = DLEffectDefaultPosition(type, slot) == 0.5f ? -top : 0.0f;
+    return DLEffectValueCount(type);
+}
+
 void EffectValuesClamp(uint32_t type, float* values, bool clamp) {
     if (!clamp || values == nullptr) return;
     const uint32_t n = DLEffectValueCount(type);
     for (uint32_t k = 0; k < n; ++k) {
-        const float maximum = DLEffectParamMaximum(type, k);
-        const float minimum = DLEffectDefaultPosition(type, k) == 0.5f ? -maximum : 0.0f;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EffectValueRange(type, k, &minimum, &maximum);
         values[k] = std::clamp(values[k], minimum, maximum);
     }
 }

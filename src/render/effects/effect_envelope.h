@@ -33,6 +33,11 @@ uint32_t EffectEnvelopeEvaluate(const EffectEntry* entry, float* out, uint32_t s
 uint32_t EffectEnvelopeEvaluateCursor(uint32_t type, const EffectSlot* slots, float* out, uint32_t* cursors,
                                       const float* scales, float time, float start, float end);
 
+// The range of value slot of the type: [-M, M] for a centred parameter (default slider position 0.5),
+// else [0, M], M = DLEffectParamMaximum(type, slot). Either output may be null. Returns the type's
+// value count.
+uint32_t EffectValueRange(uint32_t type, uint32_t slot, float* minimum, float* maximum);
+
 // With clamp on, clamps each of the type's value-count values to [-M, M] for a centred parameter
 // (default slider position 0.5) and to [0, M] otherwise, M = DLEffectParamMaximum(type, k). Clamp off
 // changes nothing.

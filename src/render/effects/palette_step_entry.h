@@ -13,6 +13,6 @@ struct PaletteEntry;
 // slots, and the step's values at position (negative: the parent's first constant / 100).
 // constantsOnly: no envelopes. Returns true when out has its slots; false (out without slots) when
 // step is outside the item or storage cannot be had.
-// Interim: the values stay at 0 until the Sound Palette's slider values and curves exist.
+// Interim: constants only; the step's value curves and the parent's envelope give no envelopes yet.
 bool DLEffectFromPaletteStep(EffectEntry* out, const EffectEntry* parent, const PaletteEntry* palette, uint32_t step,
                              bool constantsOnly, float position);
