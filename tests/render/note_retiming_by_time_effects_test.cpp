@@ -60,7 +60,7 @@ TEST_F(NoteRetiming, TrackEntriesMoveAndStretchThePlacement) {
         {"Reverse 50 mirrors within the entry", kEffectReverse, {50.0f}, 0.0f, 10.0f, 2.0f, 7.5f, 8.0f},
         {"Reverse mirrors within the track's end", kEffectReverse, {100.0f}, 10.0f, 30.0f, 12.0f, 17.5f, 18.0f},
         {"Shift Time 1 beat later", kEffectShiftTime, {1.0f}, 0.0f, 10.0f, 2.0f, 2.5f, 3.0f},
-        {"Shift Time never goes below 0", kEffectShiftTime, {-10.0f}, 0.0f, 10.0f, 2.0f, 0.0f, 0.5f},
+        {"Shift Time never goes below 0", kEffectShiftTime, {-1.0f}, 0.0f, 10.0f, 0.3f, 0.0f, 0.5f},
         {"Quantize Time quarter notes at strength 50 goes halfway", kEffectQuantizeTime, {4.0f, 50.0f}, 0.0f, 10.0f,
          2.2f, 2.1f, 2.6f},
         {"Quantize Time at strength 100 lands on the grid", kEffectQuantizeTime, {4.0f, 100.0f}, 0.0f, 10.0f, 2.3f,
