@@ -109,6 +109,20 @@ void EffectEntryClampValues(EffectEntry* entry, bool clamp) {
     }
 }
 
+void EnvelopeScaleTimes(EffectEnvelope* envelope, float factor) {
+    if (envelope == nullptr || envelope->points == nullptr) return;
+    for (uint32_t j = 0; j < envelope->count; ++j) {
+        if (envelope->points[j].time != kEffectFarTime) envelope->points[j].time *= factor;
+    }
+}
+
+void EnvelopeShiftTimes(EffectEnvelope* envelope, float amount) {
+    if (envelope == nullptr || envelope->points == nullptr) return;
+    for (uint32_t j = 0; j < envelope->count; ++j) {
+        if (envelope->points[j].time != kEffectFarTime) envelope->points[j].time += amount;
+    }
+}
+
 void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor) {
     if (entries == nullptr) return;
     for (uint32_t i = 0; i < count; ++i) {
@@ -116,11 +130,7 @@ void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor) 
         if (entry.currentSlots == nullptr) continue;
         const uint32_t n = DLEffectValueCount(EffectKeyType(entry.key));
         for (uint32_t k = 0; k < n; ++k) {
-            EffectEnvelope* envelope = entry.currentSlots[k].envelope;
-            if (envelope == nullptr || envelope->points == nullptr) continue;
-            for (uint32_t j = 0; j < envelope->count; ++j) {
-                if (envelope->points[j].time < kEffectFarTime) envelope->points[j].time *= factor;
-            }
+            EnvelopeScaleTimes(entry.currentSlots[k].envelope, factor);
         }
     }
 }

@@ -47,9 +47,13 @@ void EffectValuesClamp(uint32_t type, float* values, bool clamp);
 // constant alike.
 void EffectEntryClampValues(EffectEntry* entry, bool clamp);
 
-// Multiplies the time of every envelope point of every value slot of the count entries by factor,
-// leaving points at or beyond kEffectFarTime where they are, so the last value still holds to the end
-// of any note. Entries without slots and slots without envelopes are skipped; null entries is fine.
+// Multiply (scale) or offset (shift) the time of every point of the envelope whose time is not
+// kEffectFarTime, so the last value still holds to the end. Nothing for a null or empty envelope.
+void EnvelopeScaleTimes(EffectEnvelope* envelope, float factor);
+void EnvelopeShiftTimes(EffectEnvelope* envelope, float amount);
+
+// EnvelopeScaleTimes on every envelope of every value slot of the count entries, so the last value
+// still holds to the end of any note. Entries without slots and slots without envelopes are skipped; null entries is fine.
 void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor);
 
 // Copies the point times of each envelope of source into the envelope at the same entry and slot of

@@ -4,6 +4,8 @@
 
 #include <cmath>
 
+#include "document/edit_lock.h"
+#include "document/note_sorting.h"
 #include "document/track_table.h"
 
 namespace {
@@ -69,3 +71,40 @@ bool EffectServicePaletteDragActive() {
 }
 
 float EffectServicePlaybackTime() { return installed.playbackTime != nullptr ? installed.playbackTime() : -1.0f; }
+
+LiveRecordingState EffectServiceLiveRecording() {
+    LiveRecordingState state{-1, -1, 0.0f, false};
+    if (installed.liveRecording != nullptr) installed.liveRecording(&state.track, &state.pass, &state.startTime, &state.loop);
+    return state;
+}
+
+float EffectServiceLoopWrappedTime(float time) {
+    return installed.loopWrappedTime != nullptr ? installed.loopWrappedTime(time) : time;
+}
+
+void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
+    *wholeTrack = *timeRange = *soundTool = false;
+    if (installed.editModes != nullptr) installed.editModes(wholeTrack, timeRange, soundTool);
+}
+
+bool EffectServiceBeginTrackEdit() {
+    if (installed.beginTrackEdit != nullptr) return installed.beginTrackEdit();
+    const DLTrack* record = DLTrackRecord(-1);
+    // Interim: a refused track edit shows no prompt until the editor's track edit is installed.
+    if (record == nullptr || record->layerCount == 0) return false;
+    EditLock();
+    return true;
+}
+
+void EffectServiceEndTrackEdit(bool sortNotes) {
+    if (installed.endTrackEdit != nullptr) {
+        installed.endTrackEdit(sortNotes);
+        return;
+    }
+    if (sortNotes) DLSortNotes(0, DLResolveTrack(-1), 0, 0, 0, true);
+    EditUnlock();
+}
+
+void EffectServiceEffectTimingChanged() {
+    if (installed.effectTimingChanged != nullptr) installed.effectTimingChanged();
+}

@@ -29,6 +29,32 @@ struct EffectServiceHooks {
     bool (*paletteDragActive)();
     // Playback time in track seconds; negative when not playing. Default: -1.
     float (*playbackTime)();
+    // The live recording as effect recording sees it: *track the track being recorded into (-1 none),
+    // *pass the recording pass (negative none), *startTime the playback start, *loop whether playback
+    // loops. Default: nothing recorded (-1, -1, 0, false).
+    void (*liveRecording)(int32_t* track, int32_t* pass, float* startTime, bool* loop);
+    // A playback time brought into the loop range (the time itself without a loop). Default: the time.
+    float (*loopWrappedTime)(float time);
+    // The editor's modes the palette commands follow: *wholeTrack (effects go to the track-level list),
+    // *timeRange (the palette acts on the selected time range even with notes selected), *soundTool
+    // (the sound tool applies: effects go to the selected layers). Default: all off.
+    void (*editModes)(bool* wholeTrack, bool* timeRange, bool* soundTool);
+    // Opens the track-level edit of the current track (splitting notes at the range edges when the
+    // editor asks, the edit lock taken); false when refused. Default: refused without layers, else the
+    // edit lock is taken.
+    bool (*beginTrackEdit)();
+    // Closes it, sorting the notes when asked. Default: the notes sorted when asked, the lock released.
+    void (*endTrackEdit)(bool sortNotes);
+    // Raised after edits that change when notes sound. Default: nothing.
+    void (*effectTimingChanged)();
+};
+
+// What liveRecording answers.
+struct LiveRecordingState {
+    int32_t track;
+    int32_t pass;
+    float startTime;
+    bool loop;
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -43,3 +69,9 @@ void EffectServiceSnapTimeToDivisions(float* time, uint32_t divisions, int32_t* 
 bool EffectServiceSoundPreviewing(uint64_t key);
 bool EffectServicePaletteDragActive();
 float EffectServicePlaybackTime();
+LiveRecordingState EffectServiceLiveRecording();
+float EffectServiceLoopWrappedTime(float time);
+void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool);
+bool EffectServiceBeginTrackEdit();
+void EffectServiceEndTrackEdit(bool sortNotes);
+void EffectServiceEffectTimingChanged();
