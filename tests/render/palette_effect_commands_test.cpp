@@ -19,6 +19,7 @@
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_key.h"
+#include "render/effects/effect_envelope.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_service_hooks.h"
@@ -223,6 +224,39 @@ TEST_F(PaletteCommands, ComboStepsTakeTheirValuesAtTheCombosPosition) {
         EXPECT_EQ(out.start, 1.0f) << "the step entry does not take the combo's times";
         DLEffectEntryFree(&out);
     }
+
+    // A combo fading from 100 to 50 over its first second makes the step's value follow it.
+    EffectSlot fading[2] = {{100.0f, nullptr}, {0.0f, nullptr}};
+    ASSERT_TRUE(EffectEnvelopeGrow(&fading[0], 3));
+    fading[0].envelope->points[0] = {0.0f, 0.0f};
+    fading[0].envelope->points[1] = {1.0f, -50.0f};
+    fading[0].envelope->points[2] = {kEffectFarTime, -50.0f};
+    fading[0].envelope->count = 3;
+    EffectEntry parent{comboKey, fading, fading, 1.0f, 3.0f, 0, 0};
+    EffectEntry followed{};
+    ASSERT_TRUE(DLEffectFromPaletteStep(&followed, &parent, combo, 0, false, -1.0f));
+    float at[1] = {0.0f};
+    EffectEnvelopeEvaluate(&followed, at, 0, false, 1.0f, 1.0f);
+    EXPECT_NEAR(at[0], full / 2.0f, 1e-3f) << "the step does not start at the combo's full value";
+    EffectEnvelopeEvaluate(&followed, at, 0, false, 2.5f, 1.0f);
+    EXPECT_NEAR(at[0], full / 4.0f, 1e-3f) << "the step does not follow the combo down to half";
+    DLEffectEntryFree(&followed);
+    EffectEnvelopeClear(&fading[0], true);
+
+    // A curve drawn on the step adds to its value at every position.
+    ASSERT_TRUE(EffectEnvelopeReserve(&combo->steps[0].sliders[0].envelope, 2));
+    EffectEnvelope* curve = combo->steps[0].sliders[0].envelope;
+    curve->points[0] = {0.0f, 2.0f};
+    curve->points[1] = {kEffectFarTime, 2.0f};
+    curve->count = 2;
+    EffectSlot full100[2] = {{100.0f, nullptr}, {0.0f, nullptr}};
+    EffectEntry steady{comboKey, full100, full100, 1.0f, 3.0f, 0, 0};
+    EffectEntry curved{};
+    ASSERT_TRUE(DLEffectFromPaletteStep(&curved, &steady, combo, 0, false, -1.0f));
+    EffectEnvelopeEvaluate(&curved, at, 0, false, 2.0f, 1.0f);
+    EXPECT_NEAR(at[0], full / 2.0f + 2.0f, 1e-3f) << "the step's curve was not added";
+    DLEffectEntryFree(&curved);
+
     EXPECT_FALSE(DLEffectIsPitchOnly(comboKey)) << "a Level combo counted as pitch-only";
     EXPECT_TRUE(DLEffectContainsType(comboKey, kEffectLevel));
     EXPECT_TRUE(DLEffectHasTypeValue(comboKey, kEffectLevel, 50.0f));
@@ -263,4 +297,35 @@ TEST_F(PaletteCommands, ADelayAppliedToASelectedNoteSoundsItsEchoesInTheExport) 
     }
     EXPECT_EQ(onsetAfter(static_cast<size_t>(onset + 3 * 12000 + 480), mono.size(), 0.01f * full), -1)
         << "more echoes sounded than the two applied";
+}
+
+TEST_F(PaletteCommands, QuantizePitchAndGroupEffectTests) {
+    float quantize[2] = {50.0f, U};
+    float none[2] = {0.0f, U};
+    struct Row { const char* name; bool percussion; float* values; bool expected; };
+    const Row kRows[] = {{"a pitched note with Quantize Pitch", false, quantize, true},
+                         {"a Quantize Pitch of 0", false, none, false},
+                         {"a percussion note never", true, quantize, false}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr body = SteadyPartial(20, 440.0f, 1000.0f, 0.0, 0.0, 0.01f, row.percussion);
+        ASSERT_GE(EffectListAppend(kEffectQuantizePitch, &body->effects, nullptr, &body->effectCount,
+                                   &body->effectCapacity, row.values, false, -1.0f, -1.0f, -1.0f),
+                  0);
+        DLNote note{};
+        note.start = note.placementStart = 0.5f;
+        note.end = note.placementEnd = 0.7f;
+        note.part.body = body.get();
+        EXPECT_EQ(DLNoteHasQuantizePitch(body.get(), &note, -1), row.expected);
+    }
+
+    NoteGroupNode* outer = Group(21, {0}, 0, 0);
+    NoteGroupNode* inner = Group(22, {1}, 21, 0);
+    float level[2] = {3.0f, U};
+    ASSERT_GE(EffectListAppend(kEffectLevel, &outer->effects, nullptr, &outer->effectCount, &outer->effectCapacity,
+                               level, true, -1.0f, -1.0f, -1.0f),
+              0);
+    EXPECT_TRUE(NoteGroupHasEffect(&DLTracks[0], inner, kEffectVibrato, kEffectLevel))
+        << "the enclosing group's Level was not found";
+    EXPECT_FALSE(NoteGroupHasEffect(&DLTracks[0], inner, kEffectVibrato, kEffectDelay));
 }

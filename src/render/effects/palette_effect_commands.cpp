@@ -18,6 +18,7 @@
 #include "document/track_table.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_envelope.h"
+#include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_neutrality.h"
@@ -317,4 +318,30 @@ void DLLayersRemoveEffect(EffectKey key) {
         DLLayer& layer = record->tables->layers[i];
         if ((layer.flags & kLayerSelected) != 0) DLLayerRemoveEffect(&layer, key);
     }
+}
+
+bool DLNoteHasQuantizePitch(const DLNoteData* body, const DLNote* note, int32_t track) {
+    if (body == nullptr || NoteDataIsPercussion(body)) return false;
+    const auto quantizes = [](const EffectEntry& entry) {
+        return entry.currentSlots != nullptr &&
+               DLEffectHasTypeValue(entry.key, kEffectQuantizePitch, entry.currentSlots[0].value);
+    };
+    EffectEntry* gathered = nullptr;
+    const uint16_t count = DLGatherTrackEffects(body, note, track, &gathered, true, true);
+    bool found = false;
+    for (uint16_t i = 0; i < count && !found; ++i) found = quantizes(gathered[i]);
+    std::free(gathered);
+    for (uint16_t i = 0; i < body->effectCount && !found; ++i) found = quantizes(body->effects[i]);
+    return found;
+}
+
+bool NoteGroupHasEffect(DLTrack* track, const NoteGroupNode* group, EffectKey key1, EffectKey key2) {
+    for (uint32_t depth = 0; group != nullptr && depth <= kEffectListLimit; ++depth) {
+        if (EffectListFind(group->effects, group->effectCount, key1) >= 0 ||
+            EffectListFind(group->effects, group->effectCount, key2) >= 0) {
+            return true;
+        }
+        group = group->parentId != 0 ? NoteGroupFind(track, group->parentId) : nullptr;
+    }
+    return false;
 }

@@ -12,6 +12,11 @@
 
 #include "render/effects/effect_entry.h"
 
+struct DLNote;
+struct DLNoteData;
+struct DLTrack;
+struct NoteGroupNode;
+
 // Bits of the flags of DLApplyPaletteEffect.
 constexpr uint32_t kPaletteApplyForced = 1;    // apply even when an integral slider rounds to 0
 constexpr uint32_t kPaletteApplyAbsolute = 2;  // the value is the parameter itself, not an offset
@@ -44,6 +49,14 @@ void DLResetEffectValues(EffectKey key, bool storeUndo);
 // Whether a track-level entry's layer list fits the current layer selection: an empty list (every
 // layer), or a selection that is a subset of the list and not "all layers".
 bool DLEffectListMatchesLayers(const uint16_t* ids, uint16_t count);
+
+// Whether the note sounds through a Quantize Pitch: an entry of the gathered track-level list or of
+// the body's own list has the type with a non-zero first constant (a combo: one of its steps at the
+// combo's position, DLEffectHasTypeValue). Never for a percussion body or a missing one.
+bool DLNoteHasQuantizePitch(const DLNoteData* body, const DLNote* note, int32_t track);
+
+// Whether the group or a group enclosing it holds an entry of key1 or key2.
+bool NoteGroupHasEffect(DLTrack* track, const NoteGroupNode* group, EffectKey key1, EffectKey key2);
 
 // DLLayerEffectsEdit (values are offsets unless absolute) or DLLayerRemoveEffect on every selected
 // layer of the current track.
