@@ -6,6 +6,7 @@
 // values at the combo's position, and a Delay applied to a selected note sounding in an export.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -24,6 +25,7 @@
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/palette_effect_commands.h"
+#include "render/effects/note_time_effects.h"
 #include "render/effects/palette_step_entry.h"
 #include "render/render_file.h"
 #include "sounds/palette_entry.h"
@@ -328,4 +330,41 @@ TEST_F(PaletteCommands, QuantizePitchAndGroupEffectTests) {
     EXPECT_TRUE(NoteGroupHasEffect(&DLTracks[0], inner, kEffectVibrato, kEffectLevel))
         << "the enclosing group's Level was not found";
     EXPECT_FALSE(NoteGroupHasEffect(&DLTracks[0], inner, kEffectVibrato, kEffectDelay));
+}
+
+namespace {
+
+bool dragging = false;
+bool FixtureDrag() { return dragging; }
+
+EffectServiceHooks DragHooks() {
+    EffectServiceHooks hooks = {};
+    hooks.editModes = FixtureModes;
+    hooks.paletteDragActive = FixtureDrag;
+    return hooks;
+}
+
+}  // namespace
+
+TEST_F(PaletteCommands, ADragRetimesOnEveryStepButLeavesTheSortingToItsEnd) {
+    ScopedHook<EffectServiceHooks> hooks(SetEffectServiceHooks, DragHooks());
+    timeRangeMode = true;
+    // Notes at 0, 0.5, 1 and 1.5 s of 0.2 s; a Reverse over [0, 2] mirrors them to 1.8, 1.3, 0.8 and 0.3 s.
+    struct Row { const char* name; bool drag; bool sorted; };
+    const Row kRows[] = {{"during a drag", true, false}, {"without a drag", false, true}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        EffectListFree(&DLTracks[0].effects, &DLTracks[0].effectCompanions, &DLTracks[0].effectCount,
+                       &DLTracks[0].effectCapacity);
+        DLTrackApplyTimeEffectsFrom(0, 0.0f);  // back to the notes' own order and places
+        dragging = row.drag;
+        Select({}, 0.0f, 2.0f);
+        ASSERT_EQ(DLApplyPaletteEffect(kEffectReverse, 0, -1, false, kPaletteApplyAbsolute, 100.0f), 1);
+        const DLNoteList& list = DLTracks[0].noteLists[0];
+        std::vector<float> starts;
+        for (uint32_t i = 0; i < list.count; ++i) starts.push_back(list.notes[i].placementStart);
+        EXPECT_NEAR(*std::min_element(starts.begin(), starts.end()), 0.3f, 1e-4f) << "the notes were not re-timed";
+        EXPECT_EQ(std::is_sorted(starts.begin(), starts.end()), row.sorted) << "the sorting is wrong";
+    }
+    dragging = false;
 }
