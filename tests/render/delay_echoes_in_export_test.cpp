@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "document/note_list.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list_append.h"
@@ -83,4 +84,50 @@ TEST_F(DelayExport, EchoesSoundAtTheDelayStepsBelowTheNote) {
     }
     EXPECT_EQ(OnsetAfter(mono, onset + 3 * step + 480, static_cast<int64_t>(mono.size()), threshold), -1)
         << "a third echo sounded";
+}
+
+namespace {
+
+// The amplitude of the frequency in samples [from, to) (a single-bin transform).
+double AmplitudeAt(const std::vector<float>& mono, size_t from, size_t to, double freq) {
+    double re = 0.0;
+    double im = 0.0;
+    for (size_t n = from; n < to; ++n) {
+        const double phase = 2.0 * 3.14159265358979323846 * freq * static_cast<double>(n) / 48000.0;
+        re += mono[n] * std::cos(phase);
+        im += mono[n] * std::sin(phase);
+    }
+    return 2.0 * std::sqrt(re * re + im * im) / static_cast<double>(to - from);
+}
+
+}  // namespace
+
+TEST_F(DelayExport, HarmonyVoicesSoundAtTheirIntervalsAndLevels) {
+    DLTracks[0].timeSigNumerator = 4;
+    SetBars(0.0f, {2.0f});
+    const float amp = 10000.0f;
+    struct Row { const char* name; float index; float levelDb; double voiceFreq; double voiceGain; };
+    const Row kRows[] = {{"index 4 adds an octave up at its level", 4.0f, -6.0f, 880.0, std::pow(10.0, -6.0 / 20.0)},
+                         {"index 1 adds an octave down", 1.0f, 0.0f, 220.0, 1.0}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        DLTracks[0].noteLists[0].count = 0;
+        DLNote& note = AddSteadyNote(0.5f, 50, 440.0f, amp);
+        DLNoteData* body = note.part.body;
+        float values[2] = {row.index, row.levelDb};
+        ASSERT_GE(EffectListAppend(kEffectHarmony, &body->effects, nullptr, &body->effectCount, &body->effectCapacity,
+                                   values, true, -1.0f, -1.0f, -1.0f),
+                  0);
+        const std::u16string path(dest.begin(), dest.end());
+        ASSERT_EQ(FepRenderToWaveFile(path.c_str(), 48000, 1, 32, 0, nullptr), 1) << "the export failed";
+        const std::vector<uint8_t> bytes = FileBytes(dest);
+        std::vector<float> mono((bytes.size() - 60) / 4);
+        std::memcpy(mono.data(), bytes.data() + 60, mono.size() * 4);
+        // The middle of the note: 0.6 .. 0.9 s.
+        const double own = AmplitudeAt(mono, 28800, 43200, 440.0);
+        const double voice = AmplitudeAt(mono, 28800, 43200, row.voiceFreq);
+        EXPECT_NEAR(own, amp / 32767.0, 0.05 * amp / 32767.0) << "the note itself does not sound at its level";
+        EXPECT_NEAR(voice / own, row.voiceGain, 0.05) << "the Harmony voice is missing or at the wrong level";
+        DLFreeNoteData(&note, 0);
+    }
 }
