@@ -8,6 +8,7 @@
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
 #include "app/note_command_services.h"
@@ -108,4 +109,5 @@ void InstallShellHooks() {
     SetImportPromptHook(MessageBox);
     InstallFepCutServices();
     InstallRangePreviewServices();
+    InstallEffectServices();
 }

@@ -5,7 +5,7 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "effect_list_fixture.h"
-#include "render/effects/note_effects_edit.h"
+#include "render/effects/effect_value_edits.h"
 
 namespace {
 
