@@ -20,8 +20,8 @@
 
 void EngineStartup() {
     // Interim: the capture side's format and overview buffers, the analysis tables, the view's
-    // animations, the chord database and the input device probe come with their subsystems; the twelve
-    // default file titles start empty.
+    // animations and the input device probe come with their subsystems; the twelve default file titles
+    // start empty.
     CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
