@@ -32,6 +32,8 @@
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
 #include "storage/fep_list_locks.h"
+#include "storage/fep_list_lookup.h"
+#include "scripting/host/fep_script_store.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -108,4 +110,5 @@ void InstallShellHooks() {
     InstallNoteCommandServices();
     InstallFepViewServices();
     SetImportPromptHook(MessageBox);
+    SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }
