@@ -97,7 +97,7 @@ TEST_F(FepScriptRun, AnInstalledScriptRunsAndReportsItsError) {
     ASSERT_NE(script, nullptr) << "the script folder was not installed";
     EXPECT_EQ(script->description, u"Divides by nothing");
 
-    EXPECT_FALSE(FepScriptCommandById(kFepScriptCommandBase + script->id)) << "a failing script's start succeeded";
+    EXPECT_FALSE(FepScriptCommand(kFepScriptCommandBase + script->id, 0)) << "a failing script's start succeeded";
     EXPECT_EQ(Evaluate("__import__('builtins').ran_with"), "Quendal") << "the entry did not see the quendal object";
     EXPECT_EQ(script->state, kFepScriptIdle) << "a failed script was not stopped";
     ASSERT_EQ(ShownMessageCount(), 1u) << "the error was not reported once";

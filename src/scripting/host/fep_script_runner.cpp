@@ -31,6 +31,7 @@ namespace {
 
 constexpr uint32_t kPathUnits = 1024;
 constexpr int32_t kTabKey = 5029;
+constexpr int32_t kOpenFepScriptsFolderCommand = 1000;
 constexpr int32_t kFirstFunctionKey = 112;
 constexpr int32_t kLastLowFunctionKey = 117;
 
@@ -317,7 +318,9 @@ bool AnyFepScriptRunning() {
     return false;
 }
 
-bool FepScriptCommandById(int32_t commandId) {
+bool FepScriptCommand(int32_t commandId, int32_t kind) {
+    if (commandId == kOpenFepScriptsFolderCommand) OpenFepScriptsFolder();
+    if (commandId < kFepScriptCommandBase || kind == 1) return false;
     QDFepScript* script = FindFepScriptById(commandId - kFepScriptCommandBase);
     if (script == nullptr) {
         const std::u16string text =
