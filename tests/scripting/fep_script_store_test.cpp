@@ -58,10 +58,11 @@ TEST_F(FepScriptStore, FindsScriptFoldersAndForgetsRemovedOnes) {
     std::filesystem::create_directories(ScriptsFolder() / "Notes only");
     std::ofstream(ScriptsFolder() / "Notes only" / "readme.txt") << "no script here";
     WriteScript(std::string(127, 'x'), "");
+    WriteScript(".importing My Script", "");
     RescanFepScripts(true, nullptr, nullptr);
     ASSERT_NE(Script(u"My Script"), nullptr) << "a folder with run.py was not installed";
     EXPECT_EQ(Script(u"Notes only"), nullptr) << "a folder without run.py became a script";
-    EXPECT_EQ(InstalledFepScripts->next, nullptr) << "a folder name of 127 units became a script";
+    EXPECT_EQ(InstalledFepScripts->next, nullptr) << "a folder name of 127 units or a hidden folder became a script";
     EXPECT_EQ(FindFepScriptIdByName(u"my script"), Script(u"My Script")->id) << "names are found ignoring case";
 
     const int32_t firstId = Script(u"My Script")->id;

@@ -104,7 +104,8 @@ bool IsScriptFolder(const std::filesystem::directory_entry& entry) {
     std::error_code error;
     if (!entry.is_directory(error)) return false;
     const std::u16string name = Utf8ToWide(entry.path().filename().string());
-    if (name.empty() || name.size() > kLongestScriptFolder) return false;
+    // A hidden folder (an unfinished package import among them) cannot be imported as a module.
+    if (name.empty() || name.size() > kLongestScriptFolder || name[0] == u'.') return false;
     return std::filesystem::is_regular_file(entry.path() / "run.py", error);
 }
 

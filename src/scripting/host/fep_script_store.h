@@ -1,5 +1,5 @@
 // Installed FepScripts: one QDFepScript record per script folder (a folder of the user's FepScripts
-// folder holding "run.py"), in the list InstalledFepScripts, built and refreshed from the folder; each
+// folder holding "run.py", not hidden), in the list InstalledFepScripts, built and refreshed from the folder; each
 // script's run.py header; the name rules; the block of running scripts kept for the next start and
 // the start-up that installs the built-in packages. The command and script contexts read a script's
 // id, state, bindings, windows and toolbar items; the runner starts and stops it. Main thread.
