@@ -1,20 +1,413 @@
-"""The scripting side's helper module, imported when the embedded interpreter starts.
+"""The scripting side's helper library, imported when the embedded interpreter starts.
 
-The application calls initialise() once at start-up, _create_jedi_environment() for the completion
-environment and _hide_current_tooltip() when it loses the front.
+initialise() puts on the built-in `quendal` module what the application calls by name: the
+value classes and factories of pitch, volume and panning, the completion request, the separation
+program's start and cancel, the ffmpeg conversions, the stem container, the module wiping and
+magic of a FepScript's re-import, the folder of the script whose code runs and the Tk helpers.
+Everything here runs on the main thread under the interpreter lock, except the separation
+watcher, a thread of its own that takes the lock to report progress.
 """
 
-# Interim: the helper functions of the script bridge, completion and tooltips come with them.
+import json
+import math
+import os
+import re
+import subprocess
+import sys
+import threading
+
+import quendal
+
+# ---------------------------------------------------------------------------------------------
+# Values of pitch, volume and panning.
 
 
-def initialise():
-    """Prepares the helper module; nothing to prepare yet."""
+class Pitch:
+    """A pitch as a MIDI note number and a frequency in Hz, kept consistent with each other."""
+
+    def __init__(self, midi_number=None, frequency=None):
+        self._owner = None
+        self.formant = False
+        if frequency is not None and midi_number is None:
+            self.frequency = frequency
+        else:
+            self.midi_number = 0.0 if midi_number is None else midi_number
+
+    @property
+    def midi_number(self):
+        return self._midi_number
+
+    @midi_number.setter
+    def midi_number(self, value):
+        self._midi_number = float(value)
+
+    @property
+    def frequency(self):
+        return 440.0 * 2.0 ** ((self._midi_number - 69.0) / 12.0)
+
+    @frequency.setter
+    def frequency(self, value):
+        value = float(value)
+        self._midi_number = 69.0 + 12.0 * math.log2(value / 440.0) if value > 0.0 else 0.0
+
+    def _add_owner(self, owner):
+        self._owner = owner
+        self.formant = False
+
+    def _add_formant_owner(self, owner):
+        self._owner = owner
+        self.formant = True
+
+    def __repr__(self):
+        return "Pitch(midi_number=%g)" % self._midi_number
+
+
+class Volume:
+    """A volume as a linear amplitude."""
+
+    def __init__(self, amplitude=0.0):
+        self.amplitude = float(amplitude)
+        self._owner = None
+
+    def __repr__(self):
+        return "Volume(amplitude=%g)" % self.amplitude
+
+
+class Panning:
+    """A panning as an angle and a distance."""
+
+    def __init__(self, angle=0.0, distance=1.0):
+        self.angle = float(angle)
+        self.distance = float(distance)
+        self._owner = None
+
+    def __repr__(self):
+        return "Panning(angle=%g, distance=%g)" % (self.angle, self.distance)
+
+
+def midi_number(value):
+    return Pitch(midi_number=value)
+
+
+def frequency(value):
+    return Pitch(frequency=value)
+
+
+def amplitude(value):
+    return Volume(value)
+
+
+# ---------------------------------------------------------------------------------------------
+# FepScripts: their folder, the module of a re-import, tracebacks.
+
+
+def _scripts_folder():
+    """The user's FepScripts folder: the search-path entry the application added for it."""
+    for entry in sys.path:
+        if os.path.basename(os.path.normpath(entry)) == "FepScripts":
+            return os.path.normpath(entry)
+    return ""
+
+
+def _script_name_of_file(path):
+    """The name of the FepScript whose folder holds path, or "" when it lies elsewhere."""
+    folder = _scripts_folder()
+    if not folder or not path:
+        return ""
+    path = os.path.normpath(path)
+    if not path.startswith(folder + os.sep):
+        return ""
+    return path[len(folder) + 1:].split(os.sep, 1)[0]
+
+
+def _fepscript_folder():
+    """The folder of the FepScript whose code runs (the innermost such frame), or ""."""
+    frame = sys._getframe(1)
+    while frame is not None:
+        name = _script_name_of_file(frame.f_code.co_filename)
+        if name:
+            return os.path.join(_scripts_folder(), name)
+        frame = frame.f_back
+    return ""
+
+
+def _traceback_scriptname(traceback):
+    """The name of the FepScript of the innermost frame of the traceback that lies in one, or ""."""
+    name = ""
+    while traceback is not None:
+        found = _script_name_of_file(traceback.tb_frame.f_code.co_filename)
+        if found:
+            name = found
+        traceback = traceback.tb_next
+    return name
+
+
+def _wipe_module(module):
+    """Empties a FepScript's module before it is imported again, so no old name survives and the
+    source is compiled afresh (a run.py changed within the same second keeps its size and time)."""
+    import importlib
+    import importlib.util
+
+    for key in list(vars(module)):
+        if not (key.startswith("__") and key.endswith("__")):
+            delattr(module, key)
+    source = getattr(module, "__file__", None)
+    if source:
+        try:
+            os.remove(importlib.util.cache_from_source(source))
+        except (OSError, NotImplementedError, ValueError):
+            pass
+    importlib.invalidate_caches()
+
+
+def _insert_magic_into_module(module):
+    """Gives a FepScript's module the names every script may use without importing them."""
+    name = module.__name__.rpartition(".")[0]
+    module.FEPSCRIPT_NAME = name
+    module.FEPSCRIPT_FOLDER = os.path.join(_scripts_folder(), name) if _scripts_folder() else ""
+
+
+# ---------------------------------------------------------------------------------------------
+# Completion.
 
 
 def _create_jedi_environment():
-    """The completion environment; none until completion exists."""
-    return None
+    """The completion environment: the running interpreter, or None without the completion engine."""
+    try:
+        import jedi
+    except ImportError:
+        return None
+    try:
+        return jedi.InterpreterEnvironment()
+    except Exception:
+        return None
+
+
+def _call_items(completion):
+    """A completion as the editor lists it: a callable gets its parameters as placeholders."""
+    text = completion.name
+    if completion.type in ("function", "class"):
+        try:
+            signatures = completion.get_signatures()
+        except Exception:
+            signatures = []
+        if signatures:
+            params = [p.name for p in signatures[0].params if p.name not in ("self",)]
+            text += "(" + ", ".join(params) + ")"
+    return text
+
+
+def _autocompletions(environment, text, line, column):
+    """(characters before the caret that a completion replaces, completion list, full names)."""
+    import jedi
+
+    if environment is not None:
+        script = jedi.Script(text, environment=environment)
+    else:
+        script = jedi.Script(text)
+    completions = script.complete(line, column)
+    replace = 0
+    items = []
+    names = []
+    for completion in completions:
+        replace = len(completion.name) - len(completion.complete)
+        items.append(_call_items(completion))
+        names.append(completion.full_name or completion.name)
+    return (replace, "\x01".join(items), "\x01".join(names))
+
+
+# ---------------------------------------------------------------------------------------------
+# External programs. Programs start from argument lists, never a shell, and every file name is
+# given with ffmpeg's "file:" protocol, so a name beginning "-" stays a file.
+
+_DEBIAN_FFMPEG = "/usr/bin/ffmpeg"
+
+
+def _program(path, fallback):
+    """The named program when it is an executable file, else the system's copy."""
+    if path and os.path.isfile(path) and os.access(path, os.X_OK):
+        return path
+    return fallback
+
+
+def _file_argument(path):
+    return "file:" + os.fspath(path)
+
+
+def _run(arguments):
+    completed = subprocess.run(arguments, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                               stderr=subprocess.PIPE, check=False)
+    if completed.returncode != 0:
+        message = completed.stderr.decode("utf-8", "replace").strip().splitlines()
+        raise RuntimeError("%s failed: %s" % (os.path.basename(arguments[0]), message[-1] if message else
+                                              "exit status %d" % completed.returncode))
+
+
+def _convert_mp3_to_wave(ffmpeg, source, destination):
+    """Decodes source into a 16-bit wave file at destination."""
+    _run([_program(ffmpeg, _DEBIAN_FFMPEG), "-nostdin", "-loglevel", "error", "-y", "-i",
+          _file_argument(source), "-acodec", "pcm_s16le", _file_argument(destination)])
+
+
+def _convert_sample_rate(ffmpeg, source, destination, codec, sample_rate, sample_format, overwrite):
+    """Writes source at destination with the codec, sample rate and sample format given."""
+    arguments = [_program(ffmpeg, _DEBIAN_FFMPEG), "-nostdin", "-loglevel", "error", "-y" if overwrite else "-n",
+                 "-i", _file_argument(source), "-acodec", codec, "-ar", str(int(sample_rate))]
+    if sample_format:
+        arguments += ["-sample_fmt", sample_format]
+    _run(arguments + [_file_argument(destination)])
+
+
+def _save_stems(mp4box, media, names, colours, metadata, output):
+    """Builds the stem container at output: the mix and four stems as audio tracks, their names and
+    colours in the metadata file. ffmpeg stands in for MP4Box when that is not beside the program."""
+    with open(metadata, "w", encoding="utf-8") as file:
+        json.dump({"version": 1, "mastering_dsp": {},
+                   "stems": [{"name": n, "color": c} for n, c in zip(names, colours)]}, file)
+    program = _program(mp4box, None)
+    if program is not None:
+        arguments = [program, "-new"]
+        for index, path in enumerate(media):
+            arguments += ["-add", "%s#trackID=1:name=%s" % (path, "Mix" if index == 0 else names[index - 1])]
+        arguments += ["-udta", "0:type=stem:src=" + metadata, output]
+        _run(arguments)
+        return
+    arguments = [_DEBIAN_FFMPEG, "-nostdin", "-loglevel", "error", "-y"]
+    for path in media:
+        arguments += ["-i", _file_argument(path)]
+    for index in range(len(media)):
+        arguments += ["-map", "%d:a" % index]
+    arguments += ["-c", "copy"]
+    for index, name in enumerate(["Mix"] + list(names)):
+        arguments += ["-metadata:s:a:%d" % index, "title=" + name]
+    arguments += ["-f", "mp4", _file_argument(output)]
+    _run(arguments)
+
+
+# ---------------------------------------------------------------------------------------------
+# The separation program: one watched child at a time; its progress goes back through
+# quendal._update_separate_progress (0..99 on the way, 100 when done, -1 when it failed).
+
+_PROGRESS = re.compile(rb"(\d{1,3})\s*%")
+_separation = {"process": None, "cancelled": False}
+_separation_lock = threading.Lock()
+
+
+def _report_progress(value):
+    try:
+        quendal._update_separate_progress(value)
+    except Exception:
+        pass
+
+
+def _watch_separation(process, log_path):
+    failed = True
+    try:
+        with open(log_path, "ab") as log:
+            for line in iter(process.stdout.readline, b""):
+                log.write(line)
+                log.flush()
+                match = _PROGRESS.search(line)
+                if match:
+                    _report_progress(min(int(match.group(1)), 99))
+        failed = process.wait() != 0
+    except Exception:
+        failed = True
+    finally:
+        process.stdout.close()
+    with _separation_lock:
+        cancelled = _separation["cancelled"]
+        if _separation["process"] is process:
+            _separation["process"] = None
+    _report_progress(-1 if failed or cancelled else 100)
+
+
+def _separate_start(a, b, arguments, app_folder, numba_folder, log_path):
+    """Starts the separation program (the argument list, its first item the program) as a watched
+    child; returns its job number, 0 when it could not start."""
+    environment = dict(os.environ)
+    environment["NUMBA_CACHE_DIR"] = numba_folder
+    environment["KORVO_APP_FOLDER"] = app_folder
+    with _separation_lock:
+        if _separation["process"] is not None:
+            return 0
+        try:
+            process = subprocess.Popen([os.fspath(item) for item in arguments], stdin=subprocess.DEVNULL,
+                                       stdout=subprocess.PIPE, stderr=subprocess.STDOUT, env=environment)
+        except OSError as error:
+            with open(log_path, "a", encoding="utf-8") as log:
+                log.write("The separation could not start: %s\n" % error)
+            return 0
+        _separation["process"] = process
+        _separation["cancelled"] = False
+    threading.Thread(target=_watch_separation, args=(process, log_path), daemon=True).start()
+    return process.pid
+
+
+def _cancel_separation():
+    """Stops a running separation; the watcher then reports it failed."""
+    with _separation_lock:
+        process = _separation["process"]
+        _separation["cancelled"] = True
+    if process is not None and process.poll() is None:
+        process.terminate()
+
+
+def _mps_available():
+    """Linux has no such GPU back end."""
+    return False
+
+
+def _reset_vst_callback():
+    """Nothing is kept between instrument imports."""
+
+
+# ---------------------------------------------------------------------------------------------
+# Tk.
+
+
+def _window_has_focus(window):
+    try:
+        focused = window.focus_displayof()
+    except Exception:
+        return False
+    return focused is not None and str(focused).startswith(str(window))
+
+
+def _ttk_style_init():
+    """Gives the scripts' ttk widgets the application's theme when one is available."""
+    try:
+        from tkinter import ttk
+
+        style = ttk.Style()
+        if "clam" in style.theme_names():
+            style.theme_use("clam")
+    except Exception:
+        pass
+
+
+_tooltip = {"window": None}
 
 
 def _hide_current_tooltip():
-    """Hides the tooltip shown for a script; none is shown yet."""
+    window = _tooltip["window"]
+    _tooltip["window"] = None
+    if window is not None:
+        try:
+            window.withdraw()
+        except Exception:
+            pass
+
+
+_ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "_traceback_scriptname",
+          "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
+          "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
+          "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
+          "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip")
+
+
+def initialise():
+    """Puts the library's classes and helper functions on the quendal module."""
+    names = globals()
+    for name in _ADDED:
+        setattr(quendal, name, names[name])

@@ -35,6 +35,8 @@
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
 #include "storage/fep_list_locks.h"
+#include "storage/fep_list_lookup.h"
+#include "scripting/host/fep_script_store.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -110,4 +112,5 @@ void InstallShellHooks() {
     InstallFepCutServices();
     InstallRangePreviewServices();
     InstallEffectServices();
+    SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }

@@ -218,7 +218,7 @@ private:
 int32_t Mp3DecodeToWave(const char16_t* source, const char16_t* output, int32_t useConverter,
                         float startSeconds, float endSeconds) {
     if (useConverter != 0) {
-        return CallConvertMp3ToWave(source, output) ? 0 : kMp3ConverterFailed;
+        return ConvertMp3ToWave(source, output) ? 0 : kMp3ConverterFailed;
     }
     int32_t result = 0;
     {

@@ -40,6 +40,9 @@ bool FindId(uint32_t id, int32_t* entryOut, int32_t* cutOut) {
     return false;
 }
 
+// The scripting host's question whether a running script bound a Fep (null: none is bound).
+ScriptBoundFepQuestion scriptBoundFepQuestion = nullptr;
+
 // The history of the track's owner, or null when no entry owns the track or the owner has none.
 FepUndoHistory* OwnerHistory(int32_t track) {
     int32_t entry = -1;
@@ -182,8 +185,16 @@ uint32_t* UndoDirtyFlagOf(int32_t track) {
     return history == nullptr ? &spareDirtyWord : &history->UndoChangedFlag;
 }
 
-bool FepIsBoundToScript(int32_t) {
-    return false;
+bool FepIsBoundToScript(int32_t track) {
+    if (scriptBoundFepQuestion == nullptr) return false;
+    const uint32_t fepId = FepIdOfTrack(track);
+    return fepId != kNoFepId && scriptBoundFepQuestion(fepId);
+}
+
+ScriptBoundFepQuestion SetScriptBoundFepQuestion(ScriptBoundFepQuestion question) {
+    const ScriptBoundFepQuestion previous = scriptBoundFepQuestion;
+    scriptBoundFepQuestion = question;
+    return previous;
 }
 
 bool CurrentFepIsLoaded() {

@@ -48,9 +48,12 @@ FepUndoHistory* UndoStateOf(int32_t track);
 uint32_t* UndoDirtyFlagOf(int32_t track);
 
 // True when a running FepScript lists the id of the track's owner (-1 = current) among its bound
-// Feps.
-// Interim: no FepScripts run yet, so no Fep is bound.
+// Feps: the scripting host answers through the installed question (none installed: no Fep is bound).
 bool FepIsBoundToScript(int32_t track);
+// Whether a running FepScript has bound the Fep of that id; installed by the scripting host.
+using ScriptBoundFepQuestion = bool (*)(uint32_t fepId);
+// Installs the question (null removes it) and returns the one it replaces. At start-up.
+ScriptBoundFepQuestion SetScriptBoundFepQuestion(ScriptBoundFepQuestion question);
 
 // True when the current track and CurrentFep are valid and the current entry's track is not -1.
 bool CurrentFepIsLoaded();

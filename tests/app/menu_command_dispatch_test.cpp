@@ -57,8 +57,8 @@ MenuCommandCalls FakeCalls() {
         return 0;
     };
     fake.openFileCommand = [] { Record("openFileCommand"); };
-    fake.runFepScriptByName = [](const char* name, bool deferred, int32_t requiring, bool toggle) {
-        Record("runFepScriptByName " + std::string(name) + " " + std::to_string(deferred) + " " +
+    fake.runFepScriptByName = [](const char16_t* name, bool deferred, int32_t requiring, bool toggle) {
+        Record("runFepScriptByName " + std::string(name, name + std::char_traits<char16_t>::length(name)) + " " + std::to_string(deferred) + " " +
                std::to_string(requiring) + " " + std::to_string(toggle));
         return exportScriptInstalled;
     };

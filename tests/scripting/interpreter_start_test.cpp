@@ -72,7 +72,7 @@ TEST(InterpreterStart, StartsRunsTheLoopAndStops) {
                           "root.after(10, fail)\n"
                           "root.after(60, root.quit)\n"));
     TkMainLoop();
-    EXPECT_NE(WideToUtf8(LastShownMessage().c_str()).find("ValueError: callback failed"), std::string::npos)
+    EXPECT_NE(WideToUtf8(LastShownMessage().c_str()).find("callback failed. (ValueError)"), std::string::npos)
         << "an error in a Tk callback was not reported";
     ClearShownMessages();
     ASSERT_TRUE(RunPython("def leave():\n"

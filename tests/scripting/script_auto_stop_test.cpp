@@ -128,14 +128,15 @@ TEST_F(ScriptLeaves, WaitingScriptsStartOnePerLeaveInListOrder) {
     Call(&caller, [] {});
     EXPECT_EQ(first.state, kFepScriptStartPending) << "a script started after a call that changed nothing visible";
 
+    // No interpreter runs in this test, so a start ends at once: a started script is no longer waiting.
     Call(&caller, [] { ScriptRefreshPending = 1; });
-    EXPECT_EQ(first.state, kFepScriptRunning) << "the first waiting script did not start";
+    EXPECT_NE(first.state, kFepScriptStartPending) << "the first waiting script did not start";
     EXPECT_EQ(second.state, kFepScriptStartPending) << "two waiting scripts started in one leave";
     EXPECT_EQ(ScriptContextState, kContextNativeCommand) << "the start left the main thread inside a script call";
     EXPECT_EQ(ScriptContextDepth, 0u) << "the start's own call did not close";
 
     Call(&caller, [] { ScriptRefreshPending = 1; });
-    EXPECT_EQ(second.state, kFepScriptRunning) << "the second waiting script did not start at the next leave";
+    EXPECT_NE(second.state, kFepScriptStartPending) << "the second waiting script did not start at the next leave";
     EXPECT_EQ(empty.state, kFepScriptStartPending) << "a third script started early";
 
     Call(&caller, [] { ScriptRefreshPending = 1; });

@@ -42,6 +42,7 @@
 #include "platform/task.h"
 #include "platform/timers.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 #include "sounds/builtin_palette.h"
@@ -134,6 +135,8 @@ void StartupPhase2() {
     // Interim: the panels, the display mode and the interactive help come with the view and its panels;
     // the status file the panel set-up reads is read here in its place.
     LoadSessionStatus();
+    // Interim: the status file's block of running scripts is handed over once the status file is read.
+    InstallBuiltInFepScripts(nullptr);
     // Interim: the status file's palette block is not read yet, so the built-in presets stand in for it.
     DLAddDefaultPresets();
     FepperQueueReset();

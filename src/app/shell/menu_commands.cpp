@@ -113,7 +113,7 @@ void FileMenuCommand(uint32_t id) {
             break;
         case 402:
             // An installed FepScript named "Export" takes the place of the built-in export.
-            if (!Calls().runFepScriptByName("Export", false, -1, false)) Calls().exportFepCommand(CurrentFepIndex(), 1);
+            if (!Calls().runFepScriptByName(u"Export", false, -1, false)) Calls().exportFepCommand(CurrentFepIndex(), 1);
             break;
         case 403:
             Calls().fepperCancelAll();

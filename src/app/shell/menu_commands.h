@@ -34,7 +34,7 @@ uint32_t PanelIdOfCommand(int32_t id);
 struct MenuCommandCalls {
     int32_t (*fepCreate)(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow);
     void (*openFileCommand)();
-    bool (*runFepScriptByName)(const char* name, bool deferred, int32_t requiringId, bool toggle);
+    bool (*runFepScriptByName)(const char16_t* name, bool deferred, int32_t requiringId, bool toggle);
     void (*exportFepCommand)(int32_t fep, int32_t mode);
     bool (*fepperCancelAll)();
     void (*saveCurrentFepCommand)();

@@ -1,10 +1,10 @@
 // The Fep options (see fepper_options.h). Relies on DLSettings for the stored options and on
-// scripting/gpu_probe.h for the GPU question. Main thread.
+// scripting/python_library_calls.h for the GPU question. Main thread.
 #include "engine/fepper/fepper_options.h"
 
 #include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
-#include "scripting/gpu_probe.h"
+#include "scripting/python_library_calls.h"
 
 const FepperInstrumentRow FepperInstrumentTable[kFepperInstrumentRows] = {
     {0xFF06, "MGS_Fepper_MaxNotes_1", "MGS_Fepper_MaxNotes_Desc_1"},
@@ -83,7 +83,7 @@ void FepperUpdateInstrumentChoice() {
                                                                                : kFepperChoiceFourStems;
 }
 
-void FepperProbeGpu() { FepperGpuMemoryMB = ScriptMpsAvailable() ? kProbedGpuMemoryMB : 0; }
+void FepperProbeGpu() { FepperGpuMemoryMB = MpsAvailable() ? kProbedGpuMemoryMB : 0; }
 
 bool FepperHasEnoughMemory() { return FepperGpuMemoryMB / 512 > 14; }
 

@@ -34,6 +34,7 @@
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/host/script_bridge.h"
 #include "scripting/script_windows.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
@@ -323,7 +324,9 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
 }
 
 int32_t CurrentFepScriptId() {
-    return ScriptContextState != kContextIdleInTkLoop ? ScriptContextState : kContextNativeCommand;
+    if (ScriptContextState != kContextIdleInTkLoop) return ScriptContextState;
+    const char16_t* name = CurrentFepScriptName();
+    return name[0] != 0 ? FindFepScriptIdByName(name) : kContextNativeCommand;
 }
 
 QDFepScript* CurrentFepScript() {

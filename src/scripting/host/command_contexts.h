@@ -79,12 +79,11 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
                         bool releaseGIL);
 
 // The id of the script whose code runs: the state during a script call (-1 during a native command);
-// idle in the Tk loop, the script the running Python code belongs to, -1 when none.
-// Interim: idle in the Tk loop the answer is -1; asking the scripting side which script folder the
-// running code belongs to comes with the script bridge.
+// idle in the Tk loop, the script the running Python code belongs to (the scripting side names its
+// folder), -1 when none.
 int32_t CurrentFepScriptId();
 // The script whose code runs: none during a native command; during a script call the installed script
-// with the state's id; idle in the Tk loop the one CurrentFepScriptId names (none for now, as above).
+// with the state's id; idle in the Tk loop the one CurrentFepScriptId names.
 QDFepScript* CurrentFepScript();
 
 // Takes the edit lock for the running script call once (EditLock) and raises ScriptEditLocked.

@@ -1,12 +1,27 @@
-// Reporting a failure inside Python code to the user: the pending Python exception, with its
-// traceback, is shown in a box and cleared, and the failing call is marked for stopping
-// (ScriptCallFailed). Main thread, interpreter lock held.
+// Reporting a failure inside Python code to the user: the pending Python exception becomes one report
+// text (the script, the message, the error type, the place to check and the script's own frames) shown
+// in a box; the failing call is marked (ScriptCallFailed) and the named script is marked failed, so the
+// leave that follows stops it. Main thread, interpreter lock held.
 #pragma once
 
-struct QDFepScript;
+#include <cstdint>
+#include <string>
 
-// Reports the pending Python exception (nothing when none is pending) for instance (null: none).
-// extra: a line shown before the traceback, or null.
-// Interim: a plain box of the traceback; the script's own window, the closed-script notice and the
-// stop of the instance come with the script bridge.
-void ReportScriptError(QDFepScript* instance, const char16_t* extra);
+// Reports the pending Python exception (nothing when none is pending) for the script of that name
+// (null: none), shown over owner (null: the main window).
+void ReportScriptError(const char16_t* name, const void* owner);
+// The report text of ReportScriptError for the exception (type, value, traceback, all may be null but
+// the type); marks nothing and shows nothing. Interpreter lock held.
+std::u16string ScriptErrorReportText(const char16_t* name, void* type, void* value, void* traceback);
+
+// The report of a failure without a Python error: "FepScript '%s' has terminated due to an unknown error
+// (code %d)." (left out without a name), then the request to write to support. Marks the call and the
+// script failed and shows the text. Codes: 1 and 2 the traceback module, 6 an entry that failed
+// without an exception, 7 the error's type names.
+void UnknownScriptError(int32_t code, const char16_t* name, const void* owner);
+
+// The path as a report shows it: inside the named script's folder relative to that folder, elsewhere in
+// the user's FepScripts folder relative to it, otherwise unchanged. Prefixes compare exactly (Linux
+// paths).
+// Returns a pointer into path.
+const char16_t* ScriptRelativePath(const char16_t* path, const char16_t* scriptName);
