@@ -1,20 +1,20 @@
 // End-to-end figures of fepping and rendering: feps a WAVE file into a new track, saves the project,
-// renders the unedited notes back through the chunked mixer into a 32-bit float WAVE file (the input's
-// rate and channels, at most two), and prints the wall and CPU time (all threads) of each stage, the
-// fep's CPU split into the workers' block analysis, their slice store and the rest, fepping's real-time
-// factor (audio seconds per wall second) and CPU seconds per audio second, the peak resident memory, the
-// note count, the render's length and level against the input, and the signal-to-noise ratio of the
-// render against the input (both mixed to mono, aligned by the cross-correlation peak within +-1 s,
-// 10 log10(sum x^2 / sum (x - y)^2) over the overlap; a silent render has no peak to align by and gets
-// no ratio). HOME and the XDG folders point at a scratch folder inside the output folder, so the user's
-// own settings and shared folder are never touched. The analysis mode is a voice count or mode code as
-// the fep options give it (default 65286, the first instrument kind of the Fepper's table); 0 keeps only
-// the unpitched band road; the mode's name is printed beside it. With --csv the notes are written as
-// CSV, one a line: onset s, offset s, pitch as a MIDI note and the cents of the mean fundamental from
-// it, percussion flag (1 or 0) and layer id; bench/compare_notes.py compares two such lists. --workers n
-// sets the processor counts the worker budget is made from (to measure how the fep scales).
-// bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool: built
-// with the tree, not run by the tests.
+// renders the unedited notes back through the chunked mixer into a 32-bit float WAVE file (the input's rate
+// and channels, at most two), and prints the wall and CPU time (all threads) of each stage, the fep's CPU
+// split into the workers' block analysis, their slice store and the rest, fepping's real-time factor (audio
+// seconds per wall second) and CPU seconds per audio second, the peak resident memory (of the whole run and
+// by the fep's end), the note count, the render's length and level against the input, and the
+// signal-to-noise ratio of the render against the input (both mixed to mono, aligned by the
+// cross-correlation peak within +-1 s, 10 log10(sum x^2 / sum (x - y)^2) over the overlap; a silent render
+// has no peak to align by and gets no ratio). HOME and the XDG folders point at a scratch folder inside the
+// output folder, so the user's own settings and shared folder are never touched. The analysis mode is a
+// voice count or mode code as the fep options give it (default 65286, the first instrument kind of the
+// Fepper's table); 0 keeps only the unpitched band road; the mode's name is printed beside it. With --csv
+// the notes are written as CSV, one a line: onset s, offset s, pitch as a MIDI note and the cents of the
+// mean fundamental from it, percussion flag (1 or 0) and layer id; bench/compare_notes.py compares two such
+// lists. --workers n sets the processor counts the worker budget is made from (to measure how the fep
+// scales). bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool:
+// built with the tree, not run by the tests.
 //
 //   fep_render_bench input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n]
 #include <sys/resource.h>
@@ -318,6 +318,8 @@ int main(int argc, char** argv) {
     const double fepSeconds = Seconds(fepStarted);
     const double fepCpu = ProcessCpuSeconds() - fepCpuStarted;
     const uint32_t notes = DLTracks[0].noteLists[0].count;
+    rusage afterFep{};
+    getrusage(RUSAGE_SELF, &afterFep);
 
     const auto saveStarted = Clock::now();
     const double saveCpuStarted = ProcessCpuSeconds();
@@ -359,7 +361,8 @@ int main(int argc, char** argv) {
         const bool written = WriteNotesCsv(csvPath, DLTracks[0]);
         std::printf("notes CSV        %s%s\n", csvPath.c_str(), written ? "" : " (FAILED)");
     }
-    std::printf("peak resident    %.1f MiB\n", usage.ru_maxrss / 1024.0);
+    std::printf("peak resident    %.1f MiB (%.1f MiB by the fep's end)\n", usage.ru_maxrss / 1024.0,
+                afterFep.ru_maxrss / 1024.0);
 
     MonoWave back;
     if (rendered == 1 && ReadMonoWave(renderPath, &back)) {

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 
 #include "analysis_run_fixture.h"
@@ -38,6 +39,9 @@ protected:
     void PlaceSpectrum(uint32_t mode, const std::vector<std::pair<uint32_t, double>>& bins) {
         const uint32_t n = mode == 1 ? DLRunBinCount : 2 * DLRunBinCount;
         DLSpectrumRingEntry& entry = Entry(mode);
+        // An entry's spectrum is made when first kept; the ring frees it.
+        if (entry.spectrum == nullptr) entry.spectrum = static_cast<double*>(std::malloc((2 * n + 2) * sizeof(double)));
+        ASSERT_NE(entry.spectrum, nullptr) << "no memory for a placed spectrum";
         std::memset(entry.spectrum, 0, 2 * n * sizeof(double));
         for (const auto& [bin, magnitude] : bins) entry.spectrum[2 * bin] = magnitude;
         entry.state = kRingStored;

@@ -89,7 +89,7 @@ public:
         for (int32_t f = First(); f < End(); ++f) {
             DLSpectralPeak* peaks = DLFramePeakRow(state(), f);
             const uint32_t count = state()->peakCounts[f - First()];
-            DLHarmonicGroup* groups = state()->groups + static_cast<size_t>(f - First()) * kMaxFrameGroups;
+            DLHarmonicGroup* groups = state()->groups;
             uint16_t groupCount = 0;
             DLSelectFrameFundamentals(state(), peaks, count, groups, &groupCount, f, history_.data(), length);
             groups_[f - First()].assign(groups, groups + groupCount);

@@ -167,7 +167,7 @@ void DLBuildBandTracks(DLBlockState* state) {
     for (int32_t f = first; f < state->endFrame; ++f) {
         const uint32_t row = static_cast<uint32_t>(f - first);
         if (row >= state->tableFrames) break;
-        DLHarmonicGroup* groups = state->groups + static_cast<size_t>(row) * kMaxFrameGroups;
+        DLHarmonicGroup* groups = state->groups;
         for (uint32_t c = 0; c < kBandChannels; ++c) {
             uint32_t count = 0;
             DLBandRecord* entries = DLBandRingFrame(state, f, &count);

@@ -4,8 +4,8 @@
 #include "engine/analysis/block_state.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
-#include <new>
 
 #include "document/note_record.h"
 #include "document/track_bin_width.h"
@@ -49,11 +49,13 @@ uint32_t FramesForSeconds(double seconds, double timeStep) {
     return std::max<uint32_t>(1, static_cast<uint32_t>(seconds / timeStep + 0.5));
 }
 
-// Makes the zeroed band-record ring: look-back, block and look-ahead frames.
+// Makes the zeroed band-record ring: look-back, block and look-ahead frames. Made with calloc, so the
+// pages of records no frame fills cost no memory.
 bool AllocBandRing(DLBlockState* state) {
     const uint32_t slots = DLHistoryFrames + DLBlockFrames + DLLookaheadFrames;
-    state->bandRecords = new (std::nothrow) DLBandRecord[static_cast<size_t>(slots) * kMaxFrameBandRecords]();
-    state->bandRecordCounts = new (std::nothrow) uint16_t[slots]();
+    state->bandRecords = static_cast<DLBandRecord*>(
+        std::calloc(static_cast<size_t>(slots) * kMaxFrameBandRecords, sizeof(DLBandRecord)));
+    state->bandRecordCounts = static_cast<uint16_t*>(std::calloc(slots, sizeof(uint16_t)));
     if (state->bandRecords == nullptr || state->bandRecordCounts == nullptr) return false;
     state->bandRingSlots = slots;
     return true;
@@ -98,8 +100,8 @@ bool DLWorkerContextInit(DLBlockState* state) {
 
 void DLWorkerContextFree(DLBlockState* state) {
     DLBlockTablesFree(state);
-    delete[] state->bandRecords;
-    delete[] state->bandRecordCounts;
+    std::free(state->bandRecords);
+    std::free(state->bandRecordCounts);
     state->bandRecords = nullptr;
     state->bandRecordCounts = nullptr;
     state->bandRingSlots = 0;

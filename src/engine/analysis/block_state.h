@@ -167,8 +167,9 @@ struct DLBlockState {
     const DLSpectralPeak* previousPeaks;  // the frame before the first: the previous block's list
     uint32_t previousPeakCount;           // (borrowed from its hand-over record), 0 without one
     float* humLevels;                // one a row, scratch of the hum removal
-    DLHarmonicGroup* groups;         // kMaxFrameGroups a row
-    uint16_t* groupCounts;           // one a row, 0..kMaxFrameGroups
+    DLHarmonicGroup* groups;         // the group list of the frame being grouped: kMaxFrameGroups records,
+                                     // refilled frame by frame (a frame's groups are read only in its turn)
+    uint16_t* groupCounts;           // one a row: the count each frame's list had, 0..kMaxFrameGroups
     DLPartialTrack* tracks;          // kMaxBlockTracks records
     uint32_t trackCount;             // records in use (free ones among them carry kTrackClosed)
     DLPointPool longPool;            // runs of DLRunOverlapFrames + tableFrames points

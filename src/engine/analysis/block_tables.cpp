@@ -37,7 +37,7 @@ bool DLBlockTablesInit(DLBlockState* state) {
     state->peaks = Zeroed<DLSpectralPeak>(static_cast<size_t>(rows) * kMaxFramePeaks);
     state->peakCounts = Zeroed<uint16_t>(rows);
     state->humLevels = Zeroed<float>(rows);
-    state->groups = Zeroed<DLHarmonicGroup>(static_cast<size_t>(rows) * kMaxFrameGroups);
+    state->groups = Zeroed<DLHarmonicGroup>(kMaxFrameGroups);
     state->groupCounts = Zeroed<uint16_t>(rows);
     state->tracks = Zeroed<DLPartialTrack>(kMaxBlockTracks);
     bool ok = state->binOrder != nullptr && state->binStackStart != nullptr && state->binStackEnd != nullptr &&

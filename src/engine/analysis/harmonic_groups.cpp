@@ -327,7 +327,7 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
     std::vector<uint32_t> order;
     for (int32_t f = first; f < last; ++f) {
         const uint32_t row = static_cast<uint32_t>(f - first);
-        DLHarmonicGroup* groups = state->groups + static_cast<size_t>(row) * kMaxFrameGroups;
+        DLHarmonicGroup* groups = state->groups;
         uint16_t count = 0;
         DLSpectralPeak* peaks = DLFramePeakRow(state, f);
         if (peaks != nullptr && polyphony != 0) {

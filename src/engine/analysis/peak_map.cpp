@@ -133,7 +133,12 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
             if (plan == nullptr) plan = DLNewFftPlan(fftLength);
             DLFftForward(spectrum, samples, fftLength, plan);
             DLToPolar(spectrum, n);
-            if (entry != nullptr) {
+            // An entry's spectrum is made when it is first kept; without memory the entry stays empty.
+            if (entry != nullptr && entry->spectrum == nullptr) {
+                entry->spectrum = static_cast<double*>(std::malloc((2 * static_cast<size_t>(n) + 2) * sizeof(double)));
+                if (entry->spectrum == nullptr) entry->state = kRingEmpty;
+            }
+            if (entry != nullptr && entry->spectrum != nullptr) {
                 std::memcpy(entry->spectrum, spectrum, 2 * static_cast<size_t>(n) * sizeof(double));
                 if (entry->state == kRingStoreOnce) {
                     entry->state = kRingEmpty;

@@ -83,26 +83,12 @@ uint32_t DLAllocSpectrumRings(DLBlockState* state) {
     state->ringEntries = entries;
     for (uint32_t c = 0; c < state->channelGroupCount; ++c) {
         for (uint32_t mode = 0; mode < kSpectrumModes; ++mode) {
-            uint32_t n = 0;
-            uint32_t n2 = 0;
-            uint32_t fftLength = 0;
-            uint32_t hop = 0;
-            float binWidth = 0.0f;
-            DLSpectrumGeometry(mode, &n, &n2, &fftLength, &hop, &binWidth);
             DLSpectrumRingEntry* ring = static_cast<DLSpectrumRingEntry*>(
                 std::calloc(entries == 0 ? 1 : entries, sizeof(DLSpectrumRingEntry)));
             state->rings[c][mode] = ring;
             if (ring == nullptr) {
                 DLFreeSpectrumRings(state);
                 return 0;
-            }
-            for (uint32_t e = 0; e < entries; ++e) {
-                ring[e].spectrum = static_cast<double*>(std::calloc(2 * static_cast<size_t>(n) + 2, sizeof(double)));
-                ring[e].state = kRingEmpty;
-                if (ring[e].spectrum == nullptr) {
-                    DLFreeSpectrumRings(state);
-                    return 0;
-                }
             }
         }
     }

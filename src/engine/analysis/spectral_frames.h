@@ -31,8 +31,9 @@ void DLFreeSpectralBuffers(DLSpectralGroup* groups, uint32_t count);
 // Sets DLRingStride, DLRingLookBack and DLRingLength from mode 0's geometry. Starting thread.
 void DLSetupSpectrumRings();
 
-// Allocates a ring per channel group and mode with its entries' spectra (n of that mode), all empty.
-// Returns 1, or 0 as soon as an entry cannot be allocated (what was made is freed again).
+// Allocates a ring per channel group and mode, all entries empty; an entry's spectrum (n of that mode)
+// is made when the entry is first kept. Returns 1, or 0 when a ring cannot be allocated (what was
+// made is freed again).
 uint32_t DLAllocSpectrumRings(DLBlockState* state);
 // Empties every entry of every ring (state 0), e.g. at a new block.
 void DLClearSpectrumRings(DLBlockState* state);
