@@ -14,6 +14,7 @@
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/track_command_services.h"
+#include "app/training_services.h"
 #include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
@@ -25,9 +26,11 @@
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
+#include "notation/key_detection.h"
 #include "notation/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
+#include "recognition/key_estimation.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
@@ -102,6 +105,8 @@ void InstallShellHooks() {
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
+    InstallTrainingServices();
+    SetKeyDetectionHook(DetectKeyAndScale);
     SetLayerEffectListCopyHook(CopyLayerEffects);
     SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
     InstallTrackCommandServices();

@@ -1,0 +1,25 @@
+// What teaching the timbre store needs of the subsystems above it, reached through hooks they install
+// at start-up: the plain rendered copy of a note body (the renderer's) and the name of the current
+// document (the shell's). Without hooks the copy is a plain copy of the body as analysed and the name
+// is empty. Set at start-up on the main thread; called on the main thread.
+#pragma once
+
+struct DLNoteData;
+
+// Makes a plain rendered copy of the body (its own effects applied, no note record); the caller owns
+// the copy. Null when none can be made.
+using TrainingRenderCopyHook = DLNoteData* (*)(DLNoteData* body);
+// The current document's name; never null.
+using TrainingDocumentNameHook = const char16_t* (*)();
+
+struct TrainingHooks {
+    TrainingRenderCopyHook renderCopy = nullptr;
+    TrainingDocumentNameHook documentName = nullptr;
+};
+
+// Installs the hooks (null members keep the defaults) and returns the previous set.
+TrainingHooks SetTrainingHooks(TrainingHooks hooks);
+
+// The calls through the hooks.
+DLNoteData* TrainingRenderCopy(DLNoteData* body);
+const char16_t* TrainingDocumentName();
