@@ -1,15 +1,22 @@
 // Timbre diagnostics (see timbre_diagnostics.h). Main thread.
 #include "recognition/timbre_diagnostics.h"
 
+#include <algorithm>
 #include <cmath>
 
+#include "document/frequency_pitch.h"
+#include "document/harmonic_access.h"
+#include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "platform/wide_format.h"
+#include "recognition/layer_display.h"
 #include "recognition/note_features.h"
 #include "recognition/timbre_description.h"
 #include "recognition/timbre_similarity.h"
+#include "recognition/timbre_store.h"
+#include "recognition/timbre_store_match.h"
 
 namespace {
 
@@ -65,6 +72,81 @@ const char16_t* NoteTimbreFeatureText(const DLNoteData* body) {
                 static_cast<double>(NoteAttackRatio(body)), static_cast<double>(NoteVibratoDepth(body)),
                 static_cast<double>(NotePitchSpread(body)), static_cast<double>(NoteTimbreVariability(body)));
     return FeatureText;
+}
+
+RGBColor NoteTimbreColour(const DLNoteData* body, int32_t frame) {
+    const RGBColor black = MakeRGBColor(0, 0, 0);
+    if (body == nullptr || body->harmonicCount == 0) return black;
+    TimbreDescription query{};
+    query.count = body->harmonicCount;
+    for (uint32_t k = 0; k < query.count; ++k) query.amplitude[k] = NoteDataHarmonicAmplitude(body, k, frame, kAllLayers);
+    query.note = FreqToMidiNote(NotePitchAtFrame(body, frame), 440.0f);
+    query.layerId = body->layerBlock[0].layerId == 65535 ? 0 : body->layerBlock[0].layerId;
+    TimbreStoreClearMarks();
+    int32_t best = -1;
+    const float s = TimbreStoreMatch(query, &best, -1, nullptr, nullptr, nullptr, false, nullptr, -1, false);
+    if (s < 0.1f || best < 0 || static_cast<uint32_t>(best) >= TimbreDescriptionCount) return black;
+    const int32_t group = TimbreDescriptionTable[best]->groupIndex;
+    if (group < 0 || static_cast<uint32_t>(group) >= TimbreGroupCount) return black;
+    const uint32_t type = TimbreGroupTable[group]->typeId;
+    const RGBColor c = DLLayerColourById(static_cast<uint16_t>(type));
+    if (type == 0 || type == 65535) return c;
+    const double grey = RGBColorRed8(DLLayerColourById(0)) / 255.0;
+    const double k = s >= 1.0f ? 255.0 : std::max(grey, (s - 0.1) / (1.0 - s));
+    auto scaled = [k](uint32_t component) {
+        return static_cast<uint32_t>(std::min(255.0, std::trunc(k * component)));
+    };
+    return MakeRGBColor(scaled(RGBColorRed8(c)), scaled(RGBColorGreen8(c)), scaled(RGBColorBlue8(c)));
+}
+
+RGBColor NoteSpectralColour(const DLNoteData* body, int32_t frame) {
+    const RGBColor white = MakeRGBColor(255, 255, 255);
+    const RGBColor black = MakeRGBColor(0, 0, 0);
+    if (body == nullptr || frame < body->firstFrame || frame >= body->endFrame) return white;
+    if (body->flags < 0 || body->harmonicCount == 0) return black;
+    double total = 0.0;
+    double lowShare = 0.0;
+    double weightedFrequency = 0.0;
+    double bands[41] = {};
+    struct Partial {
+        double amplitude;
+        double frequency;
+    };
+    Partial partials[kMaxHarmonics] = {};
+    uint32_t taken = 0;
+    for (uint32_t k = 0; k < body->harmonicCount; ++k) {
+        const DLHarmonicData* harmonic = body->harmonics[k];
+        const uint32_t number = harmonic != nullptr ? harmonic->harmonicNumber : 0;
+        if (number < 1 || number > 12) continue;
+        const double f = NoteHarmonicFreqAtFrame(body, k, frame, kAllLayers);
+        if (number >= 5 && f > 4000.0) continue;
+        const double a = NoteDataHarmonicAmplitude(body, k, frame, kAllLayers);
+        partials[taken++] = {a, f};
+        total += a;
+        if (number >= 2 && number <= 4) lowShare += a;
+        weightedFrequency += f * a;
+        for (int32_t b = 1; b <= 40; ++b) {
+            const double lo = MelBandEdge(b - 1);
+            const double mid = MelBandEdge(b);
+            const double hi = MelBandEdge(b + 1);
+            if (f > lo && f <= mid) bands[b] += a * (f - lo) / (mid - lo);
+            else if (f > mid && f < hi) bands[b] += a * (hi - f) / (hi - mid);
+        }
+    }
+    if (total == 0.0) return black;
+    const double f0 = NoteHarmonicFreqAtFrame(body, 0, frame, kAllLayers);
+    if (f0 == 0.0) return white;
+    const double mean = weightedFrequency / total;
+    double spread = 0.0;
+    for (uint32_t i = 0; i < taken; ++i) {
+        const double d = (partials[i].frequency - mean) / f0;
+        spread += partials[i].amplitude / total * d * d;
+    }
+    double cepstral = 0.0;
+    for (int32_t b = 1; b <= 40; ++b) cepstral += std::log10(bands[b] + 1.0) * std::cos(2.0 * M_PI * (b - 0.5) / 40.0);
+    auto clamp = [](double v) { return static_cast<uint32_t>(std::trunc(std::clamp(v, 0.0, 255.0))); };
+    return MakeRGBColor(clamp(255.0 * (1.0 - (cepstral + 35.0) / 60.0)), clamp(255.0 * spread / 20.0),
+                        clamp(255.0 * lowShare / total));
 }
 
 double MelBandEdge(int32_t k) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "recognition/timbre_diagnostics.h"
 #include "timbre_store_fixture.h"
@@ -53,4 +54,53 @@ TEST_F(TimbreDiagnostics, NoteWeightsFollowTheLayerAndTheNoiseLevel) {
     }
     DLNote bodiless{};
     EXPECT_EQ(NoteTypeWeight(&bodiless), 0.0f) << "a note without a body must weigh nothing";
+}
+
+TEST_F(TimbreDiagnostics, TimbreColourBrightensWithTheMatchAndStaysWithinRange) {
+    const int32_t track = AddLayeredTrack({FixtureLayer{0}, FixtureLayer{3}});
+    ASSERT_GE(track, 0);
+    DLCurrentTrack = track;
+    LayerAt(track, 0).colour = MakeRGBColor(192, 192, 192);
+    LayerAt(track, 1).colour = MakeRGBColor(255, 64, 64);
+    BodyPtr body = ProfileBody({5000, 6000, 7000, 8000}, 220.0f);
+    const RGBColor empty = NoteTimbreColour(body.get(), 2);
+    EXPECT_EQ(RGBColorRed8(empty) + RGBColorGreen8(empty) + RGBColorBlue8(empty), 0u) << "no match must be black";
+    Teach(DescribeStart(body.get()), 57, 3, 5);
+    const RGBColor same = NoteTimbreColour(body.get(), 2);
+    EXPECT_EQ(RGBColorRed8(same), 255u) << "a full match must be limited to 255, not overflow";
+    EXPECT_EQ(RGBColorGreen8(same), 255u);
+    EXPECT_EQ(RGBColorBlue8(same), 255u);
+    BodyPtr other = ProfileBody({8000, 7000, 6000, 5000}, 220.0f);
+    const RGBColor near = NoteTimbreColour(other.get(), 2);
+    EXPECT_GT(RGBColorRed8(near), RGBColorGreen8(near)) << "a weaker match must keep the piano's red hue";
+    EXPECT_LT(RGBColorGreen8(near), 255u) << "a weaker match must be darker than a full one";
+}
+
+TEST_F(TimbreDiagnostics, SpectralColourMeasuresTheLowHarmonicsShare) {
+    struct Row {
+        const char* name;
+        std::vector<uint16_t> profile;
+        bool percussion;
+        int32_t frame;
+        uint32_t blue;  // 255 x share of harmonics 2..4
+        bool white;
+    };
+    const Row kRows[] = {
+        {"fundamental only", {8000}, false, 2, 0, false},
+        {"four equal harmonics", {4000, 4000, 4000, 4000}, false, 2, 191, false},
+        {"outside the body", {8000}, false, 40, 255, true},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr body = ProfileBody(row.profile, 220.0f);
+        for (uint32_t k = 0; k < row.profile.size(); ++k) body->harmonics[k]->harmonicNumber = static_cast<uint8_t>(k + 1);
+        const RGBColor colour = NoteSpectralColour(body.get(), row.frame);
+        EXPECT_EQ(RGBColorBlue8(colour), row.blue) << "the low harmonics' share is wrong";
+        if (row.white) {
+            EXPECT_EQ(RGBColorRed8(colour) + RGBColorGreen8(colour), 510u) << "outside the body must be white";
+        }
+    }
+    BodyPtr percussion = MakeBody(10, {1}, true);
+    const RGBColor black = NoteSpectralColour(percussion.get(), 2);
+    EXPECT_EQ(RGBColorRed8(black) + RGBColorGreen8(black) + RGBColorBlue8(black), 0u) << "percussion must be black";
 }
