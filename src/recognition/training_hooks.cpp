@@ -6,6 +6,7 @@
 namespace {
 
 TrainingHooks InstalledHooks;
+NoteInViewHook InstalledViewTest = nullptr;
 
 }  // namespace
 
@@ -26,4 +27,14 @@ DLNoteData* TrainingRenderCopy(DLNoteData* body) {
 const char16_t* TrainingDocumentName() {
     const char16_t* name = InstalledHooks.documentName != nullptr ? InstalledHooks.documentName() : nullptr;
     return name != nullptr ? name : u"";
+}
+
+NoteInViewHook SetNoteInViewHook(NoteInViewHook hook) {
+    const NoteInViewHook previous = InstalledViewTest;
+    InstalledViewTest = hook;
+    return previous;
+}
+
+bool TrainingNoteInView(const DLNote* note) {
+    return InstalledViewTest == nullptr || InstalledViewTest(note);
 }

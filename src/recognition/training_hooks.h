@@ -1,9 +1,10 @@
 // What teaching the timbre store needs of the subsystems above it, reached through hooks they install
-// at start-up: the plain rendered copy of a note body (the renderer's) and the name of the current
-// document (the shell's). Without hooks the copy is a plain copy of the body as analysed and the name
-// is empty. Set at start-up on the main thread; called on the main thread.
+// at start-up: the plain rendered copy of a note body (the renderer's), the name of the current
+// document (the shell's) and whether a note lies wholly in the editor's view (the editor's). Without
+// hooks the copy is a plain copy of the body as analysed, the name is empty and every note is in view. Set at start-up on the main thread; called on the main thread.
 #pragma once
 
+struct DLNote;
 struct DLNoteData;
 
 // Makes a plain rendered copy of the body (its own effects applied, no note record); the caller owns
@@ -23,3 +24,10 @@ TrainingHooks SetTrainingHooks(TrainingHooks hooks);
 // The calls through the hooks.
 DLNoteData* TrainingRenderCopy(DLNoteData* body);
 const char16_t* TrainingDocumentName();
+
+// Whether the note lies wholly inside the editor's visible time range, with one pixel to spare.
+using NoteInViewHook = bool (*)(const DLNote* note);
+
+// Installs the view test (null: every note is in view) and returns the previous one.
+NoteInViewHook SetNoteInViewHook(NoteInViewHook hook);
+bool TrainingNoteInView(const DLNote* note);
