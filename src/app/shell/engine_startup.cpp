@@ -12,6 +12,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "notation/score/rhythm_splitter.h"
 #include "recognition/instrument_list_file.h"
+#include "recognition/instrument_training.h"
 #include "recognition/instrument_types.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_save.h"
@@ -41,6 +42,7 @@ void EngineShutdown() {
     DLFreeSoundPalette();
     RhythmSplitter::Release();  // the score layout's shared splitter, made on first use
     SineTableFree();
+    SaveTimbreTrainingData(nullptr);  // writes nothing while training is off
     SaveInstrumentList(true);
 }
 
