@@ -1,10 +1,16 @@
 // Timbre teaching's services (see training_services.h). Relies on render/note_rendering.h (the plain
-// copy render) and app/document_title.h. Main thread.
+// copy render), app/document_title.h, gui/progress_overlay.h, the engine's voice setting and
+// render/layer_render_state.h (the re-run bracket). Main thread.
 #include "app/training_services.h"
 
 #include "app/document_title.h"
+#include "document/track_table.h"
+#include "engine/fepping/analysis_modes.h"
+#include "gui/progress_overlay.h"
+#include "platform/message_text.h"
 #include "document/note_data.h"
 #include "recognition/training_hooks.h"
+#include "render/layer_render_state.h"
 #include "render/note_rendering.h"
 
 namespace {
@@ -23,6 +29,26 @@ DLNoteData* RenderPlainCopy(DLNoteData* body) {
 
 const char16_t* CurrentDocumentName() { return CurrentDocumentTitle; }
 
+// The voice setting recognition re-runs with, and the units of the overlay's text.
+constexpr uint16_t kRerunPolyphony = 1024;
+constexpr uint32_t kRerunTextUnits = 256;
+
+void BracketRerun(bool starting) {
+    if (starting) {
+        char16_t text[kRerunTextUnits] = {};
+        LoadString(0, "MGS_DLInstFing", text, kRerunTextUnits);
+        BeginProgress(text, 0, 0, 0, false, -1);
+        SetProgress(0, nullptr, false);
+        polyphony = kRerunPolyphony;
+        return;
+    }
+    DLTrackResetLayerRenderState(DLCurrentTrack);
+    EndProgress();
+}
+
 }  // namespace
 
-void InstallTrainingServices() { SetTrainingHooks({RenderPlainCopy, CurrentDocumentName}); }
+void InstallTrainingServices() {
+    SetTrainingHooks({RenderPlainCopy, CurrentDocumentName});
+    SetRecognitionRerunHook(BracketRerun);
+}

@@ -250,5 +250,7 @@ void SaveTimbreTrainingData(const char16_t* baseName) {
 
 void DLRerunInstrumentRecognition(bool assign) {
     const uint32_t flag = assign ? 1u : 0u;
+    TrainingRerunBracket(true);
     DLRecogniseInstruments(flag, flag);
+    TrainingRerunBracket(false);
 }

@@ -43,7 +43,7 @@ void TrainingUndo(TimbreStore* store);
 // (without) in the shared folder (WriteTimbreTrainingFile).
 void SaveTimbreTrainingData(const char16_t* baseName);
 
-// Runs instrument recognition again over the current track; assign is handed to recognition as both
-// its assign and resolve flags.
-// Interim: no progress overlay, no polyphony setting and no reset of the track's layer render state.
+// Runs instrument recognition again over the current track inside the re-run bracket of
+// training_hooks.h (progress overlay, voice setting 1024, layer render state reset); assign is handed to
+// recognition as both its assign and resolve flags.
 void DLRerunInstrumentRecognition(bool assign);

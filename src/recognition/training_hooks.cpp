@@ -7,6 +7,7 @@ namespace {
 
 TrainingHooks InstalledHooks;
 NoteInViewHook InstalledViewTest = nullptr;
+RecognitionRerunHook InstalledRerunBracket = nullptr;
 
 }  // namespace
 
@@ -37,4 +38,14 @@ NoteInViewHook SetNoteInViewHook(NoteInViewHook hook) {
 
 bool TrainingNoteInView(const DLNote* note) {
     return InstalledViewTest == nullptr || InstalledViewTest(note);
+}
+
+RecognitionRerunHook SetRecognitionRerunHook(RecognitionRerunHook hook) {
+    const RecognitionRerunHook previous = InstalledRerunBracket;
+    InstalledRerunBracket = hook;
+    return previous;
+}
+
+void TrainingRerunBracket(bool starting) {
+    if (InstalledRerunBracket != nullptr) InstalledRerunBracket(starting);
 }

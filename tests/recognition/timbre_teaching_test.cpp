@@ -1,6 +1,6 @@
 // Teaching the timbre store from note bodies: the window lengths a time step leads to, a note the store
 // already knows, a second teach of one note, full tables with their messages, the undo buffer (its
-// limit, what an undo takes back, the beep when empty). Hand-built bodies; temporary stores over the
+// limit, what an undo takes back, the beep when empty), and the bracket of a recognition re-run. Hand-built bodies; temporary stores over the
 // test's own tables where a capacity or an undo buffer of its own is needed.
 #include <gtest/gtest.h>
 
@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "engine/fepping/analysis_modes.h"
+#include "gui/progress_overlay.h"
 #include "platform/status_hooks.h"
 #include "recognition/instrument_training.h"
 #include "recognition/timbre_store.h"
@@ -22,6 +24,9 @@ namespace {
 // Two harmonic profiles far apart, as two instruments, of the same energy.
 const std::vector<uint16_t> kBright = {5000, 6000, 7000, 8000};
 const std::vector<uint16_t> kDull = {8000, 7000, 6000, 5000};
+
+std::vector<bool> BracketCalls;
+void RecordBracket(bool starting) { BracketCalls.push_back(starting); }
 
 int BeepsHeard = 0;
 void CountBeep(int32_t) { ++BeepsHeard; }
@@ -231,4 +236,20 @@ TEST_F(TimbreTeaching, TheUndoBufferHolds2048TeachesAndUndoesTheLastOnly) {
     TrainingUndo(&store.view);
     EXPECT_EQ(store.view.groupCount, groupsAfterFirst) << "the refused push was recorded after all";
     EXPECT_EQ(BeepsHeard, 0) << "an undo with entries beeped";
+}
+
+TEST_F(TimbreTeaching, ARerunOfRecognitionIsBracketedByItsOverlayAndVoiceSetting) {
+    ASSERT_NO_FATAL_FAILURE(UseTimeStep(0.01));
+    const uint16_t savedPolyphony = polyphony;
+    polyphony = 8;
+    DLRerunInstrumentRecognition(false);  // the shell's bracket, installed at start-up
+    EXPECT_EQ(polyphony, 1024) << "recognition must re-run with the voice setting at 1024";
+    EXPECT_EQ(ProgressPercent, -1) << "the progress overlay was left up";
+    polyphony = savedPolyphony;
+
+    BracketCalls.clear();
+    const RecognitionRerunHook previous = SetRecognitionRerunHook(RecordBracket);
+    DLRerunInstrumentRecognition(false);
+    SetRecognitionRerunHook(previous);
+    EXPECT_EQ(BracketCalls, (std::vector<bool>{true, false})) << "the re-run was not bracketed once, start then end";
 }
