@@ -44,6 +44,7 @@ pkg_check_modules(TCLTK REQUIRED IMPORTED_TARGET tcl8.6 tk8.6)
 # Python 3.11, embedded: the FepScript interpreter.
 pkg_check_modules(PYTHON REQUIRED IMPORTED_TARGET python-3.11-embed)
 
-# FFmpeg's libraries: media import (demuxing, decoding, resampling) and the muted movie's stream copy.
-pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil)
+# FFmpeg's libraries: media import (demuxing, decoding, resampling) and the muted movie's stream copy; the
+# scaler turns the pictures of image bytes other than PNG into RGBA for the interface's textures.
+pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil libswscale)
 link_libraries(PkgConfig::FFMPEG)

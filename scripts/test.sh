@@ -14,6 +14,11 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     xvfb_pid=$!
     trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
     export DISPLAY="$display"
+    # The tests start once the display takes connections (at most 5 s); a GUI test run earlier fails.
+    for _ in $(seq 50); do
+        [[ -S "/tmp/.X11-unix/X${display#:}" ]] && break
+        sleep 0.1
+    done
 fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 

@@ -1,21 +1,34 @@
 // The services of the document's stored view and activation (see fep_view_services.h). Relies on the
 // editing view (editor/view_pointer_state.h, view_scroll_state.h, view_ranges.h), the FepList's
 // lookups, paths, name kinds, time range and loading and the project reader's version (storage/), the
-// timed status and transport (audio_io/) and app/video_window.h. Main thread.
+// timed status and transport (audio_io/), app/video_window.h, video_seek.h and video_window_close.h, and
+// the services an activation refreshes (audio_io/, editor/, sounds/, recognition/, engine/analysis/).
+// Main thread.
 #include "app/fep_view_services.h"
 
 #include <cmath>
 
+#include "app/video_seek.h"
 #include "app/video_window.h"
+#include "app/video_window_close.h"
 
+#include "audio_io/capture_counters.h"
+#include "audio_io/input_device_layers.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
 
 #include "document/fep_view_hooks.h"
+#include "editor/editor_state_routines.h"
+#include "editor/instruments_panel_flag.h"
+#include "editor/side_panels.h"
+#include "editor/view_after_restore.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
+#include "engine/analysis/analysis_parameters.h"
 #include "platform/file_operations.h"
+#include "recognition/layer_operations.h"
+#include "sounds/palette_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
@@ -89,6 +102,30 @@ bool EnsureLoaded(int32_t fep) {
     return FepListEnsureLoaded(fep, nullptr, 0);
 }
 
+bool InputBusy() {
+    return DLCheckInputBusy(1, -1);
+}
+
+void ResetTransientState() {
+    ResetEditorTransientState(false);
+}
+
+void CancelPaletteDrag() {
+    DLCancelPaletteDrag(1);
+}
+
+void SetInstrumentsMasterFlag() {
+    InstrumentsPanelSetMasterFlag(1);
+}
+
+void ClearUndoChangedFlag(int32_t track) {
+    if (HasUndoState(track)) *UndoDirtyFlagOf(track) = 0;
+}
+
+void SetTrackFrequencyRange(int32_t track) {
+    DLTrackSetFrequencyRange(track, 0);
+}
+
 }  // namespace
 
 void InstallFepViewServices() {
@@ -112,6 +149,21 @@ void InstallFepViewServices() {
     hooks.stopPlayback = StopPlayback;
     hooks.storedTimeRange = CurrentFepTimeRange;
     hooks.loopVideo = VideoWindowLoop;
+    hooks.seekVideo = VideoWindowSeek;
+    hooks.closeVideo = VideoWindowClose;
+    hooks.inputBusy = InputBusy;
+    hooks.smoothScrollStep = SmoothScrollStep;
+    hooks.smoothScrollStop = SmoothScrollStop;
+    hooks.resetTransientState = ResetTransientState;
+    hooks.cancelPaletteDrag = CancelPaletteDrag;
+    hooks.setInstrumentsMasterFlag = SetInstrumentsMasterFlag;
+    hooks.reloadBackground = ReloadBackgroundTexture;
+    hooks.clearUndoChangedFlag = ClearUndoChangedFlag;
+    hooks.setTrackFrequencyRange = SetTrackFrequencyRange;
+    hooks.syncInputDeviceLayers = DLSyncInputDeviceLayers;
+    hooks.rebuildSidePanels = SidePanelsRebuild;
+    hooks.updateLayerSolo = DLUpdateLayerSoloState;
+    hooks.refreshPointerStatus = RefreshPointerStatus;
     // Interim: no frequency display mode, default range or pitch-column cache in the view; defaults stand.
     SetFepViewHooks(hooks);
 }

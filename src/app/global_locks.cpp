@@ -6,8 +6,10 @@
 #include <cstdint>
 
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "editor/note_image_cache.h"
+#include "editor/side_panels.h"
+#include "gui/progress_overlay.h"
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_scratch_table.h"
@@ -28,6 +30,7 @@ struct RankedLock {
 void CreateGlobalLocks() {
     CreateEngineLocks();
     const RankedLock kLocks[] = {
+        {&SidePanelsMutex, kLockRankSidePanels},
         {&DocumentsMutex, kLockRankDocuments},
         {&FepListMutex, kLockRankFepList},
         {&PlaybackRestartMutex, kLockRankPlaybackRestart},
@@ -38,6 +41,7 @@ void CreateGlobalLocks() {
         {&NoteImageCacheMutex, kLockRankNoteImageCache},
         {&RenderTaskMutex, kLockRankRenderTask},
         {&ScratchMutex, kLockRankScratch},
+        {&ProgressMutex, kLockRankProgress},
     };
     // SetMutexRank creates the mutex of a null handle first.
     for (const RankedLock& lock : kLocks) {

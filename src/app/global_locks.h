@@ -8,5 +8,6 @@
 // PlaybackRestartMutex, PlaybackStateMutex,
 // PlaybackMixMutex, RenderCacheMutex, RenderFileMutex, NoteImageCacheMutex, RenderTaskMutex and
 // ScratchMutex where they do not exist yet and gives each its rank; installs EditMutexWaitRefused
-// (audio_io/transport_state.h) as the mutex wait refusal. Calling it again changes nothing. Main thread, before other threads start.
+// (audio_io/playback/transport_state.h) as the mutex wait refusal. Calling it again changes nothing.
+// Main thread, before other threads start.
 void CreateGlobalLocks();

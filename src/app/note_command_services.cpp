@@ -1,6 +1,7 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
 // hook arguments to each service's own call. Relies on editor/bar_selection.h,
-// editor/beat_subdivisions.h, editor/note_image_cache.h and editor/time_grid_snap.h. Main thread.
+// editor/beat_subdivisions.h, editor/note_image_cache.h, editor/time_grid_snap.h,
+// render/effects/effect_value_edits.h and script_api/level_pan_conversions.h. Main thread.
 #include "app/note_command_services.h"
 
 #include "document/note_command_hooks.h"
@@ -8,6 +9,8 @@
 #include "editor/beat_subdivisions.h"
 #include "editor/note_image_cache.h"
 #include "editor/time_grid_snap.h"
+#include "render/effects/effect_value_edits.h"
+#include "script_api/level_pan_conversions.h"
 
 namespace {
 
@@ -28,6 +31,12 @@ void SnapToViewGrid(float* time, int32_t direction) {
     SnapTimeToGrid(time, direction, 0);
 }
 
+// The selection's effect commands set one value over the note's own span, clamped.
+bool SetNoteEffect(DLNote* note, uint64_t key, float value) {
+    float values[kEffectValueSlotLimit] = {value, EffectValueUnset};
+    return DLNoteEffectsEdit(note, key, false, true, true, values, -1.0f, -1.0f);
+}
+
 }  // namespace
 
 void InstallNoteCommandServices() {
@@ -37,5 +46,7 @@ void InstallNoteCommandServices() {
     hooks.clearNoteImages = ClearAllNoteImages;
     hooks.snapTimeToGrid = SnapToViewGrid;
     hooks.buildBeatSubdivisions = BuildBeatSubdivisions;
+    hooks.noteEffectSet = SetNoteEffect;
+    hooks.decibelsToGain = DecibelsToGain;
     SetNoteCommandHooks(hooks);
 }

@@ -3,3 +3,5 @@
 
 PreferenceChangeMarks PreferenceChangeFlags = {0, 0};
 PreferencesTransientState PreferencesTransient = {0, {0, 0, 0}, 0};
+
+void ShowPreferencesDialog() {}

@@ -22,3 +22,7 @@ struct PreferencesTransientState {
 };
 
 extern PreferencesTransientState PreferencesTransient;
+
+// Shows the preferences window.
+// Interim: the window is not built; nothing shows.
+void ShowPreferencesDialog();

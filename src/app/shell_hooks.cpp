@@ -3,19 +3,22 @@
 // platform/message_box.h, platform/window_changes.h, platform/mouse_tracking.h,
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
-// document's services; app/shell/information_box.h, app/window_layout.h, editor/editor_mouse_down.h,
+// document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
 // editor/drag_action.h, scripting/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/effect_services.h"
+#include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
 #include "app/note_command_services.h"
 #include "app/range_edit_services.h"
+#include "app/range_preview_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
+#include "app/shell/view_geometry.h"
 #include "app/track_command_services.h"
 #include "app/training_services.h"
-#include "app/window_layout.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
@@ -40,20 +43,16 @@
 namespace {
 
 // A press in the editing view has just become a drag: the editor's button-down handler in drag mode.
-void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle view,
-                       uint32_t modifiers) {
-    EditorMouseEvent event;
-    event.x = x;
-    event.y = negatedY;
-    event.buttonState = buttonState;
-    event.view = view;
-    event.modifiers = modifiers;
-    EditorOnMouseDown(&event, kMouseDownDragStarted);
+void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle /*view*/,
+                       uint32_t /*modifiers*/) {
+    const PressRecord record{x, negatedY, buttonState, -1};
+    StartViewDrag(&record);
 }
 
-// The button went up: the editor's drag is over.
+// The button went up: the editor's drag is over, and the view's drag callbacks end.
 void EditorTrackingEnded() {
     DragAction = 0;
+    ViewDragEnded();
 }
 
 // Another application comes to the front: the FepScript windows go out of its way.
@@ -100,8 +99,8 @@ void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
 void InstallShellHooks() {
     SetMessageBoxHook(ShowShellInformationBox);
-    SetWindowLayoutHook(ArrangeWindowLayout);
-    SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded});
+    SetWindowLayoutHook(ClampViewScroll);
+    SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
@@ -113,4 +112,7 @@ void InstallShellHooks() {
     InstallNoteCommandServices();
     InstallFepViewServices();
     SetImportPromptHook(MessageBox);
+    InstallFepCutServices();
+    InstallRangePreviewServices();
+    InstallEffectServices();
 }

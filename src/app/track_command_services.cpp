@@ -2,13 +2,17 @@
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
 // platform/mouse_tracking.h, audio_io/input_activity.h, audio_io/preview_playback.h,
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
-// gui/progress_overlay.h, render/fepple_cuts.h and storage/fep_list_marks.h. Main thread.
+// gui/progress_overlay.h, render/fepple_cuts.h, render/layer_render_state.h, storage/fep_list_marks.h,
+// engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/playback/preview_playback.h"
 #include "document/track_command_hooks.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/fepping/wave_checks.h"
 #include "document/track_modified.h"
 #include "editor/current_track_view.h"
 #include "editor/drag_action.h"
@@ -20,6 +24,7 @@
 #include "platform/window_calls.h"
 #include "recognition/bar_detection.h"
 #include "render/fepple_cuts.h"
+#include "render/layer_render_state.h"
 #include "storage/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 
@@ -32,6 +37,20 @@ void CancelEditorDrag() {
 
 bool CaptureRecording() {
     return CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0;
+}
+
+// The device format code of 44100 Hz 16-bit stereo.
+constexpr int32_t kFormatStereo44100x16 = 7;
+
+// 44100 Hz 16-bit stereo, the default frame time, the frequency range, the analysis
+// values and cleared layer render state.
+void PrepareEmptyTrack(int32_t track) {
+    if (track < 0 || static_cast<uint32_t>(track) >= DLNumTracks) return;
+    DLWaveFormatFromCode(kFormatStereo44100x16, &DLTracks[track].sourceFormat);
+    DLSetTargetFrameTime(0, &DLTargetFrameTime);
+    DLTrackSetFrequencyRange(track, 1);
+    DLTrackPrepareAnalysis(track, 1, kAnalysisModeDefault);
+    DLTrackResetLayerRenderState(track);
 }
 
 void StopPreview() {
@@ -96,6 +115,7 @@ void InstallTrackCommandServices() {
     hooks.endProgress = EndProgress;
     hooks.resetCaptureCounters = DLResetCaptureCounters;
     hooks.detectRhythm = DetectRhythmFromScratch;
+    hooks.prepareEmptyTrack = PrepareEmptyTrack;
     SetTrackCommandHooks(hooks);
     SetTrackModifiedHooks({FepIsFeppleCut, FepListSetChanged});
 }

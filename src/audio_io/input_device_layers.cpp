@@ -6,3 +6,7 @@ void DLSyncInputDeviceLayers() {}
 void DLResetControllerPositions(uint32_t channel) { (void)channel; }
 
 void InputDevicePanelSelect(uint32_t deviceId) { (void)deviceId; }
+
+bool DLIsInputLayerArmed() {
+    return false;
+}

@@ -16,3 +16,7 @@ void DLResetControllerPositions(uint32_t channel);
 // Selects the input device with that id in the devices panel; nothing for id 0 or an unlisted id.
 // Interim: the devices panel is not built yet; nothing is selected.
 void InputDevicePanelSelect(uint32_t deviceId);
+
+// Whether a track is armed for live input into its layers.
+// Interim: input layers are not built yet; nothing is ever armed.
+bool DLIsInputLayerArmed();

@@ -13,5 +13,5 @@ extern uint32_t TimedStatusTick;
 
 // Formats the text printf style (fb_swprintf, at most 255 units) into TimedStatusText and stamps
 // TimedStatusTick with the millisecond clock.
-// Interim: only records the text and its time; the status line that draws it is not built yet.
+// The main-view frame shows the text over the editing area for 3000 ms (gui/frame_readouts.h).
 void DLShowTimedStatus(const char16_t* format, ...);

@@ -3,7 +3,7 @@
 // (render/render_cache.h) once the engine has created it, so that the mixer never reads a body that is
 // being changed. Both mutexes are recursive, so edits nest. EditMutex starts null; the start-up
 // routine creates it with its rank before other threads start. The transport's wait refusal
-// (audio_io/transport_state.h) compares handles against it.
+// (audio_io/playback/transport_state.h) compares handles against it.
 #pragma once
 
 #include "platform/mutex.h"

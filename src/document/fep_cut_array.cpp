@@ -29,7 +29,7 @@ bool FepCutArrayResize(int32_t entryIndex, int32_t count) {
     return true;
 }
 
-void FepCutsMatchTracks(int32_t entryIndex) {
+void FepCutRebuildFromTracks(int32_t entryIndex) {
     const int32_t index = FepListResolveIndex(entryIndex);
     if (index < 0 || FepListEntries[index].track < 0) return;
     const int32_t own = FepListEntries[index].track;

@@ -16,4 +16,4 @@ bool FepCutArrayResize(int32_t entryIndex, int32_t count);
 // gets a new cut named after the track ("There is a problem allocating memory for the FepCut and it
 // cannot be added." when the array cannot grow). Nothing when the entry is not loaded.
 // Interim: cuts are matched by order, not by their names or fingerprints.
-void FepCutsMatchTracks(int32_t entryIndex);
+void FepCutRebuildFromTracks(int32_t entryIndex);

@@ -9,6 +9,8 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 
+int32_t LoopAreaFep = -1;
+
 namespace {
 
 // Where an index that named an entry points after the entry at from moved to to.
@@ -41,6 +43,7 @@ void FepListMoveFep(int32_t /*ignored*/, int32_t to, int32_t from, int32_t revea
     std::memcpy(static_cast<void*>(&FepListEntries[to]), &moved, sizeof moved);
     CurrentFep = FollowMove(CurrentFep, from, to);
     PreviousFep = FollowMove(PreviousFep, from, to);
+    LoopAreaFep = FollowMove(LoopAreaFep, from, to);
     assert(FepListIsValid());
     if (reveal != 0) FepMarkModified(to, 0);
 }

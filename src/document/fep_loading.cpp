@@ -1,4 +1,5 @@
-// Making a Fep current, unloading it, and making room for one (see fep_loading.h). Main thread.
+// Making a Fep current, unloading it, making room for one, creating, deleting and pruning Feps (see
+// fep_loading.h). Main thread.
 #include "document/fep_loading.h"
 
 #include <algorithm>
@@ -10,15 +11,31 @@
 #include "document/previous_fep.h"
 #include "document/selection.h"
 #include "document/track_command_hooks.h"
+#include "document/fep_cut_hooks.h"
+#include "document/fep_cuts.h"
+#include "document/fep_list_move.h"
 #include "document/fep_reveal_mark.h"
+#include "document/note_command_hooks.h"
+#include "document/note_group_tree.h"
+#include "document/note_edit_copies.h"
 #include "document/note_set.h"
+#include "document/note_shape_records.h"
 #include "document/note_sorting.h"
 #include "document/rhythm_command.h"
+#include "document/script_bar_trim.h"
 #include "document/track_extent.h"
+#include "document/track_commands.h"
 #include "document/track_modified.h"
+#include "document/track_owner.h"
 #include "document/track_tempo.h"
 #include "document/track_table.h"
 #include "platform/clocks.h"
+#include "platform/file_operations.h"
+#include "platform/message_box.h"
+#include "platform/message_text.h"
+#include "platform/task.h"
+#include "platform/wide_format.h"
+#include "platform/wide_string.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_selection.h"
 
@@ -75,15 +92,201 @@ void RestoreStoredSelection(int32_t fep, int32_t cut) {
     FepListRestoreSelectionRange(fep);
 }
 
-// A Fep with a video loops it over the stored selected range when the selection starts inside it.
-// Interim: the video window is neither opened, titled, closed nor sought; only its loop is set.
-void LoopVideoOverStoredRange(const FepListEntry& entry) {
-    if (entry.sourceCopyName[0] == 0) return;
+// Stores the trackless document's selection and selected range.
+void StoreSelectionOf(int32_t fep, int32_t cut) {
+    const FepListEntry& entry = FepListEntries[fep];
+    if (cut >= 1 && cut <= entry.cutCount) {
+        FepCutStoreSelection(fep, cut - 1);
+        FepCutStoreSelectionRange(fep, cut - 1);
+        return;
+    }
+    FepListStoreSelection(fep);
+    FepListStoreSelectionRange(fep);
+}
+
+// The video window follows the document: closed without a video; otherwise looped over the stored
+// selected range when the selection starts inside it, and sought to the selection's start.
+// Interim: the video window is not opened on the entry's video file or titled yet.
+void FollowVideo(const FepListEntry& entry) {
+    if (entry.sourceCopyName[0] == 0) {
+        FepViewCloseVideo();
+        return;
+    }
     float start = -1.0f;
     float end = -1.0f;
     FepViewStoredTimeRange(&start, &end);
-    const bool selectionInside = NoteSelectionSet != nullptr && NoteSelectionSet->start < end - 0.001f;
+    const NoteSet* selection = NoteSelectionSet;
+    const bool selectionInside = selection != nullptr && selection->start < end - 0.001f;
     if (end >= 0.0f && end > start + 0.001f && selectionInside) FepViewLoopVideo(start, end - start);
+    if (selection != nullptr && selection->end >= 0.0f) FepViewSeekVideo(std::max(0.0f, selection->start));
+}
+
+// The state that depends on the current document, refreshed once it is shown: input-device layers,
+// side panels, the document revealed in the FepList panel, the layer solo state, the groups and the
+// pointer status.
+// Interim: referenced palette Feps, the input-layer and Sounds panels and layer 0's panel mark wait.
+void RefreshDependentState(int32_t fep, int32_t cut) {
+    FepViewSyncInputDeviceLayers();
+    FepViewRebuildSidePanels();
+    FepMarkModified(fep, cut);
+    FepViewUpdateLayerSolo();
+    NoteGroupsMarkChanged(-1);
+    FepViewRefreshPointerStatus();
+}
+
+// The two built-in palettes that never count towards the loaded palettes.
+bool IsClassicPalette(const FepListEntry& entry) {
+    return WideCompare(entry.name, u"#Classic#") == 0 || WideCompare(entry.name, u"#Classic Drum Kit#") == 0;
+}
+
+// Whether the track is the entry's own or one of its FepCuts'.
+bool EntryOwnsTrack(const FepListEntry& entry, int32_t track) {
+    if (entry.track == track) return true;
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+        if (entry.cuts[cut].track == track) return true;
+    }
+    return false;
+}
+
+// Commits the script edits of the Fep and then of each FepCut, applies their recorded body shapes and
+// trims the bars their scripts made.
+void FinishScriptEdits(const FepListEntry& entry) {
+    NoteEditCopyCommit(entry.fepId, nullptr);
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+        NoteEditCopyCommit(entry.cuts[cut].fepId, nullptr);
+    }
+    NoteShapeRecordsApply(entry.fepId, nullptr);
+    DLTrimScriptBars(entry.fepId);
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+        NoteShapeRecordsApply(entry.cuts[cut].fepId, nullptr);
+        DLTrimScriptBars(entry.cuts[cut].fepId);
+    }
+}
+
+// Units of the save question's text.
+constexpr uint32_t kQuestionUnits = 384;
+
+// Asks whether to save the changed Fep: 1 Yes, 0 No, -1 Cancel.
+int32_t AskSaveBeforeUnload(const FepListEntry& entry, bool allowCancel) {
+    char16_t title[kQuestionUnits] = {};
+    char16_t format[kQuestionUnits] = {};
+    char16_t text[kQuestionUnits] = {};
+    LoadAppString("MGS_QDsavebeforeunloadtitle", title, kQuestionUnits);
+    LoadAppString(allowCancel ? "MGS_QDsavechanges" : "MGS_QDsavebeforeunload", format, kQuestionUnits);
+    fb_swprintf(text, kQuestionUnits, format, entry.name);
+    return FepCutServiceAskSaveBeforeUnload(title, text, allowCancel);
+}
+
+// The loaded entry that is neither a palette nor loaded in the background and was activated most
+// recently (the earlier one on a tie); -1 when none.
+int32_t MostRecentLoadedFep() {
+    int32_t best = -1;
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        const FepListEntry& entry = FepListEntries[i];
+        if (entry.track < 0 || (entry.flags & kFepPreviewing) != 0 || FepViewIsPalette(static_cast<int32_t>(i))) {
+            continue;
+        }
+        if (best < 0 || entry.loadTime > FepListEntries[best].loadTime) best = static_cast<int32_t>(i);
+    }
+    return best;
+}
+
+// The locks of one unload: the documents and FepList locks for the current Fep, else the FepList lock
+// alone (room-making unloads other Feps while its caller holds the FepList lock).
+// Interim: a script call or a missing native command does not add the documents lock (states not told).
+class UnloadLocks {
+public:
+    explicit UnloadLocks(bool documents) : documents_(documents) {
+        if (documents_) {
+            FepCutServiceLockDocuments();
+        } else {
+            FepCutServiceLockFepList();
+        }
+    }
+    ~UnloadLocks() {
+        if (documents_) {
+            FepCutServiceUnlockDocuments();
+        } else {
+            FepCutServiceUnlockFepList();
+        }
+    }
+    UnloadLocks(const UnloadLocks&) = delete;
+    UnloadLocks& operator=(const UnloadLocks&) = delete;
+
+private:
+    bool documents_;
+};
+
+// Whether the text holds a '/' or a character below 32.
+bool HoldsSlashOrControl(const char16_t* text) {
+    for (const char16_t* c = text; *c != 0; ++c) {
+        if (*c == u'/' || *c < 32) return true;
+    }
+    return false;
+}
+
+// The file-name part of a path without its extension (a bare palette name keeps everything).
+void FileNameStem(const char16_t* path, char16_t* stem) {
+    const char16_t* name = path;
+    for (const char16_t* c = path; *c != 0; ++c) {
+        if (*c == u'/') name = c + 1;
+    }
+    WideCopy(stem, kFepPathCapacity, name);
+    const size_t length = WideLength(stem);
+    if (length > 0 && (stem[length - 1] == u'#' || stem[length - 1] == u'[') && FepCutServiceIsPaletteName(stem)) {
+        return;
+    }
+    char16_t* dot = nullptr;
+    for (char16_t* c = stem; *c != 0; ++c) {
+        if (*c == u'.') dot = c;
+    }
+    if (dot != nullptr && dot != stem) *dot = 0;
+}
+
+// The kinds of victim room-making tries, in order.
+constexpr int32_t kPassPalettes = 0;
+constexpr int32_t kPassUnchangedFeps = 1;
+constexpr int32_t kPassChangedFeps = 2;
+// A palette activated within this many hundredths of a second stays.
+constexpr uint32_t kRecentActivation = 100;
+
+bool InKeepList(const FepKeepList* keep, uint32_t index) {
+    if (keep == nullptr || keep->entries == nullptr) return false;
+    for (uint32_t k = 0; k < keep->count; ++k) {
+        if (keep->entries[k] == index) return true;
+    }
+    return false;
+}
+
+// The entry room-making unloads in the pass, or -1.
+int32_t ChooseVictim(int32_t pass, const FepKeepList* keep, int32_t forEntry, int32_t playing, bool forBackground) {
+    const uint32_t now = GetTime100ths();
+    const uint32_t clipboardFep = FepCutServiceClipboardSourceFepId();
+    int32_t choice = -1;
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        const FepListEntry& entry = FepListEntries[i];
+        const int32_t index = static_cast<int32_t>(i);
+        if (entry.track < 0 || index == forEntry || index == CurrentFep) continue;
+        const bool palette = FepViewIsPalette(index);
+        const bool changed = FepHasUnsavedChanges(i);
+        if (pass == kPassPalettes) {
+            if (!palette || IsClassicPalette(entry) || now - entry.loadTime < kRecentActivation) continue;
+        } else if (palette || changed != (pass == kPassChangedFeps)) {
+            continue;
+        }
+        if (InKeepList(keep, i) || entry.track == playing || entry.track == DLCurrentTrack) continue;
+        if (index == LoopAreaFep || (clipboardFep != 0 && entry.fepId == clipboardFep)) continue;
+        const bool background = (entry.flags & kFepPreviewing) != 0;
+        if (forBackground && !background && changed) continue;
+        if (choice >= 0) {
+            const FepListEntry& chosen = FepListEntries[choice];
+            const bool chosenBackground = (chosen.flags & kFepPreviewing) != 0;
+            if (chosenBackground && !background) continue;
+            if (!(entry.loadTime < chosen.loadTime)) continue;
+        }
+        choice = index;
+    }
+    return choice;
 }
 
 }  // namespace
@@ -95,11 +298,14 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     if (cut > FepListEntries[fep].cutCount) return;
     // A Fep still being separated cannot be opened.
     if (FepListEntries[fep].fepperState != kFepperStateFinished) return;
+    // Interim: live input into layers is not stopped first; input layers are not built yet.
+    if (FepViewInputBusy()) return;
     // An unloaded Fep whose project file is gone: the finished entries whose files are gone go instead.
     if (FepListEntries[fep].track < 0 && !FepViewDocumentFileExists(fep)) {
         FepViewPruneMissingFeps();
         return;
     }
+    FepViewSmoothScrollStep();
     const bool currentInRange = static_cast<uint32_t>(CurrentFep) < FepListCount;
     const bool another = fep != CurrentFep || !currentInRange || cut != FepListEntries[CurrentFep].currentCut;
     if (another) {
@@ -123,10 +329,14 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
         entry.flags |= kFepShowCuts;
     }
     entry.currentCut = static_cast<uint8_t>(cut);
+    FepViewResetTransientState();
+    // Interim: no input layer is stopped and the FepList panel is not told of the switch; neither exists.
+    FepViewCancelPaletteDrag();
     RequestPanelRefresh();
     const bool wasLoaded = entry.track >= 0;
     FepViewClearLoadedFormatVersion();
     if (FepViewEnsureLoaded(fep)) {
+        FepViewSetInstrumentsMasterFlag();
         if (cut > entry.cutCount) {
             cut = 0;
             entry.currentCut = 0;
@@ -136,7 +346,10 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             // A document without a track (a palette folder) shows nothing selected.
             TrackCommandStopPreview();
             NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
+            NoteCommandClearSelectedBars();
+            StoreSelectionOf(fep, cut);
         } else {
+            FepViewSmoothScrollStop();
             if ((!wasLoaded || track != DLCurrentTrack) && !TrackCommandSetCurrentTrackView(track, 0)) return;
             DLCurrentTrack = track;
             CurrentNoteIndex = -1;
@@ -149,6 +362,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             float high = 0.0f;
             FepPitchRange(fep, cut, &low, &high);
             FepViewSetFrequencyRange(low, high);
+            // Interim: the editor's layout is not marked changed; the view lays itself out every frame.
             entry.loadTime = GetTime100ths();
             const bool separated = entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0;
             const bool older = FepViewLoadedFormatVersion() < kImprovedBarLinesVersion;
@@ -157,13 +371,19 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             }
             StoreMissingTempo(&entry, cut);
             entry.flags &= static_cast<uint16_t>(~kFepPreviewing);
+            FepViewReloadBackground();
         }
     }
-    FepMarkModified(fep, cut);
     const DLTrack* current = DLTrackRecord(-1);
-    if (current == nullptr) return;
+    if (current == nullptr) {
+        RefreshDependentState(fep, cut);
+        FollowVideo(entry);
+        return;
+    }
     DLSortNotes(0, -1, 1, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
+    FepViewClearUndoChangedFlag(DLCurrentTrack);
+    FepViewSetTrackFrequencyRange(DLCurrentTrack);
     RestoreStoredSelection(fep, cut);
     // The view start is kept inside the track: the last visible second is at most the track's end.
     const float pixelsPerSecond = FepViewTimeZoom() * 32.0f;
@@ -177,7 +397,9 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     // Interim: the view jumps to the start at once; there is no smooth scroll yet.
     FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
-    LoopVideoOverStoredRange(entry);
+    FepViewSmoothScrollStep();
+    RefreshDependentState(fep, cut);
+    FollowVideo(entry);
 }
 
 void FepSwitchToPrevious() {
@@ -192,24 +414,205 @@ int32_t CurrentFepIndex() {
     return CurrentFep;
 }
 
-int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t /*allowCancel*/) {
-    const int32_t index = FepListResolveIndex(fep);
-    if (index < 0 || FepListEntries[index].track < 0) return 0;
-    FepListEntry& entry = FepListEntries[index];
+bool FepHasUnsavedChanges(uint32_t fep) {
+    if (fep >= FepListCount || FepListEntries[fep].track < 0) return false;
+    const FepListEntry& entry = FepListEntries[fep];
+    if ((entry.flags & kFepChanged) != 0) return true;
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+        if ((entry.cuts[cut].flags & kFepCutChanged) != 0) return true;
+    }
+    return false;
+}
+
+uint32_t CountLoadedFeps(bool palettes, bool includeClassic) {
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        if (FepListEntries[i].track < 0) continue;
+        const bool palette = FepViewIsPalette(static_cast<int32_t>(i));
+        if (palette != palettes) continue;
+        if (palette && !includeClassic && IsClassicPalette(FepListEntries[i])) continue;
+        ++count;
+    }
+    return count;
+}
+
+int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
+    const bool wasCurrent = fep == CurrentFep;
+    if (fep >= 0 && FepViewInputBusy()) return 0;
+    const UnloadLocks locks(wasCurrent);
+    if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount || FepListEntries[fep].track < 0) return 0;
+    bool save = false;
+    if (noQuestion == 0 && FepHasUnsavedChanges(static_cast<uint32_t>(fep))) {
+        if (FepViewIsPalette(fep)) {
+            save = true;
+        } else {
+            const int32_t answer = AskSaveBeforeUnload(FepListEntries[fep], allowCancel != 0);
+            if (answer < 0) return 0;
+            save = answer > 0;
+        }
+    }
+    FepListEntry& entry = FepListEntries[fep];
+    const int32_t playing = FepCutServicePlayingTrack();
+    if (playing >= 0 && EntryOwnsTrack(entry, playing)) TrackCommandStopPreview();
+    FinishScriptEdits(entry);
+    if (save) {
+        const char16_t* path = FepCutServiceDocumentPath(entry.fepId);
+        // A failed save keeps the Fep loaded and changed, so no edit is lost.
+        if (path == nullptr || FepCutServiceSaveProject(path, fep, entry.track) == 0) return 0;
+    }
+    FepCutServiceSetChanged(fep, false, -1);
     RemoveDocumentTrack(&entry.track);
+    FepListInvalidateReferences(fep, -1, noQuestion != 0);
     entry.flags &= static_cast<uint16_t>(~kFepShowCuts);
-    FepListInvalidateReferences(index, -1, noQuestion != 0);
     for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
         RemoveDocumentTrack(&entry.cuts[cut].track);
+    }
+    if (noQuestion == 0) {
+        if (wasCurrent) {
+            CurrentFep = -1;
+            PreviousFep = -1;
+        }
+        if (!FepViewDocumentFileExists(fep)) FepViewPruneMissingFeps();
+    }
+    if (allowCancel != 0 && FepListCount > 0) {
+        const int32_t best = MostRecentLoadedFep();
+        if (best >= 0) FepActivate(best, -1, 0);
+    }
+    RequestPanelRefresh();
+    return 1;
+}
+
+int32_t FepListMakeRoom(const FepKeepList* keep, int32_t forEntry) {
+    uint32_t loadedFeps = CountLoadedFeps(false, false);
+    uint32_t loadedPalettes = CountLoadedFeps(true, false);
+    const int32_t playing = FepCutServicePlayingTrack();
+    const bool forPalette = forEntry >= 0 && FepViewIsPalette(forEntry);
+    const bool forBackground = forEntry >= 0 && (FepListEntries[forEntry].flags & kFepPreviewing) != 0;
+    const int32_t firstPass = forPalette ? kPassPalettes : kPassUnchangedFeps;
+    // Off the main thread only the palette pass may run: a Fep is never made room for there.
+    const int32_t lastPass = IsMainTask() ? firstPass + 1 : kPassPalettes;
+    for (;;) {
+        const bool crowded = DLNumTracks > kTracksBeforeRoomIsMade;
+        if (!crowded && (forPalette ? loadedPalettes < kMostLoadedPalettes : loadedFeps < kMostLoadedFeps)) break;
+        int32_t victim = -1;
+        for (int32_t pass = firstPass; pass <= lastPass && victim < 0; ++pass) {
+            victim = ChooseVictim(pass, keep, forEntry, playing, forBackground);
+        }
+        if (victim < 0) break;
+        const bool palette = FepViewIsPalette(victim);
+        if (FepUnload(victim, 0, 0) == 0) break;
+        if (palette) {
+            if (loadedPalettes > 0) --loadedPalettes;
+        } else if (loadedFeps > 0) {
+            --loadedFeps;
+        }
     }
     return 1;
 }
 
-bool FepListMakeTrackRoom(bool* unloaded, int32_t /*entryIndex*/) {
-    if (unloaded != nullptr) *unloaded = false;
-    if (DLNumTracks < kMaxTracks) return true;
-    for (uint32_t track = 0; track < DLNumTracks; ++track) {
-        if ((DLTracks[track].flags & kTrackSlotInUse) == 0) return true;
+void DLDeleteTrackDocument(int32_t track, int32_t removeFile, int32_t quiet) {
+    int32_t fep = -1;
+    int32_t cut = -1;
+    DLTrackOwner(&fep, &cut, track);
+    if (fep < 0) return;
+    if (cut < 0) {
+        FepCutServiceRemoveFep(fep, removeFile != 0);
+        return;
     }
-    return false;
+    FepCutDelete(fep, cut, quiet);
+}
+
+void FepDeleteById(uint32_t fepId, int32_t removeFile, int32_t quiet) {
+    int32_t fep = -1;
+    int32_t cut = -1;
+    FepViewFindById(fepId, &fep, &cut);
+    if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount) return;
+    if (cut >= 0) {
+        if (cut < FepListEntries[fep].cutCount) FepCutDelete(fep, cut, quiet);
+        return;
+    }
+    if (quiet != 0) FepCutServiceSetChanged(fep, false, -1);
+    char16_t path[kFepPathCapacity] = {};
+    const char16_t* file = FepCutServiceDocumentPath(fepId);
+    if (file != nullptr) WideCopy(path, kFepPathCapacity, file);
+    FepCutServiceRemoveFep(fep, false);
+    if (removeFile != 0 && path[0] != 0) DeleteFileChecked(path);
+}
+
+void FepListPruneMissing() {
+    bool removed = false;
+    for (uint32_t i = 0; i < FepListCount;) {
+        const FepListEntry& entry = FepListEntries[i];
+        const bool finished = entry.fepperState == kFepperStateFinished || entry.fepperState == kFepperStateFinishedToo;
+        const bool keep = !finished || FepViewDocumentFileExists(static_cast<int32_t>(i)) ||
+                          (entry.track >= 0 && FepHasUnsavedChanges(i));
+        if (keep) {
+            ++i;
+            continue;
+        }
+        const uint32_t before = FepListCount;
+        FepCutServiceRemoveFep(static_cast<int32_t>(i), false);
+        // The same index now holds the next entry; an entry that stayed is passed over.
+        if (FepListCount < before) {
+            removed = true;
+        } else {
+            ++i;
+        }
+    }
+    if (removed) FepCutServiceSaveFepList();
+}
+
+int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t /*saveNow*/) {
+    if (FepViewInputBusy()) return -1;
+    const UnloadLocks listLock(false);
+    FepListMakeRoom(nullptr, -1);
+    const bool given = path != nullptr && path[0] != 0;
+    const bool absolute = given && path[0] == u'/';
+    char16_t stem[kFepPathCapacity] = {};
+    if (given) {
+        if (FepCutServiceIsPaletteName(path)) {
+            // The name goes whole into a file name: it must not reach outside its folder.
+            if (HoldsSlashOrControl(path)) return -1;
+            WideCopy(stem, kFepPathCapacity, path);
+        } else {
+            FileNameStem(path, stem);
+            if (!absolute) WideAppend(stem, kFepPathCapacity, u".fep");
+        }
+        if (quiet != 0 && absolute && FileExists(path) != 0) return -1;
+    }
+    const int32_t track = DLAddEmptyTrack();
+    if (track < 0) return -1;
+    ++FepListCount;
+    if (!FepListResize()) {
+        --FepListCount;
+        // The track made for the Fep goes again, so that no ownerless track is left behind.
+        DLRemoveTrack(static_cast<uint32_t>(track), static_cast<uint32_t>(track) + 1 == DLNumTracks);
+        if (quiet == 0) {
+            ShowMessage(0, u"There is a problem allocating memory for the Fep and it cannot be created.", 0);
+        }
+        return -1;
+    }
+    int32_t index = static_cast<int32_t>(FepListCount) - 1;
+    FepListEntryInit(static_cast<uint32_t>(index));
+    if (quiet != 0 && static_cast<uint32_t>(CurrentFep) < FepListCount - 1) {
+        const int32_t to = std::max(0, std::min(index, CurrentFep + 1));
+        FepListMoveFep(0, to, index, 1);
+        index = to;
+    }
+    FepListEntry& entry = FepListEntries[index];
+    if (given && absolute && quiet != 0) {
+        WideCopy(entry.documentPath, kFepPathCapacity, path);
+    } else {
+        WideCopy(entry.documentPath, kFepPathCapacity, FepCutServiceMakeUniqueFepFileName(given ? stem : nullptr));
+    }
+    char16_t name[kFepPathCapacity] = {};
+    FileNameStem(entry.documentPath, name);
+    WideCopy(entry.name, kFepNameCapacity, name);
+    WideCopy(DLTracks[track].name, kTrackNameUnits, entry.name);
+    entry.track = track;
+    if (activate != 0) FepActivate(index, -1, quiet);
+    if (quiet == 0) FepMarkModified(index, -1);
+    FepCutServiceSaveFepList();
+    FepCutServiceRegisterScriptFep(index, -1);
+    return index;
 }

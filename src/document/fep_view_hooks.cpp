@@ -109,3 +109,63 @@ void FepViewStoredTimeRange(float* start, float* end) {
 void FepViewLoopVideo(float start, float duration) {
     if (installed.loopVideo != nullptr) installed.loopVideo(start, duration);
 }
+
+void FepViewSeekVideo(float seconds) {
+    if (installed.seekVideo != nullptr) installed.seekVideo(seconds);
+}
+
+void FepViewCloseVideo() {
+    if (installed.closeVideo != nullptr) installed.closeVideo();
+}
+
+bool FepViewInputBusy() {
+    return installed.inputBusy != nullptr && installed.inputBusy();
+}
+
+void FepViewSmoothScrollStep() {
+    if (installed.smoothScrollStep != nullptr) installed.smoothScrollStep();
+}
+
+void FepViewSmoothScrollStop() {
+    if (installed.smoothScrollStop != nullptr) installed.smoothScrollStop();
+}
+
+void FepViewResetTransientState() {
+    if (installed.resetTransientState != nullptr) installed.resetTransientState();
+}
+
+void FepViewCancelPaletteDrag() {
+    if (installed.cancelPaletteDrag != nullptr) installed.cancelPaletteDrag();
+}
+
+void FepViewSetInstrumentsMasterFlag() {
+    if (installed.setInstrumentsMasterFlag != nullptr) installed.setInstrumentsMasterFlag();
+}
+
+void FepViewReloadBackground() {
+    if (installed.reloadBackground != nullptr) installed.reloadBackground();
+}
+
+void FepViewClearUndoChangedFlag(int32_t track) {
+    if (installed.clearUndoChangedFlag != nullptr) installed.clearUndoChangedFlag(track);
+}
+
+void FepViewSetTrackFrequencyRange(int32_t track) {
+    if (installed.setTrackFrequencyRange != nullptr) installed.setTrackFrequencyRange(track);
+}
+
+void FepViewSyncInputDeviceLayers() {
+    if (installed.syncInputDeviceLayers != nullptr) installed.syncInputDeviceLayers();
+}
+
+void FepViewRebuildSidePanels() {
+    if (installed.rebuildSidePanels != nullptr) installed.rebuildSidePanels();
+}
+
+void FepViewUpdateLayerSolo() {
+    if (installed.updateLayerSolo != nullptr) installed.updateLayerSolo();
+}
+
+void FepViewRefreshPointerStatus() {
+    if (installed.refreshPointerStatus != nullptr) installed.refreshPointerStatus();
+}

@@ -2,7 +2,11 @@
 // scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id, its
 // document files, palette test, pruning and loading; the version of the project file read last and the
 // timed status text; the view's frequency display and range, whether a Fep's video file exists, stopping
-// playback, the stored time range and the video window's loop. The editor and the FepList keep them; the
+// playback, the stored time range and the video window's loop, seek and closing; and the services an
+// activation refreshes: the input's busy test, the smooth scroll, the editor's transient state, the
+// palette drag, the instruments panel's master row, the background image, the undo store's changed
+// flag, the track's frequency range, the input-device layers, the side panels, the layer solo state and
+// the pointer status. The editor and the FepList keep them; the
 // document declares them here and reaches them through FepView*; the shell installs the real services at
 // start-up (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
@@ -57,6 +61,37 @@ struct FepViewHooks {
     void (*storedTimeRange)(float* start, float* end);
     // Loops the video window over [start, start + duration] seconds. Default: nothing.
     void (*loopVideo)(float start, float duration);
+    // Shows the video frame at the time (seconds). Default: nothing.
+    void (*seekVideo)(float seconds);
+    // Closes the video window. Default: nothing.
+    void (*closeVideo)();
+    // Whether audio input is busy (loading, capture being processed, recording); the service shows
+    // its own status text. Default: false.
+    bool (*inputBusy)();
+    // Moves a running smooth scroll of the view one step on, and ends one where it is. Default: nothing.
+    void (*smoothScrollStep)();
+    void (*smoothScrollStop)();
+    // Returns the editor's pointer interaction to idle, the current note included. Default: nothing.
+    void (*resetTransientState)();
+    // Ends a Sound Palette drag or hover. Default: nothing.
+    void (*cancelPaletteDrag)();
+    // Raises the master-row flag of the instruments panel. Default: nothing.
+    void (*setInstrumentsMasterFlag)();
+    // Makes the background image of the current track again. Default: nothing.
+    void (*reloadBackground)();
+    // Clears the changed-since-last-step flag of the track's undo history, when it has one. Default:
+    // nothing.
+    void (*clearUndoChangedFlag)(int32_t track);
+    // Sets the analysis frequency range of the track from the view's pitch axis. Default: nothing.
+    void (*setTrackFrequencyRange)(int32_t track);
+    // Binds the current track's input layers to their input devices. Default: nothing.
+    void (*syncInputDeviceLayers)();
+    // Rebuilds the side panels. Default: nothing.
+    void (*rebuildSidePanels)();
+    // Recomputes the current track's layer solo state. Default: nothing.
+    void (*updateLayerSolo)();
+    // Sets the pointer's status text anew. Default: nothing.
+    void (*refreshPointerStatus)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -86,3 +121,18 @@ bool FepViewVideoFileExists(uint32_t fepId);
 void FepViewStopPlayback();
 void FepViewStoredTimeRange(float* start, float* end);
 void FepViewLoopVideo(float start, float duration);
+void FepViewSeekVideo(float seconds);
+void FepViewCloseVideo();
+bool FepViewInputBusy();
+void FepViewSmoothScrollStep();
+void FepViewSmoothScrollStop();
+void FepViewResetTransientState();
+void FepViewCancelPaletteDrag();
+void FepViewSetInstrumentsMasterFlag();
+void FepViewReloadBackground();
+void FepViewClearUndoChangedFlag(int32_t track);
+void FepViewSetTrackFrequencyRange(int32_t track);
+void FepViewSyncInputDeviceLayers();
+void FepViewRebuildSidePanels();
+void FepViewUpdateLayerSolo();
+void FepViewRefreshPointerStatus();

@@ -71,3 +71,11 @@ uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table) {
     table[0] = BeatSubdivision{1.0, 0};
     return 0;
 }
+
+bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value) {
+    return installed.noteEffectSet != nullptr && installed.noteEffectSet(note, key, value);
+}
+
+float NoteCommandDecibelsToGain(float dB) {
+    return installed.decibelsToGain != nullptr ? installed.decibelsToGain(dB) : 1.0f;
+}

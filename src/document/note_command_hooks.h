@@ -1,13 +1,15 @@
 // The services of the editor that the note editing commands call: whether an effect envelope node is
 // being edited, the selected bar lines of the ruler and the one clicked last, clearing the note
 // images, scrolling the view, the edit brackets around a selection edit, the beat grid of a bar,
-// snapping a time to the view's grid and seeking the video window. The document declares them here
+// snapping a time to the view's grid, seeking the video window, the effect edits of a note's body and
+// the decibel-to-gain conversion of the level commands. The document declares them here
 // and calls them through NoteCommand*; the shell installs the real services at start-up
 // (SetNoteCommandHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
 #include <cstdint>
 
+struct DLNote;
 struct NoteSet;
 
 // One entry of the beat grid of a bar: a subdivision point inside the bar, or the bar's end.
@@ -48,6 +50,13 @@ struct NoteCommandHooks {
     uint32_t (*buildBeatSubdivisions)(BeatSubdivision* table);
     // Seeks the video window to the time when the current Fep's source file exists. Default: nothing.
     void (*seekVideo)(float seconds);
+    // Adds the effect of the key (its low 16 bits the effect type) with its first value over the note's
+    // own span to the note's body, or sets that value in the body's entry of the key. False when the
+    // note has no body, the effect does not act on a percussion body or the list cannot grow.
+    // Default: false (nothing changes).
+    bool (*noteEffectSet)(DLNote* note, uint64_t key, float value);
+    // 10^(dB / 20) as the level effects compute it. Default: 1.0 (0 dB).
+    float (*decibelsToGain)(float dB);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -66,3 +75,5 @@ void NoteCommandEndApplyingEdits(NoteSet* set);
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
 void NoteCommandSeekVideo(float seconds);
 uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table);
+bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value);
+float NoteCommandDecibelsToGain(float dB);

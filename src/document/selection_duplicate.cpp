@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdlib>
 
+#include "document/bar_grid_index.h"
 #include "document/bar_lines.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
@@ -60,11 +61,7 @@ struct Grid {
     }
     // The first entry whose fraction exceeds time's fraction of bar b plus (or minus) 0.01; n when none.
     uint32_t IndexAfter(int32_t b, float time, double bias) const {
-        const double f = (time - BarStart(b)) / BarLength(b) + bias;
-        for (uint32_t j = 0; j <= n; ++j) {
-            if (table[j].fraction > f) return j;
-        }
-        return n;
+        return BarGridIndexAt(BarStart(b), BarLength(b), table, n, time, bias);
     }
 };
 

@@ -107,3 +107,7 @@ void TrackCommandApplyTimeEffectsFrom(float fromSeconds, int32_t track) {
 void TrackCommandResetCaptureCounters() {
     if (installed.resetCaptureCounters != nullptr) installed.resetCaptureCounters();
 }
+
+void TrackCommandPrepareEmptyTrack(int32_t track) {
+    if (installed.prepareEmptyTrack != nullptr) installed.prepareEmptyTrack(track);
+}

@@ -50,6 +50,10 @@ struct TrackCommandHooks {
     void (*applyTimeEffectsFrom)(float fromSeconds, int32_t track);
     // Clears the captured-frame count and the capture write position. Default: nothing.
     void (*resetCaptureCounters)();
+    // Gives a new empty track the analysis module's start: 44100 Hz 16-bit stereo source format, the
+    // default frame time, the frequency range and the prepared analysis values, and cleared layer render
+    // state. Default: nothing (the track keeps the cleared values it was made with).
+    void (*prepareEmptyTrack)(int32_t track);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -76,3 +80,4 @@ void TrackCommandEndProgress();
 void TrackCommandDetectRhythm(int32_t mode, int32_t track);
 void TrackCommandApplyTimeEffectsFrom(float fromSeconds, int32_t track);
 void TrackCommandResetCaptureCounters();
+void TrackCommandPrepareEmptyTrack(int32_t track);

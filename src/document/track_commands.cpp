@@ -1,6 +1,7 @@
 // Commands on whole tracks (see track_commands.h). Main thread.
 #include "document/track_commands.h"
 
+#include "document/bar_count.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
 #include "document/rhythm_command.h"
@@ -9,6 +10,7 @@
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "document/track_tempo.h"
+#include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/message_by_key.h"
@@ -115,4 +117,29 @@ void ApplyTimeSignature(uint16_t numerator, uint16_t denominator) {
     DLTrackDetectRhythm(true, 1, -1);
     TrackCommandApplyTimeEffectsFrom(0.0f, -1);
     FepStoreDurationAndTempo();
+}
+
+int32_t DLAddEmptyTrack() {
+    uint32_t position = DLNumTracks;
+    for (uint32_t t = 0; t < DLNumTracks; ++t) {
+        if ((DLTracks[t].flags & kTrackSlotInUse) == 0) {
+            position = t;
+            break;
+        }
+    }
+    if (position >= kMaxTracks) return -1;
+    const int32_t track = DLAddTrack(position, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackDeleteTempFiles,
+                                     kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
+    if (track < 0) return -1;
+    TrackCommandPrepareEmptyTrack(track);
+    DLTrack& record = DLTracks[track];
+    record.timeSigNumerator = DefaultTimeSigTop;
+    record.timeSigDenominator = DefaultTimeSigBottom;
+    DLSetBarCount(static_cast<uint32_t>(track), 1, 0.0f);
+    if (DLSettings.autoPitchToScale) {
+        record.flags |= kTrackFlagAutoScale;
+    } else {
+        record.flags &= static_cast<uint8_t>(~kTrackFlagAutoScale);
+    }
+    return track;
 }

@@ -43,3 +43,9 @@ int32_t DLRemoveMarkedTracks();
 // applied again from time 0 and its duration and tempo are stored for the FepList panel. Holds the
 // edit lock around the change.
 void ApplyTimeSignature(uint16_t numerator, uint16_t denominator);
+
+// Makes an empty track for a new Fep in the first slot not in use (the one after the last when all are
+// used): the analysis module's start (44100 Hz 16-bit stereo; through the track command services), the
+// default time signature, one bar and the automatic pitch-to-scale flag from the settings. Returns the
+// track, or -1 when the table is full.
+int32_t DLAddEmptyTrack();

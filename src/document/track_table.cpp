@@ -131,12 +131,12 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
     track.backgroundImageSize = 0;
 
     if ((flags & kAddTrackKeepAudioTrack) == 0) {
-        track.audioTrack = static_cast<uint8_t>(position < kNoAudioTrack ? position : kNoAudioTrack);
+        track.audioTrack = static_cast<uint16_t>(position);
         if (insert != 0) {
             for (uint32_t t = 0; t < DLNumTracks; ++t) {
                 if (t == position) continue;
-                const uint8_t b = DLTracks[t].audioTrack;
-                if (b < kNoAudioTrack && b >= position) DLTracks[t].audioTrack = static_cast<uint8_t>(b + 1);
+                const uint16_t b = DLTracks[t].audioTrack;
+                if (b < kNoAudioTrack && b >= position) DLTracks[t].audioTrack = static_cast<uint16_t>(b + 1);
             }
         }
     }
@@ -185,11 +185,11 @@ void DLRemoveTrack(uint32_t track, uint32_t compact) {
     DLTrackSolo[DLNumTracks] = 0;
 
     for (uint32_t t = 0; t < DLNumTracks; ++t) {
-        const uint8_t b = DLTracks[t].audioTrack;
+        const uint16_t b = DLTracks[t].audioTrack;
         if (b == track) {
             DLTracks[t].audioTrack = kNoAudioTrack;
         } else if (b < kNoAudioTrack && b > track) {
-            DLTracks[t].audioTrack = static_cast<uint8_t>(b - 1);
+            DLTracks[t].audioTrack = static_cast<uint16_t>(b - 1);
         }
     }
     assert(TrackTableIsValid());

@@ -51,7 +51,7 @@ constexpr uint8_t kTrackFlagLoop = 0x80;         // passed to playback as its lo
 constexpr uint32_t kAddTrackKeepAudioTrack = 0x01;
 
 // Audio track byte of a track whose audio lives nowhere.
-constexpr uint8_t kNoAudioTrack = 255;
+constexpr uint16_t kNoAudioTrack = 0xFFFF;
 
 // One note list of a track. The array is a malloc-family allocation of capacity records.
 struct DLNoteList {
@@ -121,7 +121,9 @@ struct DLTrack {
     uint8_t timeSigType;       // the byte stored before the time signature ("DL Timesig Type"); cleared on add
     uint8_t timeSigExtra;      // the byte stored after it
     uint8_t flags;             // kTrackSlotInUse and the kTrackFlag* bits
-    uint8_t audioTrack;        // track whose temporary wave files hold this track's audio; kNoAudioTrack none
+    uint16_t audioTrack;       // the owner: the track whose temporary wave files hold this track's audio (a
+                               // FepCut's is its Fep's track, a Fep's its own); kNoAudioTrack none. Wider
+                               // than the project file's byte, so a Fep on track 255 or above keeps its cuts
     uint64_t analysisPosition; // analysis frame offset; cleared when the audio is reset or the track freed
     uint32_t captureFirstFrame; // captured frame range of the track: first frame and end frame; 0, 0 when
     uint32_t captureEndFrame;   // nothing was captured (cleared when the track is made)
@@ -199,8 +201,7 @@ constexpr uint32_t kAddTrackFreshArrays = 0;     // keepArrays: the note arrays 
 // The new track: mark 0, listCount lists (at most 2; no notes; keepArrays = 1 keeps a reused slot's
 // note arrays),
 // cleared bars, scale list, effects, saved selection, groups, layers, markers and image, flags 0xC0,
-// the default instrument name, the metronome layer, audio track = position (255 for positions
-// past 254, which the byte cannot name) unless flags has
+// the default instrument name, the metronome layer, audio track = position unless flags has
 // kAddTrackKeepAudioTrack (with insert, other audio track bytes >= position then rise by one), and its
 // audio reset (DLTrackResetAudio with resetAudio and keepTempFiles). DLCurrentTrack is not changed.
 // `ignored` is not used. Main thread.

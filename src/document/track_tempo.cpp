@@ -156,8 +156,8 @@ void DLMoveTrack(int32_t from, int32_t to) {
     if (DLCurrentTrack >= 0) DLCurrentTrack = static_cast<int32_t>(newIndexOf(static_cast<uint32_t>(DLCurrentTrack)));
     // The temporary wave files moved with their records, so the bytes that name them follow too.
     for (uint32_t t = 0; t < DLNumTracks; ++t) {
-        const uint8_t audio = DLTracks[t].audioTrack;
-        if (audio != kNoAudioTrack && audio < DLNumTracks) DLTracks[t].audioTrack = static_cast<uint8_t>(newIndexOf(audio));
+        const uint16_t audio = DLTracks[t].audioTrack;
+        if (audio != kNoAudioTrack && audio < DLNumTracks) DLTracks[t].audioTrack = static_cast<uint16_t>(newIndexOf(audio));
     }
     assert(TrackTableIsValid());
 }

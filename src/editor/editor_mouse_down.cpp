@@ -7,8 +7,8 @@ EditorMouseDownHook mouseDownHook = nullptr;
 
 }  // namespace
 
-void EditorOnMouseDown(const EditorMouseEvent* event, int32_t mode) {
-    if (mouseDownHook != nullptr) mouseDownHook(event, mode);
+void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
+    if (mouseDownHook != nullptr) mouseDownHook(record, viewKind);
 }
 
 EditorMouseDownHook SetEditorMouseDownHook(EditorMouseDownHook hook) {

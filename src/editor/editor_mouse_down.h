@@ -1,31 +1,38 @@
-// The editing view's button-down handler and the mouse event record it takes. Mouse tracking calls it
-// in mode 3 when a drag has just started at the press point (platform/mouse_tracking.h).
-// Main thread.
+// The editing view's button-down handler and the press record it takes. The main view calls it for every
+// press of a mouse button (gui/main_opengl_view.h); mouse tracking calls it again with a drag-start kind
+// when a press has just become a drag at the press point (platform/mouse_tracking.h). Main thread.
 #pragma once
 
 #include <cstdint>
 
-#include "platform/window_handle.h"
-
-// The fields of a mouse event that the editing view's handler reads.
-struct EditorMouseEvent {
-    int32_t x;             // view x
-    int32_t y;             // the negated view y
-    uint32_t buttonState;  // 16 with Option held, otherwise 64
-    WindowHandle view;
-    uint32_t modifiers;
+// A press handed to the editor.
+struct PressRecord {
+    int32_t x;      // points from the view's left edge
+    int32_t negY;   // points from the view's top edge, negated
+    uint32_t kind;  // the press kind below
+    int32_t tag;    // -1 for a press from the view
 };
 
-// The handler's mode for a drag that has just started at the press point.
-constexpr int32_t kMouseDownDragStarted = 3;
+// Press kinds. A kind with bit 1 set is a context press: the secondary button (0xFFFF) or the primary
+// button with Control held (2).
+constexpr uint32_t PressButtonDown = 1024;
+constexpr uint32_t PressDoubleClick = 4;
+constexpr uint32_t PressOptionDoubleClick = 1;
+constexpr uint32_t PressSecondaryButton = 0xFFFF;
+constexpr uint32_t PressControlClick = 2;
+constexpr uint32_t PressDragStart = 64;
+constexpr uint32_t PressDragStartOption = 16;
 
-// Handles a button-down in the editing view.
+// The view kind of the main window's editing view; 0-2 are the menu windows.
+constexpr int32_t kMainViewKind = 3;
+
+// Handles a press (or a drag start) in the view of viewKind.
 // Interim: the editor's press, drag and selection handling are not built yet; only the mouse-down hook
 // is called.
-void EditorOnMouseDown(const EditorMouseEvent* event, int32_t mode);
+void EditorOnMouseDown(const PressRecord* record, int32_t viewKind);
 
 // Called by EditorOnMouseDown with its arguments.
-using EditorMouseDownHook = void (*)(const EditorMouseEvent* event, int32_t mode);
+using EditorMouseDownHook = void (*)(const PressRecord* record, int32_t viewKind);
 
 // Installs the hook EditorOnMouseDown calls (null: none, the default) and returns the one it replaces.
 // Main thread.

@@ -5,6 +5,7 @@
 
 #include "editor/view_ranges.h"
 
+int32_t ViewBottomMargin = 40;
 float ViewPitchAxisHeight = 600.0f;
 
 void PitchAxisLayout(PitchAxis* axis) {

@@ -13,6 +13,10 @@ struct PitchAxis {
     bool isLogScale;      // frequencies spaced by their logarithm
 };
 
+// Points from the bottom of the lower pane to the bottom of the view (the ruler and the scroll bar); 40.
+// Interim: a plain value until the editing view keeps its own layout.
+extern int32_t ViewBottomMargin;
+
 // Height of the main area in points that the axis spans.
 // Interim: a plain value (600 at start) until the editing view keeps its own layout.
 extern float ViewPitchAxisHeight;

@@ -4,5 +4,8 @@
 #include "document/panel_refresh.h"
 
 bool SidePanelSoundRefresh = false;
+MutexHandle SidePanelsMutex = nullptr;
 
 void SidePanelsRebuild() { RequestPanelRefresh(); }
+
+void SidePanelsLock() { WaitForMutex(&SidePanelsMutex, kWaitForever); }

@@ -1,7 +1,9 @@
 // The side panels as the document and layer code see them: the request to rebuild them (the layers
-// panel among them) and the flag that asks them to refresh their sound lists. Relies on
-// document/panel_refresh.h. Main thread.
+// panel among them), the flag that asks them to refresh their sound lists and the side-panel mutex
+// that guards the panel records. Relies on document/panel_refresh.h. Main thread.
 #pragma once
+
+#include "platform/mutex.h"
 
 // Rebuilds the side panels.
 // Interim: the panels are not built yet; the request is handed to RequestPanelRefresh.
@@ -10,3 +12,8 @@ void SidePanelsRebuild();
 // Set when a layer selection change should make the panels refresh their sound lists.
 // Interim: a plain flag until the panels that read and clear it exist.
 extern bool SidePanelSoundRefresh;
+
+// Guards the side panels' records (gui/gui_panels.h); created with its rank by the start-up's locks.
+extern MutexHandle SidePanelsMutex;
+// Takes SidePanelsMutex, waiting forever; the caller releases it with ReleaseMutex.
+void SidePanelsLock();

@@ -7,3 +7,5 @@ float FullFreqRange[2] = {33.0f, 2217.0f};
 float FullPitchRange[2] = {24.0f, 97.0f};
 float ViewFreqRange[2] = {20.0f, 4434.0f};
 float ViewPitchRange[2] = {24.0f, 97.0f};
+
+float ViewTimeRange[2] = {0.0f, 0.0f};

@@ -12,3 +12,7 @@ extern float FullPitchRange[2];
 extern float ViewFreqRange[2];
 // Pitch numbers of ViewFreqRange; 24 and 97 at start.
 extern float ViewPitchRange[2];
+
+// The visible time range of the current track in seconds, start and end; both 0 when nothing is shown.
+// Interim: a plain pair the main-view frame writes; the view state's own time axis comes later.
+extern float ViewTimeRange[2];

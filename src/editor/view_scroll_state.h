@@ -10,6 +10,10 @@
 extern int32_t ViewScrollY;      // vertical scroll offset of the main view, pixels
 extern int32_t ViewRowScroll;    // scroll offset of the stacked track rows, pixels
 
+// The largest horizontal scroll position of the main view, set by the scroll clamp after the view's
+// scroll range changed (app/shell/view_geometry.h).
+extern int32_t HorizontalScrollLimit;
+
 // The largest horizontal scroll, vertical scroll and row scroll the view allows.
 // Interim: without a view there is no limit; each answers the largest value of its type.
 float ViewScrollXMax();

@@ -1,16 +1,28 @@
-// The last GUI activity (see gui_activity.h). Main thread.
+// The last GUI activity (see gui_activity.h). Relies on platform/clocks.h.
 #include "gui/gui_activity.h"
 
 #include "platform/clocks.h"
 
-uint32_t LastGuiActivityMs = 0;
+std::atomic<uint32_t> LastGuiActivityMs{0};
 
-void RecordGuiActivity(int32_t kind) {
-    const uint32_t now = GetTickCount();
-    if (kind == 0) {
-        LastGuiActivityMs = now;
+namespace {
+
+constexpr uint32_t kSoftActivityAgeMs = 2000;
+constexpr uint32_t kLow31Bits = 0x7FFFFFFFu;
+
+}  // namespace
+
+void RecordGuiActivity(int32_t softly) {
+    RecordGuiActivityAt(softly, GetTickCount());
+}
+
+void RecordGuiActivityAt(int32_t softly, uint32_t nowMs) {
+    if (softly == 0) {
+        LastGuiActivityMs = nowMs;
         return;
     }
-    const uint32_t earlier = now >= 2000 ? now - 2000 : 0;
-    if (earlier > LastGuiActivityMs) LastGuiActivityMs = earlier;
+    const uint32_t earliest = (nowMs - kSoftActivityAgeMs) & kLow31Bits;
+    uint32_t last = LastGuiActivityMs.load();
+    while (ClockSpan(nowMs, last) > kSoftActivityAgeMs && !LastGuiActivityMs.compare_exchange_weak(last, earliest)) {
+    }
 }

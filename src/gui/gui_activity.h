@@ -1,14 +1,18 @@
-// The time of the last GUI activity, which paces full-frame redraws: recent activity keeps the frame
-// period short. Main thread.
+// The time of the last GUI activity, which paces the timer-driven redraws (gui/frame_pacing.h): activity
+// in the last 2 s keeps the frame period short, and none for 10 s lets an idle view stop drawing.
+// The main thread reports and reads it; EndProgress reports softly from any thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 
-// Milliseconds (GetTickCount) of the last recorded activity; 0 before any.
-extern uint32_t LastGuiActivityMs;
+// Milliseconds (GetTickCount, 31 bits) of the last recorded activity; 0 before any.
+extern std::atomic<uint32_t> LastGuiActivityMs;
 
-// Records GUI activity. With a non-zero kind the last-activity time becomes the later of itself and
-// now minus 2000 ms (the activity counts, without claiming the whole frame budget at once); kind 0
-// makes it now.
-// Interim: the frame pacing that reads the time is not built.
-void RecordGuiActivity(int32_t kind);
+// Records GUI activity at the millisecond clock's now. softly 0 counts as recent input:
+// LastGuiActivityMs becomes now. Any other value only ends idleness: LastGuiActivityMs becomes the
+// later of itself and now - 2000 (the clock's wrap respected), so the idle rule starts again without
+// the fast frames of input.
+void RecordGuiActivity(int32_t softly);
+// RecordGuiActivity at a given clock value instead of GetTickCount.
+void RecordGuiActivityAt(int32_t softly, uint32_t nowMs);

@@ -6,10 +6,12 @@
 
 #include "gui/gui_fonts.h"
 
-// Interim: the menu window and the texture names of each context are not kept yet.
+// Interim: the menu window and the texture names of each context are not kept yet, but for the particle
+// sprite's slot, which no skin loads yet.
 struct GuiContext {
     GuiFontSet fonts;
     float backingScale;
+    uint32_t starburstSmall;  // the texture of "Starburst_Small.png"; 0 none
 };
 
 // The record of a context index, or none for indexes above 3.

@@ -1,8 +1,11 @@
 // The GUI's GL start-up and shut-down (see gui_gl_startup.h). Main thread, with the main context current.
 #include "gui/gui_gl_startup.h"
 
+#include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
+#include "gui/gui_cursors.h"
 #include "gui/gui_fonts.h"
+#include "gui/particle_effect.h"
 
 uint32_t InitGuiGL() {
     if (!GuiVertexBatch) GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
@@ -16,11 +19,18 @@ uint32_t InitGuiGL() {
     } catch (const QDTextException&) {
         return 4512;
     }
+    if (!LoadCursors()) return 4523;
+    InitParticles();
+    GuiGLReady = 1;
+    FirstFrameDrawn = 0;
+    RelayoutPending = 1;
     return 4507;
 }
 
 void FreeGuiResources() {
+    GuiGLReady = 0;
     GLDeleteBuffers();
     GuiVertexBatch.reset();
     FreeGuiFonts();
+    FreeParticles();
 }

@@ -4,11 +4,13 @@
 
 #include <cstdint>
 
-// Makes the GUI's GL resources; answers 4507 on success, 4512 when the view fonts cannot be made.
-// Interim: makes the vertex batch, the buffers and the view fonts only; skins and the later steps' codes
-// are not built.
+// Makes the GUI's GL resources; answers 4507 on success (GuiGLReady and RelayoutPending raised,
+// FirstFrameDrawn cleared), 4512 when the view fonts cannot be made, 4523 when the cursors cannot.
+// Interim: makes the vertex batch, the buffers, the view fonts, the cursors and the particle table only;
+// skins and the later steps' codes are not built.
 uint32_t InitGuiGL();
 
-// Frees what InitGuiGL made: deletes the buffers, the vertex batch and the view fonts.
-// Interim: the batch, buffers and fonts only.
+// Frees what InitGuiGL made: deletes the buffers, the vertex batch, the view fonts and the particle table;
+// GuiGLReady is cleared.
+// Interim: the batch, buffers, fonts and particle table only.
 void FreeGuiResources();

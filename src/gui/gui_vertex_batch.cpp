@@ -95,3 +95,9 @@ void GLAddLineAltEnds(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, flo
                       {x2, dense ? alt2 : y2, argbEnd});
     }
 }
+
+bool GLAddColumnStrip(uint32_t* count, uint32_t argb, float xOuter, float xInner, float topOuter, float topInner,
+                      float bottomOuter, float bottomInner) {
+    return AppendCorners(count, {xOuter, topOuter, argb}, {xOuter, bottomOuter, argb}, {xInner, bottomInner, argb},
+                         {xInner, topInner, argb});
+}

@@ -56,3 +56,10 @@ void GLAddLine(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, 
 // horizontal for a vertical one) the first corner's x (y) becomes alt1 and the last corner's alt2.
 void GLAddLineAltEnds(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2,
                       float y2, float alt1, float alt2);
+
+// A vertical strip one column wide whose two ends may lie at different heights on its two edges: the
+// corners (xOuter, topOuter), (xOuter, bottomOuter), (xInner, bottomInner), (xInner, topInner), all in
+// argb. The rounded shapes build their arcs from these. Nothing is appended, and false answered, as
+// for the other appends.
+bool GLAddColumnStrip(uint32_t* count, uint32_t argb, float xOuter, float xInner, float topOuter, float topInner,
+                      float bottomOuter, float bottomInner);

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/shell/single_instance.h"
+#include "editor/drag_by_kind.h"
 #include "editor/main_view_presence.h"
 #include "engine/fepper/fepper_idle.h"
 #include "gui/frame_drawing.h"
@@ -23,6 +24,7 @@
 #include "platform/settings_store.h"
 #include "platform/task.h"
 #include "platform/timers.h"
+#include "platform/window_calls.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
 
@@ -60,13 +62,37 @@ void MarkMainViewForDrawing() {
     if (mainView != nullptr) mainView->setNeedsDisplay();
 }
 
+// The view of the window with the SDL id, else fallback.
+QDOpenGLView* ViewOfWindow(uint32_t windowId, QDOpenGLView* fallback) {
+    for (QDOpenGLView* view : views) {
+        if (SDL_GetWindowID(view->window()) == windowId) return view;
+    }
+    return fallback;
+}
+
+// The SDL id of the window an input event belongs to; 0 when it names none.
+uint32_t EventWindowId(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: return event.button.windowID;
+        case SDL_MOUSEMOTION: return event.motion.windowID;
+        case SDL_MOUSEWHEEL: return event.wheel.windowID;
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: return event.key.windowID;
+        case SDL_DROPBEGIN:
+        case SDL_DROPFILE:
+        case SDL_DROPCOMPLETE: return event.drop.windowID;
+        default: return 0;
+    }
+}
+
 void ViewTick(LoopTimer* /*timer*/, void* /*userData*/) {
     if (mainView != nullptr) mainView->tick();
 }
 
-// True when now lies more than interval past since (tick counts wrap).
+// True when now lies more than interval past since on the 31-bit tick clock, also across its wrap.
 bool IntervalPassed(uint32_t now, uint32_t since, int32_t interval) {
-    return static_cast<int32_t>(now - since - static_cast<uint32_t>(interval)) > 0;
+    return ClockTicksSince(since, now) > interval;
 }
 
 }  // namespace
@@ -114,6 +140,18 @@ QDOpenGLView::~QDOpenGLView() {
 
 QDOpenGLView* QDOpenGLView::MainView() { return mainView; }
 
+void BeginWindowDrag() {
+    if (mainView == nullptr) return;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(mainView->window(), &x, &y);
+    SDL_GetWindowSize(mainView->window(), &width, &height);
+    StoredWindowFrame = Rect32{y, x, y + height, x + width};
+    BeginDragByKind(4);
+}
+
 void QDOpenGLView::drawRect() {
     BeginAppCommand(true, true);
     drawRectContents(0);
@@ -155,7 +193,8 @@ void QDOpenGLView::redrawManually(int32_t forced) {
 
 void QDOpenGLView::pumpEvents() {
     SDL_Event event;
-    while (SDL_PollEvent(&event) != 0) {
+    // The owner may close the window, and this view with it, on any window event.
+    while (mainView == this && SDL_PollEvent(&event) != 0) {
         if (event.type == SDL_WINDOWEVENT) {
             uint8_t kind = event.window.event;
             if (kind == SDL_WINDOWEVENT_EXPOSED || kind == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -163,12 +202,15 @@ void QDOpenGLView::pumpEvents() {
                     if (SDL_GetWindowID(view->window_) == event.window.windowID) view->setNeedsDisplay();
                 }
             } else if (kind == SDL_WINDOWEVENT_ENTER) {
-                PointerInView = 1;
+                ViewOfWindow(event.window.windowID, this)->mouseEntered();
             } else if (kind == SDL_WINDOWEVENT_LEAVE) {
-                PointerInView = 0;
+                ViewOfWindow(event.window.windowID, this)->mouseExited();
             }
+        } else if (event.type != SDL_QUIT) {
+            // Each handler opens its own command bracket.
+            ViewOfWindow(EventWindowId(event), this)->dispatchEvent(event);
         }
-        // Interim: pointer, wheel, key and drop events are not handed to the editor yet.
+        // The owner's window handler opens its own command bracket: brackets do not nest.
         if ((event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT) && onWindowEvent_ != nullptr) {
             onWindowEvent_(event);
         }
@@ -176,11 +218,12 @@ void QDOpenGLView::pumpEvents() {
 }
 
 void QDOpenGLView::tick() {
-    BeginAppCommand(true, false);
     pumpEvents();
+    // pumpEvents may have closed the window and this view with it.
+    if (mainView != this) return;
+    BeginAppCommand(true, false);
     DrainMainQueue();
     EndAppCommand();
-    // pumpEvents may have closed the window and this view with it.
     if (mainView != this) return;
     timerFired();
     for (QDOpenGLView* view : views) {

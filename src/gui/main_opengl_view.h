@@ -8,6 +8,10 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
+#include <vector>
+
+#include "gui/view_event.h"
 
 // Backing pixels per point and the view rectangles live in platform/backing_scale.h and
 // gui/view_rects.h; this view writes them on every drawing pass.
@@ -19,6 +23,24 @@ extern uint8_t PointerInView;
 // The side panels' scroll bars' resting opacity: 0.5 when the settings file's "AppleShowScrollBars" is
 // "Always", else 0; read by every view as it is made.
 extern float ScrollBarIdleAlpha;
+// The modifier flags of the previous modifier change.
+extern uint64_t PreviousModifierFlags;
+// The last pointer position handed to the editor: points, y top-down, both minus 1.
+struct EditorPointerPosition {
+    int16_t x;
+    int16_t y;
+};
+extern EditorPointerPosition EditorPointer;
+// GetTickCount of the last trackpad scroll offered to the side panels, and of the last wheel scroll of
+// the time axis and of the pitch axis.
+extern int32_t LastPanelWheelTick;
+extern int32_t LastTimeScrollTick;
+extern int32_t LastPitchScrollTick;
+
+// Starts the window drag of the border area's window zones: stores the main window's frame afresh
+// (StoredWindowFrame, platform/window_calls.h) and starts the editor's drag of kind 4. Nothing without
+// a main view.
+void BeginWindowDrag();
 
 class QDOpenGLView {
 public:
@@ -54,11 +76,37 @@ public:
     void setNeedsDisplay() { needsDisplay_ = true; }
     bool needsDisplay() const { return needsDisplay_; }
 
-    // One tick of the main view: pumps events, drains the main-thread queue, runs timerFired and then
-    // the drawing pass of every marked view.
+    // One tick of the main view: pumps events (each handler, and the owner's handling of a window event,
+    // in a command bracket of its own), drains the main-thread queue in one bracket, runs timerFired and
+    // then the drawing pass of every marked view.
     void tick();
     // The idle work of a tick, in the order of its steps, inside one command bracket.
     void timerFired();
+
+    // The event entry; each handler runs inside a command bracket. A press goes to the editor as a
+    // PressRecord; a release is offered to the menu bar, the popup menu, the side panels, the script
+    // bindings and then the editor's deferred selection and the audition, in that order.
+    void mouseDown(const ViewEvent& event);
+    void rightMouseDown(const ViewEvent& event);
+    void eitherMouseDown(const ViewEvent& event, int32_t button);
+    void mouseUp(const ViewEvent& event);
+    void mouseMoved(const ViewEvent& event);
+    void mouseDragged(const ViewEvent& event);
+    void mouseMovedOrDragged(const ViewEvent& event);
+    void mouseEntered();
+    void mouseExited();
+    // Wheel and trackpad scrolls: zoom with Command, else the side panels first, then the time or pitch
+    // axis.
+    void scrollWheel(const ViewEvent& event);
+    void magnifyWithEvent(const ViewEvent& event);
+    // Keys: the main menu, a FepScript's shortcut, the scripts' key bindings, then the editor.
+    void keyDown(const ViewEvent& event);
+    void keyUp(const ViewEvent& event);
+    void flagsChanged(const ViewEvent& event);
+    // Dropped files (UTF-8 paths), queued for opening in order until the queue is full; always true.
+    bool performDragOperation(const std::vector<std::string>& paths);
+    // Hands one SDL pointer, wheel, key or drop event to its handler.
+    void dispatchEvent(const SDL_Event& event);
 
 private:
     void pumpEvents();
@@ -69,4 +117,5 @@ private:
     WindowEventHandler onWindowEvent_;
     bool needsDisplay_ = false;
     bool firstTick_ = true;
+    std::vector<std::string> droppedPaths_;
 };

@@ -1,11 +1,13 @@
 // PNG images as GL textures (see png_textures.h). Relies on libpng 1.6, whose errors return through
 // setjmp inside the two small guarded steps below (nothing with a destructor lives across them), and on
-// platform/file_layer.h to open files by UTF-16 path. Main thread, with the GL context current.
+// platform/file_layer.h to open files by UTF-16 path; other image bytes become PNG through
+// gui/image_to_png.h. Main thread, with the GL context current.
 #define GL_GLEXT_PROTOTYPES 1
 #include "gui/png_textures.h"
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <csetjmp>
 #include <cstdio>
 #include <cstring>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "gui/gui_context_index.h"
+#include "gui/image_to_png.h"
 #include "platform/file_layer.h"
 
 std::array<std::unordered_map<uint32_t, TextureSize>, 4> TextureSizeTable;
@@ -181,9 +184,16 @@ bool GLTextureFromPNGFile(const char16_t* path, uint32_t* slot) {
 }
 
 bool GLTextureFromPNGMemory(const uint8_t* bytes, size_t length, uint32_t* slot) {
-    if (bytes == nullptr || length < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
-        // Interim: data other than PNG is not converted yet.
-        return false;
+    if (bytes == nullptr || length == 0) return false;
+    // Other image data is decoded on a PNG copy, no larger than the GL takes.
+    std::vector<uint8_t> converted;
+    if (length < 8 || png_sig_cmp(bytes, 0, 8) != 0) {
+        GLint maxSize = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxSize);
+        converted = ImageBytesToPNG(bytes, length, static_cast<uint32_t>(std::max(maxSize, 0)));
+        if (converted.empty()) return false;
+        bytes = converted.data();
+        length = converted.size();
     }
     PngReader reader;
     reader.Create(u"PNGMem");

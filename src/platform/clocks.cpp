@@ -32,7 +32,17 @@ uint32_t GetTickCount() {
     return TickCountFromMicroseconds(SystemMicroseconds());
 }
 
+int32_t ClockTicksSince(uint32_t since, uint32_t now) {
+    const uint32_t distance = (now - since) & kLow31Bits;
+    // Bit 30 set: now lies before since on the 31-bit circle.
+    return distance >= 0x40000000u ? static_cast<int32_t>(distance) - 0x7FFFFFFF - 1 : static_cast<int32_t>(distance);
+}
+
 int64_t GetUnixTime() {
     const auto sinceEpoch = std::chrono::system_clock::now().time_since_epoch();
     return std::chrono::duration_cast<std::chrono::seconds>(sinceEpoch).count();
+}
+
+uint32_t ClockSpan(uint32_t now, uint32_t then) {
+    return (now - then) & kLow31Bits;
 }

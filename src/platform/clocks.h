@@ -18,5 +18,13 @@ uint32_t TickCountFromMicroseconds(uint64_t microseconds);
 uint32_t GetTime100ths();
 // Milliseconds since the system started, low 31 bits (wraps after about 24.8 days).
 uint32_t GetTickCount();
+// The signed distance from since to now on one of the 31-bit clocks above, in its units: positive when
+// now is later, negative when earlier, also across the wrap. Distances of 2^30 units or more either way
+// are taken the short way round.
+int32_t ClockTicksSince(uint32_t since, uint32_t now);
 // Whole seconds since 1 January 1970 (UTC), truncated.
 int64_t GetUnixTime();
+
+// How far the 31-bit clock value now lies after then, in the same unit, across a wrap of the clock:
+// (now - then) kept to 31 bits. A then that lies after now gives a span of nearly 2^31.
+uint32_t ClockSpan(uint32_t now, uint32_t then);

@@ -12,5 +12,6 @@ constexpr int kEditingViewSlot = 3;
 // The handle value that stands for the main editing view (below 10: no native window of its own).
 constexpr WindowHandle kEditingViewHandle = 3;
 
-// Interim: every slot stays 0 until the application shell opens its windows.
+// The main window and the editing view fill their slots while the main window exists (0 otherwise).
+// Interim: slots 1 and 2 stay 0; the shell does not open those windows yet.
 extern WindowHandle MainWindowSlots[4];

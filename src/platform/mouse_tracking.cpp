@@ -21,7 +21,7 @@ constexpr int32_t kDragDistancePoints = 4;
 constexpr uint32_t kDragDelay100ths = 20;
 
 // Set at start-up and read on the main thread only.
-MouseTrackingHooks installedHooks = {nullptr, nullptr};
+MouseTrackingHooks installedHooks = {nullptr, nullptr, nullptr};
 
 int32_t ToBacking(float scale, int32_t points) {
     return static_cast<int32_t>(scale * static_cast<float>(points) + 0.5f);
@@ -35,7 +35,7 @@ void CreateMouseStateMutex() {
     }
 }
 
-void MouseTrackBegin(WindowHandle view, int32_t x, int32_t y, int32_t pressKind) {
+void BeginMouseTracking(WindowHandle view, int32_t x, int32_t y, int32_t pressKind) {
     MouseTracking.trackedView = view;
     MouseTracking.pressX = x;
     MouseTracking.pressY = y;
@@ -52,13 +52,17 @@ bool MoveStartsDrag(int64_t dx, int64_t dy, uint32_t elapsed100ths) {
     return !insideBox || elapsed100ths >= kDragDelay100ths;
 }
 
-int32_t MouseTrackMove(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers) {
+int32_t TrackMouseDrag(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers) {
     if (view != MouseTracking.trackedView) {
         MouseTracking.isPressed = false;
         MouseTracking.isDragging = false;
         return 0;
     }
-    if (MouseTracking.isDragging || !MouseTracking.isPressed) {
+    if (MouseTracking.isDragging && MouseTracking.isPressed) {
+        if (installedHooks.dragMoved != nullptr) installedHooks.dragMoved();
+        return 0;
+    }
+    if (!MouseTracking.isPressed) {
         return 0;
     }
     // The clock keeps 31 bits; the difference taken in 31 bits stays right across its wrap.

@@ -32,7 +32,7 @@ extern MutexHandle MouseStateMutex;
 void CreateMouseStateMutex();
 
 // Records a press in the view at (x, y) of the kind: the press time is now; pressed, not dragging.
-void MouseTrackBegin(WindowHandle view, int32_t x, int32_t y, int32_t pressKind);
+void BeginMouseTracking(WindowHandle view, int32_t x, int32_t y, int32_t pressKind);
 
 // Whether a move of (dx, dy) from the press point, elapsed100ths after the press, starts a drag: true once
 // |dx| >= ToBackingX(4) or |dy| >= ToBackingY(4), or 20 hundredths of a second have passed.
@@ -40,9 +40,10 @@ bool MoveStartsDrag(int64_t dx, int64_t dy, uint32_t elapsed100ths);
 
 // Decides whether the pointer's move to (x, y) in the view starts a drag. A move reported by another view
 // than the tracked one clears the press (not pressed, not dragging) and returns 0. When the press has
-// just become a drag, calls the drag-started hook with the press point (y negated), button state 16 when
-// Option is held, else 64, the view and the modifiers, and returns 1; otherwise returns 0.
-int32_t MouseTrackMove(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers);
+// just become a drag, calls the drag-started hook with the press point (y negated), the drag-start press
+// kind (16 when Option is held, else 64), the view and the modifiers, and returns 1; a move while the
+// drag runs calls the drag-moved hook; otherwise returns 0.
+int32_t TrackMouseDrag(WindowHandle view, int32_t x, int32_t y, uint32_t modifiers);
 
 // The button went up: not pressed, not dragging (the end of a drag under MouseStateMutex), then the
 // tracking-ended hook (the editor clears its DragAction there).
@@ -50,12 +51,14 @@ void EndMouseTracking();
 
 // The editor's side of mouse tracking; both run on the main thread, from the calls named above.
 struct MouseTrackingHooks {
-    // A press has just become a drag: the press point (x as reported, y negated), the button state
-    // (16 with Option held, otherwise 64), the view and the modifiers of the move.
+    // A press has just become a drag: the press point (x as reported, y negated), the drag-start press
+    // kind (16 with Option held, otherwise 64), the view and the modifiers of the move.
     void (*dragStarted)(int32_t x, int32_t negatedY, uint32_t buttonState, WindowHandle view,
                         uint32_t modifiers);
     // The button went up (EndMouseTracking).
     void (*trackingEnded)();
+    // The pointer moved while a drag runs (a TrackMouseDrag after the drag began).
+    void (*dragMoved)();
 };
 // Installs the mouse-tracking hooks (a null member: that event reaches nobody) and returns the ones
 // they replace. Start-up, main thread.

@@ -24,11 +24,14 @@ using MutexHandle = RecursiveMutex*;
 //
 //   rank  lock                 owner                             taken under it, on the main roads
 //   ----  -------------------  --------------------------------  -----------------------------------
+//    90   SidePanelsMutex      editor/side_panels.h              the documents lock (panels read documents)
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
 //   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
-//   120   PlaybackRestartMutex audio_io/transport_state.h        the edit lock (a script's edits sorted),
-//                                                                the player's state lock (stop, end)
+//   120   PlaybackRestartMutex audio_io/playback/transport_state.h the edit lock (a script's edits sorted),
+//                                                                the player's state lock (stop, end);
+//                                                                so whatever stops playback (the full
+//                                                                document reset) runs outside the edit lock
 //   130   PlaybackStateMutex   audio_io/playback/wave_playback.h the mix lock (tried), then the
 //                                                                render-cache lock (the output callback)
 //   140   PlaybackMixMutex     audio_io/playback/wave_playback.h the render-cache lock (the mixer)
@@ -52,9 +55,12 @@ using MutexHandle = RecursiveMutex*;
 //   500   DLHandoverMutex      engine/analysis/block_handover.h  nothing
 //   510   GroupIdMutex         engine/analysis/group_ids.h       nothing
 //   520   DLRegionIdMutex      engine/segmentation/region_ids.h  nothing
+//   590   ProgressMutex        gui/progress_overlay.h            nothing (workers report progress
+//                                                                while holding any lock above)
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing
 enum LockRank : int32_t {
     kLockRankNone = 0,  // not in the order: never checked (local mutexes)
+    kLockRankSidePanels = 90,
     kLockRankDocuments = 100,
     kLockRankFepList = 110,
     kLockRankPlaybackRestart = 120,
@@ -76,6 +82,7 @@ enum LockRank : int32_t {
     kLockRankHandover = 500,
     kLockRankGroupId = 510,
     kLockRankRegionId = 520,
+    kLockRankProgress = 590,
     kLockRankMouseState = 600,
 };
 

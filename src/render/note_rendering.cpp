@@ -170,7 +170,7 @@ bool ApplyTimeEffects(DLNoteData* renderBody, const DLNote* note, int32_t track,
 // The clipboard's copy keeps no evolving entry, and every entry's base values become its current ones,
 // so what is pasted sounds as it was copied.
 void FreezeEffectsForClipboard(DLNoteData* renderBody) {
-    const int32_t index = DLNoteEffectIndexOfType(renderBody, kEffectClipboardMark);
+    const int32_t index = DLNoteEffectIndexOfType(renderBody, kEffectEvolving);
     if (index >= 0) {
         DLEffectEntryFree(&renderBody->effects[index]);
         const size_t later = static_cast<size_t>(renderBody->effectCount - index - 1);

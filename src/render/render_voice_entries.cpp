@@ -77,7 +77,8 @@ void RenderAddVoiceEntries(DLNoteData* renderBody, const DLNoteData* source, con
     }
 
     if (type == kEffectHarmony) {
-        DLAddVoiceEntry(kEffectShiftPitch, renderBody, voiceEffect, voiceIndex, &voiceParameter, voiceParameter);
+        // A Harmony voice record holds no interval of its own: the entry's first value picks it.
+        DLAddVoiceEntry(kEffectShiftPitch, renderBody, voiceEffect, voiceIndex, nullptr, voiceParameter);
         if (e2 != 0.0f) DLAddVoiceEntry(kEffectLevel, renderBody, voiceEffect, 0, nullptr, 0.0f);
         if (chordVoice) DLAddVoiceEntry(kEffectScaleCorrection, renderBody, voiceEffect, 0, nullptr, 0.0f);
     } else if (type == kEffectReverb || type == kEffectDelay) {

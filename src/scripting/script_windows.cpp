@@ -11,3 +11,7 @@ bool SetScriptWindowsVisible(bool show, bool native) {
 }
 
 void ShowNewScriptWindows() {}
+
+void RepositionScriptWindows() {}
+
+void ShowNamedFepScriptWindows(const char* /*name*/, bool /*show*/) {}

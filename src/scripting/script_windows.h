@@ -12,3 +12,11 @@ bool SetScriptWindowsVisible(bool show, bool native);
 // Places and shows every script window announced since the last call; the script leaves call it.
 // Interim: no FepScript windows exist yet; nothing is shown.
 void ShowNewScriptWindows();
+
+// Places the docked script windows beside the main window again after it moved or changed size.
+// Interim: no FepScript windows exist yet; nothing moves.
+void RepositionScriptWindows();
+
+// Shows (show true) or hides the Tk windows of the running FepScript named name.
+// Interim: installed scripts carry no names or windows yet; nothing changes.
+void ShowNamedFepScriptWindows(const char* name, bool show);

@@ -303,7 +303,14 @@ bool FepListEnsureLoaded(int32_t index, bool* unloadedSomething, int32_t flag) {
     index = FepListResolveIndex(index);
     if (index < 0) return false;
     if (FepListEntries[index].track != -1) return true;
-    if (!FepListMakeTrackRoom(unloadedSomething, index)) return false;
+    uint32_t loadedBefore = 0;
+    for (uint32_t i = 0; i < FepListCount; ++i) loadedBefore += FepListEntries[i].track >= 0 ? 1 : 0;
+    FepListMakeRoom(nullptr, index);
+    uint32_t loadedAfter = 0;
+    for (uint32_t i = 0; i < FepListCount; ++i) loadedAfter += FepListEntries[i].track >= 0 ? 1 : 0;
+    if (unloadedSomething != nullptr) *unloadedSomething = loadedAfter < loadedBefore;
+    index = FepListResolveIndex(index);
+    if (index < 0) return false;
     if (!FepListLoadDocument(index, flag)) return false;
     NoteSetsRebindFep(index);
     return true;
@@ -335,7 +342,7 @@ bool FepListLoadDocument(int32_t index, int32_t flag) {
     entry.track = track;
     ++entry.loadCount;
     FepListSetChanged(index, false, -1);
-    FepCutsMatchTracks(index);
+    FepCutRebuildFromTracks(index);
     WideCopy(DLTracks[track].name, kTrackNameUnits, entry.name);
     entry.loadTime = GetTime100ths();
     return true;

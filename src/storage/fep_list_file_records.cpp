@@ -168,7 +168,7 @@ bool WriteFepCutRecord(FILE* file, const FepCutEntry& cut) {
     out.F32(cut.duration);
     out.U16(cut.startKey[0]);
     out.U16(cut.startKey[1]);
-    out.I32(static_cast<int32_t>(cut.attributes));
+    out.I32(static_cast<int32_t>(cut.tags));
     out.I32(cut.scrollA[0]);
     out.I32(cut.scrollA[1]);
     out.F32(cut.viewScale);
@@ -190,7 +190,7 @@ void ReadFepCutRecord(FILE* file, uint16_t version, FepCutEntry* cut) {
     cut->duration = ReadFloat32(file);
     cut->startKey[0] = ReadUInt16(file);
     cut->startKey[1] = ReadUInt16(file);
-    if (version >= kVersionCutAttributes) cut->attributes = static_cast<uint32_t>(ReadInt32(file));
+    if (version >= kVersionCutAttributes) cut->tags = static_cast<uint32_t>(ReadInt32(file));
     if (version >= kVersionScroll) {
         cut->scrollA[0] = ReadInt32(file);
         cut->scrollA[1] = ReadInt32(file);

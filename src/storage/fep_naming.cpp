@@ -104,3 +104,46 @@ const char16_t* MakeUniqueFepFileName(const char16_t* path) {
         }
     }
 }
+
+const char16_t* MakeUniqueFepListFileName(const char16_t* path) {
+    char16_t folder[kFepPathCapacity] = {};
+    char16_t name[kNameUnits] = {};
+    const bool absolute = path != nullptr && path[0] == u'/';
+    if (absolute && FileExists(path) == 0) {
+        WideCopy(uniqueNameBuffer, kFepPathCapacity, path);
+        return uniqueNameBuffer;
+    }
+    if (path != nullptr && path[0] != 0) {
+        const char16_t* base = path;
+        for (const char16_t* c = path; *c != 0; ++c) {
+            if (*c == u'/') base = c + 1;
+        }
+        if (absolute) {
+            WideCopy(folder, kFepPathCapacity, path);
+            folder[base - path] = 0;
+        }
+        WideCopy(name, kNameUnits, base);
+        char16_t* dot = nullptr;
+        for (char16_t* c = name; *c != 0; ++c) {
+            if (*c == u'.') dot = c;
+        }
+        if (dot != nullptr && dot != name) *dot = 0;
+    }
+    char16_t candidate[kNameUnits];
+    for (int32_t n = 1;; ++n) {
+        if (name[0] == 0) {
+            fb_swprintf(candidate, kNameUnits, u"FepList %d.feplist", n);
+        } else if (n == 1) {
+            fb_swprintf(candidate, kNameUnits, u"%s.feplist", name);
+        } else {
+            fb_swprintf(candidate, kNameUnits, u"%s %d.feplist", name, n);
+        }
+        if (absolute) {
+            WideCopy(uniqueNameBuffer, kFepPathCapacity, folder);
+            WideAppend(uniqueNameBuffer, kFepPathCapacity, candidate);
+        } else {
+            GetFepListsPath(uniqueNameBuffer, candidate);
+        }
+        if (FileExists(uniqueNameBuffer) == 0) return uniqueNameBuffer;
+    }
+}

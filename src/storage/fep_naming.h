@@ -1,4 +1,5 @@
-// Names of new Feps: a project file name that neither a FepList entry nor a file uses yet. Paths are
+// Names of new Feps and FepLists: a project file name that neither a FepList entry nor a file uses yet,
+// and a FepList file name that no file uses yet. Paths are
 // built in a static buffer of 1024 units, overwritten by the next call. Main thread.
 #pragma once
 
@@ -10,3 +11,11 @@
 // name #name#, numbered inside the hashes as #name 2#), or in the Feps folder; ".fep" is appended.
 // Never null.
 const char16_t* MakeUniqueFepFileName(const char16_t* path);
+
+// Without a path: "FepList n.feplist" in the FepLists folder for the first n (1, 2, ...) whose file does
+// not exist. With a path: the path itself when it begins with '/' and its file does not exist;
+// otherwise its name without extension, then "name 2", "name 3", ..., in the path's folder (for a path
+// beginning with '/') or in the FepLists folder, with ".feplist", until no file has it. Never null;
+// the same static buffer as MakeUniqueFepFileName.
+// Interim: names are tested against files only; the full rules of FepList names come with saving.
+const char16_t* MakeUniqueFepListFileName(const char16_t* path);

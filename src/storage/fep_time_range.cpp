@@ -1,4 +1,5 @@
-// The current Fep's selected time range and what follows it: the video loop, the play range, the
+// The current Fep's selected time range and what follows it: the video loop, the selection's time range,
+// the
 // current track's range set and the end of a running playback. Relies on storage/fep_list.h,
 // storage/fep_list_lookup.h, audio_io/playback/transport.h, app/video_window.h, document/note_set.h,
 // document/saved_selection.h and document/track_extent.h (track durations).
@@ -72,10 +73,12 @@ void SetCurrentFepTimeRange(float start, float end, bool playVideo) {
         entry->sourceCopyName[0] != 0) {
         VideoWindowLoop(start, end - start);
     }
-    // A play range wholly outside the new range would play nothing of it: move it to the range's start.
-    if (end > 0.0f && (PlayRangeEnd < start || PlayRangeStart > end - kShortestRange)) {
-        PlayRangeStart = start;
-        PlayRangeEnd = start;
+    // A selection wholly outside the new range would play nothing of it: the pointer moves to the
+    // range's start.
+    NoteSet* selection = NoteSelectionSet;
+    if (selection != nullptr && end > 0.0f && (selection->end < start || selection->start > end - kShortestRange)) {
+        selection->start = start;
+        selection->end = start;
     }
     NoteSet* rangeSet = NoteRangeOfTrack(-1);
     if (rangeSet != nullptr) {
@@ -95,10 +98,11 @@ void ToggleCurrentFepTimeRange() {
     CurrentFepTimeRange(&start, &end);
     if (end >= 0.0f) {
         SetCurrentFepTimeRange(-1.0f, -1.0f, false);
-    } else if (PlayRangeEnd - PlayRangeStart > kShortestRange) {
+    } else if (NoteSelectionSet != nullptr && NoteSelectionSet->end - NoteSelectionSet->start > kShortestRange) {
         double duration = DLTrackDuration(-1);
-        float rangeEnd = PlayRangeEnd > duration ? static_cast<float>(duration) : PlayRangeEnd;
-        SetCurrentFepTimeRange(PlayRangeStart, rangeEnd, false);
+        const float selectionEnd = NoteSelectionSet->end;
+        float rangeEnd = selectionEnd > duration ? static_cast<float>(duration) : selectionEnd;
+        SetCurrentFepTimeRange(NoteSelectionSet->start, rangeEnd, false);
     }
     DLRefreshTransport();
 }

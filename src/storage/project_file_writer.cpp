@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "document/fep_track_headers.h"
+#include "document/fep_document_info.h"
 #include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
@@ -58,7 +58,7 @@ void FillProjectTrackHeader(ProjectTrackHeader* header, uint32_t track, uint32_t
     header->duration = static_cast<float>(DLTrackDuration(static_cast<int32_t>(track)));
     if (!snapshot) DLEstimateStartEndKey(static_cast<int32_t>(track), header->startKey, header->endKey);
     FepCutEntry* cutRecord = cut >= 0 ? FepListCutAt(entry, cut) : nullptr;
-    if (cutRecord != nullptr) header->cutAttribute = cutRecord->attributes;
+    if (cutRecord != nullptr) header->cutAttribute = cutRecord->tags;
     header->tempo = DLTrackTempo(static_cast<int32_t>(track));
     header->tempoCopy = header->tempo;
     const FepListEntry* owner = FepListEntryAt(entry);
@@ -71,7 +71,7 @@ void FillProjectTrackHeader(ProjectTrackHeader* header, uint32_t track, uint32_t
     }
     WideCopy(header->name, kHeaderNameUnits, record->name);
     if (entry < 0) return;
-    FepListStoreTrackHeader(entry, cut, header->startKey, header->endKey, header->name, header->cutAttribute,
+    FepStoreDocumentInfo(entry, cut, header->startKey, header->endKey, header->name, header->cutAttribute,
                             header->sourceCopyName, k == 0 ? 0 : header->fingerprint, header->duration,
                             header->tempo, header->tempoCopy);
 }

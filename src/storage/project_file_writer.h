@@ -29,7 +29,7 @@ int32_t ProjectProgressPercent(uint32_t i, uint32_t n, uint32_t l, uint32_t list
 // Fills header k of track in the table: duration, keys (zeros in the snapshot form), cut attribute, tempo
 // twice, source copy name (header 0 of a Fep's own track), fingerprint (headers 1 and up: the FepCut's,
 // recomputed and stored back unless snapshot) and name; then, when the track has an owner, hands the
-// values to the FepList (FepListStoreTrackHeader).
+// values to the FepList (FepStoreDocumentInfo).
 void FillProjectTrackHeader(ProjectTrackHeader* header, uint32_t track, uint32_t k, bool snapshot);
 
 // Writes the whole layout for the count tracks of the table listed in tracks, in that order; the

@@ -15,7 +15,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_commands.h"
-#include "document/fep_track_headers.h"
+#include "document/fep_document_info.h"
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
@@ -194,7 +194,7 @@ void TakeHeader(uint32_t k, const ProjectTrackHeader& header, int32_t version, v
     // Header 0 belongs to the Fep, header k to its FepCut k - 1; headers past the cuts are dropped.
     const FepListEntry* entry = FepListEntryAt(session.headerEntry);
     if (entry == nullptr || static_cast<int32_t>(k) > entry->cutCount) return;
-    FepListStoreTrackHeader(session.headerEntry, static_cast<int32_t>(k) - 1, header.startKey, header.endKey,
+    FepStoreDocumentInfo(session.headerEntry, static_cast<int32_t>(k) - 1, header.startKey, header.endKey,
                             header.name, header.cutAttribute, header.sourceCopyName, header.fingerprint,
                             header.duration, header.tempo, header.tempoCopy);
 }
@@ -283,7 +283,7 @@ void FinishBodies(OpenSession& session) {
         OpenLayerPlacementEnd(&placed.layers, static_cast<uint32_t>(placed.track));
         DLRemapTrackCombos(placed.track);
         if (session.targetGiven && !session.restore && DLTracks[placed.track].audioTrack == 0) {
-            DLTracks[placed.track].audioTrack = static_cast<uint8_t>(placed.track);
+            DLTracks[placed.track].audioTrack = static_cast<uint16_t>(placed.track);
         }
     }
 }
@@ -336,18 +336,19 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
         session.target = DLCurrentTrack;
         session.createdTrack = DLCurrentTrack;
     }
+    // When the whole document goes, playback stops and every track is freed before the edit lock is
+    // taken: the transport's locks rank before the edit lock. The reset holds the edit lock itself.
+    if (session.target < 0 && session.full && !freeSlot && !restore) {
+        StopAndResetDocument(0, keepTempFiles);
+        ClearUndoDirtyFlag();
+    }
     // Playback and drawing read the current and the playing document: they wait while it is replaced.
     const bool otherTrack = session.target >= 0 && session.target != DLCurrentTrack &&
                             session.target != DLPlayingTrackIndex();
     if (session.full && !restore && !(freeSlot && session.target < 0) && !otherTrack) session.Lock();
-    if (session.target < 0 && session.full && !freeSlot) {
-        if (restore) {
-            session.target = DLCurrentTrack;
-            ResetDocument(keepTempFiles, true, false, session.target);
-        } else {
-            StopAndResetDocument(0, keepTempFiles);
-            ClearUndoDirtyFlag();
-        }
+    if (session.target < 0 && session.full && !freeSlot && restore) {
+        session.target = DLCurrentTrack;
+        ResetDocument(keepTempFiles, true, false, session.target);
     }
     session.targetGiven = session.target >= 0;
     if (session.full && !freeSlot && !session.merge) DLTrackPrepareAnalysis(-1, restore ? 0 : 1, kAnalysisModeDefault);

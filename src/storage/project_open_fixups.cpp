@@ -35,6 +35,6 @@ void OpenShareFirstAudioTrack(const int32_t* tracks, uint32_t count, int32_t ver
     for (uint32_t i = 0; i < count; ++i) {
         DLTrackRecomputeExtent(tracks[i]);
         DLTrack* record = DLTrackRecord(tracks[i]);
-        if (record != nullptr) record->audioTrack = static_cast<uint8_t>(tracks[0]);
+        if (record != nullptr) record->audioTrack = static_cast<uint16_t>(tracks[0]);
     }
 }

@@ -179,7 +179,8 @@ int32_t ReadProjectTrackFields(FILE* file, uint32_t track, const ProjectFieldsRe
     DLTrackResetFlags(track);
     const bool copyAllowed = (record->flags & kTrackFlagCutClear) == 0;
     const uint32_t audioByte = ReadFieldByte(file);
-    if (!mode.restore) record->audioTrack = static_cast<uint8_t>(audioByte);
+    // The file's byte 255 is no owner; in memory the owner is wider.
+    if (!mode.restore) record->audioTrack = audioByte == 255 ? kNoAudioTrack : static_cast<uint16_t>(audioByte);
     if (audioByte != kNoEmbeddedAudio && audioByte == track && mode.fullForm && !mode.restore) {
         if (ReadEmbeddedWaveBlock(file, track, copyAllowed) == 0) return 0;
     }

@@ -6,7 +6,8 @@
 #include <string>
 
 #include "app/global_locks.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
+#include "audio_io/playback/wave_playback.h"
 #include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "document/slice_store.h"
@@ -33,7 +34,8 @@ struct NamedLock {
 // Every global lock, outermost first.
 const NamedLock kLocksInOrder[] = {
     {"DocumentsMutex", &DocumentsMutex},   {"FepListMutex", &FepListMutex},
-    {"PlaybackRestartMutex", &PlaybackRestartMutex},
+    {"PlaybackRestartMutex", &PlaybackRestartMutex}, {"PlaybackStateMutex", &PlaybackStateMutex},
+    {"PlaybackMixMutex", &PlaybackMixMutex},
     {"InputMutex", &InputMutex},           {"WaveFileMutex", &WaveFileMutex},
     {"WorkerMutex", &WorkerMutex},         {"SectionMutex", &SectionMutex},
     {"SliceStoreMutex", &SliceStoreMutex}, {"LayerCacheMutex", &LayerCacheMutex},
@@ -89,5 +91,12 @@ TEST(GlobalLockOrder, TestBuildsStopAWaitOutOfOrderOnTheRealLocks) {
         },
         "lock order")
         << "taking the render-cache lock under the selection lock went unnoticed";
+    EXPECT_DEATH(
+        {
+            WaitForMutex(&EditMutex, 0);
+            WaitForMutex(&PlaybackRestartMutex, 0);
+        },
+        "lock order")
+        << "taking the transport's restart lock under the edit lock went unnoticed";
 #endif
 }

@@ -4,7 +4,7 @@
 // holds it can always let go; the main task and every other mutex are unaffected.
 #include <gtest/gtest.h>
 
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "platform/mutex.h"
 #include "platform/mutex_holder_thread.h"

@@ -15,7 +15,7 @@
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "platform/mutex.h"
 #include "platform/system_info.h"
 #include "render/output_format.h"

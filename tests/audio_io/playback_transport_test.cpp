@@ -1,13 +1,20 @@
 // The playback transport on a fixture track and the fake output queue: the playback format, the time
 // extrapolation on a fixed clock, the loop test's edges, starts (a start while playing only stops, a
 // pending restart time, the deferred start, the silent mode), stops (immediate and 25 ms ahead), the
-// preview stop, and the player deleted once when the clean-up races a main-thread disposal.
+// preview stop, the player deleted once when the clean-up races a main-thread disposal, the next-bar
+// command, a start that only prepares the render file, the play command held back by an armed input
+// track, and the video: the held audio started through the video window and the loop handed to it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <thread>
+#include <utility>
+#include <vector>
 
+#include "app/video_window.h"
 #include "audio_io/fake_output_queue.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
@@ -15,8 +22,9 @@
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/bar_lines.h"
+#include "document/fep_view_hooks.h"
 #include "document/note_set.h"
 #include "document/track_extent.h"
 #include "editor/editor_state_routines.h"
@@ -299,3 +307,122 @@ TEST_F(TransportToggle, ASecondToggleStopsARangedPlaybackGracefully) {
 }
 
 }  // namespace
+
+class TransportBars : public TransportToggle {
+protected:
+    void SetUp() override {
+        TransportToggle::SetUp();
+        const float lines[] = {0.0f, 2.0f, 4.0f, 8.0f};
+        for (uint32_t n = 0; n < 4; ++n) ASSERT_EQ(DLSetBarLine(n, 0, lines[n]), 1u);
+    }
+};
+
+TEST_F(TransportBars, NextBarMovesThePointerPastTheSelectionEnd) {
+    const struct {
+        const char* what;
+        float selectionEnd;
+        float pointer;
+    } rows[] = {
+        {"inside a bar", 1.0f, 2.0f},
+        {"within 10 ms of a bar line", 1.995f, 4.0f},
+        {"no selection", -1.0f, 2.0f},
+        {"past the last bar line", 9.0f, 9.0f},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NoteSelectionSet->start = std::min(row.selectionEnd, 0.5f);
+        NoteSelectionSet->end = row.selectionEnd;
+        DLPlaybackToNextBar();
+        EXPECT_FLOAT_EQ(NoteSelectionSet->start, row.pointer) << "the pointer went to the wrong bar line";
+        EXPECT_FLOAT_EQ(NoteSelectionSet->end, row.pointer) << "the pointer is not a point";
+        EXPECT_EQ(CurrentPlayback, nullptr) << "the command started a playback that was not running";
+    }
+}
+
+TEST_F(TransportBars, NextBarWhilePlayingRestartsAtTheNextBarLine) {
+    NoteSelectionSet->start = NoteSelectionSet->end = 2.5f;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    ASSERT_NE(CurrentPlayback, nullptr);
+    ASSERT_EQ(PlayPosition, 250);
+    DLPlaybackToNextBar();
+    ASSERT_NE(CurrentPlayback, nullptr) << "the playback did not start again";
+    EXPECT_EQ(PlayPosition, 400) << "the playback did not start again at the next bar line";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->start, 4.0f);
+}
+
+TEST_F(Transport, ARenderFileStartSetsThePositionWithoutPlaying) {
+    DLStartPlayback(false, nullptr, true, false, true, false, false, false, 0, 1.5f, 3.0f, 0.0f);
+    EXPECT_EQ(CurrentPlayback, nullptr) << "a render-file start made a player";
+    EXPECT_EQ(PlayPosition, 150);
+    EXPECT_EQ(PlayStartPosition, 150);
+    EXPECT_EQ(PlaybackEndPosition, 300);
+    EXPECT_EQ(PlaybackTrack, 0);
+}
+
+// The current Fep was made from a video: its source copy is named and its video file exists; the
+// video window's loop requests are recorded.
+class TransportWithVideo : public Transport {
+protected:
+    void SetUp() override {
+        Transport::SetUp();
+        FepListEntries[fep].sourceCopyName[0] = u'v';
+        FepListEntries[fep].sourceCopyName[1] = 0;
+        savedHooks = SetFepViewHooks({});
+        FepViewHooks hooks = savedHooks;
+        hooks.videoFileExists = [](uint32_t) { return true; };
+        SetFepViewHooks(hooks);
+        loops.clear();
+    }
+    void TearDown() override {
+        SetFepViewHooks(savedHooks);
+        Transport::TearDown();
+    }
+    static void RecordLoop(float start, float duration) { loops.push_back({start, duration}); }
+
+    static inline std::vector<std::pair<float, float>> loops;
+    FepViewHooks savedHooks{};
+    ScopedHook<VideoWindowLoopHook> loopHook{SetVideoWindowLoopHook, RecordLoop};
+};
+
+TEST_F(TransportWithVideo, TheVideoStartsTheHeldAudioAndLoopsLongLoopsOnly) {
+    const struct {
+        const char* what;
+        float ls, le;
+        bool deferred;
+        size_t loopRequests;
+    } rows[] = {
+        {"no loop", -1.0f, -1.0f, false, 0},
+        {"a loop of two seconds", 1.0f, 3.0f, false, 1},
+        {"a loop of 0.3 s", 1.0f, 1.3f, false, 0},
+        {"a deferred start", -1.0f, -1.0f, true, 0},
+    };
+    PlaybackLoopingOn = true;
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        loops.clear();
+        FepListEntries[fep].selStart = row.ls;
+        FepListEntries[fep].selEnd = row.le;
+        DLStartPlayback(false, nullptr, false, true, true, false, row.deferred, false, 0, 1.0f, 4.0f, 0.0f);
+        ASSERT_NE(CurrentPlayback, nullptr);
+        if (row.deferred) {
+            EXPECT_FALSE(PlaybackActive) << "a deferred start played before its call";
+            EXPECT_TRUE(DLStartPendingPlayback());
+        }
+        EXPECT_TRUE(PlaybackActive) << "the audio did not start with the video";
+        ASSERT_EQ(loops.size(), row.loopRequests) << "the video window's loop was asked for wrongly";
+        if (!loops.empty()) {
+            EXPECT_FLOAT_EQ(loops[0].first, row.ls);
+            EXPECT_FLOAT_EQ(loops[0].second, row.le - row.ls);
+        }
+        DLDisposePlayback();
+    }
+}
+
+TEST_F(TransportToggle, AnArmedInputTrackHoldsThePlayCommandBackWhileIdle) {
+    InputLayerTrack = 0;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    EXPECT_EQ(CurrentPlayback, nullptr) << "the play command played while a track waited for live input";
+    InputLayerTrack = -1;
+    DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    EXPECT_NE(CurrentPlayback, nullptr) << "the play command did not play once nothing was armed";
+}

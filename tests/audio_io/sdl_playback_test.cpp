@@ -1,6 +1,7 @@
 // The player on the real SDL output queue under SDL's disk driver: a short range plays to its end (the
 // driver's file holds the mixed samples), the queue's task reports the end and the transport's clean-up
-// deletes the player; an unknown device name fails the start.
+// deletes the player; a start right after a stop keeps one player at a time; an unknown device name
+// fails the start.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -13,7 +14,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "platform/editor_setting_values.h"
 #include "platform/mutex.h"
 #include "platform/wide_string.h"
@@ -101,6 +102,21 @@ TEST_F(SdlPlayback, ARangePlaysToItsEndAndTheCleanUpDeletesThePlayer) {
     for (size_t i = 0; i < bytes.size() / 2; ++i) loud += samples[i] == 1000 ? 1 : 0;
     // 0.1 s at 48 kHz is 4800 frames, rounded down to whole blocks: 9 blocks of 512 frames, 2 channels.
     EXPECT_EQ(loud, 9u * 512 * 2) << "the device did not play exactly the range's samples";
+}
+
+TEST_F(SdlPlayback, AStartRightAfterAStopKeepsOnePlayerAtATime) {
+    // The stop's report runs the clean-up on the queue's task while the main thread starts again: the
+    // new start disposes the old queue (waiting for a clean-up in progress) before it makes its player,
+    // so each player is deleted once and the new one plays (the sanitizer build checks the deletions).
+    for (int round = 0; round < 20; ++round) {
+        DLStartPlayback(false, nullptr, false, false, true, false, false, false, 0, 0.0f, 5.0f, 0.0f);
+        ASSERT_TRUE(PlaybackActive) << "round " << round << " did not start";
+        DLStopPlayback(false, false);
+        DLStartPlayback(false, nullptr, false, false, true, false, false, false, 0, 0.0f, 5.0f, 0.0f);
+        EXPECT_TRUE(PlaybackActive) << "the start right after a stop did not play in round " << round;
+        DLStopPlayback(false, false);
+        ASSERT_TRUE(WaitUntil(10.0, PlayerGone)) << "the stopped playback was not cleaned up in round " << round;
+    }
 }
 
 TEST_F(SdlPlayback, AnUnknownDeviceFailsTheStart) {

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/bar_grid_index.h"
 #include "document/bar_lines.h"
 #include "document/edit_lock.h"
 #include "document/note_command_hooks.h"
@@ -105,6 +106,40 @@ TEST_F(DuplicateOnBeatGrid, NothingWithoutARange) {
     DuplicateSelection();
     ExpectLockGivenBack();
     EXPECT_EQ(DLTracks[t].noteLists[0].count, 1u) << "Duplicate acted without a selected range";
+}
+
+}  // namespace
+
+namespace {
+
+using BarGridPositions = DuplicateOnBeatGrid;
+
+// On bars of 2 s with a quarter grid (0.25, 0.5, 0.75, 1.0), a time just past a grid point counts as
+// after it, before it or near it by the bias of each lookup.
+TEST_F(BarGridPositions, EachLookupPlacesATimeByItsOwnBias) {
+    BarTrack(4, {});
+    BeatSubdivision table[kMaxBeatSubdivisions + 1];
+    const uint32_t n = BuildBeatSubdivisions(table);
+    ASSERT_EQ(n, 3u) << "the fixture's grid is not a quarter grid";
+    struct Row {
+        const char* name;
+        uint32_t bar;
+        float time;
+        uint32_t after, before, near;
+    };
+    const Row rows[] = {
+        {"on the first quarter of bar 1", 1, 2.5f, 1, 0, 0},
+        {"5 ms past the first quarter", 1, 2.51f, 1, 0, 1},
+        {"at the bar's start", 1, 2.0f, 0, 0, 0},
+        {"late in the bar", 1, 3.9f, 3, 3, 3},
+        {"a bar past the last", 9, 2.5f, n, n, n},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(BarGridIndexAfter(row.bar, table, n, row.time), row.after) << "the grid step after is wrong";
+        EXPECT_EQ(BarGridIndexBefore(row.bar, table, n, row.time), row.before) << "the grid step before is wrong";
+        EXPECT_EQ(BarGridIndexNear(row.bar, table, n, row.time), row.near) << "the nearby grid step is wrong";
+    }
 }
 
 }  // namespace

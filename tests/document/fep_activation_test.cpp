@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
@@ -247,6 +248,63 @@ TEST_F(FepActivation, AnUnloadedPaletteOpensAndClosesAsAFolder) {
     EXPECT_EQ(FepListEntries[0].track, -1) << "a palette folder was loaded";
     EXPECT_EQ(DLCurrentTrack, -1) << "a palette folder made a track current";
     EXPECT_EQ(CurrentFep, 0);
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+// The fixture's services plus recorders of every refresh an activation makes.
+void RecordRefreshes() {
+    FepViewHooks hooks = SetFepViewHooks(FepViewHooks{});
+    hooks.seekVideo = [](float seconds) { gCalls.push_back("seek video " + std::to_string(seconds)); };
+    hooks.closeVideo = [] { gCalls.push_back("close video"); };
+    hooks.smoothScrollStep = [] { gCalls.push_back("scroll step"); };
+    hooks.smoothScrollStop = [] { gCalls.push_back("scroll stop"); };
+    hooks.resetTransientState = [] { gCalls.push_back("reset editor"); };
+    hooks.cancelPaletteDrag = [] { gCalls.push_back("cancel palette drag"); };
+    hooks.setInstrumentsMasterFlag = [] { gCalls.push_back("master flag"); };
+    hooks.reloadBackground = [] { gCalls.push_back("background"); };
+    hooks.clearUndoChangedFlag = [](int32_t track) { gCalls.push_back("undo flag " + std::to_string(track)); };
+    hooks.setTrackFrequencyRange = [](int32_t track) { gCalls.push_back("frequency " + std::to_string(track)); };
+    hooks.syncInputDeviceLayers = [] { gCalls.push_back("input devices"); };
+    hooks.rebuildSidePanels = [] { gCalls.push_back("side panels"); };
+    hooks.updateLayerSolo = [] { gCalls.push_back("solo"); };
+    hooks.refreshPointerStatus = [] { gCalls.push_back("pointer status"); };
+    SetFepViewHooks(hooks);
+    gCalls.clear();
+}
+
+TEST_F(FepActivation, RefreshesWhatDependsOnTheShownDocument) {
+    RecordRefreshes();
+    FepListEntries[0].cuts[0].viewStart = 2.0f;
+    FepActivate(0, 1, 0);
+    ASSERT_EQ(DLCurrentTrack, 1) << "the FepCut did not become current";
+    const std::vector<std::string> expected = {
+        "scroll step", "reset editor", "cancel palette drag", "master flag", "scroll stop", "background",
+        "undo flag 1", "frequency 1", "scroll step", "input devices", "side panels", "solo", "pointer status",
+        "close video"};
+    EXPECT_EQ(gCalls, expected) << "activation did not refresh the dependent state in order";
+
+    // With a video, the window is sought to the selection's start instead of closed.
+    gCalls.clear();
+    std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
+    FepActivate(0, 1, 0);
+    ASSERT_FALSE(gCalls.empty());
+    EXPECT_EQ(gCalls.back(), "seek video 2.000000") << "the video was not sought to the selection's start";
+}
+
+TEST_F(FepActivation, ABusyInputRefusesTheSwitch) {
+    FepViewHooks hooks = SetFepViewHooks(FepViewHooks{});
+    hooks.inputBusy = [] { return true; };
+    SetFepViewHooks(hooks);
+    CurrentFep = -1;
+    DLCurrentTrack = 0;
+    FepActivate(0, 1, 0);
+    EXPECT_EQ(CurrentFep, -1) << "a document became current while the input was busy";
+    EXPECT_EQ(DLCurrentTrack, 0) << "the track changed while the input was busy";
 }
 
 }  // namespace

@@ -81,17 +81,18 @@ TEST_F(TrackTableMoves, InsertAndRemoveCarryMarksNotesAudioBytesAndFiles) {
         const char* name;
         Action action;
         uint32_t position;
-        std::vector<uint8_t> audioBefore;  // one per original track
+        std::vector<uint16_t> audioBefore;  // one per original track; kNoAudioTrack = none
         uint32_t countAfter;
-        std::vector<uint8_t> audioAfter;
+        std::vector<uint16_t> audioAfter;
         std::vector<int> owners;           // original track held by each slot (-1: the new track or none)
     };
+    constexpr uint16_t kNone = kNoAudioTrack;
     const Row kRows[] = {
-        {"insert at 2 of 5", Action::Insert, 2, {0, 255, 2, 3, 2}, 6, {0, 255, 2, 3, 4, 3}, {0, 1, -1, 2, 3, 4}},
-        {"remove 2 of 6, closing the gap", Action::RemoveCompact, 2, {0, 2, 2, 3, 5, 255}, 5, {0, 255, 2, 4, 255},
+        {"insert at 2 of 5", Action::Insert, 2, {0, kNone, 2, 3, 2}, 6, {0, kNone, 2, 3, 4, 3}, {0, 1, -1, 2, 3, 4}},
+        {"remove 2 of 6, closing the gap", Action::RemoveCompact, 2, {0, 2, 2, 3, 5, kNone}, 5, {0, kNone, 2, 4, kNone},
          {0, 1, 3, 4, 5}},
-        {"remove 2 of 6, leaving the slot free", Action::RemoveLeaveFree, 2, {0, 2, 2, 3, 5, 255}, 6,
-         {0, 2, 255, 3, 5, 255}, {0, 1, -2, 3, 4, 5}},
+        {"remove 2 of 6, leaving the slot free", Action::RemoveLeaveFree, 2, {0, 2, 2, 3, 5, kNone}, 6,
+         {0, 2, kNone, 3, 5, kNone}, {0, 1, -2, 3, 4, 5}},
         {"append at 5 of 5", Action::Append, 5, {0, 1, 2, 3, 4}, 6, {0, 1, 2, 3, 4, 5}, {0, 1, 2, 3, 4, -1}},
     };
     for (const Row& row : kRows) {
@@ -211,7 +212,7 @@ TEST_F(TrackTableMoves, RefusesPositionsPastTheEndBeforeAFullTable) {
             << "the table filled up before 768 tracks";
     }
     EXPECT_EQ(DLTracks[767].flags & kTrackSlotInUse, kTrackSlotInUse) << "the 768th track is not in use";
-    EXPECT_EQ(DLTracks[767].audioTrack, kNoAudioTrack) << "a track past 254 names another track's audio";
+    EXPECT_EQ(DLTracks[767].audioTrack, 767) << "a track past 254 does not own its audio";
     ClearShownMessages();
     EXPECT_EQ(DLAddTrack(768, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
                          kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), -1)

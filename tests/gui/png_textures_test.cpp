@@ -1,20 +1,30 @@
 // PNG images becoming textures: padding, row order, the expanded formats, replacing a texture in place,
-// and the failures with their codes. The PNG fixtures are written by the test with libpng.
+// the failures with their codes, other image formats converted first, and particles drawn as sprites. The PNG fixtures are written by
+// the test with libpng, the BMP by hand and the JPEG with FFmpeg's encoder.
 #include <gtest/gtest.h>
 
 #include <png.h>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+}
+
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "gl_window_fixture.h"
 #include "gui/gl_context.h"
+#include "editor/view_pointer_state.h"
+#include "gui/gui_context.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/particle_effect.h"
 #include "gui/png_textures.h"
 #include "gui/textured_quad.h"
 #include "gui/view_rects.h"
+#include "platform/clocks.h"
 #include "support/temp_home.h"
 
 namespace {
@@ -105,6 +115,71 @@ std::vector<uint8_t> PngHeaderOnly(uint32_t width, uint32_t height) {
     const uint8_t dataChunkHead[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
     bytes.insert(bytes.end(), dataChunkHead, dataChunkHead + 8);
     return bytes;
+}
+
+void PutLittle(std::vector<uint8_t>* out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out->push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+// A 24-bit BMP whose pixel (x, y) is red x * 8, green y * 20, blue 0; the header may claim another size.
+std::vector<uint8_t> MakeBmp(uint32_t width, uint32_t height, uint32_t claimedWidth, uint32_t claimedHeight) {
+    const uint32_t rowBytes = (width * 3 + 3) / 4 * 4;
+    std::vector<uint8_t> bytes = {'B', 'M'};
+    PutLittle(&bytes, 54 + rowBytes * height, 4);
+    PutLittle(&bytes, 0, 4);
+    PutLittle(&bytes, 54, 4);
+    PutLittle(&bytes, 40, 4);
+    PutLittle(&bytes, claimedWidth, 4);
+    PutLittle(&bytes, claimedHeight, 4);
+    PutLittle(&bytes, 1, 2);
+    PutLittle(&bytes, 24, 2);
+    PutLittle(&bytes, 0, 4);
+    PutLittle(&bytes, rowBytes * height, 4);
+    PutLittle(&bytes, 2835, 4);
+    PutLittle(&bytes, 2835, 4);
+    PutLittle(&bytes, 0, 4);
+    PutLittle(&bytes, 0, 4);
+    for (uint32_t row = 0; row < height; ++row) {
+        const uint32_t y = height - 1 - row;  // rows are stored bottom-up
+        for (uint32_t x = 0; x < width; ++x) {
+            bytes.push_back(0);
+            bytes.push_back(static_cast<uint8_t>(y * 20));
+            bytes.push_back(static_cast<uint8_t>(x * 8));
+        }
+        for (uint32_t pad = width * 3; pad < rowBytes; ++pad) bytes.push_back(0);
+    }
+    return bytes;
+}
+
+// A width x height JPEG of one colour given as full-range Y, Cb, Cr; empty when the encoder is missing.
+std::vector<uint8_t> MakeJpeg(int width, int height, uint8_t luma, uint8_t blue, uint8_t red) {
+    const AVCodec* encoder = avcodec_find_encoder(AV_CODEC_ID_MJPEG);
+    if (encoder == nullptr) return {};
+    AVCodecContext* codec = avcodec_alloc_context3(encoder);
+    codec->width = width;
+    codec->height = height;
+    codec->pix_fmt = AV_PIX_FMT_YUVJ420P;
+    codec->time_base = {1, 25};
+    std::vector<uint8_t> jpeg;
+    AVFrame* frame = av_frame_alloc();
+    AVPacket* packet = av_packet_alloc();
+    frame->width = width;
+    frame->height = height;
+    frame->format = codec->pix_fmt;
+    if (avcodec_open2(codec, encoder, nullptr) == 0 && av_frame_get_buffer(frame, 0) == 0) {
+        for (int y = 0; y < height; ++y) std::memset(frame->data[0] + y * frame->linesize[0], luma, width);
+        for (int y = 0; y < (height + 1) / 2; ++y) {
+            std::memset(frame->data[1] + y * frame->linesize[1], blue, (width + 1) / 2);
+            std::memset(frame->data[2] + y * frame->linesize[2], red, (width + 1) / 2);
+        }
+        if (avcodec_send_frame(codec, frame) == 0 && avcodec_receive_packet(codec, packet) == 0) {
+            jpeg.assign(packet->data, packet->data + packet->size);
+        }
+    }
+    av_packet_free(&packet);
+    av_frame_free(&frame);
+    avcodec_free_context(&codec);
+    return jpeg;
 }
 
 class PngTextures : public GLWindowFixture {
@@ -295,3 +370,82 @@ TEST_F(PngTextures, ATexturedQuadShowsTheImageUprightAndTinted) {
 }
 
 }  // namespace
+
+TEST_F(PngTextures, OtherImageFormatsAreConvertedBeforeTheyLoad) {
+    const std::vector<uint8_t> bmp = MakeBmp(30, 10, 30, 10);
+    ASSERT_TRUE(GLTextureFromPNGMemory(bmp.data(), bmp.size(), &texture_)) << "a BMP should load";
+    uint32_t width = 0;
+    uint32_t height = 0;
+    std::vector<uint8_t> pixels = TexturePixels(&width, &height);
+    EXPECT_EQ(width, 32u) << "a converted image is padded like a PNG";
+    EXPECT_EQ(TextureSizeTable[3][texture_].width, 32u) << "the size table records the converted image";
+    EXPECT_EQ(TextureSizeTable[3][texture_].height, 10u);
+    const uint8_t* topLeftPlusFive = &pixels[(9 * 32 + 5) * 4];
+    EXPECT_EQ(topLeftPlusFive[0], 40) << "pixel (5, 0) should keep its red through the conversion";
+    EXPECT_EQ(topLeftPlusFive[1], 0) << "pixel (5, 0) should keep its green through the conversion";
+    EXPECT_EQ(topLeftPlusFive[3], 255) << "a picture without alpha should be opaque";
+    EXPECT_EQ(pixels[1], 180) << "the picture's bottom row should be the texture's first";
+
+    // Orange as full-range Y, Cb, Cr: about (200, 100, 50).
+    const std::vector<uint8_t> jpeg = MakeJpeg(30, 10, 124, 86, 182);
+    ASSERT_FALSE(jpeg.empty()) << "the test could not make a JPEG";
+    const uint32_t name = texture_;
+    ASSERT_TRUE(GLTextureFromPNGMemory(jpeg.data(), jpeg.size(), &texture_)) << "a JPEG should load";
+    EXPECT_EQ(texture_, name) << "a converted image should replace the slot's pixels in place";
+    pixels = TexturePixels(&width, &height);
+    const uint8_t* middle = &pixels[(5 * 32 + 15) * 4];
+    EXPECT_NEAR(middle[0], 200, 10) << "the JPEG's red";
+    EXPECT_NEAR(middle[1], 100, 10) << "the JPEG's green";
+    EXPECT_NEAR(middle[2], 50, 10) << "the JPEG's blue";
+
+    // A header that claims far more pixels than the GL takes is refused before anything is decoded.
+    uint32_t untouched = 0;
+    const std::vector<uint8_t> huge = MakeBmp(4, 4, 200000, 200000);
+    EXPECT_FALSE(GLTextureFromPNGMemory(huge.data(), huge.size(), &untouched)) << "an oversized image loaded";
+    EXPECT_EQ(untouched, 0u) << "a refused image must leave the slot empty";
+}
+
+TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
+    ASSERT_EQ(GLCheckExtensions(), 4507u);
+    std::vector<uint8_t> white(4 * 4 * 4, 255);
+    png_image sprite;
+    std::memset(&sprite, 0, sizeof sprite);
+    sprite.version = PNG_IMAGE_VERSION;
+    sprite.width = 4;
+    sprite.height = 4;
+    sprite.format = PNG_FORMAT_RGBA;
+    png_alloc_size_t size = 0;
+    ASSERT_NE(png_image_write_to_memory(&sprite, nullptr, &size, 0, white.data(), 0, nullptr), 0);
+    std::vector<uint8_t> png(size);
+    ASSERT_NE(png_image_write_to_memory(&sprite, png.data(), &size, 0, white.data(), 0, nullptr), 0);
+    ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), size, &texture_));
+    GuiContextRecord(3)->starburstSmall = texture_;
+    MainViewRect = {0, 0, kHeight, kWidth};
+    GLSetupViewport(&MainViewRect, 3);
+    GLClearFrame();
+    ViewTimeZoom = 2.0f;
+    ViewScrollX = 10.0f;
+
+    // Half its long life left: a 40-point red particle shows 20 points wide at half its alpha.
+    // At x 30 (screen 50) and 20 points above the editing area's bottom (screen 120 - 40 - 20 = 60).
+    const int32_t now = static_cast<int32_t>(GetTickCount());
+    ParticleTable[0] = Particle{{30, 20, 0}, {30, 20, 0}, {0, 0, 0}, 40, now - 500000, now - 500000, 1000000,
+                                0xFFFF0000u, 0};
+    // At the end of its life: 1 point wide and transparent, though its size is large.
+    ParticleTable[1] = Particle{{75, 20, 0}, {75, 20, 0}, {0, 0, 0}, 40, now - 5000, now - 5000, 1000, 0xFF00FF00u, 0};
+    DrawParticles(static_cast<float>(kHeight));
+    glFinish();
+    const std::array<uint8_t, 3> centre = PixelAt(50, 60);
+    EXPECT_NEAR(centre[0], 128, 6) << "a particle with half its life left should show at half its alpha";
+    EXPECT_EQ(centre[1], 0) << "the particle should keep its colour";
+    EXPECT_GT(PixelAt(58, 60)[0], 100) << "the particle should still cover 8 points right of its centre";
+    EXPECT_EQ(PixelAt(62, 60)[0], 0) << "the particle should have shrunk to half its size";
+    EXPECT_EQ(PixelAt(50, 49)[0], 0) << "the particle should be centred on its point";
+    EXPECT_EQ(PixelAt(140, 60)[1], 0) << "a particle at the end of its life should be transparent";
+
+    FreeParticles();
+    GuiContextRecord(3)->starburstSmall = 0;
+    ViewTimeZoom = 4.0f;
+    ViewScrollX = 0.0f;
+    FreeGuiResources();
+}

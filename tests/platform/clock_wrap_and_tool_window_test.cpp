@@ -36,6 +36,28 @@ TEST(ClockWrap, BothClocksKeepThirtyOneBits) {
     EXPECT_GT(GetUnixTime(), 1600000000) << "Unix time is not counted from 1970";
 }
 
+TEST(ClockWrap, DistancesBetweenTicksSurviveTheWrap) {
+    struct Row {
+        const char* name;
+        uint32_t since;
+        uint32_t now;
+        int32_t distance;
+    };
+    const Row rows[] = {
+        {"later", 1000, 1033, 33},
+        {"earlier", 1033, 1000, -33},
+        {"the same", 5, 5, 0},
+        {"across the wrap", 0x7FFFFFF0, 5, 21},
+        {"back across the wrap", 5, 0x7FFFFFF0, -21},
+        {"just under half the clock later", 0, 0x3FFFFFFF, 0x3FFFFFFF},
+        {"half the clock round is taken as earlier", 0, 0x40000000, -0x40000000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(ClockTicksSince(row.since, row.now), row.distance) << "wrong distance on the 31-bit clock";
+    }
+}
+
 class ToolWindowPlacementTest : public testing::Test {
 protected:
     void SetUp() override {

@@ -21,8 +21,8 @@ constexpr WindowHandle kView = 3;
 
 // One call of the editor's button-down handler, as its hook saw it.
 struct EditorPress {
-    EditorMouseEvent event;
-    int32_t mode;
+    PressRecord record;
+    int32_t viewKind;
 };
 std::vector<EditorPress> editorPresses;
 
@@ -41,8 +41,8 @@ protected:
         DragAction = 0;
     }
     FixtureKeyState keys;
-    ScopedHook<EditorMouseDownHook> pressHook{SetEditorMouseDownHook, [](const EditorMouseEvent* event, int32_t mode) {
-        editorPresses.push_back({*event, mode});
+    ScopedHook<EditorMouseDownHook> pressHook{SetEditorMouseDownHook, [](const PressRecord* record, int32_t viewKind) {
+        editorPresses.push_back({*record, viewKind});
     }};
 };
 
@@ -80,21 +80,20 @@ TEST_F(MouseDragStartTest, DistanceAndTimeDecide) {
 }
 
 TEST_F(MouseDragStartTest, DragStartsAtThePressPointOnce) {
-    MouseTrackBegin(kView, 100, 50, kPressKindSingleClick);
-    EXPECT_EQ(MouseTrackMove(kView, 102, 51, 0), 0) << "a move of 2 points right after the press started a drag";
+    BeginMouseTracking(kView, 100, 50, kPressKindSingleClick);
+    EXPECT_EQ(TrackMouseDrag(kView, 102, 51, 0), 0) << "a move of 2 points right after the press started a drag";
     EXPECT_EQ(editorPresses.size(), 0u) << "the editor heard of a drag that did not start";
 
     keys.Hold({kVirtualKeyOption});
-    EXPECT_EQ(MouseTrackMove(kView, 104, 50, 7), 1) << "a move of 4 points did not start a drag";
+    EXPECT_EQ(TrackMouseDrag(kView, 104, 50, 7), 1) << "a move of 4 points did not start a drag";
     ASSERT_EQ(editorPresses.size(), 1u) << "the editor's handler was not called once";
-    EXPECT_EQ(editorPresses.back().mode, kMouseDownDragStarted) << "the handler was not told a drag started";
-    EXPECT_EQ(editorPresses.back().event.x, 100) << "the drag must start at the press point, not the pointer";
-    EXPECT_EQ(editorPresses.back().event.y, -50) << "the press y must be handed over negated";
-    EXPECT_EQ(editorPresses.back().event.buttonState, 16u) << "Option held should give button state 16";
-    EXPECT_EQ(editorPresses.back().event.view, kView) << "the view was not handed over";
-    EXPECT_EQ(editorPresses.back().event.modifiers, 7u) << "the modifiers were not handed over";
+    EXPECT_EQ(editorPresses.back().viewKind, kMainViewKind) << "the drag start must reach the main view's handler";
+    EXPECT_EQ(editorPresses.back().record.x, 100) << "the drag must start at the press point, not the pointer";
+    EXPECT_EQ(editorPresses.back().record.negY, -50) << "the press y must be handed over negated";
+    EXPECT_EQ(editorPresses.back().record.kind, PressDragStartOption) << "Option held should give the Option drag start";
+    EXPECT_EQ(editorPresses.back().record.tag, -1) << "a drag start is a press from the view";
 
-    EXPECT_EQ(MouseTrackMove(kView, 200, 200, 0), 0) << "a drag in progress was started again";
+    EXPECT_EQ(TrackMouseDrag(kView, 200, 200, 0), 0) << "a drag in progress was started again";
     EXPECT_EQ(editorPresses.size(), 1u) << "the editor's handler was called again during the drag";
 
     DragAction = 5;
@@ -105,32 +104,32 @@ TEST_F(MouseDragStartTest, DragStartsAtThePressPointOnce) {
 }
 
 TEST_F(MouseDragStartTest, ButtonStateWithoutOptionIsSixtyFour) {
-    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
-    ASSERT_EQ(MouseTrackMove(kView, 30, 10, 0), 1) << "a long move did not start a drag";
+    BeginMouseTracking(kView, 10, 10, kPressKindSingleClick);
+    ASSERT_EQ(TrackMouseDrag(kView, 30, 10, 0), 1) << "a long move did not start a drag";
     ASSERT_EQ(editorPresses.size(), 1u) << "the editor's handler was not called once";
-    EXPECT_EQ(editorPresses.back().event.buttonState, 64u) << "a plain press should give button state 64";
+    EXPECT_EQ(editorPresses.back().record.kind, PressDragStart) << "a plain press should give the plain drag start";
 }
 
 TEST_F(MouseDragStartTest, TimePassedStartsADragOnASmallMove) {
-    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    BeginMouseTracking(kView, 10, 10, kPressKindSingleClick);
     std::this_thread::sleep_for(std::chrono::milliseconds(250));
-    EXPECT_EQ(MouseTrackMove(kView, 11, 10, 0), 1) << "a 1-point move 0.25 s after the press did not start a drag";
+    EXPECT_EQ(TrackMouseDrag(kView, 11, 10, 0), 1) << "a 1-point move 0.25 s after the press did not start a drag";
 }
 
 TEST_F(MouseDragStartTest, MoveFromAnotherViewClearsThePress) {
-    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    BeginMouseTracking(kView, 10, 10, kPressKindSingleClick);
     DragAction = 9;
-    EXPECT_EQ(MouseTrackMove(4711, 100, 100, 0), 0) << "a move from another view started a drag";
+    EXPECT_EQ(TrackMouseDrag(4711, 100, 100, 0), 0) << "a move from another view started a drag";
     EXPECT_FALSE(MouseTracking.isPressed) << "a move from another view did not clear the press";
-    EXPECT_EQ(MouseTrackMove(kView, 100, 100, 0), 0) << "a cleared press still started a drag";
+    EXPECT_EQ(TrackMouseDrag(kView, 100, 100, 0), 0) << "a cleared press still started a drag";
     EXPECT_EQ(DragAction, 9u) << "clearing the press must not touch the editor's drag action";
     EXPECT_EQ(editorPresses.size(), 0u) << "the editor heard of a drag that never started";
 }
 
 TEST_F(MouseDragStartTest, ResetForgetsThePressOnly) {
-    MouseTrackBegin(kView, 10, 10, kPressKindSingleClick);
+    BeginMouseTracking(kView, 10, 10, kPressKindSingleClick);
     DragAction = 2;
     ResetMouseTracking();
-    EXPECT_EQ(MouseTrackMove(kView, 100, 100, 0), 0) << "a reset press still started a drag";
+    EXPECT_EQ(TrackMouseDrag(kView, 100, 100, 0), 0) << "a reset press still started a drag";
     EXPECT_EQ(DragAction, 2u) << "a reset must not touch the editor's drag action";
 }

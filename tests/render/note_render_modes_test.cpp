@@ -206,7 +206,7 @@ TEST_F(NoteRenderModes, AddedSoundVoicesGetTheirDelays) {
         {"chord voice without a spread", 19, 0.0f, 1, 0.0f},
         {"chord spread 2, voice 1", 19, 2.0f, 1, 2.0f * 2.0f / (4.0f * 16.0f)},
         {"chord spread 6, voice 0", 19, 6.0f, 0, 2.0f / 4.0f},
-        {"echo without a delay still renders", 8, 3.0f, 0, 0.0f},
+        {"reverb echo 0 waits the reverb time (0.5 s held to its full scale, 0.28 s)", 8, 3.0f, 0, 0.28f},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);

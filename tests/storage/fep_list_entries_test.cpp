@@ -151,7 +151,7 @@ TEST_F(FepListEntryChanges, LoadingBindsTheDocumentAndItsCutInFreeSlots) {
     const int32_t cut = AddTrackWithNotes(2, 1);
     ASSERT_GE(cut, 0);
     WideCopy(DLTracks[cut].name, kTrackNameUnits, u"Chorus");
-    DLTracks[cut].audioTrack = static_cast<uint8_t>(main);
+    DLTracks[cut].audioTrack = static_cast<uint16_t>(main);
     const std::string path = Save(main, "with_cut.fep");
     Reset();
     // The table has a free slot before a track of another document.

@@ -74,7 +74,7 @@ void EntryRecord(ByteBuilder& b, uint16_t version, const FepListEntry& e, uint16
 void CutRecord(ByteBuilder& b, uint16_t version, const FepCutEntry& c, uint16_t slotCount = 14) {
     Text(b, c.name);
     b.F32(c.viewStart).F32(c.duration).U16(c.startKey[0]).U16(c.startKey[1]);
-    if (version >= 2) b.I32(c.attributes);
+    if (version >= 2) b.I32(c.tags);
     if (version >= 6) b.I32(c.scrollA[0]).I32(c.scrollA[1]);
     if (version >= 7) b.F32(c.viewScale);
     if (version >= 8) b.F32(c.selStart).F32(c.selEnd);
@@ -160,7 +160,7 @@ protected:
         c.duration = 30.5f + f;
         c.startKey[0] = static_cast<uint16_t>(9 + seed);
         c.startKey[1] = 10;
-        c.attributes = 0xA0B0C0D0u + static_cast<uint32_t>(seed);
+        c.tags = 0xA0B0C0D0u + static_cast<uint32_t>(seed);
         c.scrollA[0] = 5;
         c.scrollA[1] = -6 - seed;
         c.viewScale = 3.25f;
@@ -200,7 +200,7 @@ void ExpectSameCut(const FepCutEntry& read, const FepCutEntry& written) {
     EXPECT_EQ(read.duration, written.duration) << "a FepCut's duration changed";
     EXPECT_EQ(read.startKey[0], written.startKey[0]) << "a FepCut's first header field changed";
     EXPECT_EQ(read.startKey[1], written.startKey[1]) << "a FepCut's second header field changed";
-    EXPECT_EQ(read.attributes, written.attributes) << "a FepCut's 32-bit header field changed";
+    EXPECT_EQ(read.tags, written.tags) << "a FepCut's 32-bit header field changed";
     EXPECT_EQ(read.scrollA[1], written.scrollA[1]) << "a FepCut's scroll position changed";
     EXPECT_EQ(read.viewScale, written.viewScale) << "a FepCut's view scale changed";
     EXPECT_EQ(read.selEnd, written.selEnd) << "a FepCut's selected range changed";
@@ -346,7 +346,7 @@ TEST_F(FepListFileVersions, OlderFilesReadOnlyTheirFieldsAndKeepDefaults) {
             << "the value slots are not the defaults";
         ASSERT_EQ(e.cutCount, 1);
         const FepCutEntry& c = e.cuts[0];
-        EXPECT_EQ(c.attributes, 0xA0B0C0D0u + 4) << "the cut's 32-bit header field was not read";
+        EXPECT_EQ(c.tags, 0xA0B0C0D0u + 4) << "the cut's 32-bit header field was not read";
         EXPECT_EQ(c.fingerprint, row.hasFingerprint ? 0x0102030405060708LL + 4 : 0)
             << "a file without 64-bit cut fields did not read them as 0";
         EXPECT_EQ(c.viewScale, row.hasViewState ? 3.25f : 4.0f) << "the cut's view scale is not the default";

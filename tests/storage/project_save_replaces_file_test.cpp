@@ -100,7 +100,7 @@ TEST_F(ProjectSave, FepWithTwoLoadedCutsWritesThreeTracksWithCutFingerprints) {
     const int32_t fepple = AddTrackWithNotes(1, 1);
     const int32_t cutB = AddTrackWithNotes(2, 1);
     ASSERT_GE(cutB, 0);
-    for (int32_t t : {cutA, fepple, cutB}) DLTracks[t].audioTrack = static_cast<uint8_t>(fep);
+    for (int32_t t : {cutA, fepple, cutB}) DLTracks[t].audioTrack = static_cast<uint16_t>(fep);
     FepListCount = 1;
     ASSERT_TRUE(FepListResize());
     ASSERT_TRUE(FepListEntryInit(0));
@@ -113,7 +113,7 @@ TEST_F(ProjectSave, FepWithTwoLoadedCutsWritesThreeTracksWithCutFingerprints) {
     for (int32_t i = 0; i < 3; ++i) {
         FepCutEntryInit(&entry.cuts[i], 0);
         entry.cuts[i].track = cutTracks[i];
-        entry.cuts[i].attributes = 100u + static_cast<uint32_t>(i);
+        entry.cuts[i].tags = 100u + static_cast<uint32_t>(i);
     }
     entry.cuts[1].flags = kFepCutKindFepple;
 
@@ -228,7 +228,7 @@ TEST_F(ProjectSave, UndoSnapshotOfAFepWithALoadedCutListsOnlyItsOwnTrack) {
     const int32_t fep = AddTrackWithNotes(2, 1);
     const int32_t cut = AddTrackWithNotes(1, 1);
     ASSERT_GE(cut, 0);
-    DLTracks[cut].audioTrack = static_cast<uint8_t>(fep);
+    DLTracks[cut].audioTrack = static_cast<uint16_t>(fep);
     uint32_t tracks[768];
     ASSERT_EQ(DLSaveTrackList(fep, true, tracks), 1u)
         << "an undo snapshot took in the Fep's cut, so its restore (one track only) would be refused";

@@ -124,8 +124,8 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     CurrentFep = song;
 
     WideCopy(Song().sourceCopyName, kFepPathCapacity, u"Song.mp4");
-    PlayRangeStart = 10.0f;
-    PlayRangeEnd = 12.0f;
+    NoteSelectionSet->start = 10.0f;
+    NoteSelectionSet->end = 12.0f;
     PlaybackTrack = 0;
     PlaybackActive = true;  // track 0 plays
     static std::vector<std::pair<float, float>> loops;
@@ -141,8 +141,8 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     ASSERT_EQ(loops.size(), 1u) << "the video did not loop the new range";
     EXPECT_EQ(loops.back().first, 2.0f) << "the video looped a range from the wrong start";
     EXPECT_EQ(loops.back().second, 2.5f) << "the video looped a range of the wrong length";
-    EXPECT_EQ(PlayRangeStart, 2.0f) << "a play range outside the new range was not moved to its start";
-    EXPECT_EQ(PlayRangeEnd, 2.0f) << "a play range outside the new range was not moved to its start";
+    EXPECT_EQ(NoteSelectionSet->start, 2.0f) << "a selection outside the new range was not moved to its start";
+    EXPECT_EQ(NoteSelectionSet->end, 2.0f) << "a selection outside the new range was not moved to its start";
     EXPECT_EQ(NoteRangeSet->start, 2.0f) << "the track's range set did not follow";
     EXPECT_EQ(NoteRangeSet->end, 4.5f) << "the track's range set did not follow";
     EXPECT_EQ(PlaybackEndPosition, 450) << "the running playback did not end with the new range";
@@ -161,16 +161,16 @@ TEST_F(StoredSelection, ToggleClearsARangeOrTakesThePlayRange) {
     EXPECT_EQ(Song().selStart, -1.0f) << "toggling did not clear a set range";
     EXPECT_EQ(Song().selEnd, -1.0f) << "toggling did not clear a set range";
 
-    PlayRangeStart = 5.0f;
-    PlayRangeEnd = 9.0f;
+    NoteSelectionSet->start = 5.0f;
+    NoteSelectionSet->end = 9.0f;
     ToggleCurrentFepTimeRange();
-    EXPECT_EQ(Song().selStart, 5.0f) << "toggling did not take the play range";
-    EXPECT_EQ(Song().selEnd, 8.0f) << "the range taken from the play range ran past the track";
+    EXPECT_EQ(Song().selStart, 5.0f) << "toggling did not take the selection's time range";
+    EXPECT_EQ(Song().selEnd, 8.0f) << "the range taken from the selection ran past the track";
 
     Song().selStart = -1.0f;
     Song().selEnd = -1.0f;
-    PlayRangeStart = 5.0f;
-    PlayRangeEnd = 5.0f;  // a pointer, not a range
+    NoteSelectionSet->start = 5.0f;
+    NoteSelectionSet->end = 5.0f;  // a pointer, not a range
     ToggleCurrentFepTimeRange();
     EXPECT_EQ(Song().selEnd, -1.0f) << "a pointer was taken as a range";
     DLTracks[0].startTime = 0.0f;

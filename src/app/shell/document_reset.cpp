@@ -1,9 +1,15 @@
 // Resetting the document state (see document_reset.h). Relies on the track table, the undo store, the
 // selection, the editor's scroll, pointer and image state and the note clipboard.
-// Takes the edit lock around the freeing of the tracks. Main thread.
+// Takes the edit lock around the freeing of the tracks; the full reset stops playback first, so its
+// caller holds no lock ranked after the transport's restart lock. Main thread.
 #include "app/shell/document_reset.h"
 
+#include <cassert>
+
 #include "app/document_title.h"
+#include "audio_io/playback/playback_transport.h"
+#include "audio_io/playback/transport.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/selection.h"
 #include "document/track_table.h"
@@ -75,9 +81,15 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
 }
 
 int32_t StopAndResetDocument(int32_t /*ignored*/, bool keepTempFiles) {
+    // The transport's locks rank before the edit lock: the caller must not hold it (nor any lock after
+    // the restart lock), or stopping could wait for a callback that waits for the caller.
+    assert(MutexOrderAllows(&PlaybackRestartMutex) && "the document reset is called under a later lock");
     DragAction = 0;
-    // Interim: playback is not stopped here yet: the project open calls this under the edit lock, and the
-    // transport's locks rank before it.
+    DLStopPlayback(false, false);
+    DLRecordingStopHook();
+    // The reset frees the tracks the output callback reads: the stopped player goes (its queue's task
+    // finishing a callback in progress) before they do.
+    DLDisposePlayback();
     ResetDocument(keepTempFiles, false, false, -1);
     return 1;
 }

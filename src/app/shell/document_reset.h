@@ -15,7 +15,9 @@
 void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t track);
 
 // Stops playback and resets every track before a project is read over the document (a drag in
-// progress is ended). ignored: not read; keepTempFiles as for ResetDocument. Returns 1.
+// progress is ended). ignored: not read; keepTempFiles as for ResetDocument. Returns 1. The caller
+// holds no lock ranked after PlaybackRestartMutex (the edit lock included): the project open calls it
+// before it takes the edit lock.
 int32_t StopAndResetDocument(int32_t ignored, bool keepTempFiles);
 
 // Clears the playback position and play state of every track (all) or of the current track.

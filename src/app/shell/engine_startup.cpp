@@ -10,6 +10,7 @@
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "notation/chords/guitar_chord_database.h"
 #include "notation/score/rhythm_splitter.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_training.h"
@@ -20,8 +21,8 @@
 
 void EngineStartup() {
     // Interim: the capture side's format and overview buffers, the analysis tables, the view's
-    // animations, the chord database and the input device probe come with their subsystems; the twelve
-    // default file titles start empty.
+    // animations and the input device probe come with their subsystems; the twelve default file titles
+    // start empty.
     CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
@@ -30,6 +31,7 @@ void EngineStartup() {
     LoadInstrumentList();
     DLTrackSetFrequencyRange(-1, 1);
     InstallUSBNotification(DLUSBDeviceChanged, true);
+    LoadChordDatabase();
 }
 
 void EngineShutdown() {

@@ -191,6 +191,11 @@ int32_t IndexOfStandardAnswer(const std::string& answer, const char* buttonSet) 
 
 }  // namespace
 
+bool TkEvaluate(const std::vector<std::string>& words, std::string* result) {
+    if (TkInterpreter == nullptr) return false;
+    return Evaluate(TkInterpreter, words, result);
+}
+
 int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
     Tcl_Interp* interp = TkInterpreter;
     if (interp == nullptr) return kNoTkDialog;

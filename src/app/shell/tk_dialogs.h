@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "app/shell/alert_box.h"
 
@@ -27,3 +28,8 @@ enum class TkPromptAnswer { Ok, Cancel, NoTk };
 // and leaves the prompt open. On Ok *text holds what was entered (UTF-16); otherwise it is unchanged.
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,
                            const std::function<void()>& extraAction);
+
+// Runs one Tcl command of words (each word its own Tcl object, never a script built from them) in the
+// Tk root's interpreter, through tkinter while the embedded interpreter owns the root. Returns whether
+// it succeeded; *result (may be null) gets the interpreter's answer as text. False without a Tk root.
+bool TkEvaluate(const std::vector<std::string>& words, std::string* result);

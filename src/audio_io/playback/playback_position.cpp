@@ -4,7 +4,7 @@
 #include "audio_io/playback/preview_playback.h"
 #include "storage/fep_time_range.h"
 
-bool PlaybackLoopingOn = false;
+bool PlaybackLoopingOn = true;
 
 bool DLIsLoopPlayback() {
     if (!PlaybackLoopingOn || PlaybackPreviewing) return false;

@@ -7,7 +7,7 @@
 
 #include "audio_io/playback/playback_state.h"
 
-// Interim: the user's loop switch as a plain value; the transport's loop control is not built yet.
+// The loop switch of the transport: on at start-up, flipped by the transport's loop command.
 extern bool PlaybackLoopingOn;
 
 // True when looping is on, no preview plays, and the current range ends (at or after 0) more than 1 ms

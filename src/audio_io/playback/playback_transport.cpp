@@ -1,8 +1,10 @@
 // The transport's end-of-playback side (see playback_transport.h).
 #include "audio_io/playback/playback_transport.h"
 
+#include "app/video_window.h"
+#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/note_set.h"
 #include "document/panel_refresh.h"
 #include "platform/mutex.h"
@@ -14,6 +16,7 @@ std::atomic<bool> PlaybackWholeTrack{false};
 std::atomic<bool> PlaybackExportSection{false};
 
 void DLDisposePlayback() {
+    VideoWindowPause();
     MutexGuard restart(&PlaybackRestartMutex);
     CWavePlayback* player = CurrentPlayback;
     if (player == nullptr) return;
@@ -30,6 +33,8 @@ void DLDisposePlayback() {
 }
 
 void DLPlaybackFinished() {
+    // Interim: the view does not follow the pointer yet.
+    if (!PlaybackPreviewing) VideoWindowPause();
     if (!PlaybackKeepRestartTime) PlaybackRestartTime = -1.0f;
     PlaybackKeepRestartTime = false;
     DLDisposePlayback();

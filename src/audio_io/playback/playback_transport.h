@@ -15,14 +15,15 @@ extern std::atomic<bool> PlaybackWholeTrack;
 // The last start exported its section instead of playing.
 extern std::atomic<bool> PlaybackExportSection;
 
-// Disposes the current player's queue and deletes the player: under PlaybackRestartMutex, lets go of it
-// for the disposal, waits once for PlaybackStateMutex (a callback in progress finishes), takes the
-// restart lock again and deletes the player only when it is still CurrentPlayback (a clean-up racing
-// this one may have deleted it already). Main thread or the queue's listener.
+// Pauses the video, disposes the current player's queue and deletes the player: under
+// PlaybackRestartMutex, lets go of it for the disposal, waits once for PlaybackStateMutex (a callback in
+// progress finishes), takes the restart lock again and deletes the player only when it is still
+// CurrentPlayback (a clean-up racing this one may have deleted it already). Main thread or the queue's
+// listener.
 void DLDisposePlayback();
 
-// The end-of-playback clean-up: PlaybackRestartTime goes back to -1.0 unless PlaybackKeepRestartTime
-// was set (the flag is cleared), then DLDisposePlayback, the preview's note copy (PlayingNoteSet) freed,
-// the deferred note frees and a panel refresh.
-// Interim: no video pause, no pointer follow and no end of live input into layers yet.
+// The end-of-playback clean-up: the video pauses (not for a preview); PlaybackRestartTime goes back to
+// -1.0 unless PlaybackKeepRestartTime was set (the flag is cleared), then DLDisposePlayback, the
+// preview's note copy (PlayingNoteSet) freed, the deferred note frees and a panel refresh.
+// Interim: no pointer follow and no end of live input into layers yet.
 void DLPlaybackFinished();

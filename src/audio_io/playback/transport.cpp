@@ -5,13 +5,17 @@
 
 #include <algorithm>
 
+#include "app/video_seek.h"
+#include "app/video_window.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/wave_playback.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
+#include "document/bar_lines.h"
+#include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/panel_refresh.h"
@@ -20,14 +24,19 @@
 #include "editor/editor_state_routines.h"
 #include "editor/input_layer_recording.h"
 #include "engine/analysis/frame_time_conversions.h"
+#include "media/wave_header_guard.h"
+#include "media/wave_section_export.h"
+#include "notation/scale_randomizing.h"
 #include "platform/clocks.h"
 #include "platform/editor_setting_values.h"
+#include "platform/folders.h"
 #include "platform/mutex.h"
+#include "platform/task.h"
+#include "render/deferred_note_frees.h"
 #include "render/output_format.h"
+#include "render/playback_render_state.h"
 #include "storage/fep_time_range.h"
 
-float PlayRangeStart = 0.0f;
-float PlayRangeEnd = 0.0f;
 int32_t PlaybackTrack = -1;
 int32_t PlaybackEndPosition = kPlaybackNoEnd;
 int32_t PlayPosition = kNoPlayPosition;
@@ -41,6 +50,12 @@ bool PlaybackGracefulStop = false;
 
 namespace {
 
+// Milliseconds between looks at the playback while the next-bar command waits for it to stop.
+constexpr int64_t kNextBarStopPollMs = 20;
+
+// UTF-16 units of a path in the shared folder.
+constexpr uint32_t kSharedPathUnits = 1024;
+
 bool ValidTrack(int32_t track) { return track >= 0 && static_cast<uint32_t>(track) < DLNumTracks; }
 
 // Deletes the current player after a failed start. Main thread.
@@ -53,6 +68,88 @@ void DeletePlayer() {
         player->DisposeQueue();
         delete player;
     }
+}
+
+// Readies the video window for a playback from `start` (with its lead-in) and answers whether the
+// video starts with the audio. A loop in force (the same test as DLIsLoopPlayback's, on this start) of
+// half a second or more plays on the loop player; a shorter one shows its frames without playing.
+bool PrepareVideo(float start, float leadIn) {
+    if (!FepSourceFileExists()) return false;
+    float ls = -1.0f;
+    float le = -1.0f;
+    CurrentFepTimeRange(&ls, &le);
+    const bool loops = PlaybackLoopingOn && !PlaybackPreviewing && le >= 0.0f && le > ls + 0.001f &&
+                       start + leadIn < le - 0.001f;
+    if (loops && le - ls >= 0.4999f) {
+        VideoWindowLoop(ls, le - ls);
+        return true;
+    }
+    if (loops) {
+        VideoWindowSeek(ls);
+        VideoWindowSeek(start);
+        return false;
+    }
+    VideoWindowSeek(start);
+    return true;
+}
+
+// The playing part of a start, from the silent mode on (see DLStartPlayback). False when nothing
+// started and the start ends there; true when the play position is to be set (a playback started or
+// deferred, or a section exported).
+bool StartPlayer(int32_t track, const NoteSet* source, bool rangeMode, bool forceAudible, bool exportSection,
+                 bool deferStart, bool preview, float start, float end, float leadIn) {
+    if ((DLTracks[track].flags & kTrackFlagLoop) == 0 && !forceAudible && !exportSection &&
+        PlaybackModeSetting == kPlaybackModeSilent) {
+        return false;
+    }
+    PlaybackExportSection = exportSection;
+    if (PlaybackRestartTime < 0.0f && DLIsPlaying(0, nullptr, nullptr)) {
+        const bool whole = PlaybackWholeTrack;
+        const bool exported = PlaybackExportSection;
+        const float restart = PlaybackRestartTime;
+        DLStopPlayback(false, false);
+        PlaybackKeepRestartTime = true;
+        PlaybackRestartTime = restart;
+        PlaybackWholeTrack = whole;
+        PlaybackExportSection = exported;
+        return false;
+    }
+    if (PlaybackRestartTime >= 0.0f) {
+        start = PlaybackRestartTime;
+        PlaybackRestartTime = -1.0f;
+    }
+    if (end >= 0.0f && end <= start) return false;
+    if (exportSection) {
+        char16_t path[kSharedPathUnits];
+        GetSharedFolderPath(path, u"DL.wav");
+        return WavExportSection(path, start, end) == 1;
+    }
+    DLDisposePlayback();
+    // Interim: the effect engine's playback-start step (new random effect values) is not built yet.
+    if (!preview) RandomizeScales(DLCurrentTrack);
+    DLPlaybackLoopBegin(DLCurrentTrack);
+    const bool video = PrepareVideo(start, leadIn);
+    CWavePlayback* player = new CWavePlayback;
+    {
+        MutexGuard restart(&PlaybackRestartMutex);
+        CurrentPlayback = player;
+    }
+    if (!player->Start(&OutputFormat, source, rangeMode, start, end, leadIn)) {
+        DeletePlayer();
+        return false;
+    }
+    if (deferStart) {
+        PlaybackStartPending = true;
+        PlaybackPendingVideo = video;
+        return true;
+    }
+    if (!player->AllocateBuffers()) {
+        DeletePlayer();
+        return false;
+    }
+    player->Play(true, video);
+    if (video) VideoWindowPlay();
+    return true;
 }
 
 }  // namespace
@@ -107,49 +204,11 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
     } else {
         PlaybackEndPosition = static_cast<int32_t>(end * 100.0f);
     }
-    if (!renderFileOnly) {
-        // Interim: the render-file and section-export starts are not built here yet; they play nothing.
-        if (exportSection) return;
-        if ((DLTracks[t].flags & kTrackFlagLoop) == 0 && !forceAudible && PlaybackModeSetting == kPlaybackModeSilent) {
-            return;
-        }
-        PlaybackExportSection = false;
-        if (PlaybackRestartTime < 0.0f && DLIsPlaying(0, nullptr, nullptr)) {
-            const bool whole = PlaybackWholeTrack;
-            const bool exported = PlaybackExportSection;
-            const float restart = PlaybackRestartTime;
-            DLStopPlayback(false, false);
-            PlaybackKeepRestartTime = true;
-            PlaybackRestartTime = restart;
-            PlaybackWholeTrack = whole;
-            PlaybackExportSection = exported;
-            return;
-        }
-        if (PlaybackRestartTime >= 0.0f) {
-            start = PlaybackRestartTime;
-            PlaybackRestartTime = -1.0f;
-        }
-        if (end >= 0.0f && end <= start) return;
-        DLDisposePlayback();
-        CWavePlayback* player = new CWavePlayback;
-        {
-            MutexGuard restart(&PlaybackRestartMutex);
-            CurrentPlayback = player;
-        }
-        if (!player->Start(&OutputFormat, source, rangeMode, start, end, leadIn)) {
-            DeletePlayer();
-            return;
-        }
-        if (deferStart) {
-            PlaybackStartPending = true;
-            PlaybackPendingVideo = false;
-        } else {
-            if (!player->AllocateBuffers()) {
-                DeletePlayer();
-                return;
-            }
-            player->Play(true, false);
-        }
+    if (renderFileOnly) {
+        DLRenderFileMakePlain(1);
+    } else if (!StartPlayer(t, source, rangeMode, forceAudible, exportSection, deferStart, preview, start, end,
+                            leadIn)) {
+        return;
     }
     PlayPosition = static_cast<int32_t>(PlaybackStartTime * 100.0f + 0.5f);
     PlaybackStartTick = GetTime100ths();
@@ -158,7 +217,8 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
 }
 
 void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end) {
-    // Interim: a track armed for live input does not hold the command back yet (capture comes later).
+    // A track armed for live input waits for its recording: the command does nothing while idle.
+    if (!DLIsCapturing(1) && !DLIsPlaying(1, nullptr, nullptr) && InputLayerRecordingActive(0, 0)) return;
     if (!ValidTrack(DLCurrentTrack)) return;
     if (!PlaybackWholeTrack && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) {
         if (DLIsPlaying(1, nullptr, nullptr)) DLStopPlayback(true, true);
@@ -193,6 +253,19 @@ void DLTogglePlayback(bool preview, const NoteSet* source, float start, float en
     DLStartPlayback(false, source, false, true, false, false, false, true, -1, start, end, 0.0f);
 }
 
+namespace {
+
+// The pointer moves to `pointer` (seconds); the video shows that frame; a playback that ran starts
+// again from there.
+void MovePointerAndRestart(float pointer, bool ran) {
+    if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
+    // Interim: the time selection's precedence flag and the view's scroll to the pointer are not built yet.
+    if (FepSourceFileExists()) VideoWindowSeek(std::max(0.0f, pointer));
+    if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+}
+
+}  // namespace
+
 void DLPlaybackToStart() {
     const bool ran = DLIsPlayingMain();
     if (ran) DLStopPlayback(false, false);
@@ -200,9 +273,31 @@ void DLPlaybackToStart() {
     CurrentFepTimeRange(&ls, nullptr);
     const float pointer = ls >= 0.0f ? ls
                                      : (ValidTrack(DLCurrentTrack) ? std::max(0.0f, DLTracks[DLCurrentTrack].startTime) : 0.0f);
-    if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
-    // Interim: the view does not scroll to the pointer and no video seeks yet.
-    if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+    MovePointerAndRestart(pointer, ran);
+}
+
+void DLPlaybackToNextBar() {
+    const bool ran = DLIsPlayingMain();
+    float t = 0.0f;
+    if (ran) {
+        t = static_cast<float>(PlayPosition) / 100.0f;
+        DLStopPlayback(false, false);
+        while (DLIsPlaying(1, nullptr, nullptr)) SleepMs(kNextBarStopPollMs);
+    } else if (NoteSelectionSet != nullptr) {
+        t = std::max(0.0f, NoteSelectionSet->end);
+    }
+    float pointer = t;
+    if (ValidTrack(DLCurrentTrack)) {
+        const uint32_t bars = DLTracks[DLCurrentTrack].barCount;
+        for (uint32_t n = 0; n < bars; ++n) {
+            const float line = DLBarLineTime(n, -1);
+            if (line > t + 0.01f) {
+                pointer = line;
+                break;
+            }
+        }
+    }
+    MovePointerAndRestart(pointer, ran);
 }
 
 void DLPausePlaybackForViewChange() {
@@ -246,7 +341,9 @@ bool DLStartPendingPlayback() {
         DeletePlayer();
         return false;
     }
-    player->Play(true, PlaybackPendingVideo);
+    const bool video = PlaybackPendingVideo;
+    player->Play(true, video);
+    if (video) VideoWindowPlay();
     PlaybackPendingVideo = false;
     return true;
 }
@@ -289,6 +386,7 @@ void DLStopPlaybackAfterEdit(bool graceful) {
         return;
     }
     DLDisposePlayback();
+    DLFlushDeferredNoteFrees();
     RequestPanelRefresh();
 }
 
@@ -342,3 +440,5 @@ int32_t DLPlayingTrackIndex() {
 }
 
 void DLRefreshTransport() { RequestPanelRefresh(); }
+
+void DLRecordingStopHook() {}

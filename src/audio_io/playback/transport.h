@@ -8,10 +8,6 @@
 
 struct NoteSet;
 
-// Interim: the play range as plain values; the selection's time range takes its place later.
-extern float PlayRangeStart;
-extern float PlayRangeEnd;
-
 // Index of the track played; -1 before the first start.
 extern int32_t PlaybackTrack;
 // Positions in hundredths of a second: no end, and none at all.
@@ -34,19 +30,26 @@ extern bool PlaybackPendingVideo;
 extern bool PlaybackGracefulStop;
 
 // Starts playback. Times in seconds, -1 = derive; track -1 = the current one. Without a preview a
-// running preview stops first; a start while something plays only stops it. See the transport's notes
-// in the source for the steps.
+// running preview stops first; a start while something plays only stops it. renderFileOnly sets the
+// globals and makes the render file's header plain without playing; exportSection writes the range of
+// the current track's audio to "DL.wav" in the shared folder instead of playing. With a video source
+// the output queue is held and the video window starts it. See the transport's notes in the source.
 void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, bool rangeMode, bool forceAudible,
                      bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
                      float leadIn);
 
-// The play command: stops a running ranged playback (25 ms ahead unless looping, pointer moved), else
-// starts one on the selection (when it has a time range) or the source, with start and end derived in
-// the audio mode from the loop range, the time selection or pointer, or the track.
+// The play command: nothing while idle with a track armed for live input, or without a current track;
+// stops a running ranged playback (25 ms ahead unless looping, pointer moved), else starts one on the
+// selection (when it has a time range) or the source, with start and end derived in the audio mode from
+// the loop range, the time selection or pointer, or the track.
 void DLTogglePlayback(bool preview, const NoteSet* source, float start, float end);
-// Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start)
-// and restarts the playback that ran.
+// Stops a non-preview playback, moves the pointer to the loop range's start (else the track's start,
+// at least 0), shows that frame of the video and restarts the playback that ran.
 void DLPlaybackToStart();
+// Like DLPlaybackToStart, to the first bar line of the current track later than 10 ms past the play
+// position (a non-preview playback runs: it is stopped and waited for) or the selection's end (at
+// least 0); the pointer stays there when no bar line lies later.
+void DLPlaybackToNextBar();
 // Called when the view state word changes while something plays: a ranged playback before its end
 // stops, keeping its position in PlaybackResumePosition and its pending time (PlaybackRestartTime with
 // bit 1 of the word, else PlaybackResumeTime) for the next start; previews and whole-track playbacks go on.
@@ -82,3 +85,6 @@ int32_t DLPlayingTrackIndex();
 // Redraws the transport controls after the play range or the loop range changed.
 // Interim: only requests a panel refresh; the transport controls are not built yet.
 void DLRefreshTransport();
+
+// Called where a recording stops; nothing to do on the playback side.
+void DLRecordingStopHook();

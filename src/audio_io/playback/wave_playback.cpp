@@ -16,7 +16,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/note_set_track.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"

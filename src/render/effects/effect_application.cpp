@@ -316,3 +316,26 @@ bool DLApplyPitchEffectOnce(uint32_t type, DLNoteData* body, int32_t track, cons
     DLEffectEntryFree(&temporary);
     return state.changed;
 }
+
+void DLVisitComboSteps(const EffectEntry* combo, const uint32_t* types, uint32_t typeCount, uint32_t options,
+                       void (*visit)(void* context, EffectKey stepKey, const EffectEntry* stepEntry), void* context) {
+    if (combo == nullptr || visit == nullptr) return;
+    const PaletteEntry* palette = PaletteEntryFind(combo->key);
+    if (palette == nullptr || palette->steps == nullptr) return;
+    const float position =
+        combo->currentSlots != nullptr ? combo->currentSlots[0].value / 100.0f : 0.0f;
+    for (uint32_t s = 0; s < palette->stepCount; ++s) {
+        const EffectKey stepKey = palette->steps[s].key;
+        const uint32_t stepType = EffectKeyType(stepKey);
+        if ((options & kComboStepsUntilSound) != 0 && DLEffectAddsSound(stepType)) return;
+        bool wanted = typeCount == 0;
+        for (uint32_t i = 0; i < typeCount; ++i) wanted = wanted || types[i] == stepType;
+        if (!wanted) continue;
+        if ((options & kComboStepsActiveOnly) != 0 && !PaletteStepIsActive(palette, s, position)) continue;
+        EffectEntry step{};
+        const bool made =
+            DLEffectFromPaletteStep(&step, combo, palette, s, (options & kComboStepsConstantsOnly) != 0, -1.0f);
+        visit(context, stepKey, made ? &step : nullptr);
+        DLEffectEntryFree(&step);
+    }
+}

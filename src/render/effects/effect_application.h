@@ -94,3 +94,16 @@ void DLApplyEffectEntry(DLNoteData* body, int32_t track, const EffectEntry* entr
 bool DLApplyPitchEffectOnce(uint32_t type, DLNoteData* body, int32_t track, const EffectEnvelope* envelope,
                             const float* range, int32_t mode, int32_t firstFrame, int32_t endFrame, float noteStart,
                             float value, float envelopeScale);
+
+// Options of DLVisitComboSteps.
+constexpr uint32_t kComboStepsConstantsOnly = 1;   // step entries without envelopes
+constexpr uint32_t kComboStepsActiveOnly = 2;      // only steps active at the combo's position
+constexpr uint32_t kComboStepsUntilSound = 4;      // stop at the first step that adds sound
+
+// Calls visit(context, stepKey, stepEntry) for each step, in order, of the combo entry's palette item
+// whose type is one of the typeCount wanted types (typeCount 0: any type), with the options above:
+// stepEntry is the step made into an entry (DLEffectFromPaletteStep at the combo's own position,
+// first constant / 100, released after the call), or null when it cannot be made. Nothing for an
+// entry without a palette item or steps.
+void DLVisitComboSteps(const EffectEntry* combo, const uint32_t* types, uint32_t typeCount, uint32_t options,
+                       void (*visit)(void* context, EffectKey stepKey, const EffectEntry* stepEntry), void* context);

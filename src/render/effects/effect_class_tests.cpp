@@ -75,3 +75,83 @@ bool DLEffectIsRepair(EffectKey key) { return KeyPasses(key, IsRepair, false, 0)
 bool DLEffectIsLevel(EffectKey key) { return KeyPasses(key, IsLevel, false, 0); }
 
 bool DLEffectAltersPitch(EffectKey key) { return KeyPasses(key, AltersPitch, false, 0); }
+
+bool DLSliderIsIntegral(uint32_t type, uint32_t slider) {
+    if (type == kEffectDelay || type == kEffectChord) return true;
+    return slider == 0 && (type == kEffectHarmony || type == kEffectQuantizeTime || type == kEffectFitToBars);
+}
+
+namespace {
+
+bool PitchOnlyType(uint32_t type) {
+    switch (type) {
+        case 1: case 2: case 3: case 4: case 5: case 15: case 21: case 22:
+        case kEffectTypeSound: case kEffectScaleCorrection:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool PitchOnly(EffectKey key, uint32_t depth) {
+    const uint32_t type = EffectKeyType(key);
+    if (type != kEffectTypeCombo) return PitchOnlyType(type);
+    if (depth >= kClassDepthLimit) return false;
+    const PaletteEntry* palette = PaletteEntryFind(key);
+    if (palette == nullptr || palette->steps == nullptr) return false;
+    uint32_t steps = 0;
+    for (uint32_t s = 0; s < palette->stepCount; ++s) {
+        const EffectKey stepKey = palette->steps[s].key;
+        if (DLEffectAddsSound(EffectKeyType(stepKey))) break;
+        if (!PitchOnly(stepKey, depth + 1)) return false;
+        ++steps;
+    }
+    return steps != 0;
+}
+
+bool HasTypeValue(EffectKey key, uint32_t type, float value, uint32_t depth) {
+    const uint32_t keyType = EffectKeyType(key);
+    if (keyType == type) return value != 0.0f;
+    if (keyType != kEffectTypeCombo || depth >= kClassDepthLimit || !(value > 0.0f)) return false;
+    const PaletteEntry* palette = PaletteEntryFind(key);
+    if (palette == nullptr || palette->steps == nullptr) return false;
+    const float position = value / 100.0f;
+    for (uint32_t s = 0; s < palette->stepCount; ++s) {
+        const EffectKey stepKey = palette->steps[s].key;
+        // The step's first value at the combo's position, as its own entry would hold it.
+        const float stepValue = PaletteEntrySliderValue(stepKey, 0, 1, PaletteStepValueAt(palette, s, 0, position));
+        if (HasTypeValue(stepKey, type, stepValue, depth + 1)) return true;
+    }
+    return false;
+}
+
+bool ContainsType(EffectKey key, uint32_t type, uint32_t depth) {
+    const uint32_t keyType = EffectKeyType(key);
+    if (keyType == type) return true;
+    if (keyType != kEffectTypeCombo || depth >= kClassDepthLimit) return false;
+    const PaletteEntry* palette = PaletteEntryFind(key);
+    if (palette == nullptr || palette->steps == nullptr) return false;
+    for (uint32_t s = 0; s < palette->stepCount; ++s) {
+        if (ContainsType(palette->steps[s].key, type, depth + 1)) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+bool DLEffectIsPitchOnly(EffectKey key) { return PitchOnly(key, 0); }
+
+bool DLEffectHasTypeValue(EffectKey key, uint32_t type, float value) { return HasTypeValue(key, type, value, 0); }
+
+bool DLEffectContainsType(EffectKey key, uint32_t type) { return ContainsType(key, type, 0); }
+
+bool DLComboContainsCombo(EffectKey combo, EffectKey key, uint32_t depth) {
+    if (key == combo) return true;
+    if (EffectKeyType(key) != kEffectTypeCombo || depth >= kClassDepthLimit) return false;
+    const PaletteEntry* palette = PaletteEntryFind(key);
+    if (palette == nullptr || palette->steps == nullptr) return false;
+    for (uint32_t s = 0; s < palette->stepCount; ++s) {
+        if (DLComboContainsCombo(combo, palette->steps[s].key, depth + 1)) return true;
+    }
+    return false;
+}

@@ -29,16 +29,35 @@ bool DLEffectIsLevel(EffectKey key);
 // DLEffectReshapesNote (without warps) or Shift Formant (9).
 bool DLEffectAltersPitch(EffectKey key);
 
+// Whether slider (0-based) of the type takes whole numbers: the first slider of Harmony, Quantize
+// Time and Fit To Bars, and every slider of Delay and Chord.
+bool DLSliderIsIntegral(uint32_t type, uint32_t slider);
+
+// Whether the key only changes pitch: types 1 to 5, 15, 21, 22, 224 and 61440; a combo when every step
+// before its first step that adds sound does (and it has such steps).
+bool DLEffectIsPitchOnly(EffectKey key);
+
+// Whether the key is the type with a non-zero value, or a combo at a positive position (value / 100)
+// one of whose steps is, with its value at that position (combos followed in depth).
+bool DLEffectHasTypeValue(EffectKey key, uint32_t type, float value);
+
+// Whether the key is the type or a combo holding a step of it at any depth.
+bool DLEffectContainsType(EffectKey key, uint32_t type);
+
+// Whether key is the combo itself or a combo holding it at any depth below 8.
+bool DLComboContainsCombo(EffectKey combo, EffectKey key, uint32_t depth);
+
 // The effect type numbers these tests and the dispatcher name.
 constexpr uint32_t kEffectHarmony = 0;
 constexpr uint32_t kEffectVibrato = 1;
+constexpr uint32_t kEffectQuantizePitch = 2;
 constexpr uint32_t kEffectPitchToScale = 3;
 constexpr uint32_t kEffectLevel = 6;
 constexpr uint32_t kEffectReverb = 8;
 constexpr uint32_t kEffectShiftFormant = 9;
 constexpr uint32_t kEffectDelay = 12;
 constexpr uint32_t kEffectReverse = 13;
-constexpr uint32_t kEffectClipboardMark = 14;
+constexpr uint32_t kEffectEvolving = 14;
 constexpr uint32_t kEffectShiftPitch = 15;
 constexpr uint32_t kEffectQuantizeTime = 17;
 constexpr uint32_t kEffectWarpTime = 18;

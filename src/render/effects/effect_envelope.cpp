@@ -78,12 +78,20 @@ uint32_t EffectEnvelopeEvaluateCursor(uint32_t type, const EffectSlot* slots, fl
     return n;
 }
 
+uint32_t EffectValueRange(uint32_t type, uint32_t slot, float* minimum, float* maximum) {
+    const float top = DLEffectParamMaximum(type, slot);
+    if (maximum != nullptr) *maximum = top;
+    if (minimum != nullptr) *minimum = DLEffectDefaultPosition(type, slot) == 0.5f ? -top : 0.0f;
+    return DLEffectValueCount(type);
+}
+
 void EffectValuesClamp(uint32_t type, float* values, bool clamp) {
     if (!clamp || values == nullptr) return;
     const uint32_t n = DLEffectValueCount(type);
     for (uint32_t k = 0; k < n; ++k) {
-        const float maximum = DLEffectParamMaximum(type, k);
-        const float minimum = DLEffectDefaultPosition(type, k) == 0.5f ? -maximum : 0.0f;
+        float minimum = 0.0f;
+        float maximum = 0.0f;
+        EffectValueRange(type, k, &minimum, &maximum);
         values[k] = std::clamp(values[k], minimum, maximum);
     }
 }
@@ -101,6 +109,20 @@ void EffectEntryClampValues(EffectEntry* entry, bool clamp) {
     }
 }
 
+void EnvelopeScaleTimes(EffectEnvelope* envelope, float factor) {
+    if (envelope == nullptr || envelope->points == nullptr) return;
+    for (uint32_t j = 0; j < envelope->count; ++j) {
+        if (envelope->points[j].time != kEffectFarTime) envelope->points[j].time *= factor;
+    }
+}
+
+void EnvelopeShiftTimes(EffectEnvelope* envelope, float amount) {
+    if (envelope == nullptr || envelope->points == nullptr) return;
+    for (uint32_t j = 0; j < envelope->count; ++j) {
+        if (envelope->points[j].time != kEffectFarTime) envelope->points[j].time += amount;
+    }
+}
+
 void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor) {
     if (entries == nullptr) return;
     for (uint32_t i = 0; i < count; ++i) {
@@ -108,11 +130,7 @@ void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor) 
         if (entry.currentSlots == nullptr) continue;
         const uint32_t n = DLEffectValueCount(EffectKeyType(entry.key));
         for (uint32_t k = 0; k < n; ++k) {
-            EffectEnvelope* envelope = entry.currentSlots[k].envelope;
-            if (envelope == nullptr || envelope->points == nullptr) continue;
-            for (uint32_t j = 0; j < envelope->count; ++j) {
-                if (envelope->points[j].time < kEffectFarTime) envelope->points[j].time *= factor;
-            }
+            EnvelopeScaleTimes(entry.currentSlots[k].envelope, factor);
         }
     }
 }

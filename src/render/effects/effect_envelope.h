@@ -33,6 +33,11 @@ uint32_t EffectEnvelopeEvaluate(const EffectEntry* entry, float* out, uint32_t s
 uint32_t EffectEnvelopeEvaluateCursor(uint32_t type, const EffectSlot* slots, float* out, uint32_t* cursors,
                                       const float* scales, float time, float start, float end);
 
+// The range of value slot of the type: [-M, M] for a centred parameter (default slider position 0.5),
+// else [0, M], M = DLEffectParamMaximum(type, slot). Either output may be null. Returns the type's
+// value count.
+uint32_t EffectValueRange(uint32_t type, uint32_t slot, float* minimum, float* maximum);
+
 // With clamp on, clamps each of the type's value-count values to [-M, M] for a centred parameter
 // (default slider position 0.5) and to [0, M] otherwise, M = DLEffectParamMaximum(type, k). Clamp off
 // changes nothing.
@@ -42,9 +47,13 @@ void EffectValuesClamp(uint32_t type, float* values, bool clamp);
 // constant alike.
 void EffectEntryClampValues(EffectEntry* entry, bool clamp);
 
-// Multiplies the time of every envelope point of every value slot of the count entries by factor,
-// leaving points at or beyond kEffectFarTime where they are, so the last value still holds to the end
-// of any note. Entries without slots and slots without envelopes are skipped; null entries is fine.
+// Multiply (scale) or offset (shift) the time of every point of the envelope whose time is not
+// kEffectFarTime, so the last value still holds to the end. Nothing for a null or empty envelope.
+void EnvelopeScaleTimes(EffectEnvelope* envelope, float factor);
+void EnvelopeShiftTimes(EffectEnvelope* envelope, float amount);
+
+// EnvelopeScaleTimes on every envelope of every value slot of the count entries, so the last value
+// still holds to the end of any note. Entries without slots and slots without envelopes are skipped; null entries is fine.
 void DLEffectListScaleTimes(EffectEntry* entries, uint16_t count, float factor);
 
 // Copies the point times of each envelope of source into the envelope at the same entry and slot of

@@ -3,17 +3,28 @@
 
 #include <cstring>
 
+#include "render/effects/effect_application.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_list.h"
 #include "sounds/effect_type_constants.h"
 
 namespace {
 
-// Whether an entry sounds: a sound (224) of a non-zero first constant, or a combo holding one.
-// Interim: combos never count as sounding until the Sound Palette can say which of their steps sound.
+// Whether an entry sounds: a sound (224) of a non-zero first constant, or a combo one of whose sound
+// steps has a non-zero value at the combo's position.
 bool EntrySounds(const EffectEntry& entry) {
-    if (EffectKeyType(entry.key) != kEffectTypeSound || entry.currentSlots == nullptr) return false;
-    return entry.currentSlots[0].value != 0.0f;
+    if (entry.currentSlots == nullptr) return false;
+    const uint32_t type = EffectKeyType(entry.key);
+    if (type == kEffectTypeSound) return entry.currentSlots[0].value != 0.0f;
+    if (type != kEffectTypeCombo) return false;
+    bool sounds = false;
+    static constexpr uint32_t kSoundType[] = {kEffectTypeSound};
+    DLVisitComboSteps(&entry, kSoundType, 1, kComboStepsConstantsOnly, [](void* context, EffectKey, const EffectEntry* step) {
+        if (step != nullptr && step->currentSlots != nullptr && step->currentSlots[0].value != 0.0f) {
+            *static_cast<bool*>(context) = true;
+        }
+    }, &sounds);
+    return sounds;
 }
 
 void KeepOnlySounds(EffectEntry** entries, LayerIdList** companions, uint16_t* count, uint16_t* capacity) {

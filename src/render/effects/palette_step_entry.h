@@ -10,9 +10,10 @@
 struct PaletteEntry;
 
 // Builds *out from step of the palette item: the step's key, the parent's time range, heap value
-// slots, and the step's values at position (negative: the parent's first constant / 100).
-// constantsOnly: no envelopes. Returns true when out has its slots; false (out without slots) when
+// slots, and the step's values at position (negative: the parent's first constant / 100; 1 for
+// Harmony's first slider while that constant is not 0). Without constantsOnly, and for a parent with
+// a time range, the step's value curves and the parent's envelope become envelopes, so that the entry
+// follows position(t) x (the step's value + its curve) with position(t) the parent's value / 100 there. Returns true when out has its slots; false (out without slots) when
 // step is outside the item or storage cannot be had.
-// Interim: the values stay at 0 until the Sound Palette's slider values and curves exist.
 bool DLEffectFromPaletteStep(EffectEntry* out, const EffectEntry* parent, const PaletteEntry* palette, uint32_t step,
                              bool constantsOnly, float position);

@@ -7,7 +7,7 @@
 // images, keys), the transport and the scripting side's windows and key bindings. Main thread only.
 #include "scripting/host/command_contexts.h"
 
-#include "audio_io/transport_state.h"
+#include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
 #include "document/note_edit_copies.h"

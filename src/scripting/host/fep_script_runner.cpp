@@ -40,3 +40,9 @@ bool StopAllFepScripts() {
     }
     return anyRunning;
 }
+
+bool RunFepScriptByName(const char* /*name*/, bool /*deferred*/, int32_t /*requiringId*/, bool /*toggle*/) {
+    return false;
+}
+
+void OpenChangeTempoScript() { RunFepScriptByName("Change Tempo", false, -1, false); }

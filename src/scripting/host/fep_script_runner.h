@@ -21,3 +21,13 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify);
 // Stops every installed script that is running (state 2), in list order, without notice. Returns
 // whether one was running.
 bool StopAllFepScripts();
+
+// Starts (or, with toggle, stops a running) installed FepScript by its name; deferred: it starts at
+// the next outermost script leave; requiringId: the script that asked (-1 none). False when no
+// installed script has that name.
+// Interim: installed scripts carry no names yet, so none is found.
+bool RunFepScriptByName(const char* name, bool deferred, int32_t requiringId, bool toggle);
+
+// The transport's change-tempo command: the "Change Tempo" script, always started afresh.
+// Interim: runs the script by name only (no stop first), so nothing starts until scripts have names.
+void OpenChangeTempoScript();

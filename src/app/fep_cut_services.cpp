@@ -1,0 +1,103 @@
+// The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook arguments to each
+// service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
+// fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
+// app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/palette_script_notices.h,
+// audio_io/playback/transport.h and render/layer_render_state.h. Main thread.
+#include "app/fep_cut_services.h"
+
+#include <string>
+
+#include "app/shell/text_prompt.h"
+#include "app/shell/yes_no_question.h"
+
+#include "audio_io/playback/transport.h"
+#include "document/fep_cut_hooks.h"
+#include "render/layer_render_state.h"
+#include "script_api/fep_object_notices.h"
+#include "scripting/palette_script_notices.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_list_marks.h"
+#include "storage/fep_list_paths.h"
+#include "storage/fep_name_kinds.h"
+#include "storage/fep_naming.h"
+#include "storage/project_save.h"
+#include "storage/session_status.h"
+#include "storage/fep_list_save.h"
+#include "storage/fep_list_selection.h"
+
+namespace {
+
+void UnlockFepList() {
+    ReleaseMutex(&FepListMutex);
+}
+
+void RemoveFep(int32_t fep, bool deleteFiles) {
+    FepListRemoveFep(fep, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry,
+                     deleteFiles ? kRemoveFepDeleteFiles : kRemoveFepKeepFiles);
+}
+
+void SaveFepList() {
+    FepListSave(nullptr, true);
+}
+
+// The title goes above the question as its first paragraph.
+// Interim: no Cancel is offered; the shell asks Yes/No questions only.
+int32_t AskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool /*allowCancel*/) {
+    std::u16string question = title;
+    question += u"\n\n";
+    question += text;
+    return AskYesNo(question.c_str()) == kAnswerYes ? 1 : 0;
+}
+
+int32_t SaveProject(const char16_t* path, int32_t fep, int32_t track) {
+    return DLSaveProject(path, fep, false, false, false, track, false, 0);
+}
+
+void SaveFepListAs(const char16_t* path) {
+    FepListSave(path, true);
+}
+
+void SaveStatus() {
+    SaveSessionStatus();
+}
+
+bool IsPaletteName(const char16_t* name) {
+    return IsHashDelimitedName(name, true);
+}
+
+bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
+    return TextPrompt(message, text, capacity, nullptr, nullptr);
+}
+
+}  // namespace
+
+void InstallFepCutServices() {
+    FepCutHooks hooks{};
+    hooks.lockFepList = LockFepList;
+    hooks.unlockFepList = UnlockFepList;
+    hooks.lockDocumentsAndFepList = LockDocumentsAndFepList;
+    hooks.unlockDocumentsAndFepList = UnlockDocumentsAndFepList;
+    hooks.setChanged = FepListSetChanged;
+    hooks.invalidateReferences = FepListInvalidateReferences;
+    hooks.removeFep = RemoveFep;
+    hooks.saveFepList = SaveFepList;
+    hooks.registerScriptFep = ScriptRegisterFep;
+    hooks.playingTrack = DLPlayingTrackIndex;
+    hooks.validatePaletteSelection = SoundPaletteValidateSelection;
+    hooks.loadEntryDocument = FepListLoadEntryDocument;
+    // Interim: the FepCut tag menu has no texts yet, so tags show no text (the default stands).
+    hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
+    hooks.promptForText = PromptForText;
+    hooks.documentPath = FepFilePathById;
+    hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
+    hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
+    hooks.saveProject = SaveProject;
+    hooks.isPaletteName = IsPaletteName;
+    hooks.saveFepListAs = SaveFepListAs;
+    hooks.makeUniqueFepListFileName = MakeUniqueFepListFileName;
+    hooks.saveSessionStatus = SaveStatus;
+    hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
+    // Interim: the clipboard keeps no source Fep yet, so none is protected (the default stands).
+    SetFepCutHooks(hooks);
+}

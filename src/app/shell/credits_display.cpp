@@ -1,0 +1,14 @@
+// Help > Credits (see credits_display.h). Relies on gui/frame_readouts.h, gui/gui_activity.h and the main
+// view's redraw request. Main thread.
+#include "app/shell/credits_display.h"
+
+#include "editor/main_view_presence.h"
+#include "gui/frame_readouts.h"
+#include "gui/gui_activity.h"
+#include "platform/clocks.h"
+
+void StartCreditsDisplay() {
+    CreditsShownAt = static_cast<int32_t>(GetTime100ths());
+    LastGuiActivityMs = GetTickCount();
+    RequestMainViewRedraw();
+}

@@ -1,0 +1,352 @@
+// The menu command dispatchers (see menu_commands.h). Sections: the table of calls; File; Edit and
+// Audio with Repeat; View and Panels; Help with the manual and the credits; the transport. Relies on
+// the editor's view options and side-panel mutex, the GUI's panels, effect menus and activity time,
+// the transport's loop switch and the platform's clocks, resources and opener. Main thread.
+#include "app/shell/menu_commands.h"
+
+#include <array>
+
+#include "app/shell/credits_display.h"
+#include "app/time_signature_sheet.h"
+#include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/transport.h"
+#include "document/fep_loading.h"
+#include "editor/editor_keys.h"
+#include "editor/guide_view_flags.h"
+#include "editor/input_layer_recording.h"
+#include "editor/note_image_cache.h"
+#include "editor/side_panels.h"
+#include "editor/view_options.h"
+#include "engine/fepper/fepper_helpers.h"
+#include "gui/frame_drawing.h"
+#include "gui/green_screen_option.h"
+#include "gui/gui_activity.h"
+#include "gui/gui_panels.h"
+#include "gui/in_window_menus.h"
+#include "gui/side_panel_refresh.h"
+#include "media/source_file_update.h"
+#include "platform/clocks.h"
+#include "platform/folders.h"
+#include "platform/message_by_key.h"
+#include "platform/message_text.h"
+#include "platform/mutex.h"
+#include "platform/path_routines.h"
+#include "recognition/layer_assignment.h"
+#include "scripting/editor/script_editor_window.h"
+#include "scripting/harmonic_editor.h"
+#include "app/shell/credits_display.h"
+#include "scripting/host/fep_script_runner.h"
+#include "scripting/script_windows.h"
+#include "storage/fep_file_commands.h"
+
+// ---- The table of calls ----
+
+namespace {
+
+constexpr int32_t kJapanese = 2;
+constexpr uint32_t kPathUnits = 1024;
+
+void ShowMessageKeyOnly(const char* key) { ShowMessageByKey(0, key); }
+bool InputLayersLive() { return InputLayerRecordingActive(0, 1); }
+bool SomethingPlays() { return DLIsPlaying(1, nullptr, nullptr); }
+void TogglePlaybackOfView() { DLTogglePlayback(false, nullptr, -1.0f, -1.0f); }
+void EditorKey(uint32_t code, uint32_t offered) { EditorOnKey(code, offered); }
+
+const MenuCommandCalls kDefaultCalls = {
+    FepCreate,
+    OpenFileCommand,
+    RunFepScriptByName,
+    ExportFepCommand,
+    FepperCancelAll,
+    SaveCurrentFepCommand,
+    SaveAsCommand,
+    FepUpdateSourceFile,
+    FepUnload,
+    EditorKey,
+    UndoAllEdits,
+    RevertSelectionToUnedited,
+    RepeatLayerAssignment,
+    RunMenuItem,
+    HarmonicEditorRefresh,
+    FepSwitchToPrevious,
+    ShowNamedFepScriptWindows,
+    GetPanelById,
+    RefreshPanels,
+    ShowMessageKeyOnly,
+    OpenFepScriptObjectTreePdf,
+    DLPlaybackToStart,
+    InputLayersLive,
+    DLStopInputLayers,
+    SomethingPlays,
+    DLStopPlayback,
+    TogglePlaybackOfView,
+    DLPlaybackToNextBar,
+    DLRecordInputLayers,
+    OpenChangeTempoScript,
+    ShowTimeSignatureSheet,
+};
+
+const MenuCommandCalls* currentCalls = &kDefaultCalls;
+
+const MenuCommandCalls& Calls() { return *currentCalls; }
+
+}  // namespace
+
+const MenuCommandCalls& DefaultMenuCommandCalls() { return kDefaultCalls; }
+
+const MenuCommandCalls* SetMenuCommandCalls(const MenuCommandCalls* calls) {
+    const MenuCommandCalls* previous = currentCalls;
+    currentCalls = calls != nullptr ? calls : &kDefaultCalls;
+    return previous;
+}
+
+// ---- File ----
+
+void FileMenuCommand(uint32_t id) {
+    switch (id) {
+        case 400:
+            Calls().fepCreate(nullptr, 1, 0, 0);
+            break;
+        case 401:
+            Calls().openFileCommand();
+            break;
+        case 402:
+            // An installed FepScript named "Export" takes the place of the built-in export.
+            if (!Calls().runFepScriptByName("Export", false, -1, false)) Calls().exportFepCommand(CurrentFepIndex(), 1);
+            break;
+        case 403:
+            Calls().fepperCancelAll();
+            break;
+        case 404:
+            Calls().saveCurrentFepCommand();
+            break;
+        case 405:
+            Calls().saveAsCommand();
+            break;
+        case 407:
+            Calls().fepUpdateSourceFile(CurrentFepIndex());
+            break;
+        case 408:
+            Calls().fepUnload(CurrentFepIndex(), 0, 1);
+            break;
+        default:
+            // 406 (Preferences): the main menu's item opens the window itself.
+            break;
+    }
+}
+
+// ---- Edit and Audio ----
+
+int32_t EditCommandKeyCode(uint32_t id) {
+    struct KeyOfCommand {
+        uint32_t id;
+        int32_t code;
+    };
+    static constexpr KeyOfCommand kKeys[] = {
+        {250, 3},   {251, 127}, {252, 26},  {253, 25},  {254, 515}, {264, 4},   {500, 24},  {501, 22},
+        {502, 1},   {503, 10},  {504, 7},   {505, 263}, {510, 257}, {512, 513}, {513, 278}, {514, 76},
+        {515, 786}, {517, 775}, {521, 266},
+    };
+    for (const KeyOfCommand& key : kKeys) {
+        if (key.id == id) return key.code;
+    }
+    return 0;
+}
+
+void EditMenuCommand(uint32_t id) {
+    switch (id) {
+        case 263:
+            Calls().undoAllEdits();
+            return;
+        case 265:
+            Calls().revertSelectionToUnedited();
+            return;
+        case 507:
+            RepeatLastEffect();
+            return;
+        case 508:
+            Calls().assignSelectionToLastLayer();
+            return;
+        default:
+            break;
+    }
+    // 511, 518, 650 and 651 have no key and do nothing.
+    const int32_t code = EditCommandKeyCode(id);
+    if (code != 0) Calls().editorOnKey(static_cast<uint32_t>(code), 0);
+}
+
+void RepeatLastEffect() {
+    const int32_t index = LastEffectMenuIndex;
+    if (index < 0 || index >= static_cast<int32_t>(GuiEffectMenus.size())) return;
+    const GuiEffectMenu& menu = GuiEffectMenus[static_cast<size_t>(index)];
+    if (!menu.hasLastChoice) return;
+    if (menu.lastChoice <= 0 || menu.lastChoice >= menu.itemCount) return;
+    const size_t item = static_cast<size_t>(menu.lastChoice);
+    if (item < menu.itemFlags.size() && (menu.itemFlags[item] & kGuiMenuItemDisabled) != 0) return;
+    Calls().runMenuItem(index, menu.lastChoice);
+}
+
+// ---- View and Panels ----
+
+uint32_t PanelIdOfCommand(int32_t id) {
+    static constexpr std::array<uint32_t, 15> kPanels = {1, 11, 2, 7, 5, 6, 10, 9, 13, 14, 12, 3, 4, 0, 8};
+    if (id < 350 || id > 364) return 0;
+    return kPanels[static_cast<size_t>(id - 350)];
+}
+
+namespace {
+
+void Switch(uint8_t& option) { option = option != 0 ? 0 : 1; }
+
+// The option each plain switch of the View menu flips.
+uint8_t* PlainViewOption(int32_t id) {
+    switch (id) {
+        case 303: return &ShowOctaveGuides;
+        case 306: return &GreenScreen;
+        case 308: return &SnapToBeat;
+        case 309: return &ShowTimeGuide;
+        case 310: return &SnapToSemitone;
+        case 312: return &LightMode;
+        case 313: return &AuditionEffects;
+        case 314: return &ShowGuitarChords;
+        default: return nullptr;
+    }
+}
+
+void SwitchSidePanel(int32_t id) {
+    SidePanelsLock();
+    GuiPanel* panel = Calls().getPanelById(PanelIdOfCommand(id));
+    if (panel != nullptr) {
+        panel->openState = panel->openState == kPanelClosed ? kPanelOpen : kPanelClosed;
+        Calls().refreshPanels(1);
+        RelayoutPending = 1;
+    }
+    ReleaseMutex(&SidePanelsMutex);
+}
+
+}  // namespace
+
+void ViewMenuCommand(int32_t id) {
+    if (id < 300 || id > 364) return;
+    if (uint8_t* option = PlainViewOption(id)) {
+        Switch(*option);
+        RecordGuiActivity(0);
+        return;
+    }
+    switch (id) {
+        case 300:
+        case 301:
+            if (id == 300) {
+                Switch(ShowBarLines);
+            } else {
+                const uint8_t show = ShowBarLines == 0 && ShowBeatMarkers == 0 ? 1 : 0;
+                ShowBarLines = show;
+                ShowBeatMarkers = show;
+            }
+            Calls().harmonicEditorRefresh();
+            RecordGuiActivity(0);
+            return;
+        case 302: {
+            const uint8_t show = ShowOctaveGuides == 0 && ShowSemitoneGuides == 0 ? 1 : 0;
+            ShowSemitoneGuides = show;
+            ShowOctaveGuides = show;
+            RecordGuiActivity(0);
+            return;
+        }
+        case 304:
+        case 305:
+            Switch(id == 304 ? ShowPlayButton : ShowKeyboard);
+            RelayoutPending = 1;
+            RecordGuiActivity(0);
+            return;
+        case 307:
+            Calls().fepSwitchToPrevious();
+            return;
+        case 311:
+            Switch(StraightNotes);
+            NoteImageCacheClear(-1, true);
+            RecordGuiActivity(0);
+            return;
+        case 363:
+            Switch(VexmoorPanelShown);
+            // Interim: the in-window menu bar's own Vexmoor request is not built, so only the flag counts.
+            Calls().showNamedFepScriptWindows("Vexmoor", VexmoorPanelShown != 0);
+            return;
+        default:
+            break;
+    }
+    if (id >= 350 && id <= 364) SwitchSidePanel(id);
+}
+
+// ---- Help ----
+
+void HelpMenuCommand(uint32_t id) {
+    switch (id) {
+        case 152:
+            OpenManualPdf();
+            break;
+        case 155:
+            Calls().showMessageByKey("MGS_QDOfflineUpdateInfo");
+            break;
+        case 156:
+            StartCreditsDisplay();
+            break;
+        case 159:
+            Calls().openFepScriptObjectTreePdf();
+            break;
+        default:
+            // The online help, contact, tutorial and web items do nothing.
+            break;
+    }
+}
+
+void OpenManualPdf() {
+    char16_t path[kPathUnits];
+    GetResourcePath(path, GetUILanguage() == kJapanese ? u"Korvo Manual_J.pdf" : u"Korvo Manual.pdf");
+    ShellOpenURL(path);
+}
+
+// ---- The transport ----
+
+int32_t TransportCommand(int32_t id) {
+    const MenuCommandCalls& calls = Calls();
+    switch (id) {
+        case 255:
+            calls.playbackToStart();
+            return 1;
+        case 256:
+            if (calls.inputLayerRecordingActive()) {
+                calls.stopInputLayers(1, 1, 0);
+            } else if (calls.isPlaying()) {
+                calls.stopPlayback(false, true);
+            }
+            return 1;
+        case 257:
+            calls.togglePlayback();
+            return 1;
+        case 258:
+            if (calls.isPlaying()) calls.stopPlayback(false, false);
+            PlaybackLoopingOn = !PlaybackLoopingOn;
+            return 1;
+        case 259:
+            calls.playbackToNextBar();
+            return 1;
+        case 260:
+            if (calls.inputLayerRecordingActive() && TimedStop == 0.0f) {
+                calls.stopInputLayers(1, 1, 1);
+            } else {
+                calls.recordInputLayers();
+            }
+            return 1;
+        case 261:
+            calls.openChangeTempoScript();
+            return 1;
+        case 262:
+            TimeSigSheetForTrack = 1;
+            calls.showTimeSignatureSheet();
+            return 1;
+        default:
+            return 0;
+    }
+}

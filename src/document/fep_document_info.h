@@ -1,0 +1,58 @@
+// A document's summary as its FepList entry keeps it: the track headers of project files (a Fep's or FepCut's duration,
+// keys, name, tags, source copy name, fingerprint and tempo), so that an entry shows them without its document being
+// loaded; the name the panel shows of an entry, naming the current Fep after a path, renaming Feps, and starting,
+// naming and emptying the FepList itself. Relies on storage/fep_list.h. Main thread; callers that may race with list
+// changes hold FepListMutex.
+#pragma once
+
+#include <cstdint>
+
+// Stores a header into entry (-1 = CurrentFep) for the Fep itself (cut < 0) or its FepCut cut. Nothing
+// for an invalid entry or a cut at or past the entry's cut count. The Fep takes duration, start key and
+// end key always, the name and the source copy name only when it has none, tempo and tempo copy only
+// when non-zero. A FepCut takes duration, start key, tags (the cut attribute) and fingerprint always,
+// the name only when non-empty, the tempo only when non-zero. Null texts count as empty. The panels are
+// asked to refresh.
+void FepStoreDocumentInfo(int32_t entry, int32_t cut, const uint16_t* startKey, const uint16_t* endKey,
+                             const char16_t* name, uint32_t cutAttribute, const char16_t* sourceName,
+                             int64_t fingerprint, float duration, float tempo, float tempoCopy);
+
+// The name the FepList panel shows of the entry (-1 = CurrentFep): its name, without the enclosing '#'
+// of a built-in palette's name ("#Strings#" shows "Strings"). Returns a buffer of this file that the next
+// call overwrites; "" for a bad index.
+const char16_t* FepDisplayName(int32_t fep);
+
+// Names the current track after the text, leaving out every '%' and '\' and stopping at 127
+// characters (the rest of the name cleared), and gives the current entry the same name. Returns the
+// current entry's track; -1 without a current entry (the track's name is still set when there is one).
+int32_t FepRenameCurrentFromPath(const char16_t* path);
+
+// Renames the entry (-1 = CurrentFep) and its project file through the prompt "Name Fep:" ("Name
+// Palette:" for a palette), which starts from the displayed name and comes back until the name is 1 to
+// 125 characters long without the characters NameHasInvalidChars refuses ("Please enter a name between
+// 1 and 125 characters long which does not include the following characters: <>:/\|?*#[]" each time).
+// A palette's name is wrapped in '#'. The project file is renamed to that name with ".fep" in its folder
+// (made unique); when that fails nothing changes. Then the entry's path and name and its loaded track's
+// name change, the FepList is saved and, for a palette, the Sound Palette script's selection checked.
+// False on Cancel, for a bad index or a failed rename.
+// Interim: the video window keeps its title; it cannot be titled yet.
+bool FepRenameInteractive(int32_t fep);
+
+// Saves the FepList, refreshes the scripts' FepList objects and removes entry 0 until the list is empty.
+void FepListClear();
+
+// Starts a new, empty FepList. Without a path the prompt "Name FepList:" (from a numbered free name)
+// comes back until the name is 1 to 63 characters long without '/' or control characters ("Please
+// enter a name between 1 and 63 characters long" each time); the list is then cleared and its file is
+// that name with ".feplist" in the FepLists folder, made unique. With a path: an absolute one whose file
+// exists is refused (false, the path emptied); otherwise the list is cleared and its file is the path
+// itself (absolute) or a unique name after it, which is copied back into path (1024 units). The empty
+// FepList file and the status file are then written. False on Cancel.
+// Interim: layer 0's mark in the instruments panel is not set; the panel does not exist yet.
+bool FepListCreateNamed(char16_t* path);
+
+// Renames the FepList file through the prompt "Name FepList:" with the same limits as
+// FepListCreateNamed; the new file, in the same folder with ".feplist", is made unique. When the file
+// cannot be renamed nothing changes (false). Then the panels are refreshed and the status file written.
+// False on Cancel.
+bool FepListRenameInteractive();

@@ -1,0 +1,35 @@
+// The editor's press and hover state that the main view reads and clears around a press and its release,
+// and the flags other callers set for the release: what the pointer is over, whether the release plays
+// the selection, a deferred selection change, and releases to be swallowed. Main thread only.
+#pragma once
+
+#include <cstdint>
+
+// Interim: plain values until the editor's press, hover, drag and rubber-band handling set them.
+extern uint8_t AuditionOnRelease;    // the release plays the selection as a preview
+extern uint8_t StopPreviewOnRelease; // the release stops the preview playback
+extern uint8_t SuppressAudition;     // the border area took the press
+extern uint8_t DeferredSelect;       // the release makes the pressed note or group the only selection
+extern uint8_t DeferredToggle;       // the release toggles the hovered note's selection
+extern uint8_t ScriptTookPress;      // a FepScript binding took the last press
+extern uint8_t RubberBandActive;     // a rubber-band selection runs
+extern int32_t HoverNote;            // the note under the pointer, -1 none
+extern uint32_t HoverGroup;          // the group under the pointer, 0 none
+extern uint8_t HoverTested;          // the last pointer pass ran the note hover test
+extern uint8_t IgnoreMouseUp;        // the next release only ends the mouse tracking
+extern uint8_t PlayOnModifierRelease;  // releasing every modifier may start an audition
+extern uint8_t PlayOnKeyRelease;       // the next key release may start an audition
+extern uint8_t PaletteDragOverView;    // a Sound Palette drag reached the editing view
+extern int32_t PendingTemporalEffectRemoval;  // a temporal-effect entry to remove at the release, -1 none
+extern uint8_t NoteMoveMovedX;       // a note move moved the notes in time
+extern uint8_t NoteMoveMovedY;       // a note move moved the notes in pitch
+extern int32_t WaveEditorNote;       // the note shown in the note waveform editor, -1 none
+
+// Press states of the scroll bars and rulers; all zero while none is pressed.
+struct ScrollBarPressState {
+    uint8_t pressed[5];
+    int32_t values[2];
+};
+extern ScrollBarPressState ScrollBarPressFlags;
+// True while a scroll bar or ruler is pressed.
+bool AnyScrollBarPressed();

@@ -1,0 +1,20 @@
+// The View menu's options of the editing view and the drawn interface: each a u8 that the menu
+// switches and the drawing and editing read (1 on). The semitone guides live in
+// editor/guide_view_flags.h and the green screen in gui/green_screen_option.h. Main thread.
+#pragma once
+
+#include <cstdint>
+
+// Interim: plain values, all off at start, until the settings and the status file keep them.
+extern uint8_t ShowBarLines;
+extern uint8_t ShowBeatMarkers;
+extern uint8_t ShowOctaveGuides;
+extern uint8_t ShowPlayButton;
+extern uint8_t ShowKeyboard;
+extern uint8_t SnapToBeat;
+extern uint8_t ShowTimeGuide;
+extern uint8_t SnapToSemitone;
+extern uint8_t StraightNotes;
+extern uint8_t LightMode;
+extern uint8_t AuditionEffects;
+extern uint8_t ShowGuitarChords;

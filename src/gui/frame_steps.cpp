@@ -1,0 +1,230 @@
+// The frame's step table (see frame_steps.h) and the built-in steps that are neither readouts
+// (gui/frame_readouts.h) nor another part's drawing: the viewport, the guides, the edit-lock tries, the
+// strips the frame fills itself, the panel and FepList locks, the upload and the end of the frame.
+// Steps of parts of the interface that are not built yet draw nothing. Main thread, inside a frame.
+#include "gui/frame_steps.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <cmath>
+
+#include "document/edit_lock.h"
+#include "editor/edit_modes.h"
+#include "editor/guide_view_flags.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/view_ranges.h"
+#include "gui/frame_drawing.h"
+#include "gui/frame_guides.h"
+#include "gui/frame_readouts.h"
+#include "gui/gl_context.h"
+#include "gui/gui_vertex_batch.h"
+#include "gui/view_rects.h"
+#include "platform/rgb_color.h"
+#include "render/render_cache.h"
+#include "storage/fep_list_locks.h"
+#include "storage/fep_time_range.h"
+
+const char* const FrameStepNames[kFrameStepCount] = {
+    "SelectContextSet", "Relayout", "Viewport", "LayoutKeyboardStrip", "MenuPanelLock", "MenuDropDown",
+    "PopupBackground", "MenuDropDownTexts", "PopupItems", "PitchAxis", "SmoothSteps", "UpdateParticles",
+    "FollowPlayback", "Guides", "EditLock", "RulerStripFill", "NoteLayers", "LiveInputHighlights",
+    "LoopDropArea", "ReleaseEditLock", "KeyboardBackground", "LiveInputShapes", "ProgressBand", "KeyboardStrip",
+    "TopStrips", "PanelLocks", "TimeSelectionShapes", "SidePanelShapes", "MenuBarStates", "TimeSelectionUnder",
+    "ScrollBars", "MenuBarShapes", "Upload", "Clear", "DrawVertices", "DrawParticles", "BackgroundImage",
+    "OpenOrDropImages", "GridOverlay", "CreditsImage", "WindowBorderHint", "TemporalOverlay", "FrequencyLabels",
+    "Ruler", "HoverHelp", "KeyboardLabels", "StatusReadout", "LiveInputOverlay", "ProgressText", "CreditsText",
+    "ReleasePanelLocks", "DiscardGLErrors",
+};
+
+namespace {
+
+// EditorBackgroundColour (6, 20, 30), opaque.
+constexpr uint32_t kEditorBackgroundArgb = 0xFF06141E;
+constexpr int32_t kViewBottomMargin = 40;
+constexpr int32_t kEditLockWaitMs = 100;
+constexpr int32_t kEditLockBudgetMs = 1000;
+constexpr int32_t kFepListWaitMs = 500;
+constexpr int32_t kMaxGuideLines = 256;
+
+// The pitch axis of the current frame (kFramePitchAxis).
+PitchAxis frameAxis{};
+
+void NothingDrawn(FrameState& /*frame*/) {}
+
+void SelectContextSet(FrameState& /*frame*/) {
+    // Interim: every view draws with the main view's fonts; no per-context sets are selected yet.
+}
+
+void Relayout(FrameState& /*frame*/) {
+    // Interim: only the credits box; the GUI re-layout of the panels and strips is not built yet.
+    LayoutCreditsBox();
+    FirstFrameDrawn = 0;
+}
+
+void Viewport(FrameState& frame) {
+    GLSetupViewport(frame.windowType == 3 ? &MainViewRect : &MenuWindowRect, frame.windowType);
+}
+
+void PitchAxisStep(FrameState& /*frame*/) { PitchAxisLayout(&frameAxis); }
+
+// The y (points) of a frequency on the frame's axis, measured up from the view's bottom minus the
+// bottom margin.
+float GuideY(float frequency) {
+    const float base = static_cast<float>(MainViewRect.bottom - kViewBottomMargin);
+    if (frameAxis.lowFrequency <= 0.0f || frameAxis.highFrequency <= frameAxis.lowFrequency || frequency <= 0.0f) {
+        return base;
+    }
+    const float at = std::log(frequency / frameAxis.lowFrequency) /
+                     std::log(frameAxis.highFrequency / frameAxis.lowFrequency);
+    return base - at * frameAxis.heightPoints;
+}
+
+void Guides(FrameState& frame) {
+    // Interim: the octave-guides option of the View menu is not kept yet; it counts as off.
+    const bool octaveGuides = false;
+    const bool semitoneGuides = ShowSemitoneGuides != 0;
+    if (!frame.validTrack || !(semitoneGuides || octaveGuides)) return;
+    std::array<GuideLine, kMaxGuideLines> lines{};
+    const float right = static_cast<float>(frame.editRect.right);
+    if (EditMode == kEditModeUnpitched) {
+        const float step = FrequencyGuideStep(semitoneGuides, ViewFreqRange[1] - ViewFreqRange[0]);
+        const int32_t n =
+            FrequencyGuideLines(step, ViewFreqRange[0], ViewFreqRange[1], octaveGuides, lines.data(), kMaxGuideLines);
+        for (int32_t i = 0; i < n; ++i) {
+            const float y = GuideY(lines[i].value);
+            const uint32_t argb = (lines[i].alpha << 24) | kGuideColour;
+            GLAddLine(&frame.vertexCount, argb, argb, static_cast<float>(frame.editRect.left), y, right, y);
+        }
+        return;
+    }
+    // Interim: the key segments are not built; one run from the left edge with all 12 pitch classes.
+    const int32_t n = SemitoneGuideLines(0xFFF, ViewPitchRange[0], ViewPitchRange[1], semitoneGuides, octaveGuides,
+                                         lines.data(), kMaxGuideLines);
+    for (int32_t i = 0; i < n; ++i) {
+        const float y = GuideY(SemitoneGuideFrequency(static_cast<int32_t>(lines[i].value)));
+        const uint32_t argb = (lines[i].alpha << 24) | kGuideColour;
+        GLAddLine(&frame.vertexCount, argb, argb, 0.0f, y, right, y);
+    }
+}
+
+void EditLockTries(FrameState& frame) {
+    frame.editLockHeld = false;
+    for (int32_t waited = 0; waited < kEditLockBudgetMs; waited += kEditLockWaitMs) {
+        if (WaitForMutex(&EditMutex, kEditLockWaitMs) == 0) {
+            if (RenderCacheMutex != nullptr) WaitForMutex(&RenderCacheMutex, kWaitForever);
+            frame.editLockHeld = true;
+            return;
+        }
+        frame.progress = TakeProgressSnapshot();
+        if (frame.progress.percent >= 0) return;
+    }
+}
+
+void ReleaseEditLock(FrameState& frame) {
+    if (!frame.editLockHeld) return;
+    EditUnlock();
+    frame.editLockHeld = false;
+}
+
+// The ruler strip's rectangle: from the view's height minus the bottom margin down by the margin, from
+// the editing rectangle's left to the main area's right edge.
+Rect32 RulerStrip(const FrameState& frame) {
+    const int32_t top = MainViewRect.bottom - kViewBottomMargin;
+    return Rect32{top, frame.editRect.left, top + kViewBottomMargin, frame.editRect.right};
+}
+
+void RulerStripFill(FrameState& frame) {
+    const Rect32 strip = RulerStrip(frame);
+    GLFillRect(&frame.vertexCount, &strip, kEditorBackgroundArgb);
+}
+
+void TopStrips(FrameState& frame) {
+    // Interim: no panels or docked-window strip yet; only the 42-point black band and the ruler's left part.
+    const Rect32 band{frame.editRect.top, frame.editRect.left - 1, frame.editRect.top + 42, frame.editRect.right};
+    GLFillRect(&frame.vertexCount, &band, 0xFF000000);
+    Rect32 rulerLeft = RulerStrip(frame);
+    rulerLeft.right = frame.mainAreaLeft;
+    if (rulerLeft.right > rulerLeft.left) GLFillRect(&frame.vertexCount, &rulerLeft, kEditorBackgroundArgb);
+}
+
+void PanelLocks(FrameState& frame) {
+    // Interim: the side-panel mutex comes with the side panels; nothing contends for it yet.
+    frame.sidePanelHeld = true;
+    frame.fepListHeld = WaitForMutex(&FepListMutex, kFepListWaitMs) == 0;
+}
+
+void MenuPanelLock(FrameState& frame) {
+    // Interim: the side-panel mutex comes with the side panels; nothing contends for it yet.
+    frame.sidePanelHeld = true;
+}
+
+void TimeSelectionShapes(FrameState& frame) {
+    if (!frame.fepListHeld) return;
+    CurrentFepTimeRange(&CutTimeRange[0], &CutTimeRange[1]);
+    // Interim: the time-selection layer, the grid and the rulers are not drawn yet.
+}
+
+void Upload(FrameState& frame) {
+    frame.uploaded = GLUploadVertices(GuiVertexBatch.get(), frame.vertexCount);
+}
+
+void Clear(FrameState& /*frame*/) { GLClearFrame(); }
+
+void DrawVertices(FrameState& frame) { GLDrawVertices(frame.vertexCount); }
+
+void ReleasePanelLocks(FrameState& frame) {
+    if (frame.fepListHeld) ReleaseMutex(&FepListMutex);
+    frame.fepListHeld = false;
+    frame.sidePanelHeld = false;
+}
+
+void DiscardGLErrors(FrameState& /*frame*/) {
+    for (int32_t i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+}
+
+// The built-in step of each id. Steps of parts not built yet draw nothing:
+// Interim: menus, keyboard strip, smooth steps, particles, notes, live input, panels, images, ruler, help: nothing.
+constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
+    std::array<FrameStep, kFrameStepCount> steps{};
+    steps.fill(NothingDrawn);
+    steps[kFrameSelectContextSet] = SelectContextSet;
+    steps[kFrameRelayout] = Relayout;
+    steps[kFrameViewport] = Viewport;
+    steps[kFrameMenuPanelLock] = MenuPanelLock;
+    steps[kFramePitchAxis] = PitchAxisStep;
+    steps[kFrameGuides] = Guides;
+    steps[kFrameEditLock] = EditLockTries;
+    steps[kFrameRulerStripFill] = RulerStripFill;
+    steps[kFrameReleaseEditLock] = ReleaseEditLock;
+    steps[kFrameProgressBand] = DrawProgressBand;
+    steps[kFrameTopStrips] = TopStrips;
+    steps[kFramePanelLocks] = PanelLocks;
+    steps[kFrameTimeSelectionShapes] = TimeSelectionShapes;
+    steps[kFrameScrollBars] = DrawScrollBars;
+    steps[kFrameUpload] = Upload;
+    steps[kFrameClear] = Clear;
+    steps[kFrameDrawVertices] = DrawVertices;
+    steps[kFrameStatusReadout] = DrawStatusReadouts;
+    steps[kFrameProgressText] = DrawProgressText;
+    steps[kFrameCreditsText] = DrawCreditsText;
+    steps[kFrameReleasePanelLocks] = ReleasePanelLocks;
+    steps[kFrameDiscardGLErrors] = DiscardGLErrors;
+    return steps;
+}();
+
+std::array<FrameStep, kFrameStepCount> installedSteps = kBuiltInSteps;
+
+}  // namespace
+
+FrameStep SetFrameStep(FrameStepId id, FrameStep step) {
+    const FrameStep previous = installedSteps[id];
+    installedSteps[id] = step != nullptr ? step : kBuiltInSteps[id];
+    return previous;
+}
+
+void RunFrameStep(FrameStepId id, FrameState& frame) {
+    frame.step = id;
+    installedSteps[id](frame);
+}

@@ -1,0 +1,487 @@
+// The main view's event entry (see main_opengl_view.h): presses, releases, moves, wheel and pinch, keys,
+// modifier changes and dropped files, each inside a command bracket. Relies on platform/mouse_tracking.h
+// for drag detection, the editor's press state (editor/press_state.h) and press handler, the scripts' key
+// delivery, the transport for the audition and gui/view_event_services.h for the consumers not built yet.
+// Main thread only.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "audio_io/playback/transport.h"
+#include "document/note_set.h"
+#include "document/selection.h"
+#include "document/selection_span.h"
+#include "editor/drag_action.h"
+#include "editor/editor_keys.h"
+#include "editor/editor_mouse_down.h"
+#include "editor/press_state.h"
+#include "editor/smooth_view_motion.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_ranges.h"
+#include "editor/view_scroll_state.h"
+#include "gui/gui_activity.h"
+#include "gui/main_opengl_view.h"
+#include "gui/view_event_services.h"
+#include "audio_io/playback/preview_playback.h"
+#include "platform/clocks.h"
+#include "platform/key_codes.h"
+#include "platform/key_state.h"
+#include "platform/mouse_tracking.h"
+#include "platform/pointer_cursors.h"
+#include "platform/system_string.h"
+#include "platform/window_changes.h"
+#include "scripting/events/key_delivery.h"
+#include "scripting/host/command_contexts.h"
+#include "sounds/palette_notices.h"
+
+uint64_t PreviousModifierFlags = 0;
+EditorPointerPosition EditorPointer = {0, 0};
+int32_t LastPanelWheelTick = 0;
+int32_t LastTimeScrollTick = 0;
+int32_t LastPitchScrollTick = 0;
+
+namespace {
+
+constexpr float kMaxHorizontalZoom = 48.0f;
+constexpr float kZoomInFactor = 1.1f;
+constexpr float kZoomOutFactor = 0.90909094f;
+constexpr int32_t kPointerAnchor = -99999;
+// Trackpad scrolls reach the side panels at most this often.
+constexpr int32_t kPanelWheelIntervalMs = 50;
+// A dropped path is handed on in at most this many 16-bit units.
+constexpr size_t kDroppedPathUnits = 1023;
+
+// Closes the command bracket a handler opened, on every way out.
+struct CommandBracket {
+    explicit CommandBracket(bool deferMessages) { BeginAppCommand(true, deferMessages); }
+    ~CommandBracket() { EndAppCommand(); }
+    CommandBracket(const CommandBracket&) = delete;
+    CommandBracket& operator=(const CommandBracket&) = delete;
+};
+
+// The pointer in view points, each minus 1, truncated.
+int32_t PointH(const ViewEvent& event) { return static_cast<int32_t>(event.x - 1.0f); }
+int32_t PointV(const ViewEvent& event) { return static_cast<int32_t>(event.y - 1.0f); }
+
+void RecordPointer(int32_t h, int32_t v) {
+    SetMousePosition(Point{static_cast<int16_t>(v), static_cast<int16_t>(h)});
+}
+
+// The modifier mask of event flags: 1 Option, 2 Command or Control, 4 Shift.
+uint32_t MaskOfFlags(uint64_t flags) {
+    uint32_t mask = 0;
+    if ((flags & kEventFlagOption) != 0) mask |= kModifierOption;
+    if ((flags & (kEventFlagCommand | kEventFlagControl)) != 0) mask |= kModifierCommand;
+    if ((flags & kEventFlagShift) != 0) mask |= kModifierShift;
+    return mask;
+}
+
+// True when nothing plays, or only a preview.
+bool NothingButPreviewPlays() {
+    return !DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) || DLIsPreviewing();
+}
+
+// Plays the selection (source, or none) of the current track, its range taken from the selection; the
+// menus close first.
+// Interim: the current Fep's loop flag is not passed; the transport takes its own loop state.
+void StartAudition(const NoteSet* source) {
+    DLStartPlayback(false, source, false, true, false, false, false, true, -1, -1.0f, -1.0f, 0.0f);
+}
+
+// True when now is at least interval past since on the 31-bit tick clock, also across its wrap.
+bool TicksReached(uint32_t now, uint32_t since, int32_t interval) {
+    return ClockTicksSince(since, now) >= interval;
+}
+
+// Rounds to the nearest integer, halves away from zero.
+int32_t RoundAway(float value) { return static_cast<int32_t>(std::lround(value)); }
+
+// The wheel's quantised step: a quarter of the travel, at least one notch either way.
+float QuantiseWheel(float delta) {
+    if (delta > 0.0f) return std::max(1.0f, static_cast<float>(static_cast<int32_t>(delta * 0.25f + 0.5f)));
+    if (delta < 0.0f) return std::min(-1.0f, static_cast<float>(static_cast<int32_t>(delta * 0.25f - 0.5f)));
+    return 0.0f;
+}
+
+// A new horizontal zoom of the user's, kept within [MinHorizontalZoom, 48]; starts the smooth zoom when it
+// differs. Answers whether it did.
+bool ZoomTimeTo(float zoom) {
+    zoom = std::min(zoom, kMaxHorizontalZoom);
+    zoom = std::max(zoom, MinHorizontalZoom());
+    if (zoom == ViewTimeZoom) return false;
+    ViewZoomToFit = 0;
+    SmoothZoomStep(1);
+    SmoothZoomTo(zoom, 1, kPointerAnchor);
+    return true;
+}
+
+void ScrollPitch(float delta, bool wheel, bool option, uint32_t now) {
+    int32_t pixels = static_cast<int32_t>(delta * -8.0f);
+    if (wheel) pixels *= 3;
+    if (option) pixels *= 10;
+    if (ViewServices.PitchScrollBy != nullptr) ViewServices.PitchScrollBy(-pixels);
+    LastPitchScrollTick = static_cast<int32_t>(now);
+}
+
+void ScrollTime(float delta, bool wheel, bool option, uint32_t now) {
+    int64_t pixels = static_cast<int64_t>(delta * -16.0f);
+    if (wheel) pixels *= 3;
+    if (option) pixels *= 10;
+    SmoothScrollStop();
+    const int64_t start = static_cast<int64_t>(ViewScrollX + 0.5f);
+    const int64_t largest = static_cast<int64_t>(std::min(ViewScrollXMax(), 2147483647.0f));
+    pixels = std::clamp(pixels, -start, std::max(-start, largest - start));
+    if (pixels != 0) {
+        SmoothScrollStep();
+        SmoothScrollTo(static_cast<float>(start + pixels), 1, 0, 0);
+    }
+    LastTimeScrollTick = static_cast<int32_t>(now);
+}
+
+// The pitch axis already shows the whole pitch range of the track.
+bool PitchRangeShowsWholeTrack() {
+    return ViewPitchRange[0] <= FullPitchRange[0] + 0.1f && ViewPitchRange[1] >= FullPitchRange[1] - 0.1f;
+}
+
+}  // namespace
+
+void QDOpenGLView::mouseDown(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    IgnoreMouseUp = 0;
+    eitherMouseDown(event, 0);
+}
+
+void QDOpenGLView::rightMouseDown(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    IgnoreMouseUp = 0;
+    SDL_RaiseWindow(window_);
+    eitherMouseDown(event, 1);
+}
+
+void QDOpenGLView::eitherMouseDown(const ViewEvent& event, int32_t button) {
+    const int32_t h = PointH(event);
+    const int32_t v = PointV(event);
+    RecordPointer(h, v);
+    uint32_t kind = PressButtonDown;
+    if (button == 1) {
+        kind = PressSecondaryButton;
+        ResetMouseTracking();
+    } else if ((event.modifierFlags & kEventFlagControl) != 0) {
+        kind = PressControlClick;
+        ResetMouseTracking();
+    } else if (event.clickCount == 2) {
+        kind = (event.modifierFlags & kEventFlagOption) != 0 ? PressOptionDoubleClick : PressDoubleClick;
+    } else {
+        SuppressAudition = 0;
+        ScriptTookPress = 0;
+        AuditionOnRelease = (HoverGroup != 0 || WaveEditorNote >= 0 || HoverNote >= 0) ? 1 : 0;
+        BeginMouseTracking(WindowHandleFromSDL(window_), h, v, kPressKindSingleClick);
+        kind = PressButtonDown;
+    }
+    const PressRecord record{h, -v, kind, -1};
+    DeferredSelect = 0;
+    DeferredToggle = 0;
+    EditorOnMouseDown(&record, menuWindowType_);
+}
+
+void QDOpenGLView::mouseUp(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    uint32_t dragRan = DragAction;
+    if (dragRan == 1) dragRan = (NoteMoveMovedX != 0 || NoteMoveMovedY != 0) ? 1 : 0;
+    if (IgnoreMouseUp != 0) {
+        IgnoreMouseUp = 0;
+        EndMouseTracking();
+        return;
+    }
+    if (PaletteDragOverView != 0) {
+        DLCancelPaletteDrag(0);
+        PaletteDragOverView = 0;
+    }
+    if (PendingTemporalEffectRemoval >= 0) {
+        if (ViewServices.RemoveTemporalEffect != nullptr) {
+            ViewServices.RemoveTemporalEffect(PendingTemporalEffectRemoval);
+        }
+        PendingTemporalEffectRemoval = -1;
+    }
+    const bool menuWindow = menuWindowType_ != kMainViewKind;
+    if (menuWindow) EndMouseTracking();
+    bool used = false;
+    if (ViewServices.MenuBarButtonEvent != nullptr) {
+        used = ViewServices.MenuBarButtonEvent(0, 0, 0, true, menuWindowType_) || used;
+    }
+    if (ViewServices.DispatchPopupCommand != nullptr) {
+        used = ViewServices.DispatchPopupCommand(0, 0, 1, menuWindowType_) || used;
+    }
+    if (ViewServices.PanelsOnMouseButton != nullptr) {
+        used = ViewServices.PanelsOnMouseButton(0, 0, 0, 0, 1) || used;
+    }
+    if (used || menuWindow) {
+        if (!menuWindow) EndMouseTracking();
+        return;
+    }
+    if (!AnyScrollBarPressed() && DragAction < 7 && ViewServices.DeliverMouseButtonEvent != nullptr &&
+        ViewServices.DeliverMouseButtonEvent(false, 1, event.clickCount - 1, MaskOfFlags(event.modifierFlags))) {
+        EndMouseTracking();
+        return;
+    }
+    if (HoverNote >= 0 && DeferredToggle != 0) {
+        if (HoverTested != 0 && DragAction == 0 && RubberBandActive == 0) NoteToggleSelect(HoverNote);
+        DeferredToggle = 0;
+        EndMouseTracking();
+        SuppressAudition = 0;
+        return;
+    }
+    if (ScriptTookPress == 0 && DeferredSelect != 0 && HoverTested != 0 && DragAction == 0 &&
+        RubberBandActive == 0 && ViewServices.ApplyDeferredSelect != nullptr) {
+        ViewServices.ApplyDeferredSelect();
+    }
+    if (StopPreviewOnRelease != 0) {
+        DLStopPreviewPlayback(true, false);
+        StopPreviewOnRelease = 0;
+    }
+    const uint32_t drag = DragAction;
+    if (drag == 12 || drag == 15 || drag == 31 || drag == 32 ||
+        (drag == 0 && RubberBandActive == 0 && HoverNote < 0 && !NoteSelectionHasNotes(false))) {
+        AuditionOnRelease = 0;
+    }
+    EndMouseTracking();
+    if (NothingButPreviewPlays() && AuditionOnRelease != 0 && SuppressAudition == 0 &&
+        NoteSelectionHasNotes(true)) {
+        StartAudition(WaveEditorNote < 0 && dragRan != 0 ? nullptr : NoteSelectionSet);
+    }
+    AuditionOnRelease = 0;
+    SuppressAudition = 0;
+}
+
+void QDOpenGLView::mouseMoved(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    mouseMovedOrDragged(event);
+}
+
+void QDOpenGLView::mouseDragged(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    mouseMovedOrDragged(event);
+}
+
+void QDOpenGLView::mouseMovedOrDragged(const ViewEvent& event) {
+    const int32_t h = PointH(event);
+    const int32_t v = PointV(event);
+    RecordPointer(h, v);
+    EditorPointer = EditorPointerPosition{static_cast<int16_t>(h), static_cast<int16_t>(v)};
+    TrackMouseDrag(WindowHandleFromSDL(window_), h, v, MaskOfFlags(event.modifierFlags));
+    const int32_t x = menuWindowType_ == kMainViewKind ? static_cast<int32_t>(ViewScrollX + static_cast<float>(h)) : h;
+    if (ViewServices.EditorOnMouseMove != nullptr) ViewServices.EditorOnMouseMove(0, x, v, 0, menuWindowType_, 0);
+    if (ViewServices.DeliverPointerMotion != nullptr) ViewServices.DeliverPointerMotion();
+}
+
+void QDOpenGLView::mouseEntered() { PointerInView = 1; }
+
+void QDOpenGLView::mouseExited() {
+    CommandBracket bracket(false);
+    PointerInView = 0;
+    if (menuWindowType_ == kMainViewKind && ViewServices.EditorOnMouseExited != nullptr) {
+        ViewServices.EditorOnMouseExited();
+    }
+    SetArrowCursor();
+}
+
+void QDOpenGLView::scrollWheel(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    if (DragAction != 0) return;
+    const float dx = event.scrollingDeltaX;
+    const float dy = event.scrollingDeltaY;
+    float delta = std::fabs(dx) > std::fabs(dy) ? dx : dy;
+    const bool trackpad = event.momentumPhase != 0 || event.phase != 0;
+    const bool momentum = event.momentumPhase != 0;
+    // The pitch axis is the vertical one, for a wheel as for a trackpad.
+    const bool vertical = std::fabs(dx) <= std::fabs(dy);
+    delta = QuantiseWheel(delta);
+    RecordGuiActivity(0);
+    const uint64_t flags = event.modifierFlags;
+    const bool command = (flags & kEventFlagCommand) != 0;
+    const bool shift = (flags & kEventFlagShift) != 0;
+    const bool option = (flags & kEventFlagOption) != 0;
+    if (command || (trackpad && shift)) {
+        if (delta == 0.0f || momentum) return;
+        if ((trackpad && vertical) || (!trackpad && shift)) {
+            if (ViewServices.PitchZoomStep != nullptr) ViewServices.PitchZoomStep(delta < 0.0f ? 1 : -1, -1);
+            return;
+        }
+        const float factor = delta >= 1.0f ? kZoomInFactor : (delta <= -1.0f ? kZoomOutFactor : 1.0f);
+        ZoomTimeTo(factor * ViewTimeZoom);
+        return;
+    }
+    const uint32_t now = GetTickCount();
+    if (!trackpad) {
+        if (ViewServices.PanelsScrollWheel != nullptr && ViewServices.PanelsScrollWheel(RoundAway(3.0f * -delta), 2)) {
+            return;
+        }
+    } else {
+        if (!TicksReached(now, static_cast<uint32_t>(LastPanelWheelTick), kPanelWheelIntervalMs)) return;
+        LastPanelWheelTick = static_cast<int32_t>(now);
+        if (ViewServices.PanelsScrollWheel != nullptr &&
+            ViewServices.PanelsScrollWheel(RoundAway(-delta), vertical ? 1 : 0)) {
+            return;
+        }
+    }
+    if (!vertical) {
+        ScrollTime(delta, !trackpad, option, now);
+    } else if (!trackpad && PitchRangeShowsWholeTrack()) {
+        ScrollTime(-delta, true, option, now);
+    } else {
+        ScrollPitch(delta, !trackpad, option, now);
+    }
+}
+
+void QDOpenGLView::magnifyWithEvent(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    const uint64_t flags = event.modifierFlags;
+    if ((flags & (kEventFlagShift | kEventFlagCommand)) != 0) {
+        if (event.magnification != 0.0f) {
+            if (ViewServices.PitchZoomStep != nullptr) {
+                ViewServices.PitchZoomStep(event.magnification < 0.0f ? 1 : -1, -1);
+            }
+            RecordGuiActivity(0);
+        }
+        return;
+    }
+    if (ZoomTimeTo(ViewTimeZoom * (event.magnification + 1.0f))) RecordGuiActivity(0);
+}
+
+void QDOpenGLView::keyDown(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    const int32_t message = ViewEventKeyMessage(event);
+    const uint32_t character = static_cast<uint32_t>(event.character & 0xFF);
+    const uint32_t mask = MaskOfFlags(event.modifierFlags);
+    if (ViewServices.performKeyEquivalent != nullptr && ViewServices.performKeyEquivalent(event)) return;
+    if (ViewServices.FepScriptForShortcut != nullptr && ViewServices.FepScriptForShortcut(character, mask, 1, 0)) {
+        return;
+    }
+    const uint16_t keyMessage = static_cast<uint16_t>(message);
+    if (DeliverKeyEvent(true, static_cast<uint32_t>(KeyMessageToBindingCode(keyMessage)), mask, character)) return;
+    EditorOnKey(static_cast<uint32_t>(KeyMessageToCommandCode(keyMessage)), 1);
+}
+
+void QDOpenGLView::keyUp(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    const uint16_t keyMessage = static_cast<uint16_t>(ViewEventKeyMessage(event));
+    const uint32_t character = static_cast<uint32_t>(event.character & 0xFF);
+    if (!DeliverKeyEvent(false, static_cast<uint32_t>(KeyMessageToBindingCode(keyMessage)),
+                         MaskOfFlags(event.modifierFlags), character)) {
+        if (NothingButPreviewPlays() && PlayOnKeyRelease != 0 && NoteSelectionHasNotes(true)) StartAudition(nullptr);
+    }
+    PlayOnKeyRelease = 0;
+}
+
+void QDOpenGLView::flagsChanged(const ViewEvent& event) {
+    CommandBracket bracket(false);
+    const uint64_t flags = event.modifierFlags;
+    const bool anyHeld = (flags & kEventFlagModifierKeys) != 0;
+    const uint32_t mask = MaskOfFlags(anyHeld ? flags : PreviousModifierFlags);
+    PreviousModifierFlags = flags;
+    if (DeliverKeyEvent(anyHeld, 0, mask, 0)) return;
+    if (event.keyCode == kVirtualKeyOption || event.keyCode == kVirtualKeyRightOption) {
+        XYPoint pointer{0, 0};
+        GetMouse(&pointer);
+        if (ViewServices.EditorOnMouseMove != nullptr) {
+            ViewServices.EditorOnMouseMove(static_cast<int32_t>(WindowHandleFromSDL(window_)),
+                                           static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)),
+                                           -pointer.y, 0, menuWindowType_, 0);
+        }
+        if (RubberBandActive != 0 && ViewServices.RubberBandMove != nullptr) ViewServices.RubberBandMove();
+    }
+    const bool commandOrShift = (flags & (kEventFlagCommand | kEventFlagShift)) != 0;
+    if (NothingButPreviewPlays() && PlayOnModifierRelease != 0 && !commandOrShift && SuppressAudition == 0 &&
+        NoteSelectionHasNotes(true)) {
+        StartAudition(nullptr);
+    }
+    PlayOnModifierRelease = 0;
+}
+
+bool QDOpenGLView::performDragOperation(const std::vector<std::string>& paths) {
+    CommandBracket bracket(false);
+    if (ViewServices.OpenFileByExtension == nullptr) return true;
+    for (const std::string& path : paths) {
+        std::u16string wide = Utf8ToWide(path);
+        if (wide.size() > kDroppedPathUnits) wide.resize(kDroppedPathUnits);
+        if (!ViewServices.OpenFileByExtension(wide.c_str())) break;
+    }
+    if (ViewServices.OpenFileQueueCount != nullptr && ViewServices.OpenFileQueueCount() >= 1) {
+        SDL_RaiseWindow(window_);
+        if (ViewServices.ScheduleOpenQueuedFiles != nullptr) ViewServices.ScheduleOpenQueuedFiles(0);
+    }
+    return true;
+}
+
+void QDOpenGLView::dispatchEvent(const SDL_Event& event) {
+    switch (event.type) {
+        case SDL_MOUSEBUTTONDOWN: {
+            // The pointer stays with the view while a button is held.
+            SDL_CaptureMouse(SDL_TRUE);
+            const ViewEvent record = ViewEventFromSDL(event);
+            if (record.button == 1) {
+                rightMouseDown(record);
+            } else if (event.button.button == SDL_BUTTON_LEFT) {
+                mouseDown(record);
+            }
+            break;
+        }
+        case SDL_MOUSEBUTTONUP:
+            SDL_CaptureMouse(SDL_FALSE);
+            if (event.button.button == SDL_BUTTON_LEFT) mouseUp(ViewEventFromSDL(event));
+            break;
+        case SDL_MOUSEMOTION:
+            if ((event.motion.state & SDL_BUTTON_LMASK) != 0) {
+                mouseDragged(ViewEventFromSDL(event));
+            } else {
+                mouseMoved(ViewEventFromSDL(event));
+            }
+            break;
+        case SDL_MOUSEWHEEL:
+            if (event.wheel.which != SDL_TOUCH_MOUSEID) scrollWheel(ViewEventFromSDL(event));
+            break;
+        case SDL_MULTIGESTURE: {
+            ViewEvent record = ViewEventFromSDL(event);
+            record.magnification = event.mgesture.dDist;
+            if (record.magnification != 0.0f) magnifyWithEvent(record);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            const ViewEvent record = ViewEventFromSDL(event);
+            const int32_t key = record.keyCode;
+            const bool modifierKey = key == kVirtualKeyRightCommand || key == kVirtualKeyCommand ||
+                                     key == kVirtualKeyShift || key == kVirtualKeyOption ||
+                                     key == kVirtualKeyControl || key == kVirtualKeyRightShift ||
+                                     key == kVirtualKeyRightOption || key == kVirtualKeyRightControl;
+            if (modifierKey) {
+                flagsChanged(record);
+            } else if (event.type == SDL_KEYDOWN) {
+                keyDown(record);
+            } else {
+                keyUp(record);
+            }
+            break;
+        }
+        case SDL_DROPBEGIN:
+            droppedPaths_.clear();
+            break;
+        case SDL_DROPFILE:
+            if (event.drop.file != nullptr) {
+                droppedPaths_.emplace_back(event.drop.file);
+                SDL_free(event.drop.file);
+            }
+            break;
+        case SDL_DROPCOMPLETE: {
+            std::vector<std::string> paths;
+            paths.swap(droppedPaths_);
+            if (!paths.empty()) performDragOperation(paths);
+            break;
+        }
+        default:
+            break;
+    }
+}

@@ -1,0 +1,41 @@
+// The record of one window-system event as the main view's handlers read it (pointer position, button,
+// clicks, modifier flags, wheel deltas, magnification, key), and its making from an SDL event. The
+// modifier flags keep one bit per key: Ctrl is Command (bit 20), Alt is Option (19), Super is Control
+// (18), Shift is bit 17. Relies on platform/key_codes.h for the virtual key codes. Main thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+
+constexpr uint64_t kEventFlagShift = 1ull << 17;
+constexpr uint64_t kEventFlagControl = 1ull << 18;
+constexpr uint64_t kEventFlagOption = 1ull << 19;
+constexpr uint64_t kEventFlagCommand = 1ull << 20;
+// Every modifier key the flags hold.
+constexpr uint64_t kEventFlagModifierKeys = 0x1E0000;
+
+struct ViewEvent {
+    float x = 0.0f;               // pointer in points from the view's left edge
+    float y = 0.0f;               // pointer in points from the view's top edge
+    int32_t button = 0;           // 0 the left button, 1 the right
+    int32_t clickCount = 1;
+    uint64_t modifierFlags = 0;
+    float scrollingDeltaX = 0.0f;  // wheel travel; positive up and left
+    float scrollingDeltaY = 0.0f;
+    int32_t phase = 0;            // a trackpad gesture's phase; 0 for a wheel
+    int32_t momentumPhase = 0;    // a trackpad's momentum phase; 0 for a wheel
+    float magnification = 0.0f;
+    int32_t keyCode = 0;          // virtual key code
+    char16_t character = 0;       // the key's character without modifiers
+};
+
+// The modifier flags of SDL key modifiers.
+uint64_t EventFlagsFromSDL(uint16_t keyModifiers);
+
+// The record of an SDL pointer, wheel or key event (the modifiers read from SDL's keyboard state).
+ViewEvent ViewEventFromSDL(const SDL_Event& event);
+
+// The key message of a key event: the character's low 8 bits | the key code << 8, sign-extended from
+// 16 bits.
+int32_t ViewEventKeyMessage(const ViewEvent& event);

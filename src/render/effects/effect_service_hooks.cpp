@@ -1,0 +1,110 @@
+// The services effects call (see effect_service_hooks.h): each call goes to the installed service, or
+// does its default. Main thread; the settings call also from the playback mixer.
+#include "render/effects/effect_service_hooks.h"
+
+#include <cmath>
+
+#include "document/edit_lock.h"
+#include "document/note_sorting.h"
+#include "document/track_table.h"
+
+namespace {
+
+EffectServiceHooks installed = {};
+
+// The default grid: each bar of the current track cut into `divisions` equal parts.
+void SnapToBarDivisions(float* time, uint32_t divisions) {
+    const DLTrack* record = DLTrackRecord(-1);
+    if (record == nullptr || record->tables == nullptr || divisions == 0) return;
+    float previous = record->startTime;
+    for (uint32_t k = 0; k < record->barCount && k < kMaxBarLines; ++k) {
+        const float line = record->tables->barLineTimes[k];
+        if (*time < line || k + 1 == record->barCount) {
+            const float step = (line - previous) / static_cast<float>(divisions);
+            if (!(step > 0.0f)) return;
+            *time = previous + step * std::round((*time - previous) / step);
+            return;
+        }
+        previous = line;
+    }
+}
+
+}  // namespace
+
+EffectServiceHooks SetEffectServiceHooks(EffectServiceHooks hooks) {
+    const EffectServiceHooks previous = installed;
+    installed = hooks;
+    return previous;
+}
+
+const FepValueSlot* EffectServiceEvolvingSettings() {
+    return installed.evolvingSettings != nullptr ? installed.evolvingSettings() : nullptr;
+}
+
+void EffectServiceCurrentFepTimeRange(float* start, float* end) {
+    float s = -1.0f;
+    float e = -1.0f;
+    if (installed.currentFepTimeRange != nullptr) installed.currentFepTimeRange(&s, &e);
+    if (start != nullptr) *start = s;
+    if (end != nullptr) *end = e;
+}
+
+void EffectServiceMarkNoteDirty(DLNote* note) {
+    if (installed.markNoteDirty != nullptr) installed.markNoteDirty(note);
+}
+
+void EffectServiceSnapTimeToDivisions(float* time, uint32_t divisions, int32_t* snapState) {
+    if (time == nullptr) return;
+    if (installed.snapTimeToDivisions != nullptr) {
+        installed.snapTimeToDivisions(time, divisions, snapState);
+        return;
+    }
+    SnapToBarDivisions(time, divisions);
+}
+
+bool EffectServiceSoundPreviewing(uint64_t key) {
+    return installed.soundPreviewing != nullptr && installed.soundPreviewing(key);
+}
+
+bool EffectServicePaletteDragActive() {
+    return installed.paletteDragActive != nullptr && installed.paletteDragActive();
+}
+
+float EffectServicePlaybackTime() { return installed.playbackTime != nullptr ? installed.playbackTime() : -1.0f; }
+
+LiveRecordingState EffectServiceLiveRecording() {
+    LiveRecordingState state{-1, -1, 0.0f, false};
+    if (installed.liveRecording != nullptr) installed.liveRecording(&state.track, &state.pass, &state.startTime, &state.loop);
+    return state;
+}
+
+float EffectServiceLoopWrappedTime(float time) {
+    return installed.loopWrappedTime != nullptr ? installed.loopWrappedTime(time) : time;
+}
+
+void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
+    *wholeTrack = *timeRange = *soundTool = false;
+    if (installed.editModes != nullptr) installed.editModes(wholeTrack, timeRange, soundTool);
+}
+
+bool EffectServiceBeginTrackEdit() {
+    if (installed.beginTrackEdit != nullptr) return installed.beginTrackEdit();
+    const DLTrack* record = DLTrackRecord(-1);
+    // Interim: a refused track edit shows no prompt until the editor's track edit is installed.
+    if (record == nullptr || record->layerCount == 0) return false;
+    EditLock();
+    return true;
+}
+
+void EffectServiceEndTrackEdit(bool sortNotes) {
+    if (installed.endTrackEdit != nullptr) {
+        installed.endTrackEdit(sortNotes);
+        return;
+    }
+    if (sortNotes) DLSortNotes(0, DLResolveTrack(-1), 0, 0, 0, true);
+    EditUnlock();
+}
+
+void EffectServiceEffectTimingChanged() {
+    if (installed.effectTimingChanged != nullptr) installed.effectTimingChanged();
+}

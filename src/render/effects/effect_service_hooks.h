@@ -1,0 +1,77 @@
+// The services of higher subsystems that the effect edits, the palette effect commands, re-timing and
+// the evolving effects call: the current Fep's evolving-effect settings and time range, the editing
+// view's note marks, grid snapping, previews and drags, and the live recording state. Effects declare
+// them here and call them through EffectService*; the shell installs the real services at start-up
+// (SetEffectServiceHooks, app/effect_services.cpp); a missing one has the harmless default its member
+// names. Main thread, except the evolving settings, also read by the playback mixer.
+#pragma once
+
+#include <cstdint>
+
+struct DLNote;
+struct FepValueSlot;
+
+// The installed services; a null member falls back to the default written beside it.
+struct EffectServiceHooks {
+    // The 14 per-type evolving settings of the current Fep, or of its current FepCut when one is shown.
+    // Default: null (no current Fep).
+    const FepValueSlot* (*evolvingSettings)();
+    // The current FepCut's or Fep's selected time range; -1, -1 when none. Default: -1, -1.
+    void (*currentFepTimeRange)(float* start, float* end);
+    // Marks the note's rendered data and images for refreshing. Default: nothing.
+    void (*markNoteDirty)(DLNote* note);
+    // Snaps *time to a grid of `divisions` per bar of the current track, nearest; snapState is the
+    // caller's state, handed on unchanged. Default: the current track's bar lines divided evenly.
+    void (*snapTimeToDivisions)(float* time, uint32_t divisions, int32_t* snapState);
+    // Whether a sound preview of the key sounds. Default: false.
+    bool (*soundPreviewing)(uint64_t key);
+    // Whether a Sound Palette drag of an effect is under way. Default: false.
+    bool (*paletteDragActive)();
+    // Playback time in track seconds; negative when not playing. Default: -1.
+    float (*playbackTime)();
+    // The live recording as effect recording sees it: *track the track being recorded into (-1 none),
+    // *pass the recording pass (negative none), *startTime the playback start, *loop whether playback
+    // loops. Default: nothing recorded (-1, -1, 0, false).
+    void (*liveRecording)(int32_t* track, int32_t* pass, float* startTime, bool* loop);
+    // A playback time brought into the loop range (the time itself without a loop). Default: the time.
+    float (*loopWrappedTime)(float time);
+    // The editor's modes the palette commands follow: *wholeTrack (effects go to the track-level list),
+    // *timeRange (the palette acts on the selected time range even with notes selected), *soundTool
+    // (the sound tool applies: effects go to the selected layers). Default: all off.
+    void (*editModes)(bool* wholeTrack, bool* timeRange, bool* soundTool);
+    // Opens the track-level edit of the current track (splitting notes at the range edges when the
+    // editor asks, the edit lock taken); false when refused. Default: refused without layers, else the
+    // edit lock is taken.
+    bool (*beginTrackEdit)();
+    // Closes it, sorting the notes when asked. Default: the notes sorted when asked, the lock released.
+    void (*endTrackEdit)(bool sortNotes);
+    // Raised after edits that change when notes sound. Default: nothing.
+    void (*effectTimingChanged)();
+};
+
+// What liveRecording answers.
+struct LiveRecordingState {
+    int32_t track;
+    int32_t pass;
+    float startTime;
+    bool loop;
+};
+
+// Installs the services (null members take their defaults) and returns the ones they replace.
+// Start-up, main thread.
+EffectServiceHooks SetEffectServiceHooks(EffectServiceHooks hooks);
+
+// Calls of the installed services, each with its default when none is installed.
+const FepValueSlot* EffectServiceEvolvingSettings();
+void EffectServiceCurrentFepTimeRange(float* start, float* end);
+void EffectServiceMarkNoteDirty(DLNote* note);
+void EffectServiceSnapTimeToDivisions(float* time, uint32_t divisions, int32_t* snapState);
+bool EffectServiceSoundPreviewing(uint64_t key);
+bool EffectServicePaletteDragActive();
+float EffectServicePlaybackTime();
+LiveRecordingState EffectServiceLiveRecording();
+float EffectServiceLoopWrappedTime(float time);
+void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool);
+bool EffectServiceBeginTrackEdit();
+void EffectServiceEndTrackEdit(bool sortNotes);
+void EffectServiceEffectTimingChanged();

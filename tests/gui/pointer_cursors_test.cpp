@@ -1,0 +1,133 @@
+// The editing view's pointer cursors: every image pair the generator draws at build time is in the
+// Resources folder at 32 and 64 pixels with ink in it, the cursor tables are filled as the table says,
+// and a pair missing its "_x2" image gives no cursor.
+#include <gtest/gtest.h>
+
+#include <SDL.h>
+#include <png.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "gui/gui_cursors.h"
+#include "platform/app_location.h"
+#include "platform/backing_scale.h"
+#include "platform/pointer_cursors.h"
+#include "platform/system_string.h"
+
+namespace {
+
+struct ImageSize {
+    bool read = false;
+    uint32_t width = 0;
+    uint32_t height = 0;
+    bool hasInk = false;  // some pixel is not fully transparent
+};
+
+ImageSize ReadImage(const std::string& path) {
+    ImageSize size;
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    if (png_image_begin_read_from_file(&image, path.c_str()) == 0) return size;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(PNG_IMAGE_SIZE(image));
+    if (png_image_finish_read(&image, nullptr, pixels.data(), 0, nullptr) == 0) return size;
+    size.read = true;
+    size.width = image.width;
+    size.height = image.height;
+    for (size_t i = 3; i < pixels.size(); i += 4) size.hasInk = size.hasInk || pixels[i] != 0;
+    return size;
+}
+
+// Writes a side x side PNG of one opaque colour.
+void WriteImage(const std::string& path, uint32_t side) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = side;
+    image.height = side;
+    image.format = PNG_FORMAT_RGBA;
+    std::vector<uint8_t> pixels(side * side * 4, 0xFF);
+    ASSERT_NE(png_image_write_to_file(&image, path.c_str(), 0, pixels.data(), 0, nullptr), 0)
+        << "the test could not write " << path;
+}
+
+class PointerCursors : public testing::Test {
+protected:
+    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    void TearDown() override {
+        unsetenv("KORVO_RESOURCES");
+        BackingScaleX = 1.0f;
+        BackingScaleY = 1.0f;
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+};
+
+}  // namespace
+
+TEST(CursorImages, EveryPairIsInTheResourcesAtBothSizes) {
+    const std::string folder = ResourcesFolderUtf8() + "/";
+    int pairs = 0;
+    for (const GuiCursorRow& row : GuiCursorRows) {
+        if (row.image == nullptr) continue;
+        ++pairs;
+        const std::string name = WideToUtf8(row.image);
+        SCOPED_TRACE(name);
+        const ImageSize normal = ReadImage(folder + name);
+        const ImageSize high = ReadImage(folder + name.substr(0, name.size() - 4) + "_x2.png");
+        ASSERT_TRUE(normal.read) << "the cursor image is missing from the Resources folder";
+        ASSERT_TRUE(high.read) << "the high-resolution cursor image is missing from the Resources folder";
+        EXPECT_EQ(normal.width, 32u) << "a cursor image should be 32 pixels wide";
+        EXPECT_EQ(normal.height, 32u) << "a cursor image should be 32 pixels high";
+        EXPECT_EQ(high.width, 64u) << "a high-resolution cursor image should be 64 pixels wide";
+        EXPECT_EQ(high.height, 64u) << "a high-resolution cursor image should be 64 pixels high";
+        EXPECT_TRUE(normal.hasInk && high.hasInk) << "a cursor image is blank";
+        EXPECT_LT(row.hotSpotX, 32.0f) << "the hot spot lies outside the image";
+        EXPECT_LT(row.hotSpotY, 32.0f) << "the hot spot lies outside the image";
+    }
+    EXPECT_EQ(pairs, 28) << "the cursor table should name 28 image pairs";
+}
+
+TEST_F(PointerCursors, LoadingFillsEachTableTheRowNames) {
+    for (float scale : {1.0f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        BackingScaleX = scale;
+        BackingScaleY = scale;
+        EXPECT_TRUE(LoadCursors()) << "loading the cursors always succeeds";
+        for (int32_t row = 0; row < kGuiCursorCount; ++row) {
+            SCOPED_TRACE(row);
+            EXPECT_NE(GuiCursors.normal[row], nullptr) << "a cursor of the normal table did not load";
+            if (GuiCursorRows[row].both) {
+                EXPECT_EQ(GuiCursors.highResolution[row], GuiCursors.normal[row])
+                    << "a cursor for both tables should be the same cursor in each";
+            } else {
+                EXPECT_EQ(GuiCursors.highResolution[row], nullptr)
+                    << "a cursor for normal displays only should not be in the high-resolution table";
+            }
+        }
+    }
+}
+
+TEST_F(PointerCursors, APairMissingItsHighResolutionImageGivesNoCursor) {
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "cursor_pairs";
+    std::filesystem::create_directories(folder);
+    setenv("KORVO_RESOURCES", folder.c_str(), 1);
+    WriteImage((folder / "ptr_test.png").string(), 32);
+    std::filesystem::remove(folder / "ptr_test_x2.png");
+    EXPECT_EQ(LoadCursorImage(u"ptr_test.png", 4, 4), nullptr) << "a pair without its _x2 image made a cursor";
+    EXPECT_EQ(LoadCursorImage(u"ptr_absent.png", 4, 4), nullptr) << "a missing image made a cursor";
+
+    WriteImage((folder / "ptr_test_x2.png").string(), 64);
+    for (float scale : {1.0f, 1.5f, 2.0f}) {
+        SCOPED_TRACE(scale);
+        BackingScaleX = scale;
+        SDL_Cursor* cursor = LoadCursorImage(u"ptr_test.png", 31, 31);
+        EXPECT_NE(cursor, nullptr) << "a whole pair should make a cursor, its hot spot at the far corner";
+        if (cursor != nullptr) SDL_FreeCursor(cursor);
+    }
+    std::filesystem::remove_all(folder);
+}
