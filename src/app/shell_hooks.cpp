@@ -18,6 +18,7 @@
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
 #include "app/track_command_services.h"
+#include "app/training_services.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
@@ -28,9 +29,11 @@
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
+#include "notation/key_detection.h"
 #include "notation/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
+#include "recognition/key_estimation.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
@@ -103,6 +106,8 @@ void InstallShellHooks() {
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
+    InstallTrainingServices();
+    SetKeyDetectionHook(DetectKeyAndScale);
     SetLayerEffectListCopyHook(CopyLayerEffects);
     SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
     InstallTrackCommandServices();

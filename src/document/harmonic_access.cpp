@@ -44,6 +44,15 @@ void NoteDataSetHarmonicAmplitude(DLNoteData* body, uint32_t k, int32_t t, int32
         static_cast<uint16_t>(rounded);
 }
 
+void NoteDataSetHarmonicPhasePair(DLNoteData* body, uint32_t k, int32_t t, int32_t l, uint32_t pair) {
+    if (body == nullptr || !InsideBody(body, t) || k >= body->harmonicCount) return;
+    if (l < 0 || l >= body->layerCounts[k]) return;
+    DLHarmonicData* harmonic = body->harmonics[k];
+    if (harmonic == nullptr || harmonic->phase == nullptr) return;
+    const size_t frames = static_cast<size_t>(NoteDataFrameCount(body));
+    harmonic->phase[static_cast<size_t>(l) * frames + static_cast<size_t>(t - body->firstFrame)] = pair;
+}
+
 void NoteDataSetHarmonicFreq(DLNoteData* body, uint32_t k, int32_t t, int32_t l, float value) {
     if (body == nullptr || !InsideBody(body, t) || k >= body->harmonicCount) return;
     DLHarmonicData* harmonic = body->harmonics[k];

@@ -1,6 +1,6 @@
 // Point access to the samples of a note body: one harmonic's amplitude at a frame (one layer or all
-// summed), writing one amplitude, writing a frequency (of a layer, or the fundamental through a
-// harmonic), and the formant of a frame. Reads hold the frame inside the body; writes outside the
+// summed), writing one amplitude or phase pair, writing a frequency (of a layer, or the fundamental
+// through a harmonic), and the formant of a frame. Reads hold the frame inside the body; writes outside the
 // body change nothing. Relies on document/note_data.h. No locking here: callers that change bodies
 // hold the edit lock.
 #pragma once
@@ -21,6 +21,10 @@ float NoteDataHarmonicAmplitude(const DLNoteData* body, uint32_t k, int32_t t, i
 // count - 1) of harmonic k at frame t. Nothing when t lies outside [first, end) (no clamping), k is not
 // below the harmonic count or l is not a layer of k.
 void NoteDataSetHarmonicAmplitude(DLNoteData* body, uint32_t k, int32_t t, int32_t l, float value);
+
+// Stores the packed phase pair (DLPackPhasePair) of layer l of harmonic k at frame t. Nothing when t
+// lies outside [first, end), k is not below the harmonic count or l is not a layer of k.
+void NoteDataSetHarmonicPhasePair(DLNoteData* body, uint32_t k, int32_t t, int32_t l, uint32_t pair);
 
 // Writes a frequency (Hz) at frame t in [first, end) (the one pitch frame of a percussion body).
 // l < 0 on a pitched body whose harmonic k has a number n > 0: the fundamental becomes value (k = 0)

@@ -73,7 +73,7 @@ void DLAssignSelectedNotesToLayer(uint16_t id, int32_t trainingIndex) {
             if (body == nullptr) continue;
             body->layerBlock[0].layerId = id;
             body->layerBlock[0].score = FullScore();
-            if (trainingIndex >= 0) TimbreTeach(note.start, body, kTaughtLevel);
+            if (trainingIndex >= 0) TimbreTeach(note.start, body, kTaughtLevel, nullptr);
         }
     }
     if (trainingIndex >= 0) DLRerunInstrumentRecognition(true);

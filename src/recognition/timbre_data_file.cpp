@@ -6,10 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <string>
 
 #include "document/note_data.h"
 #include "platform/file_layer.h"
+#include "platform/file_operations.h"
 #include "platform/file_string_io.h"
+#include "platform/wide_format.h"
+#include "platform/wide_string.h"
+#include "recognition/instrument_types.h"
 #include "recognition/timbre_store.h"
 #include "storage/note_data_record.h"
 
@@ -136,6 +141,95 @@ void ReadDescriptions(FieldReader& in, uint32_t version) {
     }
 }
 
+// The I/O buffer of a write.
+constexpr uint32_t kTrainingWriteBufferBytes = 32u * 1024u * 1024u;
+// Units of the ".tmp" path: the longest path the training files take, terminator included.
+constexpr uint32_t kTrainingPathUnits = 1030;
+
+// Fixed-size little-endian fields into one open file; ok turns false at the first failed write.
+struct FieldWriter {
+    FILE* file;
+    bool ok = true;
+
+    void Bytes(const void* source, uint64_t count) {
+        if (ok && WriteBytes(file, source, count) != nullptr) ok = false;
+    }
+    void U8(uint8_t value) { Bytes(&value, 1); }
+    void U16(uint16_t value) {
+        const uint8_t bytes[2] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)};
+        Bytes(bytes, 2);
+    }
+    void U32(uint32_t value) {
+        const uint8_t bytes[4] = {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8),
+                                  static_cast<uint8_t>(value >> 16), static_cast<uint8_t>(value >> 24)};
+        Bytes(bytes, 4);
+    }
+    void F32(float value) {
+        uint32_t bits = 0;
+        std::memcpy(&bits, &value, sizeof(bits));
+        U32(bits);
+    }
+    // The text cut to units - 1 units, as a line.
+    void Line(const char16_t* text, uint32_t units) {
+        std::u16string line;
+        for (uint32_t i = 0; text != nullptr && i + 1 < units && text[i] != 0; ++i) line.push_back(text[i]);
+        if (ok && WriteWideLine(file, line.c_str()) != nullptr) ok = false;
+    }
+};
+
+void WriteTypeRecord(FieldWriter& out, const InstrumentType* type) {
+    if (type == nullptr) {
+        out.U8(0);
+        return;
+    }
+    out.U8(1);
+    out.Line(type->name, kTypeNameUnits);
+    out.U8(type->lowNote);
+    out.U8(type->highNote);
+    out.F32(type->maxAttackRatio);
+    for (float reserved : type->reserved) out.F32(reserved);
+    out.F32(type->maxVibrato);
+    out.F32(type->maxPitchSpread);
+    out.F32(type->maxTimbreVariability);
+    out.F32(type->minDuration);
+    out.F32(type->maxSpreadRate);
+    out.U32(type->flags);
+}
+
+void WriteStore(FieldWriter& out, const TimbreStore& store, bool withBodies) {
+    out.U32(kTimbreDataVersion);
+    for (const InstrumentType* type : InstrumentTypeTable) WriteTypeRecord(out, type);
+    out.U32(kTimbreNoteDataVersion);
+    out.U32(kTimbreNoteDataSubVersion);
+    out.U32(store.groupCount);
+    for (uint32_t i = 0; i < store.groupCount; ++i) {
+        const TimbreGroup& group = *store.groups[i];
+        out.U8(group.note);
+        out.U16(static_cast<uint16_t>(group.typeId));
+        out.U8(group.level);
+        out.Line(group.name, kTimbreGroupNameUnits);
+        out.F32(group.startTime);
+    }
+    out.U32(store.descriptionCount);
+    for (uint32_t i = 0; i < store.descriptionCount; ++i) {
+        const TimbreDescription& description = *store.descriptions[i];
+        out.U8(description.count);
+        for (uint32_t k = 0; k < description.count; ++k) {
+            out.F32(description.amplitude[k]);
+            out.F32(description.phase[k]);
+        }
+        out.F32(description.inharmonicityRatio);
+        out.U32(static_cast<uint32_t>(description.groupIndex));
+    }
+    if (!withBodies) return;
+    for (uint32_t i = 0; i < store.groupCount && out.ok; ++i) {
+        if (WriteNoteData(out.file, store.groups[i]->sourceNote, static_cast<int32_t>(kTimbreNoteDataSubVersion), 0) !=
+            1) {
+            out.ok = false;
+        }
+    }
+}
+
 }  // namespace
 
 uint32_t ReadTimbreTrainingFile(const char16_t* path) {
@@ -154,4 +248,25 @@ uint32_t ReadTimbreTrainingFile(const char16_t* path) {
     }
     CloseFile(file);
     return TimbreDescriptionCount - descriptionsBefore;
+}
+
+bool WriteTimbreTrainingFile(const char16_t* path, bool withBodies, const TimbreStore* store) {
+    if (path == nullptr || path[0] == 0) return false;
+    const TimbreStore global = TimbreStoreOpen();
+    if (store == nullptr) store = &global;
+    char16_t temporary[kTrainingPathUnits];
+    fb_swprintf(temporary, kTrainingPathUnits, u"%s.tmp", path);
+    // A path too long for the suffix is refused rather than cut (the cut name could be the target's).
+    if (WideLength(temporary) != WideLength(path) + 4) return false;
+    if (FileExists(temporary) != 0) DeleteFileChecked(temporary);
+    FILE* file = OpenFile(temporary, kFileModeWrite, true, kTrainingWriteBufferBytes);
+    if (file == nullptr) return false;
+    FieldWriter out{file};
+    WriteStore(out, *store, withBodies);
+    const bool closed = CloseFile(file) == nullptr;
+    if (!out.ok || !closed || RenameFile(temporary, path) != nullptr) {
+        DeleteFileChecked(temporary);
+        return false;
+    }
+    return true;
 }

@@ -3,6 +3,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <memory>
 
 #include "document/note_data.h"
 
@@ -10,6 +11,13 @@ TimbreGroup* TimbreGroupTable[kTimbreGroupCapacity] = {};
 uint32_t TimbreGroupCount = 0;
 TimbreDescription* TimbreDescriptionTable[kTimbreDescriptionCapacity] = {};
 uint32_t TimbreDescriptionCount = 0;
+
+namespace {
+
+// The global store's training undo buffer, made on the first push and kept for the process.
+std::unique_ptr<TrainingUndoBuffer> GlobalUndoBuffer;
+
+}  // namespace
 
 void TimbreGroupFreeNote(TimbreGroup* group) {
     if (group == nullptr || group->sourceNote == nullptr) return;
@@ -37,7 +45,14 @@ void TimbreStoreFreeAll() {
 
 TimbreStore TimbreStoreOpen() {
     return TimbreStore{TimbreGroupTable, TimbreGroupCount, kTimbreGroupCapacity,
-                       TimbreDescriptionTable, TimbreDescriptionCount, kTimbreDescriptionCapacity};
+                       TimbreDescriptionTable, TimbreDescriptionCount, kTimbreDescriptionCapacity,
+                       &GlobalUndoBuffer};
+}
+
+void TimbreStoreSync(const TimbreStore& store) {
+    if (store.groups != TimbreGroupTable || store.descriptions != TimbreDescriptionTable) return;
+    TimbreGroupCount = store.groupCount;
+    TimbreDescriptionCount = store.descriptionCount;
 }
 
 void TimbreStoreClearMarks() {

@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 struct DLNoteData;
 
@@ -49,8 +50,19 @@ struct TimbreExpandedDescription {
     uint8_t level;    // the group's level
 };
 
-// A view of the store's tables and capacities, made on demand by TimbreStoreOpen.
-// Interim: the training undo buffer is not part of the view until training is built.
+// Entries of the training undo buffer: the store's counts just before each teach.
+constexpr uint32_t kTrainingUndoCapacity = 2048;
+
+// The training undo buffer of a store: (group count, description count) pairs, oldest first.
+struct TrainingUndoBuffer {
+    uint32_t groupCounts[kTrainingUndoCapacity];
+    uint32_t descriptionCounts[kTrainingUndoCapacity];
+    uint32_t count;
+};
+
+// A view of a store's tables, counts and capacities: TimbreStoreOpen makes one of the global store; a
+// temporary store is a view over tables its maker owns. Operations that add to or cut a store change
+// the view's counts; TimbreStoreSync hands them back to the global store.
 struct TimbreStore {
     TimbreGroup** groups;
     uint32_t groupCount;
@@ -58,6 +70,7 @@ struct TimbreStore {
     TimbreDescription** descriptions;
     uint32_t descriptionCount;
     uint32_t descriptionCapacity;
+    std::unique_ptr<TrainingUndoBuffer>* undo = nullptr;  // the store's undo buffer slot; null: it has none
 };
 
 // The two tables and their counts; entries below the count are never null.
@@ -71,6 +84,9 @@ void TimbreGroupFreeNote(TimbreGroup* group);
 
 // The view over the global tables.
 TimbreStore TimbreStoreOpen();
+
+// When the view is over the global tables, makes its counts the global counts. Main thread.
+void TimbreStoreSync(const TimbreStore& store);
 
 // Set every group's mark byte, respectively hit score, to 0. Main thread or the recognition's caller,
 // while no worker runs.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -235,7 +236,11 @@ TEST_F(TimbreTrainingFile, StartUpReadsTheNamedFileOrNothing) {
     DefaultInstrumentList(base.c_str());
     EXPECT_EQ(TimbreGroupCount, 1u) << "start-up did not read \"<name>.idat\"";
     EXPECT_EQ(TimbreDescriptionCount, 1u);
+    // Without a name start-up reads the resource; a resources folder without one leaves the store empty.
+    const std::string empty = FreshTestFolder("no_resources");
+    setenv("KORVO_RESOURCES", empty.c_str(), 1);
     DefaultInstrumentList(nullptr);
+    unsetenv("KORVO_RESOURCES");
     EXPECT_EQ(TimbreGroupCount, 0u) << "without the resource the store must be empty";
     EXPECT_EQ(TimbreDescriptionCount, 0u);
 }

@@ -13,6 +13,7 @@
 #include "notation/chords/guitar_chord_database.h"
 #include "notation/score/rhythm_splitter.h"
 #include "recognition/instrument_list_file.h"
+#include "recognition/instrument_training.h"
 #include "recognition/instrument_types.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_save.h"
@@ -43,6 +44,7 @@ void EngineShutdown() {
     DLFreeSoundPalette();
     RhythmSplitter::Release();  // the score layout's shared splitter, made on first use
     SineTableFree();
+    SaveTimbreTrainingData(nullptr);  // writes nothing while training is off
     SaveInstrumentList(true);
 }
 

@@ -1,0 +1,169 @@
+// Rendering single notes with fluidsynth (see note_renders.h).
+#include "note_renders.h"
+
+#include <fcntl.h>
+#include <spawn.h>
+#include <unistd.h>
+#include <sys/wait.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
+
+extern char** environ;
+
+namespace {
+
+constexpr uint32_t kRenderRate = 44100;
+constexpr uint16_t kTicksPerQuarter = 480;  // at the default 120 bpm a quarter lasts 0.5 s
+
+void PutVariableLength(std::vector<uint8_t>& out, uint32_t value) {
+    uint8_t bytes[5];
+    int count = 0;
+    bytes[count++] = static_cast<uint8_t>(value & 0x7F);
+    while ((value >>= 7) != 0) bytes[count++] = static_cast<uint8_t>(0x80 | (value & 0x7F));
+    while (count > 0) out.push_back(bytes[--count]);
+}
+
+void PutBigEndian(std::vector<uint8_t>& out, uint32_t value, int bytes) {
+    for (int i = bytes - 1; i >= 0; --i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+}
+
+uint32_t SecondsToTicks(double seconds) {
+    return static_cast<uint32_t>(std::lround(seconds * 2.0 * kTicksPerQuarter));
+}
+
+// A format-0 MIDI file: program change, the note held, then silence for the tail.
+std::vector<uint8_t> OneNoteMidi(const NoteRender& render) {
+    std::vector<uint8_t> track;
+    PutVariableLength(track, 0);
+    track.insert(track.end(), {0xC0, static_cast<uint8_t>(render.program - 1)});
+    PutVariableLength(track, 0);
+    track.insert(track.end(), {0x90, render.note, render.velocity});
+    PutVariableLength(track, SecondsToTicks(render.heldSeconds));
+    track.insert(track.end(), {0x80, render.note, 0});
+    PutVariableLength(track, SecondsToTicks(render.tailSeconds));
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
+    PutBigEndian(file, 6, 4);
+    PutBigEndian(file, 0, 2);
+    PutBigEndian(file, 1, 2);
+    PutBigEndian(file, kTicksPerQuarter, 2);
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    PutBigEndian(file, static_cast<uint32_t>(track.size()), 4);
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
+bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+// Runs the program with the arguments (no shell) and waits; true when it exits with 0.
+bool RunProgram(const std::vector<std::string>& arguments) {
+    std::vector<char*> argv;
+    for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+    pid_t child = 0;
+    const int started = posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), environ);
+    posix_spawn_file_actions_destroy(&actions);
+    if (started != 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, 0) != child) return false;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+uint32_t Le32(const uint8_t* p) { return p[0] | (p[1] << 8) | (p[2] << 16) | (uint32_t{p[3]} << 24); }
+uint16_t Le16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+// The 16-bit samples of a WAVE file mixed down to mono; false when it is not 16-bit PCM.
+bool ReadMonoSamples(const std::string& path, std::vector<int16_t>* samples) {
+    std::ifstream in(path, std::ios::binary);
+    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 || std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    uint16_t channels = 0;
+    uint16_t bits = 0;
+    size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const uint32_t size = Le32(bytes.data() + at + 4);
+        const uint8_t* body = bytes.data() + at + 8;
+        if (std::memcmp(bytes.data() + at, "fmt ", 4) == 0 && size >= 16) {
+            channels = Le16(body + 2);
+            bits = Le16(body + 14);
+        } else if (std::memcmp(bytes.data() + at, "data", 4) == 0) {
+            if (channels == 0 || bits != 16) return false;
+            const size_t available = std::min<size_t>(size, bytes.size() - at - 8);
+            const size_t frames = available / (2u * channels);
+            samples->resize(frames);
+            for (size_t f = 0; f < frames; ++f) {
+                int32_t sum = 0;
+                for (uint16_t c = 0; c < channels; ++c) sum += static_cast<int16_t>(Le16(body + 2 * (f * channels + c)));
+                (*samples)[f] = static_cast<int16_t>(sum / channels);
+            }
+            return true;
+        }
+        at += 8 + size + (size & 1);
+    }
+    return false;
+}
+
+bool WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples) {
+    std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
+    auto le = [&out](uint32_t value, int bytes) {
+        for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
+    };
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    le(36 + dataBytes, 4);
+    out.insert(out.end(), {'W', 'A', 'V', 'E', 'f', 'm', 't', ' '});
+    le(16, 4);
+    le(1, 2);
+    le(1, 2);
+    le(kRenderRate, 4);
+    le(kRenderRate * 2, 4);
+    le(2, 2);
+    le(16, 2);
+    out.insert(out.end(), {'d', 'a', 't', 'a'});
+    le(dataBytes, 4);
+    for (int16_t sample : samples) le(static_cast<uint16_t>(sample), 2);
+    return WriteWhole(path, out);
+}
+
+}  // namespace
+
+bool RenderNoteToMonoWave(const NoteRender& render, const std::string& workFolder, const std::string& wavePath) {
+    const std::string midi = workFolder + "/note.mid";
+    const std::string stereo = workFolder + "/note_stereo.wav";
+    if (!WriteWhole(midi, OneNoteMidi(render))) {
+        std::fprintf(stderr, "cannot write %s\n", midi.c_str());
+        return false;
+    }
+    std::remove(stereo.c_str());
+    const std::vector<std::string> command = {"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "1.0",
+                                              "-r", std::to_string(kRenderRate), "-T", "wav", "-O", "s16", "-F",
+                                              stereo, kGeneralMidiSoundfont, midi};
+    if (!RunProgram(command)) {
+        std::fprintf(stderr, "fluidsynth failed on program %u note %u\n", render.program, render.note);
+        return false;
+    }
+    std::vector<int16_t> samples;
+    const bool read = ReadMonoSamples(stereo, &samples);
+    // fluidsynth renders on until every voice has died away; the note and its tail are enough.
+    const auto kept = static_cast<size_t>((render.heldSeconds + render.tailSeconds) * kRenderRate);
+    if (samples.size() > kept) samples.resize(kept);
+    if (!read || !WriteMonoWave(wavePath, samples)) {
+        std::fprintf(stderr, "cannot mix the render of program %u note %u down\n", render.program, render.note);
+        return false;
+    }
+    return true;
+}

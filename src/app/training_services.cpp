@@ -1,0 +1,54 @@
+// Timbre teaching's services (see training_services.h). Relies on render/note_rendering.h (the plain
+// copy render), app/document_title.h, gui/progress_overlay.h, the engine's voice setting and
+// render/layer_render_state.h (the re-run bracket). Main thread.
+#include "app/training_services.h"
+
+#include "app/document_title.h"
+#include "document/track_table.h"
+#include "engine/fepping/analysis_modes.h"
+#include "gui/progress_overlay.h"
+#include "platform/message_text.h"
+#include "document/note_data.h"
+#include "recognition/training_hooks.h"
+#include "render/layer_render_state.h"
+#include "render/note_rendering.h"
+
+namespace {
+
+DLNoteData* RenderPlainCopy(DLNoteData* body) {
+    DLNoteData* copy = nullptr;
+    if (FepRenderNote(body, &copy, nullptr, -1, kRenderModePlainCopy, 0.0f, nullptr, 0, 0.0f, -1.0f) != 1) {
+        if (copy != nullptr) {
+            DLNoteDataDestroy(copy);
+            delete copy;
+        }
+        return nullptr;
+    }
+    return copy;
+}
+
+const char16_t* CurrentDocumentName() { return CurrentDocumentTitle; }
+
+// The voice setting recognition re-runs with, and the units of the overlay's text.
+constexpr uint16_t kRerunPolyphony = 1024;
+constexpr uint32_t kRerunTextUnits = 256;
+
+void BracketRerun(bool starting) {
+    if (starting) {
+        char16_t text[kRerunTextUnits] = {};
+        LoadString(0, "MGS_DLInstFing", text, kRerunTextUnits);
+        BeginProgress(text, 0, 0, 0, false, -1);
+        SetProgress(0, nullptr, false);
+        polyphony = kRerunPolyphony;
+        return;
+    }
+    DLTrackResetLayerRenderState(DLCurrentTrack);
+    EndProgress();
+}
+
+}  // namespace
+
+void InstallTrainingServices() {
+    SetTrainingHooks({RenderPlainCopy, CurrentDocumentName});
+    SetRecognitionRerunHook(BracketRerun);
+}

@@ -1,0 +1,8 @@
+// The services timbre teaching reaches through its hooks (recognition/training_hooks.h): the plain
+// rendered copy of a note body from the renderer, the current document's title from the shell and the
+// bracket of a recognition re-run (progress overlay, voice setting, layer render state).
+// Installed at start-up by InstallShellHooks; the timbre data generator installs them itself.
+// Main thread.
+#pragma once
+
+void InstallTrainingServices();

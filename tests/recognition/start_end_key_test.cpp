@@ -1,0 +1,85 @@
+// The key estimate at a track's start and end: the windows chosen from the track's duration (30, 40,
+// 100 and 0 seconds, and an invalid track), watched through a recording key detector.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+#include "document/bar_count.h"
+#include "document/track_fixture.h"
+#include "recognition/key_estimation.h"
+
+namespace {
+
+struct Window {
+    float from;
+    float to;
+};
+std::vector<Window> Windows;
+
+int32_t RecordWindow(uint16_t* masks, int32_t, uint8_t*, uint8_t*, float start, float end) {
+    Windows.push_back({start, end});
+    masks[0] = 1;
+    masks[1] = 2;
+    return 0;
+}
+
+class StartEndKey : public TrackTableFixture {
+protected:
+    void TearDown() override {
+        SetKeyDetectionHook(previous);
+        TrackTableFixture::TearDown();
+    }
+
+    // A track whose last bar line lies at the duration (no bar lines for 0).
+    static int32_t TrackOfDuration(float seconds, const std::vector<FixtureNote>& notes = {}) {
+        FixtureTrack table;
+        table.notes = notes;
+        const int32_t track = AddTrack(table, true);
+        EXPECT_GE(track, 0);
+        DLTracks[track].startTime = 0.0f;
+        if (seconds > 0.0f) DLSetBarCount(static_cast<uint32_t>(track), 10, seconds / 10.0f);
+        return track;
+    }
+
+    KeyDetectionHook previous = SetKeyDetectionHook(nullptr);
+};
+
+}  // namespace
+
+TEST_F(StartEndKey, WindowsFollowTheTrackDuration) {
+    SetKeyDetectionHook(RecordWindow);
+    struct Row {
+        float duration;
+        Window start;
+        Window end;
+    };
+    const Row kRows[] = {
+        {30.0f, {9.99f, 20.01f}, {9.99f, 20.01f}},
+        {40.0f, {10.0f, 20.0f}, {20.0f, 30.0f}},
+        {100.0f, {10.0f, 25.0f}, {75.0f, 90.0f}},
+        {0.0f, {0.0f, 0.0f}, {0.0f, 0.0f}},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.duration);
+        ResetTable();
+        const int32_t track = TrackOfDuration(row.duration);
+        Windows.clear();
+        uint16_t startKey[2] = {7, 7};
+        uint16_t endKey[2] = {7, 7};
+        DLEstimateStartEndKey(track, startKey, endKey);
+        ASSERT_EQ(Windows.size(), 2u) << "both keys must be detected";
+        EXPECT_NEAR(Windows[0].from, row.start.from, 1e-3) << "the start window opens at the wrong time";
+        EXPECT_NEAR(Windows[0].to, row.start.to, 1e-3) << "the start window closes at the wrong time";
+        EXPECT_NEAR(Windows[1].from, row.end.from, 1e-3) << "the end window opens at the wrong time";
+        EXPECT_NEAR(Windows[1].to, row.end.to, 1e-3) << "the end window closes at the wrong time";
+        EXPECT_EQ(startKey[0], 1);
+        EXPECT_EQ(endKey[1], 2) << "the detector's masks were not handed back";
+    }
+    Windows.clear();
+    uint16_t startKey[2] = {7, 7};
+    uint16_t endKey[2] = {7, 7};
+    DLEstimateStartEndKey(static_cast<int32_t>(DLNumTracks), startKey, endKey);
+    EXPECT_TRUE(Windows.empty()) << "an invalid track was looked at";
+    EXPECT_EQ(startKey[0] | startKey[1] | endKey[0] | endKey[1], 0) << "an invalid track must leave both keys 0";
+}
