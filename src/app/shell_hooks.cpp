@@ -10,6 +10,7 @@
 
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
+#include "app/file_command_services.h"
 #include "app/note_command_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
@@ -107,5 +108,6 @@ void InstallShellHooks() {
     InstallFepViewServices();
     SetImportPromptHook(MessageBox);
     InstallFepCutServices();
+    InstallFileCommandServices();
     InstallRangePreviewServices();
 }
