@@ -12,6 +12,7 @@
 #include "app/fep_view_services.h"
 #include "app/file_command_services.h"
 #include "app/note_command_services.h"
+#include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
 #include "app/shell/alert_box.h"
@@ -109,5 +110,6 @@ void InstallShellHooks() {
     SetImportPromptHook(MessageBox);
     InstallFepCutServices();
     InstallFileCommandServices();
+    InstallOpenFileQueueServices();
     InstallRangePreviewServices();
 }

@@ -5,6 +5,7 @@
 
 #include <cstring>
 
+#include "platform/wide_format.h"
 #include "platform/wide_string.h"
 
 RecentFilesRecord RecentFiles = {};
@@ -21,4 +22,16 @@ void RecentFilesAdd(const char16_t* path) {
     if (found == RecentFiles.count && RecentFiles.count < kRecentFileLimit) ++RecentFiles.count;
     std::memmove(RecentFiles.paths[1], RecentFiles.paths[0], sizeof RecentFiles.paths[0] * found);
     WideCopy(RecentFiles.paths[0], kRecentFilePathUnits, path);
+}
+
+void RecentFileMenuText(int32_t index, char16_t* text) {
+    if (text == nullptr) return;
+    text[0] = 0;
+    if (index < 0 || index >= RecentFiles.count || index >= kRecentFileLimit) return;
+    const char16_t* path = RecentFiles.paths[index];
+    const char16_t* name = path;
+    for (const char16_t* c = path; *c != 0; ++c) {
+        if (*c == u'/') name = c + 1;
+    }
+    fb_swprintf(text, kRecentFileMenuTextUnits, u"%d %s", index + 1, name);
 }
