@@ -13,7 +13,7 @@ struct RecentFilesRecord {
     int32_t count;  // 0 .. kRecentFileLimit
 };
 
-extern RecentFilesRecord RecentFiles;
+extern RecentFilesRecord RecentFilesList;
 
 // Puts path at the head of the list: an equal path already listed moves up, otherwise the oldest
 // path drops off a full list. A null or empty path changes nothing.

@@ -14,14 +14,14 @@ namespace {
 
 std::vector<std::string> Listed() {
     std::vector<std::string> paths;
-    for (int32_t i = 0; i < RecentFiles.count; ++i) paths.push_back(WideToUtf8(RecentFiles.paths[i]));
+    for (int32_t i = 0; i < RecentFilesList.count; ++i) paths.push_back(WideToUtf8(RecentFilesList.paths[i]));
     return paths;
 }
 
 }  // namespace
 
 TEST(RecentFilesList, KeepsTheLastFiveNewestFirstWithoutDuplicates) {
-    RecentFiles = {};
+    RecentFilesList = {};
     for (int32_t k = 1; k <= 6; ++k) RecentFilesAdd(Utf8ToWide("/music/song" + std::to_string(k) + ".fep").c_str());
     EXPECT_EQ(Listed(), (std::vector<std::string>{"/music/song6.fep", "/music/song5.fep", "/music/song4.fep",
                                                   "/music/song3.fep", "/music/song2.fep"}))
@@ -45,5 +45,5 @@ TEST(RecentFilesList, KeepsTheLastFiveNewestFirstWithoutDuplicates) {
         RecentFileMenuText(row.index, text);
         EXPECT_EQ(WideToUtf8(text), row.text) << "wrong menu text for recent file " << row.index;
     }
-    RecentFiles = {};
+    RecentFilesList = {};
 }
