@@ -11,3 +11,8 @@ constexpr int32_t kOpenPanelFepList = 1;
 // command of its mode.
 // Interim: no panel is shown, so nothing is chosen or opened.
 void FileOpenPanel(int32_t mode, const char16_t* folder);
+
+// Shows the save panel in mode (9 save as, 10 save a copy) for FepList entry index (forCut: its current
+// FepCut), proposing proposedName; the chosen path is saved by the command of its mode.
+// Interim: no panel is shown, so nothing is chosen or saved.
+void FileSaveAsPanel(int32_t mode, int32_t index, bool forCut, const char16_t* proposedName);

@@ -127,9 +127,9 @@ void LoadGlobalSettings() {
         RecentFileKey(key, 64, i);
         const char16_t* path = ReadSettingString(group.name, key, u"", kSettingCurrentUser);
         const size_t length = std::char_traits<char16_t>::length(path);
-        std::memcpy(RecentFiles.paths[i], path, (length + 1) * sizeof(char16_t));
+        std::memcpy(RecentFilesList.paths[i], path, (length + 1) * sizeof(char16_t));
     }
-    RecentFiles.count = count;
+    RecentFilesList.count = count;
 
     ProductRunCount = group.Int(u"Product run", 0) + 1;
 
@@ -183,13 +183,13 @@ void SaveGlobalSettings() {
     group.PutBool(u"Show TWAIN Warning Dialog", values.showTWAINWarningDialog);
     group.PutBool(u"Show Tiger Scan Warning dialog", values.showTigerScanWarningDialog);
 
-    const int32_t count = RecentFiles.count < 0 ? 0
-                          : (RecentFiles.count > kRecentFileLimit ? kRecentFileLimit : RecentFiles.count);
+    const int32_t count = RecentFilesList.count < 0 ? 0
+                          : (RecentFilesList.count > kRecentFileLimit ? kRecentFileLimit : RecentFilesList.count);
     group.PutInt(u"Number of recent files", count);
     for (int32_t i = 0; i < count; ++i) {
         char16_t key[64];
         RecentFileKey(key, 64, i);
-        group.PutText(key, RecentFiles.paths[i]);
+        group.PutText(key, RecentFilesList.paths[i]);
     }
     group.PutInt(u"Product run", ProductRunCount);
     OpenSettingsGroup(nullptr, kSettingCurrentUser);

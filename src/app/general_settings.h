@@ -64,7 +64,7 @@ void LoadGeneralSettings();
 void SaveGeneralSettings();
 
 // Reads the Global settings (group "Global settings") in their order into GlobalSettings, the detail,
-// palette and rhythm-errors placements, RecentFiles (at most 5 entries) and ProductRunCount; the values
+// palette and rhythm-errors placements, RecentFilesList (at most 5 entries) and ProductRunCount; the values
 // that are not read take their fixed start values; empty open and save folders both become the user's
 // documents folder with the localised "MGS_FCmyrecordedmusic" as sub-folder.
 void LoadGlobalSettings();

@@ -11,7 +11,9 @@
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
+#include "app/file_command_services.h"
 #include "app/note_command_services.h"
+#include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
 #include "app/shell/alert_box.h"
@@ -115,6 +117,8 @@ void InstallShellHooks() {
     InstallFepViewServices();
     SetImportPromptHook(MessageBox);
     InstallFepCutServices();
+    InstallFileCommandServices();
+    InstallOpenFileQueueServices();
     InstallRangePreviewServices();
     InstallEffectServices();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);

@@ -562,7 +562,7 @@ void FepListPruneMissing() {
     if (removed) FepCutServiceSaveFepList();
 }
 
-int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t /*saveNow*/) {
+int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow) {
     if (FepViewInputBusy()) return -1;
     const UnloadLocks listLock(false);
     FepListMakeRoom(nullptr, -1);
@@ -610,6 +610,9 @@ int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t
     WideCopy(entry.name, kFepNameCapacity, name);
     WideCopy(DLTracks[track].name, kTrackNameUnits, entry.name);
     entry.track = track;
+    if (saveNow != 0 && FepCutServiceSaveProject(entry.documentPath, index, track) != 0) {
+        FepCutServiceSetChanged(index, false, -1);
+    }
     if (activate != 0) FepActivate(index, -1, quiet);
     if (quiet == 0) FepMarkModified(index, -1);
     FepCutServiceSaveFepList();

@@ -100,6 +100,8 @@ void FepListPruneMissing();
 // file exists, and the entry goes right after the current one. With activate it becomes current, and
 // unless quiet it is revealed. The FepList is saved and the scripts told. "There is a problem
 // allocating memory for the Fep and it cannot be created." (unless quiet) when the list cannot grow; the
-// new track is then removed again. Busy input refuses (-1). Holds the FepList lock.
-// Interim: saveNow does not save the new document yet, and live input into layers is not stopped.
+// new track is then removed again. Busy input refuses (-1). With saveNow the new document is written to
+// its project file (its changed marks cleared when that succeeds) before it is activated. Holds the
+// FepList lock.
+// Interim: live input into layers is not stopped.
 int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow);

@@ -1,32 +1,29 @@
 // The File menu's document commands as the undo and file store offers them: open, save, save as,
-// export, the question to save changed Feps, and going back to the unedited copy. Main thread.
+// export and the questions to save changed Feps before a FepList or the application closes. They
+// reach the shell's panels and questions through storage/file_command_hooks.h. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Asks for each changed Fep whether to save it; false when the user cancels. allowCancel is 1.
-// Interim: documents carry no saved-or-changed state yet, so nothing is asked and nothing cancels.
+// Asks, entry by entry, whether to save each finished Fep with unsaved changes ("MGS_QDsavechangestitle",
+// "MGS_QDsavechanges" with its name; Yes/No/Cancel when allowCancel is non-zero, else Yes/No); a
+// built-in palette is saved unasked. Yes saves (SaveFepIfAllowed), No goes on, Cancel returns false at
+// once. Also false when allowCancel is set and audio input is busy, or a Yes's save failed while
+// cancelling was allowed. The current view's time zoom is stored in the current entry first.
 bool PromptSaveChangedFeps(int32_t allowCancel);
 
-// The File menu's Open command.
-// Interim: the open panel and the readers behind it are not wired here yet; nothing opens.
+// The File menu's Open command: nothing while audio input is busy, otherwise the open panel.
+// Interim: live input into layers is not stopped first.
 void OpenFileCommand();
-// Saves the current Fep (Save As when it has no path).
-// Interim: the project writer is not wired to a command yet; nothing is saved.
+// Saves the current Fep to its document path, clears its changed marks and saves the FepList; a Fep
+// never saved gets the Save As panel. A failed write keeps the changed marks. Nothing without a current
+// loaded document.
 void SaveCurrentFepCommand();
-// Proposes a copy name and opens the save panel for the current Fep.
-// Interim: nothing is saved.
+// Proposes a copy name (MakeCopyName) and opens the save panel in copy mode for the current Fep.
 void SaveAsCommand();
 // The built-in export of the Fep (a FepList index) through the save panel in export mode.
 // Interim: nothing is exported.
 void ExportFepCommand(int32_t fep, int32_t mode);
-
-// After a Yes to "MGS_QDundoall", discards every edit of the current Fep.
-// Interim: the unedited copy is not kept yet; nothing changes.
-void UndoAllEdits();
-// Replaces the selected notes (or the whole Fep) with those of the unedited copy.
-// Interim: the unedited copy is not kept yet; nothing changes.
-void RevertSelectionToUnedited();
 
 // The Vexmoor panel flag of the status file: 1 while the Vexmoor script's windows are to be shown.
 // Interim: a plain value; the status file does not keep it yet.

@@ -176,11 +176,9 @@ void DropEntry(int32_t index) {
     }
 }
 
-}  // namespace
-
-int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint32_t quiet, bool insertAfterCurrent,
-                      bool fromTraktor) {
-    if (path == nullptr) return -1;
+// FepListAddFep under FepListMutex; the entry to make current afterwards goes to *activateAfter (-1 none).
+int32_t AddFepUnderLock(const char16_t* path, uint32_t batch, bool activate, uint32_t quiet, bool insertAfterCurrent,
+                        bool fromTraktor, int32_t* activateAfter) {
     const bool isBatch = (batch & 1) != 0;
     const bool isQuiet = (quiet & 1) != 0;
     FepListLock lock;
@@ -198,7 +196,7 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
             if (!isQuiet) {
                 FepMarkModified(existing, -1);
                 if (!FepListIsBuiltInPalette(existing, nullptr, false) && (CurrentFep < 0 || activate)) {
-                    FepActivate(existing, -1, 0);
+                    *activateAfter = existing;
                 }
             }
             return existing;
@@ -230,7 +228,7 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
         if (FepListIsBuiltInPalette(index, nullptr, false)) {
             if (FepListEnsureLoaded(index, nullptr, 0)) DLBuildSoundPalette(0);
         } else if (!isQuiet && (CurrentFep < 0 || activate)) {
-            FepActivate(index, -1, 0);
+            *activateAfter = index;
         }
         FepListLoadEntryDocument(index);
     } else {
@@ -240,6 +238,22 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
     if (!isBatch) FepListSave(nullptr, true);
     ScriptRegisterFep(index, -1);
     assert(FepListIsValid());
+    return index;
+}
+
+}  // namespace
+
+int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint32_t quiet, bool insertAfterCurrent,
+                      bool fromTraktor) {
+    if (path == nullptr) return -1;
+    int32_t activateAfter = -1;
+    const int32_t index = AddFepUnderLock(path, batch, activate, quiet, insertAfterCurrent, fromTraktor, &activateAfter);
+    if (activateAfter >= 0) {
+        // Activation runs without FepListMutex, and the document is loaded before it: loading takes the
+        // documents and FepList locks, which rank before the edit lock that activation holds.
+        FepListEnsureLoaded(activateAfter, nullptr, 0);
+        FepActivate(activateAfter, -1, 0);
+    }
     return index;
 }
 

@@ -16,6 +16,5 @@ const char16_t* MakeUniqueFepFileName(const char16_t* path);
 // not exist. With a path: the path itself when it begins with '/' and its file does not exist;
 // otherwise its name without extension, then "name 2", "name 3", ..., in the path's folder (for a path
 // beginning with '/') or in the FepLists folder, with ".feplist", until no file has it. Never null;
-// the same static buffer as MakeUniqueFepFileName.
-// Interim: names are tested against files only; the full rules of FepList names come with saving.
+// the same static buffer as MakeUniqueFepFileName. Only the disk is consulted, not the FepList.
 const char16_t* MakeUniqueFepListFileName(const char16_t* path);

@@ -13,9 +13,15 @@ struct RecentFilesRecord {
     int32_t count;  // 0 .. kRecentFileLimit
 };
 
-extern RecentFilesRecord RecentFiles;
+extern RecentFilesRecord RecentFilesList;
 
 // Puts path at the head of the list: an equal path already listed moves up, otherwise the oldest
 // path drops off a full list. A null or empty path changes nothing.
 // Interim: the recent-files menu is not rebuilt and the settings are not saved at once.
 void RecentFilesAdd(const char16_t* path);
+
+// Units of RecentFileMenuText's text, the terminator included.
+constexpr uint32_t kRecentFileMenuTextUnits = 1028;
+// The menu text of recent file index into text (kRecentFileMenuTextUnits): "%d %s%s" with index + 1,
+// the file name and its extension; empty when index is not below the count.
+void RecentFileMenuText(int32_t index, char16_t* text);

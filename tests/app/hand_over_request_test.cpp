@@ -16,6 +16,7 @@
 
 #include "app/shell/application_startup.h"
 #include "app/shell/single_instance.h"
+#include "storage/open_file_queue.h"
 #include "platform/system_string.h"
 #include "support/test_files.h"
 
@@ -52,7 +53,7 @@ TEST(HandOver, ASecondKorvosFilesArriveAsOneRequestInTheFirst) {
     RuntimeFolder runtime("hand_over_runtime");
     const fs::path work = fs::path(runtime.folder) / "songs";
     fs::create_directories(work / "more");
-    AppDelegate.openFileQueue.clear();
+    OpenFileQueue.count = 0;
     ASSERT_TRUE(ListenForHandOver()) << "the first Korvo could not listen for a second one";
 
     const pid_t second = fork();
@@ -69,7 +70,7 @@ TEST(HandOver, ASecondKorvosFilesArriveAsOneRequestInTheFirst) {
     int status = 0;
     bool ended = false;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (std::chrono::steady_clock::now() < deadline && (!ended || AppDelegate.openFileQueue.size() < 2)) {
+    while (std::chrono::steady_clock::now() < deadline && (!ended || OpenFileQueue.count < 2)) {
         TakeHandedOverFiles();
         if (!ended && waitpid(second, &status, WNOHANG) == second) ended = true;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -83,10 +84,10 @@ TEST(HandOver, ASecondKorvosFilesArriveAsOneRequestInTheFirst) {
 
     ASSERT_TRUE(ended) << "the second Korvo did not end after handing its files over";
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the second Korvo did not end with exit code 0";
-    ASSERT_EQ(AppDelegate.openFileQueue.size(), 2u) << "the first Korvo did not get both files";
-    EXPECT_EQ(WideToUtf8(AppDelegate.openFileQueue[0].c_str()), (work / "first.wav").string())
+    ASSERT_EQ(OpenFileQueue.count, 2u) << "the first Korvo did not get both files";
+    EXPECT_EQ(WideToUtf8(OpenFileQueue.entries[0].path), (work / "first.wav").string())
         << "the first file arrived wrongly or out of order";
-    EXPECT_EQ(WideToUtf8(AppDelegate.openFileQueue[1].c_str()), (work / "more" / "second.wav").string())
+    EXPECT_EQ(WideToUtf8(OpenFileQueue.entries[1].path), (work / "more" / "second.wav").string())
         << "a file named relative to the second Korvo's folder did not arrive as an absolute path";
-    AppDelegate.openFileQueue.clear();
+    OpenFileQueue.count = 0;
 }

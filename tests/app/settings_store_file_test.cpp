@@ -30,7 +30,7 @@ class SettingsFileTest : public testing::Test {
 protected:
     void SetUp() override {
         std::filesystem::remove(SettingsFilePath());
-        RecentFiles = {};
+        RecentFilesList = {};
     }
     void TearDown() override { std::filesystem::remove(SettingsFilePath()); }
 
@@ -94,7 +94,7 @@ TEST_F(SettingsFileTest, DefaultsAndLoadRules) {
         {"Scan in grey shades is true after loading", GlobalSettings.scanInGreyShades, 1},
         {"Scan resolution", GlobalSettings.scanResolution, 300},
         {"Show Scanned Page Warning dialog is false after loading", GlobalSettings.showScannedPageWarningDialog, 0},
-        {"Number of recent files", RecentFiles.count, 0},
+        {"Number of recent files", RecentFilesList.count, 0},
         {"Product run", ProductRunCount, 1},
     };
     for (const Row& row : defaults) {
@@ -117,8 +117,8 @@ TEST_F(SettingsFileTest, DefaultsAndLoadRules) {
     LoadGlobalSettings();
     EXPECT_EQ(GeneralSettings.autoSavePeriod, 5) << "an auto-save period of 0 must load as 5";
     EXPECT_EQ(ProductRunCount, 42) << "the run count must be the stored value plus one";
-    EXPECT_EQ(RecentFiles.count, 5) << "more than five recent files were kept";
-    EXPECT_EQ(std::u16string(RecentFiles.paths[4]), u"/e.fep") << "the fifth recent file was not read";
+    EXPECT_EQ(RecentFilesList.count, 5) << "more than five recent files were kept";
+    EXPECT_EQ(std::u16string(RecentFilesList.paths[4]), u"/e.fep") << "the fifth recent file was not read";
     EXPECT_EQ(DetailWindowPlacement.anchorCorner, 2) << "a stored anchor was not read";
     EXPECT_EQ(GlobalSettings.openFilter, 2) << "the open filter is kept in a byte";
     EXPECT_EQ(Utf8(GlobalSettings.saveDirectory), Utf8(GlobalSettings.openDirectory))
@@ -210,9 +210,9 @@ TEST_F(SettingsFileTest, SettingsSurviveSaveAndLoad) {
     GlobalSettings.showPBWarningDialog = false;
     std::char_traits<char16_t>::copy(GlobalSettings.webBrowserFile, u"/usr/bin/firefox \u00e9", 19);
     PaletteWindowPlacement.xOffset = -44;
-    RecentFiles.count = 2;
-    std::char_traits<char16_t>::copy(RecentFiles.paths[0], u"/m/b.fep", 9);
-    std::char_traits<char16_t>::copy(RecentFiles.paths[1], u"/m/a.fep", 9);
+    RecentFilesList.count = 2;
+    std::char_traits<char16_t>::copy(RecentFilesList.paths[0], u"/m/b.fep", 9);
+    std::char_traits<char16_t>::copy(RecentFilesList.paths[1], u"/m/a.fep", 9);
     ShowStartupDialogFlag = false;
     SaveGlobalSettings();
     SaveGeneralSettings();
@@ -229,7 +229,7 @@ TEST_F(SettingsFileTest, SettingsSurviveSaveAndLoad) {
     GlobalSettings.showPBWarningDialog = true;
     GlobalSettings.webBrowserFile[0] = 0;
     PaletteWindowPlacement.xOffset = 0;
-    RecentFiles = {};
+    RecentFilesList = {};
     LoadGeneralSettings();
     LoadGlobalSettings();
     EXPECT_EQ(GeneralSettings.autoSavePeriod, 12) << "the auto-save period was lost";
@@ -238,8 +238,8 @@ TEST_F(SettingsFileTest, SettingsSurviveSaveAndLoad) {
     EXPECT_FALSE(GlobalSettings.showPBWarningDialog) << "a dialog flag was lost";
     EXPECT_EQ(std::u16string(GlobalSettings.webBrowserFile), u"/usr/bin/firefox \u00e9") << "a text was lost";
     EXPECT_EQ(PaletteWindowPlacement.xOffset, -44) << "a tool-window offset was lost";
-    ASSERT_EQ(RecentFiles.count, 2) << "the recent-file count was lost";
-    EXPECT_EQ(std::u16string(RecentFiles.paths[0]), u"/m/b.fep") << "the recent files lost their order";
+    ASSERT_EQ(RecentFilesList.count, 2) << "the recent-file count was lost";
+    EXPECT_EQ(std::u16string(RecentFilesList.paths[0]), u"/m/b.fep") << "the recent files lost their order";
     ShowStartupDialogFlag = true;
 }
 

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "document/fep_cut_hooks.h"
 #include "document/fep_loading.h"
@@ -80,3 +81,40 @@ TEST_F(FepCreation, APathNamesTheFepAndQuietCreationRefusesAnExistingFile) {
 }
 
 }  // namespace
+
+TEST_F(FepCreation, SaveNowWritesTheNewDocumentAndClearsItsMarksOnlyWhenWritten) {
+    struct Written {
+        std::u16string path;
+        int32_t fep;
+        int32_t track;
+    };
+    static std::vector<Written> written;
+    static std::vector<int32_t> cleared;
+    static int32_t saveResult = 1;
+    for (const int32_t result : {1, 0}) {
+        SCOPED_TRACE(result == 1 ? "the write succeeds" : "the write fails");
+        written.clear();
+        cleared.clear();
+        saveResult = result;
+        FepCutHooks hooks = CreationHooks();
+        hooks.saveProject = [](const char16_t* path, int32_t fep, int32_t track) {
+            written.push_back({path, fep, track});
+            return saveResult;
+        };
+        hooks.setChanged = [](int32_t fep, bool changed, int32_t) {
+            if (!changed) cleared.push_back(fep);
+        };
+        ScopedHook<FepCutHooks> saving{SetFepCutHooks, hooks};
+        const int32_t fep = FepCreate(nullptr, 0, 0, 1);
+        ASSERT_GE(fep, 0);
+        ASSERT_EQ(written.size(), 1u) << "saveNow did not write the new document";
+        EXPECT_EQ(written[0].path, std::u16string(FepListEntries[fep].documentPath)) << "written to the wrong file";
+        EXPECT_EQ(written[0].fep, fep);
+        EXPECT_EQ(written[0].track, FepListEntries[fep].track);
+        EXPECT_EQ(cleared, result == 1 ? std::vector<int32_t>{fep} : std::vector<int32_t>{})
+            << "the changed marks do not follow the write";
+        written.clear();
+        EXPECT_GE(FepCreate(nullptr, 0, 0, 0), 0);
+        EXPECT_TRUE(written.empty()) << "a Fep was written without saveNow";
+    }
+}

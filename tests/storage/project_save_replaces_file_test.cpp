@@ -197,7 +197,7 @@ TEST_F(ProjectSave, WholeTableSaveFollowsThePathAndAFailedSaveSaysSo) {
     ASSERT_EQ(DLSaveProject(Wide(path).c_str(), 0, false, false, false, -1, false, 0), 1);
     EXPECT_EQ(std::u16string(CurrentDocumentPath), Wide(path)) << "the saved path did not become the document path";
     EXPECT_EQ(std::u16string(CurrentDocumentTitle), u"Whole Table") << "the document title was not the file's";
-    EXPECT_EQ(std::u16string(RecentFiles.paths[0]), Wide(path)) << "the saved file was not added to recent files";
+    EXPECT_EQ(std::u16string(RecentFilesList.paths[0]), Wide(path)) << "the saved file was not added to recent files";
     EXPECT_EQ(std::u16string(FepListEntries[0].documentPath), Wide(path)) << "the entry did not take the new path";
     EXPECT_EQ(ProgressPercent, -1) << "the progress overlay was left up";
 

@@ -36,6 +36,7 @@
 #include "platform/message_by_key.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
+#include "storage/open_file_queue.h"
 #include "platform/settings_store.h"
 #include "platform/system_info.h"
 #include "platform/system_string.h"
@@ -49,7 +50,7 @@
 #include "storage/fep_list_locks.h"
 #include "storage/session_status.h"
 
-QDAppDelegate AppDelegate = {false, {}};
+QDAppDelegate AppDelegate = {false};
 
 namespace {
 
@@ -166,7 +167,10 @@ void OfflineUpdateReminder() {
 // ---- Files handed over ----
 
 void OpenFilesRequest(const std::vector<std::u16string>& paths) {
-    for (const std::u16string& path : paths) AppDelegate.openFileQueue.push_back(path);
+    for (const std::u16string& path : paths) {
+        if (!OpenFileByExtension(path.c_str(), nullptr, nullptr)) break;
+    }
+    if (LaunchFinished != 0 && OpenFileQueue.count > 0) ScheduleOpenQueuedFiles(0);
 }
 
 // ---- The launch handler ----
@@ -179,7 +183,7 @@ void ApplicationDidFinishLaunching() {
     StartupPhase1();
     AppDelegate.isRunning = true;
     LaunchFinished = 1;
-    // Interim: queued files wait for the open-file queue's reader.
+    if (OpenFileQueue.count > 0) ScheduleOpenQueuedFiles(0);
     EndAppCommand();
 }
 

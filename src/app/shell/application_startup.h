@@ -22,11 +22,10 @@ std::u16string LowCoreNote(int32_t physicalCores);
 // now): only when it differs from now and 90 days (7,776,000 s) have passed.
 bool OfflineReminderDue(int64_t recordedSeconds, int64_t nowSeconds);
 
-// The application delegate: a plain object whose state the launch handler and the open-file requests
-// share. isRunning is set when launching has finished.
+// The application delegate: a plain object whose state the launch handler sets. isRunning is set when
+// launching has finished.
 struct QDAppDelegate {
     bool isRunning;
-    std::vector<std::u16string> openFileQueue;  // files handed over, waiting to be opened
 };
 extern QDAppDelegate AppDelegate;
 
@@ -40,10 +39,9 @@ void StartupPhase2();
 // Shows "MGS_QDOfflineUpdateInfo" at most once in 90 days; the first run only records the time.
 void OfflineUpdateReminder();
 
-// Files the desktop handed over (the command line, or a second korvo): queued in order while
-// launching has not finished, opened once it has. Called inside a native command.
-// Interim: the open-file queue's opening of files comes with the project and media readers; queued
-// files wait.
+// Files the desktop handed over (the command line, or a second korvo): each file of a kind the
+// application opens joins the open-file queue (storage/open_file_queue.h) in order; the queue is worked
+// off at once when launching has finished, else when it finishes. Called inside a native command.
 void OpenFilesRequest(const std::vector<std::u16string>& paths);
 
 // The delegate's launch handler, run as the first event of the Tk loop: a native command that makes

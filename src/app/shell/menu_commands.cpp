@@ -39,6 +39,7 @@
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/script_windows.h"
 #include "storage/fep_file_commands.h"
+#include "storage/unedited_copy.h"
 
 // ---- The table of calls ----
 
@@ -64,7 +65,7 @@ const MenuCommandCalls kDefaultCalls = {
     FepUpdateSourceFile,
     FepUnload,
     EditorKey,
-    UndoAllEdits,
+    RevertToUnedited,
     RevertSelectionToUnedited,
     RepeatLayerAssignment,
     RunMenuItem,

@@ -1,0 +1,50 @@
+// The shell's services of the open-file queue (see open_file_queue_services.h). Main thread.
+#include "app/open_file_queue_services.h"
+
+#include "audio_io/capture_counters.h"
+#include "audio_io/recording_commands.h"
+#include "engine/fepper/fepper_pending_files.h"
+#include "engine/fepping_task.h"
+#include "media/decoded_file_import.h"
+#include "media/svp_import.h"
+#include "storage/open_file_queue.h"
+
+namespace {
+
+bool InputBusy() { return DLCheckInputBusy(1, -1); }
+
+// Opens one queued file by the command of its kind.
+// Interim: MIDI files, FepScript packages, device configurations and background images are not
+// opened yet; their commands do nothing.
+void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
+    switch (command) {
+        case kOpenCommandMp3:
+        case kOpenCommandFlac:
+        case kOpenCommandOgg:
+        case kOpenCommandOga:
+            DLImportDecodedFile(entry->path, command, -1.0f, -1.0f);
+            break;
+        case kOpenCommandAiff:
+            AiffImport(entry->path, command);
+            break;
+        case kOpenCommandSvp:
+            SvpImport(entry->path);
+            break;
+        case kOpenCommandWave:
+            if (DLOpenAudioFile(entry->path, 1)) DLOpenWaveFile(entry->path, true, 0.0f);
+            break;
+        default:
+            break;
+    }
+}
+
+}  // namespace
+
+void InstallOpenFileQueueServices() {
+    OpenFileQueueHooks hooks{};
+    hooks.inputBusy = InputBusy;
+    hooks.fepperTakeFiles = FepperProcessPendingFiles;
+    hooks.openFile = OpenFile;
+    // Interim: the scripting host installs no reference keeping for a FepScript's fep handler yet.
+    SetOpenFileQueueHooks(hooks);
+}
