@@ -102,8 +102,8 @@ FrameState CollectFrameState(int32_t windowType) {
     frame.pointerY = -1;
     frame.validTrack = CurrentFep >= 0 && DLTrackRecord(-1) != nullptr;
     frame.trackDuration = frame.validTrack ? static_cast<float>(DLTrackDuration(-1)) : 0.0f;
-    // Interim: no panel layout yet; ViewMainAreaLeft and the view's bounds stand for the editing area.
-    frame.mainAreaLeft = ViewMainAreaLeft;
+    // Interim: no panel layout yet; MainAreaLeft and the view's bounds stand for the editing area.
+    frame.mainAreaLeft = MainAreaLeft;
     frame.editRect = MainViewRect;
     // Interim: menu-bar drop-downs are not built; none is ever open.
     frame.menuOpen = false;

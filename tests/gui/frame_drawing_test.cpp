@@ -316,7 +316,7 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     // The bar is 280 points wide, centred; 40 % of it is filled from its left end.
     FrameState frame{};
     frame.editRect = MainViewRect;
-    frame.mainAreaLeft = ViewMainAreaLeft;
+    frame.mainAreaLeft = MainAreaLeft;
     const ViewStripRects strips = LayoutViewStripRects(frame);
     // In this small window the black band under the menu bar covers the bar's upper rows.
     const int32_t barY = strips.progressBar.bottom - 1;
