@@ -9,6 +9,7 @@
 #include "audio_io/playback/transport_state.h"
 #include "editor/note_image_cache.h"
 #include "editor/side_panels.h"
+#include "gui/background_image.h"
 #include "gui/progress_overlay.h"
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
@@ -41,6 +42,7 @@ void CreateGlobalLocks() {
         {&NoteImageCacheMutex, kLockRankNoteImageCache},
         {&RenderTaskMutex, kLockRankRenderTask},
         {&ScratchMutex, kLockRankScratch},
+        {&TextureMutex, kLockRankTexture},
         {&ProgressMutex, kLockRankProgress},
     };
     // SetMutexRank creates the mutex of a null handle first.

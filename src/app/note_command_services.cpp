@@ -1,12 +1,13 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
 // hook arguments to each service's own call. Relies on editor/bar_selection.h,
-// editor/beat_subdivisions.h, editor/note_image_cache.h, editor/time_grid_snap.h,
+// editor/beat_subdivisions.h, editor/edit_brackets.h, editor/note_image_cache.h, editor/time_grid_snap.h,
 // render/effects/effect_value_edits.h and script_api/level_pan_conversions.h. Main thread.
 #include "app/note_command_services.h"
 
 #include "document/note_command_hooks.h"
 #include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
+#include "editor/edit_brackets.h"
 #include "editor/note_image_cache.h"
 #include "editor/time_grid_snap.h"
 #include "render/effects/effect_value_edits.h"
@@ -37,6 +38,15 @@ bool SetNoteEffect(DLNote* note, uint64_t key, float value) {
     return DLNoteEffectsEdit(note, key, false, true, true, values, -1.0f, -1.0f);
 }
 
+// The note commands edit a set of notes with one undo step of its notes.
+bool OpenSetEdit(NoteSet* set) {
+    return BeginApplyingEdits(nullptr, false, false, true, set) != 0;
+}
+
+void CloseSetEdit(NoteSet* set) {
+    EndApplyingEdits(false, set, false);
+}
+
 }  // namespace
 
 void InstallNoteCommandServices() {
@@ -44,6 +54,8 @@ void InstallNoteCommandServices() {
     hooks.selectedBars = SelectedBars;
     hooks.clearSelectedBars = ClearSelectedBars;
     hooks.clearNoteImages = ClearAllNoteImages;
+    hooks.beginApplyingEdits = OpenSetEdit;
+    hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
     hooks.buildBeatSubdivisions = BuildBeatSubdivisions;
     hooks.noteEffectSet = SetNoteEffect;

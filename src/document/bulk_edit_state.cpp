@@ -3,4 +3,4 @@
 // No other state.
 #include "document/bulk_edit_state.h"
 
-bool BulkEditActive = false;
+bool EditsInProgress = false;

@@ -1,6 +1,6 @@
 // Sorting a track's notes by placement start (see note_sorting.h). The sorts work on a permutation;
 // the records are moved once at the end, only between the first and last moved positions.
-// DLSortNotes holds the edit lock and raises BulkEditActive for its whole run. Main thread.
+// DLSortNotes holds the edit lock and raises EditsInProgress for its whole run. Main thread.
 #include "document/note_sorting.h"
 
 #include <algorithm>

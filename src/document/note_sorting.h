@@ -16,7 +16,7 @@ struct DLNote;
 // and NoteIndexesRemap brings every stored index along; the track's selection is then sorted
 // ascending. Nothing for an invalid track, a track without notes or while a layer receives live input;
 // a failed allocation leaves the order as it was (the sorted times are still refreshed).
-// Raises BulkEditActive and holds the edit lock while it works. The reserved arguments are ignored.
+// Raises EditsInProgress and holds the edit lock while it works. The reserved arguments are ignored.
 // Returns 0.
 int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint32_t first, uint32_t reserved3,
                     bool allowQuicksort);

@@ -1,12 +1,30 @@
 // Refreshes of the editing view after an in-place document change (see view_after_restore.h).
-// Main thread.
+// Main thread; the background texture under TextureMutex.
 #include "editor/view_after_restore.h"
 
+#include "document/track_table.h"
 #include "editor/view_edit_hooks.h"
+#include "gui/background_image.h"
+#include "gui/frame_drawing.h"
+#include "gui/png_textures.h"
 
 void ReloadNoteWaveformEditor() {}
 
-void ReloadBackgroundTexture() {}
+void ReloadBackgroundTexture() {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr) return;
+    MutexGuard lock(&TextureMutex);
+    DeleteTexture(&BackgroundTexture);
+    if (track->backgroundImage == nullptr || track->backgroundImageSize == 0 || GuiGLReady == 0) return;
+    try {
+        if (!GLTextureFromPNGMemory(track->backgroundImage, track->backgroundImageSize, &BackgroundTexture)) {
+            DeleteTexture(&BackgroundTexture);
+        }
+    } catch (const QDTextureException&) {
+        // A damaged image in a document shows no background; it does not end the program.
+        DeleteTexture(&BackgroundTexture);
+    }
+}
 
 void RefreshPointerStatus() {}
 

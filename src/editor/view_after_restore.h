@@ -7,8 +7,9 @@
 // Interim: the waveform editor window is not built yet.
 void ReloadNoteWaveformEditor();
 
-// Makes the background image texture again from the current track's image bytes.
-// Interim: there is no GL texture of the background yet.
+// With a current track, under TextureMutex: deletes the background texture (gui/background_image.h) and,
+// when the track holds image bytes and the interface's GL is up, makes it again from them. Bytes that
+// do not decode leave no texture.
 void ReloadBackgroundTexture();
 
 // Sets the pointer's status text anew for what is under the pointer.

@@ -8,7 +8,7 @@
 // Interim: plain values until the editing view keeps its own state; tests and the view set them.
 extern int32_t ViewPointerX;          // pointer x in window pixels
 extern float ViewScrollX;             // horizontal scroll in pixels
-extern int32_t ViewMainAreaLeft;      // left edge of the main note area in window pixels
+extern int32_t MainAreaLeft;      // left edge of the main note area in window pixels
 extern float ViewTimeZoom;            // horizontal zoom: one second is zoom x 32 pixels
 
 // Seconds under the pointer: (pointer x + scroll - main area left + 1) / (zoom x 32); 0 when the zoom

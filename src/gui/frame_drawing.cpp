@@ -102,8 +102,8 @@ FrameState CollectFrameState(int32_t windowType) {
     frame.pointerY = -1;
     frame.validTrack = CurrentFep >= 0 && DLTrackRecord(-1) != nullptr;
     frame.trackDuration = frame.validTrack ? static_cast<float>(DLTrackDuration(-1)) : 0.0f;
-    // Interim: no panel layout yet; ViewMainAreaLeft and the view's bounds stand for the editing area.
-    frame.mainAreaLeft = ViewMainAreaLeft;
+    // Interim: no panel layout yet; MainAreaLeft and the view's bounds stand for the editing area.
+    frame.mainAreaLeft = MainAreaLeft;
     frame.editRect = MainViewRect;
     // Interim: menu-bar drop-downs are not built; none is ever open.
     frame.menuOpen = false;
@@ -268,7 +268,7 @@ void DrawViewContents(int32_t forced, int32_t /*ignored*/, int32_t menuWindowTyp
     const ProgressSnapshot progress = TakeProgressSnapshot();
     // Short operations never flash the main view: nothing in an overlay's first second.
     if (progress.currentUp() && ClockSpan(GetTime100ths(), progress.start100ths) < 100) return;
-    if (BulkEditActive) return;
+    if (EditsInProgress) return;
     bool documentsLocked = false;
     bool documentsTried = false;
     if (forced != 0) {
@@ -281,7 +281,7 @@ void DrawViewContents(int32_t forced, int32_t /*ignored*/, int32_t menuWindowTyp
             documentsTried = true;
         }
     }
-    if (!BulkEditActive && GuiDrawingDisabled == 0 && MainViewRect.right - MainViewRect.left != 0) {
+    if (!EditsInProgress && GuiDrawingDisabled == 0 && MainViewRect.right - MainViewRect.left != 0) {
         DrawFrameMarked(kMainViewType, MainViewRect);
     }
     if (documentsLocked) UnlockDocuments();

@@ -55,6 +55,7 @@ using MutexHandle = RecursiveMutex*;
 //   500   DLHandoverMutex      engine/analysis/block_handover.h  nothing
 //   510   GroupIdMutex         engine/analysis/group_ids.h       nothing
 //   520   DLRegionIdMutex      engine/segmentation/region_ids.h  nothing
+//   580   TextureMutex         gui/background_image.h            nothing
 //   590   ProgressMutex        gui/progress_overlay.h            nothing (workers report progress
 //                                                                while holding any lock above)
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing
@@ -82,6 +83,7 @@ enum LockRank : int32_t {
     kLockRankHandover = 500,
     kLockRankGroupId = 510,
     kLockRankRegionId = 520,
+    kLockRankTexture = 580,
     kLockRankProgress = 590,
     kLockRankMouseState = 600,
 };

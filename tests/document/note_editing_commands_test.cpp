@@ -210,6 +210,9 @@ TEST_F(NoteEditingCommands, NudgingARangeAndNotes) {
     EXPECT_EQ(NoteSelectionSet->end, 2.0f) << "a move back did not collapse the range to its start";
 
     Select({0});
+    DLTrackTablesOf(&DLTracks[t]);
+    DLTracks[t].layerCount = 1;     // the edit brackets refuse a track without layers
+    DLTracks[t].startTime = 10.0;   // or without an end time
     NoteSelectionSet->start = 1.0f;
     NoteSelectionSet->end = 1.5f;
     NudgeSelection(-1.5f);

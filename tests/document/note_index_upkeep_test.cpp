@@ -367,7 +367,7 @@ TEST_F(NoteIndexUpkeep, RandomEditsKeepEveryIndexOnItsNote) {
         if (setB->count < 4) Fill(setB, randomIndexes(b, 10));
         if (HasFailure()) break;
     }
-    EXPECT_FALSE(BulkEditActive) << "the bulk-edit flag should be restored after sorting";
+    EXPECT_FALSE(EditsInProgress) << "the bulk-edit flag should be restored after sorting";
 }
 
 TEST_F(NoteIndexUpkeep, RemapOfASpanAndOfTheWholeList) {

@@ -67,7 +67,7 @@ protected:
         RelayoutPending = 0;
         PitchLayoutChanged = 0;
         FirstFrameDrawn = 0;
-        BulkEditActive = false;
+        EditsInProgress = false;
         MainViewRect = Rect32{0, 0, 600, 900};
         ScriptContextState = kContextNativeCommand;
         EndProgress();
@@ -77,7 +77,7 @@ protected:
         EndProgress();
         ScriptContextState = savedContextState_;
         GuiGLReady = 0;
-        BulkEditActive = false;
+        EditsInProgress = false;
         FepListReset();
         DLRemoveAllTracks(0, 0);
     }
@@ -165,7 +165,7 @@ TEST_F(FrameOrder, TheGatesHoldFramesBack) {
         {"an unforced frame in the native-command state", [] {}, 0, true},
         {"an unforced frame outside a command", [] { ScriptContextState = kContextIdleInTkLoop; }, 0, false},
         {"a forced frame outside a command", [] { ScriptContextState = kContextIdleInTkLoop; }, 1, true},
-        {"an edit bracket open", [] { BulkEditActive = true; }, 1, false},
+        {"an edit bracket open", [] { EditsInProgress = true; }, 1, false},
         {"drawing disabled", [] { GuiDrawingDisabled = 1; }, 1, false},
         {"a view of zero width", [] { MainViewRect = Rect32{0, 0, 600, 0}; }, 1, false},
         {"a progress overlay of the current document in its first second",
@@ -316,7 +316,7 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     // The bar is 280 points wide, centred; 40 % of it is filled from its left end.
     FrameState frame{};
     frame.editRect = MainViewRect;
-    frame.mainAreaLeft = ViewMainAreaLeft;
+    frame.mainAreaLeft = MainAreaLeft;
     const ViewStripRects strips = LayoutViewStripRects(frame);
     // In this small window the black band under the menu bar covers the bar's upper rows.
     const int32_t barY = strips.progressBar.bottom - 1;

@@ -1,0 +1,9 @@
+// The prompt that asks for a layer before an action that needs one: a line in the transient status
+// text naming the Layers panel and the action. Relies on audio_io/timed_status.h and
+// document/track_table.h. Main thread.
+#pragma once
+
+// With no current track nothing; otherwise puts "Select a layer from the Layers panel before <action>"
+// when the current track has layers, or "Add a layer using the Layers panel before <action>" when it
+// has none, into the transient status line (DLShowTimedStatus).
+void DLPromptSelectLayer(const char16_t* action);
