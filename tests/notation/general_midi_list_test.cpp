@@ -10,40 +10,15 @@
 
 #include "notation/general_midi_list.h"
 #include "support/shown_messages.h"
+#include "general_midi_fixture.h"
 #include "support/test_files.h"
 
 namespace {
 
-const std::string kLongName(5000, 'x');
-
-std::string FixtureList() {
-    return "// A comment: 5 \"Comment\"\n"
-           "1 \"Acoustic Grand Piano\":TREBLE&BASS, \"Piano\"\r\n"
-           "3\n"
-           "4 \"\n"
-           "33 \"Acoustic Bass\":-12:BASS8:POLY_SOME, \"Bass\"\r"
-           "\n"
-           "34 \"Electric Bass\":-12:15BASS:POLY_MANY, \"Bass Guitar\"\n"
-           "40 \"Synth Strings\":TREBLE, \"Synth Strings\"\n"
-           "41 \"Viola\":ALTO\n"
-           "42 \"Violin Family\", \"Viola\":TREBLE\n"
-           "49 \"String Ensemble\", \"Strings\"\n"
-           "77 \"" + kLongName + "\"\n"
-           "57 \"Trumpet\":+2:TREBLE:POLY_NONE:8TREBLE:ALTO:BASS:TENOR\n"
-           "1000 \"Toms\", \"Floor Tom\", \"Open Hi-Hat\", \"Closed Hi-Hat\", \"Perc Loop\"\n"
-           "1001 \"Kick Kit\":64=37:50=41:80=40:49=1\n";
-}
-
-void WriteList(const std::string& folder) {
-    std::ofstream(folder + "/GeneralMIDI.txt", std::ios::binary) << FixtureList();
-}
-
 class GeneralMidiList : public testing::Test {
 protected:
     void SetUp() override {
-        const std::string folder = FreshTestFolder("gm_resources");
-        WriteList(folder);
-        setenv("KORVO_RESOURCES", folder.c_str(), 1);
+        UseFixtureList();
         ClearShownMessages();
     }
     void TearDown() override { unsetenv("KORVO_RESOURCES"); }
@@ -114,7 +89,7 @@ TEST_F(GeneralMidiList, PercussionPairsSetTheMapWithinItsRange) {
     PercussionMap map{};
     GMClefRecord clefs{};
     ASSERT_EQ(LookupGMInstrument(u"Kick Kit", nullptr, &map, &clefs, nullptr), 1001);
-    EXPECT_EQ(map.keys[15], 36) << "staff 64 (position 16) takes key 37 - 1";
+    EXPECT_EQ(map.keys[15], 39) << "staff 64 (position 16) takes key 40 - 1";
     EXPECT_EQ(map.keys[1], 40) << "staff 50 (position 2) takes key 41 - 1";
     EXPECT_EQ(map.keys[0], 45) << "a key of 1 is outside the range and leaves position 1 at its default";
     EXPECT_EQ(map.keys[30], 96) << "staff 80 is outside the map";
