@@ -2,6 +2,8 @@
 // midi_file_writing.h).
 #include "notation/midi_file_writing.h"
 
+#include "engine/analysis/level_pitch_conversions.h"
+
 uint32_t WriteMidiVarLen(std::FILE* file, uint64_t value) {
     uint8_t bytes[10];
     uint32_t count = 0;
@@ -27,3 +29,8 @@ uint32_t MidiClocksPerClick(uint32_t numerator, uint32_t e) {
 }
 
 int32_t ClampVelocity(int32_t value) { return value < 1 ? 1 : (value > 127 ? 127 : value); }
+
+int32_t MidiVelocityFromLevel(float level) {
+    const double v = DLCompressAmplitude(level) / 32767.0 * 127.0;
+    return ClampVelocity(static_cast<int32_t>(2.0 * v + 0.5));
+}

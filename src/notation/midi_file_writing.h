@@ -1,6 +1,6 @@
 // The small pieces of writing a standard MIDI file: variable-length quantities, the metronome clocks of
-// a time signature event and the clamp of a velocity. Keeps no state; any thread (a file stream is used
-// by one thread at a time).
+// a time signature event and velocities. Relies on engine/analysis/level_pitch_conversions.h. Keeps no
+// state; any thread (a file stream is used by one thread at a time).
 #pragma once
 
 #include <cstdint>
@@ -18,3 +18,7 @@ uint32_t MidiClocksPerClick(uint32_t numerator, uint32_t e);
 
 // The value clamped to the velocities 1..127.
 int32_t ClampVelocity(int32_t value);
+
+// The velocity of a note's level (an expanded amplitude): twice its place on the compressed amplitude
+// scale in 127ths, so the upper half of that scale gives 127; at least 1.
+int32_t MidiVelocityFromLevel(float level);

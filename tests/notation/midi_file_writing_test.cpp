@@ -1,11 +1,12 @@
 // The pieces of the MIDI file writer: variable-length quantities as bytes on disk, the metronome clocks
-// of time signature events and velocity clamping.
+// of time signature events, velocity clamping and the velocity of a level.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
+#include "engine/analysis/level_pitch_conversions.h"
 #include "notation/midi_file_writing.h"
 #include "support/test_files.h"
 
@@ -58,4 +59,17 @@ TEST(MidiFileWriting, VelocitiesAreClampedToOneTo127) {
         int32_t velocity;
     } cases[] = {{-5, 1}, {0, 1}, {1, 1}, {64, 64}, {127, 127}, {128, 127}, {1000, 127}};
     for (const auto& c : cases) EXPECT_EQ(ClampVelocity(c.value), c.velocity) << "value " << c.value;
+}
+
+TEST(MidiFileWriting, VelocitiesFollowTheCompressedLevel) {
+    // Levels given as fractions of the compressed scale.
+    const struct {
+        float fraction;
+        int32_t velocity;
+    } cases[] = {{0.0f, 1}, {0.01f, 3}, {0.3f, 76}, {0.5f, 127}, {0.75f, 127}, {1.0f, 127}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(MidiVelocityFromLevel(DLExpandLevelFraction(c.fraction)), c.velocity)
+            << "a level at " << c.fraction << " of the compressed scale has the wrong velocity";
+    }
+    EXPECT_EQ(MidiVelocityFromLevel(1e9f), 127) << "a level past full scale went past 127";
 }
