@@ -151,3 +151,32 @@ TEST(GeneralMidiShippedList, EveryProgramHasAName) {
     EXPECT_EQ(std::u16string(GMInstrumentName(1)), u"Acoustic Grand Piano");
     EXPECT_EQ(std::u16string(GMInstrumentName(128)), u"Gunshot");
 }
+
+namespace {
+
+// How many layer names find the wrong entry of the shipped list (or, for a drum entry, move its key).
+int WrongShippedLookups() {
+    unsetenv("KORVO_RESOURCES");
+    const struct {
+        const char16_t* name;
+        int32_t program;
+    } cases[] = {{u"Bass Guitar", 34},   {u"Bass", 33},          {u"Strings", 49},   {u"Electric Piano", 5},
+                 {u"Lead Vocals", 53},   {u"Trumpets", 57},      {u"Kick Drum", 1001}, {u"Bass Drum", 1001},
+                 {u"Floor Tom", 1003},   {u"Open Hi-Hat", 1004}, {u"Perc Loop", 1006}};
+    int wrong = 0;
+    for (const auto& c : cases) {
+        PercussionMap map{};
+        if (LookupGMInstrument(c.name, nullptr, &map, nullptr, nullptr) != c.program) ++wrong;
+        if (c.program >= 1000 && map.keys[15] != 71) ++wrong;  // the words of the name decide the key
+    }
+    return wrong;
+}
+
+}  // namespace
+
+TEST(GeneralMidiShippedListDeathTest, LayerNamesFindTheirInstruments) {
+    // The shipped list, read by a fresh process so that no fixture list is cached.
+    testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(std::exit(WrongShippedLookups()), testing::ExitedWithCode(0), "")
+        << "a layer name found the wrong entry of the shipped list";
+}
