@@ -17,7 +17,7 @@
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"
 #include "notation/scale_randomizing.h"
-#include "notation/sorted_note_indexes.h"
+#include "notation/notes_in_start_order.h"
 #include "platform/clocks.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
@@ -269,7 +269,7 @@ int32_t DLRenderMix(float* const* out, int32_t start, int32_t end, uint32_t chan
         // The source's notes stand in for its own track's; other tracks play all their notes.
         const NoteSet* notes = source != nullptr && DLTargetTrack(source) == slot ? source : nullptr;
         uint32_t noteCount = 0;
-        uint32_t* indexes = DLSortedNoteIndexes(slot, fromPlayback && PlaybackChunkAtStart, 1, notes, &noteCount);
+        uint32_t* indexes = NotesInStartOrder(slot, fromPlayback && PlaybackChunkAtStart, true, notes, &noteCount);
         int32_t result = 1;
         if (fromPlayback) {
             const PlaybackBlock block{out, channels, start, end, tail, total, loopStart, loopEnd, looping, t0,

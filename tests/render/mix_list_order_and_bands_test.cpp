@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "mixer_fixture.h"
-#include "notation/sorted_note_indexes.h"
+#include "notation/notes_in_start_order.h"
 #include "platform/mutex.h"
 #include "render/meter_bands.h"
 #include "render/mix_list.h"
@@ -62,7 +62,7 @@ protected:
     // Collects [s0, s1) of track 0 the way the mixer does, holding the render-cache lock.
     uint32_t Collect(int32_t s0, int32_t s1) {
         uint32_t noteCount = 0;
-        uint32_t* indexes = DLSortedNoteIndexes(0, true, 1, nullptr, &noteCount);
+        uint32_t* indexes = NotesInStartOrder(0, true, true, nullptr, &noteCount);
         uint32_t count = 0;
         MutexGuard lock(&RenderCacheMutex);
         DLCollectMixList(0, indexes, noteCount, s0, s1, nullptr, MixListRecords(), &count, 1000);

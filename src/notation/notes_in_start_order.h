@@ -9,9 +9,9 @@ struct NoteSet;
 
 // A new array (malloc-family; the caller frees it with free) of note indexes of list 0 of the track
 // (-1 = current), or of the set's entries when set is not null, ordered by placement start; equal starts
-// keep their order. Without a set, the notes a running input recording appended (from
+// keep their order. Without a set and with limit, the notes a running input recording appended (from
 // InputRecordingFirstNote on) follow in their own order. *count (when not null) receives the entries:
-// the track's note count, or the set's. The array is always built anew, so rebuild and reserved only
-// say what the caller expects (callers pass the first-block flag and 1).
+// the track's note count, or the set's. The array is always sorted anew, so forced only says what the
+// caller expects (the mixer passes its first-block flag).
 // Null, *count 0, for a bad track, an empty list or set, or when memory fails.
-uint32_t* DLSortedNoteIndexes(int32_t track, bool rebuild, int32_t reserved, const NoteSet* set, uint32_t* count);
+uint32_t* NotesInStartOrder(int32_t track, bool forced, bool limit, const NoteSet* set, uint32_t* count);

@@ -1,5 +1,5 @@
-// Notes in order of placement start (see sorted_note_indexes.h). Keeps no state.
-#include "notation/sorted_note_indexes.h"
+// Notes in order of placement start (see notes_in_start_order.h). Keeps no state.
+#include "notation/notes_in_start_order.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,9 +9,8 @@
 #include "document/note_set.h"
 #include "document/track_table.h"
 
-uint32_t* DLSortedNoteIndexes(int32_t track, bool rebuild, int32_t reserved, const NoteSet* set, uint32_t* count) {
-    (void)rebuild;
-    (void)reserved;
+uint32_t* NotesInStartOrder(int32_t track, bool forced, bool limit, const NoteSet* set, uint32_t* count) {
+    (void)forced;
     if (count != nullptr) *count = 0;
     const DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return nullptr;
@@ -27,7 +26,7 @@ uint32_t* DLSortedNoteIndexes(int32_t track, bool rebuild, int32_t reserved, con
     } else {
         for (uint32_t i = 0; i < n; ++i) indexes[i] = i;
         // Notes a recording appends arrive in their own order and stay behind the sorted ones.
-        if (InputRecordingFirstNote >= 0) sorted = std::min(n, static_cast<uint32_t>(InputRecordingFirstNote));
+        if (limit && InputRecordingFirstNote >= 0) sorted = std::min(n, static_cast<uint32_t>(InputRecordingFirstNote));
     }
     // An entry naming no note of the list sorts last.
     const auto startOf = [&list](uint32_t index) {

@@ -1,0 +1,98 @@
+// Drum keys and percussion hits of the standard MIDI file export (see drum_keys.h).
+#include "notation/drum_keys.h"
+
+#include "document/note_data.h"
+#include "document/note_group_tree.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "notation/general_midi_list.h"
+#include "platform/collation.h"
+#include "recognition/instrument_definitions.h"
+#include "recognition/layer_display.h"
+#include "recognition/layer_flags_by_id.h"
+
+namespace {
+
+constexpr uint16_t kKickTypeId = 31;
+constexpr uint16_t kSnareTypeId = 32;
+constexpr uint16_t kCymbalTypeId = 33;
+constexpr int32_t kFirstPercussionEntry = 1000;
+// Index of staff position 16 in a percussion map, and what it holds when the entry leaves it alone.
+constexpr int kDecidingPosition = 15;
+constexpr int32_t kUndecidedKey = 70;
+// The key that stands for "choose by the hit's length".
+constexpr int32_t kByOpenness = -1;
+
+struct DrumWord {
+    const char16_t* word;
+    int32_t key;
+};
+
+// Tried in this order; the first found anywhere in the name decides.
+constexpr DrumWord kDrumWords[] = {
+    {u"kick", 35},        {u"bass", 35},       {u"snare", 38},    {u"side", 38},
+    {u"bongo", 61},       {u"conga", 64},      {u"tom", 45},      {u"drum", 38},
+    {u"perc", kByOpenness}, {u"tambourine", 54}, {u"cymbal", 49}, {u"closed hi", 42},
+    {u"open hi", 46},     {u"hat", 42},        {u"bell", 53},     {u"claves", 75},
+    {u"block", 76},       {u"triangle", 81},
+};
+
+uint16_t NoteLayerId(const DLNote& note) {
+    if (note.part.body == nullptr) return 0;
+    const uint16_t id = note.part.body->layerBlock[0].layerId;
+    return id == 65535 ? 0 : id;
+}
+
+}  // namespace
+
+int32_t HiHatKeyForOpenness(float openness) {
+    if (openness == 0.0f) return 46;
+    if (openness < 0.1f) return 42;
+    if (openness < 0.3f) return 46;
+    return 49;
+}
+
+int32_t DrumKeyForLayerName(uint16_t layerId, int32_t track, float openness) {
+    if ((DLLayerFlagsById(layerId, track) & kLayerClassDrum) == 0) return 0;
+    if (layerId == kKickTypeId) return 35;
+    if (layerId == kCymbalTypeId) return HiHatKeyForOpenness(openness);
+    if (layerId == kSnareTypeId) return 38;
+    const char16_t* name = DLLayerNameById(layerId, track);
+    if (name == nullptr || name[0] == u'\0') return 0;
+    PercussionMap map{};
+    if (LookupGMInstrument(name, nullptr, &map, nullptr, nullptr) < kFirstPercussionEntry) return 0;
+    const int32_t mapped = map.keys[kDecidingPosition] - 1;
+    if (mapped != kUndecidedKey) return mapped;
+    for (const DrumWord& w : kDrumWords) {
+        if (FindWideSubstring(name, w.word, 0, 0, nullptr) != 0) {
+            return w.key == kByOpenness ? HiHatKeyForOpenness(openness) : w.key;
+        }
+    }
+    return 0;
+}
+
+bool IsExportedPercussionHit(const DLNote* note, int32_t track, float* end) {
+    if (note == nullptr) return false;
+    DLTrack* record = DLTrackRecord(track);
+    if (note->groupId == 0) {
+        const uint16_t layer = NoteLayerId(*note);
+        return layer != kCymbalTypeId && !NameHasPercussionWord(DLLayerNameById(layer, track));
+    }
+    const NoteGroupNode* group = NoteGroupFind(record, note->groupId);
+    if (group == nullptr || record == nullptr) return false;
+    const DLNoteList& list = record->noteLists[0];
+    const DLNote* hit = nullptr;
+    for (uint32_t m = 0; m < group->memberCount; ++m) {
+        const uint32_t index = group->members[m];
+        if (index >= list.count) continue;  // nested groups and removed slots are no notes
+        const DLNote& member = list.notes[index];
+        if (end != nullptr && member.placementEnd > *end) *end = member.placementEnd;
+        if (member.part.body == nullptr) continue;
+        if (hit == nullptr || member.placementStart < hit->placementStart) hit = &member;
+    }
+    // A group without members (or without bodies) compares the note with its first listed member.
+    if (hit == nullptr) {
+        return group->memberCount > 0 && group->members[0] < list.count && &list.notes[group->members[0]] == note;
+    }
+    return hit == note;
+}
