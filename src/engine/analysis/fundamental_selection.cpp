@@ -136,7 +136,8 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
     DLFindPairHypotheses(state, peaks, peakCount, frame);
     DLRankCandidates(&table);
     state->passCounter = 0;
-    if (passBudget != 2 * static_cast<int32_t>(*groupCount)) {
+    const int64_t budget = state->run.passBudget;
+    if (budget != 2 * static_cast<int64_t>(*groupCount)) {
         for (;;) {
             table.DLNotesTaken = *groupCount;
             DLCleanCandidates(&table, peakCount, frame);
@@ -147,7 +148,7 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
             ConsumePeaks(peaks, peakCount, *best);
             RebuildCandidates(state, peaks, peakCount);
             state->passCounter += 1;
-            if (!(static_cast<int64_t>(state->passCounter) < passBudget - 2 * static_cast<int64_t>(*groupCount))) break;
+            if (!(static_cast<int64_t>(state->passCounter) < budget - 2 * static_cast<int64_t>(*groupCount))) break;
         }
     }
     table.noteWindow = ownWindow;
