@@ -106,9 +106,9 @@ TEST_F(FundamentalSelection, InVoiceWideAndLowModeAHigherHarmonicClosesSlotOne) 
         {"general", 0, 0, 0, false}, {"voice", 1, 0, 0, true}, {"wide", 0, 1, 0, true}, {"low", 0, 0, 1, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        modeVoice = row.voice;
-        modeWide = row.wide;
-        modeLow = row.low;
+        state_->run.modeVoice = row.voice;
+        state_->run.modeWide = row.wide;
+        state_->run.modeLow = row.low;
         peaks_.clear();
         Note(200.0f, 4, 6000.0f);
         ASSERT_EQ(Select(), 1) << "the note was not accepted";

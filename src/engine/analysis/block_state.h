@@ -1,7 +1,8 @@
 // The analysis run's engine globals (mode flags, run geometry, window table, unpitched band table) and
 // the per-worker block state that the band filters, spectral frames, measurement and synthesis work on.
 // The globals are written on the starting thread by DLAnalysisStart before any worker runs and are
-// read by the workers without a lock; everything a worker changes lives in its own DLBlockState.
+// read by the workers without a lock; the run's mode and sizes reach a worker as the copy of the run
+// record in its DLBlockState, and everything a worker changes lives there too.
 // Relies on the track table (current track's rate and frame step) and the analysis parameters.
 #pragma once
 

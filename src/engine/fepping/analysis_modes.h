@@ -20,6 +20,7 @@ constexpr uint16_t kMode65024 = 65024;
 // No pending mode.
 constexpr uint16_t kNoPendingMode = 65535;
 
+// Interim: the segmentation, band groups, grouping, candidate choice and support tables still read these views.
 // Before DLSetAnalysisMode: a mode code or a plain voice count; afterwards the voices sought per
 // frame (0 selects the default block path, 1 the shortest minimum track length).
 extern uint16_t polyphony;
