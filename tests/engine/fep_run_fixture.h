@@ -1,6 +1,7 @@
 // A fresh current track to fep into, with the fep road's globals set to known values for each test: a
-// budget of two workers, no downmix, eight voices sought, no layer or range, the standard per-block work;
-// afterwards waits (bounded) for the fepping task to end and puts the globals and source wave back.
+// budget of two workers, no downmix, the run record at its defaults with eight voices asked for, no layer
+// or range, the standard per-block work; afterwards waits (bounded) for the fepping task to end and puts
+// the globals and source wave back.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -38,6 +39,7 @@ protected:
         LogicalCPUCount = 2;
         DLMemoryWorkerLimit = kMaxWorkers;
         DLSettings.downmixToMono = false;
+        DLResetRunSettings();  // no mode left over from an earlier fep
         polyphony = 8;
         FepRecogniseInstruments = 1;
         FepTargetLayer = -1;
@@ -56,6 +58,7 @@ protected:
         FepRecogniseInstruments = 1;
         FepTargetLayer = -1;
         FepFirstNewNote = -1;
+        DLResetRunSettings();
         DLSettings.downmixToMono = false;
         PhysicalCPUCount = savedPhysical;
         LogicalCPUCount = savedLogical;

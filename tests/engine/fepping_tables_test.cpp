@@ -10,6 +10,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/wave_checks.h"
 #include "platform/main_queue.h"
@@ -129,6 +130,11 @@ TEST(AnalysisModeTable, EachCodeSetsItsRow) {
         EXPECT_FLOAT_EQ(DLFundamentalMax, row.fmax) << "wrong highest fundamental";
         EXPECT_FLOAT_EQ(DLChoiceFrequencyMax, row.fsel) << "wrong choice limit";
         EXPECT_EQ(*row.flag, 1) << "the mode's flag is not set";
+        EXPECT_EQ(DLCurrentRun.modeCode, row.code) << "the run does not keep the mode it was asked for";
+        EXPECT_EQ(DLCurrentRun.voices, polyphony) << "the voices view differs from the run";
+        EXPECT_EQ(DLCurrentRun.passBudget, passBudget) << "the pass budget view differs from the run";
+        EXPECT_FLOAT_EQ(DLCurrentRun.fundamentalMin, DLFundamentalMin) << "the range view differs from the run";
+        EXPECT_FLOAT_EQ(DLCurrentRun.choiceFrequencyMax, DLChoiceFrequencyMax) << "the choice view differs";
     }
     DLSetAnalysisMode(12, false);
     EXPECT_EQ(modeGeneral, 0) << "twelve voices must not count as the general mode";
@@ -151,6 +157,28 @@ TEST(AnalysisModeTable, EachCodeSetsItsRow) {
     EXPECT_EQ(modeLow, 0) << "a pending mode was applied at once";
     DLSetAnalysisMode(0, false);
     EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "applying a mode left a pending one";
+}
+
+TEST(AnalysisModeTable, ResetPutsTheRunAndItsViewsBackToDefaults) {
+    DLLowestFrequency = 21.0f;
+    DLSetAnalysisMode(65280, false);
+    DLSetAnalysisMode(65283, true);
+    DLCurrentRun.sampleRate = 44100;
+    DLResetRunSettings();
+    EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "a pending mode survived the reset";
+    EXPECT_EQ(DLCurrentRun.modeCode, 0);
+    EXPECT_EQ(DLCurrentRun.sampleRate, 0u) << "the run kept the last run's rate";
+    EXPECT_EQ(polyphony, 0) << "the voices view kept the last run's voices";
+    EXPECT_EQ(passBudget, 24);
+    EXPECT_EQ(modeFewPeaks + modeVoice + modeWide + modeLow + modeDense + modeGeneral + mode65281 + mode65283 +
+                  mode65024,
+              0)
+        << "a mode flag view survived the reset";
+    EXPECT_FLOAT_EQ(DLFundamentalMin, 31.0f) << "the lowest fundamental was not put back";
+    // 65286 keeps the low end: after a reset that is the default, not the voice mode's 80 Hz.
+    DLSetAnalysisMode(65286, false);
+    EXPECT_FLOAT_EQ(DLCurrentRun.fundamentalMin, 31.0f) << "a reset run still kept an earlier mode's low end";
+    DLResetRunSettings();
 }
 
 TEST(AnalysisModeTable, BinCountFollowsTheRate) {

@@ -106,9 +106,9 @@ TEST_F(FundamentalSelection, InVoiceWideAndLowModeAHigherHarmonicClosesSlotOne) 
         {"general", 0, 0, 0, false}, {"voice", 1, 0, 0, true}, {"wide", 0, 1, 0, true}, {"low", 0, 0, 1, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        modeVoice = row.voice;
-        modeWide = row.wide;
-        modeLow = row.low;
+        state_->run.modeVoice = row.voice;
+        state_->run.modeWide = row.wide;
+        state_->run.modeLow = row.low;
         peaks_.clear();
         Note(200.0f, 4, 6000.0f);
         ASSERT_EQ(Select(), 1) << "the note was not accepted";
@@ -126,7 +126,7 @@ TEST_F(FundamentalSelection, ACandidateLeftWithEvenHarmonicsOnlyLeavesTheTable) 
     Index();
     DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
     ASSERT_GT(Near(100.0f), 0u) << "no 100 Hz candidate (harmonics 2, 3, 4, 6, 9) to begin with";
-    passBudget = 1;
+    state_->run.passBudget = 1;
     ASSERT_EQ(Select(), 1) << "the 300 Hz note was not accepted";
     ASSERT_NEAR(groups_[0].frequency, 300.0f, 1.0f) << "the wrong note was accepted";
     for (uint32_t p = 0; p < Table().count; ++p) {

@@ -37,7 +37,7 @@ void DLAnalyseBlockFrames(DLBlockState* state) {
     DLSplitIntoBands(state);
 
     const int32_t first = static_cast<int32_t>(state->firstFrame);
-    if (polyphony == 0) {
+    if (state->run.voices == 0) {
         DLHandoverPutPeakFrames(state, first, first);
     } else {
         DLFindBlockPeaks(state);

@@ -123,7 +123,7 @@ void DLFindBlockPeaks(DLBlockState* state) {
     DLBridgePeakGaps(state, start, end);
     DLHandoverPutPeakFrames(state, state->endFrame - 1, end);
 
-    if (modeVoice != 0 || modeWide != 0) RefineLowPeaks(state, first, end);
+    if (state->run.modeVoice != 0 || state->run.modeWide != 0) RefineLowPeaks(state, first, end);
 
     uint32_t frames = 0;
     for (int32_t f = first; f < end; ++f) {

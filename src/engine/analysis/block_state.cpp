@@ -85,6 +85,7 @@ void DLBuildBandTable() {
 }
 
 bool DLWorkerContextInit(DLBlockState* state) {
+    state->run = DLCurrentRun;
     state->firstFrame = DLRunOverlapFrames;
     state->endFrame = static_cast<int32_t>(DLRunOverlapFrames + DLBlockFrames);
     state->channelGroupCount = AnalysisChannelSlots >= 3 ? 3 : 1;

@@ -1,7 +1,8 @@
 // The analysis run's engine globals (mode flags, run geometry, window table, unpitched band table) and
 // the per-worker block state that the band filters, spectral frames, measurement and synthesis work on.
 // The globals are written on the starting thread by DLAnalysisStart before any worker runs and are
-// read by the workers without a lock; everything a worker changes lives in its own DLBlockState.
+// read by the workers without a lock; the run's mode and sizes reach a worker as the copy of the run
+// record in its DLBlockState, and everything a worker changes lives there too.
 // Relies on the track table (current track's rate and frame step) and the analysis parameters.
 #pragma once
 
@@ -12,6 +13,7 @@
 #include "engine/analysis/candidate_state.h"
 #include "engine/analysis/point_pools.h"
 #include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/run_settings.h"
 
 // ---- Analysis mode settings ----
 // `polyphony` and the mode flags live with the mode table (engine/fepping/analysis_modes.h).
@@ -123,6 +125,7 @@ struct DLBlockState {
     int32_t section;      // section index, -1 on the capture road
     uint32_t startFrame;  // run frame of the block's first frame
     uint8_t last;         // the block is the last of its section or of the run
+    DLRunSettings run;    // the run's settings, copied when the state is set up and when a block is taken
     float fundamentalMin;       // Hz, from the mode settings when the block was taken
     float fundamentalMax;       // Hz
     float choiceFrequencyMax;   // Hz
@@ -187,7 +190,7 @@ struct DLBlockState {
 
 // Sets up a zeroed block state for the current run: channel groups from AnalysisChannelSlots, the
 // block's frames, band signals, scratch, spectral buffers and rings, the band-record ring and the
-// tables of the peak and selection stages. Returns false, with everything released again, when
+// tables of the peak and selection stages; binds a copy of DLCurrentRun. Returns false, with everything released again, when
 // memory runs out. Call after DLAnalysisStart, on the worker's thread.
 bool DLWorkerContextInit(DLBlockState* state);
 // Releases what DLWorkerContextInit made; the state may be initialised again.

@@ -176,6 +176,7 @@ void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* can
 }
 
 void DLResolveSharedHarmonics(DLCandidateState* ctx) {
+    const bool voice = ctx->block->run.modeVoice != 0;
     const uint32_t shortHistory = DLCandidateFramesFor(ctx, 0.035);
     float share[kRecordHarmonics];
     float keep[kRecordHarmonics];
@@ -241,7 +242,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                     x.slots[m].pitch, y.slots[0].pitch,
                     DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency),
                     DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity, y.frequency));
-                const float g = (modeVoice && y.historyLength < shortHistory) ? 0.78f : 1.0f;
+                const float g = (voice && y.historyLength < shortHistory) ? 0.78f : 1.0f;
                 const int32_t yIndex = ctx->order[list[li]];
                 if (r != 0.0f) {
                     const float v = g * s * a * r;
@@ -286,6 +287,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
 }
 
 void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameIndex) {
+    const DLRunSettings& run = ctx->block->run;
     DLPruneCandidatesByNoteCount(ctx);
     for (uint32_t p = 0; p < ctx->count; ++p) {
         DLFundamentalCandidate& c = At(ctx, p);
@@ -298,7 +300,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
         float x[kRecordHarmonics] = {};
         for (int32_t k = 0; k < n; ++k) {
             x[k] = c.slots[k].rawAmplitude;
-            if (!modeVoice) continue;
+            if (!run.modeVoice) continue;
             const float fh = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(k + 1), c.inharmonicity, c.frequency);
             const float level = DLBandEnergyNear(ctx->block, frameIndex, static_cast<uint32_t>(DLPanSide(c.pan)),
                                                  kAllLayers, kVoiceEventTag, fh);
@@ -329,7 +331,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
         DLSortCandidatesByFrequency(ctx->order, ctx->candidates, ctx->count, ctx->block->sortStackStart,
                                     ctx->block->sortStackEnd);
     DLBuildPeakClaims(ctx, peakCount);
-    if (peakCount > 24 || modeLow) DLResolveSharedHarmonics(ctx);
+    if (peakCount > 24 || run.modeLow) DLResolveSharedHarmonics(ctx);
 
     for (uint32_t p = 0; p < ctx->count; ++p) {
         DLFundamentalCandidate& c = At(ctx, p);

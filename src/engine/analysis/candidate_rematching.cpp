@@ -138,7 +138,7 @@ void DLMatchCandidatePeaks(DLCandidateState* ctx, DLFundamentalCandidate* cand, 
 
     DLBlockState* block = ctx->block;
     if (keep < kRecordHarmonics && peakCount > 0) DLIndexPeaksByFrequency(block, peaks, peakCount, 0);
-    const float lowTolerance = modeLow ? 10.0f : 8.5f;
+    const float lowTolerance = ctx->block->run.modeLow ? 10.0f : 8.5f;
     uint32_t cursor = 0;
     for (uint32_t h = keep + 1; h <= kRecordHarmonics && peakCount > 0; ++h) {
         const float fh = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(h), cand->inharmonicity, cand->frequency);

@@ -166,7 +166,7 @@ void DLMoveExcessToHigherNotes(DLBlockState* state, int32_t first, int32_t end) 
             }
             r = rb + 1;
         }
-        const float limit = std::max(modeLow != 0 ? 10.0f : 8.5f, f / 17.317154f);
+        const float limit = std::max(state->run.modeLow != 0 ? 10.0f : 8.5f, f / 17.317154f);
         if (best != nullptr && bestDistance < limit) DLTakeExcess(point, excess, best);
     });
 }
@@ -176,7 +176,7 @@ void DLTrimExcessEnergy(DLBlockState* state, int32_t first, int32_t end) {
                   [state](uint32_t frame, uint32_t e, uint32_t, uint32_t, const RunModel& model, float excess) {
                       DLPartialPoint* point = DLFrameListPoint(state, frame, e);
                       const DLPartialTrack* track = DLFrameListTrack(state, frame, e);
-                      if (modeVoice != 0) {
+                      if (state->run.modeVoice != 0) {
                           const float b = DLBackgroundLevelAt(state, static_cast<int32_t>(frame),
                                                               point->layers[0].frequency[0], point->pan, 255, 64);
                           if (b < std::max(0.2f * model.levels[track->harmonicNumber - 1], 750.0f)) return;
@@ -187,6 +187,6 @@ void DLTrimExcessEnergy(DLBlockState* state, int32_t first, int32_t end) {
 
 void DLRefineTracks(DLBlockState* state, int32_t first, int32_t end) {
     if (!DLBuildFrameLists(state, false)) return;
-    if (modeVoice == 0 && modeWide == 0) DLMoveExcessToHigherNotes(state, first, end);
-    if (modeLow == 0) DLTrimExcessEnergy(state, first, end);
+    if (state->run.modeVoice == 0 && state->run.modeWide == 0) DLMoveExcessToHigherNotes(state, first, end);
+    if (state->run.modeLow == 0) DLTrimExcessEnergy(state, first, end);
 }

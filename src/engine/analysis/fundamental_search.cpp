@@ -62,7 +62,7 @@ void TryHypothesis(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t pe
     if (!(nh <= (tryIndex == 0 ? 3 : 4) || low.frequency <= kHighLowPeakHz)) return;
     const DLCandidateState& table = state->candidateTable;
     if (AlreadyHeld(table, lo, nl, hi, nh, false)) return;
-    if (polyphony >= 3 && modeGeneral != 0 && AlreadyHeld(table, lo, nl, hi, nh, true)) return;
+    if (state->run.voices >= 3 && state->run.modeGeneral != 0 && AlreadyHeld(table, lo, nl, hi, nh, true)) return;
     DLSeedSlots seeds;
     std::fill(seeds.peak, seeds.peak + kSeedHarmonics, -1);
     seeds.peak[nl - 1] = lo;

@@ -21,10 +21,11 @@ constexpr uint8_t kUsedThisPass = 0x04;
 constexpr uint32_t kSeedHarmonics = 8;
 
 // Takes what the accepted candidate explains from its matched peaks.
-void ConsumePeaks(DLSpectralPeak* peaks, uint32_t peakCount, const DLFundamentalCandidate& c) {
+void ConsumePeaks(const DLRunSettings& run, DLSpectralPeak* peaks, uint32_t peakCount,
+                  const DLFundamentalCandidate& c) {
     for (uint32_t i = 0; i < peakCount; ++i) peaks[i].flags &= static_cast<uint8_t>(~kUsedThisPass);
-    const bool byMatchedLevel = modeVoice != 0 || modeWide != 0;
-    const bool closeFirst = modeVoice != 0 || modeWide != 0 || modeLow != 0;
+    const bool byMatchedLevel = run.modeVoice != 0 || run.modeWide != 0;
+    const bool closeFirst = run.modeVoice != 0 || run.modeWide != 0 || run.modeLow != 0;
     const uint32_t count = std::min<uint32_t>(c.harmonicCount, kRecordHarmonics);
     for (uint32_t n = 1; n <= count; ++n) {
         const DLCandidateSlot& slot = c.slots[n - 1];
@@ -136,7 +137,8 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
     DLFindPairHypotheses(state, peaks, peakCount, frame);
     DLRankCandidates(&table);
     state->passCounter = 0;
-    if (passBudget != 2 * static_cast<int32_t>(*groupCount)) {
+    const int64_t budget = state->run.passBudget;
+    if (budget != 2 * static_cast<int64_t>(*groupCount)) {
         for (;;) {
             table.DLNotesTaken = *groupCount;
             DLCleanCandidates(&table, peakCount, frame);
@@ -144,10 +146,10 @@ void DLSelectFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint32_t p
             DLFundamentalCandidate* best = DLPickBestCandidate(&table, groups, *groupCount, &choice);
             if (best == nullptr) break;
             if (!DLAcceptCandidate(state, groups, groupCount, choice, best)) break;
-            ConsumePeaks(peaks, peakCount, *best);
+            ConsumePeaks(state->run, peaks, peakCount, *best);
             RebuildCandidates(state, peaks, peakCount);
             state->passCounter += 1;
-            if (!(static_cast<int64_t>(state->passCounter) < passBudget - 2 * static_cast<int64_t>(*groupCount))) break;
+            if (!(static_cast<int64_t>(state->passCounter) < budget - 2 * static_cast<int64_t>(*groupCount))) break;
         }
     }
     table.noteWindow = ownWindow;

@@ -22,9 +22,9 @@ struct Scratch {
 };
 
 // The number of frames a stopped track may have been silent and still be continued.
-int32_t AllowedGap(const DLPartialTrack& track, float level, float recent, bool strong) {
+int32_t AllowedGap(const DLRunSettings& run, const DLPartialTrack& track, float level, float recent, bool strong) {
     const DLPartialPoint& last = track.points[track.pointCount - 1];
-    const bool shortGap = modeVoice != 0 && modeWide == 0 && (strong || last.fundamental <= 85.0f);
+    const bool shortGap = run.modeVoice != 0 && run.modeWide == 0 && (strong || last.fundamental <= 85.0f);
     int32_t a = static_cast<int32_t>(DLFramesForSeconds(shortGap ? 0.025 : 0.05));
     if (level < recent * 1.414214f) {
         if (recent > 128.0f) ++a;
@@ -76,14 +76,15 @@ float DLBackgroundLevelAt(DLBlockState* state, int32_t frame, float frequency, i
 }
 
 DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g, uint32_t s, int32_t f) {
+    const DLRunSettings& run = state->run;
     DLContinuation best{false, -1, -1, FLT_MAX};
     bool bestNextFinal = false;
     const uint32_t harmonics = DLKindHarmonicCount(g.kind);
     const float level = g.harmonics[s - 1].level;
     const double groupPitch = g.harmonics[0].pitch;
-    const bool anyMode = modeWide != 0 || modeVoice != 0 || modeLow != 0 || modeGeneral != 0;
-    const float wp = (modeWide != 0 || modeVoice != 0) ? 0.5f : 1.5f;
-    const float wt = (modeWide != 0 || modeVoice != 0) ? 1.0f : 1.5f;
+    const bool anyMode = run.modeWide != 0 || run.modeVoice != 0 || run.modeLow != 0 || run.modeGeneral != 0;
+    const float wp = (run.modeWide != 0 || run.modeVoice != 0) ? 0.5f : 1.5f;
+    const float wt = (run.modeWide != 0 || run.modeVoice != 0) ? 1.0f : 1.5f;
 
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& track = state->tracks[t];
@@ -103,13 +104,13 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
         const int32_t n = std::min<int32_t>(f - start, track.pointCount);
         float recent = 0.0f;
         for (int32_t i = std::max(0, n - 3); i < n; ++i) recent = std::max(recent, track.points[i].layers[0].amplitude[0]);
-        const bool strong = modeFewPeaks != 0 && level > 2.0f * recent;
+        const bool strong = run.modeFewPeaks != 0 && level > 2.0f * recent;
         const int32_t gap = std::max(0, f - start - static_cast<int32_t>(track.pointCount));
         int32_t allowed = 0;
         if (gap >= 1) {
             if (!StoppedTrackUsable(state, track)) continue;
-            allowed = AllowedGap(track, level, recent, strong);
-            if (modeVoice != 0) {
+            allowed = AllowedGap(run, track, level, recent, strong);
+            if (run.modeVoice != 0) {
                 const DLPartialPoint& last = track.points[track.pointCount - 1];
                 for (int32_t fr = start + track.pointCount; fr < f && allowed > 0; ++fr) {
                     if (DLBackgroundLevelAt(state, fr, last.layers[0].frequency[0], last.pan, 255, 64) > 250.0f) --allowed;
@@ -132,7 +133,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
             const float d = static_cast<float>(std::fabs(DLFrequencyToPitch(p.fundamental, 440.0) - groupPitch));
             const float scale = p.fundamental > 500.0f ? 0.75f : 0.6666667f;
             float w = scale;
-            if (p.fundamental > 85.0f && (gap < 3 || strong) && anyMode) w = modeLow != 0 ? 1.5f : 3.0f;
+            if (p.fundamental > 85.0f && (gap < 3 || strong) && anyMode) w = run.modeLow != 0 ? 1.5f : 3.0f;
             float floor = p.fundamental > 500.0f ? 0.0f : 1.0f;
             if (p.fundamental > 60.0f && DLBackgroundLevelAt(state, pf, p.fundamental, p.pan, 253, 0) == 0.0f) {
                 floor = 4.0f;

@@ -198,7 +198,7 @@ float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t ind
     }
     const float f = LayerFrequency(p, layer);
     float floor = std::max(base, loudest * 0.03125f);
-    if (modeVoice != 0) {
+    if (state->run.modeVoice != 0) {
         const float b = DLBackgroundLevelAt(state, frame, f, p.pan, 255, 64);
         if (b > 0.0f) floor = DLAddAmplitude(std::max(base, DLSubtractAmplitude(loudest, b) * 0.03125f), b);
     }

@@ -150,8 +150,9 @@ void DLClipTracks(DLBlockState* state) {
 
 void DLRemoveBackgroundLevels(DLBlockState* state) {
     const bool stereo = AnalysisChannelSlots >= 3;
-    const uint32_t mask = modeVoice != 0 ? 255 : 253;
-    const uint32_t flags = modeVoice != 0 ? 64 : 0;
+    const bool voice = state->run.modeVoice != 0;
+    const uint32_t mask = voice ? 255 : 253;
+    const uint32_t flags = voice ? 64 : 0;
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         DLPartialTrack& track = state->tracks[t];
@@ -164,7 +165,7 @@ void DLRemoveBackgroundLevels(DLBlockState* state) {
             weights += a;
         }
         const double mean = weights > 0.0 ? weighted / weights : 0.0;
-        if (modeVoice == 0 && mean > 500.0) continue;
+        if (!voice && mean > 500.0) continue;
         for (int32_t i = std::max(0, first - track.startFrame); i < track.pointCount; ++i) {
             DLPartialPoint& p = track.points[i];
             const int32_t frame = track.startFrame + i;

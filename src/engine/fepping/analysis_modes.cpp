@@ -7,6 +7,7 @@
 
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/fepping/run_settings.h"
 
 uint16_t polyphony = 0;
 uint16_t polyphonyCap = 12;
@@ -41,6 +42,24 @@ struct ModeRow {
 constexpr float kGeneralLow = 0.0f;
 constexpr float kKeepLow = -1.0f;
 
+// Publishes the run's mode settings to the process-wide views.
+void PublishModeViews(const DLRunSettings& run) {
+    polyphony = run.voices;
+    passBudget = run.passBudget;
+    modeFewPeaks = run.modeFewPeaks;
+    modeVoice = run.modeVoice;
+    modeWide = run.modeWide;
+    modeLow = run.modeLow;
+    modeDense = run.modeDense;
+    modeGeneral = run.modeGeneral;
+    mode65281 = run.mode65281;
+    mode65283 = run.mode65283;
+    mode65024 = run.mode65024;
+    DLFundamentalMin = run.fundamentalMin;
+    DLFundamentalMax = run.fundamentalMax;
+    DLChoiceFrequencyMax = run.choiceFrequencyMax;
+}
+
 }  // namespace
 
 void DLSetAnalysisMode(uint16_t code, bool pending) {
@@ -49,19 +68,21 @@ void DLSetAnalysisMode(uint16_t code, bool pending) {
         return;
     }
     pendingMode.store(kNoPendingMode);
-    for (uint8_t* flag : {&modeFewPeaks, &modeVoice, &modeWide, &modeLow, &modeDense, &modeGeneral, &mode65281,
-                          &mode65283, &mode65024}) {
+    DLRunSettings& run = DLCurrentRun;
+    for (uint8_t* flag : {&run.modeFewPeaks, &run.modeVoice, &run.modeWide, &run.modeLow, &run.modeDense,
+                          &run.modeGeneral, &run.mode65281, &run.mode65283, &run.mode65024}) {
         *flag = 0;
     }
-    passBudget = 24;
+    run.modeCode = code;
+    run.passBudget = 24;
     const ModeRow kRows[] = {
-        {kModeVoiceFew, 8, 16, {&modeFewPeaks, &modeVoice}, 80.0f, 1100.0f, 1100.0f},
-        {kMode65281, 8, 16, {&modeFewPeaks, &mode65281}, 40.0f, 4300.0f, 1800.0f},
-        {kModeLowPair, 2, 4, {&modeFewPeaks, &modeLow}, kGeneralLow, 550.0f, 550.0f},
-        {kMode65283, 8, 16, {&modeFewPeaks, &mode65283}, kGeneralLow, 4300.0f, 4300.0f},
-        {kModeVoicePair, 2, 6, {&modeVoice, nullptr}, 80.0f, 1100.0f, 1100.0f},
-        {kModeDense, 12, 64, {&modeDense, nullptr}, kGeneralLow, 4300.0f, 4300.0f},
-        {kModeWideFew, 8, 16, {&modeFewPeaks, &modeWide}, kKeepLow, 4300.0f, 4300.0f},
+        {kModeVoiceFew, 8, 16, {&run.modeFewPeaks, &run.modeVoice}, 80.0f, 1100.0f, 1100.0f},
+        {kMode65281, 8, 16, {&run.modeFewPeaks, &run.mode65281}, 40.0f, 4300.0f, 1800.0f},
+        {kModeLowPair, 2, 4, {&run.modeFewPeaks, &run.modeLow}, kGeneralLow, 550.0f, 550.0f},
+        {kMode65283, 8, 16, {&run.modeFewPeaks, &run.mode65283}, kGeneralLow, 4300.0f, 4300.0f},
+        {kModeVoicePair, 2, 6, {&run.modeVoice, nullptr}, 80.0f, 1100.0f, 1100.0f},
+        {kModeDense, 12, 64, {&run.modeDense, nullptr}, kGeneralLow, 4300.0f, 4300.0f},
+        {kModeWideFew, 8, 16, {&run.modeFewPeaks, &run.modeWide}, kKeepLow, 4300.0f, 4300.0f},
     };
     // Half the lowest analysed frequency, never below 31 Hz (31 Hz with the usual 21 Hz limit).
     const float generalLow = std::max(31.0f, DLLowestFrequency * 0.5f);
@@ -70,24 +91,33 @@ void DLSetAnalysisMode(uint16_t code, bool pending) {
         if (candidate.code == code) row = &candidate;
     }
     if (row == nullptr) {
-        polyphony = code;
-        modeGeneral = code != 12 ? 1 : 0;
-        mode65024 = code == kMode65024 ? 1 : 0;
-        DLFundamentalMin = generalLow;
-        DLFundamentalMax = 4300.0f;
-        DLChoiceFrequencyMax = 4300.0f;
+        run.voices = code;
+        run.modeGeneral = code != 12 ? 1 : 0;
+        run.mode65024 = code == kMode65024 ? 1 : 0;
+        run.fundamentalMin = generalLow;
+        run.fundamentalMax = 4300.0f;
+        run.choiceFrequencyMax = 4300.0f;
     } else {
-        polyphony = row->voices;
-        passBudget = row->passes;
+        run.voices = row->voices;
+        run.passBudget = row->passes;
         for (uint8_t* flag : row->flags) {
             if (flag != nullptr) *flag = 1;
         }
-        if (row->fmin == kGeneralLow) DLFundamentalMin = generalLow;
-        else if (row->fmin > 0.0f) DLFundamentalMin = row->fmin;
-        DLFundamentalMax = row->fmax;
-        DLChoiceFrequencyMax = row->fsel;
+        // 65286 keeps the low end the views held before.
+        if (row->fmin == kGeneralLow) run.fundamentalMin = generalLow;
+        else if (row->fmin > 0.0f) run.fundamentalMin = row->fmin;
+        else run.fundamentalMin = DLFundamentalMin;
+        run.fundamentalMax = row->fmax;
+        run.choiceFrequencyMax = row->fsel;
     }
-    polyphony = std::min(polyphony, polyphonyCap);
+    run.voices = std::min(run.voices, polyphonyCap);
+    PublishModeViews(run);
+}
+
+void DLResetRunSettings() {
+    pendingMode.store(kNoPendingMode);
+    DLCurrentRun = DLRunSettings{};
+    PublishModeViews(DLCurrentRun);
 }
 
 uint32_t DLBinCountFor(uint32_t sampleRate) {

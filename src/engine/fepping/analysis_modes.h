@@ -1,8 +1,8 @@
 // The analysis mode settings: the voices sought per frame (`polyphony`), the selection pass budget,
 // the mode flags the per-frame passes and recognition read, and the fundamental range of the run;
-// DLSetAnalysisMode derives them from a mode code. Written on the starting thread before the workers
-// exist, or by a worker applying a pending mode at the start of its next block (the settings are then
-// process-wide for all workers); read by the workers without a lock.
+// DLSetAnalysisMode derives them from a mode code into the run record (engine/fepping/run_settings.h)
+// and publishes them here as read-only views. Written on the starting thread before the workers exist,
+// or by a worker applying a pending mode under WorkerMutex; workers read their own copy of the record.
 #pragma once
 
 #include <atomic>
@@ -20,6 +20,7 @@ constexpr uint16_t kMode65024 = 65024;
 // No pending mode.
 constexpr uint16_t kNoPendingMode = 65535;
 
+// Interim: the segmentation, band groups, grouping, candidate choice and support tables still read these views.
 // Before DLSetAnalysisMode: a mode code or a plain voice count; afterwards the voices sought per
 // frame (0 selects the default block path, 1 the shortest minimum track length).
 extern uint16_t polyphony;
@@ -39,11 +40,17 @@ extern float DLFundamentalMin;     // lowest fundamental sought, Hz
 extern float DLFundamentalMax;     // highest fundamental sought, Hz
 extern float DLChoiceFrequencyMax; // highest fundamental the candidate choice accepts, Hz
 
-// With pending set, only stores code as the pending mode. Otherwise clears the pending mode and every
-// mode flag, sets passBudget to 24 and applies the code's row: voices, pass budget, flags and the
+// With pending set, only stores code as the pending mode. Otherwise clears the pending mode and, in
+// DLCurrentRun and then in the views above, every mode flag, sets passBudget to 24 and applies the
+// code's row: voices, pass budget, flags and the
 // fundamental range (the low end max(31, half the lowest analysed frequency), kept as it was by 65286);
 // polyphony is then held to polyphonyCap. Starting thread, or a worker between blocks.
 void DLSetAnalysisMode(uint16_t code, bool pending);
+
+// Puts DLCurrentRun back to its defaults (no mode flags, 0 voices, 24 passes, 31 .. 4300 Hz, no
+// geometry), clears the pending mode and publishes the defaults to the views. Starting thread, while no
+// worker runs.
+void DLResetRunSettings();
 
 // Analysis bins per frame for the current track's rate: the largest power of two not above
 // trunc(rate / 15 + 0.5001), within 2 .. 32768 (2048 at 44100 Hz). 2 without a current track.

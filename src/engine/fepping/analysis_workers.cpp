@@ -19,6 +19,7 @@
 #include "engine/fepping/block_slice_store.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping_options.h"
 #include "platform/editor_setting_values.h"
@@ -105,8 +106,13 @@ void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
             return;
         }
         if (FeppingStopRequested.load() != 0) return;
-        const uint16_t pending = pendingMode.load();
-        if (pending != kNoPendingMode) DLSetAnalysisMode(pending, false);
+        {
+            // One worker applies a pending mode to the run; every worker reads the run through its copy.
+            MutexGuard guard(&WorkerMutex);
+            const uint16_t pending = pendingMode.exchange(kNoPendingMode);
+            if (pending != kNoPendingMode) DLSetAnalysisMode(pending, false);
+            state->run = DLCurrentRun;
+        }
         DLWorkerTakeBlock(state, record);
         DLBlockWork.analyse(state);
         if (!WaitForStoreTurn(record, state->block, state->section)) return;
@@ -144,6 +150,7 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
         DLBlockRoadCounter = 0;
     }
     DLAnalysisSetRunConstants();
+    DLRunSettingsTakeGeometry(&DLCurrentRun);
     if (prepareOnly) return true;
     DLAnalysisSetupRunSpectra();
 
@@ -211,9 +218,9 @@ void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record) {
         }
     }
     FreeChannels(record->channels);
-    state->fundamentalMin = DLFundamentalMin;
-    state->fundamentalMax = DLFundamentalMax;
-    state->choiceFrequencyMax = DLChoiceFrequencyMax;
+    state->fundamentalMin = state->run.fundamentalMin;
+    state->fundamentalMax = state->run.fundamentalMax;
+    state->choiceFrequencyMax = state->run.choiceFrequencyMax;
 }
 
 bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firstBlock, int32_t block, bool last,

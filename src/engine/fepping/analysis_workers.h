@@ -70,7 +70,7 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly);
 void DLAnalysisWorker(void* parameter);
 
 // Takes the block handed to the record into the state: positions, channel samples (the handed buffers
-// are freed), last flag and the mode's fundamental range. Worker thread, state 3.
+// are freed), last flag and the fundamental range of the state's run copy. Worker thread, state 3.
 void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record);
 
 // Hands a block to the first idle worker: the channel buffers (taken over), lead, end frame, start

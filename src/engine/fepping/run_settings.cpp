@@ -1,0 +1,22 @@
+// The run record and its geometry (see run_settings.h). Relies on the track table, the analysis
+// parameters, the analysed channel slots and the fep options.
+#include "engine/fepping/run_settings.h"
+
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/fepping_options.h"
+
+DLRunSettings DLCurrentRun;
+
+void DLRunSettingsTakeGeometry(DLRunSettings* run) {
+    if (run == nullptr) return;
+    const DLTrack* track = DLTrackRecord(-1);
+    run->sampleRate = track != nullptr ? track->sourceFormat.sampleRate : 0;
+    run->frameSize = track != nullptr ? track->frameSize : 0;
+    run->blockFrames = DLBlockFrames;
+    run->overlapFrames = DLOverlapFrames;
+    run->channelGroups = AnalysisChannelSlots >= 3 ? 3 : 1;
+    run->rangeStart = FepRangeStart;
+    run->rangeEnd = FepRangeEnd;
+}
