@@ -43,10 +43,10 @@ TEST_F(ShippedTimbreData, ReadsBackWholeWithinTheStoreCapacities) {
     ASSERT_TRUE(std::filesystem::exists(WideToUtf8(path.c_str()))) << "the shipped timbre data is missing";
     const uint32_t read = ReadTimbreTrainingFile(path.c_str());
     EXPECT_GT(read, 0u) << "the shipped timbre data holds no descriptions";
-    EXPECT_LE(TimbreGroupCount, kTimbreGroupCapacity);
+    EXPECT_LE(TimbreGroupTableCount, kTimbreGroupCapacity);
     EXPECT_LE(TimbreDescriptionCount, kTimbreDescriptionCapacity);
     EXPECT_EQ(read, TimbreDescriptionCount) << "the file was not read to its end";
-    for (uint32_t g = 0; g < TimbreGroupCount; ++g) {
+    for (uint32_t g = 0; g < TimbreGroupTableCount; ++g) {
         const TimbreGroup& group = *TimbreGroupTable[g];
         ASSERT_LT(group.typeId, kBuiltInTypeSlots) << "group " << g << " names no built-in type";
         const InstrumentType* type = InstrumentTypeTable[group.typeId];
@@ -58,7 +58,7 @@ TEST_F(ShippedTimbreData, ReadsBackWholeWithinTheStoreCapacities) {
     for (uint32_t d = 0; d < TimbreDescriptionCount; ++d) {
         const int32_t group = TimbreDescriptionTable[d]->groupIndex;
         ASSERT_GE(group, 0) << "description " << d << " has no group";
-        ASSERT_LT(static_cast<uint32_t>(group), TimbreGroupCount) << "description " << d << " names a missing group";
+        ASSERT_LT(static_cast<uint32_t>(group), TimbreGroupTableCount) << "description " << d << " names a missing group";
     }
 }
 
