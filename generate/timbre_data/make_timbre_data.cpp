@@ -1,10 +1,11 @@
 // The generator of the shipped timbre training data: renders single notes of General MIDI programs
 // (one program per pitched built-in instrument type, every two semitones from the type's lowest to its
-// highest comfortable note), feps each render with our engine, teaches the timbre store the note found
-// at the played pitch with the type as its layer (TimbreTeach, at the type's level) and writes the store without
-// note bodies in the training data layout (WriteTimbreTrainingFile). Run by make_timbre_data.sh, never
-// by CTest. With --held-out it writes the renders the recognition tests fep instead (pitches and a
-// velocity never taught). One thread drives the engine; the fep's own workers are limited to three.
+// highest comfortable note, with vibrato for the types expected to carry it), feps each render with our
+// engine, teaches the timbre store the note found at the played pitch with the type as its layer
+// (TimbreTeach, at the type's level) and writes the store without note bodies in the training data
+// layout (WriteTimbreTrainingFile). Run by make_timbre_data.sh, never by CTest. With --held-out it
+// writes the renders the recognition tests fep instead (pitches and a velocity never taught). One
+// thread drives the engine; the fep's own workers are limited to three.
 #include <unistd.h>
 
 #include <algorithm>
@@ -78,16 +79,36 @@ constexpr TaughtType kTaughtTypes[] = {
     {45, 49},  // Strings <- String Ensemble 1
 };
 
-// The renders the recognition tests fep: pitches between the taught ones and a softer velocity.
+// The renders the recognition tests fep: pitches between the taught ones and a softer velocity, with
+// the type they are played as.
 struct HeldOutRender {
     const char* fileName;
+    uint16_t typeId;
     uint8_t program;
     uint8_t note;
 };
 constexpr HeldOutRender kHeldOutRenders[] = {
-    {"held_out_piano_60.wav", 1, 60},
-    {"held_out_bass_41.wav", 34, 41},
+    {"held_out_piano_60.wav", 3, 1, 60},
+    {"held_out_bass_41.wav", 7, 34, 41},
+    {"held_out_violin_64.wav", 13, 41, 64},
+    {"held_out_violin_70.wav", 13, 41, 70},
+    {"held_out_violin_76.wav", 13, 41, 76},
+    {"held_out_violin_88.wav", 13, 41, 88},
+    {"held_out_viola_62.wav", 29, 42, 62},
+    {"held_out_viola_72.wav", 29, 42, 72},
+    {"held_out_cello_43.wav", 14, 43, 43},
+    {"held_out_cello_55.wav", 14, 43, 55},
+    {"held_out_strings_66.wav", 45, 49, 66},
+    {"held_out_strings_80.wav", 45, 49, 80},
 };
+// Types whose long notes recognition expects to carry vibrato are played with this much of it, either
+// side of the pitch, taught and held-out alike (the soundfont's own samples of them are steady).
+constexpr double kPlayedVibratoCents = 25.0;
+
+double VibratoFor(uint16_t typeId) {
+    const InstrumentType* record = InstrumentTypeTable[typeId];
+    return record != nullptr && (record->flags & kTypeNeedsVibrato) != 0 ? kPlayedVibratoCents : 0.0;
+}
 constexpr uint8_t kTaughtVelocity = 100;
 constexpr uint8_t kHeldOutVelocity = 80;
 constexpr double kHeldOutSeconds = 0.8;
@@ -168,6 +189,7 @@ DLNote* PlayedNote(int32_t track, uint8_t played) {
 }
 
 int WriteHeldOut(const std::string& folder, const std::string& work) {
+    EnsureInstrumentTables();
     std::filesystem::create_directories(folder);
     for (const HeldOutRender& held : kHeldOutRenders) {
         NoteRender render;
@@ -176,6 +198,7 @@ int WriteHeldOut(const std::string& folder, const std::string& work) {
         render.velocity = kHeldOutVelocity;
         render.heldSeconds = kHeldOutSeconds;
         render.tailSeconds = 0.2;
+        render.vibratoCents = VibratoFor(held.typeId);
         if (!RenderNoteToMonoWave(render, work, folder + "/" + held.fileName)) return 1;
     }
     return 0;
@@ -195,6 +218,7 @@ int Teach(const std::string& output, const std::string& work) {
             render.program = type.program;
             render.note = static_cast<uint8_t>(note);
             render.velocity = kTaughtVelocity;
+            render.vibratoCents = VibratoFor(type.typeId);
             const std::string wave = work + "/taught.wav";
             if (!RenderNoteToMonoWave(render, work, wave)) return 1;
             const int32_t track = FepIntoFreshTrack(wave);

@@ -20,6 +20,10 @@ namespace {
 
 constexpr uint32_t kRenderRate = 44100;
 constexpr uint16_t kTicksPerQuarter = 480;  // at the default 120 bpm a quarter lasts 0.5 s
+// Vibrato is played as pitch-bend events this many ticks apart, against the synthesizer's default
+// bend range of two semitones either way.
+constexpr uint32_t kVibratoTickStep = 10;
+constexpr double kBendRangeCents = 200.0;
 
 void PutVariableLength(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t bytes[5];
@@ -37,14 +41,33 @@ uint32_t SecondsToTicks(double seconds) {
     return static_cast<uint32_t>(std::lround(seconds * 2.0 * kTicksPerQuarter));
 }
 
-// A format-0 MIDI file: program change, the note held, then silence for the tail.
+void PutPitchBend(std::vector<uint8_t>& track, uint32_t delta, double cents) {
+    const long bend = std::clamp(8192L + std::lround(cents / kBendRangeCents * 8192.0), 0L, 16383L);
+    PutVariableLength(track, delta);
+    track.insert(track.end(), {0xE0, static_cast<uint8_t>(bend & 0x7F), static_cast<uint8_t>(bend >> 7)});
+}
+
+// A format-0 MIDI file: program change, the note held (with its vibrato as a sine of pitch bends from
+// the onset on), then silence for the tail.
 std::vector<uint8_t> OneNoteMidi(const NoteRender& render) {
     std::vector<uint8_t> track;
     PutVariableLength(track, 0);
     track.insert(track.end(), {0xC0, static_cast<uint8_t>(render.program - 1)});
+    PutPitchBend(track, 0, 0.0);
     PutVariableLength(track, 0);
     track.insert(track.end(), {0x90, render.note, render.velocity});
-    PutVariableLength(track, SecondsToTicks(render.heldSeconds));
+    const uint32_t held = SecondsToTicks(render.heldSeconds);
+    uint32_t at = 0;
+    if (render.vibratoCents > 0.0) {
+        const double ticksPerSecond = 2.0 * kTicksPerQuarter;
+        for (uint32_t tick = SecondsToTicks(render.vibratoOnsetSeconds); tick + kVibratoTickStep < held;
+             tick += kVibratoTickStep) {
+            const double seconds = (tick - SecondsToTicks(render.vibratoOnsetSeconds)) / ticksPerSecond;
+            PutPitchBend(track, tick - at, render.vibratoCents * std::sin(2.0 * M_PI * render.vibratoHertz * seconds));
+            at = tick;
+        }
+    }
+    PutVariableLength(track, held - at);
     track.insert(track.end(), {0x80, render.note, 0});
     PutVariableLength(track, SecondsToTicks(render.tailSeconds));
     track.insert(track.end(), {0xFF, 0x2F, 0x00});

@@ -11,13 +11,17 @@
 constexpr const char* kGeneralMidiSoundfont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 
 // One note to render: the 1-based General MIDI program, the MIDI note and velocity, how long the key
-// is held and how long the render runs on after its release, in seconds.
+// is held and how long the render runs on after its release, in seconds, and the vibrato played on the
+// held note: its depth either side of the pitch in cents (0 for none), its rate and when it sets in.
 struct NoteRender {
     uint8_t program = 1;
     uint8_t note = 60;
     uint8_t velocity = 100;
     double heldSeconds = 1.0;
     double tailSeconds = 0.3;
+    double vibratoCents = 0.0;
+    double vibratoHertz = 5.5;
+    double vibratoOnsetSeconds = 0.15;
 };
 
 // Renders the note into a mono 16-bit 44,100 Hz WAVE file at wavePath, using workFolder for the MIDI

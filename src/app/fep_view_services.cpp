@@ -27,6 +27,7 @@
 #include "editor/view_scroll_state.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "platform/file_operations.h"
+#include "recognition/instrument_training.h"
 #include "recognition/layer_operations.h"
 #include "sounds/palette_notices.h"
 #include "storage/fep_list.h"
@@ -126,6 +127,10 @@ void SetTrackFrequencyRange(int32_t track) {
     DLTrackSetFrequencyRange(track, 0);
 }
 
+void RerunInstrumentRecognition() {
+    DLRerunInstrumentRecognition(false);
+}
+
 }  // namespace
 
 void InstallFepViewServices() {
@@ -164,6 +169,7 @@ void InstallFepViewServices() {
     hooks.rebuildSidePanels = SidePanelsRebuild;
     hooks.updateLayerSolo = DLUpdateLayerSoloState;
     hooks.refreshPointerStatus = RefreshPointerStatus;
+    hooks.rerunInstrumentRecognition = RerunInstrumentRecognition;
     // Interim: no frequency display mode, default range or pitch-column cache in the view; defaults stand.
     SetFepViewHooks(hooks);
 }

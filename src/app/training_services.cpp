@@ -1,6 +1,7 @@
 // Timbre teaching's services (see training_services.h). Relies on render/note_rendering.h (the plain
 // copy render), app/document_title.h, gui/progress_overlay.h, the engine's voice setting and
-// render/layer_render_state.h (the re-run bracket). Main thread.
+// render/layer_render_state.h (the re-run bracket); also the default layers a Fep loaded from the
+// FepList gets while training is on (recognition/instrument_recognition.h). Main thread.
 #include "app/training_services.h"
 
 #include "app/document_title.h"
@@ -9,9 +10,11 @@
 #include "gui/progress_overlay.h"
 #include "platform/message_text.h"
 #include "document/note_data.h"
+#include "recognition/instrument_recognition.h"
 #include "recognition/training_hooks.h"
 #include "render/layer_render_state.h"
 #include "render/note_rendering.h"
+#include "storage/fep_list_training_layers.h"
 
 namespace {
 
@@ -46,9 +49,15 @@ void BracketRerun(bool starting) {
     EndProgress();
 }
 
+void AddTrainingLayers(int32_t track) {
+    DLAddDefaultLayers(track);
+    DLTrackResetLayerRenderState(track);
+}
+
 }  // namespace
 
 void InstallTrainingServices() {
     SetTrainingHooks({RenderPlainCopy, CurrentDocumentName});
     SetRecognitionRerunHook(BracketRerun);
+    SetFepListTrainingLayersService(AddTrainingLayers);
 }

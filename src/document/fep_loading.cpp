@@ -28,6 +28,7 @@
 #include "document/track_modified.h"
 #include "document/track_owner.h"
 #include "document/track_tempo.h"
+#include "document/timbre_training_switch.h"
 #include "document/track_table.h"
 #include "platform/clocks.h"
 #include "platform/file_operations.h"
@@ -398,6 +399,8 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     // Interim: the view jumps to the start at once; there is no smooth scroll yet.
     FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
     FepViewSmoothScrollStep();
+    // With instrument training on, the Fep made current is recognised again against what was taught.
+    if (TimbreTrainingEnabled != 0) FepViewRerunInstrumentRecognition();
     RefreshDependentState(fep, cut);
     FollowVideo(entry);
 }

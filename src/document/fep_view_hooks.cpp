@@ -169,3 +169,7 @@ void FepViewUpdateLayerSolo() {
 void FepViewRefreshPointerStatus() {
     if (installed.refreshPointerStatus != nullptr) installed.refreshPointerStatus();
 }
+
+void FepViewRerunInstrumentRecognition() {
+    if (installed.rerunInstrumentRecognition != nullptr) installed.rerunInstrumentRecognition();
+}

@@ -92,6 +92,9 @@ struct FepViewHooks {
     void (*updateLayerSolo)();
     // Sets the pointer's status text anew. Default: nothing.
     void (*refreshPointerStatus)();
+    // Re-runs instrument recognition on the current track; called only while instrument training is on
+    // (TimbreTrainingEnabled). Default: nothing.
+    void (*rerunInstrumentRecognition)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -136,3 +139,4 @@ void FepViewSyncInputDeviceLayers();
 void FepViewRebuildSidePanels();
 void FepViewUpdateLayerSolo();
 void FepViewRefreshPointerStatus();
+void FepViewRerunInstrumentRecognition();

@@ -8,12 +8,10 @@
 
 #include <cstdint>
 
+#include "document/timbre_training_switch.h"
+
 struct DLNoteData;
 struct TimbreStore;
-
-// The switch of training: the start-up, shut-down and editor paths that would teach, re-run
-// recognition or write the training data test it and do nothing while it is 0.
-constexpr uint8_t TimbreTrainingEnabled = 0;
 
 // A teach adds descriptions only for windows the store matches below this score.
 constexpr float kTeachNewDescriptionBelow = 0.93f;

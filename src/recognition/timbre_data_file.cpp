@@ -100,7 +100,7 @@ bool SkipGroupBody(FieldReader& in, uint32_t dataVersion, uint32_t subVersion) {
 bool ReadGroups(FieldReader& in, uint32_t version, uint32_t dataVersion, uint32_t subVersion) {
     const uint32_t count = in.U32();
     for (uint32_t i = 0; i < count && in.ok; ++i) {
-        if (TimbreGroupCount >= kTimbreGroupCapacity) return false;
+        if (TimbreGroupTableCount >= kTimbreGroupCapacity) return false;
         TimbreGroup group{};
         group.note = in.U8();
         group.typeId = MergedTypeId(in.U16());
@@ -113,7 +113,7 @@ bool ReadGroups(FieldReader& in, uint32_t version, uint32_t dataVersion, uint32_
         auto* stored = static_cast<TimbreGroup*>(std::malloc(sizeof(TimbreGroup)));
         if (stored == nullptr) return false;
         *stored = group;
-        TimbreGroupTable[TimbreGroupCount++] = stored;
+        TimbreGroupTable[TimbreGroupTableCount++] = stored;
     }
     return in.ok;
 }

@@ -87,7 +87,7 @@ RGBColor NoteTimbreColour(const DLNoteData* body, int32_t frame) {
     const float s = TimbreStoreMatch(query, &best, -1, nullptr, nullptr, nullptr, false, nullptr, -1, false);
     if (s < 0.1f || best < 0 || static_cast<uint32_t>(best) >= TimbreDescriptionCount) return black;
     const int32_t group = TimbreDescriptionTable[best]->groupIndex;
-    if (group < 0 || static_cast<uint32_t>(group) >= TimbreGroupCount) return black;
+    if (group < 0 || static_cast<uint32_t>(group) >= TimbreGroupTableCount) return black;
     const uint32_t type = TimbreGroupTable[group]->typeId;
     const RGBColor c = DLLayerColourById(static_cast<uint16_t>(type));
     if (type == 0 || type == 65535) return c;

@@ -69,7 +69,7 @@ uint32_t MatchSegments(const DLNoteData* body, int32_t window, float low, float 
             levelSums[t] += levels[t];
             if (scores[t] > scores[best]) best = t;
         }
-        if (scores[best] > 0.0f && groups[best] >= 0 && static_cast<uint32_t>(groups[best]) < TimbreGroupCount) {
+        if (scores[best] > 0.0f && groups[best] >= 0 && static_cast<uint32_t>(groups[best]) < TimbreGroupTableCount) {
             TimbreGroupAddHitScore(TimbreGroupTable[groups[best]], scores[best]);
         }
     }

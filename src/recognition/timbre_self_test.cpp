@@ -61,7 +61,7 @@ FileErrorRecord* TimbreSelfTest() {
     BeginBusyCursor();
     Accumulators totals;
     TimbreStoreClearMarks();
-    for (uint32_t i = 0; i < TimbreGroupCount; ++i) {
+    for (uint32_t i = 0; i < TimbreGroupTableCount; ++i) {
         if (TimbreGroupTable[i] != nullptr && TimbreGroupTable[i]->sourceNote != nullptr) AccumulateGroup(i, totals);
     }
     double overallMatch = 0.0;
@@ -85,7 +85,7 @@ FileErrorRecord* TimbreSelfTest() {
         return nullptr;
     }
     char16_t block[kReportBlockUnits];
-    fb_swprintf(block, kReportBlockUnits, u"Number of notes taught: %d\r\n", static_cast<int>(TimbreGroupCount));
+    fb_swprintf(block, kReportBlockUnits, u"Number of notes taught: %d\r\n", static_cast<int>(TimbreGroupTableCount));
     WriteWideLine(file, block);
     fb_swprintf(block, kReportBlockUnits, u"Number of timbre descriptions: %d\r\n\r\n",
                 static_cast<int>(TimbreDescriptionCount));
@@ -114,7 +114,7 @@ FileErrorRecord* RebuildTimbreStore() {
         DLNoteData* note;
     };
     std::vector<Snapshot> snapshot;
-    for (uint32_t i = 0; i < TimbreGroupCount; ++i) {
+    for (uint32_t i = 0; i < TimbreGroupTableCount; ++i) {
         Snapshot entry{*TimbreGroupTable[i], nullptr};
         if (TimbreGroupTable[i]->sourceNote != nullptr) {
             NoteDataCopy(TimbreGroupTable[i]->sourceNote, &entry.note, false, false, false, 0, nullptr, true, -1.0f,

@@ -8,7 +8,7 @@
 #include "document/note_data.h"
 
 TimbreGroup* TimbreGroupTable[kTimbreGroupCapacity] = {};
-uint32_t TimbreGroupCount = 0;
+uint32_t TimbreGroupTableCount = 0;
 TimbreDescription* TimbreDescriptionTable[kTimbreDescriptionCapacity] = {};
 uint32_t TimbreDescriptionCount = 0;
 
@@ -39,28 +39,38 @@ void TimbreStoreFreeAll() {
         std::free(description);
         description = nullptr;
     }
-    TimbreGroupCount = 0;
+    TimbreGroupTableCount = 0;
     TimbreDescriptionCount = 0;
 }
 
 TimbreStore TimbreStoreOpen() {
-    return TimbreStore{TimbreGroupTable, TimbreGroupCount, kTimbreGroupCapacity,
+    return TimbreStore{TimbreGroupTable, TimbreGroupTableCount, kTimbreGroupCapacity,
                        TimbreDescriptionTable, TimbreDescriptionCount, kTimbreDescriptionCapacity,
                        &GlobalUndoBuffer};
 }
 
 void TimbreStoreSync(const TimbreStore& store) {
     if (store.groups != TimbreGroupTable || store.descriptions != TimbreDescriptionTable) return;
-    TimbreGroupCount = store.groupCount;
+    TimbreGroupTableCount = store.groupCount;
     TimbreDescriptionCount = store.descriptionCount;
 }
 
 void TimbreStoreClearMarks() {
-    for (uint32_t i = 0; i < TimbreGroupCount; ++i) TimbreGroupTable[i]->mark = 0;
+    for (uint32_t i = 0; i < TimbreGroupTableCount; ++i) TimbreGroupTable[i]->mark = 0;
+}
+
+uint32_t TimbreGroupCount(uint32_t typeId, uint8_t note, uint8_t level) {
+    uint32_t count = 0;
+    for (uint32_t i = 0; i < TimbreGroupTableCount; ++i) {
+        const TimbreGroup& group = *TimbreGroupTable[i];
+        if (group.typeId != typeId || (note != 0 && group.note != note) || (level != 0 && group.level != level)) continue;
+        ++count;
+    }
+    return count;
 }
 
 void TimbreStoreClearHitScores() {
-    for (uint32_t i = 0; i < TimbreGroupCount; ++i) TimbreGroupTable[i]->hitScore = 0.0f;
+    for (uint32_t i = 0; i < TimbreGroupTableCount; ++i) TimbreGroupTable[i]->hitScore = 0.0f;
 }
 
 void TimbreGroupAddHitScore(TimbreGroup* group, float score) {

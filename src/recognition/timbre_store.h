@@ -75,7 +75,7 @@ struct TimbreStore {
 
 // The two tables and their counts; entries below the count are never null.
 extern TimbreGroup* TimbreGroupTable[kTimbreGroupCapacity];
-extern uint32_t TimbreGroupCount;
+extern uint32_t TimbreGroupTableCount;
 extern TimbreDescription* TimbreDescriptionTable[kTimbreDescriptionCapacity];
 extern uint32_t TimbreDescriptionCount;
 
@@ -92,6 +92,10 @@ void TimbreStoreSync(const TimbreStore& store);
 // while no worker runs.
 void TimbreStoreClearMarks();
 void TimbreStoreClearHitScores();
+
+// The groups of the global tables taught as the type; a non-zero note or level counts only the groups
+// of that note, of that level.
+uint32_t TimbreGroupCount(uint32_t typeId, uint8_t note, uint8_t level);
 
 // Adds score to the group's hit score; safe while other workers add to the same group.
 void TimbreGroupAddHitScore(TimbreGroup* group, float score);

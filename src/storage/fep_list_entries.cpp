@@ -18,6 +18,7 @@
 #include "document/panel_refresh.h"
 #include "document/previous_fep.h"
 #include "document/selection.h"
+#include "document/timbre_training_switch.h"
 #include "document/track_table.h"
 #include "engine/fepper/fepper_queue_removal.h"
 #include "platform/clocks.h"
@@ -35,6 +36,7 @@
 #include "storage/fep_list_paths.h"
 #include "storage/fep_list_save.h"
 #include "storage/fep_list_selection.h"
+#include "storage/fep_list_training_layers.h"
 #include "storage/fep_name_kinds.h"
 #include "storage/project_open.h"
 #include "storage/undo_store.h"
@@ -351,6 +353,7 @@ bool FepListLoadDocument(int32_t index, int32_t flag) {
     } else {
         DLTracks[track].flags &= static_cast<uint8_t>(~kTrackFlagAutoScale);
     }
+    if (TimbreTrainingEnabled != 0) FepListAddTrainingLayers(track);
     FepListLock lock;
     FepListEntry& entry = FepListEntries[index];
     entry.track = track;

@@ -1,7 +1,8 @@
 // Making a document current restores its view: the view start (unset = the track's start) is kept
 // inside the track, the same document again stores nothing and keeps the previous one, -1 opens the
-// cut shown last, an unloaded Sound Palette opens and closes as a folder without loading, and an
-// unloaded Fep whose file is gone prunes the list instead of opening.
+// cut shown last, an unloaded Sound Palette opens and closes as a folder without loading, an unloaded
+// Fep whose file is gone prunes the list instead of opening, and with instrument training off the
+// activation never re-runs recognition.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -273,6 +274,7 @@ void RecordRefreshes() {
     hooks.rebuildSidePanels = [] { gCalls.push_back("side panels"); };
     hooks.updateLayerSolo = [] { gCalls.push_back("solo"); };
     hooks.refreshPointerStatus = [] { gCalls.push_back("pointer status"); };
+    hooks.rerunInstrumentRecognition = [] { gCalls.push_back("rerun recognition"); };
     SetFepViewHooks(hooks);
     gCalls.clear();
 }
@@ -282,6 +284,7 @@ TEST_F(FepActivation, RefreshesWhatDependsOnTheShownDocument) {
     FepListEntries[0].cuts[0].viewStart = 2.0f;
     FepActivate(0, 1, 0);
     ASSERT_EQ(DLCurrentTrack, 1) << "the FepCut did not become current";
+    // With instrument training off, recognition is not run again.
     const std::vector<std::string> expected = {
         "scroll step", "reset editor", "cancel palette drag", "master flag", "scroll stop", "background",
         "undo flag 1", "frequency 1", "scroll step", "input devices", "side panels", "solo", "pointer status",

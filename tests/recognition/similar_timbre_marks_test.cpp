@@ -51,7 +51,7 @@ TEST_F(SimilarTimbreMarks, MarksNotesThatSoundLikeTheSelectionAndSelectsThem) {
     EXPECT_TRUE(Marked(0)) << "the selected note must sound like itself";
     EXPECT_TRUE(Marked(1)) << "a note of the same timbre was not marked";
     EXPECT_FALSE(Marked(2)) << "a note of another timbre was marked";
-    EXPECT_EQ(TimbreGroupCount, 0u) << "marking taught the global store";
+    EXPECT_EQ(TimbreGroupTableCount, 0u) << "marking taught the global store";
 
     NoteSelectionClear(false, false, false);
     SelectSimilarTimbreNotes();

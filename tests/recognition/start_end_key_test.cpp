@@ -1,5 +1,6 @@
 // The key estimate at a track's start and end: the windows chosen from the track's duration (30, 40,
-// 100 and 0 seconds, and an invalid track), watched through a recording key detector.
+// 100 and 0 seconds, and an invalid track), watched through a recording key detector, and the masks
+// the real key detector gives a track whose opening, middle and close are in three keys.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -7,6 +8,7 @@
 
 #include "document/bar_count.h"
 #include "document/track_fixture.h"
+#include "notation/key_detection.h"
 #include "recognition/key_estimation.h"
 
 namespace {
@@ -82,4 +84,44 @@ TEST_F(StartEndKey, WindowsFollowTheTrackDuration) {
     DLEstimateStartEndKey(static_cast<int32_t>(DLNumTracks), startKey, endKey);
     EXPECT_TRUE(Windows.empty()) << "an invalid track was looked at";
     EXPECT_EQ(startKey[0] | startKey[1] | endKey[0] | endKey[1], 0) << "an invalid track must leave both keys 0";
+}
+
+TEST_F(StartEndKey, TheDetectorSeesOnlyTheNotesOfEachWindow) {
+    SetKeyDetectionHook(DetectKeyAndScale);
+    // 100 s: the start window is [10, 25] and the end window [75, 90]. C E G opens, A-flat C E-flat
+    // fills the middle and E G-sharp B closes; one note a second, each held for a second.
+    struct Phrase {
+        float from;
+        int32_t pitches[3];
+    };
+    const Phrase kPhrases[] = {{12.0f, {60, 64, 67}}, {40.0f, {68, 72, 75}}, {78.0f, {64, 68, 71}}};
+    std::vector<FixtureNote> notes;
+    std::vector<int32_t> pitches;
+    for (const Phrase& phrase : kPhrases) {
+        for (int32_t i = 0; i < 9; ++i) {
+            FixtureNote note;
+            note.start = phrase.from + static_cast<float>(i);
+            note.end = note.start + 1.0f;
+            notes.push_back(note);
+            pitches.push_back(phrase.pitches[i % 3]);
+        }
+    }
+    const int32_t track = TrackOfDuration(100.0f, notes);
+    // The detector weighs each note by its pitch, length and volume: neither frame-by-frame (0x80) nor
+    // equal (0x10) weighting.
+    DLTracks[track].flags &= static_cast<uint8_t>(~0x90);
+    for (uint32_t i = 0; i < pitches.size(); ++i) {
+        DLNote& note = DLTracks[track].noteLists[0].notes[i];
+        note.part.pitch = static_cast<float>(pitches[i]);
+        note.part.volume = 100;
+    }
+    uint16_t startKey[2] = {7, 7};
+    uint16_t endKey[2] = {7, 7};
+    DLEstimateStartEndKey(track, startKey, endKey);
+    // Bit (s + 6) marks a key of signature s: C E G reads as C or F major, E or F minor; E G-sharp B
+    // as E or A major, G-sharp or A minor.
+    EXPECT_EQ(startKey[0], 0x0060) << "the opening is not C or F major";
+    EXPECT_EQ(startKey[1], 0x0084) << "the opening is not E or F minor";
+    EXPECT_EQ(endKey[0], 0x0600) << "the close is not E or A major";
+    EXPECT_EQ(endKey[1], 0x0840) << "the close is not G-sharp or A minor";
 }

@@ -1,7 +1,9 @@
 // Timbre diagnostics: the mel band edges at both ends, a note's timbre variability with one window and
-// with windows of two timbres, the feature text's layout and the note weights by layer.
+// with windows of two timbres, the feature text's layout, the note weights by layer and the count of a
+// type's groups narrowed by note and level.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -103,4 +105,26 @@ TEST_F(TimbreDiagnostics, SpectralColourMeasuresTheLowHarmonicsShare) {
     BodyPtr percussion = MakeBody(10, {1}, true);
     const RGBColor black = NoteSpectralColour(percussion.get(), 2);
     EXPECT_EQ(RGBColorRed8(black) + RGBColorGreen8(black) + RGBColorBlue8(black), 0u) << "percussion must be black";
+}
+
+TEST_F(TimbreDiagnostics, GroupCountsNarrowByNoteAndLevel) {
+    AddGroup(60, 13, 5);
+    AddGroup(60, 13, 3);
+    AddGroup(62, 13, 5);
+    AddGroup(60, 14, 5);
+    struct Row {
+        uint32_t type;
+        uint8_t note;
+        uint8_t level;
+        uint32_t expected;
+    };
+    const Row kRows[] = {
+        {13, 0, 0, 3}, {13, 60, 0, 2}, {13, 0, 5, 2}, {13, 60, 5, 1}, {13, 61, 0, 0},
+        {14, 0, 0, 1}, {14, 62, 0, 0}, {3, 0, 0, 0},
+    };
+    for (const Row& row : kRows) {
+        EXPECT_EQ(TimbreGroupCount(row.type, row.note, row.level), row.expected)
+            << "type " << row.type << " note " << int{row.note} << " level " << int{row.level}
+            << " counted the wrong groups";
+    }
 }

@@ -73,7 +73,7 @@ TEST_F(TimbreSelfTesting, RebuildTeachesConfidentLevelsFirstAndVoicesLast) {
     Teach(DescribeStart(ProfileBody(kRising, 440.0f).get(), 5), 69, 3, 5);  // no note: lost by the rebuild
     EXPECT_EQ(RebuildTimbreStore(), nullptr) << "the rebuild's self-test report could not be written";
     const uint32_t kOrder[] = {7, 1, 3};
-    ASSERT_EQ(TimbreGroupCount, 3u) << "the rebuild must re-teach exactly the groups with notes";
+    ASSERT_EQ(TimbreGroupTableCount, 3u) << "the rebuild must re-teach exactly the groups with notes";
     for (uint32_t g = 0; g < 3; ++g) {
         EXPECT_EQ(TimbreGroupTable[g]->typeId, kOrder[g]) << "group " << g << " was taught out of order";
         EXPECT_NE(TimbreGroupTable[g]->sourceNote, nullptr) << "a re-taught group lost its note";

@@ -31,8 +31,8 @@ protected:
         group->note = note;
         group->typeId = typeId;
         group->level = level;
-        TimbreGroupTable[TimbreGroupCount] = group;
-        return static_cast<int32_t>(TimbreGroupCount++);
+        TimbreGroupTable[TimbreGroupTableCount] = group;
+        return static_cast<int32_t>(TimbreGroupTableCount++);
     }
 
     // Appends a copy of the description owned by the group and returns its index.

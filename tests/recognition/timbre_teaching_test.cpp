@@ -145,18 +145,18 @@ TEST_F(TimbreTeaching, ANoteTheStoreKnowsAddsNothingButIsRecordedForUndo) {
     ASSERT_NO_FATAL_FAILURE(UseTimeStep(0.01));
     BodyPtr body = LayeredBody(kBright, 3);
     ASSERT_TRUE(TimbreTeach(1.0f, body.get(), 5, nullptr)) << "the first teach stored nothing";
-    const uint32_t groups = TimbreGroupCount;
+    const uint32_t groups = TimbreGroupTableCount;
     const uint32_t descriptions = TimbreDescriptionCount;
     EXPECT_EQ(groups, 1u);
     EXPECT_FALSE(TimbreTeach(2.0f, body.get(), 5, nullptr)) << "a note matched at 0.93 or more must add nothing";
-    EXPECT_EQ(TimbreGroupCount, groups) << "a known note made a group";
+    EXPECT_EQ(TimbreGroupTableCount, groups) << "a known note made a group";
     EXPECT_EQ(TimbreDescriptionCount, descriptions) << "a known note added descriptions";
 
     TrainingUndo(nullptr);  // the second teach: nothing to take back
-    EXPECT_EQ(TimbreGroupCount, groups) << "undoing a teach that added nothing removed examples";
+    EXPECT_EQ(TimbreGroupTableCount, groups) << "undoing a teach that added nothing removed examples";
     EXPECT_EQ(TimbreDescriptionCount, descriptions);
     TrainingUndo(nullptr);
-    EXPECT_EQ(TimbreGroupCount, 0u) << "undoing the first teach left its group";
+    EXPECT_EQ(TimbreGroupTableCount, 0u) << "undoing the first teach left its group";
     EXPECT_EQ(TimbreDescriptionCount, 0u) << "undoing the first teach left its descriptions";
     EXPECT_EQ(BeepsHeard, 0) << "an undo with entries beeped";
     TrainingUndo(nullptr);

@@ -124,7 +124,7 @@ TEST_F(TimbreTrainingFile, ReadsEachLayoutWithMergedTypes) {
             for (const DescriptionRow& description : kDescriptions) out.Description(description);
         }
         EXPECT_EQ(ReadTimbreTrainingFile(path.c_str()), 2u) << "the descriptions were not all read";
-        ASSERT_EQ(TimbreGroupCount, 5u) << "the groups were not all read";
+        ASSERT_EQ(TimbreGroupTableCount, 5u) << "the groups were not all read";
         for (uint32_t g = 0; g < 5; ++g) {
             EXPECT_EQ(TimbreGroupTable[g]->typeId, kMergedTypes[g]) << "group " << g << " has the wrong type";
             EXPECT_EQ(TimbreGroupTable[g]->note, kGroups[g].note) << "group " << g << " has the wrong note";
@@ -214,9 +214,9 @@ TEST_F(TimbreTrainingFile, StopsAtWhatTheStoreCanHold) {
             row.body(out);
         }
         EXPECT_EQ(ReadTimbreTrainingFile(path.c_str()), row.descriptions) << "the reader's answer is wrong";
-        EXPECT_EQ(TimbreGroupCount, row.groups) << "the store counts groups that were not read whole";
+        EXPECT_EQ(TimbreGroupTableCount, row.groups) << "the store counts groups that were not read whole";
         EXPECT_EQ(TimbreDescriptionCount, row.descriptions) << "the store counts descriptions that were not read whole";
-        for (uint32_t g = 0; g < TimbreGroupCount; ++g) {
+        for (uint32_t g = 0; g < TimbreGroupTableCount; ++g) {
             ASSERT_NE(TimbreGroupTable[g], nullptr) << "a counted group has no record";
         }
     }
@@ -234,13 +234,13 @@ TEST_F(TimbreTrainingFile, StartUpReadsTheNamedFileOrNothing) {
     }
     const std::u16string base = path.substr(0, path.size() - 5);
     DefaultInstrumentList(base.c_str());
-    EXPECT_EQ(TimbreGroupCount, 1u) << "start-up did not read \"<name>.idat\"";
+    EXPECT_EQ(TimbreGroupTableCount, 1u) << "start-up did not read \"<name>.idat\"";
     EXPECT_EQ(TimbreDescriptionCount, 1u);
     // Without a name start-up reads the resource; a resources folder without one leaves the store empty.
     const std::string empty = FreshTestFolder("no_resources");
     setenv("KORVO_RESOURCES", empty.c_str(), 1);
     DefaultInstrumentList(nullptr);
     unsetenv("KORVO_RESOURCES");
-    EXPECT_EQ(TimbreGroupCount, 0u) << "without the resource the store must be empty";
+    EXPECT_EQ(TimbreGroupTableCount, 0u) << "without the resource the store must be empty";
     EXPECT_EQ(TimbreDescriptionCount, 0u);
 }

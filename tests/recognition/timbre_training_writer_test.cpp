@@ -49,7 +49,7 @@ TEST_F(TimbreTrainingWriter, WritesAStoreTheReaderReadsBack) {
         float start;
     };
     std::vector<Snapshot> groups;
-    for (uint32_t g = 0; g < TimbreGroupCount; ++g) {
+    for (uint32_t g = 0; g < TimbreGroupTableCount; ++g) {
         const TimbreGroup& group = *TimbreGroupTable[g];
         groups.push_back({group.note, group.typeId, group.level, group.name, group.startTime});
     }
@@ -66,8 +66,8 @@ TEST_F(TimbreTrainingWriter, WritesAStoreTheReaderReadsBack) {
         EXPECT_FALSE(std::filesystem::exists(WideToUtf8(path.c_str()) + ".tmp")) << "the temporary file was left behind";
         TimbreStoreFreeAll();
         EXPECT_EQ(ReadTimbreTrainingFile(path.c_str()), descriptions.size()) << "the descriptions did not read back";
-        ASSERT_EQ(TimbreGroupCount, groups.size()) << "the groups did not read back";
-        for (uint32_t g = 0; g < TimbreGroupCount; ++g) {
+        ASSERT_EQ(TimbreGroupTableCount, groups.size()) << "the groups did not read back";
+        for (uint32_t g = 0; g < TimbreGroupTableCount; ++g) {
             const TimbreGroup& group = *TimbreGroupTable[g];
             EXPECT_EQ(group.note, groups[g].note) << "group " << g;
             EXPECT_EQ(group.typeId, groups[g].type) << "group " << g;

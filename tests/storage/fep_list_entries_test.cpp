@@ -1,14 +1,17 @@
 // Adding, loading and removing FepList entries: the edge cases of adding (duplicates, batch, waiting
 // and bare names, insertion after the current entry), removing (the current entry, an entry before
 // it, files with a shared source copy), pruning, and loading a document into a free slot with its
-// FepCut, on demand and by id, without leaving a track behind when the file is missing.
+// FepCut, on demand and by id (with instrument training off, without default layers added), without
+// leaving a track behind when the file is missing.
 #include <filesystem>
 #include <functional>
+#include <vector>
 
 #include "document/fep_cuts.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
+#include "storage/fep_list_training_layers.h"
 #include "storage/project_open_fixture.h"
 
 namespace {
@@ -25,6 +28,9 @@ std::string EntryName(uint32_t index) { return WideToUtf8(FepListEntries[index].
 void Touch(const std::string& path) { std::ofstream(path, std::ios::binary) << "x"; }
 
 bool Exists(const std::string& path) { return std::filesystem::exists(path); }
+
+// The tracks the default-layers service was run on.
+std::vector<int32_t> gLayeredTracks;
 
 }  // namespace
 
@@ -163,7 +169,13 @@ TEST_F(FepListEntryChanges, LoadingBindsTheDocumentAndItsCutInFreeSlots) {
     ASSERT_EQ(index, 0);
     ASSERT_EQ(FepListEntries[index].track, -1) << "adding a project loaded its document";
     bool unloaded = true;
-    ASSERT_TRUE(FepListEnsureLoaded(index, &unloaded, 0)) << "the document did not load";
+    gLayeredTracks.clear();
+    const FepListTrainingLayersService previous =
+        SetFepListTrainingLayersService([](int32_t track) { gLayeredTracks.push_back(track); });
+    const bool loaded = FepListEnsureLoaded(index, &unloaded, 0);
+    SetFepListTrainingLayersService(previous);
+    ASSERT_TRUE(loaded) << "the document did not load";
+    EXPECT_TRUE(gLayeredTracks.empty()) << "with training off, the loaded document got the default layers";
     const FepListEntry& entry = FepListEntries[index];
     EXPECT_EQ(entry.track, 0) << "the document did not take the free slot";
     EXPECT_EQ(entry.loadCount, 1);
