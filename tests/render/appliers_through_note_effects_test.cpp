@@ -4,6 +4,7 @@
 // by DLApplyTimeEffects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -188,6 +189,30 @@ TEST_F(AppliersThroughNoteEffects, AReverbShapesOnlyItsOwnEchoVoices) {
         for (int32_t t = 0; t < 40; ++t) movedPans += PanOf(voice.get(), 0, 0, t) != 0 ? 1 : 0;
         EXPECT_EQ(movedPans > 20, row.changed) << movedPans << " of 40 pans moved";
         EXPECT_EQ(AmplitudeOf(voice.get(), 0, 0, 39) < 1000, row.changed) << "the tail's fade is wrong";
+    }
+}
+
+TEST_F(AppliersThroughNoteEffects, VibratoAndSlideBendTheVoicesPitchAndHarmonics) {
+    struct Row {
+        const char* name;
+        uint32_t type;
+        std::vector<float> values;
+        double semitones;  // at frame 10 (0.1 s into the note)
+    };
+    // The voice's frame sums are 3000, so the vibrato takes 3000 / 4096 of its depth.
+    const double depth = 2.0 * 3000.0 / 4096.0;
+    const Row rows[] = {
+        {"Vibrato of 2 semitones at 2.5 Hz", 1, {2.0f, 2.5f}, depth - depth / 3.75},
+        {"Slide Pitch of +6 semitones a second", 5, {6.0f}, 0.6},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        AddOwn(voice.get(), row.type, row.values);
+        Apply(voice.get(), 0);
+        EXPECT_NEAR(12.0 * std::log2(voice->pitch[10] / 220.0), row.semitones, 1e-3) << "the pitch is bent wrongly";
+        EXPECT_NEAR(FrequencyOf(voice.get(), 1, 0, 10), 2.0 * voice->pitch[10], 1e-2)
+            << "the second harmonic did not follow the pitch";
     }
 }
 

@@ -7,11 +7,14 @@
 #include "render/effects/level_pan_appliers.h"
 #include "render/effects/phase_shift_appliers.h"
 #include "render/effects/pitch_appliers.h"
+#include "render/effects/pitch_curve_appliers.h"
 #include "render/effects/reverb_voice_applier.h"
 #include "render/effects/time_warp_appliers.h"
 
 EffectApplier DLEffectApplierFor(uint32_t type) {
     switch (type) {
+        case 1: return PitchCurveApplyEntry;
+        case 5: return PitchCurveApplyEntry;
         case 6: return LevelApplyEntry;
         case 7: return StereoPanApplyEntry;
         case 8: return ReverbVoiceApplyEntry;
@@ -30,7 +33,7 @@ EffectApplier DLEffectApplierFor(uint32_t type) {
         case 34: return PhaseShiftApplyEntry;
         case 48: return BackgroundForegroundApplyEntry;
         case 49: return BackgroundForegroundApplyEntry;
-        // Interim: the compression, repair, pitch-correction and modulation appliers are not built yet.
+        // Interim: the compression, repair and pitch-correction appliers are not built yet.
         default:
             return nullptr;
     }

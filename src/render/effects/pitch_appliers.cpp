@@ -34,15 +34,6 @@ float ClampToNoteRange(double hz) {
         std::clamp(hz, static_cast<double>(kEffectLowestPitchHz), static_cast<double>(kEffectHighestPitchHz)));
 }
 
-// Writes frame i's new target pitch; in the re-pitching modes the harmonic frequencies follow it.
-void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz) {
-    if (mode == kRenderModeWindow || mode == kRenderModeJoin) {
-        NoteFrameSetPitch(body, body->firstFrame + i, true, hz);
-        return;
-    }
-    body->pitch[i] = hz;
-}
-
 // Moves each walked frame's pitch number p to remap(p, values) and writes its frequency, held to the
 // note range. Frames without a target pitch have no pitch number and stay.
 template <typename Remap>
@@ -76,6 +67,14 @@ void RaisePitchMoved(EffectPassState* state, bool written) {
 }
 
 }  // namespace
+
+void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz) {
+    if (mode == kRenderModeWindow || mode == kRenderModeJoin) {
+        NoteFrameSetPitch(body, body->firstFrame + i, true, hz);
+        return;
+    }
+    body->pitch[i] = hz;
+}
 
 bool DLApplyShiftFormant(DLNoteData* body, const EffectEntry* entry, int32_t firstFrame, int32_t endFrame, float t0) {
     if (!PitchApplierRuns(body, entry) || body->formant == nullptr) return false;

@@ -18,6 +18,10 @@ struct EffectPassState;
 constexpr float kEffectLowestPitchHz = 33.0f;
 constexpr float kEffectHighestPitchHz = 2217.0f;
 
+// Writes body-relative frame i's new target pitch hz; in the re-pitching render modes (0 and 8) the
+// frame's harmonic frequencies follow it (NoteFrameSetPitch), in the others only the pitch array moves.
+void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz);
+
 // The common arguments: body may be null (nothing happens); an entry that is not active
 // (EffectEntryIsActive) does nothing; percussion bodies are left alone. firstFrame/endFrame: the range
 // [firstFrame, endFrame) relative to the body's first frame, held to the body. t0: track seconds of the
