@@ -1,4 +1,5 @@
 // The effect services (see effect_services.h). Relies on storage/fep_list.h, storage/fep_time_range.h,
+// notation/ (the scale in force, snapping to it),
 // document/fep_cuts.h, editor/note_view_refresh.h and audio_io/playback/playback_position.h. Main thread;
 // the settings are also read by the playback mixer under the render-cache lock.
 #include "app/effect_services.h"
@@ -7,6 +8,8 @@
 #include "audio_io/playback/playback_state.h"
 #include "document/fep_cuts.h"
 #include "editor/note_view_refresh.h"
+#include "notation/musical_scales.h"
+#include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
@@ -35,5 +38,7 @@ void InstallEffectServices() {
     hooks.currentFepTimeRange = CurrentFepTimeRange;
     hooks.markNoteDirty = NoteLayerMarkDirty;
     hooks.playbackTime = CurrentPlaybackTime;
+    hooks.scaleMaskAtTime = ScaleMaskAtTime;
+    hooks.snapPitchToScale = SnapPitchToScale;
     SetEffectServiceHooks(hooks);
 }

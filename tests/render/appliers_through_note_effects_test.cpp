@@ -192,7 +192,7 @@ TEST_F(AppliersThroughNoteEffects, AReverbShapesOnlyItsOwnEchoVoices) {
     }
 }
 
-TEST_F(AppliersThroughNoteEffects, VibratoAndSlideBendTheVoicesPitchAndHarmonics) {
+TEST_F(AppliersThroughNoteEffects, VibratoSlideAndQuantizeBendTheVoicesPitchAndHarmonics) {
     struct Row {
         const char* name;
         uint32_t type;
@@ -204,10 +204,17 @@ TEST_F(AppliersThroughNoteEffects, VibratoAndSlideBendTheVoicesPitchAndHarmonics
     const Row rows[] = {
         {"Vibrato of 2 semitones at 2.5 Hz", 1, {2.0f, 2.5f}, depth - depth / 3.75},
         {"Slide Pitch of +6 semitones a second", 5, {6.0f}, 0.6},
+        {"Quantize Pitch at 100 %, chromatic by default, from 57.4", 2, {100.0f}, 0.0},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         BodyPtr voice = Voice(0);
+        if (row.type == 2) {
+            for (int32_t t = 0; t < 40; ++t) {
+                voice->pitch[t] = 220.0f * std::exp2(0.4f / 12.0f);
+                for (uint32_t k = 0; k < voice->harmonicCount; ++k) voice->harmonics[k]->frequency[t] = voice->pitch[t] * (k + 1);
+            }
+        }
         AddOwn(voice.get(), row.type, row.values);
         Apply(voice.get(), 0);
         EXPECT_NEAR(12.0 * std::log2(voice->pitch[10] / 220.0), row.semitones, 1e-3) << "the pitch is bent wrongly";

@@ -8,12 +8,16 @@
 #include "render/effects/phase_shift_appliers.h"
 #include "render/effects/pitch_appliers.h"
 #include "render/effects/pitch_curve_appliers.h"
+#include "render/effects/pitch_quantizer.h"
 #include "render/effects/reverb_voice_applier.h"
 #include "render/effects/time_warp_appliers.h"
 
 EffectApplier DLEffectApplierFor(uint32_t type) {
     switch (type) {
         case 1: return PitchCurveApplyEntry;
+        case 2: return PitchQuantizeApplyEntry;
+        case 3: return PitchQuantizeApplyEntry;
+        case 4: return PitchQuantizeApplyEntry;
         case 5: return PitchCurveApplyEntry;
         case 6: return LevelApplyEntry;
         case 7: return StereoPanApplyEntry;
@@ -33,7 +37,8 @@ EffectApplier DLEffectApplierFor(uint32_t type) {
         case 34: return PhaseShiftApplyEntry;
         case 48: return BackgroundForegroundApplyEntry;
         case 49: return BackgroundForegroundApplyEntry;
-        // Interim: the compression, repair and pitch-correction appliers are not built yet.
+        case 61440: return PitchQuantizeApplyEntry;
+        // Interim: the compression and repair appliers are not built yet.
         default:
             return nullptr;
     }

@@ -47,6 +47,12 @@ struct EffectServiceHooks {
     void (*endTrackEdit)(bool sortNotes);
     // Raised after edits that change when notes sound. Default: nothing.
     void (*effectTimingChanged)();
+    // The 12-entry in-scale mask in force for the layer of the track (-1 = current) at time. Default:
+    // every pitch class in the scale (chromatic).
+    int32_t (*scaleMaskAtTime)(uint8_t* mask, int32_t track, uint16_t layerId, float time);
+    // The in-scale whole pitch nearest a fractional pitch; a tie gives the lower. Default: the nearest
+    // whole pitch, a tie going lower.
+    int32_t (*snapPitchToScale)(const uint8_t* mask, float pitch);
 };
 
 // What liveRecording answers.
@@ -75,3 +81,5 @@ void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool);
 bool EffectServiceBeginTrackEdit();
 void EffectServiceEndTrackEdit(bool sortNotes);
 void EffectServiceEffectTimingChanged();
+void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time);
+int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);

@@ -52,13 +52,6 @@ bool RemapPitchNumbers(DLNoteData* body, const EffectEntry* entry, int32_t mode,
     return written;
 }
 
-// The centre of Expand Pitch: the pitch estimate of a render-pending body, else the note's stored pitch
-// (the estimate when there is no note or it holds none). 0 when no estimate can be made.
-double ExpandCentre(const DLNoteData* body, const DLNote* note) {
-    const bool pending = (body->flags & kNoteDataRefreshRender) != 0;
-    if (!pending && note != nullptr && note->part.pitch > 0.0f) return note->part.pitch;
-    return NoteDataPitchStatistics(body, 1, -1, -1, false, -1);
-}
 
 void RaisePitchMoved(EffectPassState* state, bool written) {
     if (!written) return;
@@ -67,6 +60,12 @@ void RaisePitchMoved(EffectPassState* state, bool written) {
 }
 
 }  // namespace
+
+double ExpandCentre(const DLNoteData* body, const DLNote* note) {
+    const bool pending = (body->flags & kNoteDataRefreshRender) != 0;
+    if (!pending && note != nullptr && note->part.pitch > 0.0f) return note->part.pitch;
+    return NoteDataPitchStatistics(body, 1, -1, -1, false, -1);
+}
 
 void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz) {
     if (mode == kRenderModeWindow || mode == kRenderModeJoin) {
