@@ -40,5 +40,6 @@ void InstallEffectServices() {
     hooks.playbackTime = CurrentPlaybackTime;
     hooks.scaleMaskAtTime = ScaleMaskAtTime;
     hooks.snapPitchToScale = SnapPitchToScale;
+    hooks.scaleNeighbourPitches = ScaleNeighbours;
     SetEffectServiceHooks(hooks);
 }

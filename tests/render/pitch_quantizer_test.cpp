@@ -12,25 +12,32 @@
 #include "document/note_body_measurements.h"
 #include "document/note_record.h"
 #include "notation/musical_scales.h"
+#include "render/effects/effect_application.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_quantizer.h"
 
 namespace {
 
-int32_t CMajor(uint8_t* mask, int32_t, uint16_t, float) {
-    const uint8_t major[12] = {1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1};
-    for (uint32_t i = 0; i < 12; ++i) mask[i] = major[i];
+constexpr uint8_t kCMajor[12] = {1, 0, 1, 0, 1, 1, 0, 1, 0, 1, 0, 1};
+constexpr uint8_t kChromatic[12] = {1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1};
+// The scale the tests put in force; C major unless a test says otherwise.
+const uint8_t* scaleInForce = kCMajor;
+
+int32_t ScaleInForce(uint8_t* mask, int32_t, uint16_t, float) {
+    for (uint32_t i = 0; i < 12; ++i) mask[i] = scaleInForce[i];
     return 0;
 }
 
-// C major in force everywhere, snapped by the scale code itself.
+// A scale in force everywhere (C major unless a test sets another), snapped by the scale code itself.
 class PitchQuantizer : public ApplierFixture {
 protected:
     void SetUp() override {
         ApplierFixture::SetUp();
         EffectServiceHooks hooks = {};
-        hooks.scaleMaskAtTime = CMajor;
+        hooks.scaleMaskAtTime = ScaleInForce;
         hooks.snapPitchToScale = SnapPitchToScale;
+        hooks.scaleNeighbourPitches = ScaleNeighbours;
+        scaleInForce = kCMajor;
         saved = SetEffectServiceHooks(hooks);
     }
     void TearDown() override {
@@ -143,6 +150,54 @@ TEST_F(PitchQuantizer, PercussionAndShiftingBodiesAreNeverCorrected) {
             EXPECT_EQ(body->pitch[0], before) << "type " << type << " moved the pitch";
         }
     }
+}
+
+TEST_F(PitchQuantizer, PitchToScaleFromTwoPercentMovesEachHeldLineToOneScalePitch) {
+    struct Row {
+        const char* name;
+        const uint8_t* scale;
+        uint32_t type;
+        double line, expected;
+    };
+    const Row rows[] = {
+        {"64.3 in C major goes down to E", kCMajor, 3, 64.3, 64.0},
+        {"60.4 goes down to 60", kChromatic, 3, 60.4, 60.0},
+        {"60.4 on a chord voice goes up to 61", kChromatic, 61440, 60.4, 61.0},
+        {"half-way goes up", kChromatic, 3, 60.5, 61.0},
+        {"half-way on a chord voice goes up", kChromatic, 61440, 60.5, 61.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        scaleInForce = row.scale;
+        BodyPtr body = BodyAt(std::vector<double>(40, row.line));
+        body->flags |= kNoteDataRefreshRender;
+        // The stored frequency nearest the line from above, so that half-way is not read as just below.
+        float hz = body->pitch[0];
+        while (DLFrequencyToPitch(hz, 440.0) < row.line) hz = std::nextafter(hz, 1e9f);
+        for (int32_t t = 0; t < 40; ++t) body->pitch[t] = hz;
+        EXPECT_TRUE(PitchQuantizeApply(body.get(), -1, &Entry(row.type, {100.0f}), nullptr, 1, 0, 40, 1, 0.0f))
+            << "the quantizer did not run";
+        for (int32_t f : {0, 10, 20, 39}) {
+            EXPECT_NEAR(PitchNumberAt(body.get(), f), row.expected, 1e-3) << "frame " << f << " is off its scale pitch";
+        }
+    }
+}
+
+TEST_F(PitchQuantizer, AChordVoicesOneOffCorrectionReachesTheQuantizer) {
+    scaleInForce = kChromatic;
+    BodyPtr body = BodyAt(std::vector<double>(20, 60.4));
+    body->flags |= kNoteDataRefreshRender;
+    EXPECT_TRUE(DLApplyPitchEffectOnce(61440, body.get(), -1, nullptr, nullptr, 1, 0, 20, 0.0f, 100.0f, 1.0f))
+        << "the one-off correction reported no change";
+    EXPECT_NEAR(PitchNumberAt(body.get(), 10), 61.0, 1e-3) << "the chord voice was not pulled up to 61";
+}
+
+TEST_F(PitchQuantizer, TheSegmentingQuantizerLeavesBodiesOtherThanRenderBodiesAlone) {
+    BodyPtr body = BodyAt(std::vector<double>(10, 64.3));
+    const float before = body->pitch[5];
+    EXPECT_FALSE(PitchQuantizeApply(body.get(), -1, &Entry(3, {100.0f}), nullptr, 1, 0, 10, 1, 0.0f))
+        << "the quantizer reported a change";
+    EXPECT_EQ(body->pitch[5], before) << "the note's own body was quantized";
 }
 
 }  // namespace

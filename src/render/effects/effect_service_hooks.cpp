@@ -122,3 +122,12 @@ int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch) {
     if (installed.snapPitchToScale != nullptr) return installed.snapPitchToScale(mask, pitch);
     return static_cast<int32_t>(std::ceil(pitch - 0.5f));
 }
+
+void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch) {
+    if (installed.scaleNeighbourPitches != nullptr) {
+        installed.scaleNeighbourPitches(mask, lower, upper, pitch);
+        return;
+    }
+    *lower = static_cast<int32_t>(pitch);
+    *upper = static_cast<int32_t>(pitch + 1.0f);
+}

@@ -53,6 +53,9 @@ struct EffectServiceHooks {
     // The in-scale whole pitch nearest a fractional pitch; a tie gives the lower. Default: the nearest
     // whole pitch, a tie going lower.
     int32_t (*snapPitchToScale)(const uint8_t* mask, float pitch);
+    // The in-scale pitches around a fractional pitch: *lower searched downwards from trunc(pitch),
+    // *upper upwards from trunc(pitch + 1). Default: those two whole pitches themselves.
+    void (*scaleNeighbourPitches)(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
 };
 
 // What liveRecording answers.
@@ -83,3 +86,4 @@ void EffectServiceEndTrackEdit(bool sortNotes);
 void EffectServiceEffectTimingChanged();
 void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time);
 int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
+void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);

@@ -13,6 +13,7 @@
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_appliers.h"
+#include "render/effects/segmenting_quantizer.h"
 
 namespace {
 
@@ -49,8 +50,10 @@ bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entr
     if (resolved < 0) return false;
     const uint32_t type = EffectKeyType(entry->key);
     const bool scaleCorrection = type == kEffectPitchToScale || type == kEffectScaleCorrection;
-    // Interim: Pitch To Scale from 2 % on (the segmenting quantizer) does nothing yet.
-    if (scaleCorrection && constants[0] >= kSegmentingFrom) return false;
+    if (scaleCorrection && constants[0] >= kSegmentingFrom) {
+        return SegmentingQuantizeApply(body, resolved, entry, amount, type == kEffectScaleCorrection, mode, first, end,
+                                       step, offset);
+    }
     const uint16_t layerId = body->layerBlock[0].layerId;
     uint8_t mask[12] = {};
 

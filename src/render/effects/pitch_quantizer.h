@@ -20,7 +20,8 @@ struct EffectPassState;
 // 10 Hz moves to a T + (1 - a) p, T the note's pitch number snapped to the scale at offset (a value of
 // exactly 1 % puts every frame on T). Pitch To Scale below 2 %: the whole contour is transposed by a of
 // the interval from the note's pitch number to T (the Quantize Pitch rule when that interval is 0,
-// nothing when it is within 0.001 of it in log frequency). Nothing for a percussion body, a body
+// nothing when it is within 0.001 of it in log frequency). Pitch To Scale from 2 % on: the segmenting
+// quantizer (SegmentingQuantizeApply), render bodies only. Nothing for a percussion body, a body
 // flagged kNoteDataShiftFrequencies, an inactive entry, an amount of 0 or a bad track (-1 = current).
 // True when a frame moved.
 bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entry, const DLNote* note, int32_t mode,
