@@ -161,6 +161,7 @@ TEST_F(AppliersThroughNoteEffects, DynamicsAndFilterEntriesReachTheVoice) {
         {"a Gate above the note", 27, {10.0f, 0.1f}, {0, 0, 0}},
         {"Filter Notes above the note", 16, {50.0f}, {0, 0, 0}},
         {"Limit Foreground at -40 dB", 49, {10.0f}, {328, 328, 328}},
+        {"Compression limiting at -30 dB", 28, {30.0f, 20.0f}, {345, 345, 345}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);

@@ -84,6 +84,43 @@ TEST_F(DynamicsApplier, AGateFadesInOverItsAttackAndOutOverItsRelease) {
     EXPECT_EQ(Amplitudes(body.get()), expected) << "the gate's fades or its closing are wrong";
 }
 
+TEST_F(DynamicsApplier, CompressionDividesTheExcessOverItsThresholdByTheRatio) {
+    // Threshold 1000 (its knee 3 dB under, 707.9); the sums step up, fall between knee and threshold,
+    // drop under the knee and rise again.
+    const std::vector<uint16_t> before = {500, 2000, 4000, 900, 600, 4000};
+    struct Row {
+        const char* name;
+        float ratio;
+        std::vector<uint16_t> after;
+    };
+    const Row rows[] = {
+        {"limiting at the maximum caps every sum", 20.0f, {500, 1000, 1000, 900, 600, 1000}},
+        // Ratio 2: 12.04 dB over the threshold becomes 6.02 dB, 4000 becomes 2000; 2000 becomes 1414.
+        {"ratio 2 halves the excess in dB", 1.0f, {500, 1414, 2000, 900, 600, 2000}},
+        {"a ratio value of 1.2 rounds to ratio 2", 1.2f, {500, 1414, 2000, 900, 600, 2000}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr body = RenderBodyOf(before);
+        CompressionApply(body.get(), &Entry(28, {DecibelsBelowFullScale(1000.0), row.ratio}), 0.0f);
+        EXPECT_EQ(Amplitudes(body.get()), row.after) << "the compressed levels are wrong";
+    }
+}
+
+TEST_F(DynamicsApplier, CompressionScalesEveryLayerOfALoudFrameAlike) {
+    BodyPtr body = MakeBody(2, {2, 1});
+    body->flags |= kNoteDataRefreshRender;
+    for (int32_t t = 0; t < 2; ++t) {
+        body->harmonics[0]->amplitude[t] = 2000;      // layer 0
+        body->harmonics[0]->amplitude[2 + t] = 1000;  // layer 1
+        body->harmonics[1]->amplitude[t] = 1000;
+    }
+    CompressionApply(body.get(), &Entry(28, {DecibelsBelowFullScale(1000.0), 20.0f}), 0.0f);
+    EXPECT_EQ(Amplitudes(body.get(), 0, 0), std::vector<uint16_t>(2, 500)) << "the loudest layer";
+    EXPECT_EQ(Amplitudes(body.get(), 0, 1), std::vector<uint16_t>(2, 250)) << "the second layer";
+    EXPECT_EQ(Amplitudes(body.get(), 1, 0), std::vector<uint16_t>(2, 250)) << "the second harmonic";
+}
+
 TEST_F(DynamicsApplier, PassFiltersKeepTheHarmonicsOnTheirSideOfTheCutoff) {
     const float frequencies[] = {20.0f, 500.0f, 2000.0f, 9000.0f};
     struct Row {

@@ -107,5 +107,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(ExportCase{"NoEffect", 0, {}, 1.0, 1.0}, ExportCase{"LowPassAt515Hz", 10, {88.0f}, 1.0, 0.0},
                       ExportCase{"HighPassAt307Hz", 11, {10.0f}, 0.0, 1.0},
                       ExportCase{"GateTenDecibelsBelowFullScale", 27, {10.0f, 0.1f}, 0.0, 0.0},
-                      ExportCase{"LimitForegroundFortyDecibelsDown", 49, {10.0f}, 327.67 / kLevel, 327.67 / kLevel}),
+                      ExportCase{"LimitForegroundFortyDecibelsDown", 49, {10.0f}, 327.67 / kLevel, 327.67 / kLevel},
+                      // The two partials sum to 10000, limited to 3276.7: each keeps 1638.35.
+                      ExportCase{"CompressionLimitingTwentyDecibelsDown", 28, {20.0f, 20.0f}, 1638.35 / kLevel,
+                                 1638.35 / kLevel}),
     [](const ::testing::TestParamInfo<ExportCase>& info) { return std::string(info.param.name); });

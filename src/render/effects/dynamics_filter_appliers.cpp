@@ -19,6 +19,9 @@ constexpr uint32_t kLimitForeground = 49;
 constexpr double kFullAmplitude = 32767.0;
 // Levels at or below this many dB count as silence.
 constexpr float kSilentDecibels = -193.0f;
+// Compression's knee lies this many dB under its threshold; a ratio value at its maximum limits.
+constexpr float kCompressionKneeDecibels = 3.0f;
+constexpr double kCompressionLimitRatio = 20.0;
 // The gate's fade-in after it opens, in seconds.
 constexpr double kGateAttackSeconds = 0.035;
 // Filter Background's level sits this far below full scale at a value of 0 dB, Limit Foreground's this
@@ -145,6 +148,34 @@ void GateApply(DLNoteData* body, const EffectEntry* entry, float offset) {
     });
 }
 
+void CompressionApply(DLNoteData* body, const EffectEntry* entry, float offset) {
+    if (!AppliersRun(body, entry) || !IsRenderBody(body)) return;
+    const int32_t frames = NoteDataFrameCount(body);
+    bool compressing = false;
+    EffectWalkFrames(body, entry, 0, frames, 1, offset, 2, 0, [&](int32_t f, const float* values) {
+        const float thresholdDecibels = -values[0];
+        const double threshold = DecibelsToAmplitude(thresholdDecibels);
+        const double knee = DecibelsToAmplitude(thresholdDecibels - kCompressionKneeDecibels);
+        const double half = std::round(2.0 * values[1]) / 2.0;
+        const bool limiting = half >= kCompressionLimitRatio;
+        const double ratio = half + 1.0;
+        const double sum = FrameSum(body, f);
+        if (sum < knee) {
+            compressing = false;
+            return;
+        }
+        if (!compressing && sum <= threshold) return;
+        // The excess over the threshold, in dB, divided by the ratio.
+        const double target =
+            limiting || sum <= threshold
+                ? threshold
+                : DecibelsToAmplitude(static_cast<float>(
+                      thresholdDecibels + (AmplitudeToDecibels(static_cast<float>(sum)) - thresholdDecibels) / ratio));
+        if (target / sum < 1.0) ScaleFrame(body, f, target / sum);
+        compressing = true;
+    });
+}
+
 void PassFilterApply(DLNoteData* body, const EffectEntry* entry, int32_t first, int32_t end, int32_t step,
                      float offset) {
     if (!AppliersRun(body, entry)) return;
@@ -210,6 +241,10 @@ void FilterNotesApply(DLNoteData* body, const EffectEntry* entry, int32_t step, 
 
 void GateApplyEntry(DLNoteData* body, int32_t, const EffectEntry* entry, EffectPassState* state) {
     GateApply(body, entry, state->noteStart);
+}
+
+void CompressionApplyEntry(DLNoteData* body, int32_t, const EffectEntry* entry, EffectPassState* state) {
+    CompressionApply(body, entry, state->noteStart);
 }
 
 void PassFilterApplyEntry(DLNoteData* body, int32_t, const EffectEntry* entry, EffectPassState* state) {

@@ -1,7 +1,7 @@
-// The dynamics and filter appliers of the effect engine: the noise gate that follows a note's summed
-// level frame by frame, the Low and High Pass filters that silence harmonics by frequency (and their
-// cut-off, which the palette's value texts show as well), Filter Background and Limit Foreground on each
-// harmonic's level, and Filter Notes, which silences quiet notes. Relies on
+// The dynamics and filter appliers of the effect engine: the noise gate and the compressor that follow
+// a note's summed level frame by frame, the Low and High Pass filters that silence harmonics by
+// frequency (and their cut-off, which the palette's value texts show as well), Filter Background and
+// Limit Foreground on each harmonic's level, and Filter Notes, which silences quiet notes. Relies on
 // render/effects/effect_frame_walk.h and document/note_body_measurements.h. No lock; the caller owns the
 // render body. Pure functions otherwise, any thread.
 #pragma once
@@ -38,6 +38,13 @@ float BackgroundForegroundLevel(uint32_t type, float value);
 // it held, then closes. A closed gate silences its frames.
 void GateApply(DLNoteData* body, const EffectEntry* entry, float offset);
 
+// Compression (28): threshold T = DecibelsToAmplitude(-first value), knee 3 dB under it; the second
+// value rounded to halves, h, gives the ratio h + 1, or limiting at its maximum (20). A frame whose
+// summed level exceeds T is scaled down to T when limiting, else to the level whose excess over T in
+// dB is the frame's excess divided by the ratio. Frames under the knee are never touched and end a
+// compression under way; frames between knee and threshold only keep it going.
+void CompressionApply(DLNoteData* body, const EffectEntry* entry, float offset);
+
 // Low Pass (10) and High Pass (11): over frames first, first + step, ... below end, every layer whose
 // frequency at the frame (at frame 0 for a percussion body) lies above (Low Pass) or below (High Pass)
 // the cut-off falls silent. The cut-off follows the value per frame when it has an envelope.
@@ -58,6 +65,7 @@ void FilterNotesApply(DLNoteData* body, const EffectEntry* entry, int32_t step, 
 // The forms effect application dispatches to: the state's frame range and step, the note start as the
 // offset. They raise no flag.
 void GateApplyEntry(DLNoteData* body, int32_t track, const EffectEntry* entry, EffectPassState* state);
+void CompressionApplyEntry(DLNoteData* body, int32_t track, const EffectEntry* entry, EffectPassState* state);
 void PassFilterApplyEntry(DLNoteData* body, int32_t track, const EffectEntry* entry, EffectPassState* state);
 void BackgroundForegroundApplyEntry(DLNoteData* body, int32_t track, const EffectEntry* entry,
                                     EffectPassState* state);

@@ -33,12 +33,13 @@ EffectApplier DLEffectApplierFor(uint32_t type) {
         case 23: return ClipStartApplyEntry;
         case 24: return VoiceDelayApplyEntry;
         case 27: return GateApplyEntry;
+        case 28: return CompressionApplyEntry;
         case 33: return StereoPassApplyEntry;
         case 34: return PhaseShiftApplyEntry;
         case 48: return BackgroundForegroundApplyEntry;
         case 49: return BackgroundForegroundApplyEntry;
         case 61440: return PitchQuantizeApplyEntry;
-        // Interim: the compression and repair appliers are not built yet.
+        // Interim: the repair appliers are not built yet.
         default:
             return nullptr;
     }
