@@ -28,6 +28,10 @@ int32_t ScaleInForce(uint8_t* mask, int32_t, uint16_t, float) {
     return 0;
 }
 
+// The palette sound the tests treat as coming from a Sound Palette Fep.
+constexpr uint64_t kPaletteSoundKey = (uint64_t{7} << 16) | 224;
+bool FromPaletteFep(uint64_t key) { return key == kPaletteSoundKey; }
+
 // A scale in force everywhere (C major unless a test sets another), snapped by the scale code itself.
 class PitchQuantizer : public ApplierFixture {
 protected:
@@ -37,6 +41,7 @@ protected:
         hooks.scaleMaskAtTime = ScaleInForce;
         hooks.snapPitchToScale = SnapPitchToScale;
         hooks.scaleNeighbourPitches = ScaleNeighbours;
+        hooks.soundFromPaletteFep = FromPaletteFep;
         scaleInForce = kCMajor;
         saved = SetEffectServiceHooks(hooks);
     }
@@ -180,6 +185,39 @@ TEST_F(PitchQuantizer, PitchToScaleFromTwoPercentMovesEachHeldLineToOneScalePitc
         for (int32_t f : {0, 10, 20, 39}) {
             EXPECT_NEAR(PitchNumberAt(body.get(), f), row.expected, 1e-3) << "frame " << f << " is off its scale pitch";
         }
+    }
+}
+
+TEST_F(PitchQuantizer, APaletteSoundKeepsItsOwnPitchAgainstPitchToScaleOnly) {
+    struct Row {
+        const char* name;
+        uint64_t soundKey;
+        uint32_t type;
+        float value;
+        double after;  // from 60.4, the note's pitch
+    };
+    constexpr uint64_t otherSound = (uint64_t{8} << 16) | 224;
+    const Row rows[] = {
+        {"Pitch To Scale spares a palette sound", kPaletteSoundKey, 3, 1.5f, 60.4},
+        {"Pitch To Scale moves a note with another sound", otherSound, 3, 1.5f, 60.4 - 0.015 * 0.4},
+        {"Quantize Pitch moves a note with a palette sound", kPaletteSoundKey, 2, 100.0f, 60.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        EffectEntry own[2] = {};
+        own[0].key = 6;
+        own[1].key = row.soundKey;
+        EXPECT_EQ(EffectListHasPaletteSound(own, 2), row.soundKey == kPaletteSoundKey)
+            << "the list's palette sound was misjudged";
+        BodyPtr body = BodyAt(std::vector<double>(4, 60.4));
+        body->effects = own;
+        body->effectCount = 2;
+        DLNote note{};
+        note.part.pitch = 60.4f;
+        PitchQuantizeApply(body.get(), -1, &Entry(row.type, {row.value}), &note, 1, 0, 4, 1, 0.0f);
+        body->effects = nullptr;
+        body->effectCount = 0;
+        EXPECT_NEAR(PitchNumberAt(body.get(), 2), row.after, 1e-4) << "the pitch moved wrongly";
     }
 }
 

@@ -131,3 +131,7 @@ void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int
     *lower = static_cast<int32_t>(pitch);
     *upper = static_cast<int32_t>(pitch + 1.0f);
 }
+
+bool EffectServiceSoundFromPaletteFep(uint64_t key) {
+    return installed.soundFromPaletteFep != nullptr && installed.soundFromPaletteFep(key);
+}

@@ -56,6 +56,9 @@ struct EffectServiceHooks {
     // The in-scale pitches around a fractional pitch: *lower searched downwards from trunc(pitch),
     // *upper upwards from trunc(pitch + 1). Default: those two whole pitches themselves.
     void (*scaleNeighbourPitches)(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
+    // Whether the sound of the palette key comes from a Sound Palette Fep (its source Fep's name is
+    // bracketed). Default: false.
+    bool (*soundFromPaletteFep)(uint64_t key);
 };
 
 // What liveRecording answers.
@@ -87,3 +90,4 @@ void EffectServiceEffectTimingChanged();
 void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time);
 int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
 void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
+bool EffectServiceSoundFromPaletteFep(uint64_t key);

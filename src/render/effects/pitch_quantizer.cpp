@@ -10,6 +10,7 @@
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_frame_walk.h"
+#include "render/effects/effect_key.h"
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_appliers.h"
@@ -36,12 +37,21 @@ float NoteRange(double hz) {
 
 }  // namespace
 
+bool EffectListHasPaletteSound(const EffectEntry* entries, uint32_t count) {
+    if (entries == nullptr) return false;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (EffectKeyType(entries[i].key) == kEffectTypeSound && EffectServiceSoundFromPaletteFep(entries[i].key)) {
+            return true;
+        }
+    }
+    return false;
+}
+
 bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entry, const DLNote* note, int32_t mode,
                         int32_t first, int32_t end, int32_t step, float offset) {
     if (body == nullptr || entry == nullptr || body->pitch == nullptr) return false;
     if (NoteDataIsPercussion(body) || (body->flags & kNoteDataShiftFrequencies) != 0) return false;
     if (!EffectEntryIsActive(entry)) return false;
-    // Interim: a note whose own list holds a sound from a Sound Palette Fep is not yet spared Pitch To Scale.
     float constants[kEffectValueSlotLimit] = {};
     EffectWalkValues(entry, false, true, 0.0f, constants);
     const float amount = ClampedAmount(constants[0]);
@@ -50,6 +60,7 @@ bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entr
     if (resolved < 0) return false;
     const uint32_t type = EffectKeyType(entry->key);
     const bool scaleCorrection = type == kEffectPitchToScale || type == kEffectScaleCorrection;
+    if (type == kEffectPitchToScale && EffectListHasPaletteSound(body->effects, body->effectCount)) return false;
     if (scaleCorrection && constants[0] >= kSegmentingFrom) {
         return SegmentingQuantizeApply(body, resolved, entry, amount, type == kEffectScaleCorrection, mode, first, end,
                                        step, offset);

@@ -22,10 +22,15 @@ struct EffectPassState;
 // the interval from the note's pitch number to T (the Quantize Pitch rule when that interval is 0,
 // nothing when it is within 0.001 of it in log frequency). Pitch To Scale from 2 % on: the segmenting
 // quantizer (SegmentingQuantizeApply), render bodies only. Nothing for a percussion body, a body
-// flagged kNoteDataShiftFrequencies, an inactive entry, an amount of 0 or a bad track (-1 = current).
+// flagged kNoteDataShiftFrequencies, for Pitch To Scale (3) one whose own list has a palette sound
+// (EffectListHasPaletteSound), an inactive entry, an amount of 0 or a bad track (-1 = current).
 // True when a frame moved.
 bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entry, const DLNote* note, int32_t mode,
                         int32_t first, int32_t end, int32_t step, float offset);
+
+// True when one of the count entries is a sound (type 224) whose palette entry comes from a Sound
+// Palette Fep (EffectServiceSoundFromPaletteFep): such a sound brings its own pitch.
+bool EffectListHasPaletteSound(const EffectEntry* entries, uint32_t count);
 
 // The form effect application dispatches types 2, 3, 4 and 61440 to: the state's frame range, step,
 // mode and note; a moved frame raises changed and pitch moved, and for the scale corrections (3,
