@@ -224,6 +224,27 @@ TEST_F(AppliersThroughNoteEffects, VibratoSlideAndQuantizeBendTheVoicesPitchAndH
     }
 }
 
+TEST_F(AppliersThroughNoteEffects, FundamentalLevelActsInTheRepairPass) {
+    struct Row {
+        const char* name;
+        float percent;
+        double fundamental;  // the harmonics are 1000 each; levels add in the compressed domain
+    };
+    const Row rows[] = {
+        {"-100 % silences the fundamental", -100.0f, 0.0},
+        {"-50 % halves its compressed level", -50.0f, 1000.0 * std::pow(0.5, 1.6609640475208238)},
+        {"+100 % raises it to its two overtones together", 100.0f, 1000.0 * std::pow(2.0, 1.6609640475208238)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        AddOwn(voice.get(), 53, {row.percent});
+        Apply(voice.get(), 0);
+        EXPECT_NEAR(AmplitudeOf(voice.get(), 0, 0, 20), row.fundamental, 2.0) << "the fundamental's level is wrong";
+        EXPECT_NEAR(AmplitudeOf(voice.get(), 1, 0, 20), 1000.0, 2.0) << "an overtone moved";
+    }
+}
+
 TEST_F(AppliersThroughNoteEffects, ClipStartOfAQuarterSecondDropsTwentyFiveFrames) {
     BodyPtr voice = Voice(0);
     for (int32_t t = 0; t < 40; ++t) voice->harmonics[0]->amplitude[t] = static_cast<uint16_t>(100 + t);

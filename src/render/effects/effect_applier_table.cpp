@@ -9,6 +9,7 @@
 #include "render/effects/pitch_appliers.h"
 #include "render/effects/pitch_curve_appliers.h"
 #include "render/effects/pitch_quantizer.h"
+#include "render/effects/repair_appliers.h"
 #include "render/effects/reverb_voice_applier.h"
 #include "render/effects/time_warp_appliers.h"
 
@@ -38,8 +39,9 @@ EffectApplier DLEffectApplierFor(uint32_t type) {
         case 34: return PhaseShiftApplyEntry;
         case 48: return BackgroundForegroundApplyEntry;
         case 49: return BackgroundForegroundApplyEntry;
+        case 53: return RepairApplyEntry;
         case 61440: return PitchQuantizeApplyEntry;
-        // Interim: the repair appliers are not built yet.
+        // Interim: the repair appliers of types 50, 51, 52 and 54 are not built yet.
         default:
             return nullptr;
     }
