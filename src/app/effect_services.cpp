@@ -1,4 +1,5 @@
 // The effect services (see effect_services.h). Relies on storage/fep_list.h, storage/fep_time_range.h,
+// notation/ (the scale in force, snapping to it), sounds/palette_entry.h, storage/ (Fep lookups),
 // document/fep_cuts.h, editor/note_view_refresh.h and audio_io/playback/playback_position.h. Main thread;
 // the settings are also read by the playback mixer under the render-cache lock.
 #include "app/effect_services.h"
@@ -7,8 +8,13 @@
 #include "audio_io/playback/playback_state.h"
 #include "document/fep_cuts.h"
 #include "editor/note_view_refresh.h"
+#include "notation/musical_scales.h"
+#include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
+#include "sounds/palette_entry.h"
 #include "storage/fep_list.h"
+#include "storage/fep_list_lookup.h"
+#include "storage/fep_name_kinds.h"
 #include "storage/fep_time_range.h"
 
 namespace {
@@ -27,6 +33,15 @@ float CurrentPlaybackTime() {
     return time == kNoPlaybackTime ? -1.0f : time;
 }
 
+// Whether the palette sound's source Fep is a Sound Palette Fep.
+bool SoundFromPaletteFep(uint64_t key) {
+    const PaletteEntry* palette = PaletteEntryFind(key);
+    if (palette == nullptr || palette->sourceFepId == 0) return false;
+    int32_t entry = -1;
+    FepListFindById(palette->sourceFepId, &entry, nullptr);
+    return entry >= 0 && FepListEntryIsPalette(entry);
+}
+
 }  // namespace
 
 void InstallEffectServices() {
@@ -35,5 +50,9 @@ void InstallEffectServices() {
     hooks.currentFepTimeRange = CurrentFepTimeRange;
     hooks.markNoteDirty = NoteLayerMarkDirty;
     hooks.playbackTime = CurrentPlaybackTime;
+    hooks.scaleMaskAtTime = ScaleMaskAtTime;
+    hooks.snapPitchToScale = SnapPitchToScale;
+    hooks.scaleNeighbourPitches = ScaleNeighbours;
+    hooks.soundFromPaletteFep = SoundFromPaletteFep;
     SetEffectServiceHooks(hooks);
 }

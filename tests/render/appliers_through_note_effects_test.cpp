@@ -4,6 +4,7 @@
 // by DLApplyTimeEffects.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -58,8 +59,11 @@ protected:
     }
 
     // Applies the voice's own list as rendering does in mode 0, over the whole voice.
-    void Apply(DLNoteData* voice, uint32_t i, bool levelOnly = false, bool makeReference = false) {
+    void Apply(DLNoteData* voice, uint32_t i, bool levelOnly = false, bool makeReference = false,
+               const EffectEntry* voiceEffect = nullptr, uint8_t voiceIndex = 0) {
         NoteEffectParameters p{};
+        p.voiceEffect = voiceEffect;
+        p.voiceIndex = voiceIndex;
         p.levelOnly = levelOnly;
         p.firstFrame = -1;
         p.endFrame = -1;
@@ -141,6 +145,103 @@ TEST_F(AppliersThroughNoteEffects, ShiftPhaseOfThreePointOhFiveTurnsByExactlyPi)
         uint32_t expected = 0;
         DLPackPhasePair(&expected, levelOnly ? 1.0 : 1.0 + kSinglePi, levelOnly ? 2.0 : 2.0 + kSinglePi);
         EXPECT_EQ(PhaseOf(voice.get(), 2, 0, 11), expected) << "the phase turned wrongly";
+    }
+}
+
+TEST_F(AppliersThroughNoteEffects, DynamicsAndFilterEntriesReachTheVoice) {
+    struct Row {
+        const char* name;
+        uint32_t type;
+        std::vector<float> values;
+        uint16_t harmonics[3];  // amplitudes afterwards of the 220, 440 and 660 Hz harmonics (before: 1000)
+    };
+    const Row rows[] = {
+        {"Low Pass at 515 Hz", 10, {88.0f}, {1000, 1000, 0}},
+        {"High Pass at 307 Hz", 11, {10.0f}, {0, 1000, 1000}},
+        {"a Gate above the note", 27, {10.0f, 0.1f}, {0, 0, 0}},
+        {"Filter Notes above the note", 16, {50.0f}, {0, 0, 0}},
+        {"Limit Foreground at -40 dB", 49, {10.0f}, {328, 328, 328}},
+        {"Compression limiting at -30 dB", 28, {30.0f, 20.0f}, {345, 345, 345}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        AddOwn(voice.get(), row.type, row.values);
+        Apply(voice.get(), 0);
+        for (uint32_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(AmplitudeOf(voice.get(), k, 0, 20), row.harmonics[k]) << "harmonic " << k + 1 << " is wrong";
+        }
+    }
+}
+
+TEST_F(AppliersThroughNoteEffects, AReverbShapesOnlyItsOwnEchoVoices) {
+    struct Row {
+        const char* name;
+        bool echo;      // rendered as the Reverb's voice 3, or as the note's main voice
+        bool changed;
+    };
+    const Row rows[] = {{"the main voice", false, false}, {"echo voice 3", true, true}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        AddOwn(voice.get(), 8, {0.1f, 6.0f});
+        Apply(voice.get(), 0, false, false, row.echo ? &voice->effects[0] : nullptr, 3);
+        int32_t movedPans = 0;
+        for (int32_t t = 0; t < 40; ++t) movedPans += PanOf(voice.get(), 0, 0, t) != 0 ? 1 : 0;
+        EXPECT_EQ(movedPans > 20, row.changed) << movedPans << " of 40 pans moved";
+        EXPECT_EQ(AmplitudeOf(voice.get(), 0, 0, 39) < 1000, row.changed) << "the tail's fade is wrong";
+    }
+}
+
+TEST_F(AppliersThroughNoteEffects, VibratoSlideAndQuantizeBendTheVoicesPitchAndHarmonics) {
+    struct Row {
+        const char* name;
+        uint32_t type;
+        std::vector<float> values;
+        double semitones;  // at frame 10 (0.1 s into the note)
+    };
+    // The voice's frame sums are 3000, so the vibrato takes 3000 / 4096 of its depth.
+    const double depth = 2.0 * 3000.0 / 4096.0;
+    const Row rows[] = {
+        {"Vibrato of 2 semitones at 2.5 Hz", 1, {2.0f, 2.5f}, depth - depth / 3.75},
+        {"Slide Pitch of +6 semitones a second", 5, {6.0f}, 0.6},
+        {"Quantize Pitch at 100 %, chromatic by default, from 57.4", 2, {100.0f}, 0.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        if (row.type == 2) {
+            for (int32_t t = 0; t < 40; ++t) {
+                voice->pitch[t] = 220.0f * std::exp2(0.4f / 12.0f);
+                for (uint32_t k = 0; k < voice->harmonicCount; ++k) voice->harmonics[k]->frequency[t] = voice->pitch[t] * (k + 1);
+            }
+        }
+        AddOwn(voice.get(), row.type, row.values);
+        Apply(voice.get(), 0);
+        EXPECT_NEAR(12.0 * std::log2(voice->pitch[10] / 220.0), row.semitones, 1e-3) << "the pitch is bent wrongly";
+        EXPECT_NEAR(FrequencyOf(voice.get(), 1, 0, 10), 2.0 * voice->pitch[10], 1e-2)
+            << "the second harmonic did not follow the pitch";
+    }
+}
+
+TEST_F(AppliersThroughNoteEffects, FundamentalLevelActsInTheRepairPass) {
+    struct Row {
+        const char* name;
+        float percent;
+        double fundamental;  // the harmonics are 1000 each; levels add in the compressed domain
+    };
+    const Row rows[] = {
+        {"-100 % silences the fundamental", -100.0f, 0.0},
+        {"-50 % halves its compressed level", -50.0f, 1000.0 * std::pow(0.5, 1.6609640475208238)},
+        {"+100 % raises it to its two overtones together", 100.0f, 1000.0 * std::pow(2.0, 1.6609640475208238)},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        AddOwn(voice.get(), 53, {row.percent});
+        Apply(voice.get(), 0);
+        EXPECT_NEAR(AmplitudeOf(voice.get(), 0, 0, 20), row.fundamental, 2.0) << "the fundamental's level is wrong";
+        EXPECT_NEAR(AmplitudeOf(voice.get(), 1, 0, 20), 1000.0, 2.0) << "an overtone moved";
     }
 }
 

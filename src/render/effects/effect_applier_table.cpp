@@ -2,26 +2,46 @@
 // applier.
 #include "render/effects/effect_applier_table.h"
 
+#include "render/effects/dynamics_filter_appliers.h"
 #include "render/effects/frame_move_appliers.h"
 #include "render/effects/level_pan_appliers.h"
 #include "render/effects/phase_shift_appliers.h"
 #include "render/effects/pitch_appliers.h"
+#include "render/effects/pitch_curve_appliers.h"
+#include "render/effects/pitch_quantizer.h"
+#include "render/effects/repair_appliers.h"
+#include "render/effects/reverb_voice_applier.h"
 #include "render/effects/time_warp_appliers.h"
 
 EffectApplier DLEffectApplierFor(uint32_t type) {
     switch (type) {
+        case 1: return PitchCurveApplyEntry;
+        case 2: return PitchQuantizeApplyEntry;
+        case 3: return PitchQuantizeApplyEntry;
+        case 4: return PitchQuantizeApplyEntry;
+        case 5: return PitchCurveApplyEntry;
         case 6: return LevelApplyEntry;
         case 7: return StereoPanApplyEntry;
+        case 8: return ReverbVoiceApplyEntry;
         case 9: return DLApplyShiftFormantEntry;
+        case 10: return PassFilterApplyEntry;
+        case 11: return PassFilterApplyEntry;
         case 13: return ReverseApplyEntry;
         case 15: return DLApplyShiftPitchEntry;
+        case 16: return FilterNotesApplyEntry;
         case 21: return DLApplyExpandPitchEntry;
         case 22: return DLApplyInvertPitchEntry;
         case 23: return ClipStartApplyEntry;
         case 24: return VoiceDelayApplyEntry;
+        case 27: return GateApplyEntry;
+        case 28: return CompressionApplyEntry;
         case 33: return StereoPassApplyEntry;
         case 34: return PhaseShiftApplyEntry;
-        // Interim: the reverb, dynamics, filter, repair, pitch-correction and modulation appliers are not built yet.
+        case 48: return BackgroundForegroundApplyEntry;
+        case 49: return BackgroundForegroundApplyEntry;
+        case 53: return RepairApplyEntry;
+        case 61440: return PitchQuantizeApplyEntry;
+        // Interim: the repair appliers of types 50, 51, 52 and 54 are not built yet.
         default:
             return nullptr;
     }

@@ -108,3 +108,30 @@ void EffectServiceEndTrackEdit(bool sortNotes) {
 void EffectServiceEffectTimingChanged() {
     if (installed.effectTimingChanged != nullptr) installed.effectTimingChanged();
 }
+
+void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time) {
+    if (mask == nullptr) return;
+    if (installed.scaleMaskAtTime != nullptr) {
+        installed.scaleMaskAtTime(mask, track, layerId, time);
+        return;
+    }
+    for (uint32_t i = 0; i < 12; ++i) mask[i] = 1;
+}
+
+int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch) {
+    if (installed.snapPitchToScale != nullptr) return installed.snapPitchToScale(mask, pitch);
+    return static_cast<int32_t>(std::ceil(pitch - 0.5f));
+}
+
+void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch) {
+    if (installed.scaleNeighbourPitches != nullptr) {
+        installed.scaleNeighbourPitches(mask, lower, upper, pitch);
+        return;
+    }
+    *lower = static_cast<int32_t>(pitch);
+    *upper = static_cast<int32_t>(pitch + 1.0f);
+}
+
+bool EffectServiceSoundFromPaletteFep(uint64_t key) {
+    return installed.soundFromPaletteFep != nullptr && installed.soundFromPaletteFep(key);
+}

@@ -47,6 +47,18 @@ struct EffectServiceHooks {
     void (*endTrackEdit)(bool sortNotes);
     // Raised after edits that change when notes sound. Default: nothing.
     void (*effectTimingChanged)();
+    // The 12-entry in-scale mask in force for the layer of the track (-1 = current) at time. Default:
+    // every pitch class in the scale (chromatic).
+    int32_t (*scaleMaskAtTime)(uint8_t* mask, int32_t track, uint16_t layerId, float time);
+    // The in-scale whole pitch nearest a fractional pitch; a tie gives the lower. Default: the nearest
+    // whole pitch, a tie going lower.
+    int32_t (*snapPitchToScale)(const uint8_t* mask, float pitch);
+    // The in-scale pitches around a fractional pitch: *lower searched downwards from trunc(pitch),
+    // *upper upwards from trunc(pitch + 1). Default: those two whole pitches themselves.
+    void (*scaleNeighbourPitches)(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
+    // Whether the sound of the palette key comes from a Sound Palette Fep (its source Fep's name is
+    // bracketed). Default: false.
+    bool (*soundFromPaletteFep)(uint64_t key);
 };
 
 // What liveRecording answers.
@@ -75,3 +87,7 @@ void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool);
 bool EffectServiceBeginTrackEdit();
 void EffectServiceEndTrackEdit(bool sortNotes);
 void EffectServiceEffectTimingChanged();
+void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time);
+int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
+void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
+bool EffectServiceSoundFromPaletteFep(uint64_t key);

@@ -34,15 +34,6 @@ float ClampToNoteRange(double hz) {
         std::clamp(hz, static_cast<double>(kEffectLowestPitchHz), static_cast<double>(kEffectHighestPitchHz)));
 }
 
-// Writes frame i's new target pitch; in the re-pitching modes the harmonic frequencies follow it.
-void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz) {
-    if (mode == kRenderModeWindow || mode == kRenderModeJoin) {
-        NoteFrameSetPitch(body, body->firstFrame + i, true, hz);
-        return;
-    }
-    body->pitch[i] = hz;
-}
-
 // Moves each walked frame's pitch number p to remap(p, values) and writes its frequency, held to the
 // note range. Frames without a target pitch have no pitch number and stay.
 template <typename Remap>
@@ -61,13 +52,6 @@ bool RemapPitchNumbers(DLNoteData* body, const EffectEntry* entry, int32_t mode,
     return written;
 }
 
-// The centre of Expand Pitch: the pitch estimate of a render-pending body, else the note's stored pitch
-// (the estimate when there is no note or it holds none). 0 when no estimate can be made.
-double ExpandCentre(const DLNoteData* body, const DLNote* note) {
-    const bool pending = (body->flags & kNoteDataRefreshRender) != 0;
-    if (!pending && note != nullptr && note->part.pitch > 0.0f) return note->part.pitch;
-    return NoteDataPitchStatistics(body, 1, -1, -1, false, -1);
-}
 
 void RaisePitchMoved(EffectPassState* state, bool written) {
     if (!written) return;
@@ -76,6 +60,20 @@ void RaisePitchMoved(EffectPassState* state, bool written) {
 }
 
 }  // namespace
+
+double ExpandCentre(const DLNoteData* body, const DLNote* note) {
+    const bool pending = (body->flags & kNoteDataRefreshRender) != 0;
+    if (!pending && note != nullptr && note->part.pitch > 0.0f) return note->part.pitch;
+    return NoteDataPitchStatistics(body, 1, -1, -1, false, -1);
+}
+
+void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz) {
+    if (mode == kRenderModeWindow || mode == kRenderModeJoin) {
+        NoteFrameSetPitch(body, body->firstFrame + i, true, hz);
+        return;
+    }
+    body->pitch[i] = hz;
+}
 
 bool DLApplyShiftFormant(DLNoteData* body, const EffectEntry* entry, int32_t firstFrame, int32_t endFrame, float t0) {
     if (!PitchApplierRuns(body, entry) || body->formant == nullptr) return false;

@@ -18,6 +18,15 @@ struct EffectPassState;
 constexpr float kEffectLowestPitchHz = 33.0f;
 constexpr float kEffectHighestPitchHz = 2217.0f;
 
+// Writes body-relative frame i's new target pitch hz; in the re-pitching render modes (0 and 8) the
+// frame's harmonic frequencies follow it (NoteFrameSetPitch), in the others only the pitch array moves.
+void SetTargetPitch(DLNoteData* body, int32_t i, int32_t mode, float hz);
+
+// The note's pitch number, the centre Expand Pitch works around and the pitch the pitch corrections
+// snap: the pitch estimate of a render-pending body, else the note's stored pitch (the estimate when
+// there is no note or it holds none). 0 when no estimate can be made.
+double ExpandCentre(const DLNoteData* body, const DLNote* note);
+
 // The common arguments: body may be null (nothing happens); an entry that is not active
 // (EffectEntryIsActive) does nothing; percussion bodies are left alone. firstFrame/endFrame: the range
 // [firstFrame, endFrame) relative to the body's first frame, held to the body. t0: track seconds of the
