@@ -20,6 +20,7 @@
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
 #include "app/track_command_services.h"
+#include "app/view_event_consumers.h"
 #include "app/training_services.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
@@ -121,5 +122,6 @@ void InstallShellHooks() {
     InstallOpenFileQueueServices();
     InstallRangePreviewServices();
     InstallEffectServices();
+    InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }

@@ -27,6 +27,7 @@
 #include "platform/window_calls.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
+#include "storage/open_file_queue.h"
 
 int32_t LastRedrawTick = 0;
 uint8_t PointerInView = 0;
@@ -245,7 +246,7 @@ void QDOpenGLView::timerFired() {
     // Interim: script timers, script windows kept behind, panel refresh, script menus, deferred track
     // removals and transport commands, and full-screen handling are not built.
     FepperIdle();
-    // Interim: files handed over by a second korvo stand for the open-file queue's deadline.
     TakeHandedOverFiles();
+    OpenQueuedFilesWhenDue(GetTime100ths());
     EndAppCommand();
 }

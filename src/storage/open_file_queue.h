@@ -88,7 +88,6 @@ void OpenQueuedFiles(bool feplistPass);
 // OpenQueuedFilesWhenDue performs.
 void ScheduleOpenQueuedFiles(int32_t delay);
 // Runs both passes when a scheduled run is due (now is GetTime100ths); the main view's timer calls it.
-// Interim: no timer calls it yet.
 void OpenQueuedFilesWhenDue(uint32_t now);
 
 // The services of higher subsystems the queue calls; a null member falls back to its default.
