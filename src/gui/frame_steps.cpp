@@ -18,6 +18,8 @@
 #include "gui/frame_guides.h"
 #include "gui/frame_readouts.h"
 #include "gui/gl_context.h"
+#include "gui/gui_context.h"
+#include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/view_rects.h"
 #include "platform/rgb_color.h"
@@ -52,15 +54,9 @@ PitchAxis frameAxis{};
 
 void NothingDrawn(FrameState& /*frame*/) {}
 
-void SelectContextSet(FrameState& /*frame*/) {
-    // Interim: every view draws with the main view's fonts; no per-context sets are selected yet.
-}
+void SelectContextSet(FrameState& frame) { SelectGuiContext(frame.windowType); }
 
-void Relayout(FrameState& /*frame*/) {
-    // Interim: only the credits box; the GUI re-layout of the panels and strips is not built yet.
-    LayoutCreditsBox();
-    FirstFrameDrawn = 0;
-}
+void Relayout(FrameState& /*frame*/) { ReinitGuiGL(); }
 
 void Viewport(FrameState& frame) {
     GLSetupViewport(frame.windowType == 3 ? &MainViewRect : &MenuWindowRect, frame.windowType);

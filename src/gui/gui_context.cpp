@@ -12,6 +12,20 @@ GuiContext* GuiContextRecord(int32_t index) {
     return &GuiContexts[static_cast<size_t>(index)];
 }
 
+void SelectGuiContext(int32_t index) {
+    const GuiContext* context = GuiContextRecord(index);
+    if (context == nullptr) return;
+    const GuiFontSet& fonts = context->fonts;
+    FontRegular = fonts.regular;
+    FontSmall = fonts.small;
+    FontBold = fonts.bold;
+    FontIconLarge = fonts.iconLarge;
+    FontIconSmall = fonts.iconSmall;
+    FontIconMedium = fonts.iconMedium;
+    FontFallback = fonts.fallback;
+    FontFallbackSmall = fonts.fallbackSmall;
+}
+
 void FreeContextFonts(GuiContext* context) {
     GuiFontSet& fonts = context->fonts;
     for (FTFont** slot : {&fonts.regular, &fonts.small, &fonts.bold, &fonts.iconLarge, &fonts.iconSmall,

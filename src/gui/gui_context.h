@@ -17,5 +17,11 @@ struct GuiContext {
 // The record of a context index, or none for indexes above 3.
 GuiContext* GuiContextRecord(int32_t index);
 
+// Makes the record of a context index the drawing set: its eight fonts become the drawing set's fonts.
+// An index without a record changes nothing. The frame calls it with the window it draws, and with 3
+// afterwards.
+// Interim: the texture names are not copied; every context draws with the main view's textures.
+void SelectGuiContext(int32_t index);
+
 // Deletes the eight fonts of a context's record and clears their fields.
 void FreeContextFonts(GuiContext* context);

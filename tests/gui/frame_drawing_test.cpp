@@ -22,7 +22,9 @@
 #include "gui/frame_readouts.h"
 #include "gui/frame_steps.h"
 #include "gui/gl_context.h"
+#include "gui/gui_fonts.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/particle_effect.h"
 #include "gui/progress_overlay.h"
 #include "gui/view_rects.h"
 #include "platform/backing_scale.h"
@@ -325,6 +327,21 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     EXPECT_GT(filled[1], filled[0]);
     const auto empty = PixelAt(std::min(strips.progressBar.right, kWidth) - 20, barY);
     EXPECT_LT(empty[1], 60) << "the bar's part past 40 % should stay unfilled";
+}
+
+// The re-layout a frame runs when one is pending re-creates the main view's GL objects in place: the
+// buffers and fonts come back, the particle table starts empty and the next frame counts as the first.
+TEST_F(RealFrame, ReinitGuiGLRemakesTheViewObjectsAndRestartsTheFirstFrame) {
+    FirstFrameDrawn = 1;
+    ParticleTable[0].spawnTime = 5;
+    GLDeleteBuffers();
+    EXPECT_EQ(ReinitGuiGL(), 0u) << "the re-initialisation always answers 0";
+    EXPECT_EQ(FirstFrameDrawn, 0) << "the frame after a re-initialisation must count as the first again";
+    EXPECT_NE(FrameVertexBuffer, 0u) << "the frame's vertex buffer should be made again";
+    EXPECT_NE(QuadVertexBuffer, 0u) << "the textured quads' buffer should be made again";
+    EXPECT_NE(FontText10, nullptr) << "the view fonts should be made again";
+    EXPECT_EQ(ParticleTable[0].spawnTime, -1) << "the particle table should start empty after the re-layout";
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR)) << "the re-initialisation should leave no GL error";
 }
 
 }  // namespace
