@@ -5,8 +5,8 @@
 #include <cstring>
 
 #include "platform/message_box.h"
+#include "document/fep_cut_hooks.h"
 #include "document/fep_cuts.h"
-#include "document/track_owner.h"
 #include "document/track_table.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"
@@ -29,29 +29,44 @@ bool FepCutArrayResize(int32_t entryIndex, int32_t count) {
     return true;
 }
 
+namespace {
+
+// Whether the track is a cut track of the document on track own: in use, not own, owned by own.
+bool IsCutTrackOf(uint32_t track, int32_t own) {
+    const DLTrack& record = DLTracks[track];
+    return static_cast<int32_t>(track) != own && (record.flags & kTrackSlotInUse) != 0 && record.audioTrack == own;
+}
+
+}  // namespace
+
 void FepCutRebuildFromTracks(int32_t entryIndex) {
     const int32_t index = FepListResolveIndex(entryIndex);
     if (index < 0 || FepListEntries[index].track < 0) return;
-    const int32_t own = FepListEntries[index].track;
-    int32_t nextCut = 0;
-    for (uint32_t track = 0; track < DLNumTracks; ++track) {
-        const DLTrack& record = DLTracks[track];
-        if (static_cast<int32_t>(track) == own || (record.flags & kTrackSlotInUse) == 0) continue;
-        if (record.audioTrack != own) continue;
-        int32_t ownerEntry = -1;
-        DLTrackOwner(&ownerEntry, nullptr, static_cast<int32_t>(track));
-        if (ownerEntry >= 0) continue;
-        FepListEntry& entry = FepListEntries[index];
-        while (nextCut < entry.cutCount && entry.cuts[nextCut].track >= 0) ++nextCut;
-        if (nextCut >= entry.cutCount) {
-            if (entry.cutCount >= kMaxFepCuts || !FepCutArrayResize(index, entry.cutCount + 1)) {
-                ShowMessage(0, u"There is a problem allocating memory for the FepCut and it cannot be added.", 0);
-                return;
-            }
-            FepCutEntryInit(&entry.cuts[entry.cutCount], index);
-            WideCopy(entry.cuts[entry.cutCount].name, kFepCutNameCapacity, record.name);
-            ++entry.cutCount;
+    FepListEntry& entry = FepListEntries[index];
+    const int32_t own = entry.track;
+    int32_t count = 0;
+    for (uint32_t track = 0; track < DLNumTracks; ++track) count += IsCutTrackOf(track, own) ? 1 : 0;
+    if (count == entry.cutCount) {
+        int32_t k = 0;
+        for (uint32_t track = 0; track < DLNumTracks; ++track) {
+            if (IsCutTrackOf(track, own)) entry.cuts[k++].track = static_cast<int32_t>(track);
         }
-        entry.cuts[nextCut].track = static_cast<int32_t>(track);
+        return;
     }
+    if (!FepCutArrayResize(index, count)) {
+        ShowMessage(0, u"There is a problem allocating memory for the FepCut and it cannot be added.", 0);
+        FepCutArrayResize(index, 0);
+        entry.cutCount = 0;
+    } else {
+        entry.cutCount = static_cast<uint8_t>(count);
+        int32_t k = 0;
+        for (uint32_t track = 0; track < DLNumTracks; ++track) {
+            if (!IsCutTrackOf(track, own)) continue;
+            FepCutEntryInit(&entry.cuts[k], index);
+            entry.cuts[k].track = static_cast<int32_t>(track);
+            WideCopy(entry.cuts[k].name, kFepCutNameCapacity, DLTracks[track].name);
+            ++k;
+        }
+    }
+    FepCutServiceLoadEntryDocument(index);
 }

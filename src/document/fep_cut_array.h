@@ -1,6 +1,6 @@
 // The FepCut array of a FepList entry: resizing it, and matching its records with the cut tracks a
-// loaded project file brought. Relies on storage/fep_list.h and document/track_table.h. The arrays are
-// guarded by FepListMutex; main thread.
+// loaded project file brought. Relies on storage/fep_list.h, document/track_table.h and the FepCut
+// services (document/fep_cut_hooks.h). The arrays are guarded by FepListMutex; main thread.
 #pragma once
 
 #include <cstdint>
@@ -11,9 +11,10 @@
 bool FepCutArrayResize(int32_t entryIndex, int32_t count);
 
 // After the entry's project file was loaded: every track in use other than the entry's own whose
-// audio track is the entry's track and that no document owns yet is a cut track of the file. They are
-// given, in table order, to the entry's cuts that have no track, in cut order; a cut track left over
-// gets a new cut named after the track ("There is a problem allocating memory for the FepCut and it
-// cannot be added." when the array cannot grow). Nothing when the entry is not loaded.
-// Interim: cuts are matched by order, not by their names or fingerprints.
+// audio track is the entry's track is a cut track of the file. When there are as many as the entry has
+// cuts, the k-th of them in table order becomes cut k's track and nothing else changes. Otherwise the
+// cuts are made anew, one a cut track in table order, each named after its track ("There is a problem
+// allocating memory for the FepCut and it cannot be added." and no cuts when the array cannot be
+// made), and the entry's document is read again (FepCutServiceLoadEntryDocument) for their headers.
+// Nothing when the entry is not loaded.
 void FepCutRebuildFromTracks(int32_t entryIndex);

@@ -59,43 +59,43 @@ void SplitListPath(const char16_t* path, char16_t* folder, char16_t* name) {
     if (dot != nullptr && dot != name) *dot = 0;
 }
 
+// Stores a 32-bit key set as the two 16-bit fields an entry keeps, low half first.
+void StoreKeySet(uint16_t key[2], uint32_t keys) {
+    key[0] = static_cast<uint16_t>(keys & 0xFFFFu);
+    key[1] = static_cast<uint16_t>(keys >> 16);
+}
+
 // The longest Fep name the rename prompt accepts, leaving room for a palette's two '#'.
 constexpr size_t kLongestFepName = 125;
 
 }  // namespace
 
-void FepStoreDocumentInfo(int32_t entry, int32_t cut, const uint16_t* startKey, const uint16_t* endKey,
-                             const char16_t* name, uint32_t cutAttribute, const char16_t* sourceName,
-                             int64_t fingerprint, float duration, float tempo, float tempoCopy) {
-    FepListEntry* record = FepListEntryAt(entry);
+void FepStoreDocumentInfo(int32_t fep, int32_t cutIndex, uint32_t keysStart, uint32_t keysEnd, const char16_t* name,
+                          uint32_t tags, const char16_t* videoName, int64_t extra, float duration, float tempo1,
+                          float tempo2) {
+    FepListEntry* record = FepListEntryAt(fep);
     if (record == nullptr) return;
-    const uint16_t noKey[2] = {0, 0};
-    if (startKey == nullptr) startKey = noKey;
-    if (endKey == nullptr) endKey = noKey;
     if (name == nullptr) name = u"";
-    if (sourceName == nullptr) sourceName = u"";
-    if (cut < 0) {
+    if (videoName == nullptr) videoName = u"";
+    if (cutIndex < 0) {
         record->duration = duration;
-        record->startKey[0] = startKey[0];
-        record->startKey[1] = startKey[1];
-        record->endKey[0] = endKey[0];
-        record->endKey[1] = endKey[1];
+        StoreKeySet(record->startKey, keysStart);
+        StoreKeySet(record->endKey, keysEnd);
         if (record->name[0] == 0) WideCopy(record->name, kFepNameCapacity, name);
-        if (tempo != 0.0f) record->tempo = tempo;
-        if (tempoCopy != 0.0f) record->tempoCopy = tempoCopy;
-        if (record->sourceCopyName[0] == 0) WideCopy(record->sourceCopyName, kFepPathCapacity, sourceName);
+        if (tempo1 != 0.0f) record->tempo = tempo1;
+        if (tempo2 != 0.0f) record->tempoCopy = tempo2;
+        if (record->sourceCopyName[0] == 0) WideCopy(record->sourceCopyName, kFepPathCapacity, videoName);
         RequestPanelRefresh();
         return;
     }
-    if (cut >= record->cutCount || record->cuts == nullptr) return;
-    FepCutEntry& cutRecord = record->cuts[cut];
+    if (cutIndex >= record->cutCount || record->cuts == nullptr) return;
+    FepCutEntry& cutRecord = record->cuts[cutIndex];
     cutRecord.duration = duration;
-    cutRecord.startKey[0] = startKey[0];
-    cutRecord.startKey[1] = startKey[1];
+    StoreKeySet(cutRecord.startKey, keysStart);
     if (name[0] != 0) WideCopy(cutRecord.name, kFepCutNameCapacity, name);
-    cutRecord.tags = cutAttribute;
-    cutRecord.fingerprint = fingerprint;
-    if (tempo != 0.0f) cutRecord.tempo = tempo;
+    cutRecord.tags = tags;
+    cutRecord.fingerprint = extra;
+    if (tempo1 != 0.0f) cutRecord.tempo = tempo1;
     RequestPanelRefresh();
 }
 

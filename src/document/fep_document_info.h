@@ -7,15 +7,16 @@
 
 #include <cstdint>
 
-// Stores a header into entry (-1 = CurrentFep) for the Fep itself (cut < 0) or its FepCut cut. Nothing
-// for an invalid entry or a cut at or past the entry's cut count. The Fep takes duration, start key and
-// end key always, the name and the source copy name only when it has none, tempo and tempo copy only
-// when non-zero. A FepCut takes duration, start key, tags (the cut attribute) and fingerprint always,
-// the name only when non-empty, the tempo only when non-zero. Null texts count as empty. The panels are
-// asked to refresh.
-void FepStoreDocumentInfo(int32_t entry, int32_t cut, const uint16_t* startKey, const uint16_t* endKey,
-                             const char16_t* name, uint32_t cutAttribute, const char16_t* sourceName,
-                             int64_t fingerprint, float duration, float tempo, float tempoCopy);
+// Stores a project file's header into fep (-1 = CurrentFep) for the Fep itself (cutIndex < 0) or its
+// FepCut cutIndex; key sets are 32-bit (low half the first stored field). Nothing for an invalid entry or
+// a cutIndex at or past the entry's cut count. The Fep takes duration and both key sets always, the name
+// only when it has none (at most 127 characters), the video file name only when it has none (at most
+// 1023 characters), each tempo copy only when non-zero. A FepCut takes duration, keysStart, tags and the
+// extra value (its fingerprint) always, the name only when non-empty, the tempo only when tempo1 is
+// non-zero. Null texts count as empty. The panels are asked to refresh.
+void FepStoreDocumentInfo(int32_t fep, int32_t cutIndex, uint32_t keysStart, uint32_t keysEnd, const char16_t* name,
+                          uint32_t tags, const char16_t* videoName, int64_t extra, float duration, float tempo1,
+                          float tempo2);
 
 // The name the FepList panel shows of the entry (-1 = CurrentFep): its name, without the enclosing '#'
 // of a built-in palette's name ("#Strings#" shows "Strings"). Returns a buffer of this file that the next

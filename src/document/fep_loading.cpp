@@ -313,6 +313,16 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
         FepStoreViewState(static_cast<uint32_t>(keepSelection));
         FepViewStopPlayback();
     }
+    // The document is loaded before the edit lock is taken: loading takes the documents and FepList
+    // locks, which rank before it. An unloaded Sound Palette whose open FepCut list cut 0 closes is a
+    // folder and loads nothing.
+    const bool wasLoaded = FepListEntries[fep].track >= 0;
+    const bool paletteFolder = !wasLoaded && FepViewIsPalette(fep) && cut == 0;
+    bool loaded = false;
+    if (!paletteFolder || (FepListEntries[fep].flags & kFepShowCuts) == 0) {
+        FepViewClearLoadedFormatVersion();
+        loaded = FepViewEnsureLoaded(fep);
+    }
     EditLockGuard lock;
     if (another) {
         PreviousFep = CurrentFep;
@@ -321,7 +331,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     CurrentFep = fep;
     FepListEntry& entry = FepListEntries[fep];
     // An unloaded Sound Palette is a folder: cut number 0 opens or closes its FepCut list.
-    if (entry.track < 0 && FepViewIsPalette(fep) && cut == 0) {
+    if (paletteFolder) {
         if ((entry.flags & kFepShowCuts) != 0) {
             entry.flags &= static_cast<uint16_t>(~kFepShowCuts);
             return;
@@ -334,9 +344,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     // Interim: no input layer is stopped and the FepList panel is not told of the switch; neither exists.
     FepViewCancelPaletteDrag();
     RequestPanelRefresh();
-    const bool wasLoaded = entry.track >= 0;
-    FepViewClearLoadedFormatVersion();
-    if (FepViewEnsureLoaded(fep)) {
+    if (loaded) {
         FepViewSetInstrumentsMasterFlag();
         if (cut > entry.cutCount) {
             cut = 0;

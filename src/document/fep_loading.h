@@ -20,7 +20,9 @@
 // project file below version 118 has its bar lines detected again after one undo step, with a notice.
 // A document without a stored tempo takes its track's. The current track's notes are sorted, its
 // extent recomputed and the document's stored selection and selected range restored; without a
-// selection in view the cursor goes to the view's left edge. Holds the edit lock.
+// selection in view the cursor goes to the view's left edge. Holds the edit lock, taken after the
+// document is loaded (loading takes the documents and FepList locks, so a caller that may open an
+// unloaded document holds neither).
 // The dependent state is refreshed (input-device layers, side panels, layer solo, groups, pointer
 // status) and the video window follows: closed without a video, else looped over the stored selected
 // range and sought to the selection. A busy input refuses the switch.

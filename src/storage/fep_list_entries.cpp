@@ -251,9 +251,7 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
     int32_t activateAfter = -1;
     const int32_t index = AddFepUnderLock(path, batch, activate, quiet, insertAfterCurrent, fromTraktor, &activateAfter);
     if (activateAfter >= 0) {
-        // Activation runs without FepListMutex, and the document is loaded before it: loading takes the
-        // documents and FepList locks, which rank before the edit lock that activation holds.
-        FepListEnsureLoaded(activateAfter, nullptr, 0);
+        // Activation runs without FepListMutex: it loads the document, which takes that lock.
         FepActivate(activateAfter, -1, 0);
     }
     return index;

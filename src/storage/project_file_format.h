@@ -58,6 +58,11 @@ struct ProjectTrackHeader {
     char16_t name[kHeaderNameUnits];
 };
 
+// A header's stored key set (startKey or endKey, low half first) as one 32-bit key set.
+inline uint32_t HeaderKeySet(const uint16_t key[2]) {
+    return static_cast<uint32_t>(key[0]) | (static_cast<uint32_t>(key[1]) << 16);
+}
+
 // Writes header k in the newest layout (the fingerprint only for k >= 1). Returns 1, or 0 when a field
 // could not be written.
 int32_t WriteProjectTrackHeader(FILE* file, const ProjectTrackHeader* header, uint32_t k);

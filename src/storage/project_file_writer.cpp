@@ -71,9 +71,9 @@ void FillProjectTrackHeader(ProjectTrackHeader* header, uint32_t track, uint32_t
     }
     WideCopy(header->name, kHeaderNameUnits, record->name);
     if (entry < 0) return;
-    FepStoreDocumentInfo(entry, cut, header->startKey, header->endKey, header->name, header->cutAttribute,
-                            header->sourceCopyName, k == 0 ? 0 : header->fingerprint, header->duration,
-                            header->tempo, header->tempoCopy);
+    FepStoreDocumentInfo(entry, cut, HeaderKeySet(header->startKey), HeaderKeySet(header->endKey), header->name,
+                         header->cutAttribute, header->sourceCopyName, k == 0 ? 0 : header->fingerprint,
+                         header->duration, header->tempo, header->tempoCopy);
 }
 
 int32_t WriteProjectLayout(FILE* file, const uint32_t* tracks, uint32_t count, const ProjectWriteForm& form,

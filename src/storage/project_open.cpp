@@ -194,9 +194,9 @@ void TakeHeader(uint32_t k, const ProjectTrackHeader& header, int32_t version, v
     // Header 0 belongs to the Fep, header k to its FepCut k - 1; headers past the cuts are dropped.
     const FepListEntry* entry = FepListEntryAt(session.headerEntry);
     if (entry == nullptr || static_cast<int32_t>(k) > entry->cutCount) return;
-    FepStoreDocumentInfo(session.headerEntry, static_cast<int32_t>(k) - 1, header.startKey, header.endKey,
-                            header.name, header.cutAttribute, header.sourceCopyName, header.fingerprint,
-                            header.duration, header.tempo, header.tempoCopy);
+    FepStoreDocumentInfo(session.headerEntry, static_cast<int32_t>(k) - 1, HeaderKeySet(header.startKey),
+                         HeaderKeySet(header.endKey), header.name, header.cutAttribute, header.sourceCopyName,
+                         header.fingerprint, header.duration, header.tempo, header.tempoCopy);
 }
 
 bool RestoreViewNow(void* context) { return static_cast<OpenSession*>(context)->opensCurrent; }

@@ -75,9 +75,6 @@ void RevertToUnedited() {
     entry.selStart = -1.0f;
     entry.selEnd = -1.0f;
     entry.scriptMark = -1;
-    // Loaded here rather than inside activation, which holds the edit lock: loading takes FepListMutex,
-    // which ranks before it.
-    FepListEnsureLoaded(fep, nullptr, 0);
     FepActivate(fep, 0, 0);
 }
 

@@ -1,7 +1,8 @@
 // FepCuts of a Fep: unique numbered and given names, the 255 limit, deleting with the current cut
 // number kept on its FepCut, moving the current FepCut, hidden bracketed names, tags in the display
-// name, cutting the selection out into a new FepCut, and rebuilding the array from tracks owned by a
-// Fep on a track above 255.
+// name, cutting the selection out into a new FepCut, and binding the array to the tracks a loaded file
+// brought: rebound in order when the count matches, made anew after the tracks (the document read again
+// for their headers) when it does not, also for a Fep on a track above 255.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,7 @@
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"
 #include "fep_owned_track_fixture.h"
+#include "platform/wide_string.h"
 #include "support/scoped_hook.h"
 
 namespace {
@@ -21,6 +23,7 @@ namespace {
 struct Recorded {
     std::vector<std::string> changes;  // "fep/cut" of each changed mark
     int32_t saves = 0;
+    std::vector<int32_t> documentReads;  // the entries whose document was read again
 };
 Recorded recorded;
 
@@ -30,6 +33,10 @@ FepCutHooks RecordingHooks() {
         recorded.changes.push_back(std::to_string(fep) + "/" + std::to_string(cut));
     };
     hooks.saveFepList = [] { ++recorded.saves; };
+    hooks.loadEntryDocument = [](int32_t fep) {
+        recorded.documentReads.push_back(fep);
+        return true;
+    };
     hooks.tagText = [](uint32_t k) -> const char16_t* {
         static const char16_t* const kTexts[] = {u"Verse", u"Chorus", u"Bridge"};
         return k < 3 ? kTexts[k] : u"Long tag text that takes room";
@@ -216,6 +223,30 @@ TEST_F(FepCutOperations, ARebindGivesTheLoadedTracksToTheCutsInOrder) {
     EXPECT_EQ(FepListEntries[0].cuts[0].track, tracks[0]) << "the first FepCut did not get the first track";
     EXPECT_EQ(FepListEntries[0].cuts[1].track, tracks[1]) << "the second FepCut did not get the second track";
     EXPECT_EQ(Name(1), u"FepCut 1") << "a rebind renamed a FepCut";
+    EXPECT_TRUE(recorded.documentReads.empty()) << "a rebind read the document again";
+}
+
+TEST_F(FepCutOperations, ARebuildWithAnotherCountMakesTheCutsAfterTheTracks) {
+    for (const char16_t* name : {u"Intro", u"Verse", u"Outro"}) Add(name, 1);  // read from the FepList file
+    const uint32_t oldId = FepListEntries[0].cuts[0].fepId;
+    std::vector<int32_t> tracks;
+    for (const char16_t* name : {u"Chorus", u"Bridge"}) {
+        tracks.push_back(AddTrack(FixtureTrack{}));
+        WideCopy(DLTracks[tracks.back()].name, kTrackNameUnits, name);
+        DLTracks[tracks.back()].audioTrack = 0;
+    }
+    const int32_t stranger = AddTrack(FixtureTrack{});  // a track of no document
+    DLTracks[stranger].audioTrack = 0xFFFF;
+    FepCutRebuildFromTracks(0);
+    ASSERT_EQ(FepListEntries[0].cutCount, 2) << "the FepCuts do not follow the cut tracks of the file";
+    for (int32_t k = 0; k < 2; ++k) {
+        EXPECT_EQ(FepListEntries[0].cuts[k].track, tracks[k]) << "a FepCut got the wrong track";
+        EXPECT_NE(FepListEntries[0].cuts[k].fepId, 0u) << "a rebuilt FepCut has no id";
+    }
+    EXPECT_NE(FepListEntries[0].cuts[0].fepId, oldId) << "a rebuilt FepCut kept an old FepCut's id";
+    EXPECT_EQ(Name(0), u"Chorus") << "a rebuilt FepCut is not named after its track";
+    EXPECT_EQ(Name(1), u"Bridge") << "a rebuilt FepCut is not named after its track";
+    EXPECT_EQ(recorded.documentReads, std::vector<int32_t>{0}) << "the document was not read again for its headers";
 }
 
 TEST_F(FepCutOperations, ARebuildFindsTheCutsOfAFepOnTrack300) {

@@ -44,7 +44,6 @@ protected:
                                    std::filesystem::copy_options::overwrite_existing);
         Reset();
         ASSERT_EQ(FepListAddFep(Wide(documentPath_).c_str(), 0, false, 1, false, false), 0);
-        ASSERT_TRUE(FepListEnsureLoaded(0, nullptr, 0)) << "the test Fep did not load";
         FepActivate(0, 0, 0);
         ASSERT_EQ(CurrentFep, 0);
         ASSERT_GE(FepListEntries[0].track, 0) << "the test Fep did not load";
