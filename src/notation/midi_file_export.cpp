@@ -21,7 +21,6 @@
 #include "notation/drum_keys.h"
 #include "notation/midi_export_ticks.h"
 #include "notation/midi_file_writing.h"
-#include "notation/midi_layer_voices.h"
 #include "notation/midi_tempo_track.h"
 #include "notation/midi_track_header.h"
 #include "notation/notes_in_start_order.h"
@@ -298,7 +297,6 @@ int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* se
             continue;
         }
         ++entries;
-        (void)AssignLayerVoices(track, set, id);
         if (given < kMaxLayerChannels) {
             channelGiven[nextChannel] = true;
             channelLayer[nextChannel] = id;

@@ -1,7 +1,8 @@
 // Exporting a fixture Fep as a standard MIDI file: the channel and track of each layer (drums last, at
 // most fifteen layer channels), note times on the bar grid, a note whose key is busy, notes cut by the
 // range, an empty file and a cancel that leaves an old file alone. Each file is read back both by
-// python3's mido and by our own reader, which must place every note where the Fep has it.
+// python3's mido and by our own reader, which must place every note where the Fep has it, and our import
+// gives it the Fep's metre and bars.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,6 +17,7 @@
 #include "document/note_data.h"
 #include "document/track_fixture.h"
 #include "notation/midi_file_export.h"
+#include "notation/midi_file_import.h"
 #include "notation/midi_file_reading.h"
 #include "platform/fixture_key_state.h"
 #include "recognition/layer_flags_by_id.h"
@@ -187,6 +189,16 @@ TEST_F(MidiFileExport, LayersAndDrumsRoundTripThroughMidoAndOurReader) {
             EXPECT_EQ(notes[i].key, c.ours[i].key) << "event " << i;
             EXPECT_NEAR(notes[i].seconds, c.ours[i].seconds, 0.01f) << "event " << i << " is more than a frame off";
         }
+
+        // Our import of the same file: the Fep's metre and bar lines up to the last note-off.
+        const int32_t imported = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(imported, 0);
+        ASSERT_EQ(ImportMidiFile(Wide(path).c_str()), 1) << "our import refused the exported file";
+        EXPECT_EQ(DLTracks[imported].timeSigNumerator, 4);
+        EXPECT_EQ(DLTracks[imported].timeSigDenominator, 4);
+        ASSERT_EQ(DLTracks[imported].barCount, 2u) << "the imported file has other bars than the Fep";
+        EXPECT_NEAR(DLTracks[imported].tables->barLineTimes[0], 2.0f, 1e-4f);
+        EXPECT_NEAR(DLTracks[imported].tables->barLineTimes[1], 4.0f, 1e-4f);
     }
 }
 
