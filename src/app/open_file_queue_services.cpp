@@ -7,6 +7,7 @@
 #include "engine/fepping_task.h"
 #include "media/decoded_file_import.h"
 #include "media/svp_import.h"
+#include "notation/midi_file_import.h"
 #include "storage/open_file_queue.h"
 
 namespace {
@@ -14,7 +15,7 @@ namespace {
 bool InputBusy() { return DLCheckInputBusy(1, -1); }
 
 // Opens one queued file by the command of its kind.
-// Interim: MIDI files, FepScript packages, device configurations and background images are not
+// Interim: FepScript packages, device configurations and background images are not
 // opened yet; their commands do nothing.
 void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
     switch (command) {
@@ -29,6 +30,9 @@ void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
             break;
         case kOpenCommandSvp:
             SvpImport(entry->path);
+            break;
+        case kOpenCommandMidi:
+            if (PrepareMidiImport(entry->path) == 1) ImportMidiFile(entry->path);
             break;
         case kOpenCommandWave:
             if (DLOpenAudioFile(entry->path, 1)) DLOpenWaveFile(entry->path, true, 0.0f);

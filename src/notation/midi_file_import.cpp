@@ -1,0 +1,79 @@
+// Opening a standard MIDI file as a new Fep (see midi_file_import.h).
+#include "notation/midi_file_import.h"
+
+#include <cstdio>
+
+#include "audio_io/input_activity.h"
+#include "document/bar_lines.h"
+#include "document/fep_loading.h"
+#include "document/fep_view_state.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "document/track_tempo.h"
+#include "document/track_time_range_edits.h"
+#include "gui/progress_overlay.h"
+#include "notation/midi_file_reading.h"
+#include "platform/file_layer.h"
+#include "platform/message_by_key.h"
+#include "platform/message_text.h"
+#include "storage/fep_file_commands.h"
+
+namespace {
+
+// Interim: the second pass's notes are read and checked but not recorded; it lacks the MIDI recorder
+// that turns them into notes and named layers.
+void IgnoreEvent(const MidiImportEvent& /*event*/, void* /*context*/) {}
+
+int32_t Fail(std::FILE* file, bool progress, const char* key) {
+    std::fclose(file);
+    if (progress) EndProgress();
+    ShowMessageByKey(0, key);
+    return 0;
+}
+
+}  // namespace
+
+int32_t PrepareMidiImport(const char16_t* path) {
+    if (InputLayerTrack >= 0 || CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0) {
+        ShowMessageByKey(0, "ER_DLcapturing");
+        return 0;
+    }
+    // Interim: a file being opened for fepping does not refuse the import ("ER_DLopening"); it lacks
+    // the engine's flag of an open in progress.
+    return FepCreate(path, 1, 0, 0) >= 0 ? 1 : 0;
+}
+
+int32_t ImportMidiFile(const char16_t* path) {
+    std::FILE* file = OpenFile(path, kFileModeRead, true, 0);
+    if (file == nullptr) return 0;
+    MidiFileSummary summary;
+    if (const char* key = ReadMidiFileSummary(file, &summary); key != nullptr) return Fail(file, false, key);
+    if (DLCurrentTrack < 0) DLCurrentTrack = 0;
+    const int32_t track = DLCurrentTrack;
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return Fail(file, false, kMidiBadFileKey);
+
+    char16_t text[256] = {};
+    LoadString(0, "MGS_DLopeningmidi", text, 256);
+    BeginProgress(text, 0, 0, 0, false, -1);
+    const float length =
+        MidiTicksToSeconds(summary.latestNoteTick, summary.ticksPerSecond, summary.ticksPerQuarter, summary.tempo);
+    const MidiImportBars bars = MidiImportBarsFor(summary, length);
+    DLSetTimeSignature(summary.numerator, summary.denominator);
+    record->startTime = 0.0f;
+    if (bars.count > 0) DLExtendTrack(0.0f, static_cast<float>(bars.count * static_cast<double>(bars.length)));
+    for (uint32_t k = 1; k <= bars.count; ++k) {
+        DLSetBarLine(k - 1, track, static_cast<float>(k * static_cast<double>(bars.length)));
+    }
+    record->barCount = bars.count;
+    FepStoreDurationAndTempo();
+    const float end = bars.count > 0 ? static_cast<float>(bars.count * static_cast<double>(bars.length))
+                                     : static_cast<float>(DLTrackDuration(track));
+    if (const char* key = PlayMidiFileEvents(file, summary, end, IgnoreEvent, nullptr); key != nullptr) {
+        return Fail(file, true, key);
+    }
+    std::fclose(file);
+    SaveCurrentFepCommand();
+    EndProgress();
+    return 1;
+}

@@ -1,0 +1,18 @@
+// Opening a standard MIDI file as a new Fep: the checks and the new Fep before the file is read, then
+// the file's metre, tempo and evenly spaced bars set on the new Fep's track, which is then saved. Relies
+// on notation/midi_file_reading.h for both passes over the file, document/fep_loading.h (FepCreate) and
+// storage/fep_file_commands.h (the save). Main thread: the open-file queue calls both in its idle work.
+#pragma once
+
+#include <cstdint>
+
+// Refuses with "ER_DLcapturing" while audio capture or input into layers runs; otherwise creates a new
+// Fep named after the file, with an empty track, and makes it current. 1 when it was created, else 0.
+int32_t PrepareMidiImport(const char16_t* path);
+
+// Reads the file at path into the current track (track 0 when none is current): its time signature
+// (track 0's first, 4/4 when none), its first tempo (120 when none) and as many bars of that metre and
+// tempo as hold its last note, then saves the Fep. 1 when imported; 0, after showing the message key of
+// the fault ("ER_notmidi", "ER_DLbadmiditype", "ER_badmidi", "ER_DLBadTimeSig"), or when the file does
+// not open.
+int32_t ImportMidiFile(const char16_t* path);

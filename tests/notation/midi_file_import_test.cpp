@@ -1,0 +1,116 @@
+// Importing a standard MIDI file into the current track: the metre and bars a file gives (its first
+// tempo, track 0's first metre, 120 and 4/4 by default), and files the import refuses, which leave the
+// track as it was.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "document/bar_lines.h"
+#include "document/track_fixture.h"
+#include "notation/midi_file_import.h"
+#include "support/test_files.h"
+
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes Chunk(const char* id, const Bytes& body) {
+    Bytes out(id, id + 4);
+    const uint32_t n = static_cast<uint32_t>(body.size());
+    out.insert(out.end(), {static_cast<uint8_t>(n >> 24), static_cast<uint8_t>(n >> 16), static_cast<uint8_t>(n >> 8),
+                           static_cast<uint8_t>(n)});
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Join(Bytes a, const Bytes& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A format-1 file of 256 ticks a quarter note: the conductor track's events, then one track holding a
+// note from tick 0 to lastTick.
+Bytes MidiFile(uint16_t format, const Bytes& conductor, uint32_t lastTick, const Bytes& trackOne = {}) {
+    Bytes file = Chunk("MThd", {0, static_cast<uint8_t>(format), 0, 2, 1, 0});
+    Bytes zero = conductor;
+    zero.insert(zero.end(), {0, 0xFF, 0x2F, 0});
+    const Bytes zeroChunk = Chunk("MTrk", zero);
+    file.insert(file.end(), zeroChunk.begin(), zeroChunk.end());
+    Bytes one = trackOne;
+    one.insert(one.end(), {0, 0x90, 60, 100});
+    Bytes delta;
+    for (uint32_t v = lastTick, first = 1; first || v > 0; v >>= 7, first = 0) {
+        delta.insert(delta.begin(), static_cast<uint8_t>((v & 0x7F) | (first ? 0 : 0x80)));
+    }
+    one.insert(one.end(), delta.begin(), delta.end());
+    one.insert(one.end(), {0x80, 60, 0, 0, 0xFF, 0x2F, 0});
+    const Bytes oneChunk = Chunk("MTrk", one);
+    file.insert(file.end(), oneChunk.begin(), oneChunk.end());
+    return file;
+}
+
+}  // namespace
+
+using MidiFileImport = TrackTableFixture;
+
+TEST_F(MidiFileImport, TheFilesMetreAndFirstTempoGiveTheBars) {
+    const std::string folder = FreshTestFolder("midi_import");
+    const Bytes tempo500000 = {0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20};
+    const Bytes sixEight = {0, 0xFF, 0x58, 4, 6, 3, 0x24, 8};
+    const struct {
+        const char* what;
+        Bytes bytes;
+        uint16_t numerator, denominator;
+        std::vector<float> lines;
+    } cases[] = {
+        {"no tempo, no metre: 2 s bars of 4/4", MidiFile(1, {}, 2048), 4, 4, {2.0f, 4.0f}},
+        {"500000 us in 6/8: 1.5 s bars", MidiFile(1, Join(tempo500000, sixEight), 1536), 6, 8, {1.5f, 3.0f}},
+        {"a later tempo and a track-1 metre are ignored",
+         MidiFile(1, Join(tempo500000, {0, 0xFF, 0x51, 3, 0x0F, 0x42, 0x40}), 1024, {0, 0xFF, 0x58, 4, 3, 2, 0x18, 8}),
+         4, 4, {2.0f}},
+        {"a remainder under 0.005 of a bar adds no bar", MidiFile(1, {}, 1029), 4, 4, {2.0f}},
+        {"a remainder of a hundredth of a bar adds one", MidiFile(1, {}, 1035), 4, 4, {2.0f, 4.0f}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTable();
+        const int32_t track = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(track, 0);
+        const std::string path = folder + "/song.mid";
+        WriteRawFile(path, c.bytes);
+        const std::u16string wide(path.begin(), path.end());
+        ASSERT_EQ(ImportMidiFile(wide.c_str()), 1) << "the file was refused";
+        EXPECT_EQ(DLTracks[track].timeSigNumerator, c.numerator);
+        EXPECT_EQ(DLTracks[track].timeSigDenominator, c.denominator);
+        EXPECT_EQ(DLTracks[track].startTime, 0.0f);
+        ASSERT_EQ(DLTracks[track].barCount, c.lines.size()) << "another number of bars than the notes need";
+        for (uint32_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_NEAR(DLTracks[track].tables->barLineTimes[i], c.lines[i], 1e-4f) << "bar line " << i + 1;
+        }
+    }
+}
+
+TEST_F(MidiFileImport, RefusedFilesLeaveTheTrackAlone) {
+    const std::string folder = FreshTestFolder("midi_import_refused");
+    const struct {
+        const char* what;
+        Bytes bytes;
+    } cases[] = {
+        {"not a MIDI file", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 1, 0}},
+        {"format 0", MidiFile(0, {}, 1024)},
+        {"an unsupported metre (5/16)", MidiFile(1, {0, 0xFF, 0x58, 4, 5, 4, 0x18, 8}, 1024)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTable();
+        const int32_t track = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(track, 0);
+        const std::string path = folder + "/bad.mid";
+        WriteRawFile(path, c.bytes);
+        const std::u16string wide(path.begin(), path.end());
+        EXPECT_EQ(ImportMidiFile(wide.c_str()), 0) << "a file the import cannot read was imported";
+        EXPECT_EQ(DLTracks[track].barCount, 0u) << "a refused file made bars";
+    }
+}
