@@ -23,3 +23,7 @@ void ResetDefaultFepValueSlots() {
         DefaultFepValueSlots[slot].enabled = slot == kDisabledDefaultSlot ? 0 : 1;
     }
 }
+
+SessionStatusCarried StatusCarried = {2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}};
+
+void ResetSessionStatusCarried() { StatusCarried = SessionStatusCarried{2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}}; }

@@ -15,10 +15,25 @@ struct FepValueSlot {
     uint8_t enabled;  // 0 or 1
 };
 
-// The slots a new Fep or FepCut starts with.
-// Interim: the defaults only; the status file that stores the user's values does not exist yet.
+// The slots a new Fep or FepCut starts with; the status file keeps the user's values.
 extern FepValueSlot DefaultFepValueSlots[kFepValueSlotCount];
 
 // Puts the factory defaults into DefaultFepValueSlots: every slot enabled with value 1.0, except
 // slot 6, which is disabled (value 1.0).
 void ResetDefaultFepValueSlots();
+
+// Values the status file carries from one run to the next for its own layout: the GUI layout mode
+// (read by the panel layout once it exists), four carried bytes and the words read and ignored, written
+// back as they were read so the file keeps its layout.
+struct SessionStatusCarried {
+    int32_t guiLayoutMode;
+    uint8_t carriedBytes[4];
+    int32_t ignoredWords[2];
+    uint8_t ignoredByte;
+    int32_t ignoredPair[2];
+};
+
+extern SessionStatusCarried StatusCarried;
+
+// Puts the defaults into StatusCarried: layout mode 2, carried bytes 1, 0, 0, 1, the rest 0.
+void ResetSessionStatusCarried();
