@@ -1,6 +1,7 @@
 // The status file "Quendal.status" in the shared folder: the application's working state carried from
-// one run to the next. For now the default value slots that every new Fep and FepCut copies; the Feps
-// folder setting it will also carry lives with the folder getters that read it (platform/folders.h).
+// one run to the next: the default value slots that every new Fep and FepCut copies and the values the
+// file carries for its own layout (storage/session_status.h reads and writes them). The Feps folder
+// setting it will also carry lives with the folder getters that read it (platform/folders.h).
 // Main thread (the options and the status-file reader change them; readers on any thread only read).
 #pragma once
 
