@@ -26,5 +26,4 @@ void SaveAsCommand();
 void ExportFepCommand(int32_t fep, int32_t mode);
 
 // The Vexmoor panel flag of the status file: 1 while the Vexmoor script's windows are to be shown.
-// Interim: a plain value; the status file does not keep it yet.
 extern uint8_t VexmoorPanelShown;

@@ -1,6 +1,6 @@
-// The status file's settings that other subsystems read before the status file itself exists: the
-// default value slots of new Feps. Written by the options and the status-file reader on the main
-// thread.
+// The status file's values that other subsystems read: the default value slots of new Feps, and the
+// values the file carries for its own layout. Written by the options and the status-file reader on the
+// main thread.
 // See storage/status_file.h.
 #include "storage/status_file.h"
 
@@ -23,3 +23,7 @@ void ResetDefaultFepValueSlots() {
         DefaultFepValueSlots[slot].enabled = slot == kDisabledDefaultSlot ? 0 : 1;
     }
 }
+
+SessionStatusCarried StatusCarried = {2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}};
+
+void ResetSessionStatusCarried() { StatusCarried = SessionStatusCarried{2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}}; }
