@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -72,7 +73,11 @@ StatusBytes LeadingFields(uint16_t version, uint16_t slotCount, int32_t marker =
 
 class StatusFile : public ::testing::Test {
 protected:
-    void SetUp() override { Clear(); }
+    void SetUp() override {
+        // The shared folder that start-up makes.
+        std::filesystem::create_directories(std::filesystem::path(StatusPath()).parent_path());
+        Clear();
+    }
     void TearDown() override { Clear(); }
     static void Clear() {
         std::remove(StatusPath().c_str());

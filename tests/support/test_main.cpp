@@ -1,9 +1,12 @@
-// The main() of every test program: a temporary home first, the shell's hooks with the recording
-// message-box hook in front of them (support/shown_messages.h), then GoogleTest.
+// The main() of every test program: a temporary home first, the folder paths made from it (so that the
+// shared folder and the other data folders lie inside it, not in a folder every test process shares),
+// the shell's hooks with the recording message-box hook in front of them (support/shown_messages.h),
+// then GoogleTest.
 #include <gtest/gtest.h>
 
 #include "app/global_locks.h"
 #include "app/shell_hooks.h"
+#include "platform/folders.h"
 #include "support/shown_messages.h"
 #include "support/temp_home.h"
 
@@ -18,6 +21,7 @@ extern "C" const char* __lsan_default_suppressions() {
 
 int main(int argc, char** argv) {
     TestHomeFolder();
+    InitFolderGlobals();
     InstallShellHooks();
     InstallShownMessageRecorder();
     testing::InitGoogleTest(&argc, argv);
