@@ -1,6 +1,8 @@
 // The transport's end-of-playback side (see playback_transport.h).
 #include "audio_io/playback/playback_transport.h"
 
+#include <thread>
+
 #include "app/video_window.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
@@ -8,6 +10,7 @@
 #include "document/note_set.h"
 #include "document/panel_refresh.h"
 #include "platform/mutex.h"
+#include "platform/task.h"
 #include "render/deferred_note_frees.h"
 
 std::atomic<float> PlaybackRestartTime{-1.0f};
@@ -20,6 +23,20 @@ void DLDisposePlayback() {
     MutexGuard restart(&PlaybackRestartMutex);
     CWavePlayback* player = CurrentPlayback;
     if (player == nullptr) return;
+    if (player->disposing) {
+        // Another thread is disposing of this player. The queue's task leaves it to the transport (which
+        // waits for the task); the transport waits until the task's clean-up has deleted the player, so
+        // that its next player neither starts while the old queue shuts the output down nor takes the
+        // old one's address while that clean-up still compares against it.
+        restart.Release();
+        if (player->maker != std::this_thread::get_id()) return;
+        while (true) {
+            SleepMs(1);
+            MutexGuard again(&PlaybackRestartMutex);
+            if (CurrentPlayback != player) return;
+        }
+    }
+    player->disposing = true;
     restart.Release();
     player->DisposeQueue();
     {

@@ -16,10 +16,13 @@ extern std::atomic<bool> PlaybackWholeTrack;
 extern std::atomic<bool> PlaybackExportSection;
 
 // Pauses the video, disposes the current player's queue and deletes the player: under
-// PlaybackRestartMutex, lets go of it for the disposal, waits once for PlaybackStateMutex (a callback in
-// progress finishes), takes the restart lock again and deletes the player only when it is still
-// CurrentPlayback (a clean-up racing this one may have deleted it already). Main thread or the queue's
-// listener.
+// PlaybackRestartMutex, claims the player's disposal, lets go of the lock for the disposal, waits once
+// for PlaybackStateMutex (a callback in progress finishes), takes the restart lock again and deletes the
+// player. Only the claimer disposes and deletes: when another thread holds the claim, the queue's
+// listener returns at once (the transport's disposal waits for the task), while the thread that made
+// the player waits until the claimer has deleted it, so a new player never starts during the old
+// queue's shut-down nor reuses the old one's address under a clean-up still in progress. Main thread or
+// the queue's listener.
 void DLDisposePlayback();
 
 // The end-of-playback clean-up: the video pauses (not for a preview); PlaybackRestartTime goes back to

@@ -9,6 +9,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <thread>
 
 #include "audio_io/playback/output_queue.h"
 #include "document/wave_format.h"
@@ -73,6 +74,11 @@ public:
     // The queue's callbacks (public so that the queue layer and tests reach them).
     static void OutputCallback(void* object, OutputQueue* queue, OutputQueueBuffer* buffer);
     static void IsRunningListener(void* object, OutputQueue* queue);
+
+    // The thread that made the player (the transport's) and whether a disposal has claimed it; the
+    // claim is written under PlaybackRestartMutex (see DLDisposePlayback).
+    std::thread::id maker = std::this_thread::get_id();
+    bool disposing = false;
 
 private:
     int32_t ResolvedTrack() const;
