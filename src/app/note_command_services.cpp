@@ -1,7 +1,7 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
 // hook arguments to each service's own call. Relies on editor/bar_selection.h,
 // editor/beat_subdivisions.h, editor/edit_brackets.h, editor/note_image_cache.h, editor/time_grid_snap.h,
-// render/effects/effect_value_edits.h and script_api/level_pan_conversions.h. Main thread.
+// render/effects/effect_value_edits.h and document/level_pan_conversions.h. Main thread.
 #include "app/note_command_services.h"
 
 #include "document/note_command_hooks.h"
@@ -11,7 +11,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/time_grid_snap.h"
 #include "render/effects/effect_value_edits.h"
-#include "script_api/level_pan_conversions.h"
+#include "document/level_pan_conversions.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "document/note_command_hooks.h"
 #include "document/selection_effects.h"
 #include "document/track_command_hooks.h"
-#include "script_api/level_pan_conversions.h"
+#include "document/level_pan_conversions.h"
 #include "support/scoped_hook.h"
 #include "note_set_fixture.h"
 

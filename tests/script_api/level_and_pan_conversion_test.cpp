@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "script_api/level_pan_conversions.h"
+#include "document/level_pan_conversions.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_neutrality.h"
-#include "script_api/level_pan_conversions.h"
+#include "document/level_pan_conversions.h"
 
 namespace {
 

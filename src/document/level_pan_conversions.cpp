@@ -1,5 +1,5 @@
 // Level and pan conversions (see level_pan_conversions.h). No state.
-#include "script_api/level_pan_conversions.h"
+#include "document/level_pan_conversions.h"
 
 #include <algorithm>
 #include <cmath>
