@@ -1,9 +1,10 @@
 """The scripting side's helper library, imported when the embedded interpreter starts.
 
 initialise() puts on the built-in `quendal` module what the application calls by name: the
-value classes and factories of pitch, volume and panning, the completion request, the separation
-program's start and cancel, the ffmpeg conversions, the stem container, the module wiping and
-magic of a FepScript's re-import, the folder of the script whose code runs and the Tk helpers.
+value classes and factories of pitch, volume and panning, the slice and harmonic objects handed
+to effect functions, the completion request, the separation program's start and cancel, the
+ffmpeg conversions, the stem container, the module wiping and magic of a FepScript's re-import,
+the folder of the script whose code runs and the Tk helpers.
 Everything here runs on the main thread under the interpreter lock, except the separation
 watcher, a thread of its own that takes the lock to report progress.
 """
@@ -23,7 +24,9 @@ import quendal
 
 
 class Pitch:
-    """A pitch as a MIDI note number and a frequency in Hz, kept consistent with each other."""
+    """A pitch as a MIDI note number and a frequency in Hz, kept consistent with each other. The value
+    last set is kept exactly, so a frequency read back is the one given (0 Hz stays 0 Hz, with MIDI
+    number 0)."""
 
     def __init__(self, midi_number=None, frequency=None):
         self._owner = None
@@ -40,14 +43,16 @@ class Pitch:
     @midi_number.setter
     def midi_number(self, value):
         self._midi_number = float(value)
+        self._frequency = 440.0 * 2.0 ** ((self._midi_number - 69.0) / 12.0)
 
     @property
     def frequency(self):
-        return 440.0 * 2.0 ** ((self._midi_number - 69.0) / 12.0)
+        return self._frequency
 
     @frequency.setter
     def frequency(self, value):
         value = float(value)
+        self._frequency = value
         self._midi_number = 69.0 + 12.0 * math.log2(value / 440.0) if value > 0.0 else 0.0
 
     def _add_owner(self, owner):
@@ -95,6 +100,41 @@ def frequency(value):
 
 def amplitude(value):
     return Volume(value)
+
+
+def panning(angle, distance):
+    return Panning(angle, distance)
+
+
+class SimpleHarmonic:
+    """One harmonic of a slice handed to an effect function: its pitch (a Pitch, or None when the
+    function is not given frequencies) and its volume (a Volume). Setting either to None leaves that
+    value of the harmonic as it was."""
+
+    def __init__(self, pitch, volume):
+        self.pitch = pitch
+        self.volume = volume
+
+    def __repr__(self):
+        return "SimpleHarmonic(pitch=%r, volume=%r)" % (self.pitch, self.volume)
+
+
+class SimpleSlice:
+    """One slice of a note handed to an effect function: its pitch and formant pitch (Pitch), volume
+    (Volume), panning (Panning) and list of SimpleHarmonic, each None when the mix does not take it in.
+    The function changes the values in place; a value set to None is left as it was, and a harmonics
+    list made shorter drops the harmonics past its end."""
+
+    def __init__(self, pitch, formant_pitch, volume, panning, harmonics):
+        self.pitch = pitch
+        self.formant_pitch = formant_pitch
+        self.volume = volume
+        self.panning = panning
+        self.harmonics = harmonics
+
+    def __repr__(self):
+        return "SimpleSlice(pitch=%r, formant_pitch=%r, volume=%r, panning=%r, harmonics=%r)" % (
+            self.pitch, self.formant_pitch, self.volume, self.panning, self.harmonics)
 
 
 # ---------------------------------------------------------------------------------------------
@@ -399,7 +439,8 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "_traceback_scriptname",
+_ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+          "SimpleSlice", "_traceback_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",

@@ -40,9 +40,11 @@
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
+#include "render/note_mix_hooks.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/python_host.h"
 #include "scripting/script_windows.h"
 
 namespace {
@@ -100,6 +102,9 @@ MetreLevels TimeSigMetreLevels(uint32_t numerator, uint32_t denominator) {
 
 void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
+// The scripting module for the effect functions of the script-side mixing.
+_object* CurrentScriptingModule() { return ScriptingModule; }
+
 }  // namespace
 
 void InstallShellHooks() {
@@ -124,4 +129,5 @@ void InstallShellHooks() {
     InstallEffectServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
+    SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});
 }

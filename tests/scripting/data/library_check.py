@@ -38,11 +38,14 @@ class Library(unittest.TestCase):
                      "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
                      "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
                      "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "Pitch", "Volume",
-                     "Panning", "midi_number", "frequency", "amplitude", "_traceback_scriptname"):
+                     "Panning", "midi_number", "frequency", "amplitude", "_traceback_scriptname", "panning",
+                     "SimpleHarmonic", "SimpleSlice"):
             self.assertTrue(callable(getattr(fake, name, None)), name + " is missing on quendal")
         self.assertFalse(fake._mps_available())
         self.assertAlmostEqual(fake.midi_number(69).frequency, 440.0)
         self.assertAlmostEqual(fake.frequency(880.0).midi_number, 81.0)
+        for hertz in (0.0, 261.6255653005986, 1234.5678):
+            self.assertEqual(fake.frequency(hertz).frequency, hertz, "a frequency does not read back as given")
 
     def test_completion_of_impor(self):
         environment = fake._create_jedi_environment()
