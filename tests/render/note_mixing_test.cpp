@@ -2,14 +2,17 @@
 // destination when a note is copied onto itself, what the harmonics and volume bits change, a shorter
 // source, a source on another time step, the fades, the pitch gate and its closeness curve,
 // subtraction, the 254-layer limit, the note that collects what is removed and the shape recorded
-// before layers are added.
+// before layers are added, transposing a range without a source, and mixes gathered in a multi-edit.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 #include <vector>
 
+#include "document/note_list.h"
 #include "document/note_shape_records.h"
+#include "document/script_note_edits.h"
+#include "document/track_table.h"
 #include "note_mix_fixture.h"
 #include "render/note_mix_frame.h"
 #include "render/note_mix_hooks.h"
@@ -345,4 +348,49 @@ TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
         delete NoteShapeRecords;
         NoteShapeRecords = next;
     }
+}
+
+TEST_F(NoteMixing, WithoutASourceARangeIsTransposed) {
+    BodyPtr destination = FlatBody(10, {1000, 1000});
+    DLNote note = NoteOf(destination);
+    MixCall call;
+    call.note = &note;
+    call.first = 3;
+    call.end = 6;
+    call.transposeBy = 12.0f;
+    ASSERT_EQ(Mix(call), kMixDone);
+    for (int32_t t = 0; t < 10; ++t) {
+        const float factor = t >= 3 && t < 6 ? 2.0f : 1.0f;
+        EXPECT_FLOAT_EQ(destination->pitch[t], 220.0f * factor) << "frame " << t << "'s pitch";
+        EXPECT_FLOAT_EQ(FrequencyOf(destination.get(), 1, 0, t), 440.0f * factor) << "frame " << t << "'s second harmonic";
+    }
+    EXPECT_EQ(Amplitudes(destination.get()), std::vector<uint16_t>(20, 1000)) << "transposing changed the levels";
+}
+
+TEST_F(NoteMixing, MixesInAMultiEditGatherAgainstTheNoteAsItBegan) {
+    ASSERT_EQ(DLAddNotes(0, 0, 1), 1u);
+    DLNoteList& list = DLTracks[0].noteLists[0];
+    list.count = 1;
+    DLNote& note = list.notes[0];
+    DLNoteInit(&note, 1);
+    note.part.body = FlatBody(10, {1000}).release();  // the track owns it from here
+    note.part.body->id = 4242;
+    BodyPtr source = FlatBody(10, {500});
+    const DLNote sourceNote = NoteOf(source);
+    ASSERT_EQ(NoteEditsBegin(0, 0), 1u) << "the multi-edit did not open";
+    MixCall call;
+    call.note = &note;
+    call.source = &sourceNote;
+    call.flags = kMixHarmonics | kMixVolume;
+    for (int pass = 0; pass < 2; ++pass) {
+        SCOPED_TRACE(pass == 0 ? "first mix" : "second mix");
+        ASSERT_EQ(Mix(call), kMixDone);
+        EXPECT_EQ(note.part.body->layerCounts[0], 2) << "the mix did not add the source above the note's own layer as it began";
+        EXPECT_EQ(AmplitudeOf(note.part.body, 0, 1, 4), 500) << "the added layer does not hold the source";
+        EXPECT_EQ(NoteMultiEdit.referenceCopy->layerCounts[0], 2) << "the multi-edit's copy did not gather the mix";
+    }
+    // The copy the multi-edit began with grows with the mix but keeps its own values: the new layer is silent.
+    EXPECT_EQ(AmplitudeOf(NoteMultiEdit.workingCopy, 0, 0, 4), 1000) << "the copy the multi-edit began with was changed";
+    EXPECT_EQ(AmplitudeOf(NoteMultiEdit.workingCopy, 0, 1, 4), 0) << "the copy the multi-edit began with took the mix";
+    NoteEditsEnd(-1, -1);
 }
