@@ -16,8 +16,11 @@ constexpr uint32_t kMultiEditNoLowFrame = 16777216;
 // The open multi-edit; every field is zero (pointers null) while none is open.
 struct NoteMultiEditRecord {
     DLNoteData* body;            // the body being edited; not owned (identified by its id)
-    DLNoteData* workingCopy;     // copy taken at the start with the body's id; owned
-    DLNoteData* referenceCopy;   // second copy read by the harmonic mixing; owned
+    DLNoteData* workingCopy;     // copy taken at the start with the body's id; keeps its values (the note
+                                 // mixing may add silent layers): reads of the note see it, and the mixing
+                                 // reads it as the note as it began; owned
+    DLNoteData* referenceCopy;   // second copy, into which the note mixing gathers its mixes
+                                 // (render/note_mixing.h); owned
     uint32_t fepId;              // Fep (or FepCut) id of the note's track
     uint32_t lowestChangedFrame;   // kMultiEditNoLowFrame at the start; lowered by the mixing
     uint32_t highestChangedFrame;  // 0 at the start; raised by the mixing

@@ -53,11 +53,6 @@ private:
 
 double GainOf(float dB) { return dB == 0.0f ? 1.0 : static_cast<double>(DecibelsToGain(dB)); }
 
-int32_t FadeFrames(float seconds, float step) {
-    if (!(seconds > 0.0f) || !(step > 0.0f)) return 0;
-    return static_cast<int32_t>(seconds / step + 0.5f);
-}
-
 // The source frame mapped to destination frame i by time.
 int32_t MappedFrame(int32_t i, int32_t first, int32_t sourceFirst, double stepD, double stepS) {
     return sourceFirst + static_cast<int32_t>(stepD * (i - first) / stepS + 0.5);

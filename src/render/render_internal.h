@@ -71,6 +71,12 @@ inline double FadeWeight(int32_t offset, int32_t toEnd, int32_t fadeIn, int32_t 
     return weight;
 }
 
+// Frames of a fade: trunc(seconds / step + 0.5); 0 for a fade or step that is not above 0.
+inline int32_t FadeFrames(float seconds, float step) {
+    if (!(seconds > 0.0f) || !(step > 0.0f)) return 0;
+    return static_cast<int32_t>(seconds / step + 0.5f);
+}
+
 // trunc(x + 0.5) held to 0 .. 65535, for amplitudes (x >= 0 expected; negatives give 0).
 inline uint16_t RoundedAmplitude(double x) {
     if (!(x > 0.0)) return 0;

@@ -41,11 +41,6 @@ public:
     DLNoteData* body = nullptr;
 };
 
-int32_t FadeFrames(float seconds, float step) {
-    if (!(seconds > 0.0f) || !(step > 0.0f)) return 0;
-    return static_cast<int32_t>(seconds / step + 0.5f);
-}
-
 // The timbre profiles: rows of 48 relative levels learnt from the source's steady windows.
 std::vector<float> LearnProfiles(const float* levels, const DLNoteData* source, const uint8_t* sourceMask,
                                  double sourceStep) {

@@ -11,6 +11,7 @@
 #include "document/body_fixture.h"
 #include "document/edit_lock.h"
 #include "document/note_record.h"
+#include "document/script_note_edits.h"
 
 class NoteMixFixture : public OneTrackFixture {
 public:
@@ -19,6 +20,7 @@ public:
         EditLock();
     }
     void TearDown() override {
+        NoteEditsEnd(-1, -1);
         EditUnlock();
         OneTrackFixture::TearDown();
     }

@@ -17,6 +17,7 @@
 #include "render/note_mix_frame.h"
 #include "render/note_mix_hooks.h"
 #include "render/note_mixing.h"
+#include "render/script_shape_recording.h"
 #include "support/scoped_hook.h"
 
 namespace {
@@ -393,4 +394,23 @@ TEST_F(NoteMixing, MixesInAMultiEditGatherAgainstTheNoteAsItBegan) {
     EXPECT_EQ(AmplitudeOf(NoteMultiEdit.workingCopy, 0, 0, 4), 1000) << "the copy the multi-edit began with was changed";
     EXPECT_EQ(AmplitudeOf(NoteMultiEdit.workingCopy, 0, 1, 4), 0) << "the copy the multi-edit began with took the mix";
     NoteEditsEnd(-1, -1);
+}
+
+TEST_F(NoteMixing, AShapeAskedForTwiceKeepsItsFirstValues) {
+    BodyPtr body = FlatBody(10, {1000, 1000});
+    const DLNote note = NoteOf(body);
+    DLNoteShapeRecord(7, &note, kShapeHarmonicCount, false);
+    body->harmonicCount = 1;
+    DLNoteShapeRecord(7, &note, kShapeHarmonicCount | kShapeFrameCount, false);
+    body->harmonicCount = 2;
+    ASSERT_NE(NoteShapeRecords, nullptr);
+    EXPECT_EQ(NoteShapeRecords->next, nullptr) << "one body got two shape records";
+    EXPECT_EQ(NoteShapeRecords->harmonicCount, 2) << "a second request overwrote the harmonic count first recorded";
+    EXPECT_EQ(NoteShapeRecords->frameCount, 10u) << "a kind asked for the first time was not recorded";
+    EXPECT_EQ(NoteShapeRecords->mergeFlag, 0) << "a record asked for without the changed flag was marked";
+    while (NoteShapeRecords != nullptr) {
+        NoteShapeRecord* next = NoteShapeRecords->next;
+        delete NoteShapeRecords;
+        NoteShapeRecords = next;
+    }
 }
