@@ -18,6 +18,7 @@
 #include "render/render_chunks.h"
 #include "render/render_file.h"
 #include "storage/fep_list_locks.h"
+#include "storage/session_status.h"
 
 namespace {
 
@@ -31,6 +32,7 @@ struct RankedLock {
 void CreateGlobalLocks() {
     CreateEngineLocks();
     const RankedLock kLocks[] = {
+        {&StatusFileMutex, kLockRankStatusFile},
         {&SidePanelsMutex, kLockRankSidePanels},
         {&DocumentsMutex, kLockRankDocuments},
         {&FepListMutex, kLockRankFepList},

@@ -257,7 +257,7 @@ int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint3
 
     BulkEditScope bulkEdit;
     EditLock();
-    const uint32_t index = static_cast<uint32_t>(resolved);
+    [[maybe_unused]] const uint32_t index = static_cast<uint32_t>(resolved);
     assert(NoteListIsValid(index, kNoteListOrderUnchecked));
     DLNoteList& list = record.noteLists[0];
     uint32_t end = list.count;
@@ -267,7 +267,7 @@ int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint3
     }
     // The list is in order from here on once the span is sorted; a failed allocation or an overflowed
     // quicksort stack leaves it partly sorted, and then the order is not checked.
-    uint32_t sortedFrom = first;
+    [[maybe_unused]] uint32_t sortedFrom = first;
     if (NoteSortRange(&first, &end, resolved)) {
         const uint32_t n = end - first;
         DLNote* span = list.notes + first;

@@ -23,6 +23,7 @@ char AppFolderPath8[kFolderPathCapacity];
 char16_t BaseFolderPath[kFolderPathCapacity];
 char16_t BaseFolderPath2[kFolderPathCapacity];
 char16_t FepsFolderSetting[kFepsFolderSettingCapacity] = {};
+char16_t StemsFolderSetting[kStemsFolderSettingCapacity] = {};
 
 namespace {
 
@@ -192,19 +193,34 @@ void GetFepListsPath(char16_t* dest, const char16_t* name) {
     GetNamedSubfolder(GetUserDocumentsPath, dest, u"FepLists", name);
 }
 
-void GetFepsPath(char16_t* dest, const char16_t* name) {
-    if (FepsFolderSetting[0] == u'\0') {
-        GetNamedSubfolder(GetUserDocumentsPath, dest, u"Feps", name);
+namespace {
+
+// The chosen folder (then "/" and name), or the default subfolder of the user's Korvo documents folder
+// when none is chosen.
+void GetChosenOrDefaultPath(const char16_t* chosen, const char16_t* subfolder, char16_t* dest,
+                            const char16_t* name) {
+    if (chosen[0] == u'\0') {
+        GetNamedSubfolder(GetUserDocumentsPath, dest, subfolder, name);
         return;
     }
     if (dest == nullptr) {
         return;
     }
     if (name == nullptr) {
-        WideCopy(dest, kFolderPathCapacity, FepsFolderSetting);
+        WideCopy(dest, kFolderPathCapacity, chosen);
         return;
     }
-    fb_swprintf(dest, kFolderPathCapacity, u"%s/%s", FepsFolderSetting, name);
+    fb_swprintf(dest, kFolderPathCapacity, u"%s/%s", chosen, name);
+}
+
+}  // namespace
+
+void GetFepsPath(char16_t* dest, const char16_t* name) {
+    GetChosenOrDefaultPath(FepsFolderSetting, u"Feps", dest, name);
+}
+
+void GetStemsPath(char16_t* dest, const char16_t* name) {
+    GetChosenOrDefaultPath(StemsFolderSetting, u"Stems", dest, name);
 }
 
 void GetSoundPalettesPath(char16_t* dest, const char16_t* name) {

@@ -48,18 +48,22 @@ void GetProjectFilePath(char16_t* dest);
 void GetUserDocumentsPath(char16_t* dest, const char16_t* subPath);
 // GetUserDocumentsPath with "FepLists", or "FepLists/<name>".
 void GetFepListsPath(char16_t* dest, const char16_t* name);
-// Units of FepsFolderSetting, the terminator included.
+// Units of FepsFolderSetting and StemsFolderSetting, the terminator included.
 constexpr int kFepsFolderSettingCapacity = 1024;
+constexpr int kStemsFolderSettingCapacity = 1024;
 
-// The folder the user chose for Feps, or an empty string when none is chosen (GetFepsPath then uses
-// "Feps" in the user's Korvo documents folder). Written on the main thread by the options and the
-// status-file reader (storage/status_file.h); read by GetFepsPath on any thread.
-// Interim: always empty; the status file that stores it and the options that change it do not exist yet.
+// The folders the user chose for Feps and for exported stems, or an empty string when none is chosen
+// (the getters then use "Feps" and "Stems" in the user's Korvo documents folder). Written on the main
+// thread by the options and the status-file reader (through the application's status services); read
+// by the getters on any thread.
 extern char16_t FepsFolderSetting[kFepsFolderSettingCapacity];
+extern char16_t StemsFolderSetting[kStemsFolderSettingCapacity];
 
 // FepsFolderSetting (then "/" and name) when the user chose a Feps folder; otherwise
 // GetUserDocumentsPath with "Feps" or "Feps/<name>".
 void GetFepsPath(char16_t* dest, const char16_t* name);
+// The same for stems: StemsFolderSetting, or "Stems" in the user's Korvo documents folder.
+void GetStemsPath(char16_t* dest, const char16_t* name);
 // GetUserDocumentsPath with "Sound Palettes" or "Sound Palettes/<name>".
 void GetSoundPalettesPath(char16_t* dest, const char16_t* name);
 // GetUserDocumentsPath with "Loops" or "Loops/<name>".

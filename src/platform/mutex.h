@@ -24,6 +24,8 @@ using MutexHandle = RecursiveMutex*;
 //
 //   rank  lock                 owner                             taken under it, on the main roads
 //   ----  -------------------  --------------------------------  -----------------------------------
+//    80   StatusFileMutex      storage/session_status.h          the FepList and documents locks (the
+//                                                                FepList is read inside), side panels
 //    90   SidePanelsMutex      editor/side_panels.h              the documents lock (panels read documents)
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
@@ -61,6 +63,7 @@ using MutexHandle = RecursiveMutex*;
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing
 enum LockRank : int32_t {
     kLockRankNone = 0,  // not in the order: never checked (local mutexes)
+    kLockRankStatusFile = 80,
     kLockRankSidePanels = 90,
     kLockRankDocuments = 100,
     kLockRankFepList = 110,

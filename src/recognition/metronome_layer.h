@@ -7,8 +7,8 @@
 
 #include "document/layer_record.h"
 
-// The metronome state for playback, and for timed recordings into an input layer.
-// Interim: not yet stored in the status file.
+// The metronome state for playback (the one new tracks copy), and for timed recordings into an input
+// layer. The status file keeps both between runs.
 extern DLLayer PlaybackMetronomeLayer;
 extern DLLayer RecordingMetronomeLayer;
 

@@ -1,5 +1,6 @@
-// Reading and saving the status file (see session_status.h). Every read checks the bytes left in the
-// file first, so a truncated or damaged file stops the reading instead of inventing values. Main thread.
+// Reading and saving the status file (see session_status.h): the file's header, the leading fields
+// (FepList path, default value slots) and the order of the start-up steps around the reading. The
+// later fields, with the other subsystems' state, are in session_status_later_fields.cpp. Main thread.
 #include "storage/session_status.h"
 
 #include <unistd.h>
@@ -9,13 +10,19 @@
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
-#include "platform/file_string_io.h"
 #include "platform/folders.h"
+#include "platform/mutex.h"
 #include "platform/stored_data_reset.h"
 #include "platform/wide_string.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
+#include "storage/fep_list_file.h"
+#include "storage/session_status_fields.h"
+#include "storage/session_status_hooks.h"
+#include "storage/session_status_values.h"
 #include "storage/status_file.h"
+
+MutexHandle StatusFileMutex = nullptr;
 
 namespace {
 
@@ -31,8 +38,8 @@ constexpr uint16_t kVexmoorFlagFrom = 26;
 constexpr int kOldSlotsKeptBelow = 3;
 constexpr int kOldSlotCount = 12;
 constexpr int kOldSlotShift = 2;
-// Units of a text field, the terminator included.
-constexpr uint32_t kTextCapacity = 1024;
+// The block version of files older than the field that names it.
+constexpr uint16_t kOldBlockVersion = 0;
 
 class OwnedFile {
 public:
@@ -48,50 +55,26 @@ private:
     FILE* file_;
 };
 
-// The reading position and the file's length: Has (n) tells whether n more bytes are there.
-struct StatusReader {
-    FILE* file;
-    int64_t length;
-    bool Has(int64_t bytes) const {
-        const int64_t at = TellFile(file);
-        return at >= 0 && bytes <= length - at;
+// Holds the status file's mutex for the whole read; a missing mutex (a program without the
+// application's locks) is simply not taken.
+class StatusFileLock {
+public:
+    StatusFileLock() : held_(StatusFileMutex != nullptr) {
+        if (held_) WaitForMutex(&StatusFileMutex, kWaitForever);
     }
-    bool Byte(uint8_t* out) const {
-        if (!Has(1)) return false;
-        return ReadBytes(file, out, 1) == 0;
+    ~StatusFileLock() {
+        if (held_) ReleaseMutex(&StatusFileMutex);
     }
-    bool Int32(int32_t* out) const {
-        if (!Has(4)) return false;
-        *out = ReadInt32(file);
-        return true;
-    }
-    bool UInt16(uint16_t* out) const {
-        if (!Has(2)) return false;
-        *out = ReadUInt16(file);
-        return true;
-    }
-    bool Float32(float* out) const {
-        if (!Has(4)) return false;
-        *out = ReadFloat32(file);
-        return true;
-    }
-    // A text line (units up to CR LF), kept only when its CR LF ended inside the file.
-    bool Text(char16_t* out, size_t capacity) const {
-        if (!Has(4)) return false;
-        char16_t line[kTextCapacity];
-        ReadWideLine(file, line, kTextCapacity);
-        const int64_t end = TellFile(file);
-        if (end < 4 || end > length || SeekFile(file, end - 4) != nullptr) return false;
-        const uint16_t cr = ReadUInt16(file);
-        const uint16_t lf = ReadUInt16(file);
-        if (cr != 13 || lf != 10) return false;
-        WideCopy(out, capacity, line);
-        return true;
-    }
+    StatusFileLock(const StatusFileLock&) = delete;
+    StatusFileLock& operator=(const StatusFileLock&) = delete;
+
+private:
+    bool held_;
 };
 
 // Reads the value slots of field 14 into DefaultFepValueSlots, mapping files older than the renumbering;
-// slots past the table are read and dropped.
+// slots past the table are read and dropped. Versions before 19 keep the defaults and carried word 4 is
+// cleared with them.
 bool ReadValueSlots(const StatusReader& in, uint16_t version) {
     uint16_t count = 0;
     if (!in.UInt16(&count)) return false;
@@ -117,10 +100,10 @@ bool ReadValueSlots(const StatusReader& in, uint16_t version) {
     return true;
 }
 
-// The leading fields after the marker; false when the file ended or was damaged on the way.
-bool ReadLeadingFields(const StatusReader& in, uint16_t version) {
-    uint16_t blockVersion = 0;
-    if (version >= kBlockVersionFrom && !in.UInt16(&blockVersion)) return false;
+// The leading fields after the marker and version; false when the file ended or was damaged on the way.
+bool ReadLeadingFields(const StatusReader& in, uint16_t version, uint16_t* blockVersion) {
+    *blockVersion = kOldBlockVersion;
+    if (version >= kBlockVersionFrom && !in.UInt16(blockVersion)) return false;
     SessionStatusCarried& carried = StatusCarried;
     if (!in.Int32(&carried.guiLayoutMode) || !in.Byte(&carried.ignoredByte)) return false;
     if (!in.Text(FepListPath, kFepPathCapacity)) return false;
@@ -144,34 +127,54 @@ bool ReadLeadingFields(const StatusReader& in, uint16_t version) {
     return true;
 }
 
-void ResetSessionStatusValues() {
+// The file's defaults; the values of other subsystems start from what their owners hold, so a field the
+// file does not reach leaves its owner's value alone.
+void ResetStatusDefaults() {
+    const SessionStatusHooks& calls = SessionStatusCalls();
     ResetSessionStatusCarried();
     ResetDefaultFepValueSlots();
+    ResetSessionStatusValues();
+    if (calls.gatherValues != nullptr) calls.gatherValues(&StatusValues);
+    ResetOutputFolders();
     VexmoorPanelShown = 0;
+    if (calls.clearMetronomeLayers != nullptr) calls.clearMetronomeLayers();
+}
+
+// The start-up steps of a status file, for those the reading did not reach: all of them when there is
+// no usable file, the rest of them when a damaged or cut file stopped the reading on the way.
+void FinishStartupSteps(bool full, bool listRead, const StatusLaterRead& later) {
+    const SessionStatusHooks& calls = SessionStatusCalls();
+    if (full && !listRead) FepListLoad(nullptr);
+    if (!later.scriptsInstalled && calls.installFepScripts != nullptr) calls.installFepScripts(nullptr);
+    if (full && !later.paletteBuilt && calls.buildSoundPalette != nullptr) calls.buildSoundPalette();
+    if (!later.paletteDone && calls.addDefaultPresets != nullptr) calls.addDefaultPresets();
+    if (calls.applyValues != nullptr) calls.applyValues(&StatusValues, full);
+    if (calls.connectInputDevices != nullptr) calls.connectInputDevices();
 }
 
 bool WriteFields(FILE* file) {
     const SessionStatusCarried& carried = StatusCarried;
-    bool written = WriteInt32(file, 0) == nullptr;
-    written &= WriteUInt16(file, kSessionStatusVersion) == nullptr;
-    written &= WriteUInt16(file, kSessionStatusBlockVersion) == nullptr;
-    written &= WriteInt32(file, carried.guiLayoutMode) == nullptr;
-    written &= WriteBytes(file, &carried.ignoredByte, 1) == nullptr;
-    written &= WriteWideLine(file, FepListPath) == nullptr;
-    written &= WriteBytes(file, carried.carriedBytes, 4) == nullptr;
-    written &= WriteInt32(file, carried.ignoredWords[0]) == nullptr;
-    written &= WriteInt32(file, carried.ignoredWords[1]) == nullptr;
-    const uint8_t zero = 0;
-    written &= WriteBytes(file, &zero, 1) == nullptr;
-    written &= WriteInt32(file, carried.ignoredPair[0]) == nullptr;
-    written &= WriteInt32(file, carried.ignoredPair[1]) == nullptr;
-    written &= WriteUInt16(file, kFepValueSlotCount) == nullptr;
-    for (int slot = 0; written && slot < kFepValueSlotCount; ++slot) {
-        written &= WriteBytes(file, &DefaultFepValueSlots[slot].enabled, 1) == nullptr;
-        written &= WriteFloat32(file, DefaultFepValueSlots[slot].value) == nullptr;
+    StatusWriter out{file};
+    out.Int32(0);
+    out.UInt16(kSessionStatusVersion);
+    out.UInt16(kSessionStatusBlockVersion);
+    out.Int32(carried.guiLayoutMode);
+    out.Byte(carried.ignoredByte);
+    out.Text(FepListPath);
+    for (uint8_t byte : carried.carriedBytes) out.Byte(byte);
+    out.Int32(carried.ignoredWords[0]);
+    out.Int32(carried.ignoredWords[1]);
+    out.Byte(0);
+    out.Int32(carried.ignoredPair[0]);
+    out.Int32(carried.ignoredPair[1]);
+    out.UInt16(kFepValueSlotCount);
+    for (const FepValueSlot& slot : DefaultFepValueSlots) {
+        out.Byte(slot.enabled);
+        out.Float32(slot.value);
     }
-    written &= WriteBytes(file, &VexmoorPanelShown, 1) == nullptr;
-    if (!written) return false;
+    out.Byte(VexmoorPanelShown);
+    WriteLaterStatusFields(out);
+    if (!out.written) return false;
     if (SeekFile(file, 0) != nullptr || WriteInt32(file, kSessionStatusCompleteMarker) != nullptr) return false;
     // The bytes must be on the disk before the rename puts them in the old file's place.
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
@@ -181,25 +184,39 @@ bool WriteFields(FILE* file) {
 
 void SessionStatusPath(char16_t* dest) { GetSharedFolderPath(dest, u"Quendal.status"); }
 
-void LoadSessionStatus() {
-    ResetSessionStatusValues();
+void StatusFileMissing(bool full) { FinishStartupSteps(full, false, StatusLaterRead{}); }
+
+void LoadSessionStatus(bool full) {
+    StatusFileLock lock;
+    ResetStatusDefaults();
     char16_t path[kFolderPathCapacity];
     SessionStatusPath(path);
     if (ResetStoredDataOnStart != 0 && FileExists(path) == 1) DeleteFileChecked(path);
-    if (FileExists(path) != 1) return;
-    OwnedFile file(OpenFile(path, kFileModeRead, false, 0));
-    if (file.get() == nullptr) return;
+    OwnedFile file(FileExists(path) == 1 ? OpenFile(path, kFileModeRead, false, 0) : nullptr);
+    if (file.get() == nullptr) {
+        StatusFileMissing(full);
+        return;
+    }
     const StatusReader in{file.get(), GetFileLength(file.get())};
     int32_t marker = 0;
     uint16_t version = 0;
     // A file shorter than its header, one whose writer stopped (marker 0), a damaged marker or a newer
     // version: the defaults stay.
-    if (!in.Int32(&marker) || !in.UInt16(&version)) return;
-    if (marker != kSessionStatusCompleteMarker || version >= kSessionStatusFirstUnknownVersion) return;
-    if (!ReadLeadingFields(in, version)) return;
+    if (!in.Int32(&marker) || !in.UInt16(&version) || marker != kSessionStatusCompleteMarker ||
+        version >= kSessionStatusFirstUnknownVersion) {
+        StatusFileMissing(full);
+        return;
+    }
+    uint16_t blockVersion = kOldBlockVersion;
+    const bool leading = ReadLeadingFields(in, version, &blockVersion);
+    if (full) FepListLoad(nullptr);
+    StatusLaterRead later;
+    if (leading) later = ReadLaterStatusFields(in, version, blockVersion, full);
+    FinishStartupSteps(full, true, later);
 }
 
 FileErrorRecord* SaveSessionStatus() {
+    if (SessionStatusCalls().gatherValues != nullptr) SessionStatusCalls().gatherValues(&StatusValues);
     char16_t target[kFolderPathCapacity];
     SessionStatusPath(target);
     char16_t temporary[kFolderPathCapacity + 4];

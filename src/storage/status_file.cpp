@@ -24,6 +24,8 @@ void ResetDefaultFepValueSlots() {
     }
 }
 
-SessionStatusCarried StatusCarried = {2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}};
+SessionStatusCarried StatusCarried = {2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}, {0, 0, 0, 0}, 0};
 
-void ResetSessionStatusCarried() { StatusCarried = SessionStatusCarried{2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}}; }
+void ResetSessionStatusCarried() {
+    StatusCarried = SessionStatusCarried{2, {1, 0, 0, 1}, {0, 0}, 0, {0, 0}, {0, 0, 0, 0}, 0};
+}

@@ -24,14 +24,16 @@ extern FepValueSlot DefaultFepValueSlots[kFepValueSlotCount];
 void ResetDefaultFepValueSlots();
 
 // Values the status file carries from one run to the next for its own layout: the GUI layout mode
-// (read by the panel layout once it exists), four carried bytes and the words read and ignored, written
-// back as they were read so the file keeps its layout.
+// (read by the panel layout once it exists), four carried bytes, four carried words and the words read
+// and ignored, written back as they were read so the file keeps its layout.
 struct SessionStatusCarried {
     int32_t guiLayoutMode;
     uint8_t carriedBytes[4];
     int32_t ignoredWords[2];
     uint8_t ignoredByte;
     int32_t ignoredPair[2];
+    int32_t carriedWords[4];  // the fourth is 0 when the value slots were reset to their defaults
+    int32_t ignoredWord;
 };
 
 extern SessionStatusCarried StatusCarried;

@@ -116,7 +116,7 @@ protected:
 
 TEST_F(StatusFile, EveryKeptValueSurvivesASaveAndALoad) {
     WideCopyForTest(u"/home/user/Korvo/FepLists/Songs ü.feplist");
-    StatusCarried = SessionStatusCarried{4, {0, 1, 1, 0}, {11, -12}, 0, {13, 14}};
+    StatusCarried = SessionStatusCarried{4, {0, 1, 1, 0}, {11, -12}, 0, {13, 14}, {21, 22, 23, 24}, 25};
     VexmoorPanelShown = 1;
     for (int slot = 0; slot < kFepValueSlotCount; ++slot) {
         DefaultFepValueSlots[slot] = {0.25f * static_cast<float>(slot), static_cast<uint8_t>(slot % 3 == 0)};
@@ -130,7 +130,7 @@ TEST_F(StatusFile, EveryKeptValueSurvivesASaveAndALoad) {
     EXPECT_EQ(saved[4] | saved[5] << 8, kSessionStatusVersion) << "the file does not say which version it is";
 
     Scramble();
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     EXPECT_EQ(std::u16string(FepListPath), u"/home/user/Korvo/FepLists/Songs ü.feplist")
         << "the open FepList was not remembered";
     EXPECT_EQ(StatusCarried.guiLayoutMode, 4);
@@ -149,7 +149,7 @@ TEST_F(StatusFile, EveryKeptValueSurvivesASaveAndALoad) {
     VexmoorPanelShown = 0;
     ASSERT_EQ(SaveSessionStatus(), nullptr);
     VexmoorPanelShown = 1;
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     EXPECT_EQ(VexmoorPanelShown, 0) << "a second save did not replace the first";
 }
 
@@ -160,7 +160,7 @@ TEST_F(StatusFile, OlderLayoutsAreReadWithTheirValueSlotsMapped) {
         SCOPED_TRACE("version " + std::to_string(version));
         Scramble();
         WriteRawFile(StatusPath(), LeadingFields(version, 12).bytes);
-        LoadSessionStatus();
+        LoadSessionStatus(false);
         EXPECT_EQ(std::u16string(FepListPath), u"/lists/Older.feplist") << "the FepList path was not read";
         EXPECT_EQ(StatusCarried.guiLayoutMode, 7);
         EXPECT_EQ(StatusCarried.carriedBytes[3], 0) << "the fourth carried byte was not read";
@@ -170,7 +170,7 @@ TEST_F(StatusFile, OlderLayoutsAreReadWithTheirValueSlotsMapped) {
 
     Scramble();
     WriteRawFile(StatusPath(), LeadingFields(20, 12).bytes);
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     const float expected[kFepValueSlotCount] = {10, 11, 12, 12, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21};
     for (int slot = 0; slot < kFepValueSlotCount; ++slot) {
         EXPECT_EQ(DefaultFepValueSlots[slot].value, expected[slot]) << "slot " << slot << " was mapped wrongly";
@@ -182,7 +182,7 @@ TEST_F(StatusFile, OlderLayoutsAreReadWithTheirValueSlotsMapped) {
 TEST_F(StatusFile, SurplusValueSlotsAreReadAndDropped) {
     StatusBytes file = LeadingFields(30, 20);
     WriteRawFile(StatusPath(), file.bytes);
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     EXPECT_EQ(DefaultFepValueSlots[13].value, 23.0f) << "the last kept slot was not read";
     EXPECT_EQ(VexmoorPanelShown, 1) << "the field after the surplus slots was misread";
 }
@@ -202,7 +202,7 @@ TEST_F(StatusFile, UnusableFilesLeaveTheDefaults) {
     for (const Row& row : rows) {
         Clear();
         WriteRawFile(StatusPath(), row.bytes);
-        LoadSessionStatus();
+        LoadSessionStatus(false);
         ExpectDefaults(row.what);
     }
 }
@@ -211,11 +211,11 @@ TEST_F(StatusFile, AFileCutShortKeepsOnlyTheFieldsReadBeforeItsEnd) {
     std::vector<uint8_t> cutInText = LeadingFields(30, 14).bytes;
     cutInText.resize(20);
     WriteRawFile(StatusPath(), cutInText);
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     EXPECT_EQ(std::u16string(FepListPath), u"") << "a FepList path cut off by the end of the file was taken";
 
     WriteRawFile(StatusPath(), LeadingFields(30, 3, kSessionStatusCompleteMarker, 65535).bytes);
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     EXPECT_EQ(std::u16string(FepListPath), u"/lists/Older.feplist") << "the good fields before the count were lost";
     EXPECT_EQ(VexmoorPanelShown, 0) << "a flag was read past the end of the file";
     EXPECT_EQ(DefaultFepValueSlots[3].value, 1.0f) << "a slot was read past the end of the file";
@@ -224,7 +224,7 @@ TEST_F(StatusFile, AFileCutShortKeepsOnlyTheFieldsReadBeforeItsEnd) {
 TEST_F(StatusFile, TheDiscardOptionDeletesTheFileBeforeReading) {
     WriteRawFile(StatusPath(), LeadingFields(30, 14).bytes);
     ResetStoredDataOnStart = 1;
-    LoadSessionStatus();
+    LoadSessionStatus(false);
     ExpectDefaults("after the discard option");
     EXPECT_TRUE(FileBytes(StatusPath()).empty()) << "the status file was not deleted";
 }

@@ -13,6 +13,7 @@
 #include <filesystem>
 
 #include "app/editor_settings.h"
+#include "app/session_status_services.h"
 #include "app/general_settings.h"
 #include "app/shell/document_reset.h"
 #include "app/shell/engine_startup.h"
@@ -134,12 +135,10 @@ void StartupPhase2() {
     if (QDOpenGLView::MainView() != nullptr) GLCheckExtensions();
     DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
     // Interim: the panels, the display mode and the interactive help come with the view and its panels;
-    // the status file the panel set-up reads is read here in its place.
-    LoadSessionStatus();
-    // Interim: the status file's block of running scripts is handed over once the status file is read.
-    InstallBuiltInFepScripts(nullptr);
-    // Interim: the status file's palette block is not read yet, so the built-in presets stand in for it.
-    DLAddDefaultPresets();
+    // the status file the panel set-up reads is read here in its place. Reading it also opens the
+    // FepList, starts the FepScripts that were running and builds the Sound Palette.
+    InstallSessionStatusServices();
+    LoadSessionStatus(true);
     FepperQueueReset();
     FepperResumeQueue();
     OfflineUpdateReminder();

@@ -1,0 +1,119 @@
+// The status file's services (see session_status_services.h). Relies on editor/view_options.h and
+// editor/guide_view_flags.h (the View menu's flags), gui/green_screen_option.h, the playback position's
+// looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
+// sounds/ (palette block, palette build, built-in presets) and recognition/metronome_layer.h.
+// Main thread.
+#include "app/session_status_services.h"
+
+#include "audio_io/playback/playback_position.h"
+#include "editor/guide_view_flags.h"
+#include "editor/view_options.h"
+#include "gui/green_screen_option.h"
+#include "platform/folders.h"
+#include "platform/wide_string.h"
+#include "recognition/layer_operations.h"
+#include "recognition/metronome_layer.h"
+#include "scripting/host/fep_script_store.h"
+#include "sounds/builtin_palette.h"
+#include "sounds/palette_block.h"
+#include "sounds/palette_notices.h"
+#include "storage/session_status_hooks.h"
+#include "storage/session_status_values.h"
+
+namespace {
+
+// The chosen folder, or the default one when nothing is chosen.
+void GatherFolder(void (*getter)(char16_t*, const char16_t*), char16_t* folder) {
+    char16_t path[kFolderPathCapacity];
+    getter(path, nullptr);
+    WideCopy(folder, kStatusFolderUnits, path);
+}
+
+// A folder equal to the default is kept as "none chosen", so the default follows the documents folder.
+void ApplyFolder(const char16_t* folder, const char16_t* defaultName, char16_t* setting, int capacity) {
+    char16_t byDefault[kFolderPathCapacity];
+    GetUserDocumentsPath(byDefault, defaultName);
+    if (WideCompare(folder, byDefault) == 0) {
+        setting[0] = 0;
+    } else {
+        WideCopy(setting, static_cast<size_t>(capacity), folder);
+    }
+}
+
+void GatherValues(SessionStatusValues* values) {
+    StatusViewFlags& view = values->view;
+    view.semitoneGuides = ShowSemitoneGuides;
+    view.octaveGuides = ShowOctaveGuides;
+    view.keyboard = ShowKeyboard;
+    view.playButton = ShowPlayButton;
+    view.barLines = ShowBarLines;
+    view.beatMarkers = ShowBeatMarkers;
+    view.greenScreen = GreenScreen;
+    view.timeGuide = ShowTimeGuide;
+    view.lightMode = LightMode;
+    view.straightNotes = StraightNotes;
+    view.guitarChords = ShowGuitarChords;
+    view.looping = PlaybackLoopingOn ? 1 : 0;
+    view.audition = AuditionEffects;
+    GatherFolder(GetStemsPath, values->stemsFolder);
+    GatherFolder(GetFepsPath, values->fepsFolder);
+}
+
+// Interim: the input devices, the panel placement, the recent instruments, the script editor's choices
+// and the FepScript list entries stay in the status values: their owners do not keep them yet.
+void ApplyValues(const SessionStatusValues* values, bool) {
+    const StatusViewFlags& view = values->view;
+    ShowSemitoneGuides = view.semitoneGuides;
+    ShowOctaveGuides = view.octaveGuides;
+    ShowKeyboard = view.keyboard;
+    ShowPlayButton = view.playButton;
+    ShowBarLines = view.barLines;
+    ShowBeatMarkers = view.beatMarkers;
+    ShowTimeGuide = view.timeGuide;
+    LightMode = view.lightMode;
+    StraightNotes = view.straightNotes;
+    ShowGuitarChords = view.guitarChords;
+    // The green screen starts off, looping and audition start on, whatever the file says.
+    GreenScreen = 0;
+    PlaybackLoopingOn = true;
+    AuditionEffects = 1;
+    ApplyFolder(values->stemsFolder, u"Stems", StemsFolderSetting, kStemsFolderSettingCapacity);
+    ApplyFolder(values->fepsFolder, u"Feps", FepsFolderSetting, kFepsFolderSettingCapacity);
+}
+
+bool WritePaletteBlock(FILE* file) { return DLWriteStatusPaletteBlock(file) != 0; }
+
+void BuildSoundPalette() { DLBuildSoundPalette(0); }
+
+void AddDefaultPresets() { DLAddDefaultPresets(); }
+
+DLLayer* MetronomeLayer(int32_t which) {
+    if (which == 0) return &PlaybackMetronomeLayer;
+    return which == 1 ? &RecordingMetronomeLayer : nullptr;
+}
+
+void ClearMetronomeLayers() {
+    for (DLLayer* layer : {&PlaybackMetronomeLayer, &RecordingMetronomeLayer}) {
+        DLLayerFreeEffects(layer);
+        *layer = DLLayer{};
+    }
+}
+
+}  // namespace
+
+void InstallSessionStatusServices() {
+    SessionStatusHooks hooks{};
+    hooks.gatherValues = GatherValues;
+    hooks.applyValues = ApplyValues;
+    hooks.writeRunningFepScripts = WriteRunningFepScripts;
+    hooks.installFepScripts = InstallBuiltInFepScripts;
+    hooks.writePaletteBlock = WritePaletteBlock;
+    hooks.readPaletteBlock = DLReadPaletteBlock;
+    hooks.buildSoundPalette = BuildSoundPalette;
+    hooks.addDefaultPresets = AddDefaultPresets;
+    // Interim: no input device table yet, so there are no device configurations to read or connect.
+    hooks.connectInputDevices = nullptr;
+    hooks.metronomeLayer = MetronomeLayer;
+    hooks.clearMetronomeLayers = ClearMetronomeLayers;
+    SetSessionStatusHooks(hooks);
+}
