@@ -2,7 +2,7 @@
 // thread.
 #include "app/file_command_services.h"
 
-#include "app/file_panels.h"
+#include "app/dialogs/file_panels.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
 #include "audio_io/capture_counters.h"
