@@ -40,6 +40,6 @@ void InstallFileCommandServices() {
     hooks.showOpenPanel = ShowOpenPanel;
     hooks.showSaveAsPanel = FileSaveAsPanel;
     hooks.stopPlayback = StopPlayback;
-    // Interim: the export format last chosen is not kept yet, so WAV is proposed (the default stands).
+    hooks.exportFormat = SavePanelExportFormat;
     SetFileCommandHooks(hooks);
 }
