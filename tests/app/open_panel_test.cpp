@@ -1,9 +1,12 @@
 // The open panel with a stand-in picker: the entry point returns before the picker runs, chosen files
 // empty the open-file queue and are queued in order (audio input is kept busy so that the queue keeps
 // them for the test to read), the first file's folder is remembered outside the
-// FepList mode, a second panel is refused while one is up, and a cancel opens and remembers nothing.
+// FepList mode, a second panel is refused while one is up, and a cancel opens and remembers nothing;
+// and Tk's own dialog answered by typing names into it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -13,6 +16,7 @@
 #include "platform/system_string.h"
 #include "storage/open_file_queue.h"
 #include "support/scoped_hook.h"
+#include "tk_interpreter_fixture.h"
 
 namespace {
 
@@ -104,6 +108,44 @@ TEST_F(OpenPanel, ASecondPanelIsRefusedWhileOneIsUp) {
     FileOpenPanel(kOpenPanelFepList, nullptr);
     DrainMainQueue();
     EXPECT_EQ(pickerCalls.size(), 2u) << "a panel was refused after the first had ended";
+}
+
+}  // namespace
+
+namespace {
+
+// The open panel as Tk's own file dialog, answered by typing two names into it.
+class OpenPanelInTk : public TkInterpreterFixture {
+protected:
+    void TearDown() override {
+        DrainMainQueue();
+        EmptyOpenFileQueue();
+        ModalPanelOpen = false;
+        TkInterpreterFixture::TearDown();
+    }
+};
+
+TEST_F(OpenPanelInTk, TheChosenFilesOfTheRealDialogAreQueued) {
+    ScopedHook<OpenFileQueueHooks> queue(SetOpenFileQueueHooks, RecordingQueueHooks());
+    const std::filesystem::path folder = std::filesystem::path(testing::TempDir()) / "open_panel_tk";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"one.wav", "two.mp3"}) std::ofstream(folder / name) << "x";
+    EmptyOpenFileQueue();
+    // The dialog's name entry and OK button, as Tk's own file dialog names them.
+    After(400, ".__tk_filedialog.contents.f2.ent delete 0 end; "
+               ".__tk_filedialog.contents.f2.ent insert 0 {one.wav two.mp3}; "
+               ".__tk_filedialog.contents.f2.ok invoke");
+    const std::u16string start = Utf8ToWide(folder.string());
+    FileOpenPanel(kOpenPanelDocument, start.c_str());
+    DrainMainQueue();
+    std::vector<std::string> queuedFiles;
+    for (uint32_t i = 0; i < OpenFileQueue.count; ++i) {
+        queuedFiles.push_back(WideToUtf8(OpenFileQueue.entries[i].path));
+    }
+    const std::vector<std::string> expected = {(folder / "one.wav").string(), (folder / "two.mp3").string()};
+    EXPECT_EQ(queuedFiles, expected) << "the files typed into the dialog were not queued";
+    EXPECT_FALSE(ModalPanelOpen) << "the dialog's end did not lower the flag";
+    std::filesystem::remove_all(folder);
 }
 
 }  // namespace
