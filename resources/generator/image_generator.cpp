@@ -185,6 +185,55 @@ void Adjust(cairo_t* cr) {
     InkLine(cr, 1.5);
 }
 
+// The pointer arrow with its tip at (1, 1) and a badge holding `marks` dots: the four adjust cursors.
+void AdjustMarked(cairo_t* cr, int marks) {
+    Arrow(cr, 1, 1, 16);
+    Badge(cr);
+    for (int mark = 0; mark < marks; ++mark) {
+        cairo_arc(cr, 23 + 3.5 * std::cos(mark * M_PI / 2), 23 + 3.5 * std::sin(mark * M_PI / 2), 1.4, 0,
+                  2 * M_PI);
+        cairo_set_source_rgb(cr, 0, 0, 0);
+        cairo_fill(cr);
+    }
+}
+
+void Adjust1(cairo_t* cr) { AdjustMarked(cr, 1); }
+void Adjust2(cairo_t* cr) { AdjustMarked(cr, 2); }
+void Adjust3(cairo_t* cr) { AdjustMarked(cr, 3); }
+void Adjust4(cairo_t* cr) { AdjustMarked(cr, 4); }
+
+void Cross(cairo_t* cr) {
+    // Cross hairs meeting at (6, 6).
+    cairo_move_to(cr, 6, 0.5);
+    cairo_line_to(cr, 6, 11.5);
+    cairo_move_to(cr, 0.5, 6);
+    cairo_line_to(cr, 11.5, 6);
+    InkLine(cr, 1.2);
+}
+
+void PencilDot(cairo_t* cr) {
+    Pencil(cr, 2, 2);
+    cairo_arc(cr, 2, 2, 1.5, 0, 2 * M_PI);
+    InkPath(cr);
+}
+
+void Eraser(cairo_t* cr) {
+    // An eraser block whose working corner is at (2, 2).
+    cairo_save(cr);
+    cairo_translate(cr, 2, 2);
+    cairo_rotate(cr, M_PI / 4);
+    cairo_rectangle(cr, 0, -4, 18, 8);
+    cairo_restore(cr);
+    InkPath(cr);
+    cairo_save(cr);
+    cairo_translate(cr, 2, 2);
+    cairo_rotate(cr, M_PI / 4);
+    cairo_rectangle(cr, 1.5, -2.5, 5, 5);
+    cairo_restore(cr);
+    cairo_set_source_rgb(cr, 1, 1, 1);
+    cairo_fill(cr);
+}
+
 void FepScript(cairo_t* cr) {
     Arrow(cr, 12, 1, 16);
     Badge(cr);
@@ -389,6 +438,13 @@ const CursorPicture kCursors[] = {
     {"ptr_qdpattern_osx", Pattern},
     {"ptr_qdremovesound_osx", RemoveSound},
     {"ptr_qdsmooth_osx", Smooth},
+    {"ptr_adjust1_osx", Adjust1},
+    {"ptr_adjust2_osx", Adjust2},
+    {"ptr_adjust3_osx", Adjust3},
+    {"ptr_adjust4_osx", Adjust4},
+    {"ptr_cross", Cross},
+    {"ptr_qdpdot", PencilDot},
+    {"ptr_qdperase", Eraser},
 };
 
 // Draws the picture at scale (32 x scale pixels square) into path. False on a cairo failure.

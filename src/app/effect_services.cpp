@@ -1,13 +1,15 @@
 // The effect services (see effect_services.h). Relies on storage/fep_list.h, storage/fep_time_range.h,
-// notation/ (the scale in force, snapping to it), sounds/palette_entry.h, storage/ (Fep lookups),
-// document/fep_cuts.h, editor/note_view_refresh.h and audio_io/playback/playback_position.h. Main thread;
-// the settings are also read by the playback mixer under the render-cache lock.
+// notation/ (the scale in force, snapping to it), engine/analysis/ (series shaping),
+// sounds/palette_entry.h, storage/ (Fep lookups), document/fep_cuts.h, editor/note_view_refresh.h and
+// audio_io/playback/playback_position.h. Main thread; the settings are also read by the playback mixer
+// under the render-cache lock, the series shaping called by rendering threads.
 #include "app/effect_services.h"
 
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "document/fep_cuts.h"
 #include "editor/note_view_refresh.h"
+#include "engine/analysis/harmonic_series_shaping.h"
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
@@ -54,5 +56,6 @@ void InstallEffectServices() {
     hooks.snapPitchToScale = SnapPitchToScale;
     hooks.scaleNeighbourPitches = ScaleNeighbours;
     hooks.soundFromPaletteFep = SoundFromPaletteFep;
+    hooks.spectrumPickPeaks = DLSpectrumPickPeaks;
     SetEffectServiceHooks(hooks);
 }

@@ -2,7 +2,7 @@
 // thread.
 #include "app/file_command_services.h"
 
-#include "app/file_panels.h"
+#include "app/dialogs/file_panels.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
 #include "audio_io/capture_counters.h"
@@ -40,6 +40,6 @@ void InstallFileCommandServices() {
     hooks.showOpenPanel = ShowOpenPanel;
     hooks.showSaveAsPanel = FileSaveAsPanel;
     hooks.stopPlayback = StopPlayback;
-    // Interim: the export format last chosen is not kept yet, so WAV is proposed (the default stands).
+    hooks.exportFormat = SavePanelExportFormat;
     SetFileCommandHooks(hooks);
 }

@@ -21,6 +21,8 @@
 #include "gui/gui_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/particle_effect.h"
+#include "gui/textured_quad.h"
 #include "gui/view_rects.h"
 #include "platform/rgb_color.h"
 #include "render/render_cache.h"
@@ -169,6 +171,17 @@ void Clear(FrameState& /*frame*/) { GLClearFrame(); }
 
 void DrawVertices(FrameState& frame) { GLDrawVertices(frame.vertexCount); }
 
+// The particles live in the main view's own coordinates: its top-left corner at 0, 0.
+Rect32 ParticleViewRect() {
+    return Rect32{0, 0, MainViewRect.bottom - MainViewRect.top, MainViewRect.right - MainViewRect.left};
+}
+
+void AdvanceParticles(FrameState& /*frame*/) { UpdateParticles(ParticleViewRect()); }
+
+void DrawParticleSprites(FrameState& /*frame*/) {
+    DrawParticles(static_cast<float>(ParticleViewRect().bottom));
+}
+
 void ReleasePanelLocks(FrameState& frame) {
     if (frame.fepListHeld) ReleaseMutex(&FepListMutex);
     frame.fepListHeld = false;
@@ -181,7 +194,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: menus, keyboard strip, smooth steps, particles, notes, live input, panels, images, ruler, help: nothing.
+// Interim: menus, keyboard strip, smooth steps, notes, live input, panels, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -202,6 +215,8 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameUpload] = Upload;
     steps[kFrameClear] = Clear;
     steps[kFrameDrawVertices] = DrawVertices;
+    steps[kFrameUpdateParticles] = AdvanceParticles;
+    steps[kFrameDrawParticles] = DrawParticleSprites;
     steps[kFrameStatusReadout] = DrawStatusReadouts;
     steps[kFrameProgressText] = DrawProgressText;
     steps[kFrameCreditsText] = DrawCreditsText;

@@ -43,11 +43,26 @@ namespace {
 constexpr int32_t kPointingHandRow = 10;
 constexpr int32_t kIBeamRow = 11;
 
+// The rows whose cursors the system's own stand in for when they are set.
+struct StandInRow {
+    int32_t row;
+    CursorStandIn standIn;
+};
+constexpr StandInRow kStandIns[] = {
+    {4, CursorStandIn::kResizeLeftRight},  // west-east arrows
+    {8, CursorStandIn::kResizeLeftRight},  // line west-east
+    {9, CursorStandIn::kResizeRight},      // line east
+    {5, CursorStandIn::kResizeUpDown},     // north-south arrows
+    {kIBeamRow, CursorStandIn::kText},
+    {kPointingHandRow, CursorStandIn::kHand},
+};
+
 }  // namespace
 
 // A second start-up makes a new set and leaves the first to SDL, which frees every cursor when its video
 // ends (the first set may already be gone with an earlier video session).
 bool LoadCursors() {
+    LoadPlatformCursors();
     for (int32_t row = 0; row < kGuiCursorCount; ++row) {
         const GuiCursorRow& entry = GuiCursorRows[row];
         SDL_Cursor* cursor = nullptr;
@@ -61,5 +76,6 @@ bool LoadCursors() {
         GuiCursors.normal[row] = cursor;
         GuiCursors.highResolution[row] = entry.both ? cursor : nullptr;
     }
+    for (const StandInRow& entry : kStandIns) SetCursorStandIn(GuiCursors.normal[entry.row], entry.standIn);
     return true;
 }

@@ -27,6 +27,8 @@ struct GuiCursorTables {
 };
 extern GuiCursorTables GuiCursors;
 
-// Makes every cursor of the table (LoadCursorImage per image row; the two system cursors) and stores
-// each in its table or tables. Always true; a missing image leaves its slot null.
+// Fills the platform's cursor table (LoadPlatformCursors), then makes every cursor of this table
+// (LoadCursorImage per image row; the two system cursors) and stores each in its table or tables, and
+// names the resize, text and hand cursors the system's cursors stand in for (SetCursorStandIn). Always
+// true; a missing image leaves its slot null.
 bool LoadCursors();

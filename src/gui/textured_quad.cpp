@@ -1,7 +1,7 @@
 // The textured quad and the particles drawn with it (see textured_quad.h). Relies on the buffers of
 // gui/gl_context.h, the vertex layout of gui/gui_vertex_batch.h, the particle table of
-// gui/particle_effect.h and the view's zoom, scroll and bottom margin. Main thread, with the view's GL
-// context current.
+// gui/particle_effect.h, the frame clock and the view's zoom, scroll and bottom margin. Main thread,
+// with the view's GL context current.
 #define GL_GLEXT_PROTOTYPES 1
 #include "gui/textured_quad.h"
 
@@ -12,12 +12,12 @@
 
 #include "editor/pitch_axis_layout.h"
 #include "editor/view_pointer_state.h"
+#include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
 #include "gui/gui_context.h"
 #include "gui/gui_context_index.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
-#include "platform/clocks.h"
 
 void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t red, uint8_t green, uint8_t blue,
                         float x, float y, float width, float height) {
@@ -57,25 +57,16 @@ void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t
 void DrawParticles(float viewBottom) {
     const GuiContext* context = GuiContextRecord(CurrentGuiContextIndex());
     if (ParticleTable == nullptr || context == nullptr || context->starburstSmall == 0) return;
-    const int32_t now = static_cast<int32_t>(GetTickCount());
+    const auto now = static_cast<int32_t>(FrameTimeMs);
     for (uint32_t kind = 0; kind < 2; ++kind) {
         for (int32_t slot = 0; slot < kParticleSlotCount; ++slot) {
             const Particle& particle = ParticleTable[slot];
             if (particle.spawnTime == -1 || particle.kind != kind) continue;
-            float left = 1.0f;
-            if (particle.lifetime > 0) {
-                // The tick count wraps; the time left is taken as a signed difference.
-                const int32_t remaining = static_cast<int32_t>(static_cast<uint32_t>(particle.spawnTime) +
-                                                               static_cast<uint32_t>(particle.lifetime) -
-                                                               static_cast<uint32_t>(now));
-                left = std::clamp(static_cast<float>(remaining) / static_cast<float>(particle.lifetime), 0.0f, 1.0f);
-            } else {
-                left = 0.0f;
-            }
-            const float edge = std::max(1.0f, left * particle.size);
+            float edge = 1.0f;
+            uint8_t alpha = 0;
+            ParticleSprite(particle, now, &edge, &alpha);
             const float half = edge * 0.5f;
             const uint32_t colour = particle.colour;
-            const auto alpha = static_cast<uint8_t>(left * static_cast<float>(colour >> 24) + 0.5f);
             GLDrawTexturedQuad(context->starburstSmall, alpha, false, static_cast<uint8_t>(colour >> 16),
                                static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
                                particle.position.x * ViewTimeZoom - ViewScrollX - half,

@@ -13,6 +13,6 @@ void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t
 // Draws the live particles of ParticleTable with the current context's star-burst sprite, those of kind 0
 // first, then those of kind 1: each a square centred on its screen point, its edge the particle's size
 // times the part of its life left (at least 1 point), its alpha the colour's alpha times the same part.
-// viewBottom: the view's bottom edge in points. Nothing without a table or a sprite.
-// Interim: the current time is read at the call; the frame's own time is not kept yet.
+// viewBottom: the view's bottom edge in points. The particles' age is taken at FrameTimeMs. Nothing
+// without a table or a sprite.
 void DrawParticles(float viewBottom);

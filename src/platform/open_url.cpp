@@ -23,7 +23,9 @@ std::string OpenerArgumentFor(const char16_t* text) {
     }
     const std::string utf8 = WideToUtf8(text);
     if (StartsWith(utf8, "https:") || StartsWith(utf8, "http:") || StartsWith(utf8, "file:")) {
-        return utf8;
+        std::string url;
+        for (const char c : utf8) url += c == ' ' ? std::string("%20") : std::string(1, c);
+        return url;
     }
     std::error_code error;
     const std::filesystem::path absolute = std::filesystem::absolute(utf8, error);
@@ -33,7 +35,7 @@ std::string OpenerArgumentFor(const char16_t* text) {
     return absolute.string();
 }
 
-void OpenURLOrFile(const char16_t* text) {
+void OpenURL(const char16_t* text) {
     const std::string argument = OpenerArgumentFor(text);
     if (argument.empty()) {
         return;

@@ -5,11 +5,11 @@
 
 #include <string>
 
-// Text starting with "https:", "http:" or "file:" is opened as a URL; any other text as a file path,
-// made absolute against the working folder so that the opener can take it for nothing but a file
-// (a path such as "-x" or "mailto:x" stays a file name). Null or empty text does nothing. Nothing is
-// reported.
-void OpenURLOrFile(const char16_t* text);
+// Text starting with "https:", "http:" or "file:" is opened as a URL, each blank in it replaced by
+// "%20"; any other text as a file path with its blanks kept, made absolute against the working folder
+// so that the opener can take it for nothing but a file (a path such as "-x" or "mailto:x" stays a
+// file name). Null or empty text does nothing. Nothing is reported.
+void OpenURL(const char16_t* text);
 
-// The argument the opener is given for the text (as OpenURLOrFile describes); empty for null or empty text.
+// The argument the opener is given for the text (as OpenURL describes); empty for null or empty text.
 std::string OpenerArgumentFor(const char16_t* text);

@@ -68,7 +68,7 @@ void StripMnemonicAmpersands(char16_t* text) {
 }
 
 int32_t ShellOpenURL(const char16_t* text) {
-    OpenURLOrFile(text);
+    OpenURL(text);
     return 1;
 }
 

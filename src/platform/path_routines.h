@@ -21,7 +21,7 @@ int32_t ReplacePathExtension(char16_t* path, size_t capacity, const char16_t* ex
 // Removes every "&" from the string, in place.
 void StripMnemonicAmpersands(char16_t* text);
 
-// Hands the text (a URL or a file path) to the desktop's opener (OpenURLOrFile); returns 1.
+// Hands the text (a URL or a file path) to the desktop's opener (OpenURL); returns 1.
 int32_t ShellOpenURL(const char16_t* text);
 
 // True when the application is the front process: one of its windows has the keyboard focus. False

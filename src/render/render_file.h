@@ -23,8 +23,8 @@ extern MutexHandle RenderFileMutex;
 inline WaveFormat& RenderOutputFormat = OutputFormat;
 
 // When set, an export of the current track without a range record covers the current edit range
-// (NoteEditRange) and sounds only the selected notes. Off when the process starts.
-// Interim: the save panel's check box that sets it is not built yet.
+// (NoteEditRange) and sounds only the selected notes. Off when the process starts; the save panel has
+// no control that sets it.
 extern bool ExportSelectionSetting;
 
 // The most bytes of samples a render may hold: the 32-bit size fields of the file must hold them and the

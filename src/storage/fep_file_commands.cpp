@@ -84,4 +84,4 @@ void SaveAsCommand() {
     FileCommandShowSaveAsPanel(kSavePanelCopy, CurrentFep, true, proposed);
 }
 
-void ExportFepCommand(int32_t /*fep*/, int32_t /*mode*/) {}
+void ExportFepCommand(int32_t fep, int32_t /*mode*/) { SaveFepAsPanel(fep, false); }

@@ -21,8 +21,8 @@ void OpenFileCommand();
 void SaveCurrentFepCommand();
 // Proposes a copy name (MakeCopyName) and opens the save panel in copy mode for the current Fep.
 void SaveAsCommand();
-// The built-in export of the Fep (a FepList index) through the save panel in export mode.
-// Interim: nothing is exported.
+// The built-in export of the Fep (a FepList index) through the save panel in export mode
+// (SaveFepAsPanel); mode: callers pass 1. Nothing when the Fep's document is not loaded.
 void ExportFepCommand(int32_t fep, int32_t mode);
 
 // The Vexmoor panel flag of the status file: 1 while the Vexmoor script's windows are to be shown.

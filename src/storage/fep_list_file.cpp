@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "app/file_panels.h"
+#include "app/dialogs/file_panels.h"
 #include "platform/message_box.h"
 #include "document/fep_cut_array.h"
 #include "document/fep_cuts.h"

@@ -154,6 +154,8 @@ void SniffImageKind(const char16_t* path, char16_t* extension) {
     if (kind != nullptr) WideCopy(extension, kSniffedExtensionUnits, kind);
 }
 
+void EmptyOpenFileQueue() { EmptyQueue(); }
+
 bool QueueFileToOpen(const char16_t* path, const char16_t* extensionHint, int32_t /*index*/, void* scriptObject,
                      uint32_t scriptId, uint16_t fepperSetting) {
     if (OpenFileQueue.count >= kOpenFileQueueLimit || path == nullptr) return false;

@@ -77,6 +77,9 @@ bool QueueFileToOpen(const char16_t* path, const char16_t* extensionHint, int32_
 // holds 400 entries. True unless the queue was full.
 bool OpenFileByExtension(const char16_t* path, bool* queued, bool* full);
 
+// Empties the queue, dropping the FepScript references its entries hold.
+void EmptyOpenFileQueue();
+
 // Works the queue off, sorted by path. The FepList pass opens the leading FepList files and stops at
 // the first other file; the main pass lets the Fepper take its audio files first, then opens each file
 // by its kind, dropping AAC and video files the Fepper left and unknown kinds, and stops at a FepList

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/colour_panel.h"
+#include "app/dialogs/colour_panel.h"
 #include "app/shell/main_window_controller.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/menu_selectors.h"

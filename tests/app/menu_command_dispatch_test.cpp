@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "app/shell/menu_commands.h"
-#include "app/time_signature_sheet.h"
+#include "app/dialogs/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
 #include "editor/guide_view_flags.h"

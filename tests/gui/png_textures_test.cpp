@@ -16,6 +16,7 @@ extern "C" {
 #include <vector>
 
 #include "gl_window_fixture.h"
+#include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
 #include "editor/view_pointer_state.h"
 #include "gui/gui_context.h"
@@ -428,7 +429,10 @@ TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
 
     // Half its long life left: a 40-point red particle shows 20 points wide at half its alpha.
     // At x 30 (screen 50) and 20 points above the editing area's bottom (screen 120 - 40 - 20 = 60).
-    const int32_t now = static_cast<int32_t>(GetTickCount());
+    // The particles' age is taken at the frame's clock.
+    const uint32_t savedFrameTime = FrameTimeMs;
+    const int32_t now = 2000000;
+    FrameTimeMs = static_cast<uint32_t>(now);
     ParticleTable[0] = Particle{{30, 20, 0}, {30, 20, 0}, {0, 0, 0}, 40, now - 500000, now - 500000, 1000000,
                                 0xFFFF0000u, 0};
     // At the end of its life: 1 point wide and transparent, though its size is large.
@@ -443,6 +447,7 @@ TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
     EXPECT_EQ(PixelAt(50, 49)[0], 0) << "the particle should be centred on its point";
     EXPECT_EQ(PixelAt(140, 60)[1], 0) << "a particle at the end of its life should be transparent";
 
+    FrameTimeMs = savedFrameTime;
     FreeParticles();
     GuiContextRecord(3)->starburstSmall = 0;
     ViewTimeZoom = 4.0f;

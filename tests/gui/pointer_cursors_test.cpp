@@ -1,6 +1,7 @@
-// The editing view's pointer cursors: every image pair the generator draws at build time is in the
-// Resources folder at 32 and 64 pixels with ink in it, the cursor tables are filled as the table says,
-// and a pair missing its "_x2" image gives no cursor.
+// The pointer cursors: every image pair the generator draws at build time is in the Resources folder at
+// 32 and 64 pixels with ink in it, the GUI's and the platform's cursor tables are filled as their tables
+// say (and without a window system the table is filled without harm), a pair missing its "_x2" image gives no cursor,
+// and the resize, text and hand cursors show the system's own when set.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -130,4 +131,71 @@ TEST_F(PointerCursors, APairMissingItsHighResolutionImageGivesNoCursor) {
         if (cursor != nullptr) SDL_FreeCursor(cursor);
     }
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(PointerCursors, ThePlatformTableHoldsEverySystemAndToolCursor) {
+    EXPECT_TRUE(LoadCursors()) << "loading the cursors always succeeds";
+    for (int32_t slot = 0; slot < kPlatformCursorCount; ++slot) {
+        EXPECT_NE(PlatformCursors[slot], nullptr) << "slot " << slot << " of the platform's cursor table is empty";
+    }
+    struct Row {
+        const char* name;
+        SDL_Cursor* (*accessor)();
+        PlatformCursorSlot slot;
+    };
+    const Row rows[] = {
+        {"hand", GetHandCursor, kCursorHand},
+        {"I-beam", GetIBeamCursor, kCursorText},
+        {"left-right", GetResizeLeftRightCursor, kCursorResizeLeftRight},
+        {"up-down", GetResizeUpDownCursor, kCursorResizeUpDown},
+        {"diagonal", GetResizeDiagonalCursor, kCursorResizeDiagonal},
+    };
+    for (const Row& row : rows) {
+        EXPECT_EQ(row.accessor(), PlatformCursors[row.slot]) << "the " << row.name << " accessor answers another cursor";
+    }
+}
+
+TEST_F(PointerCursors, SettingAResizeTextOrHandCursorShowsTheSystemOne) {
+    ASSERT_TRUE(LoadCursors()) << "loading the cursors always succeeds";
+    struct Row {
+        const char* name;
+        int32_t row;           // of the GUI's table
+        int32_t shownSlot;     // of the platform's table; -1: the cursor itself
+    };
+    const Row rows[] = {
+        {"west-east arrows", 4, kCursorResizeLeftRight},
+        {"line west-east", 8, kCursorResizeLeftRight},
+        {"line east keeps its own image", 9, -1},
+        {"north-south arrows", 5, kCursorResizeUpDown},
+        {"the I-beam", 11, kCursorText},
+        {"the pointing hand", 10, kCursorHand},
+        {"a tool cursor", 0, -1},
+        {"the diagonal arrows", 6, -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        SDL_Cursor* cursor = GuiCursors.normal[row.row];
+        ASSERT_NE(cursor, nullptr) << "the cursor did not load";
+        SetCursor(cursor);
+        EXPECT_EQ(SDL_GetCursor(), row.shownSlot < 0 ? cursor : PlatformCursors[row.shownSlot])
+            << "the wrong cursor shows";
+        SetCursorObject(cursor);
+        EXPECT_EQ(SDL_GetCursor(), cursor) << "setting the cursor object replaced it";
+    }
+    SetArrowCursor();
+    EXPECT_EQ(SDL_GetCursor(), SDL_GetDefaultCursor()) << "the arrow did not come back";
+}
+
+TEST(PointerCursorsWithoutWindowSystem, TheDummyDriverFillsTheTableWithoutHarm) {
+    setenv("SDL_VIDEODRIVER", "dummy", 1);
+    ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
+    EXPECT_EQ(LoadPlatformCursors(), 1) << "filling the table always answers 1";
+    // Whatever the driver could make, setting, hiding and showing the table's cursors must be safe.
+    for (int32_t slot = 0; slot < kPlatformCursorCount; ++slot) SetCursor(PlatformCursors[slot]);
+    SetCursor(GetResizeDiagonalCursor());
+    HideCursor();
+    ShowCursor();
+    SetArrowCursor();
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    unsetenv("SDL_VIDEODRIVER");
 }

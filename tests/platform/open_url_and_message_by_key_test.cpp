@@ -12,7 +12,7 @@
 #include "platform/open_url.h"
 #include "support/shown_messages.h"
 
-TEST(OpenURLOrFile, URLsStayURLsAndEverythingElseBecomesAnAbsolutePath) {
+TEST(OpenURL, URLsStayURLsAndEverythingElseBecomesAnAbsolutePath) {
     char folder[4096];
     ASSERT_NE(getcwd(folder, sizeof folder), nullptr) << "the working folder is unknown";
     const std::string here(folder);
@@ -24,6 +24,8 @@ TEST(OpenURLOrFile, URLsStayURLsAndEverythingElseBecomesAnAbsolutePath) {
         {u"https://example.org/help", "https://example.org/help"},
         {u"http://example.org", "http://example.org"},
         {u"file:///tmp/a.txt", "file:///tmp/a.txt"},
+        {u"http://example.org/a song b", "http://example.org/a%20song%20b"},
+        {u"/home/user/my song.wav", "/home/user/my song.wav"},
         {u"/home/user/song.wav", "/home/user/song.wav"},
         {u"-n", here + "/-n"},
         {u"mailto:someone", here + "/mailto:someone"},

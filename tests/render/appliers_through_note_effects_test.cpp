@@ -245,6 +245,38 @@ TEST_F(AppliersThroughNoteEffects, FundamentalLevelActsInTheRepairPass) {
     }
 }
 
+TEST_F(AppliersThroughNoteEffects, EveryRepairTypeActsInTheRepairPass) {
+    struct Row {
+        const char* name;
+        uint32_t type;
+        float value;
+        uint16_t levels[3];          // each harmonic at every frame, but for harmonic 1's bump
+        uint16_t bump;               // harmonic 1 at frames [bumpFrom, bumpFrom + bumpFrames)
+        int32_t bumpFrom, bumpFrames;
+        uint32_t harmonic;           // checked at frame 20
+        double expected, tolerance;
+    };
+    const Row rows[] = {
+        {"type 50 removes a short bump", 50, 0.2f, {1000, 0, 1000}, 5000, 18, 4, 1, 0.0, 0.0},
+        {"Tones & Hum cuts a narrow overtone", 51, 500.0f, {1000, 3000, 300}, 3000, 0, 0, 1, 0.0, 0.0},
+        {"Overtone Level +10 doubles a standing-out overtone in the compressed scale", 52, 10.0f,
+         {1000, 300, 3000}, 300, 0, 0, 2, 3000.0 * std::pow(2.0, 1.6609640475208238), 10.0},
+        {"Purify cuts a two-frame spike to its floor", 54, 100.0f, {1000, 5000, 1000}, 20000, 20, 2, 1, 5000.0, 2.0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        BodyPtr voice = Voice(0);
+        for (uint32_t k = 0; k < 3; ++k) {
+            for (int32_t t = 0; t < 40; ++t) voice->harmonics[k]->amplitude[t] = row.levels[k];
+        }
+        for (int32_t t = row.bumpFrom; t < row.bumpFrom + row.bumpFrames; ++t) voice->harmonics[1]->amplitude[t] = row.bump;
+        AddOwn(voice.get(), row.type, {row.value});
+        Apply(voice.get(), 0);
+        EXPECT_NEAR(AmplitudeOf(voice.get(), row.harmonic, 0, 20), row.expected, row.tolerance)
+            << "the repair did not reach the rendered voice";
+    }
+}
+
 TEST_F(AppliersThroughNoteEffects, ClipStartOfAQuarterSecondDropsTwentyFiveFrames) {
     BodyPtr voice = Voice(0);
     for (int32_t t = 0; t < 40; ++t) voice->harmonics[0]->amplitude[t] = static_cast<uint16_t>(100 + t);

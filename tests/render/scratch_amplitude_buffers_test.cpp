@@ -45,6 +45,26 @@ TEST(ScratchAmplitudeBuffers, SumsGoOutCompressedAndComeBackInProportion) {
     EXPECT_EQ(ScratchSlotsBusy(), 0u) << "the write-back did not free its slot";
 }
 
+TEST(ScratchAmplitudeBuffers, ALoudHarmonicOfThreeLayersIsSummedAndWrittenBackWhole) {
+    // Three layers of 30000 sum past what 16 bits hold; halving the sum must halve every layer.
+    BodyPtr body = MakeBody(2, {3});
+    const int32_t frames = 2;
+    for (int32_t l = 0; l < 3; ++l) {
+        for (int32_t t = 0; t < frames; ++t) body->harmonics[0]->amplitude[l * frames + t] = 30000;
+    }
+    EXPECT_FLOAT_EQ(HarmonicLayerSum(body.get(), 0, 1), 90000.0f) << "the layers' sum wrapped";
+    float* buffer = DLRepairBufferFill(body.get(), nullptr);
+    ASSERT_NE(buffer, nullptr) << "no repair buffer was handed out";
+    EXPECT_FLOAT_EQ(buffer[0], DLCompressAmplitude(90000.0f)) << "the loud harmonic's level was cut short";
+    buffer[0] = DLCompressAmplitude(45000.0f);
+    DLRepairBufferWriteBack(body.get(), buffer);
+    for (int32_t l = 0; l < 3; ++l) {
+        EXPECT_NEAR(body->harmonics[0]->amplitude[l * frames], 15000, 2) << "layer " << l << " was not halved";
+        EXPECT_NEAR(body->harmonics[0]->amplitude[l * frames + 1], 30000, 2) << "layer " << l << " changed unasked";
+    }
+    EXPECT_EQ(ScratchSlotsBusy(), 0u) << "the write-back did not free its slot";
+}
+
 TEST(ScratchAmplitudeBuffers, GrownBufferAlwaysHoldsBothArrays) {
     // Sizes whose second request lies between one and two times the first: the buffer grown for the
     // first must still grow for the second.

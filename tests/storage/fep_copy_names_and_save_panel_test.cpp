@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "storage/fep_file_commands.h"
 #include "storage/fep_list_fixture.h"
 #include "storage/file_command_hooks.h"
 #include "storage/save_commands.h"
@@ -130,6 +131,19 @@ TEST_F(FepCopyNames, TheSavePanelProposesThePathOrTheNameWithTheExportExtension)
         EXPECT_EQ(playbackStops, 1) << "playback was not stopped before the panel";
         FepListEntries[row.index].currentCut = 0;
     }
+}
+
+TEST_F(FepCopyNames, TheExportCommandShowsTheExportPanelForTheFep) {
+    const int32_t loaded = AddFep(u"Demo", 0);
+    const int32_t unloaded = AddFep(u"Away");
+    panelCalls.clear();
+    exportFormat = 0;
+    ExportFepCommand(loaded, 1);
+    ASSERT_EQ(panelCalls.size(), 1u) << "the export did not show the save panel";
+    EXPECT_EQ(panelCalls[0].mode, kSavePanelSaveAs) << "the export panel is not in export mode";
+    EXPECT_EQ(panelCalls[0].proposed, "Demo.wav") << "the export proposed the wrong name";
+    ExportFepCommand(unloaded, 1);
+    EXPECT_EQ(panelCalls.size(), 1u) << "a Fep that is not loaded was exported";
 }
 
 TEST_F(FepCopyNames, EntryPathsAndTheSharedFolderCompareExactly) {

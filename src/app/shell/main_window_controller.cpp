@@ -10,7 +10,7 @@
 #include <memory>
 #include <string>
 
-#include "app/colour_panel.h"
+#include "app/dialogs/colour_panel.h"
 #include "app/preferences_window.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_commands.h"

@@ -96,7 +96,7 @@ public:
     void performMenuAction(const char* selector);
     // The colour panel's action with its colour's red, green and blue (0..1): the panel's layer takes
     // the colour, each component times 65535 truncated; only the first change while the panel stays
-    // open stores an undo step (ColourPanelActive, app/colour_panel.h).
+    // open stores an undo step (ColourPanelActive, app/dialogs/colour_panel.h).
     void colorUpdate(double red, double green, double blue);
 
     QDOpenGLView* openGLView() const { return openGLView_; }

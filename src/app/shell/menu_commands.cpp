@@ -7,7 +7,7 @@
 #include <array>
 
 #include "app/shell/credits_display.h"
-#include "app/time_signature_sheet.h"
+#include "app/dialogs/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"

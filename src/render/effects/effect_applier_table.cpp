@@ -39,9 +39,12 @@ EffectApplier DLEffectApplierFor(uint32_t type) {
         case 34: return PhaseShiftApplyEntry;
         case 48: return BackgroundForegroundApplyEntry;
         case 49: return BackgroundForegroundApplyEntry;
+        case 50: return RepairApplyEntry;
+        case 51: return RepairApplyEntry;
+        case 52: return RepairApplyEntry;
         case 53: return RepairApplyEntry;
+        case 54: return RepairApplyEntry;
         case 61440: return PitchQuantizeApplyEntry;
-        // Interim: the repair appliers of types 50, 51, 52 and 54 are not built yet.
         default:
             return nullptr;
     }

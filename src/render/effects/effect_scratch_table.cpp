@@ -33,15 +33,6 @@ void ReleaseSlot(ScratchSlot* slot) {
     slot->busy = false;
 }
 
-// Sum of the layer amplitudes of harmonic k at frame position t.
-float LayerSum(const DLNoteData* body, uint32_t k, int32_t frames, int32_t t) {
-    const DLHarmonicData* harmonic = body->harmonics[k];
-    if (harmonic == nullptr || harmonic->amplitude == nullptr) return 0.0f;
-    float sum = 0.0f;
-    for (uint32_t l = 0; l < body->layerCounts[k]; ++l) sum += harmonic->amplitude[size_t{l} * frames + t];
-    return sum;
-}
-
 }  // namespace
 
 float* ScratchAmplitudeBufferAcquire(const DLNoteData* body, float** second) {
@@ -94,7 +85,7 @@ float* DLRepairBufferFill(const DLNoteData* body, float** second) {
     const size_t values = ValuesPerArray(body);
     for (uint32_t k = 0; k < body->harmonicCount; ++k) {
         for (int32_t t = 0; t < frames; ++t) {
-            buffer[size_t{k} * frames + t] = DLCompressAmplitude(LayerSum(body, k, frames, t));
+            buffer[size_t{k} * frames + t] = DLCompressAmplitude(HarmonicLayerSum(body, k, t));
         }
     }
     for (size_t i = 0; i < values; ++i) secondArray[i] = buffer[i];
@@ -110,7 +101,7 @@ void DLRepairBufferWriteBack(DLNoteData* body, float* buffer) {
             DLHarmonicData* harmonic = body->harmonics[k];
             if (harmonic == nullptr || harmonic->amplitude == nullptr) continue;
             for (int32_t t = 0; t < frames; ++t) {
-                const float sum = LayerSum(body, k, frames, t);
+                const float sum = HarmonicLayerSum(body, k, t);
                 if (sum <= 0.0f) continue;
                 const float scale = DLExpandAmplitude(buffer[size_t{k} * frames + t]) / sum;
                 for (uint32_t l = 0; l < body->layerCounts[k]; ++l) {
@@ -122,6 +113,17 @@ void DLRepairBufferWriteBack(DLNoteData* body, float* buffer) {
         }
     }
     ScratchAmplitudeBufferRelease(buffer);
+}
+
+float HarmonicLayerSum(const DLNoteData* body, uint32_t harmonic, int32_t frame) {
+    const DLHarmonicData* block = body->harmonics[harmonic];
+    if (block == nullptr || block->amplitude == nullptr) return 0.0f;
+    const size_t frames = static_cast<size_t>(NoteDataFrameCount(body));
+    float sum = 0.0f;
+    for (uint32_t l = 0; l < body->layerCounts[harmonic]; ++l) {
+        sum += block->amplitude[size_t{l} * frames + static_cast<size_t>(frame)];
+    }
+    return sum;
 }
 
 uint32_t ScratchSlotsBusy() {

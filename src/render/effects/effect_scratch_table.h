@@ -40,5 +40,10 @@ float* DLRepairBufferFill(const DLNoteData* body, float** second);
 // the release for a null body.
 void DLRepairBufferWriteBack(DLNoteData* body, float* buffer);
 
+// The sum of the amplitudes of every layer of the harmonic at body-relative frame position frame, kept
+// in float so that loud harmonics of several layers never wrap; 0 for a harmonic without layers.
+// harmonic below the body's harmonic count, frame in [0, F).
+float HarmonicLayerSum(const DLNoteData* body, uint32_t harmonic, int32_t frame);
+
 // Slots busy now; for tests and asserts.
 uint32_t ScratchSlotsBusy();

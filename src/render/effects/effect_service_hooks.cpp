@@ -1,5 +1,6 @@
 // The services effects call (see effect_service_hooks.h): each call goes to the installed service, or
-// does its default. Main thread; the settings call also from the playback mixer.
+// does its default. Main thread; the settings call also from the playback mixer, the series shaping
+// from rendering threads.
 #include "render/effects/effect_service_hooks.h"
 
 #include <cmath>
@@ -134,4 +135,12 @@ void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int
 
 bool EffectServiceSoundFromPaletteFep(uint64_t key) {
     return installed.soundFromPaletteFep != nullptr && installed.soundFromPaletteFep(key);
+}
+
+void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
+    if (installed.spectrumPickPeaks != nullptr) {
+        installed.spectrumPickPeaks(x, y, n, f);
+        return;
+    }
+    for (int32_t i = 0; i < n; ++i) y[i] = x[i];
 }

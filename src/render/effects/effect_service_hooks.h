@@ -3,7 +3,8 @@
 // view's note marks, grid snapping, previews and drags, and the live recording state. Effects declare
 // them here and call them through EffectService*; the shell installs the real services at start-up
 // (SetEffectServiceHooks, app/effect_services.cpp); a missing one has the harmless default its member
-// names. Main thread, except the evolving settings, also read by the playback mixer.
+// names. Main thread, except the evolving settings, also read by the playback mixer, and the series
+// shaping, called by rendering threads.
 #pragma once
 
 #include <cstdint>
@@ -59,6 +60,10 @@ struct EffectServiceHooks {
     // Whether the sound of the palette key comes from a Sound Palette Fep (its source Fep's name is
     // bracketed). Default: false.
     bool (*soundFromPaletteFep)(uint64_t key);
+    // The shaped harmonic series of the analysis: x (n levels, compressed scale, harmonic h at h - 1)
+    // shaped into y with the series' fundamental f in Hz. Called by the repairs on rendering threads,
+    // so the service must keep no state. Default: y is x unchanged.
+    void (*spectrumPickPeaks)(const float* x, float* y, int32_t n, float f);
 };
 
 // What liveRecording answers.
@@ -91,3 +96,4 @@ void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId
 int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
 void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
 bool EffectServiceSoundFromPaletteFep(uint64_t key);
+void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f);
