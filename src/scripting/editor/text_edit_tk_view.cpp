@@ -1,0 +1,318 @@
+// The Tk text widget of a text-editing layer view (see text_edit_tk_view.h). Positions become Tk
+// indices by counting lines and characters (UTF-8 lead bytes) in the shown bytes. Colours arrive as
+// 0xBBGGRR; indicators are drawn as their colour blended over black with their fill alpha.
+// Interim: annotations are kept by the layer but not drawn, and indentation guides are not drawn.
+// Relies on app/shell/tk_dialogs.h for Tcl calls. Main thread only.
+#include "scripting/editor/text_edit_tk_view.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
+#include "app/shell/tk_dialogs.h"
+#include "scripting/editor/text_edit_layer.h"
+
+namespace {
+
+// Styles given tags: the lexer's 0..39 (32 and the brace styles among them).
+constexpr int32_t kTaggedStyles = 40;
+// Indicators drawn.
+constexpr int32_t kDrawnIndicators[] = {8, 9, 10, 11, 12, 13, 14};
+
+// Restyles lines: for each pair of words (line number, runs) the tags of the line are removed and
+// the runs (tag, first character, end character, ...) added. Raising puts indicators over styles and
+// the braces and selection over both.
+constexpr const char* kWidgetProcedures = R"tcl(
+namespace eval ::korvo::textedit {}
+proc ::korvo::textedit::restyle {t args} {
+    set tags [$t tag names]
+    foreach {line runs} $args {
+        foreach tag $tags {
+            if {$tag ne "sel"} { $t tag remove $tag $line.0 "$line.0 lineend +1c" }
+        }
+        foreach {tag first last} $runs { $t tag add $tag $line.$first $line.$last }
+    }
+}
+)tcl";
+
+std::string Colour(uint32_t bgr) {
+    char text[8];
+    std::snprintf(text, sizeof text, "#%02x%02x%02x", bgr & 0xff, (bgr >> 8) & 0xff, (bgr >> 16) & 0xff);
+    return text;
+}
+
+// colour over black with alpha (0..255).
+uint32_t OverBlack(uint32_t bgr, int32_t alpha) {
+    const uint32_t a = static_cast<uint32_t>(std::clamp(alpha, 0, 255));
+    const uint32_t r = (bgr & 0xff) * a / 255;
+    const uint32_t g = ((bgr >> 8) & 0xff) * a / 255;
+    const uint32_t b = ((bgr >> 16) & 0xff) * a / 255;
+    return r | (g << 8) | (b << 16);
+}
+
+// The family Tk draws for a style's font name.
+std::string FontFamily(const std::string& name) {
+    if (name == "Menlo" || name.empty()) return "DejaVu Sans Mono";
+    return name;
+}
+
+std::string FontSpec(const TextEditStyle& style) {
+    std::string spec = "{" + FontFamily(style.font) + "} " + std::to_string(style.size);
+    if (style.bold) spec += " bold";
+    if (style.italic) spec += " italic";
+    return spec;
+}
+
+bool IsLeadByte(char byte) { return (static_cast<unsigned char>(byte) & 0xc0) != 0x80; }
+
+uint64_t Mix(uint64_t hash, uint64_t value) {
+    hash ^= value;
+    return hash * 1099511628211ull;
+}
+
+// The runs of one line (bytes [start, end) of the document, end before its line feed) as a Tcl list.
+std::string LineRuns(const TextEditView* view, const std::vector<uint8_t>& styles, int32_t start, int32_t end) {
+    const TextEditDocument* document = view->document;
+    std::string runs;
+    auto add = [&](const std::string& tag, int32_t first, int32_t last) {
+        runs += tag + " " + std::to_string(first) + " " + std::to_string(last) + " ";
+    };
+    // Character columns of each byte boundary.
+    std::vector<int32_t> column(static_cast<size_t>(end - start + 1), 0);
+    int32_t count = 0;
+    for (int32_t at = start; at < end; ++at) {
+        column[static_cast<size_t>(at - start)] = count;
+        if (IsLeadByte(document->bytes[at])) {
+            column[static_cast<size_t>(at - start)] = count;
+            ++count;
+        }
+    }
+    column[static_cast<size_t>(end - start)] = count;
+    auto col = [&](int32_t at) {
+        // A continuation byte belongs to the character its lead byte opened.
+        int32_t lead = at;
+        while (lead > start && lead < end && !IsLeadByte(document->bytes[lead])) --lead;
+        return column[static_cast<size_t>(lead - start)];
+    };
+    for (int32_t at = start; at < end;) {
+        int32_t next = at;
+        const uint8_t style = styles[static_cast<size_t>(at)];
+        while (next < end && styles[static_cast<size_t>(next)] == style) ++next;
+        if (style < kTaggedStyles) add("s" + std::to_string(style), col(at), col(next));
+        at = next;
+    }
+    for (const int32_t indicator : kDrawnIndicators) {
+        const std::vector<int32_t>& values = document->indicators[indicator];
+        if (values.empty()) continue;
+        for (int32_t at = start; at < end;) {
+            if (values[static_cast<size_t>(at)] == 0) {
+                ++at;
+                continue;
+            }
+            int32_t next = at;
+            while (next < end && values[static_cast<size_t>(next)] != 0) ++next;
+            add("i" + std::to_string(indicator), col(at), col(next));
+            at = next;
+        }
+    }
+    const int32_t braceStyle = view->braceSecond >= 0 ? 34 : 35;
+    for (const int32_t brace : {view->braceFirst, view->braceSecond}) {
+        if (brace >= start && brace < end) add("s" + std::to_string(braceStyle), col(brace), col(brace) + 1);
+    }
+    return runs;
+}
+
+uint64_t LineSignature(const TextEditView* view, const std::vector<uint8_t>& styles, int32_t start, int32_t end) {
+    const TextEditDocument* document = view->document;
+    uint64_t hash = 14695981039346656037ull;
+    for (int32_t at = start; at < end; ++at) {
+        hash = Mix(hash, static_cast<unsigned char>(document->bytes[at]));
+        hash = Mix(hash, styles[static_cast<size_t>(at)]);
+        for (const int32_t indicator : kDrawnIndicators) {
+            const std::vector<int32_t>& values = document->indicators[indicator];
+            if (!values.empty() && values[static_cast<size_t>(at)] != 0) hash = Mix(hash, 1000 + indicator);
+        }
+        if (at == view->braceFirst || at == view->braceSecond) hash = Mix(hash, view->braceSecond >= 0 ? 34 : 35);
+    }
+    return hash == 0 ? 1 : hash;
+}
+
+void ConfigureTags(TextEditTkView* widget) {
+    const TextEditView* view = widget->view;
+    widget->shownStyles.resize(kTaggedStyles);
+    for (int32_t style = 0; style < kTaggedStyles; ++style) {
+        const TextEditStyle& look = view->styles[style];
+        const std::string key = Colour(look.fore) + Colour(look.back) + FontSpec(look);
+        if (widget->shownStyles[static_cast<size_t>(style)] == key) continue;
+        widget->shownStyles[static_cast<size_t>(style)] = key;
+        TkEvaluate({widget->path, "tag", "configure", "s" + std::to_string(style), "-foreground", Colour(look.fore),
+                    "-background", Colour(look.back), "-font", FontSpec(look)},
+                   nullptr);
+    }
+    widget->shownIndicators.resize(INDIC_MAX + 1);
+    for (const int32_t indicator : kDrawnIndicators) {
+        const TextEditIndicatorLook& look = view->indicatorLooks[indicator];
+        const std::string key = Colour(look.fore) + std::to_string(look.alpha) + "/" + std::to_string(look.style);
+        if (widget->shownIndicators[static_cast<size_t>(indicator)] == key) continue;
+        widget->shownIndicators[static_cast<size_t>(indicator)] = key;
+        const std::string tag = "i" + std::to_string(indicator);
+        if (look.style == INDIC_ROUNDBOX || look.alpha > 0) {
+            TkEvaluate({widget->path, "tag", "configure", tag, "-background", Colour(OverBlack(look.fore, std::max(look.alpha, 48))),
+                        "-underline", "0"},
+                       nullptr);
+        } else {
+            TkEvaluate({widget->path, "tag", "configure", tag, "-underline", "1"}, nullptr);
+        }
+    }
+    // Priority: styles, then indicators, then the brace styles, then the selection.
+    for (const int32_t indicator : kDrawnIndicators) TkEvaluate({widget->path, "tag", "raise", "i" + std::to_string(indicator)}, nullptr);
+    TkEvaluate({widget->path, "tag", "raise", "s34"}, nullptr);
+    TkEvaluate({widget->path, "tag", "raise", "s35"}, nullptr);
+    TkEvaluate({widget->path, "tag", "raise", "sel"}, nullptr);
+    const TextEditStyle& base = view->styles[STYLE_DEFAULT];
+    TkEvaluate({widget->path, "configure", "-background", Colour(base.back), "-font", FontSpec(base), "-insertbackground",
+                Colour(view->caretFore), "-selectbackground", Colour(view->selectionBack), "-inactiveselectbackground",
+                Colour(view->selectionBack), "-selectforeground", "", "-tabs",
+                std::to_string(view->document->tabWidth * view->charWidth)},
+               nullptr);
+}
+
+int32_t LineCountOf(const std::string& text) { return static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
+
+int32_t LineOfPosition(const std::string& text, size_t position) {
+    return static_cast<int32_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+}
+
+}  // namespace
+
+std::string TextEditTkIndexOf(const std::string& text, int32_t position) {
+    const size_t end = std::min<size_t>(static_cast<size_t>(std::max(0, position)), text.size());
+    int32_t line = 1;
+    int32_t character = 0;
+    for (size_t at = 0; at < end; ++at) {
+        if (text[at] == '\n') {
+            ++line;
+            character = 0;
+        } else if (IsLeadByte(text[at])) {
+            ++character;
+        }
+    }
+    return std::to_string(line) + "." + std::to_string(character);
+}
+
+int32_t TextEditTkPositionOfIndex(TextEditTkView* widget, const std::string& index) {
+    std::string answer;
+    if (!TkEvaluate({widget->path, "index", index}, &answer)) return -1;
+    const size_t dot = answer.find('.');
+    if (dot == std::string::npos) return -1;
+    const int32_t line = std::atoi(answer.substr(0, dot).c_str());
+    const int32_t character = std::atoi(answer.substr(dot + 1).c_str());
+    const std::string& text = widget->shownText;
+    size_t at = 0;
+    for (int32_t current = 1; current < line && at < text.size(); ++at) {
+        if (text[at] == '\n') ++current;
+    }
+    for (int32_t count = 0; at < text.size() && text[at] != '\n'; ++at) {
+        if (IsLeadByte(text[at])) {
+            if (count == character) break;
+            ++count;
+        }
+    }
+    return static_cast<int32_t>(at);
+}
+
+TextEditTkView* CreateTextEditTkView(TextEditView* view, const std::string& path) {
+    std::string exists;
+    if (!TkEvaluate({"namespace", "exists", "::korvo::textedit"}, &exists)) return nullptr;
+    if (exists != "1") TkEvaluate({"eval", kWidgetProcedures}, nullptr);
+    TextEditTkView* widget = new TextEditTkView();
+    widget->path = path;
+    widget->view = view;
+    for (int32_t style = 0; style < kTaggedStyles; ++style) TkEvaluate({path, "tag", "configure", "s" + std::to_string(style)}, nullptr);
+    SyncTextEditTkView(widget);
+    return widget;
+}
+
+void DestroyTextEditTkView(TextEditTkView* widget) { delete widget; }
+
+void SyncTextEditTkView(TextEditTkView* widget) {
+    if (widget == nullptr) return;
+    TextEditView* view = widget->view;
+    TextEditDocument* document = view->document;
+    // Metrics of the base font, for the layer's geometry.
+    const std::string baseFont = FontSpec(view->styles[STYLE_DEFAULT]);
+    std::string measured;
+    if (TkEvaluate({"font", "measure", baseFont, "0"}, &measured)) view->charWidth = std::max(1, std::atoi(measured.c_str()));
+    if (TkEvaluate({"font", "metrics", baseFont, "-linespace"}, &measured)) view->lineHeight = std::max(1, std::atoi(measured.c_str()));
+    if (TkEvaluate({widget->path, "cget", "-padx"}, &measured)) view->textLeft = std::atoi(measured.c_str());
+    ConfigureTags(widget);
+
+    // The text: one delete and one insert over the bytes that differ.
+    const std::string& now = document->bytes;
+    std::string& was = widget->shownText;
+    if (widget->shownLines.size() != static_cast<size_t>(LineCountOf(was))) widget->shownLines.assign(static_cast<size_t>(LineCountOf(was)), 0);
+    if (now != was) {
+        size_t prefix = 0;
+        const size_t shorter = std::min(now.size(), was.size());
+        while (prefix < shorter && now[prefix] == was[prefix]) ++prefix;
+        while (prefix > 0 && ((prefix < was.size() && !IsLeadByte(was[prefix])) || (prefix < now.size() && !IsLeadByte(now[prefix])))) --prefix;
+        size_t suffix = 0;
+        while (suffix < shorter - prefix && now[now.size() - 1 - suffix] == was[was.size() - 1 - suffix]) ++suffix;
+        while (suffix > 0 && !IsLeadByte(was[was.size() - suffix])) --suffix;
+        const std::string first = TextEditTkIndexOf(was, static_cast<int32_t>(prefix));
+        const std::string last = TextEditTkIndexOf(was, static_cast<int32_t>(was.size() - suffix));
+        TkEvaluate({widget->path, "delete", first, last}, nullptr);
+        const std::string inserted = now.substr(prefix, now.size() - suffix - prefix);
+        if (!inserted.empty()) TkEvaluate({widget->path, "insert", first, inserted}, nullptr);
+        const int32_t firstLine = LineOfPosition(was, prefix);
+        const int32_t oldLastLine = LineOfPosition(was, was.size() - suffix);
+        const int32_t newLastLine = LineOfPosition(now, now.size() - suffix);
+        widget->shownLines.erase(widget->shownLines.begin() + firstLine, widget->shownLines.begin() + oldLastLine + 1);
+        widget->shownLines.insert(widget->shownLines.begin() + firstLine, static_cast<size_t>(newLastLine - firstLine + 1), 0);
+        was = now;
+    }
+
+    // Lines whose look changed get their tags again.
+    const std::vector<uint8_t>& styles = TextEditDocumentStyles(document);
+    std::vector<std::string> words{"::korvo::textedit::restyle", widget->path};
+    int32_t lineStart = 0;
+    for (size_t line = 0; line < widget->shownLines.size(); ++line) {
+        int32_t lineEnd = lineStart;
+        while (lineEnd < static_cast<int32_t>(now.size()) && now[static_cast<size_t>(lineEnd)] != '\n') ++lineEnd;
+        const uint64_t signature = LineSignature(view, styles, lineStart, lineEnd);
+        if (signature != widget->shownLines[line]) {
+            widget->shownLines[line] = signature;
+            words.push_back(std::to_string(line + 1));
+            words.push_back(LineRuns(view, styles, lineStart, lineEnd));
+        }
+        lineStart = lineEnd + 1;
+    }
+    if (words.size() > 2) TkEvaluate(words, nullptr);
+
+    // Selection, caret and scrolling.
+    TkEvaluate({widget->path, "tag", "remove", "sel", "1.0", "end"}, nullptr);
+    const int32_t selectionStart = std::min(view->caret, view->anchor);
+    const int32_t selectionEnd = std::max(view->caret, view->anchor);
+    if (selectionEnd > selectionStart) {
+        TkEvaluate({widget->path, "tag", "add", "sel", TextEditTkIndexOf(now, selectionStart), TextEditTkIndexOf(now, selectionEnd)},
+                   nullptr);
+    }
+    TkEvaluate({widget->path, "mark", "set", "insert", TextEditTkIndexOf(now, view->caret)}, nullptr);
+    if (view->firstVisibleLine != widget->shownFirstLine) {
+        TkEvaluate({widget->path, "yview", std::to_string(view->firstVisibleLine + 1) + ".0"}, nullptr);
+        widget->shownFirstLine = view->firstVisibleLine;
+    }
+    if (view->scrollCaretPending) {
+        view->scrollCaretPending = false;
+        TkEvaluate({widget->path, "see", "insert"}, nullptr);
+        NoteTextEditTkScrolled(widget);
+    }
+}
+
+void NoteTextEditTkScrolled(TextEditTkView* widget) {
+    std::string answer;
+    if (!TkEvaluate({widget->path, "index", "@0,0"}, &answer)) return;
+    const int32_t line = std::max(0, std::atoi(answer.c_str()) - 1);
+    widget->shownFirstLine = line;
+    widget->view->firstVisibleLine = line;
+}
