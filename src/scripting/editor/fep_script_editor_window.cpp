@@ -53,7 +53,7 @@ proc ::korvo::fse::build {w} {
     wm withdraw $w
     wm title $w "FepScript Editor"
     wm geometry $w 1000x680
-    wm protocol $w WM_DELETE_WINDOW ::korvo::fse::close
+    wm protocol $w WM_DELETE_WINDOW ::korvo::fse::on_close
     menu $w.menubar -tearoff 0
     $w configure -menu $w.menubar
     ttk::panedwindow $w.pane -orient horizontal
@@ -62,9 +62,9 @@ proc ::korvo::fse::build {w} {
     set t $w.pane.container.text
     text $t -wrap none -undo 0 -background black -foreground white -insertbackground white \
         -borderwidth 0 -highlightthickness 0 -padx 2 -pady 0 -exportselection 0 -insertwidth 2 \
-        -yscrollcommand [list ::korvo::fse::scrolled $w.pane.container.vs] \
+        -yscrollcommand [list ::korvo::fse::on_scrolled $w.pane.container.vs] \
         -xscrollcommand [list $w.pane.container.hs set]
-    ttk::scrollbar $w.pane.container.vs -orient vertical -command [list ::korvo::fse::scroll $t yview]
+    ttk::scrollbar $w.pane.container.vs -orient vertical -command [list ::korvo::fse::on_scroll $t yview]
     ttk::scrollbar $w.pane.container.hs -orient horizontal -command [list $t xview]
     grid $t -row 0 -column 0 -sticky nsew
     grid $w.pane.container.vs -row 0 -column 1 -sticky ns
@@ -76,22 +76,22 @@ proc ::korvo::fse::build {w} {
     pack $w.pane -fill both -expand 1
     bindtags $t [list KorvoEditorMonitor $t KorvoScriptText $w all]
     bindtags $w.pane.tree [list KorvoEditorMonitor $w.pane.tree Treeview $w all]
-    bind KorvoEditorMonitor <KeyPress> {if {[::korvo::fse::key %W %K %s 1 %A]} break}
-    bind KorvoEditorMonitor <KeyRelease> {if {[::korvo::fse::key %W %K %s 0 %A]} break}
-    bind KorvoScriptText <Button-1> {::korvo::fse::mouse press %x %y %s}
-    bind KorvoScriptText <B1-Motion> {::korvo::fse::mouse drag %x %y %s}
-    bind KorvoScriptText <Double-Button-1> {::korvo::fse::mouse double %x %y %s}
-    bind KorvoScriptText <Motion> {::korvo::fse::motion %X %Y}
-    bind KorvoScriptText <Button-4> {::korvo::fse::scroll %W yview scroll -3 units}
-    bind KorvoScriptText <Button-5> {::korvo::fse::scroll %W yview scroll 3 units}
-    bind KorvoScriptText <MouseWheel> {::korvo::fse::scroll %W yview scroll [expr {-%D / 40}] units}
-    bind $w <FocusIn> ::korvo::fse::focus
-    bind $w <FocusOut> ::korvo::fse::focus
-    bind $w.pane.tree <Double-Button-1> ::korvo::fse::doubleclick
+    bind KorvoEditorMonitor <KeyPress> {if {[::korvo::fse::on_key %W %K %s 1 %A]} break}
+    bind KorvoEditorMonitor <KeyRelease> {if {[::korvo::fse::on_key %W %K %s 0 %A]} break}
+    bind KorvoScriptText <Button-1> {::korvo::fse::on_mouse press %x %y %s}
+    bind KorvoScriptText <B1-Motion> {::korvo::fse::on_mouse drag %x %y %s}
+    bind KorvoScriptText <Double-Button-1> {::korvo::fse::on_mouse double %x %y %s}
+    bind KorvoScriptText <Motion> {::korvo::fse::on_motion %X %Y}
+    bind KorvoScriptText <Button-4> {::korvo::fse::on_scroll %W yview scroll -3 units}
+    bind KorvoScriptText <Button-5> {::korvo::fse::on_scroll %W yview scroll 3 units}
+    bind KorvoScriptText <MouseWheel> {::korvo::fse::on_scroll %W yview scroll [expr {-%D / 40}] units}
+    bind $w <FocusIn> ::korvo::fse::on_focus
+    bind $w <FocusOut> ::korvo::fse::on_focus
+    bind $w.pane.tree <Double-Button-1> ::korvo::fse::on_doubleclick
 }
-proc ::korvo::fse::scroll {t args} {
+proc ::korvo::fse::on_scroll {t args} {
     $t {*}$args
-    ::korvo::fse::scrolled {} {*}[$t yview]
+    ::korvo::fse::on_scrolled {} {*}[$t yview]
 }
 )tcl";
 
@@ -175,7 +175,7 @@ void BuildMenus() {
         std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
         const std::string path = bar + "." + lower;
         if (lower != lastMenu) {
-            TkEvaluate({"menu", path, "-tearoff", "0", "-postcommand", "::korvo::fse::validate"}, nullptr);
+            TkEvaluate({"menu", path, "-tearoff", "0", "-postcommand", "::korvo::fse::on_validate"}, nullptr);
             TkEvaluate({bar, "add", "cascade", "-label", row.menu, "-menu", path}, nullptr);
             lastMenu = lower;
             index = 0;
@@ -183,11 +183,11 @@ void BuildMenus() {
         if (row.checkable) {
             TkEvaluate({"set", "::korvo::fse::check(" + std::string(row.action) + ")", "0"}, nullptr);
             TkEvaluate({path, "add", "checkbutton", "-label", row.title, "-accelerator", row.accelerator, "-variable",
-                        "::korvo::fse::check(" + std::string(row.action) + ")", "-command", "::korvo::fse::menu " + std::string(row.action)},
+                        "::korvo::fse::check(" + std::string(row.action) + ")", "-command", "::korvo::fse::on_menu " + std::string(row.action)},
                        nullptr);
         } else {
             TkEvaluate({path, "add", "command", "-label", row.title, "-accelerator", row.accelerator, "-command",
-                        "::korvo::fse::menu " + std::string(row.action)},
+                        "::korvo::fse::on_menu " + std::string(row.action)},
                        nullptr);
         }
         BuiltMenuItems.push_back({path, index, &row});
@@ -254,7 +254,7 @@ bool HandleTextKey(const std::string& keysym, uint32_t state, const std::string&
     return true;
 }
 
-// ::korvo::fse::key widget keysym state down characters → 1 when the event goes no further.
+// ::korvo::fse::on_key widget keysym state down characters → 1 when the event goes no further.
 int KeyCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (FepScriptEditorController == nullptr) {
         SetResult(interp, 0);
@@ -296,7 +296,7 @@ int KeyCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
     return TCL_OK;
 }
 
-// ::korvo::fse::mouse kind x y state: a click, drag or double click in the text view.
+// ::korvo::fse::on_mouse kind x y state: a click, drag or double click in the text view.
 int MouseCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     QDFepScriptEditorWindowController* controller = FepScriptEditorController;
     if (controller == nullptr || controller->scintillaWidget == nullptr) return TCL_OK;
@@ -321,7 +321,7 @@ int MouseCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     return TCL_OK;
 }
 
-// ::korvo::fse::motion screenX screenY
+// ::korvo::fse::on_motion screenX screenY
 int MotionCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     if (FepScriptEditorController == nullptr) return TCL_OK;
     BeginAppCommand(true, false);
@@ -331,7 +331,7 @@ int MotionCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     return TCL_OK;
 }
 
-// ::korvo::fse::menu action
+// ::korvo::fse::on_menu action
 int MenuCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     FepScriptEditorMenuAction(ArgumentText(objv, objc, 1));
     return TCL_OK;
@@ -370,7 +370,7 @@ int FocusCommand(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
     return TCL_OK;
 }
 
-// ::korvo::fse::scrolled scrollbar first last: Tk scrolled the text.
+// ::korvo::fse::on_scrolled scrollbar first last: Tk scrolled the text.
 int ScrolledCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     const std::string scrollbar = ArgumentText(objv, objc, 1);
     if (!scrollbar.empty()) TkEvaluate({scrollbar, "set", ArgumentText(objv, objc, 2), ArgumentText(objv, objc, 3)}, nullptr);
@@ -400,15 +400,15 @@ bool BuildWindow(QDFepScriptEditorWindowController* controller) {
     if (!TkEvaluate({"winfo", "exists", kWindowPath}, &exists)) return false;
     if (exists == "1") TkEvaluate({"destroy", kWindowPath}, nullptr);
     TkEvaluate({"eval", kWindowProcedures}, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::key", KeyCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::mouse", MouseCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::motion", MotionCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::menu", MenuCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::validate", ValidateCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::focus", FocusCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::scrolled", ScrolledCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::close", CloseCommand, nullptr, nullptr);
-    Tcl_CreateObjCommand(interp, "::korvo::fse::doubleclick", DoubleClickCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_key", KeyCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_mouse", MouseCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_motion", MotionCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_menu", MenuCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_validate", ValidateCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_focus", FocusCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_scrolled", ScrolledCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_close", CloseCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_doubleclick", DoubleClickCommand, nullptr, nullptr);
     if (!TkEvaluate({"::korvo::fse::build", kWindowPath}, nullptr)) return false;
     controller->window = kWindowPath;
     controller->outlineView = std::string(kWindowPath) + ".pane.tree";

@@ -1,0 +1,223 @@
+// The FepScript editor window under the test display: a script's file opens with the editor's
+// colours, real key events typed into the text widget edit it, indent the new line and undo, Find
+// and Find Next mark and move with wrap-around, the brace at the caret is highlighted, dropped
+// Command keys change nothing, and the menu items show the command titles and states and carry out
+// their commands. Boxes and beeps are answered and counted by fixtures. The interpreter and the Tk
+// root start once per process.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "app/shell/alert_box.h"
+#include "app/shell/tk_dialogs.h"
+#include "platform/folders.h"
+#include "platform/status_hooks.h"
+#include "platform/system_string.h"
+#include "scripting/editor/fep_script_documents.h"
+#include "scripting/editor/fep_script_editor_window.h"
+#include "scripting/editor/fep_script_text_aids.h"
+#include "scripting/host/fep_script_store.h"
+#include "scripting/host/python_host.h"
+#include "support/scoped_hook.h"
+#include "support/shown_messages.h"
+
+namespace {
+
+constexpr const char* kText = "def fepscript():\n    x = f(1)\n    return x\n";
+constexpr const char* kTextWidget = ".korvo_fse.pane.container.text";
+constexpr const char* kEditMenu = ".korvo_fse.menubar.edit";
+
+int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
+
+int32_t Beeps = 0;
+void CountBeep(int32_t) { ++Beeps; }
+
+std::filesystem::path ScriptsFolder() {
+    char16_t folder[1024];
+    GetFepScriptsPath(folder, nullptr);
+    return std::filesystem::path(WideToUtf8(folder));
+}
+
+std::string Tk(const std::vector<std::string>& words) {
+    std::string answer;
+    EXPECT_TRUE(TkEvaluate(words, &answer)) << "Tk refused: " << words.front() << " " << (words.size() > 1 ? words[1] : "");
+    return answer;
+}
+
+// Sends a key press and release to the text widget, as the keyboard would, and lets Tk handle them.
+void PressKey(const std::string& keysym, uint32_t state = 0) {
+    Tk({"event", "generate", kTextWidget, "<KeyPress>", "-keysym", keysym, "-state", std::to_string(state), "-when", "now"});
+    Tk({"event", "generate", kTextWidget, "<KeyRelease>", "-keysym", keysym, "-state", std::to_string(state), "-when", "now"});
+    Tk({"update"});
+}
+
+// The ranges of a tag as "first last ..." (Tk answers through tkinter as a tuple of index objects).
+std::string Ranges(const std::string& tag) {
+    const std::string answer = Tk({kTextWidget, "tag", "ranges", tag});
+    std::string ranges;
+    for (size_t at = answer.find('\''); at != std::string::npos; at = answer.find('\'', at + 1)) {
+        const size_t end = answer.find('\'', at + 1);
+        ranges += (ranges.empty() ? "" : " ") + answer.substr(at + 1, end - at - 1);
+        at = end;
+    }
+    return ranges;
+}
+
+std::string WidgetText() { return Tk({kTextWidget, "get", "1.0", "end-1c"}); }
+
+std::string DocumentText() { return FepScriptEditorController->scintillaView->document->bytes; }
+
+// The index of the Edit menu's item whose action is given by its first title.
+int32_t EditMenuIndex(const std::string& label) {
+    const int32_t last = std::atoi(Tk({kEditMenu, "index", "end"}).c_str());
+    for (int32_t index = 0; index <= last; ++index) {
+        if (Tk({kEditMenu, "type", std::to_string(index)}) == "separator") continue;
+        if (Tk({kEditMenu, "entrycget", std::to_string(index), "-label"}).rfind(label, 0) == 0) return index;
+    }
+    return -1;
+}
+
+class FepScriptEditorWindow : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
+        previous_ = SetAlertAnswerProvider(AnswerOk);
+        InitFolderGlobals();
+        std::filesystem::remove_all(ScriptsFolder());
+        std::filesystem::create_directories(ScriptsFolder() / "Demo");
+        std::ofstream(ScriptsFolder() / "Demo" / "run.py", std::ios::binary) << kText;
+        if (!Py_IsInitialized()) {
+            ASSERT_TRUE(PythonStart()) << WideToUtf8(LastShownMessage().c_str());
+        }
+        ASSERT_NE(TkRoot, nullptr) << "no Tk root";
+        RescanFepScripts(true, nullptr, nullptr);
+        script_ = FindFepScriptByName(u"Demo");
+        ASSERT_NE(script_, nullptr) << "the script folder was not installed";
+        ClearShownMessages();
+        ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false)) << "the editor did not open the script";
+        Tk({"focus", "-force", kTextWidget});
+        Tk({"update"});
+    }
+    void TearDown() override {
+        if (std::getenv("DISPLAY") == nullptr) return;
+        SetAlertAnswerProvider(previous_);
+    }
+
+    AlertAnswerProvider previous_ = nullptr;
+    QDFepScript* script_ = nullptr;
+};
+
+TEST_F(FepScriptEditorWindow, ShowsTheScriptFileInTheEditorsColours) {
+    EXPECT_EQ(Tk({"winfo", "viewable", ".korvo_fse"}), "1") << "the editor window is not shown";
+    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py - FepScript Editor") << "the title does not name the file";
+    EXPECT_EQ(WidgetText(), kText) << "the widget does not show the file's text";
+    EXPECT_EQ(Tk({kTextWidget, "cget", "-background"}), "#000000") << "the text view is not black";
+    struct Row {
+        const char* name;
+        const char* index;
+        const char* tag;
+        const char* colour;
+    };
+    const Row rows[] = {
+        {"keyword", "1.0", "s5", "#ffc060"},
+        {"function name", "1.4", "s9", "#ff4040"},
+        {"identifier", "2.4", "s11", "#ffffc0"},
+        {"number", "2.10", "s2", "#ffffff"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const std::string tags = Tk({kTextWidget, "tag", "names", row.index});
+        EXPECT_NE(tags.find(row.tag), std::string::npos) << "the text has the wrong style: " << tags;
+        EXPECT_EQ(Tk({kTextWidget, "tag", "cget", row.tag, "-foreground"}), row.colour) << "the style has the wrong colour";
+    }
+    EXPECT_TRUE(FepScriptEditorController->isKeyWindow) << "the focused editor window is not the key window";
+    EXPECT_TRUE(FepScriptEditorController->eventMonitor) << "no key monitor while the window is key";
+}
+
+TEST_F(FepScriptEditorWindow, TypesIndentsAndUndoesThroughKeyEvents) {
+    SendScintilla(SCI_GOTOPOS, 16, 0);
+    RefreshFepScriptEditorView();
+    PressKey("Return");
+    EXPECT_EQ(DocumentText(), "def fepscript():\n\t\n    x = f(1)\n    return x\n") << "Return after a colon did not indent";
+    PressKey("y");
+    EXPECT_EQ(WidgetText(), "def fepscript():\n\ty\n    x = f(1)\n    return x\n") << "the widget does not show the typed text";
+    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py* - FepScript Editor") << "the title does not show the change";
+    PressKey("z", 4);
+    EXPECT_EQ(DocumentText(), "def fepscript():\n\t\n    x = f(1)\n    return x\n") << "Ctrl+Z did not undo the typing";
+    PressKey("z", 4);
+    PressKey("z", 4);
+    EXPECT_EQ(WidgetText(), kText) << "undo did not bring the file's text back";
+    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py - FepScript Editor") << "the title still shows a change";
+    PressKey("w", 4);
+    PressKey("n", 4);
+    EXPECT_EQ(DocumentText(), kText) << "a dropped Command key changed the text";
+    EXPECT_EQ(Tk({"winfo", "viewable", ".korvo_fse"}), "1") << "a dropped Command key closed the window";
+}
+
+TEST_F(FepScriptEditorWindow, FindsWithMarksAndWrapsAround) {
+    const ScopedHook<SystemBeepHook> beeps(SetSystemBeepHook, CountBeep);
+    Beeps = 0;
+    SendScintilla(SCI_GOTOPOS, 21, 0);
+    RefreshFepScriptEditorView();
+    PressKey("f", 4);
+    EXPECT_EQ(Ranges("sel"), "2.4 2.5") << "Find did not select the word at the caret";
+    EXPECT_EQ(Ranges("i14"), "2.4 2.5 3.11 3.12") << "Find did not mark both occurrences";
+    PressKey("g", 4);
+    EXPECT_EQ(Ranges("sel"), "3.11 3.12") << "Find Next did not move to the next occurrence";
+    PressKey("F3");
+    EXPECT_EQ(Ranges("sel"), "2.4 2.5") << "F3 did not wrap to the first occurrence";
+    EXPECT_EQ(Beeps, 1) << "the wrap did not beep once";
+    PressKey("Escape");
+    EXPECT_EQ(Ranges("i14"), "") << "Escape left the find marks";
+}
+
+TEST_F(FepScriptEditorWindow, HighlightsTheBraceAtTheCaret) {
+    SendScintilla(SCI_GOTOPOS, 28, 0);
+    RefreshFepScriptEditorView();
+    EXPECT_EQ(Ranges("s34"), "2.9 2.10 2.11 2.12") << "the brackets of f(1) are not highlighted";
+    EXPECT_EQ(Tk({kTextWidget, "tag", "cget", "s34", "-background"}), "#505050") << "the brace at the caret is not on grey";
+}
+
+TEST_F(FepScriptEditorWindow, MenuItemsShowTheirCommandsAndCarryThemOut) {
+    SendScintilla(SCI_GOTOPOS, 21, 0);
+    RefreshFepScriptEditorView();
+    ValidateFepScriptEditorMenu();
+    EXPECT_GE(EditMenuIndex("Find 'x'"), 0) << "the Find item does not name the word at the caret";
+    EXPECT_EQ(Tk({kEditMenu, "entrycget", std::to_string(EditMenuIndex("Undo")), "-state"}), "disabled")
+        << "Undo is enabled with nothing to undo";
+    EXPECT_EQ(Tk({kEditMenu, "entrycget", std::to_string(EditMenuIndex("Find Next")), "-state"}), "disabled")
+        << "Find Next is enabled before any Find";
+    EXPECT_GE(EditMenuIndex("Run 'Demo'"), 0) << "the Run item does not name the script";
+    PressKey("q");
+    ValidateFepScriptEditorMenu();
+    Tk({kEditMenu, "invoke", std::to_string(EditMenuIndex("Undo"))});
+    EXPECT_EQ(DocumentText(), kText) << "the Undo item did not undo";
+    Tk({kEditMenu, "invoke", std::to_string(EditMenuIndex("Select All"))});
+    EXPECT_EQ(Ranges("sel"), "1.0 4.0") << "the Select All item did not select the text";
+}
+
+TEST(FepScriptEditorMenuActions, MapEachActionToItsCommandId) {
+    struct Row {
+        const char* action;
+        int32_t id;
+    };
+    const Row rows[] = {{"menuHelpCredits:", 156}, {"menuEditUndo:", 1},          {"menuEditRedo:", 2},
+                        {"cut:", 3},               {"copy:", 4},                  {"paste:", 5},
+                        {"delete:", 6},            {"selectAll:", 7},             {"menuEditDescPopUp:", 8},
+                        {"menuEditFepScriptRef:", 9}, {"menuEditRunStop:", 10},   {"menuEditFind:", 11},
+                        {"menuEditFindNext:", 12}, {"menuEditFindPrev:", 13},     {"menuFileSave:", 0},
+                        {"menuViewSwitchFepScript:", 0}, {"performClose:", 0}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.action);
+        EXPECT_EQ(getQDEditorMenuAction(row.action), row.id) << "the menu action maps to the wrong command";
+    }
+}
+
+}  // namespace
