@@ -1,12 +1,14 @@
 // The Tk text widget of a text-editing layer view (see text_edit_tk_view.h). Positions become Tk
 // indices by counting lines and characters (UTF-8 lead bytes) in the shown bytes. Colours arrive as
 // 0xBBGGRR; indicators are drawn as their colour blended over black with their fill alpha.
-// Interim: annotations are kept by the layer but not drawn, and indentation guides are not drawn.
+// Interim: annotations are kept by the layer but not drawn, indentation guides are not drawn, and the
+// completion list takes no mouse clicks (the keyboard chooses).
 // Relies on app/shell/tk_dialogs.h for Tcl calls. Main thread only.
 #include "scripting/editor/text_edit_tk_view.h"
 
 #include <algorithm>
 #include <cstdio>
+#include <cctype>
 #include <cstdlib>
 
 #include "app/shell/tk_dialogs.h"
@@ -177,6 +179,71 @@ void ConfigureTags(TextEditTkView* widget) {
                nullptr);
 }
 
+// The completion list's window and listbox.
+constexpr const char* kCompletionWindow = ".korvo_completion";
+constexpr const char* kCompletionList = ".korvo_completion.list";
+
+// Shows the view's completion list under the caret with its highlighted item, or hides it.
+void SyncCompletionList(TextEditTkView* widget) {
+    const TextEditView* view = widget->view;
+    if (!view->autocActive) {
+        if (!widget->shownCompletions.empty()) TkEvaluate({"wm", "withdraw", kCompletionWindow}, nullptr);
+        widget->shownCompletions.clear();
+        widget->shownCompletionSelected = -1;
+        return;
+    }
+    std::string exists;
+    TkEvaluate({"winfo", "exists", kCompletionWindow}, &exists);
+    if (exists != "1") {
+        TkEvaluate({"toplevel", kCompletionWindow, "-borderwidth", "1", "-background", "#808080"}, nullptr);
+        TkEvaluate({"wm", "withdraw", kCompletionWindow}, nullptr);
+        TkEvaluate({"wm", "overrideredirect", kCompletionWindow, "1"}, nullptr);
+        TkEvaluate({"listbox", kCompletionList, "-activestyle", "none", "-exportselection", "0", "-borderwidth", "0",
+                    "-highlightthickness", "0", "-background", "#202020", "-foreground", "#ffffff",
+                    "-selectbackground", Colour(view->selectionBack)},
+                   nullptr);
+        TkEvaluate({"pack", kCompletionList, "-fill", "both", "-expand", "1"}, nullptr);
+    }
+    if (widget->shownCompletions != view->autocItems) {
+        TkEvaluate({kCompletionList, "delete", "0", "end"}, nullptr);
+        for (const std::string& item : view->autocItems) TkEvaluate({kCompletionList, "insert", "end", item}, nullptr);
+        size_t widest = 8;
+        for (const std::string& item : view->autocItems) widest = std::max(widest, item.size());
+        TkEvaluate({kCompletionList, "configure", "-font", FontSpec(view->styles[STYLE_DEFAULT]), "-height",
+                    std::to_string(std::min<size_t>(view->autocItems.size(), static_cast<size_t>(std::max(1, view->autocMaxHeight)))),
+                    "-width", std::to_string(std::min<size_t>(widest + 1, 60))},
+                   nullptr);
+        widget->shownCompletions = view->autocItems;
+        widget->shownCompletionSelected = -1;
+        // Under the caret's line, at the start of the word being completed.
+        std::string box;
+        std::string left;
+        std::string top;
+        TkEvaluate({widget->path, "bbox", TextEditTkIndexOf(widget->shownText, view->autocStart)}, &box);
+        TkEvaluate({"winfo", "rootx", widget->path}, &left);
+        TkEvaluate({"winfo", "rooty", widget->path}, &top);
+        int32_t x = 0;
+        int32_t y = 0;
+        int32_t width = 0;
+        int32_t height = 0;
+        std::string numbers = box;
+        for (char& character : numbers) character = std::isdigit(static_cast<unsigned char>(character)) || character == '-' ? character : ' ';
+        std::sscanf(numbers.c_str(), "%d %d %d %d", &x, &y, &width, &height);
+        TkEvaluate({"wm", "geometry", kCompletionWindow,
+                    "+" + std::to_string(std::atoi(left.c_str()) + x) + "+" + std::to_string(std::atoi(top.c_str()) + y + height)},
+                   nullptr);
+        TkEvaluate({"wm", "deiconify", kCompletionWindow}, nullptr);
+        TkEvaluate({"raise", kCompletionWindow}, nullptr);
+    }
+    if (widget->shownCompletionSelected != view->autocSelected) {
+        const std::string index = std::to_string(view->autocSelected);
+        TkEvaluate({kCompletionList, "selection", "clear", "0", "end"}, nullptr);
+        TkEvaluate({kCompletionList, "selection", "set", index}, nullptr);
+        TkEvaluate({kCompletionList, "see", index}, nullptr);
+        widget->shownCompletionSelected = view->autocSelected;
+    }
+}
+
 int32_t LineCountOf(const std::string& text) { return static_cast<int32_t>(std::count(text.begin(), text.end(), '\n')) + 1; }
 
 int32_t LineOfPosition(const std::string& text, size_t position) {
@@ -307,6 +374,7 @@ void SyncTextEditTkView(TextEditTkView* widget) {
         TkEvaluate({widget->path, "see", "insert"}, nullptr);
         NoteTextEditTkScrolled(widget);
     }
+    SyncCompletionList(widget);
 }
 
 void NoteTextEditTkScrolled(TextEditTkView* widget) {

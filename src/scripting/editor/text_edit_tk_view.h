@@ -1,7 +1,8 @@
 // The Tk text widget that draws a text-editing layer view: after each batch of messages the widget is
 // brought in step with the view's document (one delete and one insert for the changed bytes), its
 // styles and indicators (tags per line, only on lines whose look changed), the brace highlight, the
-// selection, the caret and the first visible line. The widget never edits its own text: the editor's
+// selection, the caret, the first visible line and the completion list (a listbox in an undecorated
+// Toplevel under the caret). The widget never edits its own text: the editor's
 // key and mouse handlers feed the layer. Tk calls go to the Tk root's interpreter. Main thread only.
 #pragma once
 
@@ -20,6 +21,8 @@ struct TextEditTkView {
     std::vector<std::string> shownStyles;  // per style tag, its configured look
     std::vector<std::string> shownIndicators;
     int32_t shownFirstLine = 0;
+    std::vector<std::string> shownCompletions;  // the items the completion list shows; empty while hidden
+    int32_t shownCompletionSelected = -1;
 };
 
 // Prepares the existing text widget at path for view: its tags, font and colours from the view's

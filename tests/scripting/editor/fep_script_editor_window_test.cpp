@@ -203,6 +203,27 @@ TEST_F(FepScriptEditorWindow, MenuItemsShowTheirCommandsAndCarryThemOut) {
     EXPECT_EQ(Ranges("sel"), "1.0 4.0") << "the Select All item did not select the text";
 }
 
+TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndoableItem) {
+    SendScintilla(SCI_GOTOPOS, 42, 0);
+    RefreshFepScriptEditorView();
+    PressKey("space");
+    PressKey("b");
+    const char* items = "alpha\001beta\001bravo";
+    SendScintilla(SCI_AUTOCSHOW, 1, reinterpret_cast<intptr_t>(items));
+    RefreshFepScriptEditorView();
+    Tk({"update"});
+    EXPECT_EQ(Tk({"winfo", "viewable", ".korvo_completion"}), "1") << "the completion list is not shown";
+    EXPECT_EQ(Tk({".korvo_completion.list", "size"}), "3") << "the list does not hold the three items";
+    PressKey("Down");
+    EXPECT_EQ(Tk({".korvo_completion.list", "curselection"}), "(1,)") << "Down did not highlight the next item";
+    PressKey("Return");
+    EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x beta\n") << "the chosen item did not replace the typed word";
+    Tk({"update"});
+    EXPECT_EQ(Tk({"winfo", "viewable", ".korvo_completion"}), "0") << "the completion list stayed after the choice";
+    PressKey("z", 4);
+    EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
+}
+
 TEST(FepScriptEditorMenuActions, MapEachActionToItsCommandId) {
     struct Row {
         const char* action;
