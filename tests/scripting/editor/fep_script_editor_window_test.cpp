@@ -17,6 +17,7 @@
 
 #include "app/shell/alert_box.h"
 #include "app/shell/tk_dialogs.h"
+#include "app/shell/yes_no_question.h"
 #include "platform/folders.h"
 #include "platform/status_hooks.h"
 #include "platform/system_string.h"
@@ -222,6 +223,27 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
     EXPECT_EQ(Tk({"winfo", "viewable", ".korvo_completion"}), "0") << "the completion list stayed after the choice";
     PressKey("z", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
+}
+
+std::vector<std::u16string> Questions;
+int32_t AnswerYes(const char16_t* text) {
+    Questions.emplace_back(text);
+    return kAnswerYes;
+}
+
+TEST_F(FepScriptEditorWindow, TypingIntoALockedScriptOffersAnEditableCopy) {
+    const ScopedHook<YesNoAnswerProvider> answers(SetYesNoAnswerProvider, AnswerYes);
+    Questions.clear();
+    script_->flags |= kFepScriptLocked;
+    ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
+    FepScriptEditorController->justReopened = false;
+    PressKey("a");
+    EXPECT_EQ(DocumentText(), kText) << "a locked script's file was changed";
+    ASSERT_EQ(Questions.size(), 1u) << "typing into a locked file did not ask once";
+    EXPECT_EQ(Questions[0], u"This file is locked and cannot be edited.\n\nWould you like to create an editable copy?")
+        << "the question is not the locked-file question";
+    EXPECT_TRUE(FepScriptEditorController->justReopened) << "a Yes did not mark the file as reopened";
+    script_->flags &= static_cast<uint8_t>(~kFepScriptLocked);
 }
 
 TEST(FepScriptEditorMenuActions, MapEachActionToItsCommandId) {
