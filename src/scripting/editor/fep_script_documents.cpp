@@ -17,6 +17,7 @@
 #include "scripting/editor/fep_script_call_tips.h"
 #include "scripting/editor/fep_script_editor_window.h"
 #include "scripting/editor/fep_script_text_aids.h"
+#include "scripting/editor/fep_script_tree.h"
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/editor/text_edit_layer.h"
 #include "scripting/host/fep_script_runner.h"
@@ -26,6 +27,9 @@ FepScriptDocument* FepScriptDocumentList = nullptr;
 bool ShowObjectDescriptions = true;
 
 namespace {
+
+// The record of a script most recently switched away from; null when none.
+FepScriptDocument* LastScriptDocument = nullptr;
 
 // Bytes read or written at a time.
 constexpr size_t kTextBlockBytes = 131072;
@@ -56,6 +60,7 @@ FepScriptDocument* AppendRecord(uint32_t scriptId, const char16_t* path, TextEdi
 }
 
 void UnlinkRecord(FepScriptDocument* record) {
+    if (LastScriptDocument == record) LastScriptDocument = nullptr;
     if (record->prev != nullptr) record->prev->next = record->next;
     if (record->next != nullptr) record->next->prev = record->prev;
     if (FepScriptDocumentList == record) FepScriptDocumentList = record->next;
@@ -81,6 +86,7 @@ void SaveViewState(FepScriptDocument* record) {
     record->xOffset = static_cast<int32_t>(Send(SCI_GETXOFFSET));
     record->anchor = static_cast<int32_t>(Send(SCI_GETANCHOR));
     record->caret = static_cast<int32_t>(Send(SCI_GETCURRENTPOS));
+    if (record->scriptId != 0) LastScriptDocument = record;
 }
 
 // Shows record's document: the view holds it from now on, and the record of the document shown
@@ -203,7 +209,8 @@ QDFepScript* CurrentDocumentScript() {
     return FindFepScriptById(static_cast<int32_t>(record->scriptId));
 }
 
-bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t, int32_t, const char16_t*, bool) {
+bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line, int32_t column,
+                         const char16_t* errorText, bool showWhitespace) {
     if (!CreateFepScriptEditorController()) return false;
     ShowFepScriptEditorWindow();
     if (script == nullptr) {
@@ -216,6 +223,32 @@ bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t, int
     if (record == nullptr) {
         RefreshFepScriptEditorView();
         return false;
+    }
+    // The error, annotated under its line (never the first) with its position marked.
+    int32_t annotatedLine = -1;
+    if (errorText != nullptr && line >= 0) {
+        annotatedLine = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(Send(SCI_GETLINECOUNT)) - 1, line));
+        const std::string text = WideToUtf8(errorText);
+        Send(SCI_ANNOTATIONSETTEXT, annotatedLine, reinterpret_cast<intptr_t>(text.c_str()));
+        Send(SCI_ANNOTATIONSETSTYLE, annotatedLine, 0);
+        Send(SCI_ANNOTATIONSETVISIBLE, 1);
+        if (column >= 0) {
+            Send(SCI_SETINDICATORCURRENT, 8);
+            Send(SCI_INDICATORFILLRANGE, Send(SCI_POSITIONFROMLINE, annotatedLine) + column, 2);
+            Send(SCI_INDICSETSTYLE, 8, INDIC_ROUNDBOX);
+            Send(SCI_INDICSETOUTLINEALPHA, 8, 128);
+            Send(SCI_INDICSETALPHA, 8, 96);
+            Send(SCI_INDICSETFORE, 8, 0x0000ff);
+        }
+        MarkFepScriptError(script, true);
+        Send(SCI_SETFIRSTVISIBLELINE, std::max(0, annotatedLine - 3));
+    }
+    if (showWhitespace) {
+        Send(SCI_SETVIEWWS, 3);
+        Send(SCI_SETTABDRAWMODE, 1);
+        Send(SCI_SETWHITESPACESIZE, 5);
+    } else {
+        Send(SCI_SETVIEWWS, 0);
     }
     if (EndsWith(filePath, u".py.backup")) record->flags |= kScriptDocumentReadOnly;
     const bool locked = (script->flags & kFepScriptLocked) != 0;
@@ -278,9 +311,11 @@ void SaveAllModifiedScriptDocuments() {
 
 void CheckScriptFilesChanged() {}
 
-void SwitchToLastScriptDocument() {}
+void SwitchToLastScriptDocument() {
+    if (LastScriptDocument != nullptr) ShowRecord(LastScriptDocument);
+}
 
-bool HasLastScriptDocument() { return false; }
+bool HasLastScriptDocument() { return LastScriptDocument != nullptr; }
 
 bool RecoverFepScriptBackup(QDFepScript*, const char16_t*) { return false; }
 

@@ -47,8 +47,7 @@ constexpr uint32_t kEditorMenuTitleUnits = 256;
 // Opens the editor window (made the first time) and, with a script, its file path (the main file
 // when path is null or empty). line, column, errorText and showWhitespace describe an error to show.
 // Returns true on success.
-// Interim: one document at a time; the error annotation, whitespace display and tree selection come
-// with the full document handling.
+// Interim: the file is not selected in the tree, which lists no scripts yet.
 bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line, int32_t column,
                          const char16_t* errorText, bool showWhitespace);
 
@@ -72,8 +71,7 @@ void SaveAllModifiedScriptDocuments();
 // Reloads documents whose files changed on disk.
 // Interim: files changed elsewhere are not noticed yet.
 void CheckScriptFilesChanged();
-// Shows the document most recently switched away from; whether there is one.
-// Interim: one document is shown at a time, so there is none.
+// Shows the script document most recently switched away from; whether there is one.
 void SwitchToLastScriptDocument();
 bool HasLastScriptDocument();
 // Recovers a script's file from its backup; true when recovered.

@@ -1,8 +1,8 @@
 // The Tk text widget of a text-editing layer view (see text_edit_tk_view.h). Positions become Tk
 // indices by counting lines and characters (UTF-8 lead bytes) in the shown bytes. Colours arrive as
 // 0xBBGGRR; indicators are drawn as their colour blended over black with their fill alpha.
-// Interim: annotations are kept by the layer but not drawn, indentation guides are not drawn, and the
-// completion list takes no mouse clicks (the keyboard chooses).
+// Interim: indentation guides and visible whitespace are not drawn, and the completion list takes no
+// mouse clicks (the keyboard chooses).
 // Relies on app/shell/tk_dialogs.h for Tcl calls. Main thread only.
 #include "scripting/editor/text_edit_tk_view.h"
 
@@ -179,6 +179,36 @@ void ConfigureTags(TextEditTkView* widget) {
                nullptr);
 }
 
+// Shows each annotation as a label after the end of its line, in its style; the labels are made
+// again when the annotations change or the text changed under them (a deletion takes them away).
+void SyncAnnotations(TextEditTkView* widget, bool textChanged) {
+    const TextEditView* view = widget->view;
+    const TextEditDocument* document = view->document;
+    std::string key;
+    if (view->annotationVisible != 0) {
+        for (const auto& [line, annotation] : document->annotations) {
+            key += std::to_string(line) + ":" + std::to_string(annotation.style) + ":" + annotation.text + '\0';
+        }
+    }
+    if (key == widget->shownAnnotations && !(textChanged && !key.empty())) return;
+    for (int32_t index = 0; index < widget->shownAnnotationCount; ++index) {
+        TkEvaluate({"destroy", widget->path + ".annotation" + std::to_string(index)}, nullptr);
+    }
+    widget->shownAnnotationCount = 0;
+    widget->shownAnnotations = key;
+    if (key.empty()) return;
+    for (const auto& [line, annotation] : document->annotations) {
+        const int32_t styleNumber = std::clamp(view->annotationStyleOffset + annotation.style, 0, kTextEditStyleCount - 1);
+        const TextEditStyle& style = view->styles[styleNumber];
+        const std::string label = widget->path + ".annotation" + std::to_string(widget->shownAnnotationCount++);
+        TkEvaluate({"label", label, "-text", annotation.text, "-font", FontSpec(style), "-foreground", Colour(style.fore),
+                    "-background", Colour(style.back), "-justify", "left", "-anchor", "w", "-borderwidth", "0", "-padx", "6"},
+                   nullptr);
+        TkEvaluate({widget->path, "window", "create", std::to_string(line + 1) + ".0 lineend", "-window", label, "-padx", "12"},
+                   nullptr);
+    }
+}
+
 // The completion list's window and listbox.
 constexpr const char* kCompletionWindow = ".korvo_completion";
 constexpr const char* kCompletionList = ".korvo_completion.list";
@@ -317,6 +347,7 @@ void SyncTextEditTkView(TextEditTkView* widget) {
     // The text: one delete and one insert over the bytes that differ.
     const std::string& now = document->bytes;
     std::string& was = widget->shownText;
+    const bool textChanged = now != was;
     if (widget->shownLines.size() != static_cast<size_t>(LineCountOf(was))) widget->shownLines.assign(static_cast<size_t>(LineCountOf(was)), 0);
     if (now != was) {
         size_t prefix = 0;
@@ -355,6 +386,8 @@ void SyncTextEditTkView(TextEditTkView* widget) {
         lineStart = lineEnd + 1;
     }
     if (words.size() > 2) TkEvaluate(words, nullptr);
+
+    SyncAnnotations(widget, textChanged);
 
     // Selection, caret and scrolling.
     TkEvaluate({widget->path, "tag", "remove", "sel", "1.0", "end"}, nullptr);

@@ -1,6 +1,7 @@
 // The Tk text widget that draws a text-editing layer view: after each batch of messages the widget is
 // brought in step with the view's document (one delete and one insert for the changed bytes), its
 // styles and indicators (tags per line, only on lines whose look changed), the brace highlight, the
+// annotations (a label in the annotation's style after the end of its line), the
 // selection, the caret, the first visible line and the completion list (a listbox in an undecorated
 // Toplevel under the caret). The widget never edits its own text: the editor's
 // key and mouse handlers feed the layer. Tk calls go to the Tk root's interpreter. Main thread only.
@@ -21,6 +22,8 @@ struct TextEditTkView {
     std::vector<std::string> shownStyles;  // per style tag, its configured look
     std::vector<std::string> shownIndicators;
     int32_t shownFirstLine = 0;
+    std::string shownAnnotations;          // the annotations shown, as one key; empty when none
+    int32_t shownAnnotationCount = 0;      // labels made for them, named <path>.annotation<n>
     std::vector<std::string> shownCompletions;  // the items the completion list shows; empty while hidden
     int32_t shownCompletionSelected = -1;
 };

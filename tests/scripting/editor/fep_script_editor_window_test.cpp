@@ -225,6 +225,40 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
 }
 
+TEST_F(FepScriptEditorWindow, AnnotatesAnErrorUnderItsLineUntilTheTextChanges) {
+    ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, 0, 8, u"NameError: name 'f' is not defined", false));
+    RefreshFepScriptEditorView();
+    const std::string windows = Tk({kTextWidget, "window", "names"});
+    ASSERT_NE(windows.find("annotation"), std::string::npos) << "the error was not shown";
+    EXPECT_EQ(Tk({kTextWidget + std::string(".annotation0"), "cget", "-text"}), "NameError: name 'f' is not defined")
+        << "the annotation does not show the error";
+    EXPECT_EQ(Tk({kTextWidget, "index", kTextWidget + std::string(".annotation0")}), "2.12")
+        << "an error of the first line was not annotated after the second";
+    EXPECT_EQ(Ranges("i8"), "2.8 2.10") << "the error's column was not marked";
+    EXPECT_EQ(WidgetText(), kText) << "the annotation changed the text";
+    SendScintilla(SCI_GOTOPOS, 0, 0);
+    PressKey("a");
+    EXPECT_EQ(Tk({kTextWidget, "window", "names"}), "") << "editing left the error annotation";
+    EXPECT_EQ(Ranges("i8"), "") << "editing left the error mark";
+}
+
+TEST_F(FepScriptEditorWindow, SwitchesBetweenTwoFilesKeepingTheirUndo) {
+    std::ofstream(ScriptsFolder() / "Demo" / "helper.py", std::ios::binary) << "y = 2\n";
+    const std::u16string helper = Utf8ToWide((ScriptsFolder() / "Demo" / "helper.py").string());
+    ASSERT_TRUE(OpenFepScriptEditor(script_, helper.c_str(), -1, -1, nullptr, false));
+    Tk({"focus", "-force", kTextWidget});
+    Tk({"update"});
+    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/helper.py - FepScript Editor") << "the second file is not shown";
+    PressKey("k");
+    PressKey("grave", 4);
+    EXPECT_EQ(WidgetText(), kText) << "Ctrl+` did not switch back to the first file";
+    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py* - FepScript Editor") << "the title does not show the change in the script";
+    PressKey("grave", 4);
+    EXPECT_EQ(WidgetText(), "ky = 2\n") << "switching again did not show the edited file";
+    PressKey("z", 4);
+    EXPECT_EQ(WidgetText(), "y = 2\n") << "the edited file lost its undo in the switch";
+}
+
 std::vector<std::u16string> Questions;
 int32_t AnswerYes(const char16_t* text) {
     Questions.emplace_back(text);
