@@ -76,8 +76,8 @@ proc ::korvo::fse::build {w} {
     pack $w.pane -fill both -expand 1
     bindtags $t [list KorvoEditorMonitor $t KorvoScriptText $w all]
     bindtags $w.pane.tree [list KorvoEditorMonitor $w.pane.tree Treeview $w all]
-    bind KorvoEditorMonitor <KeyPress> {if {[::korvo::fse::on_key %W %K %s 1 %A]} break}
-    bind KorvoEditorMonitor <KeyRelease> {if {[::korvo::fse::on_key %W %K %s 0 %A]} break}
+    bind KorvoEditorMonitor <KeyPress> {if {[::korvo::fse::on_key %W %K %s 1 %A %t]} break}
+    bind KorvoEditorMonitor <KeyRelease> {if {[::korvo::fse::on_key %W %K %s 0 %A %t]} break}
     bind KorvoScriptText <Button-1> {::korvo::fse::on_mouse press %x %y %s}
     bind KorvoScriptText <B1-Motion> {::korvo::fse::on_mouse drag %x %y %s}
     bind KorvoScriptText <Double-Button-1> {::korvo::fse::on_mouse double %x %y %s}
@@ -254,7 +254,12 @@ bool HandleTextKey(const std::string& keysym, uint32_t state, const std::string&
     return true;
 }
 
-// ::korvo::fse::on_key widget keysym state down characters → 1 when the event goes no further.
+// The last key release: the display repeats a held key as a release and a press of the same time.
+std::string LastReleasedKeysym;
+std::string LastReleaseTime;
+
+// ::korvo::fse::on_key widget keysym state down characters time → 1 when the event goes no further.
+// The key filter sees a repeated press as no key-down.
 int KeyCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) {
     if (FepScriptEditorController == nullptr) {
         SetResult(interp, 0);
@@ -265,7 +270,13 @@ int KeyCommand(ClientData, Tcl_Interp* interp, int objc, Tcl_Obj* const objv[]) 
     const uint32_t state = static_cast<uint32_t>(std::atoi(ArgumentText(objv, objc, 3)));
     const bool isDown = std::atoi(ArgumentText(objv, objc, 4)) != 0;
     const std::string characters = ArgumentText(objv, objc, 5);
-    if (EditorKeyMonitorEvent(keysym.c_str(), state, isDown)) {
+    const std::string time = ArgumentText(objv, objc, 6);
+    const bool repeated = isDown && !time.empty() && keysym == LastReleasedKeysym && time == LastReleaseTime;
+    if (!isDown) {
+        LastReleasedKeysym = keysym;
+        LastReleaseTime = time;
+    }
+    if (EditorKeyMonitorEvent(keysym.c_str(), state, isDown && !repeated)) {
         RefreshFepScriptEditorView();
         SetResult(interp, 1);
         return TCL_OK;
@@ -713,7 +724,15 @@ void FepScriptEditorMenuAction(const char* action) {
     } else if (const int32_t id = getQDEditorMenuAction(action); id == 156) {
         HelpMenuCommand(156);
     } else if (id != 0) {
+        // The layer's clipboard follows the display's: taken before a paste, given after a cut or copy.
+        const bool hasWindow = !FepScriptEditorController->window.empty();
+        std::string text;
+        if (id == 5 && hasWindow && TkEvaluate({"clipboard", "get"}, &text)) SetTextEditClipboardText(text);
         FepScriptEditorCommand(id);
+        if ((id == 3 || id == 4) && hasWindow && !TextEditClipboardText().empty()) {
+            TkEvaluate({"clipboard", "clear"}, nullptr);
+            TkEvaluate({"clipboard", "append", "--", TextEditClipboardText()}, nullptr);
+        }
     }
     EndAppCommand();
     RefreshFepScriptEditorView();

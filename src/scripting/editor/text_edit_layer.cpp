@@ -342,8 +342,8 @@ void ReplaceSelection(TextEditView* view, const std::string& text, bool typed) {
     view->scrollCaretPending = true;
 }
 
-// The layer's clipboard, shared by every view of the process; the widget mirrors it to the display's
-// clipboard.
+// The layer's clipboard, shared by every view of the process; the window mirrors it to and from the
+// display's clipboard.
 std::string LayerClipboard;
 
 void CancelCompletion(TextEditView* view, bool notify) {
@@ -393,6 +393,10 @@ int32_t PositionFromPointClose(const TextEditView* view, intptr_t x, intptr_t y)
 }
 
 }  // namespace
+
+const std::string& TextEditClipboardText() { return LayerClipboard; }
+
+void SetTextEditClipboardText(const std::string& text) { LayerClipboard = text; }
 
 TextEditLexer* CreateTextEditLexer(const char* name) {
     if (name == nullptr || std::strcmp(name, "python") != 0) return nullptr;

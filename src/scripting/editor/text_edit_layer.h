@@ -155,6 +155,10 @@ struct TextEditView {
     void* owner = nullptr;        // the widget or window that shows the view
 };
 
+// The layer's clipboard (SCI_COPY and SCI_CUT write it, SCI_PASTE reads it), shared by every view.
+const std::string& TextEditClipboardText();
+void SetTextEditClipboardText(const std::string& text);
+
 // A new view showing a new empty document.
 TextEditView* CreateTextEditView();
 // Releases the view's document and frees the view.

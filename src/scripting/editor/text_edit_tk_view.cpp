@@ -141,12 +141,14 @@ uint64_t LineSignature(const TextEditView* view, const std::vector<uint8_t>& sty
 
 void ConfigureTags(TextEditTkView* widget) {
     const TextEditView* view = widget->view;
+    bool changed = false;
     widget->shownStyles.resize(kTaggedStyles);
     for (int32_t style = 0; style < kTaggedStyles; ++style) {
         const TextEditStyle& look = view->styles[style];
         const std::string key = Colour(look.fore) + Colour(look.back) + FontSpec(look);
         if (widget->shownStyles[static_cast<size_t>(style)] == key) continue;
         widget->shownStyles[static_cast<size_t>(style)] = key;
+        changed = true;
         TkEvaluate({widget->path, "tag", "configure", "s" + std::to_string(style), "-foreground", Colour(look.fore),
                     "-background", Colour(look.back), "-font", FontSpec(look)},
                    nullptr);
@@ -157,6 +159,7 @@ void ConfigureTags(TextEditTkView* widget) {
         const std::string key = Colour(look.fore) + std::to_string(look.alpha) + "/" + std::to_string(look.style);
         if (widget->shownIndicators[static_cast<size_t>(indicator)] == key) continue;
         widget->shownIndicators[static_cast<size_t>(indicator)] = key;
+        changed = true;
         const std::string tag = "i" + std::to_string(indicator);
         if (look.style == INDIC_ROUNDBOX || look.alpha > 0) {
             TkEvaluate({widget->path, "tag", "configure", tag, "-background", Colour(OverBlack(look.fore, std::max(look.alpha, 48))),
@@ -167,11 +170,17 @@ void ConfigureTags(TextEditTkView* widget) {
         }
     }
     // Priority: styles, then indicators, then the brace styles, then the selection.
-    for (const int32_t indicator : kDrawnIndicators) TkEvaluate({widget->path, "tag", "raise", "i" + std::to_string(indicator)}, nullptr);
-    TkEvaluate({widget->path, "tag", "raise", "s34"}, nullptr);
-    TkEvaluate({widget->path, "tag", "raise", "s35"}, nullptr);
-    TkEvaluate({widget->path, "tag", "raise", "sel"}, nullptr);
+    if (changed) {
+        for (const int32_t indicator : kDrawnIndicators) TkEvaluate({widget->path, "tag", "raise", "i" + std::to_string(indicator)}, nullptr);
+        TkEvaluate({widget->path, "tag", "raise", "s34"}, nullptr);
+        TkEvaluate({widget->path, "tag", "raise", "s35"}, nullptr);
+        TkEvaluate({widget->path, "tag", "raise", "sel"}, nullptr);
+    }
     const TextEditStyle& base = view->styles[STYLE_DEFAULT];
+    const std::string baseKey = Colour(base.back) + FontSpec(base) + Colour(view->caretFore) + Colour(view->selectionBack) +
+                                std::to_string(view->document->tabWidth * view->charWidth);
+    if (baseKey == widget->shownBase) return;
+    widget->shownBase = baseKey;
     TkEvaluate({widget->path, "configure", "-background", Colour(base.back), "-font", FontSpec(base), "-insertbackground",
                 Colour(view->caretFore), "-selectbackground", Colour(view->selectionBack), "-inactiveselectbackground",
                 Colour(view->selectionBack), "-selectforeground", "", "-tabs",
@@ -338,10 +347,13 @@ void SyncTextEditTkView(TextEditTkView* widget) {
     TextEditDocument* document = view->document;
     // Metrics of the base font, for the layer's geometry.
     const std::string baseFont = FontSpec(view->styles[STYLE_DEFAULT]);
-    std::string measured;
-    if (TkEvaluate({"font", "measure", baseFont, "0"}, &measured)) view->charWidth = std::max(1, std::atoi(measured.c_str()));
-    if (TkEvaluate({"font", "metrics", baseFont, "-linespace"}, &measured)) view->lineHeight = std::max(1, std::atoi(measured.c_str()));
-    if (TkEvaluate({widget->path, "cget", "-padx"}, &measured)) view->textLeft = std::atoi(measured.c_str());
+    if (baseFont != widget->measuredFont) {
+        std::string measured;
+        if (TkEvaluate({"font", "measure", baseFont, "0"}, &measured)) view->charWidth = std::max(1, std::atoi(measured.c_str()));
+        if (TkEvaluate({"font", "metrics", baseFont, "-linespace"}, &measured)) view->lineHeight = std::max(1, std::atoi(measured.c_str()));
+        if (TkEvaluate({widget->path, "cget", "-padx"}, &measured)) view->textLeft = std::atoi(measured.c_str());
+        widget->measuredFont = baseFont;
+    }
     ConfigureTags(widget);
 
     // The text: one delete and one insert over the bytes that differ.

@@ -21,6 +21,8 @@ struct TextEditTkView {
     std::vector<uint64_t> shownLines;      // per line, the signature of its look (0: unknown)
     std::vector<std::string> shownStyles;  // per style tag, its configured look
     std::vector<std::string> shownIndicators;
+    std::string measuredFont;              // the base font the view's cell metrics were measured for
+    std::string shownBase;                 // the widget's own font, colours and tab stops, as one key
     int32_t shownFirstLine = 0;
     std::string shownAnnotations;          // the annotations shown, as one key; empty when none
     int32_t shownAnnotationCount = 0;      // labels made for them, named <path>.annotation<n>

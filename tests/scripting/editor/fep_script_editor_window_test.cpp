@@ -59,9 +59,11 @@ void PressKey(const std::string& keysym, uint32_t state = 0) {
     FepScriptEditorController->isKeyWindow = true;
     FepScriptEditorController->textViewFocused = true;
     FepScriptEditorController->eventMonitor = true;
+    static int32_t time = 1000;
     const std::string characters = keysym.size() == 1 ? keysym : keysym == "space" ? " " : "";
     for (const char* down : {"1", "0"}) {
-        Tk({"::korvo::fse::on_key", kTextWidget, keysym, std::to_string(state), down, characters});
+        time += 50;
+        Tk({"::korvo::fse::on_key", kTextWidget, keysym, std::to_string(state), down, characters, std::to_string(time)});
     }
 }
 
@@ -181,6 +183,23 @@ TEST_F(FepScriptEditorWindow, FindsWithMarksAndWrapsAround) {
     EXPECT_EQ(Beeps, 1) << "the wrap did not beep once";
     PressKey("Escape");
     EXPECT_EQ(Ranges("i14"), "") << "Escape left the find marks";
+}
+
+TEST_F(FepScriptEditorWindow, AHeldF3MovesOnceAndCopiesReachTheDisplaysClipboard) {
+    SendScintilla(SCI_GOTOPOS, 21, 0);
+    RefreshFepScriptEditorView();
+    PressKey("f", 4);
+    // The display repeats a held key as a release and a press of the same time.
+    for (const char* down : {"1", "0", "1", "0"}) {
+        Tk({"::korvo::fse::on_key", kTextWidget, "F3", "0", down, "", "77777"});
+    }
+    EXPECT_EQ(Ranges("sel"), "3.11 3.12") << "a held F3 moved more than once";
+    PressKey("c", 4);
+    EXPECT_EQ(Tk({"clipboard", "get"}), "x") << "Copy did not reach the display's clipboard";
+    Tk({"clipboard", "clear"});
+    Tk({"clipboard", "append", "--", "pasted"});
+    PressKey("v", 4);
+    EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return pasted\n") << "Paste did not take the display's clipboard";
 }
 
 TEST_F(FepScriptEditorWindow, HighlightsTheBraceAtTheCaret) {
