@@ -373,14 +373,23 @@ void ShowCompletion(TextEditView* view, int32_t lengthEntered, const char* list)
 }
 
 int32_t PointX(const TextEditView* view, int32_t position) {
+    int32_t x = 0;
+    int32_t y = 0;
+    if (view->pointOfPosition != nullptr && view->pointOfPosition(view->geometryWidget, position, &x, &y)) return x;
     return view->textLeft + TextEditColumnOf(view, position) * view->charWidth - view->xOffset;
 }
 
 int32_t PointY(const TextEditView* view, int32_t position) {
+    int32_t x = 0;
+    int32_t y = 0;
+    if (view->pointOfPosition != nullptr && view->pointOfPosition(view->geometryWidget, position, &x, &y)) return y;
     return (LineOf(view->document, ClampPosition(view->document, position)) - view->firstVisibleLine) * view->lineHeight;
 }
 
 int32_t PositionFromPointClose(const TextEditView* view, intptr_t x, intptr_t y) {
+    if (view->positionAtPoint != nullptr) {
+        return view->positionAtPoint(view->geometryWidget, static_cast<int32_t>(x), static_cast<int32_t>(y));
+    }
     if (y < 0 || x < view->textLeft) return -1;
     const int32_t line = view->firstVisibleLine + static_cast<int32_t>(y / view->lineHeight);
     if (line >= LineCount(view->document)) return -1;

@@ -109,6 +109,11 @@ struct TextEditRange {
 // Styles of a view: 256 ordinary ones, then the extended styles SCI_ALLOCATEEXTENDEDSTYLES hands out.
 constexpr int32_t kTextEditStyleCount = 512;
 
+// Geometry of a drawn view, answered by the widget that draws it: the position under a view point
+// (-1 when the point is not over a character), and the view point (left, top) of a position.
+using TextEditPositionAtPoint = int32_t (*)(void* widget, int32_t x, int32_t y);
+using TextEditPointOfPosition = bool (*)(void* widget, int32_t position, int32_t* x, int32_t* y);
+
 // One view: the shown document and everything drawn around its text.
 struct TextEditView {
     TextEditDocument* document = nullptr;   // holds one reference
@@ -152,7 +157,11 @@ struct TextEditView {
     bool updatePending = false;   // SCN_UPDATEUI is owed
     bool scrollCaretPending = false;  // the widget should bring the caret into sight
     TextEditNotify notify = nullptr;
-    void* owner = nullptr;        // the widget or window that shows the view
+    void* owner = nullptr;        // the window that shows the view
+    // The drawing widget's geometry; null: the cell metrics above (no widget, as in tests).
+    TextEditPositionAtPoint positionAtPoint = nullptr;
+    TextEditPointOfPosition pointOfPosition = nullptr;
+    void* geometryWidget = nullptr;
 };
 
 // The layer's clipboard (SCI_COPY and SCI_CUT write it, SCI_PASTE reads it), shared by every view.

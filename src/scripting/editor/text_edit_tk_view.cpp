@@ -52,6 +52,13 @@ uint32_t OverBlack(uint32_t bgr, int32_t alpha) {
     return r | (g << 8) | (b << 16);
 }
 
+// Reads "x y width height" from a Tk bbox answer; false when it is empty.
+bool ParseBox(const std::string& box, int32_t values[4]) {
+    std::string numbers = box;
+    for (char& character : numbers) character = std::isdigit(static_cast<unsigned char>(character)) || character == '-' ? character : ' ';
+    return std::sscanf(numbers.c_str(), "%d %d %d %d", &values[0], &values[1], &values[2], &values[3]) == 4;
+}
+
 // The family Tk draws for a style's font name.
 std::string FontFamily(const std::string& name) {
     if (name == "Menlo" || name.empty()) return "DejaVu Sans Mono";
@@ -261,15 +268,11 @@ void SyncCompletionList(TextEditTkView* widget) {
         TkEvaluate({widget->path, "bbox", TextEditTkIndexOf(widget->shownText, view->autocStart)}, &box);
         TkEvaluate({"winfo", "rootx", widget->path}, &left);
         TkEvaluate({"winfo", "rooty", widget->path}, &top);
-        int32_t x = 0;
-        int32_t y = 0;
-        int32_t width = 0;
-        int32_t height = 0;
-        std::string numbers = box;
-        for (char& character : numbers) character = std::isdigit(static_cast<unsigned char>(character)) || character == '-' ? character : ' ';
-        std::sscanf(numbers.c_str(), "%d %d %d %d", &x, &y, &width, &height);
+        int32_t values[4] = {0, 0, 0, 0};
+        ParseBox(box, values);
         TkEvaluate({"wm", "geometry", kCompletionWindow,
-                    "+" + std::to_string(std::atoi(left.c_str()) + x) + "+" + std::to_string(std::atoi(top.c_str()) + y + height)},
+                    "+" + std::to_string(std::atoi(left.c_str()) + values[0]) + "+" +
+                        std::to_string(std::atoi(top.c_str()) + values[1] + values[3])},
                    nullptr);
         TkEvaluate({"wm", "deiconify", kCompletionWindow}, nullptr);
         TkEvaluate({"raise", kCompletionWindow}, nullptr);
@@ -287,6 +290,32 @@ int32_t LineCountOf(const std::string& text) { return static_cast<int32_t>(std::
 
 int32_t LineOfPosition(const std::string& text, size_t position) {
     return static_cast<int32_t>(std::count(text.begin(), text.begin() + static_cast<std::ptrdiff_t>(position), '\n'));
+}
+
+// The character under a widget point, from the widget's own layout; -1 off characters.
+int32_t PositionAtWidgetPoint(void* context, int32_t x, int32_t y) {
+    TextEditTkView* widget = static_cast<TextEditTkView*>(context);
+    const std::string point = "@" + std::to_string(x) + "," + std::to_string(y);
+    std::string index;
+    std::string box;
+    if (!TkEvaluate({widget->path, "index", point}, &index) || !TkEvaluate({widget->path, "bbox", index}, &box)) return -1;
+    int32_t values[4] = {0, 0, 0, 0};
+    if (!ParseBox(box, values) || x < values[0] || x >= values[0] + values[2] || y < values[1] || y >= values[1] + values[3]) return -1;
+    const int32_t position = TextEditTkPositionOfIndex(widget, index);
+    if (position < 0 || position >= static_cast<int32_t>(widget->shownText.size()) || widget->shownText[static_cast<size_t>(position)] == '\n') {
+        return -1;
+    }
+    return position;
+}
+
+bool WidgetPointOfPosition(void* context, int32_t position, int32_t* x, int32_t* y) {
+    TextEditTkView* widget = static_cast<TextEditTkView*>(context);
+    std::string box;
+    int32_t values[4] = {0, 0, 0, 0};
+    if (!TkEvaluate({widget->path, "bbox", TextEditTkIndexOf(widget->shownText, position)}, &box) || !ParseBox(box, values)) return false;
+    *x = values[0];
+    *y = values[1];
+    return true;
 }
 
 }  // namespace
@@ -334,12 +363,21 @@ TextEditTkView* CreateTextEditTkView(TextEditView* view, const std::string& path
     TextEditTkView* widget = new TextEditTkView();
     widget->path = path;
     widget->view = view;
+    view->positionAtPoint = PositionAtWidgetPoint;
+    view->pointOfPosition = WidgetPointOfPosition;
+    view->geometryWidget = widget;
     for (int32_t style = 0; style < kTaggedStyles; ++style) TkEvaluate({path, "tag", "configure", "s" + std::to_string(style)}, nullptr);
     SyncTextEditTkView(widget);
     return widget;
 }
 
-void DestroyTextEditTkView(TextEditTkView* widget) { delete widget; }
+void DestroyTextEditTkView(TextEditTkView* widget) {
+    if (widget == nullptr) return;
+    widget->view->positionAtPoint = nullptr;
+    widget->view->pointOfPosition = nullptr;
+    widget->view->geometryWidget = nullptr;
+    delete widget;
+}
 
 void SyncTextEditTkView(TextEditTkView* widget) {
     if (widget == nullptr) return;

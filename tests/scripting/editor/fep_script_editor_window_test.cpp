@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -20,6 +22,7 @@
 #include "app/shell/yes_no_question.h"
 #include "platform/folders.h"
 #include "platform/status_hooks.h"
+#include "platform/timers.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/editor/fep_script_editor_window.h"
@@ -200,6 +203,24 @@ TEST_F(FepScriptEditorWindow, AHeldF3MovesOnceAndCopiesReachTheDisplaysClipboard
     Tk({"clipboard", "append", "--", "pasted"});
     PressKey("v", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return pasted\n") << "Paste did not take the display's clipboard";
+}
+
+TEST_F(FepScriptEditorWindow, TheMouseOverAWordStartsTheHoverTimer) {
+    HoveredWordFirst = HoveredWordLast = -1;
+    Tk({kTextWidget, "yview", "2.0"});
+    Tk({"update", "idletasks"});
+    const int32_t left = std::atoi(Tk({"winfo", "rootx", kTextWidget}).c_str());
+    const int32_t top = std::atoi(Tk({"winfo", "rooty", kTextWidget}).c_str());
+    std::string box = Tk({kTextWidget, "bbox", "3.11"});
+    for (char& character : box) character = std::isdigit(static_cast<unsigned char>(character)) ? character : ' ';
+    int32_t x = 0;
+    int32_t y = 0;
+    ASSERT_EQ(std::sscanf(box.c_str(), "%d %d", &x, &y), 2) << "the widget has no place for the word";
+    EditorMouseMoved(left + x, top + y + 2);
+    EXPECT_EQ(HoveredWordFirst, 41) << "the word under the mouse in the scrolled view was not found";
+    EXPECT_EQ(KillTimer(0, kHoverTimerId), 1) << "the hover timer did not start over a word";
+    EditorMouseMoved(left + x + 300, top + y + 2);
+    EXPECT_EQ(HoveredWordFirst, -1) << "a word is hovered past the line's end";
 }
 
 TEST_F(FepScriptEditorWindow, HighlightsTheBraceAtTheCaret) {
