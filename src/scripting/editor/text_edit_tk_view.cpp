@@ -1,8 +1,9 @@
 // The Tk text widget of a text-editing layer view (see text_edit_tk_view.h). Positions become Tk
 // indices by counting lines and characters (UTF-8 lead bytes) in the shown bytes. Colours arrive as
 // 0xBBGGRR; indicators are drawn as their colour blended over black with their fill alpha.
-// Interim: indentation guides and visible whitespace are not drawn, and the completion list takes no
-// mouse clicks (the keyboard chooses).
+// Visible whitespace shows indentation only: tabs and spaces on two dim grounds (Tk strikes no tab).
+// Interim: indentation guides are not drawn, and the completion list takes no mouse clicks (the
+// keyboard chooses).
 // Relies on app/shell/tk_dialogs.h for Tcl calls. Main thread only.
 #include "scripting/editor/text_edit_tk_view.h"
 
@@ -124,6 +125,12 @@ std::string LineRuns(const TextEditView* view, const std::vector<uint8_t>& style
             at = next;
         }
     }
+    // Visible indentation: tabs and spaces on grounds of their own.
+    if (view->viewWhitespace != 0) {
+        for (int32_t at = start; at < end && (document->bytes[at] == ' ' || document->bytes[at] == '\t'); ++at) {
+            add(document->bytes[at] == '\t' ? "wstab" : "wsspace", col(at), col(at) + 1);
+        }
+    }
     const int32_t braceStyle = view->braceSecond >= 0 ? 34 : 35;
     for (const int32_t brace : {view->braceFirst, view->braceSecond}) {
         if (brace >= start && brace < end) add("s" + std::to_string(braceStyle), col(brace), col(brace) + 1);
@@ -143,6 +150,7 @@ uint64_t LineSignature(const TextEditView* view, const std::vector<uint8_t>& sty
         }
         if (at == view->braceFirst || at == view->braceSecond) hash = Mix(hash, view->braceSecond >= 0 ? 34 : 35);
     }
+    hash = Mix(hash, static_cast<uint64_t>(view->viewWhitespace));
     return hash == 0 ? 1 : hash;
 }
 
@@ -367,6 +375,8 @@ TextEditTkView* CreateTextEditTkView(TextEditView* view, const std::string& path
     view->pointOfPosition = WidgetPointOfPosition;
     view->geometryWidget = widget;
     for (int32_t style = 0; style < kTaggedStyles; ++style) TkEvaluate({path, "tag", "configure", "s" + std::to_string(style)}, nullptr);
+    TkEvaluate({path, "tag", "configure", "wstab", "-background", "#2c2c4c"}, nullptr);
+    TkEvaluate({path, "tag", "configure", "wsspace", "-background", "#262626"}, nullptr);
     SyncTextEditTkView(widget);
     return widget;
 }

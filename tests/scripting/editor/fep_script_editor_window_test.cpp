@@ -286,6 +286,15 @@ TEST_F(FepScriptEditorWindow, AnnotatesAnErrorUnderItsLineUntilTheTextChanges) {
     EXPECT_EQ(Ranges("i8"), "") << "editing left the error mark";
 }
 
+TEST_F(FepScriptEditorWindow, ShowsIndentationForAnIndentationErrorUntilOpenedWithout) {
+    ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, 1, 0, u"IndentationError: unexpected indent", true));
+    RefreshFepScriptEditorView();
+    EXPECT_EQ(Ranges("wsspace"), "2.0 2.4 3.0 3.4") << "the indentation is not shown";
+    ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
+    RefreshFepScriptEditorView();
+    EXPECT_EQ(Ranges("wsspace"), "") << "the indentation stayed visible after an opening without the request";
+}
+
 TEST_F(FepScriptEditorWindow, SwitchesBetweenTwoFilesKeepingTheirUndo) {
     std::ofstream(ScriptsFolder() / "Demo" / "helper.py", std::ios::binary) << "y = 2\n";
     const std::u16string helper = Utf8ToWide((ScriptsFolder() / "Demo" / "helper.py").string());
