@@ -4,6 +4,7 @@
 // command brackets. Main thread only.
 #include "scripting/editor/fep_script_editor_keys.h"
 
+#include <cctype>
 #include <cstring>
 
 #include "platform/key_codes.h"

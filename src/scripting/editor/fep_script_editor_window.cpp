@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cctype>
 #include <cstring>
 #include <vector>
 
@@ -206,6 +207,7 @@ bool HandleTextKey(const std::string& keysym, uint32_t state, const std::string&
     const int32_t column = TextEditColumnOf(view, caret);
     const int32_t selectionStart = std::min(view->caret, view->anchor);
     const int32_t selectionEnd = std::max(view->caret, view->anchor);
+    // Page Up and Page Down move the caret this many lines.
     const int32_t pageLines = 20;
     auto lineEnd = [&](int32_t of) {
         const intptr_t start = TextEditMessage(view, SCI_POSITIONFROMLINE, static_cast<uintptr_t>(of));

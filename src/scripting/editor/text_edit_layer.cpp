@@ -5,6 +5,7 @@
 #include "scripting/editor/text_edit_layer.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
 
 #include "scripting/editor/python_lexer.h"
@@ -923,8 +924,12 @@ void TextEditDeleteCharacter(TextEditView* view, bool backward) {
     if (other == caret) return;
     const int32_t start = std::min(caret, other);
     const std::string removed = TextOf(view->document, start, std::max(caret, other));
+    if (!Change(view, false, start, removed, false)) return;
+    SetSelection(view, start, start);
+    view->scrollCaretPending = true;
+    // Deleting into the word being completed ends the list; inside it the list stays.
     if (backward && view->autocActive) {
-        if (caret <= view->autocStart) {
+        if (start < view->autocStart) {
             CancelCompletion(view, true);
         } else {
             TextEditNotification notification{};
@@ -932,8 +937,6 @@ void TextEditDeleteCharacter(TextEditView* view, bool backward) {
             Notify(view, notification);
         }
     }
-    if (Change(view, false, start, removed, false)) SetSelection(view, start, start);
-    view->scrollCaretPending = true;
 }
 
 void TextEditMoveCaret(TextEditView* view, int32_t position, bool extend) {
