@@ -64,9 +64,9 @@ proc ::korvo::fse::build {w} {
     text $t -wrap none -undo 0 -background black -foreground white -insertbackground white \
         -borderwidth 0 -highlightthickness 0 -padx 2 -pady 0 -exportselection 0 -insertwidth 2 \
         -yscrollcommand [list ::korvo::fse::on_scrolled $w.pane.container.vs] \
-        -xscrollcommand [list $w.pane.container.hs set]
+        -xscrollcommand [list ::korvo::fse::on_scrolled $w.pane.container.hs]
     ttk::scrollbar $w.pane.container.vs -orient vertical -command [list ::korvo::fse::on_scroll $t yview]
-    ttk::scrollbar $w.pane.container.hs -orient horizontal -command [list $t xview]
+    ttk::scrollbar $w.pane.container.hs -orient horizontal -command [list ::korvo::fse::on_scroll $t xview]
     grid $t -row 0 -column 0 -sticky nsew
     grid $w.pane.container.vs -row 0 -column 1 -sticky ns
     grid $w.pane.container.hs -row 1 -column 0 -sticky ew

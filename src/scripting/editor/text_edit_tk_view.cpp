@@ -462,6 +462,13 @@ void SyncTextEditTkView(TextEditTkView* widget) {
         TkEvaluate({widget->path, "yview", std::to_string(view->firstVisibleLine + 1) + ".0"}, nullptr);
         widget->shownFirstLine = view->firstVisibleLine;
     }
+    // Horizontal scrolling goes by whole characters in Tk.
+    if (view->xOffset != widget->shownXOffset) {
+        TkEvaluate({widget->path, "xview", "moveto", "0"}, nullptr);
+        const int32_t columns = view->xOffset / std::max(1, view->charWidth);
+        if (columns > 0) TkEvaluate({widget->path, "xview", "scroll", std::to_string(columns), "units"}, nullptr);
+        widget->shownXOffset = view->xOffset;
+    }
     if (view->scrollCaretPending) {
         view->scrollCaretPending = false;
         TkEvaluate({widget->path, "see", "insert"}, nullptr);
@@ -476,4 +483,12 @@ void NoteTextEditTkScrolled(TextEditTkView* widget) {
     const int32_t line = std::max(0, std::atoi(answer.c_str()) - 1);
     widget->shownFirstLine = line;
     widget->view->firstVisibleLine = line;
+    // The top display line starts left of the text's edge by the horizontal offset.
+    std::string lineBox;
+    int32_t values[4] = {0, 0, 0, 0};
+    if (TkEvaluate({widget->path, "dlineinfo", "@0,0"}, &lineBox) && ParseBox(lineBox, values)) {
+        const int32_t offset = std::max(0, widget->view->textLeft - values[0]);
+        widget->shownXOffset = offset;
+        widget->view->xOffset = offset;
+    }
 }

@@ -24,6 +24,7 @@ struct TextEditTkView {
     std::string measuredFont;              // the base font the view's cell metrics were measured for
     std::string shownBase;                 // the widget's own font, colours and tab stops, as one key
     int32_t shownFirstLine = 0;
+    int32_t shownXOffset = 0;              // pixels
     std::string shownAnnotations;          // the annotations shown, as one key; empty when none
     int32_t shownAnnotationCount = 0;      // labels made for them, named <path>.annotation<n>
     std::vector<std::string> shownCompletions;  // the items the completion list shows; empty while hidden
@@ -45,5 +46,5 @@ int32_t TextEditTkPositionOfIndex(TextEditTkView* widget, const std::string& ind
 // The Tk index ("line.char") of a layer position in text.
 std::string TextEditTkIndexOf(const std::string& text, int32_t position);
 
-// Takes the widget's first visible line into the view after Tk scrolled it.
+// Takes the widget's first visible line and horizontal offset into the view after Tk scrolled it.
 void NoteTextEditTkScrolled(TextEditTkView* widget);

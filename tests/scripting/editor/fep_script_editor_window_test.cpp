@@ -223,6 +223,22 @@ TEST_F(FepScriptEditorWindow, TheMouseOverAWordStartsTheHoverTimer) {
     EXPECT_EQ(HoveredWordFirst, -1) << "a word is hovered past the line's end";
 }
 
+TEST_F(FepScriptEditorWindow, KeepsTheHorizontalOffsetOfTheViewAndTheWidgetInStep) {
+    const std::string wide(400, 'w');
+    SendScintilla(SCI_GOTOPOS, 0, 0);
+    SendScintilla(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>((wide + "\n").c_str()));
+    SendScintilla(SCI_GOTOPOS, 0, 0);
+    RefreshFepScriptEditorView();
+    Tk({"update", "idletasks"});
+    const int32_t charWidth = FepScriptEditorController->scintillaView->charWidth;
+    Tk({"::korvo::fse::on_scroll", kTextWidget, "xview", "scroll", "5", "units"});
+    EXPECT_EQ(SendScintilla(SCI_GETXOFFSET, 0, 0), 5 * charWidth) << "scrolling the widget sideways was not taken into the view";
+    SendScintilla(SCI_SETXOFFSET, 12 * static_cast<uintptr_t>(charWidth), 0);
+    RefreshFepScriptEditorView();
+    Tk({"::korvo::fse::on_scroll", kTextWidget, "xview", "scroll", "0", "units"});
+    EXPECT_EQ(SendScintilla(SCI_GETXOFFSET, 0, 0), 12 * charWidth) << "the view's horizontal offset did not scroll the widget";
+}
+
 TEST_F(FepScriptEditorWindow, HighlightsTheBraceAtTheCaret) {
     SendScintilla(SCI_GOTOPOS, 28, 0);
     RefreshFepScriptEditorView();
