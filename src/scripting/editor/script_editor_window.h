@@ -2,8 +2,8 @@
 // the FepScript reference document. Main thread.
 #pragma once
 
-// Closes the FepScript editor, asking to save changed files.
-// Interim: the FepScript editor is not built; there is nothing to close.
+// Closes the FepScript editor: saves the modified documents and hides the window (the controller stays).
+// Interim: the document list is kept; it is emptied once every document can be closed.
 void CloseFepScriptEditor();
 
 // Opens the FepScript object tree reference document.

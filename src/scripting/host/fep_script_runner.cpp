@@ -18,6 +18,7 @@
 #include "platform/shell_operations.h"
 #include "platform/shortcut_text.h"
 #include "platform/system_string.h"
+#include "scripting/editor/fep_script_documents.h"
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
@@ -32,6 +33,7 @@ namespace {
 constexpr uint32_t kPathUnits = 1024;
 constexpr int32_t kTabKey = 5029;
 constexpr int32_t kOpenFepScriptsFolderCommand = 1000;
+constexpr int32_t kOpenFepScriptEditorCommand = 1004;
 constexpr int32_t kFirstFunctionKey = 112;
 constexpr int32_t kLastLowFunctionKey = 117;
 
@@ -320,7 +322,8 @@ bool AnyFepScriptRunning() {
 
 bool FepScriptCommand(int32_t commandId, int32_t kind) {
     if (commandId == kOpenFepScriptsFolderCommand) OpenFepScriptsFolder();
-    if (commandId < kFepScriptCommandBase || kind == 1) return false;
+    if (commandId == kOpenFepScriptEditorCommand) OpenFepScriptEditor(nullptr, nullptr, -1, -1, nullptr, false);
+    if (commandId < kFepScriptCommandBase) return false;
     QDFepScript* script = FindFepScriptById(commandId - kFepScriptCommandBase);
     if (script == nullptr) {
         const std::u16string text =
@@ -328,6 +331,10 @@ bool FepScriptCommand(int32_t commandId, int32_t kind) {
             kSupportEmailAddress;
         ShowMessage(0, text.c_str(), 0);
         return false;
+    }
+    if (kind == 1) {
+        OpenFepScriptEditor(script, nullptr, -1, -1, nullptr, false);
+        return true;
     }
     if (script->state != kFepScriptIdle) {
         StopFepScript(script, false);

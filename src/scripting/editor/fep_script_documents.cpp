@@ -1,0 +1,441 @@
+// The FepScript editor's documents (see fep_script_documents.h). Sections: the list and lookups,
+// opening and showing, saving, the title, the commands and their menu texts. Relies on the editor
+// window (fep_script_editor_window.h) for SendScintilla and the window, the text aids for find, the
+// FepScript store and runner, the platform's files, strings and message boxes. Main thread only.
+#include "scripting/editor/fep_script_documents.h"
+
+#include <cstdio>
+#include <string>
+#include <system_error>
+#include <filesystem>
+#include <vector>
+
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/path_strings.h"
+#include "platform/system_string.h"
+#include "scripting/editor/fep_script_call_tips.h"
+#include "scripting/editor/fep_script_editor_window.h"
+#include "scripting/editor/fep_script_text_aids.h"
+#include "scripting/editor/fep_script_tree.h"
+#include "scripting/editor/script_editor_window.h"
+#include "scripting/editor/text_edit_layer.h"
+#include "scripting/host/fep_script_runner.h"
+#include "scripting/host/fep_script_store.h"
+
+FepScriptDocument* FepScriptDocumentList = nullptr;
+bool ShowObjectDescriptions = true;
+
+namespace {
+
+// The record of a script most recently switched away from; null when none.
+FepScriptDocument* LastScriptDocument = nullptr;
+
+// Bytes read or written at a time.
+constexpr size_t kTextBlockBytes = 131072;
+// Longest selection or word a Find title quotes.
+constexpr size_t kQuotedFindBytes = 20;
+
+intptr_t Send(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0) {
+    return SendScintilla(message, static_cast<uintptr_t>(wParam), lParam);
+}
+
+FepScriptDocument* AppendRecord(uint32_t scriptId, const char16_t* path, TextEditDocument* document) {
+    FepScriptDocument* record = new FepScriptDocument{};
+    if (path != nullptr) {
+        const std::u16string text(path);
+        text.copy(record->path, std::min<size_t>(text.size(), kScriptDocumentPathUnits - 1));
+    }
+    record->scriptId = scriptId;
+    record->sciDoc = document;
+    FepScriptDocument** link = &FepScriptDocumentList;
+    FepScriptDocument* previous = nullptr;
+    while (*link != nullptr) {
+        previous = *link;
+        link = &(*link)->next;
+    }
+    record->prev = previous;
+    *link = record;
+    return record;
+}
+
+void UnlinkRecord(FepScriptDocument* record) {
+    if (LastScriptDocument == record) LastScriptDocument = nullptr;
+    if (record->prev != nullptr) record->prev->next = record->next;
+    if (record->next != nullptr) record->next->prev = record->prev;
+    if (FepScriptDocumentList == record) FepScriptDocumentList = record->next;
+    delete record;
+}
+
+FepScriptDocument* RecordOfPath(const char16_t* path) {
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (std::u16string(record->path) == path) return record;
+    }
+    return nullptr;
+}
+
+std::string Utf8Path(const char16_t* path) { return WideToUtf8(path); }
+
+bool EndsWith(const std::u16string& text, const std::u16string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+void SaveViewState(FepScriptDocument* record) {
+    if (record == nullptr) return;
+    record->firstVisibleLine = static_cast<int32_t>(Send(SCI_GETFIRSTVISIBLELINE));
+    record->xOffset = static_cast<int32_t>(Send(SCI_GETXOFFSET));
+    record->anchor = static_cast<int32_t>(Send(SCI_GETANCHOR));
+    record->caret = static_cast<int32_t>(Send(SCI_GETCURRENTPOS));
+    if (record->scriptId != 0) LastScriptDocument = record;
+}
+
+// Shows record's document: the view holds it from now on, and the record of the document shown
+// before keeps that one (a document without a record is freed).
+void ShowRecord(FepScriptDocument* record) {
+    FepScriptDocument* shown = CurrentScriptDocument();
+    if (shown == record) return;
+    FinishCallRange();
+    SaveViewState(shown);
+    TextEditDocument* previous = reinterpret_cast<TextEditDocument*>(Send(SCI_GETDOCPOINTER));
+    Send(SCI_ADDREFDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(record->sciDoc));
+    Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(record->sciDoc));
+    if (shown == nullptr) Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    Send(SCI_SETFIRSTVISIBLELINE, record->firstVisibleLine);
+    Send(SCI_SETXOFFSET, record->xOffset);
+    Send(SCI_SETANCHOR, record->anchor);
+    Send(SCI_SETCURRENTPOS, record->caret);
+    UpdateFepScriptEditorTitle();
+    QDFepScript* script = FindFepScriptById(static_cast<int32_t>(record->scriptId));
+    const bool locked = script == nullptr || (script->flags & kFepScriptLocked) != 0;
+    Send(SCI_SETREADONLY, locked || (record->flags & kScriptDocumentReadOnly) != 0 ? 1 : 0);
+}
+
+bool LoadScriptDocumentText(FepScriptDocument* record) {
+    FILE* file = std::fopen(Utf8Path(record->path).c_str(), "rb");
+    if (file == nullptr) return false;
+    std::vector<char> block(kTextBlockBytes);
+    for (;;) {
+        const size_t read = std::fread(block.data(), 1, block.size(), file);
+        if (read == 0) break;
+        Send(SCI_ADDTEXT, static_cast<intptr_t>(read), reinterpret_cast<intptr_t>(block.data()));
+    }
+    std::fclose(file);
+    record->stamp = static_cast<uint64_t>(GetFileModificationStamp(record->path));
+    Send(SCI_SETSAVEPOINT);
+    return true;
+}
+
+FepScriptDocument* OpenScriptDocument(QDFepScript* script, const char16_t* path) {
+    std::error_code error;
+    if (!std::filesystem::exists(Utf8Path(path), error)) {
+        ShowMessage(0, u"File not found.", 0);
+        return nullptr;
+    }
+    if (FepScriptDocument* open = RecordOfPath(path)) {
+        ShowRecord(open);
+        return open;
+    }
+    FinishCallRange();
+    FepScriptDocument* shown = CurrentScriptDocument();
+    SaveViewState(shown);
+    TextEditDocument* previous = reinterpret_cast<TextEditDocument*>(Send(SCI_GETDOCPOINTER));
+    Send(SCI_ADDREFDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    TextEditDocument* created = reinterpret_cast<TextEditDocument*>(Send(SCI_CREATEDOCUMENT, 1024, 0));
+    if (created == nullptr) {
+        Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+        ShowMessage(0, u"Could not create new document in editor.", 0);
+        return nullptr;
+    }
+    Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(created));
+    Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(created));
+    FepScriptDocument* record = AppendRecord(static_cast<uint32_t>(script->id), path, created);
+    SetupPythonLexer();
+    if (!LoadScriptDocumentText(record)) {
+        ShowMessage(0, u"Could not open FepScript", 0);
+        // The document shown before the attempt comes back.
+        Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(previous));
+        Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+        UnlinkRecord(record);
+        UpdateFepScriptEditorTitle();
+        return nullptr;
+    }
+    if (shown == nullptr) Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    Send(SCI_SETUNDOCOLLECTION, 1);
+    Send(SCI_EMPTYUNDOBUFFER);
+    Send(SCI_GOTOPOS, 0);
+    UpdateFepScriptEditorTitle();
+    return record;
+}
+
+std::u16string MainFilePath(const QDFepScript* script) {
+    char16_t path[kScriptDocumentPathUnits]{};
+    GetFepScriptsPath(path, (std::u16string(script->name) + u"/run.py").c_str());
+    return path;
+}
+
+std::string SelectionOrCaretWord() {
+    ScriptTextRange range{static_cast<int32_t>(Send(SCI_GETSELECTIONSTART)), static_cast<int32_t>(Send(SCI_GETSELECTIONEND))};
+    if (range.end <= range.start) range = WordRangeAtCaret(range);
+    if (range.end <= range.start) return std::string();
+    std::vector<char> buffer(static_cast<size_t>(range.end - range.start) + 1, '\0');
+    TextEditRange textRange{range.start, range.end, buffer.data()};
+    Send(SCI_GETTEXTRANGE, 0, reinterpret_cast<intptr_t>(&textRange));
+    return std::string(buffer.data());
+}
+
+void CopyTitle(const std::u16string& text, char16_t* title) {
+    const size_t count = std::min<size_t>(text.size(), kEditorMenuTitleUnits - 1);
+    text.copy(title, count);
+    title[count] = u'\0';
+}
+
+}  // namespace
+
+FepScriptDocument* AddInitialScriptDocument(TextEditDocument* document) { return AppendRecord(0, u"", document); }
+
+FepScriptDocument* CurrentScriptDocument() {
+    if (FepScriptEditorController == nullptr) return nullptr;
+    const TextEditDocument* shown = reinterpret_cast<const TextEditDocument*>(Send(SCI_GETDOCPOINTER));
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->sciDoc == shown) return record;
+    }
+    return nullptr;
+}
+
+QDFepScript* CurrentDocumentScript() {
+    const FepScriptDocument* record = CurrentScriptDocument();
+    if (record == nullptr || record->scriptId == 0) return nullptr;
+    return FindFepScriptById(static_cast<int32_t>(record->scriptId));
+}
+
+bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line, int32_t column,
+                         const char16_t* errorText, bool showWhitespace) {
+    if (!CreateFepScriptEditorController()) return false;
+    ShowFepScriptEditorWindow();
+    if (script == nullptr) {
+        UpdateFepScriptEditorTitle();
+        RefreshFepScriptEditorView();
+        return true;
+    }
+    const std::u16string filePath = path != nullptr && path[0] != u'\0' ? std::u16string(path) : MainFilePath(script);
+    FepScriptDocument* record = OpenScriptDocument(script, filePath.c_str());
+    if (record == nullptr) {
+        RefreshFepScriptEditorView();
+        return false;
+    }
+    // The error, annotated under its line (never the first) with its position marked.
+    int32_t annotatedLine = -1;
+    if (errorText != nullptr && line >= 0) {
+        annotatedLine = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(Send(SCI_GETLINECOUNT)) - 1, line));
+        const std::string text = WideToUtf8(errorText);
+        Send(SCI_ANNOTATIONSETTEXT, annotatedLine, reinterpret_cast<intptr_t>(text.c_str()));
+        Send(SCI_ANNOTATIONSETSTYLE, annotatedLine, 0);
+        Send(SCI_ANNOTATIONSETVISIBLE, 1);
+        if (column >= 0) {
+            Send(SCI_SETINDICATORCURRENT, 8);
+            Send(SCI_INDICATORFILLRANGE, Send(SCI_POSITIONFROMLINE, annotatedLine) + column, 2);
+            Send(SCI_INDICSETSTYLE, 8, INDIC_ROUNDBOX);
+            Send(SCI_INDICSETOUTLINEALPHA, 8, 128);
+            Send(SCI_INDICSETALPHA, 8, 96);
+            Send(SCI_INDICSETFORE, 8, 0x0000ff);
+        }
+        MarkFepScriptError(script, true);
+        Send(SCI_SETFIRSTVISIBLELINE, std::max(0, annotatedLine - 3));
+    }
+    if (showWhitespace) {
+        Send(SCI_SETVIEWWS, 3);
+        Send(SCI_SETTABDRAWMODE, 1);
+        Send(SCI_SETWHITESPACESIZE, 5);
+    } else {
+        Send(SCI_SETVIEWWS, 0);
+    }
+    if (EndsWith(filePath, u".py.backup")) record->flags |= kScriptDocumentReadOnly;
+    const bool locked = (script->flags & kFepScriptLocked) != 0;
+    Send(SCI_SETREADONLY, locked || (record->flags & kScriptDocumentReadOnly) != 0 ? 1 : 0);
+    RefreshFepScriptEditorView();
+    return true;
+}
+
+bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showError) {
+    if (record == nullptr || record->path[0] == u'\0') return false;
+    const std::string target = Utf8Path(record->path) + (toBackup ? ".backup" : "");
+    // The old file is replaced only by a complete new one.
+    const std::string temporary = target + ".saving";
+    FILE* file = std::fopen(temporary.c_str(), "wb");
+    if (file == nullptr) {
+        if (showError && !toBackup) ShowMessage(0, u"Could not save FepScript", 0);
+        return false;
+    }
+    const intptr_t length = Send(SCI_GETLENGTH);
+    std::vector<char> block(kTextBlockBytes + 1);
+    bool written = true;
+    for (intptr_t start = 0; start < length; start += static_cast<intptr_t>(kTextBlockBytes)) {
+        const intptr_t end = std::min<intptr_t>(length, start + static_cast<intptr_t>(kTextBlockBytes));
+        TextEditRange range{start, end, block.data()};
+        const intptr_t count = Send(SCI_GETTEXTRANGE, 0, reinterpret_cast<intptr_t>(&range));
+        written = written && std::fwrite(block.data(), 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+    }
+    written = std::fflush(file) == 0 && written;
+    std::fclose(file);
+    std::error_code error;
+    if (written) std::filesystem::rename(temporary, target, error);
+    if (!written || error) {
+        std::filesystem::remove(temporary, error);
+        if (showError && !toBackup) ShowMessage(0, u"Could not save FepScript", 0);
+        return false;
+    }
+    if (toBackup) return true;
+    record->stamp = static_cast<uint64_t>(GetFileModificationStamp(record->path));
+    Send(SCI_SETSAVEPOINT);
+    UpdateFepScriptEditorTitle();
+    std::filesystem::remove(target + ".backup", error);
+    return true;
+}
+
+bool SaveFepScriptDocuments(QDFepScript* script) {
+    if (script == nullptr || FepScriptEditorController == nullptr || (script->flags & kFepScriptLocked) != 0) return false;
+    Send(SCI_SETVIEWWS, 0);
+    FepScriptDocument* record = CurrentScriptDocument();
+    if (record != nullptr && record->scriptId == static_cast<uint32_t>(script->id)) {
+        SaveFepScriptDocument(record, false, script->state != kFepScriptRunning);
+    }
+    return true;
+}
+
+void SaveAllModifiedScriptDocuments() {
+    if (FepScriptEditorController == nullptr) return;
+    FepScriptDocument* record = CurrentScriptDocument();
+    if (record != nullptr && (record->flags & kScriptDocumentModified) != 0) SaveFepScriptDocument(record, false, false);
+}
+
+void CheckScriptFilesChanged() {}
+
+void SwitchToLastScriptDocument() {
+    if (LastScriptDocument != nullptr) ShowRecord(LastScriptDocument);
+}
+
+bool HasLastScriptDocument() { return LastScriptDocument != nullptr; }
+
+bool RecoverFepScriptBackup(QDFepScript*, const char16_t*) { return false; }
+
+void ClearErrorAnnotations() {
+    Send(SCI_ANNOTATIONCLEARALL);
+    Send(SCI_SETINDICATORCURRENT, 8);
+    Send(SCI_INDICATORCLEARRANGE, 0, Send(SCI_GETLENGTH));
+}
+
+void UpdateFepScriptEditorTitle() {
+    if (FepScriptEditorController == nullptr) return;
+    const FepScriptDocument* record = CurrentScriptDocument();
+    if (record == nullptr || record->scriptId == 0) {
+        SetFepScriptEditorTitle(u"FepScript Editor");
+        return;
+    }
+    const QDFepScript* script = FindFepScriptById(static_cast<int32_t>(record->scriptId));
+    const std::u16string path(record->path);
+    const size_t slash = path.find_last_of(u'/');
+    std::u16string title = script != nullptr ? std::u16string(script->name) : std::u16string();
+    title += u"/";
+    title += slash == std::u16string::npos ? path : path.substr(slash + 1);
+    bool modified = false;
+    for (const FepScriptDocument* other = FepScriptDocumentList; other != nullptr; other = other->next) {
+        if (other->scriptId == record->scriptId && (other->flags & kScriptDocumentModified) != 0) modified = true;
+    }
+    if (modified) title += u"*";
+    if (script == nullptr) {
+        title += u" (FepScript not found)";
+    } else if (script->state == kFepScriptRunning) {
+        title += u" (Running)";
+    }
+    title += u" - FepScript Editor";
+    SetFepScriptEditorTitle(title.substr(0, kEditorMenuTitleUnits - 1).c_str());
+}
+
+void FepScriptEditorCommand(int32_t id) {
+    switch (id) {
+        case 1: Send(SCI_UNDO); break;
+        case 2: Send(SCI_REDO); break;
+        case 3: Send(SCI_CUT); break;
+        case 4: Send(SCI_COPY); break;
+        case 5: Send(SCI_PASTE); break;
+        case 7: Send(SCI_SELECTALL); break;
+        case 8: ShowObjectDescriptions = !ShowObjectDescriptions; break;
+        case 9: OpenFepScriptObjectTreePdf(); break;
+        case 10: {
+            QDFepScript* script = CurrentDocumentScript();
+            if (script == nullptr) break;
+            if (script->state != kFepScriptRunning) {
+                StartFepScript(script);
+            } else {
+                StopFepScript(script, true);
+            }
+            break;
+        }
+        case 11: FindInScript(true, 1, false); break;
+        case 12: FindInScript(true, 1, true); break;
+        case 13: FindInScript(true, -1, true); break;
+        default: break;
+    }
+}
+
+void FepScriptEditorMenuText(int32_t id, char16_t* title, int32_t* state) {
+    std::u16string text;
+    int32_t result = kEditorMenuNormal;
+    const bool selectionEmpty = Send(SCI_GETSELECTIONEMPTY) != 0;
+    switch (id) {
+        case 1:
+            text = u"Undo";
+            if (Send(SCI_CANUNDO) == 0) result = kEditorMenuDisabled;
+            break;
+        case 2:
+            text = u"Redo";
+            if (Send(SCI_CANREDO) == 0) result = kEditorMenuDisabled;
+            break;
+        case 3:
+            text = u"Cut";
+            if (selectionEmpty) result = kEditorMenuDisabled;
+            break;
+        case 4:
+            text = u"Copy";
+            if (selectionEmpty) result = kEditorMenuDisabled;
+            break;
+        case 5:
+            text = u"Paste";
+            if (Send(SCI_CANPASTE) == 0) result = kEditorMenuDisabled;
+            break;
+        case 7: text = u"Select All"; break;
+        case 8:
+            text = u"Show Object Descriptions";
+            result = ShowObjectDescriptions ? kEditorMenuChecked : kEditorMenuUnchecked;
+            break;
+        case 9: text = u"How To Create FepScripts"; break;
+        case 10: {
+            const QDFepScript* script = CurrentDocumentScript();
+            if (script == nullptr) {
+                text = u"Run FepScript";
+                result = kEditorMenuDisabled;
+            } else {
+                text = std::u16string(script->state == kFepScriptRunning ? u"Stop" : u"Run") + u" '" + script->name + u"'";
+            }
+            break;
+        }
+        case 11: {
+            const std::string word = SelectionOrCaretWord();
+            text = word.size() >= 1 && word.size() <= kQuotedFindBytes ? u"Find '" + Utf8ToWide(word) + u"'"
+                                                                       : u"Find Text Under Cursor";
+            if (word.empty()) result = kEditorMenuDisabled;
+            break;
+        }
+        case 12:
+        case 13: {
+            text = id == 12 ? u"Find Next" : u"Find Previous";
+            if (!FindText.empty() && FindText.size() <= kQuotedFindBytes) text += u" '" + Utf8ToWide(FindText) + u"'";
+            if (FindText.empty()) result = kEditorMenuDisabled;
+            break;
+        }
+        default: break;
+    }
+    CopyTitle(text, title);
+    *state = result;
+}
