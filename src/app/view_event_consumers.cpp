@@ -23,6 +23,8 @@ int32_t QueuedFileCount() { return static_cast<int32_t>(OpenFileQueue.count); }
 // whose shortcut it is; the application's own shortcuts are never a script's.
 bool StartFepScriptForShortcut(uint32_t character, uint32_t modifiers, int32_t start, int32_t /*reserved*/) {
     if (character == 0) return false;
+    // Upper-cased here: a small p..u would otherwise be read as the key codes of F1..F6.
+    if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
     return FepScriptForShortcut(static_cast<int32_t>(character), static_cast<int32_t>(modifiers), start != 0,
                                 nullptr) != nullptr;
 }

@@ -1,5 +1,5 @@
-// Real Tk toplevels of a FepScript under the test display: announced inside the script's call, placed
-// when the call is left (anchored to the editing area's top right, docked in the strip), hidden twice
+// Real Tk toplevels of a FepScript under the test display: announced inside the script's call (one
+// withdrawn before it was ever shown, one shown), placed when the call is left (anchored to the editing area's top right, docked in the strip), hidden twice
 // and restored where they were, and destroyed when the script stops. The main window's frame is the
 // stored frame the window code keeps. The interpreter starts once per process.
 #define PY_SSIZE_T_CLEAN
@@ -26,13 +26,18 @@ namespace {
 
 int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
 
-// A new 200 x 100 Tk toplevel, shown as a script's window is when it announces it (new reference).
-PyObject* NewToplevel() {
+// A new Tk toplevel of 200 x 100 (new reference): shown, or withdrawn before it was ever mapped (then
+// X has not given it its size yet).
+PyObject* NewToplevel(bool shown) {
     PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
-    PyRun_SimpleString("import tkinter\n"
-                       "made = tkinter.Toplevel()\n"
-                       "made.geometry('200x100+5+5')\n"
-                       "made.update()\n");
+    PyRun_SimpleString(shown ? "import tkinter\n"
+                               "made = tkinter.Toplevel()\n"
+                               "made.geometry('200x100+5+5')\n"
+                               "made.update()\n"
+                             : "import tkinter\n"
+                               "made = tkinter.Toplevel(width=200, height=100)\n"
+                               "made.withdraw()\n"
+                               "made.update_idletasks()\n");
     PyObject* made = PyDict_GetItemString(globals, "made");
     Py_XINCREF(made);
     return made;
@@ -75,8 +80,8 @@ protected:
     }
 
     // Announces a new toplevel with sides during a call of the script; the leave places and shows it.
-    PyObject* Announce(const char* sides) {
-        PyObject* window = NewToplevel();
+    PyObject* Announce(const char* sides, bool shown) {
+        PyObject* window = NewToplevel(shown);
         const int32_t gil = EnterScriptContext(&script_, nullptr, true);
         AddScriptTkWindow(0x1234, sides, false, window);
         LeaveScriptContext(&script_, gil, true, false, false, true);
@@ -97,7 +102,7 @@ protected:
 }  // namespace
 
 TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored) {
-    PyObject* anchored = Announce("ne");
+    PyObject* anchored = Announce("ne", false);
     ASSERT_EQ(script_.windows.size(), 1u) << "the announced window was not recorded";
     EXPECT_EQ(script_.state, kFepScriptRunning) << "a script with an open window was stopped";
     EXPECT_NE(script_.windows[0].flags & kScriptWindowPlaced, 0) << "the window was not placed at the leave";
@@ -106,7 +111,7 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
     EXPECT_EQ(frame.right, 1050) << "the top-right window is not at the editing area's right edge";
     EXPECT_TRUE(TkWindowIsVisible(&script_.windows[0])) << "the placed window was not shown";
 
-    PyObject* docked = Announce("Tse");
+    PyObject* docked = Announce("Tse", true);
     ASSERT_EQ(script_.windows.size(), 2u);
     EXPECT_EQ(script_.windows[1].flags & (kScriptWindowDocked | kScriptWindowSides),
               kScriptWindowDocked | kScriptWindowNorth | kScriptWindowWest)
@@ -138,7 +143,7 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
 }
 
 TEST_F(ScriptWindowsOnScreen, AWindowAnnouncedOutsideAScriptCallIsIgnored) {
-    PyObject* window = NewToplevel();
+    PyObject* window = NewToplevel(true);
     AddScriptTkWindow(0x1234, "n", false, window);
     EXPECT_TRUE(script_.windows.empty()) << "a window was recorded without a running script call";
     PyObject_CallMethod(window, "destroy", nullptr);

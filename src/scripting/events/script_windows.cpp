@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/main_window_controller.h"
+#include "gui/side_panel_refresh.h"
 #include "platform/collation.h"
 #include "platform/window_changes.h"
 #include "scripting/host/command_contexts.h"
@@ -290,7 +291,7 @@ bool ShowNamedFepScriptWindows(const char16_t* name, bool show) {
         }
     }
     LayoutDockedScriptWindows();
-    // Interim: the side panels are refreshed here once they are drawn.
+    RefreshPanels(0);
     return true;
 }
 

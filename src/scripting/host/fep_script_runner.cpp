@@ -18,6 +18,7 @@
 #include "platform/shell_operations.h"
 #include "platform/shortcut_text.h"
 #include "platform/system_string.h"
+#include "gui/side_panel_refresh.h"
 #include "gui/vexmoor_tool_menu.h"
 #include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
@@ -180,8 +181,10 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify) {
             SyncVexmoorToolMenu();
         }
         instance->state = kFepScriptIdle;
-        // Interim: the side panels are refreshed after a docked window went once they are drawn.
-        if (DestroyScriptWindows(instance)) LayoutDockedScriptWindows();
+        if (DestroyScriptWindows(instance)) {
+            LayoutDockedScriptWindows();
+            RefreshPanels(0);
+        }
         RemoveAllBindings(instance);
         instance->undoDisabled.clear();
         LastContextScriptId = instance->id;

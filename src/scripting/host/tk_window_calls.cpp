@@ -47,6 +47,18 @@ bool TkWindowGetFrame(const QDFepScript_Window* record, Rect32* frame) {
         const char* text = PyUnicode_AsUTF8(geometry);
         read = text != nullptr && std::sscanf(text, "%dx%d+%d+%d", &width, &height, &left, &top) == 4;
     }
+    // A toplevel that was never mapped reports 1 x 1 until X gives it its size: its requested size is the
+    // size it will have.
+    if (read && width <= 1 && height <= 1) {
+        PyObject* requestedWidth = PyObject_CallMethod(record->window, "winfo_reqwidth", nullptr);
+        PyObject* requestedHeight = PyObject_CallMethod(record->window, "winfo_reqheight", nullptr);
+        if (requestedWidth != nullptr && requestedHeight != nullptr) {
+            width = static_cast<int32_t>(PyLong_AsLong(requestedWidth));
+            height = static_cast<int32_t>(PyLong_AsLong(requestedHeight));
+        }
+        Py_XDECREF(requestedWidth);
+        Py_XDECREF(requestedHeight);
+    }
     if (PyErr_Occurred() != nullptr) PyErr_Clear();
     Py_XDECREF(geometry);
     ScriptGILRelease(gil);
