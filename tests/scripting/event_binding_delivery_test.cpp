@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "app/shell/alert_box.h"
+#include "editor/drag_action.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/events/event_bindings.h"
@@ -249,6 +250,23 @@ TEST_F(EventBindingDelivery, KeysNeedAFocusedWindowExceptPlainEscape) {
     EXPECT_FALSE(DeliverKeyEvent(true, 27, 4, 27)) << "Shift+Escape reached a script without a focused window";
     EXPECT_FALSE(DeliverKeyEvent(true, 'A', 0, 'a')) << "a key reached a script without a focused window";
     EXPECT_EQ(Calls(), "[]");
+}
+
+TEST_F(EventBindingDelivery, EscapeAnsweredBreakCancelsTheDrag) {
+    const struct {
+        const char* answer;
+        bool cancelled;
+    } kRows[] = {{"'break'", true}, {"None", false}, {"'to_korvo'", false}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.answer);
+        ASSERT_EQ(Bind(&a_, "view_a", "<KeyPress-Escape>", std::string("answer('escape', ") + row.answer + ")"),
+                  kBindDone);
+        DragEndSkipsCommit = false;
+        DeliverKeyEvent(true, 27, 0, 27);
+        EXPECT_EQ(DragEndSkipsCommit, row.cancelled) << "the drag in progress was cancelled wrongly";
+        EXPECT_EQ(Calls(), "['escape 2']");
+    }
+    DragEndSkipsCommit = false;
 }
 
 TEST_F(EventBindingDelivery, ControlEndedComesAfterTheCallThatTookControl) {

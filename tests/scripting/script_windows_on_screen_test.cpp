@@ -134,6 +134,15 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
     EXPECT_EQ(after.top, before.top) << "the restored window is not where it was hidden";
     EXPECT_TRUE(TkWindowIsVisible(&script_.windows[0])) << "the restored window is not shown";
 
+    // Asking for the running script again puts its anchored window back in its place.
+    TkWindowMove(&script_.windows[0], 300, 300);
+    EXPECT_TRUE(RunFepScriptByName(u"Panel Tool", false, -1, false));
+    TkUpdateIdleTasks();
+    frame = FrameOf(0);
+    EXPECT_EQ(frame.top, 114) << "a moved window was not put back when its script was asked for again";
+    EXPECT_EQ(frame.right, 1050) << "a moved window was not put back when its script was asked for again";
+    EXPECT_EQ(script_.state, kFepScriptRunning) << "asking for a running script stopped it";
+
     StopFepScript(&script_, false);
     EXPECT_TRUE(script_.windows.empty()) << "a stopped script kept its window records";
     EXPECT_FALSE(Exists(anchored)) << "a stopped script's window was not destroyed";

@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "editor/drag_action.h"
 #include "gui/gui_activity.h"
 #include "platform/mouse_tracking.h"
 #include "scripting/events/bound_function_calls.h"
@@ -38,8 +39,9 @@ uint32_t ModifierOfKeysym(uint32_t keysym) {
 
 // An Escape answered with "break" ends the drag in progress without committing it.
 void CancelDragForEscape() {
-    // Interim: the editor's drag-cancel flag, EndDragAction and the undo of a script note edit's step
-    // come with the editor's drag actions; only the mouse state is cleared.
+    DragEndSkipsCommit = true;
+    // Interim: EndDragAction and the undo of a script note edit's step come with the editor's drag
+    // actions and the script note edits; the drag's end is only marked to commit nothing.
     ResetMouseTracking();
 }
 

@@ -83,6 +83,8 @@ std::vector<PlacedScriptWindow> OtherPlacedWindows(const QDFepScript_Window* ski
     return others;
 }
 
+}  // namespace
+
 void PlaceScriptWindow(QDFepScript_Window* record, bool first) {
     if (first) {
         const uint16_t placement = kScriptWindowSides | kScriptWindowDocked;
@@ -121,6 +123,8 @@ void PlaceScriptWindow(QDFepScript_Window* record, bool first) {
         FirstScriptWindowPlacement(record->flags, frame, edit, main, others.data(), static_cast<uint32_t>(others.size()));
     TkWindowMove(record, placed.left, placed.top);
 }
+
+namespace {
 
 void CallWindowMethod(PyObject* window, const char* method) {
     if (window == nullptr || TkinterModule == nullptr) return;

@@ -41,6 +41,10 @@ extern Rect32 PrevDockStrip;
 void AddScriptTkWindow(uint64_t nativeWindow, const char* sides, bool flag, _object* window);
 // Tk destroyed window: the first record holding it forgets it (inside a call of its script).
 void ScriptTkWindowClosed(_object* window);
+// Places the window: first, from its announced anchors (a docked one in the next slot of the strip);
+// otherwise moved with the editing area or the strip since the last placement. A window without
+// anchors stays where it is; a withdrawn one waits below the strip.
+void PlaceScriptWindow(QDFepScript_Window* record, bool first);
 // Places and shows every window announced since the last call.
 void ShowNewScriptWindows();
 // show false hides the windows of the running scripts (native: really hidden, frames saved; otherwise

@@ -250,8 +250,15 @@ bool RunFepScriptByName(const char16_t* name, bool deferred, int32_t requiringId
             // Interim: the view's pending mouse press is cleared with the main view's event entry.
             StartFepScript(script);
         }
+        return true;
     }
-    // Interim: the windows of a script already running are placed again with the script windows.
+    // Asked for again while it runs: its anchored windows go back to their places, once windows have
+    // been placed at all (the editing area is known).
+    const bool placedBefore = PrevEditArea.right > PrevEditArea.left;
+    if (deferred || !placedBefore) return true;
+    for (QDFepScript_Window& record : script->windows) {
+        if (record.window != nullptr && (record.flags & kScriptWindowDocked) == 0) PlaceScriptWindow(&record, true);
+    }
     return true;
 }
 
