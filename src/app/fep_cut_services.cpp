@@ -1,7 +1,7 @@
 // The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook arguments to each
 // service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
 // fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
-// app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/palette_script_notices.h,
+// app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
 // audio_io/playback/transport.h and render/layer_render_state.h. Main thread.
 #include "app/fep_cut_services.h"
 
@@ -14,7 +14,7 @@
 #include "document/fep_cut_hooks.h"
 #include "render/layer_render_state.h"
 #include "script_api/fep_object_notices.h"
-#include "scripting/palette_script_notices.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_marks.h"
@@ -84,7 +84,7 @@ void InstallFepCutServices() {
     hooks.saveFepList = SaveFepList;
     hooks.registerScriptFep = ScriptRegisterFep;
     hooks.playingTrack = DLPlayingTrackIndex;
-    hooks.validatePaletteSelection = SoundPaletteValidateSelection;
+    hooks.validatePaletteSelection = [] { SoundPaletteValidateSelection(); };
     hooks.loadEntryDocument = FepListLoadEntryDocument;
     // Interim: the FepCut tag menu has no texts yet, so tags show no text (the default stands).
     hooks.resetLayerRenderState = DLTrackResetLayerRenderState;

@@ -4,7 +4,7 @@
 // platform/shell_operations.h and recognition/ (recognition, metronome and rhythm hooks) for the hooks;
 // app/range_edit_services.h, app/track_command_services.h and app/note_command_services.h install the
 // document's services; app/shell/information_box.h, app/shell/view_geometry.h, editor/editor_mouse_down.h,
-// editor/drag_action.h, scripting/script_windows.h, the engine's analysis modes, the effect-list merge,
+// editor/drag_action.h, scripting/events/script_windows.h, the engine's analysis modes, the effect-list merge,
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
@@ -45,7 +45,9 @@
 #include "storage/fep_list_lookup.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/event_delivery.h"
+#include "scripting/events/script_windows.h"
+#include "storage/undo_commands.h"
 
 namespace {
 
@@ -112,6 +114,7 @@ void InstallShellHooks() {
     SetWindowLayoutHook(ClampViewScroll);
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
+    SetUndoDoneHook(DeliverUndoEvent);
     InstallRangeEditServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     InstallTrainingServices();

@@ -1,8 +1,11 @@
-// The main view's event consumers (see view_event_consumers.h). Relies on gui/view_event_services.h
-// and storage/open_file_queue.h. Main thread.
+// The main view's event consumers (see view_event_consumers.h). Relies on gui/view_event_services.h,
+// storage/open_file_queue.h, the FepScript shortcuts (scripting/host/fep_script_runner.h) and the
+// deliveries of script bindings (scripting/events/event_delivery.h). Main thread.
 #include "app/view_event_consumers.h"
 
 #include "gui/view_event_services.h"
+#include "scripting/events/event_delivery.h"
+#include "scripting/host/fep_script_runner.h"
 #include "storage/open_file_queue.h"
 
 namespace {
@@ -16,6 +19,21 @@ bool QueueDroppedFile(const char16_t* path) {
 
 int32_t QueuedFileCount() { return static_cast<int32_t>(OpenFileQueue.count); }
 
+// A typed character (a letter in either case) with the modifier mask starts or stops the FepScript
+// whose shortcut it is; the application's own shortcuts are never a script's.
+bool StartFepScriptForShortcut(uint32_t character, uint32_t modifiers, int32_t start, int32_t /*reserved*/) {
+    if (character == 0) return false;
+    // Upper-cased here: a small p..u would otherwise be read as the key codes of F1..F6.
+    if (character >= 'a' && character <= 'z') character -= 'a' - 'A';
+    return FepScriptForShortcut(static_cast<int32_t>(character), static_cast<int32_t>(modifiers), start != 0,
+                                nullptr) != nullptr;
+}
+
+// A button event of the editing view offered to the scripts' bindings (clicks: the click index).
+bool DeliverViewButtonEvent(bool press, int32_t button, int32_t clicks, uint32_t modifiers) {
+    return DeliverMouseButtonEvent(press, static_cast<uint32_t>(button), static_cast<uint32_t>(clicks), modifiers);
+}
+
 }  // namespace
 
 void InstallViewEventConsumers() {
@@ -23,5 +41,8 @@ void InstallViewEventConsumers() {
     services.OpenFileByExtension = QueueDroppedFile;
     services.OpenFileQueueCount = QueuedFileCount;
     services.ScheduleOpenQueuedFiles = ScheduleOpenQueuedFiles;
+    services.FepScriptForShortcut = StartFepScriptForShortcut;
+    services.DeliverMouseButtonEvent = DeliverViewButtonEvent;
+    services.DeliverPointerMotion = DeliverMotionEvent;
     SetViewEventServices(services);
 }

@@ -28,7 +28,7 @@
 #include "editor/view_pointer_state.h"
 #include "render/effects/effect_entry.h"
 #include "render/track_change_mark.h"
-#include "scripting/harmonic_editor.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_note_log.h"
 

@@ -23,7 +23,7 @@
 #include "gui/progress_overlay.h"
 #include "platform/message_text.h"
 #include "render/track_change_mark.h"
-#include "scripting/harmonic_editor.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "sounds/sounds_panel.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"

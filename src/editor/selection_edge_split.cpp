@@ -11,7 +11,7 @@
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_view_refresh.h"
-#include "scripting/harmonic_editor.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/undo_change_set.h"
 
 namespace {

@@ -25,6 +25,8 @@
 #include "platform/task.h"
 #include "platform/timers.h"
 #include "platform/window_calls.h"
+#include "scripting/events/event_delivery.h"
+#include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
 #include "storage/open_file_queue.h"
@@ -243,8 +245,10 @@ void QDOpenGLView::timerFired() {
         for (QDOpenGLView* view : views) view->setNeedsDisplay();
         LastRedrawTick = static_cast<int32_t>(GetTickCount());
     }
-    // Interim: script timers, script windows kept behind, panel refresh, script menus, deferred track
-    // removals and transport commands, and full-screen handling are not built.
+    DeliverTimerEvents();
+    KeepDockedWindowsBehind();
+    // Interim: panel refresh, script menus, deferred track removals and
+    // transport commands, and full-screen handling are not built.
     FepperIdle();
     TakeHandedOverFiles();
     OpenQueuedFilesWhenDue(GetTime100ths());

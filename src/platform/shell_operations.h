@@ -3,7 +3,7 @@
 // application named by its desktop-entry id. Trees are handled with std::filesystem, the whole path
 // as given, never through a shell; programs are started with posix_spawn and an argument vector
 // (platform/detached_process.h), so no character of a path can change what runs.
-// Main thread (they hide the script windows, scripting/script_windows.h); a tree deletion or copy
+// Main thread (they hide the script windows, scripting/events/script_windows.h); a tree deletion or copy
 // runs to its end before the call returns.
 #pragma once
 

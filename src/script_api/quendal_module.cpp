@@ -1,11 +1,13 @@
 // The "quendal" module (see quendal_module.h): registration, the table of its 21 types in their order,
-// and the module functions the Tk root uses (_report_callback_exception, _ttk_style_init). Relies on
+// the module functions the Tk root uses (_report_callback_exception, _ttk_style_init) and the script
+// windows' functions (script_window_functions.h). Relies on
 // the type files of this folder, scripting/host/python_host.h for the module reference and
 // scripting/host/script_error_report.h for exceptions raised in Tk callbacks. Main thread.
 #include "script_api/quendal_module.h"
 
 #include "script_api/script_api_internal.h"
 #include "script_api/script_object_records.h"
+#include "script_api/script_window_functions.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_error_report.h"
 
@@ -67,6 +69,8 @@ PyObject* TtkStyleInit(PyObject* /*module*/, PyObject* /*unused*/) { Py_RETURN_N
 PyMethodDef moduleMethods[] = {
     {"_report_callback_exception", ReportCallbackException, METH_VARARGS, nullptr},
     {"_ttk_style_init", TtkStyleInit, METH_NOARGS, nullptr},
+    {"_add_window", ScriptAddWindow, METH_VARARGS, nullptr},
+    {"_window_destroyed", ScriptWindowDestroyed, METH_O, nullptr},
     {nullptr, nullptr, 0, nullptr},
 };
 

@@ -1,5 +1,5 @@
 // Notices from the undo store to the scripting side (see undo_script_notices.h). Until the scripting
-// API keeps live objects and event bindings, each notice returns at once. Main thread.
+// API keeps live objects, each notice returns at once. Main thread.
 #include "script_api/undo_script_notices.h"
 
 void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count) {
@@ -7,7 +7,5 @@ void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t c
     (void)map;
     (void)count;
 }
-
-void DeliverUndoEvent() {}
 
 bool ScriptNoteEditOpen() { return false; }

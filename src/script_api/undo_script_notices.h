@@ -1,6 +1,5 @@
 // Notices from the undo store to the scripting side: note indexes renumbered after a step is restored,
-// the Undo event delivered to the functions scripts bind, and whether a script's note edit is open (undo
-// waits until it ends). Refreshing Note objects before a step is script_note_invalidation.h's.
+// and whether a script's note edit is open (undo waits until it ends). Refreshing Note objects before a step is script_note_invalidation.h's.
 // Main thread.
 #pragma once
 
@@ -12,10 +11,6 @@ struct UndoNoteMapEntry;
 // map[i].newIndex (0x7fffffff: the note is gone), and notes marked changed are read again.
 // Interim: no live script objects exist yet.
 void ScriptNotesRemapped(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count);
-
-// Delivers the Undo event to every script function bound to it.
-// Interim: scripts cannot bind events yet, so there is no one to deliver to.
-void DeliverUndoEvent();
 
 // Whether a script's note edit is open (a Note object is being changed over several calls).
 // Interim: script note edits do not exist yet: always false.

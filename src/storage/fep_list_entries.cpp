@@ -28,7 +28,7 @@
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "script_api/fep_object_notices.h"
-#include "scripting/palette_script_notices.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "sounds/palette_notices.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"

@@ -19,6 +19,12 @@
 
 namespace {
 
+UndoDoneHook undoDoneHook = nullptr;
+
+void RunUndoDoneHook() {
+    if (undoDoneHook != nullptr) undoDoneHook();
+}
+
 // The current track's history, or null when the track is not valid or keeps none.
 FepUndoHistory* CurrentHistory() {
     if (DLResolveTrack(-1) < 0) return nullptr;
@@ -26,6 +32,12 @@ FepUndoHistory* CurrentHistory() {
 }
 
 }  // namespace
+
+UndoDoneHook SetUndoDoneHook(UndoDoneHook hook) {
+    const UndoDoneHook previous = undoDoneHook;
+    undoDoneHook = hook;
+    return previous;
+}
 
 bool UndoAllowedNow() {
     return DragAction == 0 && !MouseTracking.isDragging && !MouseTracking.isPressed && !ScriptNoteEditOpen();
@@ -90,7 +102,7 @@ void UndoCommand(uint32_t keepView) {
     }
     // A running script bound to this Fep keeps its own view of the history: the position stays.
     if (FepIsBoundToScript(-1)) history->position = UndoRingNext(history->position);
-    DeliverUndoEvent();
+    RunUndoDoneHook();
 }
 
 void RedoCommand() {
@@ -104,5 +116,5 @@ void RedoCommand() {
         history->position = UndoRingPrevious(history->position);
         return;
     }
-    DeliverUndoEvent();
+    RunUndoDoneHook();
 }

@@ -24,6 +24,11 @@ void UndoCommand(uint32_t keepView);
 // Redoes one step of the current track. When nothing can be redone: the system beep.
 void RedoCommand();
 
+// What runs at the end of every undo and redo that was carried out: the scripting host's delivery of
+// the Undo event, installed at start-up (nothing runs before). Returns the hook it replaces.
+using UndoDoneHook = void (*)();
+UndoDoneHook SetUndoDoneHook(UndoDoneHook hook);
+
 // Adds to the set (made for the current track) every note of the current track whose note data is
 // newer than the previous step (id above its highest id) or was logged in it. Returns 1, or 0 when the
 // previous step's id file does not open.

@@ -19,6 +19,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "storage/note_clipboard.h"
 #include "support/test_files.h"
+#include "support/open_script_window.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ TEST_F(DocumentReset, AFullResetWithNoTracksStillClearsTheView) {
 
 TEST_F(DocumentReset, OnlyAResetThatStopsScriptsEndsTheRunningOnes) {
     QDFepScript running{1, kFepScriptRunning};
-    running.liveWindowCount = 1;
+    GiveOpenScriptWindow(&running);
     QDFepScript waiting{2, kFepScriptStartPending};
     running.next = &waiting;
     InstalledFepScripts = &running;
@@ -68,7 +69,7 @@ TEST_F(DocumentReset, OnlyAResetThatStopsScriptsEndsTheRunningOnes) {
     EXPECT_EQ(running.state, kFepScriptRunning) << "a reset that keeps the scripts stopped one";
     ResetDocument(false, false, true, -1);
     EXPECT_EQ(running.state, kFepScriptIdle) << "the shut-down's reset left a script running";
-    EXPECT_EQ(running.liveWindowCount, 0u) << "a stopped script kept its window";
+    EXPECT_TRUE(running.windows.empty()) << "a stopped script kept its window";
     EXPECT_EQ(waiting.state, kFepScriptStartPending) << "the reset touched a script that was not running";
     InstalledFepScripts = nullptr;
 }

@@ -1,12 +1,15 @@
 // Files dropped on the main view reach the open-file queue through the consumers the shell installs at
 // start-up: a kind Korvo opens is queued, an unknown kind is not, and the drop stops once the queue is
-// full.
+// full. A typed key with a FepScript's shortcut stops that script when it runs; the application's own
+// shortcuts and keys without a script are not taken.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "gui/view_event_services.h"
+#include "scripting/host/fep_script_store.h"
 #include "storage/open_file_queue.h"
+#include "support/open_script_window.h"
 
 namespace {
 
@@ -33,6 +36,20 @@ TEST_F(ViewEventConsumers, DroppedFilesJoinTheOpenFileQueueUntilItIsFull) {
     }
     EXPECT_FALSE(ViewServices.OpenFileByExtension(u"/music/last.wav")) << "the drop did not stop at a full queue";
     EXPECT_EQ(ViewServices.OpenFileQueueCount(), static_cast<int32_t>(kOpenFileQueueLimit));
+}
+
+TEST(ViewEventScriptShortcuts, AScriptsShortcutStopsItWhenItRuns) {
+    ASSERT_NE(ViewServices.FepScriptForShortcut, nullptr) << "nothing takes the FepScripts' shortcuts";
+    QDFepScript script{5, kFepScriptRunning};
+    GiveOpenScriptWindow(&script);
+    script.shortcut = {2, 'T'};  // Control+T
+    InstalledFepScripts = &script;
+    EXPECT_FALSE(ViewServices.FepScriptForShortcut('t', 4, 1, 0)) << "Shift+T was taken for Control+T";
+    EXPECT_FALSE(ViewServices.FepScriptForShortcut(0, 2, 1, 0)) << "a key without a character was taken";
+    EXPECT_EQ(script.state, kFepScriptRunning);
+    EXPECT_TRUE(ViewServices.FepScriptForShortcut('t', 2, 1, 0)) << "the script's shortcut was not taken";
+    EXPECT_EQ(script.state, kFepScriptIdle) << "the running script was not stopped by its shortcut";
+    InstalledFepScripts = nullptr;
 }
 
 }  // namespace

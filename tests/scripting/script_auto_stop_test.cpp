@@ -9,11 +9,9 @@
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
+#include "support/open_script_window.h"
 
 namespace {
-
-constexpr uint32_t kBindMotion = 6;
-constexpr uint32_t kBindTimer = 30;
 
 // Installs the given scripts in list order and puts the context back to a native command at depth 0.
 class ScriptLeaves : public testing::Test {
@@ -89,7 +87,7 @@ TEST_F(ScriptLeaves, AScriptRunsOnOnlyForWhatCanStillCallIt) {
         ScriptControlId = row.controlsView ? script.id : -1;
         Call(&script, [&] {
             script.bindings = row.bindings;
-            script.liveWindowCount = row.windows;
+            for (uint32_t window = 0; window < row.windows; ++window) GiveOpenScriptWindow(&script);
             script.toolbarItemCount = row.toolbarItems;
             script.hasToolbarObject = row.toolbarObject;
             ScriptCallFailed = row.callFailed ? 1 : 0;
@@ -117,11 +115,11 @@ TEST_F(ScriptLeaves, AnInnerLeaveChecksItsOwnScriptOnly) {
 
 TEST_F(ScriptLeaves, WaitingScriptsStartOnePerLeaveInListOrder) {
     QDFepScript caller{1, kFepScriptRunning};
-    caller.liveWindowCount = 1;
+    GiveOpenScriptWindow(&caller);
     QDFepScript first{2, kFepScriptStartPending};
-    first.liveWindowCount = 1;  // the window its entry opened
+    GiveOpenScriptWindow(&first);  // the window its entry opened
     QDFepScript second{3, kFepScriptStartPending};
-    second.liveWindowCount = 1;
+    GiveOpenScriptWindow(&second);
     QDFepScript empty{4, kFepScriptStartPending};  // its entry leaves nothing to run for
     Install({&caller, &first, &second, &empty});
 
@@ -145,9 +143,9 @@ TEST_F(ScriptLeaves, WaitingScriptsStartOnePerLeaveInListOrder) {
 
 TEST_F(ScriptLeaves, EndedControlIsDeliveredAtTheOutermostLeave) {
     QDFepScript previous{1, kFepScriptControlEnded};
-    previous.liveWindowCount = 1;
+    GiveOpenScriptWindow(&previous);
     QDFepScript taker{2, kFepScriptRunning};
-    taker.liveWindowCount = 1;
+    GiveOpenScriptWindow(&taker);
     Install({&previous, &taker});
     ScriptControlId = taker.id;
 
@@ -162,7 +160,7 @@ TEST_F(ScriptLeaves, EndedControlIsDeliveredAtTheOutermostLeave) {
 
 TEST_F(ScriptLeaves, TheCurrentScriptIsTheOneWhoseCallRuns) {
     QDFepScript five{5, kFepScriptRunning};
-    five.liveWindowCount = 1;
+    GiveOpenScriptWindow(&five);
     Install({&five});
     EXPECT_EQ(CurrentFepScript(), nullptr) << "a native command has a current script";
     EnterScriptContext(&five, nullptr, false);

@@ -14,6 +14,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/script_track_edit.h"
 #include "storage/undo_store.h"
+#include "support/open_script_window.h"
 
 namespace {
 
@@ -83,7 +84,7 @@ TEST_F(ScriptTrackEdits, OneUndoStepPerFepAndCall) {
 
 TEST_F(ScriptTrackEdits, ABracketOrTheUndoDisabledListHoldsBackFurtherSteps) {
     script.state = kFepScriptRunning;  // the leaves of earlier tests stopped it: it had nothing to run for
-    script.liveWindowCount = 1;        // keeps the script running across its calls
+    GiveOpenScriptWindow(&script);        // keeps the script running across its calls
     InstalledFepScripts = &script;
     const int32_t before = UndoSteps();
     ASSERT_EQ(NoteEditsBegin(0, track), 1u) << "the single-note edit bracket did not open";
@@ -119,5 +120,5 @@ TEST_F(ScriptTrackEdits, ABracketOrTheUndoDisabledListHoldsBackFurtherSteps) {
     EXPECT_EQ(UndoSteps(), before + 2) << "with the bracket closed and nothing disabled no step was stored";
     EXPECT_EQ(script.state, kFepScriptRunning) << "the script with a window was stopped between its calls";
     InstalledFepScripts = nullptr;
-    script.liveWindowCount = 0;
+    script.windows.clear();
 }

@@ -21,7 +21,7 @@
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/tk_interpreter.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 #include "render/render_file.h"
 #include "storage/open_file_queue.h"
 #include "storage/save_commands.h"

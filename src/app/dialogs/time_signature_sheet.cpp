@@ -17,7 +17,7 @@
 #include "platform/status_hooks.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/tk_interpreter.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 
 uint8_t TimeSigSheetForTrack = 0;
 std::unique_ptr<TimeSigDialogWindowController> TimeSigDialog;

@@ -46,7 +46,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 #include "sounds/builtin_palette.h"
 #include "storage/fep_list_locks.h"
 #include "storage/session_status.h"

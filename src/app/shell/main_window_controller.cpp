@@ -30,7 +30,7 @@
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 #include "storage/fep_file_commands.h"
 
 uint8_t MainWindowFullScreen = 0;

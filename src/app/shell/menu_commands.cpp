@@ -34,10 +34,11 @@
 #include "platform/path_routines.h"
 #include "recognition/layer_assignment.h"
 #include "scripting/editor/script_editor_window.h"
-#include "scripting/harmonic_editor.h"
+#include "platform/system_string.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "app/shell/credits_display.h"
 #include "scripting/host/fep_script_runner.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 #include "storage/fep_file_commands.h"
 #include "storage/unedited_copy.h"
 
@@ -69,9 +70,9 @@ const MenuCommandCalls kDefaultCalls = {
     RevertSelectionToUnedited,
     RepeatLayerAssignment,
     RunMenuItem,
-    HarmonicEditorRefresh,
+    [] { HarmonicEditorRefresh(); },
     FepSwitchToPrevious,
-    ShowNamedFepScriptWindows,
+    [](const char* name, bool show) { ShowNamedFepScriptWindows(Utf8ToWide(name).c_str(), show); },
     GetPanelById,
     RefreshPanels,
     ShowMessageKeyOnly,

@@ -18,7 +18,7 @@
 #include "platform/clocks.h"
 #include "platform/collation.h"
 #include "render/pending_note_pitches.h"
-#include "scripting/fep_handler_calls.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
@@ -78,7 +78,7 @@ void RunDueHandlers() {
         const uint32_t token = fields.handlerToken;
         fields.handlerToken = 0;
         FepperSetEntryFields(FepListEntries[i], fields);
-        ScriptRunFepHandler(fields.scriptId, token, FepListEntries[i].fepId);
+        CallFepperDoneCallback(fields.scriptId, token, FepListEntries[i].fepId);
     }
 }
 

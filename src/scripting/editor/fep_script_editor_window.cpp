@@ -29,7 +29,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/tk_interpreter.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 
 QDFepScriptEditorWindowController* FepScriptEditorController = nullptr;
 

@@ -1,11 +1,57 @@
-// The script in control of the view (see script_control.h). Main thread.
+// The script in control of the view (see script_control.h). Relies on the shared walk
+// (events_internal.h), the call of ControlEnded functions (bound_function_calls.h), the script
+// contexts' current script and auto-stop check, script note edits (document/script_note_edits.h) and
+// the view's pointer choice (gui/view_event_services.h). Main thread.
 #include "scripting/events/script_control.h"
+
+#include "document/script_note_edits.h"
+#include "gui/view_event_services.h"
+#include "scripting/events/bound_function_calls.h"
+#include "scripting/events/events_internal.h"
 
 int32_t ScriptControlId = -1;
 
-bool EndScriptControl(bool /*defer*/, int32_t scriptId) {
-    if (scriptId < 0) scriptId = ScriptControlId;
-    if (scriptId < 0) return false;
-    if (ScriptControlId == scriptId) ScriptControlId = -1;
+namespace {
+
+void UpdatePointerShape() {
+    // Interim: the editor's choice of the script pointer image by backing scale comes with the editor's
+    // pointer images; the view only chooses its pointer again.
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+}
+
+}  // namespace
+
+bool TakeScriptControl() {
+    const int32_t current = CurrentFepScriptId();
+    if (ScriptControlId == current) return false;
+    EndScriptControl(true, -1);
+    ScriptControlId = current;
+    ScriptRefreshPending = 1;
+    UpdatePointerShape();
+    return true;
+}
+
+bool EndScriptControl(bool defer, int32_t scriptId) {
+    if (scriptId == -1 && ScriptControlId == -1) return false;
+    QDFepScript* target = FindFepScriptById(scriptId == -1 ? ScriptControlId : scriptId);
+    if (scriptId == -1) {
+        ScriptControlId = -1;
+        NoteEditsEnd(-1, -1);
+        UpdatePointerShape();
+    }
+    if (target != nullptr && target->state == kFepScriptRunning) {
+        if (defer) {
+            target->state = kFepScriptControlEnded;
+            return true;
+        }
+        WalkScriptBindings(
+            target, [](const QDFepScript_BindEvent& binding) { return binding.type == kBindControlEnded; },
+            [](const QDFepScript_BindEvent& binding) {
+                return CallControlEndedBinding(binding.function, binding.view) != kBindResultBreak;
+            });
+        AutoStopCheck(target);
+    } else if (!defer) {
+        AutoStopCheck(target);
+    }
     return true;
 }

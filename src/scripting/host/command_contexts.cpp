@@ -35,7 +35,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
-#include "scripting/script_windows.h"
+#include "scripting/events/script_windows.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
@@ -126,11 +126,11 @@ bool KeepsRunning(const QDFepScript& instance) {
             return true;
         }
     }
-    return instance.liveWindowCount != 0;
+    return ScriptHasLiveWindow(&instance);
 }
 
-// Stops the instance when its call failed (with the closed-script notice), or when nothing keeps it
-// running. Without an instance every running script is checked.
+}  // namespace
+
 void AutoStopCheck(QDFepScript* instance) {
     if (instance == nullptr) {
         for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) {
@@ -146,6 +146,8 @@ void AutoStopCheck(QDFepScript* instance) {
         StopFepScript(instance, false);
     }
 }
+
+namespace {
 
 // Scripts whose control ended get their ControlEnded; then the first script waiting to start (in list
 // order) is started. One start per leave: a second waiting script starts at a later leave.

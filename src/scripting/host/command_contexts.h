@@ -86,6 +86,12 @@ int32_t CurrentFepScriptId();
 // with the state's id; idle in the Tk loop the one CurrentFepScriptId names.
 QDFepScript* CurrentFepScript();
 
+// The auto-stop check of a script after its call: the script is stopped when the call failed (with the
+// closed notice), or when nothing keeps it running (toolbar items, bindings while it controls the view,
+// a binding of an event beyond plain button and key events, a Tk window that still exists). Without an
+// instance every running script is checked.
+void AutoStopCheck(QDFepScript* instance);
+
 // Takes the edit lock for the running script call once (EditLock) and raises ScriptEditLocked.
 void ScriptTakeEditLocks();
 

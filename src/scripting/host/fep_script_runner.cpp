@@ -19,8 +19,12 @@
 #include "platform/shortcut_text.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
+#include "gui/side_panel_refresh.h"
+#include "gui/vexmoor_tool_menu.h"
 #include "scripting/events/script_control.h"
+#include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_scripts_panel.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
 #include "scripting/host/script_error_report.h"
@@ -68,7 +72,8 @@ void StartFepScript(QDFepScript* instance) {
     const int32_t gilState = EnterScriptContext(instance, nullptr, true);
     RunFepScriptModule(instance->name);
     LeaveScriptContext(instance, gilState, true, false, false, true);
-    // Interim: the editor's title and the FepScripts panel follow with the editor and the panel.
+    // Interim: the editor's title follows with the editor.
+    FepScriptsPanelChanged();
 }
 
 void RunFepScriptModule(const char16_t* name) {
@@ -169,17 +174,20 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify) {
     if (instance == nullptr) instance = CurrentFepScript();
     if (instance == nullptr) return nullptr;
     if (instance->state != kFepScriptIdle) {
-        // Interim: the toolbar items and the Tk windows' objects are released with the tool panels and the
-        // script windows; the records are only emptied.
+        // Interim: the toolbar items are released with the tool panels; the records are only emptied.
         instance->toolbarItemCount = 0;
         instance->hasToolbarObject = false;
         if (ScriptControlId == instance->id) {
             ScriptControlId = -1;
             NoteEditsEnd(-1, -1);
+            SyncVexmoorToolMenu();
         }
         instance->state = kFepScriptIdle;
-        instance->liveWindowCount = 0;
-        instance->bindings.clear();
+        if (DestroyScriptWindows(instance)) {
+            LayoutDockedScriptWindows();
+            RefreshPanels(0);
+        }
+        RemoveAllBindings(instance);
         instance->undoDisabled.clear();
         LastContextScriptId = instance->id;
         if (notify && (_wcsicoll(instance->name, u"Vexmoor") == 0 || _wcsicoll(instance->name, u"Sound Palette") == 0)) {
@@ -189,6 +197,7 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify) {
             FepScriptClosedNoticeShown = 1;
         }
     }
+    FepScriptsPanelChanged();
     // The dependants leave the list before they are stopped, so a cycle of requirements ends.
     const uint16_t count = instance->dependantCount;
     uint32_t dependants[kFepScriptDependantCapacity];
@@ -243,8 +252,15 @@ bool RunFepScriptByName(const char16_t* name, bool deferred, int32_t requiringId
             // Interim: the view's pending mouse press is cleared with the main view's event entry.
             StartFepScript(script);
         }
+        return true;
     }
-    // Interim: the windows of a script already running are placed again with the script windows.
+    // Asked for again while it runs: its anchored windows go back to their places, once windows have
+    // been placed at all (the editing area is known).
+    const bool placedBefore = PrevEditArea.right > PrevEditArea.left;
+    if (deferred || !placedBefore) return true;
+    for (QDFepScript_Window& record : script->windows) {
+        if (record.window != nullptr && (record.flags & kScriptWindowDocked) == 0) PlaceScriptWindow(&record, true);
+    }
     return true;
 }
 
@@ -257,8 +273,9 @@ void OpenVexmoorScript() {
     if (InstalledFepScripts == nullptr || IsFepScriptRunning(u"Vexmoor")) return;
     if (!RunFepScriptByName(u"Vexmoor", false, -1, false)) {
         ShowMessage(0, u"Vexmoor not found - please reinstall Korvo", 0);
+        return;
     }
-    // Interim: the docked script windows are laid out anew with the script windows.
+    LayoutDockedScriptWindows();
 }
 
 bool IsReservedShortcut(int32_t key, int32_t modifiers) {

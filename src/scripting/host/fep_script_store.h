@@ -10,18 +10,15 @@
 #include <string>
 #include <vector>
 
+#include "scripting/events/event_bindings.h"
+#include "scripting/events/script_windows.h"
+
 // States of QDFepScript::state.
 constexpr uint8_t kFepScriptIdle = 0;
 constexpr uint8_t kFepScriptStartPending = 1;
 constexpr uint8_t kFepScriptRunning = 2;
 constexpr uint8_t kFepScriptControlEnded = 3;  // control ended, not yet delivered
 constexpr uint8_t kFepScriptFailed = 4;
-
-// Binding type numbers of the plain mouse-button and key events.
-constexpr uint32_t kBindButtonPress = 3;
-constexpr uint32_t kBindButtonRelease = 4;
-constexpr uint32_t kBindKeyPress = 18;
-constexpr uint32_t kBindKeyRelease = 19;
 
 // Units of a script's name and version fields, the terminator included.
 constexpr uint32_t kFepScriptNameUnits = 128;
@@ -34,14 +31,6 @@ constexpr uint8_t kFepScriptLocked = 2;
 constexpr int32_t kFepScriptCommandBase = 1100;
 constexpr int32_t kFepScriptLastCommand = 9998;
 
-// One event binding of a script, in the order the bindings were made.
-// Interim: only the type and the detail (button, key code, 0 = any); the modifiers, click count,
-// view, bound function and id come with the event bindings.
-struct QDFepScript_BindEvent {
-    uint32_t type;
-    uint32_t detail;
-};
-
 // The "Shortcut" header value: modifier mask (1 Option, 2 Command/Control, 4 Shift), binding key code
 // (0 = none).
 struct QDFepScript_Shortcut {
@@ -50,13 +39,12 @@ struct QDFepScript_Shortcut {
 };
 
 // One installed FepScript.
-// Interim: the Tk window records and the toolbar items come with the script windows and the tool
-// panels; windows and toolbar are only counted.
+// Interim: the toolbar items come with the tool panels; they are only counted.
 struct QDFepScript {
     int32_t id;     // unique for the process's life
     uint8_t state;  // a kFepScript state above
-    std::vector<QDFepScript_BindEvent> bindings{};
-    uint32_t liveWindowCount = 0;     // Tk windows whose window object still exists
+    std::vector<QDFepScript_BindEvent> bindings{};  // in the order they were made
+    std::vector<QDFepScript_Window> windows{};  // its announced Tk windows, in announcement order
     uint16_t toolbarItemCount = 0;    // items placed in a tool panel
     bool hasToolbarObject = false;    // an object receives the tool panel's clicks
     std::vector<uint32_t> undoDisabled{};  // Feps whose script edit bracket is open: no further undo step

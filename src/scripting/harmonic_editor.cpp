@@ -1,4 +1,0 @@
-// The built-in harmonic editor script (see harmonic_editor.h).
-#include "scripting/harmonic_editor.h"
-
-void HarmonicEditorRefresh() {}

@@ -1,0 +1,312 @@
+// Bindings of FepScripts delivered under the embedded interpreter: plain Python functions answering
+// None, "to_korvo", "break" or raising are bound through ViewBindEvent inside their script's call, and
+// the view's button, key, timer, undo and control events reach them. Watched: which functions ran, in
+// what order, whether the event was consumed, which script was stopped and what was reported. The
+// interpreter starts once per process (under the test display); scripts are records made here.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "app/shell/alert_box.h"
+#include "editor/drag_action.h"
+#include "platform/folders.h"
+#include "platform/system_string.h"
+#include "scripting/events/event_bindings.h"
+#include "scripting/events/event_delivery.h"
+#include "scripting/events/key_delivery.h"
+#include "scripting/events/script_control.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
+#include "scripting/host/python_host.h"
+#include "support/shown_messages.h"
+#include "support/open_script_window.h"
+
+namespace {
+
+int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
+
+PyObject* MainDict() { return PyModule_GetDict(PyImport_AddModule("__main__")); }
+
+// A Python value evaluated in __main__ (new reference; null after an error, which is cleared).
+PyObject* Evaluate(const std::string& expression) {
+    PyObject* result = PyRun_String(expression.c_str(), Py_eval_input, MainDict(), MainDict());
+    if (result == nullptr) PyErr_Clear();
+    return result;
+}
+
+// The str() of an expression in __main__.
+std::string Text(const std::string& expression) {
+    PyObject* value = Evaluate(expression);
+    if (value == nullptr) return "<error>";
+    PyObject* text = PyObject_Str(value);
+    const std::string answer = text != nullptr ? PyUnicode_AsUTF8(text) : "<error>";
+    Py_XDECREF(text);
+    Py_DECREF(value);
+    return answer;
+}
+
+// The binding the next unbinding function removes, and the view it removes it from.
+uint32_t bindingToRemove = 0;
+PyObject* viewToUnbind = nullptr;
+
+// A bound function made in C: it unbinds bindingToRemove of '<ButtonPress-1>' and answers None.
+PyObject* UnbindNext(PyObject*, PyObject*) {
+    uint32_t id = bindingToRemove;
+    ViewBindEvent(viewToUnbind, "<ButtonPress-1>", nullptr, false, &id);
+    PyRun_SimpleString("calls.append('unbinder')");
+    Py_RETURN_NONE;
+}
+
+PyMethodDef unbindNextMethod = {"unbind_next", UnbindNext, METH_O, nullptr};
+
+class EventBindingDelivery : public testing::Test {
+protected:
+    void SetUp() override {
+        if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
+        previous_ = SetAlertAnswerProvider(AnswerOk);
+        InitFolderGlobals();
+        if (!Py_IsInitialized()) {
+            ASSERT_TRUE(PythonStart()) << WideToUtf8(LastShownMessage().c_str());
+        }
+        ASSERT_NE(TkinterModule, nullptr) << "no tkinter";
+        ASSERT_EQ(PyRun_SimpleString("calls = []\n"
+                                     "def answer(tag, result):\n"
+                                     "    def bound(event):\n"
+                                     "        calls.append('%s %d' % (tag, event.type))\n"
+                                     "        if result == 'raise':\n"
+                                     "            raise ValueError('no ' + tag)\n"
+                                     "        return result\n"
+                                     "    return bound\n"
+                                     "view_a = object()\n"
+                                     "view_b = object()\n"),
+                  0);
+        MakeScript(&a_, 1, u"Alpha");
+        MakeScript(&b_, 2, u"Beta");
+        a_.next = &b_;
+        InstalledFepScripts = &a_;
+        ScriptControlId = -1;
+        ScriptContextDepth = 0;
+        ScriptContextState = kContextNativeCommand;
+        ClearShownMessages();
+    }
+    void TearDown() override {
+        if (std::getenv("DISPLAY") == nullptr) return;
+        RemoveAllBindings(&a_);
+        RemoveAllBindings(&b_);
+        InstalledFepScripts = nullptr;
+        ScriptControlId = -1;
+        SetAlertAnswerProvider(previous_);
+    }
+
+    static void MakeScript(QDFepScript* script, int32_t id, const char16_t* name) {
+        script->id = id;
+        script->state = kFepScriptRunning;
+        GiveOpenScriptWindow(script);  // an open window keeps it running between calls
+        std::u16string(name).copy(script->name, kFepScriptNameUnits - 1);
+    }
+
+    // Runs during as one call of script, as a script's code would.
+    template <typename During>
+    static void InCallOf(QDFepScript* script, During during) {
+        const int32_t gil = EnterScriptContext(script, nullptr, true);
+        during();
+        LeaveScriptContext(script, gil, true, false, false, true);
+    }
+
+    // Binds the Python callable `function` (an expression) to sequence for view (an expression) during
+    // a call of script. Returns the ViewBindEvent result; the new id in *id.
+    static uint32_t Bind(QDFepScript* script, const char* view, const char* sequence, const std::string& function,
+                         bool add = false, uint32_t* id = nullptr) {
+        uint32_t result = 99;
+        uint32_t newId = 0;
+        InCallOf(script, [&] {
+            PyObject* viewObject = Evaluate(view);
+            PyObject* callable = function.empty() ? nullptr : Evaluate(function);
+            result = ViewBindEvent(viewObject, sequence, callable, add, &newId);
+            Py_XDECREF(callable);
+            Py_XDECREF(viewObject);
+        });
+        if (id != nullptr) *id = newId;
+        return result;
+    }
+
+    static uint32_t Unbind(QDFepScript* script, const char* view, const char* sequence, uint32_t id = 0) {
+        uint32_t result = 99;
+        InCallOf(script, [&] {
+            PyObject* viewObject = Evaluate(view);
+            result = ViewBindEvent(viewObject, sequence, nullptr, false, &id);
+            Py_XDECREF(viewObject);
+        });
+        return result;
+    }
+
+    static std::string Calls() {
+        const std::string calls = Text("calls");
+        PyRun_SimpleString("calls.clear()");
+        return calls;
+    }
+
+    QDFepScript a_{};
+    QDFepScript b_{};
+    AlertAnswerProvider previous_ = nullptr;
+};
+
+}  // namespace
+
+TEST_F(EventBindingDelivery, BindAndUnbindAnswerWithTheirResults) {
+    uint32_t id = 0;
+    EXPECT_EQ(ViewBindEvent(Py_None, "<Motion>", Py_None, false, &id), kBindNoScript)
+        << "a binding outside any script's call was accepted";
+    EXPECT_EQ(Bind(&a_, "view_a", "!", "answer('a', None)"), kBindNotRecognised) << "'!' was taken as a key";
+    EXPECT_EQ(Bind(&a_, "view_a", "<All>", "answer('a', None)"), kBindAllWithFunction);
+    EXPECT_TRUE(a_.bindings.empty()) << "a refused binding was kept";
+    EXPECT_EQ(Unbind(&a_, "view_a", "<Motion>"), kBindNothingRemoved) << "unbinding nothing claimed success";
+
+    uint32_t first = 0;
+    uint32_t second = 0;
+    ASSERT_EQ(Bind(&a_, "view_a", "<Motion>", "answer('a', None)", false, &first), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a', None)", false, &second), kBindDone);
+    EXPECT_GT(second, first) << "binding ids do not advance";
+    EXPECT_EQ(Unbind(&a_, "view_b", "<Motion>"), kBindNothingRemoved) << "another view's unbind removed a binding";
+    EXPECT_EQ(Unbind(&a_, "view_a", "<Motion>", second), kBindNothingRemoved) << "an unbind by the wrong id removed";
+    EXPECT_EQ(Unbind(&a_, "view_a", "<Motion>", first), kBindDone);
+
+    ScriptControlId = a_.id;
+    EXPECT_EQ(Unbind(&a_, "view_a", "<All>"), kBindDone);
+    EXPECT_TRUE(a_.bindings.empty()) << "unbinding <All> left bindings";
+    EXPECT_EQ(ScriptControlId, -1) << "unbinding <All> kept the script in control of the view";
+    EXPECT_EQ(Unbind(&a_, "view_a", "<All>"), kBindDone) << "unbinding <All> again failed";
+}
+
+TEST_F(EventBindingDelivery, OnlyTheControllingScriptConsumesClicks) {
+    const struct {
+        const char* name;
+        const char* answer;
+        bool controls;
+        bool consumed;
+    } kRows[] = {
+        {"controller answers None", "None", true, true},
+        {"controller hands it on", "'to_korvo'", true, false},
+        {"controller answers break", "'break'", true, true},
+        {"controller answers another text", "'Break'", true, true},
+        {"a script without control", "None", false, false},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", std::string("answer('a', ") + row.answer + ")"), kBindDone);
+        ScriptControlId = row.controls ? a_.id : -1;
+        EXPECT_EQ(DeliverMouseButtonEvent(true, 1, 0, 0), row.consumed) << "the editor got the click wrongly";
+        EXPECT_EQ(Calls(), "['a 4']") << "the bound function was not called once";
+        EXPECT_FALSE(DeliverMouseButtonEvent(true, 1, 1, 0)) << "a double press reached a single-press binding";
+        EXPECT_FALSE(DeliverMouseButtonEvent(true, 1, 0, 4)) << "Shift+click reached a binding without Shift";
+        EXPECT_EQ(Calls(), "[]") << "a function ran for a press it was not bound to";
+    }
+}
+
+TEST_F(EventBindingDelivery, AFunctionThatRaisesStopsItsScript) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a1', 'raise')", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a2', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&b_, "view_b", "<ButtonPress-1>", "answer('b', None)"), kBindDone);
+    ScriptControlId = a_.id;
+    EXPECT_TRUE(DeliverMouseButtonEvent(true, 1, 0, 0)) << "a failed call of the controller did not consume";
+    EXPECT_EQ(Calls(), "['a1 4', 'b 4']") << "the failed script's next binding ran, or the other script was skipped";
+    EXPECT_EQ(a_.state, kFepScriptIdle) << "the script whose function raised kept running";
+    EXPECT_TRUE(a_.bindings.empty()) << "the stopped script kept its bindings";
+    EXPECT_EQ(b_.state, kFepScriptRunning) << "another script was stopped";
+    ASSERT_EQ(ShownMessageCount(), 1u) << "the error was not reported once";
+    EXPECT_NE(WideToUtf8(LastShownMessage().c_str()).find("Alpha"), std::string::npos)
+        << "the report does not name the failed script";
+    EXPECT_EQ(PyErr_Occurred(), nullptr) << "the error was left pending";
+}
+
+TEST_F(EventBindingDelivery, AFunctionThatUnbindsTheNextEndsTheWalk) {
+    uint32_t nextId = 0;
+    PyObject* unbinder = PyCFunction_New(&unbindNextMethod, nullptr);
+    PyDict_SetItemString(MainDict(), "unbind_next", unbinder);
+    Py_DECREF(unbinder);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "unbind_next", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('removed', None)", true, &nextId), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('after', None)", true), kBindDone);
+    bindingToRemove = nextId;
+    viewToUnbind = Evaluate("view_a");
+    DeliverMouseButtonEvent(true, 1, 0, 0);
+    Py_DECREF(viewToUnbind);
+    EXPECT_EQ(Calls(), "['unbinder']") << "the walk went on past a binding removed by the function before it";
+    EXPECT_EQ(a_.bindings.size(), 2u) << "the unbind removed the wrong bindings";
+}
+
+TEST_F(EventBindingDelivery, KeysNeedAFocusedWindowExceptPlainEscape) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<KeyPress-Escape>", "answer('plain escape', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<Shift-KeyPress-Escape>", "answer('shift escape', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<KeyPress-a>", "answer('a', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&b_, "view_b", "<KeyPress>", "answer('any key', 'to_korvo')", true), kBindDone);
+    EXPECT_TRUE(DeliverKeyEvent(true, 27, 0, 27)) << "a plain Escape answered None was not consumed";
+    EXPECT_EQ(Calls(), "['plain escape 2', 'any key 2']") << "a plain Escape did not reach every running script";
+    EXPECT_FALSE(DeliverKeyEvent(true, 27, 4, 27)) << "Shift+Escape reached a script without a focused window";
+    EXPECT_FALSE(DeliverKeyEvent(true, 'A', 0, 'a')) << "a key reached a script without a focused window";
+    EXPECT_EQ(Calls(), "[]");
+}
+
+TEST_F(EventBindingDelivery, EscapeAnsweredBreakCancelsTheDrag) {
+    const struct {
+        const char* answer;
+        bool cancelled;
+    } kRows[] = {{"'break'", true}, {"None", false}, {"'to_korvo'", false}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.answer);
+        ASSERT_EQ(Bind(&a_, "view_a", "<KeyPress-Escape>", std::string("answer('escape', ") + row.answer + ")"),
+                  kBindDone);
+        DragEndSkipsCommit = false;
+        DeliverKeyEvent(true, 27, 0, 27);
+        EXPECT_EQ(DragEndSkipsCommit, row.cancelled) << "the drag in progress was cancelled wrongly";
+        EXPECT_EQ(Calls(), "['escape 2']");
+    }
+    DragEndSkipsCommit = false;
+}
+
+TEST_F(EventBindingDelivery, ControlEndedComesAfterTheCallThatTookControl) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<ControlEnded>", "answer('a ended', None)"), kBindDone);
+    InCallOf(&a_, [] { EXPECT_TRUE(TakeScriptControl()) << "the first script could not take control"; });
+    EXPECT_EQ(ScriptControlId, a_.id);
+    InCallOf(&a_, [] { EXPECT_FALSE(TakeScriptControl()) << "taking control twice changed hands"; });
+    InCallOf(&b_, [&] {
+        EXPECT_TRUE(TakeScriptControl());
+        EXPECT_EQ(Calls(), "[]") << "ControlEnded ran inside the call that took control";
+        EXPECT_EQ(a_.state, kFepScriptControlEnded) << "the previous controller was not marked";
+    });
+    EXPECT_EQ(Calls(), "['a ended 254']") << "the previous controller's ControlEnded did not run after the call";
+    EXPECT_EQ(ScriptControlId, b_.id);
+    EXPECT_EQ(a_.state, kFepScriptRunning) << "the previous controller was not running again after its ControlEnded";
+}
+
+TEST_F(EventBindingDelivery, TimersFireByTheirIntervalOnTheTickClock) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<Timer-500>", "answer('first', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<Timer-500>", "answer('second', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&b_, "view_b", "<Timer>", "answer('every tick', 'break')"), kBindDone);
+    const uint32_t base = a_.bindings[0].modifiers;
+    a_.bindings[1].modifiers = base;
+    DeliverTimerEventsAt(base + 499);
+    EXPECT_EQ(Calls(), "['every tick 255']") << "a timer fired before its interval";
+    DeliverTimerEventsAt(base + 500);
+    EXPECT_EQ(Calls(), "['first 255', 'second 255', 'every tick 255']") << "two added timers did not both fire";
+    DeliverTimerEventsAt(base + 900);
+    EXPECT_EQ(Calls(), "['every tick 255']") << "a timer fired again before its interval since its last firing";
+
+    ASSERT_EQ(Bind(&a_, "view_a", "<Timer-500>", "answer('replacement', None)"), kBindDone);
+    a_.bindings[0].modifiers = 0xFFFFFF00u;  // its last firing just before the tick clock wrapped
+    DeliverTimerEventsAt(0xFFFFFF00u + 600);
+    EXPECT_EQ(Calls(), "['replacement 255', 'every tick 255']") << "a bind without add did not replace both timers";
+}
+
+TEST_F(EventBindingDelivery, UndoReachesEveryUndoBinding) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<Undo>", "answer('a1', 'break')", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<Undo>", "answer('a2', None)", true), kBindDone);
+    ASSERT_EQ(Bind(&b_, "view_b", "<Undo>", "answer('b', None)"), kBindDone);
+    DeliverUndoEvent();
+    EXPECT_EQ(Calls(), "['a1 253', 'b 253']") << "break did not end its script's walk, or another script missed it";
+}
