@@ -2,7 +2,7 @@
 // most fifteen layer channels), note times on the bar grid, a note whose key is busy, notes cut by the
 // range, an empty file and a cancel that leaves an old file alone. Each file is read back both by
 // python3's mido and by our own reader, which must place every note where the Fep has it, and our import
-// gives it the Fep's metre and bars.
+// gives it the Fep's metre, bars and notes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -199,6 +199,28 @@ TEST_F(MidiFileExport, LayersAndDrumsRoundTripThroughMidoAndOurReader) {
         ASSERT_EQ(DLTracks[imported].barCount, 2u) << "the imported file has other bars than the Fep";
         EXPECT_NEAR(DLTracks[imported].tables->barLineTimes[0], 2.0f, 1e-4f);
         EXPECT_NEAR(DLTracks[imported].tables->barLineTimes[1], 4.0f, 1e-4f);
+        // ... and every note the file holds, at its key and times.
+        const DLNoteList& importedNotes = DLTracks[imported].noteLists[0];
+        uint32_t written = 0;
+        for (size_t i = 0; i < c.ours.size(); ++i) {
+            if (!c.ours[i].on) continue;
+            ++written;
+            size_t off = i + 1;
+            while (off < c.ours.size() && (c.ours[off].on || c.ours[off].key != c.ours[i].key ||
+                                           c.ours[off].track != c.ours[i].track)) {
+                ++off;
+            }
+            ASSERT_LT(off, c.ours.size());
+            bool found = false;
+            for (uint32_t n = 0; n < importedNotes.count && !found; ++n) {
+                const DLNote& note = importedNotes.notes[n];
+                found = note.part.pitch == c.ours[i].key && std::fabs(note.placementStart - c.ours[i].seconds) < 0.011f &&
+                        std::fabs(note.placementEnd - c.ours[off].seconds) < 0.011f;
+            }
+            EXPECT_TRUE(found) << "the import has no note of key " << int(c.ours[i].key) << " from "
+                               << c.ours[i].seconds << " to " << c.ours[off].seconds << " s";
+        }
+        EXPECT_EQ(importedNotes.count, written) << "the import holds other notes than the file";
     }
 }
 
