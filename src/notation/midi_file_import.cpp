@@ -10,6 +10,7 @@
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
+#include "document/note_visibility.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
@@ -63,8 +64,10 @@ int32_t PrepareMidiImport(const char16_t* path) {
         ShowMessageByKey(0, "ER_DLcapturing");
         return 0;
     }
-    // Interim: a file being opened for fepping does not refuse the import ("ER_DLopening"); it lacks
-    // the engine's flag of an open in progress.
+    if (FeppingInProgress) {
+        ShowMessageByKey(0, "ER_DLopening");
+        return 0;
+    }
     return FepCreate(path, 1, 0, 0) >= 0 ? 1 : 0;
 }
 

@@ -8,7 +8,8 @@
 
 #include <cstdint>
 
-// Refuses with "ER_DLcapturing" while audio capture or input into layers runs; otherwise creates a new
+// Refuses with "ER_DLcapturing" while audio capture or input into layers runs, and with "ER_DLopening"
+// while a file is being fepped (FeppingInProgress); otherwise creates a new
 // Fep named after the file, with an empty track, and makes it current. 1 when it was created, else 0.
 int32_t PrepareMidiImport(const char16_t* path);
 

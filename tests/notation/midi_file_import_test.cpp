@@ -12,6 +12,9 @@
 #include "document/track_fixture.h"
 #include "general_midi_fixture.h"
 #include "notation/midi_file_import.h"
+#include "audio_io/input_activity.h"
+#include "platform/message_text.h"
+#include "support/shown_messages.h"
 #include "support/test_files.h"
 
 namespace {
@@ -162,5 +165,35 @@ TEST_F(MidiFileImport, TheNotesComeInLayersNamedByTrackAndProgram) {
             if (DLTracks[track].tables->layers[l].id == id) name = DLTracks[track].tables->layers[l].name;
         }
         EXPECT_EQ(name, expected[i].layer) << "the note is not in the layer its track or program names";
+    }
+}
+
+TEST_F(MidiFileImport, NoFepIsMadeWhileAudioIsCapturedOrAFileFepped) {
+    const struct {
+        const char* what;
+        uint8_t captureFlag;
+        int32_t inputTrack;
+        bool fepping;
+        const char* key;
+    } cases[] = {
+        {"audio capture", 1, -1, false, "ER_DLcapturing"},
+        {"input into layers", 0, 0, false, "ER_DLcapturing"},
+        {"a file being fepped", 0, -1, true, "ER_DLopening"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureRecordingFlags[1] = c.captureFlag;
+        InputLayerTrack = c.inputTrack;
+        FeppingInProgress = c.fepping;
+        ClearShownMessages();
+        const uint32_t tracks = DLNumTracks;
+        EXPECT_EQ(PrepareMidiImport(u"/nowhere/song.mid"), 0) << "the import went ahead";
+        CaptureRecordingFlags[1] = 0;
+        InputLayerTrack = -1;
+        FeppingInProgress = false;
+        EXPECT_EQ(DLNumTracks, tracks) << "a Fep was made although the import was refused";
+        char16_t text[256] = {};
+        LoadString(0, c.key, text, 256);
+        EXPECT_EQ(LastShownMessage(), std::u16string(text)) << "the user was not told why";
     }
 }
