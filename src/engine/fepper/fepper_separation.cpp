@@ -7,6 +7,7 @@
 
 #include "engine/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_separation_folders.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -95,6 +96,8 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     char16_t* folder = six ? FepperSixStemFolder : FepperFourStemFolder;
     uint32_t word = 0;
     if (input == nullptr || installed.optionWord == nullptr || !installed.optionWord(fepId, &word)) return false;
+    const bool laterSection = (word & kFepperInSections) != 0 && (word & kFepperSectionMask) != 0;
+    if (!six && !laterSection) FepperCleanSeparationFolders(false, true, false);
     const bool useGpu = (word & kFepperUseGpu) != 0 && FepperGpuInUse();
 
     FepperSeparationDone.store(false);

@@ -73,9 +73,9 @@ std::vector<std::u16string> FepperDemucsArguments(const char16_t* input, bool us
 // that is not listed gives false. When the job starts, the Fep becomes the job's, the model's output
 // folder is set (left empty when its stem paths would not fit 1024 units) and the Fep's option word
 // moves from queued to running for the model (the FepList is saved). When it cannot start, the user is
-// told that the fepping went wrong, the model's output folder is cleared and the Fep is removed.
-// Interim: old separation output is not cleaned away before a four-stem job; the cleaning walk over
-// "FepWaves" is not built.
+// told that the fepping went wrong, the model's output folder is cleared and the Fep is removed. A
+// four-stem job first clears away the models' old output that no unfinished job uses (not for the later
+// sections of a source separated in sections).
 bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems);
 
 // Sets FepperSeparationCancelled and asks the scripting side to cancel the running job.
