@@ -37,6 +37,7 @@
 #include "storage/fep_name_kinds.h"
 #include "storage/fep_time_range.h"
 #include "storage/project_open.h"
+#include "sounds/layer_sounds.h"
 
 namespace {
 
@@ -131,6 +132,9 @@ void RerunInstrumentRecognition() {
     DLRerunInstrumentRecognition(false);
 }
 
+// Loads the sounds the newly current track uses (the result says only whether there is a track).
+void PreloadTrackSounds() { DLPreloadTrackSounds(); }
+
 }  // namespace
 
 void InstallFepViewServices() {
@@ -170,6 +174,7 @@ void InstallFepViewServices() {
     hooks.updateLayerSolo = DLUpdateLayerSoloState;
     hooks.refreshPointerStatus = RefreshPointerStatus;
     hooks.rerunInstrumentRecognition = RerunInstrumentRecognition;
+    hooks.preloadTrackSounds = PreloadTrackSounds;
     // Interim: no frequency display mode, default range or pitch-column cache in the view; defaults stand.
     SetFepViewHooks(hooks);
 }

@@ -75,7 +75,7 @@ void InstallRangeEditServices() {
     hooks.applyTimeEffects = DLNoteApplyTimeEffects;
     hooks.scaleEffectTimes = ScaleBodyEffectTimes;
     hooks.effectListHasType = BodyHasEffectType;
-    hooks.soundNoteResizeFrames = SoundNoteResizeFrames;
+    hooks.soundNoteResizeFrames = DLResizeSoundNote;
     hooks.addCopiedLayer = AddCopiedLayer;
     hooks.transposeNote = TransposeWholeNote;
     hooks.fullPitchRange = PitchAxisRange;

@@ -11,6 +11,7 @@
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
+#include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
 #include "app/note_command_services.h"
 #include "app/open_file_queue_services.h"
@@ -130,6 +131,7 @@ void InstallShellHooks() {
     InstallOpenFileQueueServices();
     InstallRangePreviewServices();
     InstallEffectServices();
+    InstallFepperSeparationServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});

@@ -26,6 +26,20 @@ constexpr uint16_t kUnusedLayerEntry = 65535;
 // The body origin id meaning "made here, not copied from another note".
 constexpr uint32_t kNoOrigin = 0xFFFFFFFF;
 
+// The id of the track's first layer whose name is exactly `name`; -1 when none or for an empty name.
+int32_t TrackLayerNamed(int32_t track, const char16_t* name) {
+    if (name[0] == 0) return -1;
+    const DLTrack& record = DLTracks[track];
+    const DLTrackTables* tables = record.tables;
+    for (uint32_t i = 0; tables != nullptr && i < record.layerCount; ++i) {
+        const char16_t* own = tables->layers[i].name;
+        uint32_t k = 0;
+        while (k + 1 < kLayerNameUnits && own[k] != 0 && own[k] == name[k]) ++k;
+        if (own[k] == name[k]) return tables->layers[i].id;
+    }
+    return -1;
+}
+
 bool HasLayer(const DLNoteData* body, uint32_t h, uint32_t l) {
     return body != nullptr && h < body->harmonicCount && body->harmonics[h] != nullptr && l < body->layerCounts[h];
 }
@@ -189,8 +203,8 @@ int32_t FindSuccessor(const DLNoteList& list, uint32_t current, bool wholeList, 
 
 }  // namespace
 
-int NoteBuildBodyFromSummary(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track,
-                             const char16_t* layerName, bool registerUnnamed, double step) {
+int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track,
+                      const char16_t* layerName, bool registerUnnamed, double step) {
     const int32_t index = DLResolveTrack(track);
     if (note == nullptr || part != 0 || index < 0) return 0;
     if (step == 0.0) step = DLTracks[index].timeStep;
@@ -255,7 +269,10 @@ int NoteBuildBodyFromSummary(DLNote* note, uint32_t part, const DLNoteData* temp
     }
 
     uint16_t layerId = 0;
-    if (layerName != nullptr) {
+    const int32_t named = layerName != nullptr ? TrackLayerNamed(index, layerName) : -1;
+    if (named >= 0) {
+        layerId = static_cast<uint16_t>(named);
+    } else if (layerName != nullptr) {
         layerId = DLRegisterInstrumentType(layerName, RandomLayerColour(), 0, 0, index, kNoInstrumentType, 0);
     }
     body->layerBlock[0].layerId = layerId;

@@ -17,12 +17,14 @@ struct NoteSet;
 // body id, no origin, placement times = start and end, the template's harmonic and layer counts (48
 // harmonics of one layer without template) and flags, pitch and formant = the part's frequency, every
 // layer's frequency the model harmonic of it (0 on percussion bodies or without a frequency), harmonic
-// 0's amplitude = the part's volume, everything else 0. layerName, when given, names the instrument type
-// of the body's layer (registered when new); with a name (or registerUnnamed) the track gets that layer.
+// 0's amplitude = the part's volume, everything else 0. layerName, when given, names the body's layer:
+// the track's layer of exactly that name when it has one, else the instrument type of that name
+// (registered when new), which the track then gets as a layer (also without a name when
+// registerUnnamed is set). Notes given one name one after another therefore share one layer.
 // step: seconds per frame, 0 = the track's (-1 = current). Returns 1; 0 for an invalid track or step, a
 // missing part, or when the body's arrays cannot be made (the part keeps the cleared body).
-int NoteBuildBodyFromSummary(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track,
-                             const char16_t* layerName, bool registerUnnamed, double step);
+int DLAddNoteFromData(DLNote* note, uint32_t part, const DLNoteData* templateBody, int32_t track,
+                      const char16_t* layerName, bool registerUnnamed, double step);
 
 // Rebuilds the phases of note noteIndex of the track (-1 = current) so that they continue from its legato
 // predecessor: the pitched note ending within 0.001 s of its placement start whose last fundamental is

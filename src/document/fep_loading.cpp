@@ -391,6 +391,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     DLSortNotes(0, -1, 1, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
+    FepViewPreloadTrackSounds();
     FepViewClearUndoChangedFlag(DLCurrentTrack);
     FepViewSetTrackFrequencyRange(DLCurrentTrack);
     RestoreStoredSelection(fep, cut);

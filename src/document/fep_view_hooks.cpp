@@ -173,3 +173,7 @@ void FepViewRefreshPointerStatus() {
 void FepViewRerunInstrumentRecognition() {
     if (installed.rerunInstrumentRecognition != nullptr) installed.rerunInstrumentRecognition();
 }
+
+void FepViewPreloadTrackSounds() {
+    if (installed.preloadTrackSounds != nullptr) installed.preloadTrackSounds();
+}

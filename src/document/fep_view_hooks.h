@@ -95,6 +95,8 @@ struct FepViewHooks {
     // Re-runs instrument recognition on the current track; called only while instrument training is on
     // (TimbreTrainingEnabled). Default: nothing.
     void (*rerunInstrumentRecognition)();
+    // Loads the Feps that hold the sounds the current track uses. Default: nothing.
+    void (*preloadTrackSounds)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -140,3 +142,4 @@ void FepViewRebuildSidePanels();
 void FepViewUpdateLayerSolo();
 void FepViewRefreshPointerStatus();
 void FepViewRerunInstrumentRecognition();
+void FepViewPreloadTrackSounds();

@@ -289,7 +289,7 @@ uint32_t DLBuildNotesFromSlices(bool joinAllowed) {
         note->part.body = body;
         list.count = index + 1;
         NoteRefreshPartSummary(note, 0, track);
-        if (LiveInputActive) DLNoteApplyPaletteEffect(body->layerBlock[0].layerId, index, track);
+        if (LiveInputActive) DLNoteApplyLayerEffects(2, index, track, 0);
         newestEnd = std::max(newestEnd, static_cast<float>(end));
         madeNotes = true;
     }

@@ -1,8 +1,10 @@
 // The standard MIDI file export (see midi_file_export.h): channel assignment, the frame walk of each
-// note track and the temporary file renamed over the target.
+// note track (with key pressure and pitch bend in the expressive variant) and the temporary file renamed
+// over the target.
 #include "notation/midi_file_export.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -10,6 +12,7 @@
 #include "document/bar_ranges.h"
 #include "document/note_access.h"
 #include "document/note_body_measurements.h"
+#include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_pitch_estimation.h"
 #include "document/note_record.h"
@@ -30,6 +33,7 @@
 #include "platform/message_text.h"
 #include "recognition/layer_display.h"
 #include "recognition/layer_operations.h"
+#include "render/mix_gains.h"
 #include "render/note_rendering.h"
 
 namespace {
@@ -40,6 +44,10 @@ constexpr uint8_t kDrumChannel = 9;
 constexpr uint32_t kSlots = 128;
 constexpr uint16_t kLayerZeroMark = 65535;
 constexpr int16_t kRebuiltPercussion = 0x80;
+constexpr uint32_t kBendCentre = 8192;
+constexpr double kReferencePitch = 440.0;
+// A bend is written when the pitch moved more than this (in semitones) since the key's last one.
+constexpr float kBendPitchTolerance = 0.05f;
 
 uint16_t LayerOf(const DLNoteData* body) {
     const uint16_t id = body->layerBlock[0].layerId;
@@ -54,10 +62,14 @@ struct ActiveNoteSlot {
     float level = 0.0f;
     uint8_t key = 0;
     int32_t endFrame = 0;
+    int32_t originFrame = 0;  // the track frame of the note's own frame 0 (its placement start)
 };
 
 struct KeyNoteState {
     int32_t position = -1;
+    float lastPitch = 0.0f;      // pitch number of the last bend written for the key; 0 = none
+    uint32_t lastPressure = 0;   // last key pressure written; 0 = none
+    int32_t pressureFrame = 0;   // frame of the last pressure update
     uint8_t count = 0;
 };
 
@@ -96,27 +108,55 @@ struct ExportRun {
     int32_t endFrame;
     uint32_t channelCounter;
     uint32_t drum;
+    bool expressive;
 };
 
 enum class WalkResult { kDone, kCancelled };
 
+// The level (summed amplitudes of every harmonic and layer) and the fundamental of the slot's rendered
+// body at a track frame.
+float LevelAtFrame(const ActiveNoteSlot& slot, int32_t frame) {
+    return NoteDataHarmonicEnergy(slot.rendered, frame - slot.originFrame, kEveryLayer, 0, 0, nullptr);
+}
+float FrequencyAtFrame(const ActiveNoteSlot& slot, int32_t frame) {
+    return NotePitchAtFrame(slot.rendered, frame - slot.originFrame);
+}
+
+// The pitch bend (-8192..8191, 1/40 cent a step) that takes key to frequency.
+int32_t BendFor(uint8_t key, float frequency) {
+    const double cents = 1200.0 * std::log(frequency / DLPitchToFrequency(key, kReferencePitch)) / std::log(2.0);
+    const double bend = std::trunc(cents * 40.0);
+    return static_cast<int32_t>(std::clamp(bend, -8192.0, 8191.0));
+}
+
 // The frame walk of one note track: layerId's notes on channel, or the percussive notes of every layer
-// on the drum track.
+// on the drum track. The expressive variant of a layer track takes each note's frames from its body and
+// follows its level with key pressure and the pitch of one note of the channel with pitch bend.
 WalkResult WalkTrack(const ExportRun& run, EventWriter& out, uint8_t channel, uint16_t layerId, bool drums,
                      uint32_t trackNumber) {
     StartOrder order;
     order.indexes = NotesInStartOrder(run.track, true, false, nullptr, &order.count);
     const DLNoteList& list = run.record->noteLists[0];
+    const bool expressive = run.expressive && !drums;
     ActiveNoteSlot slots[kSlots];
     KeyNoteState keys[128];
     uint32_t firstPosition = 0;
+    int32_t bendOwner = -1;
+    uint32_t lastBend = kBendCentre;
     WalkResult result = WalkResult::kDone;
-    auto releaseSlot = [](ActiveNoteSlot& slot) {
+    auto releaseSlot = [&bendOwner](ActiveNoteSlot& slot) {
         if (slot.rendered != nullptr) {
             DLNoteDataDestroy(slot.rendered);
             delete slot.rendered;
         }
+        if (bendOwner == slot.position) bendOwner = -1;
         slot = ActiveNoteSlot{};
+    };
+    auto slotOf = [&slots](int32_t position) -> ActiveNoteSlot* {
+        for (ActiveNoteSlot& s : slots) {
+            if (s.position == position) return &s;
+        }
+        return nullptr;
     };
     for (int32_t f = run.firstFrame; f < run.endFrame && order.indexes != nullptr; ++f) {
         if (f % 100 == 0) {
@@ -135,6 +175,7 @@ WalkResult WalkTrack(const ExportRun& run, EventWriter& out, uint8_t channel, ui
         int32_t firstActive = -1;
         for (uint32_t p = firstPosition; p < order.count; ++p) {
             if (order.indexes[p] >= list.count) continue;
+            const auto position = static_cast<int32_t>(p);
             const DLNote* note = &list.notes[order.indexes[p]];
             const DLNoteData* body = note->part.body;
             if (body == nullptr || !DLNoteIsVisible(note, run.track, false, false)) continue;
@@ -147,39 +188,39 @@ WalkResult WalkTrack(const ExportRun& run, EventWriter& out, uint8_t channel, ui
                 drumKey = DrumKeyForLayerName(LayerOf(body), run.track, end - note->placementStart);
                 if (drumKey == 0) continue;
             }
-            // Interim: the expressive variant takes the same frames and events as the plain one; it lacks
-            // the body's frame range, key pressure and pitch bend.
-            int32_t startFrame = DLTimeToFrame(run.track, note->placementStart);
-            int32_t endFrame = DLTimeToFrame(run.track, end);
-            if (firstActive < 0 && endFrame >= f) firstActive = static_cast<int32_t>(p);
+            int32_t startFrame = 0;
+            int32_t endFrame = 0;
+            if (expressive) {
+                NoteFrameRange(note, 0, &startFrame, &endFrame, false, run.track);
+            } else {
+                startFrame = DLTimeToFrame(run.track, note->placementStart);
+                endFrame = DLTimeToFrame(run.track, end);
+            }
+            if (firstActive < 0 && endFrame >= f) firstActive = position;
             if (startFrame > f) break;
             if (endFrame < f) continue;
             if (endFrame <= startFrame) endFrame = startFrame + 1;
             if (run.set != nullptr && !NoteSetContains(run.set, order.indexes[p], -1, nullptr, 0)) continue;
 
-            ActiveNoteSlot* slot = nullptr;
-            for (ActiveNoteSlot& s : slots) {
-                if (s.position == static_cast<int32_t>(p)) slot = &s;
-            }
+            ActiveNoteSlot* slot = slotOf(position);
             if (slot == nullptr) {
-                for (ActiveNoteSlot& s : slots) {
-                    if (s.position < 0) {
-                        slot = &s;
-                        break;
-                    }
-                }
+                slot = slotOf(-1);
                 if (slot == nullptr) continue;
-                slot->position = static_cast<int32_t>(p);
+                slot->position = position;
                 slot->endFrame = endFrame;
+                slot->originFrame = DLTimeToFrame(run.track, note->placementStart);
                 if (FepRenderNote(const_cast<DLNoteData*>(body), &slot->rendered, note, run.track, kRenderModeWindow,
                                   0.0f, nullptr, 0, 0.0f, -1.0f) == 0 ||
                     slot->rendered == nullptr) {
                     releaseSlot(*slot);
                     continue;
                 }
-                // Interim: the level takes no layer gain and a drum hit the mean value of its own body; they
-                // lack LayerGainForNote and PercussionHitLevel.
-                slot->level = NoteDataMeanValue(slot->rendered, -1, -1, nullptr, 0.0f);
+                if (drums && (body->flags & kNoteDataPercussion) != 0) {
+                    slot->level = NoteGroupPeakLevel(slot->rendered, note->groupId, run.track);
+                } else {
+                    slot->level = NoteDataMeanValue(slot->rendered, -1, -1, nullptr, 0.0f);
+                }
+                slot->level *= DLNoteMixGain(body, run.track, 0.0f);
                 if (drums) {
                     slot->key = static_cast<uint8_t>(drumKey);
                 } else {
@@ -190,17 +231,52 @@ WalkResult WalkTrack(const ExportRun& run, EventWriter& out, uint8_t channel, ui
             if (slot->level <= 0.0f) continue;
             const uint8_t key = slot->key;
             KeyNoteState& state = keys[key];
-            if (endFrame == f && state.position == static_cast<int32_t>(p)) {
+            if (endFrame == f && state.position == position) {
                 state = KeyNoteState{};
                 out.Event(tick, static_cast<uint8_t>(0x80 | channel), key, 0);
+                if (bendOwner == position) bendOwner = -1;
             }
-            if (f > startFrame && f < endFrame && state.position != static_cast<int32_t>(p)) startFrame = f;
+            if (f > startFrame && f < endFrame && state.position != position) startFrame = f;
             if (startFrame == f && state.count == 0) {
+                float velocityLevel = slot->level;
+                if (expressive) {
+                    velocityLevel = LevelAtFrame(*slot, f);
+                    if (lastBend != kBendCentre) {
+                        const ActiveNoteSlot* owner = bendOwner >= 0 ? slotOf(bendOwner) : nullptr;
+                        if (bendOwner < 0 || velocityLevel > (owner != nullptr ? LevelAtFrame(*owner, f) : 0.0f)) {
+                            bendOwner = position;
+                            out.Event(tick, static_cast<uint8_t>(0xE0 | channel), 0x00, 0x40);
+                            lastBend = kBendCentre;
+                        }
+                    }
+                }
                 out.Event(tick, static_cast<uint8_t>(0x90 | channel), key,
-                          static_cast<uint8_t>(MidiVelocityFromLevel(slot->level)));
-                state.position = static_cast<int32_t>(p);
+                          static_cast<uint8_t>(MidiVelocityFromLevel(velocityLevel)));
+                state = KeyNoteState{};
+                state.position = position;
+                state.pressureFrame = f;
                 state.count = 1;
             }
+            if (!expressive || f < startFrame || f >= endFrame || state.position != position) continue;
+            if (state.pressureFrame != f || state.lastPressure == 0) {
+                state.pressureFrame = f;
+                const auto pressure = static_cast<uint32_t>(MidiVelocityFromLevel(LevelAtFrame(*slot, f)));
+                if (state.lastPressure == 0 || pressure != state.lastPressure) {
+                    out.Event(tick, static_cast<uint8_t>(0xA0 | channel), key, static_cast<uint8_t>(pressure));
+                    state.lastPressure = pressure;
+                }
+            }
+            if (bendOwner < 0) bendOwner = position;
+            if (bendOwner != position) continue;
+            const float frequency = FrequencyAtFrame(*slot, f);
+            if (frequency == 0.0f) continue;
+            const auto pitch = static_cast<float>(DLFrequencyToPitch(frequency, kReferencePitch));
+            if (state.lastPitch != 0.0f && std::fabs(pitch - state.lastPitch) <= kBendPitchTolerance) continue;
+            const auto bend = static_cast<uint32_t>(BendFor(key, frequency) + static_cast<int32_t>(kBendCentre));
+            out.Event(tick, static_cast<uint8_t>(0xE0 | channel), static_cast<uint8_t>(bend & 0x7F),
+                      static_cast<uint8_t>(bend >> 7));
+            lastBend = bend;
+            state.lastPitch = pitch;
         }
         for (ActiveNoteSlot& s : slots) {
             if (s.position >= 0 && s.endFrame <= f) releaseSlot(s);
@@ -250,7 +326,6 @@ bool WriteNoteTrack(std::FILE* file, const ExportRun& run, uint8_t channel, uint
 
 int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* set, int32_t track, float start,
                        float end) {
-    (void)variant;
     if (path == nullptr || track < 0 || track >= static_cast<int32_t>(DLNumTracks)) return 0;
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return 0;
@@ -267,6 +342,7 @@ int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* se
     run.firstFrame = DLTimeToFrame(track, start);
     run.endFrame = std::max(DLTimeToFrame(track, end), run.firstFrame + 1);
     run.rangeStart = static_cast<float>(run.firstFrame * run.step);
+    run.expressive = variant == kMidiExportExpressive;
 
     // Channels: the sounding layers in layer order, drum layers sharing the drum track.
     uint16_t channelLayer[16] = {};

@@ -4,9 +4,13 @@
 #include <cstdio>
 
 #include "audio_io/input_activity.h"
+#include "audio_io/midi/midi_live_port_cntrl.h"
 #include "document/bar_lines.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_state.h"
+#include "document/note_set.h"
+#include "document/note_sorting.h"
+#include "document/note_visibility.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
@@ -16,13 +20,35 @@
 #include "platform/file_layer.h"
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
+#include "recognition/fep_recognition_hooks.h"
 #include "storage/fep_file_commands.h"
 
 namespace {
 
-// Interim: the second pass's notes are read and checked but not recorded; it lacks the MIDI recorder
-// that turns them into notes and named layers.
-void IgnoreEvent(const MidiImportEvent& /*event*/, void* /*context*/) {}
+// Plays one event of the second pass into the main MIDI controller's recorder.
+void RecordEvent(const MidiImportEvent& event, void* /*context*/) {
+    MIDILivePortCntrl& controller = MainMidiController();
+    switch (event.kind) {
+        case MidiImportEventKind::TrackStart:
+            controller.StartRecorder();
+            break;
+        case MidiImportEventKind::NoteOn:
+            controller.NoteOn(event.channel, event.key, event.value, event.seconds);
+            break;
+        case MidiImportEventKind::NoteOff:
+            controller.NoteOff(event.channel, event.key, event.seconds);
+            break;
+        case MidiImportEventKind::PolyPressure:
+            controller.PolyPressure(event.channel, event.key, event.value, event.seconds);
+            break;
+        case MidiImportEventKind::PitchBend:
+            controller.PitchBend(event.channel, event.bend, event.seconds);
+            break;
+        case MidiImportEventKind::Name:
+            controller.Recorder().SetLayerName(event.name);
+            break;
+    }
+}
 
 int32_t Fail(std::FILE* file, bool progress, const char* key) {
     std::fclose(file);
@@ -38,8 +64,10 @@ int32_t PrepareMidiImport(const char16_t* path) {
         ShowMessageByKey(0, "ER_DLcapturing");
         return 0;
     }
-    // Interim: a file being opened for fepping does not refuse the import ("ER_DLopening"); it lacks
-    // the engine's flag of an open in progress.
+    if (FeppingInProgress) {
+        ShowMessageByKey(0, "ER_DLopening");
+        return 0;
+    }
     return FepCreate(path, 1, 0, 0) >= 0 ? 1 : 0;
 }
 
@@ -69,11 +97,19 @@ int32_t ImportMidiFile(const char16_t* path) {
     FepStoreDurationAndTempo();
     const float end = bars.count > 0 ? static_cast<float>(bars.count * static_cast<double>(bars.length))
                                      : static_cast<float>(DLTrackDuration(track));
-    if (const char* key = PlayMidiFileEvents(file, summary, end, IgnoreEvent, nullptr); key != nullptr) {
+    if (const char* key = PlayMidiFileEvents(file, summary, end, RecordEvent, nullptr); key != nullptr) {
         return Fail(file, true, key);
     }
     std::fclose(file);
+    if (NoteSelectionSet != nullptr) {
+        NoteSelectionSet->start = record->startTime;
+        NoteSelectionSet->end = record->startTime;
+    }
+    DLSortNotes(0, track, 1, 0, 0, true);
+    DLAssignStemsToLayers(track);
     SaveCurrentFepCommand();
     EndProgress();
+    // Interim: the save and export panels' remembered file titles do not take the file's name; the
+    // engine's file-name buffers are not built.
     return 1;
 }

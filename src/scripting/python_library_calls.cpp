@@ -81,6 +81,40 @@ int32_t StartPreSeparation(int32_t a, int32_t b, PyObject* arguments) {
     return static_cast<int32_t>(value);
 }
 
+bool PyListAppendWide(PyObject* list, const std::u16string& text) {
+    const std::string utf8 = WideToUtf8(text.c_str());
+    PyObject* item = PyUnicode_FromStringAndSize(utf8.data(), static_cast<Py_ssize_t>(utf8.size()));
+    if (item == nullptr) {
+        PyErr_Clear();
+        return false;
+    }
+    const bool appended = PyList_Append(list, item) == 0;
+    Py_DECREF(item);
+    if (!appended) PyErr_Clear();
+    return appended;
+}
+
+int32_t StartPreSeparationWith(const std::vector<std::u16string>& arguments) {
+    if (ScriptingModule == nullptr) return 0;
+    PyObject* list = nullptr;
+    {
+        HelperCall call;
+        list = PyList_New(0);
+        for (size_t i = 0; list != nullptr && i < arguments.size(); ++i) {
+            if (!PyListAppendWide(list, arguments[i])) Py_CLEAR(list);
+        }
+        if (list == nullptr) {
+            PyErr_Clear();
+            return 0;
+        }
+    }
+    const int32_t job = StartPreSeparation(0, 1, list);
+    const int32_t gil = ScriptGILEnsure();
+    Py_DECREF(list);
+    ScriptGILRelease(gil);
+    return job;
+}
+
 void CancelSeparation() {
     // Interim: the separation engine's cancelled flag is raised here once the separation runs.
     if (ScriptingModule == nullptr) return;

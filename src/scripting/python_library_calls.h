@@ -6,12 +6,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
+#include <vector>
 
 struct _object;
 
 // _separate_start(a, b, arguments, the application's folder, "numba" and "preseparation.log" in the
 // shared folder): the separation program's start; its result, 0 on failure.
 int32_t StartPreSeparation(int32_t a, int32_t b, _object* arguments);
+// Appends the 16-bit text to the Python list as a Python string; false when the string cannot be made or
+// the append fails. The caller holds the interpreter lock.
+bool PyListAppendWide(_object* list, const std::u16string& text);
+// StartPreSeparation(0, 1, a list of the texts): the separation program's start with that argument
+// list; 0 when the list cannot be made (nothing is started) or without an interpreter.
+int32_t StartPreSeparationWith(const std::vector<std::u16string>& arguments);
 // _cancel_separation().
 void CancelSeparation();
 // _save_stems("MP4Box" beside the program, five media paths (the mix, then the four stems), four names,

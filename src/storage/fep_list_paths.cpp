@@ -82,7 +82,7 @@ const char16_t* FepListSourcePath(uint32_t id) {
     return sourcePathBuffer;
 }
 
-void FepFileNameForSource(const char16_t* path, char16_t* out, int32_t capacity) {
+void FepNewFepPath(const char16_t* path, char16_t* out, int32_t capacity) {
     if (out == nullptr || capacity < 1) {
         return;
     }

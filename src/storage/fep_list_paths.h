@@ -20,7 +20,7 @@ const char16_t* FepListSourcePath(uint32_t id);
 
 // The name part of path with ".fep", in the Feps folder, made unique (MakeUniqueFepFileName); at most
 // capacity units with the terminator (at most 1024 are used).
-void FepFileNameForSource(const char16_t* path, char16_t* out, int32_t capacity);
+void FepNewFepPath(const char16_t* path, char16_t* out, int32_t capacity);
 
 // Shows FepListPath in the file manager, or opens the FepLists folder when it is empty.
 void FepListRevealFile();

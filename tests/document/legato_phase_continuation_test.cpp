@@ -154,7 +154,7 @@ TEST_F(LegatoPhaseTest, ASummaryBodyCarriesTheNotesFrequencyAndVolume) {
     note.part.frequency = 110.0f;
     note.part.volume = 9000;
     const uint32_t idBefore = NoteDataIdCounter;
-    ASSERT_EQ(NoteBuildBodyFromSummary(&note, 0, nullptr, track, u"Theremin", false, 0.0), 1)
+    ASSERT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, u"Theremin", false, 0.0), 1)
         << "the body could not be built";
     DLNoteData* body = note.part.body;
     ASSERT_NE(body, nullptr) << "the note has no body";
@@ -178,12 +178,32 @@ TEST_F(LegatoPhaseTest, ASummaryBodyCarriesTheNotesFrequencyAndVolume) {
     // A negative length collapses the note onto its start.
     note.end = 0.5f;
     note.sortedStart = 2.0f;
-    ASSERT_EQ(NoteBuildBodyFromSummary(&note, 0, nullptr, track, nullptr, false, 0.0), 1) << "rebuild failed";
+    ASSERT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, nullptr, false, 0.0), 1) << "rebuild failed";
     EXPECT_EQ(NoteDataFrameCount(note.part.body), 0) << "a negative length must give no frames";
     EXPECT_FLOAT_EQ(note.end, note.start) << "the end must collapse onto the start";
     EXPECT_FLOAT_EQ(note.sortedEnd, 2.0f) << "the sorted end must collapse onto the sorted start";
     EXPECT_EQ(note.part.body->layerBlock[0].layerId, 0) << "without a name the layer is 0";
 
-    EXPECT_EQ(NoteBuildBodyFromSummary(&note, 0, nullptr, 99, nullptr, false, 0.0), 0) << "a bad track must fail";
+    EXPECT_EQ(DLAddNoteFromData(&note, 0, nullptr, 99, nullptr, false, 0.0), 0) << "a bad track must fail";
     DLFreeNoteData(&note, -1);
+}
+
+TEST_F(LegatoPhaseTest, NotesGivenOneLayerNameShareOneLayer) {
+    const int32_t track = AddTrack(FixtureTrack{});
+    const auto layerOf = [track](const char16_t* name) {
+        DLNote note{};
+        DLNoteInit(&note, 1);
+        note.end = 0.2f;
+        note.part.frequency = 220.0f;
+        EXPECT_EQ(DLAddNoteFromData(&note, 0, nullptr, track, name, true, 0.0), 1) << "the body could not be built";
+        const uint16_t layer = note.part.body != nullptr ? note.part.body->layerBlock[0].layerId : 0;
+        DLFreeNoteData(&note, -1);
+        return layer;
+    };
+    const uint16_t first = layerOf(u"Ocarina");
+    const uint32_t layers = DLTracks[track].layerCount;
+    EXPECT_EQ(layerOf(u"Ocarina"), first) << "a second note of the same layer name went into another layer";
+    EXPECT_EQ(DLTracks[track].layerCount, layers) << "the same name added a second layer";
+    EXPECT_NE(layerOf(u"Ocarinas"), first) << "another name went into the first name's layer";
+    EXPECT_EQ(DLTracks[track].layerCount, layers + 1) << "another name did not add its own layer";
 }

@@ -15,6 +15,7 @@
 #include "document/range_stretch.h"
 #include "range_edit_fixture.h"
 #include "render/effects/effect_entry.h"
+#include "sounds/sound_note_frames.h"
 
 namespace {
 
@@ -111,7 +112,9 @@ TEST_F(RangeStretch, ASampledSoundBodyGetsTheFramesOfItsNewLength) {
     }
     EXPECT_EQ(NoteDataFrameCount(body), 160) << "the sound body should get the frames of its doubled length";
     EXPECT_NEAR(body->timeStep, 0.01f, 1e-6) << "a sound body's frames should keep their length";
-    EXPECT_EQ(body->harmonics[0]->amplitude[80], 1234) << "the added frames should repeat the sound from its start";
+    EXPECT_EQ(body->harmonics[0]->amplitude[0], 1234) << "the sound's own frames should stay";
+    EXPECT_EQ(body->harmonics[0]->amplitude[80], kSoundNoteFullLevel)
+        << "the added frames should hold the sound at its full level";
     ExpectInvariants();
 }
 

@@ -1,8 +1,9 @@
 // Exporting a fixture Fep as a standard MIDI file: the channel and track of each layer (drums last, at
 // most fifteen layer channels), note times on the bar grid, a note whose key is busy, notes cut by the
-// range, an empty file and a cancel that leaves an old file alone. Each file is read back both by
+// range, an empty file, a cancel that leaves an old file alone, the expressive variant's key pressure
+// and pitch bend, and a silenced layer. Each file is read back both by
 // python3's mido and by our own reader, which must place every note where the Fep has it, and our import
-// gives it the Fep's metre and bars.
+// gives it the Fep's metre, bars and notes.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,6 +20,7 @@
 #include "notation/midi_file_export.h"
 #include "notation/midi_file_import.h"
 #include "notation/midi_file_reading.h"
+#include "notation/midi_file_writing.h"
 #include "platform/fixture_key_state.h"
 #include "recognition/layer_flags_by_id.h"
 #include "support/test_files.h"
@@ -27,7 +29,9 @@ namespace {
 
 using Lines = std::vector<std::string>;
 
-// mido's reading: "tracks <n>", then per track "track <name>" and its notes "on|off <tick> <channel> <key>".
+// mido's reading: "tracks <n>", then per track "track <name>" and its notes "on|off <tick> <channel> <key>",
+// with the velocity after a note-on's key when asked; key pressure "touch <tick> <channel> <key> <value>"
+// and pitch bend "bend <tick> <channel> <value>" (-8192..8191).
 const char kDumpScript[] =
     "import mido,sys\n"
     "f=mido.MidiFile(sys.argv[1])\n"
@@ -37,8 +41,11 @@ const char kDumpScript[] =
     "  for m in t:\n"
     "    tick+=m.time\n"
     "    if m.type=='track_name': print('track',m.name)\n"
-    "    elif m.type=='note_on' and m.velocity>0: print('on',tick,m.channel,m.note)\n"
-    "    elif m.type=='note_off' or m.type=='note_on': print('off',tick,m.channel,m.note)\n";
+    "    elif m.type=='note_on' and m.velocity>0:\n"
+    "      print('on',tick,m.channel,m.note,*([m.velocity] if len(sys.argv)>2 else []))\n"
+    "    elif m.type=='note_off' or m.type=='note_on': print('off',tick,m.channel,m.note)\n"
+    "    elif m.type=='polytouch': print('touch',tick,m.channel,m.note,m.value)\n"
+    "    elif m.type=='pitchwheel': print('bend',tick,m.channel,m.pitch)\n";
 
 struct ReadNote {
     uint32_t track;
@@ -95,9 +102,12 @@ protected:
 
     std::u16string Wide(const std::string& path) { return std::u16string(path.begin(), path.end()); }
 
-    Lines Mido(const std::string& path) {
+    Lines Mido(const std::string& path, bool velocities = false) {
         Lines lines;
-        FILE* pipe = popen(("/usr/bin/python3 '" + folder + "/dump.py' '" + path + "' 2>&1").c_str(), "r");
+        FILE* pipe = popen(("/usr/bin/python3 '" + folder + "/dump.py' '" + path + "'" + (velocities ? " v" : "") +
+                            " 2>&1")
+                               .c_str(),
+                           "r");
         if (pipe == nullptr) return lines;
         char buffer[512];
         while (std::fgets(buffer, sizeof buffer, pipe) != nullptr) {
@@ -199,6 +209,28 @@ TEST_F(MidiFileExport, LayersAndDrumsRoundTripThroughMidoAndOurReader) {
         ASSERT_EQ(DLTracks[imported].barCount, 2u) << "the imported file has other bars than the Fep";
         EXPECT_NEAR(DLTracks[imported].tables->barLineTimes[0], 2.0f, 1e-4f);
         EXPECT_NEAR(DLTracks[imported].tables->barLineTimes[1], 4.0f, 1e-4f);
+        // ... and every note the file holds, at its key and times.
+        const DLNoteList& importedNotes = DLTracks[imported].noteLists[0];
+        uint32_t written = 0;
+        for (size_t i = 0; i < c.ours.size(); ++i) {
+            if (!c.ours[i].on) continue;
+            ++written;
+            size_t off = i + 1;
+            while (off < c.ours.size() && (c.ours[off].on || c.ours[off].key != c.ours[i].key ||
+                                           c.ours[off].track != c.ours[i].track)) {
+                ++off;
+            }
+            ASSERT_LT(off, c.ours.size());
+            bool found = false;
+            for (uint32_t n = 0; n < importedNotes.count && !found; ++n) {
+                const DLNote& note = importedNotes.notes[n];
+                found = note.part.pitch == c.ours[i].key && std::fabs(note.placementStart - c.ours[i].seconds) < 0.011f &&
+                        std::fabs(note.placementEnd - c.ours[off].seconds) < 0.011f;
+            }
+            EXPECT_TRUE(found) << "the import has no note of key " << int(c.ours[i].key) << " from "
+                               << c.ours[i].seconds << " to " << c.ours[off].seconds << " s";
+        }
+        EXPECT_EQ(importedNotes.count, written) << "the import holds other notes than the file";
     }
 }
 
@@ -275,4 +307,54 @@ TEST_F(MidiFileExport, CancelOrBadTrackLeavesTheTargetAlone) {
         << "an export of a missing track reported success";
     EXPECT_EQ(FileBytes(path), (std::vector<uint8_t>{'o', 'l', 'd'})) << "the old file was changed";
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the temporary file was left behind";
+}
+
+TEST_F(MidiFileExport, TheExpressiveVariantFollowsLevelAndPitch) {
+    FixtureTrack table;
+    table.layers = {{5, 0}, {31, kLayerClassDrum}};
+    table.notes = {Note(0.0f, 1.0f, 5, 220.0f), Note(0.5f, 0.6f, 31, 100.0f, true), Note(0.5f, 1.0f, 5, 330.0f)};
+    const int32_t track = MakeTrack(table, {u"Piano", u"Kick"}, {2.0f});
+    ASSERT_GE(track, 0);
+    // The first note, quieter than the second, rises a semitone and falls to a quarter of its level
+    // half-way, where the second (a little sharp of its key) starts.
+    DLNoteData* body = DLTracks[track].noteLists[0].notes[0].part.body;
+    const uint16_t loud = 1000;
+    const uint16_t soft = 250;
+    for (int32_t t = 0; t < 100; ++t) {
+        if (t >= 50) body->pitch[t] = 220.0f * std::pow(2.0f, 1.0f / 12.0f);
+        for (uint32_t k = 0; k < body->harmonicCount; ++k) body->harmonics[k]->amplitude[t] = t < 50 ? loud : soft;
+    }
+    const int velocity = static_cast<int>(MidiVelocityFromLevel(3.0f * loud));
+    const int later = static_cast<int>(MidiVelocityFromLevel(3.0f * soft));
+    ASSERT_LT(later, velocity) << "the fixture's two levels give one velocity";
+    const std::string path = folder + "/expressive.mid";
+    ASSERT_EQ(ExportMidiFile(Wide(path).c_str(), kMidiExportExpressive, nullptr, track, -1.0f, -1.0f), 1);
+    const std::string plainPath = folder + "/plain.mid";
+    ASSERT_EQ(ExportMidiFile(Wide(plainPath).c_str(), kMidiExportPlain, nullptr, track, -1.0f, -1.0f), 1);
+    if (!haveMido) GTEST_SKIP() << "python3-mido is missing";
+    const std::string v = std::to_string(velocity);
+    EXPECT_EQ(Mido(path, true),
+              (Lines{"tracks 3", "track Piano",
+                     // the note-on, its pressure equal to its velocity, and the channel's bend at the key
+                     "on 0 0 57 " + v, "touch 0 0 57 " + v, "bend 0 0 0",
+                     // half-way: the quieter level and a semitone up (100 cents, 40 steps a cent)
+                     "touch 256 0 57 " + std::to_string(later), "bend 256 0 4000",
+                     // the louder second note takes the bend over: back to the centre, then its own pitch
+                     // (330 Hz is 1.96 cents above its key)
+                     "bend 256 0 0", "on 256 0 64 127", "touch 256 0 64 127", "bend 256 0 78",
+                     "off 512 0 57", "off 512 0 64",
+                     // drums stay plain
+                     "track Percussion", "on 256 9 35 127", "off 307 9 35"}))
+        << "the expressive export does not follow the notes' level and pitch";
+    EXPECT_EQ(Mido(plainPath, true),
+              (Lines{"tracks 3", "track Piano", "on 0 0 57 " + v, "on 256 0 64 127", "off 512 0 57", "off 512 0 64",
+                     "track Percussion", "on 256 9 35 127", "off 307 9 35"}))
+        << "the plain export wrote key pressure or pitch bend";
+
+    // A layer turned down to silence keeps its track but sounds no note.
+    DLTrackTablesOf(&DLTracks[track])->layers[0].level = -3840;
+    ASSERT_EQ(ExportMidiFile(Wide(plainPath).c_str(), kMidiExportPlain, nullptr, track, -1.0f, -1.0f), 1);
+    EXPECT_EQ(Mido(plainPath, true),
+              (Lines{"tracks 3", "track Piano", "track Percussion", "on 256 9 35 127", "off 307 9 35"}))
+        << "the notes of a silenced layer were written";
 }

@@ -1,6 +1,6 @@
 // Importing a standard MIDI file into the current track: the metre and bars a file gives (its first
-// tempo, track 0's first metre, 120 and 4/4 by default), and files the import refuses, which leave the
-// track as it was.
+// tempo, track 0's first metre, 120 and 4/4 by default), the notes of its tracks in layers named after
+// them, and files the import refuses, which leave the track as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,8 +8,13 @@
 #include <vector>
 
 #include "document/bar_lines.h"
+#include "document/note_data.h"
 #include "document/track_fixture.h"
+#include "general_midi_fixture.h"
 #include "notation/midi_file_import.h"
+#include "audio_io/input_activity.h"
+#include "platform/message_text.h"
+#include "support/shown_messages.h"
 #include "support/test_files.h"
 
 namespace {
@@ -112,5 +117,83 @@ TEST_F(MidiFileImport, RefusedFilesLeaveTheTrackAlone) {
         const std::u16string wide(path.begin(), path.end());
         EXPECT_EQ(ImportMidiFile(wide.c_str()), 0) << "a file the import cannot read was imported";
         EXPECT_EQ(DLTracks[track].barCount, 0u) << "a refused file made bars";
+    }
+}
+
+TEST_F(MidiFileImport, TheNotesComeInLayersNamedByTrackAndProgram) {
+    UseFixtureList();
+    const std::string folder = FreshTestFolder("midi_import_notes");
+    const Bytes conductor = {0, 0xFF, 0x03, 4, 'C', 'o', 'n', 'd', 0, 0xFF, 0x51, 3, 0x07, 0xA1, 0x20, 0, 0xFF, 0x2F, 0};
+    const Bytes piano = {0,    0xFF, 0x03, 5,    'P',  'i',  'a', 'n', 'o',  // track name
+                         0,    0x90, 60,   100,                             // C4 at 0 s
+                         0,    64,   100,                                   // E4 by running status
+                         0x82, 0x00, 0x80, 60,   0,                         // C4 off at 0.5 s
+                         0x82, 0x00, 0x90, 64,   0,                         // velocity 0 ends E4 at 1 s
+                         0,    0xFF, 0x2F, 0};
+    const Bytes program = {0,    0xC0, 0,                 // program 0: the list's first entry names the layer
+                           0,    0x90, 67,   80,          // G4 at 0 s
+                           0x88, 0x02, 0x90, 69,   80,    // A4 at tick 1026, past the last bar line: dropped
+                           1,    0x80, 67,   0,           // G4 off past the last bar line: ends there
+                           0,    0x80, 69,   0,    0, 0xFF, 0x2F, 0};
+    Bytes file = Chunk("MThd", {0, 1, 0, 3, 1, 0});
+    file = Join(Join(Join(file, Chunk("MTrk", conductor)), Chunk("MTrk", piano)), Chunk("MTrk", program));
+    const int32_t track = AddTrack(FixtureTrack{}, true);
+    ASSERT_GE(track, 0);
+    const std::string path = folder + "/song.mid";
+    WriteRawFile(path, file);
+    const std::u16string wide(path.begin(), path.end());
+    ASSERT_EQ(ImportMidiFile(wide.c_str()), 1) << "the file was refused";
+    unsetenv("KORVO_RESOURCES");
+    ASSERT_EQ(DLTracks[track].barCount, 1u) << "a note 0.006 s past a 2 s bar made a second bar";
+
+    const struct {
+        float pitch, start, end;
+        const char16_t* layer;
+    } expected[] = {{60, 0.0f, 0.5f, u"Piano"}, {64, 0.0f, 1.0f, u"Piano"}, {67, 0.0f, 2.0f, u"Acoustic Grand Piano"}};
+    const DLNoteList& list = DLTracks[track].noteLists[0];
+    ASSERT_EQ(list.count, 3u) << "the file's three notes in its bars were not all imported, or the late one was";
+    for (uint32_t i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const DLNote& note = list.notes[i];
+        EXPECT_EQ(note.part.pitch, expected[i].pitch);
+        EXPECT_NEAR(note.placementStart, expected[i].start, 0.006f) << "the note starts elsewhere than in the file";
+        EXPECT_NEAR(note.placementEnd, expected[i].end, 0.006f) << "the note ends elsewhere than in the file";
+        ASSERT_NE(note.part.body, nullptr) << "an imported note has no body";
+        const uint16_t id = note.part.body->layerBlock[0].layerId;
+        std::u16string name = u"(no layer)";
+        for (uint32_t l = 0; l < DLTracks[track].layerCount; ++l) {
+            if (DLTracks[track].tables->layers[l].id == id) name = DLTracks[track].tables->layers[l].name;
+        }
+        EXPECT_EQ(name, expected[i].layer) << "the note is not in the layer its track or program names";
+    }
+}
+
+TEST_F(MidiFileImport, NoFepIsMadeWhileAudioIsCapturedOrAFileFepped) {
+    const struct {
+        const char* what;
+        uint8_t captureFlag;
+        int32_t inputTrack;
+        bool fepping;
+        const char* key;
+    } cases[] = {
+        {"audio capture", 1, -1, false, "ER_DLcapturing"},
+        {"input into layers", 0, 0, false, "ER_DLcapturing"},
+        {"a file being fepped", 0, -1, true, "ER_DLopening"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        CaptureRecordingFlags[1] = c.captureFlag;
+        InputLayerTrack = c.inputTrack;
+        FeppingInProgress = c.fepping;
+        ClearShownMessages();
+        const uint32_t tracks = DLNumTracks;
+        EXPECT_EQ(PrepareMidiImport(u"/nowhere/song.mid"), 0) << "the import went ahead";
+        CaptureRecordingFlags[1] = 0;
+        InputLayerTrack = -1;
+        FeppingInProgress = false;
+        EXPECT_EQ(DLNumTracks, tracks) << "a Fep was made although the import was refused";
+        char16_t text[256] = {};
+        LoadString(0, c.key, text, 256);
+        EXPECT_EQ(LastShownMessage(), std::u16string(text)) << "the user was not told why";
     }
 }

@@ -76,7 +76,7 @@ TEST_F(FepFileNames, NewFepForASourceFile) {
     Touch(Folder(GetFepsPath, u"Take.fep"));
     std::u16string source = Utf8ToWide(otherFolder + "/Take.wav");
     char16_t out[kFepPathCapacity];
-    FepFileNameForSource(source.c_str(), out, kFepPathCapacity);
+    FepNewFepPath(source.c_str(), out, kFepPathCapacity);
     EXPECT_EQ(Text(out), Folder(GetFepsPath, u"Take 2.fep")) << "a source's Fep did not get a free name";
 }
 

@@ -1,8 +1,16 @@
-// The pre-separation job state (see fepper_separation.h).
+// The pre-separation job state, the separation program's command line and the job's start (see
+// fepper_separation.h).
 #include "engine/fepper/fepper_separation.h"
 
 #include <algorithm>
+#include <string>
 
+#include "engine/fepper/fepper_idle.h"
+#include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_separation_folders.h"
+#include "platform/clocks.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
 #include "platform/system_info.h"
 
 int32_t FepperSeparationJob = 0;
@@ -16,13 +24,112 @@ std::atomic<int32_t> FepperSeparationProgress{0};
 std::atomic<bool> FepperSeparationDone{false};
 std::atomic<bool> FepperSeparationFailed{false};
 std::atomic<bool> FepperSeparationCancelled{false};
+char16_t FepperFourStemFolder[1024] = {};
+char16_t FepperSixStemFolder[1024] = {};
+
+namespace {
+
+constexpr uint32_t kNoFep = 0x7FFFFFFF;
+constexpr size_t kPathUnits = 1024;
+
+FepperSeparationHooks installed{};
+
+std::u16string Path(void (*getter)(char16_t*, const char16_t*), const char16_t* name) {
+    char16_t path[kPathUnits] = {};
+    getter(path, name);
+    return path;
+}
+
+// The input's file name without folder and extension.
+std::u16string InputName(const char16_t* input) {
+    std::u16string name(input);
+    const size_t slash = name.find_last_of(u'/');
+    if (slash != std::u16string::npos) name.erase(0, slash + 1);
+    const size_t dot = name.find_last_of(u'.');
+    if (dot != std::u16string::npos && dot > 0) name.erase(dot);
+    return name;
+}
+
+void SetFolder(char16_t* folder, const std::u16string& value) {
+    if (value.size() >= kPathUnits) {
+        folder[0] = 0;
+        return;
+    }
+    std::copy(value.begin(), value.end(), folder);
+    folder[value.size()] = 0;
+}
+
+}  // namespace
+
+FepperSeparationHooks SetFepperSeparationHooks(FepperSeparationHooks hooks) {
+    const FepperSeparationHooks previous = installed;
+    installed = hooks;
+    return previous;
+}
 
 int32_t FepperDemucsJobs() { return std::max(1, std::min(4, LogicalCPUCount - 2)); }
 
-bool FepperStartSeparation(const char16_t* /*input*/, uint32_t /*fepId*/, int32_t /*stems*/) {
-    return FepperSeparationJob != 0;
+const char16_t* FepperDemucsModel(int32_t stems) { return stems == 6 ? u"htdemucs_6s" : u"htdemucs"; }
+
+std::vector<std::u16string> FepperDemucsArguments(const char16_t* input, bool useGpu, int32_t stems) {
+    std::vector<std::u16string> arguments = {Path(GetAppFolderPath, u"python3.9"), u"-m", u"demucs.separate", u"-d"};
+    if (useGpu) {
+        arguments.emplace_back(u"mps");
+    } else {
+        arguments.emplace_back(u"cpu");
+        if (LogicalCPUCount >= 4) {
+            const std::string jobs = std::to_string(FepperDemucsJobs());
+            arguments.emplace_back(u"--jobs");
+            arguments.emplace_back(jobs.begin(), jobs.end());
+        }
+    }
+    arguments.insert(arguments.end(), {u"--repo", Path(GetResourcePath, u"Python/models"), u"-n",
+                                       FepperDemucsModel(stems), u"--shifts", u"0", u"-o",
+                                       Path(GetFepWavesPath, nullptr), input != nullptr ? input : u""});
+    return arguments;
 }
 
-void FepperCancelSeparation() { FepperSeparationCancelled.store(true); }
+bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems) {
+    if (FepperSeparationJob != 0) return true;
+    const bool six = stems == 6;
+    (six ? FepperQueuedSixStem : FepperQueuedFourStem) = kNoFep;
+    char16_t* folder = six ? FepperSixStemFolder : FepperFourStemFolder;
+    uint32_t word = 0;
+    if (input == nullptr || installed.optionWord == nullptr || !installed.optionWord(fepId, &word)) return false;
+    const bool laterSection = (word & kFepperInSections) != 0 && (word & kFepperSectionMask) != 0;
+    if (!six && !laterSection) FepperCleanSeparationFolders(false, true, false);
+    const bool useGpu = (word & kFepperUseGpu) != 0 && FepperGpuInUse();
+
+    FepperSeparationDone.store(false);
+    FepperSeparationFailed.store(false);
+    FepperSeparationCancelled.store(false);
+    FepperSeparationStart = GetTime100ths();
+    FepperSeparationProgress.store(0);
+    FepperSeparationJob = installed.start != nullptr ? installed.start(FepperDemucsArguments(input, useGpu, stems)) : 0;
+    if (FepperSeparationJob == 0) {
+        // The user is told why the Fep goes away.
+        FepperSeparationFep = kNoFep;
+        folder[0] = 0;
+        ShowMessage(0, kFepperSeparationFailed, 0);
+        if (installed.removeFep != nullptr) installed.removeFep(fepId);
+        return false;
+    }
+    FepperSeparationFep = fepId;
+    const std::u16string output = Path(GetFepWavesPath, FepperDemucsModel(stems)) + u"/" + InputName(input);
+    if ((output + u"/vocals.wav").size() < kPathUnits) {
+        SetFolder(folder, output);
+    } else {
+        folder[0] = 0;
+    }
+    word = six ? (word & ~kFepperStartSixStem) | kFepperSixStemRunning
+               : (word & ~kFepperStartFourStem) | kFepperFourStemRunning;
+    if (installed.setOptionWord != nullptr) installed.setOptionWord(fepId, word);
+    return true;
+}
+
+void FepperCancelSeparation() {
+    FepperSeparationCancelled.store(true);
+    if (installed.cancel != nullptr) installed.cancel();
+}
 
 const char16_t* FepperSplitIntoSections(const char16_t* /*sourcePath*/, int32_t /*count*/) { return nullptr; }

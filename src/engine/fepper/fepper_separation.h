@@ -1,11 +1,16 @@
 // The stem pre-separation job: the state of the one pre-separation that runs at a time (its handle, its
-// Fep, the Feps queued for the next one, its progress, done, failed and cancelled marks) and the calls
-// that start, cancel and cut up its input. The marks are written by the scripting module's thread while
-// the external separation program reports, and read by the idle pump on the main thread.
+// Fep, the Feps queued for the next one, its output folders, its progress, done, failed and cancelled
+// marks), the separation program's command line and the calls that start, cancel and cut up its input.
+// The scripting side's library runs the program and the FepList holds the Fep's option word; both are
+// reached through the hooks declared here, which the shell installs. The marks are written by the
+// scripting module's thread while the external separation program reports, and read by the idle pump on
+// the main thread; everything else is main-thread state.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <string>
+#include <vector>
 
 // The handle of the running pre-separation; 0 when none runs.
 extern int32_t FepperSeparationJob;
@@ -26,16 +31,54 @@ extern std::atomic<bool> FepperSeparationDone;
 extern std::atomic<bool> FepperSeparationFailed;
 extern std::atomic<bool> FepperSeparationCancelled;
 
+// The folders the separation program writes the stems of the current four-stem and six-stem job to
+// ("FepWaves/<model>/<input name>"); empty when none.
+extern char16_t FepperFourStemFolder[1024];
+extern char16_t FepperSixStemFolder[1024];
+
+// What the pre-separation needs of the subsystems above it; a null member takes the default written
+// beside it.
+struct FepperSeparationHooks {
+    // Hands the argument list to the scripting side, which starts the separation program; the job's
+    // handle, 0 when it did not start. Default: 0.
+    int32_t (*start)(const std::vector<std::u16string>& arguments);
+    // Asks the scripting side to stop the running job. Default: nothing.
+    void (*cancel)();
+    // The option word of the listed Fep with the id into *word; false when the Fep is not listed.
+    // Default: false.
+    bool (*optionWord)(uint32_t fepId, uint32_t* word);
+    // Stores the Fep's option word and saves the FepList. Default: nothing.
+    void (*setOptionWord)(uint32_t fepId, uint32_t word);
+    // Removes the Fep from the FepList (its queued jobs go too). Default: nothing.
+    void (*removeFep)(uint32_t fepId);
+};
+
+// Installs the hooks and returns the ones they replace. Start-up, main thread.
+FepperSeparationHooks SetFepperSeparationHooks(FepperSeparationHooks hooks);
+
 // Jobs the separation program runs at once: max(1, min(4, L - 2)) with L logical processors.
 int32_t FepperDemucsJobs();
 
+// The separation model: "htdemucs_6s" for 6 stems, else "htdemucs".
+const char16_t* FepperDemucsModel(int32_t stems);
+
+// The separation program's command line, element by element: "python3.9" in the executable's folder,
+// "-m", "demucs.separate"; with useGpu "-d", "mps", else "-d", "cpu" and, on 4 or more logical
+// processors, "--jobs" and FepperDemucsJobs; "--repo" and "Python/models" in the resources; "-n" and the
+// model; "--shifts", "0"; "-o" and the "FepWaves" folder; the input.
+std::vector<std::u16string> FepperDemucsArguments(const char16_t* input, bool useGpu, int32_t stems);
+
 // Starts the pre-separation of the Fep fepId's input with the four-stem (stems 4) or six-stem (6)
-// model; true when a job runs afterwards.
-// Interim: the separation program is not driven yet; nothing starts (true only while a job runs).
+// model; true when a job runs afterwards (a job already running is left alone and gives true). A Fep
+// that is not listed gives false. When the job starts, the Fep becomes the job's, the model's output
+// folder is set (left empty when its stem paths would not fit 1024 units) and the Fep's option word
+// moves from queued to running for the model (the FepList is saved). When it cannot start, the user is
+// told that the fepping went wrong, the model's output folder is cleared and the Fep is removed. A
+// four-stem job first clears away the models' old output that no unfinished job uses (not for the later
+// sections of a source separated in sections).
 bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems);
 
 // Sets FepperSeparationCancelled and asks the scripting side to cancel the running job.
-// Interim: only the cancelled mark is set; no job can be running to cancel.
 void FepperCancelSeparation();
 
 // Cuts the WAVE file at sourcePath into count sections and returns the sections' base name ("section.wav"
