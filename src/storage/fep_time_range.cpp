@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "app/video_window.h"
+#include "app/dialogs/video_window.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
