@@ -3,6 +3,8 @@
 
 static_assert(sizeof(TimeSpan) == 32, "a span is four doubles");
 
+TimeSpan TimeSpanFromTimes(double start, double end) { return TimeSpan{start, end, end - start, 0.0}; }
+
 double TimeSpanStart(const TimeSpan& span) { return span.start; }
 
 double TimeSpanEnd(const TimeSpan& span) { return span.end; }

@@ -10,6 +10,9 @@ struct TimeSpan {
     double key = 0.0;     // the value spans are sorted by (TimeSpanLessByKey)
 };
 
+// The span from start to end: its length end - start, its key 0.
+TimeSpan TimeSpanFromTimes(double start, double end);
+
 double TimeSpanStart(const TimeSpan& span);
 double TimeSpanEnd(const TimeSpan& span);
 double TimeSpanLength(const TimeSpan& span);
