@@ -49,11 +49,14 @@ protected:
         state.timeSig = timeSig;
         return state;
     }
-    // Makes a current track of notes starting at the times (each 0.1 s long) and lists them all.
+    // Makes a current 4/4 track of notes starting at the times (each 0.1 s long) and lists them all.
     static void ListNotesAt(const std::vector<float>& starts) {
         FixtureTrack table;
         for (float start : starts) table.notes.push_back(FixtureNote{start, start + 0.1f});
-        ASSERT_GE(AddTrack(table, true), 0);
+        const int32_t track = AddTrack(table, true);
+        ASSERT_GE(track, 0);
+        DLTracks[track].timeSigNumerator = 4;
+        DLTracks[track].timeSigDenominator = 4;
         TempoNoteIndexList.clear();
         for (uint32_t i = 0; i < starts.size(); ++i) TempoNoteIndexList.push_back(i);
     }
