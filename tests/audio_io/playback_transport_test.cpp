@@ -448,6 +448,13 @@ TEST_F(TransportWithVideo, AudioAndPictureStartAtOneClockInstantFromTheSeekTime)
         << "the picture did not start at the playback's start";
 }
 
+TEST_F(TransportWithVideo, AMovieThatCannotBeReadLetsTheAudioPlayAlone) {
+    VideoWindowOpen(u"/no/such/movie.mp4");
+    DLStartPlayback(false, nullptr, false, true, true, false, false, false, 0, 1.0f, 4.0f, 0.0f);
+    EXPECT_TRUE(AudioStartsWithTheVideo()) << "an unreadable movie kept the audio waiting for ever";
+    EXPECT_EQ(VideoWindowController()->player()->status(), VideoPlayerStatus::Failed);
+}
+
 TEST_F(TransportWithVideo, StoppingReturnsThePictureToTheSelectionUnlessTheLoopIsInForce) {
     const struct {
         const char* what;

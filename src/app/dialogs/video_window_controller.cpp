@@ -24,6 +24,12 @@ bool ReadRememberedFrame(int* x, int* y, int* width, int* height) {
     return std::sscanf(text.c_str(), "%d %d %d %d", x, y, width, height) == 4 && *width > 0 && *height > 0;
 }
 
+// Starts the output queue the transport primed and holds for the picture, when a playback exists.
+void StartHeldAudio() {
+    MutexGuard restart(&PlaybackRestartMutex);
+    if (CurrentPlayback != nullptr) CurrentPlayback->StartQueue();
+}
+
 }  // namespace
 
 int32_t LoopItemCount(float duration) {
@@ -173,7 +179,13 @@ void QDVideoWindowController::loopWithStart(float start, float duration) {
 }
 
 void QDVideoWindowController::play() {
-    if (playerView_ == nullptr || playerView_->status() == VideoPlayerStatus::Failed) return;
+    if (playerView_ == nullptr) return;
+    // A movie that cannot be read has no picture to wait for: the held audio plays without it.
+    if (playerView_->status() == VideoPlayerStatus::Failed) {
+        playWhenReady_ = false;
+        StartHeldAudio();
+        return;
+    }
     // A movie still being opened plays once it is ready.
     if (playerView_->status() == VideoPlayerStatus::Unknown) {
         playWhenReady_ = true;
@@ -208,10 +220,7 @@ void QDVideoWindowController::playAudioAndVideoNow() {
         seekComplete_ = false;
     }
     const Clock::time_point now = Clock::now();
-    {
-        MutexGuard restart(&PlaybackRestartMutex);
-        if (CurrentPlayback != nullptr) CurrentPlayback->StartQueue();
-    }
+    StartHeldAudio();
     startHostTime_ = now;
     playerView_->playAt(now);
     if (playerView_ == loopPlayer_.get()) itemEnd_ = now + std::chrono::duration_cast<Clock::duration>(

@@ -54,8 +54,8 @@ public:
     void orderFront();
 
     // Starts the active player with the held audio once it stands prerolled where it should (a seek
-    // or preroll is made first when it does not). Nothing before a mode is chosen or when the active
-    // player's movie failed; a movie still being opened plays once it is ready.
+    // or preroll is made first when it does not). Nothing before a mode is chosen; a movie still being
+    // opened plays once it is ready; a movie that cannot be read lets the held audio play alone.
     void play();
     // Pauses the active player; the loop player also goes back to the start of its range.
     void pause();
