@@ -1,16 +1,14 @@
 // The services of the document's stored view and activation (see fep_view_services.h). Relies on the
 // editing view (editor/view_pointer_state.h, view_scroll_state.h, view_ranges.h), the FepList's
 // lookups, paths, name kinds, time range and loading and the project reader's version (storage/), the
-// timed status and transport (audio_io/), app/video_window.h, video_seek.h and video_window_close.h, and
+// timed status and transport (audio_io/), the video window (app/dialogs/video_window.h), and
 // the services an activation refreshes (audio_io/, editor/, sounds/, recognition/, engine/analysis/).
 // Main thread.
 #include "app/fep_view_services.h"
 
 #include <cmath>
 
-#include "app/video_seek.h"
-#include "app/video_window.h"
-#include "app/video_window_close.h"
+#include "app/dialogs/video_window.h"
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_device_layers.h"
@@ -96,6 +94,12 @@ bool VideoFileExists(uint32_t fepId) {
     return path != nullptr && path[0] != 0 && FileExists(path) == 1;
 }
 
+// Opens the video window on the Fep's video file, titled.
+void OpenVideo(uint32_t fepId, const char16_t* title) {
+    VideoWindowOpen(FepListSourcePath(fepId));
+    VideoWindowSetTitle(title);
+}
+
 void StopPlayback() {
     if (DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr)) DLStopPlayback(false, false);
 }
@@ -160,6 +164,8 @@ void InstallFepViewServices() {
     hooks.loopVideo = VideoWindowLoop;
     hooks.seekVideo = VideoWindowSeek;
     hooks.closeVideo = VideoWindowClose;
+    hooks.openVideo = OpenVideo;
+    hooks.titleVideo = VideoWindowSetTitle;
     hooks.inputBusy = InputBusy;
     hooks.smoothScrollStep = SmoothScrollStep;
     hooks.smoothScrollStop = SmoothScrollStop;

@@ -174,6 +174,7 @@ bool FepRenameInteractive(int32_t fep) {
     FepListEntry& entry = FepListEntries[index];
     WideCopy(entry.documentPath, kFepPathCapacity, newPath);
     WideCopy(entry.name, kFepNameCapacity, name);
+    if (entry.sourceCopyName[0] != 0) FepViewTitleVideo(name);
     if (entry.track >= 0 && static_cast<uint32_t>(entry.track) < DLNumTracks) {
         WideCopy(DLTracks[entry.track].name, kTrackNameUnits, name);
     }

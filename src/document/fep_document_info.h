@@ -36,7 +36,7 @@ int32_t FepRenameCurrentFromPath(const char16_t* path);
 // (made unique); when that fails nothing changes. Then the entry's path and name and its loaded track's
 // name change, the FepList is saved and, for a palette, the Sound Palette script's selection checked.
 // False on Cancel, for a bad index or a failed rename.
-// Interim: the video window keeps its title; it cannot be titled yet.
+// An entry with a video file retitles the video window with the new name.
 bool FepRenameInteractive(int32_t fep);
 
 // Saves the FepList, refreshes the scripts' FepList objects and removes entry 0 until the list is empty.

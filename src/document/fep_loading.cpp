@@ -105,14 +105,15 @@ void StoreSelectionOf(int32_t fep, int32_t cut) {
     FepListStoreSelectionRange(fep);
 }
 
-// The video window follows the document: closed without a video; otherwise looped over the stored
-// selected range when the selection starts inside it, and sought to the selection's start.
-// Interim: the video window is not opened on the entry's video file or titled yet.
+// The video window follows the document: closed without a video; otherwise opened on the entry's
+// video file under the entry's name, looped over the stored selected range when the selection starts
+// inside it, and sought to the selection's start.
 void FollowVideo(const FepListEntry& entry) {
     if (entry.sourceCopyName[0] == 0) {
         FepViewCloseVideo();
         return;
     }
+    FepViewOpenVideo(entry.fepId, entry.name);
     float start = -1.0f;
     float end = -1.0f;
     FepViewStoredTimeRange(&start, &end);

@@ -118,6 +118,14 @@ void FepViewCloseVideo() {
     if (installed.closeVideo != nullptr) installed.closeVideo();
 }
 
+void FepViewOpenVideo(uint32_t fepId, const char16_t* title) {
+    if (installed.openVideo != nullptr) installed.openVideo(fepId, title);
+}
+
+void FepViewTitleVideo(const char16_t* title) {
+    if (installed.titleVideo != nullptr) installed.titleVideo(title);
+}
+
 bool FepViewInputBusy() {
     return installed.inputBusy != nullptr && installed.inputBusy();
 }

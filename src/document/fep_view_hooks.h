@@ -1,14 +1,14 @@
 // The services a document's stored view and its activation use: the editing view's horizontal time zoom,
-// scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id, its
-// document files, palette test, pruning and loading; the version of the project file read last and the
-// timed status text; the view's frequency display and range, whether a Fep's video file exists, stopping
-// playback, the stored time range and the video window's loop, seek and closing; and the services an
-// activation refreshes: the input's busy test, the smooth scroll, the editor's transient state, the
-// palette drag, the instruments panel's master row, the background image, the undo store's changed
-// flag, the track's frequency range, the input-device layers, the side panels, the layer solo state and
-// the pointer status. The editor and the FepList keep them; the
-// document declares them here and reaches them through FepView*; the shell installs the real services at
-// start-up (SetFepViewHooks); a missing one has the harmless default its member names. Main thread.
+// scroll offset, largest scroll offset and visible width in pixels; the FepList's search by id, its document
+// files, palette test, pruning and loading; the version of the project file read last and the timed status
+// text; the view's frequency display and range, whether a Fep's video file exists, stopping playback, the
+// stored time range and the video window's opening, title, loop, seek and closing; and the services an
+// activation refreshes: the input's busy test, the smooth scroll, the editor's transient state, the palette
+// drag, the instruments panel's master row, the background image, the undo store's changed flag, the track's
+// frequency range, the input-device layers, the side panels, the layer solo state and the pointer status. The
+// editor and the FepList keep them; the document declares them here and reaches them through FepView*; the
+// shell installs the real services at start-up (SetFepViewHooks); a missing one has the harmless default its
+// member names. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -65,6 +65,10 @@ struct FepViewHooks {
     void (*seekVideo)(float seconds);
     // Closes the video window. Default: nothing.
     void (*closeVideo)();
+    // Opens the video window on the video file of the Fep with the id, titled title. Default: nothing.
+    void (*openVideo)(uint32_t fepId, const char16_t* title);
+    // Titles the video window. Default: nothing.
+    void (*titleVideo)(const char16_t* title);
     // Whether audio input is busy (loading, capture being processed, recording); the service shows
     // its own status text. Default: false.
     bool (*inputBusy)();
@@ -128,6 +132,8 @@ void FepViewStoredTimeRange(float* start, float* end);
 void FepViewLoopVideo(float start, float duration);
 void FepViewSeekVideo(float seconds);
 void FepViewCloseVideo();
+void FepViewOpenVideo(uint32_t fepId, const char16_t* title);
+void FepViewTitleVideo(const char16_t* title);
 bool FepViewInputBusy();
 void FepViewSmoothScrollStep();
 void FepViewSmoothScrollStop();

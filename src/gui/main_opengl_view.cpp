@@ -3,11 +3,13 @@
 // the GL set-up of gui/gl_context.h and the frame of gui/frame_drawing.h. Main thread only.
 #include "gui/main_opengl_view.h"
 
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "app/dialogs/video_window.h"
 #include "app/shell/single_instance.h"
 #include "editor/drag_by_kind.h"
 #include "editor/main_view_presence.h"
@@ -143,6 +145,8 @@ QDOpenGLView::~QDOpenGLView() {
 
 QDOpenGLView* QDOpenGLView::MainView() { return mainView; }
 
+SDL_GLContext QDOpenGLView::SharedContext() { return sharedContext; }
+
 void BeginWindowDrag() {
     if (mainView == nullptr) return;
     int x = 0;
@@ -210,8 +214,12 @@ void QDOpenGLView::pumpEvents() {
                 ViewOfWindow(event.window.windowID, this)->mouseExited();
             }
         } else if (event.type != SDL_QUIT) {
-            // Each handler opens its own command bracket.
-            ViewOfWindow(EventWindowId(event), this)->dispatchEvent(event);
+            // Each handler opens its own command bracket. An event of a window without a view (the
+            // video window) is that window's own: it watches for its events itself.
+            const uint32_t windowId = EventWindowId(event);
+            QDOpenGLView* view = ViewOfWindow(windowId, nullptr);
+            if (view == nullptr && windowId == 0) view = this;
+            if (view != nullptr) view->dispatchEvent(event);
         }
         // The owner's window handler opens its own command bracket: brackets do not nest.
         if ((event.type == SDL_WINDOWEVENT || event.type == SDL_QUIT) && onWindowEvent_ != nullptr) {
@@ -250,6 +258,7 @@ void QDOpenGLView::timerFired() {
     // Interim: panel refresh, script menus, deferred track removals and
     // transport commands, and full-screen handling are not built.
     FepperIdle();
+    VideoWindowIdle(std::chrono::steady_clock::now());
     TakeHandedOverFiles();
     OpenQueuedFilesWhenDue(GetTime100ths());
     EndAppCommand();

@@ -71,6 +71,9 @@ public:
     static void redrawManually(int32_t forced);
     // The main window's view, or null.
     static QDOpenGLView* MainView();
+    // The GL context every view shares, or null while no view exists. Other GL windows (the video
+    // window) draw with it too, making it current on their own window and back.
+    static SDL_GLContext SharedContext();
 
     // Marks the view for drawing; the tick draws a marked view.
     void setNeedsDisplay() { needsDisplay_ = true; }

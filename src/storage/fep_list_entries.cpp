@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "platform/message_box.h"
-#include "app/video_window_close.h"
+#include "app/dialogs/video_window.h"
 #include "audio_io/capture_counters.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_array.h"

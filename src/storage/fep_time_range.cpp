@@ -1,14 +1,14 @@
 // The current Fep's selected time range and what follows it: the video loop, the selection's time range,
 // the
 // current track's range set and the end of a running playback. Relies on storage/fep_list.h,
-// storage/fep_list_lookup.h, audio_io/playback/transport.h, app/video_window.h, document/note_set.h,
+// storage/fep_list_lookup.h, audio_io/playback/transport.h, app/dialogs/video_window.h, document/note_set.h,
 // document/saved_selection.h and document/track_extent.h (track durations).
 // Main thread. See storage/fep_time_range.h.
 #include "storage/fep_time_range.h"
 
 #include <cstdint>
 
-#include "app/video_window.h"
+#include "app/dialogs/video_window.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "app/video_seek.h"
+#include "app/dialogs/video_window.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"

@@ -40,6 +40,7 @@ bool Enqueue(OutputQueue*, OutputQueueBuffer* buffer) {
 }
 bool Prime(OutputQueue*) { return true; }
 bool Start(OutputQueue*) {
+    record->startedAt = std::chrono::steady_clock::now();
     record->running = true;
     return true;
 }

@@ -1,8 +1,9 @@
 // A fake output queue for the player's tests: buffers the test hands back to the callback one at a
-// time, the bytes enqueued, the stops asked for, and an is-running report delivered on the test's
-// thread. Installed by FakeOutputQueueScope for one test; one queue at a time; test thread only.
+// time, the bytes enqueued, when it started, the stops asked for, and an is-running report delivered on
+// the test's thread. Installed by FakeOutputQueueScope for one test; one queue at a time; test thread only.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <deque>
 #include <memory>
@@ -28,6 +29,7 @@ struct FakeQueueRecord {
     bool immediateStopAsked = false;
     bool disposed = false;
     double sampleTime = 0.0;
+    std::chrono::steady_clock::time_point startedAt{};  // the clock reading of the last start
 };
 
 // The state of the installed fake (null when none is installed).

@@ -7,12 +7,17 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <cstdint>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
 
-#include "app/video_window.h"
+#include "app/dialogs/video_player.h"
+#include "app/dialogs/video_window.h"
+#include "app/dialogs/video_window_controller.h"
 #include "audio_io/fake_output_queue.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/output_setup.h"
@@ -30,7 +35,9 @@
 #include "editor/editor_state_routines.h"
 #include "render/output_format.h"
 #include "storage/fep_list_fixture.h"
+#include "support/ffmpeg_sources.h"
 #include "support/scoped_hook.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -359,8 +366,8 @@ TEST_F(Transport, ARenderFileStartSetsThePositionWithoutPlaying) {
     EXPECT_EQ(PlaybackTrack, 0);
 }
 
-// The current Fep was made from a video: its source copy is named and its video file exists; the
-// video window's loop requests are recorded.
+// The current Fep was made from a video: its source copy is named, its video file exists and the video
+// window shows a counter movie, whose loop player tells which range the video loops.
 class TransportWithVideo : public Transport {
 protected:
     void SetUp() override {
@@ -371,17 +378,24 @@ protected:
         FepViewHooks hooks = savedHooks;
         hooks.videoFileExists = [](uint32_t) { return true; };
         SetFepViewHooks(hooks);
-        loops.clear();
+        movie = CounterMovie(5);
+        ASSERT_FALSE(movie.empty()) << "ffmpeg made no movie";
     }
     void TearDown() override {
+        VideoWindowClose();
         SetFepViewHooks(savedHooks);
         Transport::TearDown();
     }
-    static void RecordLoop(float start, float duration) { loops.push_back({start, duration}); }
+    // Lets the video window watch its players (as the main view's tick does) until the audio plays.
+    static bool AudioStartsWithTheVideo() {
+        return WaitUntil(20.0, [] {
+            VideoWindowIdle(std::chrono::steady_clock::now());
+            return PlaybackActive.load();
+        });
+    }
 
-    static inline std::vector<std::pair<float, float>> loops;
     FepViewHooks savedHooks{};
-    ScopedHook<VideoWindowLoopHook> loopHook{SetVideoWindowLoopHook, RecordLoop};
+    std::string movie;
 };
 
 TEST_F(TransportWithVideo, TheVideoStartsTheHeldAudioAndLoopsLongLoopsOnly) {
@@ -389,17 +403,17 @@ TEST_F(TransportWithVideo, TheVideoStartsTheHeldAudioAndLoopsLongLoopsOnly) {
         const char* what;
         float ls, le;
         bool deferred;
-        size_t loopRequests;
+        bool loops;
     } rows[] = {
-        {"no loop", -1.0f, -1.0f, false, 0},
-        {"a loop of two seconds", 1.0f, 3.0f, false, 1},
-        {"a loop of 0.3 s", 1.0f, 1.3f, false, 0},
-        {"a deferred start", -1.0f, -1.0f, true, 0},
+        {"no loop", -1.0f, -1.0f, false, false},
+        {"a loop of two seconds", 1.0f, 3.0f, false, true},
+        {"a loop of 0.3 s", 1.0f, 1.3f, false, false},
+        {"a deferred start", -1.0f, -1.0f, true, false},
     };
     PlaybackLoopingOn = true;
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
-        loops.clear();
+        VideoWindowOpen(std::u16string(movie.begin(), movie.end()).c_str());
         FepListEntries[fep].selStart = row.ls;
         FepListEntries[fep].selEnd = row.le;
         DLStartPlayback(false, nullptr, false, true, true, false, row.deferred, false, 0, 1.0f, 4.0f, 0.0f);
@@ -408,14 +422,84 @@ TEST_F(TransportWithVideo, TheVideoStartsTheHeldAudioAndLoopsLongLoopsOnly) {
             EXPECT_FALSE(PlaybackActive) << "a deferred start played before its call";
             EXPECT_TRUE(DLStartPendingPlayback());
         }
-        EXPECT_TRUE(PlaybackActive) << "the audio did not start with the video";
-        ASSERT_EQ(loops.size(), row.loopRequests) << "the video window's loop was asked for wrongly";
-        if (!loops.empty()) {
-            EXPECT_FLOAT_EQ(loops[0].first, row.ls);
-            EXPECT_FLOAT_EQ(loops[0].second, row.le - row.ls);
+        EXPECT_TRUE(AudioStartsWithTheVideo()) << "the audio did not start with the video";
+        const VideoPlayer* loop = VideoWindowController()->loopPlayer();
+        ASSERT_EQ(loop != nullptr, row.loops) << "the video window's loop was asked for wrongly";
+        if (loop != nullptr) {
+            EXPECT_DOUBLE_EQ(loop->loopStart(), row.ls) << "the video looped from the wrong start";
+            EXPECT_DOUBLE_EQ(loop->loopDuration(), row.le - row.ls) << "the video looped the wrong length";
         }
         DLDisposePlayback();
+        VideoWindowClose();
     }
+}
+
+TEST_F(TransportWithVideo, AudioAndPictureStartAtOneClockInstantFromTheSeekTime) {
+    VideoWindowOpen(std::u16string(movie.begin(), movie.end()).c_str());
+    DLStartPlayback(false, nullptr, false, true, true, false, false, false, 0, 2.0f, 4.0f, 0.0f);
+    EXPECT_FALSE(PlaybackActive) << "the audio started before the picture was ready";
+    ASSERT_TRUE(AudioStartsWithTheVideo()) << "the audio did not start with the video";
+    const QDVideoWindowController* window = VideoWindowController();
+    const double apart = std::chrono::duration<double>(FakeQueue()->startedAt - window->startHostTime()).count();
+    EXPECT_LT(std::abs(apart), 1.0 / kCounterMovieRate) << "audio and picture started a frame or more apart";
+    EXPECT_EQ(window->seekTime(), -1.0f) << "a start did not clear the seek time";
+    const VideoPicture& first = window->shownPicture();
+    EXPECT_EQ(CounterOfPicture(first.rgba, first.width, first.height), 2 * kCounterMovieRate)
+        << "the picture did not start at the playback's start";
+}
+
+TEST_F(TransportWithVideo, AMovieThatCannotBeReadLetsTheAudioPlayAlone) {
+    VideoWindowOpen(u"/no/such/movie.mp4");
+    DLStartPlayback(false, nullptr, false, true, true, false, false, false, 0, 1.0f, 4.0f, 0.0f);
+    EXPECT_TRUE(AudioStartsWithTheVideo()) << "an unreadable movie kept the audio waiting for ever";
+    EXPECT_EQ(VideoWindowController()->player()->status(), VideoPlayerStatus::Failed);
+}
+
+TEST_F(TransportWithVideo, StoppingReturnsThePictureToTheSelectionUnlessTheLoopIsInForce) {
+    const struct {
+        const char* what;
+        bool loopSwitch;
+        float ls, le;
+        bool returns;
+    } rows[] = {
+        {"no loop range", false, -1.0f, -1.0f, true},
+        {"a loop range with the loop switch off", false, 1.0f, 3.0f, true},
+        {"a loop in force", true, 1.0f, 3.0f, false},
+    };
+    NoteSetsInit();
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        VideoWindowOpen(std::u16string(movie.begin(), movie.end()).c_str());
+        PlaybackLoopingOn = row.loopSwitch;
+        FepListEntries[fep].selStart = row.ls;
+        FepListEntries[fep].selEnd = row.le;
+        NoteSelectionSet->start = 3.04f;  // the pointer, at picture 76
+        NoteSelectionSet->end = 3.04f;
+        DLStartPlayback(false, nullptr, false, true, true, false, false, false, 0, 1.0f, 4.0f, 0.0f);
+        ASSERT_TRUE(AudioStartsWithTheVideo()) << "the audio did not start with the video";
+        QDVideoWindowController& window = *VideoWindowController();
+        VideoPlayer* playing = window.playerView();
+        ASSERT_NE(playing, nullptr);
+        EXPECT_EQ(playing == window.loopPlayer(), !row.returns) << "the wrong player played";
+        DLDisposePlayback();
+        EXPECT_EQ(playing->rate(), 0.0f) << "stopping the audio did not pause the picture";
+        if (row.returns) {
+            EXPECT_EQ(window.seekTime(), 3.04f) << "the picture was not sent back to the pointer";
+            ASSERT_TRUE(WaitUntil(10.0, [&] {
+                VideoWindowIdle(std::chrono::steady_clock::now());
+                return window.seekComplete();
+            })) << "the seek back to the pointer never completed";
+            const VideoPicture& shown = window.shownPicture();
+            EXPECT_EQ(CounterOfPicture(shown.rgba, shown.width, shown.height), 76) << "the pointer's picture is not shown";
+        } else {
+            EXPECT_EQ(window.playerView(), window.loopPlayer()) << "a pause in a loop left the loop";
+            EXPECT_EQ(window.seekTime(), -1.0f) << "a pause in a loop sought the regular player";
+            EXPECT_EQ(window.loopPlayer()->currentTime(std::chrono::steady_clock::now()), 0.0)
+                << "the loop did not go back to its range's start";
+        }
+        VideoWindowClose();
+    }
+    NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
 }
 
 TEST_F(TransportToggle, AnArmedInputTrackHoldsThePlayCommandBackWhileIdle) {

@@ -262,6 +262,7 @@ void RecordRefreshes() {
     FepViewHooks hooks = SetFepViewHooks(FepViewHooks{});
     hooks.seekVideo = [](float seconds) { gCalls.push_back("seek video " + std::to_string(seconds)); };
     hooks.closeVideo = [] { gCalls.push_back("close video"); };
+    hooks.openVideo = [](uint32_t, const char16_t*) { gCalls.push_back("open video"); };
     hooks.smoothScrollStep = [] { gCalls.push_back("scroll step"); };
     hooks.smoothScrollStop = [] { gCalls.push_back("scroll stop"); };
     hooks.resetTransientState = [] { gCalls.push_back("reset editor"); };
@@ -291,11 +292,12 @@ TEST_F(FepActivation, RefreshesWhatDependsOnTheShownDocument) {
         "close video"};
     EXPECT_EQ(gCalls, expected) << "activation did not refresh the dependent state in order";
 
-    // With a video, the window is sought to the selection's start instead of closed.
+    // With a video, the window is opened on it and sought to the selection's start instead of closed.
     gCalls.clear();
     std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
     FepActivate(0, 1, 0);
-    ASSERT_FALSE(gCalls.empty());
+    ASSERT_GE(gCalls.size(), 2u);
+    EXPECT_EQ(gCalls[gCalls.size() - 2], "open video") << "the video window was not opened on the Fep's video";
     EXPECT_EQ(gCalls.back(), "seek video 2.000000") << "the video was not sought to the selection's start";
 }
 

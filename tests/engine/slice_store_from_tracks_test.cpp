@@ -12,8 +12,8 @@
 #include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"
 #include "engine/fepping/block_slice_store.h"
+#include "platform/debug_log_text.h"
 #include "platform/mutex.h"
-#include "storage/debug_log_text.h"
 #include "support/scoped_hook.h"
 
 namespace {

@@ -1,54 +1,9 @@
-// Sources for the media import tests (see media_framework_fixtures.h): ffmpeg run through fork and
-// execv with its output sent to /dev/null, fixtures kept in one folder of the temporary home, and
+// Sources for the media import tests (see media_framework_fixtures.h): ffmpeg's generated inputs and
 // libavformat reading the facts of a written file. Main thread.
 #include "media/media_framework_fixtures.h"
 
-#include <fcntl.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <filesystem>
-#include <set>
-
 extern "C" {
 #include <libavformat/avformat.h>
-}
-
-#include "support/temp_home.h"
-
-bool RunFfmpeg(const std::vector<std::string>& arguments) {
-    std::vector<std::string> all = {"ffmpeg", "-y", "-loglevel", "error", "-nostdin"};
-    all.insert(all.end(), arguments.begin(), arguments.end());
-    std::vector<char*> argv;
-    for (std::string& argument : all) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    const pid_t child = fork();
-    if (child < 0) return false;
-    if (child == 0) {
-        const int quiet = open("/dev/null", O_WRONLY);
-        if (quiet >= 0) {
-            dup2(quiet, 1);
-            dup2(quiet, 2);
-        }
-        execv("/usr/bin/ffmpeg", argv.data());
-        _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child) return false;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
-}
-
-std::string MadeSource(const std::string& name, const std::vector<std::string>& arguments) {
-    static std::set<std::string> made;
-    const std::string folder = TestHomeFolder() + "/media-fixtures";
-    const std::string path = folder + "/" + name;
-    if (made.count(name) != 0) return path;
-    std::filesystem::create_directories(folder);
-    std::vector<std::string> withOutput = arguments;
-    withOutput.push_back(path);
-    if (!RunFfmpeg(withOutput)) return {};
-    made.insert(name);
-    return path;
 }
 
 std::vector<std::string> PictureInput(double seconds) {

@@ -7,12 +7,8 @@
 #include <string>
 #include <vector>
 
-// Runs /usr/bin/ffmpeg with the arguments (after "-y -loglevel error -nostdin"); true when it exits 0.
-bool RunFfmpeg(const std::vector<std::string>& arguments);
-
-// A file named name in the media tests' fixture folder, made once per test program by ffmpeg with the
-// arguments (the output path is appended). Empty when ffmpeg failed.
-std::string MadeSource(const std::string& name, const std::vector<std::string>& arguments);
+// RunFfmpeg and MadeSource, shared with the other test programs.
+#include "support/ffmpeg_sources.h"
 
 // Input arguments for ffmpeg's generated picture (64x48 test pattern, 10 frames a second) and tones.
 std::vector<std::string> PictureInput(double seconds);

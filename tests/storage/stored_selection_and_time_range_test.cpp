@@ -4,10 +4,9 @@
 // follow.
 #include <gtest/gtest.h>
 
-#include <utility>
-#include <vector>
-
-#include "app/video_window.h"
+#include "app/dialogs/video_player.h"
+#include "app/dialogs/video_window.h"
+#include "app/dialogs/video_window_controller.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_set.h"
@@ -16,7 +15,6 @@
 #include "fep_list_fixture.h"
 #include "storage/fep_list_selection.h"
 #include "storage/fep_time_range.h"
-#include "support/scoped_hook.h"
 
 namespace {
 
@@ -128,19 +126,17 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     NoteSelectionSet->end = 12.0f;
     PlaybackTrack = 0;
     PlaybackActive = true;  // track 0 plays
-    static std::vector<std::pair<float, float>> loops;
-    loops.clear();
-    ScopedHook<VideoWindowLoopHook> loopHook(SetVideoWindowLoopHook, [](float start, float duration) {
-        loops.emplace_back(start, duration);
-    });
+    // The video window's loop player tells which range the video loops (the movie need not exist).
+    VideoWindowOpen(u"Song.mp4");
     SetCurrentFepTimeRange(2.0f, 4.5f, true);
 
     CurrentFepTimeRange(&start, &end);
     EXPECT_EQ(start, 2.0f) << "the range's start was not stored";
     EXPECT_EQ(end, 4.5f) << "the range's end was not stored";
-    ASSERT_EQ(loops.size(), 1u) << "the video did not loop the new range";
-    EXPECT_EQ(loops.back().first, 2.0f) << "the video looped a range from the wrong start";
-    EXPECT_EQ(loops.back().second, 2.5f) << "the video looped a range of the wrong length";
+    const VideoPlayer* loop = VideoWindowController()->loopPlayer();
+    ASSERT_NE(loop, nullptr) << "the video did not loop the new range";
+    EXPECT_EQ(loop->loopStart(), 2.0) << "the video looped a range from the wrong start";
+    EXPECT_EQ(loop->loopDuration(), 2.5) << "the video looped a range of the wrong length";
     EXPECT_EQ(NoteSelectionSet->start, 2.0f) << "a selection outside the new range was not moved to its start";
     EXPECT_EQ(NoteSelectionSet->end, 2.0f) << "a selection outside the new range was not moved to its start";
     EXPECT_EQ(NoteRangeSet->start, 2.0f) << "the track's range set did not follow";
@@ -151,7 +147,8 @@ TEST_F(StoredSelection, TimeRangeOfTheCurrentFep) {
     SetCurrentFepTimeRange(1.0f, 3.0f, true);
     EXPECT_EQ(Song().cuts[0].selEnd, 3.0f) << "the shown FepCut's range was not stored";
     EXPECT_EQ(Song().selEnd, 4.5f) << "the Fep's range changed while its FepCut was shown";
-    EXPECT_EQ(loops.size(), 1u) << "a FepCut's range looped the Fep's video";
+    EXPECT_EQ(VideoWindowController()->loopPlayer(), loop) << "a FepCut's range looped the Fep's video";
+    VideoWindowClose();
 }
 
 TEST_F(StoredSelection, ToggleClearsARangeOrTakesThePlayRange) {

@@ -9,6 +9,7 @@
 #include <cctype>
 #include <filesystem>
 
+#include "app/dialogs/video_window.h"
 #include "app/general_settings.h"
 #include "app/shell/tk_dialogs.h"
 #include "media/flac_export.h"
@@ -124,6 +125,7 @@ void FinishSavePanel(int32_t mode, int32_t index, bool chosen, const std::string
         }
     }
     SetScriptWindowsVisible(true, true);
+    VideoWindowShow();
     EndAppCommand();
 }
 
@@ -175,7 +177,7 @@ void FinishOpenPanel(int32_t mode, bool chosen, const std::vector<std::string>& 
         if (OpenFileQueue.count > 0) ScheduleOpenQueuedFiles(0);
     }
     SetScriptWindowsVisible(true, true);
-    // Interim: the video window is neither hidden nor shown again around the panel.
+    VideoWindowShow();
     EndAppCommand();
 }
 
@@ -196,6 +198,7 @@ OpenPanelPickerHook SetOpenPanelPickerHook(OpenPanelPickerHook hook) {
 void FileOpenPanel(int32_t mode, const char16_t* folder) {
     if (ModalPanelOpen) return;
     SetScriptWindowsVisible(false, true);
+    VideoWindowHide();
     const std::string start =
         WideToUtf8(folder != nullptr && folder[0] != 0 ? folder : GlobalSettings.openDirectory);
     SetArrowCursor();
@@ -232,6 +235,7 @@ int32_t SavePanelExportFormat() {
 void FileSaveAsPanel(int32_t mode, int32_t index, bool /*forCut*/, const char16_t* proposedName) {
     if (ModalPanelOpen) return;
     SetScriptWindowsVisible(false, true);
+    VideoWindowHide();
     SavePanelRequest request;
     request.mode = mode;
     request.types = SavePanelFileTypes(mode);

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/dialogs/video_window.h"
 #include "app/shell/tk_dialogs.h"
 #include "document/track_command_hooks.h"
 #include "document/track_commands.h"
@@ -189,7 +190,7 @@ void CloseAfterAnswer() {
     TimeSigSheetForTrack = 0;
     EndSheet();
     SetScriptWindowsVisible(true, true);
-    // Interim: the video window is neither hidden nor shown again around the sheet.
+    VideoWindowShow();
 }
 
 DLTrack* SheetTrack() {
@@ -228,6 +229,7 @@ void ShowTimeSignatureSheet() {
 void TimeSigWindowDidLoad(TimeSigDialogWindowController* controller) {
     BeginAppCommand(true, false);
     SetScriptWindowsVisible(false, true);
+    VideoWindowHide();
     const DLTrack* track = SheetTrack();
     const uint16_t numerator = track != nullptr ? track->timeSigNumerator : 0;
     const uint16_t denominator = track != nullptr ? track->timeSigDenominator : 0;

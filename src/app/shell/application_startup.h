@@ -22,10 +22,15 @@ std::u16string LowCoreNote(int32_t physicalCores);
 // now): only when it differs from now and 90 days (7,776,000 s) have passed.
 bool OfflineReminderDue(int64_t recordedSeconds, int64_t nowSeconds);
 
+class QDVideoWindowController;
+
 // The application delegate: a plain object whose state the launch handler sets. isRunning is set when
 // launching has finished.
 struct QDAppDelegate {
     bool isRunning;
+    // The video window's controller, made and deleted by app/dialogs/video_window.h's entry points;
+    // null while no video window exists.
+    QDVideoWindowController* videoWindowController = nullptr;
 };
 extern QDAppDelegate AppDelegate;
 

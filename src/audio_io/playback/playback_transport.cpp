@@ -3,7 +3,7 @@
 
 #include <thread>
 
-#include "app/video_window.h"
+#include "app/dialogs/video_window.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport_state.h"

@@ -5,8 +5,7 @@
 
 #include <algorithm>
 
-#include "app/video_seek.h"
-#include "app/video_window.h"
+#include "app/dialogs/video_window.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"

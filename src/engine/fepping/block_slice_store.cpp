@@ -19,7 +19,7 @@
 #include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"
 #include "engine/fepping/fepping_state.h"
-#include "storage/debug_log_text.h"
+#include "platform/debug_log_text.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The debug log's text hook (see debug_log_text.h). The sink pointer is atomic, so any thread may log.
-#include "storage/debug_log_text.h"
+#include "platform/debug_log_text.h"
 
 #include <atomic>
 
