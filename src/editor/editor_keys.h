@@ -1,9 +1,16 @@
-// The editing view's key handler: runs the editor's keyboard command of an editor key code. Keys
-// typed into FepScript windows reach it when the outermost script leave hands them over. Main thread.
+// The editing view's key-code executor: every keyboard command of the view and the Edit and Audio menu
+// commands arrive here as one integer key code, so that a menu item and its shortcut run the same code.
+// The view's key-down offers the key to the FepScripts' key bindings first; menus, popup menus and the
+// keys queued from script windows call it with the code directly. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Runs the keyboard command of code (an editor key code); reserved is 0.
-// Interim: the editor's keyboard commands are not built; the key is not acted on.
-void EditorOnKey(uint32_t code, uint32_t reserved);
+// Runs the command of an editor key code. offeredToScripts (bit 0): the key was already offered to the
+// FepScripts' key bindings (the view's key-down); otherwise a code they may bind is offered first and
+// a binding that takes it stops the command. Nothing while a recording is set up or runs. Returns 1
+// when the code was handled, 0 when not (or taken by a script).
+// Interim: the transport, file, undo, selection and loop-range commands are built; the note editing
+// commands (copy, cut, paste, delete, nudge, transpose, group, join, split, duplicate, escape and the
+// layer and marker keys) are not, and their codes return 0.
+uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts);
