@@ -227,3 +227,22 @@ TEST_F(ScoreLayoutBars, ARebuildAskedFromAWorkerWaitsForTheMainThreadQueue) {
     EXPECT_GE(DrainMainQueue(), 1u) << "the rebuild was not posted to the main thread";
     EXPECT_EQ(ScoreLayout::Instance().FragmentCount(), 12u);
 }
+
+TEST_F(ScoreLayoutBars, TheNoteRangePassWritesTheBarsNotesIntoTheNotes) {
+    const int32_t track = Track(3);
+    ScoreLayout& layout = ScoreLayout::Instance();
+    ASSERT_EQ(layout.RebuildBars(), 3u);
+    EXPECT_DOUBLE_EQ(layout.FirstBarStart(), 0.5);
+    layout.RebuildNoteRange(BarRange{0, 2}, 4);
+    EXPECT_TRUE(layout.FailedBars().empty()) << "a bar's elements failed to store";
+    EXPECT_EQ(layout.FragmentCount(), 3u);
+    for (uint32_t i = 2; i < 6; ++i) {
+        const DLNote& note = NoteAt(track, i);
+        ASSERT_NE(note.notationA, nullptr) << "note " << i << " got no written values";
+        ASSERT_GT(note.notationCountA, 0u) << "note " << i << " got no written values";
+        EXPECT_EQ(note.notationA[0].bar, i / 2) << "note " << i << " was written into the wrong bar";
+    }
+    EXPECT_NE(layout.Describe(), "");
+    layout.TruncateFragments(1);
+    EXPECT_EQ(layout.FragmentCount(), 1u);
+}
