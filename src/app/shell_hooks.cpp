@@ -34,7 +34,7 @@
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
 #include "notation/key_detection.h"
-#include "notation/score_layout.h"
+#include "notation/score/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
 #include "recognition/key_estimation.h"

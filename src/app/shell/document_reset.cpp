@@ -20,6 +20,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "engine/fepping/fepping_state.h"
+#include "notation/score/score_layout.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/path_routines.h"
@@ -60,7 +61,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     // Interim: a single slot keeps its contents; its reader refills the slot in place.
     const bool recording = RecordingActive.load() != 0;
     if (!keepView) {
-        // Interim: the score layout's clear comes with the score layout.
+        ScoreLayout::Instance().Clear();
         if (!recording) {
             ViewScrollY = 0;
             ViewScrollX = 0.0f;
