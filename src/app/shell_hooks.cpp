@@ -8,6 +8,7 @@
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/clipboard_services.h"
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
@@ -122,6 +123,7 @@ void InstallShellHooks() {
     InstallOpenFileQueueServices();
     InstallRangePreviewServices();
     InstallEffectServices();
+    InstallClipboardServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }
