@@ -17,6 +17,7 @@
 #include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
+#include "app/scale_change_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
@@ -124,6 +125,7 @@ void InstallShellHooks() {
     InstallRangePreviewServices();
     InstallEffectServices();
     InstallClipboardServices();
+    InstallScaleChangeServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }
