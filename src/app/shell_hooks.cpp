@@ -14,6 +14,7 @@
 #include "app/fep_view_services.h"
 #include "app/file_command_services.h"
 #include "app/note_command_services.h"
+#include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
@@ -126,6 +127,7 @@ void InstallShellHooks() {
     InstallEffectServices();
     InstallClipboardServices();
     InstallScaleChangeServices();
+    InstallNoteGroupDisplayServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }
