@@ -13,6 +13,7 @@
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
 #include "app/file_command_services.h"
+#include "app/layer_command_services.h"
 #include "app/note_command_services.h"
 #include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
@@ -128,6 +129,7 @@ void InstallShellHooks() {
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
+    InstallLayerCommandServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }
