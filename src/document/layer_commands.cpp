@@ -21,6 +21,7 @@
 #include "document/note_list.h"
 #include "document/note_index_upkeep.h"
 #include "document/note_visibility.h"
+#include "document/range_edit_hooks.h"
 #include "document/selection.h"
 #include "document/selection_delete.h"
 #include "document/track_command_hooks.h"
@@ -207,9 +208,9 @@ void SelectNotesOfLayer(uint16_t id) {
     if (installed.selectNotesOfLayer != nullptr) installed.selectNotesOfLayer(id);
 }
 
-// Deletes the selected notes as the Delete key does: one undo step of them, then the deletion.
+// Deletes the selected notes as the Delete key does: one undo step holding them, then the deletion.
 void DeleteSelection() {
-    TrackCommandStoreUndoStep();
+    RangeEditStoreSetUndo(NoteSelectionSet);
     EditLockGuard lock;
     DeleteSelectedNotes(nullptr);
 }

@@ -285,4 +285,18 @@ TEST_F(NoteClipboardCopyPaste, FullNoteListRefusesThePasteAndKeepsItsNotes) {
     EXPECT_EQ(PasteNotesCommand(0, 1, 1.0f, 0.0f, 0.0f), 1u) << "a paste into a list with room was refused";
 }
 
+TEST_F(NoteClipboardCopyPaste, PasteAtThePointerCopiesTheEditRangeIntoThePointersTrack) {
+    MakeFeps({{1.0f, 2.0f}, {4.0f, 4.5f}}, {2.0f, 4.0f}, {}, {2.0f, 4.0f});
+    SelectOnly({0});
+    ASSERT_EQ(PasteAtPointer(other_, 3.0f), 1u) << "the paste at the pointer was refused";
+    EXPECT_EQ(DLCurrentTrack, other_) << "the pointer's track was not made current";
+    ASSERT_EQ(NoteCount(other_), 1u) << "the edit range's note was not pasted";
+    EXPECT_NEAR(NoteAt(other_, 0).start, 3.0f, 1e-5) << "the note was not pasted at the pointer";
+    EXPECT_EQ(NoteCount(source_), 2u) << "the source track changed";
+    EXPECT_EQ(NoteClipboardKind, kClipboardNotes) << "the edit range's kind was not taken";
+
+    NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearEndEffectEdit);
+    EXPECT_EQ(PasteAtPointer(other_, 3.0f), 0u) << "a paste at the pointer without an edit range was taken";
+}
+
 }  // namespace
