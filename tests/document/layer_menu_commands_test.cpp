@@ -159,13 +159,13 @@ TEST_F(LayerMenuCommands, RecentListKeepsFiveNewestFirst) {
 
 TEST_F(LayerMenuCommands, RenamingOntoAnUnusedEntryTakesItsIdAndNotes) {
     Define(200, u"Lead");
-    Define(201, u"Strings", MakeRGBColor(1, 2, 3));
+    Define(201, u"Fixture Strings", MakeRGBColor(1, 2, 3));
     MakeTrack({{0, u"Piano"}, {200, u"Lead"}}, {{1.0f, 200}, {2.0f, 200}, {3.0f, 0}});
-    answers = {u"Strings"};
+    answers = {u"Fixture Strings"};
     LayerRename(200);
     EXPECT_EQ(offered.front(), u"Lead") << "renaming did not offer the layer's name";
     EXPECT_EQ(LayerIds(), (std::vector<uint16_t>{0, 201})) << "the layer did not take the entry's id";
-    EXPECT_EQ(std::u16string(DLTracks[track_].tables->layers[1].name), u"Strings");
+    EXPECT_EQ(std::u16string(DLTracks[track_].tables->layers[1].name), u"Fixture Strings");
     EXPECT_EQ(DLTracks[track_].tables->layers[1].colour.red, MakeRGBColor(1, 2, 3).red) << "the entry's colour was not taken";
     EXPECT_EQ(NotesOnLayer(201), 2u) << "the layer's notes did not follow it";
     EXPECT_EQ(NotesOnLayer(0), 1u) << "a note of another layer moved";

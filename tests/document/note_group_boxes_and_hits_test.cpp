@@ -238,4 +238,32 @@ TEST_F(NoteGroupBoxesAndHits, RenamingOffersTheNameAndKeepsItUnder64Characters) 
     EXPECT_EQ(std::u16string(node->name), std::u16string(63, u'y')) << "a name of 63 characters was refused";
 }
 
+TEST_F(NoteGroupBoxesAndHits, FrameMarksShowClickedAndFoldedContent) {
+    MakeTrack({FixtureNote{1.0f, 2.0f}, FixtureNote{3.0f, 4.0f}, FixtureNote{5.0f, 6.0f}});
+    NoteGroupNode* clicked = Group(1, 0, {0});
+    Group(2, 0, {1}, kGroupFolded);
+    NoteGroupNode* open = AppendGroupNode(track_, 3, 0, {2});
+    open->clickTime = -1;
+    NoteAt(track_, 2).groupId = 3;
+    clicked->clickTime = 1000;
+    struct Row {
+        const char* name;
+        uint32_t now;
+        bool clickedLit;
+    };
+    const Row rows[] = {{"5 hundredths after the click", 1005, true}, {"10 hundredths after it", 1010, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        for (uint32_t i = 0; i < 3; ++i) NoteAt(track_, i).flags = 0;
+        NoteGroupsUpdateFolding(row.now, -1);
+        EXPECT_EQ((NoteAt(track_, 0).flags & kNoteOpensGroup) != 0, row.clickedLit)
+            << "the clicked group's note was lit wrongly";
+        EXPECT_NE(NoteAt(track_, 1).flags & kNoteHidden, 0u) << "the folded group's note is not drawn folded";
+        EXPECT_EQ(NoteAt(track_, 2).flags, 0u) << "a note of a group without a box was marked";
+    }
+    NoteGroupsMarkUnboxed(-1);
+    EXPECT_NE(NoteAt(track_, 2).flags & kNoteInOpenGroup, 0u) << "a note of an unboxed group is not marked";
+    EXPECT_EQ(NoteAt(track_, 0).flags & kNoteInOpenGroup, 0u) << "a note of a boxed group was marked unboxed";
+}
+
 }  // namespace
