@@ -14,6 +14,7 @@
 
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/fep_view_state.h"
 #include "document/inserted_time.h"
 #include "document/layer_record.h"
 #include "document/note_access.h"
@@ -141,8 +142,8 @@ void DropNonIncreasingBarLines(DLTrack& record) {
     StoreBarLines(record, kept);
 }
 
-// Opens inserted seconds at start over the notes there (later notes and bars move) and brings the
-// clipboard's bar lines when addBars.
+// Opens inserted seconds at start over the notes there (later notes and bars move), brings the
+// clipboard's bar lines when addBars, and stores the Fep's new duration and tempo.
 void InsertCopiedTime(int32_t track, float start, float inserted, float scale, bool addBars) {
     NoteSet* range = NoteSetAppendNew(static_cast<int16_t>(track), 1, false);
     if (range != nullptr) {
@@ -156,6 +157,7 @@ void InsertCopiedTime(int32_t track, float start, float inserted, float scale, b
     if (addBars) AddClipboardBarLines(record, start, scale);
     NoteGroupsMarkChanged(track);
     TrackCommandApplyTimeEffectsFrom(0.0f, track);
+    FepStoreDurationAndTempo();
 }
 
 // The pasted notes (the selection) stretched from the clipboard's length to scale times it.

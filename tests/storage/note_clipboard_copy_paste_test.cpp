@@ -13,6 +13,8 @@
 
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
+#include "document/fep_view_state.h"
+#include "document/track_extent.h"
 #include "document/fep_owned_track_fixture.h"
 #include "document/layer_record.h"
 #include "document/note_data.h"
@@ -215,6 +217,7 @@ TEST_F(NoteClipboardCopyPaste, TimeRangePasteBringsAtMost3072StrictlyIncreasingB
         ASSERT_EQ(NoteClipboard.barLineCount, 4u) << "the copied range did not keep its bar lines";
 
         DLCurrentTrack = other_;
+        FepListEntries[0].currentCut = 1;  // the FepCut is the document shown
         ASSERT_EQ(PasteNotesCommand(0, 1, 1.0f, 0.0f, 0.0f), 1u) << "the time-range paste was refused";
         const std::vector<float> result = BarLines(other_);
         EXPECT_LE(result.size(), kMaxBarLines) << "the paste went past the bar-line table";
@@ -228,6 +231,8 @@ TEST_F(NoteClipboardCopyPaste, TimeRangePasteBringsAtMost3072StrictlyIncreasingB
             }
             EXPECT_EQ(NoteCount(other_), 2u) << "the range's notes were not pasted";
             EXPECT_NEAR(NoteAt(other_, 1).start, 4.5f, 1e-4) << "a pasted note is not where it was in the range";
+            EXPECT_NEAR(FepGetDuration(FepIdOfTrack(other_), nullptr), DLTrackDuration(other_), 1e-3)
+                << "the Fep's stored duration does not include the opened time";
         }
         DLCurrentTrack = source_;
         NoteClipboardClear();
