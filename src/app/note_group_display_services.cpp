@@ -1,7 +1,6 @@
 // The note-group display's services (see note_group_display_services.h). Relies on
 // editor/view_ranges.h, view_pointer_state.h, pitch_axis_layout.h, edit_modes.h, drag_action.h,
-// press_state.h and selection_edge_split.h, recognition/layer_display.h and scripting/harmonic_editor.h.
-// Main thread.
+// press_state.h and selection_edge_split.h, and recognition/layer_display.h. Main thread.
 #include "app/note_group_display_services.h"
 
 #include "document/note_group_display.h"
@@ -14,7 +13,6 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "recognition/layer_display.h"
-#include "scripting/harmonic_editor.h"
 
 namespace {
 
@@ -46,6 +44,6 @@ void InstallNoteGroupDisplayServices() {
     hooks.viewValues = EditorViewValues;
     hooks.layerColour = DLLayerColourById;
     hooks.splitAtSelectionEdges = SplitSelectionAtItsEdges;
-    hooks.refreshHarmonicEditor = HarmonicEditorRefresh;
+    // The cut at the selection's edges refreshes the harmonic editor itself, so that member keeps its default.
     SetNoteGroupDisplayHooks(hooks);
 }
