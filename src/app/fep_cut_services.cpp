@@ -2,7 +2,7 @@
 // service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
 // fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/palette_script_notices.h,
-// audio_io/playback/transport.h and render/layer_render_state.h and storage/note_clipboard.h. Main thread.
+// audio_io/playback/transport.h and render/layer_render_state.h. Main thread.
 #include "app/fep_cut_services.h"
 
 #include <string>

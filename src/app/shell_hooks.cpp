@@ -112,6 +112,10 @@ void InstallShellHooks() {
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     InstallRangeEditServices();
+    InstallClipboardServices();
+    InstallScaleChangeServices();
+    InstallNoteGroupDisplayServices();
+    InstallLayerCommandServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);
@@ -126,10 +130,6 @@ void InstallShellHooks() {
     InstallOpenFileQueueServices();
     InstallRangePreviewServices();
     InstallEffectServices();
-    InstallClipboardServices();
-    InstallScaleChangeServices();
-    InstallNoteGroupDisplayServices();
-    InstallLayerCommandServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
 }
