@@ -5,5 +5,6 @@
 #include <cstdint>
 
 // Runs the keyboard command of code (an editor key code); reserved is 0.
-// Interim: the editor's keyboard commands are not built; the key is not acted on.
+// Interim: only Copy (3), Paste (22) and Paste Fit Tempo (278) are acted on, without replacing the
+// selection on paste or playing the pasted notes; the other keyboard commands are not built.
 void EditorOnKey(uint32_t code, uint32_t reserved);

@@ -73,7 +73,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     }
     ResetEditorTransientState();
     if (!keepView) {
-        NoteClipboardKind = 0;
+        NoteClipboardClear();
         SetCurrentDocumentPath(nullptr);
         // Interim: the source and export names are emptied here once the import and export keep them.
     }
