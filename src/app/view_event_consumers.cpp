@@ -1,7 +1,9 @@
-// The main view's event consumers (see view_event_consumers.h). Relies on gui/view_event_services.h
-// and storage/open_file_queue.h. Main thread.
+// The main view's event consumers (see view_event_consumers.h). Relies on gui/view_event_services.h,
+// storage/open_file_queue.h and the editor's pointer-move handler (editor/pointer_hover.h). Main thread.
 #include "app/view_event_consumers.h"
 
+#include "editor/editor_mouse_down.h"
+#include "editor/pointer_hover.h"
 #include "gui/view_event_services.h"
 #include "storage/open_file_queue.h"
 
@@ -23,5 +25,8 @@ void InstallViewEventConsumers() {
     services.OpenFileByExtension = QueueDroppedFile;
     services.OpenFileQueueCount = QueuedFileCount;
     services.ScheduleOpenQueuedFiles = ScheduleOpenQueuedFiles;
+    services.EditorOnMouseMove = EditorOnMouseMove;
+    services.EditorOnMouseExited = EditorOnMouseExited;
+    services.ApplyDeferredSelect = ApplyDeferredSelect;
     SetViewEventServices(services);
 }
