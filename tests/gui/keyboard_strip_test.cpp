@@ -201,7 +201,17 @@ protected:
 TEST_F(KeyboardFrame, ARealFrameDrawsTheKeysAlongThePitchAxis) {
     // The band under the menu bar would cover most of this small window's strip.
     SetFrameStep(kFrameTopStrips, [](FrameState&) {});
+    // Text drawn in the previous frame's overlay may leave texturing on with a glyph texture bound; the
+    // shapes must not depend on it.
+    GLuint glyphs = 0;
+    glGenTextures(1, &glyphs);
+    glBindTexture(GL_TEXTURE_2D, glyphs);
+    const uint8_t clear[4] = {0, 0, 0, 0};
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, clear);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glEnable(GL_TEXTURE_2D);
     DrawViewContents(1, 0, 3, 0);
+    glDeleteTextures(1, &glyphs);
     SetFrameStep(kFrameTopStrips, nullptr);
     glFinish();
     ASSERT_EQ(FirstFrameDrawn, 1) << "the frame should complete";
