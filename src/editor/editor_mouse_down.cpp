@@ -230,12 +230,11 @@ void PressByTarget(const PressPlace& p) {
     }
     if (HoverNote >= 0 && EditMode == kEditModeJoin) {
         // Interim: joining is not built; the pair (or the note) is only selected.
-        const NoteSet* s = NoteSelectionSet;
         ClearSelection();
         if (HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
             SelectNote(std::min(HoverNote, HoverNeighbourNote));
             SelectNote(std::max(HoverNote, HoverNeighbourNote));
-        } else if (s != nullptr) {
+        } else {
             SelectNote(HoverNote);
         }
         ChordTrackDirty = true;

@@ -372,8 +372,10 @@ void WriteNoteReadout(const DLNote& note, int32_t index) {
     TimeText(note.placementEnd, r.secondValue);
     const bool moveMode = EditMode == kEditModeMoveResize;
     const float f = moveMode ? note.part.frequency : NoteFrequencyNearPointer(note);
-    // Interim: the note's pitch effects are not applied to its shown pitch.
-    const uint8_t midi = moveMode ? static_cast<uint8_t>(std::lround(FreqToPitch(f, kReference))) : FreqToMidiNote(f, kReference);
+    // Interim: the note's pitch effects are not applied to its stored pitch.
+    const float stored = note.part.pitch > 0.0f ? note.part.pitch : FreqToPitch(f, kReference);
+    const uint8_t midi = moveMode ? static_cast<uint8_t>(std::clamp(std::lround(stored), 0L, 255L))
+                                  : FreqToMidiNote(f, kReference);
     const DLNoteData* body = note.part.body;
     if (HoverPart == 2 && body != nullptr && body->harmonicCount > 0) {
         float h = 0.0f;

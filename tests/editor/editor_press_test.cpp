@@ -169,6 +169,22 @@ TEST_F(EditorPress, ATripleClickNeedsTheTimeAndPlaceOfTheDoubleClick) {
     }
 }
 
+TEST_F(EditorPress, ADoubleClickAwayFromNotesSelectsTheBarsTime) {
+    const int32_t t = RowOfNotes(1);
+    DLTrack& track = DLTracks[t];
+    DLTrackTables* tables = DLTrackTablesOf(&track);
+    ASSERT_NE(tables, nullptr);
+    for (uint32_t i = 0; i < 5; ++i) tables->barLineTimes[i] = 2.0f * static_cast<float>(i + 1);
+    track.barCount = 5;
+    track.timeSigNumerator = track.timeSigDenominator = 4;
+    Press(PressDoubleClick, 3.3f, 880.0f);
+    EXPECT_TRUE(Selected().empty());
+    EXPECT_FLOAT_EQ(NoteSelectionSet->start, 2.0f) << "the double-clicked bar should become the time selection";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, 4.0f);
+    EXPECT_EQ(ShiftAnchorDirection, 0);
+    EXPECT_TRUE(EditLockFree());
+}
+
 TEST_F(EditorPress, ASwallowedDoubleClickIsAPlainPress) {
     RowOfNotes(3);
     SwallowNextDoubleClick = 1;
