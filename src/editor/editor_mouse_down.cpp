@@ -14,6 +14,7 @@
 #include "document/edit_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_set_collect.h"
 #include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/selection_queries.h"
@@ -91,6 +92,25 @@ void PlaceCaret(float t) {
     if (NoteSelectionSet == nullptr) return;
     Selection().start = std::max(0.0f, t);
     Selection().end = Selection().start;
+}
+
+// Selects the notes of the current track that overlap [start, end] (insideOnly: that also end inside it),
+// visible and on unlocked layers, keeping the selection's time range.
+void SelectNotesInRange(float start, float end, bool insideOnly) {
+    if (DLCurrentTrack < 0 || NoteSelectionSet == nullptr) return;
+    const uint32_t id = NoteSetCollectInTimeRange(static_cast<uint32_t>(DLCurrentTrack), false, false, 0, false,
+                                                  insideOnly, false, false, nullptr, 0, start, end);
+    const NoteSet* found = NoteSetFind(id);
+    if (found == nullptr) return;
+    const float rangeStart = Selection().start;
+    const float rangeEnd = Selection().end;
+    for (uint32_t i = 0; i < found->count; ++i) {
+        NoteSelect(found->indexes[i], nullptr, nullptr, true, false, false, kSelectOptionsPlain);
+    }
+    NoteSetRemove(id);
+    NoteSelectionSort(0, false);
+    Selection().start = rangeStart;
+    Selection().end = rangeEnd;
 }
 
 void ClearShiftAnchors() {
@@ -196,8 +216,7 @@ void CaretOrShiftExtension(const PressPlace& p) {
             ShiftAnchorDirection = 1;
         }
         if (HoverNote >= 0 && TimeSelectionOnly()) {
-            // Interim: selecting the notes wholly inside the time selection comes with the selection
-            // operations; the time selection stays as it is.
+            SelectNotesInRange(s.start, s.end, true);
         } else if (NotesSelected()) {
             const float start = s.start;
             const float end = s.end;
@@ -387,15 +406,11 @@ bool DoubleClickAwayFromNotes(const PressPlace& p) {
     float start = 0.0f;
     float end = 0.0f;
     if (DLBarSpanAtTime(&start, &end, -1, PointerTime) == 0) return true;
-    if (HoverNote < 0 && EditMode != kEditModeUnpitched) {
-        ClearSelection();
-    } else {
-        // Interim: the notes inside the bar are not selected yet; the bar becomes the time selection.
-        ClearSelection();
-    }
+    ClearSelection();
     if (NoteSelectionSet != nullptr) {
         Selection().start = start;
         Selection().end = end;
+        if (HoverNote >= 0 || EditMode == kEditModeUnpitched) SelectNotesInRange(start, end, false);
     }
     ShiftAnchorDirection = 0;
     AuditionOnRelease = 0;

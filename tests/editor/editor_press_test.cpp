@@ -182,6 +182,13 @@ TEST_F(EditorPress, ADoubleClickAwayFromNotesSelectsTheBarsTime) {
     EXPECT_FLOAT_EQ(NoteSelectionSet->start, 2.0f) << "the double-clicked bar should become the time selection";
     EXPECT_FLOAT_EQ(NoteSelectionSet->end, 4.0f);
     EXPECT_EQ(ShiftAnchorDirection, 0);
+    {
+        HeldKeys keys(true, false);
+        Press(PressDoubleClick, 1.4f);
+        EXPECT_FLOAT_EQ(NoteSelectionSet->start, 0.0f) << "a Command-double-click on a note selects its bar";
+        EXPECT_FLOAT_EQ(NoteSelectionSet->end, 2.0f);
+        EXPECT_EQ(Selected(), std::vector<uint32_t>{0}) << "and the notes in it";
+    }
     EXPECT_TRUE(EditLockFree());
 }
 
