@@ -20,10 +20,11 @@ void EditorViewValues(NoteGroupViewValues* values) {
     values->bottomPitch = ViewPitchRange[0];
     values->topPitch = ViewPitchRange[1];
     const float span = ViewPitchRange[1] - ViewPitchRange[0];
-    if (span > 0.0f && ViewPitchAxisHeight > 0.0f) values->pixelsPerSemitone = ViewPitchAxisHeight / span;
-    if (ViewTimeZoom > 0.0f) {
-        values->timeZoom = ViewTimeZoom;
-        values->leftTime = ViewScrollX / (ViewTimeZoom * 32.0f);
+    const float axisHeight = static_cast<float>(PitchAxisLayout().height);
+    if (span > 0.0f && axisHeight > 0.0f) values->pixelsPerSemitone = axisHeight / span;
+    if (ViewZoomX > 0.0f) {
+        values->timeZoom = ViewZoomX;
+        values->leftTime = ViewScrollX / (ViewZoomX * 32.0f);
     }
     if (ViewTimeRange[1] > values->leftTime) values->rightTime = ViewTimeRange[1];
     values->noteMode = EditMode;

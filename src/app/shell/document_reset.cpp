@@ -65,6 +65,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
         if (!recording) {
             ViewScrollY = 0;
             ViewScrollX = 0.0f;
+            ViewScrollMaxX = 0;
             ViewRowScroll = 0;
         }
         UndoClearFep(track);
