@@ -224,7 +224,9 @@ def _create_jedi_environment():
 
 
 def _call_items(completion):
-    """A completion as the editor lists it: a callable gets its parameters as placeholders."""
+    """A completion as the editor lists it. A callable whose parameters can all be named lists them
+    as placeholders, each ending in "=" when required and in "\u2248" when it has a default; one with
+    positional-only or variable parameters ends in "(\u2026)", for arguments written freely."""
     text = completion.name
     if completion.type in ("function", "class"):
         try:
@@ -232,8 +234,12 @@ def _call_items(completion):
         except Exception:
             signatures = []
         if signatures:
-            params = [p.name for p in signatures[0].params if p.name not in ("self",)]
-            text += "(" + ", ".join(params) + ")"
+            params = [p for p in signatures[0].params if p.name != "self"]
+            free = any(p.kind.name in ("VAR_POSITIONAL", "VAR_KEYWORD", "POSITIONAL_ONLY") for p in params)
+            if free:
+                text += "(\u2026)"
+            else:
+                text += "(" + ", ".join(p.name + ("\u2248" if "=" in p.to_string() else "=") for p in params) + ")"
     return text
 
 

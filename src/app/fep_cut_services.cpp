@@ -18,6 +18,7 @@
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_marks.h"
+#include "storage/note_clipboard.h"
 #include "storage/fep_list_paths.h"
 #include "storage/fep_name_kinds.h"
 #include "storage/fep_naming.h"
@@ -98,6 +99,6 @@ void InstallFepCutServices() {
     hooks.makeUniqueFepListFileName = MakeUniqueFepListFileName;
     hooks.saveSessionStatus = SaveStatus;
     hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
-    // Interim: the clipboard keeps no source Fep yet, so none is protected (the default stands).
+    hooks.clipboardSourceFepId = ClipboardSourceFepId;
     SetFepCutHooks(hooks);
 }

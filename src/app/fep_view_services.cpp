@@ -40,7 +40,7 @@
 namespace {
 
 float ViewZoom() {
-    return ViewTimeZoom;
+    return ViewZoomX;
 }
 
 float ViewScroll() {
@@ -48,7 +48,7 @@ float ViewScroll() {
 }
 
 void SetViewZoom(float zoom) {
-    ViewTimeZoom = zoom;
+    ViewZoomX = zoom;
 }
 
 void SetViewScroll(float pixels) {
@@ -148,7 +148,7 @@ void InstallFepViewServices() {
     hooks.findById = FepListFindById;
     hooks.setTimeZoom = SetViewZoom;
     hooks.setScrollOffset = SetViewScroll;
-    hooks.scrollOffsetMax = ViewScrollXMax;
+    hooks.scrollOffsetMax = [] { return static_cast<float>(ViewScrollMaxX); };
     // Interim: the editing view keeps no visible width yet, so the default (0) stands.
     hooks.documentFileExists = DocumentFileExists;
     hooks.pruneMissingFeps = FepListPruneFinished;

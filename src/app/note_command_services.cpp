@@ -57,7 +57,9 @@ void InstallNoteCommandServices() {
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
-    hooks.buildBeatSubdivisions = BuildBeatSubdivisions;
+    hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
+        return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
+    };
     hooks.noteEffectSet = SetNoteEffect;
     hooks.decibelsToGain = DecibelsToGain;
     SetNoteCommandHooks(hooks);

@@ -8,15 +8,19 @@
 // the documents lock, time signatures and the score layout for what they call. Main thread.
 #include "app/shell_hooks.h"
 
+#include "app/clipboard_services.h"
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
+#include "app/layer_command_services.h"
 #include "app/note_command_services.h"
+#include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
+#include "app/scale_change_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
@@ -34,7 +38,7 @@
 #include "platform/shell_operations.h"
 #include "platform/window_changes.h"
 #include "notation/key_detection.h"
-#include "notation/score_layout.h"
+#include "notation/score/score_layout.h"
 #include "notation/time_signature.h"
 #include "recognition/bar_detection.h"
 #include "recognition/key_estimation.h"
@@ -117,6 +121,10 @@ void InstallShellHooks() {
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetUndoDoneHook(DeliverUndoEvent);
     InstallRangeEditServices();
+    InstallClipboardServices();
+    InstallScaleChangeServices();
+    InstallNoteGroupDisplayServices();
+    InstallLayerCommandServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);

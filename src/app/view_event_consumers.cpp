@@ -1,8 +1,11 @@
 // The main view's event consumers (see view_event_consumers.h). Relies on gui/view_event_services.h,
-// storage/open_file_queue.h, the FepScript shortcuts (scripting/host/fep_script_runner.h) and the
-// deliveries of script bindings (scripting/events/event_delivery.h). Main thread.
+// storage/open_file_queue.h, the editor's pointer-move handler (editor/pointer_hover.h), the FepScript
+// shortcuts (scripting/host/fep_script_runner.h) and the deliveries of script bindings
+// (scripting/events/event_delivery.h). Main thread.
 #include "app/view_event_consumers.h"
 
+#include "editor/editor_mouse_down.h"
+#include "editor/pointer_hover.h"
 #include "gui/view_event_services.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/host/fep_script_runner.h"
@@ -44,5 +47,8 @@ void InstallViewEventConsumers() {
     services.FepScriptForShortcut = StartFepScriptForShortcut;
     services.DeliverMouseButtonEvent = DeliverViewButtonEvent;
     services.DeliverPointerMotion = DeliverMotionEvent;
+    services.EditorOnMouseMove = EditorOnMouseMove;
+    services.EditorOnMouseExited = EditorOnMouseExited;
+    services.ApplyDeferredSelect = ApplyDeferredSelect;
     SetViewEventServices(services);
 }

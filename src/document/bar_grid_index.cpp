@@ -6,7 +6,7 @@
 
 namespace {
 
-uint32_t IndexInTrackBar(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time, double bias) {
+uint32_t IndexInTrackBar(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time, double bias) {
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || bar >= track->barCount) return n;
     const float start = DLBarStart(bar, -1);
@@ -15,7 +15,7 @@ uint32_t IndexInTrackBar(uint32_t bar, const BeatSubdivision* table, uint32_t n,
 
 }  // namespace
 
-uint32_t BarGridIndexAt(float barStart, float barLength, const BeatSubdivision* table, uint32_t n, float time,
+uint32_t BarGridIndexAt(float barStart, float barLength, const BeatGridEntry* table, uint32_t n, float time,
                         double bias) {
     if (!(barLength > 0.0f)) return n;
     const double f = (time - barStart) / barLength + bias;
@@ -25,14 +25,14 @@ uint32_t BarGridIndexAt(float barStart, float barLength, const BeatSubdivision* 
     return n;
 }
 
-uint32_t BarGridIndexAfter(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time) {
+uint32_t BarGridIndexAfter(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time) {
     return IndexInTrackBar(bar, table, n, time, 0.01);
 }
 
-uint32_t BarGridIndexBefore(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time) {
+uint32_t BarGridIndexBefore(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time) {
     return IndexInTrackBar(bar, table, n, time, -0.01);
 }
 
-uint32_t BarGridIndexNear(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time) {
+uint32_t BarGridIndexNear(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time) {
     return IndexInTrackBar(bar, table, n, time, -0.001);
 }

@@ -11,11 +11,11 @@
 
 // The first j in 0..n whose table entry's fraction exceeds (time - barStart) / barLength + bias; n when
 // none, and n for a bar of zero or negative length. table holds n + 1 entries (entry n = the bar's end).
-uint32_t BarGridIndexAt(float barStart, float barLength, const BeatSubdivision* table, uint32_t n, float time,
+uint32_t BarGridIndexAt(float barStart, float barLength, const BeatGridEntry* table, uint32_t n, float time,
                         double bias);
 
 // BarGridIndexAt over bar `bar` of the current track (bar start to bar line `bar`) with bias +0.01, -0.01
 // and -0.001 respectively; n when the current track has no such bar.
-uint32_t BarGridIndexAfter(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time);
-uint32_t BarGridIndexBefore(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time);
-uint32_t BarGridIndexNear(uint32_t bar, const BeatSubdivision* table, uint32_t n, float time);
+uint32_t BarGridIndexAfter(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time);
+uint32_t BarGridIndexBefore(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time);
+uint32_t BarGridIndexNear(uint32_t bar, const BeatGridEntry* table, uint32_t n, float time);

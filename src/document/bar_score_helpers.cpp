@@ -10,7 +10,7 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "notation/score_layout.h"
+#include "notation/score/score_layout.h"
 
 namespace {
 
@@ -86,9 +86,9 @@ bool ScoreLayoutBarComplete(uint32_t bar, const uint32_t voiceCounts[2]) {
         }
         for (uint32_t voice = 0; voice < voiceCounts[staff]; ++voice) {
             if (fragment == nullptr) return false;
-            const NotationElement* last =
-                BarFragmentLastElement(*fragment, static_cast<uint8_t>(staff), static_cast<uint8_t>(voice));
-            if (last == nullptr || last->kind != kNotationElementNote) return false;
+            const INotation* last =
+                fragment->Elements().LastOfVoice(static_cast<uint8_t>(staff), static_cast<uint8_t>(voice));
+            if (last == nullptr || !last->IsNote()) return false;
         }
     }
     return true;

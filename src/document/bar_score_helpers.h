@@ -2,7 +2,7 @@
 // line inside a range, the last bar index the bar cache allows, matching the last note's times,
 // collecting the notation entries of a bar, and stepping to the next bar whose score layout is
 // complete. Relies on document/bar_lines.h, document/track_table.h, document/note_visibility.h and
-// notation/score_layout.h. Main thread.
+// notation/score/score_layout.h. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -17,3 +17,8 @@ uint8_t FreqToMidiNote(float f, float ref) {
     if (rounded >= 4294967296.0) return static_cast<uint8_t>(0xFF);
     return static_cast<uint8_t>(static_cast<uint32_t>(rounded) & 0xFFu);
 }
+
+float MidiNoteToFreq(uint32_t note, float ref) {
+    return static_cast<float>(static_cast<double>(ref) * 0.03125 *
+                              std::pow(2.0, (static_cast<double>(note) - 9.0) / 12.0));
+}

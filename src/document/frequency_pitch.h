@@ -14,3 +14,7 @@ float FreqToPitch(float f, float ref);
 // x = 12 log10(32 f / ref) / log10(2) + 9, then x + 0.5 truncated to an unsigned value (0 for a
 // negative value or a frequency without a logarithm) and kept to its low 8 bits.
 uint8_t FreqToMidiNote(float f, float ref);
+
+// The frequency (Hz) of MIDI note number note against the reference ref (Hz, the frequency of note 69):
+// ref x 0.03125 x 2^((note - 9) / 12).
+float MidiNoteToFreq(uint32_t note, float ref);

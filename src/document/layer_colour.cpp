@@ -1,13 +1,26 @@
 // A layer's display colour (see layer_colour.h). Relies on document/note_visibility.h for the layer
-// lookup and document/edit_lock.h. Main thread.
+// lookup, document/edit_lock.h, the group refresh and the layer commands' panel rebuild. Main thread.
 #include "document/layer_colour.h"
 
 #include "document/edit_lock.h"
+#include "document/layer_commands.h"
 #include "document/layer_record.h"
+#include "document/note_command_hooks.h"
+#include "document/note_groups_refresh.h"
 #include "document/note_visibility.h"
+#include "document/track_command_hooks.h"
+#include "document/track_table.h"
 
-void DLSetLayerColour(uint16_t layerId, RGBColor colour, bool /*storeUndo*/) {
-    EditLockGuard lock;
-    DLLayer* layer = DLFindLayerRecord(layerId, -1);
-    if (layer != nullptr) layer->colour = colour;
+void DLSetLayerColour(uint16_t layerId, RGBColor colour, bool storeUndo) {
+    if (DLFindLayerRecord(layerId, -1) == nullptr) return;
+    if (storeUndo) TrackCommandStoreUndoStep();
+    {
+        EditLockGuard lock;
+        DLLayer* layer = DLFindLayerRecord(layerId, -1);
+        if (layer != nullptr) layer->colour = colour;
+    }
+    NoteGroupsRefresh(-1, false);
+    NoteCommandClearNoteImages();
+    LayerCommandRebuildPanels(true);
+    TrackCommandInvalidateRender(DLCurrentTrack);
 }

@@ -1,4 +1,5 @@
-// Setting a layer's display colour. Main thread; takes the edit lock around the change.
+// Setting a layer's display colour (the colour panel's answer). Main thread; takes the edit lock around
+// the change.
 #pragma once
 
 #include <cstdint>
@@ -6,6 +7,6 @@
 #include "platform/rgb_color.h"
 
 // Sets the colour of the current track's layer layerId, storing an undo step first when storeUndo is
-// set, and refreshes. Nothing when the current track has no such layer.
-// Interim: no undo step is stored and nothing is asked to refresh; only the colour changes.
+// set, then refreshes the groups, the note images, the panels and the track's render. Nothing when the
+// current track has no such layer.
 void DLSetLayerColour(uint16_t layerId, RGBColor colour, bool storeUndo);

@@ -22,6 +22,7 @@ constexpr uint32_t kLayerSolo = 0x08;          // solo
 constexpr uint32_t kLayerNewMark = 0x200;      // set on a layer just added
 constexpr uint32_t kLayerSelected = 0x400;     // selected in the layers panel
 constexpr uint32_t kLayerRemembered = 0x800;   // selection kept aside by DLStashLayerSelection
+constexpr uint32_t kLayerPicked = 0x2000;      // picked for the FepList panel
 
 // Units of a layer name, terminator included.
 constexpr uint32_t kLayerNameUnits = 128;

@@ -63,12 +63,12 @@ void NoteCommandSeekVideo(float seconds) {
     if (installed.seekVideo != nullptr) installed.seekVideo(seconds);
 }
 
-uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table) {
+uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table) {
     if (installed.buildBeatSubdivisions != nullptr) {
         const uint32_t n = installed.buildBeatSubdivisions(table);
         if (n <= kMaxBeatSubdivisions) return n;
     }
-    table[0] = BeatSubdivision{1.0, 0};
+    table[0] = BeatGridEntry{1.0, 0};
     return 0;
 }
 

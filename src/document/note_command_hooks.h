@@ -13,7 +13,7 @@ struct DLNote;
 struct NoteSet;
 
 // One entry of the beat grid of a bar: a subdivision point inside the bar, or the bar's end.
-struct BeatSubdivision {
+struct BeatGridEntry {
     double fraction;  // of the bar's length, 0..1; the last entry is the bar's end, 1.0
     uint8_t kind;     // the view's kind of point (bar, beat, subdivision)
 };
@@ -47,7 +47,7 @@ struct NoteCommandHooks {
     // Fills table (kMaxBeatSubdivisions + 1 entries) with the beat grid of one bar of the current
     // track at the view's zoom and returns N, its points inside the bar; entry N is the bar's end.
     // Default: no point inside the bar (N = 0, the grid of whole bars).
-    uint32_t (*buildBeatSubdivisions)(BeatSubdivision* table);
+    uint32_t (*buildBeatSubdivisions)(BeatGridEntry* table);
     // Seeks the video window to the time when the current Fep's source file exists. Default: nothing.
     void (*seekVideo)(float seconds);
     // Adds the effect of the key (its low 16 bits the effect type) with its first value over the note's
@@ -74,6 +74,6 @@ bool NoteCommandBeginApplyingEdits(NoteSet* set);
 void NoteCommandEndApplyingEdits(NoteSet* set);
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
 void NoteCommandSeekVideo(float seconds);
-uint32_t NoteCommandBuildBeatSubdivisions(BeatSubdivision* table);
+uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table);
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value);
 float NoteCommandDecibelsToGain(float dB);

@@ -1,10 +1,15 @@
 // Refreshing the note groups of a track (see note_groups_refresh.h). Main thread.
 #include "document/note_groups_refresh.h"
 
+#include "document/note_group_display.h"
 #include "document/note_group_tree.h"
-#include "editor/note_image_cache.h"
+#include "document/track_table.h"
 
-void NoteGroupsRefresh(int32_t track, bool redraw) {
-    NoteGroupsMarkChanged(track);
-    if (redraw) NoteImageCacheClear(-1, true);
+void NoteGroupsRefresh(int32_t track, bool recompute) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return;
+    for (NoteGroupNode* node = record->groupHead; node != nullptr; node = node->next) {
+        if ((node->flags & (kGroupHovered | kGroupSelected)) != 0) NoteGroupMarkChangedUp(record, node);
+    }
+    if (recompute) NoteGroupsRecompute(track);
 }

@@ -35,7 +35,7 @@ constexpr float kBarLengthWithoutBars = 2.0f;
 // The grid of the current track's bars.
 struct Grid {
     const DLTrack* track;
-    BeatSubdivision table[kMaxBeatSubdivisions + 1];
+    BeatGridEntry table[kMaxBeatSubdivisions + 1];
     uint32_t n;  // points inside a bar; P = n + 1 positions
 
     float LastLength() const {

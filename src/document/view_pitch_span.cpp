@@ -10,11 +10,10 @@
 
 void ViewPitchSpan(float x, float y, float* time, float* pitch) {
     const DLTrack* current = DLTrackRecord(-1);
-    PitchAxis axis{};
-    PitchAxisLayout(&axis);
-    const float frequency = ViewFrequencyAtY(y, current != nullptr ? current->viewFrequencyScale : int8_t{0}, axis);
+    const PitchAxis axis = PitchAxisLayout();
+    const float frequency = YToFreq(static_cast<int32_t>(y), axis);
     const float scroll = current != nullptr ? ViewScrollX : 0.0f;
-    const float pixelsPerSecond = ViewTimeZoom * 32.0f;
+    const float pixelsPerSecond = ViewZoomX * 32.0f;
     if (time != nullptr) {
         *time = pixelsPerSecond > 0.0f
                     ? std::max(0.0f, (scroll + x - static_cast<float>(MainAreaLeft) + 1.0f) / pixelsPerSecond)

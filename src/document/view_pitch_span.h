@@ -6,6 +6,7 @@
 
 // For the point (x, y) in points: *time = max(0, (scroll + x - main area left + 1) / (zoom x 32)),
 // the scroll counting only when there is a current track (0 for a zoom not above 0); *pitch = the MIDI
-// number (440 Hz reference) of the frequency the pitch axis shows at y, 0 where it shows none. Null
+// number (440 Hz reference) of the frequency the pitch axis shows at row y (points from the view's
+// top), 0 where it shows none. Null
 // outputs are allowed.
 void ViewPitchSpan(float x, float y, float* time, float* pitch);

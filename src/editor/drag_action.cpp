@@ -7,4 +7,6 @@ uint32_t DragAction = 0;
 int32_t DragOriginX = 0;
 int32_t DragOriginY = 0;
 int32_t DragScrollOrigin = 0;
-bool DragEndSkipsCommit = false;
+bool DragCancelled = false;
+DragZoomStart DragZoomRecord = {0, 0, 0.0f, 0.0f, 0.0f, 0};
+float DragBarLineTime = 0.0f;

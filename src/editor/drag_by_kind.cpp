@@ -1,7 +1,9 @@
 // Starting a drag of one of the GUI's kinds (see drag_by_kind.h). Main thread.
 #include "editor/drag_by_kind.h"
 
+#include "app/shell/view_geometry.h"
 #include "editor/drag_action.h"
+#include "editor/drag_callbacks.h"
 #include "platform/main_window_slots.h"
 #include "platform/rectangles.h"
 #include "platform/window_calls.h"
@@ -25,14 +27,15 @@ constexpr DragKind kDragKinds[] = {
 
 }  // namespace
 
-void BeginDragByKind(uint32_t kind) {
+void BeginEditorDragByKind(uint32_t kind) {
     const DragKind* found = nullptr;
     for (const DragKind& row : kDragKinds) {
         if (row.kind == kind) found = &row;
     }
     if (found == nullptr) return;
-    DragEndSkipsCommit = false;
+    DragCancelled = false;
     DragAction = found->action;
+    SetDragHandlers(EditorDragMove, EndDragAction);
     XYPoint pointer = {};
     GetMouse(&pointer);
     switch (found->origin) {

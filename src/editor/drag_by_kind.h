@@ -9,6 +9,5 @@
 // Starts a drag of kind (0..16): the drag action becomes the kind's, a skipped commit is forgotten and
 // the pointer is recorded where the kind needs it (kinds 0 and 1 ask for a redraw instead). Kinds 3,
 // 6 to 9, 11 to 14 and those above 16 do nothing.
-// Interim: the editing view's drag callback and EndDragAction are not installed as drag handlers (the
-// shell's drag handler table is not built).
-void BeginDragByKind(uint32_t kind);
+// The drag runs with the editor's callbacks, EditorDragMove and EndDragAction (SetDragHandlers).
+void BeginEditorDragByKind(uint32_t kind);

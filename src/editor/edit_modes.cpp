@@ -1,8 +1,32 @@
-// The editor's edit mode (see edit_modes.h).
+// The editor's edit mode (see edit_modes.h). Main thread.
 #include "editor/edit_modes.h"
+
+#include "document/fep_view_state.h"
+#include "document/frequency_pitch.h"
+#include "document/track_table.h"
+#include "editor/note_image_cache.h"
+#include "editor/view_ranges.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "gui/frame_drawing.h"
+#include "gui/view_event_services.h"
 
 uint32_t EditMode = kEditModeMoveResize;
 
 bool EditModeIsMoveResize() {
     return EditMode == kEditModeMoveResize;
+}
+
+void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
+    const uint32_t old = EditMode;
+    const bool reset = (mode == kEditModeWaveform && old == kEditModeUnpitched) ||
+                       ((old == kEditModeUnpitched) != (mode == kEditModeUnpitched));
+    EditMode = mode;
+    if (reset) {
+        if (DLCurrentTrack >= 0) DLTrackSetFrequencyRange(DLCurrentTrack, 0);
+        FepPitchRange(-1, -1, &ViewFreqRange[0], &ViewFreqRange[1]);
+        for (int i = 0; i < 2; ++i) ViewPitchRange[i] = FreqToPitch(ViewFreqRange[i], 440.0f);
+        NoteImageCacheClear(-1, false);
+        RelayoutPending = 1;
+    }
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }

@@ -1,5 +1,7 @@
-// The editor's edit mode: which tool the pointer acts with in the editing view.
-// Main-thread state; other threads only read it.
+// The editor's edit mode: which tool the pointer acts with in the editing view, and the switch between
+// modes, which gives the unpitched mode (64) its own visible frequency range. Relies on the analysis's
+// frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
+// (document/fep_view_state.h) and the note image cache. Main-thread state; other threads only read it.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +15,14 @@ constexpr uint32_t kEditModeSplit = 256;
 constexpr uint32_t kEditModeWaveform = 512;
 
 // The current edit mode, kEditModeMoveResize at start.
-// Interim: the global only; switching modes and their side effects come with the editor.
 extern uint32_t EditMode;
 
 // Whether the edit mode is kEditModeMoveResize.
 bool EditModeIsMoveResize();
+
+// Sets EditMode. Entering or leaving mode 64 (and 512 from 64) resets the ranges: the current track's
+// display limits are set for the new mode, ViewFreqRange is reloaded from the current Fep's stored pair
+// for that mode family (its pitch numbers follow), every note image is dropped and the view is laid out
+// again at the next frame. Then the pointer cursor is chosen again. ignored has no effect.
+// Interim: note waveform editing is not built, so nothing is left before another mode is set.
+void SetEditMode(uint32_t mode, int32_t ignored);

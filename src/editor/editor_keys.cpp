@@ -1,7 +1,8 @@
 // The editing view's key-code executor (see editor_keys.h): the steps before every command (the
 // recording check, the activity mark, the offer to the FepScripts' key bindings) and the command table
-// of the transport, file, undo, selection and loop-range keys. Relies on the transport, the file and
-// undo commands of storage/, the FepList and the selection of document/. Main thread.
+// of the transport, clipboard, file, undo, selection and loop-range keys. Relies on the transport, the
+// note clipboard, the file and undo commands of storage/, the FepList and the selection of document/.
+// Main thread.
 #include "editor/editor_keys.h"
 
 #include <algorithm>
@@ -11,8 +12,10 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/bar_positions.h"
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
+#include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "editor/input_layer_recording.h"
@@ -22,6 +25,9 @@
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
+#include "storage/note_clipboard.h"
+#include "storage/undo_change_set.h"
+#include "storage/undo_change_set_builders.h"
 #include "storage/undo_commands.h"
 #include "storage/unedited_copy.h"
 
@@ -110,6 +116,38 @@ void ToggleLoopRange() {
     if (PlayingOrRecording()) DLStopPlayback(false, false);
 }
 
+
+// Copy: the edit range's kind becomes the clipboard's, and the range is copied.
+void CopyEditRange() {
+    float start = -1.0f;
+    float end = -1.0f;
+    NoteClipboardKind = NoteEditRange(&start, &end, false, nullptr);
+    if (end < 0.0f) return;
+    CopyNotesCommand(start < 0.0f ? 0.0f : start, end - start);
+}
+
+// Paste at the edit range's start after an undo step for the selection; fitted to the tempo, a copied
+// time range lands one bar (the one holding the range's end) later.
+void PasteAtEditRange(bool fitTempo) {
+    if (NoteClipboardKind == kClipboardNothing) return;
+    DLStopPreviewPlayback(false, false);
+    float start = -1.0f;
+    float end = -1.0f;
+    NoteEditRange(&start, &end, false, nullptr);
+    if (NoteClipboardKind != kClipboardTemporalEffect && start < 0.0f) return;
+    float offset = 0.0f;
+    if (fitTempo && NoteClipboardKind == kClipboardTimeRange) {
+        float barStart = 0.0f;
+        float barEnd = 0.0f;
+        if (DLBarSpanAtTime(&barStart, &barEnd, -1, end) != 0) offset = barEnd - barStart;
+    }
+    EditLockGuard lock;
+    UndoChangeSet changes = {};
+    UndoChangeSetFromSelection(&changes, false, nullptr, 0);
+    DLStoreUndoStep(&changes, 0, -1, 0, 0);
+    PasteNotesCommand(fitTempo ? 1 : 0, 0, start + offset, end > start ? end - start : 0.0f, 0.0f);
+}
+
 }  // namespace
 
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
@@ -120,6 +158,13 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
     switch (code) {
         case 1:
             SelectWholeTime();
+            return 1;
+        case 3:
+            CopyEditRange();
+            return 1;
+        case 22:
+        case 278:
+            PasteAtEditRange(code == 278);
             return 1;
         case 11:
             FepperCancelAll();

@@ -10,7 +10,8 @@
 // FepScripts' key bindings (the view's key-down); otherwise a code they may bind is offered first and
 // a binding that takes it stops the command. Nothing while a recording is set up or runs. Returns 1
 // when the code was handled, 0 when not (or taken by a script).
-// Interim: the transport, file, undo, selection and loop-range commands are built; the note editing
-// commands (copy, cut, paste, delete, nudge, transpose, group, join, split, duplicate, escape and the
-// layer and marker keys) are not, and their codes return 0.
+// Interim: the transport, Copy, Paste, file, undo, selection and loop-range commands are built (Paste
+// neither replaces the selection nor plays the pasted notes); the other note editing commands (cut,
+// delete, nudge, transpose, group, join, split, duplicate, escape and the layer and marker keys) are
+// not, and their codes return 0.
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts);

@@ -1,14 +1,524 @@
 // The editing view's button-down handler (see editor_mouse_down.h). Main thread only.
+//
+// Sections: helpers over the selection and the modifier keys; the context rules; the press rules by
+// target; the double-click rules on notes; the drag-start rules; EditorOnMouseDown's press order.
 #include "editor/editor_mouse_down.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "app/shell/view_geometry.h"
+#include "audio_io/playback/preview_playback.h"
+#include "audio_io/playback/transport.h"
+#include "document/bar_positions.h"
+#include "document/edit_lock.h"
+#include "document/note_record.h"
+#include "document/note_set.h"
+#include "document/note_set_collect.h"
+#include "document/note_visibility.h"
+#include "document/selection.h"
+#include "document/selection_queries.h"
+#include "document/track_table.h"
+#include "editor/bar_selection.h"
+#include "editor/drag_action.h"
+#include "editor/drag_callbacks.h"
+#include "editor/edit_modes.h"
+#include "editor/midi_learn_mode.h"
+#include "editor/note_view_refresh.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/selection_edge_split.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
+#include "gui/gui_activity.h"
+#include "gui/keyboard_strip.h"
+#include "gui/view_event_services.h"
+#include "platform/clocks.h"
+#include "platform/key_state.h"
+#include "platform/main_window_slots.h"
+#include "platform/mouse_tracking.h"
+#include "platform/window_changes.h"
 
 namespace {
 
 EditorMouseDownHook mouseDownHook = nullptr;
 
+constexpr int32_t kKeyCommand = 55;
+constexpr int32_t kKeyShift = 56;
+constexpr uint32_t kTripleClickTime = 49;  // hundredths after the double click
+constexpr int32_t kTripleClickDistance = 7;
+// The vertical scroll bar along the view's right edge, where presses are the bar's.
+constexpr int32_t kRightMargin = 10;
+// Height of the in-window menu bar from the view's top.
+constexpr int32_t kMenuBarHeight = 42;
+constexpr float kLatestDragTime = 360000.0f;
+// Track flag bits that decide whether a bar-line drag keeps the tempo.
+constexpr uint8_t kKeepTempoBit = 0x01;
+constexpr uint8_t kNoKeepTempoBit = 0x08;
+
+bool CommandHeld() { return IsKeyDown(kKeyCommand, false) != 0; }
+bool ShiftHeld() { return IsKeyDown(kKeyShift, false) != 0; }
+
+bool IsContext(uint32_t kind) { return (kind & 2u) != 0; }
+
+NoteSet& Selection() { return *NoteSelectionSet; }
+bool NotesSelected() { return NoteSelectionSet != nullptr && NoteSelectionSet->count > 0; }
+bool HasTimeRange() { return NoteSelectionSet != nullptr && NoteSelectionSet->end > NoteSelectionSet->start; }
+bool InsideTimeRange(float t) { return HasTimeRange() && t >= Selection().start && t <= Selection().end; }
+bool TimeSelectionOnly() { return HasTimeRange() && !NotesSelected(); }
+
+const DLNote* NoteOf(int32_t index) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || index < 0 || static_cast<uint32_t>(index) >= track->noteLists[0].count) return nullptr;
+    return &track->noteLists[0].notes[index];
+}
+
+void ClearSelection() { NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearKeepEffectEdit); }
+
+void SelectNote(int32_t index) {
+    NoteSelect(static_cast<uint32_t>(index), nullptr, nullptr, true, true, false, kSelectOptionsPlain);
+}
+
+void SelectOnly(int32_t index) {
+    ClearSelection();
+    SelectNote(index);
+}
+
+// The selection becomes a caret at t.
+// Interim: the caret is not snapped to the playback range's edges or the grid, and no video window seeks.
+void PlaceCaret(float t) {
+    ClearSelection();
+    if (NoteSelectionSet == nullptr) return;
+    Selection().start = std::max(0.0f, t);
+    Selection().end = Selection().start;
+}
+
+// Selects the notes of the current track that overlap [start, end] (insideOnly: that also end inside it),
+// visible and on unlocked layers, keeping the selection's time range.
+void SelectNotesInRange(float start, float end, bool insideOnly) {
+    if (DLCurrentTrack < 0 || NoteSelectionSet == nullptr) return;
+    const uint32_t id = NoteSetCollectInTimeRange(static_cast<uint32_t>(DLCurrentTrack), false, false, 0, false,
+                                                  insideOnly, false, false, nullptr, 0, start, end);
+    const NoteSet* found = NoteSetFind(id);
+    if (found == nullptr) return;
+    const float rangeStart = Selection().start;
+    const float rangeEnd = Selection().end;
+    for (uint32_t i = 0; i < found->count; ++i) {
+        NoteSelect(found->indexes[i], nullptr, nullptr, true, false, false, kSelectOptionsPlain);
+    }
+    NoteSetRemove(id);
+    NoteSelectionSort(0, false);
+    Selection().start = rangeStart;
+    Selection().end = rangeEnd;
+}
+
+void ClearShiftAnchors() {
+    ShiftAnchorStart = -1.0f;
+    ShiftAnchorEnd = -1.0f;
+    PlayPointerPlaced = 0;
+}
+
+// The press point's place in the view.
+struct PressPlace {
+    int32_t x;          // points from the view's left edge
+    int32_t y;          // points from its top
+    float t;            // seconds under the press, at least 0
+    bool overRuler;     // the band above the notes area
+    bool overPitchAxis; // the keyboard strip
+    bool overVerticalBar;
+    bool inNoteArea;    // over no border area and no bar line
+};
+
+PressPlace PlaceOf(const PressRecord& record) {
+    PressPlace p{};
+    p.x = record.x;
+    p.y = -record.negY;
+    Rect32 bounds{};
+    GetClientRect(kEditingViewHandle, &bounds);
+    p.t = std::max(0.0f, (static_cast<float>(p.x) + ViewScrollX - static_cast<float>(MainAreaLeft) + 1.0f) /
+                             (ViewZoomX * 32.0f));
+    p.overRuler = p.y < ViewTopMargin;
+    p.overPitchAxis = p.x < MainAreaLeft;
+    p.overVerticalBar = p.x >= bounds.right - kRightMargin;
+    p.inNoteArea = !p.overRuler && !p.overPitchAxis && !p.overVerticalBar && HoverBarLine < 0;
+    return p;
+}
+
+// The selection becomes every visible note whose index lies between the anchor and the pressed note.
+void SelectRun(int32_t pressed) {
+    const NoteSet& s = Selection();
+    if (s.count == 1 && static_cast<int32_t>(s.indexes[0]) == pressed) return;
+    uint32_t lowest = s.indexes[0];
+    uint32_t highest = s.indexes[0];
+    for (uint32_t i = 0; i < s.count; ++i) {
+        lowest = std::min(lowest, s.indexes[i]);
+        highest = std::max(highest, s.indexes[i]);
+    }
+    int32_t anchor = 0;
+    if (ShiftAnchorDirection == 1) {
+        anchor = static_cast<int32_t>(lowest);
+        if (pressed < anchor) ShiftAnchorDirection = -1;
+    } else {
+        anchor = static_cast<int32_t>(highest);
+        if (pressed > anchor) ShiftAnchorDirection = 1;
+    }
+    ClearSelection();
+    const int32_t from = std::min(anchor, pressed);
+    const int32_t to = std::max(anchor, pressed);
+    for (int32_t i = from; i <= to; ++i) {
+        const DLNote* note = NoteOf(i);
+        if (note != nullptr && DLNoteIsVisible(note, -1, false, false)) {
+            NoteSelect(static_cast<uint32_t>(i), nullptr, nullptr, true, false, false, kSelectOptionsPlain);
+        }
+    }
+    NoteSelectionSort(0, false);
+}
+
+// Rule 11 of a plain press: the time caret, or with Shift the time selection's extension.
+void CaretOrShiftExtension(const PressPlace& p) {
+    NoteSet& s = Selection();
+    const bool shift = ShiftHeld();
+    PlayPointerPlaced = 1;
+    PointerPlacedOutsideNotes = 0;
+    if (!shift) {
+        if (HoverNote < 0) PlaceCaret(p.t);
+    } else {
+        float target = p.t;
+        if (const DLNote* note = NoteOf(HoverNote)) {
+            if (ShiftAnchorDirection == 1) {
+                target = p.t >= s.start ? note->placementEnd : note->placementStart;
+            } else {
+                target = p.t > s.end ? note->placementEnd : note->placementStart;
+            }
+        }
+        if (s.start < 0.0f) {
+            s.start = s.end = target;
+        } else if (ShiftAnchorDirection == 1) {
+            if (target < s.start) {
+                s.start = target;
+                ShiftAnchorDirection = -1;
+            } else {
+                s.end = target;
+            }
+        } else if (ShiftAnchorDirection == -1) {
+            if (target > s.end) {
+                s.end = target;
+                ShiftAnchorDirection = 1;
+            } else {
+                s.start = target;
+            }
+        } else if (target < s.start) {
+            s.start = target;
+            ShiftAnchorDirection = -1;
+        } else {
+            s.end = target;
+            ShiftAnchorDirection = 1;
+        }
+        if (HoverNote >= 0 && TimeSelectionOnly()) {
+            SelectNotesInRange(s.start, s.end, true);
+        } else if (NotesSelected()) {
+            const float start = s.start;
+            const float end = s.end;
+            NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+            s.start = start;
+            s.end = end;
+        }
+    }
+    ShiftAnchorStart = s.start;
+    ShiftAnchorEnd = s.start;
+}
+
+// The press rules by target; the edit lock is held and released by the caller.
+void PressByTarget(const PressPlace& p) {
+    if (p.y < kMenuBarHeight) return;
+    // Interim: the playback range strip, the marker strip and the toolbar are not built.
+    if (p.overRuler || p.overPitchAxis) return;
+    // Interim: temporal effect items, the chord track and note groups take no press yet.
+    const bool command = CommandHeld();
+    const bool shift = ShiftHeld();
+    if (HoverNote >= 0 && EditMode == kEditModeSplit) {
+        // Interim: the split time is not snapped to the grid.
+        SelectOnly(HoverNote);
+        EditUnlock();
+        SplitNotesAtSelectionEdges(nullptr, false, p.t, p.t);
+        EditLock();
+        if (NoteSelectionSet != nullptr) Selection().start = std::max(Selection().start, p.t);
+        ChordTrackDirty = true;
+        return;
+    }
+    if (HoverNote >= 0 && EditMode == kEditModeJoin) {
+        // Interim: joining is not built; the pair (or the note) is only selected.
+        ClearSelection();
+        if (HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
+            SelectNote(std::min(HoverNote, HoverNeighbourNote));
+            SelectNote(std::max(HoverNote, HoverNeighbourNote));
+        } else {
+            SelectNote(HoverNote);
+        }
+        ChordTrackDirty = true;
+        return;
+    }
+    if (HoverNote >= 0 && p.inNoteArea) {
+        const bool selected = NoteIsSelected(HoverNote, nullptr);
+        const bool notes = NotesSelected();
+        if (!(notes && (shift || command))) {
+            const DLNote* note = NoteOf(HoverNote);
+            const bool overlapsRange = note != nullptr && HasTimeRange() && note->placementStart < Selection().end &&
+                                       note->placementEnd > Selection().start;
+            // Interim: without groups no enclosing group can be selected.
+            if ((EditMode != kEditModeDrawPitch && selected && InsideTimeRange(p.t)) ||
+                (!notes && InsideTimeRange(PointerTime) && overlapsRange)) {
+                DeferredSelect = 1;
+            } else {
+                SelectOnly(HoverNote);
+            }
+            if (!shift) ClearShiftAnchors();
+            ShiftAnchorDirection = 1;
+        } else if (command) {
+            DeferredToggle = 1;
+        } else if (!TimeSelectionOnly()) {
+            SelectRun(HoverNote);
+        }
+    }
+    if (HoverNote < 0 && p.inNoteArea) {
+        if (DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && DLIsPreviewing()) {
+            StopPreviewOnRelease = 1;
+        } else if (!shift && !command) {
+            PlaceCaret(p.t);
+            EditUnlock();
+            DLStopPlaybackAfterEdit(true);
+            EditLock();
+            return;
+        }
+    }
+    if (p.inNoteArea) ViewSelectedBarCount = 0;
+    if (p.inNoteArea && !(NotesSelected() && (shift || command)) && (HoverNote < 0 || TimeSelectionOnly())) {
+        CaretOrShiftExtension(p);
+    }
+}
+
+void DoubleClickOnNote(uint32_t kind) {
+    PlayPointerPlaced = 0;
+    if (HoverNote < 0) return;
+    if (kind == PressOptionDoubleClick && CommandHeld() && NotesSelected()) {
+        NoteToggleSelect(static_cast<uint32_t>(HoverNote));
+    }
+    // Interim: the temporal effect editor is not built, so a double click opens no effect.
+}
+
+void StartDrag(uint32_t action) {
+    DragAction = action;
+    DragCancelled = false;
+    SetDragHandlers(EditorDragMove, EndDragAction);
+}
+
+void DragStartRules(const PressPlace& p) {
+    StopPreviewOnRelease = 0;
+    DragAnchorX = p.x + static_cast<int32_t>(ViewScrollX);
+    DragAnchorY = p.y + ViewScrollY;
+    // Interim: the playback range strip, the marker strip and the toolbar are not built.
+    if (p.overRuler) {
+        DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
+        StartDrag(kDragTimeZoom);
+        return;
+    }
+    if (p.overPitchAxis || p.overVerticalBar) {
+        DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
+        StartDrag(p.overPitchAxis ? kDragPitchZoom : kDragPitchThumb);
+        return;
+    }
+    // Interim: temporal effects and the chord track take no drag yet.
+    if (HoverNote < 0 && HoverGroup == 0 && HoverBarLine < 0) {
+        // Interim: the hand drag and the rubber band are not built, so an empty press starts no drag.
+        return;
+    }
+    const DLTrack* track = DLTrackRecord(-1);
+    const float frame = track != nullptr ? static_cast<float>(track->timeStep) : 0.0f;
+    const PitchAxis axis = PitchAxisLayout();
+    const float f = YToFreq(p.y, axis);
+    const bool inRange = f >= axis.fLow && f < axis.fHigh && p.t >= 0.0f && p.t < kLatestDragTime - frame && p.inNoteArea;
+    if (EditMode == kEditModeDrawPitch) {
+        if (!inRange || HoverNote < 0 || !BeginNoteDrag(true, true)) return;
+        if (HoverStartEdge != 0) {
+            StartDrag(kDragNoteStart);
+        } else if (HoverEndEdge != 0) {
+            StartDrag(kDragNoteEnd);
+        } else {
+            StartDrag(kDragDrawPitch);
+            AuditionOnRelease = 1;
+        }
+        return;
+    }
+    if (EditMode == kEditModeJoin) {
+        if (!inRange || (HoverNote < 0 && HoverGroup == 0) || !BeginNoteDrag(true, true)) return;
+        StartDrag(kDragJoin);
+        return;
+    }
+    if (EditMode == kEditModeMoveResize && p.inNoteArea && (HoverNote >= 0 || HoverGroup != 0)) {
+        // Interim: the time-selection edit for an empty selection and the Command-drag's duplication
+        // come with the selection operations.
+        const bool startEdge = HoverGroup != 0 ? HoverGroupStartEdge != 0 : HoverStartEdge != 0;
+        const bool endEdge = HoverGroup != 0 ? HoverGroupEndEdge != 0 : HoverEndEdge != 0;
+        const bool edge = startEdge || endEdge;
+        if (!BeginNoteDrag(edge, edge)) return;
+        StartDrag(startEdge ? kDragNoteStart : (endEdge ? kDragNoteEnd : kDragMoveNotes));
+        SuppressAudition = 0;
+        return;
+    }
+    if (HoverBarLine >= 0 && track != nullptr && track->tables != nullptr &&
+        static_cast<uint32_t>(HoverBarLine) < track->barCount) {
+        // Interim: no undo step is stored and the onset curve for bar-line snapping is not built.
+        DragBarLineTime = track->tables->barLineTimes[HoverBarLine];
+        const bool keep = (track->flags & kKeepTempoBit) != 0 && (track->flags & kNoKeepTempoBit) == 0;
+        KeepTempo = keep || CommandHeld() ? 1 : 0;
+        ClearShiftAnchors();
+        StartDrag(kDragBarLine);
+    }
+}
+
+void ContextRules(const PressPlace& p) {
+    if (DLIsPreviewing()) DLStopPreviewPlayback(true, false);
+    // Interim: the chord track, the menus and note groups are not built; the context menu does not open.
+    if (!p.inNoteArea || DLTrackRecord(-1) == nullptr) return;
+    if (HoverNote < 0) {
+        if (!(!NotesSelected() && InsideTimeRange(PointerTime))) PlaceCaret(PointerTime);
+        return;
+    }
+    if (EditMode == kEditModeUnpitched) return;
+    if (TimeSelectionOnly()) {
+        if (!InsideTimeRange(PointerTime)) SelectOnly(HoverNote);
+        return;
+    }
+    if (NotesSelected() && NoteIsSelected(HoverNote, nullptr)) return;
+    if (!CommandHeld() && !ShiftHeld()) ClearSelection();
+    SelectNote(HoverNote);
+}
+
+// Rule 12: a double click away from notes (or with Command) makes the bar under the pointer the time
+// selection. Answers whether the press ended there.
+bool DoubleClickAwayFromNotes(const PressPlace& p) {
+    if (HoverNote >= 0 && !CommandHeld()) return false;
+    // Interim: temporal effects and the chord track take no double click yet.
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->barCount == 0 || p.overRuler) return true;
+    if (PointerTime < track->startTime) return true;
+    float start = 0.0f;
+    float end = 0.0f;
+    if (DLBarSpanAtTime(&start, &end, -1, PointerTime) == 0) return true;
+    ClearSelection();
+    if (NoteSelectionSet != nullptr) {
+        Selection().start = start;
+        Selection().end = end;
+        if (HoverNote >= 0 || EditMode == kEditModeUnpitched) SelectNotesInRange(start, end, false);
+    }
+    ShiftAnchorDirection = 0;
+    AuditionOnRelease = 0;
+    return true;
+}
+
+// Rule 11's bookkeeping; answers true when a triple click selected the whole track.
+bool TripleClick(uint32_t kind, const PressRecord& record) {
+    if (kind == PressButtonDown) {
+        const uint32_t now = GetTime100ths();
+        const bool near = LastDoubleClick.time != 0 && ClockSpan(now, LastDoubleClick.time) <= kTripleClickTime &&
+                          std::abs(record.x - LastDoubleClick.x) <= kTripleClickDistance &&
+                          std::abs(record.negY - LastDoubleClick.negY) <= kTripleClickDistance;
+        LastDoubleClick = DoubleClickPlace{0, 0, 0};
+        if (near && HoverNote < 0 && HoverGroup == 0 && EditMode != kEditModeUnpitched && -record.negY >= ViewTopMargin) {
+            NoteSelectWholeRange();
+            return true;
+        }
+        return false;
+    }
+    if (kind == PressDoubleClick) {
+        LastDoubleClick = DoubleClickPlace{GetTime100ths(), record.x, record.negY};
+    } else {
+        LastDoubleClick = DoubleClickPlace{0, 0, 0};
+    }
+    return false;
+}
+
 }  // namespace
 
 void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
+    if (record == nullptr) return;
     if (mouseDownHook != nullptr) mouseDownHook(record, viewKind);
+    if (DragAction != 0 || RubberBandActive != 0 || HandDragActive != 0) return;
+    uint32_t kind = record->kind;
+    if (SwallowNextDoubleClick != 0 && kind == PressDoubleClick) kind = PressButtonDown;
+    SwallowNextDoubleClick = 0;
+    const uint32_t received = record->kind;
+    const bool dragStart = kind == PressDragStart || kind == PressDragStartOption;
+    const PressPlace p = PlaceOf(*record);
+    if (viewKind == kMainViewKind) {
+        EditorOnMouseMove(0, p.x + static_cast<int32_t>(ViewScrollX), p.y, 1, kMainViewKind,
+                          IsContext(kind) ? 1 : 0);
+        Rect32 bounds{};
+        GetClientRect(kEditingViewHandle, &bounds);
+        if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
+        RecordGuiActivity(0);
+    }
+    // Interim: the border areas (menus, rulers, scroll bars, panels) take no press yet; the Sound
+    // Palette preview is not built.
+    if (viewKind != kMainViewKind) return;
+    if (!dragStart && p.inNoteArea) {
+        // Interim: live input into layers, its monitoring and the instruments panel's Master flag are
+        // not built.
+        PendingTemporalEffectRemoval = -1;
+    }
+    if (IsMidiLearnActive() && !p.overPitchAxis) return;
+    Rect32 bounds{};
+    GetClientRect(kEditingViewHandle, &bounds);
+    if (p.x < 0 || p.x >= bounds.right || (!dragStart && p.overVerticalBar)) return;
+    const bool offered = kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind);
+    if (offered && p.inNoteArea) {
+        const bool taken = ViewServices.DeliverMouseButtonEvent != nullptr &&
+                           ViewServices.DeliverMouseButtonEvent(true, IsContext(kind) ? 3 : 1,
+                                                                kind == PressDoubleClick ? 1 : 0, GetModifierKeyMask());
+        if (taken || (kind == PressDoubleClick && ScriptTookPress != 0)) {
+            ResetMouseTracking();
+            RubberBandActive = 0;
+            ScriptTookPress = 1;
+            AuditionOnRelease = 0;
+            return;
+        }
+        ScriptTookPress = 0;
+    }
+    if (IsContext(kind)) {
+        ContextRules(p);
+        return;
+    }
+    if ((kind == PressButtonDown || kind == PressDoubleClick) && DLIsPreviewing() && HoverNote >= 0 &&
+        NoteIsSelected(HoverNote, nullptr)) {
+        DLStopPreviewPlayback(true, false);
+        AuditionOnRelease = 0;
+        if (kind == PressButtonDown) SwallowNextDoubleClick = 1;
+        if (received != PressDoubleClick) return;
+    }
+    if (TripleClick(kind, *record)) return;
+    if (kind == PressDoubleClick && DoubleClickAwayFromNotes(p)) return;
+    if (DLTrackRecord(-1) == nullptr) return;
+    if (!p.overRuler && !p.overPitchAxis && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && DLIsPreviewing()) {
+        DLStopPreviewPlayback(true, false);
+    }
+    EditLock();
+    // Interim: the note clipboard's paste offset is not reset (it is not kept yet).
+    if (kind == PressButtonDown) {
+        PressByTarget(p);
+    } else if (kind == PressDoubleClick || kind == PressOptionDoubleClick) {
+        DoubleClickOnNote(kind);
+    } else if (dragStart) {
+        DragStartRules(p);
+    }
+    EditUnlock();
+}
+
+void ApplyDeferredSelect() {
+    if (HoverNote < 0) return;
+    EditLock();
+    SelectOnly(HoverNote);
+    EditUnlock();
 }
 
 EditorMouseDownHook SetEditorMouseDownHook(EditorMouseDownHook hook) {

@@ -26,12 +26,17 @@ constexpr uint32_t PressDragStartOption = 16;
 // The view kind of the main window's editing view; 0-2 are the menu windows.
 constexpr int32_t kMainViewKind = 3;
 
-// Handles a press (or a drag start) in the view of viewKind.
-// Interim: the editor's press, drag and selection handling are not built yet; only the mouse-down hook
-// is called.
+// Handles a press (or a drag start) in the view of viewKind, inside the view's command bracket: refreshes
+// the hover at the press point, offers the press to the FepScript bindings, then changes the selection by
+// the edit mode and the modifier keys (context press, press by target, double and triple clicks), or on a
+// drag start chooses DragAction and installs the drag callbacks. Takes the edit lock after the border
+// areas and releases it on every path.
 void EditorOnMouseDown(const PressRecord* record, int32_t viewKind);
 
-// Called by EditorOnMouseDown with its arguments.
+// The release's deferred selection: the hovered note becomes the only selection. Takes the edit lock.
+void ApplyDeferredSelect();
+
+// Called by EditorOnMouseDown with its arguments before it acts (the FepScript layer watches presses).
 using EditorMouseDownHook = void (*)(const PressRecord* record, int32_t viewKind);
 
 // Installs the hook EditorOnMouseDown calls (null: none, the default) and returns the one it replaces.

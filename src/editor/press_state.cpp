@@ -19,6 +19,16 @@ int32_t PendingTemporalEffectRemoval = -1;
 uint8_t NoteMoveMovedX = 0;
 uint8_t NoteMoveMovedY = 0;
 int32_t WaveEditorNote = -1;
+uint8_t SwallowNextDoubleClick = 0;
+DoubleClickPlace LastDoubleClick = {0, 0, 0};
+int32_t ShiftAnchorDirection = 1;
+float ShiftAnchorStart = -1.0f;
+float ShiftAnchorEnd = -1.0f;
+uint8_t PlayPointerPlaced = 0;
+uint8_t PointerPlacedOutsideNotes = 0;
+int32_t DragAnchorX = 0;
+int32_t DragAnchorY = 0;
+uint8_t KeepTempo = 0;
 ScrollBarPressState ScrollBarPressFlags = {{0, 0, 0, 0, 0}, {0, 0}};
 
 bool AnyScrollBarPressed() {

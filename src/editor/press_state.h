@@ -25,6 +25,24 @@ extern uint8_t NoteMoveMovedX;       // a note move moved the notes in time
 extern uint8_t NoteMoveMovedY;       // a note move moved the notes in pitch
 extern int32_t WaveEditorNote;       // the note shown in the note waveform editor, -1 none
 
+// What the press handler keeps between a press, its drag and its release (editor/editor_mouse_down.h).
+extern uint8_t SwallowNextDoubleClick;  // the next double click counts as a plain press; every press clears it
+// Time (hundredths) and place of the last double click; all 0 once a later press used or passed it.
+struct DoubleClickPlace {
+    uint32_t time;
+    int32_t x;
+    int32_t negY;
+};
+extern DoubleClickPlace LastDoubleClick;
+extern int32_t ShiftAnchorDirection;    // 1 Shift extends at the end, -1 at the start, 0 by the side pressed
+extern float ShiftAnchorStart;          // anchor of Shift-extension, seconds; -1 none
+extern float ShiftAnchorEnd;
+extern uint8_t PlayPointerPlaced;       // a press placed the time caret
+extern uint8_t PointerPlacedOutsideNotes;  // that press was outside the note area
+extern int32_t DragAnchorX;             // the press point in content coordinates (x plus the scroll)
+extern int32_t DragAnchorY;
+extern uint8_t KeepTempo;               // a bar-line drag keeps the tempo fit at its end
+
 // Press states of the scroll bars and rulers; all zero while none is pressed.
 struct ScrollBarPressState {
     uint8_t pressed[5];

@@ -8,12 +8,10 @@
 
 uint8_t ViewZoomToFit = 0;
 
-float MinHorizontalZoom() { return 0.1f; }
-
-void SmoothZoomTo(float zoom, int32_t /*flag*/, int32_t /*anchor*/) { ViewTimeZoom = zoom; }
+void SmoothZoomTo(float zoom, int32_t /*flag*/, int32_t /*anchor*/) { ViewZoomX = zoom; }
 
 void SmoothZoomStep(int32_t /*frames*/) {}
 
 void SmoothScrollTo(float target, int32_t /*a*/, int32_t /*b*/, int32_t /*c*/) {
-    ViewScrollX = std::clamp(target, 0.0f, ViewScrollXMax());
+    ViewScrollX = std::clamp(target, 0.0f, static_cast<float>(ViewScrollMaxX));
 }

@@ -1,5 +1,5 @@
-// The smooth horizontal zoom and scroll of the editing view that the wheel, the pinch and the drags start,
-// and the lower limit of the horizontal zoom. Move ViewTimeZoom and ViewScrollX
+// The smooth horizontal zoom and scroll of the editing view that the wheel, the pinch and the drags start
+// (the zoom's lower limit is editor/view_time_axis.h). Move ViewZoomX and ViewScrollX
 // (editor/view_pointer_state.h). Main thread.
 #pragma once
 
@@ -7,10 +7,6 @@
 
 // Set while the view zooms to fit the track; a zoom of the user's clears it.
 extern uint8_t ViewZoomToFit;
-
-// The smallest ViewTimeZoom the wheel, pinch and drag zoom may set.
-// Interim: 0.1, the limit of a track without bar lines; the fit to the track's length is not built.
-float MinHorizontalZoom();
 
 // Starts the smooth zoom to zoom about anchor (-99999 the pointer); flag is 1 from the view.
 // Interim: the zoom is set at once, without easing, anchor or scroll correction.
@@ -20,5 +16,5 @@ void SmoothZoomTo(float zoom, int32_t flag, int32_t anchor);
 void SmoothZoomStep(int32_t frames);
 
 // Starts the smooth scroll to the pixel position target; b set jumps at once.
-// Interim: the scroll is set at once, kept in 0 .. ViewScrollXMax(), without easing.
+// Interim: the scroll is set at once, kept in 0 .. ViewScrollMaxX, without easing.
 void SmoothScrollTo(float target, int32_t a, int32_t b, int32_t c);

@@ -5,4 +5,4 @@
 
 bool StraightNotesOption = false;
 
-bool StraightNotesActive() { return StraightNotesOption || ViewTimeZoom < kStraightNotesZoomLimit; }
+bool StraightNotesActive() { return StraightNotesOption || ViewZoomX < kStraightNotesZoomLimit; }

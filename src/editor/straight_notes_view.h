@@ -7,9 +7,9 @@
 // Interim: the View menu command that toggles it comes with the editing view's menus.
 extern bool StraightNotesOption;
 
-// Below this horizontal zoom (ViewTimeZoom) notes are drawn straight.
+// Below this horizontal zoom (ViewZoomX) notes are drawn straight.
 constexpr float kStraightNotesZoomLimit = 1.7391305f;
 
-// True when the straight-notes option is on or ViewTimeZoom is below kStraightNotesZoomLimit; the
+// True when the straight-notes option is on or ViewZoomX is below kStraightNotesZoomLimit; the
 // note image cache is then not used.
 bool StraightNotesActive();

@@ -3,7 +3,6 @@
 #include "editor/view_after_restore.h"
 
 #include "document/track_table.h"
-#include "editor/view_edit_hooks.h"
 #include "gui/background_image.h"
 #include "gui/frame_drawing.h"
 #include "gui/png_textures.h"
@@ -27,5 +26,3 @@ void ReloadBackgroundTexture() {
 }
 
 void RefreshPointerStatus() {}
-
-void RunEditsDoneHook() { EditsDoneHookStub(); }

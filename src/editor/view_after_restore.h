@@ -3,6 +3,9 @@
 // Main thread.
 #pragma once
 
+// The edits-done hook a restore passes, like every edit: EditsDoneHookStub.
+#include "editor/view_edit_hooks.h"
+
 // Reloads the note waveform editor from the one selected note when it is open.
 // Interim: the waveform editor window is not built yet.
 void ReloadNoteWaveformEditor();
@@ -13,9 +16,6 @@ void ReloadNoteWaveformEditor();
 void ReloadBackgroundTexture();
 
 // Sets the pointer's status text anew for what is under the pointer.
-// Interim: the status line is not built yet.
+// Interim: the pointer-move pass is not run from here yet (its callers may hold the edit lock, which must
+// not be held while it takes DocumentsMutex).
 void RefreshPointerStatus();
-
-// Runs the hook that follows a finished batch of edits (panel and menu state): EditsDoneHookStub, the
-// one every edit passes (editor/view_edit_hooks.h).
-void RunEditsDoneHook();

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-// Interim: plain values, all off at start, until the settings and the status file keep them.
+// Interim: plain values, all off at start but ShowKeyboard, until the settings and the status file keep them.
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;
 extern uint8_t ShowOctaveGuides;

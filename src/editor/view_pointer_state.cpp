@@ -1,17 +1,15 @@
-// The editing view's time axis (see view_pointer_state.h).
+// The editing view's horizontal axis state (see view_pointer_state.h).
 #include "editor/view_pointer_state.h"
 
-int32_t ViewPointerX = 0;
+#include "editor/pointer_hover.h"
+
 float ViewScrollX = 0.0f;
 int32_t MainAreaLeft = 0;
-float ViewTimeZoom = 4.0f;
+float ViewZoomX = 4.0f;
 
-double ViewPointerTime() {
-    if (!(ViewTimeZoom > 0.0f)) return 0.0;
-    return (static_cast<double>(ViewPointerX) + ViewScrollX - MainAreaLeft + 1.0) / (ViewTimeZoom * 32.0);
-}
+double ViewPointerTime() { return PointerTime; }
 
 double ViewSecondsPerPixel() {
-    if (!(ViewTimeZoom > 0.0f)) return 0.0;
-    return 1.0 / (ViewTimeZoom * 32.0);
+    if (!(ViewZoomX > 0.0f)) return 0.0;
+    return 1.0 / (ViewZoomX * 32.0);
 }

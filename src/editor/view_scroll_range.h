@@ -1,14 +1,11 @@
 // The editing view's horizontal scroll range: how far the view may scroll, taken from the length of
-// the current track. Document code calls it after a track's length changes. Main thread.
+// the current track (its analysis frames). Called after loading a project, switching the current track
+// or Fep, a document reset, leaving a script context, every smooth-zoom step and a few edits. Relies on
+// platform/window_changes.h (SetScrollRange queues the clamp of ViewScrollX on the main queue). Main
+// thread.
 #pragma once
 
-// Refreshes the horizontal scroll range from the current track's length.
-// Interim: the editing view's scrolling is not built yet; only the scroll range hook is called.
+// Hands the range 0 .. R to SetScrollRange for the editing view, R = keyboard strip width + 24 +
+// trunc(ViewZoomX x 32 x track length + 0.5) + the view's width; the queued clamp then sets
+// ViewScrollMaxX = max(0, R - (view width - 15)) and holds ViewScrollX to it.
 void ViewUpdateScrollRange();
-
-// Called by ViewUpdateScrollRange.
-using ViewScrollRangeHook = void (*)();
-
-// Installs the hook ViewUpdateScrollRange calls (null: none, the default) and returns the one it
-// replaces. Main thread.
-ViewScrollRangeHook SetViewScrollRangeHook(ViewScrollRangeHook hook);

@@ -6,9 +6,7 @@
 
 int32_t ViewScrollY = 0;
 int32_t ViewRowScroll = 0;
-int32_t HorizontalScrollLimit = 0;
-
-float ViewScrollXMax() { return std::numeric_limits<float>::max(); }
+int32_t ViewScrollMaxX = 2480;
 
 int32_t ViewScrollYMax() { return std::numeric_limits<int32_t>::max(); }
 

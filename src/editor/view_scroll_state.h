@@ -10,13 +10,12 @@
 extern int32_t ViewScrollY;      // vertical scroll offset of the main view, pixels
 extern int32_t ViewRowScroll;    // scroll offset of the stacked track rows, pixels
 
-// The largest horizontal scroll position of the main view, set by the scroll clamp after the view's
-// scroll range changed (app/shell/view_geometry.h).
-extern int32_t HorizontalScrollLimit;
+// The largest allowed ViewScrollX in pixels; 2480 at start. Set by the scroll clamp after the view's
+// scroll range changed (app/shell/view_geometry.h), 0 after a document reset.
+extern int32_t ViewScrollMaxX;
 
-// The largest horizontal scroll, vertical scroll and row scroll the view allows.
+// The largest vertical scroll and row scroll the view allows.
 // Interim: without a view there is no limit; each answers the largest value of its type.
-float ViewScrollXMax();
 int32_t ViewScrollYMax();
 int32_t ViewRowScrollMax();
 

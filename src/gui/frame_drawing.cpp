@@ -18,8 +18,10 @@
 #include "editor/drag_action.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "editor/view_time_axis.h"
 #include "gui/frame_play_cursor.h"
 #include "gui/frame_steps.h"
+#include "gui/main_opengl_view.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "scripting/host/script_context_state.h"
@@ -73,7 +75,8 @@ void AdvanceFramePlayCursor(FrameState& frame, bool* insideLoop) {
 void UpdateViewTimeRange(const FrameState& frame) {
     ViewTimeRange[0] = 0.0f;
     ViewTimeRange[1] = 0.0f;
-    const float pixelsPerSecond = ViewTimeZoom * 32.0f;
+    NoteAreaWidth = frame.editRect.right - frame.mainAreaLeft;
+    const float pixelsPerSecond = ViewZoomX * 32.0f;
     if (!(frame.trackDuration > 0.0f) || frame.trackDuration * pixelsPerSecond < 1.0f) return;
     ViewTimeRange[0] = ViewScrollX / pixelsPerSecond;
     const float width = static_cast<float>(frame.editRect.right - frame.mainAreaLeft);
@@ -97,8 +100,8 @@ FrameState CollectFrameState(int32_t windowType) {
     frame.busy = frame.live || frame.armed;
     const float playback = DLPlaybackTime(FrameTimeMs);
     frame.playbackTime = playback >= 2147483648.0f || playback < 0.0f ? kNoFramePlayback : playback;
-    // Interim: no GetPointerPosition yet; the editor's pointer x and no pointer y.
-    frame.pointerX = ViewPointerX;
+    // Interim: no GetPointerPosition yet; the pointer's last x in the view and no pointer y.
+    frame.pointerX = EditorPointer.x;
     frame.pointerY = -1;
     frame.validTrack = CurrentFep >= 0 && DLTrackRecord(-1) != nullptr;
     frame.trackDuration = frame.validTrack ? static_cast<float>(DLTrackDuration(-1)) : 0.0f;

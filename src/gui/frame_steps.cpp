@@ -6,13 +6,16 @@
 
 #include <GL/gl.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "document/edit_lock.h"
+#include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/view_options.h"
 #include "editor/view_ranges.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"
@@ -23,6 +26,7 @@
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
 #include "gui/textured_quad.h"
+#include "gui/keyboard_strip.h"
 #include "gui/view_rects.h"
 #include "platform/rgb_color.h"
 #include "render/render_cache.h"
@@ -50,6 +54,7 @@ constexpr int32_t kEditLockWaitMs = 100;
 constexpr int32_t kEditLockBudgetMs = 1000;
 constexpr int32_t kFepListWaitMs = 500;
 constexpr int32_t kMaxGuideLines = 256;
+constexpr int32_t kKeyboardTopInset = 34;
 
 // The pitch axis of the current frame (kFramePitchAxis).
 PitchAxis frameAxis{};
@@ -64,19 +69,10 @@ void Viewport(FrameState& frame) {
     GLSetupViewport(frame.windowType == 3 ? &MainViewRect : &MenuWindowRect, frame.windowType);
 }
 
-void PitchAxisStep(FrameState& /*frame*/) { PitchAxisLayout(&frameAxis); }
+void PitchAxisStep(FrameState& /*frame*/) { frameAxis = PitchAxisLayout(); }
 
-// The y (points) of a frequency on the frame's axis, measured up from the view's bottom minus the
-// bottom margin.
-float GuideY(float frequency) {
-    const float base = static_cast<float>(MainViewRect.bottom - kViewBottomMargin);
-    if (frameAxis.lowFrequency <= 0.0f || frameAxis.highFrequency <= frameAxis.lowFrequency || frequency <= 0.0f) {
-        return base;
-    }
-    const float at = std::log(frequency / frameAxis.lowFrequency) /
-                     std::log(frameAxis.highFrequency / frameAxis.lowFrequency);
-    return base - at * frameAxis.heightPoints;
-}
+// The y (points) of a frequency on the frame's axis.
+float GuideY(float frequency) { return static_cast<float>(FreqToY(frameAxis, frequency)); }
 
 void Guides(FrameState& frame) {
     // Interim: the octave-guides option of the View menu is not kept yet; it counts as off.
@@ -104,6 +100,36 @@ void Guides(FrameState& frame) {
         const uint32_t argb = (lines[i].alpha << 24) | kGuideColour;
         GLAddLine(&frame.vertexCount, argb, argb, 0.0f, y, right, y);
     }
+}
+
+void LayoutKeyboardStripStep(FrameState& /*frame*/) { LayoutKeyboardStrip(); }
+
+// The keyboard strip's inputs for this frame: alpha 0xff with a current track, else 0x80, or opaque
+// while MIDI learn has a pitch.
+KeyboardDrawInputs KeyboardInputs(FrameState& frame) {
+    // The strip keeps the editing rectangle below the docked-window strip.
+    // Interim: no panels or docked-window strip yet; 34 points below the view's top.
+    frame.editRect.top = std::max(frame.editRect.top, kKeyboardTopInset);
+    KeyboardDrawInputs in{};
+    in.axis = frameAxis;
+    in.viewHeight = MainViewRect.bottom - MainViewRect.top;
+    in.editRect = frame.editRect;
+    in.highlights = PitchHighlightTable;
+    // Interim: MIDI learn has no learn pitch yet, so the strip is never forced opaque.
+    in.alpha = frame.validTrack ? 0xFFu : 0x80u;
+    in.dragOrPlaying = DragAction != 0 || frame.currentPlaying;
+    in.clock100ths = frame.clock100ths;
+    return in;
+}
+
+void KeyboardStripShapes(FrameState& frame) {
+    if (ShowKeyboard == 0 || EditMode == kEditModeUnpitched) return;
+    DrawKeyboardStrip(KeyboardInputs(frame), &frame.vertexCount, 1);
+}
+
+void KeyboardStripLabels(FrameState& frame) {
+    if (ShowKeyboard == 0 || EditMode == kEditModeUnpitched) return;
+    DrawKeyboardStrip(KeyboardInputs(frame), nullptr, 2);
 }
 
 void EditLockTries(FrameState& frame) {
@@ -194,7 +220,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: menus, keyboard strip, smooth steps, notes, live input, panels, images, ruler, help: nothing.
+// Interim: menus, smooth steps, notes, live input, panels, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -202,6 +228,9 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameRelayout] = Relayout;
     steps[kFrameViewport] = Viewport;
     steps[kFrameMenuPanelLock] = MenuPanelLock;
+    steps[kFrameLayoutKeyboardStrip] = LayoutKeyboardStripStep;
+    steps[kFrameKeyboardStrip] = KeyboardStripShapes;
+    steps[kFrameKeyboardLabels] = KeyboardStripLabels;
     steps[kFramePitchAxis] = PitchAxisStep;
     steps[kFrameGuides] = Guides;
     steps[kFrameEditLock] = EditLockTries;

@@ -121,6 +121,9 @@ bool GLUploadVertices(const GuiVertex* vertices, uint32_t n) {
 
 void GLDrawVertices(uint32_t n) {
     if (FrameVertexBuffer == 0) return;
+    // The batch is untextured: text and textured quads of the previous frame may have left texturing on.
+    glDisable(GL_TEXTURE_2D);
+    glBindTexture(GL_TEXTURE_2D, 0);
     glBindBuffer(GL_ARRAY_BUFFER, FrameVertexBuffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_COLOR_ARRAY);

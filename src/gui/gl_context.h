@@ -37,6 +37,6 @@ void GLDeleteBuffers();
 
 // Uploads n vertices into FrameVertexBuffer (stream draw); false when the buffer does not exist.
 bool GLUploadVertices(const GuiVertex* vertices, uint32_t n);
-// Draws the first n uploaded vertices as quads; nothing when the buffer does not exist. Leaves the
-// vertex and colour arrays enabled.
+// Draws the first n uploaded vertices as untextured quads (texturing is switched off first); nothing when
+// the buffer does not exist. Leaves the vertex and colour arrays enabled.
 void GLDrawVertices(uint32_t n);

@@ -7,6 +7,7 @@
 #include "gui/gl_context.h"
 #include "gui/gui_cursors.h"
 #include "gui/gui_fonts.h"
+#include "gui/keyboard_strip.h"
 #include "gui/particle_effect.h"
 #include "gui/side_panel_refresh.h"
 
@@ -47,6 +48,8 @@ bool RecreateViewObjects() {
 // The interface's layout steps in order; false at the first that fails.
 bool RelayoutInterface() {
     RefreshPanels(1);
+    LayoutKeyboardStrip();
+    LayoutReadoutAnchor();
     LayoutCreditsBox();
     return InitParticles();
 }

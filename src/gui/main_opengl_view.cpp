@@ -156,7 +156,7 @@ void BeginWindowDrag() {
     SDL_GetWindowPosition(mainView->window(), &x, &y);
     SDL_GetWindowSize(mainView->window(), &width, &height);
     StoredWindowFrame = Rect32{y, x, y + height, x + width};
-    BeginDragByKind(4);
+    BeginEditorDragByKind(4);
 }
 
 void QDOpenGLView::drawRect() {
@@ -189,6 +189,8 @@ void QDOpenGLView::drawRectContents(int32_t forced) {
     }
     Rect32& rect = menuWindowType_ == 3 ? MainViewRect : MenuWindowRect;
     rect = Rect32{0, 0, height, width};
+    // The editor's layout reads the main view's bounds through the platform's client rectangle.
+    if (menuWindowType_ == 3) StoredViewBounds = rect;
     DrawViewContents(forced, 0, menuWindowType_, 1);
     SDL_GL_SwapWindow(window_);
 }

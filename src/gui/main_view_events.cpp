@@ -18,6 +18,7 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/view_time_axis.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
@@ -110,7 +111,7 @@ float QuantiseWheel(float delta) {
 bool ZoomTimeTo(float zoom) {
     zoom = std::min(zoom, kMaxHorizontalZoom);
     zoom = std::max(zoom, MinHorizontalZoom());
-    if (zoom == ViewTimeZoom) return false;
+    if (zoom == ViewZoomX) return false;
     ViewZoomToFit = 0;
     SmoothZoomStep(1);
     SmoothZoomTo(zoom, 1, kPointerAnchor);
@@ -131,7 +132,7 @@ void ScrollTime(float delta, bool wheel, bool option, uint32_t now) {
     if (option) pixels *= 10;
     SmoothScrollStop();
     const int64_t start = static_cast<int64_t>(ViewScrollX + 0.5f);
-    const int64_t largest = static_cast<int64_t>(std::min(ViewScrollXMax(), 2147483647.0f));
+    const int64_t largest = static_cast<int64_t>(ViewScrollMaxX);
     pixels = std::clamp(pixels, -start, std::max(-start, largest - start));
     if (pixels != 0) {
         SmoothScrollStep();
@@ -311,7 +312,7 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
             return;
         }
         const float factor = delta >= 1.0f ? kZoomInFactor : (delta <= -1.0f ? kZoomOutFactor : 1.0f);
-        ZoomTimeTo(factor * ViewTimeZoom);
+        ZoomTimeTo(factor * ViewZoomX);
         return;
     }
     const uint32_t now = GetTickCount();
@@ -348,7 +349,7 @@ void QDOpenGLView::magnifyWithEvent(const ViewEvent& event) {
         }
         return;
     }
-    if (ZoomTimeTo(ViewTimeZoom * (event.magnification + 1.0f))) RecordGuiActivity(0);
+    if (ZoomTimeTo(ViewZoomX * (event.magnification + 1.0f))) RecordGuiActivity(0);
 }
 
 void QDOpenGLView::keyDown(const ViewEvent& event) {

@@ -71,7 +71,7 @@ Vec3 RandomUnitVector() {
 bool SpawnParticles(uint32_t colour, uint32_t kind, int32_t count, float x, float y, float size, float speed,
                     float lifetime) {
     if (!ParticleTable) return false;
-    const float viewX = (ViewScrollX + x) / ViewTimeZoom;
+    const float viewX = (ViewScrollX + x) / ViewZoomX;
     for (int32_t i = 0; i < count; ++i) {
         if (i == 0 && SpawnedNear(viewX, y)) return false;
         Particle* particle = TakeSlot();
@@ -83,7 +83,7 @@ bool SpawnParticles(uint32_t colour, uint32_t kind, int32_t count, float x, floa
         particle->origin = particle->position;
         particle->size = size * sizeFactor;
         particle->velocity = RandomUnitVector() * (speed * speedFactor);
-        particle->velocity.x /= ViewTimeZoom;
+        particle->velocity.x /= ViewZoomX;
         particle->spawnTime = Now();
         particle->lastUpdate = Now();
         particle->lifetime = static_cast<int32_t>(lifetime * lifeFactor * 1000.0f);
@@ -110,7 +110,7 @@ void UpdateParticles(const Rect32& view) {
         particle.position += particle.velocity * dt;
         particle.lastUpdate = now;
         // Interim: no smooth zoom runs yet, so a particle is always culled by the whole view rectangle.
-        const float screenX = particle.position.x * ViewTimeZoom - ViewScrollX;
+        const float screenX = particle.position.x * ViewZoomX - ViewScrollX;
         const float screenY = height - particle.position.y;
         const bool inside = screenX >= static_cast<float>(view.left) && screenX < static_cast<float>(view.right) &&
                             screenY >= static_cast<float>(view.top) && screenY < static_cast<float>(view.bottom);

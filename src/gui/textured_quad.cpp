@@ -69,7 +69,7 @@ void DrawParticles(float viewBottom) {
             const uint32_t colour = particle.colour;
             GLDrawTexturedQuad(context->starburstSmall, alpha, false, static_cast<uint8_t>(colour >> 16),
                                static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
-                               particle.position.x * ViewTimeZoom - ViewScrollX - half,
+                               particle.position.x * ViewZoomX - ViewScrollX - half,
                                viewBottom - static_cast<float>(ViewBottomMargin) - particle.position.y - half, edge,
                                edge);
         }

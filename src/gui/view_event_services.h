@@ -9,8 +9,8 @@
 
 #include "gui/view_event.h"
 
-// Interim: only the open-file queue is installed (app/view_event_consumers.cpp); the other consumers
-// named here are later subsystems'.
+// Interim: only the open-file queue and the editor's pointer move and exit are installed
+// (app/view_event_consumers.cpp); the other consumers named here are later subsystems'.
 struct ViewEventServices {
     // The application's main menu; true when a key equivalent took the key.
     bool (*performKeyEquivalent)(const ViewEvent& event);

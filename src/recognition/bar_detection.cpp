@@ -493,6 +493,7 @@ uint32_t DLDetectRhythm(uint32_t keepBars, uint32_t flags, uint32_t useCachedCur
         DLBarLinesValid(BarCacheInstance(), index);
     }
     if ((flags & kRhythmLeaveUnsorted) == 0) DLSortNotes(0, index, 0, 0, 0, true);
+    if (index == DLCurrentTrack) RhythmRebuildBars();
     return 1;
 }
 

@@ -17,8 +17,6 @@ constexpr int32_t kVersionNamedLayers = 70;
 // flag bit 0.
 constexpr int32_t kVersionAllLayersRegistered = 71;
 constexpr uint32_t kLayerFlagUnnamedType = 0x1;
-// The layer flag the layers panel uses for a picked layer.
-constexpr uint32_t kLayerPicked = 0x2000;
 
 // The id of a layer of a file before version 70: the built-in type of its stored index.
 uint16_t OldLayerId(DLLayer* layer, uint32_t storedIndex) {

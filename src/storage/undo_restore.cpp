@@ -333,7 +333,7 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
     if (source != nullptr && source[0] != 0 && FileExists(source) == 1 && NoteSelectionSet != nullptr) {
         VideoWindowSeek(std::max(0.0f, NoteSelectionSet->start));
     }
-    RunEditsDoneHook();
+    EditsDoneHookStub();
     RefreshPointerStatus();
     return true;
 }

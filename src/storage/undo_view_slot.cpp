@@ -85,7 +85,7 @@ void UndoFillSlot(FepUndoSlot* slot, int32_t track, const UndoOwner& owner) {
         slot->viewScrollX = ViewScrollX;
         slot->viewScrollY = ViewScrollY;
         slot->rowScroll = ViewRowScroll;
-        slot->viewZoomX = ViewTimeZoom;
+        slot->viewZoomX = ViewZoomX;
         slot->frameCount = static_cast<int32_t>(record->frameCount);
         slot->audioByteLength = CapturedAudioByteLength;
         slot->currentTrack = track;
@@ -116,10 +116,10 @@ void UndoApplySlot(const FepUndoSlot* slot, int32_t track, const UndoOwner& owne
         std::memset(TimeSelectionFlags, 0, sizeof(TimeSelectionFlags));
     } else if (!keepView) {
         if (!wasPlaying) {
-            ViewTimeZoom = slot->viewZoomX;
+            ViewZoomX = slot->viewZoomX;
             FepSetViewScale(-1, -1, slot->viewZoomX);
             SmoothScrollStep();
-            ViewScrollX = std::min(slot->viewScrollX, ViewScrollXMax());
+            ViewScrollX = std::min(slot->viewScrollX, static_cast<float>(ViewScrollMaxX));
             ViewScrollY = std::min(slot->viewScrollY, ViewScrollYMax());
             ViewRowScroll = std::min(slot->rowScroll, ViewRowScrollMax());
         }

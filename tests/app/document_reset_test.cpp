@@ -38,6 +38,7 @@ protected:
         ViewScrollX = 120.0f;
         ViewRowScroll = 7;
         NoteClipboardKind = 2;
+        NoteClipboard.sourceFepId = 77;
     }
     static bool ViewAtOrigin() { return ViewScrollY == 0 && ViewScrollX == 0.0f && ViewRowScroll == 0; }
     static std::string SharedPath(const char16_t* name) {
@@ -55,6 +56,7 @@ TEST_F(DocumentReset, AFullResetWithNoTracksStillClearsTheView) {
     EXPECT_EQ(DLNumTracks, 0u) << "a reset with no tracks made one";
     EXPECT_TRUE(ViewAtOrigin()) << "the view was not scrolled back to the origin";
     EXPECT_EQ(NoteClipboardKind, 0u) << "the note clipboard survived a full reset";
+    EXPECT_EQ(ClipboardSourceFepId(), 0u) << "a full reset left the clipboard's Fep protected from unloading";
     EXPECT_EQ(CurrentDocumentPath[0], 0) << "the document kept its file name after a full reset";
     EXPECT_EQ(CurrentDocumentTitle[0], 0) << "the document kept its title after a full reset";
 }

@@ -24,7 +24,7 @@ protected:
     void TearDown() override {
         ViewScrollX = 0.0f;
         ViewScrollY = 0;
-        HorizontalScrollLimit = 0;
+        ViewScrollMaxX = 0;
         StoredViewBounds = Rect32{};
         StoredWindowFrame = Rect32{};
         EditingViewScroll = ScrollRecord{};
@@ -52,14 +52,14 @@ TEST_F(ViewGeometry, TheScrollClampKeepsTheViewInsideItsRange) {
         ViewScrollX = c.scroll;
         EditingViewScroll.maximum = c.rangeEnd;
         ClampViewScroll(kEditingViewHandle);
-        EXPECT_EQ(HorizontalScrollLimit, c.limit) << "the limit for a range ending at " << c.rangeEnd;
+        EXPECT_EQ(ViewScrollMaxX, c.limit) << "the limit for a range ending at " << c.rangeEnd;
         EXPECT_FLOAT_EQ(ViewScrollX, c.clamped) << "the scroll " << c.scroll << " with a range ending at " << c.rangeEnd;
     }
     ViewScrollX = 50.3f;
-    HorizontalScrollLimit = 7;
+    ViewScrollMaxX = 7;
     ClampViewScroll(WindowHandle{0x5000});
     EXPECT_FLOAT_EQ(ViewScrollX, 50.3f) << "another window's range change moved the main view";
-    EXPECT_EQ(HorizontalScrollLimit, 7) << "another window's range change moved the limit";
+    EXPECT_EQ(ViewScrollMaxX, 7) << "another window's range change moved the limit";
 }
 
 TEST_F(ViewGeometry, ARangeChangeClampsOnlyWhenTheMainQueueRuns) {
@@ -68,7 +68,7 @@ TEST_F(ViewGeometry, ARangeChangeClampsOnlyWhenTheMainQueueRuns) {
     SetScrollRange(kEditingViewHandle, 0, 0, 1085, 0);
     EXPECT_FLOAT_EQ(ViewScrollX, 400.0f) << "the clamp ran before the caller finished";
     DrainMainQueue();
-    EXPECT_EQ(HorizontalScrollLimit, 100) << "the queued clamp did not run";
+    EXPECT_EQ(ViewScrollMaxX, 100) << "the queued clamp did not run";
     EXPECT_FLOAT_EQ(ViewScrollX, 100.0f) << "the queued clamp did not hold the scroll";
 }
 

@@ -22,7 +22,9 @@ namespace {
 
 NoteCommandHooks QuarterGrid() {
     NoteCommandHooks hooks = {};
-    hooks.buildBeatSubdivisions = BuildBeatSubdivisions;
+    hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
+        return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
+    };
     return hooks;
 }
 
@@ -118,8 +120,8 @@ using BarGridPositions = DuplicateOnBeatGrid;
 // after it, before it or near it by the bias of each lookup.
 TEST_F(BarGridPositions, EachLookupPlacesATimeByItsOwnBias) {
     BarTrack(4, {});
-    BeatSubdivision table[kMaxBeatSubdivisions + 1];
-    const uint32_t n = BuildBeatSubdivisions(table);
+    BeatGridEntry table[kMaxBeatSubdivisions + 1];
+    const uint32_t n = BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
     ASSERT_EQ(n, 3u) << "the fixture's grid is not a quarter grid";
     struct Row {
         const char* name;

@@ -15,7 +15,8 @@
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "document/track_tempo.h"
-#include "editor/view_scroll_range.h"
+#include "editor/view_time_axis.h"
+#include "platform/window_changes.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "support/scoped_hook.h"
@@ -148,12 +149,13 @@ TEST_F(TrackExtentTest, TheBarLimitRefusesTheWholeAppend) {
 
 TEST_F(TrackExtentTest, TheFrameCountFollowsTheLastBarLine) {
     const int32_t track = TrackWithBars(0.0f, {2.0f, 4.0f}, {});
-    static int scrolls;
-    scrolls = 0;
-    ScopedHook<ViewScrollRangeHook> scrollHook(SetViewScrollRangeHook, [] { ++scrolls; });
+    EditingViewScroll = ScrollRecord{};
     DLTrackUpdateExtent(static_cast<uint16_t>(track), 4.0005f);
     EXPECT_EQ(DLTracks[track].frameCount, 400u) << "the frame count must be refreshed from the last bar line";
-    EXPECT_EQ(scrolls, 1) << "the current track's scroll range was not refreshed";
+    // 4 s at zoom 4 are 512 pixels, beside the strip, its margins and the view's own width (none here).
+    EXPECT_EQ(EditingViewScroll.maximum, KeyboardStripWidth() + 24 + 512)
+        << "the current track's scroll range was not refreshed from its new length";
+    EditingViewScroll = ScrollRecord{};
 
     DLTracks[track].barCount = 0;
     DLTracks[track].startTime = 0.5f;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/shell/view_geometry.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "platform/rectangles.h"
@@ -34,17 +35,25 @@ TEST(DragByKind, SetsTheActionAndRecordsTheOrigin) {
         SCOPED_TRACE("kind " + std::to_string(row.kind));
         DragAction = 7;
         DragOriginX = DragOriginY = DragScrollOrigin = -1;
-        DragEndSkipsCommit = true;
-        BeginDragByKind(row.kind);
+        DragCancelled = true;
+        BeginEditorDragByKind(row.kind);
         EXPECT_EQ(DragAction, row.action) << "the drag action is wrong for this kind";
         EXPECT_EQ(DragOriginX, row.originX) << "the horizontal origin is wrong";
         EXPECT_EQ(DragOriginY, row.originY) << "the vertical origin is wrong";
         EXPECT_EQ(DragScrollOrigin, row.scrollOrigin) << "the scroll origin is wrong";
-        EXPECT_EQ(DragEndSkipsCommit, row.action == 7) << "a new drag kept the skipped commit";
+        EXPECT_EQ(DragCancelled, row.action == 7) << "a new drag kept the skipped commit";
     }
     StoredWindowFrame = savedFrame;
     DragAction = 0;
-    DragEndSkipsCommit = false;
+    DragCancelled = false;
+}
+
+TEST(DragByKind, TheDragRunsWithTheEditorsCallbacks) {
+    BeginEditorDragByKind(2);
+    EXPECT_EQ(DragAction, 12u);
+    ViewDragEnded();
+    EXPECT_EQ(DragAction, 0u) << "the release should end a scroll-thumb drag through EndDragAction";
+    SetDragHandlers(nullptr, nullptr);
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "document/bulk_edit_state.h"
 #include "document/track_commands.h"
 #include "document/track_table.h"
+#include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "gl_window_fixture.h"
 #include "gui/frame_drawing.h"
@@ -308,6 +309,10 @@ protected:
 };
 
 TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
+    // The keyboard strip keeps the editing area below the docked strip, which in this small window would
+    // put the band under the menu bar over the whole bar.
+    const uint8_t keyboard = ShowKeyboard;
+    ShowKeyboard = 0;
     BeginProgress(u"Fepping", 0, 0, 0, false, -1);
     // Set directly: a SetProgress within 200 ms of an earlier one would be dropped.
     ProgressPercent = 40;
@@ -322,11 +327,13 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     const ViewStripRects strips = LayoutViewStripRects(frame);
     // In this small window the black band under the menu bar covers the bar's upper rows.
     const int32_t barY = strips.progressBar.bottom - 1;
-    const auto filled = PixelAt(std::max(strips.progressBar.left, 0) + 20, barY);
+    // The keyboard strip is drawn over the bar's left end; the bar shows from the main area on.
+    const auto filled = PixelAt(std::max(strips.progressBar.left, MainAreaLeft) + 20, barY);
     EXPECT_GT(filled[1], 120) << "the progress bar should be drawn in its green";
     EXPECT_GT(filled[1], filled[0]);
     const auto empty = PixelAt(std::min(strips.progressBar.right, kWidth) - 20, barY);
     EXPECT_LT(empty[1], 60) << "the bar's part past 40 % should stay unfilled";
+    ShowKeyboard = keyboard;
 }
 
 // The re-layout a frame runs when one is pending re-creates the main view's GL objects in place: the

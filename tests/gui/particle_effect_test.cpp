@@ -19,11 +19,11 @@ constexpr Rect32 kView{0, 0, 600, 800};
 class ParticleEffect : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedZoom = ViewTimeZoom;
+        savedZoom = ViewZoomX;
         savedScroll = ViewScrollX;
         savedMargin = ViewBottomMargin;
         savedClock = FrameTimeMs;
-        ViewTimeZoom = 1.0f;
+        ViewZoomX = 1.0f;
         ViewScrollX = 0.0f;
         ViewBottomMargin = 40;
         FrameTimeMs = 100000;
@@ -32,7 +32,7 @@ protected:
     }
     void TearDown() override {
         FreeParticles();
-        ViewTimeZoom = savedZoom;
+        ViewZoomX = savedZoom;
         ViewScrollX = savedScroll;
         ViewBottomMargin = savedMargin;
         FrameTimeMs = savedClock;
@@ -94,7 +94,7 @@ TEST_F(ParticleEffect, AFullTableReusesOnlyParticlesPastHalfTheirLife) {
 }
 
 TEST_F(ParticleEffect, SizeSpeedAndLifeTakeAQuarterToAllOfTheirValue) {
-    ViewTimeZoom = 2.0f;
+    ViewZoomX = 2.0f;
     ViewScrollX = 50.0f;
     ASSERT_TRUE(SpawnParticles(kColour, 0, 300, 100.0f, 20.0f, 8.0f, 40.0f, 1.0f)) << "the burst failed";
     for (int32_t slot = 0; slot < 300; ++slot) {
@@ -164,10 +164,10 @@ TEST_F(ParticleEffect, ParticlesMoveWithTheViewAndLeaveItsRectangle) {
         SCOPED_TRACE(row.name);
         InitParticles();
         ViewScrollX = 0.0f;
-        ViewTimeZoom = 1.0f;
+        ViewZoomX = 1.0f;
         ASSERT_TRUE(SpawnParticles(kColour, 0, 1, 300.0f, 200.0f, 8.0f, 0.0f, 1.0f)) << "the particle was not placed";
         ViewScrollX = row.scroll;
-        ViewTimeZoom = row.zoom;
+        ViewZoomX = row.zoom;
         FrameTimeMs += 10;
         UpdateParticles(kView);
         EXPECT_EQ(LiveCount(), row.kept ? 1 : 0) << "the view's edge was judged wrongly";

@@ -424,7 +424,7 @@ TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
     MainViewRect = {0, 0, kHeight, kWidth};
     GLSetupViewport(&MainViewRect, 3);
     GLClearFrame();
-    ViewTimeZoom = 2.0f;
+    ViewZoomX = 2.0f;
     ViewScrollX = 10.0f;
 
     // Half its long life left: a 40-point red particle shows 20 points wide at half its alpha.
@@ -450,7 +450,7 @@ TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
     FrameTimeMs = savedFrameTime;
     FreeParticles();
     GuiContextRecord(3)->starburstSmall = 0;
-    ViewTimeZoom = 4.0f;
+    ViewZoomX = 4.0f;
     ViewScrollX = 0.0f;
     FreeGuiResources();
 }

@@ -131,7 +131,7 @@ protected:
         pitchScrolls.clear();
         queuedFiles.clear();
         menuBarTakes = popupTakes = panelsTake = scriptTakesButton = panelsScroll = menuTakesKey = false;
-        ViewTimeZoom = 4.0f;
+        ViewZoomX = 4.0f;
         ViewScrollX = 1000.0f;
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
     }
@@ -151,7 +151,7 @@ protected:
         WaveEditorNote = -1;
         PendingTemporalEffectRemoval = -1;
         ScrollBarPressFlags = {};
-        ViewTimeZoom = 4.0f;
+        ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         ViewZoomToFit = 0;
     }
@@ -411,7 +411,7 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         panelWheelAmounts.clear();
         pitchScrolls.clear();
         pitchZoomSteps.clear();
-        ViewTimeZoom = row.zoomBefore;
+        ViewZoomX = row.zoomBefore;
         ViewScrollX = 1000.0f;
         if (row.scrollAfter == 0.0f) ViewScrollX = 10.0f;
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
@@ -421,7 +421,7 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         event.phase = row.phase;
         event.modifierFlags = row.flags;
         view_->scrollWheel(event);
-        EXPECT_FLOAT_EQ(ViewTimeZoom, row.zoomAfter) << "wrong time zoom";
+        EXPECT_FLOAT_EQ(ViewZoomX, row.zoomAfter) << "wrong time zoom";
         EXPECT_FLOAT_EQ(ViewScrollX, row.scrollAfter) << "wrong time scroll";
         EXPECT_EQ(panelWheelAmounts, row.panelAmounts) << "wrong amounts offered to the side panels";
         EXPECT_EQ(pitchScrolls, row.pitchScroll) << "wrong pitch scroll";
@@ -474,7 +474,7 @@ TEST_F(ViewEventEntry, TheWheelDefersToDragsPanelsAndTheWholePitchRange) {
     momentum.momentumPhase = 1;
     momentum.modifierFlags = kEventFlagCommand;
     view_->scrollWheel(momentum);
-    EXPECT_FLOAT_EQ(ViewTimeZoom, 4.0f) << "momentum must not zoom";
+    EXPECT_FLOAT_EQ(ViewZoomX, 4.0f) << "momentum must not zoom";
     ViewPitchRange[0] = 24.0f;
     ViewPitchRange[1] = 97.0f;
 }
@@ -499,13 +499,13 @@ TEST_F(ViewEventEntry, APinchZoomsTimeWithinItsLimitsOrStepsPitch) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         pitchZoomSteps.clear();
-        ViewTimeZoom = row.zoomBefore;
+        ViewZoomX = row.zoomBefore;
         ViewZoomToFit = 1;
         ViewEvent event = PointerAt(5, 5);
         event.magnification = row.magnification;
         event.modifierFlags = row.flags;
         view_->magnifyWithEvent(event);
-        EXPECT_FLOAT_EQ(ViewTimeZoom, row.zoomAfter) << "wrong time zoom";
+        EXPECT_FLOAT_EQ(ViewZoomX, row.zoomAfter) << "wrong time zoom";
         EXPECT_EQ(pitchZoomSteps, row.pitchZoom) << "wrong pitch zoom step";
         EXPECT_EQ(ViewZoomToFit, row.pitchZoom.empty() ? 0 : 1) << "only a time zoom leaves the zoom to fit";
     }

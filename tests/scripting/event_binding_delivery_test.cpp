@@ -261,12 +261,12 @@ TEST_F(EventBindingDelivery, EscapeAnsweredBreakCancelsTheDrag) {
         SCOPED_TRACE(row.answer);
         ASSERT_EQ(Bind(&a_, "view_a", "<KeyPress-Escape>", std::string("answer('escape', ") + row.answer + ")"),
                   kBindDone);
-        DragEndSkipsCommit = false;
+        DragCancelled = false;
         DeliverKeyEvent(true, 27, 0, 27);
-        EXPECT_EQ(DragEndSkipsCommit, row.cancelled) << "the drag in progress was cancelled wrongly";
+        EXPECT_EQ(DragCancelled, row.cancelled) << "the drag in progress was cancelled wrongly";
         EXPECT_EQ(Calls(), "['escape 2']");
     }
-    DragEndSkipsCommit = false;
+    DragCancelled = false;
 }
 
 TEST_F(EventBindingDelivery, ControlEndedComesAfterTheCallThatTookControl) {

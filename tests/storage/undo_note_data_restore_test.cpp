@@ -152,19 +152,19 @@ TEST_F(UndoNoteData, KeepViewRestoresNotesButNotTheView) {
         NoteSelectionSet->count = 0;
         NoteSetAddNote(NoteSelectionSet, static_cast<uint32_t>(song), 2, false, nullptr);
         ViewScrollX = 40.0f;
-        ViewTimeZoom = 2.0f;
+        ViewZoomX = 2.0f;
         const std::vector<NoteSummary> before = Notes();
         MoveNote(0, 1.0f);
         NoteSelectionSet->count = 0;
         NoteSetAddNote(NoteSelectionSet, static_cast<uint32_t>(song), 1, false, nullptr);
         ViewScrollX = 300.0f;
-        ViewTimeZoom = 5.0f;
+        ViewZoomX = 5.0f;
         UndoCommand(row.keepView);
         EXPECT_EQ(Notes(), before) << "the notes were not restored";
         ASSERT_EQ(NoteSelectionSet->count, 1u) << "the selection lost its note";
         EXPECT_EQ(NoteSelectionSet->indexes[0], row.viewRestored ? 2u : 1u) << "the selection is wrong";
         EXPECT_EQ(ViewScrollX, row.viewRestored ? 40.0f : 300.0f) << "the scroll is wrong";
-        EXPECT_EQ(ViewTimeZoom, row.viewRestored ? 2.0f : 5.0f) << "the zoom is wrong";
+        EXPECT_EQ(ViewZoomX, row.viewRestored ? 2.0f : 5.0f) << "the zoom is wrong";
     }
 }
 

@@ -294,7 +294,7 @@ bool TimeSigClickOK(TimeSigDialogWindowController* controller) {
         if (DLTrack* track = SheetTrack()) {
             track->timeSigType = signature.symbol ? 1 : 0;
         }
-        RunEditsDoneHook();
+        EditsDoneHookStub();
         TrackCommandInvalidateRender(-1);
     }
     CloseAfterAnswer();

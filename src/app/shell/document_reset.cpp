@@ -20,6 +20,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "engine/fepping/fepping_state.h"
+#include "notation/score/score_layout.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/path_routines.h"
@@ -60,10 +61,11 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     // Interim: a single slot keeps its contents; its reader refills the slot in place.
     const bool recording = RecordingActive.load() != 0;
     if (!keepView) {
-        // Interim: the score layout's clear comes with the score layout.
+        ScoreLayout::Instance().Clear();
         if (!recording) {
             ViewScrollY = 0;
             ViewScrollX = 0.0f;
+            ViewScrollMaxX = 0;
             ViewRowScroll = 0;
         }
         UndoClearFep(track);
@@ -72,7 +74,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     }
     ResetEditorTransientState();
     if (!keepView) {
-        NoteClipboardKind = 0;
+        NoteClipboardClear();
         SetCurrentDocumentPath(nullptr);
         // Interim: the source and export names are emptied here once the import and export keep them.
     }

@@ -11,7 +11,7 @@
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "notation/chords/guitar_chord_database.h"
-#include "notation/score/rhythm_splitter.h"
+#include "notation/score/score_layout.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_training.h"
 #include "recognition/instrument_types.h"
@@ -42,7 +42,7 @@ void EngineShutdown() {
     // timbres are released by their subsystems once they exist.
     ResetDocument(false, false, true, -1);
     DLFreeSoundPalette();
-    RhythmSplitter::Release();  // the score layout's shared splitter, made on first use
+    ScoreLayout::Release();  // the score layout with its bar cache and shared splitter
     SineTableFree();
     SaveTimbreTrainingData(nullptr);  // writes nothing while training is off
     SaveInstrumentList(true);

@@ -53,8 +53,8 @@ void ClampViewScroll(WindowHandle window) {
     GetClientRect(window, &bounds);
     const int32_t width = bounds.right;
     const int32_t rangeEnd = EditingViewScroll.maximum;
-    HorizontalScrollLimit = std::max(0, rangeEnd - (width - kScrollBarAllowance));
-    position = std::min(position, HorizontalScrollLimit);
+    ViewScrollMaxX = std::max(0, rangeEnd - (width - kScrollBarAllowance));
+    position = std::min(position, ViewScrollMaxX);
     ViewScrollX = static_cast<float>(position);
 }
 

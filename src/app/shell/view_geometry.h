@@ -34,7 +34,7 @@ constexpr int32_t kScrollBarAllowance = 15;
 int32_t GetViewPort(WindowHandle window, ViewPortInfo* info);
 // The last pointer position the view reported and whether it lies in the view. Returns 0.
 int32_t GetPointerPosition(PointerInfo* info);
-// For the main view: HorizontalScrollLimit = max(0, range end - (width - 15)) and the horizontal
+// For the main view: ViewScrollMaxX = max(0, range end - (width - 15)) and the horizontal
 // scroll, rounded to the nearest integer, is held to it. Other handles: nothing.
 void ClampViewScroll(WindowHandle window);
 

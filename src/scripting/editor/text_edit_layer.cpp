@@ -469,6 +469,21 @@ intptr_t TextEditMessage(TextEditView* view, uint32_t message, uintptr_t wParam,
             reinterpret_cast<char*>(lParam)[count] = '\0';
             return count;
         }
+        case SCI_DELETERANGE: {
+            const int32_t start = ClampPosition(document, static_cast<int32_t>(w));
+            const int32_t end = ClampPosition(document, start + static_cast<int32_t>(lParam));
+            if (end <= start) return 0;
+            const int32_t caret = view->caret;
+            const int32_t anchor = view->anchor;
+            if (!Change(view, false, start, TextOf(document, start, end), false)) return 0;
+            const auto follow = [start, end](int32_t position) {
+                return position <= start ? position : position >= end ? position - (end - start) : start;
+            };
+            SetSelection(view, follow(caret), follow(anchor));
+            return 0;
+        }
+        case SCI_GETLINEENDPOSITION:
+            return LineEnd(document, static_cast<int32_t>(std::clamp<intptr_t>(w, 0, LineCount(document) - 1)));
         case SCI_GETTEXTRANGE: {
             TextEditRange* range = reinterpret_cast<TextEditRange*>(lParam);
             if (range == nullptr || range->text == nullptr) return 0;
@@ -752,6 +767,14 @@ intptr_t TextEditMessage(TextEditView* view, uint32_t message, uintptr_t wParam,
             return PointY(view, static_cast<int32_t>(lParam));
         case SCI_TEXTHEIGHT:
             return view->lineHeight;
+        case SCI_TEXTWIDTH: {
+            // Cell metrics: one cell per character of the text.
+            int32_t characters = 0;
+            for (const char* at = text; at != nullptr && *at != '\0'; ++at) {
+                if ((static_cast<unsigned char>(*at) & 0xc0) != 0x80) ++characters;
+            }
+            return characters * view->charWidth;
+        }
 
         // Indicators.
         case SCI_SETINDICATORCURRENT:
@@ -886,6 +909,9 @@ intptr_t TextEditMessage(TextEditView* view, uint32_t message, uintptr_t wParam,
             return 0;
         case SCI_AUTOCGETMAXHEIGHT:
             return view->autocMaxHeight;
+        case SCI_AUTOCSETDROPRESTOFWORD:
+            view->autocDropRestOfWord = w != 0;
+            return 0;
         default:
             return 0;
     }
@@ -1031,7 +1057,15 @@ void TextEditChooseCompletion(TextEditView* view) {
     chosen.position = start;
     chosen.listCompletionMethod = 1;
     Notify(view, chosen);
-    SetSelection(view, view->caret, start);
+    int32_t end = view->caret;
+    if (view->autocDropRestOfWord) {
+        const std::string& bytes = view->document->bytes;
+        while (end < Length(view->document) &&
+               (std::isalnum(static_cast<unsigned char>(bytes[static_cast<size_t>(end)])) != 0 || bytes[static_cast<size_t>(end)] == '_')) {
+            ++end;
+        }
+    }
+    SetSelection(view, end, start);
     ReplaceSelection(view, item, false);
     TextEditNotification completed = chosen;
     completed.code = SCN_AUTOCCOMPLETED;

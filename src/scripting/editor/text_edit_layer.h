@@ -151,6 +151,7 @@ struct TextEditView {
     std::vector<std::string> autocItems;
     int32_t autocSelected = 0;
     int32_t autocStart = 0;       // where the word being completed starts
+    bool autocDropRestOfWord = false;  // a chosen item also replaces the word characters after the caret
     int32_t charWidth = 8;        // cell metrics in pixels, set by the widget from its font
     int32_t lineHeight = 16;
     int32_t textLeft = 0;         // pixels between the view's edge and the text's first column

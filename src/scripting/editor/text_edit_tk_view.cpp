@@ -21,6 +21,8 @@ namespace {
 constexpr int32_t kTaggedStyles = 40;
 // Indicators drawn.
 constexpr int32_t kDrawnIndicators[] = {8, 9, 10, 11, 12, 13, 14};
+// The indicator style of dotted underlines.
+constexpr int32_t kIndicatorDots = 10;
 
 // Restyles lines: for each pair of words (line number, runs) the tags of the line are removed and
 // the runs (tag, first character, end character, ...) added. Raising puts indicators over styles and
@@ -176,12 +178,17 @@ void ConfigureTags(TextEditTkView* widget) {
         widget->shownIndicators[static_cast<size_t>(indicator)] = key;
         changed = true;
         const std::string tag = "i" + std::to_string(indicator);
-        if (look.style == INDIC_ROUNDBOX || look.alpha > 0) {
-            TkEvaluate({widget->path, "tag", "configure", tag, "-background", Colour(OverBlack(look.fore, std::max(look.alpha, 48))),
+        if (look.style == kIndicatorDots && look.alpha == 0) {
+            // Tk underlines only solidly: dots are drawn as a sparse stipple of the colour behind the text.
+            TkEvaluate({widget->path, "tag", "configure", tag, "-background", Colour(look.fore), "-bgstipple", "gray12",
                         "-underline", "0"},
                        nullptr);
+        } else if (look.style == INDIC_ROUNDBOX || look.alpha > 0) {
+            TkEvaluate({widget->path, "tag", "configure", tag, "-background", Colour(OverBlack(look.fore, std::max(look.alpha, 48))),
+                        "-bgstipple", "", "-underline", "0"},
+                       nullptr);
         } else {
-            TkEvaluate({widget->path, "tag", "configure", tag, "-underline", "1"}, nullptr);
+            TkEvaluate({widget->path, "tag", "configure", tag, "-background", "", "-bgstipple", "", "-underline", "1"}, nullptr);
         }
     }
     // Priority: styles, then indicators, then the brace styles, then the selection.

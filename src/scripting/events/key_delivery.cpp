@@ -39,7 +39,7 @@ uint32_t ModifierOfKeysym(uint32_t keysym) {
 
 // An Escape answered with "break" ends the drag in progress without committing it.
 void CancelDragForEscape() {
-    DragEndSkipsCommit = true;
+    DragCancelled = true;
     // Interim: EndDragAction and the undo of a script note edit's step come with the editor's drag
     // actions and the script note edits; the drag's end is only marked to commit nothing.
     ResetMouseTracking();

@@ -1,0 +1,50 @@
+// The note-group display's services (see note_group_display_services.h). Relies on
+// editor/view_ranges.h, view_pointer_state.h, pitch_axis_layout.h, edit_modes.h, drag_action.h,
+// press_state.h and selection_edge_split.h, and recognition/layer_display.h. Main thread.
+#include "app/note_group_display_services.h"
+
+#include "document/note_group_display.h"
+#include "document/note_set.h"
+#include "editor/drag_action.h"
+#include "editor/edit_modes.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/press_state.h"
+#include "editor/selection_edge_split.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_ranges.h"
+#include "recognition/layer_display.h"
+
+namespace {
+
+void EditorViewValues(NoteGroupViewValues* values) {
+    values->bottomPitch = ViewPitchRange[0];
+    values->topPitch = ViewPitchRange[1];
+    const float span = ViewPitchRange[1] - ViewPitchRange[0];
+    const float axisHeight = static_cast<float>(PitchAxisLayout().height);
+    if (span > 0.0f && axisHeight > 0.0f) values->pixelsPerSemitone = axisHeight / span;
+    if (ViewZoomX > 0.0f) {
+        values->timeZoom = ViewZoomX;
+        values->leftTime = ViewScrollX / (ViewZoomX * 32.0f);
+    }
+    if (ViewTimeRange[1] > values->leftTime) values->rightTime = ViewTimeRange[1];
+    values->noteMode = EditMode;
+    values->dragAction = DragAction;
+    values->hoverGroup = HoverGroup;
+    // Interim: the editor's fold and time-selection modifiers are not told apart yet, so clicks select.
+}
+
+void SplitSelectionAtItsEdges() {
+    if (NoteSelectionSet == nullptr) return;
+    SplitNotesAtSelectionEdges(nullptr, false, NoteSelectionSet->start, NoteSelectionSet->end);
+}
+
+}  // namespace
+
+void InstallNoteGroupDisplayServices() {
+    NoteGroupDisplayHooks hooks = {};
+    hooks.viewValues = EditorViewValues;
+    hooks.layerColour = DLLayerColourById;
+    hooks.splitAtSelectionEdges = SplitSelectionAtItsEdges;
+    // The cut at the selection's edges refreshes the harmonic editor itself, so that member keeps its default.
+    SetNoteGroupDisplayHooks(hooks);
+}

@@ -1,0 +1,638 @@
+// The layer commands (see layer_commands.h). Sections: the services, names and prompts, the recent
+// list, creating and renaming, the entry commands, duplicating and deleting, stems, picked marks, the
+// popup dispatch. Main thread.
+#include "document/layer_commands.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "document/edit_lock.h"
+#include "document/fep_cut_hooks.h"
+#include "document/layer_record.h"
+#include "document/note_command_hooks.h"
+#include "document/note_data.h"
+#include "document/note_groups_refresh.h"
+#include "document/note_record.h"
+#include "document/note_set.h"
+#include "document/note_sorting.h"
+#include "document/note_list.h"
+#include "document/note_index_upkeep.h"
+#include "document/note_visibility.h"
+#include "document/range_edit_hooks.h"
+#include "document/selection.h"
+#include "document/selection_delete.h"
+#include "document/track_command_hooks.h"
+#include "document/track_table.h"
+#include "platform/message_box.h"
+
+RecentLayerList RecentLayers = {};
+
+namespace {
+
+// ---- The services ----
+
+LayerCommandHooks installed = {};
+
+constexpr uint32_t kPromptUnits = 256;
+constexpr uint32_t kStemNameUnits = 128;
+constexpr uint16_t kDefaultLayerType = 3;
+constexpr const char16_t* kLayerNameRefusal =
+    u"Please enter a name between 1 and 127 characters long which does not include the following characters: "
+    u"<>:/\\|?*#[]";
+constexpr const char16_t* kNameLengthRefusal = u"Please enter a name between 1 and 127 characters long";
+constexpr const char16_t* kLayerExists = u"That layer already exists.";
+
+bool Entry(uint16_t id, InstrumentEntryValues* values) {
+    *values = {};
+    return id < kLayerIdCount && installed.instrumentEntry != nullptr && installed.instrumentEntry(id, values) &&
+           values->name != nullptr;
+}
+
+std::u16string EntryName(uint16_t id) {
+    InstrumentEntryValues values;
+    return Entry(id, &values) ? std::u16string(values.name) : std::u16string();
+}
+
+void RebuildPanels(bool soundsToo) {
+    if (installed.rebuildPanels != nullptr) installed.rebuildPanels(soundsToo);
+}
+
+void MarkAdded(uint16_t id) {
+    if (installed.markLayerAdded != nullptr) installed.markLayerAdded(id);
+}
+
+DLTrack* Current() { return DLTrackRecord(-1); }
+
+DLLayer* LayerAt(DLTrack* record, uint32_t k) {
+    return record != nullptr && record->tables != nullptr && k < record->layerCount ? &record->tables->layers[k] : nullptr;
+}
+
+DLLayer* LayerById(DLTrack* record, uint16_t id) {
+    for (uint32_t k = 0; record != nullptr && record->tables != nullptr && k < record->layerCount; ++k) {
+        if (record->tables->layers[k].id == id) return &record->tables->layers[k];
+    }
+    return nullptr;
+}
+
+int32_t LayerIndex(DLTrack* record, uint16_t id) {
+    for (uint32_t k = 0; record != nullptr && record->tables != nullptr && k < record->layerCount; ++k) {
+        if (record->tables->layers[k].id == id) return static_cast<int32_t>(k);
+    }
+    return -1;
+}
+
+bool TrackHasLayerNamed(const std::u16string& name) {
+    DLTrack* record = Current();
+    for (uint32_t k = 0; record != nullptr && record->tables != nullptr && k < record->layerCount; ++k) {
+        if (name == record->tables->layers[k].name) return true;
+    }
+    return false;
+}
+
+bool TableHasEntryNamed(const std::u16string& name) {
+    for (uint16_t id = 0; id < kLayerIdCount; ++id) {
+        if (EntryName(id) == name) return true;
+    }
+    return false;
+}
+
+void CopyText(char16_t* out, uint32_t units, const std::u16string& text) {
+    const size_t n = std::min<size_t>(text.size(), units - 1);
+    text.copy(out, n);
+    out[n] = 0;
+}
+
+std::u16string Numbered(const char16_t* base, uint32_t n) {
+    char digits[16];
+    std::snprintf(digits, sizeof(digits), "%u", n);
+    std::u16string out = base;
+    out += u" (";
+    for (const char* c = digits; *c != 0; ++c) out += static_cast<char16_t>(*c);
+    out += u")";
+    return out;
+}
+
+// The default offered for a new name: the text itself, else "text (n)" with the first n from 2 that
+// taken() does not refuse.
+template <typename Taken>
+std::u16string FreeDefault(const char16_t* text, Taken taken) {
+    if (!taken(std::u16string(text))) return text;
+    for (uint32_t n = 2; n < kLayerIdCount; ++n) {
+        const std::u16string candidate = Numbered(text, n);
+        if (!taken(candidate)) return candidate;
+    }
+    return text;
+}
+
+bool HasRefusedCharacter(const std::u16string& text) {
+    static const std::u16string refused = u"\"*/:<>?\\|#[]";
+    for (char16_t c : text) {
+        if (c < 32 || refused.find(c) != std::u16string::npos) return true;
+    }
+    return false;
+}
+
+// The prompt loop shared by the three name prompts. refusal(text) gives the message that refuses the
+// text, or null to accept.
+template <typename Refusal>
+bool AskName(const char16_t* prompt, const std::u16string& offered, char16_t* name, Refusal refusal) {
+    char16_t text[kPromptUnits] = {};
+    CopyText(text, kPromptUnits, offered);
+    for (;;) {
+        if (!FepCutServicePromptForText(prompt, text, kPromptUnits)) return false;
+        const std::u16string answer = text;
+        const char16_t* message = refusal(answer);
+        if (message == nullptr) {
+            CopyText(name, kLayerNameUnits, answer);
+            return true;
+        }
+        ShowMessage(0, message, 0);
+        text[0] = 0;
+    }
+}
+
+// The first entry named name that no layer of the current track uses, else the first free user entry
+// filled for it (an undo step first). -1 when none.
+int32_t EntryForName(const std::u16string& name) {
+    DLTrack* record = Current();
+    for (uint16_t id = 0; id < kLayerIdCount; ++id) {
+        if (EntryName(id) == name && LayerById(record, id) == nullptr) return id;
+    }
+    for (uint16_t id = kFirstUserLayerId; id < kLayerIdCount; ++id) {
+        InstrumentEntryValues values;
+        if (Entry(id, &values)) continue;
+        TrackCommandStoreUndoStep();
+        if (installed.defineInstrument == nullptr || !installed.defineInstrument(id, name.c_str())) return -1;
+        return id;
+    }
+    return -1;
+}
+
+// Whether id names an entry the commands may work on (0..1023 with an entry).
+bool EditableEntry(uint16_t id) {
+    InstrumentEntryValues values;
+    return Entry(id, &values);
+}
+
+// Moves the bodies of the current track's notes on layer `from` to layer `to`.
+void MoveNotesToLayer(uint16_t from, uint16_t to, const NoteSet* only) {
+    DLTrack* record = Current();
+    if (record == nullptr) return;
+    DLNoteList& list = record->noteLists[0];
+    auto move = [&](uint32_t i) {
+        DLNoteData* body = i < list.count ? list.notes[i].part.body : nullptr;
+        if (body != nullptr && body->layerBlock[0].layerId == from) body->layerBlock[0].layerId = to;
+    };
+    if (only != nullptr) {
+        for (uint32_t k = 0; k < only->count; ++k) move(only->indexes[k]);
+    } else {
+        for (uint32_t i = 0; i < list.count; ++i) move(i);
+    }
+}
+
+bool TrackHasNoteOnLayer(uint16_t id) {
+    DLTrack* record = Current();
+    if (record == nullptr) return false;
+    const DLNoteList& list = record->noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const DLNoteData* body = list.notes[i].part.body;
+        if (body != nullptr && body->layerBlock[0].layerId == id) return true;
+    }
+    return false;
+}
+
+void SelectNotesOfLayer(uint16_t id) {
+    if (installed.selectNotesOfLayer != nullptr) installed.selectNotesOfLayer(id);
+}
+
+// Deletes the selected notes as the Delete key does: one undo step holding them, then the deletion.
+void DeleteSelection() {
+    RangeEditStoreSetUndo(NoteSelectionSet);
+    EditLockGuard lock;
+    DeleteSelectedNotes(nullptr);
+}
+
+// The refreshes after layers were removed.
+void AfterLayersRemoved() {
+    if (installed.resyncInputs != nullptr) installed.resyncInputs();
+    RebuildPanels(true);
+    TrackCommandInvalidateRender(DLCurrentTrack);
+}
+
+// Removes the layers with the ids, deleting their notes first in one step (or storing a step when none
+// has notes).
+void DeleteLayers(const std::vector<uint16_t>& ids) {
+    bool anyNotes = false;
+    for (uint16_t id : ids) anyNotes = anyNotes || TrackHasNoteOnLayer(id);
+    if (anyNotes) {
+        NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+        for (uint16_t id : ids) SelectNotesOfLayer(id);
+        DeleteSelection();
+        NoteCommandClearNoteImages();
+        RebuildPanels(false);
+    } else {
+        TrackCommandStoreUndoStep();
+    }
+    for (uint16_t id : ids) {
+        if (installed.removeLayer != nullptr) installed.removeLayer(id);
+    }
+    AfterLayersRemoved();
+}
+
+}  // namespace
+
+LayerCommandHooks SetLayerCommandHooks(LayerCommandHooks hooks) {
+    const LayerCommandHooks previous = installed;
+    installed = hooks;
+    return previous;
+}
+
+void LayerCommandRebuildPanels(bool soundsToo) { RebuildPanels(soundsToo); }
+
+// ---- Names and prompts ----
+
+bool LayerNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
+                     char16_t* name) {
+    const std::u16string offered =
+        id < 0 ? FreeDefault(defaultText, [](const std::u16string& n) { return TrackHasLayerNamed(n); })
+               : std::u16string(defaultText);
+    const std::u16string ownName = id >= 0 ? EntryName(static_cast<uint16_t>(id)) : std::u16string();
+    return AskName(prompt, offered, name, [&](const std::u16string& answer) -> const char16_t* {
+        if (answer.empty() || answer.size() >= kLayerNameUnits || HasRefusedCharacter(answer)) return kLayerNameRefusal;
+        if (id >= 0 && answer == ownName) return nullptr;
+        if (checkDuplicates && TrackHasLayerNamed(answer)) return kLayerExists;
+        return nullptr;
+    });
+}
+
+bool InstrumentNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
+                          char16_t* name) {
+    const std::u16string offered =
+        id < 0 ? FreeDefault(defaultText, [](const std::u16string& n) { return TableHasEntryNamed(n); })
+               : std::u16string(defaultText);
+    const std::u16string ownName = id >= 0 ? EntryName(static_cast<uint16_t>(id)) : std::u16string();
+    return AskName(prompt, offered, name, [&](const std::u16string& answer) -> const char16_t* {
+        if (answer.empty() || answer.size() >= kLayerNameUnits) return kNameLengthRefusal;
+        if (id >= 0 && answer == ownName) return nullptr;
+        if (checkDuplicates && TableHasEntryNamed(answer)) return kLayerExists;
+        return nullptr;
+    });
+}
+
+bool StemNamePrompt(const char16_t* prompt, const char16_t* defaultText, char16_t* name) {
+    return AskName(prompt, defaultText, name, [](const std::u16string& answer) -> const char16_t* {
+        return answer.empty() || answer.size() >= kStemNameUnits ? kNameLengthRefusal : nullptr;
+    });
+}
+
+// ---- The recent list ----
+
+void RecentLayersPush(uint16_t id) {
+    const std::u16string name = EntryName(id);
+    uint16_t kept[kRecentLayerSlots] = {};
+    uint16_t count = 0;
+    for (uint16_t k = 0; k < RecentLayers.count; ++k) {
+        const uint16_t other = RecentLayers.ids[k];
+        if (other == id || (!name.empty() && EntryName(other) == name)) continue;
+        kept[count++] = other;
+    }
+    RecentLayers.ids[0] = id;
+    const uint16_t moved = std::min<uint16_t>(count, kRecentLayerSlots - 1);
+    for (uint16_t k = 0; k < moved; ++k) RecentLayers.ids[k + 1] = kept[k];
+    RecentLayers.count = static_cast<uint16_t>(moved + 1);
+}
+
+// ---- Creating and renaming ----
+
+int32_t LayerCreateNamed(const char16_t* name, bool addToRecent) {
+    if (Current() == nullptr) return -1;
+    char16_t asked[kLayerNameUnits] = {};
+    if (name == nullptr) {
+        if (!LayerNamePrompt(u"Enter name for new layer:", u"New Layer", -1, false, asked)) return -1;
+        name = asked;
+    }
+    const int32_t id = EntryForName(name);
+    if (id < 0) return -1;
+    if (installed.addLayer != nullptr) installed.addLayer(static_cast<uint16_t>(id), DLCurrentTrack);
+    if (addToRecent) RecentLayersPush(static_cast<uint16_t>(id));
+    MarkAdded(static_cast<uint16_t>(id));
+    RebuildPanels(false);
+    TrackCommandInvalidateRender(DLCurrentTrack);
+    return id;
+}
+
+bool LayerIdInUse(uint16_t id) {
+    for (uint32_t t = 0; t < DLNumTracks; ++t) {
+        DLTrack* record = &DLTracks[t];
+        if ((record->flags & kTrackSlotInUse) != 0 && LayerById(record, id) != nullptr) return true;
+    }
+    return false;
+}
+
+void LayerRename(uint16_t id) {
+    if (id == kFixedLayerId) {
+        ShowMessage(0, u"This layer cannot be renamed.", 0);
+        return;
+    }
+    DLTrack* record = Current();
+    DLLayer* layer = LayerById(record, id);
+    if (layer == nullptr) return;
+    char16_t name[kLayerNameUnits] = {};
+    if (!LayerNamePrompt(u"Enter new name for Layer:", layer->name, id, false, name)) return;
+    if (std::u16string(name) == layer->name) return;
+    TrackCommandStoreUndoStep();
+    CopyText(layer->name, kLayerNameUnits, name);
+    for (uint16_t other = 0; other < kLayerIdCount; ++other) {
+        InstrumentEntryValues values;
+        if (!Entry(other, &values) || std::u16string(values.name) != name || LayerById(record, other) != nullptr) {
+            continue;
+        }
+        layer->id = other;
+        layer->colour = values.colour;
+        layer->size = values.size;
+        layer->option = values.option;
+        EditLockGuard lock;
+        MoveNotesToLayer(id, other, nullptr);
+        break;
+    }
+    NoteCommandClearNoteImages();
+    RebuildPanels(false);
+    TrackCommandInvalidateRender(DLCurrentTrack);
+}
+
+// ---- The entry commands ----
+
+void LayerColourPick(uint16_t id) {
+    DLLayer* layer = LayerById(Current(), id);
+    if (!EditableEntry(id) || layer == nullptr || installed.pickColour == nullptr) return;
+    installed.pickColour(id, layer->colour);
+}
+
+void LayerSizePrompt(uint16_t id) {
+    InstrumentEntryValues values;
+    if (!Entry(id, &values)) return;
+    DLLayer* layer = LayerById(Current(), id);
+    const int32_t current = layer != nullptr ? layer->size : values.size > 0 ? values.size : kNewLayerSize;
+    const std::string digits = std::to_string(current);
+    char16_t text[kPromptUnits] = {};
+    for (size_t i = 0; i < digits.size(); ++i) text[i] = static_cast<char16_t>(digits[i]);
+    int32_t size = 0;
+    for (;;) {
+        if (!FepCutServicePromptForText(u"Enter a size between 1 and 100:", text, kPromptUnits)) return;
+        bool digitsOnly = text[0] != 0;
+        size = 0;
+        for (uint32_t i = 0; text[i] != 0; ++i) {
+            if (text[i] < u'0' || text[i] > u'9') digitsOnly = false;
+            size = std::min(1000, size * 10 + (text[i] - u'0'));
+        }
+        if (digitsOnly && size >= 1 && size <= 100) break;
+        ShowMessage(0, u"Please enter a value between 1 and 100", 0);
+        text[0] = 0;
+    }
+    TrackCommandStoreUndoStep();
+    if (layer != nullptr) layer->size = size;
+    TrackCommandInvalidateRender(DLCurrentTrack);
+}
+
+void LayerToggleOption(uint16_t id) {
+    DLLayer* layer = LayerById(Current(), id);
+    if (!EditableEntry(id) || layer == nullptr) return;
+    TrackCommandStoreUndoStep();
+    layer->option ^= 1;
+    TrackCommandInvalidateRender(DLCurrentTrack);
+}
+
+void InstrumentDefUpdateFromLayer(uint16_t id) {
+    InstrumentEntryValues values;
+    if (id >= kFirstUserLayerId || !Entry(id, &values) || installed.askYesNo == nullptr) return;
+    char16_t text[512];
+    std::u16string question = u"This will update the name, color, size, playback visuals and recording sounds/effects used for ";
+    question += values.name;
+    question += u" in new feps.\n\nAre you sure you wish to do this?";
+    CopyText(text, 512, question);
+    if (!installed.askYesNo(text)) return;
+    DLLayer* layer = LayerById(Current(), id);
+    if (layer != nullptr && installed.updateInstrumentFromLayer != nullptr) installed.updateInstrumentFromLayer(id, layer);
+}
+
+void InstrumentDefReset(uint16_t id) {
+    InstrumentEntryValues values;
+    if (id >= kFirstUserLayerId || !Entry(id, &values) || installed.askYesNo == nullptr) return;
+    char16_t text[512];
+    std::u16string question = u"This will reset to default values, the name, color, size, playback visuals and recording sounds/effects used for ";
+    question += values.name;
+    question += u".\n\nAre you sure you wish to do this?";
+    CopyText(text, 512, question);
+    if (!installed.askYesNo(text)) return;
+    DLLayer* layer = LayerById(Current(), id);
+    if (layer != nullptr && installed.resetInstrument != nullptr) installed.resetInstrument(id, layer);
+}
+
+void InstrumentDefSyncFromLayer(uint16_t id) {
+    DLLayer* layer = LayerById(Current(), id);
+    if (id >= kFirstUserLayerId || layer == nullptr || !EditableEntry(id)) return;
+    if (installed.updateInstrumentFromLayer == nullptr) return;
+    installed.updateInstrumentFromLayer(id, layer);
+}
+
+int32_t LayerApplyDefaults(int32_t track, bool noUndo) {
+    if (!noUndo) TrackCommandStoreUndoStep();
+    if (installed.addLayer != nullptr) installed.addLayer(kDefaultLayerType, track);
+    DLLayer* layer = LayerById(DLTrackRecord(track), kDefaultLayerType);
+    if (layer != nullptr) layer->flags |= kLayerSelected;
+    return kDefaultLayerType;
+}
+
+// ---- Duplicating and deleting ----
+
+void LayerDuplicate(uint16_t id) {
+    DLTrack* record = Current();
+    InstrumentEntryValues values;
+    const int32_t index = LayerIndex(record, id);
+    if (record == nullptr || !Entry(id, &values) || index < 0) return;
+    if (record->layerCount >= kMaxTrackLayers) {
+        ShowMessage(0, u"There are already the maximum number of layers.", 0);
+        return;
+    }
+    char16_t name[kLayerNameUnits] = {};
+    if (!LayerNamePrompt(u"Enter name for duplicate layer:", values.name, -1, true, name)) return;
+    const int32_t newId = EntryForName(name);
+    if (newId < 0) return;
+
+    EditLockGuard lock;
+    TrackCommandStoreUndoStep();
+    TrackCommandBeginProgress(u"Duplicating Instrument");
+    DLLayer* layers = record->tables->layers;
+    std::memmove(&layers[index + 2], &layers[index + 1], sizeof(DLLayer) * (record->layerCount - index - 1));
+    DLLayer& copy = layers[index + 1];
+    copy = DLLayer{};
+    copy.id = static_cast<uint16_t>(newId);
+    InstrumentEntryValues entry;
+    if (Entry(static_cast<uint16_t>(newId), &entry)) {
+        copy.flags = entry.flags;
+        CopyText(copy.name, kLayerNameUnits, entry.name);
+        copy.colour = entry.colour;
+        copy.size = entry.size;
+        copy.option = entry.option;
+    }
+    if (installed.startLayerFromInstrument != nullptr) installed.startLayerFromInstrument(copy.id, &copy);
+    ++record->layerCount;
+
+    TrackCommandSetProgress(10);
+    NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+    SelectNotesOfLayer(id);
+    TrackCommandSetProgress(20);
+    // The duplicates go to the end of the list, each with its own body on the new layer.
+    DLNoteList& list = record->noteLists[0];
+    std::vector<uint32_t> originals(NoteSelectionSet->indexes, NoteSelectionSet->indexes + NoteSelectionSet->count);
+    if (!originals.empty() && DLAddNotes(static_cast<uint32_t>(DLCurrentTrack), 0, static_cast<uint32_t>(originals.size()))) {
+        for (uint32_t source : originals) {
+            DLNote copyNote = list.notes[source];
+            DLNoteData* body = nullptr;
+            if (copyNote.part.body != nullptr &&
+                NoteDataCopy(copyNote.part.body, &body, false, true, true, 0, nullptr, true, -1.0f, -1.0f, true) == 0) {
+                continue;
+            }
+            copyNote.part.body = body;
+            if (body != nullptr) body->layerBlock[0].layerId = static_cast<uint16_t>(newId);
+            copyNote.scriptAttributes = nullptr;
+            copyNote.undoEffects = nullptr;
+            copyNote.undoEffectCount = 0;
+            copyNote.groupId = 0;
+            copyNote.groupNode = nullptr;
+            copyNote.flags &= ~(kNoteUndoMark | kNoteSelectedMark);
+            DLNoteDuplicateNotation(&copyNote);
+            list.notes[list.count++] = copyNote;
+        }
+    }
+    TrackCommandSetProgress(70);
+    DLSortNotes(0, DLCurrentTrack, 0, 0, 0, true);
+    TrackCommandSetProgress(95);
+    NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+    SelectNotesOfLayer(static_cast<uint16_t>(newId));
+    NoteGroupsRefresh(-1, false);
+    TrackCommandEndProgress();
+    NoteCommandClearNoteImages();
+    MarkAdded(static_cast<uint16_t>(newId));
+    RebuildPanels(false);
+    TrackCommandInvalidateRender(DLCurrentTrack);
+}
+
+void LayerDelete(uint16_t id) {
+    if (Current() == nullptr) return;
+    DeleteLayers({id});
+}
+
+void LayersDeleteSelected() {
+    DLTrack* record = Current();
+    std::vector<uint16_t> ids;
+    for (uint32_t k = 0; record != nullptr && record->tables != nullptr && k < record->layerCount; ++k) {
+        if ((record->tables->layers[k].flags & kLayerSelected) != 0) ids.push_back(record->tables->layers[k].id);
+    }
+    if (!ids.empty()) DeleteLayers(ids);
+}
+
+void InstrumentDelete(uint16_t id) {
+    if (id < kFirstUserLayerId || id == kFixedLayerId) {
+        ShowMessage(0, u"This layer is used by the Fepper and cannot be deleted.", 0);
+        return;
+    }
+    if (LayerIdInUse(id)) {
+        ShowMessage(0, u"This layer is currently being used and cannot be deleted.", 0);
+        return;
+    }
+    if (installed.freeInstrument != nullptr) installed.freeInstrument(id);
+    RebuildPanels(false);
+}
+
+// ---- Stems ----
+
+void StemRename(uint32_t stem) {
+    DLTrack* record = Current();
+    if (record == nullptr || stem >= kTrackStemCount || DLTrackTablesOf(record) == nullptr) return;
+    char16_t* current = record->tables->stems[stem].name;
+    char16_t name[kLayerNameUnits] = {};
+    if (!StemNamePrompt(u"Enter new name for Stem:", current, name)) return;
+    if (std::u16string(name) == current) return;
+    TrackCommandStoreUndoStep();
+    CopyText(current, std::min<uint32_t>(kTrackNameUnits, kStemNameUnits), name);
+    TrackCommandInvalidateRender(DLCurrentTrack);
+}
+
+// ---- Picked marks ----
+
+void LayerTogglePicked(int32_t track, uint32_t k, bool allowClear) {
+    DLLayer* layer = LayerAt(DLTrackRecord(track), k);
+    if (layer == nullptr) return;
+    if ((layer->flags & kLayerPicked) != 0 && allowClear) {
+        layer->flags &= ~kLayerPicked;
+    } else {
+        layer->flags |= kLayerPicked;
+    }
+    TrackCommandRedrawMainWindow();
+}
+
+void LayersClearPicked(int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) LayerAt(record, k)->flags &= ~kLayerPicked;
+    TrackCommandRedrawMainWindow();
+}
+
+void AllLayersClearPicked() {
+    for (uint32_t t = 0; t < DLNumTracks; ++t) {
+        DLTrack* record = &DLTracks[t];
+        for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) LayerAt(record, k)->flags &= ~kLayerPicked;
+    }
+}
+
+bool LayerIsPicked(int32_t track, uint32_t k) {
+    const DLLayer* layer = LayerAt(DLTrackRecord(track), k);
+    return layer != nullptr && (layer->flags & kLayerPicked) != 0;
+}
+
+bool LayersAnyPicked(int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) {
+        if ((LayerAt(record, k)->flags & kLayerPicked) != 0) return true;
+    }
+    return false;
+}
+
+uint32_t LayerPickedList(int32_t track, uint16_t* out, uint32_t k) {
+    DLTrack* record = DLTrackRecord(track);
+    if (!LayerIsPicked(track, k)) {
+        out[0] = static_cast<uint16_t>(k);
+        return 1;
+    }
+    uint32_t count = 0;
+    for (uint32_t i = 0; LayerAt(record, i) != nullptr; ++i) {
+        if ((LayerAt(record, i)->flags & kLayerPicked) != 0) out[count++] = static_cast<uint16_t>(i);
+    }
+    return count;
+}
+
+// ---- The popup dispatch ----
+
+void LayerPopupCommand(uint32_t command, uint16_t id, uint32_t stemRow) {
+    switch (command) {
+        case kLayerCommandSelectNotes: SelectNotesOfLayer(id); break;
+        case kLayerCommandAssignNotes:
+            if (installed.assignSelectedNotes != nullptr) installed.assignSelectedNotes(id);
+            break;
+        case kLayerCommandRename: LayerRename(id); break;
+        case kLayerCommandColour: LayerColourPick(id); break;
+        case kLayerCommandSize: LayerSizePrompt(id); break;
+        case kLayerCommandOption: LayerToggleOption(id); break;
+        case kLayerCommandUpdateDefaults: InstrumentDefUpdateFromLayer(id); break;
+        case kLayerCommandResetDefaults: InstrumentDefReset(id); break;
+        case kLayerCommandDuplicate: LayerDuplicate(id); break;
+        case kLayerCommandDelete: LayerDelete(id); break;
+        case kLayerCommandRenameStemLow: StemRename(stemRow == 0 ? 0 : 1); break;
+        case kLayerCommandRenameStemHigh: StemRename(stemRow == 0 ? 2 : 3); break;
+        case kLayerCommandDeleteSelected: LayersDeleteSelected(); break;
+        default: break;
+    }
+}

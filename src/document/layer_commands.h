@@ -1,0 +1,159 @@
+// The layer commands of the layers panel's popup menu and the other panels, on a layer of the current
+// track: new layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in
+// types' stored defaults, stem names, the list of recently used layers and the picked-layer marks of
+// the FepList panel. Every command that changes the document stores an undo step first. The instrument
+// table (ids 0..127 built-in types, 128..1023 named by the user) and the layer operations belong to
+// recognition, the panels and colour panel to the shell: they are reached through the hooks declared
+// here; undo, redraws and note images through the track and note command hooks. Main thread.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/rgb_color.h"
+
+struct DLLayer;
+
+// Ids of the layers panel's popup commands (LayerPopupCommand).
+constexpr uint32_t kLayerCommandSelectNotes = 500;
+constexpr uint32_t kLayerCommandAssignNotes = 501;
+constexpr uint32_t kLayerCommandRename = 502;
+constexpr uint32_t kLayerCommandColour = 503;
+constexpr uint32_t kLayerCommandSize = 504;
+constexpr uint32_t kLayerCommandOption = 505;
+constexpr uint32_t kLayerCommandUpdateDefaults = 506;
+constexpr uint32_t kLayerCommandResetDefaults = 507;
+constexpr uint32_t kLayerCommandDuplicate = 508;
+constexpr uint32_t kLayerCommandDelete = 509;
+constexpr uint32_t kLayerCommandRenameStemLow = 512;   // stem 0 or 1
+constexpr uint32_t kLayerCommandRenameStemHigh = 513;  // stem 2 or 3
+constexpr uint32_t kLayerCommandDeleteSelected = 514;
+
+// Instrument ids: the built-in types below 128, the user's from 128, 1024 in all.
+constexpr uint16_t kFirstUserLayerId = 128;
+constexpr uint16_t kLayerIdCount = 1024;
+// The id of the layer that cannot be renamed or deleted.
+constexpr uint16_t kFixedLayerId = 65535;
+// Row height of a new layer.
+constexpr int32_t kNewLayerSize = 6;
+
+// The layers used most recently, newest first.
+constexpr uint32_t kRecentLayerSlots = 5;
+struct RecentLayerList {
+    uint16_t count;
+    uint16_t ids[kRecentLayerSlots];
+};
+extern RecentLayerList RecentLayers;
+
+// What the commands read of an entry of the instrument table.
+struct InstrumentEntryValues {
+    const char16_t* name;  // null: the entry is free
+    RGBColor colour;
+    int32_t size;          // row height 1..100
+    int32_t option;        // bit 0 switches the layer's playback visuals
+    uint32_t flags;        // class bits 16-17
+};
+
+// The services of the layer commands; a null member has the default beside it.
+struct LayerCommandHooks {
+    // The entry of id 0..1023. Default: false (every entry free).
+    bool (*instrumentEntry)(uint16_t id, InstrumentEntryValues* values);
+    // Fills the free entry id for a name: a copy of it, a random colour, size 6, option 0, the class
+    // bits the name gives, empty lists. Default: false.
+    bool (*defineInstrument)(uint16_t id, const char16_t* name);
+    // Frees entry id (its name, lists) and blackens its colour. Default: nothing.
+    void (*freeInstrument)(uint16_t id);
+    // Adds the layer of entry id to the track (no undo step); false when the track has 512 layers.
+    // Default: false.
+    bool (*addLayer)(uint16_t id, int32_t track);
+    // Removes the layer id from the current track (no undo step). Default: nothing.
+    void (*removeLayer)(uint16_t id);
+    // Selects the notes of layer id of the current track. Default: nothing.
+    void (*selectNotesOfLayer)(uint16_t id);
+    // Moves the selected notes to layer id. Default: nothing.
+    void (*assignSelectedNotes)(uint16_t id);
+    // Marks a layer just added. Default: nothing.
+    void (*markLayerAdded)(uint16_t id);
+    // Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels). Default: nothing.
+    void (*rebuildPanels)(bool soundsToo);
+    // Binds the input devices to the layers anew and resets the controllers of every channel. Default:
+    // nothing.
+    void (*resyncInputs)();
+    // Opens the colour panel on the layer's colour; the choice comes back through DLSetLayerColour.
+    // Default: nothing.
+    void (*pickColour)(uint16_t id, RGBColor current);
+    // Asks a yes/no question; true for Yes. Default: false.
+    bool (*askYesNo)(const char16_t* text);
+    // Copies the layer's name, colour, size, option and setting word into entry id, merges its effect
+    // lists in and saves the instrument list. Default: nothing.
+    void (*updateInstrumentFromLayer)(uint16_t id, const DLLayer* layer);
+    // Resets entry id and the layer: size 6, option 0, class bits from the id, effect lists freed; saves
+    // the instrument list. Default: nothing.
+    void (*resetInstrument)(uint16_t id, DLLayer* layer);
+    // Gives the layer entry id's values (flags ORed, name, colour, size, option, setting word, effect
+    // lists merged in), as a duplicate starts. Default: the id and the entry's name, colour, size and option.
+    void (*startLayerFromInstrument)(uint16_t id, DLLayer* layer);
+};
+// Installs the services and returns the ones they replace. Start-up, main thread.
+LayerCommandHooks SetLayerCommandHooks(LayerCommandHooks hooks);
+// The panel rebuild of the installed services (see rebuildPanels).
+void LayerCommandRebuildPanels(bool soundsToo);
+
+// Runs popup command `command` (500..514) on the layer id of the current track; stemRow picks the stem
+// of 512 and 513 (0 or 1 within the pair).
+void LayerPopupCommand(uint32_t command, uint16_t id, uint32_t stemRow);
+
+// Prompts for a layer name until one is valid or Cancel (false). A new layer (id < 0) is offered the
+// default, or "default (n)" with the smallest n from 2 that no layer of the track has; others the default
+// unchanged. Refused, with their messages, are: an empty name, 128 characters or more, any of
+// " * / : < > ? \ | # [ ] or a control character; and with checkDuplicates a name a layer of the track
+// has ("That layer already exists."), unless it is the entry's own name. name: room for 128 units.
+bool LayerNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
+                     char16_t* name);
+// The same over the instrument table, without the character test.
+bool InstrumentNamePrompt(const char16_t* prompt, const char16_t* defaultText, int32_t id, bool checkDuplicates,
+                          char16_t* name);
+// Asks for a stem name of 1 to 127 characters.
+bool StemNamePrompt(const char16_t* prompt, const char16_t* defaultText, char16_t* name);
+
+// Makes a layer of the current track named name (null: asks, "New Layer" offered): the first entry of
+// that name no layer of the track uses, else the first free user entry filled for it (after an undo
+// step). Returns the id, or -1 when cancelled or no entry is free.
+int32_t LayerCreateNamed(const char16_t* name, bool addToRecent);
+
+// Puts id first in the recent list: entries of the same id or type name go, the list grows to at most 5.
+void RecentLayersPush(uint16_t id);
+
+// Whether a layer of some track has the id.
+bool LayerIdInUse(uint16_t id);
+
+// Renames the layer (65535: "This layer cannot be renamed."). When an entry of the new name is used by
+// no layer of the track, the layer takes that entry's id, colour, size and option and its notes follow.
+void LayerRename(uint16_t id);
+void LayerColourPick(uint16_t id);
+void LayerSizePrompt(uint16_t id);
+void LayerToggleOption(uint16_t id);
+void InstrumentDefUpdateFromLayer(uint16_t id);
+void InstrumentDefReset(uint16_t id);
+// Copies the current track's layer setting word into the built-in type's entry.
+void InstrumentDefSyncFromLayer(uint16_t id);
+// Duplicates the layer and its notes onto a new entry ("There are already the maximum number of
+// layers." at 512 layers).
+void LayerDuplicate(uint16_t id);
+// Deletes the layer with its notes (one undo step), then rebinds inputs and rebuilds the panels.
+void LayerDelete(uint16_t id);
+void LayersDeleteSelected();
+// Frees entry id unless it is built in or in use (each with its message).
+void InstrumentDelete(uint16_t id);
+// Renames stem 0..3 of the current track.
+void StemRename(uint32_t stem);
+// Adds the layer of type 3 to the track (an undo step unless noUndo) and selects it; returns 3.
+int32_t LayerApplyDefaults(int32_t track, bool noUndo);
+
+// Picked marks of the FepList panel.
+void LayerTogglePicked(int32_t track, uint32_t k, bool allowClear);
+void LayersClearPicked(int32_t track);
+void AllLayersClearPicked();
+bool LayerIsPicked(int32_t track, uint32_t k);
+bool LayersAnyPicked(int32_t track);
+// When layer k is picked, the indexes of every picked layer of the track; else {k}. Returns the count.
+uint32_t LayerPickedList(int32_t track, uint16_t* out, uint32_t k);

@@ -1,0 +1,13 @@
+// The editing area's rectangle (see editor_client_rect.h). Main thread.
+#include "editor/editor_client_rect.h"
+
+#include "editor/view_pointer_state.h"
+#include "platform/main_window_slots.h"
+#include "platform/window_changes.h"
+
+void EditorClientRect(Rect32* rect, int32_t /*flag*/) {
+    if (rect == nullptr) return;
+    Rect32 bounds{};
+    GetClientRect(kEditingViewHandle, &bounds);
+    *rect = Rect32{bounds.top, MainAreaLeft, bounds.bottom, bounds.right};
+}

@@ -1,0 +1,21 @@
+// The detection's rebuild hook for the notation tests (see layout_rebuild_hook.h).
+#include "layout_rebuild_hook.h"
+
+#include "notation/score/score_layout.h"
+#include "recognition/rhythm_hooks.h"
+
+namespace {
+
+RhythmHooks Saved;
+
+void RebuildLayout() { ScoreLayout::Instance().RebuildBars(); }
+
+}  // namespace
+
+void InstallLayoutRebuildHook() {
+    RhythmHooks hooks;
+    hooks.rebuildBars = RebuildLayout;
+    Saved = SetRhythmHooks(hooks);
+}
+
+void RestoreRhythmHooks() { SetRhythmHooks(Saved); }
