@@ -9,6 +9,7 @@
 #include "../document/fep_owned_track_fixture.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/preview_playback.h"
+#include "document/fep_cut_hooks.h"
 #include "document/track_modified.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
@@ -147,6 +148,38 @@ TEST_F(FeppleCuts, KeepingAFeppleCutsItsNameMarksItKeptAndTheFepChanged) {
     EXPECT_TRUE(FepCutIsFepple(0, 1)) << "a Fepple made at a wrap was kept";
     DLKeepFepple(0, 2);
     EXPECT_EQ(FepListEntries[0].cuts[2].flags, 0) << "keeping an ordinary cut changed its flags";
+}
+
+TEST_F(FeppleCuts, TheExpandedSettingFollowsAFepWithAFeppleOnly) {
+    static int statusSaves = 0;
+    statusSaves = 0;
+    FepCutHooks hooks{};
+    hooks.saveSessionStatus = [] { ++statusSaves; };
+    ScopedHook<FepCutHooks> status(SetFepCutHooks, hooks);
+    const struct {
+        const char* what;
+        uint16_t cutFlags;
+        bool shown;
+        uint8_t before;
+        uint8_t after;
+        int saves;
+    } cases[] = {
+        {"a Fep with a Fepple shown expanded", kFepCutKindFepple, true, 0, 1, 1},
+        {"a Fep with a Fepple shown folded", kFepCutKindFepple, false, 1, 0, 1},
+        {"a Fep whose only Fepple is kept", kFepCutKindFepple | kFepCutFeppleKept, true, 0, 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        FepListReset();
+        MakeFep({{c.cutFlags, 1}});
+        FepListEntries[0].flags = c.shown ? kFepShowCuts : 0;
+        FeppleExpandedSetting = c.before;
+        statusSaves = 0;
+        DLFeppleRememberExpanded(0);
+        EXPECT_EQ(FeppleExpandedSetting, c.after) << "the expanded setting does not follow the Fep";
+        EXPECT_EQ(statusSaves, c.saves) << "the status file was stored when it should not be, or not stored";
+    }
+    FeppleExpandedSetting = 0;
 }
 
 }  // namespace
