@@ -1,13 +1,14 @@
 // The effect services (see effect_services.h). Relies on storage/fep_list.h, storage/fep_time_range.h,
 // notation/ (the scale in force, snapping to it), engine/analysis/ (series shaping),
-// sounds/palette_entry.h, storage/ (Fep lookups), document/fep_cuts.h, editor/note_view_refresh.h and
-// audio_io/playback/playback_position.h. Main thread; the settings are also read by the playback mixer
+// sounds/palette_entry.h, storage/ (Fep lookups), document/fep_cuts.h, editor/edit_brackets.h,
+// editor/note_view_refresh.h and audio_io/playback/playback_position.h. Main thread; the settings are also read by the playback mixer
 // under the render-cache lock, the series shaping called by rendering threads.
 #include "app/effect_services.h"
 
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "document/fep_cuts.h"
+#include "editor/edit_brackets.h"
 #include "editor/note_view_refresh.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "notation/musical_scales.h"
@@ -44,6 +45,13 @@ bool SoundFromPaletteFep(uint64_t key) {
     return entry >= 0 && FepListEntryIsPalette(entry);
 }
 
+// The bake command edits its notes with one undo step under the progress text of the key.
+bool BeginBakeEdits(const char* progressKey, NoteSet* set) {
+    return BeginApplyingEdits(progressKey, false, false, true, set) != 0;
+}
+
+void EndBakeEdits(NoteSet* set) { EndApplyingEdits(false, set, false); }
+
 }  // namespace
 
 void InstallEffectServices() {
@@ -57,5 +65,7 @@ void InstallEffectServices() {
     hooks.scaleNeighbourPitches = ScaleNeighbours;
     hooks.soundFromPaletteFep = SoundFromPaletteFep;
     hooks.spectrumPickPeaks = DLSpectrumPickPeaks;
+    hooks.beginApplyingEdits = BeginBakeEdits;
+    hooks.endApplyingEdits = EndBakeEdits;
     SetEffectServiceHooks(hooks);
 }

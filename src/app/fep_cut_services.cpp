@@ -2,7 +2,8 @@
 // service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
 // fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
-// audio_io/playback/transport.h and render/layer_render_state.h. Main thread.
+// audio_io/playback/transport.h, render/fepple_cuts.h, render/layer_render_state.h and recognition/layer_changes.h (the
+// layers of a Fepple cut). Main thread.
 #include "app/fep_cut_services.h"
 
 #include <string>
@@ -12,6 +13,8 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/fep_cut_hooks.h"
+#include "recognition/layer_changes.h"
+#include "render/fepple_cuts.h"
 #include "render/layer_render_state.h"
 #include "script_api/fep_object_notices.h"
 #include "scripting/events/builtin_script_calls.h"
@@ -67,6 +70,8 @@ bool IsPaletteName(const char16_t* name) {
     return IsHashDelimitedName(name, true);
 }
 
+void AddFeppleLayer(uint16_t layerId, int32_t track) { DLAddLayer(layerId, false, track, -1, false); }
+
 bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
     return TextPrompt(message, text, capacity, nullptr, nullptr);
 }
@@ -100,5 +105,7 @@ void InstallFepCutServices() {
     hooks.saveSessionStatus = SaveStatus;
     hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
     hooks.clipboardSourceFepId = ClipboardSourceFepId;
+    hooks.keepFepple = DLKeepFepple;
     SetFepCutHooks(hooks);
+    SetFeppleAddLayerHook(AddFeppleLayer);
 }

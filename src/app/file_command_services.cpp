@@ -1,5 +1,5 @@
-// The shell's services of the File menu's document commands (see file_command_services.h). Main
-// thread.
+// The shell's services of the File menu's document commands (see file_command_services.h), and the
+// MIDI file writer of the MIDI export (notation/midi_file_export.h). Main thread.
 #include "app/file_command_services.h"
 
 #include "app/dialogs/file_panels.h"
@@ -7,6 +7,8 @@
 #include "app/shell/yes_no_question.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/playback/transport.h"
+#include "notation/midi_file_export.h"
+#include "render/midi_range_export.h"
 #include "storage/file_command_hooks.h"
 
 namespace {
@@ -42,4 +44,5 @@ void InstallFileCommandServices() {
     hooks.stopPlayback = StopPlayback;
     hooks.exportFormat = SavePanelExportFormat;
     SetFileCommandHooks(hooks);
+    SetMidiFileWriter(ExportMidiFile);
 }

@@ -114,3 +114,7 @@ void FepCutServiceSaveSessionStatus() {
 void FepCutServiceRefreshScriptFepLists() {
     if (installed.refreshScriptFepLists != nullptr) installed.refreshScriptFepLists();
 }
+
+void FepCutServiceKeepFepple(int32_t fep, int32_t cut) {
+    if (installed.keepFepple != nullptr) installed.keepFepple(fep, cut);
+}

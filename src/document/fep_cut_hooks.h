@@ -64,6 +64,9 @@ struct FepCutHooks {
     void (*saveSessionStatus)();
     // Refreshes the scripts' live FepList objects. Default: nothing.
     void (*refreshScriptFepLists)();
+    // Keeps the entry's FepCut cut when it is a Fepple not yet kept (named uniquely, marked kept).
+    // Default: nothing.
+    void (*keepFepple)(int32_t fep, int32_t cut);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -96,3 +99,4 @@ void FepCutServiceSaveFepListAs(const char16_t* path);
 const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path);
 void FepCutServiceSaveSessionStatus();
 void FepCutServiceRefreshScriptFepLists();
+void FepCutServiceKeepFepple(int32_t fep, int32_t cut);

@@ -434,6 +434,7 @@ bool FepCutRenameInteractive(int32_t fep, int32_t cutIndex) {
     if (cut.track >= 0 && static_cast<uint32_t>(cut.track) < DLNumTracks) {
         WideCopy(DLTracks[cut.track].name, kTrackNameUnits, text);
     }
+    FepCutServiceKeepFepple(index, cutIndex);
     FepCutServiceSetChanged(index, true, cutIndex);
     FepCutServiceSaveFepList();
     if (FepViewIsPalette(index)) FepCutServiceValidatePaletteSelection();

@@ -145,9 +145,9 @@ bool FepCutIsListed(int32_t fep, int32_t cutIndex);
 // "Enter Name:", which comes back until the name is 1 to 127 characters long without the characters
 // NameHasInvalidChars refuses ("Please enter a name between 1 and 127 characters long which does not
 // include the following characters: <>:/\|?*#[]" is shown each time). The FepCut and its loaded track
-// take the name; the FepCut is marked changed, the FepList saved and, for a palette, the Sound Palette
-// script's selection checked. False on Cancel (nothing changed), a bad index or the Fep itself current.
-// Interim: a Fepple renamed is not kept; keeping Fepples is not built yet.
+// take the name; a Fepple not yet kept is kept (the keepFepple service); the FepCut is marked changed, the
+// FepList saved and, for a palette, the Sound Palette script's selection checked. False on Cancel
+// (nothing changed), a bad index or the Fep itself current.
 bool FepCutRenameInteractive(int32_t fep, int32_t cutIndex);
 
 // The FepCut's name followed, when tags are set, by " [" and the texts of its tags (tag menu items in

@@ -62,6 +62,7 @@ bool ReleaseRenderBody(DLNoteData* owner, DLNoteData* renderBody) {
 
 void DLNoteDataFreeRenderBodies(DLNoteData* body, float t0, float t1) {
     if (body == nullptr) return;
+    DLFeppleItemsForget(body);
     if (body->renderCache == nullptr) {
         body->renderCacheCount = 0;
         body->renderCacheCapacity = 0;

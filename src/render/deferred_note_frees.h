@@ -10,7 +10,8 @@
 struct DLNote;
 struct DLNoteData;
 
-// Frees every render body of the body's array, under RenderCacheMutex (waiting without limit): each
+// Frees every render body of the body's array, under RenderCacheMutex (waiting without limit), after the
+// Fepple items of the body let go of it (DLFeppleItemsForget): each
 // leaves RenderBodyTable (its first entry) and the live voices; when t1 > 0 and [t0, t1) (track
 // seconds, the note's placement span) overlaps the current range [rs, re] with the playback start
 // before re - 0.001, the loop's re-render flag is raised; a render body the Fepple item holds while

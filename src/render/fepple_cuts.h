@@ -1,16 +1,86 @@
-// Fepples: the FepCuts of kind 8 that the mixer makes as variations of a Fep. They are never saved with
-// their Fep: saving drops them first and leaves their tracks out. Relies on document/track_owner.h,
-// storage/fep_list.h and document/track_table.h. Main thread; callers that may race with list
-// changes hold FepListMutex.
+// Fepples: the FepCuts of kind 8 that hold one loop pass as it sounded, named "1st Fepple", "2nd
+// Fepple" and so on. They are never saved with their Fep: saving drops them first and leaves their
+// tracks out, and a new playback start drops those the coming passes will make again, unless the user
+// keeps one. The end of a loop pass turns the Fepple items the mixer recorded (render/fepple_items.h)
+// into such a cut. Relies on document/track_owner.h, document/fep_cut_hooks.h, document/fep_cuts.h,
+// storage/fep_list.h and document/track_table.h. Main thread, except the pass end, which runs on the
+// playback thread inside the mixer's hold of RenderCacheMutex; callers that may race with list changes
+// hold FepListMutex.
 #pragma once
 
 #include <cstdint>
 
-// True when the track (-1 = current) belongs to a FepCut whose kind bits (flags & 0x18) are 8.
+// Bits of FepCutEntry::flags a Fepple uses beside its kind (kFepCutKindFepple in document/fep_cuts.h).
+constexpr uint16_t kFepCutFeppleKept = 0x10;     // kept by the user: its kind bits read 24, no Fepple
+constexpr uint16_t kFepCutFeppleAtWrap = 0x20;   // made at a loop wrap, cleared when the pass ends
+
+// The English ordinal suffix of n: "th" for 4 to 20, else "rd", "nd" or "st" by the last digit, "th"
+// for the rest.
+const char16_t* OrdinalSuffix(uint32_t n);
+
+// Writes "<n><suffix> Fepple" into dest (at most kFepCutNameCapacity units, terminator included).
+void FeppleName(char16_t* dest, uint32_t n);
+
+// False for negative or bad indexes; true when the cut's kind bits (flags & 0x18) are 8.
+bool FepCutIsFepple(int32_t fep, int32_t cut);
+
+// True when the track (-1 = current) belongs to a FepCut that FepCutIsFepple takes for a Fepple.
 bool FepIsFeppleCut(int32_t track);
 
-// Deletes the FepCuts of kind 8 of the Fep that owns the track (-1 = current): a loaded one's track is
-// freed (its slot left free), its undo history released and its record taken out of the cut array.
-// Interim: the cuts' undo files and note sets are left alone, and the current cut index is only kept
-// within the shortened array.
-void FepDropFeppleCuts(int32_t track);
+// The number the next Fepple of the Fep owning the track (-1 = current) takes: the current cut's Fepple
+// number + 1 when the current cut is a Fepple, else 1. 1 as well when no Fep owns the track.
+uint16_t DLNextFeppleNumber(int32_t track);
+
+// Deletes the Fepple cuts of the Fep that owns the track (-1 = current) whose Fepple number is at least
+// firstNumber: a loaded one's track is freed (its slot left free), its undo history released and its
+// record taken out of the cut array; the current cut index follows its FepCut.
+// Interim: the cuts' undo files and note sets are left alone.
+void DLDeleteFeppleCutsFrom(int32_t track, uint16_t firstNumber);
+
+// Deletes every Fepple cut of the Fep that owns the track (-1 = current); project saving calls it.
+void DLDeleteFeppleCuts(int32_t track);
+
+// Keeps a Fepple cut that is neither kept nor made at a wrap (flags & 56 = 8): its name is cut to 123
+// characters and stored again (FepCutAssignName), the kept flag is set, the FepList saved and the Fep's
+// track marked changed. Nothing for any other cut or a bad index.
+void DLKeepFepple(int32_t fep, int32_t cut);
+
+// Whether a new Fepple cut shows its Fep's cuts expanded in the side panel.
+// Interim: kept for the run only; the status file carries no field for it yet.
+extern uint8_t FeppleExpandedSetting;
+
+// The track of the Fepple cut chosen at the end of the last playback, finished by DLFeppleFinishTrack;
+// -1 none.
+extern int32_t FeppleTrack;
+
+// When one of the Fep's cuts is a Fepple, FeppleExpandedSetting follows the Fep's expanded flag
+// (kFepShowCuts) and the status file is stored; nothing for a Fep without a Fepple or a bad index.
+void DLFeppleRememberExpanded(int32_t fep);
+
+// Ends a loop pass of the track (-1 = the loop track) over [t0, t1) seconds under FepListMutex and then
+// RenderCacheMutex; called by the mixer at
+// every loop wrap, and at the end of playback with -1 for all three (the loop's recorded track and
+// range are used then). Nothing when the loop is not active. When the loop's re-render flag is set and
+// items were recorded, the pass becomes the Fepple cut numbered after the current one: an existing,
+// loaded one is filled again, else a new one named FeppleName is added (kind 8, and made-at-a-wrap
+// except at the end; the Fep's cuts shown expanded when FeppleExpandedSetting is set). Its notes are
+// the items' bodies in order of start, moved by (cut start - loop start) with their leading frames
+// before the loop start or silent cut off (a wholly silent one dropped), each note's layer added to
+// the cut's track; the loop's bar lines inside it follow, moved the same way, then the loop end (at
+// most kMaxBarLines). At the end of playback the cut's track becomes FeppleTrack. Finally the items
+// are freed and the played render bodies released (DLReleasePlayedRenderBodies (t1, t1)).
+// A caller that holds RenderCacheMutex already (the mixer at a wrap) cannot take FepListMutex, which
+// ranks below it: such a pass refills an existing Fepple cut but makes no new one.
+// Interim: the cut's side panel entry does not fly in (the panel animation is not built).
+void DLFeppleFinishLoopPass(int32_t track, float t0, float t1);
+
+// After playback, from the idle work: when FeppleTrack is a loaded track, the status file is stored,
+// then under the edit lock each of its notes takes its formant frequency over the whole note, the
+// pitch of that frequency (440 Hz) and its volume; the notes are sorted, the extent recomputed, the
+// owning Fep and cut marked modified. FeppleTrack becomes -1.
+void DLFeppleFinishTrack();
+
+// Adds a layer of the id to the track when it has none (the layer operations install it at start-up).
+using FeppleAddLayerHook = void (*)(uint16_t layerId, int32_t track);
+// Installs the hook and returns the one it replaces. Default: none, no layer is added.
+FeppleAddLayerHook SetFeppleAddLayerHook(FeppleAddLayerHook hook);

@@ -25,7 +25,7 @@
 #include "platform/wide_format.h"
 #include "render/deferred_note_frees.h"
 #include "render/effects/evolving_effects.h"
-#include "render/fepple_items.h"
+#include "render/fepple_cuts.h"
 #include "render/harmonic_synthesis.h"
 #include "render/mix_list.h"
 #include "render/mixer_export_passes.h"

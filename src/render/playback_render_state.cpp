@@ -5,7 +5,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/preview_playback.h"
 #include "document/track_table.h"
-#include "render/fepple_items.h"
+#include "render/fepple_cuts.h"
 #include "storage/fep_time_range.h"
 
 PlaybackLoopState PlaybackLoop = {0, -1, -1.0f, -1.0f, 0};
@@ -42,5 +42,5 @@ void DLPlaybackLoopBegin(int32_t track) {
     PlaybackLoop.track = LoopTrackIndex(track);
     PlaybackLoop.startSeconds = rs;
     PlaybackLoop.endSeconds = re;
-    DLFeppleCutsDeleteAtPlaybackStart(track);
+    DLDeleteFeppleCutsFrom(track, DLNextFeppleNumber(track));
 }

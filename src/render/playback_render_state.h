@@ -28,6 +28,7 @@ void DLMarkPlaybackRenderDirty(int32_t track, float t0, float t1);
 
 // Called when playback starts: with the current range [rs, re], the loop is active when no preview
 // plays, re >= 0, re > rs + 0.001 and the playback starts before re - 0.001; the track (-1 = current)
-// and the range are recorded. Then the track's Fepple cuts from earlier passes are deleted.
+// and the range are recorded. Then the Fepple cuts of the track's Fep from the next Fepple number on
+// are deleted (DLNextFeppleNumber).
 // Main thread.
 void DLPlaybackLoopBegin(int32_t track);

@@ -162,7 +162,7 @@ uint32_t DLSaveTrackList(int32_t t, bool snapshot, uint32_t* tracks) {
     // An undo snapshot holds the one track it restores into; the restore reads exactly one track, so
     // the Fep's loaded FepCuts (which keep their own histories) are left out of it.
     if (snapshot) return count;
-    FepDropFeppleCuts(t);
+    DLDeleteFeppleCuts(t);
     for (uint32_t k = 0; k < DLNumTracks; ++k) {
         if (k == static_cast<uint32_t>(t)) continue;
         const DLTrack& record = DLTracks[k];

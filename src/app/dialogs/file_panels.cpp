@@ -12,6 +12,7 @@
 #include "app/dialogs/video_window.h"
 #include "app/general_settings.h"
 #include "app/shell/tk_dialogs.h"
+#include "document/track_table.h"
 #include "media/flac_export.h"
 #include "media/mp3_export.h"
 #include "media/ogg_export.h"
@@ -23,6 +24,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/tk_interpreter.h"
 #include "scripting/events/script_windows.h"
+#include "render/midi_range_export.h"
 #include "render/render_file.h"
 #include "storage/open_file_queue.h"
 #include "storage/save_commands.h"
@@ -118,8 +120,9 @@ void FinishSavePanel(int32_t mode, int32_t index, bool chosen, const std::string
                 FlacExport(target.c_str(), 0, 0, 0, -1, nullptr);
             } else if (extension == "ogg") {
                 OggExport(target.c_str(), 0, 0, 0, -1, nullptr);
+            } else if (extension == "mid") {
+                FepExportMidiFile(target.c_str(), DLCurrentTrack, nullptr);
             }
-            // Interim: "mid" writes nothing until the MIDI export of a Fep is built.
         } else if (mode == kSaveModeCopy) {
             SaveFepCopy(target.c_str(), index);
         }

@@ -55,7 +55,8 @@ std::vector<std::string> SavePanelFileTypes(int32_t mode);
 // (modes 6, 7 and 9), proposedName's folder (mode 10) or the "Save Directory" setting. On a confirm the
 // folder is remembered ("DL Save Directory" for modes 6, 7, 9 and 10, else "Save Directory") and the
 // file written by its extension, ignoring case: "fep" saves the Fep (SaveFepAs; mode 10 a copy,
-// SaveFepCopy), "wav", "mp3", "flac" and "ogg" export the current track; modes 6, 7 and 9 remember the
+// SaveFepCopy), "wav", "mp3", "flac" and "ogg" export the current track and "mid" writes it as a MIDI
+// file (FepExportMidiFile); modes 6, 7 and 9 remember the
 // chosen type's index ("DL Save Filter"). The script windows are hidden and ModalPanelOpen raised until
 // the panel ends; a cancel writes nothing.
 void FileSaveAsPanel(int32_t mode, int32_t index, bool forCut, const char16_t* proposedName);

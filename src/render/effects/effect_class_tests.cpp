@@ -137,7 +137,22 @@ bool ContainsType(EffectKey key, uint32_t type, uint32_t depth) {
     return false;
 }
 
+// DLEffectChangesNoteData at a combo depth.
+bool ChangesNoteData(EffectKey key, uint32_t depth) {
+    const uint32_t type = EffectKeyType(key);
+    if (type != kEffectTypeCombo) return type != kEffectWarpTime && type != kEffectFitToBars;
+    if (depth >= kClassDepthLimit) return false;
+    const PaletteEntry* palette = PaletteEntryFind(key);
+    if (palette == nullptr || palette->steps == nullptr) return false;
+    for (uint32_t s = 0; s < palette->stepCount; ++s) {
+        if (ChangesNoteData(palette->steps[s].key, depth + 1)) return true;
+    }
+    return false;
+}
+
 }  // namespace
+
+bool DLEffectChangesNoteData(EffectKey key) { return ChangesNoteData(key, 0); }
 
 bool DLEffectIsPitchOnly(EffectKey key) { return PitchOnly(key, 0); }
 

@@ -29,6 +29,11 @@ bool DLEffectIsLevel(EffectKey key);
 // DLEffectReshapesNote (without warps) or Shift Formant (9).
 bool DLEffectAltersPitch(EffectKey key);
 
+// Whether the effect changes a note's data when it is baked into the note: false for Warp Time (18) and
+// Fit To Bars (32), which act on timing; true for every other type; a combo when any of its steps does
+// (combos followed in depth; a combo without an item or steps answers false).
+bool DLEffectChangesNoteData(EffectKey key);
+
 // Whether slider (0-based) of the type takes whole numbers: the first slider of Harmony, Quantize
 // Time and Fit To Bars, and every slider of Delay and Chord.
 bool DLSliderIsIntegral(uint32_t type, uint32_t slider);

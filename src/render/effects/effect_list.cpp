@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "document/note_data.h"
+#include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_neutrality.h"
 #include "sounds/effect_type_constants.h"
 
@@ -148,4 +149,22 @@ void DLNoteDataRemoveEffectAt(DLNoteData* body, int32_t index) {
 int32_t DLNoteDataFindEffect(const DLNoteData* body, EffectKey key) {
     if (body == nullptr) return -1;
     return EffectListFind(body->effects, body->effectCount, key);
+}
+
+void DLDropBakedEffects(DLNoteData* body) {
+    if (body == nullptr) return;
+    for (uint32_t i = 0; body->effects != nullptr && i < body->effectCount;) {
+        EffectEntry& entry = body->effects[i];
+        if (DLEffectChangesNoteData(entry.key)) {
+            RemoveOne(body->effects, nullptr, &body->effectCount, i);
+            continue;
+        }
+        if (entry.currentSlots != nullptr && entry.baseSlots != nullptr) {
+            const uint32_t n = DLEffectValueCount(EffectKeyType(entry.key));
+            for (uint32_t k = 0; k < n; ++k) entry.baseSlots[k].value = entry.currentSlots[k].value;
+        }
+        ++i;
+    }
+    std::free(body->stepArray);
+    body->stepArray = nullptr;
 }

@@ -2,7 +2,7 @@
 // entries (with the companion layer-id lists of a track's list) and releasing a whole list. A list is
 // {entries, companions or none, count, capacity}, its arrays malloc-family allocations, at most
 // kEffectListLimit entries; entries past the count hold nothing the list owns.
-// Relies on render/effects/effect_entry.h and effect_neutrality.h. Takes no lock: callers changing
+// Relies on render/effects/effect_entry.h, effect_neutrality.h and effect_class_tests.h. Takes no lock: callers changing
 // the lists of open documents hold the edit lock.
 #pragma once
 
@@ -46,3 +46,9 @@ void DLNoteDataRemoveEffectAt(DLNoteData* body, int32_t index);
 
 // EffectListFind on the body's own list; -1 for a null body.
 int32_t DLNoteDataFindEffect(const DLNoteData* body, EffectKey key);
+
+// Drops from the body's own list the entries a bake has made part of its data: each entry for which
+// DLEffectChangesNoteData holds is released and removed (later entries move up); every other entry
+// keeps its place and takes its current values as its base values. Then the body's per-frame duration
+// array is freed (the next re-timing makes it again). Null is allowed.
+void DLDropBakedEffects(DLNoteData* body);

@@ -144,3 +144,17 @@ void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f
     }
     for (int32_t i = 0; i < n; ++i) y[i] = x[i];
 }
+
+bool EffectServiceBeginApplyingEdits(const char* progressKey, NoteSet* set) {
+    if (installed.beginApplyingEdits != nullptr) return installed.beginApplyingEdits(progressKey, set);
+    EditLock();
+    return true;
+}
+
+void EffectServiceEndApplyingEdits(NoteSet* set) {
+    if (installed.endApplyingEdits != nullptr) {
+        installed.endApplyingEdits(set);
+        return;
+    }
+    EditUnlock();
+}

@@ -1,6 +1,6 @@
 // The services of higher subsystems that the effect edits, the palette effect commands, re-timing and
 // the evolving effects call: the current Fep's evolving-effect settings and time range, the editing
-// view's note marks, grid snapping, previews and drags, and the live recording state. Effects declare
+// view's note marks, grid snapping, previews and drags, the live recording state and the edit brackets of the bake command. Effects declare
 // them here and call them through EffectService*; the shell installs the real services at start-up
 // (SetEffectServiceHooks, app/effect_services.cpp); a missing one has the harmless default its member
 // names. Main thread, except the evolving settings, also read by the playback mixer, and the series
@@ -11,6 +11,7 @@
 
 struct DLNote;
 struct FepValueSlot;
+struct NoteSet;
 
 // The installed services; a null member falls back to the default written beside it.
 struct EffectServiceHooks {
@@ -64,6 +65,12 @@ struct EffectServiceHooks {
     // shaped into y with the series' fundamental f in Hz. Called by the repairs on rendering threads,
     // so the service must keep no state. Default: y is x unchanged.
     void (*spectrumPickPeaks)(const float* x, float* y, int32_t n, float f);
+    // Opens the edit brackets around a change of the set's notes with one undo step, showing the
+    // progress text of the key; false when refused. Default: the edit lock is taken, true.
+    bool (*beginApplyingEdits)(const char* progressKey, NoteSet* set);
+    // Closes them (notes sorted, panels refreshed, the track marked changed). Default: the edit lock
+    // is released.
+    void (*endApplyingEdits)(NoteSet* set);
 };
 
 // What liveRecording answers.
@@ -97,3 +104,5 @@ int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
 void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
 bool EffectServiceSoundFromPaletteFep(uint64_t key);
 void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f);
+bool EffectServiceBeginApplyingEdits(const char* progressKey, NoteSet* set);
+void EffectServiceEndApplyingEdits(NoteSet* set);
