@@ -3,4 +3,7 @@
 
 #include "document/panel_refresh.h"
 
-void RefreshPanels(int32_t /*rebuild*/) { RequestPanelRefresh(); }
+bool RefreshPanels(int32_t /*rebuild*/) {
+    RequestPanelRefresh();
+    return true;
+}

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 
-// Rebuilds the side panels whose rebuild flags are raised; rebuild is 1 for a full rebuild.
+// Rebuilds the side panels whose rebuild flags are raised; rebuild is 1 for a full rebuild. Answers
+// whether the rebuild ran.
 // Interim: the side panels are not built yet; the rebuild is handed to RequestPanelRefresh.
-void RefreshPanels(int32_t rebuild);
+bool RefreshPanels(int32_t rebuild);

@@ -13,10 +13,9 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/view_pointer_state.h"
 #include "gui/gl_context.h"
-#include "gui/gui_context.h"
-#include "gui/gui_context_index.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
+#include "gui/skin_textures.h"
 #include "platform/clocks.h"
 
 void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t red, uint8_t green, uint8_t blue,
@@ -55,8 +54,8 @@ void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t
 }
 
 void DrawParticles(float viewBottom) {
-    const GuiContext* context = GuiContextRecord(CurrentGuiContextIndex());
-    if (ParticleTable == nullptr || context == nullptr || context->starburstSmall == 0) return;
+    const uint32_t sprite = *SkinTextureSlot("Starburst_Small.png");
+    if (ParticleTable == nullptr || sprite == 0) return;
     const int32_t now = static_cast<int32_t>(GetTickCount());
     for (uint32_t kind = 0; kind < 2; ++kind) {
         for (int32_t slot = 0; slot < kParticleSlotCount; ++slot) {
@@ -76,7 +75,7 @@ void DrawParticles(float viewBottom) {
             const float half = edge * 0.5f;
             const uint32_t colour = particle.colour;
             const auto alpha = static_cast<uint8_t>(left * static_cast<float>(colour >> 24) + 0.5f);
-            GLDrawTexturedQuad(context->starburstSmall, alpha, false, static_cast<uint8_t>(colour >> 16),
+            GLDrawTexturedQuad(sprite, alpha, false, static_cast<uint8_t>(colour >> 16),
                                static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
                                particle.position.x * ViewTimeZoom - ViewScrollX - half,
                                viewBottom - static_cast<float>(ViewBottomMargin) - particle.position.y - half, edge,

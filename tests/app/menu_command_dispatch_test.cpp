@@ -98,6 +98,7 @@ MenuCommandCalls FakeCalls() {
     fake.refreshPanels = [](int32_t rebuild) {
         sidePanelsHeldAtRefresh = MutexHeldByThisThread(&SidePanelsMutex);
         Record("refreshPanels " + std::to_string(rebuild));
+        return true;
     };
     fake.showMessageByKey = [](const char* key) { Record("showMessageByKey " + std::string(key)); };
     fake.openFepScriptObjectTreePdf = [] { Record("openFepScriptObjectTreePdf"); };

@@ -23,7 +23,8 @@
 #include "audio_io/playback/transport.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
-#include "gui/gl_context.h"
+#include "gui/gui_gl_startup.h"
+#include "gui/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "engine/fepping/analysis_workers.h"
 #include "platform/app_folder_tree.h"
@@ -130,8 +131,7 @@ void StartupPhase2() {
         ResetStoredDataOnStart = 1;
     }
     EngineStartup();
-    // Interim: the main context's check without the interface start-up check's messages and menu windows.
-    if (QDOpenGLView::MainView() != nullptr) GLCheckExtensions();
+    if (QDOpenGLView::MainView() != nullptr) InterfaceStartupCheck();
     DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
     // Interim: the panels, the display mode and the interactive help come with the view and its panels;
     // the status file the panel set-up reads is read here in its place.
@@ -218,6 +218,7 @@ void ShutDown() {
     DLStopPlayback(false, false);
     DLDisposePlayback();
     ResetDocument(false, false, true, -1);
+    FreeMenuWindows();
     FreeMainWindowController();
     SaveGlobalSettings();
     SaveGeneralSettings();
