@@ -16,6 +16,7 @@
 #include "gui/frame_pacing.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
@@ -243,8 +244,9 @@ void QDOpenGLView::timerFired() {
         for (QDOpenGLView* view : views) view->setNeedsDisplay();
         LastRedrawTick = static_cast<int32_t>(GetTickCount());
     }
-    // Interim: script timers, script windows kept behind, panel refresh, script menus, deferred track
-    // removals and transport commands, and full-screen handling are not built.
+    RefreshPanels(2);
+    // Interim: script timers, script windows kept behind, script menus, deferred track removals and
+    // transport commands, and full-screen handling are not built.
     FepperIdle();
     TakeHandedOverFiles();
     OpenQueuedFilesWhenDue(GetTime100ths());

@@ -24,6 +24,7 @@
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/gui_panels.h"
 #include "gui/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "engine/fepping/analysis_workers.h"
@@ -133,8 +134,9 @@ void StartupPhase2() {
     EngineStartup();
     if (QDOpenGLView::MainView() != nullptr) InterfaceStartupCheck();
     DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
-    // Interim: the panels, the display mode and the interactive help come with the view and its panels;
-    // the status file the panel set-up reads is read here in its place.
+    CreatePanels();
+    // Interim: the display mode and the interactive help come with the view's panels; the status file
+    // the panel set-up reads is read here in its place.
     LoadSessionStatus();
     // Interim: the status file's block of running scripts is handed over once the status file is read.
     InstallBuiltInFepScripts(nullptr);
@@ -220,6 +222,7 @@ void ShutDown() {
     ResetDocument(false, false, true, -1);
     FreeMenuWindows();
     FreeMainWindowController();
+    FreePanels();
     SaveGlobalSettings();
     SaveGeneralSettings();
     SaveDLGlobalSettings();
