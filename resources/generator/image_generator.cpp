@@ -1,12 +1,15 @@
 // The build step that draws the interface's images with cairo and writes them as PNG files into the
 // Resources folder given as the only argument: the pointer cursors as pairs, "name.png" of 32 x 32 pixels
-// and "name_x2.png" of 64 x 64, each picture drawn once in a 32-unit square and scaled. The drawing uses
-// no clock, random number or font, so every run writes the same pixels. Single-threaded.
+// and "name_x2.png" of 64 x 64, each picture drawn once in a 32-unit square and scaled; then the skin
+// images (skin_images.h). The drawing uses no clock, random number or font, so every run writes the same
+// pixels. Single-threaded.
 #include <cairo.h>
 
 #include <cmath>
 #include <cstdio>
 #include <string>
+
+#include "skin_images.h"
 
 namespace {
 
@@ -479,5 +482,5 @@ int main(int argc, char** argv) {
             }
         }
     }
-    return 0;
+    return WriteSkinImages(folder) ? 0 : 1;
 }

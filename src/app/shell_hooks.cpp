@@ -27,10 +27,12 @@
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
+#include "document/panel_refresh.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
 #include "engine/fepping/analysis_modes.h"
+#include "gui/side_panel_refresh.h"
 #include "gui/progress_overlay.h"
 #include "media/import_prompt.h"
 #include "platform/message_box.h"
@@ -109,6 +111,9 @@ MetreLevels TimeSigMetreLevels(uint32_t numerator, uint32_t denominator) {
 
 void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
+// A document's request to rebuild the side panels raises every panel's rebuild flag.
+void RefreshEveryPanel() { InvalidatePanel(15); }
+
 // The scripting module for the effect functions of the script-side mixing.
 _object* CurrentScriptingModule() { return ScriptingModule; }
 
@@ -143,4 +148,5 @@ void InstallShellHooks() {
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});
+    SetPanelRefreshHook(RefreshEveryPanel);
 }

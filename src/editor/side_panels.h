@@ -1,12 +1,11 @@
 // The side panels as the document and layer code see them: the request to rebuild them (the layers
 // panel among them), the flag that asks them to refresh their sound lists and the side-panel mutex
-// that guards the panel records. Relies on document/panel_refresh.h. Main thread.
+// that guards the panel records. Relies on gui/side_panel_refresh.h. Any thread.
 #pragma once
 
 #include "platform/mutex.h"
 
-// Rebuilds the side panels.
-// Interim: the panels are not built yet; the request is handed to RequestPanelRefresh.
+// Raises the Layers and Feps panels' rebuild flags and asks for a refresh.
 void SidePanelsRebuild();
 
 // Set when a layer selection change should make the panels refresh their sound lists.

@@ -1,7 +1,9 @@
-// The four GL context records (see gui_context.h). Main thread.
+// The four drawing context records (see gui_context.h). Main thread.
 #include "gui/gui_context.h"
 
 #include <array>
+
+#include "gui/skin_textures.h"
 
 namespace {
 std::array<GuiContext, 4> GuiContexts{};
@@ -24,6 +26,9 @@ void SelectGuiContext(int32_t index) {
     FontIconMedium = fonts.iconMedium;
     FontFallback = fonts.fallback;
     FontFallbackSmall = fonts.fallbackSmall;
+    for (size_t slot = 0; slot < kMenuTextureCount; ++slot) {
+        *SkinTextureSlot(kMenuTextureNames[slot]) = context->textures[slot];
+    }
 }
 
 void FreeContextFonts(GuiContext* context) {

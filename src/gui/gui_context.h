@@ -1,26 +1,29 @@
-// The per-context records of the interface's GL contexts: index 0, 1 and 2 the menu windows, 3 the main
-// view; each keeps the fonts made in its context and the backing scale they were made for. Main thread.
+// The per-context records of the interface's drawing contexts: index 0, 1 and 2 the menu windows, 3 the
+// main view. One GL context is shared by every window; a record keeps what the Parts make per window: the
+// menu window, the fonts made while it was current, the backing scale they were made for and the window's
+// copy of the menu texture set. Main thread.
 #pragma once
 
 #include <cstdint>
 
 #include "gui/gui_fonts.h"
+#include "gui/skin_image_names.h"
 
-// Interim: the menu window and the texture names of each context are not kept yet, but for the particle
-// sprite's slot, which no skin loads yet.
+class QDMenuWindowController;
+
 struct GuiContext {
+    QDMenuWindowController* window;  // the menu window; none for the main view's record
     GuiFontSet fonts;
     float backingScale;
-    uint32_t starburstSmall;  // the texture of "Starburst_Small.png"; 0 none
+    uint32_t textures[kMenuTextureCount];  // the menu texture set, slots 21 to 95
 };
 
-// The record of a context index, or none for indexes above 3.
+// The record of a context index, or none for indexes outside 0..3.
 GuiContext* GuiContextRecord(int32_t index);
 
-// Makes the record of a context index the drawing set: its eight fonts become the drawing set's fonts.
-// An index without a record changes nothing. The frame calls it with the window it draws, and with 3
-// afterwards.
-// Interim: the texture names are not copied; every context draws with the main view's textures.
+// Makes the record of a context index the drawing set: its eight fonts become the drawing set's fonts and
+// its 75 texture names the drawing set's menu textures. An index without a record changes nothing. The
+// frame calls it with the window it draws, and with 3 afterwards.
 void SelectGuiContext(int32_t index);
 
 // Deletes the eight fonts of a context's record and clears their fields.

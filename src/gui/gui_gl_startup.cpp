@@ -1,32 +1,63 @@
-// The GUI's GL start-up and shut-down (see gui_gl_startup.h). Main thread, with the main context current.
+// The GUI's GL start-up and shut-down (see gui_gl_startup.h). Main thread, with the shared GL context
+// current.
 #include "gui/gui_gl_startup.h"
+
+#include <GL/gl.h>
+
+#include <array>
+#include <memory>
 
 #include "editor/pitch_column_cache.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"
 #include "gui/gl_context.h"
+#include "gui/gui_context.h"
 #include "gui/gui_cursors.h"
 #include "gui/gui_fonts.h"
 #include "gui/keyboard_strip.h"
+#include "gui/main_opengl_view.h"
+#include "gui/menu_window.h"
 #include "gui/particle_effect.h"
 #include "gui/side_panel_refresh.h"
+#include "gui/skin_textures.h"
+
+namespace {
+
+// The menu windows, owned here for the life of the application; their records point at them.
+std::array<std::unique_ptr<QDMenuWindowController>, 3> MenuWindows;
+
+// The second GL set-up step: no work.
+bool GLSecondSetupStep() { return true; }
+
+struct StartupStep {
+    bool (*run)();
+    uint32_t failureCode;
+};
+
+bool LoadFontsStep() { return GLLoadViewFonts(); }
+bool RefreshPanelsStep() { return RefreshPanels(1); }
+bool CreditsBoxStep() {
+    LayoutCreditsBox();
+    return true;
+}
+
+// InitGuiGL's steps in order, each with its failure code.
+constexpr StartupStep kStartupSteps[] = {
+    {LoadGuiTextures, 4524}, {GLCreateBuffers, 4510}, {GLSecondSetupStep, 4511}, {LoadFontsStep, 4512},
+    {RefreshPanelsStep, 4532}, {CreditsBoxStep, 4519}, {InitParticles, 4522}, {LoadCursors, 4523},
+};
+
+}  // namespace
 
 uint32_t InitGuiGL() {
-    if (!GuiVertexBatch) GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
-    GLDeleteBuffers();
-    GLCreateBuffers();
-    FreeGuiFonts();
-    // Interim: the start-up check that shows a font failure's step and error is not built; the failure
-    // answers the fonts' code instead of passing the exception on.
-    try {
-        GLLoadViewFonts();
-    } catch (const QDTextException&) {
-        return 4512;
+    while (glGetError() != GL_NO_ERROR) {
     }
-    if (!LoadCursors()) return 4523;
-    InitParticles();
-    GuiGLReady = 1;
     FirstFrameDrawn = 0;
+    if (!GuiVertexBatch) GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
+    for (const StartupStep& step : kStartupSteps) {
+        if (!step.run()) return step.failureCode;
+    }
+    GuiGLReady = 1;
     RelayoutPending = 1;
     return 4507;
 }
@@ -38,6 +69,7 @@ bool RecreateViewObjects() {
     GLDeleteBuffers();
     FreeGuiFonts();
     if (!GLCreateBuffers()) return false;
+    if (!GLSecondSetupStep()) return false;
     try {
         return GLLoadViewFonts();
     } catch (const QDTextException&) {
@@ -45,9 +77,11 @@ bool RecreateViewObjects() {
     }
 }
 
-// The interface's layout steps in order; false at the first that fails.
+// The interface's layout steps in order; false at the first that fails. The frame runs them holding the
+// documents lock, which ranks after the side-panel mutex, so the panels' rebuild is asked for here and
+// runs on the view's next tick.
 bool RelayoutInterface() {
-    RefreshPanels(1);
+    if (!RefreshPanels(0)) return false;
     LayoutKeyboardStrip();
     LayoutReadoutAnchor();
     LayoutCreditsBox();
@@ -65,8 +99,49 @@ uint32_t ReinitGuiGL() {
 
 void FreeGuiResources() {
     GuiGLReady = 0;
-    GLDeleteBuffers();
-    GuiVertexBatch.reset();
-    FreeGuiFonts();
     FreeParticles();
+    GuiVertexBatch.reset();
+    FreeGuiTextures();
+    GLDeleteBuffers();
+    FreeGuiFonts();
+}
+
+bool CreateMenuWindow(int32_t type) {
+    if (type < 0 || type > 2) return false;
+    GuiContext* record = GuiContextRecord(type);
+    std::unique_ptr<QDMenuWindowController>& slot = MenuWindows[static_cast<size_t>(type)];
+    if (!slot) {
+        slot = QDMenuWindowController::initWithMenuWindowType(type);
+        if (!slot) return false;
+    }
+    SDL_Window* window = slot->menuWindow()->window;
+    SDL_HideWindow(window);
+    SDL_GL_MakeCurrent(window, SDL_GL_GetCurrentContext());
+    record->window = slot.get();
+    if (!GLLoadMenuFonts(record)) return false;
+    return LoadMenuWindowTextures(record);
+}
+
+void FreeMenuWindows() {
+    SDL_Window* current = SDL_GL_GetCurrentWindow();
+    SDL_GLContext context = SDL_GL_GetCurrentContext();
+    bool currentFreed = false;
+    for (int32_t type = 0; type < 3; ++type) {
+        std::unique_ptr<QDMenuWindowController>& slot = MenuWindows[static_cast<size_t>(type)];
+        if (!slot) continue;
+        GuiContext* record = GuiContextRecord(type);
+        if (slot->menuWindow()->window == current) currentFreed = true;
+        SDL_GL_MakeCurrent(slot->menuWindow()->window, context);
+        FreeMenuWindowTextures(record);
+        FreeContextFonts(record);
+        record->window = nullptr;
+        slot.reset();
+    }
+    // The context goes back to the window that had it, or to the main view when that was a menu window.
+    QDOpenGLView* main = QDOpenGLView::MainView();
+    if (!currentFreed && current != nullptr) {
+        SDL_GL_MakeCurrent(current, context);
+    } else if (main != nullptr) {
+        SDL_GL_MakeCurrent(main->window(), context);
+    }
 }

@@ -1,13 +1,18 @@
-// The GUI's GL start-up and shut-down: the frame vertex batch, the vertex buffers and the rest of the
-// interface's GL resources. Main thread, with the main context current.
+// The GUI's GL start-up and shut-down: the frame vertex batch, the skin textures, the vertex buffers, the
+// fonts and the interface's layouts, in a fixed order with numbered failure codes; the three menu windows
+// with their own fonts and texture copies; re-initialisation when the view's backing changes. Main
+// thread, with the shared GL context current.
 #pragma once
 
 #include <cstdint>
 
-// Makes the GUI's GL resources; answers 4507 on success (GuiGLReady and RelayoutPending raised,
-// FirstFrameDrawn cleared), 4512 when the view fonts cannot be made, 4523 when the cursors cannot.
-// Interim: makes the vertex batch, the buffers, the view fonts, the cursors and the particle table only;
-// skins and the later steps' codes are not built.
+// Makes the GUI's GL resources in order; the first step that fails answers its code: the skin textures
+// 4524, the buffers 4510, the second GL set-up step 4511, the view fonts 4512, the panels' refresh 4532,
+// the particle table 4522, the cursors 4523. On success GuiGLReady and RelayoutPending are raised and
+// 4507 answered; FirstFrameDrawn is cleared first. A QDTextureException of a skin image's integrity test
+// and a QDTextException of a font pass on to the caller (the interface start-up check).
+// Interim: the editor's base layout, the keyboard strip, the view strips, the loop drop area, the readout
+// anchor and the menu bar have no layout steps yet (their codes 4513-4516, 4520 and 4525 are never given).
 uint32_t InitGuiGL();
 
 // Re-creates the main view's GL objects (buffers, then the view fonts) and re-lays out the interface;
@@ -17,7 +22,14 @@ uint32_t InitGuiGL();
 // Interim: of the layout steps only the side panels' refresh, the credits box and the particle table.
 uint32_t ReinitGuiGL();
 
-// Frees what InitGuiGL made: deletes the buffers, the vertex batch, the view fonts and the particle table;
-// GuiGLReady is cleared.
-// Interim: the batch, buffers, fonts and particle table only.
+// Frees what InitGuiGL made: the particle table, the vertex batch, the skin textures and the background
+// texture, the buffers and the main view's fonts; GuiGLReady is cleared.
 void FreeGuiResources();
+
+// Makes menu window type (0, 1 or 2), hidden, stores it in its context record and makes its fonts and its
+// copy of the menu textures with the GL context current on it; false when the window, its fonts or its
+// textures cannot be made, and for any other type. A texture's integrity failure throws as LoadTextureFile.
+bool CreateMenuWindow(int32_t type);
+
+// Deletes the menu windows with their fonts and textures (at shut-down).
+void FreeMenuWindows();

@@ -18,6 +18,7 @@
 #include "gui/frame_pacing.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
@@ -257,7 +258,8 @@ void QDOpenGLView::timerFired() {
     }
     DeliverTimerEvents();
     KeepDockedWindowsBehind();
-    // Interim: panel refresh, script menus, deferred track removals and
+    RefreshPanels(2);
+    // Interim: script menus, deferred track removals and
     // transport commands, and full-screen handling are not built.
     FepperIdle();
     VideoWindowIdle(std::chrono::steady_clock::now());

@@ -43,7 +43,7 @@ int32_t MenuCommandState(uint32_t commandId, int32_t /*which*/) {
     if (panelId == 0) return 0;
     SidePanelsLock();
     const GuiPanel* panel = GetPanelById(panelId);
-    const int32_t state = panel == nullptr ? 0 : panel->openState != kPanelClosed ? kChecked : kUnchecked;
+    const int32_t state = panel == nullptr ? 0 : panel->state != kPanelClosed ? kChecked : kUnchecked;
     ReleaseMutex(&SidePanelsMutex);
     return state;
 }

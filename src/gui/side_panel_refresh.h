@@ -1,9 +1,19 @@
-// Rebuilding the docked side panels after the document they show was replaced. Relies on
-// document/panel_refresh.h, where the rebuild request is raised. Main thread.
+// The side panels' refresh requests: the one entry through which a rebuild of the panels' contents and
+// layout is asked for and run (built in gui/panel_layout.cpp), and the invalidation of one panel's
+// contents. Requests may come from any thread; the rebuild runs on the main task under the side-panel
+// mutex (editor/side_panels.h).
 #pragma once
 
 #include <cstdint>
 
-// Rebuilds the side panels whose rebuild flags are raised; rebuild is 1 for a full rebuild.
-// Interim: the side panels are not built yet; the rebuild is handed to RequestPanelRefresh.
-void RefreshPanels(int32_t rebuild);
+// Mode 0 asks for a refresh; mode 1 asks and rebuilds at once, answering false while another refresh or
+// animation step runs (the next tick serves it); mode 2 is the view timer's tick: the animation step,
+// then the rebuild when one was asked for (false while busy). Off the main task, or while the caller
+// holds a lock ranked after the side-panel mutex, a request stays pending for the next tick.
+bool RefreshPanels(int32_t mode);
+
+// Raises the rebuild flag of the panel's content builder and asks for a refresh: 11 the Layers panel,
+// 15 every panel.
+// Interim: the Feps, Sound family, Interactive Help, FepScripts and Inputs invalidations come with their
+// panels; ids other than 11 and 15 do nothing.
+void InvalidatePanel(uint32_t panelId);

@@ -14,10 +14,9 @@
 #include "editor/view_pointer_state.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
-#include "gui/gui_context.h"
-#include "gui/gui_context_index.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
+#include "gui/skin_textures.h"
 
 void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t red, uint8_t green, uint8_t blue,
                         float x, float y, float width, float height) {
@@ -55,8 +54,8 @@ void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t
 }
 
 void DrawParticles(float viewBottom) {
-    const GuiContext* context = GuiContextRecord(CurrentGuiContextIndex());
-    if (ParticleTable == nullptr || context == nullptr || context->starburstSmall == 0) return;
+    const uint32_t sprite = *SkinTextureSlot("Starburst_Small.png");
+    if (ParticleTable == nullptr || sprite == 0) return;
     const auto now = static_cast<int32_t>(FrameTimeMs);
     for (uint32_t kind = 0; kind < 2; ++kind) {
         for (int32_t slot = 0; slot < kParticleSlotCount; ++slot) {
@@ -67,7 +66,7 @@ void DrawParticles(float viewBottom) {
             ParticleSprite(particle, now, &edge, &alpha);
             const float half = edge * 0.5f;
             const uint32_t colour = particle.colour;
-            GLDrawTexturedQuad(context->starburstSmall, alpha, false, static_cast<uint8_t>(colour >> 16),
+            GLDrawTexturedQuad(sprite, alpha, false, static_cast<uint8_t>(colour >> 16),
                                static_cast<uint8_t>(colour >> 8), static_cast<uint8_t>(colour),
                                particle.position.x * ViewZoomX - ViewScrollX - half,
                                viewBottom - static_cast<float>(ViewBottomMargin) - particle.position.y - half, edge,

@@ -253,9 +253,11 @@ TEST(MainMenuStates, ViewOptionsAndSidePanelsShowTheirState) {
     ViewMenuCommand(300);
     EXPECT_EQ(MenuCommandState(300, 1), 1) << "shown bar lines must show a checked item";
     ViewMenuCommand(300);
-    GuiPanels = {{7, kPanelOpen}};
+    GuiPanels.assign(1, GuiPanel{});
+    GuiPanels[0].id = 7;
+    GuiPanels[0].state = kPanelOpen;
     EXPECT_EQ(MenuCommandState(353, 1), 1) << "an open Sound Palettes panel must show a checked item";
-    GuiPanels[0].openState = kPanelClosed;
+    GuiPanels[0].state = kPanelClosed;
     EXPECT_EQ(MenuCommandState(353, 1), 2) << "a closed panel must show an unchecked item";
     EXPECT_EQ(MenuCommandState(350, 1), 0) << "a panel that does not exist has no check state";
     EXPECT_EQ(MenuCommandState(250, 1), 0) << "Copy has no state of its own yet";

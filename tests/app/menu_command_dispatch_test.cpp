@@ -98,6 +98,7 @@ MenuCommandCalls FakeCalls() {
     fake.refreshPanels = [](int32_t rebuild) {
         sidePanelsHeldAtRefresh = MutexHeldByThisThread(&SidePanelsMutex);
         Record("refreshPanels " + std::to_string(rebuild));
+        return true;
     };
     fake.showMessageByKey = [](const char* key) { Record("showMessageByKey " + std::string(key)); };
     fake.openFepScriptObjectTreePdf = [] { Record("openFepScriptObjectTreePdf"); };
@@ -258,14 +259,18 @@ TEST_F(MenuCommandDispatch, EachViewOptionSwitchesOnAndOffAgain) {
 
 TEST_F(MenuCommandDispatch, PanelCommandsSwitchTheirPanelUnderTheSidePanelMutex) {
     // 353 is the Sound Palettes panel (7); 359 the Inputs panel (14).
-    GuiPanels = {{7, kPanelClosed}, {14, kPanelOpen}};
+    GuiPanels.assign(2, GuiPanel{});
+    GuiPanels[0].id = 7;
+    GuiPanels[0].state = kPanelClosed;
+    GuiPanels[1].id = 14;
+    GuiPanels[1].state = kPanelOpen;
     RelayoutPending = 0;
     ViewMenuCommand(353);
-    EXPECT_EQ(GuiPanels[0].openState, kPanelOpen) << "the Sound Palettes panel did not open";
+    EXPECT_EQ(GuiPanels[0].state, kPanelOpen) << "the Sound Palettes panel did not open";
     EXPECT_TRUE(sidePanelsHeldAtRefresh) << "the panels were rebuilt without the side-panel mutex";
     EXPECT_EQ(RelayoutPending, 1) << "a switched panel must ask for a new layout";
     ViewMenuCommand(359);
-    EXPECT_EQ(GuiPanels[1].openState, kPanelClosed) << "the Inputs panel did not close";
+    EXPECT_EQ(GuiPanels[1].state, kPanelClosed) << "the Inputs panel did not close";
     EXPECT_EQ(calls, (std::vector<std::string>{"getPanelById 7 locked", "refreshPanels 1", "getPanelById 14 locked",
                                                "refreshPanels 1"}))
         << "each switch must look its panel up under the side-panel mutex and rebuild the panels";

@@ -23,6 +23,7 @@ extern "C" {
 #include "gui/gui_gl_startup.h"
 #include "gui/particle_effect.h"
 #include "gui/png_textures.h"
+#include "gui/skin_textures.h"
 #include "gui/textured_quad.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
@@ -420,7 +421,9 @@ TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
     std::vector<uint8_t> png(size);
     ASSERT_NE(png_image_write_to_memory(&sprite, png.data(), &size, 0, white.data(), 0, nullptr), 0);
     ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), size, &texture_));
-    GuiContextRecord(3)->starburstSmall = texture_;
+    uint32_t* skinSlot = SkinTextureSlot("Starburst_Small.png");
+    const uint32_t skinSprite = *skinSlot;
+    *skinSlot = texture_;
     MainViewRect = {0, 0, kHeight, kWidth};
     GLSetupViewport(&MainViewRect, 3);
     GLClearFrame();
@@ -449,7 +452,7 @@ TEST_F(PngTextures, ParticlesShrinkAndFadeWithTheLifeTheyHaveLeft) {
 
     FrameTimeMs = savedFrameTime;
     FreeParticles();
-    GuiContextRecord(3)->starburstSmall = 0;
+    *skinSlot = skinSprite;
     ViewZoomX = 4.0f;
     ViewScrollX = 0.0f;
     FreeGuiResources();

@@ -24,7 +24,9 @@
 #include "audio_io/playback/transport.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
-#include "gui/gl_context.h"
+#include "gui/gui_gl_startup.h"
+#include "gui/gui_panels.h"
+#include "gui/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "engine/fepping/analysis_workers.h"
 #include "platform/app_folder_tree.h"
@@ -131,12 +133,12 @@ void StartupPhase2() {
         ResetStoredDataOnStart = 1;
     }
     EngineStartup();
-    // Interim: the main context's check without the interface start-up check's messages and menu windows.
-    if (QDOpenGLView::MainView() != nullptr) GLCheckExtensions();
+    if (QDOpenGLView::MainView() != nullptr) InterfaceStartupCheck();
     DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
-    // Interim: the panels, the display mode and the interactive help come with the view and its panels;
-    // the status file the panel set-up reads is read here in its place. Reading it also opens the
-    // FepList, starts the FepScripts that were running and builds the Sound Palette.
+    CreatePanels();
+    // Interim: the display mode and the interactive help come with the view's panels; the status file
+    // the panel set-up reads is read here in its place. Reading it also opens the FepList, starts the
+    // FepScripts that were running and builds the Sound Palette.
     InstallSessionStatusServices();
     LoadSessionStatus(true);
     FepperQueueReset();
@@ -217,7 +219,9 @@ void ShutDown() {
     DLStopPlayback(false, false);
     DLDisposePlayback();
     ResetDocument(false, false, true, -1);
+    FreeMenuWindows();
     FreeMainWindowController();
+    FreePanels();
     SaveGlobalSettings();
     SaveGeneralSettings();
     SaveDLGlobalSettings();

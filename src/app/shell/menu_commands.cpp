@@ -220,7 +220,7 @@ void SwitchSidePanel(int32_t id) {
     SidePanelsLock();
     GuiPanel* panel = Calls().getPanelById(PanelIdOfCommand(id));
     if (panel != nullptr) {
-        panel->openState = panel->openState == kPanelClosed ? kPanelOpen : kPanelClosed;
+        panel->state = panel->state == kPanelClosed ? kPanelOpen : kPanelClosed;
         Calls().refreshPanels(1);
         RelayoutPending = 1;
     }

@@ -50,7 +50,7 @@ struct MenuCommandCalls {
     void (*fepSwitchToPrevious)();
     void (*showNamedFepScriptWindows)(const char* name, bool show);
     GuiPanel* (*getPanelById)(uint32_t id);
-    void (*refreshPanels)(int32_t rebuild);
+    bool (*refreshPanels)(int32_t rebuild);
     void (*showMessageByKey)(const char* key);
     void (*openFepScriptObjectTreePdf)();
     void (*playbackToStart)();

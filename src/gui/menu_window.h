@@ -1,0 +1,37 @@
+// The menu windows: three hidden borderless popup windows (always on top, no taskbar entry, never given
+// the focus) that float over the main window, each holding one QDOpenGLView that draws only menus: types
+// 0 and 1 serve the menu bar's drop-down lists, 2 the popup menus. Made once at GL start-up and kept for
+// the life of the application. Main thread.
+#pragma once
+
+#include <SDL.h>
+
+#include <cstdint>
+#include <memory>
+
+class QDOpenGLView;
+
+// The window of a menu: its SDL window and the view that fills it.
+struct QDMenuWindow {
+    SDL_Window* window;
+    QDOpenGLView* openGLView;
+};
+
+class QDMenuWindowController {
+public:
+    // Makes a hidden menu window with its view of menuWindowType type (the view shares the one GL context
+    // and leaves it current on this window); null when the window system gives no window.
+    static std::unique_ptr<QDMenuWindowController> initWithMenuWindowType(int32_t type);
+    // Releases the view and the window.
+    ~QDMenuWindowController();
+    QDMenuWindowController(const QDMenuWindowController&) = delete;
+    QDMenuWindowController& operator=(const QDMenuWindowController&) = delete;
+
+    QDMenuWindow* menuWindow() { return &menuWindow_; }
+    QDOpenGLView* openGLView() const { return openGLView_; }
+
+private:
+    QDMenuWindowController() = default;
+    QDMenuWindow menuWindow_{};
+    QDOpenGLView* openGLView_ = nullptr;
+};

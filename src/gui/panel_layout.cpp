@@ -1,0 +1,410 @@
+// The side panels' layout and refresh (see panel_layout.h). Main task.
+#include "gui/panel_layout.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+
+#include "editor/side_panels.h"
+#include "gui/gui_activity.h"
+#include "gui/side_panel_refresh.h"
+#include "gui/view_rects.h"
+#include "platform/clocks.h"
+#include "platform/mutex.h"
+#include "platform/task.h"
+#include "sounds/panel_row_types.h"
+
+std::atomic<uint8_t> PanelsRefreshPending{0};
+uint8_t PanelsBusy = 0;
+
+namespace {
+
+constexpr int32_t kGap = 9;
+constexpr int32_t kHeaderHeight = 25;
+constexpr int32_t kAnimationMs = 150;
+constexpr int32_t kScrollAnimationMs = 100;
+constexpr int32_t kScrollBarWidth = 12;
+
+// Whether the previous animation step laid out for a running animation.
+bool Animating = false;
+
+bool IsVisible(const GuiPanel& panel) {
+    return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
+}
+
+// Milliseconds since the panel's state changed; negative when the clock says it changed later.
+int32_t SinceStateChange(const GuiPanel& panel, uint32_t now) {
+    return static_cast<int32_t>(now - panel.stateTime);
+}
+
+bool StateSettled(const GuiPanel& panel, uint32_t now) {
+    const int32_t elapsed = SinceStateChange(panel, now);
+    return elapsed < 0 || elapsed >= kAnimationMs;
+}
+
+// The share of the full size an animating panel has reached: rising when opening, falling when collapsing.
+double AnimationShare(const GuiPanel& panel, uint32_t now) {
+    const double fraction = static_cast<double>(SinceStateChange(panel, now)) / kAnimationMs;
+    return panel.state == kPanelCollapsed ? 1.0 - fraction : fraction;
+}
+
+bool InSlot(const GuiPanel& panel, uint32_t side, uint32_t slot) { return panel.side == side && panel.slot == slot; }
+
+// Starts a slot: counts its visible panels, sums their weights and remembers the last visible one.
+void StartSlot(PanelLayoutCursor* cursor) {
+    cursor->visible = 0;
+    cursor->weights = 0;
+    cursor->lastVisible = nullptr;
+    for (const GuiPanel& panel : GuiPanels) {
+        if (!InSlot(panel, cursor->side, cursor->slot) || !IsVisible(panel)) continue;
+        ++cursor->visible;
+        cursor->lastVisible = &panel;
+        if (StateSettled(panel, cursor->now)) {
+            if (panel.state == kPanelOpen) cursor->weights += static_cast<int32_t>(panel.weight);
+        } else {
+            cursor->weights += static_cast<int32_t>(AnimationShare(panel, cursor->now) * panel.weight + 0.5);
+        }
+    }
+    if (cursor->weights != 0) cursor->weights += kGap;
+    DockSlots[cursor->side][cursor->slot].dividerCount = 0;
+    cursor->offsetInSlot = 0;
+    cursor->previousHeight = -1;
+    cursor->slotStarted = true;
+    cursor->slotHasVisible = cursor->visible > 0;
+}
+
+// Moves to the next slot (or side) that has a width; false when the pass is done.
+bool AdvanceSlot(PanelLayoutCursor* cursor) {
+    while (cursor->side <= 4) {
+        while (cursor->slot < 8) {
+            if (DockSlots[cursor->side][cursor->slot].width != 0) return true;
+            ++cursor->slot;
+        }
+        ++cursor->side;
+        cursor->slot = 0;
+        cursor->running = 0;
+        cursor->sideLength = cursor->side <= 2 ? cursor->area.bottom - cursor->area.top
+                                               : cursor->inner.right - cursor->inner.left;
+    }
+    return false;
+}
+
+}  // namespace
+
+void SortPanels() {
+    if (GuiPanels.size() < 2) return;
+    bool swapped = true;
+    while (swapped) {
+        swapped = false;
+        for (size_t index = 0; index + 1 < GuiPanels.size(); ++index) {
+            const GuiPanel& a = GuiPanels[index];
+            const GuiPanel& b = GuiPanels[index + 1];
+            if (std::tie(a.side, a.slot, a.order) > std::tie(b.side, b.slot, b.order)) {
+                std::swap(GuiPanels[index], GuiPanels[index + 1]);
+                swapped = true;
+            }
+        }
+    }
+    // Slots renumbered per side, orders per slot, in table order.
+    for (uint32_t side = 0; side <= 4; ++side) {
+        int32_t newSlot = -1;
+        int32_t storedSlot = -1;
+        uint8_t order = 0;
+        for (GuiPanel& panel : GuiPanels) {
+            if (panel.side != side) continue;
+            if (newSlot < 0 || panel.slot != storedSlot) {
+                ++newSlot;
+                order = 0;
+            }
+            storedSlot = panel.slot;
+            panel.slot = static_cast<uint8_t>(newSlot);
+            panel.order = order++;
+        }
+    }
+}
+
+void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
+                      uint32_t now) {
+    *cursor = PanelLayoutCursor{};
+    cursor->area = area;
+    cursor->inner = inner;
+    cursor->now = now;
+    uint64_t widths = 0;
+    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
+        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
+    }
+    const int32_t allowed = 2 * windowWidth / 3;
+    cursor->scale = widths == 0 ? 1.0f : std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
+    cursor->side = 1;
+    cursor->slot = 0;
+    cursor->sideLength = area.bottom - area.top;
+}
+
+GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* content) {
+    while (AdvanceSlot(cursor)) {
+        DockSlot& dock = DockSlots[cursor->side][cursor->slot];
+        if (!cursor->slotStarted) StartSlot(cursor);
+        // The next panel of this slot in table order.
+        GuiPanel* panel = nullptr;
+        while (cursor->index < GuiPanels.size()) {
+            GuiPanel& candidate = GuiPanels[cursor->index++];
+            if (InSlot(candidate, cursor->side, cursor->slot)) {
+                panel = &candidate;
+                break;
+            }
+        }
+        const bool vertical = cursor->side <= 2;
+        const int32_t w = static_cast<int32_t>(cursor->scale * static_cast<float>(dock.width));
+        if (panel == nullptr) {
+            // The slot is done: the side's offset grows by its width when it showed a panel.
+            if (cursor->slotHasVisible && vertical) cursor->running += w;
+            cursor->slotStarted = false;
+            cursor->index = 0;
+            ++cursor->slot;
+            continue;
+        }
+        *header = Rect32{};
+        *content = Rect32{};
+        if (!vertical || !IsVisible(*panel)) return panel;
+        if (cursor->visible > 0 && cursor->previousHeight >= 1) cursor->offsetInSlot += cursor->previousHeight + kGap;
+        int32_t left = 0;
+        int32_t right = 0;
+        if (cursor->side == kPanelSideLeft) {
+            const int32_t edge = cursor->area.left + cursor->running;
+            left = edge + kGap;
+            right = edge + w - kGap;
+            dock.handleRect = Rect32{cursor->area.top, edge + w - kGap, cursor->area.bottom, edge + w};
+        } else {
+            const int32_t edge = cursor->area.right - cursor->running;
+            right = edge - kGap;
+            left = edge - w + kGap;
+            dock.handleRect = Rect32{cursor->area.top, edge - w, cursor->area.bottom, edge - w + kGap};
+        }
+        dock.slotRect = Rect32{cursor->area.top, left, cursor->area.bottom, right};
+        header->top = cursor->area.top + cursor->offsetInSlot + kGap;
+        header->bottom = header->top + kHeaderHeight;
+        header->left = left;
+        header->right = right;
+        int32_t h = 0;
+        const bool settled = StateSettled(*panel, cursor->now);
+        const bool settledCollapsed = panel->state == kPanelCollapsed && settled;
+        if (!settledCollapsed && cursor->weights != 0) {
+            if (panel == cursor->lastVisible) {
+                h = cursor->sideLength - cursor->offsetInSlot - 43;
+            } else {
+                const double share = static_cast<double>(panel->weight) *
+                                     (cursor->sideLength - 34 * static_cast<int32_t>(cursor->visible)) / cursor->weights;
+                h = static_cast<int32_t>(share + 0.5);
+            }
+            if (!settled) h = static_cast<int32_t>(h * AnimationShare(*panel, cursor->now));
+        }
+        *content = Rect32{header->bottom, left, header->bottom + h, right};
+        if (dock.dividerCount < 16) {
+            dock.dividers[dock.dividerCount++].rect = Rect32{content->bottom, left, content->bottom + kGap, right};
+        }
+        if ((panel->flags & kPanelVerticalScrollBar) != 0 && content->right - content->left >= 30 + kScrollBarWidth) {
+            content->right -= kScrollBarWidth;
+        }
+        cursor->previousHeight = (header->bottom - header->top) + h;
+        return panel;
+    }
+    return nullptr;
+}
+
+int32_t PanelScrollOffset(const PanelScroll& scroll, uint32_t now) {
+    const int32_t elapsed = static_cast<int32_t>(now - scroll.changeTime);
+    if (elapsed < 0 || elapsed >= kScrollAnimationMs) return scroll.target;
+    const double position = scroll.start + (scroll.target - scroll.start) * (static_cast<double>(elapsed) / kScrollAnimationMs);
+    return static_cast<int32_t>(std::lround(position));
+}
+
+void LayoutRowEntries(PanelItem* row) {
+    const int32_t width = row->rect.right - row->rect.left;
+    const int32_t insetLeft = std::min(width / 32, row->type == 1 ? 8 : 3);
+    const int32_t insetRight = std::min(width / 32, 3);
+    const int32_t innerWidth = width - insetLeft - insetRight;
+    int32_t positive = 0;
+    int32_t negative = 0;
+    size_t negatives = 0;
+    for (const PanelEntry& entry : row->entries) {
+        if (entry.width > 0) positive += entry.width;
+        if (entry.width < 0) {
+            negative += -entry.width;
+            ++negatives;
+        }
+    }
+    int32_t free = std::max(0, innerWidth - positive);
+    const int32_t shared = free;
+    int32_t given = 0;
+    size_t negativeSeen = 0;
+    int32_t x = row->rect.left + insetLeft;
+    for (PanelEntry& entry : row->entries) {
+        int32_t w = 0;
+        if (entry.width > 0) {
+            w = entry.width;
+        } else if (negatives == 0) {
+            if (entry.width == 0) {
+                w = free;
+                free = 0;
+            }
+        } else if (entry.width < 0) {
+            ++negativeSeen;
+            if (negativeSeen == negatives) {
+                w = shared - given;
+            } else {
+                w = static_cast<int32_t>(static_cast<double>(-entry.width) / negative * shared + 0.5);
+                given += w;
+            }
+        }
+        const int32_t right = std::min(x + w, row->rect.right);
+        entry.rect = Rect32{row->rect.top, std::min(x, right), row->rect.bottom, right};
+        entry.row = row;
+        x += w;
+    }
+}
+
+void LayoutPanelItem(PanelItem* row, const Rect32& rect, uint64_t panelSerial) {
+    row->panel = panelSerial;
+    row->rect = rect;
+    LayoutRowEntries(row);
+}
+
+void LayoutPanelItems(GuiPanel* panel, uint32_t now) {
+    LayoutPanelItem(&panel->header, panel->headerRect, panel->serial);
+    const int32_t step = PanelEntryTypeHeight(static_cast<int32_t>(DLPanelTypeOfGroupKind(panel->id)));
+    const auto snapped = [step](int32_t offset) { return step > 0 ? (-offset / step) * step : -offset; };
+    const PanelScroll& scroll = panel->verticalScroll;
+    const int32_t s = PanelScrollOffset(scroll, now);
+    int32_t y = snapped(s);
+    if (s != scroll.target) {
+        const int32_t a = snapped(scroll.start);
+        const int32_t b = snapped(scroll.target);
+        y = std::clamp(-s, std::min(a, b), std::max(a, b));
+    }
+    const Rect32& content = panel->contentRect;
+    for (PanelItem& row : panel->rows) {
+        const int32_t height = PanelEntryHeight(&row);
+        Rect32 rect{content.top + y, content.left, content.top + y + height, content.right};
+        y += height;
+        LayoutPanelItem(&row, rect, panel->serial);
+        if ((row.flags & kRowCollapsed) != 0) continue;
+        for (PanelItem& child : row.children) {
+            const int32_t childHeight = PanelEntryHeight(&child);
+            child.parent = &row;
+            LayoutPanelItem(&child, Rect32{content.top + y, content.left, content.top + y + childHeight, content.right},
+                            panel->serial);
+            y += childHeight;
+            row.rect.bottom = child.rect.bottom;
+        }
+    }
+}
+
+Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
+    Rect32 inside = rectangle;
+    inside.top -= 2;
+    inside.left += 4;
+    inside.right -= 4;
+    float scale = 1.0f;
+    uint64_t widths = 0;
+    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
+        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
+    }
+    const int32_t allowed = 2 * (rectangle.right - rectangle.left) / 3;
+    if (widths != 0) scale = std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
+    for (uint32_t side = 1; side <= 4; ++side) {
+        const float sideScale = side <= 2 ? scale : 1.0f;
+        int32_t total = 0;
+        for (uint32_t slot = 0; slot < 8; ++slot) {
+            const bool shows = std::any_of(GuiPanels.begin(), GuiPanels.end(), [&](const GuiPanel& panel) {
+                return InSlot(panel, side, slot) && IsVisible(panel);
+            });
+            if (shows) total = static_cast<int32_t>(sideScale * static_cast<float>(DockSlots[side][slot].width) + total);
+        }
+        if (total != 0) total += 4;
+        if (side == kPanelSideLeft) inside.left += total;
+        if (side == kPanelSideRight) inside.right -= total;
+        if (side == kPanelSideTop) inside.top += total;
+        if (side == kPanelSideBottom) inside.bottom -= total;
+    }
+    return inside;
+}
+
+namespace {
+
+// The layout pass over the main view, storing each panel's rectangles and laying out its rows.
+void LayoutPanelsOnce(uint32_t now) {
+    const Rect32 area = MainViewRect;
+    PanelLayoutCursor cursor;
+    BeginPanelLayout(&cursor, area, ViewRectInsidePanels(area), area.right - area.left, now);
+    Rect32 header{};
+    Rect32 content{};
+    while (GuiPanel* panel = NextPanelLayout(&cursor, &header, &content)) {
+        panel->headerRect = header;
+        panel->contentRect = content;
+        LayoutPanelItems(panel, now);
+    }
+}
+
+}  // namespace
+
+bool AnimatePanels(uint32_t now) {
+    bool animates = false;
+    for (const GuiPanel& panel : GuiPanels) {
+        const int32_t sinceState = static_cast<int32_t>(now - panel.stateTime);
+        const int32_t sinceScroll = static_cast<int32_t>(now - panel.verticalScroll.changeTime);
+        if ((sinceState >= 0 && sinceState < kAnimationMs) ||
+            ((panel.flags & kPanelVerticalScrollBar) != 0 && sinceScroll >= 0 && sinceScroll < kAnimationMs)) {
+            animates = true;
+        }
+    }
+    const bool layOut = animates || Animating;
+    Animating = animates;
+    if (!layOut || !MutexOrderAllows(&SidePanelsMutex)) return false;
+    SidePanelsLock();
+    LayoutPanelsOnce(now);
+    // Interim: the editor's scroll bars and left-edge values are not laid out from the panels yet.
+    ReleaseMutex(&SidePanelsMutex);
+    return true;
+}
+
+bool RefreshPanels(int32_t mode) {
+    if (mode == 0) {
+        PanelsRefreshPending = 1;
+        return true;
+    }
+    if (mode == 1) {
+        PanelsRefreshPending = 1;
+        if (PanelsBusy != 0) return false;
+    } else {
+        if (PanelsBusy != 0) return false;
+        PanelsBusy = 1;
+        // Interim: no pointer-status deadline and no hover preview yet.
+        AnimatePanels(GetTickCount());
+        PanelsBusy = 0;
+        if (PanelsRefreshPending == 0) return true;
+    }
+    // Off the main task, or from code holding a lock ranked after the side-panel mutex (a project read
+    // under the documents lock), the request stays pending for the next tick.
+    if (!IsMainTask() || !MutexOrderAllows(&SidePanelsMutex)) return true;
+    PanelsBusy = 1;
+    SidePanelsLock();
+    LayoutPanelsOnce(GetTickCount());
+    // Interim: the panels' content builders are their subsystems' (the Layers, Feps, Sound family,
+    // FepScripts, Inputs and Interactive Help panels); their rows stay as they are.
+    SetAllPanelRebuildFlags(0);
+    ReleaseMutex(&SidePanelsMutex);
+    RecordGuiActivity(0);
+    PanelsRefreshPending = 0;
+    PanelsBusy = 0;
+    return true;
+}
+
+void InvalidatePanel(uint32_t panelId) {
+    if (panelId == 11) {
+        SidePanelsRebuild();
+        return;
+    }
+    if (panelId != 15) return;
+    SetAllPanelRebuildFlags(1);
+    RefreshPanels(0);
+}

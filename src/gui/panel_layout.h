@@ -1,0 +1,71 @@
+// The side panels' layout and refresh: sorting the panels into their docking slots, the layout pass that
+// divides each side among its slots and each slot among its visible panels by their weights (with the
+// 150 ms open and close animation), the rows' and entries' rectangles, the part of the window the panels
+// leave free, and the refresh protocol (RefreshPanels) with its animation step. Main task, under the
+// side-panel mutex (editor/side_panels.h) where it says so.
+#pragma once
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+#include "gui/gui_panels.h"
+
+// Sorts the table by side, slot and order, then renumbers the slots of each side 0, 1, ... and the
+// orders within each slot 0, 1, ... in table order. Fewer than two panels: nothing.
+void SortPanels();
+
+// The layout pass's iterator (BeginPanelLayout, NextPanelLayout).
+struct PanelLayoutCursor {
+    Rect32 area;
+    Rect32 inner;
+    uint32_t now;
+    float scale;          // the left and right sides' width scale
+    uint32_t side;        // 1..4, 5 when done
+    uint32_t slot;        // 0..7
+    size_t index;         // the next panel to look at in the table
+    int32_t running;      // the side's running offset
+    int32_t sideLength;
+    bool slotStarted;
+    uint32_t visible;     // visible panels of the slot
+    int32_t weights;      // W
+    const GuiPanel* lastVisible;
+    int32_t offsetInSlot;
+    int32_t previousHeight;  // header plus content height of the slot's previous panel; -1 none
+    bool slotHasVisible;
+};
+
+// Prepares a layout pass over area (the view's bounds less the bars) with inner the part the panels leave
+// free, windowWidth the window's width in points and now the tick count the animations are measured at.
+// Sets the left and right sides' width scale.
+void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
+                      uint32_t now);
+// The next panel of the pass with its header and content rectangles (empty for a hidden or suppressed
+// panel); none when the pass is done. Writes the slots' rectangles and dividers.
+// Interim: only the left and right sides are laid out; a panel on the top or bottom gets empty rectangles.
+GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* content);
+
+// Lays out the panel's header row at its header rectangle and its rows (two levels) down its content
+// rectangle from the current vertical scroll offset, each with its entries.
+void LayoutPanelItems(GuiPanel* panel, uint32_t now);
+// Lays out one row at rect (one row height tall) with its entries.
+void LayoutPanelItem(PanelItem* row, const Rect32& rect, uint64_t panelSerial);
+// Places the row's entries left to right inside its insets: fixed widths, shares of the rest, cut at the
+// row's right edge.
+void LayoutRowEntries(PanelItem* row);
+
+// The current offset of a scroll record at now: the target, except during the 100 ms after a change.
+int32_t PanelScrollOffset(const PanelScroll& scroll, uint32_t now);
+
+// The part of rectangle that the visible panels leave free.
+// Interim: the menu bar, the docked script-window strip and the editor's bottom bars take no height yet.
+Rect32 ViewRectInsidePanels(const Rect32& rectangle);
+
+// Runs the animation step: lays out again (no content builders) while a panel animates, and once more
+// after the last animated step. Answers whether it laid out.
+bool AnimatePanels(uint32_t now);
+
+// The refresh flags: a refresh was asked for (from any thread); a refresh or animation step is running
+// (main task).
+extern std::atomic<uint8_t> PanelsRefreshPending;
+extern uint8_t PanelsBusy;

@@ -1,0 +1,261 @@
+// The side panels: the twelve panels of the creation table with their header rows, the lookups, and the
+// layout pass as numbers (content heights by weight and animation, headers every 34 points, slots
+// renumbered by the sort, entries cut at the row's edge), with the refresh protocol's busy rule.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "editor/side_panels.h"
+#include "gui/gui_panels.h"
+#include "gui/panel_layout.h"
+#include "gui/side_panel_refresh.h"
+#include "gui/view_rects.h"
+#include "platform/mutex.h"
+#include "storage/fep_list_locks.h"
+
+namespace {
+
+class SidePanels : public testing::Test {
+protected:
+    void SetUp() override {
+        savedView_ = MainViewRect;
+        FreePanels();
+        ClearSlots();
+    }
+    void TearDown() override {
+        FreePanels();
+        ClearSlots();
+        MainViewRect = savedView_;
+        PanelsBusy = 0;
+        PanelsRefreshPending = 0;
+    }
+    static void ClearSlots() {
+        for (auto& side : DockSlots) {
+            for (DockSlot& slot : side) slot = DockSlot{};
+        }
+    }
+    // A panel on the left side, slot 0, placed like InitPanel places it. The reference lasts until the
+    // next panel is added.
+    static GuiPanel& AddLeftPanel(uint32_t id, uint32_t state, float weight) {
+        GuiPanels.emplace_back();
+        GuiPanel& panel = GuiPanels.back();
+        InitPanel(&panel, id, kPanelSideLeft, 0, state, 240, weight, 0);
+        panel.stateTime = kLongAgo;
+        return panel;
+    }
+    // Lays out every panel over an area of the given height at now; answers the content heights in table
+    // order and the header tops.
+    static void LayOut(int32_t height, uint32_t now, std::vector<int32_t>* contents, std::vector<int32_t>* headers) {
+        const Rect32 area{0, 0, height, 1200};
+        PanelLayoutCursor cursor;
+        BeginPanelLayout(&cursor, area, area, 1200, now);
+        Rect32 header{};
+        Rect32 content{};
+        while (GuiPanel* panel = NextPanelLayout(&cursor, &header, &content)) {
+            (void)panel;
+            contents->push_back(content.bottom - content.top);
+            headers->push_back(header.top);
+        }
+    }
+
+    static constexpr uint32_t kLongAgo = 1000;
+    static constexpr uint32_t kNow = 100000;
+    Rect32 savedView_{};
+};
+
+TEST_F(SidePanels, TheCreationTableMakesTwelvePanelsWithTheirHeaders) {
+    ASSERT_TRUE(CreatePanels());
+    ASSERT_EQ(GuiPanels.size(), 12u);
+    struct Expected {
+        uint32_t id;
+        uint32_t side;
+        uint32_t state;
+        float weight;
+        std::vector<uint32_t> buttons;  // the header buttons' control ids
+    };
+    // After the sort: the left side's four panels in table order, then the right side's slot 0 and slot 1.
+    const std::vector<Expected> expected = {
+        {1, kPanelSideLeft, kPanelOpen, 210, {12}},
+        {11, kPanelSideLeft, kPanelOpen, 420, {31}},
+        {14, kPanelSideLeft, kPanelCollapsed, 420, {55}},
+        {12, kPanelSideLeft, kPanelOpen, 420, {}},
+        {3, kPanelSideRight, kPanelCollapsed, 420, {}},
+        {4, kPanelSideRight, kPanelCollapsed, 420, {}},
+        {2, kPanelSideRight, kPanelCollapsed, 420, {}},
+        {7, kPanelSideRight, kPanelCollapsed, 420, {32, 33, 34}},
+        {10, kPanelSideRight, kPanelCollapsed, 420, {}},
+        {5, kPanelSideRight, kPanelCollapsed, 420, {}},
+        {8, kPanelSideRight, kPanelCollapsed, 420, {}},
+        {13, kPanelSideRight, kPanelClosed, 420, {48, 49}},
+    };
+    for (size_t place = 0; place < expected.size(); ++place) {
+        const GuiPanel& panel = GuiPanels[place];
+        const Expected& want = expected[place];
+        SCOPED_TRACE("place " + std::to_string(place) + ", panel " + std::to_string(want.id));
+        EXPECT_EQ(panel.id, want.id);
+        EXPECT_EQ(panel.side, want.side);
+        EXPECT_EQ(panel.state, want.state);
+        EXPECT_EQ(panel.weight, want.weight);
+        EXPECT_EQ(panel.colour, LayerKindColour(want.id));
+        EXPECT_EQ(panel.header.id, panel.serial) << "the header row is named by the panel's serial";
+        ASSERT_EQ(panel.header.entries.size(), 2 + want.buttons.size());
+        EXPECT_EQ(panel.header.entries[0].controlId, 36u) << "the header's icon";
+        EXPECT_EQ(panel.header.entries[1].kind, kEntryTitle);
+        EXPECT_EQ(std::get<PanelTextPayload>(panel.header.entries[1].payload).text,
+                  std::u16string(PanelKind(want.id).shortName));
+        for (size_t button = 0; button < want.buttons.size(); ++button) {
+            const PanelEntry& entry = panel.header.entries[2 + button];
+            EXPECT_EQ(entry.controlId, want.buttons[button]);
+            EXPECT_EQ(entry.width, 24);
+            EXPECT_TRUE(entry.flags & 32) << "a header button shows only while the pointer is over the panel";
+        }
+    }
+    EXPECT_EQ(GuiPanels.back().slot, 1) << "the FepScripts panel keeps its own slot on the right";
+    EXPECT_EQ(DockSlots[kPanelSideLeft][0].width, 240u);
+    // Lookups by id, serial and menu command.
+    EXPECT_EQ(GetPanelById(11)->id, 11u);
+    EXPECT_EQ(PanelFind(GetPanelById(7)->serial), GetPanelById(7));
+    EXPECT_EQ(GetPanelById(6), nullptr) << "no Nuances panel is made";
+    EXPECT_EQ(PanelIdForMenuCommand(351), 11u);
+    EXPECT_EQ(PanelIdForMenuCommand(363), 0u);
+    EXPECT_TRUE(IsPanelShown(14, false));
+    EXPECT_FALSE(IsPanelShown(14, true)) << "a collapsed panel is not shown open";
+    EXPECT_FALSE(IsPanelShown(13, false)) << "the FepScripts panel starts hidden";
+    TogglePanelShown(13);
+    EXPECT_TRUE(IsPanelShown(13, true)) << "the Panels menu opens a hidden panel";
+}
+
+TEST_F(SidePanels, RowHeightsKnobWidthsAndRowLookups) {
+    const struct {
+        int32_t type;
+        int32_t height;
+    } heights[] = {{0, 0}, {1, 23}, {14, 23}, {15, 18}, {16, 0}, {-3, 0}};
+    for (const auto& row : heights) EXPECT_EQ(PanelEntryTypeHeight(row.type), row.height) << "row type " << row.type;
+    EXPECT_EQ(SliderKnobWidth(Rect32{0, 0, 10, 20}), 5);
+    EXPECT_EQ(SliderKnobWidth(Rect32{0, 0, 10, 100}), 11);
+
+    GuiPanel& panel = AddLeftPanel(11, kPanelOpen, 420);
+    SetPanelItemCount(&panel, 2);
+    panel.rows[0].id = 5;
+    panel.rows[1].id = 6;
+    SetPanelChildCount(&panel.rows[0], 2);
+    panel.rows[0].children[0].id = 50;
+    panel.rows[0].children[1].id = 51;
+    EXPECT_EQ(PanelFindEntry(&panel, 5, UINT64_MAX), &panel.rows[0]) << "child id -1 names the row itself";
+    EXPECT_EQ(PanelFindEntry(&panel, 5, 51), &panel.rows[0].children[1]);
+    EXPECT_EQ(PanelFindEntry(&panel, 6, 51), nullptr);
+    EXPECT_EQ(PanelFindEntryById(11, 5, 50), &panel.rows[0].children[0]);
+}
+
+TEST_F(SidePanels, ContentHeightsFollowWeightsAndTheAnimation) {
+    const int32_t side = 700;
+    // One open settled panel: the whole side less 43.
+    {
+        AddLeftPanel(1, kPanelOpen, 210);
+        std::vector<int32_t> contents, headers;
+        LayOut(side, kNow, &contents, &headers);
+        EXPECT_EQ(contents, (std::vector<int32_t>{side - 43}));
+        EXPECT_EQ(headers, (std::vector<int32_t>{9}));
+        FreePanels();
+        ClearSlots();
+    }
+    // All collapsed: no content, headers every 34 points.
+    {
+        for (uint32_t id : {1, 11, 12}) AddLeftPanel(id, kPanelCollapsed, 420);
+        std::vector<int32_t> contents, headers;
+        LayOut(side, kNow, &contents, &headers);
+        EXPECT_EQ(contents, (std::vector<int32_t>{0, 0, 0}));
+        EXPECT_EQ(headers, (std::vector<int32_t>{9, 43, 77}));
+        FreePanels();
+        ClearSlots();
+    }
+    // Two open panels, the first opened 75 ms ago: it counts half its weight and gets half its share.
+    {
+        AddLeftPanel(1, kPanelOpen, 400);
+        AddLeftPanel(11, kPanelOpen, 400);
+        GuiPanels[0].stateTime = kNow - 75;
+        std::vector<int32_t> contents, headers;
+        LayOut(side, kNow, &contents, &headers);
+        const int32_t weights = 200 + 400 + 9;
+        const int32_t share = static_cast<int32_t>(400.0 * (side - 68) / weights + 0.5);
+        ASSERT_EQ(contents.size(), 2u);
+        EXPECT_EQ(contents[0], share / 2) << "a panel half opened shows half its share";
+        EXPECT_EQ(headers[1], 9 + 25 + share / 2 + 9);
+        EXPECT_EQ(contents[1], side - (25 + share / 2 + 9) - 43) << "the last panel takes the rest";
+    }
+}
+
+TEST_F(SidePanels, SortingRenumbersSlotsAndOrders) {
+    for (uint32_t id : {1, 11, 12}) AddLeftPanel(id, kPanelOpen, 420);
+    GuiPanels[0].slot = 3;
+    GuiPanels[1].slot = 0;
+    GuiPanels[2].slot = 3;
+    GuiPanels[0].order = 5;
+    GuiPanels[2].order = 2;
+    SortPanels();
+    const std::vector<std::tuple<uint32_t, uint8_t, uint8_t>> expected = {{11, 0, 0}, {12, 1, 0}, {1, 1, 1}};
+    for (size_t place = 0; place < expected.size(); ++place) {
+        EXPECT_EQ(std::make_tuple(GuiPanels[place].id, GuiPanels[place].slot, GuiPanels[place].order), expected[place])
+            << "place " << place;
+    }
+}
+
+TEST_F(SidePanels, EntriesShareTheRowAndAreCutAtItsEdge) {
+    const struct {
+        std::vector<int16_t> widths;
+        std::vector<std::pair<int32_t, int32_t>> spans;  // left and right of each entry
+    } cases[] = {
+        // A 320-point row: insets 3 and 3, 314 inside.
+        {{20, 0, 0, 30}, {{3, 23}, {23, 287}, {287, 287}, {287, 317}}},
+        {{20, -1, -3, 30}, {{3, 23}, {23, 89}, {89, 287}, {287, 317}}},
+        {{200, 200}, {{3, 203}, {203, 320}}},
+        {{400, 10}, {{3, 320}, {320, 320}}},
+    };
+    for (const auto& row : cases) {
+        PanelItem item;
+        item.type = 7;
+        item.rect = Rect32{0, 0, 23, 320};
+        SetPanelEntryCount(item.entries, static_cast<uint32_t>(row.widths.size()));
+        for (size_t index = 0; index < row.widths.size(); ++index) {
+            InitSpacerEntry(&item.entries[index], row.widths[index], &item);
+        }
+        LayoutRowEntries(&item);
+        for (size_t index = 0; index < row.spans.size(); ++index) {
+            EXPECT_EQ(std::make_pair(item.entries[index].rect.left, item.entries[index].rect.right), row.spans[index])
+                << "entry " << index << " of a row with " << row.widths.size() << " entries";
+        }
+    }
+}
+
+TEST_F(SidePanels, AFullRefreshWhileBusyWaitsForTheNextTick) {
+    ASSERT_TRUE(CreatePanels());
+    MainViewRect = Rect32{0, 0, 700, 1200};
+    PanelsBusy = 1;
+    EXPECT_FALSE(RefreshPanels(1)) << "a refresh while another runs must not run";
+    EXPECT_EQ(PanelsRefreshPending.load(), 1) << "the refresh should stay asked for";
+    EXPECT_FALSE(RefreshPanels(2)) << "the timer's tick must not run while busy";
+    PanelsBusy = 0;
+    EXPECT_TRUE(RefreshPanels(2));
+    EXPECT_EQ(PanelsRefreshPending.load(), 0) << "the next tick should have served the refresh";
+    EXPECT_EQ(GetPanelById(1)->headerRect.top, 9) << "the refresh should have laid the panels out";
+    EXPECT_GT(GetPanelById(1)->contentRect.bottom, GetPanelById(1)->contentRect.top);
+}
+
+TEST_F(SidePanels, AFullRefreshUnderTheDocumentsLockWaitsForTheNextTick) {
+    ASSERT_TRUE(CreatePanels());
+    MainViewRect = Rect32{0, 0, 700, 1200};
+    GetPanelById(1)->headerRect = Rect32{};
+    // A project read asks for the refresh while it holds the documents lock, which ranks after the
+    // side-panel mutex: taking that mutex there would break the lock order.
+    ASSERT_EQ(WaitForMutex(&DocumentsMutex, kWaitForever), 0);
+    EXPECT_TRUE(RefreshPanels(1));
+    EXPECT_FALSE(MutexHeldByThisThread(&SidePanelsMutex)) << "the refresh must not keep the side-panel mutex";
+    ReleaseMutex(&DocumentsMutex);
+    EXPECT_EQ(PanelsRefreshPending.load(), 1) << "the refresh should wait for the next tick";
+    EXPECT_EQ(GetPanelById(1)->headerRect.top, 0) << "nothing should be laid out under the documents lock";
+    EXPECT_TRUE(RefreshPanels(2));
+    EXPECT_EQ(GetPanelById(1)->headerRect.top, 9) << "the next tick should lay the panels out";
+}
+
+}  // namespace
