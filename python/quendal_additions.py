@@ -182,6 +182,16 @@ def _traceback_scriptname(traceback):
     return name
 
 
+def _function_scriptname(function):
+    """The name of the FepScript whose "<name>.run" module defines function (a bound method counts
+    for its function), or None."""
+    function = getattr(function, "__func__", function)
+    module = getattr(function, "__module__", None)
+    if not isinstance(module, str) or not module.endswith(".run") or len(module) <= 4:
+        return None
+    return module[:-4]
+
+
 def _wipe_module(module):
     """Empties a FepScript's module before it is imported again, so no old name survives and the
     source is compiled afresh (a run.py changed within the same second keeps its size and time)."""
@@ -440,7 +450,7 @@ def _hide_current_tooltip():
 
 
 _ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
-          "SimpleSlice", "_traceback_scriptname",
+          "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
