@@ -1,0 +1,121 @@
+// The methods of quendal.Quendal that reach the application (see application_script_services.h).
+// Relies on the progress overlay and the main view's immediate redraw (gui/), the Escape key state
+// (platform/key_state.h), the installed FepScripts and their deferred starts (scripting/host/). Main
+// thread, interpreter lock held.
+#include "script_api/application_script_services.h"
+
+#include <string>
+
+#include "gui/main_opengl_view.h"
+#include "gui/progress_overlay.h"
+#include "platform/key_state.h"
+#include "platform/system_string.h"
+#include "script_api/script_error_texts.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_runner.h"
+
+namespace {
+
+// The virtual key code of Escape.
+constexpr int32_t kEscapeKey = 53;
+
+PyObject* TypeFail(const char* text) {
+    SetScriptError(PyExc_TypeError, text, ScriptSuffix::None);
+    return nullptr;
+}
+
+// interact([message or progress], [message or progress], *, message=None, progress=None): shows the
+// progress overlay at the percentage of a progress from 0 up to 1, ends it at 1 or more; False while
+// Escape is held, else True.
+PyObject* Interact(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    PyObject* positional[2] = {nullptr, nullptr};
+    PyObject* messageKeyword = nullptr;
+    PyObject* progressKeyword = nullptr;
+    static const char* names[] = {"", "", "message", "progress", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "|OO$UO:interact", const_cast<char**>(names),
+                                     &positional[0], &positional[1], &messageKeyword, &progressKeyword)) {
+        return nullptr;
+    }
+    PyObject* message = nullptr;
+    PyObject* progress = nullptr;
+    for (PyObject* value : positional) {
+        if (value == nullptr) continue;
+        if (PyUnicode_Check(value)) {
+            if (message != nullptr) return TypeFail("Only one 'message' can be supplied");
+            message = value;
+        } else if (PyLong_Check(value) || PyFloat_Check(value)) {
+            if (progress != nullptr) return TypeFail("Only one 'progress' can be supplied");
+            progress = value;
+        } else {
+            return TypeFail("Argument must be a string or a number");
+        }
+    }
+    if (messageKeyword != nullptr) {
+        if (message != nullptr) return TypeFail("Only one 'message' can be supplied");
+        message = messageKeyword;
+    }
+    if (progressKeyword != nullptr) {
+        if (progress != nullptr) return TypeFail("Only one 'progress' can be supplied");
+        progress = progressKeyword;
+    }
+    double fraction = -1.0;
+    if (progress != nullptr) {
+        fraction = PyFloat_AsDouble(progress);
+        if (fraction == -1.0 && PyErr_Occurred() != nullptr) return nullptr;
+    }
+    std::u16string text;
+    if (message != nullptr) {
+        const char* utf8 = PyUnicode_AsUTF8(message);
+        if (utf8 == nullptr) return nullptr;
+        text = Utf8ToWide(utf8);
+    }
+    if (fraction >= 0.0 && fraction < 1.0) {
+        if (ProgressPercent.load() < 0) BeginProgress(text.c_str(), 0, 0, 0, false, -1);
+        SetProgress(static_cast<int32_t>(fraction * 100.0 + 0.5), text.c_str(), false);
+    } else if (fraction >= 1.0) {
+        EndProgress();
+        QDOpenGLView::redrawManually(1);
+    }
+    ScriptRefreshPending = 1;
+    return PyBool_FromLong(IsKeyDown(kEscapeKey, false) == 0 ? 1 : 0);
+}
+
+// run_fepscript(name, required=False): stops the installed script of that name when it runs, else marks
+// it to start once the current script call has ended (the caller joining its requesters when required).
+// False when no installed script has the name.
+PyObject* RunFepscript(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    const char* name = nullptr;
+    int required = 0;
+    static const char* names[] = {"name", "required", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "s|p:run_fepscript", const_cast<char**>(names), &name,
+                                     &required)) {
+        return nullptr;
+    }
+    ScriptRefreshPending = 1;
+    const std::u16string wide = Utf8ToWide(name);
+    const int32_t requester = required != 0 ? CurrentFepScriptId() : -1;
+    return PyBool_FromLong(RunFepScriptByName(wide.c_str(), true, requester, true) ? 1 : 0);
+}
+
+// fepscript_running(name): True when the installed script of that name runs.
+PyObject* FepscriptRunning(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    const char* name = nullptr;
+    static const char* names[] = {"name", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "s:fepscript_running", const_cast<char**>(names), &name)) {
+        return nullptr;
+    }
+    const std::u16string wide = Utf8ToWide(name);
+    return PyBool_FromLong(IsFepScriptRunning(wide.c_str()) ? 1 : 0);
+}
+
+}  // namespace
+
+PyMethodDef QuendalMethods[] = {
+    {"interact", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Interact)), METH_VARARGS | METH_KEYWORDS,
+     ":param message:\n:type: str\n:param progress:\n:type: float\n:rtype: bool"},
+    {"run_fepscript", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RunFepscript)),
+     METH_VARARGS | METH_KEYWORDS, ":param str name:\n:param bool required:\n:rtype: bool"},
+    {"fepscript_running", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FepscriptRunning)),
+     METH_VARARGS | METH_KEYWORDS, ":param str name:\n:rtype: bool"},
+    {nullptr, nullptr, 0, nullptr},
+};
