@@ -436,6 +436,33 @@ def _ttk_style_init():
         pass
 
 
+# The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
+MENU_SELECT_MODE = 0
+MENU_RUN_COMMAND = 1
+
+
+def _pop_up(application, duration, message):
+    """Shows message in a small borderless window over the screen's upper middle for duration seconds."""
+    import tkinter
+
+    root = tkinter._default_root
+    if root is None:
+        raise RuntimeError("Tk is not running")
+    window = tkinter.Toplevel(root)
+    window.overrideredirect(True)
+    try:
+        window.attributes("-topmost", True)
+    except tkinter.TclError:
+        pass
+    tkinter.Label(window, text=str(message), padx=16, pady=10, relief="solid", borderwidth=1,
+                  justify="left").pack()
+    window.update_idletasks()
+    left = (window.winfo_screenwidth() - window.winfo_reqwidth()) // 2
+    top = (window.winfo_screenheight() - window.winfo_reqheight()) // 3
+    window.geometry("+%d+%d" % (left, top))
+    window.after(max(0, int(float(duration) * 1000.0)), window.destroy)
+
+
 _tooltip = {"window": None}
 
 
@@ -454,7 +481,8 @@ _ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
-          "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip")
+          "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND")
 
 
 def initialise():

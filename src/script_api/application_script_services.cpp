@@ -9,19 +9,55 @@
 #include "gui/main_opengl_view.h"
 #include "gui/progress_overlay.h"
 #include "platform/key_state.h"
+#include "platform/message_by_key.h"
 #include "platform/system_string.h"
 #include "script_api/script_error_texts.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
+#include "scripting/host/python_host.h"
 
 namespace {
 
 // The virtual key code of Escape.
 constexpr int32_t kEscapeKey = 53;
+// How long a pop-up shows when no duration is given, in seconds.
+constexpr double kPopUpSeconds = 2.0;
+// Characters the FepScript store's address keeps at most.
+constexpr size_t kStoreAddressUnits = 256;
 
 PyObject* TypeFail(const char* text) {
     SetScriptError(PyExc_TypeError, text, ScriptSuffix::None);
     return nullptr;
+}
+
+// Sorts the two optional positional arguments of interact and pop_up (a str is the message, a number
+// the other value) and then their keywords into *message and *number. False with the TypeError of a
+// second message, a second number (numberName names it) or an argument of another kind.
+bool SortMessageAndNumber(PyObject* const positional[2], PyObject* messageKeyword, PyObject* numberKeyword,
+                          const char* numberName, PyObject** message, PyObject** number) {
+    const std::string secondNumber = std::string("Only one '") + numberName + "' can be supplied";
+    for (int index = 0; index < 2; ++index) {
+        PyObject* value = positional[index];
+        if (value == nullptr) continue;
+        if (PyUnicode_Check(value)) {
+            if (*message != nullptr) return TypeFail("Only one 'message' can be supplied") != nullptr;
+            *message = value;
+        } else if (PyLong_Check(value) || PyFloat_Check(value)) {
+            if (*number != nullptr) return TypeFail(secondNumber.c_str()) != nullptr;
+            *number = value;
+        } else {
+            return TypeFail("Argument must be a string or a number") != nullptr;
+        }
+    }
+    if (messageKeyword != nullptr) {
+        if (*message != nullptr) return TypeFail("Only one 'message' can be supplied") != nullptr;
+        *message = messageKeyword;
+    }
+    if (numberKeyword != nullptr) {
+        if (*number != nullptr) return TypeFail(secondNumber.c_str()) != nullptr;
+        *number = numberKeyword;
+    }
+    return true;
 }
 
 // interact([message or progress], [message or progress], *, message=None, progress=None): shows the
@@ -38,25 +74,8 @@ PyObject* Interact(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) 
     }
     PyObject* message = nullptr;
     PyObject* progress = nullptr;
-    for (PyObject* value : positional) {
-        if (value == nullptr) continue;
-        if (PyUnicode_Check(value)) {
-            if (message != nullptr) return TypeFail("Only one 'message' can be supplied");
-            message = value;
-        } else if (PyLong_Check(value) || PyFloat_Check(value)) {
-            if (progress != nullptr) return TypeFail("Only one 'progress' can be supplied");
-            progress = value;
-        } else {
-            return TypeFail("Argument must be a string or a number");
-        }
-    }
-    if (messageKeyword != nullptr) {
-        if (message != nullptr) return TypeFail("Only one 'message' can be supplied");
-        message = messageKeyword;
-    }
-    if (progressKeyword != nullptr) {
-        if (progress != nullptr) return TypeFail("Only one 'progress' can be supplied");
-        progress = progressKeyword;
+    if (!SortMessageAndNumber(positional, messageKeyword, progressKeyword, "progress", &message, &progress)) {
+        return nullptr;
     }
     double fraction = -1.0;
     if (progress != nullptr) {
@@ -108,14 +127,67 @@ PyObject* FepscriptRunning(PyObject* /*self*/, PyObject* arguments, PyObject* ke
     return PyBool_FromLong(IsFepScriptRunning(wide.c_str()) ? 1 : 0);
 }
 
+
+// pop_up([message or duration], [message or duration], *, message=None, duration=None): the library's
+// _pop_up shows message for duration seconds (2.0 when none is given).
+PyObject* PopUp(PyObject* self, PyObject* arguments, PyObject* keywords) {
+    PyObject* positional[2] = {nullptr, nullptr};
+    PyObject* messageKeyword = nullptr;
+    PyObject* durationKeyword = nullptr;
+    static const char* names[] = {"", "", "message", "duration", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "|OO$OO:pop_up", const_cast<char**>(names), &positional[0],
+                                     &positional[1], &messageKeyword, &durationKeyword)) {
+        return nullptr;
+    }
+    PyObject* message = nullptr;
+    PyObject* duration = nullptr;
+    if (!SortMessageAndNumber(positional, messageKeyword, durationKeyword, "duration", &message, &duration)) {
+        return nullptr;
+    }
+    double seconds = kPopUpSeconds;
+    if (duration != nullptr) {
+        seconds = PyFloat_AsDouble(duration);
+        if (seconds == -1.0 && PyErr_Occurred() != nullptr) return nullptr;
+    }
+    if (message == nullptr) return TypeFail("'message' must be supplied");
+    if (ScriptingModule == nullptr) {
+        SetScriptError(PyExc_RuntimeError, "No scripting module", ScriptSuffix::None);
+        return nullptr;
+    }
+    PyObject* result = PyObject_CallMethod(ScriptingModule, "_pop_up", "OdO", self, seconds, message);
+    if (result == nullptr) return nullptr;
+    Py_DECREF(result);
+    Py_RETURN_NONE;
+}
+
+// open_fepscript_store(fepscript_id): shows the address of the script's page in the FepScript store.
+PyObject* OpenFepscriptStore(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    unsigned int fepscriptId = 0;
+    static const char* names[] = {"fepscript_id", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "I:open_fepscript_store", const_cast<char**>(names),
+                                     &fepscriptId)) {
+        return nullptr;
+    }
+    std::u16string address = kFepScriptStoreHost;
+    address += u"/fepscripts/?fepscript_id=";
+    address += Utf8ToWide(std::to_string(fepscriptId));
+    if (address.size() > kStoreAddressUnits) address.resize(kStoreAddressUnits);
+    ShowMessageByKey(0, "MGS_QDofflinefepscriptstore", address.c_str());
+    Py_RETURN_NONE;
+}
+
 }  // namespace
 
 PyMethodDef QuendalMethods[] = {
     {"interact", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Interact)), METH_VARARGS | METH_KEYWORDS,
      ":param message:\n:type: str\n:param progress:\n:type: float\n:rtype: bool"},
+    {"pop_up", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(PopUp)), METH_VARARGS | METH_KEYWORDS,
+     ":param message:\n:type: str\n:param duration:\n:type: float\n:rtype: None"},
     {"run_fepscript", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(RunFepscript)),
      METH_VARARGS | METH_KEYWORDS, ":param str name:\n:param bool required:\n:rtype: bool"},
     {"fepscript_running", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FepscriptRunning)),
      METH_VARARGS | METH_KEYWORDS, ":param str name:\n:rtype: bool"},
+    {"open_fepscript_store", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(OpenFepscriptStore)),
+     METH_VARARGS | METH_KEYWORDS, ":param int fepscript_id:\n:rtype: None"},
     {nullptr, nullptr, 0, nullptr},
 };

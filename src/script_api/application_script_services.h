@@ -1,6 +1,6 @@
 // The application object's script services: the methods of quendal.Quendal through which a FepScript
-// reports progress (interact), starts other installed FepScripts (run_fepscript) and asks whether one
-// runs (fepscript_running). Relies on the progress overlay (gui/progress_overlay.h), the key state
+// reports progress (interact), shows a pop-up (pop_up), starts other installed FepScripts
+// (run_fepscript), asks whether one runs (fepscript_running) and points to the FepScript store. Relies on the progress overlay (gui/progress_overlay.h), the key state
 // (platform/key_state.h) and the scripting host's script list and starts (scripting/host/). Main thread,
 // inside a script call holding the interpreter lock.
 #pragma once
@@ -8,6 +8,5 @@
 #include "script_api/script_object_records.h"
 
 // The method table of quendal.Quendal, in the application object's order; ends with a null entry.
-// Interim: holds interact, run_fepscript and fepscript_running; the window, toolbar menu, pop-up, store,
-// fepping and VST methods are not there yet.
+// Interim: the window, toolbar menu, fepping and VST methods are not there yet.
 extern PyMethodDef QuendalMethods[];

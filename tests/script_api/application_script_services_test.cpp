@@ -9,6 +9,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "support/shown_messages.h"
 
 namespace {
 
@@ -108,4 +109,46 @@ TEST_F(ApplicationScriptServices, RunFepscriptStartsStopsOrAnswersFalse) {
     EXPECT_NE(running.state, kFepScriptRunning) << "run_fepscript on a running script did not stop it";
     EXPECT_EQ(Repr("app.fepscript_running('Busy')"), "False");
     EXPECT_EQ(Raised("app.run_fepscript(3)").first, "TypeError") << "a name that is no str was taken";
+}
+
+TEST_F(ApplicationScriptServices, PopUpSortsItsArgumentsForTheLibrary) {
+    Run("shown = []\n"
+        "kept_pop_up = getattr(quendal, '_pop_up', None)\n"
+        "quendal._pop_up = lambda owner, duration, message: shown.append((owner is app, duration, message))\n");
+    const struct {
+        const char* call;
+        const char* error;  // TypeError text, or "" for none
+        const char* shown;  // what the library was handed
+    } cases[] = {
+        {"app.pop_up('Done')", "", "[(True, 2.0, 'Done')]"},
+        {"app.pop_up(0.5, 'Soon')", "", "[(True, 0.5, 'Soon')]"},
+        {"app.pop_up('Soon', 3)", "", "[(True, 3.0, 'Soon')]"},
+        {"app.pop_up(message=42, duration=1.5)", "", "[(True, 1.5, 42)]"},
+        {"app.pop_up(1.0)", "'message' must be supplied", "[]"},
+        {"app.pop_up('a', 'b')", "Only one 'message' can be supplied", "[]"},
+        {"app.pop_up(1, 2)", "Only one 'duration' can be supplied", "[]"},
+        {"app.pop_up(1, duration=2)", "Only one 'duration' can be supplied", "[]"},
+        {"app.pop_up([])", "Argument must be a string or a number", "[]"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        Run("shown.clear()");
+        const auto raised = Raised(std::string("result = ") + c.call);
+        EXPECT_EQ(raised.second, c.error);
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(Repr("result"), "None");
+        }
+        EXPECT_EQ(Repr("shown"), c.shown);
+    }
+    Run("if kept_pop_up is None:\n    del quendal._pop_up\nelse:\n    quendal._pop_up = kept_pop_up\n");
+}
+
+TEST_F(ApplicationScriptServices, TheStoreIsShownAsTheAddressOfTheScriptsPage) {
+    ClearShownMessages();
+    EXPECT_EQ(Repr("app.open_fepscript_store(1234)"), "None");
+    ASSERT_EQ(ShownMessageCount(), 1u) << "no message was shown";
+    const std::u16string shown = LastShownMessage();
+    EXPECT_NE(shown.find(std::u16string(kFepScriptStoreHost) + u"/fepscripts/?fepscript_id=1234"), std::u16string::npos)
+        << "the message does not give the page's address";
+    EXPECT_EQ(Raised("app.open_fepscript_store('12')").first, "TypeError") << "an id that is no int was taken";
 }
