@@ -16,6 +16,7 @@ import re
 import subprocess
 import sys
 import threading
+import tkinter
 
 import quendal
 
@@ -436,6 +437,21 @@ def _ttk_style_init():
         pass
 
 
+class Window(tkinter.Toplevel):
+    """A FepScript's own window: a toplevel of the application's Tk root, titled with the script's name,
+    whose widgets go into its `content` frame. The application places, docks, hides and restores it
+    with the main window (sides: its anchors, letters of "NSEWT")."""
+
+    def __init__(self, title=None, sides="", *, quendal_tk, quendal_script_name, **options):
+        super().__init__(quendal_tk, **options)
+        self.quendal_script_name = quendal_script_name
+        self.title(title if title else quendal_script_name)
+        self.content = tkinter.Frame(self)
+        self.content.pack(fill="both", expand=True)
+        self.update_idletasks()
+        quendal._add_window("%x" % self.winfo_id(), sides, False, self)
+
+
 # The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
 MENU_SELECT_MODE = 0
 MENU_RUN_COMMAND = 1
@@ -482,7 +498,7 @@ _ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
           "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
-          "MENU_SELECT_MODE", "MENU_RUN_COMMAND")
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "Window")
 
 
 def initialise():

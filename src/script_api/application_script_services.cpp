@@ -14,6 +14,7 @@
 #include "script_api/script_error_texts.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
+#include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 
 namespace {
@@ -28,6 +29,85 @@ constexpr size_t kStoreAddressUnits = 256;
 PyObject* TypeFail(const char* text) {
     SetScriptError(PyExc_TypeError, text, ScriptSuffix::None);
     return nullptr;
+}
+
+// The name add_tk_window hands to a new window: "Korvo" during a native command, the last component of
+// the running script's folder while the application idles in the Tk loop, else the calling script's.
+// Empty when no script is found; null with the error of _fepscript_folder.
+PyObject* CallingScriptName() {
+    if (ScriptContextState == kContextNativeCommand) return PyUnicode_FromString("Korvo");
+    if (ScriptContextState == kContextIdleInTkLoop) {
+        PyObject* folder = PyObject_CallMethod(ScriptingModule, "_fepscript_folder", nullptr);
+        if (folder == nullptr) return nullptr;
+        const char* text = PyUnicode_Check(folder) ? PyUnicode_AsUTF8(folder) : "";
+        if (text == nullptr) {
+            Py_DECREF(folder);
+            return nullptr;
+        }
+        const std::string path = text;
+        Py_DECREF(folder);
+        const size_t slash = path.rfind('/');
+        return PyUnicode_FromString(slash == std::string::npos ? path.c_str() : path.c_str() + slash + 1);
+    }
+    const QDFepScript* script = FindFepScriptById(ScriptContextState);
+    return PyUnicode_FromString(script != nullptr ? WideToUtf8(script->name).c_str() : "");
+}
+
+// add_tk_window(*arguments, **keywords): a new quendal.Window of the hidden Tk root for the calling
+// script, made with the caller's arguments; its content frame, or the window when it has none.
+PyObject* AddTkWindow(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    if (PyErr_Occurred() != nullptr) return nullptr;
+    if (!TkCreateRoot()) return nullptr;
+    if (ScriptingModule == nullptr || TkRoot == nullptr) {
+        SetScriptError(PyExc_RuntimeError, "Could not add window (3)", ScriptSuffix::Report);
+        return nullptr;
+    }
+    PyObject* windowClass = PyObject_GetAttrString(ScriptingModule, "Window");
+    if (windowClass == nullptr) return nullptr;
+    if (PyCallable_Check(windowClass) == 0) {
+        Py_DECREF(windowClass);
+        SetScriptError(PyExc_RuntimeError, "Could not add window (3)", ScriptSuffix::Report);
+        return nullptr;
+    }
+    PyObject* options = keywords != nullptr ? PyDict_Copy(keywords) : PyDict_New();
+    if (options == nullptr || PyDict_SetItemString(options, "quendal_tk", TkRoot) != 0) {
+        Py_XDECREF(options);
+        Py_DECREF(windowClass);
+        PyErr_Clear();
+        SetScriptError(PyExc_RuntimeError, "Could not add window (4)", ScriptSuffix::Report);
+        return nullptr;
+    }
+    PyObject* name = CallingScriptName();
+    if (name == nullptr || PyDict_SetItemString(options, "quendal_script_name", name) != 0) {
+        Py_XDECREF(name);
+        Py_DECREF(options);
+        Py_DECREF(windowClass);
+        PyErr_Clear();
+        SetScriptError(PyExc_RuntimeError, "Could not add window (5)", ScriptSuffix::Report);
+        return nullptr;
+    }
+    Py_DECREF(name);
+    PyObject* window = PyObject_Call(windowClass, arguments, options);
+    Py_DECREF(options);
+    Py_DECREF(windowClass);
+    if (window == nullptr) {
+        PyErr_Clear();
+        SetScriptError(PyExc_RuntimeError, "Could not add window (6)", ScriptSuffix::Report);
+        return nullptr;
+    }
+    PyObject* content = PyObject_GetAttrString(window, "content");
+    if (content == nullptr) {
+        Py_DECREF(window);
+        PyErr_Clear();
+        SetScriptError(PyExc_RuntimeError, "Could not add window (7)", ScriptSuffix::Report);
+        return nullptr;
+    }
+    if (content == Py_None) {
+        Py_DECREF(content);
+        return window;
+    }
+    Py_DECREF(window);
+    return content;
 }
 
 // Sorts the two optional positional arguments of interact and pop_up (a str is the message, a number
@@ -179,6 +259,8 @@ PyObject* OpenFepscriptStore(PyObject* /*self*/, PyObject* arguments, PyObject* 
 }  // namespace
 
 PyMethodDef QuendalMethods[] = {
+    {"add_tk_window", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(AddTkWindow)),
+     METH_VARARGS | METH_KEYWORDS, ":rtype: quendal.Window"},
     {"interact", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Interact)), METH_VARARGS | METH_KEYWORDS,
      ":param message:\n:type: str\n:param progress:\n:type: float\n:rtype: bool"},
     {"pop_up", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(PopUp)), METH_VARARGS | METH_KEYWORDS,
