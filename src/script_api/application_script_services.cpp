@@ -4,10 +4,12 @@
 // thread, interpreter lock held.
 #include "script_api/application_script_services.h"
 
+#include <algorithm>
 #include <string>
 
 #include "gui/main_opengl_view.h"
 #include "gui/progress_overlay.h"
+#include "gui/toolbar_script_menus.h"
 #include "platform/key_state.h"
 #include "platform/message_by_key.h"
 #include "platform/system_string.h"
@@ -16,6 +18,7 @@
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/host/script_toolbar_menus.h"
 
 namespace {
 
@@ -29,6 +32,139 @@ constexpr size_t kStoreAddressUnits = 256;
 PyObject* TypeFail(const char* text) {
     SetScriptError(PyExc_TypeError, text, ScriptSuffix::None);
     return nullptr;
+}
+
+// The ValueError of a service called outside every FepScript; withStop: the text ends in a full stop.
+PyObject* NoScriptRunning(bool withStop) {
+    std::string text = "No FepScript running.\n\nPlease contact " + WideToUtf8(kSupportEmailAddress) +
+                       " if this continues to occur";
+    if (withStop) text += ".";
+    PyErr_SetString(PyExc_ValueError, text.c_str());
+    return nullptr;
+}
+
+// Copies the str value into field (capacity units, terminator included), cut to capacity - 1 units.
+// False with the TypeError wrongType or the RuntimeError invalid when value is no str or cannot be read.
+bool CopyItemText(PyObject* value, char16_t* field, uint32_t capacity, const char* wrongType, const char* invalid) {
+    if (!PyUnicode_Check(value)) return TypeFail(wrongType) != nullptr;
+    const char* utf8 = PyUnicode_AsUTF8(value);
+    if (utf8 == nullptr) {
+        PyErr_Clear();
+        SetScriptError(PyExc_RuntimeError, invalid, ScriptSuffix::None);
+        return false;
+    }
+    const std::u16string wide = Utf8ToWide(utf8);
+    const size_t kept = std::min<size_t>(wide.size(), capacity - 1);
+    wide.copy(field, kept);
+    field[kept] = 0;
+    return true;
+}
+
+// Fills item from one entry of add_toolbar_menu's items; false with the entry's error.
+bool FillToolbarItem(PyObject* entry, QDFepScript_ToolbarItem* item) {
+    if (PySequence_Check(entry) == 0 || PyUnicode_Check(entry)) {
+        return TypeFail("'items' must be a sequence containing sequence values") != nullptr;
+    }
+    if (PySequence_Size(entry) != 5) {
+        PyErr_Clear();
+        PyErr_SetString(PyExc_ValueError, "Each item in 'items' must be a sequence containing and int (identifier) "
+                                          "and 4 string (text, image file, shortcut & help) values");
+        return false;
+    }
+    PyObject* values[5] = {};
+    for (Py_ssize_t index = 0; index < 5; ++index) {
+        values[index] = PySequence_GetItem(entry, index);
+        if (values[index] == nullptr) {
+            for (PyObject* value : values) Py_XDECREF(value);
+            return false;
+        }
+    }
+    bool filled = false;
+    if (!PyLong_Check(values[0])) {
+        TypeFail("The 1st value in an item sequence  must be an int (item identifier)");
+    } else {
+        item->commandId = static_cast<uint32_t>(PyLong_AsUnsignedLongMask(values[0])) + kToolbarCommandBase;
+        filled =
+            CopyItemText(values[1], item->text, kToolbarItemTextUnits,
+                         "The 2nd value in an item sequence must be a string (item text)",
+                         "The 2nd value in an item sequence must be a valid string (item text)") &&
+            CopyItemText(values[2], item->imageFile, kToolbarItemImageUnits,
+                         "The 3rd value in an item sequence must be a string (item image file)",
+                         "The 3rd value in an item sequence must be a valid string (item image file)") &&
+            CopyItemText(values[3], item->shortcut, kToolbarItemShortcutUnits,
+                         "The 4th value in an item sequence must be a string (item shortcut)",
+                         "The 4th value in an item sequence must be a valid string (item shortcut)") &&
+            CopyItemText(values[4], item->help, kToolbarItemHelpUnits,
+                         "The 5th value in an item sequence must be a string (item help text)",
+                         "The 5th value in an item sequence must be a valid string (item help text)");
+        if (filled && item->text[0] == 0) {
+            SetScriptError(PyExc_RuntimeError, "The 2nd value in an item sequence cannot be an empty string (item text)",
+                           ScriptSuffix::None);
+            filled = false;
+        }
+    }
+    for (PyObject* value : values) Py_DECREF(value);
+    return filled;
+}
+
+// add_toolbar_menu(type, items, handler): replaces the calling script's toolbar menu by one of the first
+// 128 items; answers 1, the menu's id. A failing item leaves the items before it without a handler.
+PyObject* AddToolbarMenu(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    unsigned int type = 0;
+    PyObject* items = nullptr;
+    PyObject* handler = nullptr;
+    static const char* names[] = {"type", "items", "handler", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "IOO:add_toolbar_menu", const_cast<char**>(names), &type,
+                                     &items, &handler)) {
+        return nullptr;
+    }
+    if (type > 1) return TypeFail("'type' must be MENU_SELECT_MODE or MENU_RUN_COMMAND");
+    if (PyCallable_Check(handler) == 0) return TypeFail("'handler' must be a valid function");
+    if (PySequence_Check(items) == 0) return TypeFail("'items' must be a sequence containing sequence values");
+    QDFepScript* script = CurrentFepScript();
+    if (script == nullptr) return NoScriptRunning(true);
+    ClearScriptToolbarMenu(script, 0);
+    const Py_ssize_t size = PySequence_Size(items);
+    if (size < 0) return nullptr;
+    const uint16_t count = static_cast<uint16_t>(std::min<Py_ssize_t>(size, kToolbarMenuItemLimit));
+    script->toolbarItems.assign(count, QDFepScript_ToolbarItem{});
+    for (uint16_t index = 0; index < count; ++index) {
+        PyObject* entry = PySequence_GetItem(items, index);
+        if (entry == nullptr) return nullptr;
+        const bool filled = FillToolbarItem(entry, &script->toolbarItems[index]);
+        Py_DECREF(entry);
+        if (!filled) return nullptr;
+        script->toolbarItemCount = static_cast<uint16_t>(index + 1);
+    }
+    Py_INCREF(handler);
+    script->toolbarHandler = handler;
+    script->toolbarMenuChanged = 1;
+    script->toolbarMenuType = static_cast<uint8_t>(type);
+    script->toolbarSelectedIndex = -1;
+    ToolbarMenusChanged = 1;
+    ScriptRefreshPending = 1;
+    return PyLong_FromLong(1);
+}
+
+// select_toolbar_menu_item(id, index): selects item index of the calling script's menu id (1).
+PyObject* SelectToolbarMenuItemMethod(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    unsigned int menuId = 0;
+    unsigned int index = 0;
+    static const char* names[] = {"id", "index", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "II:select_toolbar_menu_item", const_cast<char**>(names),
+                                     &menuId, &index)) {
+        return nullptr;
+    }
+    QDFepScript* script = CurrentFepScript();
+    if (script == nullptr) return NoScriptRunning(false);
+    if (script->toolbarHandler == nullptr || menuId != 1) {
+        return TypeFail("'id' must be a valid menu id returned from Korvo.add_toolbar_menu()");
+    }
+    if (!SelectToolbarMenuItem(script, 1, index)) {
+        return TypeFail("Menu item could not be selected because menu or item not found");
+    }
+    script->toolbarSelectedIndex = static_cast<int32_t>(index);
+    Py_RETURN_NONE;
 }
 
 // The name add_tk_window hands to a new window: "Korvo" during a native command, the last component of
@@ -261,6 +397,11 @@ PyObject* OpenFepscriptStore(PyObject* /*self*/, PyObject* arguments, PyObject* 
 PyMethodDef QuendalMethods[] = {
     {"add_tk_window", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(AddTkWindow)),
      METH_VARARGS | METH_KEYWORDS, ":rtype: quendal.Window"},
+    {"add_toolbar_menu", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(AddToolbarMenu)),
+     METH_VARARGS | METH_KEYWORDS, ":param int type:\n:param sequence items:\n:param callable handler:\n:rtype: int"},
+    {"select_toolbar_menu_item",
+     reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(SelectToolbarMenuItemMethod)),
+     METH_VARARGS | METH_KEYWORDS, ":param int id:\n:param int index:\n:rtype: None"},
     {"interact", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Interact)), METH_VARARGS | METH_KEYWORDS,
      ":param message:\n:type: str\n:param progress:\n:type: float\n:rtype: bool"},
     {"pop_up", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(PopUp)), METH_VARARGS | METH_KEYWORDS,

@@ -5,10 +5,14 @@
 
 #include "../platform/fixture_key_state.h"
 #include "gui/progress_overlay.h"
+#include "gui/toolbar_script_menus.h"
 #include "platform/clocks.h"
+#include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/host/script_context_state.h"
+#include "scripting/host/script_toolbar_menus.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -151,4 +155,120 @@ TEST_F(ApplicationScriptServices, TheStoreIsShownAsTheAddressOfTheScriptsPage) {
     EXPECT_NE(shown.find(std::u16string(kFepScriptStoreHost) + u"/fepscripts/?fepscript_id=1234"), std::u16string::npos)
         << "the message does not give the page's address";
     EXPECT_EQ(Raised("app.open_fepscript_store('12')").first, "TypeError") << "an id that is no int was taken";
+}
+
+namespace {
+
+// The application services called inside a call of the script "Painter".
+class ToolbarMenuServices : public ApplicationScriptServices {
+protected:
+    void SetUp() override {
+        ApplicationScriptServices::SetUp();
+        painter_.id = 51;
+        painter_.state = kFepScriptRunning;
+        std::u16string(u"Painter").copy(painter_.name, kFepScriptNameUnits - 1);
+        InstalledFepScripts = &painter_;
+        ScriptContextState = painter_.id;
+        Run("def handler(index):\n    pass\n");
+    }
+    void TearDown() override {
+        ClearScriptToolbarMenu(&painter_, 0);
+        ScriptContextState = kContextNativeCommand;
+        ApplicationScriptServices::TearDown();
+    }
+    std::string Text(uint16_t item) { return WideToUtf8(painter_.toolbarItems[item].text); }
+    QDFepScript painter_{};
+};
+
+}  // namespace
+
+TEST_F(ToolbarMenuServices, EachBadArgumentHasItsText) {
+    const struct {
+        const char* items;
+        const char* type;
+        const char* text;
+    } cases[] = {
+        {"[5]", "TypeError", "'items' must be a sequence containing sequence values"},
+        {"['abcde']", "TypeError", "'items' must be a sequence containing sequence values"},
+        {"[(1, 'a', '', '')]", "ValueError",
+         "Each item in 'items' must be a sequence containing and int (identifier) and 4 string (text, image file, "
+         "shortcut & help) values"},
+        {"[('1', 'a', '', '', '')]", "TypeError", "The 1st value in an item sequence  must be an int (item identifier)"},
+        {"[(1, 2, '', '', '')]", "TypeError", "The 2nd value in an item sequence must be a string (item text)"},
+        {"[(1, 'a', 3, '', '')]", "TypeError", "The 3rd value in an item sequence must be a string (item image file)"},
+        {"[(1, 'a', '', 3, '')]", "TypeError", "The 4th value in an item sequence must be a string (item shortcut)"},
+        {"[(1, 'a', '', '', 3)]", "TypeError", "The 5th value in an item sequence must be a string (item help text)"},
+        {"[(1, '\\ud800', '', '', '')]", "RuntimeError",
+         "The 2nd value in an item sequence must be a valid string (item text)"},
+        {"[(1, '', '', '', '')]", "RuntimeError",
+         "The 2nd value in an item sequence cannot be an empty string (item text)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.items);
+        const auto raised = Raised(std::string("app.add_toolbar_menu(0, ") + c.items + ", handler)");
+        EXPECT_EQ(raised.first, c.type);
+        EXPECT_EQ(raised.second, c.text);
+        EXPECT_EQ(painter_.toolbarHandler, nullptr) << "a refused menu kept a handler";
+    }
+    EXPECT_EQ(Raised("app.add_toolbar_menu(2, [], handler)").second,
+              "'type' must be MENU_SELECT_MODE or MENU_RUN_COMMAND");
+    EXPECT_EQ(Raised("app.add_toolbar_menu(1, [], 5)").second, "'handler' must be a valid function");
+    EXPECT_EQ(Raised("app.add_toolbar_menu(1, 5, handler)").second,
+              "'items' must be a sequence containing sequence values");
+    ScriptContextState = kContextNativeCommand;
+    const auto outside = Raised("app.add_toolbar_menu(1, [], handler)");
+    EXPECT_EQ(outside.first, "ValueError");
+    EXPECT_EQ(outside.second, "No FepScript running.\n\nPlease contact " + WideToUtf8(kSupportEmailAddress) +
+                                  " if this continues to occur.");
+}
+
+TEST_F(ToolbarMenuServices, AMenuKeepsTheFirst128ItemsWithTheirFieldsCut) {
+    ToolbarMenusChanged = 0;
+    EXPECT_EQ(Repr("app.add_toolbar_menu(1, [(i, 'Item %d' % i, 'i.png', 'Ctrl+%d' % i, 'Help') for i in range(130)], "
+                   "handler)"),
+              "1");
+    EXPECT_EQ(painter_.toolbarItemCount, 128) << "the menu did not keep exactly 128 items";
+    EXPECT_EQ(painter_.toolbarItems[127].commandId, 10127u) << "the command id is not the identifier + 10000";
+    EXPECT_EQ(Text(127), "Item 127");
+    EXPECT_EQ(painter_.toolbarMenuType, 1);
+    EXPECT_EQ(painter_.toolbarSelectedIndex, -1);
+    EXPECT_EQ(ToolbarMenusChanged, 1) << "the toolbar was not told to rebuild";
+
+    EXPECT_EQ(Repr("app.add_toolbar_menu(0, [(1, 'x' * 200, 'p' * 1100, 's' * 70, 'h' * 600)], handler)"), "1");
+    ASSERT_EQ(painter_.toolbarItemCount, 1);
+    const QDFepScript_ToolbarItem& item = painter_.toolbarItems[0];
+    EXPECT_EQ(std::u16string(item.text).size(), 127u);
+    EXPECT_EQ(std::u16string(item.imageFile).size(), 1023u);
+    EXPECT_EQ(std::u16string(item.shortcut).size(), 63u);
+    EXPECT_EQ(std::u16string(item.help).size(), 511u);
+
+    EXPECT_EQ(Repr("app.add_toolbar_menu(0, (), handler)"), "1") << "an empty menu was refused";
+    EXPECT_EQ(painter_.toolbarItemCount, 0);
+    EXPECT_NE(painter_.toolbarHandler, nullptr);
+}
+
+TEST_F(ToolbarMenuServices, AFailingItemLeavesTheItemsBeforeItWithoutAHandler) {
+    Run("app.add_toolbar_menu(0, [(1, 'Old', '', '', '')], handler)");
+    EXPECT_EQ(Raised("app.add_toolbar_menu(0, [(2, 'A', '', '', ''), (3, 'B', '', '', ''), (4, '', '', '', '')], "
+                     "handler)")
+                  .first,
+              "RuntimeError");
+    EXPECT_EQ(painter_.toolbarItemCount, 2) << "the complete items before the failing one were not kept";
+    EXPECT_EQ(Text(0), "A") << "the previous menu was not removed";
+    EXPECT_EQ(painter_.toolbarHandler, nullptr) << "a failed menu kept a handler";
+}
+
+TEST_F(ToolbarMenuServices, SelectingAnItem) {
+    const std::string wrongId = "'id' must be a valid menu id returned from Korvo.add_toolbar_menu()";
+    EXPECT_EQ(Raised("app.select_toolbar_menu_item(1, 0)").second, wrongId) << "a script without a menu selected";
+    Run("app.add_toolbar_menu(0, [(i, 'Item', '', '', '') for i in range(3)], handler)");
+    EXPECT_EQ(Raised("app.select_toolbar_menu_item(2, 0)").second, wrongId) << "menu id 2 was taken";
+    EXPECT_EQ(Raised("app.select_toolbar_menu_item(1, 3)").second,
+              "Menu item could not be selected because menu or item not found");
+    EXPECT_EQ(Repr("app.select_toolbar_menu_item(1, 2)"), "None");
+    EXPECT_EQ(painter_.toolbarSelectedIndex, 2);
+    ScriptContextState = kContextNativeCommand;
+    EXPECT_EQ(Raised("app.select_toolbar_menu_item(1, 2)").second,
+              "No FepScript running.\n\nPlease contact " + WideToUtf8(kSupportEmailAddress) +
+                  " if this continues to occur");
 }
