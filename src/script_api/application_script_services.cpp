@@ -5,15 +5,21 @@
 #include "script_api/application_script_services.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <string>
 
 #include "gui/main_opengl_view.h"
 #include "gui/progress_overlay.h"
 #include "gui/toolbar_script_menus.h"
+#include "platform/collation.h"
+#include "platform/file_operations.h"
 #include "platform/key_state.h"
 #include "platform/message_by_key.h"
+#include "platform/path_strings.h"
 #include "platform/system_string.h"
 #include "script_api/script_error_texts.h"
+#include "sounds/vst_instrument_host.h"
+#include "storage/open_file_queue.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
@@ -26,6 +32,8 @@ namespace {
 constexpr int32_t kEscapeKey = 53;
 // How long a pop-up shows when no duration is given, in seconds.
 constexpr double kPopUpSeconds = 2.0;
+// UTF-16 units of the instrument name handed to the VST3 host, the terminator included.
+constexpr size_t kVstNameUnits = 256;
 // Characters the FepScript store's address keeps at most.
 constexpr size_t kStoreAddressUnits = 256;
 
@@ -392,6 +400,129 @@ PyObject* OpenFepscriptStore(PyObject* /*self*/, PyObject* arguments, PyObject* 
     Py_RETURN_NONE;
 }
 
+
+// The extensions of the files fep_file accepts, compared ignoring case.
+constexpr const char16_t* kFeppableExtensions[] = {u".wav", u".mp3", u".flac", u".ogg", u".oga", u".aif", u".aiff",
+                                                   u".m4a", u".aac", u".mp4", u".avi", u".mov", u".qtm", u".qt"};
+// The fepper setting of a file queued without one.
+constexpr unsigned int kDefaultFepperSetting = 65285;
+
+PyObject* RuntimeFail(const char* text) {
+    SetScriptError(PyExc_RuntimeError, text, ScriptSuffix::None);
+    return nullptr;
+}
+
+// fep_file(file, fep_handler=None, fepper_setting=65285): queues an audio or video file to be opened
+// and fepped once the script call has ended; the handler is kept with it for the fepped Fep.
+PyObject* FepFile(PyObject* /*self*/, PyObject* arguments, PyObject* keywords) {
+    const char* file = nullptr;
+    PyObject* handler = nullptr;
+    unsigned int setting = kDefaultFepperSetting;
+    static const char* names[] = {"file", "fep_handler", "fepper_setting", nullptr};
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "s|OI:fep_file", const_cast<char**>(names), &file, &handler,
+                                     &setting)) {
+        return nullptr;
+    }
+    if (handler == Py_None) handler = nullptr;
+    if (handler != nullptr && PyCallable_Check(handler) == 0) {
+        return TypeFail("It is necessary for fep_handler to be a valid function");
+    }
+    const std::u16string path = Utf8ToWide(file);
+    char16_t name[kSplitPathPartCapacity] = {};
+    char16_t extension[kSplitPathPartCapacity] = {};
+    _wsplitpath(path.c_str(), nullptr, nullptr, name, extension);
+    // A path the queue cannot hold whole is refused rather than cut into another file's name.
+    if (path.size() >= kOpenFileQueuePathUnits || (name[0] == 0 && extension[0] == 0)) {
+        return RuntimeFail("A valid file name must be specified.");
+    }
+    bool feppable = false;
+    for (const char16_t* known : kFeppableExtensions) feppable = feppable || _wcsicoll(extension, known) == 0;
+    if (!feppable) {
+        return RuntimeFail("Only files with the following extensions can be fepped - wav, mp3, flac, ogg, oga, aif, "
+                           "aiff, mp4, avi, mov, m4a, aac");
+    }
+    if (FileExists(path.c_str()) != 1) {
+        PyErr_SetString(PyExc_FileNotFoundError, "File could not be fepped - it does not exist");
+        return nullptr;
+    }
+    std::FILE* opened = std::fopen(file, "rb");
+    if (opened == nullptr) {
+        PyErr_SetString(PyExc_FileNotFoundError, "File could not be fepped - it cannot be opened");
+        return nullptr;
+    }
+    std::fclose(opened);
+    const int32_t scriptId = CurrentFepScriptId();
+    if (!QueueFileToOpen(path.c_str(), nullptr, -1, handler, scriptId > 0 ? static_cast<uint32_t>(scriptId) : 0,
+                         static_cast<uint16_t>(setting))) {
+        return RuntimeFail("Korvo opens a maximum of 400 files at a time");
+    }
+    FepperFilesPending = 1;
+    ScriptRefreshPending = 1;
+    Py_RETURN_NONE;
+}
+
+// One fepping setting import_vst_instrument accepts, with the message keys of its name and description.
+struct FepperSetting {
+    uint16_t id;
+    const char* nameKey;
+    const char* descriptionKey;
+};
+
+// The fepping settings of the fep options, in their order.
+constexpr FepperSetting FepperSettings[] = {
+    {65286, "MGS_Fepper_MaxNotes_1", "MGS_Fepper_MaxNotes_Desc_1"},
+    {65280, "MGS_Fepper_MaxNotes_5", "MGS_Fepper_MaxNotes_Desc_5"},
+    {65281, "MGS_Fepper_MaxNotes_6", "MGS_Fepper_MaxNotes_Desc_6"},
+    {65282, "MGS_Fepper_MaxNotes_7", "MGS_Fepper_MaxNotes_Desc_7"},
+    {65283, "MGS_Fepper_MaxNotes_8", "MGS_Fepper_MaxNotes_Desc_8"},
+    {65285, "MGS_Fepper_MaxNotes_9", "MGS_Fepper_MaxNotes_Desc_9"},
+    {1, "MGS_Fepper_MaxNotes_1", "MGS_Fepper_MaxNotes_Desc_1"},
+    {0, "MGS_Fepper_MaxNotes_4", "MGS_Fepper_MaxNotes_Desc_4"},
+};
+
+// init_vst_instrument(vst_plugin): loads the VST3 instrument at that path; whether it loaded.
+PyObject* InitVstInstrument(PyObject* /*self*/, PyObject* arguments) {
+    PyObject* path = nullptr;
+    if (!PyArg_ParseTuple(arguments, "O:init_vst_instrument", &path)) return nullptr;
+    if (!PyUnicode_Check(path)) return TypeFail("_init_vst_instrument parameter 1 must be a string");
+    const char* utf8 = PyUnicode_AsUTF8(path);
+    if (utf8 == nullptr) return nullptr;
+    const std::u16string wide = Utf8ToWide(utf8);
+    return PyBool_FromLong(DLInitVstInstrument(wide.c_str()) ? 1 : 0);
+}
+
+// import_vst_instrument(vst_instrument, pitch_from, pitch_to, pitch_step, fepper_setting): renders the
+// loaded instrument's notes and queues them for fepping as sounds; whether that succeeded.
+PyObject* ImportVstInstrument(PyObject* /*self*/, PyObject* arguments) {
+    PyObject* name = nullptr;
+    unsigned int from = 0;
+    unsigned int to = 0;
+    unsigned int step = 0;
+    unsigned int setting = 0;
+    if (!PyArg_ParseTuple(arguments, "OIIII:import_vst_instrument", &name, &from, &to, &step, &setting)) {
+        return nullptr;
+    }
+    if (!PyUnicode_Check(name)) return TypeFail("_import_vst_instrument parameter 1 must be a string");
+    if (from < 24 || from > 97) return TypeFail("'pitch_from' must be between 24 and 97");
+    if (to < 24 || to > 97) return TypeFail("'pitch_to' must be between 24 and 97");
+    if (step < 1 || step > 12) return TypeFail("'pitch_step' must be between 1 and 12");
+    bool known = false;
+    for (const FepperSetting& row : FepperSettings) known = known || row.id == setting;
+    if (!known) return TypeFail("'fepper_setting' is not a valid setting");
+    const char* utf8 = PyUnicode_AsUTF8(name);
+    if (utf8 == nullptr) return nullptr;
+    char16_t buffer[kVstNameUnits] = {};
+    const std::u16string wide = Utf8ToWide(utf8);
+    wide.copy(buffer, std::min<size_t>(wide.size(), kVstNameUnits - 1));
+    return PyBool_FromLong(DLRenderVstInstrumentSamples(buffer, from, to, step, setting) ? 1 : 0);
+}
+
+// reset_vst_instrument(): releases the loaded VST3 instrument; True.
+PyObject* ResetVstInstrument(PyObject* /*self*/, PyObject* /*unused*/) {
+    QDVSTReset();
+    Py_RETURN_TRUE;
+}
+
 }  // namespace
 
 PyMethodDef QuendalMethods[] = {
@@ -412,5 +543,12 @@ PyMethodDef QuendalMethods[] = {
      METH_VARARGS | METH_KEYWORDS, ":param str name:\n:rtype: bool"},
     {"open_fepscript_store", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(OpenFepscriptStore)),
      METH_VARARGS | METH_KEYWORDS, ":param int fepscript_id:\n:rtype: None"},
+    {"fep_file", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FepFile)), METH_VARARGS | METH_KEYWORDS,
+     ":param str file:\n:param callable fep_handler:\n:param int fepper_setting:\n:rtype: None"},
+    {"init_vst_instrument", InitVstInstrument, METH_VARARGS, ":param str vst_plugin:\n:rtype: bool"},
+    {"import_vst_instrument", ImportVstInstrument, METH_VARARGS,
+     ":param str vst_instrument:\n:param int pitch_from:\n:param int pitch_to:\n:param int pitch_step:\n"
+     ":param int fepper_setting:\n:rtype: bool"},
+    {"reset_vst_instrument", ResetVstInstrument, METH_NOARGS, ":rtype: bool"},
     {nullptr, nullptr, 0, nullptr},
 };

@@ -4,6 +4,9 @@
 #include "script_fixture.h"
 
 #include "../platform/fixture_key_state.h"
+#include <filesystem>
+#include <fstream>
+
 #include "gui/progress_overlay.h"
 #include "gui/toolbar_script_menus.h"
 #include "platform/clocks.h"
@@ -13,6 +16,7 @@
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_context_state.h"
 #include "scripting/host/script_toolbar_menus.h"
+#include "storage/open_file_queue.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -160,7 +164,7 @@ TEST_F(ApplicationScriptServices, TheStoreIsShownAsTheAddressOfTheScriptsPage) {
 namespace {
 
 // The application services called inside a call of the script "Painter".
-class ToolbarMenuServices : public ApplicationScriptServices {
+class ServicesInAScriptCall : public ApplicationScriptServices {
 protected:
     void SetUp() override {
         ApplicationScriptServices::SetUp();
@@ -182,7 +186,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ToolbarMenuServices, EachBadArgumentHasItsText) {
+TEST_F(ServicesInAScriptCall, EachBadArgumentHasItsText) {
     const struct {
         const char* items;
         const char* type;
@@ -222,7 +226,7 @@ TEST_F(ToolbarMenuServices, EachBadArgumentHasItsText) {
                                   " if this continues to occur.");
 }
 
-TEST_F(ToolbarMenuServices, AMenuKeepsTheFirst128ItemsWithTheirFieldsCut) {
+TEST_F(ServicesInAScriptCall, AMenuKeepsTheFirst128ItemsWithTheirFieldsCut) {
     ToolbarMenusChanged = 0;
     EXPECT_EQ(Repr("app.add_toolbar_menu(1, [(i, 'Item %d' % i, 'i.png', 'Ctrl+%d' % i, 'Help') for i in range(130)], "
                    "handler)"),
@@ -247,7 +251,7 @@ TEST_F(ToolbarMenuServices, AMenuKeepsTheFirst128ItemsWithTheirFieldsCut) {
     EXPECT_NE(painter_.toolbarHandler, nullptr);
 }
 
-TEST_F(ToolbarMenuServices, AFailingItemLeavesTheItemsBeforeItWithoutAHandler) {
+TEST_F(ServicesInAScriptCall, AFailingItemLeavesTheItemsBeforeItWithoutAHandler) {
     Run("app.add_toolbar_menu(0, [(1, 'Old', '', '', '')], handler)");
     EXPECT_EQ(Raised("app.add_toolbar_menu(0, [(2, 'A', '', '', ''), (3, 'B', '', '', ''), (4, '', '', '', '')], "
                      "handler)")
@@ -258,7 +262,7 @@ TEST_F(ToolbarMenuServices, AFailingItemLeavesTheItemsBeforeItWithoutAHandler) {
     EXPECT_EQ(painter_.toolbarHandler, nullptr) << "a failed menu kept a handler";
 }
 
-TEST_F(ToolbarMenuServices, SelectingAnItem) {
+TEST_F(ServicesInAScriptCall, SelectingAnItem) {
     const std::string wrongId = "'id' must be a valid menu id returned from Korvo.add_toolbar_menu()";
     EXPECT_EQ(Raised("app.select_toolbar_menu_item(1, 0)").second, wrongId) << "a script without a menu selected";
     Run("app.add_toolbar_menu(0, [(i, 'Item', '', '', '') for i in range(3)], handler)");
@@ -271,4 +275,82 @@ TEST_F(ToolbarMenuServices, SelectingAnItem) {
     EXPECT_EQ(Raised("app.select_toolbar_menu_item(1, 2)").second,
               "No FepScript running.\n\nPlease contact " + WideToUtf8(kSupportEmailAddress) +
                   " if this continues to occur");
+}
+
+TEST_F(ApplicationScriptServices, VstInstrumentArgumentsAreChecked) {
+    const struct {
+        const char* call;
+        const char* error;   // TypeError text, or "" for none
+        const char* result;  // the answer when none
+    } cases[] = {
+        {"app.import_vst_instrument('Piano', 24, 97, 12, 65285)", "", "False"},
+        {"app.import_vst_instrument('Piano', 60, 60, 1, 0)", "", "False"},
+        {"app.import_vst_instrument('Piano', 60, 72, 1, 1)", "", "False"},
+        {"app.import_vst_instrument('Piano', 24, 97, 0, 65285)", "'pitch_step' must be between 1 and 12", ""},
+        {"app.import_vst_instrument('Piano', 24, 97, 13, 65285)", "'pitch_step' must be between 1 and 12", ""},
+        {"app.import_vst_instrument('Piano', 23, 97, 12, 65285)", "'pitch_from' must be between 24 and 97", ""},
+        {"app.import_vst_instrument('Piano', 24, 98, 12, 65285)", "'pitch_to' must be between 24 and 97", ""},
+        {"app.import_vst_instrument('Piano', 24, 97, 12, 2)", "'fepper_setting' is not a valid setting", ""},
+        {"app.import_vst_instrument('Piano', 24, 97, 12, 65284)", "'fepper_setting' is not a valid setting", ""},
+        {"app.import_vst_instrument(5, 24, 97, 12, 65285)", "_import_vst_instrument parameter 1 must be a string", ""},
+        {"app.init_vst_instrument(5)", "_init_vst_instrument parameter 1 must be a string", ""},
+        {"app.init_vst_instrument('/nowhere/Piano.vst3')", "", "False"},
+        {"app.reset_vst_instrument()", "", "True"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const auto raised = Raised(std::string("result = ") + c.call);
+        EXPECT_EQ(raised.second, c.error);
+        if (c.error[0] == '\0') {
+            EXPECT_EQ(Repr("result"), c.result);
+        }
+    }
+    EXPECT_EQ(Raised("app.init_vst_instrument(vst_plugin='x')").first, "TypeError")
+        << "a keyword was taken by a positional-only method";
+}
+
+TEST_F(ServicesInAScriptCall, FepFileQueuesAFeppableFileWithItsHandler) {
+    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "korvo_fep_file_test";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"tone.wav", "LOUD.WAV", "notes.txt"}) std::ofstream(folder / name) << "RIFF";
+    Run("folder = " + Repr("'" + folder.string() + "'") + "\n");
+    EmptyOpenFileQueue();
+    FepperFilesPending = 0;
+    const struct {
+        const char* call;
+        const char* type;  // exception type, or "" for none
+        const char* text;
+    } cases[] = {
+        {"app.fep_file(folder + '/tone.wav', handler)", "", ""},
+        {"app.fep_file(folder + '/LOUD.WAV', None, 65280)", "", ""},
+        {"app.fep_file(folder + '/notes.txt')", "RuntimeError",
+         "Only files with the following extensions can be fepped - wav, mp3, flac, ogg, oga, aif, aiff, mp4, avi, "
+         "mov, m4a, aac"},
+        {"app.fep_file(folder + '/gone.mp3')", "FileNotFoundError", "File could not be fepped - it does not exist"},
+        {"app.fep_file(folder + '/')", "RuntimeError", "A valid file name must be specified."},
+        {"app.fep_file(folder + '/' + 'x' * 1100 + '.wav')", "RuntimeError", "A valid file name must be specified."},
+        {"app.fep_file(folder + '/tone.wav', 5)", "TypeError", "It is necessary for fep_handler to be a valid function"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.call);
+        const auto raised = Raised(c.call);
+        EXPECT_EQ(raised.first, c.type);
+        EXPECT_EQ(raised.second, c.text);
+    }
+    ASSERT_EQ(OpenFileQueue.count, 2u) << "not exactly the two feppable files were queued";
+    const OpenFileQueueEntry& first = OpenFileQueue.entries[0];
+    EXPECT_EQ(first.scriptObject, static_cast<void*>(Global("handler"))) << "the handler was not queued with its file";
+    EXPECT_EQ(first.scriptId, static_cast<uint32_t>(painter_.id)) << "the file does not name the script that queued it";
+    EXPECT_EQ(first.fepperSetting, 65285) << "a file queued without a setting did not take 65285";
+    EXPECT_EQ(OpenFileQueue.entries[1].scriptObject, nullptr) << "a handler of None was queued";
+    EXPECT_EQ(OpenFileQueue.entries[1].fepperSetting, 65280);
+    EXPECT_EQ(FepperFilesPending, 1) << "the queued files are not opened after the call";
+
+    Run("for i in range(398):\n    app.fep_file(folder + '/tone.wav')\n");
+    EXPECT_EQ(OpenFileQueue.count, 400u);
+    EXPECT_EQ(Raised("app.fep_file(folder + '/tone.wav')").second, "Korvo opens a maximum of 400 files at a time")
+        << "the 401st file was not refused";
+    EmptyOpenFileQueue();
+    FepperFilesPending = 0;
+    std::filesystem::remove_all(folder);
 }
