@@ -16,6 +16,7 @@ import re
 import subprocess
 import sys
 import threading
+import tkinter
 
 import quendal
 
@@ -180,6 +181,16 @@ def _traceback_scriptname(traceback):
             name = found
         traceback = traceback.tb_next
     return name
+
+
+def _function_scriptname(function):
+    """The name of the FepScript whose "<name>.run" module defines function (a bound method counts
+    for its function), or None."""
+    function = getattr(function, "__func__", function)
+    module = getattr(function, "__module__", None)
+    if not isinstance(module, str) or not module.endswith(".run") or len(module) <= 4:
+        return None
+    return module[:-4]
 
 
 def _wipe_module(module):
@@ -432,6 +443,48 @@ def _ttk_style_init():
         pass
 
 
+class Window(tkinter.Toplevel):
+    """A FepScript's own window: a toplevel of the application's Tk root, titled with the script's name,
+    whose widgets go into its `content` frame. The application places, docks, hides and restores it
+    with the main window (sides: its anchors, letters of "NSEWT")."""
+
+    def __init__(self, title=None, sides="", *, quendal_tk, quendal_script_name, **options):
+        super().__init__(quendal_tk, **options)
+        self.quendal_script_name = quendal_script_name
+        self.title(title if title else quendal_script_name)
+        self.content = tkinter.Frame(self)
+        self.content.pack(fill="both", expand=True)
+        self.update_idletasks()
+        quendal._add_window("%x" % self.winfo_id(), sides, False, self)
+
+
+# The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
+MENU_SELECT_MODE = 0
+MENU_RUN_COMMAND = 1
+
+
+def _pop_up(application, duration, message):
+    """Shows message in a small borderless window over the screen's upper middle for duration seconds."""
+    import tkinter
+
+    root = tkinter._default_root
+    if root is None:
+        raise RuntimeError("Tk is not running")
+    window = tkinter.Toplevel(root)
+    window.overrideredirect(True)
+    try:
+        window.attributes("-topmost", True)
+    except tkinter.TclError:
+        pass
+    tkinter.Label(window, text=str(message), padx=16, pady=10, relief="solid", borderwidth=1,
+                  justify="left").pack()
+    window.update_idletasks()
+    left = (window.winfo_screenwidth() - window.winfo_reqwidth()) // 2
+    top = (window.winfo_screenheight() - window.winfo_reqheight()) // 3
+    window.geometry("+%d+%d" % (left, top))
+    window.after(max(0, int(float(duration) * 1000.0)), window.destroy)
+
+
 _tooltip = {"window": None}
 
 
@@ -446,11 +499,12 @@ def _hide_current_tooltip():
 
 
 _ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
-          "SimpleSlice", "_traceback_scriptname",
+          "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
-          "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip")
+          "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "Window")
 
 
 def initialise():

@@ -8,6 +8,7 @@
 #include "media/decoded_file_import.h"
 #include "media/svp_import.h"
 #include "notation/midi_file_import.h"
+#include "scripting/script_references.h"
 #include "storage/open_file_queue.h"
 
 namespace {
@@ -49,6 +50,7 @@ void InstallOpenFileQueueServices() {
     hooks.inputBusy = InputBusy;
     hooks.fepperTakeFiles = FepperProcessPendingFiles;
     hooks.openFile = OpenFile;
-    // Interim: the scripting host installs no reference keeping for a FepScript's fep handler yet.
+    hooks.retainScriptObject = ScriptRetainReference;
+    hooks.releaseScriptObject = ScriptReleaseReference;
     SetOpenFileQueueHooks(hooks);
 }

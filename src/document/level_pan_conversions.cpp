@@ -28,12 +28,16 @@ float DecibelsToGain(float dB) {
     return static_cast<float>(std::pow(10.0, static_cast<double>(dB) / 20.0));
 }
 
-double DLPanToAngle(int32_t pan) {
+float ShiftBySemitones(float value, float semitones) {
+    return value * std::exp2(semitones / 12.0f);
+}
+
+double PanToAngle(int32_t pan) {
     const double ratio = std::clamp(static_cast<double>(pan) / kFullPan, -1.0, 1.0);
     return std::asin(ratio) * 90.0 / kPi;
 }
 
-int32_t DLAngleToPan(double angle) {
+int32_t AngleToPan(double angle) {
     const float pan = static_cast<float>(std::sin(2.0 * angle * kPi / 180.0) * kFullPan);
     return static_cast<int32_t>(std::round(pan));
 }

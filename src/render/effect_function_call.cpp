@@ -121,7 +121,7 @@ int DLCallEffectFunction(EffectSliceRecord* record, PyObject* function, PyObject
                              : nullptr);
         Reference panning((includeFlags & kEffectIncludePanning) != 0
                               ? PyObject_CallMethod(module, "panning", "dd",
-                                                    DLPanToAngle(static_cast<int32_t>(std::lround(record->pan))), 1.0)
+                                                    PanToAngle(static_cast<int32_t>(std::lround(record->pan))), 1.0)
                               : nullptr);
         if (PyErr_Occurred() == nullptr) {
             slice = Reference(PyObject_CallMethod(module, "SimpleSlice", "OOOOO", pitch.OrNone(), formant.OrNone(),
@@ -170,7 +170,7 @@ int DLCallEffectFunction(EffectSliceRecord* record, PyObject* function, PyObject
         if (!ReadFloat(panning.get(), "angle", &angle)) return 0;
         Reference distance(PyObject_GetAttrString(panning.get(), "distance"));
         if (distance.get() == nullptr) return 0;
-        record->pan = static_cast<float>(DLAngleToPan(angle));
+        record->pan = static_cast<float>(AngleToPan(angle));
     }
     return 1;
 }

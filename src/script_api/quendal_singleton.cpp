@@ -3,6 +3,7 @@
 // lock held.
 #include "script_api/quendal_singleton.h"
 
+#include "script_api/application_script_services.h"
 #include "script_api/script_attributes.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_registry.h"
@@ -111,4 +112,5 @@ void FillQuendalType() {
     spec.getAttribute = GetQuendalAttribute;
     spec.setAttribute = SetQuendalAttribute;
     FillScriptType(&QuendalType, spec);
+    QuendalType.tp_methods = QuendalMethods;
 }

@@ -9,14 +9,13 @@
 #include "document/body_measurements.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
+#include "script_api/note_body_values.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_validators.h"
 
 namespace {
 
 bool TypeFail(const char* text) { return SetScriptError(PyExc_TypeError, text, ScriptSuffix::None); }
-
-bool IsNumber(PyObject* value) { return PyLong_Check(value) || PyFloat_Check(value); }
 
 // The first bar's start, or the last bar line's time, of a valid track.
 double FirstBarStart(int32_t track) { return DLTracks[track].startTime; }
@@ -36,7 +35,7 @@ int32_t FrameOf(NoteObject* note, double time) {
 // Sorts one positional value of the bar and time families.
 bool SortBarOrTime(PyObject* value, bool barFamily, double* number, PyObject** fep) {
     if (value == nullptr) return true;
-    const bool counts = barFamily ? PyLong_Check(value) : IsNumber(value);
+    const bool counts = barFamily ? PyLong_Check(value) : IsScriptNumber(value);
     if (counts) {
         if (*number != kScriptNotGiven) {
             return TypeFail(barFamily ? "Only one 'bar' can be supplied" : "Only one 'time' can be supplied");
@@ -212,7 +211,7 @@ bool ParseNoteEffectTimeArguments(PyObject* caller, PyObject* arguments, PyObjec
     }
     for (PyObject* value : positional) {
         if (value == nullptr) continue;
-        if (IsNumber(value)) {
+        if (IsScriptNumber(value)) {
             if (time != kScriptNotGiven) return TypeFail("Only one 'time' can be supplied");
             time = PyFloat_AsDouble(value);
             if (PyErr_Occurred() != nullptr) return false;
@@ -247,7 +246,7 @@ bool ParseNoteTimeArguments(PyObject* caller, PyObject* arguments, PyObject* key
     }
     for (PyObject* value : positional) {
         if (value == nullptr) continue;
-        if (IsNumber(value)) {
+        if (IsScriptNumber(value)) {
             if (time != kScriptNotGiven) return TypeFail("Only one 'time' can be supplied");
             time = PyFloat_AsDouble(value);
             if (PyErr_Occurred() != nullptr) return false;
@@ -359,7 +358,7 @@ PyObject* ParseNumberArgument(PyObject* arguments, PyObject* keywords, const cha
 
 bool SortMessageProgress(PyObject* value, const char** message, double* progress) {
     if (value == nullptr) return true;
-    if (IsNumber(value)) {
+    if (IsScriptNumber(value)) {
         if (*progress != kScriptNotGiven) return TypeFail("Only one 'progress' can be supplied");
         *progress = PyFloat_AsDouble(value);
         return PyErr_Occurred() == nullptr;
@@ -374,7 +373,7 @@ bool SortMessageProgress(PyObject* value, const char** message, double* progress
 
 bool SortMessageDuration(PyObject* value, PyObject** message, double* duration) {
     if (value == nullptr) return true;
-    if (IsNumber(value)) {
+    if (IsScriptNumber(value)) {
         if (*duration != kScriptNotGiven) return TypeFail("Only one 'duration' can be supplied");
         *duration = PyFloat_AsDouble(value);
         return PyErr_Occurred() == nullptr;

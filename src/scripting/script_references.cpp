@@ -6,6 +6,13 @@
 
 bool ScriptInterpreterRunning() { return Py_IsInitialized() != 0; }
 
+void ScriptRetainReference(void* object) {
+    if (object == nullptr || !Py_IsInitialized()) return;
+    const PyGILState_STATE state = PyGILState_Ensure();
+    Py_INCREF(static_cast<PyObject*>(object));
+    PyGILState_Release(state);
+}
+
 void ScriptReleaseReference(void* object) {
     if (object == nullptr || !Py_IsInitialized()) return;
     const PyGILState_STATE state = PyGILState_Ensure();

@@ -131,7 +131,7 @@ TEST_F(EffectFunctionCall, AFunctionThatChangesNothingRoundTripsTheSlice) {
     EXPECT_EQ(record.pitch, before.pitch) << "the pitch changed";
     EXPECT_EQ(record.formantPitch, before.formantPitch) << "the formant pitch changed";
     EXPECT_NEAR(record.volume, before.volume, 1e-3) << "the volume changed beyond the scale's rounding";
-    EXPECT_EQ(record.pan, static_cast<float>(DLAngleToPan(DLPanToAngle(1000)))) << "the pan is not its nearest whole value";
+    EXPECT_EQ(record.pan, static_cast<float>(AngleToPan(PanToAngle(1000)))) << "the pan is not its nearest whole value";
     EXPECT_EQ(record.pan, 1000.0f);
     ASSERT_EQ(record.harmonicCount, 5) << "the harmonic count changed";
     for (uint32_t h = 0; h < 5; ++h) {

@@ -1,5 +1,5 @@
-// Decibels to gain (exact at whole multiples of 5 dB, silence at -200 dB, computed elsewhere) and the
-// pan value to panning angle conversions at the centre and both sides.
+// Decibels to gain (exact at whole multiples of 5 dB, silence at -200 dB, computed elsewhere), shifts by
+// semitones, and the pan value to panning angle conversions at the centre and both sides.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -35,6 +35,16 @@ TEST(DecibelGain, WholeFiveDecibelStepsAreExactAndTheRestComputed) {
     }
 }
 
+TEST(SemitoneShift, OctavesAreExactAndStepsUseTheSinglePrecisionPower) {
+    EXPECT_EQ(ShiftBySemitones(440.0f, 12.0f), 880.0f) << "an octave up is not twice the value";
+    EXPECT_EQ(ShiftBySemitones(440.0f, 0.0f), 440.0f) << "no shift changed the value";
+    EXPECT_EQ(ShiftBySemitones(440.0f, -24.0f), 110.0f) << "two octaves down is not a quarter";
+    for (float semitones : {1.0f, -7.0f, 0.5f}) {
+        EXPECT_EQ(Bits(ShiftBySemitones(261.6f, semitones)), Bits(261.6f * std::exp2(semitones / 12.0f)))
+            << semitones << " semitones is not the f32 power";
+    }
+}
+
 TEST(PanAngle, SidesAndCentreMeetTheirAngles) {
     struct Row {
         int32_t pan;
@@ -42,12 +52,12 @@ TEST(PanAngle, SidesAndCentreMeetTheirAngles) {
     };
     const Row rows[] = {{32767, 45.0}, {-32767, -45.0}, {0, 0.0}, {23170, 22.5}};
     for (const Row& row : rows) {
-        EXPECT_NEAR(DLPanToAngle(row.pan), row.angle, 1e-3) << "pan " << row.pan << " has the wrong angle";
+        EXPECT_NEAR(PanToAngle(row.pan), row.angle, 1e-3) << "pan " << row.pan << " has the wrong angle";
     }
-    EXPECT_EQ(DLAngleToPan(-45.0), -32767) << "full left is not pan -32767";
-    EXPECT_EQ(DLAngleToPan(45.0), 32767) << "full right is not pan 32767";
-    EXPECT_EQ(DLAngleToPan(0.0), 0) << "the centre is not pan 0";
-    EXPECT_EQ(DLAngleToPan(DLPanToAngle(-12345)), -12345) << "a pan did not survive the round trip";
+    EXPECT_EQ(AngleToPan(-45.0), -32767) << "full left is not pan -32767";
+    EXPECT_EQ(AngleToPan(45.0), 32767) << "full right is not pan 32767";
+    EXPECT_EQ(AngleToPan(0.0), 0) << "the centre is not pan 0";
+    EXPECT_EQ(AngleToPan(PanToAngle(-12345)), -12345) << "a pan did not survive the round trip";
 }
 
 }  // namespace

@@ -74,14 +74,22 @@ protected:
             ASSERT_TRUE(PythonStart()) << WideToUtf8(LastShownMessage().c_str());
         }
         ASSERT_NE(TkinterModule, nullptr) << "no tkinter";
-        ASSERT_EQ(PyRun_SimpleString("calls = []\n"
-                                     "def answer(tag, result):\n"
-                                     "    def bound(event):\n"
-                                     "        calls.append('%s %d' % (tag, event.type))\n"
-                                     "        if result == 'raise':\n"
-                                     "            raise ValueError('no ' + tag)\n"
-                                     "        return result\n"
-                                     "    return bound\n"
+        // answer() is defined in __main__ and, as alpha.answer(), in Alpha's run module: a raising
+        // function stops the script whose code defines it.
+        ASSERT_EQ(PyRun_SimpleString("import sys, types\n"
+                                     "calls = []\n"
+                                     "ANSWER = ('def answer(tag, result):\\n'\n"
+                                     "          '    def bound(event):\\n'\n"
+                                     "          '        calls.append(\"%s %d\" % (tag, event.type))\\n'\n"
+                                     "          '        if result == \"raise\":\\n'\n"
+                                     "          '            raise ValueError(\"no \" + tag)\\n'\n"
+                                     "          '        return result\\n'\n"
+                                     "          '    return bound\\n')\n"
+                                     "exec(ANSWER)\n"
+                                     "alpha = types.ModuleType('Alpha.run')\n"
+                                     "alpha.calls = calls\n"
+                                     "exec(ANSWER, alpha.__dict__)\n"
+                                     "sys.modules['Alpha.run'] = alpha\n"
                                      "view_a = object()\n"
                                      "view_b = object()\n"),
                   0);
@@ -209,7 +217,7 @@ TEST_F(EventBindingDelivery, OnlyTheControllingScriptConsumesClicks) {
 }
 
 TEST_F(EventBindingDelivery, AFunctionThatRaisesStopsItsScript) {
-    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a1', 'raise')", true), kBindDone);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "alpha.answer('a1', 'raise')", true), kBindDone);
     ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "answer('a2', None)", true), kBindDone);
     ASSERT_EQ(Bind(&b_, "view_b", "<ButtonPress-1>", "answer('b', None)"), kBindDone);
     ScriptControlId = a_.id;

@@ -1,7 +1,10 @@
 // What the leave of a script call does with the installed scripts: the auto-stop check (a script keeps
-// running only for toolbar items, bindings while it controls the view, bindings beyond plain button
+// running only for a toolbar menu with items, bindings while it controls the view, bindings beyond plain button
 // and key events, or a live window; a failed call always stops it), the delivery of ended control, and
 // the start of scripts waiting to start, one per leave, in list order.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +12,7 @@
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/script_toolbar_menus.h"
 #include "support/open_script_window.h"
 
 namespace {
@@ -89,7 +93,10 @@ TEST_F(ScriptLeaves, AScriptRunsOnOnlyForWhatCanStillCallIt) {
             script.bindings = row.bindings;
             for (uint32_t window = 0; window < row.windows; ++window) GiveOpenScriptWindow(&script);
             script.toolbarItemCount = row.toolbarItems;
-            script.hasToolbarObject = row.toolbarObject;
+            if (row.toolbarObject) {
+                Py_INCREF(Py_None);  // stands for the menu's handler
+                script.toolbarHandler = Py_None;
+            }
             ScriptCallFailed = row.callFailed ? 1 : 0;
         });
         EXPECT_EQ(script.state, row.stateAfter) << "the script was kept running or stopped wrongly after its call";
@@ -97,7 +104,9 @@ TEST_F(ScriptLeaves, AScriptRunsOnOnlyForWhatCanStillCallIt) {
             EXPECT_TRUE(script.bindings.empty()) << "a stopped script kept its bindings";
             EXPECT_NE(ScriptControlId, script.id) << "a stopped script kept control of the view";
             EXPECT_EQ(LastContextScriptId, script.id) << "the stop did not name the stopped script";
+            EXPECT_EQ(script.toolbarHandler, nullptr) << "a stopped script kept its toolbar menu";
         }
+        ClearScriptToolbarMenu(&script, 0);
     }
 }
 

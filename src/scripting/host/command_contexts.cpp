@@ -115,10 +115,10 @@ void ReleaseScriptEditLock() {
     ScriptEditLocked = 0;
 }
 
-// Whether something keeps a script running after its call: toolbar items, bindings while it controls
+// Whether something keeps a script running after its call: a toolbar menu with items, bindings while it controls
 // the view, a binding beyond plain button and key events, or a Tk window that still exists.
 bool KeepsRunning(const QDFepScript& instance) {
-    if (instance.hasToolbarObject && instance.toolbarItemCount != 0) return true;
+    if (instance.toolbarHandler != nullptr && instance.toolbarItemCount != 0) return true;
     if (!instance.bindings.empty() && ScriptControlId == instance.id) return true;
     for (const QDFepScript_BindEvent& binding : instance.bindings) {
         if (binding.type != kBindButtonPress && binding.type != kBindButtonRelease &&

@@ -24,6 +24,7 @@
 #include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/script_toolbar_menus.h"
 #include "scripting/host/fep_scripts_panel.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
@@ -174,9 +175,7 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify) {
     if (instance == nullptr) instance = CurrentFepScript();
     if (instance == nullptr) return nullptr;
     if (instance->state != kFepScriptIdle) {
-        // Interim: the toolbar items are released with the tool panels; the records are only emptied.
-        instance->toolbarItemCount = 0;
-        instance->hasToolbarObject = false;
+        ClearScriptToolbarMenu(instance, 0);
         if (ScriptControlId == instance->id) {
             ScriptControlId = -1;
             NoteEditsEnd(-1, -1);

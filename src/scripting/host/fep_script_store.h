@@ -2,7 +2,7 @@
 // folder holding "run.py", not hidden), in the list InstalledFepScripts, built and refreshed from the folder; each
 // script's run.py header; the name rules; the block of running scripts kept for the next start and
 // the start-up that installs the built-in packages. The command and script contexts read a script's
-// id, state, bindings, windows and toolbar items; the runner starts and stops it. Main thread.
+// id, state, bindings, windows and toolbar menu; the runner starts and stops it. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -38,15 +38,37 @@ struct QDFepScript_Shortcut {
     int32_t key = 0;
 };
 
+// A script's toolbar menu: at most this many items; an item's command id is the script's identifier plus
+// kToolbarCommandBase; the text fields' capacities in UTF-16 units, terminators included.
+constexpr uint16_t kToolbarMenuItemLimit = 128;
+constexpr uint32_t kToolbarCommandBase = 10000;
+constexpr uint32_t kToolbarItemTextUnits = 128;
+constexpr uint32_t kToolbarItemImageUnits = 1024;
+constexpr uint32_t kToolbarItemShortcutUnits = 64;
+constexpr uint32_t kToolbarItemHelpUnits = 512;
+
+// One item of a script's toolbar menu; made zeroed, filled by add_toolbar_menu.
+struct QDFepScript_ToolbarItem {
+    uint32_t commandId;                         // the script's item identifier + 10000
+    char16_t text[kToolbarItemTextUnits];       // never empty once filled
+    char16_t imageFile[kToolbarItemImageUnits];
+    uint64_t imageHandle;                       // 0 when made; the toolbar fills it; 0 again when cleared
+    char16_t shortcut[kToolbarItemShortcutUnits];
+    char16_t help[kToolbarItemHelpUnits];
+};
+
 // One installed FepScript.
-// Interim: the toolbar items come with the tool panels; they are only counted.
 struct QDFepScript {
     int32_t id;     // unique for the process's life
     uint8_t state;  // a kFepScript state above
     std::vector<QDFepScript_BindEvent> bindings{};  // in the order they were made
     std::vector<QDFepScript_Window> windows{};  // its announced Tk windows, in announcement order
-    uint16_t toolbarItemCount = 0;    // items placed in a tool panel
-    bool hasToolbarObject = false;    // an object receives the tool panel's clicks
+    std::vector<QDFepScript_ToolbarItem> toolbarItems{};  // its toolbar menu's item records, as allocated
+    uint16_t toolbarItemCount = 0;    // complete items of toolbarItems, 0..128
+    _object* toolbarHandler = nullptr;  // the menu's handler (one reference); null: no toolbar menu
+    uint8_t toolbarMenuChanged = 0;   // 1: the toolbar is to rebuild this script's menu
+    uint8_t toolbarMenuType = 0;      // 0 picking an item selects it, 1 it runs a command
+    int32_t toolbarSelectedIndex = -1;  // the selected item, -1 none
     std::vector<uint32_t> undoDisabled{};  // Feps whose script edit bracket is open: no further undo step
     QDFepScript* next = nullptr;      // the next installed script
     QDFepScript* previous = nullptr;

@@ -23,6 +23,8 @@ extern PyObjectHandle JediEnvironment;
 
 // The address the start-up messages ask the user to write to.
 extern const char16_t* const kSupportEmailAddress;
+// The scheme and host of the FepScript store's web pages.
+extern const char16_t* const kFepScriptStoreHost;
 
 // The four folders of the module search path, joined by ":": the scripting side's own library
 // (Resources "Python/FepScriptLib", else the tree's python/ folder), Debian's python3.11 lib-dynload

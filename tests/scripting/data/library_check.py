@@ -39,13 +39,22 @@ class Library(unittest.TestCase):
                      "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
                      "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "Pitch", "Volume",
                      "Panning", "midi_number", "frequency", "amplitude", "_traceback_scriptname", "panning",
-                     "SimpleHarmonic", "SimpleSlice"):
+                     "SimpleHarmonic", "SimpleSlice", "_function_scriptname", "_pop_up"):
             self.assertTrue(callable(getattr(fake, name, None)), name + " is missing on quendal")
         self.assertFalse(fake._mps_available())
         self.assertAlmostEqual(fake.midi_number(69).frequency, 440.0)
         self.assertAlmostEqual(fake.frequency(880.0).midi_number, 81.0)
         for hertz in (0.0, 261.6255653005986, 1234.5678):
             self.assertEqual(fake.frequency(hertz).frequency, hertz, "a frequency does not read back as given")
+
+    def test_the_script_of_a_function_is_the_one_whose_run_module_defines_it(self):
+        module = types.ModuleType("Echo Box.run")
+        exec("def bound(event):\n    pass\nclass Handler:\n    def on(self, event):\n        pass\n", module.__dict__)
+        cases = ((module.bound, "Echo Box"), (module.Handler().on, "Echo Box"), (len, None),
+                 (lambda event: None, None), (print, None), (object(), None))
+        for function, name in cases:
+            self.assertEqual(fake._function_scriptname(function), name, repr(function))
+        self.assertEqual((fake.MENU_SELECT_MODE, fake.MENU_RUN_COMMAND), (0, 1))
 
     def test_completion_of_impor(self):
         environment = fake._create_jedi_environment()
