@@ -222,9 +222,11 @@ void DrawFrame(int32_t windowType, const Rect32& rect) {
     if (windowType == kMainViewType) {
         if (RelayoutPending != 0) {
             RunFrameStep(kFrameRelayout, frame);
-            RunFrameStep(kFrameViewport, frame);
             RelayoutPending = 0;
         }
+        // The menu windows share the GL context and set their own viewport, so the main view sets its
+        // own before every frame.
+        RunFrameStep(kFrameViewport, frame);
         if (PitchLayoutChanged != 0) {
             RunFrameStep(kFrameLayoutKeyboardStrip, frame);
             PitchLayoutChanged = 0;

@@ -135,6 +135,16 @@ TEST_F(FrameOrder, AMenuWindowFrameDrawsOnlyItsMenusAndUploadsNoBatch) {
     EXPECT_TRUE(ranSteps.empty()) << "a forced redraw must not draw a menu window";
 }
 
+TEST_F(FrameOrder, AMainViewFrameAfterAMenuWindowFrameSetsItsOwnViewport) {
+    // The menu windows share the GL context and leave their own viewport in it.
+    DrawViewContents(0, 0, 2, 0);
+    ranSteps.clear();
+    RelayoutPending = 0;
+    DrawViewContents(0, 0, 3, 1);
+    ASSERT_GE(ranSteps.size(), 2u);
+    EXPECT_EQ(ranSteps[1], "Viewport") << "the main view drew in the viewport a menu window left behind";
+}
+
 TEST_F(FrameOrder, AnEditLockHeldElsewhereFillsTheRulerStripAndDrawsTheRest) {
     MakeCurrentTrack();
     failingSteps = {kFrameEditLock};
