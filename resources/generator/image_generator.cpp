@@ -2,7 +2,9 @@
 // Resources folder given as the only argument: the pointer cursors as pairs, "name.png" of 32 x 32 pixels
 // and "name_x2.png" of 64 x 64, each picture drawn once in a 32-unit square and scaled; then the skin
 // images (skin_images.h). The drawing uses no clock, random number or font, so every run writes the same
-// pixels. Single-threaded.
+// pixels. Also writes the scripting module's object tree page, "FepScript Object Tree.pdf", in the
+// system's fonts. Single-threaded.
+#include <cairo-pdf.h>
 #include <cairo.h>
 
 #include <cmath>
@@ -465,6 +467,66 @@ bool WritePicture(Picture draw, int scale, const std::string& path) {
     return written;
 }
 
+// The types of the scripting module, listed on the object tree page in the order a script reaches
+// them: the module's object, the project's views and lists, then what a Fep holds.
+constexpr const char* kObjectTreeRows[][2] = {
+    {"Quendal", "the module's object: the open views and the running script"},
+    {"View", "a window onto one FepList"},
+    {"Feplist", "the open list of Feps"},
+    {"FepGroup", "a group of Feps of the list"},
+    {"FepcutGroup", "the cuts of a list"},
+    {"Fep", "one Fep: its notes, bars and slices"},
+    {"Note", "one note of a Fep"},
+    {"NoteGroup", "a group of notes"},
+    {"Bar", "one bar of a Fep"},
+    {"BarRange", "a run of bars"},
+    {"Slice", "one slice of a Fep"},
+    {"SliceRange", "a run of slices"},
+    {"TimeRange", "a stretch of time"},
+    {"IndexedRange", "a run of indexed items"},
+    {"Harmonic", "one harmonic of a note"},
+    {"HarmonicGroup", "the harmonics of a note"},
+    {"Layer", "one layer of a note"},
+    {"LayerGroup", "the layers of a note"},
+    {"LayerSlice", "one slice of a layer"},
+    {"LayerSliceGroup", "the slices of a layer"},
+    {"Iterator", "walks over any group or range"},
+};
+
+// Writes the one-page object tree of the scripting module as a PDF into path. False on a cairo failure.
+bool WriteObjectTreePage(const std::string& path) {
+    constexpr double kWidth = 595;
+    constexpr double kHeight = 842;
+    cairo_surface_t* surface = cairo_pdf_surface_create(path.c_str(), kWidth, kHeight);
+    cairo_pdf_surface_set_metadata(surface, CAIRO_PDF_METADATA_TITLE, "FepScript Object Tree");
+    cairo_t* cr = cairo_create(surface);
+    cairo_set_source_rgb(cr, 0, 0, 0);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+    cairo_set_font_size(cr, 20);
+    cairo_move_to(cr, 50, 70);
+    cairo_show_text(cr, "FepScript Object Tree");
+    cairo_set_font_size(cr, 11);
+    cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+    cairo_move_to(cr, 50, 95);
+    cairo_show_text(cr, "Every object a FepScript reaches is one of these types of the module quendal.");
+    double y = 130;
+    for (const auto& row : kObjectTreeRows) {
+        cairo_select_font_face(cr, "monospace", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_BOLD);
+        cairo_move_to(cr, 60, y);
+        cairo_show_text(cr, (std::string("quendal.") + row[0]).c_str());
+        cairo_select_font_face(cr, "sans-serif", CAIRO_FONT_SLANT_NORMAL, CAIRO_FONT_WEIGHT_NORMAL);
+        cairo_move_to(cr, 260, y);
+        cairo_show_text(cr, row[1]);
+        y += 24;
+    }
+    cairo_show_page(cr);
+    cairo_destroy(cr);
+    cairo_surface_finish(surface);
+    const bool written = cairo_surface_status(surface) == CAIRO_STATUS_SUCCESS;
+    cairo_surface_destroy(surface);
+    return written;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -481,6 +543,10 @@ int main(int argc, char** argv) {
                 return 1;
             }
         }
+    }
+    if (!WriteObjectTreePage(folder + "FepScript Object Tree.pdf")) {
+        std::fprintf(stderr, "cannot write the object tree page\n");
+        return 1;
     }
     return WriteSkinImages(folder) ? 0 : 1;
 }

@@ -13,6 +13,7 @@
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
 #include "recognition/metronome_layer.h"
+#include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_store.h"
 #include "sounds/builtin_palette.h"
 #include "sounds/palette_block.h"
@@ -57,11 +58,13 @@ void GatherValues(SessionStatusValues* values) {
     view.audition = AuditionEffects;
     GatherFolder(GetStemsPath, values->stemsFolder);
     GatherFolder(GetFepsPath, values->fepsFolder);
+    values->scriptDescriptionPopup = ShowObjectDescriptions ? 1 : 0;
 }
 
-// Interim: the input devices, the panel placement, the recent instruments, the script editor's choices
+// Interim: the input devices, the panel placement, the recent instruments, the last script template
 // and the FepScript list entries stay in the status values: their owners do not keep them yet.
 void ApplyValues(const SessionStatusValues* values, bool) {
+    ShowObjectDescriptions = values->scriptDescriptionPopup != 0;
     const StatusViewFlags& view = values->view;
     ShowSemitoneGuides = view.semitoneGuides;
     ShowOctaveGuides = view.octaveGuides;

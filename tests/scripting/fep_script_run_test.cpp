@@ -17,6 +17,7 @@
 #include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/editor/fep_script_editor_window.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
@@ -100,8 +101,12 @@ TEST_F(FepScriptRun, AnInstalledScriptRunsAndReportsItsError) {
     EXPECT_FALSE(FepScriptCommand(kFepScriptCommandBase + script->id, 0)) << "a failing script's start succeeded";
     EXPECT_EQ(Evaluate("__import__('builtins').ran_with"), "Quendal") << "the entry did not see the quendal object";
     EXPECT_EQ(script->state, kFepScriptIdle) << "a failed script was not stopped";
-    ASSERT_EQ(ShownMessageCount(), 1u) << "the error was not reported once";
-    EXPECT_EQ(WideToUtf8(LastShownMessage().c_str()),
+    // The report opens the script in the editor, annotated under the failing line.
+    EXPECT_EQ(ShownMessageCount(), 0u) << "an installed script's error was shown in a box";
+    ASSERT_NE(FepScriptEditorController, nullptr) << "the editor did not open";
+    const auto& annotations = FepScriptEditorController->scintillaView->document->annotations;
+    ASSERT_EQ(annotations.count(4), 1u) << "the failing line was not annotated";
+    EXPECT_EQ(annotations.at(4).text,
               "FepScript 'Broken Tool' has terminated.\n\n"
               "division by zero. (ZeroDivisionError)"
               "[run.py, line 5 : return 1 / 0]\n"

@@ -45,6 +45,7 @@
 #include "platform/system_string.h"
 #include "platform/task.h"
 #include "platform/timers.h"
+#include "scripting/editor/script_editor_window.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
@@ -215,7 +216,8 @@ void ShutDown() {
     ShuttingDown = 1;
     ReleaseMutex(&DocumentsMutex);
     SetScriptWindowsVisible(false, true);
-    // Interim: the script editor is closed and the device configuration files written here once they exist.
+    CloseFepScriptEditor();
+    // Interim: the device configuration files are written here once they exist.
     DLStopPlayback(false, false);
     DLDisposePlayback();
     ResetDocument(false, false, true, -1);

@@ -10,10 +10,14 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/shell/yes_no_question.h"
+#include "platform/collation.h"
+#include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
 #include "platform/system_string.h"
+#include "platform/timers.h"
 #include "scripting/editor/fep_script_call_tips.h"
 #include "scripting/editor/fep_script_editor_window.h"
 #include "scripting/editor/fep_script_text_aids.h"
@@ -67,18 +71,26 @@ void UnlinkRecord(FepScriptDocument* record) {
     delete record;
 }
 
-FepScriptDocument* RecordOfPath(const char16_t* path) {
-    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
-        if (std::u16string(record->path) == path) return record;
-    }
-    return nullptr;
-}
-
 std::string Utf8Path(const char16_t* path) { return WideToUtf8(path); }
 
-bool EndsWith(const std::u16string& text, const std::u16string& end) {
-    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+bool FileExists(const std::u16string& path) {
+    std::error_code error;
+    return std::filesystem::exists(Utf8Path(path.c_str()), error);
 }
+
+bool EndsWithIgnoringCase(const std::u16string& text, const char16_t* end) {
+    const size_t count = std::char_traits<char16_t>::length(end);
+    return text.size() >= count && _wcsicoll(text.substr(text.size() - count).c_str(), end) == 0;
+}
+
+std::u16string FileNameOf(const std::u16string& path) {
+    const size_t slash = path.find_last_of(u'/');
+    return slash == std::u16string::npos ? path : path.substr(slash + 1);
+}
+
+bool EditorCreated() { return FepScriptEditorController != nullptr; }
+
+TextEditDocument* ShownText() { return reinterpret_cast<TextEditDocument*>(Send(SCI_GETDOCPOINTER)); }
 
 void SaveViewState(FepScriptDocument* record) {
     if (record == nullptr) return;
@@ -89,26 +101,26 @@ void SaveViewState(FepScriptDocument* record) {
     if (record->scriptId != 0) LastScriptDocument = record;
 }
 
-// Shows record's document: the view holds it from now on, and the record of the document shown
-// before keeps that one (a document without a record is freed).
-void ShowRecord(FepScriptDocument* record) {
+// Runs work on each record of a script with its document shown (no title update), then shows the
+// document shown before again with a title update. The Switch command's target stays what the user
+// made it.
+template <typename Work>
+void ForEachShownDocumentOf(uint32_t scriptId, bool modifiedOnly, Work work) {
     FepScriptDocument* shown = CurrentScriptDocument();
-    if (shown == record) return;
-    FinishCallRange();
-    SaveViewState(shown);
-    TextEditDocument* previous = reinterpret_cast<TextEditDocument*>(Send(SCI_GETDOCPOINTER));
-    Send(SCI_ADDREFDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
-    Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(record->sciDoc));
-    Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(record->sciDoc));
-    if (shown == nullptr) Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
-    Send(SCI_SETFIRSTVISIBLELINE, record->firstVisibleLine);
-    Send(SCI_SETXOFFSET, record->xOffset);
-    Send(SCI_SETANCHOR, record->anchor);
-    Send(SCI_SETCURRENTPOS, record->caret);
+    FepScriptDocument* last = LastScriptDocument;
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr;) {
+        FepScriptDocument* next = record->next;
+        const bool chosen = scriptId == 0 ? record->scriptId != 0 : record->scriptId == scriptId;
+        if (chosen && record->sciDoc != nullptr && (!modifiedOnly || (record->flags & kScriptDocumentModified) != 0)) {
+            ShowScriptDocument(record, false, false);
+            work(record);
+        }
+        record = next;
+    }
+    LastScriptDocument = last;
+    if (shown != nullptr) ShowScriptDocument(shown, true, false);
+    LastScriptDocument = last;
     UpdateFepScriptEditorTitle();
-    QDFepScript* script = FindFepScriptById(static_cast<int32_t>(record->scriptId));
-    const bool locked = script == nullptr || (script->flags & kFepScriptLocked) != 0;
-    Send(SCI_SETREADONLY, locked || (record->flags & kScriptDocumentReadOnly) != 0 ? 1 : 0);
 }
 
 bool LoadScriptDocumentText(FepScriptDocument* record) {
@@ -126,47 +138,7 @@ bool LoadScriptDocumentText(FepScriptDocument* record) {
     return true;
 }
 
-FepScriptDocument* OpenScriptDocument(QDFepScript* script, const char16_t* path) {
-    std::error_code error;
-    if (!std::filesystem::exists(Utf8Path(path), error)) {
-        ShowMessage(0, u"File not found.", 0);
-        return nullptr;
-    }
-    if (FepScriptDocument* open = RecordOfPath(path)) {
-        ShowRecord(open);
-        return open;
-    }
-    FinishCallRange();
-    FepScriptDocument* shown = CurrentScriptDocument();
-    SaveViewState(shown);
-    TextEditDocument* previous = reinterpret_cast<TextEditDocument*>(Send(SCI_GETDOCPOINTER));
-    Send(SCI_ADDREFDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
-    TextEditDocument* created = reinterpret_cast<TextEditDocument*>(Send(SCI_CREATEDOCUMENT, 1024, 0));
-    if (created == nullptr) {
-        Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
-        ShowMessage(0, u"Could not create new document in editor.", 0);
-        return nullptr;
-    }
-    Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(created));
-    Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(created));
-    FepScriptDocument* record = AppendRecord(static_cast<uint32_t>(script->id), path, created);
-    SetupPythonLexer();
-    if (!LoadScriptDocumentText(record)) {
-        ShowMessage(0, u"Could not open FepScript", 0);
-        // The document shown before the attempt comes back.
-        Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(previous));
-        Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
-        UnlinkRecord(record);
-        UpdateFepScriptEditorTitle();
-        return nullptr;
-    }
-    if (shown == nullptr) Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
-    Send(SCI_SETUNDOCOLLECTION, 1);
-    Send(SCI_EMPTYUNDOBUFFER);
-    Send(SCI_GOTOPOS, 0);
-    UpdateFepScriptEditorTitle();
-    return record;
-}
+void BackupTimerProc(LoopTimer*, void*) { FepScriptBackupTimer(); }
 
 std::u16string MainFilePath(const QDFepScript* script) {
     char16_t path[kScriptDocumentPathUnits]{};
@@ -194,13 +166,30 @@ void CopyTitle(const std::u16string& text, char16_t* title) {
 
 FepScriptDocument* AddInitialScriptDocument(TextEditDocument* document) { return AppendRecord(0, u"", document); }
 
-FepScriptDocument* CurrentScriptDocument() {
-    if (FepScriptEditorController == nullptr) return nullptr;
-    const TextEditDocument* shown = reinterpret_cast<const TextEditDocument*>(Send(SCI_GETDOCPOINTER));
+FepScriptDocument* ScriptDocumentOfPath(const char16_t* path) {
     for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
-        if (record->sciDoc == shown) return record;
+        if (record->path[0] != u'\0' && _wcsicoll(record->path, path) == 0) return record;
     }
     return nullptr;
+}
+
+FepScriptDocument* ScriptDocumentOfText(const TextEditDocument* document) {
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->sciDoc == document) return record;
+    }
+    return nullptr;
+}
+
+FepScriptDocument* FirstScriptDocument(uint32_t scriptId) {
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->scriptId == scriptId) return record;
+    }
+    return nullptr;
+}
+
+FepScriptDocument* CurrentScriptDocument() {
+    if (!EditorCreated()) return nullptr;
+    return ScriptDocumentOfText(ShownText());
 }
 
 QDFepScript* CurrentDocumentScript() {
@@ -209,9 +198,79 @@ QDFepScript* CurrentDocumentScript() {
     return FindFepScriptById(static_cast<int32_t>(record->scriptId));
 }
 
+bool ShowScriptDocument(FepScriptDocument* record, bool updateTitle, bool closingShown) {
+    if (!EditorCreated() || record == nullptr || record->sciDoc == nullptr) return false;
+    TextEditDocument* previous = ShownText();
+    if (record->sciDoc == previous) return true;
+    FinishCallRange();
+    FepScriptDocument* shown = ScriptDocumentOfText(previous);
+    SaveViewState(shown);
+    // The record of the shown document keeps it; a document without a record, or one being closed,
+    // is freed when the view lets it go.
+    if (shown != nullptr && !closingShown) Send(SCI_ADDREFDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(record->sciDoc));
+    Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(record->sciDoc));
+    Send(SCI_SETFIRSTVISIBLELINE, record->firstVisibleLine);
+    Send(SCI_SETXOFFSET, record->xOffset);
+    Send(SCI_SETANCHOR, record->anchor);
+    Send(SCI_SETCURRENTPOS, record->caret);
+    if (updateTitle) UpdateFepScriptEditorTitle();
+    QDFepScript* script = FindFepScriptById(static_cast<int32_t>(record->scriptId));
+    const bool locked = script == nullptr || (script->flags & kFepScriptLocked) != 0;
+    Send(SCI_SETREADONLY, locked || (record->flags & kScriptDocumentReadOnly) != 0 ? 1 : 0);
+    if (!updateTitle) return true;
+    return SelectFepScriptFileInTree(script, FileNameOf(record->path).c_str());
+}
+
+FepScriptDocument* OpenScriptDocument(QDFepScript* script, const char16_t* path) {
+    if (script == nullptr || !EditorCreated()) return nullptr;
+    if (!FileExists(path)) {
+        ShowMessage(0, u"File not found.", 0);
+        return nullptr;
+    }
+    if (FepScriptDocument* open = ScriptDocumentOfPath(path)) {
+        ShowScriptDocument(open, true, false);
+        return open;
+    }
+    FinishCallRange();
+    TextEditDocument* previous = ShownText();
+    FepScriptDocument* shown = ScriptDocumentOfText(previous);
+    SaveViewState(shown);
+    Send(SCI_ADDREFDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    TextEditDocument* created = reinterpret_cast<TextEditDocument*>(Send(SCI_CREATEDOCUMENT, 1024, 0));
+    if (created == nullptr) {
+        Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+        ShowMessage(0, u"Could not create new document in editor.", 0);
+        return nullptr;
+    }
+    Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(created));
+    Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(created));
+    FepScriptDocument* record = AppendRecord(static_cast<uint32_t>(script->id), path, created);
+    SetupPythonLexer();
+    if (!LoadScriptDocumentText(record)) {
+        ShowMessage(0, u"Could not open FepScript", 0);
+        // The document shown before the attempt comes back; the new one is freed with it.
+        Send(SCI_SETDOCPOINTER, 0, reinterpret_cast<intptr_t>(previous));
+        Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+        UnlinkRecord(record);
+        UpdateFepScriptEditorTitle();
+        return nullptr;
+    }
+    if (shown == nullptr) Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(previous));
+    Send(SCI_SETUNDOCOLLECTION, 1);
+    Send(SCI_EMPTYUNDOBUFFER);
+    Send(SCI_GOTOPOS, 0);
+    UpdateFepScriptEditorTitle();
+    return record;
+}
+
 bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line, int32_t column,
                          const char16_t* errorText, bool showWhitespace) {
-    if (!CreateFepScriptEditorController()) return false;
+    if (!EditorCreated()) {
+        if (!CreateFepScriptEditorController()) return false;
+        SetTimer(0, kFepScriptBackupTimerId, kFepScriptBackupPeriodMs, BackupTimerProc);
+        ReloadFepScriptTreeView();
+    }
     ShowFepScriptEditorWindow();
     if (script == nullptr) {
         UpdateFepScriptEditorTitle();
@@ -241,8 +300,12 @@ bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line
             Send(SCI_INDICSETFORE, 8, 0x0000ff);
         }
         MarkFepScriptError(script, true);
-        Send(SCI_SETFIRSTVISIBLELINE, std::max(0, annotatedLine - 3));
     }
+    if (!SelectFepScriptFileInTree(script, FileNameOf(filePath).c_str())) {
+        RefreshFepScriptEditorView();
+        return false;
+    }
+    if (annotatedLine >= 0) Send(SCI_SETFIRSTVISIBLELINE, std::max(0, annotatedLine - 3));
     if (showWhitespace) {
         Send(SCI_SETVIEWWS, 3);
         Send(SCI_SETTABDRAWMODE, 1);
@@ -250,18 +313,70 @@ bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line
     } else {
         Send(SCI_SETVIEWWS, 0);
     }
-    if (EndsWith(filePath, u".py.backup")) record->flags |= kScriptDocumentReadOnly;
+    if (EndsWithIgnoringCase(filePath, u".py.backup")) record->flags |= kScriptDocumentReadOnly;
     const bool locked = (script->flags & kFepScriptLocked) != 0;
     Send(SCI_SETREADONLY, locked || (record->flags & kScriptDocumentReadOnly) != 0 ? 1 : 0);
     RefreshFepScriptEditorView();
     return true;
 }
 
+void CloseScriptDocuments(QDFepScript* script, const char16_t* path) {
+    if (script == nullptr || !EditorCreated()) return;
+    const uint32_t scriptId = static_cast<uint32_t>(script->id);
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr;) {
+        FepScriptDocument* next = record->next;
+        if (record->scriptId != scriptId || record->sciDoc == nullptr ||
+            (path != nullptr && _wcsicoll(record->path, path) != 0)) {
+            record = next;
+            continue;
+        }
+        if (record->sciDoc != ShownText()) {
+            Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(record->sciDoc));
+        } else {
+            FinishCallRange();
+            FepScriptDocument* other = FepScriptDocumentList;
+            while (other != nullptr && (other->scriptId == scriptId || other->sciDoc == nullptr)) other = other->next;
+            if (other != nullptr) {
+                ShowScriptDocument(other, true, true);
+            } else {
+                // The view makes an empty document of its own; nothing can be saved from it.
+                Send(SCI_SETDOCPOINTER, 0, 0);
+                Send(SCI_SETREADONLY, 1);
+            }
+        }
+        UnlinkRecord(record);
+        record = next;
+    }
+    UpdateFepScriptEditorTitle();
+    RefreshFepScriptEditorView();
+}
+
+void RenameScriptDocuments(const char16_t* oldPath, const char16_t* newPath) {
+    const std::u16string path(newPath);
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->path[0] == u'\0' || _wcsicoll(record->path, oldPath) != 0) continue;
+        const size_t count = std::min<size_t>(path.size(), kScriptDocumentPathUnits - 1);
+        path.copy(record->path, count);
+        record->path[count] = u'\0';
+    }
+}
+
+bool ScriptHasModifiedDocument(const QDFepScript* script) {
+    if (script == nullptr) return false;
+    for (const FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->scriptId == static_cast<uint32_t>(script->id) && (record->flags & kScriptDocumentModified) != 0) return true;
+    }
+    return false;
+}
+
 bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showError) {
     if (record == nullptr || record->path[0] == u'\0') return false;
-    const std::string target = Utf8Path(record->path) + (toBackup ? ".backup" : "");
-    // The old file is replaced only by a complete new one.
-    const std::string temporary = target + ".saving";
+    const std::u16string path(record->path);
+    const std::u16string backup = path + u".backup";
+    const std::u16string target = toBackup ? backup : path;
+    // Until the new text is complete, the old one lives on in the backup.
+    if (!toBackup && FileExists(path) && !FileExists(backup)) RenameFile(path.c_str(), backup.c_str());
+    const std::string temporary = Utf8Path(target.c_str()) + ".saving";
     FILE* file = std::fopen(temporary.c_str(), "wb");
     if (file == nullptr) {
         if (showError && !toBackup) ShowMessage(0, u"Could not save FepScript", 0);
@@ -270,16 +385,16 @@ bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showEr
     const intptr_t length = Send(SCI_GETLENGTH);
     std::vector<char> block(kTextBlockBytes + 1);
     bool written = true;
-    for (intptr_t start = 0; start < length; start += static_cast<intptr_t>(kTextBlockBytes)) {
+    for (intptr_t start = 0; start < length && written; start += static_cast<intptr_t>(kTextBlockBytes)) {
         const intptr_t end = std::min<intptr_t>(length, start + static_cast<intptr_t>(kTextBlockBytes));
         TextEditRange range{start, end, block.data()};
         const intptr_t count = Send(SCI_GETTEXTRANGE, 0, reinterpret_cast<intptr_t>(&range));
-        written = written && std::fwrite(block.data(), 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+        written = std::fwrite(block.data(), 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
     }
     written = std::fflush(file) == 0 && written;
-    std::fclose(file);
+    written = std::fclose(file) == 0 && written;
     std::error_code error;
-    if (written) std::filesystem::rename(temporary, target, error);
+    if (written) std::filesystem::rename(temporary, Utf8Path(target.c_str()), error);
     if (!written || error) {
         std::filesystem::remove(temporary, error);
         if (showError && !toBackup) ShowMessage(0, u"Could not save FepScript", 0);
@@ -288,36 +403,101 @@ bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showEr
     if (toBackup) return true;
     record->stamp = static_cast<uint64_t>(GetFileModificationStamp(record->path));
     Send(SCI_SETSAVEPOINT);
+    RescanFepScripts(true, nullptr, nullptr);
     UpdateFepScriptEditorTitle();
-    std::filesystem::remove(target + ".backup", error);
+    if (FileExists(backup)) std::filesystem::remove(Utf8Path(backup.c_str()), error);
     return true;
 }
 
 bool SaveFepScriptDocuments(QDFepScript* script) {
-    if (script == nullptr || FepScriptEditorController == nullptr || (script->flags & kFepScriptLocked) != 0) return false;
+    if (script == nullptr || !EditorCreated() || (script->flags & kFepScriptLocked) != 0) return false;
     Send(SCI_SETVIEWWS, 0);
-    FepScriptDocument* record = CurrentScriptDocument();
-    if (record != nullptr && record->scriptId == static_cast<uint32_t>(script->id)) {
-        SaveFepScriptDocument(record, false, script->state != kFepScriptRunning);
-    }
+    const bool showError = script->state != kFepScriptRunning;
+    ForEachShownDocumentOf(static_cast<uint32_t>(script->id), false,
+                           [&](FepScriptDocument* record) { SaveFepScriptDocument(record, false, showError); });
     return true;
 }
 
 void SaveAllModifiedScriptDocuments() {
-    if (FepScriptEditorController == nullptr) return;
-    FepScriptDocument* record = CurrentScriptDocument();
-    if (record != nullptr && (record->flags & kScriptDocumentModified) != 0) SaveFepScriptDocument(record, false, false);
+    if (!EditorCreated()) return;
+    ForEachShownDocumentOf(0, true, [](FepScriptDocument* record) { SaveFepScriptDocument(record, false, false); });
 }
 
-void CheckScriptFilesChanged() {}
+void FepScriptBackupTimer() {
+    FepScriptDocument* record = CurrentScriptDocument();
+    if (record != nullptr && (record->flags & kScriptDocumentModified) != 0) SaveFepScriptDocument(record, true, false);
+}
+
+void ReloadScriptDocuments(QDFepScript* script) {
+    if (script == nullptr || !EditorCreated()) return;
+    ForEachShownDocumentOf(static_cast<uint32_t>(script->id), false, [](FepScriptDocument* record) {
+        const intptr_t readOnly = Send(SCI_GETREADONLY);
+        Send(SCI_SETREADONLY, 0);
+        Send(SCI_CANCEL);
+        Send(SCI_BEGINUNDOACTION);
+        Send(SCI_CLEARALL);
+        LoadScriptDocumentText(record);
+        Send(SCI_ENDUNDOACTION);
+        Send(SCI_SETREADONLY, readOnly);
+    });
+}
+
+void CheckScriptFilesChanged() {
+    if (!EditorCreated()) return;
+    for (FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
+        if (record->scriptId == 0) continue;
+        const uint64_t stamp = static_cast<uint64_t>(GetFileModificationStamp(record->path));
+        const auto known = [](uint64_t value) { return (value >> 32) != 0 && (value & 0xffffffffu) != 0; };
+        if (!known(stamp) || !known(record->stamp) || stamp == record->stamp) continue;
+        QDFepScript* script = FindFepScriptById(static_cast<int32_t>(record->scriptId));
+        if (script != nullptr && (script->flags & kFepScriptLocked) == 0) ReloadScriptDocuments(script);
+        record->stamp = stamp;
+    }
+    RefreshFepScriptEditorView();
+}
 
 void SwitchToLastScriptDocument() {
-    if (LastScriptDocument != nullptr) ShowRecord(LastScriptDocument);
+    if (LastScriptDocument != nullptr) ShowScriptDocument(LastScriptDocument, true, false);
 }
 
 bool HasLastScriptDocument() { return LastScriptDocument != nullptr; }
 
-bool RecoverFepScriptBackup(QDFepScript*, const char16_t*) { return false; }
+bool RecoverFepScriptBackup(QDFepScript* script, const char16_t* backupPath) {
+    if (script == nullptr || backupPath == nullptr || !FileExists(backupPath)) return false;
+    const std::u16string backup(backupPath);
+    if (backup.size() <= 7) return false;
+    const std::u16string target = backup.substr(0, backup.size() - 7);
+    if (FileExists(target)) {
+        std::u16string question = u"This is a backup of an unsaved '" + FileNameOf(target) +
+                                  u"'.\n\nWould you like to recover it, replacing the existing file?";
+        question.resize(std::min<size_t>(question.size(), 1151));
+        if (AskYesNo(question.c_str()) != kAnswerYes) return false;
+        CloseScriptDocuments(script, target.c_str());
+        DeleteFileChecked(target.c_str());
+        if (FileExists(target)) {
+            ShowMessage(0,
+                        u"The existing file could not be replaced.\n\nPlease restart Korvo and try again.\n\nIf this error "
+                        u"reoccurs, please restart your computer and try again.",
+                        0);
+            return false;
+        }
+    }
+    CloseScriptDocuments(script, backup.c_str());
+    RenameFile(backup.c_str(), target.c_str());
+    const int32_t scriptId = script->id;
+    RescanFepScripts(true, nullptr, nullptr);
+    script = FindFepScriptById(scriptId);
+    if (script != nullptr) OpenFepScriptEditor(script, target.c_str(), -1, -1, nullptr, false);
+    return true;
+}
+
+void ClearScriptErrorMarks(QDFepScript* script) {
+    if (script == nullptr || !EditorCreated()) return;
+    ForEachShownDocumentOf(static_cast<uint32_t>(script->id), false, [&](FepScriptDocument*) {
+        ClearErrorAnnotations();
+        MarkFepScriptError(script, false);
+    });
+}
 
 void ClearErrorAnnotations() {
     Send(SCI_ANNOTATIONCLEARALL);
@@ -325,31 +505,38 @@ void ClearErrorAnnotations() {
     Send(SCI_INDICATORCLEARRANGE, 0, Send(SCI_GETLENGTH));
 }
 
-void UpdateFepScriptEditorTitle() {
-    if (FepScriptEditorController == nullptr) return;
-    const FepScriptDocument* record = CurrentScriptDocument();
-    if (record == nullptr || record->scriptId == 0) {
-        SetFepScriptEditorTitle(u"FepScript Editor");
-        return;
+void ReleaseScriptDocuments() {
+    const TextEditDocument* shown = EditorCreated() ? ShownText() : nullptr;
+    while (FepScriptDocumentList != nullptr) {
+        FepScriptDocument* record = FepScriptDocumentList;
+        if (record->sciDoc != nullptr && record->sciDoc != shown) {
+            Send(SCI_RELEASEDOCUMENT, 0, reinterpret_cast<intptr_t>(record->sciDoc));
+        }
+        UnlinkRecord(record);
     }
+    LastScriptDocument = nullptr;
+}
+
+std::u16string FepScriptEditorTitle() {
+    const FepScriptDocument* record = CurrentScriptDocument();
+    if (record == nullptr || record->scriptId == 0) return u"FepScript Editor";
     const QDFepScript* script = FindFepScriptById(static_cast<int32_t>(record->scriptId));
-    const std::u16string path(record->path);
-    const size_t slash = path.find_last_of(u'/');
     std::u16string title = script != nullptr ? std::u16string(script->name) : std::u16string();
     title += u"/";
-    title += slash == std::u16string::npos ? path : path.substr(slash + 1);
-    bool modified = false;
-    for (const FepScriptDocument* other = FepScriptDocumentList; other != nullptr; other = other->next) {
-        if (other->scriptId == record->scriptId && (other->flags & kScriptDocumentModified) != 0) modified = true;
-    }
-    if (modified) title += u"*";
+    title += FileNameOf(record->path);
+    if (ScriptHasModifiedDocument(script)) title += u"*";
     if (script == nullptr) {
         title += u" (FepScript not found)";
     } else if (script->state == kFepScriptRunning) {
         title += u" (Running)";
     }
     title += u" - FepScript Editor";
-    SetFepScriptEditorTitle(title.substr(0, kEditorMenuTitleUnits - 1).c_str());
+    return title.substr(0, kEditorMenuTitleUnits - 1);
+}
+
+void UpdateFepScriptEditorTitle() {
+    if (FepScriptEditorController == nullptr) return;
+    SetFepScriptEditorTitle(FepScriptEditorTitle().c_str());
 }
 
 void FepScriptEditorCommand(int32_t id) {

@@ -27,6 +27,7 @@
 #include "scripting/editor/fep_script_tree.h"
 #include "scripting/editor/text_edit_tk_view.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_name_prompts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/tk_interpreter.h"
 #include "scripting/events/script_windows.h"
@@ -88,7 +89,7 @@ proc ::korvo::fse::build {w} {
     bind KorvoScriptText <MouseWheel> {::korvo::fse::on_scroll %W yview scroll [expr {-%D / 40}] units}
     bind $w <FocusIn> ::korvo::fse::on_focus
     bind $w <FocusOut> ::korvo::fse::on_focus
-    bind $w.pane.tree <Double-Button-1> ::korvo::fse::on_doubleclick
+    bind $w.pane.tree <Double-Button-1> {::korvo::fse::on_doubleclick; break}
 }
 proc ::korvo::fse::on_scroll {t args} {
     $t {*}$args
@@ -586,7 +587,7 @@ void FepScriptEditorNotification(const TextEditNotification& notification) {
             }
             if (CurrentDocumentScript() == nullptr) return;
             if (AskYesNo(u"This file is locked and cannot be edited.\n\nWould you like to create an editable copy?") == kAnswerYes) {
-                // Interim: the store's copy command is not built yet, so no editable copy is made.
+                MakeEditableFepScriptCopy(CurrentDocumentScript());
                 controller->justReopened = true;
             }
             return;
@@ -768,7 +769,21 @@ void ValidateFepScriptEditorMenu() {
 }
 
 void doubleClick() {
-    // Interim: the tree lists no script folders yet, so a double click opens nothing.
+    const QDFepScriptEditorWindowController* controller = FepScriptEditorController;
+    if (controller == nullptr || controller->outlineView.empty()) return;
+    BeginAppCommand(true, false);
+    std::string row;
+    TkEvaluate({controller->outlineView, "focus"}, &row);
+    if (QDFepScript* script = FepScriptTreeRowScript(row)) {
+        std::string open;
+        TkEvaluate({"::korvo::fse::tree_is_open", controller->outlineView, row}, &open);
+        if (open == "1") {
+            TkEvaluate({controller->outlineView, "item", row, "-open", "0"}, nullptr);
+        } else {
+            OpenFepScriptMainFile(script);
+        }
+    }
+    EndAppCommand();
 }
 
 void RefreshFepScriptEditorView() {

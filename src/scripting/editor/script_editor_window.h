@@ -2,10 +2,9 @@
 // the FepScript reference document. Main thread.
 #pragma once
 
-// Closes the FepScript editor: saves the modified documents and hides the window (the controller stays).
-// Interim: the document list is kept; it is emptied once every document can be closed.
+// Closes the FepScript editor: saves the modified documents, empties the document list and hides the
+// window (the controller and the backup timer stay).
 void CloseFepScriptEditor();
 
-// Opens the FepScript object tree reference document.
-// Interim: the reference document is not shipped yet; nothing opens.
+// Opens the resource "FepScript Object Tree.pdf" (drawn by the image generator) with the desktop.
 void OpenFepScriptObjectTreePdf();

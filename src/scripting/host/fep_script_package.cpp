@@ -18,6 +18,9 @@
 #include "platform/message_box.h"
 #include "platform/message_text.h"
 #include "platform/system_string.h"
+#include "scripting/editor/fep_script_documents.h"
+#include "scripting/editor/fep_script_editor_window.h"
+#include "scripting/host/fep_scripts_panel.h"
 #include "scripting/host/fep_script_store.h"
 
 namespace {
@@ -139,7 +142,7 @@ bool ExportFepScriptEntry(FILE* package, const char16_t* scriptFolder, const cha
 bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {
     QDFepScript* script = FindFepScriptById(scriptId);
     if (script == nullptr) return false;
-    // Interim: the script's open editor documents are saved first once the editor exists.
+    SaveFepScriptDocuments(script);
     ReadFepScriptHeader(script, nullptr, InstalledFepScripts);
     const std::string packagePath = WideToUtf8(path);
     FILE* package = std::fopen(packagePath.c_str(), "wb");
@@ -230,7 +233,7 @@ bool ImportFepScriptPackage(const char16_t* path, bool silent) {
                               installedNumber, WideToUtf8(shownName.c_str()).c_str(), packageNumber);
                 if (AskYesNo(Utf8ToWide(buffer).c_str()) != kAnswerYes) return false;
             }
-            // Interim: the script's editor documents are closed here once the editor exists.
+            CloseScriptDocuments(installed, nullptr);
         } else if (!silent) {
             const std::u16string question =
                 u"The incomplete folder for '" + shownName + u"' already exists.\n\nWould you like to overwrite it?";
@@ -290,8 +293,14 @@ bool ImportFepScriptPackage(const char16_t* path, bool silent) {
     }
     if (silent) return true;
     RescanFepScripts(true, nullptr, nullptr);
-    // Interim: with Control held or the FepScript editor open the script opens in the editor, and the
-    // FepScripts panel is refreshed, once both exist.
-    (void)controlHeld;
+    if (controlHeld || IsFepScriptEditorVisible()) {
+        QDFepScript* imported = FindFepScriptByName(name.c_str());
+        if (imported == nullptr) {
+            ShowMessage(0, u"Cannot find FepScript to edit.", 0);
+            return false;
+        }
+        OpenFepScriptEditor(imported, nullptr, -1, -1, nullptr, false);
+    }
+    FepScriptsPanelChanged();
     return true;
 }

@@ -69,11 +69,13 @@ void StartFepScript(QDFepScript* instance) {
     }
     TkUpdateIdleTasks();
     instance->state = kFepScriptRunning;
-    // Interim: the script's open editor documents are saved and its error marks cleared with the editor.
+    SaveFepScriptDocuments(instance);
+    ClearScriptErrorMarks(instance);
+    UpdateFepScriptEditorTitle();
     const int32_t gilState = EnterScriptContext(instance, nullptr, true);
     RunFepScriptModule(instance->name);
     LeaveScriptContext(instance, gilState, true, false, false, true);
-    // Interim: the editor's title follows with the editor.
+    UpdateFepScriptEditorTitle();
     FepScriptsPanelChanged();
 }
 
@@ -196,6 +198,7 @@ QDFepScript* StopFepScript(QDFepScript* instance, bool notify) {
             FepScriptClosedNoticeShown = 1;
         }
     }
+    UpdateFepScriptEditorTitle();
     FepScriptsPanelChanged();
     // The dependants leave the list before they are stopped, so a cycle of requirements ends.
     const uint16_t count = instance->dependantCount;

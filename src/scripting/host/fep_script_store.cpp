@@ -16,6 +16,7 @@
 #include "platform/path_strings.h"
 #include "platform/shortcut_text.h"
 #include "platform/system_string.h"
+#include "scripting/editor/fep_script_tree.h"
 #include "scripting/host/fep_script_package.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/python_host.h"
@@ -166,7 +167,10 @@ void MergeFepScriptList(const std::vector<std::u16string>& names, bool checkIds,
         for (QDFepScript* record = *list; record != nullptr; record = record->next) {
             present = present || _wcsicoll(name.c_str(), record->name) == 0;
         }
-        if (present) continue;
+        if (present) {
+            if (installed) FepScriptTreeUpdate(FindFepScriptByName(name.c_str()));
+            continue;
+        }
         if (checkIds && kFepScriptCommandBase + static_cast<int64_t>(FepScriptIdCounter) > kFepScriptLastCommand) {
             const std::u16string text = std::u16string(u"Out of FepScript identifiers.\n\nPlease restart Korvo and report error to ") +
                                         kSupportEmailAddress;
@@ -190,6 +194,7 @@ void MergeFepScriptList(const std::vector<std::u16string>& names, bool checkIds,
     }
     for (QDFepScript* record = *list; record != nullptr; record = record->next) {
         ReadFepScriptHeader(record, folder, *list);
+        if (installed && FepScriptTreeFolderOf(record) == nullptr) FepScriptTreeInsert(record);
     }
 }
 
@@ -207,6 +212,7 @@ void ReadFepScriptHeader(QDFepScript* instance, const char16_t* folder, QDFepScr
 
 void RemoveFepScriptRecord(QDFepScript* instance, QDFepScript** list) {
     if (list == &InstalledFepScripts) StopFepScript(instance, false);
+    FepScriptTreeRemove(instance);
     UnlinkRecord(instance, list);
     delete instance;
 }

@@ -27,6 +27,8 @@ constexpr uint32_t kFepScriptVersionUnits = 32;
 constexpr uint16_t kFepScriptDependantCapacity = 32;
 // Flag bit of QDFepScript::flags: a built-in package of that name is in the resources.
 constexpr uint8_t kFepScriptLocked = 2;
+// Flag bit of QDFepScript::flags: an error annotation is shown for the script in the editor.
+constexpr uint8_t kFepScriptErrorMark = 4;
 // Command ids of scripts: 1100 + id, at most this.
 constexpr int32_t kFepScriptCommandBase = 1100;
 constexpr int32_t kFepScriptLastCommand = 9998;
@@ -81,7 +83,7 @@ struct QDFepScript {
     int64_t fileTime = 0;             // run.py's modification stamp (yyyyMMddHHmmss)
     uint32_t dependants[kFepScriptDependantCapacity]{};  // scripts that required this one
     uint16_t dependantCount = 0;
-    uint8_t flags = 0;                // kFepScriptLocked
+    uint8_t flags = 0;                // kFepScriptLocked, kFepScriptErrorMark
 };
 
 // The installed scripts in the order they were first found (null: none).

@@ -9,6 +9,7 @@
 #include "gui/side_panel_refresh.h"
 #include "gui/text_measure.h"
 #include "platform/collation.h"
+#include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 
@@ -149,7 +150,7 @@ bool FepScriptsPanelHeaderClick(bool firstFlag, bool secondFlag, uint8_t kind) {
     }
     if (firstFlag || secondFlag) return true;
     if (kind == kFepScriptsEntryOpenEditor) {
-        // Interim: the FepScript editor opens here once it is built.
+        OpenFepScriptEditor(nullptr, nullptr, -1, -1, nullptr, false);
     } else if (kind == kFepScriptsEntryNewScript) {
         // Interim: a new FepScript is made from the templates here once the New FepScript dialog exists.
     }

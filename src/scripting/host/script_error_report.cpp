@@ -6,12 +6,15 @@
 
 #include "scripting/host/script_error_report.h"
 
+#include <filesystem>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
+#include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
@@ -146,7 +149,8 @@ const char16_t* ScriptRelativePath(const char16_t* path, const char16_t* scriptN
     return path;
 }
 
-std::u16string ScriptErrorReportText(const char16_t* name, void* typeHandle, void* valueHandle, void* tracebackHandle) {
+std::u16string ScriptErrorReportText(const char16_t* name, void* typeHandle, void* valueHandle, void* tracebackHandle,
+                                     ScriptErrorPlace* place) {
     PyObject* type = static_cast<PyObject*>(typeHandle);
     PyObject* value = static_cast<PyObject*>(valueHandle);
     PyObject* traceback = static_cast<PyObject*>(tracebackHandle);
@@ -201,6 +205,15 @@ std::u16string ScriptErrorReportText(const char16_t* name, void* typeHandle, voi
         placeLine = frames.back().line;
     }
     const bool toEditor = !placeFull.empty() && installed;
+    if (place != nullptr) {
+        place->fullPath = placeFull;
+        place->line = placeLine;
+        place->column = column;
+        place->toEditor = toEditor;
+        place->indentation = isSyntaxError && PyObject_TypeCheck(type, &PyType_Type) &&
+                             PyType_IsSubtype(reinterpret_cast<PyTypeObject*>(type),
+                                              reinterpret_cast<PyTypeObject*>(PyExc_IndentationError));
+    }
     if (!syntaxPlace && !frames.empty() && !toEditor) placeSource = frames.back().source;
 
     std::u16string text;
@@ -270,14 +283,28 @@ void ReportScriptError(const char16_t* name, const void* owner) {
         UnknownScriptError(7, name, owner);
         return;
     }
-    const std::u16string text = ScriptErrorReportText(name, type, value, traceback);
+    ScriptErrorPlace place;
+    const std::u16string text = ScriptErrorReportText(name, type, value, traceback, &place);
     Py_XDECREF(type);
     Py_XDECREF(value);
     Py_XDECREF(traceback);
     PyErr_Clear();
-    // Interim: the FepScript editor does not take reports yet, so every report is shown in a box.
     const uint8_t failed = ScriptCallFailed;
-    ShowMessage(0, text.c_str(), reinterpret_cast<intptr_t>(owner));
+    // An installed script's report goes to the editor at its place, or at line 6 of its main file.
+    QDFepScript* script = name != nullptr ? FindFepScriptByName(name) : nullptr;
+    bool shown = false;
+    if (script != nullptr) {
+        char16_t runPath[kFileUnits + 1]{};
+        GetFepScriptsPath(runPath, (std::u16string(name) + u"/run.py").c_str());
+        const std::u16string path = place.toEditor ? place.fullPath : std::u16string(runPath);
+        const int32_t line = place.toEditor ? static_cast<int32_t>(place.line - 1) : 5;
+        const int32_t column = place.toEditor ? static_cast<int32_t>(place.column - 1) : -1;
+        std::error_code error;
+        if (place.toEditor || std::filesystem::exists(WideToUtf8(path.c_str()), error)) {
+            shown = OpenFepScriptEditor(script, path.c_str(), line, column, text.c_str(), place.indentation);
+        }
+    }
+    if (!shown) ShowMessage(0, text.c_str(), reinterpret_cast<intptr_t>(owner));
     ScriptCallFailed = failed;
 }
 

@@ -20,6 +20,7 @@
 #include "app/shell/alert_box.h"
 #include "app/shell/tk_dialogs.h"
 #include "app/shell/yes_no_question.h"
+#include "gui/progress_overlay.h"
 #include "platform/folders.h"
 #include "platform/status_hooks.h"
 #include "platform/timers.h"
@@ -313,6 +314,7 @@ TEST_F(FepScriptEditorWindow, ShowsIndentationForAnIndentationErrorUntilOpenedWi
 
 TEST_F(FepScriptEditorWindow, SwitchesBetweenTwoFilesKeepingTheirUndo) {
     std::ofstream(ScriptsFolder() / "Demo" / "helper.py", std::ios::binary) << "y = 2\n";
+    RescanFepScripts(true, nullptr, nullptr);
     const std::u16string helper = Utf8ToWide((ScriptsFolder() / "Demo" / "helper.py").string());
     ASSERT_TRUE(OpenFepScriptEditor(script_, helper.c_str(), -1, -1, nullptr, false));
     Tk({"focus", "-force", kTextWidget});
@@ -334,8 +336,17 @@ int32_t AnswerYes(const char16_t* text) {
     return kAnswerYes;
 }
 
+// The copy's name prompt, cancelled; its default name is kept.
+std::u16string PromptedName;
+bool CancelNamePrompt(const char16_t*, char16_t* text, uint32_t, const char16_t*, void (*)()) {
+    PromptedName = text;
+    return false;
+}
+
 TEST_F(FepScriptEditorWindow, TypingIntoALockedScriptOffersAnEditableCopy) {
     const ScopedHook<YesNoAnswerProvider> answers(SetYesNoAnswerProvider, AnswerYes);
+    const ScopedHook<TextEntryAlertFunction> prompts(SetTextEntryAlert, CancelNamePrompt);
+    PromptedName.clear();
     Questions.clear();
     script_->flags |= kFepScriptLocked;
     ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
@@ -346,6 +357,7 @@ TEST_F(FepScriptEditorWindow, TypingIntoALockedScriptOffersAnEditableCopy) {
     EXPECT_EQ(Questions[0], u"This file is locked and cannot be edited.\n\nWould you like to create an editable copy?")
         << "the question is not the locked-file question";
     EXPECT_TRUE(FepScriptEditorController->justReopened) << "a Yes did not mark the file as reopened";
+    EXPECT_EQ(PromptedName, u"Demo - Copy") << "a Yes did not ask for the copy's name";
     script_->flags &= static_cast<uint8_t>(~kFepScriptLocked);
 }
 
