@@ -10,6 +10,8 @@
 #include "app/file_command_services.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
+#include "document/note_group_tree.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "storage/fep_list_entries.h"
@@ -203,6 +205,27 @@ TEST_F(ResetSelection, ARevertedNoteKeepsItsTimesAndTakesTheUntouchedContent) {
     EXPECT_FLOAT_EQ(NoteSelectionSet->start, 0.0f) << "the selected range does not cover the reverted notes";
     EXPECT_FLOAT_EQ(NoteSelectionSet->end, 0.3f) << "the selected range does not cover the reverted notes";
     EXPECT_TRUE(FepListIsValid());
+}
+
+TEST_F(ResetSelection, ARevertedNoteLeavesItsGroupAndKeepsItsOwnNotation) {
+    SelectNotes({0, 1});
+    ASSERT_NE(NoteGroupCreate(NoteSelectionSet, 0, 0, u"Pair"), nullptr) << "the test group was not made";
+    DLNote* note = const_cast<DLNote*>(NoteOf(kFirstIdentity + 1));
+    ASSERT_NE(note, nullptr);
+    const NoteValue* notation = DLNoteNotationList(note, 0);
+    ASSERT_NE(notation, nullptr);
+    ClearSelection();
+    SelectNotes({0});
+
+    RevertSelectionToUnedited();
+    note = const_cast<DLNote*>(NoteOf(kFirstIdentity + 1));
+    ASSERT_NE(note, nullptr);
+    EXPECT_FLOAT_EQ(note->part.body->pitch[0], 221.0f) << "the grouped note was not reverted";
+    EXPECT_EQ(note->groupId, 0u) << "the reverted note still names its old group";
+    EXPECT_EQ(note->groupNode, nullptr) << "the reverted note still points at a group";
+    EXPECT_EQ(note->notationA, notation) << "the reverted note lost its own notation list";
+    EXPECT_NE(NoteOf(kNoIdentity)->groupId, 0u) << "the note that was not reverted left the group";
+    EXPECT_TRUE(NoteGroupTreeIsValid(&DLTracks[track_])) << "the group list was damaged";
 }
 
 TEST_F(ResetSelection, UndoBringsBackTheEditedNotes) {
