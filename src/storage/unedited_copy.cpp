@@ -215,9 +215,9 @@ void RevertSelectionToUnedited() {
         if (collected != kNoteSetNoId) NoteSetRemove(collected);
         return;
     }
-    // A failed read leaves the workspace without notes: no note finds its match.
+    // Read with the stored ids kept and the document title left as it is. A failed read leaves the
+    // workspace without notes: no note finds its match.
     DLOpenProject(FepListEntries[fep].uneditedPath, -1, false, true, false, 0, 0, false, -1, workspace, 1, 0, 0, 0);
-    DLCurrentTrack = track;
 
     EditLock();
     TrackCommandBeginProgress(u"Resetting Selection");
