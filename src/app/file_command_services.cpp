@@ -9,6 +9,7 @@
 #include "audio_io/playback/transport.h"
 #include "notation/midi_file_export.h"
 #include "render/midi_range_export.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/file_command_hooks.h"
 
 namespace {
@@ -31,6 +32,7 @@ int32_t AskWithCancel(const char16_t* title, const char16_t* text, bool cancella
 bool InputBusy() { return DLCheckInputBusy(1, -1); }
 void ShowOpenPanel() { FileOpenPanel(kOpenPanelDocument, nullptr); }
 void StopPlayback() { DLStopPlayback(false, false); }
+void RefreshHarmonicEditor() { HarmonicEditorRefresh(); }
 
 }  // namespace
 
@@ -43,6 +45,7 @@ void InstallFileCommandServices() {
     hooks.showSaveAsPanel = FileSaveAsPanel;
     hooks.stopPlayback = StopPlayback;
     hooks.exportFormat = SavePanelExportFormat;
+    hooks.refreshHarmonicEditor = RefreshHarmonicEditor;
     SetFileCommandHooks(hooks);
     SetMidiFileWriter(ExportMidiFile);
 }

@@ -37,3 +37,7 @@ void FileCommandStopPlayback() {
 }
 
 int32_t FileCommandExportFormat() { return Installed.exportFormat != nullptr ? Installed.exportFormat() : 0; }
+
+void FileCommandRefreshHarmonicEditor() {
+    if (Installed.refreshHarmonicEditor != nullptr) Installed.refreshHarmonicEditor();
+}

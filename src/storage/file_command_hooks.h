@@ -1,6 +1,6 @@
 // The services of the application shell that the File menu's document commands call: the questions
-// they ask the user, the open and save panels, the busy test of audio input, stopping playback and the
-// audio export format last chosen. Storage declares them here and calls them through FileCommandAsk*; the shell
+// they ask the user, the open and save panels, the busy test of audio input, stopping playback, the
+// audio export format last chosen and the Harmonic Editor's refresh after a revert. Storage declares them here and calls them through FileCommandAsk*; the shell
 // installs the real alerts at start-up (SetFileCommandHooks); a missing one has the harmless default
 // its member names. Main thread.
 #pragma once
@@ -32,6 +32,8 @@ struct FileCommandHooks {
     // The audio export format last chosen: 2 MP3, 3 FLAC, 4 Ogg, 5 AIFF, other values WAV.
     // Default: 0 (WAV).
     int32_t (*exportFormat)();
+    // Lets the Harmonic Editor FepScript show the changed notes anew. Default: nothing.
+    void (*refreshHarmonicEditor)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -46,3 +48,4 @@ void FileCommandShowOpenPanel();
 void FileCommandShowSaveAsPanel(int32_t mode, int32_t index, bool forCut, const char16_t* proposedName);
 void FileCommandStopPlayback();
 int32_t FileCommandExportFormat();
+void FileCommandRefreshHarmonicEditor();

@@ -1,8 +1,10 @@
 // Untouched copies: beside a Fep's project file the system keeps "%s.unedited" (the project file's
 // path with ".unedited" appended), written when the Fep is made and never edited. Undo All puts the
 // whole document back to it; Reset Selection the selected notes. Relies on the FepList
-// (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (document/fep_loading.h)
-// and the shell's questions (storage/file_command_hooks.h). Main thread.
+// (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (document/fep_loading.h),
+// FepCuts (document/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
+// store and the shell's services (storage/file_command_hooks.h, document/track_command_hooks.h).
+// Main thread; the note loop of Reset Selection runs under the edit lock.
 #pragma once
 
 // True when the current entry exists, shows the Fep itself (no FepCut) and its untouched copy is on
@@ -18,7 +20,12 @@ bool CurrentFepHasUneditedCopy();
 // copy.
 void RevertToUnedited();
 
-// Reset Selection: with no notes selected and the whole-track time range, Undo All.
-// Interim: the note-by-note reset of a selection is not built; with notes or a range selected
-// nothing changes.
+// Reset Selection: with no notes selected and the whole-track time range, Undo All. Otherwise, when the
+// current Fep has its untouched copy, puts the untouched version of each selected note back (the notes
+// of the selected time range when no note is selected; nothing when it holds none), as one undo step:
+// the copy is read into a temporary FepCut keeping its notes' identity numbers, and each selected note
+// whose body carries an identity number found there takes that note's body, layer, levels and flags
+// while keeping its own start, length, body id, notation, script attributes and undo carry; it leaves
+// its note group. Notes without a match stay as they are. The selected range then covers the reverted
+// notes (a range-only selection keeps its range and stays empty). Escape stops the note loop.
 void RevertSelectionToUnedited();
