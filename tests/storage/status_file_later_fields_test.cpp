@@ -23,15 +23,10 @@
 #include "storage/session_status_values.h"
 #include "storage/status_file.h"
 #include "support/shown_messages.h"
+#include "status_file_bytes.h"
 #include "support/test_files.h"
 
 namespace {
-
-std::string StatusPath() {
-    char16_t path[kFolderPathCapacity];
-    SessionStatusPath(path);
-    return WideToUtf8(path);
-}
 
 // What the fixture's hooks saw and hold: the stand-in owners of the blocks the status file places.
 struct HookRecord {
@@ -95,29 +90,6 @@ void InstallFixtureHooks() {
     hooks.clearMetronomeLayers = FixtureClearLayers;
     SetSessionStatusHooks(hooks);
 }
-
-// Little-endian bytes of a hand-built status file.
-struct StatusBytes {
-    std::vector<uint8_t> bytes;
-    StatusBytes& U8(uint8_t value) {
-        bytes.push_back(value);
-        return *this;
-    }
-    StatusBytes& U16(uint16_t value) { return U8(value & 0xff).U8(value >> 8); }
-    StatusBytes& I32(int32_t value) {
-        const uint32_t bits = static_cast<uint32_t>(value);
-        return U16(bits & 0xffff).U16(bits >> 16);
-    }
-    StatusBytes& F32(float value) {
-        int32_t bits = 0;
-        std::memcpy(&bits, &value, sizeof(bits));
-        return I32(bits);
-    }
-    StatusBytes& Text(const std::u16string& text) {
-        for (char16_t unit : text) U16(unit);
-        return U16(13).U16(10);
-    }
-};
 
 // A file of the given version up to the View menu's flags: no value slots, no running scripts, the
 // script editor's fields empty. The six leading flags are 1.
