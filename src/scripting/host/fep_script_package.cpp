@@ -136,6 +136,8 @@ bool ExportFepScriptEntry(FILE* package, const char16_t* scriptFolder, const cha
            CopyBytes(source.file, package, size);
 }
 
+std::u16string FepScriptExportFileName;
+
 bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {
     QDFepScript* script = FindFepScriptById(scriptId);
     if (script == nullptr) return false;

@@ -8,6 +8,11 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+// The file name that the save panel of a FepScript export proposes: the script's name followed by
+// ".fepscript", filled by the export before it opens the panel.
+extern std::u16string FepScriptExportFileName;
 
 // Writes the package of the installed script with that id to path. False when there is no such script
 // or the file cannot be written ("FepScript could not be exported..." when one of the script's files
