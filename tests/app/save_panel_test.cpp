@@ -1,7 +1,7 @@
 // The save panel with a stand-in picker: what the export and Save As modes offer (name, types, pop-up
 // entries, start folder), an export written in the format of the chosen extension with its folder and
 // type remembered, a cancel that writes and remembers nothing, and one panel at a time; a FepScript's
-// export panel, which writes the script's package and remembers its own folder.
+// export through its panel, which writes the script's package and remembers its own folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -121,7 +121,7 @@ TEST_F(SavePanel, ASecondPanelIsRefusedWhileOneIsUp) {
 
 namespace {
 
-// A FepScript export through the panel: the proposed name and start folder, the package written on a
+// A FepScript export through the panel: the script's name proposed, the start folder, the package written on a
 // confirm with its folder remembered, and nothing written or remembered on a cancel.
 TEST_F(SavePanel, AFepScriptExportWritesThePackageWhereChosen) {
     InitFolderGlobals();
@@ -131,9 +131,9 @@ TEST_F(SavePanel, AFepScriptExportWritesThePackageWhereChosen) {
     std::filesystem::create_directories(scriptFolder);
     std::ofstream(scriptFolder / "run.py") << "def fepscript():\n    pass\n";
     RescanFepScripts(true, nullptr, nullptr);
-    const int32_t id = FindFepScriptIdByName(u"Chords");
-    ASSERT_GE(id, 0) << "the fixture script was not installed";
-    FepScriptExportFileName = u"Chords.fepscript";
+    const QDFepScript* script = FindFepScriptByName(u"Chords");
+    ASSERT_NE(script, nullptr) << "the fixture script was not installed";
+    FepScriptExportFileName = u"Other.fepscript";
     SetSetting(DLSettings.fepScriptSaveDirectory, u"/scripts/start");
 
     struct Row {
@@ -150,7 +150,7 @@ TEST_F(SavePanel, AFepScriptExportWritesThePackageWhereChosen) {
         requests.clear();
         const std::filesystem::path target = folder / "Exported.FEPSCRIPT";
         chosenPath = row.confirm ? target.string() : std::string();
-        FepScriptSaveAsPanel(id);
+        ExportFepScriptAs(script);
         DrainMainQueue();
         ASSERT_EQ(requests.size(), 1u) << "the picker did not run once";
         EXPECT_EQ(requests[0].name, "Chords.fepscript") << "the wrong file name is proposed";
