@@ -1,7 +1,8 @@
 // The open panel with a stand-in picker: the entry point returns before the picker runs, chosen files
 // empty the open-file queue and are queued in order (audio input is kept busy so that the queue keeps
 // them for the test to read), the first file's folder is remembered outside the
-// FepList mode, a second panel is refused while one is up, and a cancel opens and remembers nothing;
+// FepList mode, the view's press that led to the panel is forgotten once files are chosen, a second
+// panel is refused while one is up, and a cancel opens, remembers and forgets nothing;
 // and Tk's own dialog answered by typing names into it.
 #include <gtest/gtest.h>
 
@@ -13,6 +14,7 @@
 #include "app/dialogs/file_panels.h"
 #include "app/general_settings.h"
 #include "platform/main_queue.h"
+#include "platform/mouse_tracking.h"
 #include "platform/system_string.h"
 #include "storage/open_file_queue.h"
 #include "support/scoped_hook.h"
@@ -79,6 +81,8 @@ TEST_F(OpenPanel, ChosenFilesReplaceTheQueueAndOpenAtOnce) {
         bool queued = false;
         ASSERT_TRUE(OpenFileByExtension(u"/earlier/left.wav", &queued, nullptr)) << "the queue refused a file";
         answer = row.files;
+        MouseTracking.isPressed = true;
+        MouseTracking.isDragging = true;
         FileOpenPanel(row.mode, row.folder);
         EXPECT_TRUE(pickerCalls.empty()) << "the panel ran before its entry point returned";
         EXPECT_TRUE(ModalPanelOpen) << "the panel is not marked as up";
@@ -95,6 +99,10 @@ TEST_F(OpenPanel, ChosenFilesReplaceTheQueueAndOpenAtOnce) {
             row.files.empty() ? std::vector<std::string>{"/earlier/left.wav"} : row.files;
         EXPECT_EQ(queuedFiles, expected) << "the queue does not hold the chosen files, and only they";
         EXPECT_EQ(OpenDirectory(), row.remembered) << "the wrong open folder is remembered";
+        const bool pressKept = row.files.empty();
+        EXPECT_EQ(MouseTracking.isPressed, pressKept) << "the view's press is not as the panel's ending leaves it";
+        EXPECT_EQ(MouseTracking.isDragging, pressKept) << "a drag could still start from the swallowed press";
+        ResetMouseTracking();
     }
 }
 

@@ -1,6 +1,7 @@
 // The save panel with a stand-in picker: what the export and Save As modes offer (name, types, pop-up
 // entries, start folder), an export written in the format of the chosen extension with its folder and
-// type remembered, a cancel that writes and remembers nothing, and one panel at a time.
+// type remembered, a cancel that writes and remembers nothing, and one panel at a time; a FepScript's
+// export through its panel, which writes the script's package and remembers its own folder.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -12,8 +13,11 @@
 #include "../document/track_fixture.h"
 #include "app/dialogs/file_panels.h"
 #include "platform/editor_setting_values.h"
+#include "platform/folders.h"
 #include "platform/main_queue.h"
 #include "platform/system_string.h"
+#include "scripting/host/fep_script_package.h"
+#include "scripting/host/fep_script_store.h"
 #include "support/scoped_hook.h"
 
 namespace {
@@ -111,6 +115,56 @@ TEST_F(SavePanel, ASecondPanelIsRefusedWhileOneIsUp) {
     DrainMainQueue();
     ASSERT_EQ(requests.size(), 1u) << "a second panel opened while the first was up";
     EXPECT_EQ(requests[0].mode, 9) << "the second panel replaced the first";
+}
+
+}  // namespace
+
+namespace {
+
+// A FepScript export through the panel: the script's name proposed, the start folder, the package written on a
+// confirm with its folder remembered, and nothing written or remembered on a cancel.
+TEST_F(SavePanel, AFepScriptExportWritesThePackageWhereChosen) {
+    InitFolderGlobals();
+    char16_t scripts[1024];
+    GetFepScriptsPath(scripts, nullptr);
+    const std::filesystem::path scriptFolder = std::filesystem::path(WideToUtf8(scripts)) / "Chords";
+    std::filesystem::create_directories(scriptFolder);
+    std::ofstream(scriptFolder / "run.py") << "def fepscript():\n    pass\n";
+    RescanFepScripts(true, nullptr, nullptr);
+    const QDFepScript* script = FindFepScriptByName(u"Chords");
+    ASSERT_NE(script, nullptr) << "the fixture script was not installed";
+    FepScriptExportFileName = u"Other.fepscript";
+    SetSetting(DLSettings.fepScriptSaveDirectory, u"/scripts/start");
+
+    struct Row {
+        const char* name;
+        bool confirm;
+        std::string remembered;
+    };
+    const Row rows[] = {
+        {"a cancel", false, "/scripts/start"},
+        {"a confirm", true, folder.string()},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        requests.clear();
+        const std::filesystem::path target = folder / "Exported.FEPSCRIPT";
+        chosenPath = row.confirm ? target.string() : std::string();
+        ExportFepScriptAs(script);
+        DrainMainQueue();
+        ASSERT_EQ(requests.size(), 1u) << "the picker did not run once";
+        EXPECT_EQ(requests[0].name, "Chords.fepscript") << "the wrong file name is proposed";
+        EXPECT_EQ(requests[0].entries, std::vector<std::string>{"FepScript (*.fepscript)"})
+            << "the panel offers other types than a FepScript";
+        EXPECT_EQ(requests[0].folder, "/scripts/start") << "the panel starts in the wrong folder";
+        EXPECT_EQ(std::filesystem::exists(target), row.confirm) << "the package is not written as chosen";
+        EXPECT_EQ(Setting(DLSettings.fepScriptSaveDirectory), row.remembered) << "the wrong script folder is remembered";
+        EXPECT_EQ(Setting(DLSettings.saveDirectory), "/exports/start") << "a script export changed the export folder";
+        EXPECT_FALSE(ModalPanelOpen) << "the panel is still marked as up";
+    }
+    FepScriptExportFileName.clear();
+    std::filesystem::remove_all(scriptFolder);
+    RescanFepScripts(true, nullptr, nullptr);
 }
 
 }  // namespace

@@ -17,11 +17,13 @@
 #include "media/mp3_export.h"
 #include "media/ogg_export.h"
 #include "platform/editor_setting_values.h"
+#include "platform/mouse_tracking.h"
 #include "platform/main_queue.h"
 #include "platform/message_text.h"
 #include "platform/pointer_cursors.h"
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_package.h"
 #include "scripting/host/tk_interpreter.h"
 #include "scripting/events/script_windows.h"
 #include "render/midi_range_export.h"
@@ -46,6 +48,7 @@ OpenPanelPickerHook picker = nullptr;
 SavePanelPickerHook savePicker = nullptr;
 constexpr int32_t kSaveModeExport = 9;
 constexpr int32_t kSaveModeCopy = 10;
+constexpr int32_t kSaveModeFepScript = 13;
 constexpr const char* kSaveTypeVariable = "::korvo::save_type";
 
 // The title key of a save type's pop-up entry.
@@ -55,6 +58,7 @@ const char* TitleKeyOf(const std::string& type) {
     if (type == "flac") return "FILE_TYPE_FLAC";
     if (type == "ogg") return "FILE_TYPE_OGG";
     if (type == "wav") return "FILE_TYPE_W";
+    if (type == "fepscript") return "FILE_TYPE_FEPSCRIPT";
     return "FILE_TYPE_MIDI";
 }
 
@@ -102,6 +106,8 @@ void FinishSavePanel(int32_t mode, int32_t index, bool chosen, const std::string
         const std::string folder = std::filesystem::path(path).parent_path().string();
         if (UsesExportFolder(mode) || mode == kSaveModeCopy) {
             StoreFolder(folder, DLSettings.saveDirectory);
+        } else if (mode == kSaveModeFepScript) {
+            StoreFolder(folder, DLSettings.fepScriptSaveDirectory);
         } else {
             StoreFolder(folder, GlobalSettings.saveDirectory);
         }
@@ -125,6 +131,9 @@ void FinishSavePanel(int32_t mode, int32_t index, bool chosen, const std::string
             }
         } else if (mode == kSaveModeCopy) {
             SaveFepCopy(target.c_str(), index);
+        } else if (mode == kSaveModeFepScript) {
+            // The index of a script export is the script's id.
+            ExportFepScriptPackage(target.c_str(), index);
         }
     }
     SetScriptWindowsVisible(true, true);
@@ -176,7 +185,8 @@ void FinishOpenPanel(int32_t mode, bool chosen, const std::vector<std::string>& 
             bool full = false;
             if (!OpenFileByExtension(path.c_str(), &queued, &full) || full) break;
         }
-        // Interim: the main view's mouse-press state is not cleared after the panel.
+        // The press that led to the panel is over: no drag may start from it.
+        ResetMouseTracking();
         if (OpenFileQueue.count > 0) ScheduleOpenQueuedFiles(0);
     }
     SetScriptWindowsVisible(true, true);
@@ -217,6 +227,7 @@ std::vector<std::string> SavePanelFileTypes(int32_t mode) {
     if (mode == 6 || mode == 7) return {"fep", "mp3", "flac", "ogg", "wav", "mid"};
     if (mode == kSaveModeExport) return {"wav", "mp3", "flac", "ogg", "mid"};
     if (mode == kSaveModeCopy) return {"fep"};
+    if (mode == kSaveModeFepScript) return {"fepscript"};
     return {};
 }
 
@@ -235,7 +246,11 @@ int32_t SavePanelExportFormat() {
     }
 }
 
-void FileSaveAsPanel(int32_t mode, int32_t index, bool /*forCut*/, const char16_t* proposedName) {
+namespace {
+
+// Runs the save panel of mode for index (a FepList entry, or the script's id in mode 13) proposing
+// the file name of proposed (a path) with the extension of the mode's first type.
+void RunSavePanel(int32_t mode, int32_t index, const std::string& proposed) {
     if (ModalPanelOpen) return;
     SetScriptWindowsVisible(false, true);
     VideoWindowHide();
@@ -247,7 +262,6 @@ void FileSaveAsPanel(int32_t mode, int32_t index, bool /*forCut*/, const char16_
         LoadString(0, TitleKeyOf(type), title, 256);
         request.entries.push_back(WideToUtf8(title) + " (*." + type + ")");
     }
-    const std::string proposed = proposedName != nullptr ? WideToUtf8(proposedName) : std::string();
     const size_t slash = proposed.rfind('/');
     std::string name = slash == std::string::npos ? proposed : proposed.substr(slash + 1);
     const size_t dot = name.rfind('.');
@@ -258,6 +272,8 @@ void FileSaveAsPanel(int32_t mode, int32_t index, bool /*forCut*/, const char16_
         request.folder = WideToUtf8(DLSettings.saveDirectory);
     } else if (mode == kSaveModeCopy) {
         request.folder = slash == std::string::npos ? std::string() : proposed.substr(0, slash);
+    } else if (mode == kSaveModeFepScript) {
+        request.folder = WideToUtf8(DLSettings.fepScriptSaveDirectory);
     } else {
         request.folder = WideToUtf8(GlobalSettings.saveDirectory);
     }
@@ -270,4 +286,14 @@ void FileSaveAsPanel(int32_t mode, int32_t index, bool /*forCut*/, const char16_
                                                   : TkPickSavePath(request, &path, &typeIndex);
         FinishSavePanel(mode, index, chosen && !path.empty(), path, typeIndex);
     });
+}
+
+}  // namespace
+
+void FileSaveAsPanel(int32_t mode, int32_t index, bool /*forCut*/, const char16_t* proposedName) {
+    RunSavePanel(mode, index, proposedName != nullptr ? WideToUtf8(proposedName) : std::string());
+}
+
+void FepScriptSaveAsPanel(int32_t id) {
+    RunSavePanel(kSaveModeFepScript, id, WideToUtf8(FepScriptExportFileName.c_str()));
 }

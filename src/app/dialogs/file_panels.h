@@ -1,9 +1,10 @@
 // The open and save panels of the application shell and the flag that keeps one panel up at a time.
 // Each panel runs its picker (tk_getOpenFile, tk_getSaveFile) from a main-queue item, so its entry
 // point returns at once. The open panel's files go to the open-file queue (storage/open_file_queue.h)
-// and are opened at once; the save panel saves a Fep (storage/save_commands.h) or exports the current
-// track (media/, render/). The pickers are Tk's in the Tk root's interpreter (app/shell/tk_dialogs.h)
-// or a test's stand-in. Main thread only.
+// and are opened at once; the save panel saves a Fep (storage/save_commands.h), exports the current
+// track (media/, render/) or writes a FepScript's package (scripting/host/fep_script_package.h). The
+// pickers are Tk's in the Tk root's interpreter (app/shell/tk_dialogs.h) or a test's stand-in. Main
+// thread only.
 #pragma once
 
 #include <cstdint>
@@ -24,8 +25,8 @@ std::vector<std::string> OpenPanelFileTypes(int32_t mode);
 // Shows the open panel in the mode, starting in folder (null or empty: the "Open Directory" setting),
 // unless a panel is up already. The script windows are hidden and ModalPanelOpen raised until the
 // panel ends. Chosen files empty the open-file queue and are queued in order (at most 400) and opened
-// at once; outside the FepList mode the first file's folder becomes the "Open Directory". A cancel
-// changes nothing.
+// at once; outside the FepList mode the first file's folder becomes the "Open Directory", and the press
+// of the main view that led to the panel is forgotten (ResetMouseTracking). A cancel changes nothing.
 void FileOpenPanel(int32_t mode, const char16_t* folder);
 
 // Shows the open picker for the mode's types starting in folder, several files allowed unless the mode
@@ -46,7 +47,8 @@ struct SavePanelRequest {
 };
 
 // The extensions of a save mode in pop-up order: modes 6 and 7 "fep", "mp3", "flac", "ogg", "wav",
-// "mid"; mode 9 (export) "wav", "mp3", "flac", "ogg", "mid"; mode 10 (Save As) "fep"; others none.
+// "mid"; mode 9 (export) "wav", "mp3", "flac", "ogg", "mid"; mode 10 (Save As) "fep"; mode 13 (a FepScript
+// export) "fepscript"; others none.
 std::vector<std::string> SavePanelFileTypes(int32_t mode);
 
 // Shows the save panel in mode (9 export, 10 Save As) for FepList entry index (-1 the current Fep;
@@ -60,6 +62,12 @@ std::vector<std::string> SavePanelFileTypes(int32_t mode);
 // chosen type's index ("DL Save Filter"). The script windows are hidden and ModalPanelOpen raised until
 // the panel ends; a cancel writes nothing.
 void FileSaveAsPanel(int32_t mode, int32_t index, bool forCut, const char16_t* proposedName);
+
+// Shows the save panel of a FepScript export (mode 13) for the installed script with that id, unless a
+// panel is up already: it proposes FepScriptExportFileName's file name with the extension "fepscript"
+// and starts in the "QD FepScript Save Directory" setting. On a confirm the folder is remembered there
+// and the script's package written (ExportFepScriptPackage); a cancel writes nothing.
+void FepScriptSaveAsPanel(int32_t id);
 
 // Shows the save picker for the request; answers the chosen path (UTF-8) and the index of the chosen
 // type, and false when the user cancels.

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "app/dialogs/main_window_sheet.h"
 #include "app/dialogs/video_window.h"
 #include "app/shell/tk_dialogs.h"
 #include "document/track_command_hooks.h"
@@ -179,6 +180,7 @@ void Refresh(const TimeSigDialogWindowController* controller) {
 void EndSheet() {
     if (!sheetOpen) return;
     sheetOpen = false;
+    DetachSheet(EndSheet);
     if (presenter.dismiss != nullptr) {
         presenter.dismiss();
     } else if (presenter.present == nullptr && presenter.refresh == nullptr) {
@@ -219,10 +221,11 @@ TimeSigSheetPresenter SetTimeSigSheetPresenter(TimeSigSheetPresenter replacement
 bool TimeSigSheetOpen() { return sheetOpen; }
 
 void ShowTimeSignatureSheet() {
-    EndSheet();
+    EndAttachedSheet();
     TimeSigDialog = std::make_unique<TimeSigDialogWindowController>();
     TimeSigWindowDidLoad(TimeSigDialog.get());
     sheetOpen = true;
+    AttachSheet(EndSheet);
     Present(TimeSigDialog.get());
 }
 

@@ -58,8 +58,9 @@ struct TimeSigSheetPresenter {
 // one it replaces. Start-up or a test.
 TimeSigSheetPresenter SetTimeSigSheetPresenter(TimeSigSheetPresenter presenter);
 
-// Ends a sheet that is up (response 0: nothing applied), makes a new controller in TimeSigDialog, loads
-// it (TimeSigWindowDidLoad) and presents it. Returns at once; the buttons act later.
+// Ends the sheet attached to the main window, this one or another (response 0: nothing applied),
+// makes a new controller in TimeSigDialog, loads it (TimeSigWindowDidLoad) and presents it. Returns at
+// once; the buttons act later.
 void ShowTimeSignatureSheet();
 
 // Fills the controls from the current track's signature (track 0 when none is current) inside a

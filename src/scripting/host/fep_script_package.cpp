@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "app/dialogs/file_panels.h"
 #include "app/shell/yes_no_question.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
@@ -137,6 +138,14 @@ bool ExportFepScriptEntry(FILE* package, const char16_t* scriptFolder, const cha
     if (size == 0) return true;
     return WriteUInt32(package, static_cast<uint32_t>(size)) && WriteWide(package, fileName) &&
            CopyBytes(source.file, package, size);
+}
+
+std::u16string FepScriptExportFileName;
+
+void ExportFepScriptAs(const QDFepScript* script) {
+    if (script == nullptr) return;
+    FepScriptExportFileName = std::u16string(script->name) + u".fepscript";
+    FepScriptSaveAsPanel(script->id);
 }
 
 bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {

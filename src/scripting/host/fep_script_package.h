@@ -8,6 +8,18 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <string>
+
+struct QDFepScript;
+
+// The file name that the save panel of a FepScript export proposes: the script's name followed by
+// ".fepscript", filled by ExportFepScriptAs before it opens the panel.
+extern std::u16string FepScriptExportFileName;
+
+// Asks where to export the script: FepScriptExportFileName becomes its name followed by ".fepscript"
+// and the save panel of a FepScript export opens for its id (app/dialogs/file_panels.h), whose
+// confirm writes the package (ExportFepScriptPackage). Returns at once; nothing for a null script.
+void ExportFepScriptAs(const QDFepScript* script);
 
 // Writes the package of the installed script with that id to path. False when there is no such script
 // or the file cannot be written ("FepScript could not be exported..." when one of the script's files
