@@ -25,6 +25,7 @@
 #include "scripting/editor/fep_script_editor_window.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_name_prompts.h"
+#include "scripting/host/fep_script_package.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/tk_interpreter.h"
@@ -395,8 +396,8 @@ bool FepScriptTreeCommand(int32_t id) {
             return !AddFepScriptFile(script).empty();
         }
         case 7:
-            // Interim: the save panel that names a package is not built yet, so nothing is exported.
-            return false;
+            ExportFepScriptAs(script);
+            return true;
         default: return RecoverFepScriptBackup(script, file.c_str());
     }
 }
