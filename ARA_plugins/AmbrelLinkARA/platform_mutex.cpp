@@ -2,6 +2,7 @@
 // POSIX mutexes made on first lock; time is measured on the steady clock in whole milliseconds.
 #include "platform_mutex.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -41,12 +42,16 @@ int LockMutexHandle(MutexHandle* handle, int timeoutMs) {
         pthread_mutex_lock(mutex);
         return 0;
     }
-    const int64_t start = GetMilliseconds();
+    // The deadline is kept on the steady clock itself: a count of whole milliseconds could end the wait
+    // up to a millisecond before its time.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs);
     while (pthread_mutex_trylock(mutex) != 0) {
-        if (GetMilliseconds() - start >= timeoutMs) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline) {
             return kLockTimedOut;
         }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(deadline - now,
+                                                                                  std::chrono::milliseconds(10)));
     }
     return 0;
 }
