@@ -1,6 +1,7 @@
 // Timbre teaching's services (see training_services.h). Relies on render/note_rendering.h (the plain
 // copy render), app/document_title.h, gui/progress_overlay.h, the engine's voice setting and
-// render/layer_render_state.h (the re-run bracket); also the default layers a Fep loaded from the
+// render/layer_render_state.h (the re-run bracket), editor/view_time_axis.h (the view test),
+// storage/note_clipboard.h (the clipboard's notes); also the default layers a Fep loaded from the
 // FepList gets while training is on (recognition/instrument_recognition.h). Main thread.
 #include "app/training_services.h"
 
@@ -10,11 +11,13 @@
 #include "gui/progress_overlay.h"
 #include "platform/message_text.h"
 #include "document/note_data.h"
+#include "editor/view_time_axis.h"
 #include "recognition/instrument_recognition.h"
 #include "recognition/training_hooks.h"
 #include "render/layer_render_state.h"
 #include "render/note_rendering.h"
 #include "storage/fep_list_training_layers.h"
+#include "storage/note_clipboard.h"
 
 namespace {
 
@@ -31,6 +34,11 @@ DLNoteData* RenderPlainCopy(DLNoteData* body) {
 }
 
 const char16_t* CurrentDocumentName() { return CurrentDocumentTitle; }
+
+const DLNote* ClipboardNotes(uint32_t* count) {
+    *count = NoteClipboard.notes != nullptr ? NoteClipboard.count : 0;
+    return NoteClipboard.notes;
+}
 
 // The voice setting recognition re-runs with, and the units of the overlay's text.
 constexpr uint16_t kRerunPolyphony = 1024;
@@ -58,6 +66,8 @@ void AddTrainingLayers(int32_t track) {
 
 void InstallTrainingServices() {
     SetTrainingHooks({RenderPlainCopy, CurrentDocumentName});
+    SetNoteInViewHook(NoteFullyVisible);
+    SetClipboardNotesHook(ClipboardNotes);
     SetRecognitionRerunHook(BracketRerun);
     SetFepListTrainingLayersService(AddTrainingLayers);
 }

@@ -1,7 +1,8 @@
 // The editing view's key-code executor (see editor_keys.h): the steps before every command (the
 // recording check, the activity mark, the offer to the FepScripts' key bindings) and the command table
 // of the transport, clipboard, file, undo, selection and loop-range keys. Relies on the transport, the
-// note clipboard, the file and undo commands of storage/, the FepList and the selection of document/.
+// note clipboard, the file and undo commands of storage/, the FepList and the selection of document/,
+// and the training undo of recognition/ (reached only while timbre training is on).
 // Main thread.
 #include "editor/editor_keys.h"
 
@@ -18,9 +19,11 @@
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/selection.h"
+#include "document/timbre_training_switch.h"
 #include "editor/input_layer_recording.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/gui_activity.h"
+#include "recognition/instrument_training.h"
 #include "scripting/events/key_delivery.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
@@ -186,7 +189,12 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             RedoCommand();
             return 1;
         case 26:
-            UndoCommand(0);
+            // While timbre training is on, Undo takes back the last teach instead.
+            if (TimbreTrainingEnabled != 0) {
+                TrainingUndo(nullptr);
+            } else {
+                UndoCommand(0);
+            }
             return 1;
         case 275:
             SaveAsCommand();

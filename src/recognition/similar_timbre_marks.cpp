@@ -3,9 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <memory>
-#include <vector>
 
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
@@ -16,6 +14,7 @@
 #include "document/track_table.h"
 #include "recognition/instrument_training.h"
 #include "recognition/note_features.h"
+#include "recognition/temporary_timbre_store.h"
 #include "recognition/timbre_description.h"
 #include "recognition/timbre_store.h"
 #include "recognition/timbre_store_match.h"
@@ -23,29 +22,11 @@
 
 namespace {
 
-// A temporary store's capacities.
-constexpr uint32_t kTemporaryGroups = 128;
-constexpr uint32_t kTemporaryDescriptions = 1024;
 // A note is marked when a window length's energy-weighted mean score reaches this.
 constexpr float kSimilarScore = 0.7f;
 constexpr double kLongestWindowSeconds = 0.05;
 constexpr double kShortestWindowSeconds = 0.02;
 constexpr uint8_t kTaughtLevel = 5;
-
-// A store over tables of its own, freed with all its groups and descriptions.
-struct TemporaryStore {
-    std::vector<TimbreGroup*> groups = std::vector<TimbreGroup*>(kTemporaryGroups, nullptr);
-    std::vector<TimbreDescription*> descriptions = std::vector<TimbreDescription*>(kTemporaryDescriptions, nullptr);
-    TimbreStore view{groups.data(), 0, kTemporaryGroups, descriptions.data(), 0, kTemporaryDescriptions, nullptr};
-
-    ~TemporaryStore() {
-        for (TimbreGroup* group : groups) {
-            TimbreGroupFreeNote(group);
-            std::free(group);
-        }
-        for (TimbreDescription* description : descriptions) std::free(description);
-    }
-};
 
 int32_t WindowFrames(double seconds, double step) {
     const double frames = step > 0.0 ? std::trunc(seconds / step + 0.5) : 1.0;
@@ -98,7 +79,7 @@ void MarkNotesOfSimilarTimbre() {
     if (DLCurrentTrack < 0) return;
     const int32_t track = DLCurrentTrack;
     DLNoteList& list = DLTracks[track].noteLists[0];
-    TemporaryStore store;
+    TemporaryTimbreStore store;
     uint32_t position = 0;
     for (uint32_t i = 0; i < list.count; ++i) {
         DLNote& note = list.notes[i];
@@ -111,7 +92,7 @@ void MarkNotesOfSimilarTimbre() {
     for (uint32_t i = 0; i < list.count; ++i) {
         DLNote& note = list.notes[i];
         DLNoteData* body = note.part.body;
-        if (body == nullptr || !DLNoteIsVisible(&note, track, false, false) || !TrainingNoteInView(&note)) continue;
+        if (body == nullptr || !DLNoteIsVisible(&note, track, false, false) || !TrainingNoteInView(i)) continue;
         const uint16_t layerId = body->layerBlock[0].layerId;
         body->layerBlock[0].layerId = 0;
         DLNoteData* copy = TrainingRenderCopy(body);

@@ -10,15 +10,21 @@
 #include "document/note_record.h"
 #include "document/selection_queries.h"
 #include "document/track_table.h"
+#include "recognition/instrument_training.h"
+#include "recognition/temporary_timbre_store.h"
 #include "recognition/timbre_description.h"
 #include "recognition/timbre_match_note.h"
 #include "recognition/timbre_store.h"
 #include "recognition/timbre_store_match.h"
+#include "recognition/training_hooks.h"
 
 namespace {
 
 constexpr double kReshapeWindowSeconds = 0.025;
 constexpr uint16_t kAnyType = 65535;
+// The level the clipboard's notes are taught at: matching searches levels 5 down to 1, so a level-0
+// example could never be found.
+constexpr uint8_t kClipboardLevel = 5;
 
 uint32_t LayersOf(const DLNoteData* body) {
     uint32_t layers = 0;
@@ -75,4 +81,17 @@ void ApplyStoredTimbre(uint16_t layerId, const TimbreStore* store) {
         }
         TimbreMatchNote(body, -1);
     }
+}
+
+void ApplyClipboardTimbre() {
+    uint32_t count = 0;
+    const DLNote* notes = TrainingClipboardNotes(&count);
+    if (count == 0) return;
+    TemporaryTimbreStore store;
+    for (uint32_t i = 0; i < count; ++i) {
+        DLNoteData* body = notes[i].part.body;
+        if (body == nullptr || body->flags < 0) continue;
+        TimbreTeach(0.0f, body, kClipboardLevel, &store.view);
+    }
+    if (store.view.descriptionCount > 0) ApplyStoredTimbre(kAnyType, &store.view);
 }

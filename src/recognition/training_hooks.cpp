@@ -7,6 +7,7 @@ namespace {
 
 TrainingHooks InstalledHooks;
 NoteInViewHook InstalledViewTest = nullptr;
+ClipboardNotesHook InstalledClipboardNotes = nullptr;
 RecognitionRerunHook InstalledRerunBracket = nullptr;
 
 }  // namespace
@@ -36,8 +37,20 @@ NoteInViewHook SetNoteInViewHook(NoteInViewHook hook) {
     return previous;
 }
 
-bool TrainingNoteInView(const DLNote* note) {
-    return InstalledViewTest == nullptr || InstalledViewTest(note);
+bool TrainingNoteInView(uint32_t note) { return InstalledViewTest == nullptr || InstalledViewTest(note); }
+
+ClipboardNotesHook SetClipboardNotesHook(ClipboardNotesHook hook) {
+    const ClipboardNotesHook previous = InstalledClipboardNotes;
+    InstalledClipboardNotes = hook;
+    return previous;
+}
+
+const DLNote* TrainingClipboardNotes(uint32_t* count) {
+    *count = 0;
+    if (InstalledClipboardNotes == nullptr) return nullptr;
+    const DLNote* notes = InstalledClipboardNotes(count);
+    if (notes == nullptr) *count = 0;
+    return notes;
 }
 
 RecognitionRerunHook SetRecognitionRerunHook(RecognitionRerunHook hook) {

@@ -1,10 +1,13 @@
 // What teaching the timbre store needs of the subsystems above it, reached through hooks they install
 // at start-up: the plain rendered copy of a note body (the renderer's), the name of the current
-// document (the shell's), whether a note lies wholly in the editor's view (the editor's), and what
-// brackets a re-run of recognition (the progress overlay, the engine's voice setting, the renderer's
-// layer state). Without hooks the copy is a plain copy of the body as analysed, the name is empty,
-// every note is in view and a re-run shows nothing. Set at start-up on the main thread; called on the main thread.
+// document (the shell's), whether a note lies wholly in the editor's view (the editor's), the notes of
+// the note clipboard (storage's), and what brackets a re-run of recognition (the progress overlay, the
+// engine's voice setting, the renderer's layer state). Without hooks the copy is a plain copy of the
+// body as analysed, the name is empty, every note is in view, the clipboard is empty and a re-run
+// shows nothing. Set at start-up on the main thread; called on the main thread.
 #pragma once
+
+#include <cstdint>
 
 struct DLNote;
 struct DLNoteData;
@@ -27,12 +30,21 @@ TrainingHooks SetTrainingHooks(TrainingHooks hooks);
 DLNoteData* TrainingRenderCopy(DLNoteData* body);
 const char16_t* TrainingDocumentName();
 
-// Whether the note lies wholly inside the editor's visible time range, with one pixel to spare.
-using NoteInViewHook = bool (*)(const DLNote* note);
+// Whether the note (an index into the current track's notes) lies wholly inside the editor's visible
+// time range with its margins.
+using NoteInViewHook = bool (*)(uint32_t note);
 
 // Installs the view test (null: every note is in view) and returns the previous one.
 NoteInViewHook SetNoteInViewHook(NoteInViewHook hook);
-bool TrainingNoteInView(const DLNote* note);
+bool TrainingNoteInView(uint32_t note);
+
+// The notes the note clipboard holds (count in *count; null with 0 when it holds none). The notes stay
+// owned by the clipboard.
+using ClipboardNotesHook = const DLNote* (*)(uint32_t* count);
+
+// Installs the clipboard's notes (null: an empty clipboard) and returns the previous hook.
+ClipboardNotesHook SetClipboardNotesHook(ClipboardNotesHook hook);
+const DLNote* TrainingClipboardNotes(uint32_t* count);
 
 // Called with starting true just before a re-run of recognition over the current track (the overlay
 // shown, the voice setting made) and with false just after it (the layer state reset, the overlay gone).

@@ -1,5 +1,5 @@
 // The edit brackets around note edits: when an opening call refuses, which notes its undo step saves,
-// the cut at the time-selection edges, progress, the note image refresh and nesting. The document is
+// the cut at the time-selection edges, progress, the note image refresh, nesting and the Undo key. The document is
 // the undo store's small song (a current track with a FepList entry and an undo folder); the note
 // image cache is watched through its clear hook.
 #include <gtest/gtest.h>
@@ -11,6 +11,7 @@
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
 #include "editor/edit_brackets.h"
+#include "editor/editor_keys.h"
 #include "editor/note_image_cache.h"
 #include "editor/selection_edge_split.h"
 #include "gui/progress_overlay.h"
@@ -152,6 +153,16 @@ TEST_F(EditBrackets, UndoSavesTheNotesEachKindOfEditChanges) {
         UndoCommand(0);
         EXPECT_EQ(Samples(), row.afterUndo) << "undo gave back other notes than the edit saved";
     }
+}
+
+TEST_F(EditBrackets, TheUndoKeyTakesBackTheEditWhileTrainingIsOff) {
+    MakeTrack({{0.0f, 1.0f}, {2.0f, 2.5f}, {4.0f, 5.0f}});
+    Select({0, 1}, 0.5f, 3.0f);
+    ASSERT_EQ(BeginApplyingEdits(nullptr, false, false, true, nullptr), 1u) << "the edit was refused";
+    SetEverySample(999);
+    EndApplyingEdits(false, nullptr, false);
+    EXPECT_EQ(EditorOnKey(26, 1), 1u) << "the Undo key was not handled";
+    EXPECT_EQ(Samples(), (std::vector<uint16_t>{100, 101, 999})) << "the Undo key did not take back the edit";
 }
 
 TEST_F(EditBrackets, ANoteStraddlingTheSelectionStartIsCutAndUndoJoinsIt) {

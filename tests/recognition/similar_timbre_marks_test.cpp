@@ -13,12 +13,14 @@
 
 namespace {
 
-bool SecondNoteOutOfView(const DLNote* note) { return note->start < 1.0f || note->start > 2.0f; }
+bool SecondNoteOutOfView(uint32_t note) { return note != 1; }
+bool EveryNoteInView(uint32_t) { return true; }
 
 class SimilarTimbreMarks : public TimbreStoreFixture {
 protected:
     void SetUp() override {
         TimbreStoreFixture::SetUp();
+        previousViewTest = SetNoteInViewHook(EveryNoteInView);
         FixtureTrack table;
         table.notes = {FixtureNote{0.0f, 0.2f}, FixtureNote{1.5f, 1.7f}, FixtureNote{3.0f, 3.2f}};
         track = AddTrack(table, true);
@@ -35,13 +37,14 @@ protected:
         ASSERT_EQ(NoteSelect(0, nullptr, nullptr, false, false, true, 0), 1u);
     }
     void TearDown() override {
-        SetNoteInViewHook(nullptr);
+        SetNoteInViewHook(previousViewTest);
         TimbreStoreFixture::TearDown();
     }
 
     bool Marked(uint32_t i) const { return (NoteAt(track, i).levelFlags & kSimilarTimbreMark) != 0; }
 
     int32_t track = -1;
+    NoteInViewHook previousViewTest = nullptr;
 };
 
 }  // namespace
