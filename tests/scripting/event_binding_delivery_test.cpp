@@ -14,6 +14,7 @@
 
 #include "app/shell/alert_box.h"
 #include "editor/drag_action.h"
+#include "editor/pointer_hover.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/events/event_bindings.h"
@@ -214,6 +215,20 @@ TEST_F(EventBindingDelivery, OnlyTheControllingScriptConsumesClicks) {
         EXPECT_FALSE(DeliverMouseButtonEvent(true, 1, 0, 4)) << "Shift+click reached a binding without Shift";
         EXPECT_EQ(Calls(), "[]") << "a function ran for a press it was not bound to";
     }
+}
+
+TEST_F(EventBindingDelivery, APressReportsThePitchUnderThePointer) {
+    ASSERT_EQ(PyRun_SimpleString("pitches = []\n"
+                                 "def note_pitch(event):\n"
+                                 "    pitches.append(event.pointer_pitch.midi_number)\n"),
+              0);
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "note_pitch"), kBindDone);
+    ScriptControlId = a_.id;
+    const float saved = PointerPitch;
+    PointerPitch = 61.5f;
+    DeliverMouseButtonEvent(true, 1, 0, 0);
+    PointerPitch = saved;
+    EXPECT_EQ(Text("pitches"), "[61.5]") << "the press did not carry the pitch under the pointer";
 }
 
 TEST_F(EventBindingDelivery, AFunctionThatRaisesStopsItsScript) {

@@ -4,6 +4,7 @@
 // (storage/fep_list_lookup.h) and the GUI activity clock. Main thread.
 #include "scripting/events/event_delivery.h"
 
+#include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_pointer_state.h"
 #include "gui/gui_activity.h"
@@ -27,8 +28,7 @@ struct PointerValues {
 };
 
 PointerValues CurrentPointerValues() {
-    // Interim: the editing view keeps no pointer pitch yet; it is reported as 0.
-    return {CurrentFepId(), HoverNote, static_cast<float>(ViewPointerTime()), 0.0f};
+    return {CurrentFepId(), HoverNote, static_cast<float>(ViewPointerTime()), PointerPitch};
 }
 
 }  // namespace
