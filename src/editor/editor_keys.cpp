@@ -70,11 +70,12 @@ bool RecordingUnderWay() { return CaptureRecordingFlags[0] != 0 || CaptureRecord
 
 bool PlayingOrRecording() { return DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr); }
 
-// Space: ends live input into a layer, else stops what plays or records (the pointer moves to where it
-// stopped unless Shift is held), else starts playback.
-void PlayOrStop(bool keepPointer) {
+// Space and S: end live input into a layer (keeping the time selection or moving it to where the input
+// stopped), else stop what plays or records (the pointer moves to where it stopped unless kept), else
+// start playback.
+void StopOrPlay(bool keepSelection, bool keepPointer) {
     if (InputLayerRecordingActive(0, 0)) {
-        DLStopInputLayers(0, 0, 1);
+        DLStopInputLayers(0, keepSelection ? 1 : 0, 1);
     } else if (PlayingOrRecording()) {
         DLStopPlayback(!keepPointer, false);
     } else {
@@ -92,17 +93,6 @@ void PlaySelection() {
         return;
     }
     DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
-}
-
-// S: ends live input (keeping the time selection), else stops, else the play command.
-void StopOrPlay() {
-    if (InputLayerRecordingActive(0, 0)) {
-        DLStopInputLayers(0, 1, 1);
-    } else if (PlayingOrRecording()) {
-        DLStopPlayback(true, false);
-    } else {
-        DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
-    }
 }
 
 // Command + A: the whole time of the current track becomes the selection.
@@ -206,7 +196,7 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             return 1;
         case 32:
         case 64:
-            PlayOrStop(code == 64);
+            StopOrPlay(false, code == 64);
             return 1;
         case 76:
             ToggleLoopRange();
@@ -218,7 +208,7 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             DLRecordInputLayers();
             return 1;
         case 83:
-            StopOrPlay();
+            StopOrPlay(true, false);
             return 1;
         case 140:
             return 1;

@@ -33,6 +33,22 @@ FILE* OpenFile(const char16_t* path, uint32_t mode, bool showError, uint32_t buf
 // included).
 FileErrorRecord* CloseFile(FILE* stream);
 
+// Closes the file it holds (may be null) when the scope ends, for a file whose close result does not
+// matter: one that is only read.
+class ScopedReadFile {
+public:
+    explicit ScopedReadFile(FILE* file) : file_(file) {}
+    ~ScopedReadFile() {
+        if (file_ != nullptr) CloseFile(file_);
+    }
+    ScopedReadFile(const ScopedReadFile&) = delete;
+    ScopedReadFile& operator=(const ScopedReadFile&) = delete;
+    FILE* get() const { return file_; }
+
+private:
+    FILE* file_;
+};
+
 // Moves to offset bytes from the start of the file. Null, or the record with "ER_noseek".
 FileErrorRecord* SeekFile(FILE* stream, int64_t offset);
 

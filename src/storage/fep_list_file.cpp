@@ -47,18 +47,6 @@ void FreeEntryBlocks(uint32_t index) {
     FreeHistory(&entry.undo);
 }
 
-// Closes the file when the scope ends.
-class ReadFile {
-public:
-    explicit ReadFile(FILE* file) : file(file) {}
-    ~ReadFile() {
-        if (file != nullptr) CloseFile(file);
-    }
-    ReadFile(const ReadFile&) = delete;
-    ReadFile& operator=(const ReadFile&) = delete;
-    FILE* file;
-};
-
 // Reads the cut records of entry index into its cut array, dropping Fepple cuts. False when the array
 // could not be made (the entry then keeps no cuts).
 bool ReadCuts(FILE* file, uint16_t version, uint32_t index) {
@@ -168,8 +156,8 @@ ListRead ReadList(const char16_t* path) {
     DocumentsAndFepListLock lock;
     char16_t chosen[kFepPathCapacity];
     ChooseFile(path, chosen);
-    ReadFile source(OpenFile(chosen, kFileModeRead, false, 0));
-    FILE* file = source.file;
+    ScopedReadFile source(OpenFile(chosen, kFileModeRead, false, 0));
+    FILE* file = source.get();
     if (file == nullptr) return ListRead::kNotRead;
 
     const int64_t length = GetFileLength(file);

@@ -41,37 +41,6 @@ constexpr int kOldSlotShift = 2;
 // The block version of files older than the field that names it.
 constexpr uint16_t kOldBlockVersion = 0;
 
-class OwnedFile {
-public:
-    explicit OwnedFile(FILE* file) : file_(file) {}
-    ~OwnedFile() {
-        if (file_ != nullptr) CloseFile(file_);
-    }
-    OwnedFile(const OwnedFile&) = delete;
-    OwnedFile& operator=(const OwnedFile&) = delete;
-    FILE* get() const { return file_; }
-
-private:
-    FILE* file_;
-};
-
-// Holds the status file's mutex for the whole read; a missing mutex (a program without the
-// application's locks) is simply not taken.
-class StatusFileLock {
-public:
-    StatusFileLock() : held_(StatusFileMutex != nullptr) {
-        if (held_) WaitForMutex(&StatusFileMutex, kWaitForever);
-    }
-    ~StatusFileLock() {
-        if (held_) ReleaseMutex(&StatusFileMutex);
-    }
-    StatusFileLock(const StatusFileLock&) = delete;
-    StatusFileLock& operator=(const StatusFileLock&) = delete;
-
-private:
-    bool held_;
-};
-
 // Reads the value slots of field 14 into DefaultFepValueSlots, mapping files older than the renumbering;
 // slots past the table are read and dropped. Versions before 19 keep the defaults and carried word 4 is
 // cleared with them.
@@ -187,12 +156,12 @@ void SessionStatusPath(char16_t* dest) { GetSharedFolderPath(dest, u"Quendal.sta
 void StatusFileMissing(bool full) { FinishStartupSteps(full, false, StatusLaterRead{}); }
 
 void LoadSessionStatus(bool full) {
-    StatusFileLock lock;
+    MutexGuard lock(&StatusFileMutex);
     ResetStatusDefaults();
     char16_t path[kFolderPathCapacity];
     SessionStatusPath(path);
     if (ResetStoredDataOnStart != 0 && FileExists(path) == 1) DeleteFileChecked(path);
-    OwnedFile file(FileExists(path) == 1 ? OpenFile(path, kFileModeRead, false, 0) : nullptr);
+    ScopedReadFile file(FileExists(path) == 1 ? OpenFile(path, kFileModeRead, false, 0) : nullptr);
     if (file.get() == nullptr) {
         StatusFileMissing(full);
         return;
