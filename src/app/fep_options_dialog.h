@@ -3,5 +3,5 @@
 #pragma once
 
 // Runs the dialog; true when the user confirmed the options.
-// Interim: no dialog is shown; the current options are taken as confirmed.
+// Interim: no dialog; the options are confirmed as they are, single instrument without the separation program.
 bool FepOptionsDialogRun();

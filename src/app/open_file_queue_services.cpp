@@ -15,6 +15,8 @@ namespace {
 
 bool InputBusy() { return DLCheckInputBusy(1, -1); }
 
+void FepperTakeFiles() { FepperProcessPendingFiles(); }
+
 // Opens one queued file by the command of its kind.
 // Interim: FepScript packages, device configurations and background images are not
 // opened yet; their commands do nothing.
@@ -48,7 +50,7 @@ void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
 void InstallOpenFileQueueServices() {
     OpenFileQueueHooks hooks{};
     hooks.inputBusy = InputBusy;
-    hooks.fepperTakeFiles = FepperProcessPendingFiles;
+    hooks.fepperTakeFiles = FepperTakeFiles;
     hooks.openFile = OpenFile;
     hooks.retainScriptObject = ScriptRetainReference;
     hooks.releaseScriptObject = ScriptReleaseReference;

@@ -12,6 +12,7 @@
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
+#include "app/fepper_pending_file_services.h"
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
 #include "app/layer_command_services.h"
@@ -145,6 +146,7 @@ void InstallShellHooks() {
     InstallRangePreviewServices();
     InstallEffectServices();
     InstallFepperSeparationServices();
+    InstallFepperPendingFileServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});

@@ -88,8 +88,10 @@ void FepNewFepPath(const char16_t* path, char16_t* out, int32_t capacity) {
     }
     char16_t name[kSplitPathPartCapacity];
     _wsplitpath(path, nullptr, nullptr, name, nullptr);
+    // The bare name is made unique against the listed Feps as well as the files of the Feps folder: a
+    // Fep that waits for its job has no file yet, and a second source of the same name must not write it.
     char16_t candidate[kFepPathCapacity];
-    GetFepsPath(candidate, name);
+    WideCopy(candidate, kFepPathCapacity, name);
     WideAppend(candidate, kFepPathCapacity, u".fep");
     size_t limit = capacity < kFepPathCapacity ? static_cast<size_t>(capacity) : kFepPathCapacity;
     WideCopy(out, limit, MakeUniqueFepFileName(candidate));

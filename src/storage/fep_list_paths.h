@@ -18,7 +18,8 @@ const char16_t* FepSourcePathById(uint32_t id);
 // folder of documentPath joined with sourceCopyName. Null for id 0x7fffffff or when not found.
 const char16_t* FepListSourcePath(uint32_t id);
 
-// The name part of path with ".fep", in the Feps folder, made unique (MakeUniqueFepFileName); at most
+// The name part of path with ".fep", in the Feps folder, made unique against the FepList's names and the
+// folder's files (MakeUniqueFepFileName); at most
 // capacity units with the terminator (at most 1024 are used).
 void FepNewFepPath(const char16_t* path, char16_t* out, int32_t capacity);
 

@@ -79,15 +79,17 @@ void ReleaseEntry(OpenFileQueueEntry& entry) {
     entry.scriptObject = nullptr;
 }
 
-// Removes the first entry; the later ones move up.
-void RemoveFirst() {
-    if (OpenFileQueue.count == 0) return;
-    ReleaseEntry(OpenFileQueue.entries[0]);
-    const uint32_t later = OpenFileQueue.count - 1;
-    std::memmove(&OpenFileQueue.entries[0], &OpenFileQueue.entries[1], later * sizeof(OpenFileQueueEntry));
-    std::memset(&OpenFileQueue.entries[later], 0, sizeof(OpenFileQueueEntry));
-    OpenFileQueue.count = later;
+// Removes the entry at index; the later ones move up.
+void RemoveAt(uint32_t index) {
+    if (index >= OpenFileQueue.count) return;
+    ReleaseEntry(OpenFileQueue.entries[index]);
+    const uint32_t later = OpenFileQueue.count - 1 - index;
+    std::memmove(&OpenFileQueue.entries[index], &OpenFileQueue.entries[index + 1], later * sizeof(OpenFileQueueEntry));
+    std::memset(&OpenFileQueue.entries[OpenFileQueue.count - 1], 0, sizeof(OpenFileQueueEntry));
+    --OpenFileQueue.count;
 }
+
+void RemoveFirst() { RemoveAt(0); }
 
 void EmptyQueue() {
     while (OpenFileQueue.count > 0) RemoveFirst();
@@ -155,6 +157,21 @@ void SniffImageKind(const char16_t* path, char16_t* extension) {
 }
 
 void EmptyOpenFileQueue() { EmptyQueue(); }
+
+void RemoveOpenFileQueueEntry(uint32_t index) { RemoveAt(index); }
+
+void OpenFileQueueEntryExtension(const OpenFileQueueEntry& entry, char16_t* extension) {
+    if (extension == nullptr) return;
+    const char16_t* own = ExtensionOf(entry.path);
+    if (own[0] == 0) own = entry.extensionHint[0] != 0 ? ExtensionOf(entry.extensionHint) : u"";
+    if (own[0] != 0) {
+        WideCopy(extension, kOpenFileQueuePathUnits, own);
+        return;
+    }
+    char16_t sniffed[kSniffedExtensionUnits] = {};
+    SniffImageKind(entry.path, sniffed);
+    WideCopy(extension, kOpenFileQueuePathUnits, sniffed);
+}
 
 bool QueueFileToOpen(const char16_t* path, const char16_t* extensionHint, int32_t /*index*/, void* scriptObject,
                      uint32_t scriptId, uint16_t fepperSetting) {

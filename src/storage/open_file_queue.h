@@ -72,6 +72,10 @@ void SniffImageKind(const char16_t* path, char16_t* extension);
 bool QueueFileToOpen(const char16_t* path, const char16_t* extensionHint, int32_t index, void* scriptObject,
                      uint32_t scriptId, uint16_t fepperSetting);
 
+// The extension an entry is opened by (".wav"): its path's, else its hint's, else the sniffed kind's;
+// empty for none. extension holds kOpenFileQueuePathUnits units.
+void OpenFileQueueEntryExtension(const OpenFileQueueEntry& entry, char16_t* extension);
+
 // Queues a file that arrived from outside when its kind (extension, or the sniffed kind without one)
 // is one the application opens; queued tells whether it was, full (when given) whether the queue now
 // holds 400 entries. True unless the queue was full.
@@ -79,6 +83,10 @@ bool OpenFileByExtension(const char16_t* path, bool* queued, bool* full);
 
 // Empties the queue, dropping the FepScript references its entries hold.
 void EmptyOpenFileQueue();
+
+// Removes the entry at index, dropping the FepScript reference it holds; the later ones move up.
+// Nothing for an index outside the queue.
+void RemoveOpenFileQueueEntry(uint32_t index);
 
 // Works the queue off, sorted by path. The FepList pass opens the leading FepList files and stops at
 // the first other file; the main pass lets the Fepper take its audio files first, then opens each file

@@ -196,7 +196,7 @@ TEST(KorvoProgram, ASecondKorvoHandsItsFilesToTheFirstAndEnds) {
     ASSERT_TRUE(WaitFor([&] { return fs::exists(fs::path(first.home) / "korvo.sock"); }, 30))
         << "the first Korvo did not listen for a second one: " << first.Errors();
     const fs::path song = fs::path(first.home) / "song.wav";
-    std::ofstream(song) << "RIFF";
+    WriteToneWave(song.string(), 0.5);
     KorvoProcess second(first.home, "", {song.string()}, false);
     ASSERT_TRUE(WaitFor([&] { return !second.IsRunning(); }, 10)) << "the second Korvo did not end after handing over";
     EXPECT_TRUE(WIFEXITED(second.exitStatus) && WEXITSTATUS(second.exitStatus) == 0)

@@ -2,7 +2,6 @@
 // way Korvo starts it (from the executable's folder), Korvo's poll follows it until the job is finished
 // and the Fep is finished with its project file and untouched copy; the process ends by itself, leaves
 // no temporary folder, and writes nothing in the shared folder but the queue file. Every wait is bounded.
-#include <cmath>
 #include <set>
 
 #include "engine/fepper/fepper_fep_paths.h"
@@ -13,20 +12,6 @@
 #include "platform/task.h"
 
 namespace {
-
-// A mono 16-bit WAVE file of seconds of a 440 Hz tone at 44100 Hz.
-void WriteTone(const std::string& path, double seconds) {
-    const uint32_t rate = 44100;
-    const uint32_t frames = static_cast<uint32_t>(seconds * rate);
-    ByteBuilder b;
-    b.U8('R').U8('I').U8('F').U8('F').I32(36 + frames * 2).U8('W').U8('A').U8('V').U8('E');
-    b.U8('f').U8('m').U8('t').U8(' ').I32(16).U16(1).U16(1).I32(rate).I32(rate * 2).U16(2).U16(16);
-    b.U8('d').U8('a').U8('t').U8('a').I32(frames * 2);
-    for (uint32_t n = 0; n < frames; ++n) {
-        b.U16(static_cast<uint16_t>(static_cast<int16_t>(12000 * std::sin(2 * M_PI * 440.0 * n / rate))));
-    }
-    WriteRawFile(path, b.bytes);
-}
 
 std::set<std::string> FilesIn(const std::string& folder) {
     std::set<std::string> names;
@@ -58,7 +43,7 @@ protected:
 TEST_F(FepperEndToEnd, AQueuedWaveIsFeppedByAFepperProcessAndFinishedByThePoll) {
     const std::string media = FreshTestFolder("e2e");
     const std::string source = media + "/tone.wav";
-    WriteTone(source, 1.5);
+    WriteToneWave(source, 1.5);
     char16_t sharedFolder[kFolderPathCapacity];
     GetSharedFilePath(sharedFolder, nullptr);
     const std::set<std::string> sharedBefore = FilesIn(WideToUtf8(sharedFolder));

@@ -11,12 +11,15 @@
 #include "gui/toolbar_script_menus.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_context_state.h"
 #include "scripting/host/script_toolbar_menus.h"
+#include "scripting/script_references.h"
 #include "storage/open_file_queue.h"
+#include "support/open_script_window.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -353,4 +356,38 @@ TEST_F(ServicesInAScriptCall, FepFileQueuesAFeppableFileWithItsHandler) {
     EmptyOpenFileQueue();
     FepperFilesPending = 0;
     std::filesystem::remove_all(folder);
+}
+
+TEST_F(ApplicationScriptServices, AFinishedFepIsHandedToTheHandlerOfTheScriptThatQueuedIt) {
+    QDFepScript fepping{};
+    fepping.id = 31;
+    fepping.state = kFepScriptRunning;
+    std::u16string(u"Fepping").copy(fepping.name, kFepScriptNameUnits - 1);
+    GiveOpenScriptWindow(&fepping);  // a script with a window open keeps running after a call
+    InstalledFepScripts = &fepping;
+    Run("import sys\n"
+        "handed = []\n"
+        "def handler(f):\n"
+        "    handed.append(f)\n");
+    const std::string references = Repr("sys.getrefcount(handler)");
+
+    const uint32_t token = ScriptKeepFepHandler(Global("handler"));
+    ASSERT_NE(token, 0u);
+    CallFepperDoneCallback(31, token, fepId_);
+    ASSERT_EQ(Repr("len(handed)"), "1") << "the handler was not called when its Fep was done";
+    EXPECT_EQ(Repr("type(handed[0]).__name__"), "'Fep'") << "the handler was not given the Fep";
+    EXPECT_EQ(ProgressPercent.load(), -1) << "the progress shown while the handler ran stayed up";
+    CallFepperDoneCallback(31, token, fepId_);
+    EXPECT_EQ(Repr("len(handed)"), "1") << "a used token called the handler again";
+
+    CallFepperDoneCallback(32, ScriptKeepFepHandler(Global("handler")), fepId_);
+    CallFepperDoneCallback(31, ScriptKeepFepHandler(Global("handler")), 0x7FFFFFFE);
+    EXPECT_EQ(Repr("len(handed)"), "1") << "a handler ran for a script or Fep that is not there";
+    EXPECT_EQ(fepping.state, kFepScriptRunning) << "a Fep that is not there stopped the script";
+    EXPECT_EQ(Repr("sys.getrefcount(handler)"), references) << "a kept handler was not let go";
+
+    Run("def failing(f):\n    raise ValueError('no')\n");
+    CallFepperDoneCallback(31, ScriptKeepFepHandler(Global("failing")), fepId_);
+    EXPECT_NE(fepping.state, kFepScriptRunning) << "a failing handler did not stop its script";
+    EXPECT_FALSE(ShownMessages().empty()) << "a failing handler was not reported";
 }

@@ -78,6 +78,10 @@ TEST_F(FepFileNames, NewFepForASourceFile) {
     char16_t out[kFepPathCapacity];
     FepNewFepPath(source.c_str(), out, kFepPathCapacity);
     EXPECT_EQ(Text(out), Folder(GetFepsPath, u"Take 2.fep")) << "a source's Fep did not get a free name";
+    // A Fep of another "Take" that still waits for its job has no file yet, but its name is taken.
+    AddFep(u"Take 2");
+    FepNewFepPath(Utf8ToWide(otherFolder + "/sub/Take.wav").c_str(), out, kFepPathCapacity);
+    EXPECT_EQ(Text(out), Folder(GetFepsPath, u"Take 3.fep")) << "two waiting Feps were given one project file";
 }
 
 TEST_F(FepFileNames, FilesOfAnEntry) {

@@ -4,6 +4,7 @@
 #include "engine/fepper/fepper_idle.h"
 
 #include <cstdint>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "document/edit_gesture.h"
@@ -58,28 +59,38 @@ void StartQueuedSeparations() {
 }
 
 // Step 11: a finished Fep asked to open becomes current when nothing is open, or when a workstation
-// handed it over, unless a FepScript waits for it.
-void OpenRequestedFep() {
+// handed it over, unless a FepScript waits for it. The index to activate, or -1; the request is used up.
+int32_t TakeOpenRequest() {
     const FepListEntry* entry = FepListEntryAt(FepperOpenRequest);
+    int32_t open = -1;
     if (FepperOpenRequest >= 0 && entry != nullptr && !FepperHandlerWaits(*entry)) {
         const bool handedOver = _wcsnicoll(entry->name, u"[From Pro Tools]", 16) == 0 ||
                                 _wcsnicoll(entry->name, u"[From FepLink]", 14) == 0;
-        if (CurrentFep < 0 || handedOver) FepActivate(FepperOpenRequest, -1, 0);
+        if (CurrentFep < 0 || handedOver) open = FepperOpenRequest;
     }
     FepperOpenRequest = -1;
+    return open;
 }
 
-// Step 12: every finished Fep whose FepScript handler is due has it run.
-void RunDueHandlers() {
+// One FepScript handler that is due, with the Fep it is for.
+struct DueHandler {
+    uint32_t scriptId;
+    uint32_t token;
+    uint32_t fepId;
+};
+
+// Step 12: every finished Fep whose FepScript handler is due gives up its handler to be run.
+std::vector<DueHandler> TakeDueHandlers() {
+    std::vector<DueHandler> due;
     for (uint32_t i = 0; i < FepListCount; ++i) {
         FepperEntryRuntime fields = FepperEntryFields(FepListEntries[i]);
         if (fields.handlerDue == 0) continue;
+        due.push_back({fields.scriptId, fields.handlerToken, FepListEntries[i].fepId});
         fields.handlerDue = 0;
-        const uint32_t token = fields.handlerToken;
         fields.handlerToken = 0;
         FepperSetEntryFields(FepListEntries[i], fields);
-        CallFepperDoneCallback(fields.scriptId, token, FepListEntries[i].fepId);
     }
+    return due;
 }
 
 }  // namespace
@@ -100,7 +111,11 @@ void FepperIdle() {
     LockFepList();
     StartQueuedSeparations();
     FepperPlaceStemsOnly();
-    OpenRequestedFep();
-    RunDueHandlers();
+    const int32_t open = TakeOpenRequest();
+    const std::vector<DueHandler> due = TakeDueHandlers();
     ReleaseMutex(&FepListMutex);
+    // Opening a Fep loads its document and a handler runs script code; both take the documents lock,
+    // which ranks before the FepList lock, so they run once it is released.
+    if (open >= 0) FepActivate(open, -1, 0);
+    for (const DueHandler& call : due) CallFepperDoneCallback(call.scriptId, call.token, call.fepId);
 }

@@ -1,4 +1,494 @@
-// Fepping the files scripts queued (see fepper_pending_files.h). Main thread.
+// Fepping the files of the open-file queue (see fepper_pending_files.h). Relies on the queue file, the
+// options and presets, the estimate, the helper processes and the wave checks of the engine, and on the
+// installed hooks for everything outside it. Main thread.
 #include "engine/fepper/fepper_pending_files.h"
 
-void FepperProcessPendingFiles() {}
+#include <algorithm>
+
+#include "engine/fepper/fepper_estimate.h"
+#include "engine/fepper/fepper_helpers.h"
+#include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_presets.h"
+#include "engine/fepper/fepper_queue_entry.h"
+#include "engine/fepper/fepper_queue_file.h"
+#include "engine/fepper/fepper_separation_folders.h"
+#include "engine/fepper/fepper_stem_kinds.h"
+#include "engine/fepping/wave_checks.h"
+#include "engine/fepping_options.h"
+#include "platform/collation.h"
+#include "platform/editor_setting_values.h"
+#include "platform/file_operations.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/path_strings.h"
+#include "platform/wide_format.h"
+#include "platform/wide_string.h"
+
+namespace {
+
+std::vector<FepperPendingItem> NoItems() { return {}; }
+void NoStore(uint32_t, const FepperPendingItem&) {}
+void NoIndex(uint32_t) {}
+bool NoAppend(const char16_t*, const char16_t*) { return false; }
+void Nothing() {}
+int32_t NoFep(const char16_t*) { return -1; }
+void NoActivate(int32_t) {}
+int32_t NoAdd(const FepperNewFep&) { return -1; }
+bool No(const char16_t*) { return false; }
+bool Confirmed() { return true; }
+int32_t NoDecode(FepperDecoder, const char16_t*, const char16_t*, char16_t*) { return -1; }
+void NoMessage(const char*, const char16_t*) {}
+void NoPath(const char16_t*, char16_t* fepPath, int32_t capacity) {
+    if (fepPath != nullptr && capacity > 0) fepPath[0] = 0;
+}
+
+FepperPendingFileHooks installed{NoItems, NoStore, NoIndex, NoAppend,  Nothing, Nothing,  NoFep,    NoActivate, NoPath,
+                                 NoAdd,   Nothing, No,      No,        Confirmed, No,     NoDecode, NoMessage};
+
+bool OptionsDialogOpen = false;
+// The disk-space warning of the options is shown once a run.
+bool DiskSpaceWarned = false;
+
+constexpr uint32_t kPathUnits = 1024;
+constexpr float kUnknownDurationSeconds = 240.0f;
+
+bool StartsWith(const std::u16string& path, const char16_t* prefix) {
+    char16_t name[kPathStringCapacity] = {};
+    SplitPathAtLastSlash(path.c_str(), nullptr, name);
+    return _wcsnicoll(name, prefix, std::char_traits<char16_t>::length(prefix)) == 0;
+}
+
+bool SameExtension(const std::u16string& extension, const char16_t* known) {
+    return _wcsicoll(extension.c_str(), known) == 0;
+}
+
+bool IsWave(const FepperPendingItem& item) { return SameExtension(item.extension, u".wav"); }
+
+// What the walk over the items found.
+struct Survey {
+    bool fromHost = false;
+    bool renders = false;
+    bool traktor = false;
+    bool stopped = false;
+};
+
+Survey SurveyItems(std::vector<FepperPendingItem>& items) {
+    Survey survey;
+    for (FepperPendingItem& item : items) {
+        survey.fromHost = survey.fromHost || StartsWith(item.path, u"[From Pro Tools]") ||
+                          StartsWith(item.path, u"[From FepLink]");
+        survey.renders = survey.renders || installed.isRenderedSample(item.path.c_str());
+        survey.traktor = survey.traktor || FileExists((item.path + u".traktor").c_str()) == 1;
+        if (!FepperIsFeppableExtension(item.extension.c_str())) continue;
+        if (!IsWave(item) || DLCheckWaveFile(item.path.c_str(), true)) {
+            survey.stopped = true;
+            break;
+        }
+    }
+    return survey;
+}
+
+bool EveryNameIsAStem(const std::vector<FepperPendingItem>& items) {
+    return !items.empty() && std::all_of(items.begin(), items.end(), [](const FepperPendingItem& item) {
+        return FepperStemKindFromName(item.path.c_str()) != kStemKindNone;
+    });
+}
+
+// The items and what this call remembers of each: the undecoded source and a decoded movie's copy.
+struct Pending {
+    std::vector<FepperPendingItem> items;
+    std::vector<std::u16string> undecoded;
+    std::vector<std::u16string> video;
+
+    void Drop(uint32_t index) {
+        installed.removeItem(index);
+        items.erase(items.begin() + index);
+        undecoded.erase(undecoded.begin() + index);
+        video.erase(video.begin() + index);
+    }
+};
+
+// A decoded media file's numbered track files, as the media import names them.
+std::u16string TrackWavePath(const char16_t* wavePath, uint32_t track) {
+    char16_t title[kPathStringCapacity] = {};
+    GetFileTitleNoExt(title, wavePath);
+    char16_t name[kPathStringCapacity + 16] = {};
+    fb_swprintf(name, kPathStringCapacity + 16, u"%s%u.wav", title, track);
+    char16_t path[kPathUnits] = {};
+    GetFepWavesPath(path, name);
+    return path;
+}
+
+// Step 8: every recognised item is decoded to an acceptable WAVE file or dropped; the track files of a
+// media file with several audio tracks are remembered for the queue. False when nothing is kept.
+bool DecodeItems(Pending& pending, std::vector<std::u16string>* trackFiles, std::vector<std::u16string>* trackVideos) {
+    bool kept = false;
+    for (uint32_t i = 0; i < pending.items.size();) {
+        FepperPendingItem& item = pending.items[i];
+        if (!FepperIsFeppableExtension(item.extension.c_str())) {
+            ++i;
+            continue;
+        }
+        if (IsWave(item)) {
+            if (!DLCheckWaveFile(item.path.c_str(), false)) {
+                pending.Drop(i);
+                continue;
+            }
+            kept = true;
+            ++i;
+            continue;
+        }
+        char16_t wavePath[kPathUnits] = {};
+        char16_t videoPath[kPathUnits] = {};
+        const int32_t tracks = FepperDecodeSourceToWave(item.path.c_str(), item.extension.c_str(), wavePath, videoPath);
+        if (tracks == 1) {
+            pending.undecoded[i] = item.path;
+            pending.video[i] = videoPath;
+            item.path = wavePath;
+            item.hint = u".wav";
+            item.extension = u".wav";
+            installed.storeItem(i, item);
+            if (!DLCheckWaveFile(wavePath, false)) {
+                pending.Drop(i);
+                continue;
+            }
+            kept = true;
+            ++i;
+            continue;
+        }
+        for (int32_t t = 0; t < tracks; ++t) {
+            const std::u16string track = TrackWavePath(wavePath, static_cast<uint32_t>(t));
+            if (!DLCheckWaveFile(track.c_str(), false)) continue;
+            trackFiles->push_back(track);
+            trackVideos->push_back(videoPath);
+        }
+        pending.Drop(i);
+    }
+    return kept || !trackFiles->empty();
+}
+
+// Whether a job for the source is still unfinished; finished jobs for it leave the queue. A job that
+// ended (101) counts as finished as much as a complete one (100).
+bool SourceStillFepping(const std::u16string& source) {
+    bool unfinished = false;
+    uint32_t kept = 0;
+    for (uint32_t q = 0; q < FepperQueueCount; ++q) {
+        const FepperQueueEntry& job = FepperQueueEntries[q];
+        const bool same = WideCompare(job.sourcePath, source.c_str()) == 0;
+        const bool finished = job.state == kFepperJobDone || job.state == kFepperJobEnded;
+        if (same && finished) continue;
+        unfinished = unfinished || same;
+        FepperQueueEntries[kept++] = job;
+    }
+    if (kept != FepperQueueCount) {
+        FepperQueueCount = kept;
+        FepperQueueResize();
+    }
+    return unfinished;
+}
+
+// The separation option word of a new Fep (step 13.6).
+uint32_t OptionWordFor(bool traktor, bool asStem, bool sendDirect, uint16_t instrumentId) {
+    if (traktor && !asStem) return FepperTraktorOptionWord(nullptr, sendDirect);
+    if (!asStem) return FepperOptionWord(nullptr);
+    switch (instrumentId) {
+        case 0xFF05: return kFepperOther;
+        case 0xFF06: return kFepperWideFew;
+        case 0: return kFepperDrums;
+        case 0xFF02: return kFepperBass;
+        default: return kFepperVoice;
+    }
+}
+
+}  // namespace
+
+FepperPendingFileHooks SetFepperPendingFileHooks(FepperPendingFileHooks hooks) {
+    const FepperPendingFileHooks previous = installed;
+    installed.queueItems = hooks.queueItems != nullptr ? hooks.queueItems : NoItems;
+    installed.storeItem = hooks.storeItem != nullptr ? hooks.storeItem : NoStore;
+    installed.removeItem = hooks.removeItem != nullptr ? hooks.removeItem : NoIndex;
+    installed.appendItem = hooks.appendItem != nullptr ? hooks.appendItem : NoAppend;
+    installed.emptyQueue = hooks.emptyQueue != nullptr ? hooks.emptyQueue : Nothing;
+    installed.pruneFinished = hooks.pruneFinished != nullptr ? hooks.pruneFinished : Nothing;
+    installed.fepWithSource = hooks.fepWithSource != nullptr ? hooks.fepWithSource : NoFep;
+    installed.activateFep = hooks.activateFep != nullptr ? hooks.activateFep : NoActivate;
+    installed.newFepPath = hooks.newFepPath != nullptr ? hooks.newFepPath : NoPath;
+    installed.addFep = hooks.addFep != nullptr ? hooks.addFep : NoAdd;
+    installed.saveFepList = hooks.saveFepList != nullptr ? hooks.saveFepList : Nothing;
+    installed.askYesNo = hooks.askYesNo != nullptr ? hooks.askYesNo : No;
+    installed.askStemQuestion = hooks.askStemQuestion != nullptr ? hooks.askStemQuestion : No;
+    installed.runOptionsDialog = hooks.runOptionsDialog != nullptr ? hooks.runOptionsDialog : Confirmed;
+    installed.isRenderedSample = hooks.isRenderedSample != nullptr ? hooks.isRenderedSample : No;
+    installed.decode = hooks.decode != nullptr ? hooks.decode : NoDecode;
+    installed.showMessageByKey = hooks.showMessageByKey != nullptr ? hooks.showMessageByKey : NoMessage;
+    return previous;
+}
+
+bool FepperIsFeppableExtension(const char16_t* extension) {
+    static const char16_t* const kKnown[] = {u".wav", u".mp3", u".flac", u".ogg", u".oga", u".aiff", u".aif",
+                                             u".aac", u".m4a", u".mp4", u".mov", u".qt", u".m4v", u".avi"};
+    if (extension == nullptr || extension[0] == 0) return false;
+    return std::any_of(std::begin(kKnown), std::end(kKnown),
+                       [extension](const char16_t* known) { return _wcsicoll(extension, known) == 0; });
+}
+
+int32_t FepperDecodeSourceToWave(const char16_t* source, const char16_t* extension, char16_t* wavePath,
+                                 char16_t* videoPath) {
+    if (wavePath == nullptr || videoPath == nullptr) return 0;
+    char16_t name[kPathStringCapacity] = {};
+    SplitPathAtLastSlash(source, nullptr, name);
+    WideAppend(name, kPathStringCapacity, u".wav");
+    GetFepWavesPath(wavePath, name);
+    videoPath[0] = 0;
+    if (FileExists(wavePath) == 1) return 0;
+    char16_t folder[kPathUnits] = {};
+    GetFepWavesPath(folder, nullptr);
+    if (FileExists(folder) == 0) CreateFolder(folder);
+    const std::u16string kind = extension != nullptr ? extension : u"";
+    auto decodeWith = [&](FepperDecoder decoder) {
+        const int32_t result = installed.decode(decoder, source, wavePath, videoPath);
+        return result == 0 ? 1 : result;
+    };
+    if (SameExtension(kind, u".mp3")) return decodeWith(FepperDecoder::Mp3);
+    if (SameExtension(kind, u".flac")) return decodeWith(FepperDecoder::Flac);
+    if (SameExtension(kind, u".oga")) return decodeWith(FepperDecoder::FlacInOgg);
+    if (SameExtension(kind, u".ogg")) return decodeWith(FepperDecoder::Ogg);
+    static const char16_t* const kMedia[] = {u".aiff", u".aif", u".aac", u".m4a", u".mp4",
+                                             u".mov",  u".qt",  u".m4v", u".avi"};
+    for (const char16_t* media : kMedia) {
+        if (!SameExtension(kind, media)) continue;
+        const int32_t tracks = installed.decode(FepperDecoder::Media, source, wavePath, videoPath);
+        if (tracks == 0) {
+            char16_t title[kPathStringCapacity] = {};
+            SplitPathAtLastSlash(source, nullptr, title);
+            installed.showMessageByKey("MGS_QDnoaudiofound", title);
+        }
+        return tracks;
+    }
+    return 0;
+}
+
+bool FepperShowOptions(bool fromHost, int32_t /*ignored*/, bool singleOnly) {
+    if (OptionsDialogOpen) return false;
+    OptionsDialogOpen = true;
+    FepperChoice = (fromHost || singleOnly) ? &DLSettings.feplinkSeparationChoice : &DLSettings.separationChoice;
+    if (singleOnly) *FepperChoice = kFepperChoiceSingle;
+    FepperSingleInstrumentOnly = singleOnly;
+    FepperClearGuides();
+    bool result = false;
+    if (installed.runOptionsDialog()) {
+        result = *FepperChoice == kFepperChoiceSingle ||
+                 FepperDiskSpaceCheck(GetFreeDiskSpace(FepperQueueFilePath()), &DiskSpaceWarned);
+    }
+    OptionsDialogOpen = false;
+    return result;
+}
+
+bool FepperProcessPendingFiles() {
+    // Step 1.
+    if (OptionsDialogOpen) return false;
+    FepperSeveralProcesses = false;
+    installed.pruneFinished();
+    Pending pending;
+    pending.items = installed.queueItems();
+    pending.undecoded.assign(pending.items.size(), u"");
+    pending.video.assign(pending.items.size(), u"");
+    if (pending.items.empty()) return true;
+
+    // Steps 2 to 4: handed-over files and files fepped before, unless a FepScript queued them.
+    const bool scriptItems = std::any_of(pending.items.begin(), pending.items.end(),
+                                         [](const FepperPendingItem& item) { return item.setting != 0; });
+    if (!scriptItems) {
+        int32_t handedOver = -1;
+        for (uint32_t i = 0; i < pending.items.size();) {
+            const int32_t existing = installed.fepWithSource(pending.items[i].path.c_str());
+            if (StartsWith(pending.items[i].path, u"[From FepLink]") && existing >= 0) {
+                if (handedOver < 0) handedOver = existing;
+                pending.Drop(i);
+                continue;
+            }
+            ++i;
+        }
+        if (pending.items.empty()) {
+            if (handedOver >= 0) installed.activateFep(handedOver);
+            return true;
+        }
+        int32_t lastExisting = -1;
+        uint32_t fresh = 0;
+        uint32_t considered = 0;
+        for (const FepperPendingItem& item : pending.items) {
+            if (installed.isRenderedSample(item.path.c_str())) continue;
+            ++considered;
+            const int32_t existing = installed.fepWithSource(item.path.c_str());
+            if (existing >= 0) {
+                lastExisting = existing;
+            } else {
+                ++fresh;
+            }
+        }
+        if (considered > 0 && fresh == 0) {
+            const bool one = considered == 1;
+            const char16_t* question =
+                one ? u"This has been fepped previously - would you like to work on the existing fep?\n\n"
+                      u"Select No to fep a fresh copy."
+                    : u"These have been fepped previously - would you like to work with the existing feps?\n\n"
+                      u"Select No to fep fresh copies.";
+            if (installed.askYesNo(question)) {
+                installed.activateFep(lastExisting);
+                installed.emptyQueue();
+                return true;
+            }
+        }
+    }
+
+    // Step 5: the queue file must be usable.
+    FILE* queueFile = nullptr;
+    if (!FepperQueueLoad(&queueFile)) {
+        installed.emptyQueue();
+        return false;
+    }
+    if (!FepperIsBusy()) FepperCleanSeparationFolders(true, true, true);
+    FepperQueueSave(queueFile);
+
+    // Steps 6 and 7: the survey and the stem question.
+    const Survey survey = SurveyItems(pending.items);
+    bool asStem = false;
+    if (survey.stopped && !survey.renders && !survey.traktor && EveryNameIsAStem(pending.items)) {
+        const bool one = pending.items.size() == 1;
+        asStem = installed.askStemQuestion(
+            one ? u"Would you like to Fep this as a Stem?\n\nClick No if track contains a mixture of vocals, bass, "
+                  u"drums and other instruments."
+                : u"Would you like to Fep these as Stems?\n\nClick No if tracks contain a mixture of vocals, bass, "
+                  u"drums and other instruments.");
+    }
+
+    // Steps 8 to 10: decoding, the track files of media files, durations.
+    std::vector<std::u16string> trackFiles;
+    std::vector<std::u16string> trackVideos;
+    if (!DecodeItems(pending, &trackFiles, &trackVideos)) return true;
+    for (size_t t = 0; t < trackFiles.size(); ++t) {
+        if (!installed.appendItem(trackFiles[t].c_str(), u".wav")) break;
+        FepperPendingItem added;
+        added.path = trackFiles[t];
+        added.hint = u".wav";
+        added.extension = u".wav";
+        pending.items.push_back(added);
+        pending.undecoded.push_back(trackFiles[t]);
+        pending.video.push_back(trackVideos[t]);
+    }
+    for (uint32_t i = 0; i < pending.items.size(); ++i) {
+        FepperPendingItem& item = pending.items[i];
+        if (!IsWave(item)) continue;
+        item.duration = DLWaveFileDuration(item.path.c_str());
+        installed.storeItem(i, item);
+    }
+
+    // Step 11: the options of the road the files came by.
+    bool sendDirect = false;
+    if (scriptItems) {
+        FepperPresetScript();
+    } else if (survey.renders) {
+        FepperPresetRenderedSamples();
+    } else if (survey.traktor) {
+        if (!FepperPresetTraktor(&sendDirect)) {
+            installed.emptyQueue();
+            return false;
+        }
+    } else if (!asStem) {
+        if (!FepperShowOptions(survey.fromHost, 0, false)) {
+            installed.emptyQueue();
+            return false;
+        }
+    }
+
+    // Steps 12 and 13: a job and a FepList entry for each WAVE item.
+    if (!FepperQueueLoad(&queueFile)) {
+        installed.emptyQueue();
+        return false;
+    }
+    int32_t unfinished = 0;
+    for (uint32_t q = 0; q < FepperQueueCount; ++q) unfinished += FepperQueueEntries[q].state != kFepperJobDone;
+    for (uint32_t i = 0; i < pending.items.size();) {
+        const FepperPendingItem item = pending.items[i];
+        if (!IsWave(item)) {
+            ++i;
+            continue;
+        }
+        if (SourceStillFepping(item.path)) {
+            pending.Drop(i);
+            continue;
+        }
+        FepperQueueCount += 1;
+        if (!FepperQueueResize()) {
+            FepperQueueCount -= 1;
+            ShowMessage(0, u"Could not allocate memory for Fepper Entries", 0);
+            FepperQueueSave(queueFile);
+            installed.emptyQueue();
+            return false;
+        }
+        FepperQueueEntry& job = FepperQueueEntries[FepperQueueCount - 1];
+        FepperQueueEntryInit(&job);
+        WideCopy(job.sourcePath, kFepperPathCapacity, item.path.c_str());
+        char16_t fepPath[kPathUnits] = {};
+        installed.newFepPath(item.path.c_str(), fepPath, kPathUnits);
+        WideCopy(job.fepPath, kFepperPathCapacity, fepPath);
+        job.state = kFepperJobQueued;
+        job.workerValue = 0;
+        job.flags = 0;
+        uint32_t kind = DLSettings.singleInstrumentChoice;
+        if (asStem) kind = static_cast<uint32_t>(std::max(0, FepperStemKindFromName(item.path.c_str())));
+        if (scriptItems) kind = FepperKindFromInstrumentId(item.setting);
+        const uint16_t instrumentId = FepperInstrumentIdOfKind(kind);
+        job.flags += (kind % 256) * 16;
+        job.jobParams[3] = instrumentId == 0xFF05 ? 10 : 0;
+        if (DLSettings.downmixToMono) job.flags += kFepperJobMono;
+        if (DLSettings.reduceThreads) job.flags += kFepperJobFewerThreads;
+        job.startTime = asStem ? -1.0f : FepRangeStart;
+        job.endTime = asStem ? -1.0f : FepRangeEnd;
+
+        FepperNewFep fep;
+        fep.fepPath = fepPath;
+        fep.sourcePath = pending.undecoded[i].empty() ? item.path : pending.undecoded[i];
+        fep.videoPath = pending.video[i];
+        fep.scriptId = item.scriptId;
+        fep.handler = item.handler;
+        fep.setting = item.setting;
+        DLWaveReader reader = {};
+        if (DLWaveReaderOpen(&reader, item.path.c_str(), 0) == 0 && reader.format != nullptr) {
+            fep.channels = static_cast<int16_t>(reader.format->channels);
+            fep.bitsPerSample = static_cast<int16_t>(reader.format->bitsPerSample);
+            fep.sampleRate = static_cast<int32_t>(reader.format->sampleRate);
+        }
+        DLWaveReaderClose(&reader);
+        // Interim: the plug-in's log of a FepLink Fep and a Traktor Fep's data are not read yet.
+        fep.optionWord = OptionWordFor(survey.traktor, asStem, sendDirect, instrumentId);
+        fep.duration = item.duration > 0.0f ? item.duration : kUnknownDurationSeconds;
+        fep.estimateSeconds = FepperEstimateTime(fep.optionWord, nullptr, fep.duration / 60.0f);
+        const bool separates = !asStem && *FepperChoice != kFepperChoiceSingle;
+        if (separates) {
+            fep.separationSource = item.path;
+            if (FepperSectionCount(fep.optionWord, fep.duration / 60.0f) >= 2) fep.optionWord |= kFepperInSections;
+        }
+
+        const int32_t index = installed.addFep(fep);
+        if (index < 0) {
+            FepperQueueCount -= 1;
+            FepperQueueResize();
+            break;
+        }
+        if (separates) {
+            // The pre-separation makes the stem jobs; the whole-source job is not wanted.
+            FepperQueueCount -= 1;
+            FepperQueueResize();
+        } else {
+            ++unfinished;
+        }
+        pending.Drop(i);
+    }
+
+    // Step 14.
+    FepperQueueSave(queueFile);
+    FepperEnsureHelpers(unfinished);
+    installed.saveFepList();
+    return true;
+}

@@ -34,12 +34,6 @@ void ClearTimeRange() {
     FepRangeEnd = -1.0f;
 }
 
-// The pitch guide and the guide data a vocal-synthesiser import leaves behind.
-void ClearGuides() {
-    DLLoadGuideFrequencies(nullptr);
-    SvpClearGuideData();
-    FepTargetLayer = -1;
-}
 
 // The speed/quality and engine version every preset makes usable.
 void SettleQualityAndEngine() {
@@ -59,6 +53,12 @@ void SingleInstrumentPreset() {
 
 }  // namespace
 
+void FepperClearGuides() {
+    DLLoadGuideFrequencies(nullptr);
+    SvpClearGuideData();
+    FepTargetLayer = -1;
+}
+
 bool FepperDiskSpaceCheck(uint64_t freeBytes, bool* shownMark) {
     if ((freeBytes >> 30) >= kFepperFreeSpaceWarningGB || *shownMark || !IsMainTask()) return true;
     char16_t title[kTitleUnits];
@@ -69,13 +69,13 @@ bool FepperDiskSpaceCheck(uint64_t freeBytes, bool* shownMark) {
 
 bool FepperPresetRenderedSamples() {
     SingleInstrumentPreset();
-    ClearGuides();
+    FepperClearGuides();
     return true;
 }
 
 bool FepperPresetScript() {
     SingleInstrumentPreset();
-    ClearGuides();
+    FepperClearGuides();
     return true;
 }
 
@@ -105,6 +105,6 @@ bool FepperPresetTraktor(bool* sendDirect) {
     }
     ClearTimeRange();
     DLSettings.downmixToMono = false;
-    ClearGuides();
+    FepperClearGuides();
     return FepperDiskSpaceCheck(GetFreeDiskSpace(nullptr), &traktorSpaceWarningShown);
 }

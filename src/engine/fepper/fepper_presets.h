@@ -15,6 +15,9 @@ constexpr uint64_t kFepperFreeSpaceWarningGB = 15;
 // mark, so the warning comes at most once a run for each.
 bool FepperDiskSpaceCheck(uint64_t freeBytes, bool* shownMark);
 
+// Clears the pitch guide and the guide data a vocal-synthesiser import leaves behind.
+void FepperClearGuides();
+
 // Single instrument, single-instrument-only mark set, speed/quality below 0 made 0, engine version 0
 // made 4, downmix off, pitch guide and the import's guide data cleared. Return true.
 bool FepperPresetRenderedSamples();

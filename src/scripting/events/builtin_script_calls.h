@@ -30,9 +30,8 @@ bool HarmonicEditorRefreshAt(uint32_t nowTicks);
 
 // A fepping job that script scriptId queued has finished: when fepId names a Fep of the FepList and the
 // script exists, "Processing Fep '%s'" is shown while the script's callback runs with the Fep. A
-// failing callback is reported and stops its script.
-// Interim: the scripting side's fepping call does not hand out callback tokens yet, so no token names a
-// callable and nothing is called.
+// failing callback is reported and stops its script. handlerToken names the callback as
+// ScriptKeepFepHandler kept it; the kept reference is dropped whether or not it was called.
 void CallFepperDoneCallback(uint32_t scriptId, uint32_t handlerToken, uint32_t fepId);
 
 // The user chose item itemIndex of the panel menu of script scriptId: callable is called with the index.
