@@ -16,7 +16,9 @@
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/fep_script_templates.h"
+#include "scripting/host/fep_script_name_prompts.h"
 #include "support/scoped_hook.h"
+#include "support/shown_messages.h"
 #include "tk_interpreter_fixture.h"
 
 namespace {
@@ -26,6 +28,7 @@ namespace {
 int32_t pickRow = -1;
 std::u16string typedName;
 int32_t response = 1;
+int32_t okShowings = -1;  // showings answered before the user cancels; -1: no limit
 std::vector<std::u16string> shownNames;  // the name field as each showing opened
 std::vector<std::u16string> shownRows;
 
@@ -38,6 +41,7 @@ int32_t StandInUser(CreateFepScriptDialogWindowController* dialog) {
         CreateFepScriptSetTemplate(dialog);
     }
     if (!typedName.empty()) dialog->fepScriptName = typedName;
+    if (okShowings >= 0 && static_cast<int32_t>(shownNames.size()) > okShowings) return 0;
     if (response == 1) CreateFepScriptClickOK(dialog);
     return response;
 }
@@ -64,7 +68,9 @@ protected:
         pickRow = -1;
         typedName.clear();
         response = 1;
+        okShowings = -1;
         shownNames.clear();
+        ClearShownMessages();
         SetName(u"New FepScript");
     }
     void TearDown() override {
@@ -72,6 +78,7 @@ protected:
         unsetenv("KORVO_RESOURCES");
         std::filesystem::remove_all(resources);
         for (const char* name : {"Hello", "Hello (2)", "Beat"}) std::filesystem::remove_all(userScripts / name);
+        while (InstalledFepScripts != nullptr) RemoveFepScriptRecord(InstalledFepScripts, &InstalledFepScripts);
         LastTemplateRow = -1;
     }
     static void SetName(const std::u16string& name) {
@@ -155,6 +162,41 @@ TEST_F(CreateFepScriptDialogTest, CancelWritesNothingAndLongNamesAreCut) {
     EXPECT_EQ(std::u16string(NewFepScriptName).size(), 255u) << "a long name was not cut to 255 units";
 }
 
+TEST_F(CreateFepScriptDialogTest, NewFepScriptCopiesTheChosenTemplateUnderAFreeName) {
+    pickRow = 0;  // "Beat"
+    ASSERT_TRUE(NewFepScriptFromTemplate()) << "no script was made from the template";
+    EXPECT_TRUE(std::filesystem::exists(userScripts / "Beat" / "run.py")) << "the template was not copied";
+    EXPECT_NE(FindFepScriptByName(u"Beat"), nullptr) << "the new script was not installed";
+    EXPECT_EQ(FepScriptTemplates, nullptr) << "the templates were kept after the script was made";
+    EXPECT_EQ(ChosenFepScriptTemplate, nullptr) << "a freed template is still the chosen one";
+
+    // The name is taken now: the user is told and asked again, and cancels.
+    typedName = u"Beat";
+    okShowings = 1;
+    shownNames.clear();
+    EXPECT_FALSE(NewFepScriptFromTemplate()) << "a cancelled second try made a script";
+    EXPECT_EQ(shownNames.size(), 2u) << "the dialog was not shown again after the name was refused";
+    EXPECT_EQ(LastShownMessage(), u"That name is already in use.");
+
+    typedName = u"a/b";
+    okShowings = 1;
+    shownNames.clear();
+    EXPECT_FALSE(NewFepScriptFromTemplate());
+    EXPECT_NE(LastShownMessage().find(u"Please enter a name between 1 and 63 characters"), std::u16string::npos)
+        << "a name with a slash was not refused";
+    EXPECT_FALSE(std::filesystem::exists(userScripts / "a")) << "a refused name made a folder";
+}
+
+TEST_F(CreateFepScriptDialogTest, CancellingOrUsingAnExistingScriptMakesNoFolder) {
+    response = 0;
+    EXPECT_FALSE(NewFepScriptFromTemplate()) << "Cancel answered that a script was made";
+    response = 1;
+    pickRow = 2;  // "Use existing FepScript"
+    EXPECT_TRUE(NewFepScriptFromTemplate()) << "Use existing did not open the editor";
+    EXPECT_FALSE(std::filesystem::exists(userScripts / "New FepScript")) << "Use existing made a script folder";
+    EXPECT_EQ(FepScriptTemplates, nullptr) << "the templates were kept";
+}
+
 }  // namespace
 
 namespace {
@@ -193,3 +235,13 @@ TEST_F(CreateFepScriptDialogInTk, ChoosingUseExistingAndOkAnswersWithTheTypedNam
 }
 
 }  // namespace
+
+TEST(ShippedFepScriptTemplates, EachTemplateDescribesItself) {
+    LoadFepScriptTemplates();
+    int32_t count = 0;
+    for (const QDFepScript* t = FepScriptTemplates; t != nullptr; t = t->next, ++count) {
+        EXPECT_FALSE(t->description.empty()) << "the shipped template " << WideToUtf8(t->name) << " has no description";
+    }
+    EXPECT_GE(count, 2) << "the shipped templates are missing";
+    FreeFepScriptTemplates();
+}

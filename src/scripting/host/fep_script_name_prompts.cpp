@@ -6,14 +6,18 @@
 #include <filesystem>
 #include <system_error>
 
+#include "app/dialogs/create_fep_script_dialog.h"
 #include "gui/progress_overlay.h"
+#include "platform/app_location.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/shell_operations.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
+#include "platform/wide_string.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/fep_script_templates.h"
 
 namespace {
 
@@ -105,6 +109,49 @@ bool AskScriptFileName(std::u16string* path) {
         *path = renamed;
         return true;
     }
+}
+
+std::u16string AskNewFepScriptName() {
+    static bool asking = false;
+    if (asking) return {};
+    asking = true;
+    std::u16string text = UniqueFepScriptName(u"New FepScript");
+    std::u16string chosen;
+    for (;;) {
+        WideCopy(NewFepScriptName, kNewFepScriptNameUnits, text.c_str());
+        if (!ShowCreateFepScriptDialog()) break;
+        text = NewFepScriptName;
+        if (text.empty() || text.size() >= kNameUnitLimit || !IsValidFepScriptName(text.c_str()) || IsDotName(text)) {
+            ShowMessage(0, kBadNameMessage, 0);
+            continue;
+        }
+        if (Exists(ScriptFolder(text)) || FindFepScriptByName(text.c_str()) != nullptr) {
+            ShowMessage(0, u"That name is already in use.", 0);
+            continue;
+        }
+        chosen = text;
+        break;
+    }
+    asking = false;
+    return chosen;
+}
+
+bool NewFepScriptFromTemplate() {
+    const std::u16string name = AskNewFepScriptName();
+    if (name.empty() || ChosenFepScriptTemplate == nullptr) return false;
+    if (ChosenFepScriptTemplate == UseExistingTemplate) {
+        FreeFepScriptTemplates();
+        ChosenFepScriptTemplate = nullptr;
+        OpenFepScriptEditor(nullptr, nullptr, -1, -1, nullptr, false);
+        return true;
+    }
+    const std::u16string folder =
+        Utf8ToWide(ResourcesFolderUtf8() + "/FepScript Templates/") + ChosenFepScriptTemplate->name;
+    const QDFepScript* made = DuplicateFepScriptFolder(folder.c_str(), name.c_str());
+    // The chosen record belongs to the template list, which goes now.
+    FreeFepScriptTemplates();
+    ChosenFepScriptTemplate = nullptr;
+    return made != nullptr;
 }
 
 QDFepScript* MakeEditableFepScriptCopy(QDFepScript* instance) {

@@ -16,6 +16,14 @@ std::u16string AskFepScriptName(const QDFepScript* instance, bool duplicate);
 // strict Python rule. Repeats until the name is valid and free; true with path rebuilt, false when
 // cancelled.
 bool AskScriptFileName(std::u16string* path);
+// Asks for a new script's name and template with the new-FepScript dialog, proposing "New FepScript"
+// made unique; repeats with the name rule's and "That name is already in use." messages until the name
+// is valid and free. Empty when cancelled, or when asked again while the dialog is up.
+std::u16string AskNewFepScriptName();
+// Makes a new FepScript: the chosen template's folder is copied under the new name, installed and
+// opened in the editor; "Use existing FepScript" opens the editor without a document. False when the
+// user cancelled or no script was made.
+bool NewFepScriptFromTemplate();
 // Copies the script under a prompted name and opens the copy; null when none was made.
 QDFepScript* MakeEditableFepScriptCopy(QDFepScript* instance);
 // Copies the folder tree to a folder of that name in the FepScripts folder, installs it and opens it

@@ -25,6 +25,7 @@
 #include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/script_toolbar_menus.h"
+#include "scripting/host/fep_script_name_prompts.h"
 #include "scripting/host/fep_scripts_panel.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
@@ -38,6 +39,7 @@ namespace {
 constexpr uint32_t kPathUnits = 1024;
 constexpr int32_t kTabKey = 5029;
 constexpr int32_t kOpenFepScriptsFolderCommand = 1000;
+constexpr int32_t kNewFepScriptCommand = 1001;
 constexpr int32_t kOpenFepScriptEditorCommand = 1004;
 constexpr int32_t kFirstFunctionKey = 112;
 constexpr int32_t kLastLowFunctionKey = 117;
@@ -342,6 +344,7 @@ bool AnyFepScriptRunning() {
 bool FepScriptCommand(int32_t commandId, int32_t kind) {
     if (commandId == kOpenFepScriptsFolderCommand) OpenFepScriptsFolder();
     if (commandId == kOpenFepScriptEditorCommand) OpenFepScriptEditor(nullptr, nullptr, -1, -1, nullptr, false);
+    if (commandId == kNewFepScriptCommand) NewFepScriptFromTemplate();
     if (commandId < kFepScriptCommandBase) return false;
     QDFepScript* script = FindFepScriptById(commandId - kFepScriptCommandBase);
     if (script == nullptr) {

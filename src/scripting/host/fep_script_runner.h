@@ -56,12 +56,11 @@ void OpenFepScriptsFolder();
 // Whether the script of that command id (1100 + id) is running; whether any script is.
 bool FepScriptCommandRunning(int32_t commandId);
 bool AnyFepScriptRunning();
-// Carries out a FepScripts menu command: 1000 opens the FepScripts folder, 1004 the FepScript editor
-// without a document; 1100 + id a script: click kind 1 opens it in the editor (true); an idle script
+// Carries out a FepScripts menu command: 1000 opens the FepScripts folder, 1001 makes a new FepScript
+// from a template, 1004 opens the FepScript editor without a document; 1100 + id a script: click kind 1 opens it in the editor (true); an idle script
 // is started with click kind 0 (true when its call did not fail), any other is stopped (false);
 // "FepScript could not be found..." when there is none.
-// Interim: the menu's entries come with the menu bar, so the command id stands for the chosen entry;
-// new FepScript (1001) comes with the New FepScript dialog and does nothing.
+// Interim: the menu's entries come with the menu bar, so the command id stands for the chosen entry.
 bool FepScriptCommand(int32_t commandId, int32_t kind);
 // The script's shortcut as symbols ("⇧⌘F5") into text (room for 32 units); empty without one.
 void FepScriptShortcutText(const QDFepScript* instance, char16_t* text);
