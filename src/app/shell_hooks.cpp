@@ -105,9 +105,9 @@ bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destinatio
 void LockDocumentsForRhythm() { LockDocuments(0x7fffffff); }
 
 // The metre rules of notation's time signatures.
-MetreLevels TimeSigMetreLevels(uint32_t numerator, uint32_t denominator) {
+MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
     const TimeSig signature(numerator, denominator);
-    return MetreLevels{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
+    return MetreGrouping{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
 }
 
 void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
@@ -135,7 +135,7 @@ void InstallShellHooks() {
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);
     SetLayerEffectListCopyHook(CopyLayerEffects);
-    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreLevels, RebuildScoreBars});
+    SetRhythmHooks({LockDocumentsForRhythm, UnlockDocuments, TimeSigMetreGrouping, RebuildScoreBars});
     InstallTrackCommandServices();
     InstallNoteCommandServices();
     InstallFepViewServices();

@@ -119,6 +119,7 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
     WideCopy(track.name, kTrackNameUnits, DLSettings.defaultInstrument);
 
     track.timeSigType = 0;
+    track.chordDiagramMode = 0;
     ClearSlotTables(track, isNewSlot);
     track.layerCount = 0;
     std::memset(track.mixValues, 0, sizeof(track.mixValues));

@@ -465,7 +465,7 @@ uint32_t DLDetectRhythm(uint32_t keepBars, uint32_t flags, uint32_t useCachedCur
     h.curveLength = length;
     h.numerator = record->timeSigNumerator != 0 ? record->timeSigNumerator : 4;
     h.denominator = record->timeSigDenominator != 0 ? record->timeSigDenominator : 4;
-    h.metre = RhythmMetreLevels(h.numerator, h.denominator);
+    h.metre = RhythmMetreGrouping(h.numerator, h.denominator);
     const DLTrackTables* tables = keepBars > 0 ? DLTrackTablesOf(record) : nullptr;
     h.barCount = tables != nullptr ? keepBars : 0;
     for (uint32_t i = 0; i < h.barCount; ++i) h.bars[i] = tables->barLineTimes[i];

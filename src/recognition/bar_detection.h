@@ -32,7 +32,7 @@ struct RhythmHypothesis {
     uint32_t curveLength;
     uint32_t numerator;          // time signature searched
     uint32_t denominator;
-    MetreLevels metre;           // the metre levels of that signature
+    MetreGrouping metre;           // the metre levels of that signature
     uint32_t barCount;
     float bars[kMaxDetectedBars];
     float start;                 // the line of bar 0

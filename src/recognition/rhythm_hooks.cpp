@@ -21,9 +21,9 @@ void RhythmUnlockDocuments() {
     if (InstalledHooks.unlockDocuments != nullptr) InstalledHooks.unlockDocuments();
 }
 
-MetreLevels RhythmMetreLevels(uint32_t numerator, uint32_t denominator) {
-    if (InstalledHooks.metreLevels == nullptr) return MetreLevels{0, 0, 0};
-    return InstalledHooks.metreLevels(numerator, denominator);
+MetreGrouping RhythmMetreGrouping(uint32_t numerator, uint32_t denominator) {
+    if (InstalledHooks.metreGrouping == nullptr) return MetreGrouping{0, 0, 0};
+    return InstalledHooks.metreGrouping(numerator, denominator);
 }
 
 void RhythmRebuildBars() {

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
-// The metre levels of a time signature: beat groups of a bar (0 when not grouped), beats per group
+// The grouping of a time signature: beat groups of a bar (0 when not grouped), beats per group
 // (in the bar without groups) and parts of a beat; all 0 for a numerator without a metre.
-struct MetreLevels {
+struct MetreGrouping {
     uint32_t groupCount;
     uint32_t beatsPerGroup;
     uint32_t subdivision;
@@ -17,7 +17,7 @@ struct MetreLevels {
 struct RhythmHooks {
     void (*lockDocuments)() = nullptr;    // waits for the documents mutex without a time-out
     void (*unlockDocuments)() = nullptr;
-    MetreLevels (*metreLevels)(uint32_t numerator, uint32_t denominator) = nullptr;
+    MetreGrouping (*metreGrouping)(uint32_t numerator, uint32_t denominator) = nullptr;
     void (*rebuildBars)() = nullptr;      // the score layout's per-bar list of the current track
 };
 
@@ -26,5 +26,5 @@ RhythmHooks SetRhythmHooks(RhythmHooks hooks);
 
 void RhythmLockDocuments();
 void RhythmUnlockDocuments();
-MetreLevels RhythmMetreLevels(uint32_t numerator, uint32_t denominator);
+MetreGrouping RhythmMetreGrouping(uint32_t numerator, uint32_t denominator);
 void RhythmRebuildBars();

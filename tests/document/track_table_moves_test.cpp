@@ -175,12 +175,14 @@ TEST_F(TrackTableMoves, ReusedSlotKeepsItsCountAndOptionallyItsNoteArray) {
     DLNote* notes = DLTracks[2].noteLists[0].notes;
     const uint32_t capacity = DLTracks[2].noteLists[0].capacity;
     DLTracks[2].noteLists[0].listWord = 77;
+    DLTracks[2].chordDiagramMode = 3;  // the old track's capo
     ASSERT_EQ(DLAddTrack(2, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
                          kAddTrackNoFlags, kAddTrackUnused, kAddTrackKeepArrays), 2);
     EXPECT_EQ(DLTracks[2].noteLists[0].notes, notes) << "keep arrays dropped the note array";
     EXPECT_EQ(DLTracks[2].noteLists[0].capacity, capacity) << "keep arrays dropped the capacity";
     EXPECT_EQ(DLTracks[2].noteLists[0].count, 0u) << "a reused track still counts its old notes";
     EXPECT_EQ(DLTracks[2].noteLists[0].listWord, 0u) << "the list word was not cleared";
+    EXPECT_EQ(DLTracks[2].chordDiagramMode, 0) << "a reused track kept the old track's chord-diagram capo";
 }
 
 TEST_F(TrackTableMoves, FlagsOfAddKeepAudioTrackLeaveEveryAudioByte) {

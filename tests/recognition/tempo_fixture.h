@@ -20,9 +20,9 @@ protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
         RhythmHooks hooks = savedHooks;
-        hooks.metreLevels = [](uint32_t numerator, uint32_t denominator) {
+        hooks.metreGrouping = [](uint32_t numerator, uint32_t denominator) {
             const TimeSig signature(numerator, denominator);
-            return MetreLevels{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
+            return MetreGrouping{signature.GroupCount(), signature.BeatsPerGroup(), signature.Subdivision()};
         };
         SetRhythmHooks(hooks);
         savedState = DLTempoStateInstance();

@@ -29,7 +29,7 @@ double Weighed(double value, double mean, uint32_t n) {
 }  // namespace
 
 TempoTimeSig TempoTimeSigOf(uint32_t numerator, uint32_t denominator) {
-    return TempoTimeSig{numerator, denominator, RhythmMetreLevels(numerator, denominator)};
+    return TempoTimeSig{numerator, denominator, RhythmMetreGrouping(numerator, denominator)};
 }
 
 DLTempoState& DLTempoStateInstance() {

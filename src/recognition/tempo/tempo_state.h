@@ -16,7 +16,7 @@
 struct TempoTimeSig {
     uint32_t numerator = 4;
     uint32_t denominator = 4;
-    MetreLevels metre{0, 0, 0};
+    MetreGrouping metre{0, 0, 0};
 
     uint32_t GroupCount() const { return metre.groupCount; }
     uint32_t BeatsPerGroup() const { return metre.beatsPerGroup; }
@@ -27,7 +27,7 @@ struct TempoTimeSig {
     uint32_t BeatsPerBar() const { return IsCompound() ? numerator / 3 : numerator; }
 };
 
-// The time signature numerator / denominator with notation's metre rules (RhythmMetreLevels).
+// The time signature numerator / denominator with notation's metre rules (RhythmMetreGrouping).
 TempoTimeSig TempoTimeSigOf(uint32_t numerator, uint32_t denominator);
 
 // Beat and bar period estimates. Values are seconds; 0 (and empty histories) at creation.

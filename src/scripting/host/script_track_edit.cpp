@@ -8,6 +8,7 @@
 
 #include <algorithm>
 
+#include "audio_io/playback/transport.h"
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
@@ -104,7 +105,7 @@ bool ScriptBeginTrackEdit(uint32_t fepId, int32_t noteIndex, bool commit, bool f
     }
     if (!IsTouched(document)) {
         ScriptTakeEditLocks();
-        // Interim: playback is stopped after the edit once the transport exists.
+        DLStopPlaybackAfterEdit(false);
         if (const char* failure = Resolve(fepId, &document)) return Fail(failure);
         if (StoresUndoStep(fepId)) {
             if (fullUndo) {
