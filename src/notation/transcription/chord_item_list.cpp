@@ -3,6 +3,7 @@
 #include "notation/transcription/chord_item_list.h"
 
 #include <algorithm>
+#include <unordered_set>
 #include <vector>
 
 #include "document/bar_lines.h"
@@ -61,10 +62,14 @@ void BuildItemList(ItemList* list, NotesByStart::const_iterator first, NotesBySt
                    const TranscribeOptions& options) {
     const bool split = options.overlapMode == 2;
     const double halfFrame = transcription::HalfFrame();
+    // Notes this build already put into an item. Splitting relinks a part's first note as a chord head
+    // (rest item count 0), which would otherwise start a second item of the same notes.
+    std::unordered_set<uint32_t> placed;
     for (auto it = first; it != last; ++it) {
         const uint32_t i = *it;
         DLNote* head = CurrentNote(i);
         if (head == nullptr || ItemCount(*head) == kCountNone || RestCount(*head) == kCountNone) continue;
+        if (placed.count(i) != 0) continue;
         std::unique_ptr<TrackNoteIndexSet> item = NewChordItem();
         TrackNoteIndexSetAdd(item.get(), i);
         if (head->notationLink != -1.0f && ListWordOfStaff(head->staff) == 0) {
@@ -88,6 +93,7 @@ void BuildItemList(ItemList* list, NotesByStart::const_iterator first, NotesBySt
                 }
             }
         }
+        placed.insert(item->members.begin(), item->members.end());
         SplitItemByPitch(list, std::move(item), split);
     }
 }

@@ -70,7 +70,7 @@ void PrepareItemList(ItemList* list, NotesByStart::const_iterator first, NotesBy
 // (chord link not -1, and the spare word of the note list numbered by its staff byte 0) gathers the
 // following overlapping notes that name it as their chord: those on its staff join its item (their rest
 // item count becomes -1), the others are relinked into a chord of their own. With overlap mode 2 the
-// items are split by pitch (SplitItemByPitch).
+// items are split by pitch (SplitItemByPitch). A note is put into one item only.
 void BuildItemList(ItemList* list, NotesByStart::const_iterator first, NotesByStart::const_iterator last,
                    const TranscribeOptions& options);
 

@@ -82,6 +82,16 @@ TEST_F(NotationStartSort, ChordLinksAndNoteSetsFollowTheNotes) {
     EXPECT_EQ(picked->indexes[0], 2u) << "a note set did not follow its note to the new index";
 }
 
+TEST_F(NotationStartSort, AMemberStoredBeforeItsHeadStillNamesItAfterTheExchange) {
+    MakeTrack({{2.5f, 3.0f, 64}, {2.0f, 3.0f, 60}});
+    Note(0).notationLink = 1.0f;
+    Note(1).notationLink = 1.0f;
+    SortNotesByNotationStart(nullptr);
+    EXPECT_EQ(Note(0).sortedStart, 2.0f) << "the notes are not in start order";
+    EXPECT_EQ(Note(0).notationLink, 0.0f) << "the head does not name itself at its new index";
+    EXPECT_EQ(Note(1).notationLink, 0.0f) << "the member names itself instead of its head";
+}
+
 TEST_F(NotationStartSort, AFamilyMemberSortsByItsOwnKey) {
     // A member keyed by pitch, whose notes without a key (pitch 0) stay where they are.
     MakeTrack({{0.0f, 1.0f, 70}, {1.0f, 2.0f, 0}, {2.0f, 3.0f, 60}, {3.0f, 4.0f, 65}});

@@ -77,6 +77,13 @@ TEST_F(OverlapVoicingTest, SplitDefaultsOfChords) {
     }
 }
 
+TEST_F(OverlapVoicingTest, ALaterNoteBetweenAChordsNotesSplitsIt) {
+    // 50 and 54 alone stay together; a note at 52 starting under them splits them around it.
+    EXPECT_EQ(Voice({{0.0f, 1.0f, 50}, {0.0f, 1.0f, 54}, {0.5f, 1.5f, 52}}, {{0, 1}}), 3u)
+        << "the chord and the note between its notes did not use three voices";
+    EXPECT_EQ(Voices(), (std::vector<uint8_t>{1, 0, 2})) << "the chord was not split around the later note";
+}
+
 TEST_F(OverlapVoicingTest, ASpanOverAStaffSplitsOnlyInOverlapModeZero) {
     // A held low note, then a chord 48 and 64 (16 semitones) under it.
     const std::vector<EngineNote> notes = {{0.0f, 2.0f, 40}, {0.5f, 1.0f, 48}, {0.5f, 1.0f, 64}};
