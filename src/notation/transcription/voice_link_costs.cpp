@@ -55,7 +55,7 @@ float ItemPitchDistance(const TrackNoteIndexSet* a, const TrackNoteIndexSet* b) 
 
 float BackLinkCost(uint32_t noteIndex, const TrackNoteIndexSet* item, const TimeSig& timeSig, float barLength) {
     const DLNote* note = CurrentNote(noteIndex);
-    if (note == nullptr) return kNoVoiceLink;
+    if (note == nullptr || !(barLength > 0.0f)) return kNoVoiceLink;
     const double gap = std::fabs(HalfFrame() + TrackNoteIndexSetStart(item) - note->sortedEnd) / barLength;
     if (gap >= BeatShare(timeSig)) return kNoVoiceLink;
     return IntervalCost(std::abs(static_cast<int32_t>(TrackNoteIndexSetPitch(item)) - RoundedPitch(*note)));
@@ -63,7 +63,7 @@ float BackLinkCost(uint32_t noteIndex, const TrackNoteIndexSet* item, const Time
 
 float ForwardLinkCost(const TrackNoteIndexSet* item, uint32_t noteIndex, const TimeSig& timeSig, float barLength) {
     const DLNote* note = CurrentNote(noteIndex);
-    if (note == nullptr) return kNoVoiceLink;
+    if (note == nullptr || !(barLength > 0.0f)) return kNoVoiceLink;
     const double gap = std::fabs(HalfFrame() + note->sortedStart - TrackNoteIndexSetEnd(item)) / barLength;
     if (gap > BeatShare(timeSig)) return kNoVoiceLink;
     return IntervalCost(std::abs(RoundedPitch(*note) - static_cast<int32_t>(TrackNoteIndexSetPitch(item))));

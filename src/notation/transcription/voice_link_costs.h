@@ -25,6 +25,7 @@ float ItemPitchDistance(const TrackNoteIndexSet* a, const TrackNoteIndexSet* b);
 
 // The cost of the earlier note leading into the item: kNoVoiceLink when the gap between the note's end
 // and the item's start (plus half a frame) is a beat or more, else IntervalCost of the pitch step.
+// A bar length of 0 or less (a track without bar lines) links nothing.
 float BackLinkCost(uint32_t noteIndex, const TrackNoteIndexSet* item, const TimeSig& timeSig, float barLength);
 // The cost of the item leading into the later note: kNoVoiceLink when the gap is more than a beat.
 float ForwardLinkCost(const TrackNoteIndexSet* item, uint32_t noteIndex, const TimeSig& timeSig, float barLength);

@@ -41,6 +41,8 @@ TEST_F(VoiceLinkCosts, AOneBeatGapLinksForwardButNotBackward) {
     EXPECT_NEAR(ForwardLinkCost(item, 2, metre, kBar), IntervalCost(3), 1e-6)
         << "a gap of exactly one beat did not link forwards";
     EXPECT_EQ(ForwardLinkCost(item, 4, metre, kBar), kNoVoiceLink) << "a gap over a beat linked forwards";
+    EXPECT_EQ(BackLinkCost(3, item, metre, 0.0f), kNoVoiceLink) << "a bar without length linked backwards";
+    EXPECT_EQ(ForwardLinkCost(item, 2, metre, 0.0f), kNoVoiceLink) << "a bar without length linked forwards";
 }
 
 TEST_F(VoiceLinkCosts, VoiceSearchesFindTheVoiceWithinFiveSeconds) {
