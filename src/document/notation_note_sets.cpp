@@ -86,19 +86,19 @@ uint32_t TrackNoteIndexSetAdd(TrackNoteIndexSet* set, uint32_t noteIndex) {
 
 void TrackNoteIndexSetSetState(TrackNoteIndexSet* set, uint8_t value, uint32_t clearSecond) {
     ForEachMember(set, [&](DLNote& note) {
-        note.staff = value;
-        if (clearSecond != 0) note.voice = 0;
+        note.voice = value;
+        if (clearSecond != 0) note.staff = 0;
     });
 }
 
 void TrackNoteIndexSetSetSecond(TrackNoteIndexSet* set, uint8_t value) {
-    ForEachMember(set, [&](DLNote& note) { note.voice = value; });
+    ForEachMember(set, [&](DLNote& note) { note.staff = value; });
 }
 
 void TrackNoteIndexSetReset(TrackNoteIndexSet* set) {
     ForEachMember(set, [](DLNote& note) {
-        note.staff = kNotationUnassigned;
-        note.voice = 0;
+        note.voice = kNotationUnassigned;
+        note.staff = 0;
         note.notationCountB = kChordLinkHead;
         note.notationCountA = 0;
     });
@@ -133,6 +133,30 @@ void TrackNoteIndexSetPitchExtremes(const TrackNoteIndexSet* set, uint32_t* high
     }
     *highest = high;
     *lowest = low;
+}
+
+float TrackNoteIndexSetStart(const TrackNoteIndexSet* set) { return set->latestStart; }
+
+float TrackNoteIndexSetEnd(const TrackNoteIndexSet* set) { return set->earliestEnd; }
+
+float TrackNoteIndexSetDuration(const TrackNoteIndexSet* set) { return set->earliestEnd - set->latestStart; }
+
+uint8_t TrackNoteIndexSetPitch(const TrackNoteIndexSet* set) { return static_cast<uint8_t>(set->averagePitch); }
+
+uint32_t TrackNoteIndexSetFirstNote(const TrackNoteIndexSet* set) {
+    return set->members.empty() ? 0xFFFFFFFFu : set->members.front();
+}
+
+uint32_t TrackNoteIndexSetCount(const TrackNoteIndexSet* set) { return static_cast<uint32_t>(set->members.size()); }
+
+uint8_t TrackNoteIndexSetVoice(const TrackNoteIndexSet* set) {
+    const DLNote* note = set->members.empty() ? nullptr : MemberNote(set->track, set->members.front());
+    return note != nullptr ? note->voice : kNotationUnassigned;
+}
+
+uint8_t TrackNoteIndexSetStaff(const TrackNoteIndexSet* set) {
+    const DLNote* note = set->members.empty() ? nullptr : MemberNote(set->track, set->members.front());
+    return note != nullptr ? note->staff : 0;
 }
 
 bool TrackNoteIndexSetLessByStart(const TrackNoteIndexSet& a, const TrackNoteIndexSet& b) {

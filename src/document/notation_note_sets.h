@@ -9,9 +9,10 @@
 #include <vector>
 
 // The notation fields of DLNote these sets write: notation start and end are sortedStart and
-// sortedEnd, the assignment byte is staff and the second one voice, the chord head is notationLink
-// and the chord link word notationCountB, the first notation list's count notationCountA.
-constexpr uint8_t kNotationUnassigned = 254;       // assignment byte of a note no staff took
+// sortedEnd, the assignment byte is voice (the voice the transcription gives the note) and the second
+// one staff, the chord head is notationLink and the chord link word notationCountB, the first
+// notation list's count notationCountA.
+constexpr uint8_t kNotationUnassigned = 254;       // assignment byte of a note no voice took
 constexpr uint32_t kChordLinkHead = 0;             // chord link word of a chord's first note
 constexpr uint32_t kChordLinkMember = 0xFFFFFFFF;  // chord link word of the other notes
 
@@ -46,6 +47,18 @@ void TrackNoteIndexSetSetEnd(TrackNoteIndexSet* set, float time);
 // such one), pitches read from the current track and compared as 8-bit values. Both untouched for an
 // empty set.
 void TrackNoteIndexSetPitchExtremes(const TrackNoteIndexSet* set, uint32_t* highest, uint32_t* lowest);
+
+// Read-only views of a set. Start, end and duration in seconds; the pitch is the average pitch as a
+// byte; the first note is the smallest member (0xFFFFFFFF for an empty set); the voice and staff are
+// the voice and staff bytes of that note (254 and 0 for an empty set or a bad track or index).
+float TrackNoteIndexSetStart(const TrackNoteIndexSet* set);
+float TrackNoteIndexSetEnd(const TrackNoteIndexSet* set);
+float TrackNoteIndexSetDuration(const TrackNoteIndexSet* set);
+uint8_t TrackNoteIndexSetPitch(const TrackNoteIndexSet* set);
+uint32_t TrackNoteIndexSetFirstNote(const TrackNoteIndexSet* set);
+uint32_t TrackNoteIndexSetCount(const TrackNoteIndexSet* set);
+uint8_t TrackNoteIndexSetVoice(const TrackNoteIndexSet* set);
+uint8_t TrackNoteIndexSetStaff(const TrackNoteIndexSet* set);
 
 // Sort orders: by latest start, then the member sequences from the lowest index (a prefix first); by
 // earliest end descending, then the member sequences from the highest index down (larger index first;

@@ -51,6 +51,7 @@ void DLNoteInit(DLNote* note, int32_t partCount) {
     note->flags = 0;
     note->staff = 0;
     note->voice = 0;
+    note->barIndex = 0;
     note->groupId = 0;
     note->groupNode = nullptr;
     note->scriptAttributes = nullptr;

@@ -67,6 +67,8 @@ struct DLNote {
     NoteValue* notationB;  // kNotationEntriesB entries, made on first use (null until then); owned
     uint32_t notationCountB;   // entries used in B; kNotationNone for a non-lead member of an index set
     float notationLink;        // index of the lead note of its note index set; kNotationLinkNone when none
+    uint32_t barIndex;         // bar the notation code placed the note in (bar line k closes bar k); kept in
+                               // memory only, never stored; 0 after DLNoteInit
     uint32_t groupId;          // NoteGroupNode id; 0 = none
     NoteGroupNode* groupNode;  // cached node of groupId; null when none
     uint32_t undoKey;          // key of the note's logged copy in the open undo step
@@ -78,7 +80,7 @@ struct DLNote {
 // Note lists grow with realloc and clear new slots with memset.
 static_assert(std::is_trivially_copyable_v<DLNote>, "notes are moved and cleared as plain bytes");
 
-// Sets up a record for a new note: notation link 100.0; the levels, flags, staff, voice, group id and
+// Sets up a record for a new note: notation link 100.0; the levels, flags, staff, voice, bar index, group id and
 // node, script attributes, both notation list pointers and counts zeroed (the record is taken to own
 // no notation lists and no script reference: nothing is freed). With partCount 1 the part count is 1
 // and the part record (frequency, pitch, volume, body) is zeroed; with 0 the part count and part are

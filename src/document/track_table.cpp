@@ -90,6 +90,7 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
     DLTrackSolo[position] = 0;
     if (listCount > 2) listCount = 2;
     track.listCount = static_cast<uint8_t>(listCount);
+    track.staffCount = 1;
     // A new slot clears both headers: a moved copy's second list is not its own either.
     for (uint32_t l = 0; l < (isNewSlot ? 2u : listCount); ++l) {
         DLNoteList& list = track.noteLists[l];

@@ -112,6 +112,8 @@ struct DLTrackTables {
 struct DLTrack {
     DLNoteList noteLists[2];   // list 0 holds the notes every operation uses
     uint8_t listCount;         // lists in use, 1 or 2
+    uint8_t staffCount;        // notation staves, 1 or 2: written by the notation code, 1 on a new track;
+                               // kept in memory only (project files keep the list count, not this)
     uint32_t barCount;         // bar lines, at most kMaxBarLines; bar line 0 is startTime
     float startTime;           // seconds of bar line 0
     uint16_t scaleSegmentCount;  // at most kMaxScaleSegments

@@ -81,16 +81,17 @@ TEST_F(NotationChordSets, BulkWritesReachEveryMemberOnly) {
 
     TrackNoteIndexSetSetState(&set, 3, 0);
     TrackNoteIndexSetSetSecond(&set, 5);
-    EXPECT_EQ(NoteAt(track_, 2).staff, 3) << "the assignment byte was not written";
-    EXPECT_EQ(NoteAt(track_, 2).voice, 5) << "the second assignment byte was not written";
+    EXPECT_EQ(NoteAt(track_, 2).voice, 3) << "the assignment (voice) byte was not written";
+    EXPECT_EQ(NoteAt(track_, 2).staff, 5) << "the second assignment (staff) byte was not written";
     TrackNoteIndexSetSetState(&set, 4, 1);
-    EXPECT_EQ(NoteAt(track_, 2).voice, 0) << "clearing the second byte left it";
+    EXPECT_EQ(NoteAt(track_, 2).staff, 0) << "clearing the second byte left it";
     TrackNoteIndexSetSetEnd(&set, 4.5f);
     EXPECT_EQ(NoteAt(track_, 4).sortedEnd, 4.5f) << "a member's notation end was not set";
     EXPECT_EQ(set.earliestEnd, 4.5f);
     NoteAt(track_, 3).notationCountA = 12;
     TrackNoteIndexSetReset(&set);
-    EXPECT_EQ(NoteAt(track_, 3).staff, kNotationUnassigned) << "a reset member stayed assigned";
+    EXPECT_EQ(NoteAt(track_, 3).voice, kNotationUnassigned) << "a reset member stayed assigned";
+    EXPECT_EQ(NoteAt(track_, 3).staff, 0) << "a reset member kept its staff";
     EXPECT_EQ(NoteAt(track_, 3).notationCountB, kChordLinkHead) << "a reset member kept its chord link";
     EXPECT_EQ(NoteAt(track_, 3).notationCountA, 0u) << "a reset member kept its notation entries";
     EXPECT_EQ(NoteAt(track_, 8).staff, 9) << "a note outside the chord was written";
