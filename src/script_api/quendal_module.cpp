@@ -5,6 +5,7 @@
 
 #include "script_api/fep_object_registries.h"
 #include "script_api/module_functions.h"
+#include "script_api/note_layer_lock_answer.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_object_records.h"
 #include "scripting/host/python_host.h"
@@ -62,6 +63,7 @@ void ScriptModuleRegister() {
     FillBodyGroupTypes();
     FillViewType();
     ScriptInstallIndexNotices();
+    ScriptInstallLayerLockAnswer();
     PyImport_AppendInittab("quendal", ScriptModuleInit);
     isRegistered = true;
 }

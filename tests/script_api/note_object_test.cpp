@@ -6,7 +6,9 @@
 #include <cmath>
 #include <string>
 
+#include "document/layer_record.h"
 #include "document/note_data.h"
+#include "document/note_layer_lock.h"
 #include "document/note_set.h"
 #include "editor/view_ranges.h"
 #include "script_api/script_note_invalidation.h"
@@ -171,6 +173,23 @@ TEST_F(NoteObjectTest, PercussionPitchIsIgnoredAndLongLayerNamesAreCut) {
     EXPECT_FLOAT_EQ(NoteAt(track_, 2).part.pitch, FullPitchRange[1]) << "a pitch above the range goes to its top";
     RunInScriptCall("note.instrument = 'v' * 200");
     EXPECT_EQ(Repr("len(note.instrument)"), "127") << "a layer name is cut to 127 units";
+}
+
+TEST_F(NoteObjectTest, NotesOnLayersLeftOutOfTheSelectionAreLocked) {
+    FixtureTrack table;
+    table.layers = {FixtureLayer{0, kLayerSelected}, FixtureLayer{1, 0}};
+    table.notes = {FixtureNote{0.0f, 1.0f, true, 0}, FixtureNote{1.0f, 2.0f, true, 1},
+                   FixtureNote{2.0f, 3.0f, true, 7}, FixtureNote{3.0f, 4.0f, true, 0xFFFF}};
+    const int32_t layered = AddTrack(table, false);
+    ASSERT_GE(layered, 0);
+    const bool expected[] = {false, true, false, false};
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(NoteIsOnLockedLayer(&NoteAt(layered, i), layered, 0), expected[i])
+            << "note " << i << ": only a note of an existing, unselected layer is locked while one is selected";
+    }
+    DLTrackTablesOf(&DLTracks[layered])->layers[0].flags = 0;
+    EXPECT_FALSE(NoteIsOnLockedLayer(&NoteAt(layered, 1), layered, 0)) << "without a selected layer nothing is locked";
+    EXPECT_EQ(Repr("note.locked"), "False");
 }
 
 }  // namespace
