@@ -5,13 +5,13 @@
 // body's harmonic layout. Main thread, interpreter lock held.
 #include <cmath>
 
-#include "document/harmonic_layout.h"
 #include "document/level_pan_conversions.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
 #include "render/note_mean_pan.h"
+#include "script_api/note_harmonics.h"
 #include "script_api/note_type.h"
 #include "script_api/script_registry.h"
 #include "script_api/script_validators.h"
@@ -219,15 +219,9 @@ bool ParseHarmonicList(PyObject* note, uint8_t* mask, PyObject* sequence) {
             return false;
         }
         mask[multiple - 1] = 1;
-        DLNoteData* body = ScriptNoteBody(Of(note));
-        if (body != nullptr && body->harmonicCount < multiple) {
-            // Interim: the Harmonic type's own harmonic making comes later; the body grows its harmonics here.
-            if (!ScriptBeginTrackEdit(Of(note)->fep->fepId, Of(note)->index, false, false, 0, true)) {
-                Py_DECREF(items);
-                return false;
-            }
-            body = ScriptNoteBody(Of(note));
-            NoteDataEnsureHarmonic(body, static_cast<uint32_t>(multiple - 1), StepOf(note));
+        if (!EnsureNoteHarmonic(Of(note), static_cast<uint32_t>(multiple - 1))) {
+            Py_DECREF(items);
+            return false;
         }
     }
     Py_DECREF(items);

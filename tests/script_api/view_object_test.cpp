@@ -10,9 +10,13 @@
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
 #include "script_api/view_settings.h"
+#include "scripting/events/event_bindings.h"
 #include "scripting/events/script_control.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
 #include "scripting/host/script_context_state.h"
 #include "storage/fep_list.h"
+#include "support/open_script_window.h"
 
 namespace {
 
@@ -164,6 +168,73 @@ TEST_F(ViewObject, TheCurrentFepIsTheLiveObjectForItsId) {
     EXPECT_EQ(Repr("view.fep is later"), "True") << "the object registered last stands for the id";
     CurrentFep = -1;
     EXPECT_EQ(Repr("view.fep"), "None") << "no current Fep gives None";
+}
+
+// Binding through View objects inside the calls of an installed, running script.
+class ViewBindings : public ViewObject {
+protected:
+    void SetUp() override {
+        ViewObject::SetUp();
+        script_.id = 9;
+        script_.state = kFepScriptRunning;
+        GiveOpenScriptWindow(&script_);  // an open window keeps it running between calls
+        std::u16string(u"Binder").copy(script_.name, kFepScriptNameUnits - 1);
+        InstalledFepScripts = &script_;
+        ScriptControlId = -1;
+    }
+    void TearDown() override {
+        RemoveAllBindings(&script_);
+        InstalledFepScripts = nullptr;
+        ViewObject::TearDown();
+    }
+    std::pair<std::string, std::string> RaisedInCall(const std::string& code) {
+        EnterScriptContext(&script_, nullptr, false);
+        auto raised = Raised(code);
+        LeaveScriptContext(&script_, 0, false, true, false, false);
+        return raised;
+    }
+    void RunInCall(const std::string& code) {
+        EnterScriptContext(&script_, nullptr, false);
+        Run(code);
+        LeaveScriptContext(&script_, 0, false, true, false, false);
+    }
+    QDFepScript script_{};
+};
+
+TEST_F(ViewBindings, BindingResultsBecomeTexts) {
+    RunInCall("v1 = quendal.View(0)\nv2 = quendal.View(0)\nfirst = v1.bind('<ButtonPress-1>', print)\n"
+              "second = v1.bind('<ButtonPress-1>', print, '+')\n");
+    EXPECT_EQ(Repr("first > 0, second > first"), "(True, True)") << "each binding gets a new id";
+    const struct {
+        const char* code;
+        std::string error;
+    } kRows[] = {
+        {"v2.unbind('<ButtonPress-1>')", "Bind id not recognized for event type"},
+        {"v1.bind('<All>', print)", "<All> event can only be used with unbind()"},
+        {"v1.bind('nonsense', print)", "Event type not recognized"},
+        {"v1.bind('<Motion>')", "Bind id not recognized for event type"},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.code);
+        EXPECT_EQ(RaisedInCall(row.code), std::make_pair(std::string("RuntimeError"), row.error));
+    }
+    RunInCall("removed = v1.unbind('<ButtonPress-1>', first)");
+    EXPECT_EQ(Repr("removed"), "None");
+    EXPECT_EQ(RaisedInCall("v1.unbind('<ButtonPress-1>', first)").second, "Bind id not recognized for event type")
+        << "a binding removed by its id is gone";
+    RunInCall("v1.unbind('<ButtonPress-1>')");
+}
+
+TEST_F(ViewBindings, ControlIsTakenAndGivenUpByTheCallingScript) {
+    ScriptPointer = kScriptCursorRows[4];
+    RunInCall("v = quendal.View(0)\nv.take_control()\nheld = v.has_control");
+    EXPECT_EQ(ScriptControlId, 9) << "take_control must give the calling script control";
+    EXPECT_EQ(ScriptPointer, kScriptCursorRows[0]) << "taking control shows the FepScript pointer";
+    EXPECT_EQ(Repr("held"), "True");
+    RunInCall("v.end_control()");
+    EXPECT_EQ(ScriptControlId, -1) << "end_control must give control up";
+    RunInCall("v.take_control()\nv.bind('<Motion>', print)\nv.unbind('<All>')");
+    EXPECT_EQ(ScriptControlId, -1) << "unbinding <All> ends the script's control";
 }
 
 }  // namespace
