@@ -5,7 +5,9 @@
 
 #include <vector>
 
+#include "document/edit_lock.h"
 #include "document/note_index_upkeep.h"
+#include "document/slice_editing.h"
 #include "document/note_visibility.h"
 #include "document/script_index_notices.h"
 #include "script_api/script_note_invalidation.h"
@@ -140,6 +142,23 @@ TEST_F(ModelNotices, FramesInsertedAndRemovedUnderLiveSlices) {
     EXPECT_EQ((std::vector<int32_t>{sliceIndex(0), sliceIndex(1), sliceIndex(2)}),
               (std::vector<int32_t>{kNone, kNone, kNone}))
         << "a replaced body's slices are deleted";
+}
+
+TEST_F(ModelNotices, TheModelsSliceEditsReachLiveSlices) {
+    Run("note = quendal.Note(fep, 4)\nbefore = quendal.Slice(note, 2)\nafter = quendal.Slice(note, 12)\n");
+    {
+        EditLockGuard lock;
+        NoteInsertSlices(&NoteAt(track_, 4), 5, 3, false, track_, static_cast<int32_t>(fepId_), 4);
+    }
+    EXPECT_EQ(reinterpret_cast<SliceObject*>(Global("after"))->index, 15) << "three slices inserted before slice 12";
+    EXPECT_EQ(reinterpret_cast<SliceObject*>(Global("before"))->index, 2);
+    {
+        EditLockGuard lock;
+        SliceDeleteRange(&NoteAt(track_, 4), 1, 2, false, track_, static_cast<int32_t>(fepId_), 4);
+    }
+    EXPECT_EQ(reinterpret_cast<SliceObject*>(Global("before"))->index, kNone) << "the slice of a deleted frame";
+    EXPECT_EQ(reinterpret_cast<SliceObject*>(Global("after"))->index, 13);
+    EXPECT_EQ(Repr("note.number_of_slices"), "21");
 }
 
 }  // namespace

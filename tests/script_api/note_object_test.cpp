@@ -123,6 +123,11 @@ TEST_F(NoteObjectTest, ReadingsOfTheNote) {
     EXPECT_EQ(Raised("quendal.Note(fep, -1)").second, "Note index must be 0 or higher" + ReportSuffix());
     EXPECT_EQ(Repr("note.pitch._owner is note, note.volume._owner is note, note.panning.distance"),
               "(True, True, 1.0)");
+    NoteAt(track_, 2).part.pitch = 57.0f;
+    EXPECT_EQ(Repr("note._internal_pitch(), note._internal_volume(), note._internal_panning()"),
+              "((57.0, False), 0.0, (0.0, 1.0))")
+        << "the library reads the pitch as a MIDI number, the silent fixture's volume and its centred panning";
+    EXPECT_EQ(Repr("note._internal_formant_pitch()[1]"), "True");
 }
 
 TEST_F(NoteObjectTest, SettersChangeTheNoteOrRefuseWithTheirTexts) {

@@ -8,6 +8,7 @@
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
 #include "editor/view_options.h"
+#include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/event_bindings.h"
@@ -159,7 +160,24 @@ TEST_F(ViewObject, ContrastFineDragsTimesAndPitches) {
     EXPECT_EQ(Repr("type(view.snap_pitch(quendal.midi_number(61.4), 0.0)).__name__"), "'Pitch'");
     EXPECT_EQ(Repr("round(view.snap_pitch(quendal.midi_number(61.4), 0.0).midi_number, 3)"), "61.4")
         << "without snapping the pitch comes back unchanged";
+    const uint8_t savedGuides = ShowSemitoneGuides;
+    SnapToSemitone = 1;
+    ShowSemitoneGuides = 1;
+    EXPECT_EQ(Repr("view.snap_pitch(quendal.midi_number(61.4), 0.0).midi_number"), "61.0")
+        << "with semitone snapping the pitch goes to the nearest note of the scale in force";
     SnapToSemitone = savedSnap;
+    ShowSemitoneGuides = savedGuides;
+
+    // A time close to the start of the current Fep's range snaps to it; one farther off does not.
+    const float savedZoom = ViewZoomX;
+    ViewZoomX = 4.0f;
+    FepListEntries[0].selStart = 1.0f;
+    FepListEntries[0].selEnd = 2.0f;
+    EXPECT_EQ(Repr("view.snap_time(1.05), round(view.snap_time(1.25), 3)"), "(1.0, 1.25)")
+        << "within 0.1 / (zoom x 0.25) seconds of the range start a time snaps to it";
+    FepListEntries[0].selEnd = -1.0f;
+    EXPECT_EQ(Repr("round(view.snap_time(1.05), 3)"), "1.05") << "without a range there is no start to snap to";
+    ViewZoomX = savedZoom;
 }
 
 TEST_F(ViewObject, TheCurrentFepIsTheLiveObjectForItsId) {
