@@ -10,6 +10,7 @@
 #include "document/note_data.h"
 #include "document/note_layer_lock.h"
 #include "document/note_set.h"
+#include "document/track_table.h"
 #include "editor/view_ranges.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
@@ -195,6 +196,20 @@ TEST_F(NoteObjectTest, NotesOnLayersLeftOutOfTheSelectionAreLocked) {
     DLTrackTablesOf(&DLTracks[layered])->layers[0].flags = 0;
     EXPECT_FALSE(NoteIsOnLockedLayer(&NoteAt(layered, 1), layered, 0)) << "without a selected layer nothing is locked";
     EXPECT_EQ(Repr("note.locked"), "False");
+}
+
+TEST_F(NoteObjectTest, ANewLayerNameAddsASelectedLayerSoTheNoteStaysUnlocked) {
+    DLTrackTables* tables = DLTrackTablesOf(&DLTracks[track_]);
+    ASSERT_NE(tables, nullptr);
+    tables->layers[0] = DLLayer{};
+    tables->layers[0].id = 0;
+    tables->layers[0].flags = kLayerSelected;
+    DLTracks[track_].layerCount = 1;
+    RunInScriptCall("note.instrument = 'Viola Test Layer'");
+    EXPECT_EQ(Repr("note.instrument, note.locked"), "('Viola Test Layer', False)")
+        << "the note's new layer must be added selected, or the note would lock itself";
+    EXPECT_EQ(DLTracks[track_].layerCount, 2u) << "the new name must add a layer to the track";
+    EXPECT_NE(tables->layers[1].flags & kLayerSelected, 0u);
 }
 
 }  // namespace
