@@ -455,6 +455,7 @@ class Window(tkinter.Toplevel):
         self.content = tkinter.Frame(self)
         self.content.pack(fill="both", expand=True)
         self.update_idletasks()
+        self.bind("<Destroy>", quendal._close_handler, "+")
         quendal._add_window("%x" % self.winfo_id(), sides, False, self)
 
 

@@ -49,7 +49,7 @@ uint32_t DLSetBarCount(uint32_t track, uint32_t n, float barLength) {
     }
     record.barCount = n;
     if (n != c) {
-        ScriptShiftNoteIndices(FepIdOfTrack(static_cast<int32_t>(track)), c,
+        ScriptShiftBarIndices(FepIdOfTrack(static_cast<int32_t>(track)), c,
                                static_cast<int32_t>(n) - static_cast<int32_t>(c));
     }
     DLTrackUpdateFrameCount(static_cast<int32_t>(track));

@@ -323,7 +323,7 @@ int32_t FepCutFromSelection() {
             if (DLSetBarLine(static_cast<uint32_t>(i), track, line) == 0) break;
         }
         const uint32_t fepId = FepListEntries[fep].cuts[cutIndex].fepId;
-        ScriptShiftNoteIndices(fepId, 0, static_cast<int32_t>(DLTracks[track].barCount));
+        ScriptShiftBarIndices(fepId, 0, static_cast<int32_t>(DLTracks[track].barCount));
         const float offset = std::max(0.0f, editStart) - spanStart;
         EditLockGuard lock;
         const uint32_t copies = selection->count > 0 ? NoteSetCopyTo(selection->id, track, false, true, true, offset)

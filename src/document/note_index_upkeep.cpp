@@ -119,8 +119,9 @@ void NoteIndexesShift(int32_t track, uint32_t from, int32_t delta) {
     }
     NoteGroupsShiftIndexes(t, from, delta);
     if (!FeppingInProgress) {
-        const uint32_t scriptFrom = delta < 0 ? (from > 0 ? from - 1 : 0) : from;
-        ScriptObjectsShiftNoteIndexes(FepIdOfTrack(resolved), scriptFrom, delta);
+        // A removal of -delta notes ends before from: the first removed note is from + delta.
+        const int64_t first = delta < 0 ? static_cast<int64_t>(from) + delta : static_cast<int64_t>(from);
+        if (first >= 0) ScriptFepNotesShifted(FepIdOfTrack(resolved), static_cast<uint32_t>(first), delta);
     }
     const int32_t position = static_cast<int32_t>(from);
     for (NoteSet* set = NoteSelectionSet; set != nullptr; set = set->next) {
@@ -171,7 +172,7 @@ void NoteIndexesRemap(int32_t track, const uint32_t* perm, int32_t first, int32_
         if (PlayingNoteSet != nullptr) NoteSetApplyIndexMap(PlayingNoteSet, t, oldToNew, count);
     }
     NoteGroupsRemapIndexes(t, oldToNew, count);
-    if (!FeppingInProgress) ScriptObjectsRemapNoteIndexes(FepIdOfTrack(resolved), oldToNew, count);
+    if (!FeppingInProgress) ScriptFepNotesReordered(FepIdOfTrack(resolved), oldToNew, count);
 }
 
 void NoteSwapIndexes(int32_t track, uint32_t a, uint32_t b) {
@@ -191,5 +192,5 @@ void NoteSwapIndexes(int32_t track, uint32_t a, uint32_t b) {
         MutexGuard hold(&SelectionMutex);
         if (PlayingNoteSet != nullptr) NoteSetSwapIndexes(PlayingNoteSet, t, a, b);
     }
-    if (!FeppingInProgress) ScriptSwapNoteIndexes(FepIdOfTrack(resolved), a, b);
+    if (!FeppingInProgress) ScriptFepNotesSwapped(FepIdOfTrack(resolved), a, b);
 }

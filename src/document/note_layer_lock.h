@@ -1,7 +1,7 @@
-// Whether a note lies on a layer that a running script has locked against editing. The document asks
-// through NoteIsOnLockedLayer; the answer comes from the hook the scripting layer installs at start-up
-// (SetNoteLayerLockHook), and without one no note is on a locked layer. Relies on
-// document/note_record.h. Main thread.
+// Whether a note lies on a locked layer (one without the layer-selected flag while another layer of
+// the track has it). The document asks through NoteIsOnLockedLayer; the answer comes from the hook the
+// scripting layer installs at start-up (SetNoteLayerLockHook), and without one no note is on a locked
+// layer. Relies on document/note_record.h. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -14,7 +14,6 @@ struct DLNote;
 bool NoteIsOnLockedLayer(const DLNote* note, int32_t track, int32_t flag);
 
 // The scripting layer's answer to NoteIsOnLockedLayer, called with a non-null note and its arguments.
-// Interim: no script locks layers yet, so nothing installs it and no note is on a locked layer.
 using NoteLayerLockHook = bool (*)(const DLNote* note, int32_t track, int32_t flag);
 // Installs the hook (null, the default: no note is on a locked layer) and returns the one it replaces.
 // Start-up, main thread.

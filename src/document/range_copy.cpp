@@ -154,7 +154,7 @@ uint32_t MoveWithinTrack(NoteSet* set, int32_t track, bool shiftTime, float t) {
         if (blockLast != kNoInnerLine && otherLast != kNoInnerLine) {
             const int32_t n = blockLast - blockFirst;
             const int32_t target = earlier ? otherFirst : otherLast - n;
-            ScriptMoveBarIndices(RangeEditFepId(track), static_cast<uint32_t>(blockFirst + 1),
+            ScriptFepBarsMoved(RangeEditFepId(track), static_cast<uint32_t>(blockFirst + 1),
                                  static_cast<uint32_t>(target + 1), static_cast<uint32_t>(n + 1));
         }
         MoveLines(track, blockFirst, blockLast, delta);
@@ -192,7 +192,7 @@ void CopyBlockLines(int32_t track, int32_t destination, float start, float end, 
     }
     if (added == 0) return;
     const int32_t after = static_cast<int32_t>(DLBarIndexAfterTime(destination, t + length));
-    ScriptShiftNoteIndices(RangeEditFepId(track), static_cast<uint32_t>(std::max(0, after)),
+    ScriptShiftBarIndices(RangeEditFepId(track), static_cast<uint32_t>(std::max(0, after)),
                            static_cast<int32_t>(added));
     DLSortBarLines(destination, 0, -1);
 }
@@ -204,7 +204,7 @@ void RemoveBlockTime(int32_t track, float start, float end) {
     DLBarLinesInsideRange(track, &first, &last, start, end);
     DLTrack& record = DLTracks[track];
     if (last != kNoInnerLine) {
-        ScriptShiftNoteIndices(RangeEditFepId(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
+        ScriptShiftBarIndices(RangeEditFepId(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
         const uint32_t from = static_cast<uint32_t>(std::max(first, 0));
         const uint32_t gone = static_cast<uint32_t>(last + 1) - from;
         if (gone > 0) {

@@ -28,8 +28,8 @@ void DLTrackDetectRhythm(bool showProgress, int32_t mode, int32_t track) {
     TrackCommandSetProgress(0);
     // While a fep runs the script objects are told of the whole result when it ends.
     const uint32_t fepId = RangeEditFepId(resolved);
-    if (!FeppingInProgress) ScriptShiftNoteIndices(fepId, 0, -static_cast<int32_t>(record.barCount));
+    if (!FeppingInProgress) ScriptShiftBarIndices(fepId, 0, -static_cast<int32_t>(record.barCount));
     TrackCommandDetectRhythm(mode, resolved);
-    if (!FeppingInProgress) ScriptShiftNoteIndices(fepId, 0, static_cast<int32_t>(DLTracks[resolved].barCount));
+    if (!FeppingInProgress) ScriptShiftBarIndices(fepId, 0, static_cast<int32_t>(DLTracks[resolved].barCount));
     TrackCommandEndProgress();
 }

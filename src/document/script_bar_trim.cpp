@@ -40,7 +40,7 @@ void DLTrimBarsToNotes(int32_t track, int32_t recorded) {
     if (newCount == record->barCount) return;
     const int32_t change = static_cast<int32_t>(newCount) - count;
     record->barCount = newCount;
-    ScriptShiftNoteIndices(FepIdOfTrack(DLResolveTrack(track)), newCount, change);
+    ScriptShiftBarIndices(FepIdOfTrack(DLResolveTrack(track)), newCount, change);
 }
 
 void DLTrimScriptBars(uint32_t fepId) {

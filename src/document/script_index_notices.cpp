@@ -8,26 +8,24 @@ ScriptIndexNoticeHooks installedHooks = {};
 
 }  // namespace
 
-void ScriptShiftNoteIndices(uint32_t fepId, uint32_t position, int32_t count) {
-    if (installedHooks.shiftNoteIndices != nullptr) installedHooks.shiftNoteIndices(fepId, position, count);
+void ScriptShiftBarIndices(uint32_t fepId, uint32_t position, int32_t count) {
+    if (installedHooks.barsShifted != nullptr) installedHooks.barsShifted(fepId, position, count);
 }
 
-void ScriptMoveBarIndices(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count) {
-    if (installedHooks.moveBarIndices != nullptr) installedHooks.moveBarIndices(fepId, from, to, count);
+void ScriptFepBarsMoved(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count) {
+    if (installedHooks.barsMoved != nullptr) installedHooks.barsMoved(fepId, from, to, count);
 }
 
-void ScriptObjectsShiftNoteIndexes(uint32_t fepId, uint32_t from, int32_t delta) {
-    if (installedHooks.objectsShiftNoteIndexes != nullptr) installedHooks.objectsShiftNoteIndexes(fepId, from, delta);
+void ScriptFepNotesShifted(uint32_t fepId, uint32_t position, int32_t count) {
+    if (installedHooks.notesShifted != nullptr) installedHooks.notesShifted(fepId, position, count);
 }
 
-void ScriptObjectsRemapNoteIndexes(uint32_t fepId, const uint32_t* oldToNew, uint32_t count) {
-    if (installedHooks.objectsRemapNoteIndexes != nullptr) {
-        installedHooks.objectsRemapNoteIndexes(fepId, oldToNew, count);
-    }
+void ScriptFepNotesReordered(uint32_t fepId, const uint32_t* oldToNew, uint32_t count) {
+    if (installedHooks.notesReordered != nullptr) installedHooks.notesReordered(fepId, oldToNew, count);
 }
 
-void ScriptSwapNoteIndexes(uint32_t fepId, uint32_t a, uint32_t b) {
-    if (installedHooks.swapNoteIndexes != nullptr) installedHooks.swapNoteIndexes(fepId, a, b);
+void ScriptFepNotesSwapped(uint32_t fepId, uint32_t a, uint32_t b) {
+    if (installedHooks.notesSwapped != nullptr) installedHooks.notesSwapped(fepId, a, b);
 }
 
 ScriptIndexNoticeHooks SetScriptIndexNoticeHooks(ScriptIndexNoticeHooks hooks) {

@@ -8,37 +8,36 @@
 
 #include <cstdint>
 
-// Items (bars, and notes for the bar-index users) at or after position moved by count: count > 0
-// inserted, count < 0 removed. The handler does nothing for count 0 or Fep id 0x7FFFFFFF.
-void ScriptShiftNoteIndices(uint32_t fepId, uint32_t position, int32_t count);
+// Bars at or after position moved by count: count > 0 inserted, count < 0 removed (bars
+// position .. position - count - 1). The handler does nothing for count 0 or Fep id 0x7FFFFFFF.
+void ScriptShiftBarIndices(uint32_t fepId, uint32_t position, int32_t count);
 
 // Bar indexes from .. from + count - 1 held by the Fep's live script objects moved to to .. to + count - 1
 // (a run of bars traded places with the material it passed). The handler does nothing off the main
-// thread or inside the script section's refresh.
-void ScriptMoveBarIndices(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
+// thread or while capturing or fepping.
+void ScriptFepBarsMoved(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
 
-// Note indexes >= from held by the Fep's live script objects shifted by delta (a removal drops the
-// indexes in [from + delta, from)). The handler does nothing while capturing or fepping or off the
+// Notes of the Fep's track inserted (count > 0, at position) or removed (count < 0: the notes
+// position .. position - count - 1). The handler does nothing while capturing or fepping or off the
 // main thread.
-void ScriptObjectsShiftNoteIndexes(uint32_t fepId, uint32_t from, int32_t delta);
+void ScriptFepNotesShifted(uint32_t fepId, uint32_t position, int32_t count);
 
 // Note indexes held by the Fep's live script objects mapped through oldToNew (one entry per note
 // of the track, count entries) after a reorder.
-void ScriptObjectsRemapNoteIndexes(uint32_t fepId, const uint32_t* oldToNew, uint32_t count);
+void ScriptFepNotesReordered(uint32_t fepId, const uint32_t* oldToNew, uint32_t count);
 
 // Note indexes a and b swapped in the Fep's live script objects; only outside fepping and on the
 // main thread.
-void ScriptSwapNoteIndexes(uint32_t fepId, uint32_t a, uint32_t b);
+void ScriptFepNotesSwapped(uint32_t fepId, uint32_t a, uint32_t b);
 
 // The scripting layer's handlers of the notices above, with the same arguments; a null member:
 // that notice reaches nobody.
-// Interim: no live script objects exist yet, so nothing installs handlers and every notice is dropped.
 struct ScriptIndexNoticeHooks {
-    void (*shiftNoteIndices)(uint32_t fepId, uint32_t position, int32_t count);
-    void (*objectsShiftNoteIndexes)(uint32_t fepId, uint32_t from, int32_t delta);
-    void (*objectsRemapNoteIndexes)(uint32_t fepId, const uint32_t* oldToNew, uint32_t count);
-    void (*swapNoteIndexes)(uint32_t fepId, uint32_t a, uint32_t b);
-    void (*moveBarIndices)(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
+    void (*barsShifted)(uint32_t fepId, uint32_t position, int32_t count);
+    void (*notesShifted)(uint32_t fepId, uint32_t position, int32_t count);
+    void (*notesReordered)(uint32_t fepId, const uint32_t* oldToNew, uint32_t count);
+    void (*notesSwapped)(uint32_t fepId, uint32_t a, uint32_t b);
+    void (*barsMoved)(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
 };
 // Installs the handlers (all null, the default: every notice is dropped) and returns the ones they
 // replace. Start-up, main thread.

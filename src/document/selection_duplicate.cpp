@@ -86,7 +86,7 @@ void AppendBarsThrough(int32_t track, int32_t bar, const Grid& grid) {
         if (DLSetBarLine(n, track, line) == 0) break;
     }
     const uint32_t added = DLTracks[track].barCount - oldCount;
-    if (added > 0) ScriptShiftNoteIndices(RangeEditFepId(track), oldCount, static_cast<int32_t>(added));
+    if (added > 0) ScriptShiftBarIndices(RangeEditFepId(track), oldCount, static_cast<int32_t>(added));
 }
 
 // Takes the edit lock and the note image mutex, and gives them back in reverse order on every path.

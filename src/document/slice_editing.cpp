@@ -256,7 +256,7 @@ int32_t NoteInsertSlices(DLNote* note, int32_t first, int32_t count, bool atStar
     const float step = DLNoteTimeStep(note, track);
     const int32_t result = NoteInsertFrames(note, atStart, track, static_cast<float>(first) * step,
                                             static_cast<float>(count) * step, 0.0f);
-    if (scriptKey != -1) ScriptShiftSliceIndexes(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, count);
+    if (scriptKey != -1) NoteShiftFrames(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, count);
     return result;
 }
 
@@ -264,7 +264,7 @@ int32_t SliceDeleteRange(DLNote* note, int32_t first, int32_t count, bool atEnd,
                          int32_t scriptKey, uint32_t scriptNoteIndex) {
     assert(MutexHeldByThisThread(&EditMutex));
     if (note == nullptr) return 0;
-    if (scriptKey != -1) ScriptShiftSliceIndexes(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, -count);
+    if (scriptKey != -1) NoteShiftFrames(static_cast<uint32_t>(scriptKey), scriptNoteIndex, first, -count);
     const float step = DLNoteTimeStep(note, track);
     return NoteRemoveFrames(note, atEnd, track, static_cast<float>(first) * step, static_cast<float>(count) * step);
 }

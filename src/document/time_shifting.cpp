@@ -30,7 +30,7 @@ void ShiftBarLines(int32_t track, DLTrack& record, float p, float delta) {
     std::memmove(&tables->barLineTimes[1], &tables->barLineTimes[0], sizeof(float) * record.barCount);
     tables->barLineTimes[0] = record.startTime + delta;
     ++record.barCount;
-    ScriptShiftNoteIndices(RangeEditFepId(track), 0, 1);
+    ScriptShiftBarIndices(RangeEditFepId(track), 0, 1);
 }
 
 // Moves one end of a set's range as DLShiftTime says.

@@ -1,6 +1,6 @@
 // Track extent (see track_extent.h). Relies on the bar-line table of document/track_table.h, the tempo
 // of document/track_tempo.h, DLTimeToFrame of document/note_access.h, editor/view_scroll_range.h,
-// FepIdOfTrack (storage/fep_list_lookup.h) and ScriptShiftNoteIndices (document/script_index_notices.h).
+// FepIdOfTrack (storage/fep_list_lookup.h) and ScriptShiftBarIndices (document/script_index_notices.h).
 // Main thread.
 #include "document/track_extent.h"
 
@@ -43,7 +43,7 @@ void DLTrackUpdateExtent(uint16_t track, float endSeconds) {
         const double barLength = BeatsPerBar(record.timeSigNumerator) * 60.0 / DLTrackTempo(track);
         tables->barLineTimes[0] = std::max(static_cast<float>(barLength), endSeconds);
         record.barCount = 1;
-        ScriptShiftNoteIndices(fepId, 0, 1);
+        ScriptShiftBarIndices(fepId, 0, 1);
         DLTrackUpdateFrameCount(track);
         return;
     }
@@ -73,7 +73,7 @@ void DLTrackUpdateExtent(uint16_t track, float endSeconds) {
     float& newLast = tables->barLineTimes[count + added - 1];
     newLast = std::max(newLast, endSeconds);
     record.barCount = count + added;
-    ScriptShiftNoteIndices(fepId, count, static_cast<int32_t>(added));
+    ScriptShiftBarIndices(fepId, count, static_cast<int32_t>(added));
     DLTrackUpdateFrameCount(track);
 }
 

@@ -66,7 +66,7 @@ void CloseUpBarLines(DLTrack& record, float t, float l, uint32_t fepId) {
             ++i;
             continue;
         }
-        ScriptShiftNoteIndices(fepId, i, -1);
+        ScriptShiftBarIndices(fepId, i, -1);
         RemoveBarLine(record, i);
     }
 }

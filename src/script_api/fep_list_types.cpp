@@ -1,13 +1,13 @@
-// The record slots of quendal.View, quendal.Feplist, quendal.FepGroup and quendal.FepcutGroup:
-// creation, initialisation, release, the collector slots of their cached objects and the View's
-// equality. Relies on the validators and registries. Main thread, interpreter lock held.
+// The record slots of quendal.Feplist, quendal.FepGroup and quendal.FepcutGroup: creation,
+// initialisation, release and the collector slots of their cached objects. Relies on the validators
+// and registries. Main thread, interpreter lock held.
+#include "script_api/fep_object_registries.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
 
-PyTypeObject ViewType{};
 PyTypeObject FeplistType{};
 PyTypeObject FepGroupType{};
 PyTypeObject FepcutGroupType{};
@@ -19,35 +19,6 @@ Record* Allocate(PyTypeObject* type, const char* shortName) {
     auto* self = reinterpret_cast<Record*>(type->tp_alloc(type, 0));
     if (self == nullptr) SetAllocationError(shortName);
     return self;
-}
-
-// ---- quendal.View
-
-PyObject* CreateView(PyTypeObject* type, PyObject*, PyObject*) {
-    auto* self = Allocate<ViewObject>(type, "View");
-    if (self == nullptr) return nullptr;
-    self->scriptId = static_cast<uint32_t>(kScriptNoneIndex);
-    return reinterpret_cast<PyObject*>(self);
-}
-
-int InitView(PyObject* object, PyObject* arguments, PyObject* keywords) {
-    auto* self = reinterpret_cast<ViewObject*>(object);
-    if (self->scriptId != static_cast<uint32_t>(kScriptNoneIndex)) return RefuseSecondInit("View");
-    unsigned int scriptId = 0;
-    static const char* names[] = {"", nullptr};
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "I", const_cast<char**>(names), &scriptId)) return -1;
-    self->scriptId = scriptId;
-    return 0;
-}
-
-void ReleaseView(PyObject* object) { Py_TYPE(object)->tp_free(object); }
-
-PyObject* CompareView(PyObject* left, PyObject* right, int operation) {
-    if ((operation != Py_EQ && operation != Py_NE) || !PyObject_TypeCheck(right, &ViewType)) {
-        Py_RETURN_NOTIMPLEMENTED;
-    }
-    const bool equal = reinterpret_cast<ViewObject*>(left)->scriptId == reinterpret_cast<ViewObject*>(right)->scriptId;
-    return PyBool_FromLong(operation == Py_EQ ? equal : !equal);
 }
 
 // ---- quendal.Feplist
@@ -149,7 +120,7 @@ int InitFepcutGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     if (fep == nullptr) return 0;
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
-    return ScriptDependentsAdd(self->fep->fepcutGroups, object) ? 0 : -1;
+    return ScriptFepRegisterFepcutGroup(self->fep, object) ? 0 : -1;
 }
 
 void ReleaseFepcutGroup(PyObject* object) {
@@ -162,17 +133,8 @@ void ReleaseFepcutGroup(PyObject* object) {
 
 }  // namespace
 
-// Interim: View, Feplist, FepGroup and FepcutGroup have no methods, attributes or iteration yet.
+// Interim: Feplist, FepGroup and FepcutGroup have no methods, attributes or iteration yet.
 void FillFepListTypes() {
-    ScriptTypeSpec view{};
-    view.name = "quendal.View";
-    view.size = sizeof(ViewObject);
-    view.create = CreateView;
-    view.init = InitView;
-    view.release = ReleaseView;
-    view.compare = CompareView;
-    FillScriptType(&ViewType, view);
-
     ScriptTypeSpec feplist{};
     feplist.name = "quendal.Feplist";
     feplist.size = sizeof(FeplistObject);

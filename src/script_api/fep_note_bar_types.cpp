@@ -4,6 +4,8 @@
 // the note in the document model. Relies on the validators, the registries and the singleton's Fep
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
+#include "script_api/fep_object_registries.h"
+#include "script_api/note_type.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_attributes.h"
@@ -138,6 +140,10 @@ int InitNote(PyObject* object, PyObject* arguments, PyObject* keywords) {
                                      &index, &progress)) {
         return -1;
     }
+    if (index < 0) {
+        SetScriptError(PyExc_ValueError, "Note index must be 0 or higher", ScriptSuffix::Report);
+        return -1;
+    }
     if (!ScriptValidateFep(fep, true, nullptr)) return -1;
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
@@ -145,14 +151,16 @@ int InitNote(PyObject* object, PyObject* arguments, PyObject* keywords) {
     self->progress = progress;
     self->slices = new ScriptRegistry();
     self->sliceRanges = new ScriptDependents();
-    return ScriptRegistryAdd(self->fep->notes, index, object) ? 0 : -1;
+    return ScriptFepRegisterNote(self->fep, object) ? 0 : -1;
 }
 
 int TraverseNote(PyObject* object, visitproc visit, void* arg) {
+    Py_VISIT(reinterpret_cast<NoteObject*>(object)->slicesObject);
     return VisitValueCache(&reinterpret_cast<NoteObject*>(object)->values, visit, arg);
 }
 
 int ClearNote(PyObject* object) {
+    Py_CLEAR(reinterpret_cast<NoteObject*>(object)->slicesObject);
     ClearValueCache(&reinterpret_cast<NoteObject*>(object)->values);
     return 0;
 }
@@ -164,6 +172,7 @@ void ReleaseNote(PyObject* object) {
     ScriptRegistryFree(self->slices);
     ScriptDependentsFree(self->sliceRanges);
     ClearValueCache(&self->values);
+    Py_CLEAR(self->slicesObject);
     Py_CLEAR(self->fep);
     Py_TYPE(object)->tp_free(object);
 }
@@ -226,7 +235,7 @@ int InitBar(PyObject* object, PyObject* arguments, PyObject* keywords) {
     self->fep = reinterpret_cast<FepObject*>(fep);
     self->index = static_cast<int32_t>(index);
     self->progress = progress;
-    return ScriptRegistryAdd(self->fep->bars, self->index, object) ? 0 : -1;
+    return ScriptFepRegisterBar(self->fep, object) ? 0 : -1;
 }
 
 void ReleaseBar(PyObject* object) {
@@ -280,7 +289,7 @@ int InitSlice(PyObject* object, PyObject* arguments, PyObject* keywords) {
     self->sliceRange = sliceRange;
     self->index = index;
     self->progress = progress;
-    return ScriptRegistryAdd(self->note->slices, index, object) ? 0 : -1;
+    return NoteRegisterSlice(self->note, object) ? 0 : -1;
 }
 
 int TraverseSlice(PyObject* object, visitproc visit, void* arg) {
@@ -328,7 +337,7 @@ int InitNoteGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     self->fep = reinterpret_cast<FepObject*>(fep);
     self->setId = setId;
     self->iterators = new ScriptDependents();
-    return ScriptDependentsAdd(self->fep->noteGroups, object) ? 0 : -1;
+    return ScriptFepRegisterNoteGroup(self->fep, object) ? 0 : -1;
 }
 
 int TraverseNoteGroup(PyObject* object, visitproc visit, void* arg) {
@@ -384,7 +393,7 @@ void ReleaseTimeRange(PyObject* object) {
 
 }  // namespace
 
-// Interim: Fep, Note, Bar and Slice have no methods or attributes of their own yet.
+// Interim: Fep, Bar and Slice have no methods or attributes of their own yet.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -415,6 +424,8 @@ void FillFepNoteBarTypes() {
     note.getAttribute = GetNoteAttribute;
     note.setAttribute = SetNoteAttribute;
     FillScriptType(&NoteType, note);
+    NoteType.tp_methods = NoteMethods;
+    NoteType.tp_getset = NoteAttributes;
 
     ScriptTypeSpec bar{};
     bar.name = "quendal.Bar";

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <string>
 
+#include "script_api/fep_object_registries.h"
+#include "script_api/note_type.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_iterator.h"
 #include "script_api/script_registry.h"
@@ -131,7 +133,7 @@ int InitBarRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     }
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
-    return ScriptDependentsAdd(self->fep->ranges, object) ? 0 : -1;
+    return ScriptFepRegisterRange(self->fep, object) ? 0 : -1;
 }
 
 int InitSliceRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
@@ -156,7 +158,7 @@ int InitSliceRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     self->note = reinterpret_cast<NoteObject*>(note);
     self->harmonics = new ScriptRegistry();
     self->harmonicGroups = new ScriptDependents();
-    return ScriptDependentsAdd(self->note->sliceRanges, object) ? 0 : -1;
+    return NoteAddDependent(self->note, object) ? 0 : -1;
 }
 
 void ReleaseRange(PyObject* object) {

@@ -1,13 +1,18 @@
 // The record slots of quendal.Harmonic, quendal.Layer and quendal.LayerSlice, the objects that stand
 // for a harmonic of a slice range, a layer of a harmonic and one frame of a layer: creation,
 // initialisation (owner validated, object filed in the owner's registry), release and the collector
-// slots of their cached values. Relies on the validators and registries. Main thread, interpreter lock
-// held.
+// slots of their cached values, and the making of a harmonic a note lacks. Relies on the validators,
+// registries and the script edit guard. Main thread, interpreter lock held.
+#include "document/harmonic_layout.h"
+#include "document/note_access.h"
+#include "document/note_data.h"
+#include "script_api/note_harmonics.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "scripting/host/script_track_edit.h"
 
 PyTypeObject HarmonicType{};
 PyTypeObject LayerType{};
@@ -155,6 +160,18 @@ void ReleaseLayerSlice(PyObject* object) {
 }  // namespace
 
 // Interim: the harmonic, layer and layer-slice types have no methods or attributes of their own yet.
+bool EnsureNoteHarmonic(NoteObject* note, uint32_t harmonic) {
+    const DLNoteData* body = ScriptNoteBody(note);
+    if (body == nullptr || harmonic >= kMaxHarmonics || body->harmonicCount > harmonic) return true;
+    // Interim: the body only grows its harmonic count; the Harmonic type's own making of a harmonic
+    // (frequencies and levels from the note's others) comes with that type's methods.
+    if (!ScriptBeginTrackEdit(note->fep->fepId, note->index, false, false, 0, true)) return false;
+    DLNoteData* grown = ScriptNoteBody(note);
+    const float step = DLNoteTimeStep(ScriptNoteRecord(note), note->fep->track);
+    NoteDataEnsureHarmonic(grown, harmonic, step);
+    return true;
+}
+
 void FillNoteBodyTypes() {
     ScriptTypeSpec spec{};
     spec.collected = true;

@@ -1,15 +1,14 @@
-// The "quendal" module (see quendal_module.h): registration, the table of its 21 types in their order,
-// the module functions the Tk root uses (_report_callback_exception, _ttk_style_init) and the script
-// windows' functions (script_window_functions.h). Relies on
-// the type files of this folder, scripting/host/python_host.h for the module reference and
-// scripting/host/script_error_report.h for exceptions raised in Tk callbacks. Main thread.
+// The "quendal" module (see quendal_module.h): registration, the table of its 21 types in their order
+// and its functions (script_api/module_functions.h). Relies on the type files of this folder and
+// scripting/host/python_host.h for the module reference. Main thread.
 #include "script_api/quendal_module.h"
 
+#include "script_api/fep_object_registries.h"
+#include "script_api/module_functions.h"
+#include "script_api/note_layer_lock_answer.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_object_records.h"
-#include "script_api/script_window_functions.h"
 #include "scripting/host/python_host.h"
-#include "scripting/host/script_error_report.h"
 
 namespace {
 
@@ -48,33 +47,7 @@ const ModuleType moduleTypes[] = {
     {&LayerSliceGroupType, "LayerSliceGroup"},
 };
 
-// Tk's report_callback_exception(exc, val, tb): the exception of a Tk callback is reported.
-PyObject* ReportCallbackException(PyObject* /*module*/, PyObject* arguments) {
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-    if (!PyArg_ParseTuple(arguments, "OOO", &type, &value, &traceback)) return nullptr;
-    Py_INCREF(type);
-    Py_INCREF(value);
-    Py_INCREF(traceback);
-    PyErr_Restore(type, value, traceback);
-    ReportScriptError(nullptr, nullptr);
-    Py_RETURN_NONE;
-}
-
-// Interim: the ttk styles of the scripts' windows come with the module functions.
-PyObject* TtkStyleInit(PyObject* /*module*/, PyObject* /*unused*/) { Py_RETURN_NONE; }
-
-// Interim: the rest of the module functions come with their own work.
-PyMethodDef moduleMethods[] = {
-    {"_report_callback_exception", ReportCallbackException, METH_VARARGS, nullptr},
-    {"_ttk_style_init", TtkStyleInit, METH_NOARGS, nullptr},
-    {"_add_window", ScriptAddWindow, METH_VARARGS, nullptr},
-    {"_window_destroyed", ScriptWindowDestroyed, METH_O, nullptr},
-    {nullptr, nullptr, 0, nullptr},
-};
-
-PyModuleDef moduleDefinition = {PyModuleDef_HEAD_INIT, "quendal", nullptr, -1, moduleMethods,
+PyModuleDef moduleDefinition = {PyModuleDef_HEAD_INIT, "quendal", nullptr, -1, ScriptModuleFunctions,
                                 nullptr, nullptr, nullptr, nullptr};
 
 }  // namespace
@@ -88,6 +61,9 @@ void ScriptModuleRegister() {
     FillFepListTypes();
     FillNoteBodyTypes();
     FillBodyGroupTypes();
+    FillViewType();
+    ScriptInstallIndexNotices();
+    ScriptInstallLayerLockAnswer();
     PyImport_AppendInittab("quendal", ScriptModuleInit);
     isRegistered = true;
 }

@@ -7,7 +7,8 @@
 
 struct _object;
 
-// Fills the 21 type records and registers "quendal" as a built-in module (ScriptModuleInit as its init
+// Fills the 21 type records, installs the handlers of the document's index notices
+// (ScriptInstallIndexNotices) and its locked-layer answer (ScriptInstallLayerLockAnswer) and registers "quendal" as a built-in module (ScriptModuleInit as its init
 // function). Before the interpreter starts; later calls do nothing.
 void ScriptModuleRegister();
 // The module's init function, run by the interpreter on the first import: readies the types in order

@@ -11,3 +11,4 @@ void FillFepNoteBarTypes();
 void FillNoteBodyTypes();
 void FillFepListTypes();
 void FillBodyGroupTypes();
+void FillViewType();

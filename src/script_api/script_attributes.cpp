@@ -43,8 +43,12 @@ int ScriptSetAttr(PyObject* object, PyObject* name, PyObject* value, ScriptAttri
     PyObject* keptValue = nullptr;
     PyObject* keptTraceback = nullptr;
     PyErr_Fetch(&keptType, &keptValue, &keptTraceback);
-    if (_PyType_Lookup(Py_TYPE(object), name) != nullptr) {
-        if (value == nullptr) {
+    PyObject* descriptor = _PyType_Lookup(Py_TYPE(object), name);
+    if (descriptor != nullptr) {
+        // An attribute with a setter of its own said why it refused; only read-only ones get the text here.
+        const bool ownSetter = PyObject_TypeCheck(descriptor, &PyGetSetDescr_Type) &&
+                               reinterpret_cast<PyGetSetDescrObject*>(descriptor)->d_getset->set != nullptr;
+        if (value == nullptr && !ownSetter) {
             Py_XDECREF(keptType);
             Py_XDECREF(keptValue);
             Py_XDECREF(keptTraceback);

@@ -1,13 +1,104 @@
-// Stale-marking of a note's script objects (see script_note_invalidation.h). Main thread.
+// The live script objects of notes following frame edits and body replacements (see
+// script_note_invalidation.h and script_slice_notices.h). Relies on the Fep object's note registry,
+// the registry walks of script_api/script_registry.h and the validators. Main thread; the notices take
+// the interpreter lock and never raise.
 #include "script_api/script_note_invalidation.h"
 
+#include <vector>
+
+#include "script_api/indexed_range.h"
+#include "script_api/quendal_singleton.h"
+#include "script_api/script_registry.h"
+#include "script_api/script_slice_notices.h"
+#include "script_api/script_validators.h"
+#include "scripting/host/python_host.h"
 #include "storage/undo_change_set.h"
 
+namespace {
+
+// Runs visit on every live Note registered under the note index of the Fep's live, valid object, with
+// the interpreter lock held.
+template <typename Visit>
+void ForEachNoteObject(uint32_t fepId, uint32_t noteIndex, Visit visit) {
+    if (fepId == static_cast<uint32_t>(kScriptNoneIndex) || noteIndex >= static_cast<uint32_t>(kScriptNoneIndex) ||
+        !Py_IsInitialized()) {
+        return;
+    }
+    const int32_t state = ScriptGILEnsure();
+    PyObject* fep = ScriptFindFepObject(fepId);
+    if (fep != nullptr && ScriptValidateFep(fep, true, nullptr)) {
+        ScriptRegistry* notes = reinterpret_cast<FepObject*>(fep)->notes;
+        std::vector<PyObject*> found;
+        if (notes != nullptr) {
+            auto [first, last] = notes->equal_range(static_cast<int32_t>(noteIndex));
+            for (auto it = first; it != last; ++it) {
+                PyObject* object = ScriptWeakTarget(it->second);
+                if (object == nullptr || !PyObject_TypeCheck(object, &NoteType)) continue;
+                Py_INCREF(object);
+                found.push_back(object);
+            }
+        }
+        // The registry may change while a Note is visited: the Notes were collected first.
+        for (PyObject* object : found) {
+            visit(reinterpret_cast<NoteObject*>(object));
+            Py_DECREF(object);
+        }
+    }
+    PyErr_Clear();
+    Py_XDECREF(fep);
+    ScriptGILRelease(state);
+}
+
+}  // namespace
+
+void NoteInvalidateDependents(PyObject* object) {
+    if (!NoteValidate(object, nullptr)) {
+        PyErr_Clear();
+        return;
+    }
+    auto* note = reinterpret_cast<NoteObject*>(object);
+    if (note->slices != nullptr) {
+        for (auto& entry : *note->slices) {
+            ScriptRegistrySetIndex(entry.second, kScriptNoneIndex);
+            Py_XDECREF(entry.second);
+        }
+        note->slices->clear();
+    }
+    if (note->sliceRanges != nullptr) {
+        for (PyObject* reference : *note->sliceRanges) {
+            PyObject* range = ScriptWeakTarget(reference);
+            if (range == nullptr || !PyObject_TypeCheck(range, &SliceRangeType)) continue;
+            auto* record = reinterpret_cast<IndexedRangeObject*>(range);
+            record->first = kEmptyRangeFirst;
+            record->last = kEmptyRangeLast;
+        }
+    }
+    Py_CLEAR(note->slicesObject);
+}
+
 void ScriptInvalidateNoteObjects(uint32_t fepId, uint32_t noteIndex) {
-    (void)fepId;
-    (void)noteIndex;
+    ForEachNoteObject(fepId, noteIndex,
+                      [](NoteObject* note) { NoteInvalidateDependents(reinterpret_cast<PyObject*>(note)); });
 }
 
 void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count) {
     for (uint32_t i = 0; i < count; ++i) ScriptInvalidateNoteObjects(entries[i].fepId, entries[i].noteIndex);
+}
+
+void NoteShiftFrames(uint32_t fepId, uint32_t noteIndex, int32_t position, int32_t count) {
+    if (count == 0) return;
+    ForEachNoteObject(fepId, noteIndex, [position, count](NoteObject* note) {
+        // Interim: the harmonic and layer-slice registries of the note's slice ranges do not follow
+        // frame edits yet; the ranges themselves do (below).
+        ScriptRegistryShift(note->slices, note->sliceRanges, position, count);
+    });
+}
+
+void NoteMoveFrames(uint32_t fepId, uint32_t noteIndex, int32_t from, int32_t to, int32_t count) {
+    if (from == to || count == 0) return;
+    ForEachNoteObject(fepId, noteIndex, [from, to, count](NoteObject* note) {
+        // Interim: the harmonic and layer-slice registries of the note's slice ranges do not follow
+        // frame moves yet; the ranges themselves do (below).
+        ScriptRegistryMove(note->slices, note->sliceRanges, from, to, count);
+    });
 }

@@ -70,6 +70,7 @@ struct NoteObject {
     ScriptRegistry* slices;      // frame index -> quendal.Slice
     ScriptDependents* sliceRanges;   // quendal.SliceRange
     ScriptValueCache values;
+    PyObject* slicesObject;      // the cached whole quendal.SliceRange of `slices`, strong, or null
     PyObject* weakList;
 };
 

@@ -85,8 +85,8 @@ PyObject* ScriptValueRead(PyObject* owner, PyObject** cache, ScriptValueKind kin
     return value;
 }
 
-bool ScriptValueAssign(PyObject* owner, PyObject** cache, ScriptValueKind kind, PyObject* value,
-                       const char* typeName, const char* attribute, double* first, double* second) {
+bool ScriptValueCheck(ScriptValueKind kind, PyObject* value, const char* typeName, const char* attribute,
+                      double* first, double* second, const char* kindText) {
     PyObject* valueClass = ModuleAttribute(ClassName(kind));
     if (valueClass == nullptr) return false;
     const int instance = value == nullptr ? 0 : PyObject_IsInstance(value, valueClass);
@@ -94,22 +94,30 @@ bool ScriptValueAssign(PyObject* owner, PyObject** cache, ScriptValueKind kind, 
     if (instance < 0) return false;
     if (instance == 0) {
         const std::string text = std::string("A ") + typeName + "'s " + attribute + " must be set to a " +
-                                 KindName(kind) + " object";
+                                 (kindText != nullptr ? kindText : KindName(kind)) + " object";
         return SetScriptError(PyExc_TypeError, text.c_str(), ScriptSuffix::None);
     }
-    bool read = false;
     switch (kind) {
-    case ScriptValueKind::NotePitch: read = ReadFloat(value, "midi_number", first); break;
+    case ScriptValueKind::NotePitch: return ReadFloat(value, "midi_number", first);
     case ScriptValueKind::Pitch:
-    case ScriptValueKind::FormantPitch: read = ReadFloat(value, "frequency", first); break;
-    case ScriptValueKind::Volume: read = ReadFloat(value, "amplitude", first); break;
-    case ScriptValueKind::Panning: read = ReadFloat(value, "angle", first) && ReadFloat(value, "distance", second); break;
+    case ScriptValueKind::FormantPitch: return ReadFloat(value, "frequency", first);
+    case ScriptValueKind::Volume: return ReadFloat(value, "amplitude", first);
+    case ScriptValueKind::Panning: return ReadFloat(value, "angle", first) && ReadFloat(value, "distance", second);
     }
-    if (!read) return false;
+    return false;
+}
+
+bool ScriptValueRebind(PyObject* owner, PyObject** cache, ScriptValueKind kind, PyObject* value) {
     if (value == *cache) return true;
     if (*cache != nullptr && PyObject_SetAttrString(*cache, "_owner", Py_None) < 0) return false;
     if (!Bind(value, owner, kind)) return false;
     Py_INCREF(value);
     Py_XSETREF(*cache, value);
     return true;
+}
+
+bool ScriptValueAssign(PyObject* owner, PyObject** cache, ScriptValueKind kind, PyObject* value,
+                       const char* typeName, const char* attribute, double* first, double* second) {
+    return ScriptValueCheck(kind, value, typeName, attribute, first, second) &&
+           ScriptValueRebind(owner, cache, kind, value);
 }

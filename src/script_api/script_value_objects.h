@@ -28,3 +28,10 @@ PyObject* ScriptValueRead(PyObject* owner, PyObject** cache, ScriptValueKind kin
 // _owner set to None), caches value and binds it. True, or false with the error (nothing rebound).
 bool ScriptValueAssign(PyObject* owner, PyObject** cache, ScriptValueKind kind, PyObject* value,
                        const char* typeName, const char* attribute, double* first, double* second);
+
+// The two halves of ScriptValueAssign, for owners that change the model between them: the class test
+// and the float reads (kindText, when given, names the class in the TypeError in place of the kind's
+// word), and the rebinding of the cache to value (the cached object's _owner set to None).
+bool ScriptValueCheck(ScriptValueKind kind, PyObject* value, const char* typeName, const char* attribute,
+                      double* first, double* second, const char* kindText = nullptr);
+bool ScriptValueRebind(PyObject* owner, PyObject** cache, ScriptValueKind kind, PyObject* value);

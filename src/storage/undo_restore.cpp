@@ -198,9 +198,9 @@ void ReportBars(uint32_t fepId, const DLTrack& record, const TrackBefore& before
         }
     }
     if (first < before.barCount) {
-        ScriptShiftNoteIndices(fepId, first, -static_cast<int32_t>(before.barCount - first));
+        ScriptShiftBarIndices(fepId, first, -static_cast<int32_t>(before.barCount - first));
     }
-    if (newCount > first) ScriptShiftNoteIndices(fepId, first, static_cast<int32_t>(newCount - first));
+    if (newCount > first) ScriptShiftBarIndices(fepId, first, static_cast<int32_t>(newCount - first));
 }
 
 // The last part of a restore, after the edit lock is released.
@@ -309,7 +309,7 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
     AttachCarriedValues(record);
 
     const uint32_t n = static_cast<uint32_t>(before.map.size());
-    ScriptNotesRemapped(fepId, before.map.data(), n);
+    ScriptFepNotesRestored(fepId, before.map.data(), n);
     ReportBars(fepId, record, before);
     std::vector<uint32_t> oldToNew(n);
     for (uint32_t k = 0; k < n; ++k) oldToNew[k] = before.map[k].newIndex;

@@ -195,9 +195,11 @@ TEST(KorvoProgram, ASecondKorvoHandsItsFilesToTheFirstAndEnds) {
     KorvoProcess first("korvo_single_home");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(fs::path(first.home) / "korvo.sock"); }, 30))
         << "the first Korvo did not listen for a second one: " << first.Errors();
-    const fs::path song = fs::path(first.home) / "song.wav";
-    WriteToneWave(song.string(), 0.5);
-    KorvoProcess second(first.home, "", {song.string()}, false);
+    // An image opens quietly: a sound file would start a Fepper process that other tests' Fepper
+    // counts would see.
+    const fs::path image = fs::path(first.home) / "cover.png";
+    fs::copy_file(fs::path(KORVO_SOURCE_DIR) / "resources/Resources/Copy.png", image);
+    KorvoProcess second(first.home, "", {image.string()}, false);
     ASSERT_TRUE(WaitFor([&] { return !second.IsRunning(); }, 10)) << "the second Korvo did not end after handing over";
     EXPECT_TRUE(WIFEXITED(second.exitStatus) && WEXITSTATUS(second.exitStatus) == 0)
         << "the second Korvo did not end with exit code 0";

@@ -169,10 +169,10 @@ protected:
 private:
     static ScriptIndexNoticeHooks RecordingHooks() {
         ScriptIndexNoticeHooks hooks = {};
-        hooks.shiftNoteIndices = [](uint32_t, uint32_t position, int32_t count) {
+        hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
             RecordedBarNotices().push_back({'s', position, count, 0});
         };
-        hooks.moveBarIndices = [](uint32_t, uint32_t from, uint32_t to, uint32_t count) {
+        hooks.barsMoved = [](uint32_t, uint32_t from, uint32_t to, uint32_t count) {
             RecordedBarNotices().push_back({'m', from, static_cast<int32_t>(count), to});
         };
         return hooks;

@@ -73,7 +73,7 @@ std::vector<std::pair<uint32_t, int32_t>> barNotices;
 
 ScriptIndexNoticeHooks RecordingNotices() {
     ScriptIndexNoticeHooks hooks = {};
-    hooks.shiftNoteIndices = [](uint32_t, uint32_t position, int32_t count) {
+    hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
         barNotices.emplace_back(position, count);
     };
     return hooks;

@@ -95,7 +95,7 @@ TEST_F(TrackExtentTest, AppendedBarsAreNoticedToTheScriptObjects) {
     static std::vector<Notice> notices;
     notices.clear();
     ScriptIndexNoticeHooks hooks = {};
-    hooks.shiftNoteIndices = [](uint32_t, uint32_t position, int32_t count) {
+    hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
         notices.push_back(Notice{position, count});
     };
     ScopedHook<ScriptIndexNoticeHooks> installed(SetScriptIndexNoticeHooks, hooks);

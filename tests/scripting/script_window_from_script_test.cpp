@@ -79,11 +79,10 @@ TEST_F(ScriptWindowFromScript, AScriptsWindowKeepsItRunningUntilItIsDestroyed) {
     WriteScript("Window Tool",
                 "import builtins, sys, tkinter\n"
                 "def fepscript():\n"
-                "    window = tkinter.Toplevel(width=120, height=80)\n"
-                "    window.withdraw()\n"
-                "    builtins.tool_window = window\n"
                 "    module = sys.modules['quendal']  # the script's own name quendal is the scripting object\n"
-                "    module._add_window('%x' % window.winfo_id(), 'sw', False, window)\n");
+                "    window = module.Window('Tool', 'sw', quendal_tk=tkinter._default_root,\n"
+                "                           quendal_script_name='Window Tool', width=120, height=80)\n"
+                "    builtins.tool_window = window\n");
     RescanFepScripts(true, nullptr, nullptr);
     QDFepScript* script = FindFepScriptByName(u"Window Tool");
     ASSERT_NE(script, nullptr);
@@ -110,7 +109,7 @@ TEST_F(ScriptWindowFromScript, WrongArgumentsRaiseTheirTexts) {
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.call);
         const std::string statement = std::string("import quendal, tkinter\ntry:\n    ") + row.call +
-                                      "\n    failure = ''\nexcept RuntimeError as error:\n    failure = str(error)\n";
+                                      "\n    failure = ''\nexcept TypeError as error:\n    failure = str(error)\n";
         ASSERT_EQ(PyRun_SimpleString(statement.c_str()), 0);
         EXPECT_EQ(Evaluate("failure"), row.error) << "a wrong argument was not refused with its text";
     }

@@ -20,13 +20,13 @@ int32_t RedetectBarLinesFrom(int32_t barLine, uint32_t flags, uint32_t reuseOnse
     // The last line is the furthest one kept: a line past the count would come from an unset slot.
     const auto keep = static_cast<uint32_t>(std::clamp<int64_t>(barLine, 0, static_cast<int64_t>(oldCount) - 1));
     const uint32_t fepId = FepIdOfTrack(DLCurrentTrack);
-    ScriptShiftNoteIndices(fepId, keep, static_cast<int32_t>(keep) - static_cast<int32_t>(oldCount));
+    ScriptShiftBarIndices(fepId, keep, static_cast<int32_t>(keep) - static_cast<int32_t>(oldCount));
     // Set directly: DLSetBarCount would tell the script objects a second time.
     record->barCount = keep + 1;
     if (DLBarLinesValid(BarCacheInstance(), -1) == 0) DLDetectRhythm(keep + 1, flags, reuseOnsets, -1);
     record = DLTrackRecord(-1);
     if (record != nullptr) {
-        ScriptShiftNoteIndices(fepId, keep, static_cast<int32_t>(record->barCount) - static_cast<int32_t>(keep));
+        ScriptShiftBarIndices(fepId, keep, static_cast<int32_t>(record->barCount) - static_cast<int32_t>(keep));
     }
     return -1;
 }

@@ -9,6 +9,7 @@
 #include "editor/view_pointer_state.h"
 #include "gui/gui_activity.h"
 #include "platform/clocks.h"
+#include "script_api/module_functions.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
 #include "scripting/events/script_control.h"
@@ -59,8 +60,8 @@ bool DeliverMouseButtonEvent(bool press, uint32_t button, uint32_t clickIndex, u
 }
 
 void DeliverMotionEvent() {
-    // Interim: the hover help that scripts set comes with the scripting module's help call; there is
-    // none to empty yet.
+    // A script sets its hover text again while it handles the motion.
+    ScriptInteractiveHelpText[0] = 0;
     const PointerValues pointer = CurrentPointerValues();
     WalkRunningBindings([](const QDFepScript_BindEvent& binding) { return binding.type == kBindMotion; },
                         [&](QDFepScript* script, const QDFepScript_BindEvent& binding) {

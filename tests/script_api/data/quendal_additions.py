@@ -1,7 +1,8 @@
 """A small stand-in for the scripting side's library, for the scripting module's tests.
 
 initialise() adds the value classes and factories the module reaches through its own attributes:
-Pitch, Volume, Panning, midi_number, frequency and amplitude. Each value remembers its owner, so the
+Pitch, Volume, Panning, midi_number, frequency and amplitude, the Tk window class Window and
+_traceback_scriptname. Each value remembers its owner, so the
 tests can see which owner a value is bound to.
 """
 
@@ -56,3 +57,13 @@ def initialise():
     quendal.midi_number = midi_number
     quendal.frequency = frequency
     quendal.amplitude = amplitude
+    quendal.Window = Window
+    quendal._traceback_scriptname = _traceback_scriptname
+
+
+class Window:
+    """Stands for the library's Tk window class in the module functions' instance tests."""
+
+
+def _traceback_scriptname(traceback):
+    return ""
