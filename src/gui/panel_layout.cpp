@@ -5,17 +5,23 @@
 #include <cmath>
 #include <tuple>
 
+#include "document/panel_refresh.h"
 #include "editor/side_panels.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_time_axis.h"
 #include "gui/gui_activity.h"
+#include "gui/keyboard_strip.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
 #include "sounds/panel_row_types.h"
+#include "sounds/sounds_panel.h"
 
 std::atomic<uint8_t> PanelsRefreshPending{0};
 uint8_t PanelsBusy = 0;
+float PanelWidthScale[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -49,6 +55,11 @@ double AnimationShare(const GuiPanel& panel, uint32_t now) {
 }
 
 bool InSlot(const GuiPanel& panel, uint32_t side, uint32_t slot) { return panel.side == side && panel.slot == slot; }
+
+bool SlotShowsPanel(uint32_t side, uint32_t slot) {
+    return std::any_of(GuiPanels.begin(), GuiPanels.end(),
+                       [&](const GuiPanel& panel) { return InSlot(panel, side, slot) && IsVisible(panel); });
+}
 
 // Starts a slot: counts its visible panels, sums their weights and remembers the last visible one.
 void StartSlot(PanelLayoutCursor* cursor) {
@@ -123,18 +134,25 @@ void SortPanels() {
     }
 }
 
+float SetPanelWidthScale(int32_t windowWidth) {
+    uint64_t widths = 0;
+    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
+        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
+    }
+    const int32_t allowed = 2 * windowWidth / 3;
+    const float scale = widths == 0 ? 1.0f : std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
+    PanelWidthScale[kPanelSideLeft] = scale;
+    PanelWidthScale[kPanelSideRight] = scale;
+    return scale;
+}
+
 void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
                       uint32_t now) {
     *cursor = PanelLayoutCursor{};
     cursor->area = area;
     cursor->inner = inner;
     cursor->now = now;
-    uint64_t widths = 0;
-    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
-        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
-    }
-    const int32_t allowed = 2 * windowWidth / 3;
-    cursor->scale = widths == 0 ? 1.0f : std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
+    cursor->scale = SetPanelWidthScale(windowWidth);
     cursor->side = 1;
     cursor->slot = 0;
     cursor->sideLength = area.bottom - area.top;
@@ -304,21 +322,13 @@ Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
     inside.top -= 2;
     inside.left += 4;
     inside.right -= 4;
-    float scale = 1.0f;
-    uint64_t widths = 0;
-    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
-        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
-    }
-    const int32_t allowed = 2 * (rectangle.right - rectangle.left) / 3;
-    if (widths != 0) scale = std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
     for (uint32_t side = 1; side <= 4; ++side) {
-        const float sideScale = side <= 2 ? scale : 1.0f;
+        const float sideScale = side <= 2 ? PanelWidthScale[side] : 1.0f;
         int32_t total = 0;
         for (uint32_t slot = 0; slot < 8; ++slot) {
-            const bool shows = std::any_of(GuiPanels.begin(), GuiPanels.end(), [&](const GuiPanel& panel) {
-                return InSlot(panel, side, slot) && IsVisible(panel);
-            });
-            if (shows) total = static_cast<int32_t>(sideScale * static_cast<float>(DockSlots[side][slot].width) + total);
+            if (SlotShowsPanel(side, slot)) {
+                total = static_cast<int32_t>(sideScale * static_cast<float>(DockSlots[side][slot].width) + total);
+            }
         }
         if (total != 0) total += 4;
         if (side == kPanelSideLeft) inside.left += total;
@@ -329,13 +339,28 @@ Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
     return inside;
 }
 
+int32_t MainAreaLeft(bool withScroll) {
+    float x = static_cast<float>(KeyboardStripWidth());
+    if (withScroll) x -= ViewScrollX;
+    int32_t left = static_cast<int32_t>(x) + 9;
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        if (!SlotShowsPanel(kPanelSideLeft, slot)) continue;
+        left = static_cast<int32_t>(PanelWidthScale[kPanelSideLeft] *
+                                        static_cast<float>(DockSlots[kPanelSideLeft][slot].width) +
+                                    static_cast<float>(left));
+    }
+    return left + 6;
+}
+
 namespace {
 
 // The layout pass over the main view, storing each panel's rectangles and laying out its rows.
 void LayoutPanelsOnce(uint32_t now) {
-    const Rect32 area = MainViewRect;
+    // Interim: the menu bar, the docked script-window strip and the editor's bottom bars take no height yet.
+    const Rect32 area{MainViewRect.top, MainViewRect.left - 1, MainViewRect.bottom, MainViewRect.right + 1};
+    SetPanelWidthScale(MainViewRect.right - MainViewRect.left);
     PanelLayoutCursor cursor;
-    BeginPanelLayout(&cursor, area, ViewRectInsidePanels(area), area.right - area.left, now);
+    BeginPanelLayout(&cursor, area, ViewRectInsidePanels(MainViewRect), MainViewRect.right - MainViewRect.left, now);
     Rect32 header{};
     Rect32 content{};
     while (GuiPanel* panel = NextPanelLayout(&cursor, &header, &content)) {
@@ -362,8 +387,9 @@ bool AnimatePanels(uint32_t now) {
     if (!layOut || !MutexOrderAllows(&SidePanelsMutex)) return false;
     SidePanelsLock();
     LayoutPanelsOnce(now);
-    // Interim: the editor's scroll bars and left-edge values are not laid out from the panels yet.
+    // Interim: the editor's scroll bars are not laid out from the panels yet.
     ReleaseMutex(&SidePanelsMutex);
+    LayoutMainAreaLeft();
     return true;
 }
 
@@ -393,6 +419,7 @@ bool RefreshPanels(int32_t mode) {
     // FepScripts, Inputs and Interactive Help panels); their rows stay as they are.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
+    LayoutMainAreaLeft();
     RecordGuiActivity(0);
     PanelsRefreshPending = 0;
     PanelsBusy = 0;
@@ -400,11 +427,17 @@ bool RefreshPanels(int32_t mode) {
 }
 
 void InvalidatePanel(uint32_t panelId) {
-    if (panelId == 11) {
-        SidePanelsRebuild();
-        return;
+    switch (panelId) {
+        case 1: RequestPanelRefresh(); break;
+        case 11: SidePanelsRebuild(); break;
+        case 12: PanelRebuild.interactiveHelp = 1; break;
+        case 13: PanelRebuild.fepScripts = 1; break;
+        case 14: PanelRebuild.inputs = 1; break;
+        case 15: SetAllPanelRebuildFlags(1); break;
+        default:
+            if (panelId < 2 || panelId > 10) return;
+            DLInvalidateSoundsPanel();
+            break;
     }
-    if (panelId != 15) return;
-    SetAllPanelRebuildFlags(1);
     RefreshPanels(0);
 }

@@ -54,6 +54,16 @@ void LayoutPanelItem(PanelItem* row, const Rect32& rect, uint64_t panelSerial);
 // row's right edge.
 void LayoutRowEntries(PanelItem* row);
 
+// The width scale of each side's slots, by side (0..4): the left and right sides' as the last layout pass
+// set it (at most 1.0), the top and bottom sides' always 1.0.
+extern float PanelWidthScale[5];
+// Sets the left and right sides' width scale for a window windowWidth points wide: two thirds of the
+// width (integer division) over the sum of the 16 left and right slots' widths, at most 1.0.
+float SetPanelWidthScale(int32_t windowWidth);
+
+// MainAreaLeft (editor/view_pointer_state.h) is computed here from the keyboard strip's width and the
+// left slots that show a panel.
+
 // The current offset of a scroll record at now: the target, except during the 100 ms after a change.
 int32_t PanelScrollOffset(const PanelScroll& scroll, uint32_t now);
 
