@@ -71,7 +71,7 @@ void AddCandidate(const NoteChordGroup& candidate, std::vector<NoteChordGroup>* 
 }
 
 // The candidate of one segment [a, b] of note i.
-void SegmentCandidate(int32_t track, const DLNoteList& list, uint32_t i, float a, float b,
+void SegmentCandidate(const std::vector<bool>& joinable, const DLNoteList& list, uint32_t i, float a, float b,
                       std::vector<NoteChordGroup>* groups) {
     NoteChordGroup candidate{};
     candidate.members[candidate.memberCount++] = i;
@@ -81,7 +81,7 @@ void SegmentCandidate(int32_t track, const DLNoteList& list, uint32_t i, float a
         if (j == i) continue;
         const DLNote& other = list.notes[j];
         if (j > i && other.placementStart >= b) break;
-        if (!MayJoin(other, track)) continue;
+        if (!joinable[j]) continue;
         const float overlap = std::min(other.placementEnd, b) - std::max(other.placementStart, a);
         const float reference = std::min(length, other.placementEnd - other.placementStart);
         if (overlap < kSharedOverlap * reference || overlap < kSegmentCover * length || overlap < kLeastOverlap) {
@@ -132,10 +132,12 @@ void FindChordCandidates(int32_t track, const std::vector<uint32_t>& notes, std:
     const DLTrack* record = DLTrackRecord(track);
     if (record == nullptr || groups == nullptr) return;
     const DLNoteList& list = record->noteLists[0];
+    std::vector<bool> joinable(list.count);
+    for (uint32_t j = 0; j < list.count; ++j) joinable[j] = MayJoin(list.notes[j], track);
     for (uint32_t i : notes) {
         if (i >= list.count) continue;
         const DLNote& note = list.notes[i];
-        if (!MayJoin(note, track)) continue;
+        if (!joinable[i]) continue;
         const float start = note.placementStart;
         const float duration = note.placementEnd - start;
         if (duration < kChordShortestNote) continue;
@@ -144,11 +146,11 @@ void FindChordCandidates(int32_t track, const std::vector<uint32_t>& notes, std:
             if (segment < kChordShortestNote) break;
             for (uint32_t k = 0; k < cut; ++k) {
                 const float a = start + static_cast<float>(k) * segment;
-                SegmentCandidate(track, list, i, a, a + segment, groups);
+                SegmentCandidate(joinable, list, i, a, a + segment, groups);
             }
             for (uint32_t k = 0; k + 1 < cut; ++k) {
                 const float a = start + (static_cast<float>(k) + 0.5f) * segment;
-                SegmentCandidate(track, list, i, a, a + segment, groups);
+                SegmentCandidate(joinable, list, i, a, a + segment, groups);
             }
             if (segment < kShortSegment) break;
         }

@@ -51,15 +51,24 @@ std::vector<NotePhrase> BuildNotePhrases(int32_t track) {
         if (x.placementEnd != y.placementEnd) return x.placementEnd < y.placementEnd;
         return x.placementStart < y.placementStart;
     });
+    // A phrase whose last note ended this long before a note's end can take no later note.
+    float longest = 0.0f;
+    for (uint32_t i : order) longest = std::max(longest, list.notes[i].placementEnd - list.notes[i].placementStart);
+    const float reach = longest + kPhraseLongestGap;
     std::vector<NotePhrase> phrases;
     std::vector<size_t> open;
     for (uint32_t i : order) {
         const DLNote& note = list.notes[i];
+        std::erase_if(open, [&](size_t p) {
+            return list.notes[phrases[p].notes[phrases[p].count - 1]].placementEnd < note.placementEnd - reach;
+        });
         size_t best = phrases.size();
         int32_t bestStep = kPhraseLargestStep + 1;
         for (size_t p : open) {
             const DLNote& last = list.notes[phrases[p].notes[phrases[p].count - 1]];
-            if (note.placementStart < last.placementStart || note.placementStart - last.placementEnd > kPhraseLongestGap) {
+            const float overlapAllowed = (last.placementEnd - last.placementStart) * kPhraseLegato;
+            if (note.placementStart < last.placementEnd - overlapAllowed ||
+                note.placementStart - last.placementEnd > kPhraseLongestGap) {
                 continue;
             }
             const int32_t step = std::abs(RoundedPitch(note) - RoundedPitch(last));

@@ -14,6 +14,9 @@
 constexpr float kPhraseShortestNote = 0.1f;
 // A note that starts more than this after the phrase's last note ends begins a new phrase (seconds).
 constexpr float kPhraseLongestGap = 0.4f;
+// A note may start this share of the phrase's last note before that note ends (legato); notes that start
+// earlier sound with it rather than after it.
+constexpr float kPhraseLegato = 0.25f;
 // A step of more than this many semitones from the phrase's last note begins a new phrase.
 constexpr int32_t kPhraseLargestStep = 7;
 // Candidates looked at on either side of a note's place in the chord-group table.
@@ -21,9 +24,9 @@ constexpr uint32_t kPhraseCandidateSearch = 16;
 
 // The phrases of list 0 of the track: its visible, pitched notes of at least 0.1 s taken in order of their
 // end times (start times on a tie), each joining the open phrase whose last note it follows (starting
-// no earlier than that note and at most 0.4 s after its end) with the smallest step, up to 7 semitones,
-// else opening a phrase; a phrase closes at 256 notes. Phrases with more than two pitch classes are
-// kept, in the order they were opened.
+// no earlier than a quarter of that note's length before its end and at most 0.4 s after it) with the
+// smallest step, up to 7 semitones, else opening a phrase; a phrase closes at 256 notes. Phrases with
+// more than two pitch classes are kept, in the order they were opened.
 std::vector<NotePhrase> BuildNotePhrases(int32_t track);
 
 // The candidates of the chord-group table that hold note (an index of list 0 of the current track),

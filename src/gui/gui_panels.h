@@ -263,8 +263,7 @@ bool InitButtonEntry(PanelEntry* entry, uint32_t controlId, const char16_t* text
                      uint32_t font, PanelRgb colour, uint16_t style);
 bool InitCellEntry(PanelEntry* entry, uint32_t controlId, uint32_t a, PanelItem* row, uint32_t b);
 // A slider: the common fields, then its payload from the arguments (texts cut to their capacities).
-// Interim: MIDI learn has no assignments yet, so the controller colour stays black and keepActive
-// changes nothing.
+// Interim: no MIDI-learn assignments yet; the controller colour stays black and keepActive does nothing.
 bool InitSliderEntry(PanelEntry* entry, uint32_t controlId, int16_t width, const char16_t* label,
                      uint32_t builderValue, PanelRgb labelColour, uint32_t textureIndex, uint16_t glyph,
                      const char16_t* valueText, uint32_t displayMode, const uint32_t colour[3], uint8_t option,

@@ -172,10 +172,11 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
             }
         }
         const bool vertical = cursor->side <= 2;
-        const int32_t w = static_cast<int32_t>(cursor->scale * static_cast<float>(dock.width));
+        const float scale = vertical ? cursor->scale : 1.0f;
+        const int32_t w = static_cast<int32_t>(scale * static_cast<float>(dock.width));
         if (panel == nullptr) {
             // The slot is done: the side's offset grows by its width when it showed a panel.
-            if (cursor->slotHasVisible && vertical) cursor->running += w;
+            if (cursor->slotHasVisible) cursor->running += w;
             cursor->slotStarted = false;
             cursor->index = 0;
             ++cursor->slot;
@@ -183,26 +184,47 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
         }
         *header = Rect32{};
         *content = Rect32{};
-        if (!vertical || !IsVisible(*panel)) return panel;
+        if (!IsVisible(*panel)) return panel;
         if (cursor->visible > 0 && cursor->previousHeight >= 1) cursor->offsetInSlot += cursor->previousHeight + kGap;
-        int32_t left = 0;
-        int32_t right = 0;
-        if (cursor->side == kPanelSideLeft) {
-            const int32_t edge = cursor->area.left + cursor->running;
-            left = edge + kGap;
-            right = edge + w - kGap;
-            dock.handleRect = Rect32{cursor->area.top, edge + w - kGap, cursor->area.bottom, edge + w};
-        } else {
-            const int32_t edge = cursor->area.right - cursor->running;
-            right = edge - kGap;
-            left = edge - w + kGap;
-            dock.handleRect = Rect32{cursor->area.top, edge - w, cursor->area.bottom, edge - w + kGap};
+        // The band the slot's panels share across the side (x on the left and right, y on the top and
+        // bottom), and the slot's handle at its inner edge.
+        const Rect32& area = cursor->area;
+        const Rect32& inner = cursor->inner;
+        int32_t low = 0;
+        int32_t high = 0;
+        switch (cursor->side) {
+            case kPanelSideLeft: {
+                const int32_t edge = area.left + cursor->running;
+                low = edge + kGap;
+                high = edge + w - kGap;
+                dock.handleRect = Rect32{area.top, edge + w - kGap, area.bottom, edge + w};
+                break;
+            }
+            case kPanelSideRight: {
+                const int32_t edge = area.right - cursor->running;
+                high = edge - kGap;
+                low = edge - w + kGap;
+                dock.handleRect = Rect32{area.top, edge - w, area.bottom, edge - w + kGap};
+                break;
+            }
+            case kPanelSideTop: {
+                const int32_t edge = area.top + cursor->running;
+                low = edge + kGap;
+                high = edge + w - kGap;
+                dock.handleRect = Rect32{edge + w - kGap, inner.left, edge + w, inner.right};
+                break;
+            }
+            default: {
+                const int32_t edge = area.bottom - cursor->running;
+                high = edge - kGap;
+                low = edge - w + kGap;
+                dock.handleRect = Rect32{edge - w, inner.left, edge - w + kGap, inner.right};
+                break;
+            }
         }
-        dock.slotRect = Rect32{cursor->area.top, left, cursor->area.bottom, right};
-        header->top = cursor->area.top + cursor->offsetInSlot + kGap;
-        header->bottom = header->top + kHeaderHeight;
-        header->left = left;
-        header->right = right;
+        // Along the slot: panels follow each other down the left and right sides, left to right along the
+        // top and bottom.
+        const int32_t headerStart = (vertical ? area.top : inner.left) + cursor->offsetInSlot + kGap;
         int32_t h = 0;
         const bool settled = StateSettled(*panel, cursor->now);
         const bool settledCollapsed = panel->state == kPanelCollapsed && settled;
@@ -216,14 +238,23 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
             }
             if (!settled) h = static_cast<int32_t>(h * AnimationShare(*panel, cursor->now));
         }
-        *content = Rect32{header->bottom, left, header->bottom + h, right};
-        if (dock.dividerCount < 16) {
-            dock.dividers[dock.dividerCount++].rect = Rect32{content->bottom, left, content->bottom + kGap, right};
+        Rect32 divider{};
+        if (vertical) {
+            dock.slotRect = Rect32{area.top, low, area.bottom, high};
+            *header = Rect32{headerStart, low, headerStart + kHeaderHeight, high};
+            *content = Rect32{header->bottom, low, header->bottom + h, high};
+            divider = Rect32{content->bottom, low, content->bottom + kGap, high};
+        } else {
+            dock.slotRect = Rect32{low, inner.left, high, inner.right};
+            *header = Rect32{low, headerStart, high, headerStart + kHeaderHeight};
+            *content = Rect32{low, header->right, high, header->right + h};
+            divider = Rect32{low, content->right, high, content->right + kGap};
         }
+        if (dock.dividerCount < 16) dock.dividers[dock.dividerCount++].rect = divider;
         if ((panel->flags & kPanelVerticalScrollBar) != 0 && content->right - content->left >= 30 + kScrollBarWidth) {
             content->right -= kScrollBarWidth;
         }
-        cursor->previousHeight = (header->bottom - header->top) + h;
+        cursor->previousHeight = kHeaderHeight + h;
         return panel;
     }
     return nullptr;

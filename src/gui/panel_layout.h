@@ -41,8 +41,8 @@ struct PanelLayoutCursor {
 void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
                       uint32_t now);
 // The next panel of the pass with its header and content rectangles (empty for a hidden or suppressed
-// panel); none when the pass is done. Writes the slots' rectangles and dividers.
-// Interim: only the left and right sides are laid out; a panel on the top or bottom gets empty rectangles.
+// panel); none when the pass is done. Writes the slots' rectangles and dividers. On the top and bottom
+// sides the panels follow each other from the left, each header a 25-point strip at its left end.
 GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* content);
 
 // Lays out the panel's header row at its header rectangle and its rows (two levels) down its content

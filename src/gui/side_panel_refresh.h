@@ -15,6 +15,5 @@ bool RefreshPanels(int32_t mode);
 // Raises the rebuild flag of the panel's content builder and asks for a refresh: 1 the document's panel
 // request (RequestPanelRefresh), 2..10 the Sound family's (DLInvalidateSoundsPanel), 11 the Layers
 // panel's (SidePanelsRebuild), 15 every flag. Other ids do nothing.
-// Interim: 12, 13 and 14 raise the Interactive Help, FepScripts and Inputs flags themselves until those
-// panels' own invalidations come with them.
+// Interim: 12, 13 and 14 raise their panels' flags themselves until those panels' invalidations exist.
 void InvalidatePanel(uint32_t panelId);

@@ -14,7 +14,7 @@
 #include "document/note_record.h"
 #include "document/scale_change.h"
 #include "support/scoped_hook.h"
-#include "track_fixture.h"
+#include "note_set_fixture.h"
 
 namespace {
 
@@ -43,17 +43,17 @@ struct Played {
     uint32_t flags = 0;
 };
 
-class ChordGroupAnalysis : public TrackTableFixture {
+class ChordGroupAnalysis : public NoteSetFixture {
 protected:
     void SetUp() override {
-        TrackTableFixture::SetUp();
+        NoteSetFixture::SetUp();
         fixtureTonic = 0;
         fixtureMajor = 1;
     }
     void TearDown() override {
         NoteChordGroupTable.clear();
         NotePhraseTable.clear();
-        TrackTableFixture::TearDown();
+        NoteSetFixture::TearDown();
     }
     void MakeTrack(const std::vector<Played>& notes) {
         ResetTable();
@@ -224,6 +224,21 @@ TEST_F(ChordGroupAnalysis, PhrasesSplitAtJumpsAndGapsAndNeedThreePitchClasses) {
     EXPECT_EQ(PhraseOfNote(2), 0);
     EXPECT_EQ(PhraseOfNote(5), 1);
     EXPECT_EQ(PhraseOfNote(8), -1) << "the trill makes no phrase";
+}
+
+TEST_F(ChordGroupAnalysis, ANotesChordOrPhraseIsSelected) {
+    std::vector<Played> notes;
+    Triad(&notes, 0.0f, 48.0f);
+    notes.push_back({1.0f, 1.5f, 72.0f});
+    notes.push_back({1.5f, 2.0f, 74.0f});
+    notes.push_back({2.0f, 2.5f, 76.0f});
+    MakeTrack(notes);
+    NoteChordGroupsRefresh();
+    EXPECT_EQ(SelectChordOrPhraseOfNote(1, false), 3u) << "the chord of note 1 has three notes";
+    EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2}));
+    EXPECT_EQ(SelectChordOrPhraseOfNote(4, true), 3u) << "the melody of note 4 has three notes";
+    EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(SelectChordOrPhraseOfNote(2, true), 0u) << "notes sounding together make no phrase";
 }
 
 }  // namespace

@@ -220,6 +220,35 @@ TEST_F(SidePanels, ContentHeightsFollowWeightsAndTheAnimation) {
     }
 }
 
+TEST_F(SidePanels, TopAndBottomPanelsFollowEachOtherFromTheLeft) {
+    // Top slot 0 (100 points deep): an open panel, then a collapsed one; bottom slot 0: one open panel.
+    // The panels run along the inner rectangle's width, 300 to 900.
+    GuiPanels.resize(3);
+    InitPanel(&GuiPanels[0], 1, kPanelSideTop, 0, kPanelOpen, 100, 420, 0);
+    InitPanel(&GuiPanels[1], 11, kPanelSideTop, 0, kPanelCollapsed, 100, 420, 0);
+    InitPanel(&GuiPanels[2], 12, kPanelSideBottom, 0, kPanelOpen, 100, 420, 0);
+    for (GuiPanel& panel : GuiPanels) panel.stateTime = kLongAgo;
+    PanelLayoutCursor cursor;
+    BeginPanelLayout(&cursor, Rect32{0, 0, 700, 1200}, Rect32{0, 300, 700, 900}, 1200, kNow);
+    std::vector<std::pair<Rect32, Rect32>> laid;
+    Rect32 header{};
+    Rect32 content{};
+    while (NextPanelLayout(&cursor, &header, &content) != nullptr) laid.emplace_back(header, content);
+    ASSERT_EQ(laid.size(), 3u);
+    const int32_t share = static_cast<int32_t>(420.0 * (600 - 68) / (420 + 9) + 0.5);
+    const auto same = [](const Rect32& a, const Rect32& b) {
+        return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+    };
+    EXPECT_TRUE(same(laid[0].first, Rect32{9, 309, 91, 334})) << "the first header is a strip at the left end";
+    EXPECT_TRUE(same(laid[0].second, Rect32{9, 334, 91, 334 + share - 12})) << "its content follows to the right";
+    EXPECT_TRUE(same(laid[1].first, Rect32{9, 309 + 25 + share + 9, 91, 309 + 25 + share + 9 + 25}))
+        << "the next header follows after a 9-point gap";
+    EXPECT_EQ(laid[1].second.right - laid[1].second.left, 0) << "a collapsed panel has no content";
+    EXPECT_TRUE(same(laid[2].first, Rect32{609, 309, 691, 334})) << "a bottom panel sits against the bottom edge";
+    EXPECT_TRUE(same(DockSlots[kPanelSideTop][0].handleRect, Rect32{91, 300, 100, 900}))
+        << "the top slot's handle is at its lower edge";
+}
+
 TEST_F(SidePanels, SortingRenumbersSlotsAndOrders) {
     for (uint32_t id : {1, 11, 12}) AddLeftPanel(id, kPanelOpen, 420);
     GuiPanels[0].slot = 3;
