@@ -15,6 +15,7 @@
 #include "document/fep_cuts.h"
 #include "document/fep_list_move.h"
 #include "document/fep_reveal_mark.h"
+#include "document/note_chord_groups.h"
 #include "document/note_command_hooks.h"
 #include "document/note_group_tree.h"
 #include "document/note_edit_copies.h"
@@ -392,6 +393,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     DLSortNotes(0, -1, 1, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
+    NoteChordGroupsRefresh();
     FepViewPreloadTrackSounds();
     FepViewClearUndoChangedFlag(DLCurrentTrack);
     FepViewSetTrackFrequencyRange(DLCurrentTrack);

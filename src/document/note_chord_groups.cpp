@@ -3,6 +3,10 @@
 
 #include <bit>
 
+#include "document/chord_group_passes.h"
+#include "document/note_phrases.h"
+#include "document/track_table.h"
+
 std::vector<NoteChordGroup> NoteChordGroupTable;
 std::vector<NotePhrase> NotePhraseTable;
 
@@ -41,7 +45,10 @@ uint16_t RotatedDown(uint16_t mask) { return static_cast<uint16_t>(mask >> std::
 
 }  // namespace
 
-void NoteChordGroupsRefresh() {}
+void NoteChordGroupsRefresh() {
+    AnalyseChordGroups();
+    NotePhraseTable = BuildNotePhrases(DLCurrentTrack);
+}
 
 uint8_t ChordKindOfMask(uint16_t mask, uint8_t* inversion) {
     *inversion = kChordNoInversion;

@@ -1,8 +1,8 @@
 // Chord groups of the current track: the tables a harmony analysis keeps (chord candidates of notes
 // sounding together, with their kind, inversion, root and degrees, and melodic phrases linked to
-// them), the identification of a chord from the pitch classes of its notes, and the refresh hook that
-// edits call. Nothing fills the tables yet; they start empty and stay so. Relies on nothing but plain
-// records. Main thread.
+// them), the identification of a chord from the pitch classes of its notes, and the refresh that edits
+// and document switches call, which runs the analysis (document/chord_group_passes.h,
+// document/note_phrases.h). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -52,11 +52,12 @@ struct NotePhrase {
     uint8_t state;  // 255: a free record
 };
 
-// The two tables of the analysis; empty until a pass fills them.
+// The two tables of the analysis; empty until the refresh fills them.
 extern std::vector<NoteChordGroup> NoteChordGroupTable;
 extern std::vector<NotePhrase> NotePhraseTable;
 
-// Called after edits, document switches and recognition so chord groups could follow; does nothing.
+// Called after edits, document switches and recognition: rebuilds both tables from the current track
+// (empty without one).
 void NoteChordGroupsRefresh();
 
 // The kind and inversion of a pitch-class mask (bit k = pitch class k): the mask rotated down to its

@@ -16,7 +16,7 @@ void ViewPitchSpan(float x, float y, float* time, float* pitch) {
     const float pixelsPerSecond = ViewZoomX * 32.0f;
     if (time != nullptr) {
         *time = pixelsPerSecond > 0.0f
-                    ? std::max(0.0f, (scroll + x - static_cast<float>(MainAreaLeft) + 1.0f) / pixelsPerSecond)
+                    ? std::max(0.0f, (scroll + x - static_cast<float>(MainAreaLeft(false)) + 1.0f) / pixelsPerSecond)
                     : 0.0f;
     }
     if (pitch != nullptr) *pitch = frequency > 0.0f ? FreqToPitch(frequency, 440.0f) : 0.0f;

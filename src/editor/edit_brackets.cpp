@@ -8,6 +8,7 @@
 #include "audio_io/layer_prompt.h"
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
+#include "document/note_chord_groups.h"
 #include "document/note_groups_refresh.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -105,6 +106,7 @@ void EndApplyingEdits(bool allImages, NoteSet* set, bool sort) {
     if (sort) DLSortNotes(0, -1, 0, 0, 0, true);
     EditUnlock();
     NoteGroupsRefresh(-1, false);
+    NoteChordGroupsRefresh();
     if (allImages) {
         NoteImageCacheClear(-1, true);
     } else {

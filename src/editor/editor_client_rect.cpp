@@ -9,5 +9,5 @@ void EditorClientRect(Rect32* rect, int32_t /*flag*/) {
     if (rect == nullptr) return;
     Rect32 bounds{};
     GetClientRect(kEditingViewHandle, &bounds);
-    *rect = Rect32{bounds.top, MainAreaLeft, bounds.bottom, bounds.right};
+    *rect = Rect32{bounds.top, MainAreaLeft(false), bounds.bottom, bounds.right};
 }

@@ -136,10 +136,10 @@ PressPlace PlaceOf(const PressRecord& record) {
     p.y = -record.negY;
     Rect32 bounds{};
     GetClientRect(kEditingViewHandle, &bounds);
-    p.t = std::max(0.0f, (static_cast<float>(p.x) + ViewScrollX - static_cast<float>(MainAreaLeft) + 1.0f) /
+    p.t = std::max(0.0f, (static_cast<float>(p.x) + ViewScrollX - static_cast<float>(MainAreaLeft(false)) + 1.0f) /
                              (ViewZoomX * 32.0f));
     p.overRuler = p.y < ViewTopMargin;
-    p.overPitchAxis = p.x < MainAreaLeft;
+    p.overPitchAxis = p.x < MainAreaLeft(false);
     p.overVerticalBar = p.x >= bounds.right - kRightMargin;
     p.inNoteArea = !p.overRuler && !p.overPitchAxis && !p.overVerticalBar && HoverBarLine < 0;
     return p;

@@ -499,7 +499,7 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         return;
     }
     PointerPitch = pointerFreq > 0.0f ? FreqToPitch(pointerFreq, kReference) : 0.0f;
-    PointerTime = std::max(0.0f, (static_cast<float>(x) - static_cast<float>(MainAreaLeft) + 1.0f) / (ViewZoomX * 32.0f));
+    PointerTime = std::max(0.0f, (static_cast<float>(x) - static_cast<float>(MainAreaLeft(false)) + 1.0f) / (ViewZoomX * 32.0f));
     HoverTested = 0;
     if (!dragging && RubberBandActive == 0) {
         HoverStartEdge = HoverEndEdge = HoverNeighbour = 0;

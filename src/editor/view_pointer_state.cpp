@@ -4,7 +4,6 @@
 #include "editor/pointer_hover.h"
 
 float ViewScrollX = 0.0f;
-int32_t MainAreaLeft = 0;
 float ViewZoomX = 4.0f;
 
 double ViewPointerTime() { return PointerTime; }

@@ -15,6 +15,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
+#include "gui/panel_layout.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 
@@ -55,21 +56,22 @@ int32_t KeyboardStripWidth() {
     return EditMode == kEditModeUnpitched ? kStripUnpitched : kStripOn;
 }
 
-float TimeToViewX(float seconds) { return static_cast<float>(MainAreaLeft) + seconds * PixelsPerSecond() - ViewScrollX; }
+float TimeToViewX(float seconds) {
+    return static_cast<float>(MainAreaLeft(false)) + seconds * PixelsPerSecond() - ViewScrollX;
+}
 
 float ViewXToTime(float x) {
     const float pps = PixelsPerSecond();
     if (!(pps > 0.0f)) return 0.0f;
-    return (x - static_cast<float>(MainAreaLeft) + ViewScrollX) / pps;
+    return (x - static_cast<float>(MainAreaLeft(false)) + ViewScrollX) / pps;
 }
 
 void ScrollToTime(uint32_t pageMode, uint32_t flags, uint32_t /*zoomMargin*/, float time, float endTime) {
     if (time < 0.0f) return;
     Rect32 view{};
     GetClientRect(kEditingViewHandle, &view);
-    // Interim: no docked panels yet; the view's own right edge stands for the panels' inner edge.
-    view.right -= kRightAllowance;
-    const int32_t left = MainAreaLeft;
+    view.right = ViewRectInsidePanels(view).right - kRightAllowance;
+    const int32_t left = MainAreaLeft(false);
     const float pps = PixelsPerSecond();
     const int32_t target = static_cast<int32_t>(time * pps);
     const int32_t scroll = static_cast<int32_t>(ViewScrollX + 0.5f);

@@ -16,12 +16,14 @@
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
+#include "editor/side_panels.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_time_axis.h"
 #include "gui/frame_play_cursor.h"
 #include "gui/frame_steps.h"
 #include "gui/main_opengl_view.h"
+#include "gui/panel_layout.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "scripting/host/script_context_state.h"
@@ -105,9 +107,8 @@ FrameState CollectFrameState(int32_t windowType) {
     frame.pointerY = -1;
     frame.validTrack = CurrentFep >= 0 && DLTrackRecord(-1) != nullptr;
     frame.trackDuration = frame.validTrack ? static_cast<float>(DLTrackDuration(-1)) : 0.0f;
-    // Interim: no panel layout yet; MainAreaLeft and the view's bounds stand for the editing area.
-    frame.mainAreaLeft = MainAreaLeft;
-    frame.editRect = MainViewRect;
+    frame.mainAreaLeft = MainAreaLeft(false);
+    frame.editRect = ViewRectInsidePanels(MainViewRect);
     // Interim: menu-bar drop-downs are not built; none is ever open.
     frame.menuOpen = false;
     frame.cutLength = CutTimeRange[1] >= 0.0f ? CutTimeRange[1] - CutTimeRange[0] : 0.0f;
@@ -214,6 +215,25 @@ void DrawMainViewFrame(FrameState& frame) {
     FinishFrame(frame);
 }
 
+constexpr int32_t kMainViewPanelWaitMs = 5000;
+constexpr int32_t kMenuPanelWaitMs = 50;
+
+// Holds the side-panel mutex around a frame when the lock order allows it; the frame's panel steps take
+// it once more and draw the panels only when they got it.
+class SidePanelsForFrame {
+public:
+    explicit SidePanelsForFrame(int32_t timeoutMs)
+        : held_(MutexOrderAllows(&SidePanelsMutex) && WaitForMutex(&SidePanelsMutex, timeoutMs) == 0) {}
+    ~SidePanelsForFrame() {
+        if (held_) ReleaseMutex(&SidePanelsMutex);
+    }
+    SidePanelsForFrame(const SidePanelsForFrame&) = delete;
+    SidePanelsForFrame& operator=(const SidePanelsForFrame&) = delete;
+
+private:
+    bool held_;
+};
+
 // One complete frame of the view of windowType into rect.
 void DrawFrame(int32_t windowType, const Rect32& rect) {
     FrameState frame{};
@@ -261,6 +281,7 @@ void DrawViewContents(int32_t forced, int32_t /*ignored*/, int32_t menuWindowTyp
     }
     if (menuWindowType != kMainViewType) {
         if (forced != 0) return;
+        const SidePanelsForFrame panels(kMenuPanelWaitMs);
         if (tryDocumentsLock == 0) {
             DrawFrameMarked(menuWindowType, MenuWindowRect);
             return;
@@ -270,6 +291,8 @@ void DrawViewContents(int32_t forced, int32_t /*ignored*/, int32_t menuWindowTyp
         ReleaseMutex(&DocumentsMutex);
         return;
     }
+    // The side-panel mutex ranks before the documents lock: the frame takes it first.
+    const SidePanelsForFrame panels(kMainViewPanelWaitMs);
     const ProgressSnapshot progress = TakeProgressSnapshot();
     // Short operations never flash the main view: nothing in an overlay's first second.
     if (progress.currentUp() && ClockSpan(GetTime100ths(), progress.start100ths) < 100) return;

@@ -15,6 +15,7 @@
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
 #include "gui/frame_drawing.h"
@@ -25,6 +26,7 @@
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
+#include "gui/side_panel_drawing.h"
 #include "gui/textured_quad.h"
 #include "gui/keyboard_strip.h"
 #include "gui/view_rects.h"
@@ -53,6 +55,8 @@ constexpr int32_t kViewBottomMargin = 40;
 constexpr int32_t kEditLockWaitMs = 100;
 constexpr int32_t kEditLockBudgetMs = 1000;
 constexpr int32_t kFepListWaitMs = 500;
+constexpr int32_t kSidePanelWaitMs = 5000;
+constexpr int32_t kMenuSidePanelWaitMs = 50;
 constexpr int32_t kMaxGuideLines = 256;
 constexpr int32_t kKeyboardTopInset = 34;
 
@@ -172,15 +176,25 @@ void TopStrips(FrameState& frame) {
     if (rulerLeft.right > rulerLeft.left) GLFillRect(&frame.vertexCount, &rulerLeft, kEditorBackgroundArgb);
 }
 
+// The side-panel mutex ranks before the documents lock that a frame may hold: the frame's entry takes it
+// first (DrawViewContents), so here it is taken once more; when the order forbids it (a caller holds a
+// later lock) the panels are left out of this frame.
+bool TakeSidePanels(int32_t timeoutMs) {
+    return MutexOrderAllows(&SidePanelsMutex) && WaitForMutex(&SidePanelsMutex, timeoutMs) == 0;
+}
+
 void PanelLocks(FrameState& frame) {
-    // Interim: the side-panel mutex comes with the side panels; nothing contends for it yet.
-    frame.sidePanelHeld = true;
+    frame.sidePanelHeld = TakeSidePanels(kSidePanelWaitMs);
     frame.fepListHeld = WaitForMutex(&FepListMutex, kFepListWaitMs) == 0;
 }
 
-void MenuPanelLock(FrameState& frame) {
-    // Interim: the side-panel mutex comes with the side panels; nothing contends for it yet.
-    frame.sidePanelHeld = true;
+void MenuPanelLock(FrameState& frame) { frame.sidePanelHeld = TakeSidePanels(kMenuSidePanelWaitMs); }
+
+void SidePanelShapes(FrameState& frame) { DrawSidePanels(frame, 1); }
+
+void SidePanelTexts(FrameState& frame) {
+    // Interim: the hover help and the menu bar's texts are not drawn yet.
+    if (frame.sidePanelHeld) DrawSidePanels(frame, 2);
 }
 
 void TimeSelectionShapes(FrameState& frame) {
@@ -210,6 +224,7 @@ void DrawParticleSprites(FrameState& /*frame*/) {
 
 void ReleasePanelLocks(FrameState& frame) {
     if (frame.fepListHeld) ReleaseMutex(&FepListMutex);
+    if (frame.sidePanelHeld) ReleaseMutex(&SidePanelsMutex);
     frame.fepListHeld = false;
     frame.sidePanelHeld = false;
 }
@@ -220,7 +235,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: menus, smooth steps, notes, live input, panels, images, ruler, help: nothing.
+// Interim: menus, smooth steps, notes, live input, panels' textures, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -240,6 +255,8 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameTopStrips] = TopStrips;
     steps[kFramePanelLocks] = PanelLocks;
     steps[kFrameTimeSelectionShapes] = TimeSelectionShapes;
+    steps[kFrameSidePanelShapes] = SidePanelShapes;
+    steps[kFrameHoverHelp] = SidePanelTexts;
     steps[kFrameScrollBars] = DrawScrollBars;
     steps[kFrameUpload] = Upload;
     steps[kFrameClear] = Clear;

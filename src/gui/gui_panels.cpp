@@ -262,6 +262,31 @@ bool InitCellEntry(PanelEntry* entry, uint32_t controlId, uint32_t a, PanelItem*
     return true;
 }
 
+bool InitSliderEntry(PanelEntry* entry, uint32_t controlId, int16_t width, const char16_t* label,
+                     uint32_t builderValue, PanelRgb labelColour, uint32_t textureIndex, uint16_t glyph,
+                     const char16_t* valueText, uint32_t displayMode, const uint32_t colour[3], uint8_t option,
+                     PanelItem* row, bool /*keepActive*/, const char16_t* toolTip, float referenceValue,
+                     float value) {
+    if (!InitPanelEntry(entry, kEntrySlider, controlId, width, row)) return false;
+    PanelSliderPayload slider;
+    slider.value = value;
+    slider.referenceValue = referenceValue;
+    slider.valueText = Cut(valueText, 64);
+    slider.displayMode = displayMode;
+    slider.label = Cut(label, 64);
+    slider.builderValue = builderValue;
+    slider.toolTip = Cut(toolTip, 128);
+    slider.labelColour = labelColour;
+    slider.textureIndex = textureIndex;
+    slider.glyph = glyph;
+    slider.option = option;
+    if (colour != nullptr) {
+        for (int component = 0; component < 3; ++component) slider.colour[component] = colour[component];
+    }
+    entry->payload = std::move(slider);
+    return true;
+}
+
 bool InitHeaderEntry(PanelEntry* entry, uint32_t controlId, PanelItem* row, const char16_t* glyph,
                      uint32_t textureIndex, int16_t width, uint32_t timeStamp) {
     const bool shows = (glyph != nullptr && glyph[0] != 0) || textureIndex != 0;

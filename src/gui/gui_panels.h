@@ -81,11 +81,28 @@ struct PanelCellPayload {
     uint32_t b;
 };
 
-// Interim: sliders keep their value and reference value only; the slider initialiser with its MIDI-learn
-// colours comes with the panels' content builders.
+// The payload of sliders.
 struct PanelSliderPayload {
-    float value;
-    float referenceValue;
+    float value = 0.0f;           // 0..1
+    float referenceValue = 0.0f;  // 0..1: the value it is reset to and its bar is drawn from
+    uint32_t reserved = 0;
+    uint32_t setMarker = 0;       // not 0: the slider counts as set whatever its value
+    std::u16string valueText;     // at most 64 units
+    uint32_t displayMode = 0;
+    std::u16string label;         // at most 64 units
+    uint32_t builderValue = 0;
+    std::u16string toolTip;       // at most 128 units; empty when none
+    PanelRgb labelColour{};
+    uint32_t labelFont = 0;
+    uint32_t valueFont = 2;
+    uint32_t textureIndex = 0;    // a skin texture in the left cell; 0 none
+    uint16_t glyph = 0;           // an icon glyph in the left cell; 0 none
+    PanelRgb glyphColour{138, 194, 242};
+    uint8_t option = 0;
+    uint32_t colour[3] = {0, 0, 0};  // red, green, blue; all 0 draws white
+    PanelRgb controllerColour{};  // black: no MIDI controller assigned
+    uint32_t fittedLength = 0;    // the ellipsis cache
+    uint32_t fittedWidth = 1;
 };
 
 using PanelPayload = std::variant<std::monostate, PanelTextPayload, PanelCellPayload, PanelSliderPayload>;
@@ -245,6 +262,12 @@ bool InitLineEntry(PanelEntry* entry, PanelItem* row);
 bool InitButtonEntry(PanelEntry* entry, uint32_t controlId, const char16_t* text, int16_t width, PanelItem* row,
                      uint32_t font, PanelRgb colour, uint16_t style);
 bool InitCellEntry(PanelEntry* entry, uint32_t controlId, uint32_t a, PanelItem* row, uint32_t b);
+// A slider: the common fields, then its payload from the arguments (texts cut to their capacities).
+// Interim: no MIDI-learn assignments yet; the controller colour stays black and keepActive does nothing.
+bool InitSliderEntry(PanelEntry* entry, uint32_t controlId, int16_t width, const char16_t* label,
+                     uint32_t builderValue, PanelRgb labelColour, uint32_t textureIndex, uint16_t glyph,
+                     const char16_t* valueText, uint32_t displayMode, const uint32_t colour[3], uint8_t option,
+                     PanelItem* row, bool keepActive, const char16_t* toolTip, float referenceValue, float value);
 // An icon: width as given, else 20 with a glyph or texture, else 14; a text payload only with either.
 bool InitHeaderEntry(PanelEntry* entry, uint32_t controlId, PanelItem* row, const char16_t* glyph,
                      uint32_t textureIndex, int16_t width, uint32_t timeStamp);

@@ -18,6 +18,7 @@
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/panel_layout.h"
 #include "gui/round_rects.h"
 #include "gui/view_rects.h"
 #include "platform/main_window_slots.h"
@@ -26,6 +27,7 @@
 
 Rect32 KeyboardStripRect = {0, 0, 0, 0};
 Rect32 ReadoutAnchorRect = {0, 0, 0, 0};
+int32_t MainAreaLeftX = 0;
 float KeyUnit = 0.0f;
 
 namespace {
@@ -77,8 +79,7 @@ struct PointerKeyFade {
 PointerKeyFade fade;
 
 // The strip's left edge: the left of the area inside the docked panels.
-// Interim: the docked panels are not laid out; the view's own left edge.
-int32_t PanelsInnerLeft() { return 0; }
+int32_t PanelsInnerLeft() { return ViewRectInsidePanels(MainViewRect).left; }
 
 // The pitch the keyboard points at: the current note's, else the pointer's.
 int32_t PointedKey() {
@@ -128,7 +129,7 @@ FTFont* KeyFont(int32_t size) {
 
 void DrawShapes(const KeyboardDrawInputs& in, const KeyboardGeometry& g, uint32_t* count) {
     const float left = static_cast<float>(in.editRect.left);
-    const float w = static_cast<float>(MainAreaLeft - KeyboardStripRect.left);
+    const float w = static_cast<float>(MainAreaLeftX - KeyboardStripRect.left);
     const float u = g.unit;
     for (int32_t n = kKeyboardLowKey; n <= kKeyboardHighKey; ++n) {
         if (IsBlack(n)) continue;
@@ -157,12 +158,12 @@ void DrawShapes(const KeyboardDrawInputs& in, const KeyboardGeometry& g, uint32_
         lower.top = std::max(lower.top, y + bw);
         upper.bottom = std::min(upper.bottom, y);
     }
-    const Rect32 ruler{in.viewHeight - ViewBottomMargin, in.editRect.left, in.viewHeight, MainAreaLeft};
+    const Rect32 ruler{in.viewHeight - ViewBottomMargin, in.editRect.left, in.viewHeight, MainAreaLeftX};
     GLFillRect(count, &ruler, kEditorBackgroundArgb);
 }
 
 void DrawLabels(const KeyboardDrawInputs& in, const KeyboardGeometry& g) {
-    const int32_t w = MainAreaLeft - KeyboardStripRect.left;
+    const int32_t w = MainAreaLeftX - KeyboardStripRect.left;
     for (int32_t n = kKeyboardLowKey; n <= kKeyboardHighKey; ++n) {
         if (!Lit(in, n)) continue;
         const KeyExtent& e = keyExtents[static_cast<size_t>(n)];
@@ -193,8 +194,8 @@ void DrawLabels(const KeyboardDrawInputs& in, const KeyboardGeometry& g) {
 
 void LayoutMainAreaLeft() {
     KeyboardStripRect.left = PanelsInnerLeft();
-    MainAreaLeft = KeyboardStripRect.left + KeyboardStripWidth();
-    KeyboardStripRect.right = MainAreaLeft;
+    MainAreaLeftX = KeyboardStripRect.left + KeyboardStripWidth();
+    KeyboardStripRect.right = MainAreaLeftX;
 }
 
 void LayoutKeyboardStrip() {

@@ -1,7 +1,7 @@
 // The keyboard strip: an 88-key piano (A0 to C8) drawn upright along the left edge of the editing area,
 // aligned with the pitch axis, whose keys light in the colours of PitchHighlightTable and name their
-// notes while lit; and the small layouts that place the strip, the main area's left edge (MainAreaLeft,
-// editor/view_pointer_state.h) and the status readout's anchor. Owns the layout globals below and the
+// notes while lit; and the small layouts that place the strip, its right edge (MainAreaLeftX) and the
+// status readout's anchor. Owns the layout globals below and the
 // keys' state kept between frames (extents for the labels, the pointed key's fade). Relies on the pitch
 // axis (editor/pitch_axis_layout.h), the hover state (editor/pointer_hover.h) and the vertex batch.
 // Main thread, inside a frame.
@@ -14,8 +14,12 @@
 #include "platform/rectangles.h"
 
 // The strip's rectangle (points): from 4 below the row of MIDI note 111 to 9 below that of note 19, from
-// the left edge inside the docked panels to MainAreaLeft.
+// the left edge inside the docked panels to MainAreaLeftX.
 extern Rect32 KeyboardStripRect;
+// The left edge of the main editing area as the strip sees it: the left edge inside the docked panels
+// (ViewRectInsidePanels) + the strip's width (12 without the keyboard, 42 with it, 64 with it in the
+// unpitched mode).
+extern int32_t MainAreaLeftX;
 // Where the status readout and the script window place themselves: top = view bottom - ViewBottomMargin
 // - 40, left = KeyboardStripWidth() + 12, bottom = top, right = left + 80.
 extern Rect32 ReadoutAnchorRect;
@@ -26,9 +30,9 @@ extern float KeyUnit;
 constexpr int32_t kKeyboardLowKey = 21;
 constexpr int32_t kKeyboardHighKey = 108;
 
-// Recomputes KeyboardStripRect and MainAreaLeft (GUI start-up, re-layout, a changed pitch layout).
+// Recomputes KeyboardStripRect and MainAreaLeftX (GUI start-up, re-layout, a changed pitch layout).
 void LayoutKeyboardStrip();
-// Recomputes the strip's left edge and MainAreaLeft only (the panel layout).
+// Recomputes the strip's left edge and MainAreaLeftX only (the panel layout).
 void LayoutMainAreaLeft();
 // Recomputes ReadoutAnchorRect.
 void LayoutReadoutAnchor();

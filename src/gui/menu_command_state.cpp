@@ -2,7 +2,6 @@
 // editor and the GUI and on the side panels' records (under the side-panel mutex). Main thread.
 #include "gui/menu_command_state.h"
 
-#include "app/shell/menu_commands.h"
 #include "editor/guide_view_flags.h"
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
@@ -39,11 +38,10 @@ const uint8_t* ViewOptionOf(uint32_t commandId) {
 
 int32_t MenuCommandState(uint32_t commandId, int32_t /*which*/) {
     if (const uint8_t* option = ViewOptionOf(commandId)) return *option != 0 ? kChecked : kUnchecked;
-    const uint32_t panelId = PanelIdOfCommand(static_cast<int32_t>(commandId));
+    const uint32_t panelId = PanelIdForMenuCommand(commandId);
     if (panelId == 0) return 0;
     SidePanelsLock();
-    const GuiPanel* panel = GetPanelById(panelId);
-    const int32_t state = panel == nullptr ? 0 : panel->state != kPanelClosed ? kChecked : kUnchecked;
+    const int32_t state = GetPanelById(panelId) == nullptr ? 0 : IsPanelShown(panelId, false) ? kChecked : kUnchecked;
     ReleaseMutex(&SidePanelsMutex);
     return state;
 }

@@ -5,17 +5,23 @@
 #include <cmath>
 #include <tuple>
 
+#include "document/panel_refresh.h"
 #include "editor/side_panels.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_time_axis.h"
 #include "gui/gui_activity.h"
+#include "gui/keyboard_strip.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
 #include "sounds/panel_row_types.h"
+#include "sounds/sounds_panel.h"
 
 std::atomic<uint8_t> PanelsRefreshPending{0};
 uint8_t PanelsBusy = 0;
+float PanelWidthScale[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
 
@@ -49,6 +55,11 @@ double AnimationShare(const GuiPanel& panel, uint32_t now) {
 }
 
 bool InSlot(const GuiPanel& panel, uint32_t side, uint32_t slot) { return panel.side == side && panel.slot == slot; }
+
+bool SlotShowsPanel(uint32_t side, uint32_t slot) {
+    return std::any_of(GuiPanels.begin(), GuiPanels.end(),
+                       [&](const GuiPanel& panel) { return InSlot(panel, side, slot) && IsVisible(panel); });
+}
 
 // Starts a slot: counts its visible panels, sums their weights and remembers the last visible one.
 void StartSlot(PanelLayoutCursor* cursor) {
@@ -123,18 +134,25 @@ void SortPanels() {
     }
 }
 
+float SetPanelWidthScale(int32_t windowWidth) {
+    uint64_t widths = 0;
+    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
+        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
+    }
+    const int32_t allowed = 2 * windowWidth / 3;
+    const float scale = widths == 0 ? 1.0f : std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
+    PanelWidthScale[kPanelSideLeft] = scale;
+    PanelWidthScale[kPanelSideRight] = scale;
+    return scale;
+}
+
 void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
                       uint32_t now) {
     *cursor = PanelLayoutCursor{};
     cursor->area = area;
     cursor->inner = inner;
     cursor->now = now;
-    uint64_t widths = 0;
-    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
-        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
-    }
-    const int32_t allowed = 2 * windowWidth / 3;
-    cursor->scale = widths == 0 ? 1.0f : std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
+    cursor->scale = SetPanelWidthScale(windowWidth);
     cursor->side = 1;
     cursor->slot = 0;
     cursor->sideLength = area.bottom - area.top;
@@ -154,10 +172,11 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
             }
         }
         const bool vertical = cursor->side <= 2;
-        const int32_t w = static_cast<int32_t>(cursor->scale * static_cast<float>(dock.width));
+        const float scale = vertical ? cursor->scale : 1.0f;
+        const int32_t w = static_cast<int32_t>(scale * static_cast<float>(dock.width));
         if (panel == nullptr) {
             // The slot is done: the side's offset grows by its width when it showed a panel.
-            if (cursor->slotHasVisible && vertical) cursor->running += w;
+            if (cursor->slotHasVisible) cursor->running += w;
             cursor->slotStarted = false;
             cursor->index = 0;
             ++cursor->slot;
@@ -165,26 +184,47 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
         }
         *header = Rect32{};
         *content = Rect32{};
-        if (!vertical || !IsVisible(*panel)) return panel;
+        if (!IsVisible(*panel)) return panel;
         if (cursor->visible > 0 && cursor->previousHeight >= 1) cursor->offsetInSlot += cursor->previousHeight + kGap;
-        int32_t left = 0;
-        int32_t right = 0;
-        if (cursor->side == kPanelSideLeft) {
-            const int32_t edge = cursor->area.left + cursor->running;
-            left = edge + kGap;
-            right = edge + w - kGap;
-            dock.handleRect = Rect32{cursor->area.top, edge + w - kGap, cursor->area.bottom, edge + w};
-        } else {
-            const int32_t edge = cursor->area.right - cursor->running;
-            right = edge - kGap;
-            left = edge - w + kGap;
-            dock.handleRect = Rect32{cursor->area.top, edge - w, cursor->area.bottom, edge - w + kGap};
+        // The band the slot's panels share across the side (x on the left and right, y on the top and
+        // bottom), and the slot's handle at its inner edge.
+        const Rect32& area = cursor->area;
+        const Rect32& inner = cursor->inner;
+        int32_t low = 0;
+        int32_t high = 0;
+        switch (cursor->side) {
+            case kPanelSideLeft: {
+                const int32_t edge = area.left + cursor->running;
+                low = edge + kGap;
+                high = edge + w - kGap;
+                dock.handleRect = Rect32{area.top, edge + w - kGap, area.bottom, edge + w};
+                break;
+            }
+            case kPanelSideRight: {
+                const int32_t edge = area.right - cursor->running;
+                high = edge - kGap;
+                low = edge - w + kGap;
+                dock.handleRect = Rect32{area.top, edge - w, area.bottom, edge - w + kGap};
+                break;
+            }
+            case kPanelSideTop: {
+                const int32_t edge = area.top + cursor->running;
+                low = edge + kGap;
+                high = edge + w - kGap;
+                dock.handleRect = Rect32{edge + w - kGap, inner.left, edge + w, inner.right};
+                break;
+            }
+            default: {
+                const int32_t edge = area.bottom - cursor->running;
+                high = edge - kGap;
+                low = edge - w + kGap;
+                dock.handleRect = Rect32{edge - w, inner.left, edge - w + kGap, inner.right};
+                break;
+            }
         }
-        dock.slotRect = Rect32{cursor->area.top, left, cursor->area.bottom, right};
-        header->top = cursor->area.top + cursor->offsetInSlot + kGap;
-        header->bottom = header->top + kHeaderHeight;
-        header->left = left;
-        header->right = right;
+        // Along the slot: panels follow each other down the left and right sides, left to right along the
+        // top and bottom.
+        const int32_t headerStart = (vertical ? area.top : inner.left) + cursor->offsetInSlot + kGap;
         int32_t h = 0;
         const bool settled = StateSettled(*panel, cursor->now);
         const bool settledCollapsed = panel->state == kPanelCollapsed && settled;
@@ -198,14 +238,23 @@ GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* con
             }
             if (!settled) h = static_cast<int32_t>(h * AnimationShare(*panel, cursor->now));
         }
-        *content = Rect32{header->bottom, left, header->bottom + h, right};
-        if (dock.dividerCount < 16) {
-            dock.dividers[dock.dividerCount++].rect = Rect32{content->bottom, left, content->bottom + kGap, right};
+        Rect32 divider{};
+        if (vertical) {
+            dock.slotRect = Rect32{area.top, low, area.bottom, high};
+            *header = Rect32{headerStart, low, headerStart + kHeaderHeight, high};
+            *content = Rect32{header->bottom, low, header->bottom + h, high};
+            divider = Rect32{content->bottom, low, content->bottom + kGap, high};
+        } else {
+            dock.slotRect = Rect32{low, inner.left, high, inner.right};
+            *header = Rect32{low, headerStart, high, headerStart + kHeaderHeight};
+            *content = Rect32{low, header->right, high, header->right + h};
+            divider = Rect32{low, content->right, high, content->right + kGap};
         }
+        if (dock.dividerCount < 16) dock.dividers[dock.dividerCount++].rect = divider;
         if ((panel->flags & kPanelVerticalScrollBar) != 0 && content->right - content->left >= 30 + kScrollBarWidth) {
             content->right -= kScrollBarWidth;
         }
-        cursor->previousHeight = (header->bottom - header->top) + h;
+        cursor->previousHeight = kHeaderHeight + h;
         return panel;
     }
     return nullptr;
@@ -304,21 +353,13 @@ Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
     inside.top -= 2;
     inside.left += 4;
     inside.right -= 4;
-    float scale = 1.0f;
-    uint64_t widths = 0;
-    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
-        for (const DockSlot& slot : DockSlots[side]) widths += slot.width;
-    }
-    const int32_t allowed = 2 * (rectangle.right - rectangle.left) / 3;
-    if (widths != 0) scale = std::min(1.0f, static_cast<float>(allowed) / static_cast<float>(widths));
     for (uint32_t side = 1; side <= 4; ++side) {
-        const float sideScale = side <= 2 ? scale : 1.0f;
+        const float sideScale = side <= 2 ? PanelWidthScale[side] : 1.0f;
         int32_t total = 0;
         for (uint32_t slot = 0; slot < 8; ++slot) {
-            const bool shows = std::any_of(GuiPanels.begin(), GuiPanels.end(), [&](const GuiPanel& panel) {
-                return InSlot(panel, side, slot) && IsVisible(panel);
-            });
-            if (shows) total = static_cast<int32_t>(sideScale * static_cast<float>(DockSlots[side][slot].width) + total);
+            if (SlotShowsPanel(side, slot)) {
+                total = static_cast<int32_t>(sideScale * static_cast<float>(DockSlots[side][slot].width) + total);
+            }
         }
         if (total != 0) total += 4;
         if (side == kPanelSideLeft) inside.left += total;
@@ -329,13 +370,28 @@ Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
     return inside;
 }
 
+int32_t MainAreaLeft(bool withScroll) {
+    float x = static_cast<float>(KeyboardStripWidth());
+    if (withScroll) x -= ViewScrollX;
+    int32_t left = static_cast<int32_t>(x) + 9;
+    for (uint32_t slot = 0; slot < 8; ++slot) {
+        if (!SlotShowsPanel(kPanelSideLeft, slot)) continue;
+        left = static_cast<int32_t>(PanelWidthScale[kPanelSideLeft] *
+                                        static_cast<float>(DockSlots[kPanelSideLeft][slot].width) +
+                                    static_cast<float>(left));
+    }
+    return left + 6;
+}
+
 namespace {
 
 // The layout pass over the main view, storing each panel's rectangles and laying out its rows.
 void LayoutPanelsOnce(uint32_t now) {
-    const Rect32 area = MainViewRect;
+    // Interim: the menu bar, the docked script-window strip and the editor's bottom bars take no height yet.
+    const Rect32 area{MainViewRect.top, MainViewRect.left - 1, MainViewRect.bottom, MainViewRect.right + 1};
+    SetPanelWidthScale(MainViewRect.right - MainViewRect.left);
     PanelLayoutCursor cursor;
-    BeginPanelLayout(&cursor, area, ViewRectInsidePanels(area), area.right - area.left, now);
+    BeginPanelLayout(&cursor, area, ViewRectInsidePanels(MainViewRect), MainViewRect.right - MainViewRect.left, now);
     Rect32 header{};
     Rect32 content{};
     while (GuiPanel* panel = NextPanelLayout(&cursor, &header, &content)) {
@@ -362,8 +418,9 @@ bool AnimatePanels(uint32_t now) {
     if (!layOut || !MutexOrderAllows(&SidePanelsMutex)) return false;
     SidePanelsLock();
     LayoutPanelsOnce(now);
-    // Interim: the editor's scroll bars and left-edge values are not laid out from the panels yet.
+    // Interim: the editor's scroll bars are not laid out from the panels yet.
     ReleaseMutex(&SidePanelsMutex);
+    LayoutMainAreaLeft();
     return true;
 }
 
@@ -393,6 +450,7 @@ bool RefreshPanels(int32_t mode) {
     // FepScripts, Inputs and Interactive Help panels); their rows stay as they are.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
+    LayoutMainAreaLeft();
     RecordGuiActivity(0);
     PanelsRefreshPending = 0;
     PanelsBusy = 0;
@@ -400,11 +458,17 @@ bool RefreshPanels(int32_t mode) {
 }
 
 void InvalidatePanel(uint32_t panelId) {
-    if (panelId == 11) {
-        SidePanelsRebuild();
-        return;
+    switch (panelId) {
+        case 1: RequestPanelRefresh(); break;
+        case 11: SidePanelsRebuild(); break;
+        case 12: PanelRebuild.interactiveHelp = 1; break;
+        case 13: PanelRebuild.fepScripts = 1; break;
+        case 14: PanelRebuild.inputs = 1; break;
+        case 15: SetAllPanelRebuildFlags(1); break;
+        default:
+            if (panelId < 2 || panelId > 10) return;
+            DLInvalidateSoundsPanel();
+            break;
     }
-    if (panelId != 15) return;
-    SetAllPanelRebuildFlags(1);
     RefreshPanels(0);
 }

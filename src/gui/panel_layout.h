@@ -41,8 +41,8 @@ struct PanelLayoutCursor {
 void BeginPanelLayout(PanelLayoutCursor* cursor, const Rect32& area, const Rect32& inner, int32_t windowWidth,
                       uint32_t now);
 // The next panel of the pass with its header and content rectangles (empty for a hidden or suppressed
-// panel); none when the pass is done. Writes the slots' rectangles and dividers.
-// Interim: only the left and right sides are laid out; a panel on the top or bottom gets empty rectangles.
+// panel); none when the pass is done. Writes the slots' rectangles and dividers. On the top and bottom
+// sides the panels follow each other from the left, each header a 25-point strip at its left end.
 GuiPanel* NextPanelLayout(PanelLayoutCursor* cursor, Rect32* header, Rect32* content);
 
 // Lays out the panel's header row at its header rectangle and its rows (two levels) down its content
@@ -53,6 +53,16 @@ void LayoutPanelItem(PanelItem* row, const Rect32& rect, uint64_t panelSerial);
 // Places the row's entries left to right inside its insets: fixed widths, shares of the rest, cut at the
 // row's right edge.
 void LayoutRowEntries(PanelItem* row);
+
+// The width scale of each side's slots, by side (0..4): the left and right sides' as the last layout pass
+// set it (at most 1.0), the top and bottom sides' always 1.0.
+extern float PanelWidthScale[5];
+// Sets the left and right sides' width scale for a window windowWidth points wide: two thirds of the
+// width (integer division) over the sum of the 16 left and right slots' widths, at most 1.0.
+float SetPanelWidthScale(int32_t windowWidth);
+
+// MainAreaLeft (editor/view_pointer_state.h) is computed here from the keyboard strip's width and the
+// left slots that show a panel.
 
 // The current offset of a scroll record at now: the target, except during the 100 ms after a change.
 int32_t PanelScrollOffset(const PanelScroll& scroll, uint32_t now);

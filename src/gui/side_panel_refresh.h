@@ -12,8 +12,8 @@
 // holds a lock ranked after the side-panel mutex, a request stays pending for the next tick.
 bool RefreshPanels(int32_t mode);
 
-// Raises the rebuild flag of the panel's content builder and asks for a refresh: 11 the Layers panel,
-// 15 every panel.
-// Interim: the Feps, Sound family, Interactive Help, FepScripts and Inputs invalidations come with their
-// panels; ids other than 11 and 15 do nothing.
+// Raises the rebuild flag of the panel's content builder and asks for a refresh: 1 the document's panel
+// request (RequestPanelRefresh), 2..10 the Sound family's (DLInvalidateSoundsPanel), 11 the Layers
+// panel's (SidePanelsRebuild), 15 every flag. Other ids do nothing.
+// Interim: 12, 13 and 14 raise their panels' flags themselves until those panels' invalidations exist.
 void InvalidatePanel(uint32_t panelId);

@@ -45,7 +45,6 @@ std::vector<std::string> calls;
 bool exportScriptInstalled = false;
 bool liveInputActive = false;
 bool somethingPlays = false;
-bool sidePanelsHeldAtRefresh = false;
 
 void Record(const std::string& text) { calls.push_back(text); }
 
@@ -91,14 +90,9 @@ MenuCommandCalls FakeCalls() {
     fake.showNamedFepScriptWindows = [](const char* name, bool show) {
         Record("showNamedFepScriptWindows " + std::string(name) + " " + std::to_string(show));
     };
-    fake.getPanelById = [](uint32_t id) {
-        Record("getPanelById " + std::to_string(id) + (MutexHeldByThisThread(&SidePanelsMutex) ? " locked" : " unlocked"));
-        return GetPanelById(id);
-    };
-    fake.refreshPanels = [](int32_t rebuild) {
-        sidePanelsHeldAtRefresh = MutexHeldByThisThread(&SidePanelsMutex);
-        Record("refreshPanels " + std::to_string(rebuild));
-        return true;
+    fake.togglePanelShown = [](uint32_t id) {
+        Record("togglePanelShown " + std::to_string(id));
+        TogglePanelShown(id);
     };
     fake.showMessageByKey = [](const char* key) { Record("showMessageByKey " + std::string(key)); };
     fake.openFepScriptObjectTreePdf = [] { Record("openFepScriptObjectTreePdf"); };
@@ -267,19 +261,16 @@ TEST_F(MenuCommandDispatch, PanelCommandsSwitchTheirPanelUnderTheSidePanelMutex)
     RelayoutPending = 0;
     ViewMenuCommand(353);
     EXPECT_EQ(GuiPanels[0].state, kPanelOpen) << "the Sound Palettes panel did not open";
-    EXPECT_TRUE(sidePanelsHeldAtRefresh) << "the panels were rebuilt without the side-panel mutex";
     EXPECT_EQ(RelayoutPending, 1) << "a switched panel must ask for a new layout";
     ViewMenuCommand(359);
     EXPECT_EQ(GuiPanels[1].state, kPanelClosed) << "the Inputs panel did not close";
-    EXPECT_EQ(calls, (std::vector<std::string>{"getPanelById 7 locked", "refreshPanels 1", "getPanelById 14 locked",
-                                               "refreshPanels 1"}))
-        << "each switch must look its panel up under the side-panel mutex and rebuild the panels";
+    EXPECT_EQ(calls, (std::vector<std::string>{"togglePanelShown 7", "togglePanelShown 14"}))
+        << "each Panels command must switch the panel its table names";
 
-    // A panel that does not exist is still looked up under the mutex, switches nothing, and the mutex is
-    // free afterwards for another thread.
+    // A panel that does not exist switches nothing, and the mutex is free afterwards for another thread.
     calls.clear();
     ViewMenuCommand(350);
-    EXPECT_EQ(calls, Only("getPanelById 1 locked")) << "a missing panel must be looked up under the mutex only";
+    EXPECT_EQ(calls, Only("togglePanelShown 1")) << "the Feps command must name the Feps panel";
     EXPECT_FALSE(MutexHeldByThisThread(&SidePanelsMutex)) << "the side-panel mutex was kept";
     std::atomic<int32_t> answer{-1};
     std::thread other([&] {
@@ -288,15 +279,16 @@ TEST_F(MenuCommandDispatch, PanelCommandsSwitchTheirPanelUnderTheSidePanelMutex)
     });
     other.join();
     EXPECT_EQ(answer.load(), 0) << "another thread could not take the side-panel mutex after the command";
+    RelayoutPending = 0;
 }
 
 TEST_F(MenuCommandDispatch, PanelIdsFollowTheirTable) {
     const uint32_t expected[15] = {1, 11, 2, 7, 5, 6, 10, 9, 13, 14, 12, 3, 4, 0, 8};
-    for (int32_t id = 350; id <= 364; ++id) {
-        EXPECT_EQ(PanelIdOfCommand(id), expected[id - 350]) << "command " << id << " names the wrong panel";
+    for (uint32_t id = 350; id <= 364; ++id) {
+        EXPECT_EQ(PanelIdForMenuCommand(id), expected[id - 350]) << "command " << id << " names the wrong panel";
     }
-    EXPECT_EQ(PanelIdOfCommand(349), 0u) << "ids below the Panels range name no panel";
-    EXPECT_EQ(PanelIdOfCommand(365), 0u) << "ids above the Panels range name no panel";
+    EXPECT_EQ(PanelIdForMenuCommand(349), 0u) << "ids below the Panels range name no panel";
+    EXPECT_EQ(PanelIdForMenuCommand(365), 0u) << "ids above the Panels range name no panel";
 }
 
 TEST_F(MenuCommandDispatch, SwitchingFepsAndTheVexmoorPanel) {

@@ -1,6 +1,6 @@
 // Chords told from the pitch classes of their notes: the kind and inversion of triads and seventh
-// chords in every position, the root derived from them, and masks that are no chord. The chord-group
-// tables start empty and the refresh hook leaves them so.
+// chords in every position, the root derived from them, and masks that are no chord. Without a current
+// track the refresh leaves the chord-group tables empty.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -47,10 +47,10 @@ TEST(ChordIdentification, KindInversionAndRootOfEachShape) {
     }
 }
 
-TEST(ChordIdentification, TheRefreshHookLeavesTheTablesEmpty) {
+TEST(ChordIdentification, WithoutACurrentTrackTheRefreshLeavesTheTablesEmpty) {
     NoteChordGroupsRefresh();
-    EXPECT_TRUE(NoteChordGroupTable.empty()) << "chord groups appeared without an analysis";
-    EXPECT_TRUE(NotePhraseTable.empty()) << "phrases appeared without an analysis";
+    EXPECT_TRUE(NoteChordGroupTable.empty()) << "chord groups appeared without a track";
+    EXPECT_TRUE(NotePhraseTable.empty()) << "phrases appeared without a track";
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/view_event_services.h"
@@ -29,7 +30,8 @@
 
 namespace {
 
-constexpr int32_t kLeft = 42;
+// The note area's left edge with the keyboard strip shown and no docked panel: 42 + 9 + 6.
+constexpr int32_t kLeft = 57;
 constexpr float kPixelsPerSecond = 128.0f;
 
 // Holds Command and Shift as asked for its scope through a fake key-state source.
@@ -61,7 +63,7 @@ protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
         StoredViewBounds = Rect32{0, 0, 700, 1000};
-        MainAreaLeft = kLeft;
+        ShowKeyboard = 1;
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         ViewFreqRange[0] = 20.0f;
@@ -73,7 +75,6 @@ protected:
         ResetPressState();
         ViewServices.DeliverMouseButtonEvent = nullptr;
         StoredViewBounds = Rect32{};
-        MainAreaLeft = 0;
         EditMode = kEditModeMoveResize;
         NoteSetFixture::TearDown();
     }

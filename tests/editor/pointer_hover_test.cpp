@@ -21,6 +21,7 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "platform/message_text.h"
@@ -30,7 +31,8 @@
 
 namespace {
 
-constexpr int32_t kLeft = 42;
+// The note area's left edge with the keyboard strip shown and no docked panel: 42 + 9 + 6.
+constexpr int32_t kLeft = 57;
 constexpr float kPixelsPerSecond = 128.0f;  // zoom 4
 
 class PointerHover : public NoteSetFixture {
@@ -38,7 +40,7 @@ protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
         StoredViewBounds = Rect32{0, 0, 700, 1000};
-        MainAreaLeft = kLeft;
+        ShowKeyboard = 1;
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         ViewFreqRange[0] = 20.0f;
@@ -48,7 +50,6 @@ protected:
     }
     void TearDown() override {
         StoredViewBounds = Rect32{};
-        MainAreaLeft = 0;
         HoverNote = -1;
         EditMode = kEditModeMoveResize;
         ClearStatusReadout();

@@ -15,6 +15,7 @@
 #include "editor/view_scroll_range.h"
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
+#include "gui/gui_panels.h"
 #include "platform/main_queue.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_calls.h"
@@ -27,8 +28,9 @@ protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
         StoredViewBounds = Rect32{0, 0, 700, 1000};
-        MainAreaLeft = 42;
-        NoteAreaWidth = 958;
+        // The keyboard strip shown and no docked panel: the note area begins at 42 + 9 + 6 = 57.
+        GuiPanels.clear();
+        NoteAreaWidth = 943;
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         ViewScrollMaxX = 100000;
@@ -36,7 +38,6 @@ protected:
     }
     void TearDown() override {
         StoredViewBounds = Rect32{};
-        MainAreaLeft = 0;
         NoteAreaWidth = 0;
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
@@ -140,11 +141,12 @@ TEST_F(TimeAxis, TheZoomLimitFitsTheTrackUpToItsLastBar) {
     EXPECT_FLOAT_EQ(MinHorizontalZoom(), 4.0f) << "a short track may still be zoomed out to 4";
     ResetTable();
     BarTrack(4, 100.0f);
-    EXPECT_NEAR(MinHorizontalZoom(), 958.0f / 100.0f / 32.0f, 1e-5f) << "100 s should fill the 958-point area";
+    EXPECT_NEAR(MinHorizontalZoom(), 943.0f / 100.0f / 32.0f, 1e-5f) << "100 s should fill the 943-point area";
 }
 
 TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
-    // 128 pixels a second; the visible width is 1000 - 16 - 42 = 942 points.
+    // 128 pixels a second; the visible width is 1000 - 4 - 16 - 57 = 923 points (the panels' inner edge
+    // is 4 points inside the view's).
     BarTrack(4, 200.0f);
     struct Case {
         const char* name;
@@ -161,8 +163,8 @@ TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
         {"in view with bit 0", 0, 1, 0.0f, 2.0f, -1.0f, 250.0f},
         {"left of the view", 0, 0, 1000.0f, 2.0f, -1.0f, 250.0f},
         {"within 6 pixels of 0", 0, 0, 1000.0f, 0.02f, -1.0f, 0.0f},
-        {"right of the view, centred", 0, 0, 0.0f, 10.0f, -1.0f, 815.0f},
-        {"centred but held by the end time", 0, 0, 0.0f, 10.0f, 12.0f, 653.0f},
+        {"right of the view, centred", 0, 0, 0.0f, 10.0f, -1.0f, 825.0f},
+        {"centred but held by the end time", 0, 0, 0.0f, 10.0f, 12.0f, 671.0f},
         {"right of the view, page mode", 1, 0, 0.0f, 10.0f, -1.0f, 1280.0f},
         {"in view, page mode", 1, 0, 0.0f, 5.0f, -1.0f, 0.0f},
     };
@@ -177,9 +179,9 @@ TEST_F(TimeAxis, AZoomOutKeepsTheTrackEndAtTheRightEdge) {
     BarTrack(4, 10.0f);  // 1280 pixels at zoom 4
     ViewScrollX = 800.0f;
     ClampScrollToTrackEnd();
-    EXPECT_FLOAT_EQ(ViewScrollX, 322.0f) << "the last bar line should come back to the area's right edge";
+    EXPECT_FLOAT_EQ(ViewScrollX, 337.0f) << "the last bar line should come back to the area's right edge";
     ClampScrollToTrackEnd();
-    EXPECT_FLOAT_EQ(ViewScrollX, 322.0f) << "a track end at the right edge should stay put";
+    EXPECT_FLOAT_EQ(ViewScrollX, 337.0f) << "a track end at the right edge should stay put";
     ResetTable();
     BarTrack(4, 0.0f);
     ViewScrollX = 800.0f;

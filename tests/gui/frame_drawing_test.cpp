@@ -333,12 +333,12 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     // The bar is 280 points wide, centred; 40 % of it is filled from its left end.
     FrameState frame{};
     frame.editRect = MainViewRect;
-    frame.mainAreaLeft = MainAreaLeft;
+    frame.mainAreaLeft = MainAreaLeft(false);
     const ViewStripRects strips = LayoutViewStripRects(frame);
     // In this small window the black band under the menu bar covers the bar's upper rows.
     const int32_t barY = strips.progressBar.bottom - 1;
     // The keyboard strip is drawn over the bar's left end; the bar shows from the main area on.
-    const auto filled = PixelAt(std::max(strips.progressBar.left, MainAreaLeft) + 20, barY);
+    const auto filled = PixelAt(std::max(strips.progressBar.left, MainAreaLeft(false)) + 20, barY);
     EXPECT_GT(filled[1], 120) << "the progress bar should be drawn in its green";
     EXPECT_GT(filled[1], filled[0]);
     const auto empty = PixelAt(std::min(strips.progressBar.right, kWidth) - 20, barY);

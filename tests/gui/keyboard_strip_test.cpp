@@ -49,7 +49,6 @@ protected:
     void TearDown() override {
         GuiVertexBatch.reset();
         StoredViewBounds = Rect32{};
-        MainAreaLeft = 0;
         PointerPitch = 0.0f;
         ResetPointerKeyFade();
     }
@@ -109,7 +108,9 @@ TEST_F(KeyboardStrip, TheGapFollowsTheEditingHeight) {
 }
 
 TEST_F(KeyboardStrip, ADrawingLaysOut52WhiteFacesAndTheStripsWidth) {
-    EXPECT_EQ(MainAreaLeft, 42) << "the strip is 42 points wide with the keyboard shown";
+    // No docked panel: the strip begins 4 points inside the view.
+    EXPECT_EQ(KeyboardStripRect.left, MainViewRect.left + 4) << "the strip should begin inside the panels' edge";
+    EXPECT_EQ(MainAreaLeftX - KeyboardStripRect.left, 42) << "the strip is 42 points wide with the keyboard shown";
     uint32_t count = 0;
     DrawKeyboardStrip(Inputs(), &count, 1);
     ASSERT_GT(count, 0u);
@@ -125,11 +126,11 @@ TEST_F(KeyboardStrip, ADrawingLaysOut52WhiteFacesAndTheStripsWidth) {
     EXPECT_GE(faceTops.size(), 52u) << "every white key should have its face";
     ShowKeyboard = 0;
     LayoutMainAreaLeft();
-    EXPECT_EQ(MainAreaLeft, 12) << "without the keyboard the main area starts 12 points in";
+    EXPECT_EQ(MainAreaLeftX - KeyboardStripRect.left, 12) << "without the keyboard the main area starts 12 points in";
     ShowKeyboard = 1;
     EditMode = kEditModeUnpitched;
     LayoutMainAreaLeft();
-    EXPECT_EQ(MainAreaLeft, 64) << "the unpitched mode widens the strip";
+    EXPECT_EQ(MainAreaLeftX - KeyboardStripRect.left, 64) << "the unpitched mode widens the strip";
     EditMode = kEditModeMoveResize;
 }
 

@@ -6,7 +6,11 @@
 #include <string>
 #include <vector>
 
+#include "editor/edit_modes.h"
 #include "editor/side_panels.h"
+#include "editor/view_options.h"
+#include "editor/view_pointer_state.h"
+#include "gui/keyboard_strip.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_refresh.h"
@@ -27,6 +31,10 @@ protected:
         FreePanels();
         ClearSlots();
         MainViewRect = savedView_;
+        ShowKeyboard = 1;
+        EditMode = kEditModeMoveResize;
+        ViewScrollX = 0.0f;
+        PanelWidthScale[kPanelSideLeft] = PanelWidthScale[kPanelSideRight] = 1.0f;
         PanelsBusy = 0;
         PanelsRefreshPending = 0;
     }
@@ -148,6 +156,32 @@ TEST_F(SidePanels, RowHeightsKnobWidthsAndRowLookups) {
     EXPECT_EQ(PanelFindEntryById(11, 5, 50), &panel.rows[0].children[0]);
 }
 
+TEST_F(SidePanels, ASliderEntryHoldsItsValuesAndTextsCutToTheirCapacities) {
+    PanelItem row;
+    row.type = 5;
+    SetPanelEntryCount(row.entries, 1);
+    PanelEntry& entry = row.entries[0];
+    entry.flags = 2 | 4 | 256;  // hovered, disabled and a filled bar from an earlier use
+    const std::u16string longText(200, u'x');
+    const uint32_t colour[3] = {10, 20, 30};
+    ASSERT_TRUE(InitSliderEntry(&entry, 64, -1, longText.c_str(), 7, PanelRgb{1, 2, 3}, 0, 0xF001, u"-3 dB", 1, colour,
+                                2, &row, false, longText.c_str(), 0.5f, 0.75f));
+    EXPECT_EQ(entry.kind, kEntrySlider);
+    EXPECT_EQ(entry.flags, 2) << "initialising keeps the hover flag and clears flags 4 to 256";
+    const auto& slider = std::get<PanelSliderPayload>(entry.payload);
+    EXPECT_FLOAT_EQ(slider.value, 0.75f);
+    EXPECT_FLOAT_EQ(slider.referenceValue, 0.5f);
+    EXPECT_EQ(slider.label.size(), 63u) << "a label holds 64 units with its end";
+    EXPECT_EQ(slider.toolTip.size(), 127u) << "a tool tip holds 128 units with its end";
+    EXPECT_EQ(slider.valueText, u"-3 dB");
+    EXPECT_EQ(slider.glyph, 0xF001);
+    EXPECT_EQ(slider.glyphColour, kPanelLightBlue);
+    EXPECT_EQ(slider.valueFont, 2u);
+    EXPECT_EQ(slider.colour[2], 30u);
+    EXPECT_EQ(slider.controllerColour, PanelRgb{}) << "no controller is assigned";
+    EXPECT_EQ(slider.fittedWidth, 1u);
+}
+
 TEST_F(SidePanels, ContentHeightsFollowWeightsAndTheAnimation) {
     const int32_t side = 700;
     // One open settled panel: the whole side less 43.
@@ -184,6 +218,35 @@ TEST_F(SidePanels, ContentHeightsFollowWeightsAndTheAnimation) {
         EXPECT_EQ(headers[1], 9 + 25 + share / 2 + 9);
         EXPECT_EQ(contents[1], side - (25 + share / 2 + 9) - 43) << "the last panel takes the rest";
     }
+}
+
+TEST_F(SidePanels, TopAndBottomPanelsFollowEachOtherFromTheLeft) {
+    // Top slot 0 (100 points deep): an open panel, then a collapsed one; bottom slot 0: one open panel.
+    // The panels run along the inner rectangle's width, 300 to 900.
+    GuiPanels.resize(3);
+    InitPanel(&GuiPanels[0], 1, kPanelSideTop, 0, kPanelOpen, 100, 420, 0);
+    InitPanel(&GuiPanels[1], 11, kPanelSideTop, 0, kPanelCollapsed, 100, 420, 0);
+    InitPanel(&GuiPanels[2], 12, kPanelSideBottom, 0, kPanelOpen, 100, 420, 0);
+    for (GuiPanel& panel : GuiPanels) panel.stateTime = kLongAgo;
+    PanelLayoutCursor cursor;
+    BeginPanelLayout(&cursor, Rect32{0, 0, 700, 1200}, Rect32{0, 300, 700, 900}, 1200, kNow);
+    std::vector<std::pair<Rect32, Rect32>> laid;
+    Rect32 header{};
+    Rect32 content{};
+    while (NextPanelLayout(&cursor, &header, &content) != nullptr) laid.emplace_back(header, content);
+    ASSERT_EQ(laid.size(), 3u);
+    const int32_t share = static_cast<int32_t>(420.0 * (600 - 68) / (420 + 9) + 0.5);
+    const auto same = [](const Rect32& a, const Rect32& b) {
+        return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+    };
+    EXPECT_TRUE(same(laid[0].first, Rect32{9, 309, 91, 334})) << "the first header is a strip at the left end";
+    EXPECT_TRUE(same(laid[0].second, Rect32{9, 334, 91, 334 + share - 12})) << "its content follows to the right";
+    EXPECT_TRUE(same(laid[1].first, Rect32{9, 309 + 25 + share + 9, 91, 309 + 25 + share + 9 + 25}))
+        << "the next header follows after a 9-point gap";
+    EXPECT_EQ(laid[1].second.right - laid[1].second.left, 0) << "a collapsed panel has no content";
+    EXPECT_TRUE(same(laid[2].first, Rect32{609, 309, 691, 334})) << "a bottom panel sits against the bottom edge";
+    EXPECT_TRUE(same(DockSlots[kPanelSideTop][0].handleRect, Rect32{91, 300, 100, 900}))
+        << "the top slot's handle is at its lower edge";
 }
 
 TEST_F(SidePanels, SortingRenumbersSlotsAndOrders) {
@@ -240,6 +303,60 @@ TEST_F(SidePanels, AFullRefreshWhileBusyWaitsForTheNextTick) {
     EXPECT_EQ(PanelsRefreshPending.load(), 0) << "the next tick should have served the refresh";
     EXPECT_EQ(GetPanelById(1)->headerRect.top, 9) << "the refresh should have laid the panels out";
     EXPECT_GT(GetPanelById(1)->contentRect.bottom, GetPanelById(1)->contentRect.top);
+    // The left column is 240 points wide: the keyboard strip begins 4 points right of it and 4 inside.
+    EXPECT_EQ(KeyboardStripRect.left, 248) << "the keyboard strip should follow the left panels";
+    EXPECT_EQ(GetPanelById(1)->headerRect.left, 8) << "the left column begins 9 points in from the area's edge";
+    EXPECT_LT(GetPanelById(1)->headerRect.right, KeyboardStripRect.left) << "a panel reaches into the editing area";
+}
+
+TEST_F(SidePanels, TheMainAreaBeginsRightOfTheShownLeftPanels) {
+    const struct {
+        const char* what;
+        uint8_t keyboard;
+        uint32_t mode;
+        float scroll;
+        bool withScroll;
+        std::vector<std::pair<uint32_t, uint32_t>> leftPanels;  // slot and state
+        float scale;
+        int32_t left;
+    } cases[] = {
+        {"no panel, no keyboard", 0, kEditModeMoveResize, 0.0f, false, {}, 1.0f, 27},
+        {"the keyboard strip", 1, kEditModeMoveResize, 0.0f, false, {}, 1.0f, 57},
+        {"the unpitched strip", 1, kEditModeUnpitched, 0.0f, false, {}, 1.0f, 79},
+        {"the scroll left out", 1, kEditModeMoveResize, 100.5f, false, {}, 1.0f, 57},
+        {"time 0 scrolled away", 1, kEditModeMoveResize, 100.5f, true, {}, 1.0f, -43},
+        {"an open left panel", 1, kEditModeMoveResize, 0.0f, false, {{0, kPanelOpen}}, 1.0f, 297},
+        {"a collapsed left panel", 1, kEditModeMoveResize, 0.0f, false, {{0, kPanelCollapsed}}, 1.0f, 297},
+        {"a hidden left panel", 1, kEditModeMoveResize, 0.0f, false, {{0, kPanelClosed}}, 1.0f, 57},
+        {"two slots", 1, kEditModeMoveResize, 0.0f, false, {{0, kPanelOpen}, {1, kPanelOpen}}, 1.0f, 537},
+        {"two slots at half width", 1, kEditModeMoveResize, 0.0f, false, {{0, kPanelOpen}, {1, kPanelOpen}}, 0.5f, 297},
+    };
+    for (const auto& c : cases) {
+        FreePanels();
+        ClearSlots();
+        for (const auto& [slot, state] : c.leftPanels) {
+            GuiPanels.emplace_back();
+            InitPanel(&GuiPanels.back(), 11, kPanelSideLeft, slot, state, 240, 420, 0);
+        }
+        ShowKeyboard = c.keyboard;
+        EditMode = c.mode;
+        ViewScrollX = c.scroll;
+        PanelWidthScale[kPanelSideLeft] = c.scale;
+        EXPECT_EQ(MainAreaLeft(c.withScroll), c.left) << c.what;
+    }
+    // The area the panels leave free: 4 points inside the view, then each side's shown columns and 4.
+    FreePanels();
+    ClearSlots();
+    GuiPanels.resize(3);
+    InitPanel(&GuiPanels[0], 1, kPanelSideLeft, 0, kPanelOpen, 240, 420, 0);
+    InitPanel(&GuiPanels[1], 3, kPanelSideRight, 0, kPanelCollapsed, 200, 420, 0);
+    InitPanel(&GuiPanels[2], 13, kPanelSideRight, 1, kPanelClosed, 240, 420, 0);
+    PanelWidthScale[kPanelSideLeft] = PanelWidthScale[kPanelSideRight] = 1.0f;
+    const Rect32 inside = ViewRectInsidePanels(Rect32{0, 0, 700, 1200});
+    EXPECT_EQ(inside.left, 248) << "the left column and 4 points on either side";
+    EXPECT_EQ(inside.right, 1200 - 4 - 204) << "a hidden panel's slot must leave no column";
+    EXPECT_EQ(inside.top, -2);
+    EXPECT_EQ(inside.bottom, 700);
 }
 
 TEST_F(SidePanels, AFullRefreshUnderTheDocumentsLockWaitsForTheNextTick) {

@@ -4,8 +4,6 @@
 // the transport's loop switch and the platform's clocks, resources and opener. Main thread.
 #include "app/shell/menu_commands.h"
 
-#include <array>
-
 #include "app/shell/credits_display.h"
 #include "app/dialogs/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"
@@ -16,7 +14,6 @@
 #include "editor/guide_view_flags.h"
 #include "editor/input_layer_recording.h"
 #include "editor/note_image_cache.h"
-#include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
@@ -24,13 +21,11 @@
 #include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"
-#include "gui/side_panel_refresh.h"
 #include "media/source_file_update.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
-#include "platform/mutex.h"
 #include "platform/path_routines.h"
 #include "recognition/layer_assignment.h"
 #include "scripting/editor/script_editor_window.h"
@@ -73,8 +68,7 @@ const MenuCommandCalls kDefaultCalls = {
     [] { HarmonicEditorRefresh(); },
     FepSwitchToPrevious,
     [](const char* name, bool show) { ShowNamedFepScriptWindows(Utf8ToWide(name).c_str(), show); },
-    GetPanelById,
-    RefreshPanels,
+    TogglePanelShown,
     ShowMessageKeyOnly,
     OpenFepScriptObjectTreePdf,
     DLPlaybackToStart,
@@ -191,12 +185,6 @@ void RepeatLastEffect() {
 
 // ---- View and Panels ----
 
-uint32_t PanelIdOfCommand(int32_t id) {
-    static constexpr std::array<uint32_t, 15> kPanels = {1, 11, 2, 7, 5, 6, 10, 9, 13, 14, 12, 3, 4, 0, 8};
-    if (id < 350 || id > 364) return 0;
-    return kPanels[static_cast<size_t>(id - 350)];
-}
-
 namespace {
 
 void Switch(uint8_t& option) { option = option != 0 ? 0 : 1; }
@@ -214,17 +202,6 @@ uint8_t* PlainViewOption(int32_t id) {
         case 314: return &ShowGuitarChords;
         default: return nullptr;
     }
-}
-
-void SwitchSidePanel(int32_t id) {
-    SidePanelsLock();
-    GuiPanel* panel = Calls().getPanelById(PanelIdOfCommand(id));
-    if (panel != nullptr) {
-        panel->state = panel->state == kPanelClosed ? kPanelOpen : kPanelClosed;
-        Calls().refreshPanels(1);
-        RelayoutPending = 1;
-    }
-    ReleaseMutex(&SidePanelsMutex);
 }
 
 }  // namespace
@@ -278,7 +255,7 @@ void ViewMenuCommand(int32_t id) {
         default:
             break;
     }
-    if (id >= 350 && id <= 364) SwitchSidePanel(id);
+    if (id >= 350 && id <= 364) Calls().togglePanelShown(PanelIdForMenuCommand(static_cast<uint32_t>(id)));
 }
 
 // ---- Help ----

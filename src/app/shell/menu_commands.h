@@ -8,8 +8,6 @@
 
 #include <cstdint>
 
-struct GuiPanel;
-
 // File commands 400-408.
 void FileMenuCommand(uint32_t id);
 // Edit and Audio commands 250-265 and 500-521 (and the two Transfer Harmonics ids 650, 651).
@@ -27,8 +25,6 @@ void RepeatLastEffect();
 void OpenManualPdf();
 // The editor key code of an Edit or Audio command id; 0 for ids that are no key (or do nothing).
 int32_t EditCommandKeyCode(uint32_t id);
-// The side panel id of a Panels command id (350..364); 0 for other ids and for 363.
-uint32_t PanelIdOfCommand(int32_t id);
 
 // What the dispatchers call in other subsystems; each member is one call of the command tables.
 struct MenuCommandCalls {
@@ -49,8 +45,7 @@ struct MenuCommandCalls {
     void (*harmonicEditorRefresh)();
     void (*fepSwitchToPrevious)();
     void (*showNamedFepScriptWindows)(const char* name, bool show);
-    GuiPanel* (*getPanelById)(uint32_t id);
-    bool (*refreshPanels)(int32_t rebuild);
+    void (*togglePanelShown)(uint32_t panelId);
     void (*showMessageByKey)(const char* key);
     void (*openFepScriptObjectTreePdf)();
     void (*playbackToStart)();

@@ -1,0 +1,25 @@
+// The docked side panels drawn into the main view's frame: the black column behind each docking slot
+// that shows a panel, each shown panel's header (its colour's gradient, icon, title and buttons) and,
+// while it is open, its content background and its rows (coloured and selected rows' backgrounds, lines
+// and texts). Reads the panel records as the last layout pass left them (gui/gui_panels.h) and never
+// changes them. Main thread, inside a frame that holds the side-panel mutex.
+#pragma once
+
+#include <cstdint>
+
+#include "gui/frame_steps.h"
+#include "gui/gui_panels.h"
+
+// Pass 1 appends the panels' shapes to the frame's vertex batch; pass 0 draws their textures; pass 2
+// draws their texts.
+// Interim: no textures, sliders, cells, scroll bars, progress, dock handles, drags, fly-ins or fades yet.
+void DrawSidePanels(FrameState& frame, int32_t pass);
+
+// The darker end of a panel's gradients: the colour scaled by 0.75 on the left and right sides.
+PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side);
+// Each component c becomes c + (255 - c) x amount.
+PanelRgb LightenColour(PanelRgb colour, float amount);
+// The colour scaled by factor (at most 255 a component).
+PanelRgb ScaleColour(PanelRgb colour, float factor);
+// The colour with alpha as one ARGB word.
+uint32_t PanelArgb(PanelRgb colour, uint32_t alpha);
