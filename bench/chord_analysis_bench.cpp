@@ -52,7 +52,7 @@ void MakeTrack(uint32_t chords) {
 void ChordAnalysis(benchmark::State& bench) {
     MakeTrack(static_cast<uint32_t>(bench.range(0)));
     for (auto _ : bench) {
-        NoteChordGroupsRefresh();
+        AnalyseHarmony();
         benchmark::DoNotOptimize(NoteChordGroupTable.size());
     }
     bench.counters["chords"] = static_cast<double>(NoteChordGroupTable.size());

@@ -45,7 +45,9 @@ uint16_t RotatedDown(uint16_t mask) { return static_cast<uint16_t>(mask >> std::
 
 }  // namespace
 
-void NoteChordGroupsRefresh() {
+void NoteChordGroupsRefresh() {}
+
+void AnalyseHarmony() {
     AnalyseChordGroups();
     NotePhraseTable = BuildNotePhrases(DLCurrentTrack);
 }

@@ -52,13 +52,16 @@ struct NotePhrase {
     uint8_t state;  // 255: a free record
 };
 
-// The two tables of the analysis; empty until the refresh fills them.
+// The two tables of the analysis; empty until AnalyseHarmony fills them.
 extern std::vector<NoteChordGroup> NoteChordGroupTable;
 extern std::vector<NotePhrase> NotePhraseTable;
 
-// Called after edits, document switches and recognition: rebuilds both tables from the current track
-// (empty without one).
+// Called after edits, document switches and recognition; the analysis is not kept up to date by the
+// program (nothing reads its tables yet), so this does nothing.
 void NoteChordGroupsRefresh();
+
+// Rebuilds both tables from the current track (empty without one): the chord groups and the phrases.
+void AnalyseHarmony();
 
 // The kind and inversion of a pitch-class mask (bit k = pitch class k): the mask rotated down to its
 // lowest class is looked up among the triads (major, minor, diminished, augmented) and seventh chords

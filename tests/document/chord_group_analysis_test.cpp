@@ -85,7 +85,7 @@ TEST_F(ChordGroupAnalysis, NotesSoundingTogetherMakeOneIdentifiedCandidate) {
     std::vector<Played> notes;
     Triad(&notes, 0.0f, 64.0f, true);  // E minor: E G B
     MakeTrack(notes);
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     ASSERT_EQ(NoteChordGroupTable.size(), 1u) << "three notes held together are one chord, whatever the cut";
     const NoteChordGroup& chord = NoteChordGroupTable[0];
     EXPECT_EQ(Members(chord), (std::vector<uint32_t>{0, 1, 2}));
@@ -109,15 +109,15 @@ TEST_F(ChordGroupAnalysis, NotesThatDoNotBelongMakeNoCandidate) {
     };
     for (const Case& c : cases) {
         MakeTrack({{0.0f, 1.0f, 60.0f}, {0.0f, 1.0f, 67.0f}, c.third});
-        NoteChordGroupsRefresh();
+        AnalyseHarmony();
         EXPECT_TRUE(NoteChordGroupTable.empty()) << c.what << " made a chord";
     }
     // Too short to start a candidate, but long enough to join one.
     MakeTrack({{0.0f, 0.15f, 60.0f}, {0.0f, 0.15f, 64.0f}, {0.0f, 0.15f, 67.0f}});
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     EXPECT_TRUE(NoteChordGroupTable.empty()) << "notes under 0.2 s started a chord";
     MakeTrack({{0.0f, 0.16f, 60.0f}, {0.0f, 0.2f, 64.0f}, {0.0f, 0.2f, 67.0f}});
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     ASSERT_EQ(NoteChordGroupTable.size(), 1u) << "a short note should join a chord the others start";
     EXPECT_EQ(NoteChordGroupTable[0].memberCount, 3);
 }
@@ -127,7 +127,7 @@ TEST_F(ChordGroupAnalysis, ALargerCandidateTakesThePlaceOfASmallerOne) {
     Triad(&notes, 0.0f, 60.0f);
     notes.push_back({0.5f, 1.0f, 72.0f});  // the octave joins the second half only
     MakeTrack(notes);
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     ASSERT_EQ(NoteChordGroupTable.size(), 1u) << "the triad and the triad with its octave are one chord";
     EXPECT_EQ(Members(NoteChordGroupTable[0]), (std::vector<uint32_t>{0, 1, 2, 3}));
     EXPECT_FLOAT_EQ(NoteChordGroupTable[0].start, 0.5f);
@@ -138,7 +138,7 @@ TEST_F(ChordGroupAnalysis, AMemberClashingWithTwoOthersIsDropped) {
     Triad(&notes, 0.0f, 60.0f);
     notes.push_back({0.0f, 1.0f, 62.0f});  // D: a tone from C and from E
     MakeTrack(notes);
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     ASSERT_EQ(NoteChordGroupTable.size(), 1u);
     const NoteChordGroup& chord = NoteChordGroupTable[0];
     EXPECT_EQ(Members(chord), (std::vector<uint32_t>{0, 1, 2})) << "D should have been dropped";
@@ -187,7 +187,7 @@ TEST_F(ChordGroupAnalysis, ACadenceIsMarkedAsAProgression) {
     Triad(&notes, 4.0f, 55.0f);
     Triad(&notes, 5.0f, 64.0f);
     MakeTrack(notes);
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     ASSERT_EQ(NoteChordGroupTable.size(), 6u);
     const int32_t expected[6] = {0, 9, 5, 7, 0, 9};
     for (size_t g = 0; g < 6; ++g) {
@@ -215,7 +215,7 @@ TEST_F(ChordGroupAnalysis, PhrasesSplitAtJumpsAndGapsAndNeedThreePitchClasses) {
         {4.0f, 4.5f, 60.0f}, {4.5f, 5.0f, 62.0f}, {5.0f, 5.5f, 60.0f}, {5.5f, 6.0f, 62.0f},  // after a gap, a trill
         {6.0f, 6.05f, 64.0f},                                                                  // too short to count
     });
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     ASSERT_EQ(NotePhraseTable.size(), 2u) << "the trill has two pitch classes only";
     EXPECT_EQ(std::vector<uint32_t>(NotePhraseTable[0].notes, NotePhraseTable[0].notes + NotePhraseTable[0].count),
               (std::vector<uint32_t>{0, 1, 2, 3}));
@@ -233,7 +233,7 @@ TEST_F(ChordGroupAnalysis, ANotesChordOrPhraseIsSelected) {
     notes.push_back({1.5f, 2.0f, 74.0f});
     notes.push_back({2.0f, 2.5f, 76.0f});
     MakeTrack(notes);
-    NoteChordGroupsRefresh();
+    AnalyseHarmony();
     EXPECT_EQ(SelectChordOrPhraseOfNote(1, false), 3u) << "the chord of note 1 has three notes";
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{0, 1, 2}));
     EXPECT_EQ(SelectChordOrPhraseOfNote(4, true), 3u) << "the melody of note 4 has three notes";

@@ -47,8 +47,8 @@ TEST(ChordIdentification, KindInversionAndRootOfEachShape) {
     }
 }
 
-TEST(ChordIdentification, WithoutACurrentTrackTheRefreshLeavesTheTablesEmpty) {
-    NoteChordGroupsRefresh();
+TEST(ChordIdentification, WithoutACurrentTrackTheAnalysisLeavesTheTablesEmpty) {
+    AnalyseHarmony();
     EXPECT_TRUE(NoteChordGroupTable.empty()) << "chord groups appeared without a track";
     EXPECT_TRUE(NotePhraseTable.empty()) << "phrases appeared without a track";
 }
