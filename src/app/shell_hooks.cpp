@@ -15,6 +15,7 @@
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
 #include "app/layer_command_services.h"
+#include "app/media_export_services.h"
 #include "app/note_command_services.h"
 #include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
@@ -145,6 +146,7 @@ void InstallShellHooks() {
     InstallRangePreviewServices();
     InstallEffectServices();
     InstallFepperSeparationServices();
+    InstallMediaExportServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});
