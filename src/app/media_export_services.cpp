@@ -41,6 +41,11 @@ bool ListedHandOverEntry(int32_t fep, HandOverEntry* entry) {
     return true;
 }
 
+const char16_t* CurrentFepName() {
+    const FepListEntry* entry = FepListEntryAt(-1);
+    return entry != nullptr ? entry->name : nullptr;
+}
+
 void StopPlaybackForExport() { DLStopPlayback(false, false); }
 
 bool AskYes(const char16_t* text) { return AskYesNo(text) == kAnswerYes; }
@@ -59,6 +64,7 @@ void InstallMediaExportServices() {
     hooks.stemName = StemName;
     hooks.stemColour = StemDefaultColour;
     hooks.handOverEntry = ListedHandOverEntry;
+    hooks.currentFepName = CurrentFepName;
     hooks.stopPlayback = StopPlaybackForExport;
     hooks.askYesNo = AskYes;
     hooks.openLockedFile = OpenLockedFile;

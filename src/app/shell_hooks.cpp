@@ -22,6 +22,7 @@
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
+#include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
@@ -147,6 +148,7 @@ void InstallShellHooks() {
     InstallEffectServices();
     InstallFepperSeparationServices();
     InstallMediaExportServices();
+    InstallSvpImportServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});

@@ -49,6 +49,10 @@ bool MediaExportHandOverEntry(int32_t fep, HandOverEntry* entry) {
     return installed.handOverEntry != nullptr && installed.handOverEntry(fep, entry);
 }
 
+const char16_t* MediaExportCurrentFepName() {
+    return installed.currentFepName != nullptr ? installed.currentFepName() : nullptr;
+}
+
 void MediaExportStopPlayback() {
     if (installed.stopPlayback != nullptr) installed.stopPlayback();
 }

@@ -1,9 +1,9 @@
-// The services of higher subsystems that the stem, video and source-update exports call: the renderer's
-// wave render, the scripting side's stem container, the progress overlay, the layers' solo state and
-// stem defaults, the FepList entry of a handed-over Fep, the transport's stop, the Yes/No question and
-// the locked files of the storage layer. Media declares them here and calls them through MediaExport*;
-// the shell installs the real services at start-up (SetMediaExportHooks); a missing one has the
-// harmless default its member names. Main thread.
+// The services of higher subsystems that the stem, video, source-update and vocal-project exports
+// call: the renderer's wave render, the scripting side's stem container, the progress overlay, the
+// layers' solo state and stem defaults, the FepList entry of a handed-over Fep and the current Fep's
+// name, the transport's stop, the Yes/No question and the locked files of the storage layer. Media
+// declares them here and calls them through MediaExport*; the shell installs the real services at
+// start-up (SetMediaExportHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -52,6 +52,8 @@ struct MediaExportHooks {
     RGBColor (*stemColour)(uint32_t stemClass);
     // Fills *entry from the FepList entry at index; false when there is none. Default: false.
     bool (*handOverEntry)(int32_t fep, HandOverEntry* entry);
+    // The name of the current Fep; null when there is none. Default: null.
+    const char16_t* (*currentFepName)();
     // Stops playback. Default: nothing.
     void (*stopPlayback)();
     // Asks the Yes/No question; true for Yes. Default: false.
@@ -76,6 +78,7 @@ bool MediaExportAnyLayerSolo(int32_t track);
 const char16_t* MediaExportStemName(uint32_t stemClass);
 RGBColor MediaExportStemColour(uint32_t stemClass);
 bool MediaExportHandOverEntry(int32_t fep, HandOverEntry* entry);
+const char16_t* MediaExportCurrentFepName();
 void MediaExportStopPlayback();
 bool MediaExportAskYesNo(const char16_t* text);
 FILE* MediaExportOpenLockedFile(const char16_t* path, uint32_t flags);

@@ -1,6 +1,7 @@
 // Whether the external DAW that may hold the output device (Pro Tools) is running; the playback start
 // names it in its device message, and the source update refuses a Fep from it when it has gone. The
-// application is found by its desktop-entry id, a setting (media/running_applications.h). No state; any thread (it reads /proc).
+// application is found by its desktop-entry id, a setting (media/running_applications.h). No state;
+// any thread (it reads /proc).
 #pragma once
 
 #include <cstdint>

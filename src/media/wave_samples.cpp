@@ -80,7 +80,8 @@ std::u16string WaveWriteSamples(const void* samples, uint32_t count, const char1
     if (file == nullptr) return {};
     bool written = SeekFile(file, dataOffset) == nullptr && (bytes == 0 || WriteBytes(file, samples, bytes) == nullptr);
     const uint32_t frames = format->blockAlign > 0 ? static_cast<uint32_t>(bytes / format->blockAlign) : 0;
-    written = written && dataSizeField != kWaveFieldAbsent && PatchUInt32(file, dataSizeField, static_cast<uint32_t>(bytes));
+    written = written && dataSizeField != kWaveFieldAbsent &&
+              PatchUInt32(file, dataSizeField, static_cast<uint32_t>(bytes));
     if (written && factField != kWaveFieldAbsent) written = PatchUInt32(file, factField, frames);
     written = written && PatchUInt32(file, 4, static_cast<uint32_t>(dataOffset - 8 + bytes));
     if (CloseFile(file) != nullptr) written = false;

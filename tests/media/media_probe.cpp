@@ -92,8 +92,8 @@ const ProbedStream* FirstProbedStream(const ProbedMedia& media, const std::strin
 }
 
 DetectedVolume DetectVolume(const std::string& path) {
-    const std::string output = RunAndRead(
-        "/usr/bin/ffmpeg", {"ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af", "volumedetect", "-f", "null", "-"});
+    const std::string output = RunAndRead("/usr/bin/ffmpeg", {"ffmpeg", "-hide_banner", "-nostats", "-i", path, "-af",
+                                                              "volumedetect", "-f", "null", "-"});
     DetectedVolume volume;
     const auto figure = [&output](const char* name, double* value) {
         const size_t at = output.find(name);

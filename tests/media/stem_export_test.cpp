@@ -56,7 +56,8 @@ StemRecord record;
 std::vector<uint8_t> ToneBytes(double level, uint32_t frames) {
     std::vector<uint8_t> bytes;
     for (uint32_t i = 0; i < frames; ++i) {
-        const int16_t value = static_cast<int16_t>(std::lround(level * 32767.0 * std::sin(2.0 * M_PI * 440.0 * i / kRate)));
+        const double phase = 2.0 * M_PI * 440.0 * i / kRate;
+        const int16_t value = static_cast<int16_t>(std::lround(level * 32767.0 * std::sin(phase)));
         for (int channel = 0; channel < 2; ++channel) AppendU16(&bytes, static_cast<uint16_t>(value));
     }
     return bytes;
@@ -92,7 +93,8 @@ int32_t FixtureRender(const char16_t* dest, uint32_t, uint16_t, uint16_t, int32_
     record.sounding.push_back(sounding);
     const std::vector<uint8_t> bytes = ToneBytes(0.1 * static_cast<double>(sounding.size()), kFrames);
     const WaveFormat format = StereoFormat();
-    return WaveWriteSamples(bytes.data(), static_cast<uint32_t>(bytes.size() / 2), nullptr, dest, &format).empty() ? 0 : 1;
+    const uint32_t count = static_cast<uint32_t>(bytes.size() / 2);
+    return WaveWriteSamples(bytes.data(), count, nullptr, dest, &format).empty() ? 0 : 1;
 }
 
 void FixtureSaveStems(const char16_t* const media[5], const char16_t* const names[4], const char16_t* const colours[4],

@@ -167,10 +167,15 @@ std::vector<uint8_t> LogBytes(uint16_t version, const std::u16string& id, uint32
     std::vector<uint8_t> bytes;
     AppendU16(&bytes, version);
     AppendU32(&bytes, idBytes);
-    for (uint32_t i = 0; i < idBytes; ++i) bytes.push_back(i / 2 < id.size() ? (i % 2 == 0 ? id[i / 2] & 0xFF : id[i / 2] >> 8) : 'x');
+    const auto append = [&bytes](const std::u16string& text, uint32_t count, uint8_t filler) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const bool inText = i / 2 < text.size();
+            bytes.push_back(inText ? static_cast<uint8_t>(i % 2 == 0 ? text[i / 2] & 0xFF : text[i / 2] >> 8) : filler);
+        }
+    };
+    append(id, idBytes, 'x');
     AppendU32(&bytes, nameBytes);
-    for (uint32_t i = 0; i < nameBytes; ++i)
-        bytes.push_back(i / 2 < name.size() ? (i % 2 == 0 ? name[i / 2] & 0xFF : name[i / 2] >> 8) : 'y');
+    append(name, nameBytes, 'y');
     return bytes;
 }
 
@@ -257,7 +262,8 @@ TEST_F(WorkstationHandOver, TheTraktorDataFileIsReadDeletedAndAnsweredWithProgre
         WideCopy(FepListEntries[fep].dawName, kFepDawNameCapacity, u"kept");
         WideCopy(FepListEntries[fep].dawBundleId, kFepDawBundleIdCapacity, u"kept.id");
         std::filesystem::remove(source + ".progress");
-        if (!row.data.empty()) WriteWholeFile(source + ".traktor", std::vector<uint8_t>(row.data.begin(), row.data.end()));
+        if (!row.data.empty())
+            WriteWholeFile(source + ".traktor", std::vector<uint8_t>(row.data.begin(), row.data.end()));
         EXPECT_EQ(TraktorDataRead(fep), row.result);
         EXPECT_EQ(std::u16string(FepListEntries[fep].dawName), row.appName);
         EXPECT_EQ(std::u16string(FepListEntries[fep].dawBundleId), row.id);
