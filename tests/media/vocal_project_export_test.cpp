@@ -13,13 +13,17 @@
 #include <string>
 
 #include "document/note_set_fixture.h"
+#include "document/vocal_note_end_times.h"
 #include "media/media_export_hooks.h"
 #include "media/media_test_files.h"
 #include "media/svp_export.h"
+#include "media/svp_import.h"
+#include "media/svp_import_hooks.h"
 #include "media/svp_lyrics.h"
 #include "media/svp_project_format.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "storage/fep_list.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -256,4 +260,42 @@ TEST_F(VocalProjectExport, NoLayerNoTracksAndAnInstalledEditionOpensTheFile) {
     EXPECT_FALSE(project.contains("tracks")) << "a project without layers has a tracks member";
     EXPECT_TRUE(project["time"]["tempo"].is_array());
     EXPECT_EQ(project["renderConfig"]["sampleRate"], 44100);
+}
+
+TEST_F(VocalProjectExport, AnExportedProjectImportsAtTheSameBarLines) {
+    const int32_t track = AddSungTrack({{0.0f, 1.0f, 1, 1000}, {2.5f, 3.0f, 1, 1000}});
+    const std::u16string lead = u"Lead Voice";
+    lead.copy(DLTracks[track].tables->layers[0].name, lead.size());
+    DLTracks[track].tables->layers[1].flags |= kLayerSelected;
+    DLTracks[track].tables->layers[0].flags |= kLayerSelected;
+    SvpExport();
+    const std::string project = SharedFolderFile("Song.svp");
+    ASSERT_TRUE(FileIsThere(project));
+    const std::vector<float> lines(DLTracks[track].tables->barLineTimes, DLTracks[track].tables->barLineTimes + 4);
+    WriteWholeFile(SharedFolderFile("Song_Lead_Voice.wav"), {'R', 'I', 'F', 'F'});
+
+    // No Fep loaded: the import makes one from the project.
+    DLRemoveAllTracks(1, 0);
+    DLCurrentTrack = -1;
+    FepListReset();
+    static std::vector<std::vector<float>> endTimes;
+    endTimes.clear();
+    SvpImportHooks hooks{};
+    hooks.openWaveFile = [](const char16_t*, float) {
+        endTimes.push_back(VocalNoteEndTimes);
+        return true;
+    };
+    const SvpImportHooks previous = SetSvpImportHooks(hooks);
+    EXPECT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
+    SetSvpImportHooks(previous);
+    ASSERT_EQ(endTimes.size(), 1u) << "the exported track was not fepped";
+    const DLTrack* imported = DLTrackRecord(-1);
+    ASSERT_NE(imported, nullptr);
+    ASSERT_EQ(imported->barCount, 3u) << "one bar line per tempo mark after the first";
+    for (uint32_t i = 0; i < 3; ++i) EXPECT_NEAR(imported->tables->barLineTimes[i], lines[i], 1e-4) << "bar line " << i;
+    ASSERT_EQ(endTimes[0].size(), 2u);
+    EXPECT_NEAR(endTimes[0][0], 1.0f, 1e-3) << "the first sung note does not end where its note did";
+    EXPECT_NEAR(endTimes[0][1], 3.0f, 1e-3);
+    FepListReset();
+    VocalNoteEndTimes.clear();
 }
