@@ -49,6 +49,14 @@ bool MediaExportHandOverEntry(int32_t fep, HandOverEntry* entry) {
     return installed.handOverEntry != nullptr && installed.handOverEntry(fep, entry);
 }
 
+void MediaExportApplyTimeEffects(DLNote* note, int32_t track) {
+    if (installed.applyTimeEffects != nullptr) installed.applyTimeEffects(note, track);
+}
+
+int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy) {
+    return installed.renderNoteCopy != nullptr ? installed.renderNoteCopy(note, track, copy) : 0;
+}
+
 const char16_t* MediaExportCurrentFepName() {
     return installed.currentFepName != nullptr ? installed.currentFepName() : nullptr;
 }

@@ -1,9 +1,10 @@
 // The services of higher subsystems that the stem, video, source-update and vocal-project exports
 // call: the renderer's wave render, the scripting side's stem container, the progress overlay, the
 // layers' solo state and stem defaults, the FepList entry of a handed-over Fep and the current Fep's
-// name, the transport's stop, the Yes/No question and the locked files of the storage layer. Media
-// declares them here and calls them through MediaExport*; the shell installs the real services at
-// start-up (SetMediaExportHooks); a missing one has the harmless default its member names. Main thread.
+// name, the notes' time effects and rendered copies, the transport's stop, the Yes/No question and the
+// locked files of the storage layer. Media declares them here and calls them through MediaExport*; the
+// shell installs the real services at start-up (SetMediaExportHooks); a missing one has the harmless
+// default its member names. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -11,6 +12,8 @@
 
 #include "platform/rgb_color.h"
 
+struct DLNote;
+struct DLNoteData;
 struct NoteSet;
 
 // The workstation a Fep came from, by the origin tag its name begins with.
@@ -52,6 +55,11 @@ struct MediaExportHooks {
     RGBColor (*stemColour)(uint32_t stemClass);
     // Fills *entry from the FepList entry at index; false when there is none. Default: false.
     bool (*handOverEntry)(int32_t fep, HandOverEntry* entry);
+    // Re-times the note of the track from its time effects (DLNoteApplyTimeEffects). Default: nothing.
+    void (*applyTimeEffects)(DLNote* note, int32_t track);
+    // Renders the whole note into a copy of its body with its effects, not re-pitched (FepRenderNote in
+    // preview mode); *copy is made when null. 1 on success. Default: 0 (no copy).
+    int32_t (*renderNoteCopy)(DLNote* note, int32_t track, DLNoteData** copy);
     // The name of the current Fep; null when there is none. Default: null.
     const char16_t* (*currentFepName)();
     // Stops playback. Default: nothing.
@@ -78,6 +86,8 @@ bool MediaExportAnyLayerSolo(int32_t track);
 const char16_t* MediaExportStemName(uint32_t stemClass);
 RGBColor MediaExportStemColour(uint32_t stemClass);
 bool MediaExportHandOverEntry(int32_t fep, HandOverEntry* entry);
+void MediaExportApplyTimeEffects(DLNote* note, int32_t track);
+int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy);
 const char16_t* MediaExportCurrentFepName();
 void MediaExportStopPlayback();
 bool MediaExportAskYesNo(const char16_t* text);

@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
 #include <string>
 
+#include "document/edit_lock.h"
 #include "document/layer_record.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
@@ -35,7 +38,17 @@ constexpr double kTakeOverWindow = 0.05;
 constexpr float kTakeOverRatio = 1.4125376f;  // 3 dB
 constexpr float kInstantModeSemitones = 0.01f;
 
-// The exported notes of one layer of the track, walked by set position.
+// Frees a rendered copy of a note body.
+struct RenderedCopyDeleter {
+    void operator()(DLNoteData* copy) const {
+        DLNoteDataDestroy(copy);
+        delete copy;
+    }
+};
+
+// The exported notes of one layer of the track, walked by set position. A note taken or considered is
+// re-timed from its time effects and rendered into a copy of its body once; the copies go with the
+// sweep, so none outlives the layer.
 class LayerSweep {
 public:
     LayerSweep(int32_t track, const NoteSet& set, const DLLayer& layer, bool* instantMode)
@@ -53,8 +66,22 @@ public:
     }
 
 private:
-    const DLNote& NoteAt(uint32_t position) const {
-        return DLTracks[track_].noteLists[0].notes[set_.indexes[position]];
+    DLNote& NoteAt(uint32_t position) const { return DLTracks[track_].noteLists[0].notes[set_.indexes[position]]; }
+
+    // The frame data of the note at the position: its rendered copy, or its body when rendering gives
+    // none. The note is re-timed and rendered on first use.
+    const DLNoteData* Data(uint32_t position) {
+        const auto found = copies_.find(position);
+        if (found != copies_.end()) return found->second != nullptr ? found->second.get() : NoteAt(position).part.body;
+        DLNote& note = NoteAt(position);
+        MediaExportApplyTimeEffects(&note, track_);
+        DLNoteData* copy = nullptr;
+        if (MediaExportRenderNoteCopy(&note, track_, &copy) != 1 && copy != nullptr) {
+            RenderedCopyDeleter{}(copy);
+            copy = nullptr;
+        }
+        copies_[position].reset(copy);
+        return copy != nullptr ? copy : note.part.body;
     }
 
     // The note at the position is on the layer and is not percussion.
@@ -98,8 +125,8 @@ private:
 
     // Sweeps the frames from the note at k on; returns the set position the walk goes on after.
     uint32_t SweepFrom(uint32_t k) {
+        const DLNoteData* body = Data(k);
         const DLNote* note = &NoteAt(k);
-        const DLNoteData* body = note->part.body;
         time_ = std::max(time_, static_cast<double>(note->placementStart));
         Open(*note, time_);
         int32_t frames = NoteDataFrameCount(body);
@@ -120,7 +147,7 @@ private:
                     break;
                 }
                 if (!(other.placementEnd > time_ + kTakeOverWindow)) continue;
-                const DLNoteData* otherBody = other.part.body;
+                const DLNoteData* otherBody = Data(j);
                 const int32_t otherFrame =
                     std::max(0, static_cast<int32_t>((time_ - other.placementStart) / StepOf(otherBody)));
                 const float level = SvpWindowAmplitude(otherBody, otherFrame, kTakeOverWindow);
@@ -139,8 +166,8 @@ private:
             }
             if (winner != k) {
                 k = winner;
+                body = Data(k);
                 note = &NoteAt(k);
-                body = note->part.body;
                 Open(*note, time_);
                 frame = winnerFrame;
                 frames = NoteDataFrameCount(body);
@@ -182,6 +209,7 @@ private:
     int64_t onset_ = 0;
     std::string lyric_;
     long pitch_ = 0;
+    std::map<uint32_t, std::unique_ptr<DLNoteData, RenderedCopyDeleter>> copies_;
 };
 
 // The time signature's head of the document: one meter mark and a tempo mark per bar.
@@ -303,6 +331,8 @@ int32_t SvpExport() {
     const int32_t track = DLCurrentTrack;
     const DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr || track < 0) return 0;
+    // The notes are re-timed and rendered under the edit lock, so the mixer never reads one mid-change.
+    EditLockGuard edit;
     uint32_t temporaryId = kNoteSetNoId;
     const NoteSet* set = ExportedSet(track, &temporaryId);
     if (set == nullptr) return 1;

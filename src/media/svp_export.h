@@ -5,8 +5,10 @@
 // line by a sweep over the frames: another note takes over where its level over the next 0.05 s is
 // more than 3 dB above the sounding one's. The project is written as "<Fep name>.svp" in the shared
 // folder and handed to the vocal synthesiser when an edition of it is installed (desktop-entry id
-// settings). Relies on the note sets, the bar positions, the layer records and the platform's
-// application launch. Main thread.
+// settings). Every note taken is re-timed from its time effects and rendered into a copy of its body
+// (not re-pitched) for the export, the copies freed after each layer. Relies on the note sets, the bar
+// positions, the layer records, the note rendering through media/media_export_hooks.h and the
+// platform's application launch. Main thread; takes the edit lock.
 #pragma once
 
 #include <cstdint>
@@ -26,7 +28,6 @@ extern char16_t SvpBasicEditionId[kSvpEditionIdUnits];
 // whole track; the selected layers, else every layer. 0 without a current track, when the file cannot
 // be made ("Could not save SVP file") or when no edition is installed (the file stays); 1 otherwise,
 // also when the notes could not be collected (nothing is written then).
-// Interim: notes are read from their bodies, without their time effects or a rendered copy.
 int32_t SvpExport();
 
 // Hands the file to the professional edition when it is installed, else to the basic one; 1 when

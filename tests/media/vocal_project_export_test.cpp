@@ -1,9 +1,10 @@
 // The vocal-synthesiser project export: the blick timeline, the sweep over a layer's overlapping notes
 // (the +3 dB take-over, a note ending within 0.05 s that never takes over, segments snapped to the
-// previous one), percussion left out, selected layers, no layers, a frame without frequency, the
-// fixed members and text form of the project, the lyrics and syllables, the Fep name made safe for
-// the shared folder, and the hand-over to an installed edition (a fixture desktop entry). Notes are
-// fixture bodies on a track of 2-second 4/4 bars.
+// previous one), notes re-timed and read from their rendered copies, percussion left out, selected
+// layers, no layers, a frame without frequency, the fixed members and text form of the project, the
+// lyrics and syllables, the Fep name made safe for the shared folder, the hand-over to an installed
+// edition (a fixture desktop entry) and the import of an exported project. Notes are fixture bodies
+// on a track of 2-second 4/4 bars.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -298,4 +299,33 @@ TEST_F(VocalProjectExport, AnExportedProjectImportsAtTheSameBarLines) {
     EXPECT_NEAR(endTimes[0][1], 3.0f, 1e-3);
     FepListReset();
     VocalNoteEndTimes.clear();
+}
+
+TEST_F(VocalProjectExport, NotesAreRetimedAndReadFromTheirRenderedCopies) {
+    AddSungTrack({{0.0f, 0.5f, 1, 1000}});
+    MediaExportHooks hooks = SetMediaExportHooks({});
+    const MediaExportHooks installed = hooks;
+    // The time effects move the note half a second later; its rendered copy is four times as loud.
+    hooks.applyTimeEffects = [](DLNote* note, int32_t) {
+        note->placementStart = note->start + 0.5f;
+        note->placementEnd = note->end + 0.5f;
+    };
+    hooks.renderNoteCopy = [](DLNote* note, int32_t, DLNoteData** copy) -> int32_t {
+        BodyPtr body = MakeBody(NoteDataFrameCount(note->part.body), {1}, false, 0.01f, 220.0f);
+        for (int32_t t = 0; t < NoteDataFrameCount(body.get()); ++t) body->harmonics[0]->amplitude[t] = 4000;
+        *copy = body.release();
+        return 1;
+    };
+    SetMediaExportHooks(hooks);
+    SvpExport();
+    SetMediaExportHooks(installed);
+    const SvpJson project = ExportedProject();
+    ASSERT_FALSE(project.is_discarded());
+    const SvpJson& group = project["tracks"][0]["mainGroup"];
+    ASSERT_EQ(group["notes"].size(), 1u);
+    EXPECT_EQ(group["notes"][0]["onset"], Q) << "the note was not re-timed before it was exported";
+    EXPECT_EQ(group["notes"][0]["duration"], Q);
+    EXPECT_NEAR(group["parameters"]["loudness"]["points"][1].get<double>(), 20.0 * std::log10(4000.0 / 32767.0) + 5.0,
+                0.01)
+        << "the level was not read from the rendered copy";
 }
