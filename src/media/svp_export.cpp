@@ -327,34 +327,44 @@ int32_t SvpOpenInVocalSynth(const char16_t* path) {
     return 0;
 }
 
+namespace {
+
+// Builds the project of the current track's exported notes and layers; false when the notes could not
+// be collected. The notes are re-timed and rendered under the edit lock, so the mixer never reads one
+// mid-change; the lock goes before anything is written or shown.
+bool BuildProject(int32_t track, const DLTrack& record, SvpJson* project) {
+    EditLockGuard edit;
+    uint32_t temporaryId = kNoteSetNoId;
+    const NoteSet* set = ExportedSet(track, &temporaryId);
+    if (set == nullptr) return false;
+    (*project)["version"] = kSvpProjectVersion;
+    (*project)["time"] = TimeObject(track);
+    (*project)["library"] = SvpJson::array();
+    bool anySelected = false;
+    const uint16_t layerCount = record.tables != nullptr ? std::min<uint16_t>(record.layerCount, kMaxTrackLayers) : 0;
+    for (uint16_t i = 0; i < layerCount; ++i)
+        anySelected = anySelected || (record.tables->layers[i].flags & kLayerSelected) != 0;
+    bool instantMode = true;
+    uint32_t order = 0;
+    for (uint16_t i = 0; i < layerCount; ++i) {
+        const DLLayer& layer = record.tables->layers[i];
+        if (anySelected && (layer.flags & kLayerSelected) == 0) continue;
+        (*project)["tracks"].push_back(TrackObject(track, *set, layer, order++, &instantMode));
+    }
+    if (temporaryId != kNoteSetNoId) NoteSetRemove(temporaryId);
+    (*project)["renderConfig"] = SvpRenderConfig();
+    (*project)["instantModeEnabled"] = instantMode;
+    return true;
+}
+
+}  // namespace
+
 int32_t SvpExport() {
     const int32_t track = DLCurrentTrack;
     const DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr || track < 0) return 0;
-    // The notes are re-timed and rendered under the edit lock, so the mixer never reads one mid-change.
-    EditLockGuard edit;
-    uint32_t temporaryId = kNoteSetNoId;
-    const NoteSet* set = ExportedSet(track, &temporaryId);
-    if (set == nullptr) return 1;
-
     SvpJson project = SvpJson::object();
-    project["version"] = kSvpProjectVersion;
-    project["time"] = TimeObject(track);
-    project["library"] = SvpJson::array();
-    bool anySelected = false;
-    const uint16_t layerCount = record->tables != nullptr ? std::min<uint16_t>(record->layerCount, kMaxTrackLayers) : 0;
-    for (uint16_t i = 0; i < layerCount; ++i)
-        anySelected = anySelected || (record->tables->layers[i].flags & kLayerSelected) != 0;
-    bool instantMode = true;
-    uint32_t order = 0;
-    for (uint16_t i = 0; i < layerCount; ++i) {
-        const DLLayer& layer = record->tables->layers[i];
-        if (anySelected && (layer.flags & kLayerSelected) == 0) continue;
-        project["tracks"].push_back(TrackObject(track, *set, layer, order++, &instantMode));
-    }
-    if (temporaryId != kNoteSetNoId) NoteSetRemove(temporaryId);
-    project["renderConfig"] = SvpRenderConfig();
-    project["instantModeEnabled"] = instantMode;
+    if (!BuildProject(track, *record, &project)) return 1;
 
     const std::u16string name = SvpProjectFileName(MediaExportCurrentFepName());
     char16_t path[kFolderPathCapacity];
