@@ -48,3 +48,7 @@ pkg_check_modules(PYTHON REQUIRED IMPORTED_TARGET python-3.11-embed)
 # scaler turns the pictures of image bytes other than PNG into RGBA for the interface's textures.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil libswscale)
 link_libraries(PkgConfig::FFMPEG)
+
+# libX11: bringing a workstation's window to the front through the window manager (EWMH).
+pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
+link_libraries(PkgConfig::X11)

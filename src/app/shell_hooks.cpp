@@ -16,12 +16,14 @@
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
 #include "app/layer_command_services.h"
+#include "app/media_export_services.h"
 #include "app/note_command_services.h"
 #include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
 #include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
+#include "app/svp_import_services.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/information_box.h"
 #include "app/shell/view_geometry.h"
@@ -147,6 +149,8 @@ void InstallShellHooks() {
     InstallEffectServices();
     InstallFepperSeparationServices();
     InstallFepperPendingFileServices();
+    InstallMediaExportServices();
+    InstallSvpImportServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});

@@ -44,6 +44,7 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track) {
     {
         NoteImageCacheLock images;
         DLTrackRecomputeExtent(t);
+        NewNotesSplitAtVocalNoteEnds(t);
         if (!AnalysisOnsetList.empty()) {
             NewNotesSplitAtOnsets(t);
         } else {

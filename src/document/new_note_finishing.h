@@ -12,8 +12,8 @@
 extern uint32_t NoteBodySequenceCounter;
 
 // Finishes the notes of the track (-1 = current) appended from index from on: under the edit lock and
-// the note image cache mutex, recomputes the track's extent; splits new notes at the analysis onsets
-// when there are any, else at pitch changes and re-attacks (from on); trims their silence; copies their
+// the note image cache mutex, recomputes the track's extent; splits new notes at the sung note ends
+// of VocalNoteEndTimes when there are any; splits them at the analysis onsets when there are any, else at pitch changes and re-attacks (from on); trims their silence; copies their
 // pitch into the formant; refreshes the summary of every new body from `from` on (flags & 0x820 = 0x20)
 // and clears its new bit; then gives every body from `from` to the end the next sequence number. The
 // whole note image cache is cleared once before the edit lock goes. False, with nothing done and no

@@ -20,6 +20,7 @@
 #include "document/note_splitting.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "document/vocal_note_end_times.h"
 #include "audio_io/live_input_state.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
@@ -319,13 +320,15 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
     *firstIndex = lowest;
 }
 
-void NewNotesSplitAtOnsets(int32_t track) {
-    const int32_t t = DLResolveTrack(track);
-    if (t < 0) return;
+namespace {
+
+// Splits the new pitched notes of the track t from the current pass's first note on at each of the
+// times (ascending) that lies more than 0.035 s inside one.
+void SplitNewNotesAtTimes(const std::vector<float>& times, int32_t t) {
     EditLockGuard edit;
     NoteImageCacheLock images;
     uint32_t from = LivePassFirstNote >= 0 ? static_cast<uint32_t>(LivePassFirstNote) : 0;
-    for (const float onset : AnalysisOnsetList) {
+    for (const float onset : times) {
         int32_t touched = -1;
         for (uint32_t i = from; i < ListOf(t).count; ++i) {
             const DLNote& note = ListOf(t).notes[i];
@@ -339,6 +342,22 @@ void NewNotesSplitAtOnsets(int32_t track) {
         }
         if (touched >= 0) from = static_cast<uint32_t>(touched);
     }
+}
+
+}  // namespace
+
+void NewNotesSplitAtOnsets(int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0) return;
+    SplitNewNotesAtTimes(AnalysisOnsetList, t);
+}
+
+void NewNotesSplitAtVocalNoteEnds(int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0 || VocalNoteEndTimes.empty()) return;
+    std::vector<float> times = VocalNoteEndTimes;
+    std::sort(times.begin(), times.end());
+    SplitNewNotesAtTimes(times, t);
 }
 
 void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track) {

@@ -22,6 +22,11 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 // onset of AnalysisOnsetList that lies more than 0.035 s inside it. track: -1 = current.
 void NewNotesSplitAtOnsets(int32_t track);
 
+// Splits every new pitched note from the current pass's first note on at each time of
+// VocalNoteEndTimes (document/vocal_note_end_times.h) that lies more than 0.035 s inside it.
+// track: -1 = current.
+void NewNotesSplitAtVocalNoteEnds(int32_t track);
+
 // Splits new pitched notes from firstIndex on where their pitch changes (when the fepping options ask
 // for it) and where their level re-attacks (7 dB over all harmonics, then 14 dB over the upper ones),
 // then sorts the notes and drops the note images. track: -1 = current.

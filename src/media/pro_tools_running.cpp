@@ -1,4 +1,8 @@
-// The running DAW check (see pro_tools_running.h).
+// The running DAW check (see pro_tools_running.h). Main thread.
 #include "media/pro_tools_running.h"
 
-bool ProToolsIsRunning() { return false; }
+#include "media/running_applications.h"
+
+char16_t ProToolsDesktopEntryId[kProToolsDesktopEntryIdUnits] = {};
+
+bool ProToolsIsRunning() { return ApplicationIsRunning(ProToolsDesktopEntryId); }

@@ -1,6 +1,17 @@
-// Whether the external DAW that may hold the output device is running; the playback start names it in
-// its device message. No state; any thread.
+// Whether the external DAW that may hold the output device (Pro Tools) is running; the playback start
+// names it in its device message, and the source update refuses a Fep from it when it has gone. The
+// application is found by its desktop-entry id, a setting (media/running_applications.h). No state;
+// any thread (it reads /proc).
 #pragma once
 
-// Interim: answers false; the running-applications check is not built yet.
+#include <cstdint>
+
+// Units of the desktop-entry id setting, terminator included.
+constexpr uint32_t kProToolsDesktopEntryIdUnits = 160;
+
+// The desktop-entry id of Pro Tools; empty (the default) finds no application.
+// Interim: not yet stored with the settings; it stays empty until the program sets it.
+extern char16_t ProToolsDesktopEntryId[kProToolsDesktopEntryIdUnits];
+
+// True when at least one process of the application with ProToolsDesktopEntryId runs.
 bool ProToolsIsRunning();

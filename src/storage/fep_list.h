@@ -20,8 +20,8 @@ constexpr uint32_t kNoFepId = 0x7fffffff;
 // Units of the entry's text fields, the terminator included.
 constexpr int32_t kFepNameCapacity = 128;
 constexpr int32_t kFepPathCapacity = 1024;
-constexpr int32_t kFepDawBundleIdCapacity = 64;
-constexpr int32_t kFepDawNameCapacity = 160;
+constexpr int32_t kFepDawBundleIdCapacity = 160;
+constexpr int32_t kFepDawNameCapacity = 64;
 
 // Bits of FepListEntry::flags.
 constexpr uint16_t kFepChanged = 0x1;          // changed since last saved

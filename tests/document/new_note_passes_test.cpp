@@ -8,6 +8,7 @@
 #include "document/edit_lock.h"
 #include "document/new_note_passes.h"
 #include "document/note_body_measurements.h"
+#include "document/vocal_note_end_times.h"
 #include "engine/analysis/analysis_onsets.h"
 #include "split_fixture.h"
 
@@ -20,10 +21,12 @@ protected:
     void SetUp() override {
         SplitFixture::SetUp();
         AnalysisOnsetList.clear();
+        VocalNoteEndTimes.clear();
         LivePassFirstNote = -1;
     }
     void TearDown() override {
         AnalysisOnsetList.clear();
+        VocalNoteEndTimes.clear();
         SplitFixture::TearDown();
     }
     // Marks every body of the track as new from analysis.
@@ -97,6 +100,21 @@ TEST_F(NewNotePasses, OnsetsSplitOnlyWellInsideANote) {
     ASSERT_EQ(NoteCount(track), 2u) << "only the onset in the middle should split the note";
     EXPECT_NEAR(NoteAt(track, 0).end, 0.5f, kTol) << "the split is not at the onset";
     EXPECT_NEAR(NoteAt(track, 1).start, 0.5f, kTol) << "the second part does not start at the onset";
+}
+
+TEST_F(NewNotePasses, SungNoteEndsSplitOnlyWellInsideANote) {
+    const int32_t track = AddFilledTrack({{0.0f, 1.0f}, {2.0f, 3.0f}});
+    MarkNew(track);
+    NewNotesSplitAtVocalNoteEnds(track);
+    ASSERT_EQ(NoteCount(track), 2u) << "without sung note ends nothing may split";
+    // Out of order, one too near a note's start, one between the notes.
+    VocalNoteEndTimes = {2.6f, 0.02f, 1.5f, 0.25f};
+    NewNotesSplitAtVocalNoteEnds(track);
+    ASSERT_EQ(NoteCount(track), 4u) << "each note should split at the end time well inside it";
+    EXPECT_NEAR(NoteAt(track, 0).end, 0.25f, kTol);
+    EXPECT_NEAR(NoteAt(track, 1).start, 0.25f, kTol);
+    EXPECT_NEAR(NoteAt(track, 2).end, 2.6f, kTol);
+    EXPECT_NEAR(NoteAt(track, 3).start, 2.6f, kTol);
 }
 
 TEST_F(NewNotePasses, PitchStepAndReattackSplitButASteadyBodyDoesNot) {

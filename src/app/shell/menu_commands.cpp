@@ -49,6 +49,7 @@ bool InputLayersLive() { return InputLayerRecordingActive(0, 1); }
 bool SomethingPlays() { return DLIsPlaying(1, nullptr, nullptr); }
 void TogglePlaybackOfView() { DLTogglePlayback(false, nullptr, -1.0f, -1.0f); }
 void EditorKey(uint32_t code, uint32_t offered) { EditorOnKey(code, offered); }
+void UpdateSourceOfFep(int32_t fep) { FepUpdateSourceFile(fep); }
 
 const MenuCommandCalls kDefaultCalls = {
     FepCreate,
@@ -58,7 +59,7 @@ const MenuCommandCalls kDefaultCalls = {
     FepperCancelAll,
     SaveCurrentFepCommand,
     SaveAsCommand,
-    FepUpdateSourceFile,
+    UpdateSourceOfFep,
     FepUnload,
     EditorKey,
     RevertToUnedited,

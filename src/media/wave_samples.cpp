@@ -1,0 +1,89 @@
+// Whole wave files in memory (see wave_samples.h): the reader finds the data and the format, the
+// writer makes the header; the samples are read and appended through the file layer and the data,
+// "fact" and RIFF sizes patched where the reader finds their fields. No state; the calling thread.
+#include "media/wave_samples.h"
+
+#include <cstring>
+
+#include "media/wave_reader.h"
+#include "media/wave_writer.h"
+#include "platform/byte_order_io.h"
+#include "platform/file_layer.h"
+
+namespace {
+
+std::u16string JoinPath(const char16_t* folder, const char16_t* name) {
+    std::u16string path;
+    if (folder != nullptr) {
+        path = folder;
+        path += u'/';
+    }
+    if (name != nullptr) path += name;
+    return path;
+}
+
+// Writes value as 4 little-endian bytes at offset of the open file.
+bool PatchUInt32(FILE* file, uint32_t offset, uint32_t value) {
+    uint8_t bytes[4];
+    PutUInt32LE(bytes, value);
+    return SeekFile(file, offset) == nullptr && WriteBytes(file, bytes, 4) == nullptr;
+}
+
+}  // namespace
+
+bool WaveReadSamples(const char16_t* folder, const char16_t* name, std::vector<uint8_t>* samples, uint32_t* count,
+                     std::vector<uint8_t>* format) {
+    const std::u16string path = JoinPath(folder, name);
+    DLWaveReader reader{};
+    if (DLWaveReaderOpen(&reader, path.c_str(), 0) != 0 || reader.format == nullptr) return false;
+    const WaveFormat record = *reader.format;
+    const uint32_t offset = reader.dataOffset;
+    const uint32_t bytes = reader.dataSize;
+    const bool extended = record.formatTag != kWaveFormatPcm && record.formatTag != kWaveFormatIeeeFloat &&
+                          record.formatTag != kWaveFormatExtensible;
+    std::vector<uint8_t> formatBytes(sizeof(WaveFormat) + (extended ? record.extensionSize : 0u));
+    std::memcpy(formatBytes.data(), reader.format, formatBytes.size());
+    DLWaveReaderClose(&reader);
+
+    FILE* file = OpenFile(path.c_str(), kFileModeRead, false, 0);
+    if (file == nullptr) return false;
+    std::vector<uint8_t> data(bytes);
+    const bool read = SeekFile(file, offset) == nullptr && ReadBytes(file, data.data(), bytes) == 0;
+    CloseFile(file);
+    if (!read) return false;
+    const uint32_t sampleBytes = record.bitsPerSample / 8u;
+    *count = sampleBytes > 0 ? bytes / sampleBytes : 0;
+    *samples = std::move(data);
+    *format = std::move(formatBytes);
+    return true;
+}
+
+std::u16string WaveWriteSamples(const void* samples, uint32_t count, const char16_t* folder, const char16_t* name,
+                                const WaveFormat* format) {
+    const std::u16string path = JoinPath(folder, name);
+    {
+        DLWaveWriter writer;
+        DLWaveWriterInit(&writer);
+        if (DLWaveWriterOpen(&writer, path.c_str(), format, kWaveWriterModeHeader) != 0) return {};
+        DLWaveWriterClose(&writer);
+    }
+    DLWaveReader reader{};
+    if (DLWaveReaderOpen(&reader, path.c_str(), 0) != 0) return {};
+    const uint32_t dataOffset = reader.dataOffset;
+    const uint32_t dataSizeField = reader.dataSizeFieldOffset;
+    const uint32_t factField = reader.factValueOffset;
+    DLWaveReaderClose(&reader);
+
+    const uint64_t bytes = static_cast<uint64_t>(count) * format->bitsPerSample / 8u;
+    if (bytes + dataOffset > 0xFFFFFFFFull) return {};
+    FILE* file = OpenFile(path.c_str(), kFileModeReadWrite, false, 0);
+    if (file == nullptr) return {};
+    bool written = SeekFile(file, dataOffset) == nullptr && (bytes == 0 || WriteBytes(file, samples, bytes) == nullptr);
+    const uint32_t frames = format->blockAlign > 0 ? static_cast<uint32_t>(bytes / format->blockAlign) : 0;
+    written = written && dataSizeField != kWaveFieldAbsent &&
+              PatchUInt32(file, dataSizeField, static_cast<uint32_t>(bytes));
+    if (written && factField != kWaveFieldAbsent) written = PatchUInt32(file, factField, frames);
+    written = written && PatchUInt32(file, 4, static_cast<uint32_t>(dataOffset - 8 + bytes));
+    if (CloseFile(file) != nullptr) written = false;
+    return written ? path : std::u16string();
+}

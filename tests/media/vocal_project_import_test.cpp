@@ -1,0 +1,318 @@
+// The vocal-synthesiser project import: the chain over a project's tracks (a track without its wave
+// file passed over, one new named and coloured layer and one fep per track, the pitch guide, the sung
+// note ends, one undo step), a new Fep's meter and bar lines against a loaded Fep's, malformed members,
+// an unreadable project, a step that finds a fep running, and the blick-to-seconds conversion. The
+// fepping task is a fixture that records what each step starts; projects are JSON written by the tests.
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <string>
+#include <vector>
+
+#include "document/layer_record.h"
+#include "document/note_visibility.h"
+#include "document/track_table.h"
+#include "document/vocal_note_end_times.h"
+#include "media/media_test_files.h"
+#include "media/svp_import.h"
+#include "media/svp_import_hooks.h"
+#include "platform/system_string.h"
+#include "storage/fep_list.h"
+#include "support/shown_messages.h"
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+constexpr int64_t Q = kSvpBlicksPerQuarter;
+
+// What the fixture fepping task was asked to start.
+struct StartedFep {
+    std::string wave;
+    std::string pitchGuide;  // empty: none
+    float startTime;
+    int32_t targetLayer;
+    std::vector<float> endTimes;
+};
+struct ImportRecord {
+    std::vector<StartedFep> started;
+    int32_t targetLayer = -1;
+    std::string pitchGuide;
+    int32_t undoSteps = 0;
+    int32_t continues = 0;
+    bool recording = false;
+};
+ImportRecord record;
+
+SvpImportHooks FixtureHooks() {
+    SvpImportHooks hooks{};
+    hooks.recordingActive = [] { return record.recording; };
+    hooks.storeUndoStep = [] { ++record.undoSteps; };
+    hooks.setTargetLayer = [](int32_t layer) { record.targetLayer = layer; };
+    hooks.raiseContinue = [] { ++record.continues; };
+    hooks.prepareVocalImport = [](const char16_t* path) {
+        record.pitchGuide = path != nullptr ? WideToUtf8(path) : "";
+    };
+    hooks.openWaveFile = [](const char16_t* path, float startTime) {
+        record.started.push_back(
+            {WideToUtf8(path), record.pitchGuide, startTime, record.targetLayer, VocalNoteEndTimes});
+        return true;
+    };
+    return hooks;
+}
+
+Json Note(const Json& onset, const Json& duration) { return Json{{"onset", onset}, {"duration", duration}}; }
+
+Json Track(const std::string& name, const std::string& colour, const Json& notes) {
+    return Json{{"name", name}, {"dispColor", colour}, {"mainGroup", Json{{"name", "main"}, {"notes", notes}}}};
+}
+
+Json Project(const Json& time, const Json& tracks) {
+    Json project{{"version", 130}};
+    if (!time.is_null()) project["time"] = time;
+    project["library"] = Json::array();
+    if (!tracks.is_null()) project["tracks"] = tracks;
+    return project;
+}
+
+Json Time(int numerator, int denominator, const Json& tempo) {
+    return Json{{"meter", Json::array({Json{{"index", 0}, {"numerator", numerator}, {"denominator", denominator}}})},
+                {"tempo", tempo}};
+}
+
+std::string WriteProject(const std::string& name, const Json& project) {
+    const std::string path = MediaTestPath(name);
+    const std::string text = project.dump(4) + "\n";
+    WriteWholeFile(path, std::vector<uint8_t>(text.begin(), text.end()));
+    return path;
+}
+
+// A companion file beside the project (its content does not matter to the import).
+std::string Companion(const std::string& name) {
+    const std::string path = MediaTestPath(name);
+    WriteWholeFile(path, {'R', 'I', 'F', 'F'});
+    return path;
+}
+
+const DLLayer* LayerOfId(int32_t id) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->tables == nullptr) return nullptr;
+    for (uint16_t i = 0; i < track->layerCount; ++i)
+        if (track->tables->layers[i].id == id) return &track->tables->layers[i];
+    return nullptr;
+}
+
+class VocalProjectImport : public testing::Test {
+protected:
+    void SetUp() override {
+        PrepareMediaFolders();
+        ClearShownMessages();
+        record = ImportRecord{};
+        previous_ = SetSvpImportHooks(FixtureHooks());
+        FepListReset();
+        DLRemoveAllTracks(1, 0);
+        DLCurrentTrack = -1;
+        VocalNoteEndTimes.clear();
+        FeppingInProgress = false;
+    }
+    void TearDown() override {
+        SetSvpImportHooks(previous_);
+        FepListReset();
+        DLRemoveAllTracks(1, 0);
+        DLCurrentTrack = -1;
+        VocalNoteEndTimes.clear();
+        FeppingInProgress = false;
+    }
+
+    // A loaded track: 4/4, starting at startTime, with two bar lines.
+    static void AddLoadedTrack(float startTime) {
+        ASSERT_EQ(DLAddTrack(0, kAddTrackOneList, kAddTrackKeepFormat, kAddTrackKeepTempFiles, kAddTrackInPlace,
+                             kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays), 0);
+        DLTrack& track = DLTracks[0];
+        DLTrackTablesOf(&track);
+        track.timeSigNumerator = 4;
+        track.timeSigDenominator = 4;
+        track.startTime = startTime;
+        track.barCount = 2;
+        track.tables->barLineTimes[0] = 2.0f;
+        track.tables->barLineTimes[1] = 4.0f;
+        DLCurrentTrack = 0;
+    }
+
+    SvpImportHooks previous_{};
+};
+
+}  // namespace
+
+TEST_F(VocalProjectImport, EachTrackWithItsWaveIsFeppedIntoItsOwnLayerOneAfterTheOther) {
+    AddLoadedTrack(0.5f);
+    const Json tracks = Json::array({Track("Lead Vocal", "FF102030", Json::array({Note(0, Q), Note(2 * Q, Q)})),
+                                     Track("Harmony", "FF000000", Json::array()),
+                                     Track("Back/Up", "102030", Json::array({Note(Q, 2 * Q)}))});
+    const Json time = Time(4, 4, Json::array({Json{{"position", 0}, {"bpm", 120.0}}}));
+    const std::string project = WriteProject("Song.svp", Project(time, tracks));
+    const std::string lead = Companion("Song_Lead_Vocal.wav");
+    const std::string leadPitch = Companion("Song_Lead_Vocal.pitch.txt");
+    const std::string back = Companion("Song_Back_Up.wav");
+
+    ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
+    ASSERT_EQ(record.started.size(), 1u);
+    const StartedFep first = record.started[0];
+    EXPECT_EQ(first.wave, lead);
+    EXPECT_EQ(first.pitchGuide, leadPitch);
+    EXPECT_FLOAT_EQ(first.startTime, 0.5f);
+    EXPECT_EQ(first.endTimes, (std::vector<float>{1.0f, 2.0f})) << "the sung note ends are not on the Fep's timeline";
+    const DLLayer* leadLayer = LayerOfId(first.targetLayer);
+    ASSERT_NE(leadLayer, nullptr) << "the fep does not go into a new layer";
+    EXPECT_EQ(std::u16string(leadLayer->name), u"Lead Vocal (AI Vocal)");
+    EXPECT_EQ(leadLayer->colour.red / 257, 0x10);
+    EXPECT_EQ(leadLayer->colour.green / 257, 0x20);
+    EXPECT_EQ(leadLayer->colour.blue / 257, 0x30);
+    EXPECT_EQ(record.undoSteps, 1);
+    EXPECT_EQ(DLTracks[0].barCount, 2u) << "a loaded Fep's bar lines changed";
+
+    // The fep ended: the next step passes over "Harmony" (no wave) and takes "Back/Up".
+    ASSERT_EQ(SvpImport(nullptr), 1);
+    ASSERT_EQ(record.started.size(), 2u);
+    const StartedFep second = record.started[1];
+    EXPECT_EQ(second.wave, back);
+    EXPECT_EQ(second.pitchGuide, "");
+    EXPECT_EQ(second.endTimes, (std::vector<float>{2.0f}));
+    EXPECT_NE(second.targetLayer, first.targetLayer);
+    const DLLayer* backLayer = LayerOfId(second.targetLayer);
+    ASSERT_NE(backLayer, nullptr);
+    EXPECT_EQ(std::u16string(backLayer->name), u"Back/Up (AI Vocal)");
+    EXPECT_FALSE(backLayer->colour.red / 257 == 0x10 && backLayer->colour.green / 257 == 0x20)
+        << "a six-character colour was taken";
+    EXPECT_EQ(record.undoSteps, 1) << "a continuing step stored an undo step";
+
+    // No track is left: the chain ends.
+    ASSERT_EQ(SvpImport(nullptr), 1);
+    EXPECT_EQ(record.started.size(), 2u);
+    EXPECT_EQ(record.targetLayer, -1) << "the end of the chain did not clear the import layer";
+}
+
+TEST_F(VocalProjectImport, ANewFepTakesTheProjectMeterAndABarLinePerTempoMark) {
+    Json manyMarks = Json::array();
+    for (int i = 0; i < 3100; ++i) manyMarks.push_back(Json{{"position", (i + 1) * 4 * Q}, {"bpm", 120.0}});
+    struct Row {
+        const char* name;
+        Json time;
+        uint16_t numerator;
+        uint16_t denominator;
+        std::vector<float> barLines;  // the first ones
+        uint32_t barCount;
+    };
+    const Row kRows[] = {
+        {"3/4 with marks at 0, 3 and 6 quarters (120 then 60 bpm)",
+         Time(3, 4, Json::array({Json{{"position", 0}, {"bpm", 120.0}}, Json{{"position", 3 * Q}, {"bpm", 60.0}},
+                                 Json{{"position", 6 * Q}, {"bpm", 60.0}}})),
+         3, 4, {1.5f, 4.5f}, 2},
+        {"no time member: 4/4 without bar lines", Json(), 4, 4, {}, 0},
+        {"marks without numbers or with a bpm of 0 are skipped",
+         Time(4, 4, Json::array({Json{{"position", "x"}, {"bpm", 120.0}}, Json{{"position", 4 * Q}, {"bpm", 0.0}},
+                                 Json{{"position", 4.5 * Q}, {"bpm", 120.0}}})),
+         4, 4, {2.5f}, 1},
+        {"more than 3,072 marks", Time(4, 4, manyMarks), 4, 4, {2.0f, 4.0f}, 3072},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        FepListReset();
+        DLRemoveAllTracks(1, 0);
+        DLCurrentTrack = -1;
+        record = ImportRecord{};
+        const Json tracks = Json::array({Track("Solo", "", Json::array())});
+        const std::string project = WriteProject("Take.svp", Project(row.time, tracks));
+        Companion("Take_Solo.wav");
+        ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
+        ASSERT_EQ(record.started.size(), 1u) << "no fep was started";
+        const DLTrack* track = DLTrackRecord(-1);
+        ASSERT_NE(track, nullptr) << "no Fep was made for the project";
+        EXPECT_EQ(std::u16string(FepListEntries[CurrentFep].name), u"Take");
+        EXPECT_EQ(track->timeSigNumerator, row.numerator);
+        EXPECT_EQ(track->timeSigDenominator, row.denominator);
+        EXPECT_EQ(track->barCount, row.barCount);
+        for (size_t i = 0; i < row.barLines.size() && i < track->barCount; ++i)
+            EXPECT_NEAR(track->tables->barLineTimes[i], row.barLines[i], 1e-4) << "bar line " << i;
+    }
+}
+
+TEST_F(VocalProjectImport, MalformedMembersCountAsTheirDefaults) {
+    AddLoadedTrack(0.0f);
+    // A fractional onset counts as 0; an element that is not an object is skipped; no mainGroup keeps
+    // the end times as they were.
+    const Json tracks = Json::array({Track("A", "FFFFFFFF", Json::array({Note(1.5 * Q, Q), 7, Note(Q, 0.25)})),
+                                     Json{{"name", "B"}}});
+    const std::string project = WriteProject("Odd.svp", Project(Json(), tracks));
+    Companion("Odd_A.wav");
+    Companion("Odd_B.wav");
+    ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
+    ASSERT_EQ(record.started.size(), 1u);
+    EXPECT_EQ(record.started[0].endTimes, (std::vector<float>{0.5f, 0.5f}));
+    ASSERT_EQ(SvpImport(nullptr), 1);
+    ASSERT_EQ(record.started.size(), 2u);
+    EXPECT_EQ(record.started[1].endTimes, (std::vector<float>{0.5f, 0.5f}))
+        << "a track without notes replaced the end times";
+}
+
+TEST_F(VocalProjectImport, AStepWaitsForARunningFepAndRefusesAnUnreadableProject) {
+    AddLoadedTrack(0.0f);
+    const std::string project = WriteProject(
+        "Wait.svp", Project(Json(), Json::array({Track("A", "", Json::array()), Track("B", "", Json::array())})));
+    Companion("Wait_A.wav");
+    Companion("Wait_B.wav");
+    ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
+    ASSERT_EQ(record.started.size(), 1u);
+
+    // The continuing step finds a fep running: it asks to be run again and moves nowhere.
+    FeppingInProgress = true;
+    EXPECT_EQ(SvpImport(nullptr), 0);
+    EXPECT_EQ(record.continues, 1) << "the chain would stop for good";
+    FeppingInProgress = false;
+    record.recording = true;
+    EXPECT_EQ(SvpImport(nullptr), 0);
+    EXPECT_EQ(record.continues, 2);
+    record.recording = false;
+    ASSERT_EQ(SvpImport(nullptr), 1);
+    ASSERT_EQ(record.started.size(), 2u);
+    EXPECT_NE(record.started[1].wave.find("Wait_B.wav"), std::string::npos) << "a track was skipped or repeated";
+
+    const std::string broken = MediaTestPath("Broken.svp");
+    WriteWholeFile(broken, {'{', '"', 'v', '"', ':', '1', '}', ' ', 'x'});
+    EXPECT_EQ(SvpImport(ToUtf16(broken).c_str()), 0);
+    EXPECT_EQ(LastShownMessage(), u"SVP file could not be parsed");
+    EXPECT_EQ(SvpImport(ToUtf16(MediaTestPath("Missing.svp")).c_str()), 0);
+    EXPECT_EQ(record.started.size(), 2u);
+}
+
+TEST(VocalProjectTimes, BlicksBecomeSecondsUnderTheTempoMarks) {
+    const std::vector<SvpTempoMark> none;
+    const std::vector<SvpTempoMark> marks = {{0, 120.0}, {4 * Q, 60.0}};
+    const std::vector<SvpTempoMark> late = {{2 * Q, 60.0}};
+    struct Row {
+        const char* name;
+        int64_t blicks;
+        const std::vector<SvpTempoMark>* tempo;
+        float seconds;
+    };
+    const Row kRows[] = {
+        {"no marks: half a second a quarter", 3 * Q, &none, 1.5f},
+        {"a fraction of a quarter counts in proportion", Q / 2, &none, 0.25f},
+        {"at 120 bpm", 2 * Q, &marks, 1.0f},
+        {"after the change to 60 bpm", 6 * Q, &marks, 4.0f},
+        {"in the quarter after the change", 4 * Q + Q / 4, &marks, 2.25f},
+        {"before the first mark at 2 quarters", Q, &late, 0.5f},
+        {"past the first mark", 3 * Q, &late, 2.0f},
+        {"zero", 0, &marks, 0.0f},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_NEAR(SvpBlicksToSeconds(row.blicks, 4, 4, *row.tempo), row.seconds, 1e-5);
+        EXPECT_NEAR(SvpBlicksToSeconds(row.blicks, 3, 4, *row.tempo), row.seconds, 1e-5)
+            << "the meter changed the time";
+    }
+    EXPECT_EQ(SvpParseHexColour(u"FF102030").red / 257, 0x10);
+    EXPECT_EQ(SvpParseHexColour(u"FFzz2030").green / 257, 0x20);
+    EXPECT_EQ(SvpParseHexColour(u"FFzz2030").red, 0);
+    EXPECT_EQ(SvpParseHexColour(u"102030").blue, 0);
+}
