@@ -10,9 +10,12 @@
 #include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_pending_files.h"
 #include "media/av_import_media.h"
+#include "media/feplink_log.h"
 #include "media/flac_decode.h"
 #include "media/mp3_decode.h"
 #include "media/ogg_decode.h"
+#include "media/traktor_progress.h"
+#include "media/workstation_apps.h"
 #include "engine/fepping_options.h"
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
@@ -114,6 +117,9 @@ int32_t Decode(FepperDecoder decoder, const char16_t* source, const char16_t* wa
 
 void ShowByKey(const char* key, const char16_t* text) { ShowMessageByKey(0, key, text); }
 
+void ReadFeplinkLog(int32_t fep) { FeplinkLogRead(fep); }
+void ReadTraktorData(int32_t fep) { TraktorDataRead(fep); }
+
 }  // namespace
 
 void InstallFepperPendingFileServices() {
@@ -135,5 +141,8 @@ void InstallFepperPendingFileServices() {
     hooks.isRenderedSample = DLIsRenderedSampleName;
     hooks.decode = Decode;
     hooks.showMessageByKey = ShowByKey;
+    hooks.readFeplinkLog = ReadFeplinkLog;
+    hooks.readTraktorData = ReadTraktorData;
+    hooks.workstationRunning = DawAppIsRunning;
     SetFepperPendingFileHooks(hooks);
 }

@@ -233,3 +233,28 @@ TEST_F(FepperPendingFiles, ACancelledChoiceOrADamagedFileLeavesNothingBehind) {
     EXPECT_TRUE(ReadQueue().empty());
     EXPECT_FALSE(ShownMessages().empty()) << "the user was not told why the file was not fepped";
 }
+
+TEST_F(FepperPendingFiles, AFileHandedOverByFepLinkLearnsItsWorkstationFromThePluginsLog) {
+    char16_t log[kFolderPathCapacity];
+    GetSharedFolderPath(log, u"ARATemp");
+    std::filesystem::create_directories(WideToUtf8(log));
+    GetSharedFolderPath(log, u"ARATemp/feplink.log");
+    std::vector<uint8_t> bytes = {1, 0};
+    auto text = [&bytes](const std::u16string& value) {
+        const uint32_t count = static_cast<uint32_t>(value.size() * 2);
+        for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(count >> shift));
+        for (char16_t unit : value) {
+            bytes.push_back(static_cast<uint8_t>(unit));
+            bytes.push_back(static_cast<uint8_t>(unit >> 8));
+        }
+    };
+    text(u"org.example.Studio");
+    text(u"Studio");
+    WriteRawFile(WideToUtf8(log), bytes);
+    Queue(Tone("[From FepLink]take.wav"));
+
+    ASSERT_TRUE(FepperProcessPendingFiles());
+    ASSERT_EQ(FepListCount, 1u);
+    EXPECT_EQ(std::u16string(FepListEntries[0].dawName), u"Studio") << "the plug-in's log was not read for the Fep";
+    EXPECT_EQ(std::u16string(FepListEntries[0].dawBundleId), u"org.example.Studio");
+}

@@ -38,12 +38,15 @@ bool No(const char16_t*) { return false; }
 bool Confirmed() { return true; }
 int32_t NoDecode(FepperDecoder, const char16_t*, const char16_t*, char16_t*) { return -1; }
 void NoMessage(const char*, const char16_t*) {}
+void NoRead(int32_t) {}
+bool NotRunning(int32_t) { return false; }
 void NoPath(const char16_t*, char16_t* fepPath, int32_t capacity) {
     if (fepPath != nullptr && capacity > 0) fepPath[0] = 0;
 }
 
-FepperPendingFileHooks installed{NoItems, NoStore, NoIndex, NoAppend,  Nothing, Nothing,  NoFep,    NoActivate, NoPath,
-                                 NoAdd,   Nothing, No,      No,        Confirmed, No,     NoDecode, NoMessage};
+FepperPendingFileHooks installed{NoItems, NoStore,   NoIndex, NoAppend, Nothing, Nothing,   NoFep,  NoActivate,
+                                 NoPath,  NoAdd,     Nothing, No,       No,      Confirmed, No,     NoDecode,
+                                 NoMessage, NoRead,  NoRead,  NotRunning};
 
 bool OptionsDialogOpen = false;
 // The disk-space warning of the options is shown once a run.
@@ -221,6 +224,9 @@ FepperPendingFileHooks SetFepperPendingFileHooks(FepperPendingFileHooks hooks) {
     installed.isRenderedSample = hooks.isRenderedSample != nullptr ? hooks.isRenderedSample : No;
     installed.decode = hooks.decode != nullptr ? hooks.decode : NoDecode;
     installed.showMessageByKey = hooks.showMessageByKey != nullptr ? hooks.showMessageByKey : NoMessage;
+    installed.readFeplinkLog = hooks.readFeplinkLog != nullptr ? hooks.readFeplinkLog : NoRead;
+    installed.readTraktorData = hooks.readTraktorData != nullptr ? hooks.readTraktorData : NoRead;
+    installed.workstationRunning = hooks.workstationRunning != nullptr ? hooks.workstationRunning : NotRunning;
     return previous;
 }
 
@@ -407,6 +413,7 @@ bool FepperProcessPendingFiles() {
         return false;
     }
     int32_t unfinished = 0;
+    bool workstationChecked = false;
     for (uint32_t q = 0; q < FepperQueueCount; ++q) unfinished += FepperQueueEntries[q].state != kFepperJobDone;
     for (uint32_t i = 0; i < pending.items.size();) {
         const FepperPendingItem item = pending.items[i];
@@ -460,7 +467,6 @@ bool FepperProcessPendingFiles() {
             fep.sampleRate = static_cast<int32_t>(reader.format->sampleRate);
         }
         DLWaveReaderClose(&reader);
-        // Interim: the plug-in's log of a FepLink Fep and a Traktor Fep's data are not read yet.
         fep.optionWord = OptionWordFor(survey.traktor, asStem, sendDirect, instrumentId);
         fep.duration = item.duration > 0.0f ? item.duration : kUnknownDurationSeconds;
         fep.estimateSeconds = FepperEstimateTime(fep.optionWord, nullptr, fep.duration / 60.0f);
@@ -475,6 +481,15 @@ bool FepperProcessPendingFiles() {
             FepperQueueCount -= 1;
             FepperQueueResize();
             break;
+        }
+        // The hand-over files name the workstation the Fep goes back to.
+        if (StartsWith(fep.fepPath, u"[From FepLink]")) installed.readFeplinkLog(index);
+        if (survey.traktor) {
+            installed.readTraktorData(index);
+            if (sendDirect && !workstationChecked) {
+                installed.workstationRunning(index);
+                workstationChecked = true;
+            }
         }
         if (separates) {
             // The pre-separation makes the stem jobs; the whole-source job is not wanted.

@@ -74,6 +74,11 @@ struct FepperPendingFileHooks {
     int32_t (*decode)(FepperDecoder decoder, const char16_t* source, const char16_t* wavePath, char16_t* videoPath);
     // Shows a message by its key with one text argument. Default: nothing.
     void (*showMessageByKey)(const char* key, const char16_t* text);
+    // The workstation hand-over files of a new Fep (a FepList index): the FepLink plug-in's log, the
+    // Traktor data file beside its source, and whether its workstation runs. Defaults: nothing read.
+    void (*readFeplinkLog)(int32_t fep);
+    void (*readTraktorData)(int32_t fep);
+    bool (*workstationRunning)(int32_t fep);
 };
 
 // Installs the hooks and returns the ones they replace. Start-up, main thread.
