@@ -2,6 +2,7 @@
 #include "editor/editor_client_rect.h"
 
 #include "editor/view_pointer_state.h"
+#include "gui/panel_layout.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 
@@ -9,5 +10,8 @@ void EditorClientRect(Rect32* rect, int32_t /*flag*/) {
     if (rect == nullptr) return;
     Rect32 bounds{};
     GetClientRect(kEditingViewHandle, &bounds);
-    *rect = Rect32{bounds.top, MainAreaLeft, bounds.bottom, bounds.right};
+    // MainAreaLeft is the keyboard strip's right edge, laid out from the panels' inner left edge.
+    Rect32 inside = ViewRectInsidePanels(bounds);
+    inside.left = MainAreaLeft;
+    *rect = inside;
 }

@@ -140,7 +140,8 @@ TEST_F(TimeAxis, TheZoomLimitFitsTheTrackUpToItsLastBar) {
     EXPECT_FLOAT_EQ(MinHorizontalZoom(), 4.0f) << "a short track may still be zoomed out to 4";
     ResetTable();
     BarTrack(4, 100.0f);
-    EXPECT_NEAR(MinHorizontalZoom(), 958.0f / 100.0f / 32.0f, 1e-5f) << "100 s should fill the 958-point area";
+    // The editing area runs from MainAreaLeft (42) to 4 points inside the view's right edge: 954 points.
+    EXPECT_NEAR(MinHorizontalZoom(), 954.0f / 100.0f / 32.0f, 1e-5f) << "100 s should fill the 954-point area";
 }
 
 TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
@@ -169,17 +170,18 @@ TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
     for (const Case& c : cases) {
         ViewScrollX = c.scroll;
         ScrollToTime(c.pageMode, c.flags, 1, c.time, c.endTime);
+        SmoothScrollStep(true);  // the view glides there; where it lands is the point
         EXPECT_FLOAT_EQ(ViewScrollX, c.expected) << c.name;
     }
 }
 
 TEST_F(TimeAxis, AZoomOutKeepsTheTrackEndAtTheRightEdge) {
-    BarTrack(4, 10.0f);  // 1280 pixels at zoom 4
+    BarTrack(4, 10.0f);  // 1280 pixels at zoom 4 in a 954-point area
     ViewScrollX = 800.0f;
     ClampScrollToTrackEnd();
-    EXPECT_FLOAT_EQ(ViewScrollX, 322.0f) << "the last bar line should come back to the area's right edge";
+    EXPECT_FLOAT_EQ(ViewScrollX, 326.0f) << "the last bar line should come back to the area's right edge";
     ClampScrollToTrackEnd();
-    EXPECT_FLOAT_EQ(ViewScrollX, 322.0f) << "a track end at the right edge should stay put";
+    EXPECT_FLOAT_EQ(ViewScrollX, 326.0f) << "a track end at the right edge should stay put";
     ResetTable();
     BarTrack(4, 0.0f);
     ViewScrollX = 800.0f;
