@@ -21,6 +21,7 @@
 #include "gui/panel_layout.h"
 #include "gui/view_event_services.h"
 #include "platform/main_window_slots.h"
+#include "platform/rectangles.h"
 #include "platform/task.h"
 #include "platform/window_changes.h"
 
@@ -88,9 +89,12 @@ void PlacePitchThumb() {
     const int32_t tp = PitchScrollBarRect.top;
     const int32_t bp = PitchScrollBarRect.bottom;
     const int32_t u = bp - tp - 2 * kThumbInset;
-    int32_t top = bp - std::min(bp - kScrollThumbMinimum, static_cast<int32_t>(hi * static_cast<float>(u))) - kThumbInset;
-    const int32_t bottom =
-        bp - std::min(bp - kScrollThumbMinimum, static_cast<int32_t>(lo * static_cast<float>(u))) - kThumbInset;
+    auto rowOf = [&](float fraction) {
+        return bp - std::min(bp - kScrollThumbMinimum, static_cast<int32_t>(fraction * static_cast<float>(u))) -
+               kThumbInset;
+    };
+    int32_t top = rowOf(hi);
+    const int32_t bottom = rowOf(lo);
     if (bottom - top < kScrollThumbMinimum) top = bottom - kScrollThumbMinimum;
     int32_t shift = 0;
     if (top < tp + kThumbInset) shift = tp + kThumbInset - top;
@@ -134,12 +138,12 @@ void ScrollBarHover(int32_t x, int32_t y) {
     TimeScrollBarPart = 0;
     PitchScrollBarPart = 0;
     const Rect32& time = TimeScrollBarRect;
-    if (LaidOut(time) && x >= time.left && x < time.right && y >= time.top && y < time.bottom) {
+    if (PtInRectXY(x, y, time)) {
         TimeScrollBarPart = x < TimeScrollThumbRect.left ? 2u : (x >= TimeScrollThumbRect.right ? 3u : 1u);
         return;
     }
     const Rect32& pitch = PitchScrollBarRect;
-    if (LaidOut(pitch) && x >= pitch.left && x < pitch.right && y >= pitch.top && y < pitch.bottom) {
+    if (PtInRectXY(x, y, pitch)) {
         PitchScrollBarPart = y < PitchScrollThumbRect.top ? 2u : (y >= PitchScrollThumbRect.bottom ? 3u : 1u);
     }
 }

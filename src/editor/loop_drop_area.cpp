@@ -3,6 +3,7 @@
 
 #include "gui/lower_band.h"
 #include "platform/main_window_slots.h"
+#include "platform/rectangles.h"
 #include "platform/window_changes.h"
 
 Rect32 LoopDropAreaRect = {0, 0, 0, 0};

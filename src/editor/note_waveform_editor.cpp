@@ -308,7 +308,8 @@ void DrawNoteWaveform(uint32_t* vertexCount, const Rect32& view, int32_t xOffset
             uint32_t alpha = bandAlpha;
             uint32_t rgb = kLayerColours[0];
             if (row >= 0) {
-                const bool enabled = row < static_cast<int32_t>(kWaveformLayers) && WaveformEditorState.layerEnabled[row] != 0;
+                const bool enabled =
+                    row < static_cast<int32_t>(kWaveformLayers) && WaveformEditorState.layerEnabled[row] != 0;
                 alpha = enabled ? alpha / 2 : alpha / 4;
                 rgb = kLayerColours[std::min<int32_t>(row, 6)];
             }
@@ -332,8 +333,8 @@ bool WaveformEditorHover(int32_t /*x*/, int32_t y) {
     const DLNoteData* body = CopyBody();
     if (body == nullptr || WaveformEditorExpanded == 0) return false;
     const float height = BandHeight(body);
-    const int32_t band = height > 0.0f ? static_cast<int32_t>(static_cast<float>(WaveformEditorRect.bottom - y) / height)
-                                       : -1;
+    const float above = static_cast<float>(WaveformEditorRect.bottom - y);
+    const int32_t band = height > 0.0f ? static_cast<int32_t>(above / height) : -1;
     WaveformHoverHarmonic = band >= 0 && band < static_cast<int32_t>(body->harmonicCount) ? band : -1;
     return true;
 }

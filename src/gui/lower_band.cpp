@@ -13,7 +13,3 @@ void LayoutLowerBand() {
     const Rect32 inside = ViewRectInsidePanels(bounds);
     LowerBandRect = Rect32{inside.bottom - kLowerBandHeight, inside.left, inside.bottom, inside.right};
 }
-
-bool PtInRectXY(int32_t x, int32_t y, const Rect32& rect) {
-    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
-}

@@ -17,6 +17,3 @@ constexpr int32_t kLowerBandHeight = 40;
 // view's bounds.
 // Interim: the band is the bottom margin of that area; the editor's bottom bars take no height of their own.
 void LayoutLowerBand();
-
-// Whether x, y lie in rect: top and left inclusive, bottom and right exclusive.
-bool PtInRectXY(int32_t x, int32_t y, const Rect32& rect);

@@ -5,7 +5,9 @@
 
 #include <array>
 
+#include "editor/drag_action.h"
 #include "editor/edit_modes.h"
+#include "editor/editor_mouse_down.h"
 #include "editor/editor_client_rect.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/loop_drop_area.h"
@@ -153,4 +155,24 @@ TEST_F(EditorScrollBars, TheLayoutSitsOnTheLowerBandAndTheDropAreaIsALine) {
     EXPECT_EQ(LoopDropAreaRect.right - LoopDropAreaRect.left, 1280) << "the drop area does not span the view";
     EXPECT_FALSE(LoopDropAreaHover(100, LoopDropAreaRect.top)) << "a pointer on the line counted as over the area";
     EXPECT_FALSE(LoopDropAreaDrop()) << "ending a note drag dropped onto the collapsed area";
+}
+
+TEST_F(EditorScrollBars, APressInTheBarBesideTheThumbReachesThePageGlide) {
+    LayoutEditorScrollBars();
+    ViewTimeRange[0] = 40.0f;
+    ViewTimeRange[1] = 50.0f;
+    UpdateScrollBarThumbs();
+    ASSERT_GT(TimeScrollThumbRect.left, TimeScrollBarRect.left + 10)
+        << "the fixture's thumb is not clear of the bar's start";
+    Rect32 area{};
+    EditorClientRect(&area, 1);
+    ViewScrollX = 5000.0f;
+    const int32_t y = (TimeScrollBarRect.top + TimeScrollBarRect.bottom) / 2;
+    const PressRecord press{TimeScrollBarRect.left + 5, -y, PressButtonDown, -1};
+    EditorOnMouseDown(&press, kMainViewKind);
+    EXPECT_EQ(TimeScrollBarPart, 2u) << "the press was not found left of the thumb";
+    ASSERT_TRUE(SmoothScrollActive()) << "a press beside the thumb started no glide";
+    EXPECT_FLOAT_EQ(SmoothScrollState.to, 5000.0f - static_cast<float>(area.right - area.left))
+        << "the glide does not go back one editing width";
+    EXPECT_EQ(DragAction, kDragNone) << "a page press started a drag";
 }

@@ -1,14 +1,19 @@
 // What a note's display image holds: percussion squeezed into the bottom of the pitch axis, the
-// straight-notes view's single frequency without pans, pans held to -127..127, highlights carried over
-// to a note's new image but dropped by a rebuild, and the note's summary written from its effects.
+// straight-notes view's single frequency without pans, pans held to -127..127, notes of a folded group
+// drawn flat and quieter, highlights carried over to a note's new image but dropped by a rebuild, and a
+// full cache leaving the old image alone.
 #include <gtest/gtest.h>
 
 #include <cmath>
 
+#include "document/note_body_measurements.h"
+#include "document/note_group_tree.h"
 #include "document/note_set.h"
 #include "editor/note_highlights.h"
 #include "editor/note_image_build.h"
 #include "editor/note_view_refresh.h"
+#include "gui/panel_layout.h"
+#include "gui/view_rects.h"
 #include "note_image_fixture.h"
 #include "platform/clocks.h"
 
@@ -31,15 +36,20 @@ protected:
         NoteImageTrack::SetUp();
         savedRange[0] = FullFreqRange[0];
         savedRange[1] = FullFreqRange[1];
+        savedPitches[0] = ViewPitchRange[0];
+        savedPitches[1] = ViewPitchRange[1];
     }
     void TearDown() override {
         FullFreqRange[0] = savedRange[0];
         FullFreqRange[1] = savedRange[1];
+        ViewPitchRange[0] = savedPitches[0];
+        ViewPitchRange[1] = savedPitches[1];
         NoteImageTrack::TearDown();
     }
 
 private:
     float savedRange[2] = {33.0f, 2217.0f};
+    float savedPitches[2] = {24.0f, 97.0f};
 };
 
 TEST_F(NoteImageBuilding, PercussionIsSqueezedIntoTheBottomOfTheAxis) {
@@ -134,4 +144,45 @@ TEST_F(NoteImageBuilding, AFullCacheLeavesTheNoteWithoutAnImageAndTheTableUnchan
         << "a rebuild in a full cache went ahead";
     EXPECT_EQ(entry->frameCount, 8) << "a refused rebuild touched the old image";
     EXPECT_NE(entry->loudness, nullptr) << "a refused rebuild freed the old image";
+}
+
+TEST_F(NoteImageBuilding, ANoteOfAFoldedGroupIsDrawnFlatAtAQuarterOfItsLoudness) {
+    const Rect32 savedView = MainViewRect;
+    MainViewRect = Rect32{0, 0, 800, 1280};
+    for (int i = 0; i < 2; ++i) ViewPitchRange[i] = FullPitchRange[i];
+    DLNote& note = AddImageNote(0.0f, 6, 440.0f);
+    float openLoudness = 0.0f;
+    {
+        NoteImageCacheLock lock;
+        const NoteImageCacheEntry* open = Build(note);
+        ASSERT_NE(open, nullptr);
+        openLoudness = open->loudness[0];
+        NoteImageCacheClear(-1, false);
+    }
+    std::vector<uint32_t> member{0};
+    NoteSet set{};
+    set.indexes = member.data();
+    set.count = set.capacity = 1;
+    set.start = set.end = -1.0f;
+    NoteGroupNode* group = NoteGroupCreate(&set, kGroupFolded, 1, nullptr);
+    ASSERT_NE(group, nullptr) << "the fixture's group could not be made";
+    group->highPitch = 60.0f;
+    ASSERT_EQ(note.groupId, group->id) << "the note did not join the fixture's group";
+    const Rect32 area = ViewRectInsidePanels(MainViewRect);
+    const float span = FullPitchRange[1] - FullPitchRange[0];
+    const float height = static_cast<float>(area.bottom - area.top);
+    const float flatPitch = 60.0f + 0.5f * (20.5f / (height / span)) * span / span;
+    const float flatFrequency = static_cast<float>(DLPitchToFrequency(flatPitch, 440.0));
+    NoteImageCacheLock lock;
+    const NoteImageCacheEntry* flat = Build(note);
+    ASSERT_NE(flat, nullptr);
+    EXPECT_NE(flat->flags & kNoteImageFlat, 0) << "the image is not marked as drawn flat";
+    for (int32_t i = 0; i < flat->frameCount; ++i) {
+        EXPECT_NEAR(flat->frequencies[i], flatFrequency, 0.01f)
+            << "frame " << i << " is not in the group's header band";
+    }
+    // A quarter of the amplitude sum: loudness falls by 0.25^0.602.
+    EXPECT_NEAR(flat->loudness[0], openLoudness * std::pow(0.25f, 0.6020599913f), 1.0f)
+        << "a flat note does not sound a quarter as loud in its image";
+    MainViewRect = savedView;
 }

@@ -45,7 +45,8 @@ protected:
     // The y of a point value units above band h's base.
     static int32_t YFor(uint32_t h, float value) {
         const DLNoteData* body = WaveformEditorState.copy->part.body;
-        const float height = static_cast<float>(WaveformEditorRect.bottom - WaveformEditorRect.top) / body->harmonicCount;
+        const float panel = static_cast<float>(WaveformEditorRect.bottom - WaveformEditorRect.top);
+        const float height = panel / body->harmonicCount;
         const float scale = WaveformEditorState.harmonicScale[h];
         return WaveformEditorRect.bottom - static_cast<int32_t>(height * h + 0.5f) -
                static_cast<int32_t>(value / scale * height + 0.5f);

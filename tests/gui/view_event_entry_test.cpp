@@ -441,7 +441,8 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         SmoothScrollStep(true);
         EXPECT_FLOAT_EQ(ViewZoomX, row.zoomAfter) << "wrong time zoom";
         if (zooms) {
-            EXPECT_NEAR(ViewXToTime(EditorPointer.x), timeAtPointer, 1e-3f) << "the zoom moved the time under the pointer";
+            EXPECT_NEAR(ViewXToTime(EditorPointer.x), timeAtPointer, 1e-3f)
+                << "the zoom moved the time under the pointer";
         } else {
             EXPECT_FLOAT_EQ(ViewScrollX, row.scrollAfter) << "wrong time scroll";
         }
