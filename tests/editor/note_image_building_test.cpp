@@ -1,7 +1,7 @@
 // What a note's display image holds: percussion squeezed into the bottom of the pitch axis, the
 // straight-notes view's single frequency without pans, pans held to -127..127, notes of a folded group
-// drawn flat and quieter, highlights carried over to a note's new image but dropped by a rebuild, and a
-// full cache leaving the old image alone.
+// drawn flat and quieter, highlights carried over to a note's new image but dropped by a rebuild, a full
+// cache leaving the old image alone, and a note's band on screen following its image.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -11,7 +11,9 @@
 #include "document/note_set.h"
 #include "editor/note_highlights.h"
 #include "editor/note_image_build.h"
+#include "editor/note_vertical_band.h"
 #include "editor/note_view_refresh.h"
+#include "editor/pitch_axis_layout.h"
 #include "gui/panel_layout.h"
 #include "gui/view_rects.h"
 #include "note_image_fixture.h"
@@ -185,4 +187,26 @@ TEST_F(NoteImageBuilding, ANoteOfAFoldedGroupIsDrawnFlatAtAQuarterOfItsLoudness)
     EXPECT_NEAR(flat->loudness[0], openLoudness * std::pow(0.25f, 0.6020599913f), 1.0f)
         << "a flat note does not sound a quarter as loud in its image";
     MainViewRect = savedView;
+}
+
+TEST_F(NoteImageBuilding, ANotesBandFollowsItsImageWhileItHasOne) {
+    DLNote& note = AddImageNote(0.0f, 8, 440.0f);
+    const PitchAxis axis = PitchAxisLayout();
+    int32_t lower = 0;
+    int32_t upper = 0;
+    NoteVerticalBand(&note, 0, &lower, &upper, axis, 0.0f, 0.08f);
+    const int32_t bodyLower = lower;
+    {
+        NoteImageCacheLock lock;
+        NoteImageCacheEntry* image = Build(note);
+        ASSERT_NE(image, nullptr);
+        // The image shows the note an octave up, as a pitch effect would.
+        for (int32_t i = 0; i < image->frameCount; ++i) image->logFrequencies[i] = std::log(880.0f);
+    }
+    NoteVerticalBand(&note, 0, &lower, &upper, axis, 0.0f, 0.08f);
+    const int32_t rowsUp = FreqToY(axis, 440.0f) - FreqToY(axis, 880.0f);
+    EXPECT_EQ(bodyLower - lower, rowsUp) << "the band does not follow the pitch the note's image shows";
+    NoteImageCacheClear(-1, false);
+    NoteVerticalBand(&note, 0, &lower, &upper, axis, 0.0f, 0.08f);
+    EXPECT_EQ(lower, bodyLower) << "without an image the band does not come from the body";
 }
