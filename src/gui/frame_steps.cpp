@@ -108,8 +108,10 @@ void Guides(FrameState& frame) {
 
 void LayoutKeyboardStripStep(FrameState& /*frame*/) { LayoutKeyboardStrip(); }
 
-// The scroll glide and a pending zoom move one frame on.
+// The scroll glide and a pending zoom move one frame on, under the image cache's mutex (the image
+// builders read zoom and scroll).
 void SmoothSteps(FrameState& /*frame*/) {
+    MutexGuard images(&NoteImageCacheMutex);
     SmoothScrollStep(false);
     SmoothZoomStep(false);
 }
