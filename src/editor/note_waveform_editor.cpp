@@ -193,7 +193,6 @@ void Draw(int32_t x, int32_t y, bool press) {
     }
     frame = std::clamp(frame, body->firstFrame, body->endFrame - 1);
     if (press) {
-        StoreStrokeUndo();
         WaveformLastFrame = static_cast<float>(frame);
         WaveformEditorState.lastValue = value;
     }
@@ -215,12 +214,17 @@ void Draw(int32_t x, int32_t y, bool press) {
         }
         WriteValue(body, sourceBody, h, frame, layer, value);
     }
-    // The note sounds and saves as drawn: its body is rendered again and its Fep counts as changed.
+    // The note sounds as drawn: its body is rendered again.
     if (source != nullptr) NoteLayerMarkDirty(const_cast<DLNote*>(source));
-    DLTrackMarkChanged(0, -1);
     WaveformLastFrame = static_cast<float>(frame);
     WaveformEditorState.lastValue = value;
-    if (press) BeginEditorDragByKind(kDragKindWaveform);
+}
+
+// A loaded copy shown expanded with a hovered band: what a press or drag acts on.
+bool BandUnderPointer() {
+    const DLNoteData* body = CopyBody();
+    return body != nullptr && WaveformEditorExpanded != 0 && WaveformHoverHarmonic >= 0 &&
+           WaveformHoverHarmonic < static_cast<int32_t>(body->harmonicCount);
 }
 
 uint32_t Argb(uint32_t alpha, uint32_t rgb) { return (alpha << 24) | rgb; }
@@ -345,18 +349,23 @@ bool WaveformEditorClick(int32_t x, int32_t y) {
 }
 
 void WaveformEditorMouse(int32_t x, int32_t y, bool dragging) {
-    CacheLock lock;
-    const DLNoteData* body = CopyBody();
-    if (body == nullptr || WaveformEditorExpanded == 0 || WaveformHoverHarmonic < 0 ||
-        WaveformHoverHarmonic >= static_cast<int32_t>(body->harmonicCount)) {
-        return;
-    }
+    if (!BandUnderPointer()) return;
     const bool option = IsKeyDown(kVirtualKeyOption, false) != 0;
-    if (!dragging && !option) {
-        PickHarmonics(WaveformHoverHarmonic);
-        return;
+    const bool press = !dragging;
+    // The undo store takes the edit lock, which ranks before the image cache's: the step is stored
+    // before the cache's mutex is taken, and the Fep is marked changed after it is let go.
+    if (press && option) StoreStrokeUndo();
+    {
+        CacheLock lock;
+        if (!BandUnderPointer()) return;
+        if (press && !option) {
+            PickHarmonics(WaveformHoverHarmonic);
+            return;
+        }
+        Draw(x, y, press);
     }
-    Draw(x, y, !dragging);
+    DLTrackMarkChanged(0, -1);
+    if (press) BeginEditorDragByKind(kDragKindWaveform);
 }
 
 void WaveformEditorReset() {
