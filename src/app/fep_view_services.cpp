@@ -167,8 +167,8 @@ void InstallFepViewServices() {
     hooks.openVideo = OpenVideo;
     hooks.titleVideo = VideoWindowSetTitle;
     hooks.inputBusy = InputBusy;
-    hooks.smoothScrollStep = SmoothScrollStep;
-    hooks.smoothScrollStop = SmoothScrollStop;
+    hooks.smoothScrollStep = [] { SmoothScrollStep(true); };
+    hooks.smoothScrollStop = SmoothScrollCancel;
     hooks.resetTransientState = ResetTransientState;
     hooks.cancelPaletteDrag = CancelPaletteDrag;
     hooks.setInstrumentsMasterFlag = SetInstrumentsMasterFlag;

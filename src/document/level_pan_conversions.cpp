@@ -41,3 +41,8 @@ int32_t AngleToPan(double angle) {
     const float pan = static_cast<float>(std::sin(2.0 * angle * kPi / 180.0) * kFullPan);
     return static_cast<int32_t>(std::round(pan));
 }
+
+float DLGainFromDb(float value, float dB) {
+    if (value == 0.0f || dB == 0.0f) return value;
+    return value * DecibelsToGain(dB);
+}

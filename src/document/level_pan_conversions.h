@@ -11,6 +11,9 @@
 // computed in double precision and rounded to f32. No failure: infinities and NaN pass through.
 float DecibelsToGain(float dB);
 
+// value x 10^(dB / 20) (DecibelsToGain); the value unchanged when either is 0.
+float DLGainFromDb(float value, float dB);
+
 // value x 2^(semitones / 12), the power in single precision (semitones / 12 in f32, then the base-2
 // exponential of that f32). No failure: infinities and NaN pass through.
 float ShiftBySemitones(float value, float semitones);

@@ -205,7 +205,7 @@ int32_t DLSplitNote(int32_t parts, int32_t noteIndex, bool lock, int32_t track, 
 
     if (selectedSplit) {
         NoteSelect(i, nullptr, nullptr, kSelectNoteAlone, kSelectKeepOrder, kSelectTestDuplicate, kSelectOptionsNone);
-        SelectionRedrawNoteImages();
+        RefreshNoteSetImages(true, nullptr);
         if (SelectionByTimeRange) SelectionRangeFromNotes(false);
         DLSortNotes(0, t, 0, 0, 0, false);
         DLTrackMarkChanged(0, t);

@@ -23,7 +23,6 @@
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
-#include "editor/note_view_refresh.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping_options.h"
 #include "recognition/percussion_kinds.h"
@@ -97,7 +96,7 @@ bool TryJoin(int32_t track, uint32_t index, DLNoteData* body, int32_t newFirst, 
     candidate.sourceEnd = static_cast<float>(end + (t0 - LiveNoteLoopTime(&candidate, t0)));
     for (uint32_t k = 0; k < target->effectCount; ++k) target->effects[k].end = end;
     NoteRefreshPartSummary(&candidate, 0, track);
-    NoteImageCacheDropNote(&candidate, 0, false);
+    NoteImageCacheRemoveNote(&candidate, false);
     return true;
 }
 

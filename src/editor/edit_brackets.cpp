@@ -33,29 +33,12 @@ uint8_t SplitAtTimeSelection = 1;
 
 namespace {
 
-// From this many notes a closing call drops every note image instead of the set's own.
-constexpr uint32_t kImageRefreshLimit = 257;
-
 // The EditsInProgress values found by the open note-set brackets, innermost last.
 std::vector<bool> foundEditsInProgress;
 
 uint32_t FirstListCount(const DLTrack* track) { return track != nullptr ? track->noteLists[0].count : 0; }
 
 bool TrackHasLayer(const DLTrack* track) { return track != nullptr && track->layerCount > 0; }
-
-// Drops the cached images of the set's notes, or all of them for a large set.
-void RefreshSetImages(const NoteSet* set) {
-    const DLTrack* track = DLTrackRecord(-1);
-    if (set == nullptr || track == nullptr || set->count >= kImageRefreshLimit) {
-        NoteImageCacheClear(-1, true);
-        return;
-    }
-    for (uint32_t k = 0; k < set->count; ++k) {
-        if (set->indexes[k] < track->noteLists[0].count) {
-            NoteImageCacheDropNote(&track->noteLists[0].notes[set->indexes[k]], 0, true);
-        }
-    }
-}
 
 }  // namespace
 
@@ -110,7 +93,7 @@ void EndApplyingEdits(bool allImages, NoteSet* set, bool sort) {
     if (allImages) {
         NoteImageCacheClear(-1, true);
     } else {
-        RefreshSetImages(set != nullptr ? set : NoteSelectionSet);
+        RefreshNoteSetImages(true, set != nullptr ? set : NoteSelectionSet);
     }
     HarmonicEditorRefresh();
     DLInvalidateSoundsPanel();

@@ -5,6 +5,7 @@
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
+#include "editor/note_waveform_editor.h"
 #include "editor/view_ranges.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "gui/frame_drawing.h"
@@ -17,6 +18,7 @@ bool EditModeIsMoveResize() {
 }
 
 void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
+    if (mode != kEditModeWaveform) LeaveWaveformMode();
     const uint32_t old = EditMode;
     const bool reset = (mode == kEditModeWaveform && old == kEditModeUnpitched) ||
                        ((old == kEditModeUnpitched) != (mode == kEditModeUnpitched));

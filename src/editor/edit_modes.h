@@ -24,5 +24,5 @@ bool EditModeIsMoveResize();
 // display limits are set for the new mode, ViewFreqRange is reloaded from the current Fep's stored pair
 // for that mode family (its pitch numbers follow), every note image is dropped and the view is laid out
 // again at the next frame. Then the pointer cursor is chosen again. ignored has no effect.
-// Interim: note waveform editing is not built, so nothing is left before another mode is set.
+// Any mode but 512 first leaves the note waveform mode (LeaveWaveformMode).
 void SetEditMode(uint32_t mode, int32_t ignored);

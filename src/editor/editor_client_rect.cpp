@@ -2,6 +2,7 @@
 #include "editor/editor_client_rect.h"
 
 #include "editor/view_pointer_state.h"
+#include "gui/panel_layout.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 
@@ -9,5 +10,8 @@ void EditorClientRect(Rect32* rect, int32_t /*flag*/) {
     if (rect == nullptr) return;
     Rect32 bounds{};
     GetClientRect(kEditingViewHandle, &bounds);
-    *rect = Rect32{bounds.top, MainAreaLeft(false), bounds.bottom, bounds.right};
+    // The note area: inside the panels, from the keyboard strip's right edge.
+    Rect32 inside = ViewRectInsidePanels(bounds);
+    inside.left = MainAreaLeft(false);
+    *rect = inside;
 }

@@ -23,6 +23,7 @@
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
 #include "editor/edit_modes.h"
+#include "editor/editor_scroll_bars.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
@@ -459,9 +460,14 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
         RecordGuiActivity(0);
     }
-    // Interim: the border areas (menus, rulers, scroll bars, panels) take no press yet; the Sound
-    // Palette preview is not built.
+    // Interim: of the border areas only the scroll bars take a press (menus, rulers and panels do not
+    // yet); the Sound Palette preview is not built.
     if (viewKind != kMainViewKind) return;
+    if (kind == PressButtonDown) {
+        ScrollBarHover(p.x, p.y);
+        if (TimeScrollBarPart != 0 && ScrollBarClick(kTimeScrollBar, TimeScrollBarPart)) return;
+        if (PitchScrollBarPart != 0 && ScrollBarClick(kPitchScrollBar, PitchScrollBarPart)) return;
+    }
     if (!dragStart && p.inNoteArea) {
         // Interim: live input into layers, its monitoring and the instruments panel's Master flag are
         // not built.

@@ -1,46 +1,265 @@
-// The note image cache (see note_image_cache.h). Relies on platform/mutex.h for its lock.
+// The note image cache (see note_image_cache.h): the dense table, its look-ups, removals, clears, the
+// frame cycle and highlight expiry. Relies on platform/mutex.h and platform/clocks.h; the deferred
+// clear request is an atomic so that the playback thread can raise it without the mutex.
 #include "editor/note_image_cache.h"
 
+#include <atomic>
 #include <cassert>
-#include <cstddef>
-#include <vector>
+#include <cstdlib>
+#include <cstring>
+
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "editor/note_view_refresh.h"
+#include "platform/clocks.h"
+#include "platform/task.h"
 
 MutexHandle NoteImageCacheMutex = nullptr;
 
 namespace {
 
+struct NoteImageTable {
+    NoteImageCacheEntry* entries[kNoteImageCacheCapacity];
+    int32_t count;
+};
+
+NoteImageTable table{};
+std::atomic<bool> deferredClear{false};
 NoteImageCacheClearHook clearHook = nullptr;
-std::vector<const NoteImageCacheEntry*> entries;
+
+#ifndef NDEBUG
+// The table is dense: slots below the count hold entries, the rest are null.
+bool NoteImageTableValid() {
+    if (table.count < 0 || table.count > kNoteImageCacheCapacity) return false;
+    for (int32_t i = 0; i < kNoteImageCacheCapacity; ++i) {
+        if ((i < table.count) != (table.entries[i] != nullptr)) return false;
+    }
+    return true;
+}
+#endif
+
+// Waits for the mutex when asked; the destructor releases what it took.
+class OptionalCacheLock {
+public:
+    explicit OptionalCacheLock(bool take) {
+        if (take && NoteImageCacheMutex != nullptr) taken = WaitForMutex(&NoteImageCacheMutex, kWaitForever) == 0;
+    }
+    ~OptionalCacheLock() {
+        if (taken) ReleaseMutex(&NoteImageCacheMutex);
+    }
+    OptionalCacheLock(const OptionalCacheLock&) = delete;
+    OptionalCacheLock& operator=(const OptionalCacheLock&) = delete;
+
+private:
+    bool taken = false;
+};
+
+bool Matches(const NoteImageCacheEntry* entry, const DLNoteData* body) {
+    return entry->body == body && entry->key == body->id && (entry->flags & kNoteImageGhost) == 0;
+}
+
+void RemoveAll() {
+    while (table.count > 0) NoteImageCacheRemoveAt(0);
+}
 
 }  // namespace
 
 uint32_t NoteImageCacheEntryCount() {
-    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
-    return static_cast<uint32_t>(entries.size());
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    return static_cast<uint32_t>(table.count);
 }
 
-const NoteImageCacheEntry* NoteImageCacheEntryAt(uint32_t index) {
-    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
-    return index < entries.size() ? entries[index] : nullptr;
+NoteImageCacheEntry* NoteImageCacheEntryAt(uint32_t index) {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    return index < static_cast<uint32_t>(table.count) ? table.entries[index] : nullptr;
 }
 
-void NoteImageCacheAdd(const NoteImageCacheEntry* entry) {
-    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
-    if (entry != nullptr) entries.push_back(entry);
+NoteImageCacheEntry* NoteImageCacheFind(const DLNote* note, int32_t direction) {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    if (note == nullptr || note->part.body == nullptr) return nullptr;
+    const DLNoteData* body = note->part.body;
+    if (direction < 0) {
+        for (int32_t i = table.count - 1; i >= 0; --i) {
+            if (Matches(table.entries[i], body)) return table.entries[i];
+        }
+        return nullptr;
+    }
+    for (int32_t i = 0; i < table.count; ++i) {
+        if (Matches(table.entries[i], body)) return table.entries[i];
+    }
+    return nullptr;
+}
+
+NoteImageCacheEntry* NoteImageCacheFindBody(const DLNoteData* body) {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    if (body == nullptr) return nullptr;
+    for (int32_t i = 0; i < table.count; ++i) {
+        if (Matches(table.entries[i], body)) return table.entries[i];
+    }
+    return nullptr;
+}
+
+NoteImageCacheEntry* NoteImageCacheAppend() {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    if (table.count >= kNoteImageCacheCapacity) return nullptr;
+    auto* entry = static_cast<NoteImageCacheEntry*>(std::calloc(1, sizeof(NoteImageCacheEntry)));
+    if (entry == nullptr) return nullptr;
+    table.entries[table.count++] = entry;
+    assert(NoteImageTableValid());
+    return entry;
+}
+
+void NoteImageFreeArrays(NoteImageCacheEntry* entry) {
+    if (entry == nullptr) return;
+    std::free(entry->logFrequencies);
+    std::free(entry->frequencies);
+    std::free(entry->colours);
+    std::free(entry->loudness);
+    std::free(entry->timeSteps);
+    std::free(entry->pans);
+    std::free(entry->marks);
+    entry->logFrequencies = entry->frequencies = entry->loudness = entry->timeSteps = nullptr;
+    entry->colours = nullptr;
+    entry->pans = nullptr;
+    entry->marks = nullptr;
+    for (uint32_t v = 0; v < entry->voiceCount; ++v) {
+        if (entry->voiceLogFrequencies != nullptr) std::free(entry->voiceLogFrequencies[v]);
+        if (entry->voiceLoudness != nullptr) std::free(entry->voiceLoudness[v]);
+    }
+    std::free(entry->voiceLogFrequencies);
+    std::free(entry->voiceLoudness);
+    entry->voiceLogFrequencies = entry->voiceLoudness = nullptr;
+    entry->voiceCount = 0;
+    for (uint32_t h = 0; h < entry->highlightCount; ++h) {
+        std::free(entry->highlights[h]);
+        entry->highlights[h] = nullptr;
+    }
+    entry->highlightCount = 0;
 }
 
 void NoteImageCacheRemoveAt(uint32_t index) {
-    assert(MutexHeldByThisThread(&NoteImageCacheMutex));
-    if (index < entries.size()) entries.erase(entries.begin() + index);
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    if (index >= static_cast<uint32_t>(table.count)) return;
+    NoteImageCacheEntry* entry = table.entries[index];
+    NoteImageFreeArrays(entry);
+    std::free(entry);
+    std::memmove(&table.entries[index], &table.entries[index + 1],
+                 sizeof(table.entries[0]) * static_cast<size_t>(table.count - 1 - static_cast<int32_t>(index)));
+    table.entries[--table.count] = nullptr;
+    assert(NoteImageTableValid());
 }
 
-void NoteImageCacheClear(int32_t key, bool deferred) {
-    WaitForMutex(&NoteImageCacheMutex, 0x7fffffff);
-    for (size_t i = entries.size(); i-- > 0;) {
-        if (key == -1 || entries[i]->bodyKey == static_cast<uint32_t>(key)) entries.erase(entries.begin() + i);
+void NoteImageCacheClear(int32_t id, bool deferred) {
+    if (deferred) {
+        deferredClear.store(true, std::memory_order_release);
+    } else {
+        OptionalCacheLock lock(true);
+        if (id == -1) {
+            RemoveAll();
+        } else {
+            for (int32_t i = 0; i < table.count; ++i) {
+                if (table.entries[i]->bodyId == static_cast<uint32_t>(id)) {
+                    NoteImageCacheRemoveAt(static_cast<uint32_t>(i));
+                    break;
+                }
+            }
+        }
+        // The chord track lays itself out again from the changed notes.
+        ChordTrackDirty = true;
     }
-    ReleaseMutex(&NoteImageCacheMutex);
-    if (clearHook != nullptr) clearHook(key, deferred);
+    if (clearHook != nullptr) clearHook(id, deferred);
+}
+
+bool NoteImageCacheRunDeferredClear() {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    if (!deferredClear.exchange(false, std::memory_order_acq_rel)) return false;
+    RemoveAll();
+    ChordTrackDirty = true;
+    return true;
+}
+
+void NoteImageCacheClearLayers(const uint16_t* ids, uint32_t count, float time) {
+    if (ids == nullptr || count == 0) return;
+    OptionalCacheLock lock(true);
+    for (uint32_t k = 0; k < count; ++k) {
+        for (int32_t i = 0; i < table.count;) {
+            const NoteImageCacheEntry* entry = table.entries[i];
+            if (entry->layerId == ids[k] && entry->endTime > time) {
+                NoteImageCacheRemoveAt(static_cast<uint32_t>(i));
+            } else {
+                ++i;
+            }
+        }
+    }
+}
+
+bool NoteImageCacheRemoveNote(const DLNote* note, bool lock) {
+    if (note == nullptr || note->part.body == nullptr) return false;
+    OptionalCacheLock held(lock);
+    for (int32_t i = table.count - 1; i >= 0; --i) {
+        if (Matches(table.entries[i], note->part.body)) {
+            NoteImageCacheRemoveAt(static_cast<uint32_t>(i));
+            return true;
+        }
+    }
+    return false;
+}
+
+void NoteImageCacheRemoveGhosts(bool lock) {
+    OptionalCacheLock held(lock);
+    for (int32_t i = 0; i < table.count;) {
+        if ((table.entries[i]->flags & kNoteImageGhost) != 0) {
+            NoteImageCacheRemoveAt(static_cast<uint32_t>(i));
+        } else {
+            ++i;
+        }
+    }
+}
+
+void NoteImageCacheBeginFrame() {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    for (int32_t i = 0; i < table.count; ++i) table.entries[i]->flags &= static_cast<uint8_t>(~kNoteImageDrawn);
+}
+
+void NoteImageCachePurge(bool playingCurrent, bool preview) {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    const bool dropAllUndrawn = playingCurrent && !preview;
+    for (int32_t i = 0; i < table.count;) {
+        const NoteImageCacheEntry* entry = table.entries[i];
+        const bool drawn = (entry->flags & kNoteImageDrawn) != 0;
+        const bool keep = drawn || (!dropAllUndrawn && entry->highlightCount > 0);
+        if (keep) {
+            ++i;
+        } else {
+            NoteImageCacheRemoveAt(static_cast<uint32_t>(i));
+        }
+    }
+}
+
+bool NoteImageExpireHighlights(NoteImageCacheEntry* entry, int32_t index) {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    if (entry == nullptr) return false;
+    const uint32_t now = GetTime100ths();
+    for (uint32_t h = 0; h < entry->highlightCount;) {
+        NoteHighlight* item = entry->highlights[h];
+        if (now < item->startTime + item->duration) {
+            ++h;
+            continue;
+        }
+        if ((item->flags & 1u) != 0) {
+            item->startTime = now;
+            ++h;
+            continue;
+        }
+        if (item->kind == 1) {
+            NoteImageCacheRemoveAt(static_cast<uint32_t>(index));
+            return true;
+        }
+        std::free(item);
+        for (uint32_t k = h + 1; k < entry->highlightCount; ++k) entry->highlights[k - 1] = entry->highlights[k];
+        entry->highlights[--entry->highlightCount] = nullptr;
+    }
+    return false;
 }
 
 NoteImageCacheClearHook SetNoteImageCacheClearHook(NoteImageCacheClearHook hook) {

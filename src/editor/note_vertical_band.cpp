@@ -11,6 +11,7 @@
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
+#include "editor/note_image_cache.h"
 #include "editor/straight_notes_view.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
@@ -51,6 +52,29 @@ float PercussionSpacing(const DLNoteData* body) {
     }
     const DLTrack* track = DLTrackRecord(-1);
     return track != nullptr && track->bandStep > 0.0f ? track->bandStep : 1.0f;
+}
+
+// The lowest and highest displayed frequency over body frames fa .. fb from the note's image, which
+// shows the pitch as its effects move it; false when the note has no image (nothing written).
+bool ImageBand(const DLNote* note, int32_t fa, int32_t fb, float* low, float* high) {
+    MutexGuard images(&NoteImageCacheMutex);
+    const NoteImageCacheEntry* image = NoteImageCacheFind(note, 1);
+    if (image == nullptr || image->logFrequencies == nullptr) return false;
+    // Image frame 0 is the body's first frame.
+    const int32_t first = note->part.body->firstFrame;
+    float lowLog = std::log(kNoPitchLow);
+    float highLog = -1.0f;
+    for (int32_t frame = fa; frame <= fb; ++frame) {
+        const int32_t i = frame - first;
+        if (i < 0 || i >= image->frameCount - image->tailFrames) continue;
+        const float value = image->logFrequencies[i];
+        if (!(value >= 0.0f)) continue;
+        lowLog = std::min(lowLog, value);
+        highLog = std::max(highLog, value);
+    }
+    *low = std::exp(lowLog);
+    *high = highLog >= 0.0f ? std::exp(highLog) : 0.0f;
+    return true;
 }
 
 void Widen(const DLNoteData* body, int32_t* lower, int32_t* upper) {
@@ -111,11 +135,13 @@ void NoteVerticalBand(const DLNote* note, int32_t /*slot*/, int32_t* lower, int3
     const int32_t fb = std::max(fa, body->firstFrame + static_cast<int32_t>((tb - start) / stretch / step));
     float low = kNoPitchLow;
     float high = 0.0f;
-    for (int32_t frame = fa; frame <= fb && frame < body->endFrame; ++frame) {
-        const float f = NotePitchAtFrame(body, frame);
-        if (!(f > 0.0f)) continue;
-        low = std::min(low, f);
-        high = std::max(high, f);
+    if (!ImageBand(note, fa, fb, &low, &high)) {
+        for (int32_t frame = fa; frame <= fb && frame < body->endFrame; ++frame) {
+            const float f = NotePitchAtFrame(body, frame);
+            if (!(f > 0.0f)) continue;
+            low = std::min(low, f);
+            high = std::max(high, f);
+        }
     }
     *lower = FreqToY(axis, low) - 1;
     *upper = FreqToY(axis, high) - 1;

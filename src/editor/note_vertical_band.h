@@ -24,8 +24,7 @@ bool PercussionNoteBand(const DLNoteData* body, const PitchAxis& axis, int32_t* 
 
 // The rows of the note's band over the part of the note between t0 and t1 (seconds, limited to the
 // note); lower is the larger row number. In edit mode 64 a pitched body gives no band (the rows are left
-// as they were). slot is 0.
-// Interim: the note image cache keeps no per-frame pitch logarithms yet; the band always comes from the
-// body's pitch frames.
+// as they were). A pitched note with an image takes its frequencies from the image (its pitch as its
+// effects move it), else from the body's pitch frames. Takes NoteImageCacheMutex. slot is 0.
 void NoteVerticalBand(const DLNote* note, int32_t slot, int32_t* lower, int32_t* upper, const PitchAxis& axis,
                       float t0, float t1);

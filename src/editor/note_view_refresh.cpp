@@ -3,24 +3,68 @@
 
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/note_set.h"
+#include "document/track_table.h"
+#include "editor/note_image_build.h"
 #include "editor/note_image_cache.h"
+#include "platform/task.h"
 
 bool ChordTrackDirty = false;
+
+namespace {
+
+// Holds NoteImageCacheMutex for a scope when asked.
+class RefreshLock {
+public:
+    explicit RefreshLock(bool take) {
+        if (take && NoteImageCacheMutex != nullptr) taken = WaitForMutex(&NoteImageCacheMutex, kWaitForever) == 0;
+    }
+    ~RefreshLock() {
+        if (taken) ReleaseMutex(&NoteImageCacheMutex);
+    }
+    RefreshLock(const RefreshLock&) = delete;
+    RefreshLock& operator=(const RefreshLock&) = delete;
+
+private:
+    bool taken = false;
+};
+
+// Rebuilds the note's image in place when it has one.
+void RebuildImageOf(DLNote* note) {
+    NoteImageCacheEntry* entry = NoteImageCacheFind(note, 1);
+    if (entry == nullptr) return;
+    NoteImageBuild(note, note->part.body, entry, 0, false, -1, nullptr, nullptr);
+}
+
+}  // namespace
 
 void NoteLayerMarkDirty(DLNote* note) {
     if (note == nullptr || note->part.body == nullptr) return;
     note->part.body->flags = static_cast<int16_t>(note->part.body->flags | kNoteDataRefreshRender);
 }
 
-void NoteImageCacheDropNote(const DLNote* note, uint32_t part, bool lock) {
-    (void)part;
-    (void)lock;
-    if (note == nullptr) return;
-    // Interim: without per-body entries, dropping everything keeps no stale image of the note.
-    NoteImageCacheClear(-1, true);
+void RefreshNoteSetImages(bool lock, const NoteSet* set) {
+    if (set == nullptr) set = NoteSelectionSet;
+    if (set == nullptr) return;
+    if (set->count > kNoteSetImageRefreshLimit) {
+        NoteImageCacheClear(-1, false);
+        return;
+    }
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr) return;
+    RefreshLock held(lock);
+    DLNoteList& list = track->noteLists[0];
+    for (uint32_t k = 0; k < set->count; ++k) {
+        if (set->indexes[k] < list.count) RebuildImageOf(&list.notes[set->indexes[k]]);
+    }
 }
 
-void SelectionRedrawNoteImages() {
-    // Interim: a deferred clear makes the view draw every image again.
-    NoteImageCacheClear(-1, true);
+void RefreshTrackNoteImages(bool lock) {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr) return;
+    RefreshLock held(lock);
+    DLNoteList& list = track->noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) RebuildImageOf(&list.notes[i]);
 }
+
+void RefreshInputLayerNoteImages(int32_t /*index*/) {}

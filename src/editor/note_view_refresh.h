@@ -1,23 +1,35 @@
 // What the editing view redraws after notes change: the re-render mark of a note's drawn layer, the
-// cached image of one note, the selection's note images and the chord track's stale flag.
-// Relies on editor/note_image_cache.h. Main thread, or a thread holding the edit lock.
+// rebuilt images of a note set, of the whole current track and of the notes live input plays into
+// layers, and the chord track's stale flag. Relies on editor/note_image_cache.h and
+// editor/note_image_build.h. Main thread, or a thread holding the edit lock.
 #pragma once
 
 #include <cstdint>
 
 struct DLNote;
+struct NoteSet;
 
-// Raised when notes were split or cut by frequency; the chord-track drawing recomputes its chords
-// and clears it.
+// Raised when the chord track must lay itself out again from changed notes (image clears, splits,
+// cuts by frequency); the chord-track drawing recomputes its chords and clears it.
 extern bool ChordTrackDirty;
 
 // Sets the re-render bit of the note's body (the body's refresh flag); nothing without a body.
 void NoteLayerMarkDirty(DLNote* note);
 
-// Removes the cached image of the note's body (part `part`); lock: take the cache's mutex here.
-// Interim: the cache keeps no per-body images yet, so every image is dropped.
-void NoteImageCacheDropNote(const DLNote* note, uint32_t part, bool lock);
+// Notes a set may hold for its images to be rebuilt one by one; a larger set clears every image.
+constexpr uint32_t kNoteSetImageRefreshLimit = 256;
 
-// Redraws the images of the selected notes.
-// Interim: the images are dropped and redrawn at the next frame.
-void SelectionRedrawNoteImages();
+// Rebuilds in place the image of every note of the set (null = the selection; notes of the current
+// track) that has one, with gain 0, its own key and its layer colour; notes without an image are left
+// for the next frame. A set of more than kNoteSetImageRefreshLimit notes clears the whole cache
+// instead (NoteImageCacheClear(-1, false)), whatever lock says. lock: take NoteImageCacheMutex here
+// (callers that hold it pass false). Main thread.
+void RefreshNoteSetImages(bool lock, const NoteSet* set);
+
+// The same for every note of the current track, with no size limit. Main thread.
+void RefreshTrackNoteImages(bool lock);
+
+// Rebuilds, under NoteImageCacheMutex, the images of the notes live input is recording into the
+// current track's layers: every record of the live-input note table (index < 0) or the one at index.
+// Interim: the live-input note table is not kept yet, so there is nothing to rebuild.
+void RefreshInputLayerNoteImages(int32_t index);

@@ -1,4 +1,10 @@
 // The pitch axis's per-column cache (see pitch_column_cache.h).
 #include "editor/pitch_column_cache.h"
 
-void FlushPitchColumnCache() {}
+#include "editor/note_image_cache.h"
+#include "editor/pitch_axis_layout.h"
+
+void FlushPitchColumnCache() {
+    MutexGuard images(&NoteImageCacheMutex);
+    PitchAxisTableStale = 1;
+}

@@ -1,8 +1,10 @@
 // The pitch axis's per-column cache: pitch strips drawn once per screen column and kept until the
-// vertical range changes. Main thread (the view draws from it; range changes flush it).
+// vertical range changes. The tables share NoteImageCacheMutex with the note images. Main thread (the
+// view draws from it; range changes flush it), and the analysis when it sets a track's range.
 #pragma once
 
-// Frees the cached per-column pitch strips and marks the pitch axis table for rebuilding. Called
-// whenever the current track's frequency range is set. Main thread.
-// Interim: the pitch axis and its strips are not built yet, so there is nothing to free.
+// Frees the cached per-column pitch strips under NoteImageCacheMutex and asks the pitch axis to build
+// its table again (PitchAxisTableStale). Called whenever the current track's frequency range is set,
+// a Fep's stored view values are set and the view's layout is built again.
+// Interim: the pitch column tables are not built yet, so only the axis's rebuild is asked for.
 void FlushPitchColumnCache();

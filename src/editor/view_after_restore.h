@@ -6,8 +6,7 @@
 // The edits-done hook a restore passes, like every edit: EditsDoneHookStub.
 #include "editor/view_edit_hooks.h"
 
-// Reloads the note waveform editor from the one selected note when it is open.
-// Interim: the waveform editor window is not built yet.
+// Reloads the note waveform editor from the one selected note when it is open (EditMode 512).
 void ReloadNoteWaveformEditor();
 
 // With a current track, under TextureMutex: deletes the background texture (gui/background_image.h) and,

@@ -47,7 +47,7 @@ int32_t EditingAreaWidth() {
     return area.right - area.left;
 }
 
-void ScrollTo(int32_t position) { SmoothScrollTo(static_cast<float>(position), 0, 0, 1); }
+void ScrollTo(int32_t position) { SmoothScrollTo(false, false, true, static_cast<float>(position)); }
 
 }  // namespace
 

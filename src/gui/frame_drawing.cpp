@@ -19,6 +19,7 @@
 #include "editor/side_panels.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/frame_play_cursor.h"
 #include "gui/frame_steps.h"
@@ -146,9 +147,9 @@ void DrawMainViewFrame(FrameState& frame) {
     const bool cursorWasInView = previousCursor >= ViewTimeRange[0] && previousCursor <= ViewTimeRange[1];
     bool insideLoop = false;
     AdvanceFramePlayCursor(frame, &insideLoop);
-    // Interim: no smooth scroll runs yet.
     if (frame.playbackTime != kNoFramePlayback && frame.currentPlaying && !(frame.looping && insideLoop) &&
-        cursorWasInView && DragAction != kDragHorizontalThumb && DragAction != kDragTimeHandle && !frame.preview) {
+        cursorWasInView && DragAction != kDragHorizontalThumb && DragAction != kDragTimeHandle &&
+        !SmoothScrollActive() && !frame.preview) {
         RunFrameStep(kFrameFollowPlayback, frame);
     }
     UpdateViewTimeRange(frame);

@@ -13,6 +13,7 @@
 #include "document/time_text.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
+#include "editor/editor_scroll_bars.h"
 #include "editor/hover_status_texts.h"
 #include "editor/view_ranges.h"
 #include "engine/fepper/fepper_options.h"
@@ -236,6 +237,8 @@ int32_t CreditsLines(bool gpuAvailable, const char16_t** lines, int32_t capacity
 }
 
 void DrawScrollBars(FrameState& frame) {
+    UpdateScrollBarThumbs();
+    const bool laidOut = TimeScrollBarRect.right > TimeScrollBarRect.left;
     const ViewStripRects strips = LayoutViewStripRects(frame);
     ThumbAlphaInputs in{};
     in.dragAction = DragAction;
@@ -243,23 +246,26 @@ void DrawScrollBars(FrameState& frame) {
     in.creditsShown = CreditsShownAt >= 0;
     in.live = frame.live;
     // Interim: no hover flags, time selection or PanelsBusy yet; a bar is hovered while the pointer is over it.
-    const Rect32& h = strips.horizontalBar;
+    const Rect32& h = laidOut ? TimeScrollBarRect : strips.horizontalBar;
     in.pointerOverBar = frame.pointerY >= h.top && frame.pointerY < h.bottom;
     in.barHovered = in.pointerOverBar && frame.pointerX >= h.left && frame.pointerX < h.right;
     in.thumbDrag = kHorizontalThumbDrag;
     const uint32_t hAlpha = ScrollThumbAlpha(in);
     GLFillRoundRect(&frame.vertexCount, &h, 0xFF000000, 4, kCornersAll);
     if (frame.trackDuration > 0.0f) {
-        const float width = static_cast<float>(h.right - h.left);
-        const float a = std::clamp(ViewTimeRange[0] / frame.trackDuration, 0.0f, 1.0f);
-        const float b = std::clamp(ViewTimeRange[1] / frame.trackDuration, a, 1.0f);
-        Rect32 thumb{h.top, h.left + static_cast<int32_t>(a * width), h.bottom,
-                     h.left + std::max(static_cast<int32_t>(b * width), static_cast<int32_t>(a * width) + 8)};
-        thumb.right = std::min(thumb.right, h.right);
+        Rect32 thumb = TimeScrollThumbRect;
+        if (!laidOut) {
+            const float width = static_cast<float>(h.right - h.left);
+            const float a = std::clamp(ViewTimeRange[0] / frame.trackDuration, 0.0f, 1.0f);
+            const float b = std::clamp(ViewTimeRange[1] / frame.trackDuration, a, 1.0f);
+            thumb = Rect32{h.top, h.left + static_cast<int32_t>(a * width), h.bottom,
+                           h.left + std::max(static_cast<int32_t>(b * width), static_cast<int32_t>(a * width) + 8)};
+            thumb.right = std::min(thumb.right, h.right);
+        }
         GLFillRoundRect(&frame.vertexCount, &thumb, (hAlpha << 24) | kThumbColour, 4, kCornersAll);
         // Interim: the bar-position marks of the editor's scroll bar are not drawn yet.
     }
-    const Rect32& v = strips.verticalBar;
+    const Rect32& v = laidOut ? PitchScrollBarRect : strips.verticalBar;
     GLFillRect(&frame.vertexCount, &v, 0xFF000000);
     const bool narrower = ViewFreqRange[0] > FullFreqRange[0] + 1.0f || ViewFreqRange[1] < FullFreqRange[1] - 1.0f;
     if (narrower && FullFreqRange[0] > 0.0f && FullFreqRange[1] > FullFreqRange[0]) {
@@ -267,12 +273,15 @@ void DrawScrollBars(FrameState& frame) {
         in.barHovered = in.pointerOverBar && frame.pointerY >= v.top && frame.pointerY < v.bottom;
         in.thumbDrag = kVerticalThumbDrag;
         const uint32_t vAlpha = ScrollThumbAlpha(in);
-        const float span = std::log(FullFreqRange[1] / FullFreqRange[0]);
-        const float lowAt = std::log(std::max(ViewFreqRange[0], FullFreqRange[0]) / FullFreqRange[0]) / span;
-        const float highAt = std::log(std::min(ViewFreqRange[1], FullFreqRange[1]) / FullFreqRange[0]) / span;
-        const float height = static_cast<float>(v.bottom - v.top);
-        Rect32 thumb{v.bottom - static_cast<int32_t>(highAt * height), v.left,
-                     v.bottom - static_cast<int32_t>(lowAt * height), v.right};
+        Rect32 thumb = PitchScrollThumbRect;
+        if (!laidOut) {
+            const float span = std::log(FullFreqRange[1] / FullFreqRange[0]);
+            const float lowAt = std::log(std::max(ViewFreqRange[0], FullFreqRange[0]) / FullFreqRange[0]) / span;
+            const float highAt = std::log(std::min(ViewFreqRange[1], FullFreqRange[1]) / FullFreqRange[0]) / span;
+            const float height = static_cast<float>(v.bottom - v.top);
+            thumb = Rect32{v.bottom - static_cast<int32_t>(highAt * height), v.left,
+                           v.bottom - static_cast<int32_t>(lowAt * height), v.right};
+        }
         GLFillRoundRect(&frame.vertexCount, &thumb, (vAlpha << 24) | kThumbColour, 4, kCornersAll);
     }
 }

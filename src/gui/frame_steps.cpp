@@ -14,9 +14,13 @@
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
+#include "editor/note_image_cache.h"
+#include "editor/note_waveform_editor.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/side_panels.h"
+#include "editor/smooth_view_motion.h"
 #include "editor/view_options.h"
+#include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"
@@ -107,6 +111,25 @@ void Guides(FrameState& frame) {
 }
 
 void LayoutKeyboardStripStep(FrameState& /*frame*/) { LayoutKeyboardStrip(); }
+
+// The scroll glide and a pending zoom move one frame on, under the image cache's mutex (the image
+// builders read zoom and scroll).
+void SmoothSteps(FrameState& /*frame*/) {
+    MutexGuard images(&NoteImageCacheMutex);
+    SmoothScrollStep(false);
+    SmoothZoomStep(false);
+}
+
+// The editor's drawing under the note image cache's mutex: the cache's begin-of-frame step, a pending
+// deferred clear, the notes, the note waveform editor and the purge of the images not drawn.
+void NoteLayers(FrameState& frame) {
+    MutexGuard images(&NoteImageCacheMutex);
+    NoteImageCacheBeginFrame();
+    NoteImageCacheRunDeferredClear();
+    // Interim: the notes pass and the layer rows are not built, so no note image is drawn.
+    DrawNoteWaveform(&frame.vertexCount, MainViewRect, MainAreaLeft(false), static_cast<double>(ViewZoomX) * 32.0);
+    NoteImageCachePurge(frame.currentPlaying, frame.preview);
+}
 
 // The keyboard strip's inputs for this frame: alpha 0xff with a current track, else 0x80, or opaque
 // while MIDI learn has a pitch.
@@ -235,7 +258,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: menus, smooth steps, notes, live input, panels' textures, images, ruler, help: nothing.
+// Interim: menus, live input, panels' textures, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -248,6 +271,8 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameKeyboardLabels] = KeyboardStripLabels;
     steps[kFramePitchAxis] = PitchAxisStep;
     steps[kFrameGuides] = Guides;
+    steps[kFrameSmoothSteps] = SmoothSteps;
+    steps[kFrameNoteLayers] = NoteLayers;
     steps[kFrameEditLock] = EditLockTries;
     steps[kFrameRulerStripFill] = RulerStripFill;
     steps[kFrameReleaseEditLock] = ReleaseEditLock;

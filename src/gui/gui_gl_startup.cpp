@@ -7,6 +7,8 @@
 #include <array>
 #include <memory>
 
+#include "editor/editor_scroll_bars.h"
+#include "editor/loop_drop_area.h"
 #include "editor/pitch_column_cache.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"
@@ -83,6 +85,8 @@ bool RecreateViewObjects() {
 bool RelayoutInterface() {
     if (!RefreshPanels(0)) return false;
     LayoutKeyboardStrip();
+    LayoutLoopDropArea();
+    LayoutEditorScrollBars();
     LayoutReadoutAnchor();
     LayoutCreditsBox();
     return InitParticles();

@@ -19,7 +19,7 @@ uint32_t InitGuiGL();
 // run by the main view's frame when RelayoutPending is set. FirstFrameDrawn is cleared. A failure of the
 // re-creation does not stop the re-layout; a failing layout step cuts the re-layout short, and the pitch
 // axis's column cache is flushed only when every step succeeded. The textures stay loaded. Answers 0.
-// Interim: of the layout steps only the side panels' refresh, the credits box and the particle table.
+// Interim: the only layout steps are the panels' refresh, drop area, scroll bars, credits box and particles.
 uint32_t ReinitGuiGL();
 
 // Frees what InitGuiGL made: the particle table, the vertex batch, the skin textures and the background

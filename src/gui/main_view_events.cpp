@@ -113,8 +113,8 @@ bool ZoomTimeTo(float zoom) {
     zoom = std::max(zoom, MinHorizontalZoom());
     if (zoom == ViewZoomX) return false;
     ViewZoomToFit = 0;
-    SmoothZoomStep(1);
-    SmoothZoomTo(zoom, 1, kPointerAnchor);
+    SmoothZoomStep(true);
+    SmoothZoomTo(true, kPointerAnchor, zoom);
     return true;
 }
 
@@ -130,13 +130,13 @@ void ScrollTime(float delta, bool wheel, bool option, uint32_t now) {
     int64_t pixels = static_cast<int64_t>(delta * -16.0f);
     if (wheel) pixels *= 3;
     if (option) pixels *= 10;
-    SmoothScrollStop();
+    SmoothScrollCancel();
     const int64_t start = static_cast<int64_t>(ViewScrollX + 0.5f);
     const int64_t largest = static_cast<int64_t>(ViewScrollMaxX);
     pixels = std::clamp(pixels, -start, std::max(-start, largest - start));
     if (pixels != 0) {
-        SmoothScrollStep();
-        SmoothScrollTo(static_cast<float>(start + pixels), 1, 0, 0);
+        SmoothScrollStep(true);
+        SmoothScrollTo(true, false, false, static_cast<float>(start + pixels));
     }
     LastTimeScrollTick = static_cast<int32_t>(now);
 }

@@ -105,6 +105,10 @@ bool PtInRect32(Point point, const Rect32* rect) {
     return PtInRect16(point, &narrow);
 }
 
+bool PtInRectXY(int32_t x, int32_t y, const Rect32& rect) {
+    return x >= rect.left && x < rect.right && y >= rect.top && y < rect.bottom;
+}
+
 int32_t ClipRectToCoordinateLimit(int32_t* x, int32_t* y, int32_t* width, int32_t* height) {
     if (!ClipAxis(x, width)) {
         return 0;

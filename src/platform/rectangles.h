@@ -47,6 +47,8 @@ void SetRect32(Rect32* destination, int32_t left, int32_t top, int32_t right, in
 bool PtInRect16(Point point, const Rect16* rect);
 // PtInRect16 on the rectangle cut to 16 bits (RectToRect16).
 bool PtInRect32(Point point, const Rect32* rect);
+// Whether x, y lie in rect: top and left inclusive, bottom and right exclusive; 32-bit throughout.
+bool PtInRectXY(int32_t x, int32_t y, const Rect32& rect);
 
 // The limit of the drawing coordinate range on both axes: -16383 .. 16383.
 constexpr int32_t kCoordinateLimit = 16383;

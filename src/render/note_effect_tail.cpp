@@ -31,3 +31,11 @@ float DLNoteEffectTail(const DLNote* note, int32_t track) {
     }
     return reverbTail + delayTail;
 }
+
+float EffectVoiceTail(const DLNote* note, const EffectEntry* entry, uint32_t /*voices*/, int32_t track) {
+    if (note == nullptr || entry == nullptr) return 0.0f;
+    float reverbTail = 0.0f;
+    float delayTail = 0.0f;
+    DLEffectTails(entry, track, DLNoteBarDuration(note, track), &reverbTail, &delayTail, false);
+    return reverbTail + delayTail;
+}

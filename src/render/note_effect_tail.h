@@ -7,6 +7,7 @@
 #include <cstdint>
 
 struct DLNote;
+struct EffectEntry;
 
 // The length (seconds) of the bar that holds the note's placement middle on the track (-1 = current).
 float DLNoteBarDuration(const DLNote* note, int32_t track);
@@ -15,3 +16,7 @@ float DLNoteBarDuration(const DLNote* note, int32_t track);
 // then its body's own entries each raise the two tails (both starting at 0) to at least their own.
 // 0 for a null note or a note without a body.
 float DLNoteEffectTail(const DLNote* note, int32_t track);
+
+// The echo tail (seconds) that v voices of one Reverb or Delay entry add after the note's end.
+// Interim: the entry's whole tail (DLEffectTails at the note's bar), whatever the voice count.
+float EffectVoiceTail(const DLNote* note, const EffectEntry* entry, uint32_t voices, int32_t track = -1);

@@ -205,7 +205,7 @@ void ReportBars(uint32_t fepId, const DLTrack& record, const TrackBefore& before
 
 // The last part of a restore, after the edit lock is released.
 void RefreshAfterRestore(int32_t track) {
-    SmoothScrollStop();
+    SmoothScrollCancel();
     if (NoteSelectionSet != nullptr && NoteSelectionSet->count == 1) ReloadNoteWaveformEditor();
     DLTrackSetModified(track, 1);
     RequestPanelRefresh();

@@ -81,7 +81,7 @@ void UndoFillSlot(FepUndoSlot* slot, int32_t track, const UndoOwner& owner) {
         std::memcpy(slot->selectedBars, ViewSelectedBars, sizeof(uint32_t) * bars);
         slot->selectedBarCount = bars;
         std::memcpy(slot->timeSelectionFlags, TimeSelectionFlags, sizeof(slot->timeSelectionFlags));
-        SmoothScrollStep();
+        SmoothScrollStep(true);
         slot->viewScrollX = ViewScrollX;
         slot->viewScrollY = ViewScrollY;
         slot->rowScroll = ViewRowScroll;
@@ -118,7 +118,7 @@ void UndoApplySlot(const FepUndoSlot* slot, int32_t track, const UndoOwner& owne
         if (!wasPlaying) {
             ViewZoomX = slot->viewZoomX;
             FepSetViewScale(-1, -1, slot->viewZoomX);
-            SmoothScrollStep();
+            SmoothScrollStep(true);
             ViewScrollX = std::min(slot->viewScrollX, static_cast<float>(ViewScrollMaxX));
             ViewScrollY = std::min(slot->viewScrollY, ViewScrollYMax());
             ViewRowScroll = std::min(slot->rowScroll, ViewRowScrollMax());

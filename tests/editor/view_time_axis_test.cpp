@@ -141,7 +141,8 @@ TEST_F(TimeAxis, TheZoomLimitFitsTheTrackUpToItsLastBar) {
     EXPECT_FLOAT_EQ(MinHorizontalZoom(), 4.0f) << "a short track may still be zoomed out to 4";
     ResetTable();
     BarTrack(4, 100.0f);
-    EXPECT_NEAR(MinHorizontalZoom(), 943.0f / 100.0f / 32.0f, 1e-5f) << "100 s should fill the 943-point area";
+    // The editing area runs from MainAreaLeft(false) (57) to 4 points inside the view's right edge.
+    EXPECT_NEAR(MinHorizontalZoom(), 939.0f / 100.0f / 32.0f, 1e-5f) << "100 s should fill the 939-point area";
 }
 
 TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
@@ -171,17 +172,18 @@ TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
     for (const Case& c : cases) {
         ViewScrollX = c.scroll;
         ScrollToTime(c.pageMode, c.flags, 1, c.time, c.endTime);
+        SmoothScrollStep(true);  // the view glides there; where it lands is the point
         EXPECT_FLOAT_EQ(ViewScrollX, c.expected) << c.name;
     }
 }
 
 TEST_F(TimeAxis, AZoomOutKeepsTheTrackEndAtTheRightEdge) {
-    BarTrack(4, 10.0f);  // 1280 pixels at zoom 4
+    BarTrack(4, 10.0f);  // 1280 pixels at zoom 4 in a 939-point area
     ViewScrollX = 800.0f;
     ClampScrollToTrackEnd();
-    EXPECT_FLOAT_EQ(ViewScrollX, 337.0f) << "the last bar line should come back to the area's right edge";
+    EXPECT_FLOAT_EQ(ViewScrollX, 341.0f) << "the last bar line should come back to the area's right edge";
     ClampScrollToTrackEnd();
-    EXPECT_FLOAT_EQ(ViewScrollX, 337.0f) << "a track end at the right edge should stay put";
+    EXPECT_FLOAT_EQ(ViewScrollX, 341.0f) << "a track end at the right edge should stay put";
     ResetTable();
     BarTrack(4, 0.0f);
     ViewScrollX = 800.0f;

@@ -23,6 +23,7 @@
 #include "editor/smooth_view_motion.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "editor/view_time_axis.h"
 #include "gui/main_opengl_view.h"
 #include "gui/view_event.h"
 #include "gui/view_event_services.h"
@@ -134,6 +135,15 @@ protected:
         ViewZoomX = 4.0f;
         ViewScrollX = 1000.0f;
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
+        // A current track 100 s long and without bar lines (so the zoom keeps its fixed limits), so that
+        // time scrolls have room to glide.
+        DLTrackFree(&DLTracks[0]);
+        DLTracks[0] = DLTrack{};
+        DLTracks[0].flags = kTrackSlotInUse;
+        DLTracks[0].timeStep = 0.01;
+        DLTracks[0].startTime = 100.0f;
+        DLNumTracks = 1;
+        DLCurrentTrack = 0;
     }
 
     void TearDown() override {
@@ -154,6 +164,11 @@ protected:
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         ViewZoomToFit = 0;
+        SmoothScrollCancel();
+        DLTrackFree(&DLTracks[0]);
+        DLTracks[0] = DLTrack{};
+        DLNumTracks = 0;
+        DLCurrentTrack = -1;
     }
 
     SDL_Window* window_ = nullptr;
@@ -382,7 +397,7 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         uint64_t flags;
         float zoomBefore;
         float zoomAfter;
-        float scrollAfter;
+        float scrollAfter;  // where the glide lands; for a zoom, the time under the pointer is kept instead
         std::vector<int32_t> panelAmounts;
         std::vector<int32_t> pitchScroll;
         std::vector<int32_t> pitchZoom;
@@ -420,9 +435,17 @@ TEST_F(ViewEventEntry, TheWheelScrollsAndZoomsByItsQuantisedSteps) {
         event.scrollingDeltaY = row.dy;
         event.phase = row.phase;
         event.modifierFlags = row.flags;
+        const bool zooms = row.zoomAfter != row.zoomBefore;
+        const float timeAtPointer = ViewXToTime(EditorPointer.x);
         view_->scrollWheel(event);
+        SmoothScrollStep(true);
         EXPECT_FLOAT_EQ(ViewZoomX, row.zoomAfter) << "wrong time zoom";
-        EXPECT_FLOAT_EQ(ViewScrollX, row.scrollAfter) << "wrong time scroll";
+        if (zooms) {
+            EXPECT_NEAR(ViewXToTime(EditorPointer.x), timeAtPointer, 1e-3f)
+                << "the zoom moved the time under the pointer";
+        } else {
+            EXPECT_FLOAT_EQ(ViewScrollX, row.scrollAfter) << "wrong time scroll";
+        }
         EXPECT_EQ(panelWheelAmounts, row.panelAmounts) << "wrong amounts offered to the side panels";
         EXPECT_EQ(pitchScrolls, row.pitchScroll) << "wrong pitch scroll";
         EXPECT_EQ(pitchZoomSteps, row.pitchZoom) << "wrong pitch zoom step";
@@ -450,6 +473,8 @@ TEST_F(ViewEventEntry, TheWheelDefersToDragsPanelsAndTheWholePitchRange) {
     ViewPitchRange[0] = FullPitchRange[0];
     ViewPitchRange[1] = FullPitchRange[1];
     view_->scrollWheel(notch);
+    EXPECT_TRUE(SmoothScrollActive()) << "the wheel's time scroll does not glide";
+    SmoothScrollStep(true);
     EXPECT_TRUE(pitchScrolls.empty()) << "a whole pitch range leaves nothing to scroll in pitch";
     EXPECT_FLOAT_EQ(ViewScrollX, 1048.0f) << "the vertical wheel should scroll time instead, its sign reversed";
 
@@ -461,10 +486,12 @@ TEST_F(ViewEventEntry, TheWheelDefersToDragsPanelsAndTheWholePitchRange) {
     swipe.phase = 1;
     LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
     view_->scrollWheel(swipe);
+    SmoothScrollStep(true);
     const float afterFirst = ViewScrollX;
     // The last panel scroll is made to lie ahead of now, so a slow machine cannot step past the 50 ms.
     LastPanelWheelTick = static_cast<int32_t>(GetTickCount() + 1000);
     view_->scrollWheel(swipe);
+    SmoothScrollStep(true);
     EXPECT_EQ(panelWheelAmounts.size(), 1u) << "a second swipe within 50 ms should not reach the panels";
     EXPECT_FLOAT_EQ(ViewScrollX, afterFirst) << "a swipe within 50 ms should be dropped whole";
 

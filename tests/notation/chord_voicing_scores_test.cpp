@@ -11,6 +11,7 @@
 
 #include "document/note_data.h"
 #include "document/note_layer_lock.h"
+#include "editor/note_image_build.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/straight_notes_view.h"
@@ -261,28 +262,27 @@ TEST_F(ChordVoicingScores, TheCursorMovesToTheNoteThatCarriesIntoTheNextSlice) {
 TEST_F(ChordVoicingScores, NoteImagesReplaceTheBodyReadingsWhileTheyAreInUse) {
     struct Case {
         const char* what;
-        uint32_t flags;
+        bool ghost;
         bool straightNotes;
         int32_t expected;
     };
-    // The image of the second note is silent: used, it leaves one pitch class.
+    // The image of the second note is made silent: used, it leaves one pitch class. A ghost image
+    // belongs to a dragged copy and is not the note's own.
     const Case cases[] = {
-        {"a fresh image", 0, false, 0},
-        {"a stale image", kNoteImageStale, false, 1},
-        {"straight notes", 0, true, 1},
+        {"the note's own image", false, false, 0},
+        {"a ghost image only", true, false, 1},
+        {"straight notes", false, true, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         ResetTable();
         const int32_t track = AddSlice(Chord({48, 55}));
-        const DLNoteData* body = NoteAt(track, 1).part.body;
-        const int32_t frames = NoteDataFrameCount(body);
-        std::vector<float> amplitude(frames, 0.0f), frequency(frames, FrequencyOf(55)), duration(frames, 0.01f);
-        const NoteImageCacheEntry entry{body, body->id, c.flags, body->firstFrame, body->endFrame,
-                                        amplitude.data(), frequency.data(), duration.data()};
+        DLNote& note = NoteAt(track, 1);
         {
             NoteImageCacheLock lock;
-            NoteImageCacheAdd(&entry);
+            NoteImageCacheEntry* entry = NoteImageBuild(&note, note.part.body, nullptr, 0, c.ghost, -1, nullptr, nullptr);
+            ASSERT_NE(entry, nullptr) << "the note's image could not be built";
+            for (int32_t i = 0; i < entry->frameCount; ++i) entry->loudness[i] = 0.0f;
         }
         StraightNotesOption = c.straightNotes;
         EXPECT_EQ(Score(track), c.expected);

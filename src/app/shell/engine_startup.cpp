@@ -9,6 +9,7 @@
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
+#include "editor/smooth_view_motion.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "notation/chords/guitar_chord_database.h"
 #include "notation/score/score_layout.h"
@@ -20,10 +21,10 @@
 #include "storage/session_status.h"
 
 void EngineStartup() {
-    // Interim: the capture side's format and overview buffers, the analysis tables, the view's
-    // animations and the input device probe come with their subsystems; the twelve default file titles
-    // start empty.
+    // Interim: the capture side's format and overview buffers, the analysis tables and the input device
+    // probe come with their subsystems; the twelve default file titles start empty.
     CreateGlobalLocks();
+    ViewAnimationsInit();
     SineTableInit();
     NoteSetsInit();
     ResetDocument(false, false, false, -1);
@@ -38,8 +39,9 @@ void EngineShutdown() {
     FepListSave(nullptr, false);
     SaveSessionStatus();
     RemoveUSBNotification();
-    // Interim: the panel entries, view animations, a running capture, MIDI input and the instrument
-    // timbres are released by their subsystems once they exist.
+    // Interim: the panel entries, a running capture, MIDI input and the instrument timbres are released
+    // by their subsystems once they exist.
+    SmoothScrollCancel();
     ResetDocument(false, false, true, -1);
     DLFreeSoundPalette();
     ScoreLayout::Release();  // the score layout with its bar cache and shared splitter

@@ -6,9 +6,13 @@
 #include "app/dialogs/video_window.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
+#include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
 #include "document/note_set.h"
 #include "document/panel_refresh.h"
+#include "document/track_table.h"
+#include "editor/editor_scroll_bars.h"
+#include "platform/main_queue.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
 #include "render/deferred_note_frees.h"
@@ -50,8 +54,17 @@ void DLDisposePlayback() {
 }
 
 void DLPlaybackFinished() {
-    // Interim: the view does not follow the pointer yet.
-    if (!PlaybackPreviewing) VideoWindowPause();
+    if (!PlaybackPreviewing) {
+        VideoWindowPause();
+        // The view follows the pointer back into view; the scroll is the main thread's, so it is asked
+        // for there (this clean-up may run on the output queue's thread).
+        if (PlaybackTrack == DLCurrentTrack) {
+            PostToMainQueue([] {
+                const NoteSet* selection = NoteSelectionSet;
+                if (selection != nullptr && selection->start == selection->end) ScrollToSelectionAfterPlayback(true);
+            });
+        }
+    }
     if (!PlaybackKeepRestartTime) PlaybackRestartTime = -1.0f;
     PlaybackKeepRestartTime = false;
     DLDisposePlayback();

@@ -25,8 +25,10 @@ extern std::atomic<bool> PlaybackExportSection;
 // the queue's listener.
 void DLDisposePlayback();
 
-// The end-of-playback clean-up: the video pauses (not for a preview); PlaybackRestartTime goes back to
-// -1.0 unless PlaybackKeepRestartTime was set (the flag is cleared), then DLDisposePlayback, the
-// preview's note copy (PlayingNoteSet) freed, the deferred note frees and a panel refresh.
-// Interim: no pointer follow and no end of live input into layers yet.
+// The end-of-playback clean-up: the video pauses and, after a playback of the current track, the view is
+// asked (on the main queue) to bring the pointer back into view when the selection is a pointer (not
+// for a preview); PlaybackRestartTime goes back to -1.0 unless PlaybackKeepRestartTime was set (the
+// flag is cleared), then DLDisposePlayback, the preview's note copy (PlayingNoteSet) freed, the
+// deferred note frees and a panel refresh.
+// Interim: no end of live input into layers yet.
 void DLPlaybackFinished();

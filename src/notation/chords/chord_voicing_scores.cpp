@@ -31,41 +31,25 @@ constexpr int16_t kBodyWasPercussion = 0x80;  // bit 7 of the body flags: a note
 constexpr double kSliceSeconds = 0.15;
 constexpr float kInSliceFraction = 8.658577f;
 
-// The first fresh cache entry of the note's body, or null. The caller holds the cache's mutex.
-const NoteImageCacheEntry* ImageOf(const DLNoteData* body) {
-    const uint32_t count = NoteImageCacheEntryCount();
-    for (uint32_t e = 0; e < count; ++e) {
-        const NoteImageCacheEntry* entry = NoteImageCacheEntryAt(e);
-        if (entry != nullptr && entry->body == body && entry->bodyKey == body->id &&
-            (entry->flags & kNoteImageStale) == 0) {
-            return entry;
-        }
-    }
-    return nullptr;
-}
-
 // Per-frame readings of a note: from its image where it has one, else from its body.
 struct FrameReader {
     const DLNoteData* body;
     const NoteImageCacheEntry* image;
     int32_t frames;  // the body's frame count
 
-    // The frames 0, 2, 4 ... of the body that lie within the image's frame range when there is one.
-    int32_t Begin() const {
-        if (image == nullptr) return 0;
-        const int32_t first = std::max(0, image->firstFrame - body->firstFrame);
-        return first + (first & 1);
-    }
+    // The frames 0, 2, 4 ... of the body; with an image, those its body part covers (image frame i is
+    // the note's frame i, the echo tail after them).
+    int32_t Begin() const { return 0; }
     int32_t End() const {
         if (image == nullptr) return frames;
-        return std::min(frames, image->endFrame - body->firstFrame);
+        return std::min(frames, image->frameCount - image->tailFrames);
     }
-    int32_t ImageIndex(int32_t k) const { return body->firstFrame + k - image->firstFrame; }
+    int32_t ImageIndex(int32_t k) const { return k; }
     float Frequency(int32_t k) const {
-        return image != nullptr ? image->frequency[ImageIndex(k)] : body->pitch[k];
+        return image != nullptr ? image->frequencies[ImageIndex(k)] : body->pitch[k];
     }
     double Weight(int32_t k) const {
-        if (image != nullptr) return image->amplitude[ImageIndex(k)];
+        if (image != nullptr) return image->loudness[ImageIndex(k)];
         double sum = 0.0;
         for (uint32_t h = 0; h < body->harmonicCount; ++h) {
             const DLHarmonicData* harmonic = body->harmonics[h];
@@ -74,7 +58,7 @@ struct FrameReader {
         return sum;
     }
     double Duration(int32_t k) const {
-        return image != nullptr ? image->duration[ImageIndex(k)] : body->timeStep;
+        return image != nullptr ? image->timeSteps[ImageIndex(k)] : body->timeStep;
     }
 };
 
@@ -188,7 +172,7 @@ int32_t ScoreChordVoicings(int32_t* cursor, int32_t lastNote, int32_t track, int
             if (note.placementEnd <= t0) continue;
 
             const bool cacheHasEntries = imagesInUse && NoteImageCacheEntryCount() > 0;
-            const FrameReader reader{body, cacheHasEntries ? ImageOf(body) : nullptr, NoteDataFrameCount(body)};
+            const FrameReader reader{body, cacheHasEntries ? NoteImageCacheFindBody(body) : nullptr, NoteDataFrameCount(body)};
             if (!PitchIsStable(reader)) continue;
 
             const float noteFrequency = note.part.frequency;

@@ -152,3 +152,20 @@ bool DLNoteHasPitchEffects(const DLNoteData* body, const DLNote* note, int32_t t
     return AnyActive(gathered.entries, gathered.count, DLEffectAltersPitch) ||
            AnyActive(body->effects, body->effectCount, DLEffectAltersPitch);
 }
+
+bool NoteHasPitchQuantize(const DLNoteData* body, const DLNote* note, int32_t track) {
+    if (body == nullptr || DLTrackRecord(track) == nullptr) return false;
+    constexpr uint32_t kQuantizePitchType = 2;
+    auto quantizes = [](const EffectEntry* entries, uint16_t count) {
+        for (uint16_t i = 0; entries != nullptr && i < count; ++i) {
+            const EffectEntry& entry = entries[i];
+            if (EffectKeyType(entry.key) == kQuantizePitchType && entry.currentSlots != nullptr &&
+                entry.currentSlots[0].value != 0.0f) {
+                return true;
+            }
+        }
+        return false;
+    };
+    GatheredEntries gathered(body, note, track, false, true);
+    return quantizes(gathered.entries, gathered.count) || quantizes(body->effects, body->effectCount);
+}

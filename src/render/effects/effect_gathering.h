@@ -36,3 +36,8 @@ bool DLNoteHasRepairEffects(const DLNoteData* body, const DLNote* note, int32_t 
 // True when the track follows its chord track, or an active gathered entry (warps excluded) or own
 // entry alters pitch (DLEffectAltersPitch). False for a missing body or a bad track.
 bool DLNoteHasPitchEffects(const DLNoteData* body, const DLNote* note, int32_t track);
+
+// True when a Quantize Pitch entry (type 2) whose first value is not 0 acts on the note: a gathered
+// track-level or group entry (warps excluded), or one of the body's own. False for a missing body or
+// a bad track (-1 = current).
+bool NoteHasPitchQuantize(const DLNoteData* body, const DLNote* note, int32_t track = -1);

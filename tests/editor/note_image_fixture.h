@@ -1,0 +1,59 @@
+// A current track of small rendered notes for the note image tests: the mixer fixture's track 0 (10 ms
+// frames, 100 s long), notes of steady partials with unique body ids, the editing view's bounds and
+// zoom, and the note image cache emptied before and after each test.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+#include "document/note_data.h"
+#include "editor/note_image_cache.h"
+#include "editor/note_image_cache_lock.h"
+#include "editor/straight_notes_view.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_ranges.h"
+#include "platform/window_calls.h"
+#include "render/mixer_fixture.h"
+
+class NoteImageTrack : public MixerFixture {
+protected:
+    void SetUp() override {
+        MixerFixture::SetUp();
+        SetLength(100.0f);
+        savedBounds = StoredViewBounds;
+        StoredViewBounds = Rect32{0, 0, 800, 1280};
+        savedZoom = ViewZoomX;
+        savedScroll = ViewScrollX;
+        ViewZoomX = 4.0f;
+        ViewScrollX = 0.0f;
+        StraightNotesOption = false;
+        NoteImageCacheClear(-1, false);
+    }
+    void TearDown() override {
+        NoteImageCacheClear(-1, false);
+        StraightNotesOption = false;
+        StoredViewBounds = savedBounds;
+        ViewZoomX = savedZoom;
+        ViewScrollX = savedScroll;
+        MixerFixture::TearDown();
+    }
+
+    // A steady note of `frames` 10 ms frames at freq Hz from startSeconds, its body given a fresh id.
+    static DLNote& AddImageNote(float startSeconds, int32_t frames = 8, float freq = 440.0f, float amp = 8000.0f,
+                                bool percussion = false) {
+        BodyPtr body = SteadyPartial(frames, freq, amp, 0.0, 0.0, 0.01f, percussion);
+        body->id = NoteDataIdCounter++;
+        return AddNote(std::move(body), startSeconds);
+    }
+
+    static uint32_t ImageCount() {
+        NoteImageCacheLock lock;
+        return NoteImageCacheEntryCount();
+    }
+
+private:
+    Rect32 savedBounds{};
+    float savedZoom = 4.0f;
+    float savedScroll = 0.0f;
+};
