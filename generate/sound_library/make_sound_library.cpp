@@ -2,7 +2,8 @@
 // it renders a few short phrases from the General MIDI soundfont with fluidsynth (programs for the
 // melodic categories, drum keys for the drum ones, programs 121-128 for the effects, two-bar drum
 // patterns at each loop category's tempo), feps each render with our engine into a track of its own,
-// groups a chord's or loop's notes, makes each track a FepCut of the category Fep and saves the Fep with
+// keeps the notes that make the sound (pitched ones at the played pitches, the strongest of the rest),
+// groups them, makes each track a FepCut of the category Fep and saves the Fep with
 // DLSaveProject as "<Resources>/Sound Palettes/<name>.fep" or "<Resources>/Loops/<name>.fep", beside the
 // soundfont's licence notice. Run by make_sound_library.sh, never by CTest. One thread drives the
 // engine; the fep's own workers are limited to three.
@@ -291,9 +292,9 @@ void StrongestPitchedFirst(int32_t track) {
             const uint32_t note = group->members[m];
             if (note >= list.count || list.notes[note].part.body == nullptr) continue;
             if ((list.notes[note].part.body->flags & static_cast<int16_t>(0x8080)) != 0) continue;
-            if (best == group->memberCount || list.notes[note].part.volume > list.notes[group->members[best]].part.volume) {
-                best = m;
-            }
+            const bool stronger = best == group->memberCount ||
+                                  list.notes[note].part.volume > list.notes[group->members[best]].part.volume;
+            if (stronger) best = m;
         }
         if (best < group->memberCount) std::swap(group->members[0], group->members[best]);
     }

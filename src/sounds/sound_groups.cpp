@@ -1,6 +1,7 @@
 // Cleaning a sound track's note groups (see sound_groups.h).
 #include "sounds/sound_groups.h"
 
+#include <atomic>
 #include <cstring>
 #include <utility>
 
@@ -85,7 +86,11 @@ bool DLNormaliseSoundGroups(int32_t fep, int32_t cut) {
     if (record->track < 0 || track == nullptr) return false;
     bool changed = false;
     for (NoteGroupNode* group = track->groupHead; group != nullptr; group = group->next) {
-        if (group->members != nullptr && NormaliseGroup(*track, group)) changed = true;
+        if (group->members == nullptr || !NormaliseGroup(*track, group)) continue;
+        changed = true;
+        // The group as a sound is measured again at its next use (render tasks read the cache).
+        std::atomic_ref<float>(group->soundLoudness).store(0.0f, std::memory_order_relaxed);
+        std::atomic_ref<float>(group->soundReferenceFrequency).store(0.0f, std::memory_order_relaxed);
     }
     return changed;
 }

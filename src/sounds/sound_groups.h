@@ -10,7 +10,8 @@
 // signed 32-bit values (nested groups) are removed; groups of two or more members get their first
 // pitched member (body without the bits 0x8080) at the front, the later ones shifted up, and the members
 // after the front (from the first one when none is pitched) sorted by descending strength (the note's
-// volume) with bubble passes. True when anything changed; false also for a bad index or unloaded cut.
+// volume) with bubble passes; a changed group's cached loudness and reference frequency are cleared.
+// True when anything changed; false also for a bad index or unloaded cut.
 bool DLNormaliseSoundGroups(int32_t fep, int32_t cut);
 
 // DLNormaliseSoundGroups after loading the FepCut's Fep when its track is not loaded; false when that

@@ -167,7 +167,9 @@ bool DLBuildSoundPalette() {
         for (int32_t i = 0; i < static_cast<int32_t>(FepListCount); ++i) {
             FepListEntry& fep = FepListEntries[i];
             if (_wcsicoll(fep.name, u"#Primary#") == 0 || _wcsicoll(fep.name, u"#Primary Drum Kit#") == 0) continue;
-            if (_wcsicoll(fep.name, u"#Hi Hats & Cymbals#") == 0) WideCopy(fep.name, kFepNameCapacity, u"#Hi-Hats & Cymbals#");
+            if (_wcsicoll(fep.name, u"#Hi Hats & Cymbals#") == 0) {
+                WideCopy(fep.name, kFepNameCapacity, u"#Hi-Hats & Cymbals#");
+            }
             const bool isCategory = loops ? FepListEntryIsPalette(i) : FepListIsBuiltInPalette(i, nullptr, false);
             if (!isCategory) continue;
             if (!AddCategorySounds(i, loops)) {

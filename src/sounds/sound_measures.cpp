@@ -66,7 +66,9 @@ float DLTrackStrongestFrequency(int32_t track) {
     const DLNoteList& list = record->noteLists[0];
     for (uint32_t n = 0; n < list.count; ++n) {
         const DLNoteData* body = list.notes[n].part.body;
-        if (body != nullptr && (body->flags & kUnpitchedBits) != 0) DLStrongestLayerFrequency(body, &frequency, &energy);
+        if (body != nullptr && (body->flags & kUnpitchedBits) != 0) {
+            DLStrongestLayerFrequency(body, &frequency, &energy);
+        }
     }
     return frequency;
 }
@@ -108,7 +110,8 @@ float DLNoteBodyLoudness(const DLNoteData* body, const uint8_t* layerCounts, int
         }
     }
     const float step = body->timeStep > 0.0f ? body->timeStep : 0.01f;
-    const auto windowFrames = std::max<int32_t>(stride, static_cast<int32_t>(std::lround(kLoudnessWindowSeconds / step)));
+    const auto windowFrames =
+        std::max<int32_t>(stride, static_cast<int32_t>(std::lround(kLoudnessWindowSeconds / step)));
     return LargestWindowMean(cells, static_cast<size_t>(windowFrames / stride));
 }
 

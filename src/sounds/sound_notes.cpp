@@ -83,7 +83,8 @@ void TakePitchFromSounds(const EffectEntry& entry, DLNote* note, uint8_t* pitchT
                 return candidate.part.body == nullptr || IsPitched(candidate);
             });
             SetNotePitch(note, first->part.pitch);
-        } else if (const float strongest = DLTrackStrongestFrequency(static_cast<int32_t>(tracks[i])); strongest != 0.0f) {
+        } else if (const float strongest = DLTrackStrongestFrequency(static_cast<int32_t>(tracks[i]));
+                   strongest != 0.0f) {
             const auto p = static_cast<float>(DLFrequencyToPitch(strongest, 440.0));
             SetNotePitch(note, std::clamp(p, kSoundNoteLowestPitch, kSoundNoteHighestPitch));
         }

@@ -88,9 +88,8 @@ float SourceWeight(const SoundSource& source, float time) {
 uint32_t GroupCount(uint32_t track) {
     const DLTrack* record = DLTrackRecord(static_cast<int32_t>(track));
     uint32_t groups = 0;
-    for (const NoteGroupNode* g = record != nullptr ? record->groupHead : nullptr; g != nullptr && groups < 2; g = g->next) {
-        ++groups;
-    }
+    const NoteGroupNode* group = record != nullptr ? record->groupHead : nullptr;
+    for (; group != nullptr && groups < 2; group = group->next) ++groups;
     return groups;
 }
 
@@ -404,9 +403,12 @@ bool DLSynthesiseSoundNote(DLNoteData* body, SoundSource* sources, uint16_t coun
         // Onset matching: the sound's attack stands over the first 0.1 s, then the frame's total follows
         // the note's own by 0.3 s.
         if ((body->flags & kNoOnsetMatchBits) == 0 && total != 0.0f) {
-            const float ramp = elapsed < kOnsetKeptSeconds ? 1.0f
-                               : elapsed < kOnsetEndSeconds ? (kOnsetEndSeconds - elapsed) / (kOnsetEndSeconds - kOnsetKeptSeconds)
-                                                           : 0.0f;
+            float ramp = 0.0f;
+            if (elapsed < kOnsetKeptSeconds) {
+                ramp = 1.0f;
+            } else if (elapsed < kOnsetEndSeconds) {
+                ramp = (kOnsetEndSeconds - elapsed) / (kOnsetEndSeconds - kOnsetKeptSeconds);
+            }
             const float kept = ramp * (1.0f - rest);
             const float factor = (kept * total + (1.0f - kept) * run.ownSum[i]) / total;
             for (uint32_t h = 0; h < body->harmonicCount && factor != 1.0f; ++h) {

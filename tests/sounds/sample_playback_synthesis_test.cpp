@@ -55,7 +55,8 @@ class SamplePlayback : public SoundTrackFixture {
 protected:
     // Fills every layer of every note of a sound's track: amplitude by frame, frequency (k + 1) x the
     // note's fundamental (or given per harmonic), phase pair (1.0, 1.0).
-    void FillSound(const EffectEntry& sound, uint16_t (*amplitude)(int32_t frame), const std::vector<float>& freqs = {}) {
+    void FillSound(const EffectEntry& sound, uint16_t (*amplitude)(int32_t frame),
+                   const std::vector<float>& freqs = {}) {
         const int32_t t = SoundTrack(sound);
         DLNoteList& list = DLTracks[t].noteLists[0];
         for (uint32_t n = 0; n < list.count; ++n) {
@@ -160,7 +161,8 @@ TEST_F(SamplePlayback, AComboGivesTheSoundsBeforeAnotherSoundAddingStep) {
     FillSound(pitched, [](int32_t) -> uint16_t { return 4000; });
     FillSound(drum, [](int32_t) -> uint16_t { return 4000; });
     const EffectKey comboKey = MakePaletteKey(kEffectTypeCombo, 0, 77);
-    PaletteEntry* combo = DLAddPaletteEntry(u"Combo", 0, 0, comboKey, 0, 4, 0, kPaletteKeyAfterLast, kPaletteInsertAfter);
+    PaletteEntry* combo =
+        DLAddPaletteEntry(u"Combo", 0, 0, comboKey, 0, 4, 0, kPaletteKeyAfterLast, kPaletteInsertAfter);
     ASSERT_NE(combo, nullptr);
     for (const auto& [name, key] : {std::pair{u"Sound", pitched.key}, std::pair{u"Reverb", EffectKey{8}},
                                     std::pair{u"Drum", drum.key}}) {
@@ -288,7 +290,8 @@ TEST_F(SamplePlayback, ALoopSoundTakesFortyEightLayersAndTheOthersShareTheRest) 
     for (const EffectEntry* sound : {&pitched, &chord}) {
         const int32_t t = SoundTrack(*sound);
         for (uint32_t n = 0; n < DLTracks[t].noteLists[0].count; ++n) {
-            ASSERT_EQ(NoteDataRebuildHarmonics(NoteAt(t, n).part.body, kFramesOfBody, 1, wide, kKeepPercussion, 0.0), 1);
+            DLNoteData* body = NoteAt(t, n).part.body;
+            ASSERT_EQ(NoteDataRebuildHarmonics(body, kFramesOfBody, 1, wide, kKeepPercussion, 0.0), 1);
         }
     }
 
