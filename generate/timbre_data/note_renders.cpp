@@ -82,6 +82,50 @@ std::vector<uint8_t> OneNoteMidi(const NoteRender& render) {
     return file;
 }
 
+// A format-0 MIDI file of a phrase: the program on channel 1, the notes as note-on and note-off events
+// in time order (percussion notes on channel 10), then silence to the phrase's end.
+std::vector<uint8_t> PhraseMidi(const PhraseRender& render) {
+    struct Event {
+        uint32_t tick;
+        uint8_t status;
+        uint8_t note;
+        uint8_t velocity;
+    };
+    std::vector<Event> events;
+    for (const PhraseNote& note : render.notes) {
+        const uint8_t channel = note.percussion ? 9 : 0;
+        const uint32_t on = SecondsToTicks(note.start);
+        const uint32_t off = std::max(on + 1, SecondsToTicks(note.start + note.held));
+        events.push_back({on, static_cast<uint8_t>(0x90 | channel), note.note, note.velocity});
+        events.push_back({off, static_cast<uint8_t>(0x80 | channel), note.note, 0});
+    }
+    // Offs before ons at the same tick, so a repeated key sounds again.
+    std::stable_sort(events.begin(), events.end(), [](const Event& a, const Event& b) {
+        return a.tick != b.tick ? a.tick < b.tick : (a.status & 0xF0) < (b.status & 0xF0);
+    });
+    std::vector<uint8_t> track;
+    PutVariableLength(track, 0);
+    track.insert(track.end(), {0xC0, static_cast<uint8_t>(render.program - 1)});
+    uint32_t at = 0;
+    for (const Event& event : events) {
+        PutVariableLength(track, event.tick - at);
+        track.insert(track.end(), {event.status, event.note, event.velocity});
+        at = event.tick;
+    }
+    const uint32_t end = std::max(at, SecondsToTicks(render.seconds));
+    PutVariableLength(track, end - at);
+    track.insert(track.end(), {0xFF, 0x2F, 0x00});
+    std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
+    PutBigEndian(file, 6, 4);
+    PutBigEndian(file, 0, 2);
+    PutBigEndian(file, 1, 2);
+    PutBigEndian(file, kTicksPerQuarter, 2);
+    file.insert(file.end(), {'M', 'T', 'r', 'k'});
+    PutBigEndian(file, static_cast<uint32_t>(track.size()), 4);
+    file.insert(file.end(), track.begin(), track.end());
+    return file;
+}
+
 bool WriteWhole(const std::string& path, const std::vector<uint8_t>& bytes) {
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -141,7 +185,7 @@ bool ReadMonoSamples(const std::string& path, std::vector<int16_t>* samples) {
     return false;
 }
 
-bool WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples) {
+bool WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples, uint32_t rate = kRenderRate) {
     std::vector<uint8_t> out = {'R', 'I', 'F', 'F'};
     auto le = [&out](uint32_t value, int bytes) {
         for (int i = 0; i < bytes; ++i) out.push_back(static_cast<uint8_t>(value >> (8 * i)));
@@ -152,8 +196,8 @@ bool WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples)
     le(16, 4);
     le(1, 2);
     le(1, 2);
-    le(kRenderRate, 4);
-    le(kRenderRate * 2, 4);
+    le(rate, 4);
+    le(rate * 2, 4);
     le(2, 2);
     le(16, 2);
     out.insert(out.end(), {'d', 'a', 't', 'a'});
@@ -186,6 +230,32 @@ bool RenderNoteToMonoWave(const NoteRender& render, const std::string& workFolde
     if (samples.size() > kept) samples.resize(kept);
     if (!read || !WriteMonoWave(wavePath, samples)) {
         std::fprintf(stderr, "cannot mix the render of program %u note %u down\n", render.program, render.note);
+        return false;
+    }
+    return true;
+}
+
+bool RenderPhraseToMonoWave(const PhraseRender& render, const std::string& workFolder, const std::string& wavePath) {
+    const std::string midi = workFolder + "/phrase.mid";
+    const std::string stereo = workFolder + "/phrase_stereo.wav";
+    if (!WriteWhole(midi, PhraseMidi(render))) {
+        std::fprintf(stderr, "cannot write %s\n", midi.c_str());
+        return false;
+    }
+    std::remove(stereo.c_str());
+    const std::vector<std::string> command = {"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "1.0",
+                                              "-r", std::to_string(render.rate), "-T", "wav", "-O", "s16", "-F",
+                                              stereo, kGeneralMidiSoundfont, midi};
+    if (!RunProgram(command)) {
+        std::fprintf(stderr, "fluidsynth failed on a phrase of program %u\n", render.program);
+        return false;
+    }
+    std::vector<int16_t> samples;
+    const bool read = ReadMonoSamples(stereo, &samples);
+    const auto kept = static_cast<size_t>(render.seconds * render.rate);
+    if (samples.size() > kept) samples.resize(kept);
+    if (!read || !WriteMonoWave(wavePath, samples, render.rate)) {
+        std::fprintf(stderr, "cannot mix the render of a phrase of program %u down\n", render.program);
         return false;
     }
     return true;

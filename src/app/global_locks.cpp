@@ -17,6 +17,7 @@
 #include "render/render_cache.h"
 #include "render/render_chunks.h"
 #include "render/render_file.h"
+#include "sounds/sound_lookup.h"
 #include "storage/fep_list_locks.h"
 #include "storage/session_status.h"
 
@@ -34,6 +35,7 @@ void CreateGlobalLocks() {
     const RankedLock kLocks[] = {
         {&StatusFileMutex, kLockRankStatusFile},
         {&SidePanelsMutex, kLockRankSidePanels},
+        {&SoundLoadMutex, kLockRankSoundLoad},
         {&DocumentsMutex, kLockRankDocuments},
         {&FepListMutex, kLockRankFepList},
         {&PlaybackRestartMutex, kLockRankPlaybackRestart},

@@ -86,7 +86,7 @@ void ApplyValues(const SessionStatusValues* values, bool) {
 
 bool WritePaletteBlock(FILE* file) { return DLWriteStatusPaletteBlock(file) != 0; }
 
-void BuildSoundPalette() { DLBuildSoundPalette(0); }
+void BuildSoundPalette() { DLBuildSoundPalette(); }
 
 void AddDefaultPresets() { DLAddDefaultPresets(); }
 

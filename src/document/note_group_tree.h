@@ -63,6 +63,11 @@ struct NoteGroupNode {
     int32_t clickTime;      // hundredths of a second
     char16_t* name;         // owned, terminated; null = unnamed
     uint16_t flags;         // kGroup* bits and display state
+    // The group as a sound (sounds/sound_sources.h): its loudness and reference frequency (Hz), 0 = not
+    // cached. Written by render tasks without a lock, through std::atomic_ref with relaxed order; every
+    // writer stores the same values.
+    float soundLoudness;
+    float soundReferenceFrequency;
     NoteGroupNode* next;    // next node of the track's list
 };
 

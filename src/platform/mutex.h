@@ -27,6 +27,12 @@ using MutexHandle = RecursiveMutex*;
 //    80   StatusFileMutex      storage/session_status.h          the FepList and documents locks (the
 //                                                                FepList is read inside), side panels
 //    90   SidePanelsMutex      editor/side_panels.h              the documents lock (panels read documents)
+//    95   SoundLoadMutex       sounds/sound_lookup.h             the documents, FepList and edit locks (a
+//                                                                sound's category Fep loaded); taken only
+//                                                                by the main task holding no lock of this
+//                                                                table, so a render worker (under the
+//                                                                render-cache or edit lock) never loads
+//                                                                a sound and renders without it
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
 //   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
@@ -65,6 +71,7 @@ enum LockRank : int32_t {
     kLockRankNone = 0,  // not in the order: never checked (local mutexes)
     kLockRankStatusFile = 80,
     kLockRankSidePanels = 90,
+    kLockRankSoundLoad = 95,
     kLockRankDocuments = 100,
     kLockRankFepList = 110,
     kLockRankPlaybackRestart = 120,

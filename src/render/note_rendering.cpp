@@ -120,9 +120,9 @@ void WindowFrameRange(const DLNoteData* renderBody, const DLNote* note, float t0
 }
 
 // Runs the gathered track entries and then the render body's own entries over [start, end). The
-// voice's sounds go with the first list applied.
+// voice's sounds go with the first list applied (their synthesis keeps per-frame weights in the plan).
 void ApplyEffects(DLNoteData* renderBody, const DLNote* note, int32_t track, int32_t mode, float voiceParameter,
-                  const EffectEntry* voiceEffect, uint8_t voiceIndex, const RenderLayerPlan& plan, int32_t start,
+                  const EffectEntry* voiceEffect, uint8_t voiceIndex, RenderLayerPlan& plan, int32_t start,
                   int32_t end, bool timeChanged) {
     NoteEffectParameters parameters{};
     parameters.levelOnly = false;
@@ -222,7 +222,7 @@ void CorrectInharmonicity(DLNoteData* renderBody, int32_t span) {
 void Repitch(DLNoteData* renderBody, const RenderLayerPlan& plan, int32_t mode, int32_t span, int32_t start,
              int32_t end) {
     const bool hasSounds = plan.soundCount != 0;
-    if (!hasSounds || DLNoteSoundsKeepPitch(plan.sounds, &plan.soundCount, renderBody)) {
+    if (!hasSounds || DLNoteKeepsOwnHarmonics(plan.sounds, &plan.soundCount, renderBody)) {
         NoteDataResampleFrames(renderBody, false, nullptr, hasSounds ? plan.ownLayers : nullptr, start, end);
     }
     if (!hasSounds && mode != kRenderModeJoin && renderBody->inharmonicity > 0.0f && renderBody->harmonicCount > 0 &&

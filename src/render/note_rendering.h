@@ -2,7 +2,7 @@
 // body with its sounds, its own and its track's effect entries applied and its harmonics re-pitched from
 // the pitch they were analysed at to the pitch the note is to sound at (the mixer makes the samples).
 // Mode 0 is incremental: a render body remembers how many frames it holds rendered, and a later playback
-// window renders only what is missing. Relies on document/, sounds/note_sounds.h, render/effects/ and
+// window renders only what is missing. Relies on document/, sounds/sound_synthesis.h, render/effects/ and
 // the render plan, voice, bar and output-format files of render/. Takes no lock and keeps no state: the
 // mixer calls it under the render-cache lock, edits under the edit lock, export chunk tasks on render
 // bodies of their own; a render body must not be rendered by two threads at once.

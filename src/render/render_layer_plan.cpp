@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/harmonic_layout.h"
+#include "render/effects/effect_key.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ bool ModeGathersSounds(int32_t mode) { return mode != 3 && mode != 4 && mode != 
 RenderLayerPlan::~RenderLayerPlan() { RenderLayerPlanFree(this); }
 
 void RenderLayerPlanFree(RenderLayerPlan* plan) {
-    if (plan->soundCount != 0) DLNoteSoundsFree(plan->sounds, &plan->soundCount);
+    if (plan->soundCount != 0) DLFreeSoundSources(plan->sounds, &plan->soundCount);
     plan->soundCount = 0;
 }
 
@@ -28,10 +29,14 @@ void RenderLayerPlanMake(RenderLayerPlan* plan, const DLNoteData* source, const 
     plan->neededHarmonics = kNoPlannedHarmonics;
     std::memset(plan->neededLayers, 0, sizeof(plan->neededLayers));
     if (note != nullptr && ModeGathersSounds(mode)) {
-        plan->soundCount = DLNoteSoundsGather(source, note, plan->sounds, track, voiceEffect, mode);
+        // A voice added by a sound-adding effect (the voice's entry) may play the sounds of combos holding
+        // that effect.
+        const auto voiceType = static_cast<uint16_t>(voiceEffect != nullptr ? EffectKeyType(voiceEffect->key) : 0);
+        const uint16_t* allowedType = voiceEffect != nullptr ? &voiceType : nullptr;
+        plan->soundCount = DLCollectNoteSounds(source, note, plan->sounds, track, allowedType, mode);
         if (!NoteDataIsPercussion(source) && ModePlansSoundLayers(mode)) {
-            plan->neededHarmonics = DLNoteSoundsLayerCounts(source, plan->sounds, &plan->soundCount,
-                                                            plan->neededLayers, plan->ownLayers, mode);
+            plan->neededHarmonics = DLAllocateSoundLayers(source, plan->sounds, &plan->soundCount, plan->neededLayers,
+                                                          plan->ownLayers, mode);
             return;
         }
     }

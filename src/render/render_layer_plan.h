@@ -1,7 +1,7 @@
 // The layer plan of one note render: the sounds that act on the voice, the layer count per harmonic a
 // render body must hold for the note and its sounds, the note's own layer counts, and the harmonic
 // count needed (kNoPlannedHarmonics when the sounds ask for nothing). Made once per render, so that a
-// render body is allocated or grown at most once. Relies on sounds/note_sounds.h,
+// render body is allocated or grown at most once. Relies on sounds/sound_synthesis.h (with its sources),
 // document/note_data.h and document/harmonic_layout.h. Main thread or a render task, under the
 // caller's edit or render-cache lock (or on an export's own render body).
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "document/note_data.h"
-#include "sounds/note_sounds.h"
+#include "sounds/sound_synthesis.h"
 
 struct DLNote;
 
@@ -18,7 +18,7 @@ constexpr uint8_t kNoPlannedHarmonics = 255;
 
 // The plan; it owns its sound records and releases them when it goes (or on RenderLayerPlanFree).
 struct RenderLayerPlan {
-    NoteSoundRecord sounds[kNoteSoundRecordLimit];
+    SoundSource sounds[kSoundSourceLimit];
     uint16_t soundCount = 0;
     uint8_t neededLayers[kMaxHarmonics] = {};  // layers per harmonic the render body must hold
     uint8_t ownLayers[kMaxHarmonics] = {};     // the note's own layers per harmonic

@@ -40,5 +40,3 @@ void DLRemapTrackCombos(int32_t track) {
 }
 
 void DLCancelPaletteDrag(int32_t /*flag*/) {}
-
-void DLBuildSoundPalette(int32_t /*flag*/) {}

@@ -1,9 +1,12 @@
 // Notices to the Sound Palette from document loading: combo keys redirected after a palette block was
-// read, a palette drag ended, the palette rebuilt after a built-in category Fep was loaded. Relies on
-// sounds/palette_block.h for the remap list and document/track_table.h. Main thread.
+// read, a palette drag ended; the palette rebuild after a built-in category Fep was loaded is
+// sounds/sound_library.h's. Relies on sounds/palette_block.h for the remap list and
+// document/track_table.h. Main thread.
 #pragma once
 
 #include <cstdint>
+
+#include "sounds/sound_library.h"  // DLBuildSoundPalette, the rebuild after a category Fep is listed
 
 // Redirects the combo keys of a track just read from a project file through the remap list of that
 // file's palette block (sounds/palette_block.h): every type-240 key of the track's time-range list, its
@@ -16,6 +19,3 @@ void DLRemapTrackCombos(int32_t track);
 // Interim: the palette view is not built yet.
 void DLCancelPaletteDrag(int32_t flag);
 
-// Rebuilds the Sound Palette from the loaded built-in category Feps. flag is reserved.
-// Interim: the palette is not built yet.
-void DLBuildSoundPalette(int32_t flag);

@@ -68,20 +68,39 @@ bool Resolve(const EffectEntry* entry, uint32_t depth) {
     return LoadsToTrack(sound->sourceFepId) && TrackOfFepId(cutId, false) >= 0;
 }
 
-}  // namespace
-
-int32_t DLSoundSourceTrack(const EffectKey* key, bool /*allowLoad*/, int32_t /*lockMode*/, int32_t* fepOut) {
-    if (fepOut != nullptr) *fepOut = -1;
-    if (key == nullptr) return -1;
-    const PaletteEntry* entry = PaletteEntryFind(*key);
-    if (entry == nullptr) return -1;
-    const int32_t index = CategoryFep(entry);
+// The loaded FepCut of the key in the listed category Fep: its track (the Fep's last-use time becomes
+// now, *fepOut its index), -1 when it is not found or not loaded.
+int32_t LoadedCutTrack(int32_t index, EffectKey key, int32_t* fepOut) {
     if (index < 0) return -1;
-    const FepCutEntry* cut = CutOfKey(index, *key);
+    const FepCutEntry* cut = CutOfKey(index, key);
     if (cut == nullptr || cut->track < 0) return -1;
     FepListEntries[index].loadTime = GetTime100ths();
     if (fepOut != nullptr) *fepOut = index;
     return cut->track;
+}
+
+}  // namespace
+
+MutexHandle SoundLoadMutex = nullptr;
+
+int32_t DLSoundSourceTrack(const EffectKey* key, bool allowLoad, int32_t lockMode, int32_t* fepOut) {
+    if (fepOut != nullptr) *fepOut = -1;
+    if (key == nullptr) return -1;
+    const PaletteEntry* entry = PaletteEntryFind(*key);
+    if (entry == nullptr) return -1;
+    int32_t index = CategoryFep(entry);
+    if (index >= 0 && CutOfKey(index, *key) == nullptr) return -1;
+    const int32_t track = LoadedCutTrack(index, *key, fepOut);
+    if (track >= 0 || !allowLoad) return track;
+    if (!IsMainTask() || !MutexOrderAllows(&SoundLoadMutex)) return -1;
+    MutexGuard guard(&SoundLoadMutex, lockMode == kSoundLoadWait ? kWaitForever : 0);
+    if (!guard.IsHeld()) return -1;
+    const uint32_t fepId = entry->sourceFepId;
+    LoadsToTrack(fepId);
+    // The load may have moved the palette and the FepList: look both up again.
+    entry = PaletteEntryFind(*key);
+    index = entry != nullptr ? CategoryFep(entry) : -1;
+    return LoadedCutTrack(index, *key, fepOut);
 }
 
 bool DLResolveSoundSource(const EffectEntry* entry) { return entry != nullptr && Resolve(entry, 0); }

@@ -2,12 +2,18 @@
 // the sound's FepCuts) and, through its fingerprint, the FepCut whose notes are the sound; making sure
 // that track is loaded, and the sound's stored duration. Relies on sounds/palette_entry.h,
 // sounds/track_content_hash.h (fingerprints), render/effects/palette_step_entry.h (a combo's steps) and
-// the FepList (storage/). Main thread (the palette table and the FepList change there).
+// the FepList (storage/). The palette table and the FepList change on the main thread; DLSoundSourceTrack
+// is also called by render workers, which only read (and never load).
 #pragma once
 
 #include <cstdint>
 
+#include "platform/mutex.h"
 #include "render/effects/effect_entry.h"
+
+// Serialises loading a sound's category Fep (rank kLockRankSoundLoad: before the documents lock, which
+// the loading takes). Created with its rank by the start-up routine (app/global_locks.h).
+extern MutexHandle SoundLoadMutex;
 
 // Lock mode of DLSoundSourceTrack that waits for the loading lock instead of trying it once.
 constexpr int32_t kSoundLoadWait = 9;
@@ -16,8 +22,11 @@ constexpr int32_t kSoundLoadWait = 9;
 // (type and id; none gives -1), its category Fep in the FepList, and the first of that Fep's FepCuts
 // whose stored fingerprint is the key's. When the FepCut is loaded, the category Fep's last-use time
 // (its load time field) becomes now and *fepOut (when not null) its FepList index; *fepOut is -1 first.
-// Interim: a sound whose FepCut is not loaded gives -1 also with allowLoad; loading a category Fep here
-// is not built (its lock and the order of that lock against the render workers are not settled).
+// When the FepCut is not loaded (or its Fep not listed) and allowLoad is set, the category Fep is loaded
+// by its id under SoundLoadMutex (lockMode kSoundLoadWait waits for it, any other mode tries once; -1
+// when it is not had) and the FepCut searched again. Loading happens only on the main task and only
+// when the lock order allows SoundLoadMutex (the thread holds no lock ranked after it): elsewhere, as
+// on a render worker under the render-cache lock, the answer is -1 and the note renders without it.
 int32_t DLSoundSourceTrack(const EffectKey* key, bool allowLoad, int32_t lockMode, int32_t* fepOut);
 
 // Makes sure the track of a sound entry (type 224) is loaded: false for a sound at level 0 (slot 0 the

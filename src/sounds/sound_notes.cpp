@@ -22,6 +22,7 @@
 #include "sounds/effect_type_constants.h"
 #include "sounds/palette_sounds.h"
 #include "sounds/sound_note_frames.h"
+#include "sounds/sound_measures.h"
 #include "sounds/sound_sources.h"
 
 namespace {
@@ -40,6 +41,18 @@ bool IsPitched(const DLNote& note) {
 
 float FrequencyOfPitch(float pitch) { return 440.0f * std::pow(2.0f, (pitch - 69.0f) / 12.0f); }
 
+// The loaded tracks of the sounds of a sound or combo entry, in source order (at most kSoundSourceLimit;
+// tracks may repeat). Nothing is loaded.
+uint16_t SoundTracksOf(const EffectEntry& entry, uint32_t* tracks) {
+    SoundSource sources[kSoundSourceLimit];
+    uint16_t count = 0;
+    DLCollectSoundSources(&entry, true, sources, &count, false, false, nullptr, 0, 60.0f, 0.0f);
+    const uint16_t found = count;
+    for (uint16_t i = 0; i < found; ++i) tracks[i] = sources[i].track;
+    DLFreeSoundSources(sources, &count);
+    return found;
+}
+
 void ExtendByList(const EffectEntry* list, uint16_t count, float* longest) {
     for (uint16_t i = 0; list != nullptr && i < count; ++i) DLSoundExtent(&list[i], longest);
 }
@@ -54,8 +67,10 @@ void SetNotePitch(DLNote* note, float p) {
 
 // Takes the note's pitch from the sources of a sound or combo entry; later sources win.
 void TakePitchFromSounds(const EffectEntry& entry, DLNote* note, uint8_t* pitchTakenOut) {
-    for (const SoundSource& source : DLCollectSoundSources(&entry, 0)) {
-        const DLTrack* record = DLTrackRecord(source.track);
+    uint32_t tracks[kSoundSourceLimit];
+    const uint16_t count = SoundTracksOf(entry, tracks);
+    for (uint16_t i = 0; i < count; ++i) {
+        const DLTrack* record = DLTrackRecord(static_cast<int32_t>(tracks[i]));
         if (record == nullptr || record->noteLists[0].count == 0) continue;
         const DLNoteList& list = record->noteLists[0];
         uint32_t pitched = 0;
@@ -68,7 +83,8 @@ void TakePitchFromSounds(const EffectEntry& entry, DLNote* note, uint8_t* pitchT
                 return candidate.part.body == nullptr || IsPitched(candidate);
             });
             SetNotePitch(note, first->part.pitch);
-        } else if (const float strongest = DLTrackStrongestFrequency(source.track); strongest != 0.0f) {
+        } else if (const float strongest = DLTrackStrongestFrequency(static_cast<int32_t>(tracks[i]));
+                   strongest != 0.0f) {
             const auto p = static_cast<float>(DLFrequencyToPitch(strongest, 440.0));
             SetNotePitch(note, std::clamp(p, kSoundNoteLowestPitch, kSoundNoteHighestPitch));
         }
@@ -100,8 +116,10 @@ bool PutEntries(const EffectEntry* list, uint16_t count, const EffectEntry* skip
 bool DLSoundExtent(const EffectEntry* entry, float* longest) {
     if (entry == nullptr || !IsSoundOrCombo(*entry)) return false;
     uint32_t mostPitched = 0;
-    for (const SoundSource& source : DLCollectSoundSources(entry, 0)) {
-        const DLTrack* record = DLTrackRecord(source.track);
+    uint32_t tracks[kSoundSourceLimit];
+    const uint16_t count = SoundTracksOf(*entry, tracks);
+    for (uint16_t i = 0; i < count; ++i) {
+        const DLTrack* record = DLTrackRecord(static_cast<int32_t>(tracks[i]));
         if (record == nullptr) continue;
         const DLNoteList& list = record->noteLists[0];
         uint32_t pitched = 0;

@@ -228,7 +228,7 @@ int32_t AddFepUnderLock(const char16_t* path, uint32_t batch, bool activate, uin
     if (hasFolder && isDocument && !isBatch) {
         entry.fepperState = kFepperStateFinished;
         if (FepListIsBuiltInPalette(index, nullptr, false)) {
-            if (FepListEnsureLoaded(index, nullptr, 0)) DLBuildSoundPalette(0);
+            if (FepListEnsureLoaded(index, nullptr, 0)) DLBuildSoundPalette();
         } else if (!isQuiet && (CurrentFep < 0 || activate)) {
             *activateAfter = index;
         }

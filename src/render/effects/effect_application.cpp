@@ -19,9 +19,9 @@
 #include "render/effects/effect_scratch_table.h"
 #include "render/effects/palette_step_entry.h"
 #include "sounds/effect_type_constants.h"
-#include "sounds/note_sounds.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_steps.h"
+#include "sounds/sound_synthesis.h"
 
 namespace {
 
@@ -249,9 +249,9 @@ void DLApplyNoteEffects(DLNoteData* body, const DLNote* note, int32_t track, Eff
             }
             if (phase != 0 || sound != 0) continue;
             if (hasSound) {
-                DLNoteSoundsSynthesise(body, p.sounds, p.soundCount, p.ownLayerCounts, dataPitchCopy, p.levelOnly,
-                                       body->preEffectCopy, mode, state.firstFrame, state.endFrame, p.frameStep,
-                                       noteStart);
+                DLSynthesiseSoundNote(body, p.sounds, p.soundCount, p.ownLayerCounts, dataPitchCopy,
+                                      p.levelOnly ? kSoundSynthesisLevelsOnly : 0, body->preEffectCopy, mode,
+                                      state.firstFrame, state.endFrame, p.frameStep, noteStart);
                 state.changed = true;
             }
             SnapToChordTrack(body, record, resolved, &state);

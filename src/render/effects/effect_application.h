@@ -3,7 +3,7 @@
 // other entry to the applier of its type (phase pass, sound passes around the synthesis of the voice's
 // sounds, repair pass on summed amplitudes), with combos expanded into their active steps. Neutral
 // entries are skipped; an entry that cannot be applied is skipped silently.
-// Relies on render/effects/ (class tests, gathering, dispatch, scratch table), sounds/note_sounds.h,
+// Relies on render/effects/ (class tests, gathering, dispatch, scratch table), sounds/sound_synthesis.h,
 // notation/chord_track.h and document/ (body copies, phase refresh). Takes no lock but the scratch
 // table's; main thread (edits, previews) or an export render task, each on its own render body.
 #pragma once
@@ -15,7 +15,7 @@
 struct DLNote;
 struct DLNoteData;
 struct EffectEnvelope;
-struct NoteSoundRecord;
+struct SoundSource;
 
 // Combos nest at most this deep; deeper steps are ignored.
 constexpr uint32_t kEffectDepthLimit = 8;
@@ -28,7 +28,7 @@ struct NoteEffectParameters {
     int32_t frameStep;                // 1 in rendering; previews sample every n-th frame
     bool keepDataPitchCopy;           // save the data pitch for the sounds' synthesis
     uint8_t* refreshed;               // out: set to 1 when the phases were refreshed; may be null
-    const NoteSoundRecord* sounds;    // the voice's sounds, null when none
+    SoundSource* sounds;              // the voice's sounds, null when none
     uint16_t soundCount;
     const uint8_t* ownLayerCounts;    // 48 values: layers the note's own data takes per harmonic
     const EffectEntry* voiceEffect;   // the voice's added-sound entry; null for the main voice
