@@ -24,6 +24,7 @@
 #include "editor/drag_callbacks.h"
 #include "editor/edit_modes.h"
 #include "editor/midi_learn_mode.h"
+#include "editor/note_drag_snapshots.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
@@ -325,6 +326,7 @@ void DragStartRules(const PressPlace& p) {
     }
     if (p.overPitchAxis || p.overVerticalBar) {
         DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
+        DragOriginY = p.y;
         StartDrag(p.overPitchAxis ? kDragPitchZoom : kDragPitchThumb);
         return;
     }
@@ -339,7 +341,7 @@ void DragStartRules(const PressPlace& p) {
     const float f = YToFreq(p.y, axis);
     const bool inRange = f >= axis.fLow && f < axis.fHigh && p.t >= 0.0f && p.t < kLatestDragTime - frame && p.inNoteArea;
     if (EditMode == kEditModeDrawPitch) {
-        if (!inRange || HoverNote < 0 || !BeginNoteDrag(true, true)) return;
+        if (!inRange || HoverNote < 0 || !BeginNoteDrag(false, false, false, false, false, false, true)) return;
         if (HoverStartEdge != 0) {
             StartDrag(kDragNoteStart);
         } else if (HoverEndEdge != 0) {
@@ -351,7 +353,10 @@ void DragStartRules(const PressPlace& p) {
         return;
     }
     if (EditMode == kEditModeJoin) {
-        if (!inRange || (HoverNote < 0 && HoverGroup == 0) || !BeginNoteDrag(true, true)) return;
+        if (!inRange || (HoverNote < 0 && HoverGroup == 0) ||
+            !BeginNoteDrag(false, false, false, false, false, false, true)) {
+            return;
+        }
         StartDrag(kDragJoin);
         return;
     }
@@ -361,7 +366,8 @@ void DragStartRules(const PressPlace& p) {
         const bool startEdge = HoverGroup != 0 ? HoverGroupStartEdge != 0 : HoverStartEdge != 0;
         const bool endEdge = HoverGroup != 0 ? HoverGroupEndEdge != 0 : HoverEndEdge != 0;
         const bool edge = startEdge || endEdge;
-        if (!BeginNoteDrag(edge, edge)) return;
+        // A move takes its undo step and snapshots only once it engages (editor/drag_tracking.cpp).
+        if (!BeginNoteDrag(false, false, false, !edge, false, edge, true)) return;
         StartDrag(startEdge ? kDragNoteStart : (endEdge ? kDragNoteEnd : kDragMoveNotes));
         SuppressAudition = 0;
         return;

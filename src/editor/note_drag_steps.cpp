@@ -1,0 +1,270 @@
+// The note drags' steps (see note_drag_steps.h). Main thread, under the edit lock.
+#include "editor/note_drag_steps.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/note_access.h"
+#include "document/note_data.h"
+#include "document/note_set.h"
+#include "document/note_sorting.h"
+#include "document/note_stretch.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "document/group_effect_scaling.h"
+#include "editor/edit_modes.h"
+#include "editor/guide_view_flags.h"
+#include "editor/note_drag_snapshots.h"
+#include "editor/note_view_refresh.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/time_grid_snap.h"
+#include "editor/view_options.h"
+#include "editor/view_ranges.h"
+#include "platform/key_state.h"
+#include "render/effects/note_time_effects.h"
+
+namespace {
+
+constexpr int32_t kKeyOption = 58;
+constexpr float kLeastStretch = 0.05f;
+constexpr uint32_t kSortEveryStepBelow = 1024;
+
+bool OptionHeld() { return IsKeyDown(kKeyOption, false) != 0; }
+
+// The live note at selection position k, null when the position or its index is stale.
+DLNote* LiveNote(uint32_t k) {
+    const NoteSet* selection = NoteSelectionSet;
+    DLTrack* track = DLTrackRecord(-1);
+    if (selection == nullptr || track == nullptr || k >= selection->count) return nullptr;
+    const uint32_t index = selection->indexes[k];
+    return index < track->noteLists[0].count ? &track->noteLists[0].notes[index] : nullptr;
+}
+
+uint32_t SnapshotCount() {
+    const NoteSet* selection = NoteSelectionSet;
+    const size_t count = selection != nullptr ? selection->count : 0;
+    return static_cast<uint32_t>(std::min({count, DragOriginalNotes.size(), DragBodySnapshots.size()}));
+}
+
+bool Percussion(const DLNote& note) { return note.part.body != nullptr && NoteDataIsPercussion(note.part.body); }
+
+// Puts the note's times and summary back as the snapshot has them; the body and lists stay.
+void RestoreTimes(DLNote& note, const DLNote& from) {
+    note.start = from.start;
+    note.end = from.end;
+    note.placementStart = from.placementStart;
+    note.placementEnd = from.placementEnd;
+    note.sortedStart = from.sortedStart;
+    note.sortedEnd = from.sortedEnd;
+    note.part.frequency = from.part.frequency;
+    note.part.pitch = from.part.pitch;
+    note.part.volume = from.part.volume;
+}
+
+void SetTimes(DLNote& note, float start, float end) {
+    note.sortedStart += start - note.start;
+    note.sortedEnd += end - note.end;
+    note.start = start;
+    note.end = end;
+    DLNoteApplyTimeEffects(&note, -1, nullptr, 0);
+}
+
+// Whether every pitched frame of the snapshot times ratio stays inside the axis' whole range.
+bool PitchInRange(const DLNoteData* snapshot, float ratio) {
+    if (snapshot == nullptr || snapshot->pitch == nullptr) return true;
+    const int32_t frames = NoteDataPitchFrameCount(snapshot);
+    for (int32_t i = 0; i < frames; ++i) {
+        const float p = snapshot->pitch[i];
+        if (p == 0.0f) continue;
+        const float moved = p * ratio;
+        if (moved < FullFreqRange[0] || moved > FullFreqRange[1]) return false;
+    }
+    return true;
+}
+
+// Applies one move from the snapshots; false, changing nothing, when a note would start before 0 s or a
+// pitch leave the whole range.
+bool TryMove(float shift, float ratio) {
+    const uint32_t count = SnapshotCount();
+    const bool time = TimeMoveEngaged != 0;
+    const bool pitch = PitchMoveEngaged != 0;
+    for (uint32_t k = 0; k < count; ++k) {
+        const DLNote& original = DragOriginalNotes[k];
+        if (pitch && Percussion(original)) continue;
+        if (time && original.start + shift < 0.0f) return false;
+        if (pitch && !PitchInRange(DragBodySnapshots[k], ratio)) return false;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        DLNote* note = LiveNote(k);
+        const DLNote& original = DragOriginalNotes[k];
+        if (note == nullptr || (pitch && Percussion(original))) continue;
+        RestoreTimes(*note, original);
+        if (time) SetTimes(*note, original.start + shift, original.end + shift);
+        if (pitch && DragBodySnapshots[k] != nullptr) {
+            NoteStretch(note, DragBodySnapshots[k], ratio, kNoteStretchPitch, -1);
+        }
+        // Interim: a freely moved note's pitch joins are not smoothed into its neighbours.
+        NoteLayerMarkDirty(note);
+        DragLastGoodNotes[k] = *note;
+    }
+    return true;
+}
+
+float SnappedShift(float reference, float dt) {
+    float snapped = reference + dt;
+    SnapTimeToGrid(&snapped, 0, true, -1, nullptr, false);
+    return snapped - reference;
+}
+
+// The stretch ratio of an edge drag by shift, about the pivot.
+float EdgeRatio(bool startEdge, float reference, float pivot, float shift) {
+    const float span = startEdge ? pivot - reference : reference - pivot;
+    if (!(span > 0.0f)) return 0.0f;
+    return startEdge ? (pivot - (reference + shift)) / span : ((reference + shift) - pivot) / span;
+}
+
+// Applies one stretch from the snapshots; false, changing nothing, when a note would start before 0 s.
+bool TryStretch(bool startEdge, float pivot, float ratio) {
+    const uint32_t count = SnapshotCount();
+    const auto start = [&](const DLNote& n) { return pivot + ratio * (n.start - pivot); };
+    const auto end = [&](const DLNote& n) { return pivot + ratio * (n.end - pivot); };
+    const int32_t onlyPosition = HoverNeighbour != 0 ? DragReferencePosition : -1;
+    for (uint32_t k = 0; k < count; ++k) {
+        if (onlyPosition >= 0 && static_cast<int32_t>(k) != onlyPosition) continue;
+        if (startEdge && start(DragOriginalNotes[k]) < 0.0f) return false;
+    }
+    for (uint32_t k = 0; k < count; ++k) {
+        if (onlyPosition >= 0 && static_cast<int32_t>(k) != onlyPosition) continue;
+        DLNote* note = LiveNote(k);
+        if (note == nullptr) continue;
+        const DLNote& original = DragOriginalNotes[k];
+        RestoreTimes(*note, original);
+        if (DragBodySnapshots[k] != nullptr) NoteStretch(note, DragBodySnapshots[k], ratio, kNoteStretchTime, -1);
+        SetTimes(*note, start(original), end(original));
+        // Interim: the shared edge with a neighbour and the filling of unpitched frames are not built.
+        NoteLayerMarkDirty(note);
+        DragLastGoodNotes[k] = *note;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool SemitoneSnapActive() { return ShowSemitoneGuides != 0 && SnapToSemitone != 0; }
+
+float PitchMoveRatio(float pointerFreq) {
+    if (!(AnchorFreq > 0.0f) || !(pointerFreq > 0.0f)) return 1.0f;
+    float ratio = pointerFreq / AnchorFreq;
+    if (OptionHeld() != SemitoneSnapActive()) {
+        // Interim: the shift is not adjusted to the scale in force (the scale snap is not built).
+        const float semitones = std::round(12.0f * std::log2(ratio));
+        ratio = std::pow(2.0f, semitones / 12.0f);
+    }
+    return ratio;
+}
+
+void SortNotesDuringDrag(float shift) {
+    const NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr || selection->count >= kSortEveryStepBelow) return;
+    DLSortNotes(0, -1, 0, 0, 0, shift < -15.0f || shift > 20.0f);
+    SortedDuringDrag = 1;
+}
+
+void NoteMoveStep(float dt, float pointerFreq) {
+    if (DragReferencePosition < 0 || SnapshotCount() == 0) return;
+    if (TimeMoveEngaged == 0 && PitchMoveEngaged == 0) return;
+    const DLNote& reference = DragOriginalNotes[std::min<size_t>(DragReferencePosition, SnapshotCount() - 1)];
+    float shift = TimeMoveEngaged != 0 ? SnappedShift(reference.placementStart, dt) : 0.0f;
+    float freq = pointerFreq;
+    bool done = TryMove(shift, PitchMoveEngaged != 0 ? PitchMoveRatio(freq) : 1.0f);
+    if (!done) {
+        shift = LastTimeDelta;
+        freq = LastGoodPointerFreq;
+        done = TryMove(shift, PitchMoveEngaged != 0 ? PitchMoveRatio(freq) : 1.0f);
+    }
+    if (!done) return;
+    NoteSet* selection = NoteSelectionSet;
+    if (TimeMoveEngaged != 0) {
+        LastTimeDelta = shift;
+        selection->start = DragSelStart + shift;
+        selection->end = DragSelEnd + shift;
+    }
+    if (PitchMoveEngaged != 0) {
+        LastGoodPointerFreq = freq;
+        LastPitchRatio = PitchMoveRatio(freq);
+        ChordTrackDirty = true;
+    }
+    SortNotesDuringDrag(shift);
+    DLCurrentTrackRecomputeExtent();
+}
+
+void NoteEdgeStep(bool startEdge, float dt) {
+    if (DragReferencePosition < 0 || SnapshotCount() == 0) return;
+    const DLNote& note = DragOriginalNotes[std::min<size_t>(DragReferencePosition, SnapshotCount() - 1)];
+    const bool byGroup = EditMode == kEditModeMoveResize && HoverGroup != 0;
+    const float reference = startEdge ? (byGroup ? DragSelStart : note.placementStart)
+                                      : (byGroup ? DragSelEnd : note.placementEnd);
+    const float pivot = startEdge ? DragSelEnd : DragSelStart;
+    float shift = SnappedShift(reference, dt);
+    float ratio = EdgeRatio(startEdge, reference, pivot, shift);
+    if (ratio < kLeastStretch) return;
+    bool done = TryStretch(startEdge, pivot, ratio);
+    if (!done) {
+        shift = LastTimeDelta;
+        ratio = EdgeRatio(startEdge, reference, pivot, shift);
+        done = ratio >= kLeastStretch && TryStretch(startEdge, pivot, ratio);
+    }
+    if (!done) return;
+    if (HoverGroup != 0) NoteGroupScaleEffects(HoverGroup, ratio);
+    LastTimeDelta = shift;
+    NoteSet* selection = NoteSelectionSet;
+    if (startEdge) {
+        selection->start = pivot - ratio * (pivot - DragSelStart);
+    } else {
+        selection->end = pivot + ratio * (DragSelEnd - pivot);
+    }
+    SortNotesDuringDrag(shift);
+    DLCurrentTrackRecomputeExtent();
+}
+
+void DrawPitchStep(float pointerTime, float pointerFreq) {
+    if (DragReferencePosition < 0) return;
+    DLNote* note = LiveNote(static_cast<uint32_t>(DragReferencePosition));
+    if (note == nullptr || note->part.body == nullptr || Percussion(*note)) return;
+    const float step = DLNoteTimeStep(note, -1);
+    const float stretch = DLNoteStretchRatio(note, -1);
+    if (!(step > 0.0f) || !(stretch > 0.0f)) return;
+    const float t = std::clamp(pointerTime, note->placementStart, std::max(note->placementStart, note->placementEnd - step));
+    int32_t first = 0;
+    int32_t end = 0;
+    NoteFrameRange(note, 0, &first, &end, false, -1);
+    if (end <= first) return;
+    const int32_t frame = std::clamp(DLTimeToFrame(-1, note->placementStart) + DLTimeToFrame(-1, (t - note->placementStart) / stretch),
+                                     first, end - 1);
+    const PitchAxis axis = PitchAxisLayout();
+    const auto clampFreq = [&](float f) { return std::clamp(f, axis.fLow, axis.fHigh); };
+    const float freq = clampFreq(pointerFreq);
+    NoteSetF0AtTrackFrame(note, 0, frame, true, freq);
+    if (DrawPitchLastFrame >= 0 && std::abs(frame - DrawPitchLastFrame) > 1) {
+        const int32_t from = DrawPitchLastFrame;
+        const float rowFrom = static_cast<float>(FreqToY(axis, DrawPitchLastFreq));
+        const float rowTo = static_cast<float>(FreqToY(axis, freq));
+        const int32_t direction = frame > from ? 1 : -1;
+        for (int32_t f = from + direction; f != frame; f += direction) {
+            if (f < first || f >= end) continue;
+            const float share = static_cast<float>(f - from) / static_cast<float>(frame - from);
+            const int32_t row = static_cast<int32_t>(std::lround(rowFrom + (rowTo - rowFrom) * share));
+            NoteSetF0AtTrackFrame(note, 0, f, true, clampFreq(YToFreq(row, axis)));
+        }
+    }
+    NoteRefreshPartSummary(note, 0, -1);
+    NoteLayerMarkDirty(note);
+    ChordTrackDirty = true;
+    const NoteSet* selection = NoteSelectionSet;
+    if (HoverNote >= 0 && selection->indexes[DragReferencePosition] == static_cast<uint32_t>(HoverNote)) {
+        DrawPitchLastFrame = frame;
+        DrawPitchLastFreq = freq;
+    }
+}

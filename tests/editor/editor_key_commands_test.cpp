@@ -1,0 +1,138 @@
+// The editor's note editing keys over the undo store's small song: which codes count as handled, Delete
+// on a time selection with and without a layer selected in the layers panel, Left on a point and on a
+// range, Paste with nothing copied, right after Copy and after a new selection, Up on a percussion and
+// a pitched note, and the split of every note under a point time selection.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+#include "document/layer_record.h"
+#include "document/selection.h"
+#include "editor/editor_keys.h"
+#include "editor_song_fixture.h"
+#include "storage/note_clipboard.h"
+
+namespace {
+
+class EditorKeyCommands : public EditorSong {
+protected:
+    void SetUp() override {
+        EditorSong::SetUp();
+        NoteClipboardKind = kClipboardNothing;
+        ReplaceOnPaste = 0;
+    }
+    void TearDown() override {
+        NoteClipboardKind = kClipboardNothing;
+        ReplaceOnPaste = 0;
+        PlayOnKeyRelease = 0;
+        EditorSong::TearDown();
+    }
+    static void SelectTime(float start, float end) {
+        NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+        NoteSelectionSet->start = start;
+        NoteSelectionSet->end = end;
+    }
+    static std::vector<float> Ends() {
+        std::vector<float> ends;
+        for (uint32_t i = 0; i < NoteCount(); ++i) ends.push_back(NoteAt(i).end);
+        return ends;
+    }
+};
+
+TEST_F(EditorKeyCommands, KeyCodesReportWhetherTheEditorTookThem) {
+    MakeNotes({{1.0f, 0.5f, false}});
+    struct Case {
+        uint32_t code;
+        uint32_t handled;
+    };
+    // Commands that cannot apply still take their key; Tab answers 0 by design.
+    const Case cases[] = {{8, 1},   {127, 1}, {27, 1},  {396, 1}, {397, 1},  {412, 1},  {2444, 1}, {398, 1},
+                          {399, 1}, {414, 1}, {415, 1}, {430, 1}, {266, 1},  {394, 0},  {410, 0},  {140, 1},
+                          {22, 1},  {10, 0},  {13, 0},  {9999, 0}};
+    for (const Case& c : cases) {
+        SelectTime(-1.0f, -1.0f);
+        EXPECT_EQ(EditorOnKey(c.code, 1), c.handled) << "key code " << c.code;
+    }
+}
+
+TEST_F(EditorKeyCommands, DeleteRemovesTheTimeOrWithALayerSelectedOnlyTheNotes) {
+    MakeNotes({{0.5f, 1.0f, false}, {2.0f, 1.0f, false}});
+    SelectTime(1.0f, 2.5f);
+    EXPECT_EQ(EditorOnKey(8, 1), 1u);
+    EXPECT_STARTS((std::vector<float>{0.5f, 1.0f}), "deleting the time closes the gap");
+    EXPECT_NEAR(Ends()[0], 1.0f, 1e-3f) << "the note before the range is cut at its start";
+    EXPECT_NEAR(Ends()[1], 1.5f, 1e-3f) << "the part after the range moves back";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, 1.0f) << "the time selection collapses to its start";
+
+    TearDown();
+    SetUp();
+    MakeNotes({{0.5f, 1.0f, false}, {2.0f, 1.0f, false}});
+    DLTrackTablesOf(&DLTracks[song])->layers[0].flags |= kLayerSelected;
+    SelectTime(1.0f, 2.5f);
+    EXPECT_EQ(EditorOnKey(8, 1), 1u);
+    EXPECT_STARTS((std::vector<float>{0.5f, 2.5f}), "with a layer selected only the notes in the range go");
+    EXPECT_TRUE(CanUndo()) << "deleting notes must store an undo step";
+    UndoCommand(0);
+    EXPECT_EQ(NoteCount(), 2u) << "undo brings the deleted notes back";
+}
+
+TEST_F(EditorKeyCommands, LeftMovesAPointToTheGridAndCollapsesARange) {
+    MakeNotes({{3.0f, 0.5f, false}});
+    SelectTime(1.2f, 1.2f);
+    EXPECT_EQ(EditorOnKey(396, 1), 1u);
+    EXPECT_NEAR(NoteSelectionSet->start, 1.0f, 1e-4f) << "Left moves a point to the previous beat";
+    EXPECT_EQ(NoteSelectionSet->start, NoteSelectionSet->end);
+    EditorOnKey(397, 1);
+    EXPECT_NEAR(NoteSelectionSet->start, 1.5f, 1e-4f) << "Right moves a point to the next beat";
+    SelectTime(1.2f, 1.8f);
+    EditorOnKey(396, 1);
+    EXPECT_FLOAT_EQ(NoteSelectionSet->start, 1.2f) << "Left collapses a range to its start";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, 1.2f);
+    EXPECT_STARTS((std::vector<float>{3.0f}), "moving the time selection moved a note");
+
+    Select({0});
+    EditorOnKey(396, 1);
+    EXPECT_STARTS((std::vector<float>{2.5f}), "Left moves the selected note to the previous beat");
+    EXPECT_EQ(PlayOnKeyRelease, 1) << "a nudge of notes auditions them at the key's release";
+}
+
+TEST_F(EditorKeyCommands, PasteReplacesOnlyASelectionMadeAfterTheCopy) {
+    MakeNotes({{1.0f, 0.5f, false}, {3.0f, 0.5f, false}});
+    Select({0});
+    EXPECT_EQ(EditorOnKey(22, 1), 1u);
+    EXPECT_EQ(NoteCount(), 2u) << "Paste with nothing copied must do nothing";
+
+    EditorOnKey(3, 1);
+    ASSERT_NE(NoteClipboardKind, kClipboardNothing) << "Copy stored no clipboard kind";
+    EditorOnKey(22, 1);
+    EXPECT_EQ(NoteCount(), 3u) << "Paste right after Copy removes nothing";
+
+    Select({1});
+    SelectionChanged = true;
+    EditorOnKey(22, 1);
+    EXPECT_EQ(NoteCount(), 3u) << "Paste after a new selection replaces the selected note";
+    EXPECT_EQ(ReplaceOnPaste, 0) << "Paste must clear its replace mark";
+}
+
+TEST_F(EditorKeyCommands, UpTransposesThePitchedNotesOnly) {
+    MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, true}});
+    Select({0, 1});
+    EXPECT_EQ(EditorOnKey(399, 1), 1u);
+    EXPECT_NEAR(BodyPitch(0), 220.0f * std::pow(2.0f, 1.0f / 12.0f), 0.01f) << "Up moves a pitched note a semitone";
+    EXPECT_FLOAT_EQ(BodyPitch(1), 220.0f) << "Up changed a percussion note";
+    EditorOnKey(430, 1);
+    EXPECT_NEAR(BodyPitch(0), 220.0f * std::pow(2.0f, -11.0f / 12.0f), 0.01f) << "Command + Down moves an octave";
+}
+
+TEST_F(EditorKeyCommands, SplittingAtAPointCutsEveryNoteUnderItWithOneUndoStep) {
+    MakeNotes({{1.0f, 1.0f, false}, {1.2f, 1.0f, false}, {3.0f, 0.5f, false}});
+    SelectTime(1.5f, 1.5f);
+    EXPECT_EQ(EditorOnKey(266, 1), 1u);
+    EXPECT_EQ(NoteCount(), 5u) << "both notes under the point should be cut";
+    EXPECT_TRUE(CanUndo());
+    UndoCommand(0);
+    EXPECT_EQ(NoteCount(), 3u) << "one undo takes the split back";
+}
+
+}  // namespace
