@@ -30,6 +30,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/selection_edge_split.h"
+#include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "gui/gui_activity.h"
@@ -86,13 +87,15 @@ void SelectOnly(int32_t index) {
     SelectNote(index);
 }
 
-// The selection becomes a caret at t.
-// Interim: the caret is not snapped to the playback range's edges or the grid, and no video window seeks.
-void PlaceCaret(float t) {
+// The selection becomes a caret at t; snap: the caret is snapped to the playback range's edges or the
+// grid.
+// Interim: no video window seeks to the caret.
+void PlaceCaret(float t, bool snap = false) {
     ClearSelection();
     if (NoteSelectionSet == nullptr) return;
     Selection().start = std::max(0.0f, t);
     Selection().end = Selection().start;
+    if (snap) SnapTimeSelectionEdges();
 }
 
 // Selects the notes of the current track that overlap [start, end] (insideOnly: that also end inside it),
@@ -239,12 +242,13 @@ void PressByTarget(const PressPlace& p) {
     const bool command = CommandHeld();
     const bool shift = ShiftHeld();
     if (HoverNote >= 0 && EditMode == kEditModeSplit) {
-        // Interim: the split time is not snapped to the grid.
+        float at = p.t;
+        SnapTimeToGrid(&at, 0, true, -1, nullptr, false);
         SelectOnly(HoverNote);
         EditUnlock();
-        SplitNotesAtSelectionEdges(nullptr, false, p.t, p.t);
+        SplitNotesAtSelectionEdges(nullptr, false, at, at);
         EditLock();
-        if (NoteSelectionSet != nullptr) Selection().start = std::max(Selection().start, p.t);
+        if (NoteSelectionSet != nullptr) Selection().start = std::max(Selection().start, at);
         ChordTrackDirty = true;
         return;
     }
@@ -286,7 +290,7 @@ void PressByTarget(const PressPlace& p) {
         if (DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && DLIsPreviewing()) {
             StopPreviewOnRelease = 1;
         } else if (!shift && !command) {
-            PlaceCaret(p.t);
+            PlaceCaret(p.t, true);
             EditUnlock();
             DLStopPlaybackAfterEdit(true);
             EditLock();

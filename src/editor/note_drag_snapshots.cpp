@@ -74,6 +74,7 @@ bool BeginNoteDrag(bool harmonicTransfer, bool undoStored, bool cutNotesUndo, bo
         DrawPitchLastFrame = -1;
         SortedDuringDrag = 0;
         DragUndoStored = 0;
+        NoteMoveMovedX = NoteMoveMovedY = 0;
     }
     NoteSet* selection = NoteSelectionSet;
     if (!undoStored && !noSnapshot && selection != nullptr) {

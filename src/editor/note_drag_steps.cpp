@@ -187,11 +187,13 @@ void NoteMoveStep(float dt, float pointerFreq) {
     if (!done) return;
     NoteSet* selection = NoteSelectionSet;
     if (TimeMoveEngaged != 0) {
+        NoteMoveMovedX = 1;
         LastTimeDelta = shift;
         selection->start = DragSelStart + shift;
         selection->end = DragSelEnd + shift;
     }
     if (PitchMoveEngaged != 0) {
+        NoteMoveMovedY = 1;
         LastGoodPointerFreq = freq;
         LastPitchRatio = PitchMoveRatio(freq);
         ChordTrackDirty = true;
