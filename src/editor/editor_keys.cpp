@@ -22,6 +22,7 @@
 #include "document/layer_record.h"
 #include "document/range_delete.h"
 #include "document/selection_span.h"
+#include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/timbre_training_switch.h"
 #include "app/shell/menu_commands.h"
@@ -36,11 +37,13 @@
 #include "editor/escape_key.h"
 #include "editor/input_layer_recording.h"
 #include "editor/note_grouping_command.h"
+#include "editor/note_image_cache.h"
 #include "editor/selection_edge_split.h"
 #include "editor/select_all_notes.h"
 #include "render/track_change_mark.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/gui_activity.h"
+#include "gui/side_panel_refresh.h"
 #include "recognition/instrument_training.h"
 #include "scripting/events/key_delivery.h"
 #include "storage/fep_file_commands.h"
@@ -58,6 +61,8 @@ namespace {
 constexpr uint32_t kScriptKeyCodes[] = {1,   3,   4,   5,   7,   10,  18,  19,  22,  23,  24,  25,  26,
                                         27,  76,  77,  82,  257, 263, 266, 269, 275, 278, 282, 513, 515,
                                         531, 538, 775, 786};
+// The panel id whose rebuild request reaches every side panel.
+constexpr uint32_t kEveryPanel = 15;
 // Modifier bits of a key offered to the scripts.
 constexpr uint32_t kScriptOption = 1;
 constexpr uint32_t kScriptCommand = 2;
@@ -257,6 +262,17 @@ void UngroupSelection() {
     }
 }
 
+// Command + Shift + L: every layer of the current track is shown again and none is solo.
+void ShowAllLayers() {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->tables == nullptr) return;
+    for (uint32_t i = 0; i < track->layerCount; ++i) track->tables->layers[i].flags &= ~(kLayerHidden | kLayerSolo);
+    SomeLayerSolo = false;
+    NoteImageCacheClear(-1, false);
+    InvalidatePanel(kEveryPanel);
+    DLTrackMarkChanged(0, -1);
+}
+
 }  // namespace
 
 uint8_t ReplaceOnPaste = 0;
@@ -326,6 +342,9 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 18:
             RepeatLastEffect();
             return 1;
+        case 269:
+            ShowAllLayers();
+            return 0;
         case 515:
             if (NoteSelectionHasNotes(true)) FepCutFromSelection();
             return 1;

@@ -6,6 +6,9 @@
 
 #include "document/note_access.h"
 #include "document/note_data.h"
+#include "document/note_frame_pitch.h"
+#include "document/note_visibility.h"
+#include "document/selection_queries.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/note_stretch.h"
@@ -30,6 +33,30 @@ namespace {
 constexpr int32_t kKeyOption = 58;
 constexpr float kLeastStretch = 0.05f;
 constexpr uint32_t kSortEveryStepBelow = 1024;
+// A note's edge coincides with the selection's within this many seconds.
+constexpr float kEdgeSlack = 0.001f;
+// The joins of a moved note: the neighbour search starts this many notes before it; a neighbour's pitch
+// must lie this close to the moved note's old pitch, and the glide spans at most this many semitones.
+constexpr uint32_t kJoinLookBack = 64;
+constexpr float kJoinedSemitones = 0.67f;
+constexpr float kLongestGlide = 2.5f;
+constexpr float kReference = 440.0f;
+
+int32_t Nearest(float x) { return static_cast<int32_t>(std::lround(x)); }
+float SemitonesFrom(float to, float from) { return 12.0f * std::log2(to / from); }
+float PitchNumber(float f) { return 12.0f * std::log2(f / kReference) + 69.0f; }
+float PitchFreq(float p) { return kReference * std::pow(2.0f, (p - 69.0f) / 12.0f); }
+
+// Glides L frames of the body starting at pitch-array position at linearly in semitones from `from`
+// toward `to` (frame k of them gets from + (to - from) (k + 1) / (L + 1)), harmonics following.
+void Glide(DLNoteData* body, int32_t at, int32_t frames, float from, float to) {
+    const float a = PitchNumber(from);
+    const float b = PitchNumber(to);
+    for (int32_t k = 0; k < frames; ++k) {
+        const float p = a + (b - a) * static_cast<float>(k + 1) / static_cast<float>(frames + 1);
+        NoteFrameSetPitch(body, body->firstFrame + at + k, true, PitchFreq(p));
+    }
+}
 
 bool OptionHeld() { return IsKeyDown(kKeyOption, false) != 0; }
 
@@ -84,12 +111,70 @@ bool PitchInRange(const DLNoteData* snapshot, float ratio) {
     return true;
 }
 
+// Smooths the joins of a freely moved note (list index) into the unselected neighbours on its layer that
+// it was joined to before the move (snapshot: its body then), at its start and end edges as asked.
+void SmoothPitchJoinsAfterMove(uint32_t index, const DLNoteData* snapshot, bool startEdge, bool endEdge) {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || index >= track->noteLists[0].count) return;
+    const DLNoteList& list = track->noteLists[0];
+    const DLNote& note = list.notes[index];
+    DLNoteData* body = note.part.body;
+    if (body == nullptr || NoteDataIsPercussion(body) || body->pitch == nullptr || snapshot->pitch == nullptr) return;
+    const float step = body->timeStep;
+    const int32_t frames = NoteDataPitchFrameCount(body);
+    if (!(step > 0.0f) || frames != NoteDataPitchFrameCount(snapshot)) return;
+    const int32_t glide = std::min(std::max(1, Nearest(0.1f / step)), frames / 3);
+    if (glide < 1 || 2 * glide > frames) return;
+    const int32_t touch = std::min(std::max(1, Nearest(0.05f / step)), frames / 4);
+    const int32_t first = DLTimeToFrame(-1, note.placementStart);
+    const int32_t end = DLTimeToFrame(-1, note.placementEnd);
+    const uint16_t layer = body->layerBlock[0].layerId;
+    bool startDone = !startEdge;
+    bool endDone = !endEdge;
+    for (uint32_t i = index > kJoinLookBack ? index - kJoinLookBack : 0; i < list.count && !(startDone && endDone); ++i) {
+        if (i == index) continue;
+        const DLNote& other = list.notes[i];
+        const DLNoteData* otherBody = other.part.body;
+        if (otherBody == nullptr || NoteDataIsPercussion(otherBody) || otherBody->pitch == nullptr) continue;
+        if (otherBody->layerBlock[0].layerId != layer || NoteIsSelected(static_cast<int32_t>(i), nullptr)) continue;
+        if (!DLNoteIsVisible(&other, DLCurrentTrack, false, false)) continue;
+        const int32_t otherFrames = NoteDataPitchFrameCount(otherBody);
+        if (otherFrames < 1) continue;
+        int32_t reach = touch;
+        const float shorter = std::min(note.placementEnd - note.placementStart, other.placementEnd - other.placementStart);
+        if (shorter >= 0.2f) reach = std::max(reach, std::max(1, Nearest(0.15f / step)));
+        if (!startDone && other.placementStart < note.placementStart &&
+            std::abs(DLTimeToFrame(-1, other.placementEnd) - first) <= reach) {
+            const float joined = otherBody->pitch[otherFrames - 1];
+            const float target = body->pitch[glide];
+            if (joined > 0.0f && snapshot->pitch[0] > 0.0f && target > 0.0f &&
+                std::fabs(SemitonesFrom(joined, snapshot->pitch[0])) <= kJoinedSemitones &&
+                std::fabs(SemitonesFrom(target, joined)) < kLongestGlide) {
+                Glide(body, 0, glide, joined, target);
+                startDone = true;
+            }
+        }
+        if (!endDone && other.placementEnd > note.placementEnd &&
+            std::abs(DLTimeToFrame(-1, other.placementStart) - end) <= reach) {
+            const float joined = otherBody->pitch[0];
+            const float from = body->pitch[frames - 1 - glide];
+            if (joined > 0.0f && snapshot->pitch[frames - 1] > 0.0f && from > 0.0f &&
+                std::fabs(SemitonesFrom(joined, snapshot->pitch[frames - 1])) <= kJoinedSemitones &&
+                std::fabs(SemitonesFrom(joined, from)) < kLongestGlide) {
+                Glide(body, frames - glide, glide, from, joined);
+                endDone = true;
+            }
+        }
+    }
+}
+
 // Applies one move from the snapshots; false, changing nothing, when a note would start before 0 s or a
 // pitch leave the whole range.
 bool TryMove(float shift, float ratio) {
     const uint32_t count = SnapshotCount();
     const bool time = TimeMoveEngaged != 0;
     const bool pitch = PitchMoveEngaged != 0;
+    const bool freePitch = OptionHeld() == SemitoneSnapActive();
     for (uint32_t k = 0; k < count; ++k) {
         const DLNote& original = DragOriginalNotes[k];
         if (pitch && Percussion(original)) continue;
@@ -105,7 +190,16 @@ bool TryMove(float shift, float ratio) {
         if (pitch && DragBodySnapshots[k] != nullptr) {
             NoteStretch(note, DragBodySnapshots[k], ratio, kNoteStretchPitch, -1);
         }
-        // Interim: a freely moved note's pitch joins are not smoothed into its neighbours.
+        if (pitch && freePitch && DragBodySnapshots[k] != nullptr) {
+            const NoteSet* selection = NoteSelectionSet;
+            const bool startEdge = std::fabs(note->placementStart - selection->start) <= kEdgeSlack ||
+                                   std::fabs(note->placementStart - selection->end) <= kEdgeSlack;
+            const bool endEdge = std::fabs(note->placementEnd - selection->start) <= kEdgeSlack ||
+                                 std::fabs(note->placementEnd - selection->end) <= kEdgeSlack;
+            if (startEdge || endEdge) {
+                SmoothPitchJoinsAfterMove(selection->indexes[k], DragBodySnapshots[k], startEdge, endEdge);
+            }
+        }
         NoteLayerMarkDirty(note);
         DragLastGoodNotes[k] = *note;
     }
@@ -123,6 +217,30 @@ float EdgeRatio(bool startEdge, float reference, float pivot, float shift) {
     const float span = startEdge ? pivot - reference : reference - pivot;
     if (!(span > 0.0f)) return 0.0f;
     return startEdge ? (pivot - (reference + shift)) / span : ((reference + shift) - pivot) / span;
+}
+
+// Gives every frame of the note's body without a pitch the note's frequency (held inside the axis' whole
+// range) and its first harmonic the level of the frame before it (frame 0: of the first pitched frame).
+void FillUnpitchedFrames(DLNote& note) {
+    DLNoteData* body = note.part.body;
+    if (body == nullptr || NoteDataIsPercussion(body) || body->pitch == nullptr || body->harmonicCount == 0) return;
+    const int32_t frames = NoteDataPitchFrameCount(body);
+    int32_t firstPitched = -1;
+    for (int32_t i = 0; i < frames && firstPitched < 0; ++i) {
+        if (body->pitch[i] != 0.0f) firstPitched = i;
+    }
+    if (firstPitched < 0 || !(note.part.frequency > 0.0f)) return;
+    const float freq = std::clamp(note.part.frequency, FullFreqRange[0], FullFreqRange[1]);
+    DLHarmonicData* first = body->harmonics[0];
+    for (int32_t i = 0; i < frames; ++i) {
+        if (body->pitch[i] != 0.0f) continue;
+        const int32_t from = i == 0 ? firstPitched : i - 1;
+        for (uint32_t layer = 0; first != nullptr && first->amplitude != nullptr && layer < body->layerCounts[0]; ++layer) {
+            uint16_t* amplitude = first->amplitude + static_cast<size_t>(layer) * static_cast<size_t>(frames);
+            amplitude[i] = amplitude[from];
+        }
+        NoteFrameSetPitch(body, body->firstFrame + i, false, freq);
+    }
 }
 
 // Applies one stretch from the snapshots; false, changing nothing, when a note would start before 0 s.
@@ -143,7 +261,9 @@ bool TryStretch(bool startEdge, float pivot, float ratio) {
         RestoreTimes(*note, original);
         if (DragBodySnapshots[k] != nullptr) NoteStretch(note, DragBodySnapshots[k], ratio, kNoteStretchTime, -1);
         SetTimes(*note, start(original), end(original));
-        // Interim: the shared edge with a neighbour and the filling of unpitched frames are not built.
+        if (!startEdge) FillUnpitchedFrames(*note);
+        // Interim: the shared edge with a touching neighbour is not kept (the hover finds neighbours only
+        // for joins).
         NoteLayerMarkDirty(note);
         DragLastGoodNotes[k] = *note;
     }

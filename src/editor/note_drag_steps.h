@@ -2,7 +2,8 @@
 // semitones unless Option frees it), stretching them about the selection's end or start by an edge, and
 // drawing a pitch curve into the hovered note. Each step recomputes the notes from the drag's snapshots
 // (editor/note_drag_snapshots.h) and redoes itself once with the last values that worked when a note
-// would start before 0 s or a pitch leave the axis' whole range. Relies on the grid snap, the document's
+// would start before 0 s or a pitch leave the axis' whole range. A free pitch move glides the moved
+// notes at the selection's edges from the neighbours they were joined to. Relies on the grid snap, the document's
 // note access, stretch and sorting, and the time effects of render/effects. Main thread; the caller
 // holds the edit lock.
 #pragma once

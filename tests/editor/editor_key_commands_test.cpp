@@ -1,16 +1,19 @@
 // The editor's note editing keys over the undo store's small song: which codes count as handled, Delete
 // on a time selection with and without a layer selected in the layers panel, Left on a point and on a
 // range, Paste with nothing copied, right after Copy and after a new selection, Up on a percussion and
-// a pitched note, and the split of every note under a point time selection.
+// a pitched note, the split of every note under a point time selection, Escape's selection and loop
+// range steps and Show All Layers.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
 #include "document/layer_record.h"
+#include "document/note_visibility.h"
 #include "document/selection.h"
 #include "editor/editor_keys.h"
 #include "editor_song_fixture.h"
+#include "storage/fep_time_range.h"
 #include "storage/note_clipboard.h"
 
 namespace {
@@ -133,6 +136,40 @@ TEST_F(EditorKeyCommands, SplittingAtAPointCutsEveryNoteUnderItWithOneUndoStep) 
     EXPECT_TRUE(CanUndo());
     UndoCommand(0);
     EXPECT_EQ(NoteCount(), 3u) << "one undo takes the split back";
+}
+
+TEST_F(EditorKeyCommands, EscapeClearsTheSelectionThenTheLoopRange) {
+    MakeNotes({{1.0f, 0.5f, false}});
+    SetCurrentFepTimeRange(2.0f, 4.0f, false);
+    Select({0});
+    NoteSelectionSet->end = 3.0f;
+    EXPECT_EQ(EditorOnKey(27, 1), 1u);
+    EXPECT_EQ(NoteSelectionSet->count, 0u) << "Escape must clear the selected notes first";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->start, 1.0f) << "the time selection collapses to its start";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, 1.0f);
+    float start = 0.0f;
+    float end = 0.0f;
+    CurrentFepTimeRange(&start, &end);
+    EXPECT_FLOAT_EQ(end, 4.0f) << "the loop range must survive while something was selected";
+    EditorOnKey(27, 1);
+    CurrentFepTimeRange(&start, &end);
+    EXPECT_FLOAT_EQ(end, -1.0f) << "with nothing selected Escape clears the loop range";
+}
+
+TEST_F(EditorKeyCommands, ShowAllLayersClearsHiddenAndSoloLayers) {
+    MakeNotes({{1.0f, 0.5f, false}});
+    DLTrack& track = DLTracks[song];
+    track.tables->layers[1] = track.tables->layers[0];
+    track.tables->layers[1].id = 3;
+    track.layerCount = 2;
+    track.tables->layers[0].flags |= kLayerHidden;
+    track.tables->layers[1].flags |= kLayerSolo | kLayerSelected;
+    SomeLayerSolo = true;
+    EXPECT_EQ(EditorOnKey(269, 1), 0u) << "Show All Layers answers 0 by design";
+    EXPECT_EQ(track.tables->layers[0].flags & kLayerHidden, 0u) << "a hidden layer stayed hidden";
+    EXPECT_EQ(track.tables->layers[1].flags & (kLayerSolo | kLayerSelected), kLayerSelected)
+        << "only the solo mark should go";
+    EXPECT_FALSE(SomeLayerSolo);
 }
 
 }  // namespace

@@ -84,6 +84,24 @@ TEST_F(NoteDrag, PitchMovesGoBySemitonesKeepTheRangeAndLeavePercussionAlone) {
     EXPECT_FLOAT_EQ(BodyPitch(0), 220.0f) << "undo must bring the pitch back";
 }
 
+TEST_F(NoteDrag, AFreePitchMoveGlidesFromTheNeighbourItWasJoinedTo) {
+    MakeNotes({{1.0f, 0.5f, false}, {1.5f, 0.5f, false}, {2.5f, 0.5f, false}});
+    Select({1});
+    HeldModifiers option(false, false, true);  // Option frees the pitch from the semitones
+    Press(kDragMoveNotes, 1, 1.7f, 220.0f);
+    MoveBy(0, YAt(220.0f * std::pow(2.0f, 1.0f / 12.0f)) - pressY);
+    const float* pitch = NoteAt(1).part.body->pitch;
+    const float moved = pitch[25];
+    ASSERT_GT(moved, 225.0f) << "the free pitch move did not happen";
+    EXPECT_GT(pitch[0], 220.0f) << "the glide starts above the joined neighbour's pitch";
+    EXPECT_LT(pitch[0], pitch[5]) << "the glide rises toward the moved pitch";
+    EXPECT_LT(pitch[5], pitch[9]);
+    EXPECT_FLOAT_EQ(pitch[10], moved) << "beyond the 0.1 s glide the note keeps its moved pitch";
+    EXPECT_FLOAT_EQ(pitch[49], moved) << "the end has no joined neighbour and must not glide";
+    EXPECT_FLOAT_EQ(BodyPitch(0), 220.0f) << "the neighbour itself must not change";
+    EndDragAction();
+}
+
 TEST_F(NoteDrag, PercussionNotesMoveInTime) {
     MakeNotes({{1.0f, 0.25f, false}, {1.25f, 0.25f, true}});
     Select({0, 1});
@@ -95,6 +113,9 @@ TEST_F(NoteDrag, PercussionNotesMoveInTime) {
 
 TEST_F(NoteDrag, EdgeDragsStretchAboutTheOtherEndAndIgnoreTinyRatios) {
     MakeNotes({{1.0f, 0.25f, false}, {1.5f, 0.25f, false}});
+    DLNoteData* body = NoteAt(1).part.body;
+    body->pitch[3] = 0.0f;  // an unpitched frame after a frame of level 500
+    body->harmonics[0]->amplitude[2] = 500;
     Select({0, 1});
     HeldModifiers option(false, false, true);
     Press(kDragNoteEnd, 1, 1.75f);
@@ -104,6 +125,8 @@ TEST_F(NoteDrag, EdgeDragsStretchAboutTheOtherEndAndIgnoreTinyRatios) {
     EXPECT_NEAR(NoteAt(1).placementEnd, 2.0f, 2e-3f) << "the placement follows the stretched body";
     EXPECT_NEAR(NoteAt(1).part.body->timeStep, 0.01f * 4.0f / 3.0f, 1e-5f) << "the body's frames did not stretch";
     EXPECT_NEAR(NoteSelectionSet->end, 2.0f, 1e-3f);
+    EXPECT_FLOAT_EQ(body->pitch[3], 220.0f) << "an end stretch fills unpitched frames with the note's frequency";
+    EXPECT_EQ(body->harmonics[0]->amplitude[3], 500) << "and gives them the level of the frame before";
     MoveBy(-94, 0);  // the end at 1.0156 s: under 5 % of the length
     EXPECT_NEAR(NoteAt(1).start, 1.0f + 0.5f * 4.0f / 3.0f, 1e-3f) << "a stretch below 5 % must be ignored";
     EndDragAction();
