@@ -27,7 +27,9 @@
 #include "document/timbre_training_switch.h"
 #include "app/shell/menu_commands.h"
 #include "document/fep_cuts.h"
+#include "document/harmonic_transfer_state.h"
 #include "document/markers.h"
+#include "document/note_group_display.h"
 #include "document/note_group_tree.h"
 #include "document/note_splitting.h"
 #include "document/selection_delete.h"
@@ -40,9 +42,11 @@
 #include "editor/note_image_cache.h"
 #include "editor/selection_edge_split.h"
 #include "editor/select_all_notes.h"
+#include "render/effects/effect_baking.h"
 #include "render/track_change_mark.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/gui_activity.h"
+#include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
 #include "recognition/instrument_training.h"
 #include "scripting/events/key_delivery.h"
@@ -61,6 +65,8 @@ namespace {
 constexpr uint32_t kScriptKeyCodes[] = {1,   3,   4,   5,   7,   10,  18,  19,  22,  23,  24,  25,  26,
                                         27,  76,  77,  82,  257, 263, 266, 269, 275, 278, 282, 513, 515,
                                         531, 538, 775, 786};
+// The File menu's Export command.
+constexpr uint32_t kFileExportCommand = 402;
 // The panel id whose rebuild request reaches every side panel.
 constexpr uint32_t kEveryPanel = 15;
 // Modifier bits of a key offered to the scripts.
@@ -382,10 +388,30 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 275:
             SaveAsCommand();
             return 1;
-        case 30:
-        // Interim: Return does not finish a harmonic transfer; it goes to the start like Home.
         case 31:
+            // Return finishes a harmonic transfer; otherwise it goes to the start like Home.
+            if (HarmonicTransferMode1Active() || HarmonicTransferMode2Active()) {
+                CloseMenuBarMenus(0);
+                HarmonicTransferEnd(false);
+                return 1;
+            }
             DLPlaybackToStart();
+            return 1;
+        case 30:
+            DLPlaybackToStart();
+            return 1;
+        case 5:
+            FileMenuCommand(kFileExportCommand);
+            return 1;
+        case 786:
+            DLBakeEffects();
+            return 1;
+        case 775:
+            // Option + G folds or unfolds the selected groups' notes.
+            if (NoteSelectionSet != nullptr && NoteSelectionSet->count > 0) {
+                NoteGroupsToggleFold();
+                DLTrackMarkChanged(0, -1);
+            }
             return 1;
         case 32:
         case 64:

@@ -2,13 +2,15 @@
 // on a time selection with and without a layer selected in the layers panel, Left on a point and on a
 // range, Paste with nothing copied, right after Copy and after a new selection, Up on a percussion and
 // a pitched note, the split of every note under a point time selection, Escape's selection and loop
-// range steps and Show All Layers.
+// range steps, Show All Layers and the fold of selected groups.
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <vector>
 
+#include "../document/track_fixture.h"
 #include "document/layer_record.h"
+#include "document/note_group_tree.h"
 #include "document/note_visibility.h"
 #include "document/selection.h"
 #include "editor/editor_keys.h"
@@ -170,6 +172,20 @@ TEST_F(EditorKeyCommands, ShowAllLayersClearsHiddenAndSoloLayers) {
     EXPECT_EQ(track.tables->layers[1].flags & (kLayerSolo | kLayerSelected), kLayerSelected)
         << "only the solo mark should go";
     EXPECT_FALSE(SomeLayerSolo);
+}
+
+TEST_F(EditorKeyCommands, OptionGFoldsTheSelectedGroupsWithAnUndoStep) {
+    MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, false}});
+    NoteGroupNode* group = AppendGroupNode(song, 7, 0, {0, 1});
+    group->flags = kGroupBoxed | kGroupSelected;
+    EXPECT_EQ(EditorOnKey(775, 1), 1u);
+    EXPECT_EQ(group->flags & kGroupFolded, 0u) << "Option + G with no note selected must do nothing";
+    Select({0});
+    EditorOnKey(775, 1);
+    EXPECT_NE(group->flags & kGroupFolded, 0u) << "Option + G folds a selected group";
+    EXPECT_TRUE(CanUndo()) << "folding stores an undo step";
+    EditorOnKey(775, 1);
+    EXPECT_EQ(group->flags & kGroupFolded, 0u) << "a second Option + G unfolds it";
 }
 
 }  // namespace
