@@ -25,6 +25,7 @@
 #include "editor/note_view_refresh.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_time_range.h"
 
 namespace {
@@ -85,12 +86,16 @@ void Commit(uint32_t action) {
     }
     // Interim: the loop drop area, the note waveform editor, the panels and temporal effects end no drag
     // of their own yet.
-    if (action == kDragJoin) ChordTrackDirty = true;
+    if (action == kDragJoin) {
+        HarmonicEditorRefresh();
+        ChordTrackDirty = true;
+    }
     if (action == kDragNoteStart || action == kDragNoteEnd) CommitStretch();
     if (action == kDragMoveNotes && PitchMoveEngaged != 0) CommitPitch();
     if (action == kDragMoveNotes || action == kDragNoteEnd) FepStoreDurationAndTempo();
     if (action == kDragMoveNotes || action == kDragNoteStart || action == kDragNoteEnd) SortLargeSelection();
     if (action == kDragMoveNotes || action == kDragNoteStart || action == kDragNoteEnd || action == kDragDrawPitch) {
+        HarmonicEditorRefresh();
         ChordTrackDirty = true;
     }
 }

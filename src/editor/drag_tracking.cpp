@@ -14,6 +14,7 @@
 #include "document/bar_lines.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
+#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
@@ -187,6 +188,7 @@ void RangeStep(float dt) {
         SnapTimeToGrid(&newEnd, 0, true, -1, nullptr, true);
     }
     SetCurrentFepTimeRange(newStart, newEnd, false);
+    NoteCommandSeekVideo(DragAction == kDragRangeEnd ? newEnd : newStart);
 }
 
 void TimeZoomStep(const XYPoint& pointer) {

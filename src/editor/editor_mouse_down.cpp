@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/general_settings.h"
 #include "app/shell/view_geometry.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
@@ -29,6 +30,7 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
@@ -41,6 +43,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "storage/undo_change_set.h"
 
 namespace {
 
@@ -336,7 +339,11 @@ void DragStartRules(const PressPlace& p) {
     }
     // Interim: temporal effects and the chord track take no drag yet.
     if (HoverNote < 0 && HoverGroup == 0 && HoverBarLine < 0) {
-        // Interim: the hand drag and the rubber band are not built, so an empty press starts no drag.
+        if (GeneralSettings.outputDragMode == 0) {
+            HandDragActive = 1;
+            SetDragHandlers(HandDragMove, HandDragEnd);
+        }
+        // Interim: the rubber band is not built, so otherwise an empty press starts no drag.
         return;
     }
     const DLTrack* track = DLTrackRecord(-1);
@@ -378,7 +385,8 @@ void DragStartRules(const PressPlace& p) {
     }
     if (HoverBarLine >= 0 && track != nullptr && track->tables != nullptr &&
         static_cast<uint32_t>(HoverBarLine) < track->barCount) {
-        // Interim: no undo step is stored and the onset curve for bar-line snapping is not built.
+        if (DLStoreUndoStep(nullptr, 0, -1, 0, 0) != 0) DragUndoStored = 1;
+        // Interim: the onset curve that bar-line snapping uses is not built.
         DragBarLineTime = track->tables->barLineTimes[HoverBarLine];
         const bool keep = (track->flags & kKeepTempoBit) != 0 && (track->flags & kNoKeepTempoBit) == 0;
         KeepTempo = keep || CommandHeld() ? 1 : 0;

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/note_access.h"
+#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_frame_pitch.h"
 #include "document/note_visibility.h"
@@ -27,6 +28,7 @@
 #include "editor/view_ranges.h"
 #include "platform/key_state.h"
 #include "render/effects/note_time_effects.h"
+#include "scripting/events/builtin_script_calls.h"
 
 namespace {
 
@@ -316,10 +318,12 @@ void NoteMoveStep(float dt, float pointerFreq) {
         NoteMoveMovedY = 1;
         LastGoodPointerFreq = freq;
         LastPitchRatio = PitchMoveRatio(freq);
+        HarmonicEditorRefresh();
         ChordTrackDirty = true;
     }
     SortNotesDuringDrag(shift);
     DLCurrentTrackRecomputeExtent();
+    NoteCommandSeekVideo(reference.placementStart + shift);
 }
 
 void NoteEdgeStep(bool startEdge, float dt) {
@@ -349,6 +353,7 @@ void NoteEdgeStep(bool startEdge, float dt) {
     }
     SortNotesDuringDrag(shift);
     DLCurrentTrackRecomputeExtent();
+    NoteCommandSeekVideo(pivot + ratio * (note.placementStart - pivot));
 }
 
 void DrawPitchStep(float pointerTime, float pointerFreq) {
@@ -383,7 +388,9 @@ void DrawPitchStep(float pointerTime, float pointerFreq) {
     }
     NoteRefreshPartSummary(note, 0, -1);
     NoteLayerMarkDirty(note);
+    HarmonicEditorRefresh();
     ChordTrackDirty = true;
+    NoteCommandSeekVideo(t);
     const NoteSet* selection = NoteSelectionSet;
     if (HoverNote >= 0 && selection->indexes[DragReferencePosition] == static_cast<uint32_t>(HoverNote)) {
         DrawPitchLastFrame = frame;

@@ -133,6 +133,25 @@ TEST_F(NoteDrag, EdgeDragsStretchAboutTheOtherEndAndIgnoreTinyRatios) {
     EXPECT_TRUE(CanUndo()) << "an edge drag stores its undo step at the press";
 }
 
+TEST_F(NoteDrag, ABarLineMovesButKeepsItsDistanceFromThePreviousOne) {
+    MakeNotes({{1.0f, 0.25f, false}});
+    const float* lines = DLTracks[song].tables->barLineTimes;
+    HoverBarLine = 1;  // the bar line at 4 s
+    DragBarLineTime = 4.0f;
+    pressX = XAt(4.0f);
+    pressY = 300;
+    DragAnchorX = pressX;
+    DragAnchorY = pressY;
+    DragAction = kDragBarLine;
+    MoveBy(64, 0);
+    EXPECT_NEAR(lines[1], 4.5f, 1e-4f) << "the bar line should follow the pointer";
+    MoveBy(-300, 0);
+    EXPECT_NEAR(lines[1], 2.3001f, 1e-4f) << "a bar line stays 0.3001 s after the previous one";
+    EXPECT_FLOAT_EQ(lines[0], 2.0f) << "the previous bar line moved";
+    EndDragAction();
+    HoverBarLine = -1;
+}
+
 TEST_F(NoteDrag, StepsWithinFiveClockTicksAreDropped) {
     MakeNotes({{1.0f, 0.25f, false}});
     Select({0});
