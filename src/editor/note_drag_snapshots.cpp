@@ -94,7 +94,7 @@ bool BeginNoteDrag(bool harmonicTransfer, bool undoStored, bool cutNotesUndo, bo
         NoteImageCacheLock cache;
         FreeNoteDragSnapshots();
     }
-    // Interim: no harmonic transfer mode exists, so a transfer drag takes no snapshots.
+    // Interim: a harmonic-transfer drag (never asked for by the editor) takes no snapshots.
     if (noSnapshot || harmonicTransfer || selection == nullptr) return true;
     if (cutAtTimeSelection && selection->count > 0 && selection->end > selection->start) {
         NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);

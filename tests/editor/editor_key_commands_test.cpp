@@ -102,6 +102,23 @@ TEST_F(EditorKeyCommands, LeftMovesAPointToTheGridAndCollapsesARange) {
     EXPECT_EQ(PlayOnKeyRelease, 1) << "a nudge of notes auditions them at the key's release";
 }
 
+TEST_F(EditorKeyCommands, ShiftLeftAndRightMoveOneEdgeWithoutCrossingTheOther) {
+    MakeNotes({{3.0f, 0.5f, false}});
+    SelectTime(1.0f, 2.0f);
+    struct Step {
+        uint32_t code;
+        float start;
+        float end;
+    };
+    const Step steps[] = {{413, 1.0f, 2.5f}, {412, 1.0f, 2.0f}, {412, 1.0f, 1.5f}, {412, 1.0f, 1.001f},
+                          {412, 1.0f, 1.001f}, {445, 1.0f, 2.0f}};
+    for (const Step& step : steps) {
+        EXPECT_EQ(EditorOnKey(step.code, 1), 1u);
+        EXPECT_NEAR(NoteSelectionSet->start, step.start, 1e-4f) << "after key " << step.code;
+        EXPECT_NEAR(NoteSelectionSet->end, step.end, 1e-4f) << "after key " << step.code;
+    }
+}
+
 TEST_F(EditorKeyCommands, PasteReplacesOnlyASelectionMadeAfterTheCopy) {
     MakeNotes({{1.0f, 0.5f, false}, {3.0f, 0.5f, false}});
     Select({0});

@@ -212,6 +212,25 @@ TEST_F(NoteDrag, DraggingDownOnTheRulerZooms) {
     }
 }
 
+TEST_F(NoteDrag, DraggingOnThePitchAxisZoomsSidewaysAndScrollsUpAndDown) {
+    MakeNotes({{1.0f, 0.25f, false}});
+    ViewPitchRange[0] = FullPitchRange[0];
+    ViewPitchRange[1] = FullPitchRange[1];
+    const float whole = FullPitchRange[1] - FullPitchRange[0];
+    pressX = 20;
+    pressY = 300;
+    DragZoomRecord = DragZoomStart{pressX, pressY, 0.0f, 4.0f, 60.0f, 0};
+    DragAction = kDragPitchZoom;
+    MoveBy(32, 0);  // 32 points right: two steps in
+    EXPECT_NEAR(whole / (ViewPitchRange[1] - ViewPitchRange[0]), 1.5f, 1e-3f) << "the zoom should grow by two quarters";
+    const float low = ViewPitchRange[0];
+    MoveBy(32, -20);  // 20 points up: the visible range moves down
+    EXPECT_LT(ViewPitchRange[0], low) << "dragging up on the pitch axis should scroll toward lower pitches";
+    EndDragAction();
+    ViewPitchRange[0] = FullPitchRange[0];
+    ViewPitchRange[1] = FullPitchRange[1];
+}
+
 TEST_F(NoteDrag, EscapeUndoesOnlyTheStepItsOwnDragStored) {
     MakeNotes({{1.0f, 0.25f, false}, {3.0f, 0.25f, false}});
     MoveNote(1, 0.5f);  // an earlier, unrelated edit with its own undo step
