@@ -1,7 +1,7 @@
 // Snapping times to the grid of a fixture track (bar lines 2 s apart from 0.5 s, 4/4, so beats every
 // 0.5 s at the starting zoom, where the snap distance is 0.1 s) by setting, Option, shown grid,
-// direction, limit and level; the playback range's start beating the grid; and the pitch axis' zoom
-// limits, anchor and scroll stops.
+// direction, limit and level; the playback range's start beating the grid (on the undo store's song);
+// and the pitch axis' zoom limits, anchor and scroll stops.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -16,7 +16,9 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/frame_drawing.h"
+#include "editor_song_fixture.h"
 #include "held_modifiers.h"
+#include "storage/fep_time_range.h"
 #include "platform/window_calls.h"
 
 namespace {
@@ -109,6 +111,36 @@ TEST_F(GridSnap, TheSnapDistanceFollowsTheZoomAndABarIndexResumes) {
     t = 1.04f;
     SnapTimeToGrid(&t, 0, true, -1, nullptr, true);
     EXPECT_FLOAT_EQ(t, 1.04f) << "without a current track nothing snaps";
+}
+
+// The playback range of the undo store's song beats the grid near its start, never near its end.
+class RangeSnap : public EditorSong {};
+
+TEST_F(RangeSnap, ThePlaybackRangesStartBeatsTheGridButItsEndIsNeverTried) {
+    MakeNotes({{1.0f, 0.25f, false}});
+    SetCurrentFepTimeRange(2.05f, 3.93f, false);
+    struct Case {
+        float time;
+        bool option;
+        float expected;
+    };
+    const Case cases[] = {{2.1f, false, 2.05f}, {3.88f, false, 3.88f}, {3.96f, false, 4.0f}, {2.1f, true, 2.1f}};
+    for (const Case& c : cases) {
+        HeldModifiers keys(false, false, c.option);
+        float t = c.time;
+        SnapTimeToRangeOrGrid(&t);
+        EXPECT_NEAR(t, c.expected, 1e-4f) << c.time << (c.option ? " with Option" : "");
+    }
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->start = 2.1f;
+    NoteSelectionSet->end = 3.9f;
+    SnapTimeSelectionEdges();
+    EXPECT_NEAR(NoteSelectionSet->start, 2.05f, 1e-4f) << "the selection's start takes the range's start";
+    EXPECT_NEAR(NoteSelectionSet->end, 3.93f, 1e-4f) << "the selection's end takes the range's end";
+    NoteSelectionSet->start = 1.04f;
+    NoteSelectionSet->end = 1.04f;
+    SnapTimeSelectionEdges();
+    EXPECT_NEAR(NoteSelectionSet->start, 1.0f, 1e-4f) << "edges far from the range snap to the grid";
 }
 
 class PitchAxisMoves : public ::testing::Test {
