@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/transport.h"
 #include "document/note_access.h"
 #include "document/note_command_hooks.h"
 #include "document/note_data.h"
@@ -35,6 +37,7 @@ namespace {
 constexpr int32_t kKeyOption = 58;
 constexpr float kLeastStretch = 0.05f;
 constexpr uint32_t kSortEveryStepBelow = 1024;
+constexpr uint32_t kSortWhileLoopingBelow = 8192;
 // A note's edge coincides with the selection's within this many seconds.
 constexpr float kEdgeSlack = 0.001f;
 // The joins of a moved note: the neighbour search starts this many notes before it; a neighbour's pitch
@@ -289,7 +292,13 @@ float PitchMoveRatio(float pointerFreq) {
 
 void SortNotesDuringDrag(float shift) {
     const NoteSet* selection = NoteSelectionSet;
-    if (selection == nullptr || selection->count >= kSortEveryStepBelow) return;
+    if (selection == nullptr) return;
+    if (selection->count >= kSortEveryStepBelow) {
+        // Large selections are sorted at every step only while a loop plays them, and not at all from
+        // 8192 notes; otherwise once at the end of the drag.
+        const bool looping = DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr) && DLIsLoopPlayback();
+        if (!looping || selection->count >= kSortWhileLoopingBelow) return;
+    }
     DLSortNotes(0, -1, 0, 0, 0, shift < -15.0f || shift > 20.0f);
     SortedDuringDrag = 1;
 }

@@ -27,5 +27,5 @@ float PitchMoveRatio(float pointerFreq);
 bool SemitoneSnapActive();
 
 // Sorts the notes after a step: every step below 1024 selected notes (a full sort for a shift below
-// -15 s or above 20 s), otherwise only at the end of the drag.
+// -15 s or above 20 s), below 8192 while a loop plays, otherwise only at the end of the drag.
 void SortNotesDuringDrag(float shift);
