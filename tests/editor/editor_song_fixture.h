@@ -39,7 +39,7 @@ inline constexpr int32_t kLeft = 42;
 inline constexpr float kPointsPerSecond = 128.0f;
 
 
-struct NoteSpec {
+struct FixtureSongNote {
     float start;
     float length;
     bool percussion;
@@ -82,7 +82,7 @@ protected:
     }
 
     // The song's track with the notes (bodies of one frame per 10 ms at 220 Hz), bar lines every 2 s.
-    void MakeNotes(const std::vector<NoteSpec>& notes) {
+    void MakeNotes(const std::vector<FixtureSongNote>& notes) {
         MakeSong(0);
         for (uint32_t i = 0; i < notes.size(); ++i) {
             const uint32_t n = AppendNote(notes[i].start, static_cast<uint16_t>(100 + i));
