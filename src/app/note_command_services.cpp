@@ -28,8 +28,10 @@ void ClearAllNoteImages() {
     NoteImageCacheClear(-1, false);
 }
 
+// The nearest point snaps as a pointer placement does (Option inverting the setting, within the snap
+// distance); a step to the previous or next point has no distance limit.
 void SnapToViewGrid(float* time, int32_t direction) {
-    SnapTimeToGrid(time, direction, 0);
+    SnapTimeToGrid(time, direction, direction == 0, -1, nullptr, direction != 0);
 }
 
 // The selection's effect commands set one value over the note's own span, clamped.

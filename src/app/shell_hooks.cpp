@@ -68,10 +68,11 @@ void EditorDragStarted(int32_t x, int32_t negatedY, uint32_t buttonState, Window
     StartViewDrag(&record);
 }
 
-// The button went up: the editor's drag is over, and the view's drag callbacks end.
+// The button went up: the view's drag callbacks end (the editor's end callback commits the drag by its
+// DragAction), then the editor's drag is over.
 void EditorTrackingEnded() {
-    DragAction = 0;
     ViewDragEnded();
+    DragAction = 0;
 }
 
 // Another application comes to the front: the FepScript windows go out of its way.

@@ -4,7 +4,10 @@
 // (scripting/events/event_delivery.h). Main thread.
 #include "app/view_event_consumers.h"
 
+#include "document/edit_gesture.h"
+#include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
+#include "editor/pitch_axis_moves.h"
 #include "editor/pointer_hover.h"
 #include "gui/view_event_services.h"
 #include "scripting/events/event_delivery.h"
@@ -19,6 +22,12 @@ bool QueueDroppedFile(const char16_t* path) {
     bool full = false;
     return OpenFileByExtension(path, &queued, &full) && !full;
 }
+
+// The wheel and the pinch zoom and scroll the pitch axis.
+void ZoomPitchAxis(int32_t step, int32_t anchor) { PitchZoomStep(step, anchor); }
+
+// An editing gesture runs while the editor carries out a drag.
+bool EditorDragRunning() { return DragAction != 0; }
 
 int32_t QueuedFileCount() { return static_cast<int32_t>(OpenFileQueue.count); }
 
@@ -50,5 +59,8 @@ void InstallViewEventConsumers() {
     services.EditorOnMouseMove = EditorOnMouseMove;
     services.EditorOnMouseExited = EditorOnMouseExited;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
+    services.PitchZoomStep = ZoomPitchAxis;
+    services.PitchScrollBy = PitchScrollBy;
     SetViewEventServices(services);
+    SetEditInProgressHook(EditorDragRunning);
 }

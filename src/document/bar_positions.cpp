@@ -5,9 +5,9 @@
 #include <cmath>
 
 #include "document/bar_lines.h"
+#include "document/note_command_hooks.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "editor/time_grid_snap.h"
 
 float MeanBarLengthTempo = 0.0f;
 
@@ -53,7 +53,7 @@ float DLBarPositionAtTime(int32_t track, float time) {
 
 float DLBarPositionAtSnappedTime(int32_t track, float time) {
     float snapped = time;
-    SnapTimeToGrid(&snapped, 0, 1);
+    NoteCommandSnapTimeToGrid(&snapped, 0);
     return DLBarPositionAtTime(track, snapped);
 }
 

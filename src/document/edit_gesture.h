@@ -1,7 +1,12 @@
-// Whether an editing gesture (a drag of notes, a resize, a drawn curve) is in progress on the current
-// track; background work that would change the document waits until it ends. Main thread.
+// Whether an editing gesture (a drag of notes, a resize, a drawn curve, any drag of the editing view) is
+// in progress on the current track; background work that would change the document waits until it
+// ends. The editor answers through a hook it installs at start-up (the document cannot see its drags).
+// Main thread.
 #pragma once
 
-// True while an editing gesture is in progress on the current track.
-// Interim: the editor's gestures are not built, so none is ever in progress.
+// True while an editing gesture is in progress; false when no hook is installed.
 bool DLEditInProgress();
+
+using EditInProgressHook = bool (*)();
+// Installs the hook DLEditInProgress asks (null: none) and returns the one it replaces. Start-up.
+EditInProgressHook SetEditInProgressHook(EditInProgressHook hook);

@@ -421,3 +421,18 @@ int32_t DLSplitNotesAtTime(int32_t track, NoteSet* set, int32_t rounding, uint32
     if (selectionGained) NoteSetSortIndexes(selection);
     return 1;
 }
+
+uint32_t NotesCutAtTime(float t, NoteSet* set, uint32_t /*flags*/) {
+    uint32_t count = 0;
+    if (DLSplitNotesAtTime(-1, set, 0, &count, nullptr, t) == 0 || count == 0) return 0;
+    UndoChangeSet changes{};
+    UndoChangeSetInit(&changes, -1, count);
+    DLSplitNotesAtTime(-1, set, 0, nullptr, &changes, t);
+    DLStoreUndoStep(&changes, 0, -1, 0, 0);
+    UndoChangeSetFree(&changes);
+    EditLock();
+    DLSplitNotesAtTime(-1, set, 0, nullptr, nullptr, t);
+    EditUnlock();
+    DLSortNotes(0, -1, 0, 0, 0, true);
+    return count;
+}

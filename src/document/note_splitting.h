@@ -65,6 +65,12 @@ int32_t NoteSetSplitAtRange(NoteSet* set, bool atStart, bool atEnd, bool deleteO
 int32_t DLSplitNotesAtTime(int32_t track, NoteSet* set, int32_t rounding, uint32_t* countOut,
                            UndoChangeSet* changeSet, float t);
 
+// Cuts every note of the current track that spans the placement time t as DLSplitNotesAtTime does (the
+// new parts join the set, or the selection, that holds the note): a counting pass, then one undo step
+// holding the notes to be cut, then the cutting pass; nothing (no undo step) when no note spans t. The
+// notes are sorted afterwards. flags: none yet (callers pass 0). Returns the number of cut notes.
+uint32_t NotesCutAtTime(float t, NoteSet* set, uint32_t flags);
+
 // Copies note noteIndex: to the end of the list with append, else into noteIndex + 1 (later notes and
 // every stored index move up by one). The copy loses flags 0x20 and 0x40 and the script attributes,
 // gets its own notation lists and, with copyBody, its own deep copy of the body (a new body id); it

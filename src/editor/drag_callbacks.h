@@ -1,19 +1,19 @@
 // The callbacks every editor drag runs with: EditorDragMove at each pointer move while the button is
-// held, EndDragAction once at the release or a cancel; and BeginNoteDrag, which prepares a note drag.
+// held (editor/drag_tracking.cpp), EndDragAction once at the release or a cancel (editor/drag_end.cpp).
+// Note drags prepare their snapshots with BeginNoteDrag (editor/note_drag_snapshots.h).
 // Relies on editor/drag_action.h. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// One step of the running drag at the pointer's position.
-// Interim: the drag actions do not act yet; the pointer's travel changes nothing.
+// One step of the running drag at the pointer's position, by DragAction: note moves, stretches and drawn
+// pitch, bar lines, the playback range's handles, the ruler zoom and the pitch axis' zoom and thumb.
 void EditorDragMove();
 
-// Ends the running drag: DragAction back to 0.
-// Interim: nothing the drag changed is committed or cancelled, since nothing changes yet.
-void EndDragAction();
+// Forgets the previous note step's offsets and clock, so that the next drag's first step is not taken for
+// a repeat of the last one. EndDragAction calls it.
+void ForgetDragSteps();
 
-// Prepares a note drag of the selection; withUndo stores an undo step and withSnapshots takes the
-// notes' snapshots. False while a drag is already in progress (then no drag starts).
-// Interim: no undo step is stored and no snapshot taken; only the refusal is built.
-bool BeginNoteDrag(bool withUndo, bool withSnapshots);
+// Ends the running drag: commits it by DragAction (or, cancelled, puts a range drag's playback range
+// back), then DragAction becomes 0 and the track's extent is recomputed.
+void EndDragAction();

@@ -1,9 +1,10 @@
 // The editing view's key-code executor (see editor_keys.h): the steps before every command (the
 // recording check, the activity mark, the offer to the FepScripts' key bindings) and the command table
-// of the transport, clipboard, file, undo, selection and loop-range keys. Relies on the transport, the
-// note clipboard, the file and undo commands of storage/, the FepList and the selection of document/,
-// and the training undo of recognition/ (reached only while timbre training is on).
-// Main thread.
+// of the transport, clipboard, file, undo, selection, grouping, marker and loop-range keys; Escape,
+// Delete, the nudges and the transposes have files of their own (editor/escape_key.h,
+// editor/editor_key_edits.h). Relies on the transport, the note clipboard, the file and undo commands
+// of storage/, the FepList and the selection of document/, and the training undo of recognition/
+// (reached only while timbre training is on). Main thread.
 #include "editor/editor_keys.h"
 
 #include <algorithm>
@@ -18,11 +19,35 @@
 #include "document/fep_loading.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
+#include "document/layer_record.h"
+#include "document/range_delete.h"
+#include "document/selection_span.h"
+#include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/timbre_training_switch.h"
+#include "app/shell/menu_commands.h"
+#include "document/fep_cuts.h"
+#include "document/harmonic_transfer_state.h"
+#include "document/markers.h"
+#include "document/note_group_display.h"
+#include "document/note_group_tree.h"
+#include "document/note_splitting.h"
+#include "document/selection_delete.h"
+#include "document/selection_duplicate.h"
+#include "editor/edit_brackets.h"
+#include "editor/editor_key_edits.h"
+#include "editor/escape_key.h"
 #include "editor/input_layer_recording.h"
+#include "editor/note_grouping_command.h"
+#include "editor/note_image_cache.h"
+#include "editor/selection_edge_split.h"
+#include "editor/select_all_notes.h"
+#include "render/effects/effect_baking.h"
+#include "render/track_change_mark.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/gui_activity.h"
+#include "gui/in_window_menus.h"
+#include "gui/side_panel_refresh.h"
 #include "recognition/instrument_training.h"
 #include "scripting/events/key_delivery.h"
 #include "storage/fep_file_commands.h"
@@ -40,6 +65,10 @@ namespace {
 constexpr uint32_t kScriptKeyCodes[] = {1,   3,   4,   5,   7,   10,  18,  19,  22,  23,  24,  25,  26,
                                         27,  76,  77,  82,  257, 263, 266, 269, 275, 278, 282, 513, 515,
                                         531, 538, 775, 786};
+// The File menu's Export command.
+constexpr uint32_t kFileExportCommand = 402;
+// The panel id whose rebuild request reaches every side panel.
+constexpr uint32_t kEveryPanel = 15;
 // Modifier bits of a key offered to the scripts.
 constexpr uint32_t kScriptOption = 1;
 constexpr uint32_t kScriptCommand = 2;
@@ -110,38 +139,149 @@ void ToggleLoopRange() {
 }
 
 
-// Copy: the edit range's kind becomes the clipboard's, and the range is copied.
+// Copy: the edit range's kind becomes the clipboard's, and the range is copied; a Paste right after it
+// replaces nothing.
 void CopyEditRange() {
     float start = -1.0f;
     float end = -1.0f;
     NoteClipboardKind = NoteEditRange(&start, &end, false, nullptr);
+    ReplaceOnPaste = 0;
+    SelectionChanged = false;
     if (end < 0.0f) return;
     CopyNotesCommand(start < 0.0f ? 0.0f : start, end - start);
 }
 
-// Paste at the edit range's start after an undo step for the selection; fitted to the tempo, a copied
-// time range lands one bar (the one holding the range's end) later.
+void StoreSelectionUndo() {
+    UndoChangeSet changes = {};
+    UndoChangeSetFromSelection(&changes, false, nullptr, 0);
+    DLStoreUndoStep(&changes, 0, -1, 0, 0);
+    UndoChangeSetFree(&changes);
+}
+
+// Removes what is selected before a Paste that replaces it; answers the paste offset to keep.
+float RemoveSelectedForPaste(float offset) {
+    NoteSet* selection = NoteSelectionSet;
+    const DLTrack* track = DLTrackRecord(-1);
+    bool layerSelected = false;
+    for (uint32_t i = 0; track != nullptr && track->tables != nullptr && i < track->layerCount; ++i) {
+        if ((track->tables->layers[i].flags & kLayerSelected) != 0) layerSelected = true;
+    }
+    const bool notes = selection->count > 0;
+    if (NoteClipboardKind == kClipboardTimeRange) {
+        NoteGroupsMarkChanged(-1);
+        if (!notes && selection->end > selection->start && layerSelected) {
+            SelectAllNotes(false, selection->start, selection->end);
+            StoreSelectionUndo();
+            NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
+            DeleteSelectedNotes(nullptr);
+            return 0.0f;
+        }
+        TimeRangeDelete(selection->id, true);
+        return offset;
+    }
+    StoreSelectionUndo();
+    if (notes) {
+        if (selection->end > selection->start) NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
+        DeleteSelectedNotes(nullptr);
+    }
+    return offset;
+}
+
+// Paste at the edit range's start; fitted to the tempo, a copied time range lands one bar (the one
+// holding the range's end) later. After the user changed the selection, what is selected is removed
+// first; otherwise an undo step for the selection is stored. Pasted notes that end up selected play.
 void PasteAtEditRange(bool fitTempo) {
     if (NoteClipboardKind == kClipboardNothing) return;
+    if (SelectionChanged) ReplaceOnPaste = 1;
     DLStopPreviewPlayback(false, false);
     float start = -1.0f;
     float end = -1.0f;
     NoteEditRange(&start, &end, false, nullptr);
-    if (NoteClipboardKind != kClipboardTemporalEffect && start < 0.0f) return;
+    if (NoteClipboardKind == kClipboardTemporalEffect) {
+        EditLockGuard lock;
+        StoreSelectionUndo();
+        PasteNotesCommand(fitTempo ? 1 : 0, 0, start, end > start ? end - start : 0.0f, 0.0f);
+        return;
+    }
+    if (start < 0.0f || NoteSelectionSet == nullptr) return;
     float offset = 0.0f;
     if (fitTempo && NoteClipboardKind == kClipboardTimeRange) {
         float barStart = 0.0f;
         float barEnd = 0.0f;
         if (DLBarSpanAtTime(&barStart, &barEnd, -1, end) != 0) offset = barEnd - barStart;
     }
-    EditLockGuard lock;
-    UndoChangeSet changes = {};
-    UndoChangeSetFromSelection(&changes, false, nullptr, 0);
-    DLStoreUndoStep(&changes, 0, -1, 0, 0);
-    PasteNotesCommand(fitTempo ? 1 : 0, 0, start + offset, end > start ? end - start : 0.0f, 0.0f);
+    {
+        EditLockGuard lock;
+        if (ReplaceOnPaste != 0) {
+            offset = RemoveSelectedForPaste(offset);
+        } else {
+            StoreSelectionUndo();
+        }
+        PasteNotesCommand(fitTempo ? 1 : 0, 0, start + offset, end > start ? end - start : 0.0f, 0.0f);
+        ReplaceOnPaste = 0;
+    }
+    const NoteSet* selection = NoteSelectionSet;
+    bool preview = false;
+    if (selection->count > 0 && (!DLIsPlayingOrRecording(0, nullptr, &preview, nullptr) || preview)) {
+        DLStartPlayback(false, selection, false, false, false, false, false, true, -1, -1.0f, -1.0f, 0.0f);
+    }
+    SelectionChanged = false;
+    DLTrackMarkChanged(0, -1);
+}
+
+// Command + Shift + S: a point time selection cuts every note of the track that straddles it; a range
+// splits the selected notes at its edges (dropping what lies outside), or with no note selected cuts
+// the notes of the range inside a time-selection bracket.
+void SplitAtSelection() {
+    NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr || selection->start < 0.0f) return;
+    if (selection->start == selection->end) {
+        NotesCutAtTime(selection->start, nullptr, 0);
+        return;
+    }
+    if (selection->start > selection->end || selection->end >= kWholeRangeEnd) return;
+    if (selection->count > 0) {
+        SplitNotesAtSelectionEdges(selection, true, selection->start, selection->end);
+    } else if (BeginTimeSelectionEdit(true) != 0) {
+        EndTimeSelectionEdit(true);
+    }
+}
+
+// Command + Shift + G: the selected groups dissolve, one level; with only a time selection, those of
+// the notes in it, the empty selection and its range coming back afterwards.
+void UngroupSelection() {
+    NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr) return;
+    const bool timeOnly = selection->count == 0 && selection->start < selection->end;
+    if (selection->count == 0 && !timeOnly) return;
+    const float start = selection->start;
+    const float end = selection->end;
+    if (timeOnly) SelectAllNotes(false, start, end);
+    if (BeginApplyingEdits(nullptr, false, true, true, nullptr) != 0) {
+        NoteGroupUngroup(selection, 0);
+        EndApplyingEdits(false, nullptr, false);
+    }
+    if (timeOnly) {
+        NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+        selection->start = start;
+        selection->end = end;
+    }
+}
+
+// Command + Shift + L: every layer of the current track is shown again and none is solo.
+void ShowAllLayers() {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->tables == nullptr) return;
+    for (uint32_t i = 0; i < track->layerCount; ++i) track->tables->layers[i].flags &= ~(kLayerHidden | kLayerSolo);
+    SomeLayerSolo = false;
+    NoteImageCacheClear(-1, false);
+    InvalidatePanel(kEveryPanel);
+    DLTrackMarkChanged(0, -1);
 }
 
 }  // namespace
+
+uint8_t ReplaceOnPaste = 0;
 
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
     if (RecordingUnderWay()) return 0;
@@ -154,6 +294,65 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             return 1;
         case 3:
             CopyEditRange();
+            return 1;
+        case 24:
+            CopyEditRange();
+            DeleteKeyCommand(code);
+            return 1;
+        case 8:
+        case 127:
+        case 2207:
+            DeleteKeyCommand(code);
+            return 1;
+        case 27:
+            EscapeKeyCommand();
+            return 1;
+        case 396:
+        case 397:
+        case 412:
+        case 413:
+        case 428:
+        case 429:
+        case 444:
+        case 445:
+        case 2444:
+        case 2445:
+        case 2476:
+        case 2477:
+            NudgeKeyCommand(code);
+            return 1;
+        case 398:
+        case 399:
+        case 414:
+        case 415:
+        case 430:
+        case 431:
+            TransposeKeyCommand(code);
+            return 1;
+        case 394:
+        case 410:
+            MarkerGoTo(code == 394 ? 1 : -1);
+            return 0;
+        case 4:
+            DuplicateSelection();
+            return 1;
+        case 7:
+            GroupSelectedNotes(true);
+            return 1;
+        case 263:
+            UngroupSelection();
+            return 1;
+        case 266:
+            SplitAtSelection();
+            return 1;
+        case 18:
+            RepeatLastEffect();
+            return 1;
+        case 269:
+            ShowAllLayers();
+            return 0;
+        case 515:
+            if (NoteSelectionHasNotes(true)) FepCutFromSelection();
             return 1;
         case 22:
         case 278:
@@ -189,10 +388,30 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 275:
             SaveAsCommand();
             return 1;
-        case 30:
-        // Interim: Return does not finish a harmonic transfer; it goes to the start like Home.
         case 31:
+            // Return finishes a harmonic transfer; otherwise it goes to the start like Home.
+            if (HarmonicTransferMode1Active() || HarmonicTransferMode2Active()) {
+                CloseMenuBarMenus(0);
+                HarmonicTransferEnd(false);
+                return 1;
+            }
             DLPlaybackToStart();
+            return 1;
+        case 30:
+            DLPlaybackToStart();
+            return 1;
+        case 5:
+            FileMenuCommand(kFileExportCommand);
+            return 1;
+        case 786:
+            DLBakeEffects();
+            return 1;
+        case 775:
+            // Option + G folds or unfolds the selected groups' notes.
+            if (NoteSelectionSet != nullptr && NoteSelectionSet->count > 0) {
+                NoteGroupsToggleFold();
+                DLTrackMarkChanged(0, -1);
+            }
             return 1;
         case 32:
         case 64:

@@ -10,8 +10,10 @@
 // FepScripts' key bindings (the view's key-down); otherwise a code they may bind is offered first and
 // a binding that takes it stops the command. Nothing while a recording is set up or runs. Returns 1
 // when the code was handled, 0 when not (or taken by a script).
-// Interim: the transport, Copy, Paste, file, undo, selection and loop-range commands are built (Paste
-// neither replaces the selection nor plays the pasted notes); the other note editing commands (cut,
-// delete, nudge, transpose, group, join, split, duplicate, escape and the layer and marker keys) are
-// not, and their codes return 0.
+// Interim: Join, MIDI learn, the vocal-synthesiser export and Update Source are not built; their codes
+// return 0.
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts);
+
+// Set when the selection changed since the last Copy or Paste (the document's SelectionChanged is taken
+// over at each Paste); while it is set, Paste first removes what is selected. Copy and Paste clear it.
+extern uint8_t ReplaceOnPaste;

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "app/general_settings.h"
 #include "app/shell/view_geometry.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
@@ -25,11 +26,14 @@
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/midi_learn_mode.h"
+#include "editor/note_drag_snapshots.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_edge_split.h"
+#include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "gui/gui_activity.h"
@@ -40,6 +44,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "storage/undo_change_set.h"
 
 namespace {
 
@@ -86,13 +91,15 @@ void SelectOnly(int32_t index) {
     SelectNote(index);
 }
 
-// The selection becomes a caret at t.
-// Interim: the caret is not snapped to the playback range's edges or the grid, and no video window seeks.
-void PlaceCaret(float t) {
+// The selection becomes a caret at t; snap: the caret is snapped to the playback range's edges or the
+// grid.
+// Interim: no video window seeks to the caret.
+void PlaceCaret(float t, bool snap = false) {
     ClearSelection();
     if (NoteSelectionSet == nullptr) return;
     Selection().start = std::max(0.0f, t);
     Selection().end = Selection().start;
+    if (snap) SnapTimeSelectionEdges();
 }
 
 // Selects the notes of the current track that overlap [start, end] (insideOnly: that also end inside it),
@@ -239,12 +246,13 @@ void PressByTarget(const PressPlace& p) {
     const bool command = CommandHeld();
     const bool shift = ShiftHeld();
     if (HoverNote >= 0 && EditMode == kEditModeSplit) {
-        // Interim: the split time is not snapped to the grid.
+        float at = p.t;
+        SnapTimeToGrid(&at, 0, true, -1, nullptr, false);
         SelectOnly(HoverNote);
         EditUnlock();
-        SplitNotesAtSelectionEdges(nullptr, false, p.t, p.t);
+        SplitNotesAtSelectionEdges(nullptr, false, at, at);
         EditLock();
-        if (NoteSelectionSet != nullptr) Selection().start = std::max(Selection().start, p.t);
+        if (NoteSelectionSet != nullptr) Selection().start = std::max(Selection().start, at);
         ChordTrackDirty = true;
         return;
     }
@@ -286,7 +294,7 @@ void PressByTarget(const PressPlace& p) {
         if (DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && DLIsPreviewing()) {
             StopPreviewOnRelease = 1;
         } else if (!shift && !command) {
-            PlaceCaret(p.t);
+            PlaceCaret(p.t, true);
             EditUnlock();
             DLStopPlaybackAfterEdit(true);
             EditLock();
@@ -326,12 +334,17 @@ void DragStartRules(const PressPlace& p) {
     }
     if (p.overPitchAxis || p.overVerticalBar) {
         DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
+        DragOriginY = p.y;
         StartDrag(p.overPitchAxis ? kDragPitchZoom : kDragPitchThumb);
         return;
     }
     // Interim: temporal effects and the chord track take no drag yet.
     if (HoverNote < 0 && HoverGroup == 0 && HoverBarLine < 0) {
-        // Interim: the hand drag and the rubber band are not built, so an empty press starts no drag.
+        if (GeneralSettings.outputDragMode == 0) {
+            HandDragActive = 1;
+            SetDragHandlers(HandDragMove, HandDragEnd);
+        }
+        // Interim: the rubber band is not built, so otherwise an empty press starts no drag.
         return;
     }
     const DLTrack* track = DLTrackRecord(-1);
@@ -340,7 +353,7 @@ void DragStartRules(const PressPlace& p) {
     const float f = YToFreq(p.y, axis);
     const bool inRange = f >= axis.fLow && f < axis.fHigh && p.t >= 0.0f && p.t < kLatestDragTime - frame && p.inNoteArea;
     if (EditMode == kEditModeDrawPitch) {
-        if (!inRange || HoverNote < 0 || !BeginNoteDrag(true, true)) return;
+        if (!inRange || HoverNote < 0 || !BeginNoteDrag(false, false, false, false, false, false, true)) return;
         if (HoverStartEdge != 0) {
             StartDrag(kDragNoteStart);
         } else if (HoverEndEdge != 0) {
@@ -352,7 +365,10 @@ void DragStartRules(const PressPlace& p) {
         return;
     }
     if (EditMode == kEditModeJoin) {
-        if (!inRange || (HoverNote < 0 && HoverGroup == 0) || !BeginNoteDrag(true, true)) return;
+        if (!inRange || (HoverNote < 0 && HoverGroup == 0) ||
+            !BeginNoteDrag(false, false, false, false, false, false, true)) {
+            return;
+        }
         StartDrag(kDragJoin);
         return;
     }
@@ -362,14 +378,16 @@ void DragStartRules(const PressPlace& p) {
         const bool startEdge = HoverGroup != 0 ? HoverGroupStartEdge != 0 : HoverStartEdge != 0;
         const bool endEdge = HoverGroup != 0 ? HoverGroupEndEdge != 0 : HoverEndEdge != 0;
         const bool edge = startEdge || endEdge;
-        if (!BeginNoteDrag(edge, edge)) return;
+        // A move takes its undo step and snapshots only once it engages (editor/drag_tracking.cpp).
+        if (!BeginNoteDrag(false, false, false, !edge, false, edge, true)) return;
         StartDrag(startEdge ? kDragNoteStart : (endEdge ? kDragNoteEnd : kDragMoveNotes));
         SuppressAudition = 0;
         return;
     }
     if (HoverBarLine >= 0 && track != nullptr && track->tables != nullptr &&
         static_cast<uint32_t>(HoverBarLine) < track->barCount) {
-        // Interim: no undo step is stored and the onset curve for bar-line snapping is not built.
+        if (DLStoreUndoStep(nullptr, 0, -1, 0, 0) != 0) DragUndoStored = 1;
+        // Interim: the onset curve that bar-line snapping uses is not built.
         DragBarLineTime = track->tables->barLineTimes[HoverBarLine];
         const bool keep = (track->flags & kKeepTempoBit) != 0 && (track->flags & kNoKeepTempoBit) == 0;
         KeepTempo = keep || CommandHeld() ? 1 : 0;

@@ -18,6 +18,6 @@ float SnapScriptTime(float time) {
         const float reach = 0.1f / (ViewZoomX * 0.25f);
         if (std::fabs(time - start) < reach) return start;
     }
-    SnapTimeToGrid(&time, 0, 0);
+    SnapTimeToGrid(&time, 0, true, -1, nullptr, false);
     return time;
 }

@@ -5,7 +5,8 @@
 
 #include <cstdint>
 
-// Interim: plain values, all off at start but ShowKeyboard, until the settings and the status file keep them.
+// Interim: plain values, all off at start but ShowKeyboard and the two snap options (their settings' default),
+// until the settings and the status file keep them.
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;
 extern uint8_t ShowOctaveGuides;

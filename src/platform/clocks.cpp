@@ -4,6 +4,7 @@
 #include "platform/clocks.h"
 
 #include <chrono>
+#include <ctime>
 
 namespace {
 
@@ -45,4 +46,19 @@ int64_t GetUnixTime() {
 
 uint32_t ClockSpan(uint32_t now, uint32_t then) {
     return (now - then) & kLow31Bits;
+}
+
+namespace {
+ProcessorClockSource processorClockSource = nullptr;
+}
+
+int64_t ProcessorClock() {
+    if (processorClockSource != nullptr) return processorClockSource();
+    return static_cast<int64_t>(std::clock());
+}
+
+ProcessorClockSource SetProcessorClockSource(ProcessorClockSource source) {
+    const ProcessorClockSource previous = processorClockSource;
+    processorClockSource = source;
+    return previous;
 }

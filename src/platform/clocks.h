@@ -1,6 +1,7 @@
 // The application's clocks: hundredths of a second and milliseconds since the system started, both kept
-// to 31 bits, and whole seconds since 1970. They read the steady (monotonic) clock, which counts from
-// boot; the conversions from raw microseconds are exposed so the wrap can be checked. Any thread.
+// to 31 bits, whole seconds since 1970 and the processor time the process used. The first two read the
+// steady (monotonic) clock, which counts from boot; the conversions from raw microseconds are exposed
+// so the wrap can be checked. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +29,11 @@ int64_t GetUnixTime();
 // How far the 31-bit clock value now lies after then, in the same unit, across a wrap of the clock:
 // (now - then) kept to 31 bits. A then that lies after now gives a span of nearly 2^31.
 uint32_t ClockSpan(uint32_t now, uint32_t then);
+
+// The processor time the process has used, in clock ticks (CLOCKS_PER_SEC a second), as the C library's
+// clock() counts it; editor drags throttle their steps by it. Tests install a source of their own.
+int64_t ProcessorClock();
+using ProcessorClockSource = int64_t (*)();
+// Installs the source ProcessorClock reads (null restores clock()) and returns the one it replaces.
+// Main thread.
+ProcessorClockSource SetProcessorClockSource(ProcessorClockSource source);

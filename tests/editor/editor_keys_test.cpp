@@ -1,6 +1,6 @@
 // The editor's key codes: L sets the current Fep's loop range from the time selection and clears it
-// again, Command + A selects the whole time of the track, codes of commands not built yet are not
-// handled, and nothing runs while a recording is under way.
+// again, Command + A selects the whole time of the track, codes of commands not built yet (Join, MIDI
+// learn) are not handled, and nothing runs while a recording is under way.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -69,7 +69,7 @@ TEST_F(EditorKeys, SelectAllTakesTheWholeTimeOfTheTrack) {
 
 TEST_F(EditorKeys, UnbuiltCommandsAndKeysDuringARecordingAreNotHandled) {
     SelectTime(1.0f, 3.5f);
-    for (uint32_t code : {8u, 27u, 396u, 398u, 9999u}) {
+    for (uint32_t code : {10u, 13u, 9999u}) {
         EXPECT_EQ(EditorOnKey(code, 1), 0u) << "code " << code << " reported as handled";
     }
     CaptureRecordingFlags[1] = 1;

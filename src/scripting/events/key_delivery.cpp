@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "editor/drag_action.h"
+#include "editor/drag_callbacks.h"
 #include "gui/gui_activity.h"
 #include "platform/mouse_tracking.h"
 #include "scripting/events/bound_function_calls.h"
@@ -40,8 +41,8 @@ uint32_t ModifierOfKeysym(uint32_t keysym) {
 // An Escape answered with "break" ends the drag in progress without committing it.
 void CancelDragForEscape() {
     DragCancelled = true;
-    // Interim: EndDragAction and the undo of a script note edit's step come with the editor's drag
-    // actions and the script note edits; the drag's end is only marked to commit nothing.
+    EndDragAction();
+    // Interim: a FepScript's own open track edit is not undone (the script note edits come later).
     ResetMouseTracking();
 }
 

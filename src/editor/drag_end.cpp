@@ -1,0 +1,135 @@
+// EndDragAction, the end callback of every editor drag (see drag_callbacks.h): commits what the drag
+// left provisional by its action (the playback range, stretched and re-pitched notes, the Fep's duration
+// and tempo, a sort of large selections), or, when the drag was cancelled, puts the playback range back
+// as it was at the press; then the common end. Relies on the drag's snapshots
+// (editor/note_drag_snapshots.h). Main thread; the commit loops take the edit lock.
+#include "editor/drag_callbacks.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "document/bulk_edit_state.h"
+#include "document/edit_lock.h"
+#include "document/fep_view_state.h"
+#include "document/frame_ranges.h"
+#include "document/group_effect_scaling.h"
+#include "document/note_data.h"
+#include "document/note_set.h"
+#include "document/note_sorting.h"
+#include "document/note_stretch.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "editor/drag_action.h"
+#include "editor/editor_state_routines.h"
+#include "editor/loop_drop_area.h"
+#include "editor/note_drag_snapshots.h"
+#include "editor/note_view_refresh.h"
+#include "editor/note_waveform_editor.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "scripting/events/builtin_script_calls.h"
+#include "storage/fep_time_range.h"
+
+namespace {
+
+// Ranges shorter than this are cleared at the end of a range drag.
+constexpr float kShortestRange = 0.001f;
+constexpr uint32_t kSortAtEndFrom = 1024;
+
+bool RangeDrag(uint32_t action) {
+    return action == kDragRangeStart || action == kDragRangeEnd || action == kDragRangeMove;
+}
+
+// Rebuilds every selected note from its body snapshot with the last pitch ratio.
+void CommitPitch() {
+    const NoteSet* selection = NoteSelectionSet;
+    DLTrack* track = DLTrackRecord(-1);
+    if (selection == nullptr || track == nullptr || DragBodySnapshots.empty()) return;
+    BulkEditScope editing;
+    EditLockGuard lock;
+    const uint32_t count = std::min<uint32_t>(selection->count, static_cast<uint32_t>(DragBodySnapshots.size()));
+    for (uint32_t k = 0; k < count; ++k) {
+        const uint32_t index = selection->indexes[k];
+        if (index >= track->noteLists[0].count || DragBodySnapshots[k] == nullptr) continue;
+        DLNote& note = track->noteLists[0].notes[index];
+        if (note.part.body != nullptr && NoteDataIsPercussion(note.part.body)) continue;
+        NoteStretch(&note, DragBodySnapshots[k], LastPitchRatio, kNoteStretchPitch, -1);
+    }
+}
+
+// The bodies were stretched at every step; the notes stretched far are filled again.
+void CommitStretch() {
+    if (DragBodySnapshots.empty()) return;
+    SelectionUpsampleStretchedNotes();
+    if (HoverGroup != 0) NoteGroupDropEffectCopies(HoverGroup);
+}
+
+void SortLargeSelection() {
+    const NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr || selection->count < kSortAtEndFrom) return;
+    bool full = true;
+    if (selection->count == kSortAtEndFrom && !DragOriginalNotes.empty()) {
+        const DLTrack* track = DLTrackRecord(-1);
+        const uint32_t index = selection->indexes[0];
+        if (track != nullptr && index < track->noteLists[0].count) {
+            full = std::fabs(track->noteLists[0].notes[index].start - DragOriginalNotes[0].start) > 30.0f;
+        }
+    }
+    DLSortNotes(0, -1, 0, 0, 0, full);
+}
+
+void Commit(uint32_t action) {
+    if (action == kDragMoveNotes) LoopDropAreaDrop();
+    if (action == kDragNoteWaveform) {
+        const NoteSet* selection = NoteSelectionSet;
+        const DLTrack* track = DLTrackRecord(-1);
+        if (selection != nullptr && selection->count == 1 && track != nullptr &&
+            selection->indexes[0] < track->noteLists[0].count) {
+            ShowNoteWaveform(&track->noteLists[0].notes[selection->indexes[0]], true);
+        }
+    }
+    if (RangeDrag(action)) {
+        float start = -1.0f;
+        float end = -1.0f;
+        CurrentFepTimeRange(&start, &end);
+        if (end < start + kShortestRange) start = end = -1.0f;
+        SetCurrentFepTimeRange(start, end, true);
+    }
+    // Interim: the panels and temporal effects end no drag of their own yet.
+    if (action == kDragJoin) {
+        HarmonicEditorRefresh();
+        ChordTrackDirty = true;
+    }
+    if (action == kDragNoteStart || action == kDragNoteEnd) CommitStretch();
+    if (action == kDragMoveNotes && PitchMoveEngaged != 0) CommitPitch();
+    if (action == kDragMoveNotes || action == kDragNoteEnd) FepStoreDurationAndTempo();
+    if (action == kDragMoveNotes || action == kDragNoteStart || action == kDragNoteEnd) SortLargeSelection();
+    if (action == kDragMoveNotes || action == kDragNoteStart || action == kDragNoteEnd || action == kDragDrawPitch) {
+        HarmonicEditorRefresh();
+        ChordTrackDirty = true;
+    }
+}
+
+}  // namespace
+
+void EndDragAction() {
+    const uint32_t action = DragAction;
+    if (DragCancelled) {
+        if (RangeDrag(action)) {
+            SetCurrentFepTimeRange(std::min(DragPressRange[0], DragPressRange[1]),
+                                   std::max(DragPressRange[0], DragPressRange[1]), true);
+        }
+    } else {
+        Commit(action);
+    }
+    if (action == kDragBarLine) {
+        // Interim: the bar lines after a dragged one are not detected again (unless the tempo is kept,
+        // nothing would change them here).
+        FepStoreDurationAndTempo();
+    }
+    ClearTransientCursor();
+    DragAction = 0;
+    DragUndoStored = 0;
+    ForgetDragSteps();
+    DLCurrentTrackRecomputeExtent();
+}

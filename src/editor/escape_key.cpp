@@ -1,0 +1,93 @@
+// The Escape chain (see escape_key.h). Main thread, inside a command.
+#include "editor/escape_key.h"
+
+#include "app/shell/view_geometry.h"
+#include "audio_io/input_device_layers.h"
+#include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/playback/transport.h"
+#include "document/edit_lock.h"
+#include "document/harmonic_transfer_state.h"
+#include "document/note_set.h"
+#include "document/selection.h"
+#include "editor/bar_selection.h"
+#include "editor/drag_action.h"
+#include "editor/drag_callbacks.h"
+#include "editor/input_layer_recording.h"
+#include "editor/midi_learn_mode.h"
+#include "editor/note_drag_snapshots.h"
+#include "editor/press_state.h"
+#include "gui/in_window_menus.h"
+#include "platform/mouse_tracking.h"
+#include "storage/fep_time_range.h"
+#include "storage/undo_commands.h"
+
+namespace {
+
+// A running drag is cancelled: nothing is committed, a range drag gets the range of its press back,
+// and the undo step the drag stored itself is undone. An undo step stored before the press is never
+// touched (undoing it would revert an earlier, unrelated edit).
+void CancelDrag() {
+    const bool storedStep = DragUndoStored != 0;
+    DragCancelled = true;
+    EndDragAction();
+    SetDragHandlers(nullptr, nullptr);
+    ResetMouseTracking();
+    IgnoreMouseUp = 1;
+    if (storedStep && CanUndo()) UndoCommand(0);
+}
+
+bool SomethingSelected() {
+    const NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr) return false;
+    return selection->count > 0 || ViewSelectedBarCount > 0 || selection->end > selection->start;
+}
+
+}  // namespace
+
+void EscapeKeyCommand() {
+    if (DragAction != 0) {
+        CancelDrag();
+        return;
+    }
+    if (RubberBandActive != 0) {
+        // Interim: the rubber band has no marks of its own yet; ending it clears the selection.
+        RubberBandActive = 0;
+        ResetMouseTracking();
+        IgnoreMouseUp = 1;
+        EditLockGuard lock;
+        NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+        ViewSelectedBarCount = 0;
+        if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        return;
+    }
+    // Interim: an open popup menu is not asked about; only the menu-bar menus close here.
+    if (CloseMenuBarMenus(0)) return;
+    // Interim: MIDI learn is never on, so there is nothing to switch off (IsMidiLearnActive is false).
+    if (IsMidiLearnActive()) return;
+    if (InputLayerRecordingActive(0, 0)) {
+        DLStopInputLayers(0, 1, 1);
+        return;
+    }
+    if (DLIsInputLayerArmed()) return;
+    if (DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr)) {
+        DLStopPlayback(true, false);
+        return;
+    }
+    // Interim: no Sound Palette drag exists to cancel.
+    if (HarmonicTransferMode1Active() || HarmonicTransferMode2Active()) {
+        HarmonicTransferEnd(true);
+        return;
+    }
+    if (SomethingSelected()) {
+        EditLockGuard lock;
+        const float start = NoteSelectionSet->start;
+        NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+        ViewSelectedBarCount = 0;
+        NoteSelectionSet->start = NoteSelectionSet->end = start;
+        return;
+    }
+    float start = -1.0f;
+    float end = -1.0f;
+    CurrentFepTimeRange(&start, &end);
+    if (end >= 0.0f) SetCurrentFepTimeRange(-1.0f, -1.0f, true);
+}
