@@ -48,3 +48,7 @@ pkg_check_modules(PYTHON REQUIRED IMPORTED_TARGET python-3.11-embed)
 # scaler turns the pictures of image bytes other than PNG into RGBA for the interface's textures.
 pkg_check_modules(FFMPEG REQUIRED IMPORTED_TARGET libavformat libavcodec libswresample libavutil libswscale)
 link_libraries(PkgConfig::FFMPEG)
+
+# RtMidi: the ALSA sequencer's MIDI sources and input ports.
+pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
+link_libraries(PkgConfig::RTMIDI)
