@@ -115,6 +115,41 @@ TEST_F(InputPanelTest, SlidersShowAndSetTheMasterKeySettings) {
     EXPECT_FLOAT_EQ(master->keysMpe[1].value, 100.0f) << "a toggle click should send 0 to full scale";
 }
 
+TEST_F(InputPanelTest, DraggingASliderSetsTheFractionOfItsTravel) {
+    InputDeviceTable[0].flags = kInputDeviceConnected | kInputDeviceMpeOff;
+    const struct {
+        int32_t x;
+        bool taken;
+        float range;
+    } drags[] = {{110, true, 0.0f}, {160, true, 48.0f}, {160, false, 48.0f}, {300, true, 96.0f}, {50, true, 0.0f}};
+    for (const auto& d : drags) {
+        EXPECT_EQ(InputPanelSliderDragged(0, 1, d.x, 100, 120, 20), d.taken) << "x " << d.x;
+        const InputAssignment* master = InputDeviceLayerEntry(&InputDeviceTable[0], 0, false);
+        ASSERT_NE(master, nullptr);
+        EXPECT_FLOAT_EQ(master->keysStandard[0].value, d.range) << "x " << d.x;
+    }
+}
+
+TEST_F(InputPanelTest, AnAudioInputIsRefusedWhileEarlierAudioIsBusy) {
+    FixtureTrack table;
+    InputLayerTrack = AddTrack(table, true);
+    InputDevice& mic = InputDeviceTable[1];
+    RecordingActive = 1;
+    DLSelectInput(&mic, true);
+    EXPECT_EQ(mic.flags & kInputDeviceSelected, 0u) << "the input was selected while earlier audio is processed";
+    EXPECT_EQ(std::u16string(TimedStatusText),
+              u"Please try selecting the audio input again in a moment.\n \nKorvo is currently processing earlier audio.");
+    RecordingActive = 0;
+    CaptureRecordingFlags[0] = 1;
+    DLSelectInput(&mic, true);
+    EXPECT_EQ(mic.flags & kInputDeviceSelected, 0u);
+    EXPECT_EQ(std::u16string(TimedStatusText), u"Please try selecting the audio input again in a moment.\n \nKorvo is "
+                                               u"currently processing audio from another input.");
+    CaptureRecordingFlags[0] = 0;
+    DLSelectInput(&InputDeviceTable[0], true);
+    EXPECT_NE(InputDeviceTable[0].flags & kInputDeviceSelected, 0u) << "a MIDI device could not be selected";
+}
+
 TEST_F(InputPanelTest, TheRecordingHintNamesWhatIsMissing) {
     FixtureTrack table;
     table.layers = {FixtureLayer{3, 0}, FixtureLayer{4, 0}};

@@ -14,6 +14,7 @@
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/preview_playback.h"
 #include "document/track_fixture.h"
@@ -21,6 +22,7 @@
 #include "gui/pending_midi_command.h"
 #include "platform/clocks.h"
 #include "platform/main_queue.h"
+#include "storage/fep_list.h"
 
 namespace {
 
@@ -192,6 +194,30 @@ TEST_F(LiveNoteInputTest, AToolbarButtonIsPressedOnceAndAResetPressesNothing) {
     device->positions[124][0] = 100;
     DLResetControllerPositions(255, false);
     EXPECT_EQ(device->positions[124][0], 8192) << "pitch bend should rest at 8192";
+}
+
+TEST_F(LiveNoteInputTest, ANoteStruckJustBeforeTheLoopEndLandsAtTheLoopStart) {
+    FepListReset();
+    FepListCount = 1;
+    ASSERT_TRUE(FepListResize());
+    ASSERT_TRUE(FepListEntryInit(0));
+    FepListEntries[0].track = track;
+    FepListEntries[0].selStart = 2.0f;
+    FepListEntries[0].selEnd = 6.0f;
+    CurrentFep = 0;
+    PlaybackLoopingOn = true;
+    InputLayerTrack = track;
+    device->flags |= kInputDeviceMpeOff;
+    PlaybackTimeCache = 7.0f;
+    EXPECT_FLOAT_EQ(DLLoopWrapTime(nullptr, 7.0f), 3.0f) << "a time past the loop end was not wrapped";
+    EXPECT_FLOAT_EQ(DLLoopWrapTime(nullptr, 5.0f), 5.0f);
+    ASSERT_TRUE(DLInputNoteOn(device, 60, 100, 0, 0, 5.95f));
+    ASSERT_EQ(NoteCount(), 1u);
+    const DLNote& note = DLTracks[track].noteLists[0].notes[0];
+    EXPECT_NEAR(note.start, 1.95f, 0.006f) << "a note an eighth of a beat before the loop end did not land at its start";
+    EXPECT_NEAR(note.sourceStart - note.start, 4.0f, 0.006f) << "the note lost its unwrapped time";
+    FepListReset();
+    CurrentFep = -1;
 }
 
 TEST(LiveInputTime, LateAndMissingTimesAreClampedToThePlaybackTime) {

@@ -35,6 +35,7 @@ constexpr int32_t kSelectWaitMs = 1000;
 constexpr uint32_t kWhiteArgb = 0xFFFFFFFF;
 
 int32_t levelMeterValue = 0;
+int32_t lastSliderX = -32768;  // the drag filter: the pointer x of the last drag
 
 InputPanelSubEntry Button(const char16_t* label, const char16_t* helpKey, bool highlighted = false) {
     InputPanelSubEntry button;
@@ -245,6 +246,17 @@ void InputPanelRowClicked(uint32_t deviceIndex) {
         DLSelectInput(device, false);
         device->flags &= ~kInputDeviceOff;
     }
+}
+
+bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x, int32_t sliderLeft,
+                             int32_t sliderWidth, int32_t knobWidth) {
+    if (x == lastSliderX) return false;
+    lastSliderX = x;
+    const int32_t travel = sliderWidth - knobWidth;
+    const float fraction =
+        travel > 0 ? static_cast<float>(x - knobWidth / 2.0 - sliderLeft) / static_cast<float>(travel) : 0.0f;
+    DLSetKeysValue(deviceIndex, subEntry, std::clamp(fraction, 0.0f, 1.0f));
+    return true;
 }
 
 void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction) {

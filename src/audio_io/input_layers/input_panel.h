@@ -52,6 +52,11 @@ bool BuildInputPanel(std::vector<InputPanelRow>* rows);
 void InputPanelSubEntryClicked(uint32_t deviceIndex, uint32_t subEntry, bool toggle);
 // A click on a device row: binds or unbinds the selected layers and selects or deselects the device.
 void InputPanelRowClicked(uint32_t deviceIndex);
+// A drag of key-setting slider n of the device to pointer x, over a slider of that left edge and width
+// with a knob of knobWidth: fraction (x - knobWidth / 2 - left) / (width - knobWidth), held to 0..1,
+// through DLSetKeysValue. Ignored (false) when x did not change since the last call.
+bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x, int32_t sliderLeft,
+                             int32_t sliderWidth, int32_t knobWidth);
 // Sets key setting n - 1 (1 pitch-bend range, 2 aftertouch, 3 timbre) of the device's current block to
 // fraction x full scale, on the selected layers bound to it or, with none selected, its master entry.
 void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction);
