@@ -1,8 +1,9 @@
 // Live note and controller input on fixture devices and an armed fixture track: a MIDI note sent by a
 // device becoming a sound note and a live note of the armed track's input layer, the 2 s rule for a
-// device whose MPE mode is undecided, notes during the count-in, the values a controller gives Level
-// and Shift Pitch, the key settings' gate and scaling, a toolbar button learnt on a controller, and a
-// position reset that presses nothing.
+// device whose MPE mode is undecided, notes during the count-in and at the loop end, the values a
+// controller gives Level and Shift Pitch, a controller learnt on a Level slider reaching a held note,
+// the key settings' gate and scaling, a toolbar button learnt on a controller, and a position reset
+// that presses nothing.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -19,8 +20,10 @@
 #include "audio_io/playback/preview_playback.h"
 #include "document/track_fixture.h"
 #include "fake_midi_system.h"
+#include "gui/gui_panels.h"
 #include "gui/pending_midi_command.h"
 #include "platform/clocks.h"
+#include "render/effects/effect_list.h"
 #include "platform/main_queue.h"
 #include "storage/fep_list.h"
 
@@ -218,6 +221,26 @@ TEST_F(LiveNoteInputTest, ANoteStruckJustBeforeTheLoopEndLandsAtTheLoopStart) {
     EXPECT_NEAR(note.sourceStart - note.start, 4.0f, 0.006f) << "the note lost its unwrapped time";
     FepListReset();
     CurrentFep = -1;
+}
+
+TEST_F(LiveNoteInputTest, AControllerLearntOnALevelSliderSetsTheHeldNotesLevel) {
+    device->flags |= kInputDeviceMpeOff;
+    InputLayerTrack = track;
+    GuiPanel level;
+    level.id = 2;
+    level.serial = 77;
+    GuiPanels.push_back(level);
+    InputAssignment* master = InputDeviceLayerEntry(device, 0, true);
+    master->controllers[7].push_back(ControllerRecord{0, 77, 6, ~0ull, 0});
+    ASSERT_TRUE(DLInputNoteOn(device, 60, 100, 0, 0, 2.0f));
+    ASSERT_EQ(DLLiveNoteTable.size(), 1u);
+    DLNoteData* body = DLTracks[track].noteLists[0].notes[DLLiveNoteTable[0].noteIndex].part.body;
+    ASSERT_NE(body, nullptr);
+    EXPECT_LT(DLNoteDataFindEffect(body, 6), 0) << "the note had a level before the controller moved";
+    EXPECT_TRUE(DLInputController(device, 7, 127 * 128, -1, 14, 0, 0, 0, 2.5f));
+    EXPECT_GE(DLNoteDataFindEffect(body, 6), 0) << "the learnt controller did not reach the held note's level";
+    EXPECT_NE(DLLiveNoteTable[0].changed, 0) << "the held note was not marked for rendering again";
+    GuiPanels.pop_back();
 }
 
 TEST(LiveInputTime, LateAndMissingTimesAreClampedToThePlaybackTime) {
