@@ -1,7 +1,8 @@
 // MIDI input ports on a fake MIDI system: sources becoming devices and their controllers, bytes sent
 // by a source reaching the device's stored controller positions through the main-thread queue, the
 // 14-bit controller pairs, RPN 6 setting the MPE zones, controller 121, member-channel values held
-// back to the next message time, poly pressure on a member channel, and source-list changes.
+// back to the next message time, poly pressure on a member channel, and source-list changes; and the
+// start and stop on the machine's own MIDI system, which needs no sequencer.
 #include <gtest/gtest.h>
 
 #include "audio_io/input_layers/input_devices.h"
@@ -199,6 +200,23 @@ TEST_F(MidiInputPortsTest, WithoutAMidiServiceTheStartListsNothing) {
     EXPECT_EQ(MidiSourceTable.count, 0u);
     EXPECT_EQ(InputDeviceCount, 0u);
     EXPECT_EQ(system->Send(101, {0x90, 0x3C, 0x64}), false);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MidiInputStart, StartsAndStopsOnTheMachinesOwnMidiWithOrWithoutASequencer) {
+    SetMidiSystem(nullptr);
+    InputDevicesReset();
+    EXPECT_EQ(DLMidiStart(), 0) << "MIDI input did not start on this machine's MIDI system";
+    ASSERT_NE(MidiMainController, nullptr);
+    EXPECT_NE(MidiMainController->Port(), nullptr);
+    EXPECT_LE(MidiSourceTable.count, kMidiSourceCapacity);
+    DrainMainQueue();
+    DLMidiStop();
+    EXPECT_EQ(MidiMainController, nullptr);
+    InputDevicesReset();
 }
 
 }  // namespace

@@ -1,16 +1,21 @@
 // The ALSA sequencer as the MIDI system, through RtMidi (see midi_system.h). RtMidi lists a source as
 // "client:port client-number:port-number"; the numbers change between runs, so the unique id and the
 // name are taken from the text before them. RtMidi reports failures by exceptions; every one is
-// caught here and becomes "no client", "no sources" or "no connection".
+// caught here and becomes "no client", "no sources" or "no connection". Without the sequencer device
+// (/dev/snd/seq) no client is made.
 #include "audio_io/midi/midi_system.h"
 
 #include <RtMidi.h>
+
+#include <unistd.h>
 
 #include <cctype>
 
 #include "platform/system_string.h"
 
 namespace {
+
+constexpr const char* kSequencerDevice = "/dev/snd/seq";
 
 // "Midi Through:Midi Through Port-0 14:0" -> "Midi Through:Midi Through Port-0".
 std::string WithoutAddress(const std::string& name) {
@@ -52,6 +57,8 @@ public:
     bool CreateClient(const char* clientName) override {
         if (lister_ != nullptr) return true;
         clientName_ = clientName;
+        // Without the sequencer device there is no MIDI here; asking RtMidi would only print its failure.
+        if (access(kSequencerDevice, R_OK | W_OK) != 0) return false;
         try {
             lister_ = std::make_unique<RtMidiIn>(RtMidi::LINUX_ALSA, clientName_);
         } catch (...) {
