@@ -52,3 +52,7 @@ link_libraries(PkgConfig::FFMPEG)
 # libX11: bringing a workstation's window to the front through the window manager (EWMH).
 pkg_check_modules(X11 REQUIRED IMPORTED_TARGET x11)
 link_libraries(PkgConfig::X11)
+
+# RtMidi: the ALSA sequencer's MIDI sources and input ports.
+pkg_check_modules(RTMIDI REQUIRED IMPORTED_TARGET rtmidi)
+link_libraries(PkgConfig::RTMIDI)

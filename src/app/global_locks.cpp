@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "audio_io/capture/audio_capture.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport_state.h"
 #include "editor/note_image_cache.h"
@@ -48,6 +49,7 @@ void CreateGlobalLocks() {
         {&ScratchMutex, kLockRankScratch},
         {&TextureMutex, kLockRankTexture},
         {&ProgressMutex, kLockRankProgress},
+        {&CaptureFifoMutex, kLockRankCaptureFifo},
     };
     // SetMutexRank creates the mutex of a null handle first.
     for (const RankedLock& lock : kLocks) {

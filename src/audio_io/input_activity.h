@@ -7,9 +7,9 @@
 
 // Two recording-state flags of the audio input, set while a capture starts and runs and cleared when
 // it finishes. Either one set means a recording is under way.
-// Interim: captures are not built yet, so both stay 0 and the input reads as idle.
+// Interim: no recording starts yet (DLStartRecording), so both stay 0 and the input reads as idle.
 extern uint8_t CaptureRecordingFlags[2];
 
 // The track armed for live input into layers (and so for a capture or an opening into it), -1 none.
-// Interim: live input is not built yet, so it stays -1 and the input reads as idle.
+// Interim: arming the input layers is not built yet, so it stays -1 outside tests.
 extern int32_t InputLayerTrack;

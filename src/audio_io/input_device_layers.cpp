@@ -1,12 +1,35 @@
 // The input devices' layer hooks (see input_device_layers.h). Main thread.
 #include "audio_io/input_device_layers.h"
 
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/live_note_input.h"
+#include "audio_io/input_layers/live_note_table.h"
+#include "document/track_table.h"
+#include "editor/input_layer_recording.h"
+
 void DLSyncInputDeviceLayers() {}
 
-void DLResetControllerPositions(uint32_t channel) { (void)channel; }
+void DLResetControllerPositions(uint32_t channel, bool apply) {
+    if (channel == 255) channel = 0;
+    channel &= 15;
+    const DLTrack* record = DLTrackRecord(-1);
+    const DLLayer* layers = record != nullptr && record->tables != nullptr ? record->tables->layers : nullptr;
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        InputDevice& device = InputDeviceTable[k];
+        if (device.source.kind != kInputKindMidi) continue;
+        bool chosen = (device.flags & kInputDeviceSelected) != 0;
+        for (uint16_t l = 0; !chosen && layers != nullptr && l < record->layerCount; ++l) {
+            chosen = (layers[l].flags & kLayerSelected) != 0 && layers[l].settingWord == device.source.deviceId;
+        }
+        if (!chosen) continue;
+        const uint32_t column = (device.flags & kInputDeviceMpe) != 0 ? channel : 0;
+        for (uint32_t controller = 0; controller < 128; ++controller) {
+            device.positions[controller][column] = DLControllerRestValue(controller);
+            if (apply) DLApplyController(0.0f, &device, -1, controller, channel, -1, true, true);
+        }
+    }
+}
 
 void InputDevicePanelSelect(uint32_t deviceId) { (void)deviceId; }
 
-bool DLIsInputLayerArmed() {
-    return false;
-}
+bool DLIsInputLayerArmed() { return InputLayerRecordingActive(0, 0); }

@@ -6,17 +6,17 @@
 
 // Marks the input devices that feed input layers of the current track and binds input layers without
 // a device to the selected device.
-// Interim: input devices are not built yet; nothing to bind.
+// Interim: the input layers' device binding is not kept in step with the layer selection here.
 void DLSyncInputDeviceLayers();
 
-// Resets the stored controller positions of a MIDI channel (255 = all) to their rest values.
-// Interim: input devices are not built yet; nothing to reset.
-void DLResetControllerPositions(uint32_t channel);
+// Resets the stored positions on channel 0..15 (255 means 0) of the selected MIDI devices and of the
+// devices bound to input layers of the current track to their rest values; with apply each is applied
+// to the layers (a reset never presses a button).
+void DLResetControllerPositions(uint32_t channel, bool apply);
 
 // Selects the input device with that id in the devices panel; nothing for id 0 or an unlisted id.
 // Interim: the devices panel is not built yet; nothing is selected.
 void InputDevicePanelSelect(uint32_t deviceId);
 
-// Whether a track is armed for live input into its layers.
-// Interim: input layers are not built yet; nothing is ever armed.
+// Whether a track is armed for live input into its layers (InputLayerRecordingActive(0, 0)).
 bool DLIsInputLayerArmed();

@@ -1,20 +1,14 @@
 // The prompt that asks for a layer before an action (see layer_prompt.h).
 #include "audio_io/layer_prompt.h"
 
+#include "audio_io/input_layers/input_panel.h"
 #include "audio_io/timed_status.h"
 #include "document/track_table.h"
-
-namespace {
-
-// The side panel that lists and adds layers, as its title reads.
-constexpr const char16_t* kLayersPanelName = u"Layers";
-
-}  // namespace
 
 void DLPromptSelectLayer(const char16_t* action) {
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr) return;
     const char16_t* format = track->layerCount > 0 ? u"Select a layer from the %s panel before %s"
                                                    : u"Add a layer using the %s panel before %s";
-    DLShowTimedStatus(format, kLayersPanelName, action != nullptr ? action : u"");
+    DLShowTimedStatus(format, PanelName(kLayersPanelId), action != nullptr ? action : u"");
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "audio_io/text_with_halo.h"
+#include "audio_io/input_layers/input_panel.h"
 #include "audio_io/timed_status.h"
 #include "document/note_body_measurements.h"
 #include "document/time_text.h"
@@ -315,6 +316,7 @@ void DrawStatusReadouts(FrameState& frame) {
                       strips.lowerStrip.bottom - 5, frame.editRect.right};
     if (text[0] != 0) DrawTextWithHalo(FontText13, text, &rect, kTextAlignBottom, kWhite, 0);
     DrawTransientStatus(frame, now);
+    DrawMidiLearnHelp(0, &frame.editRect);
 
     const bool levelShown = !(frame.playing && !frame.preview) &&
                             (DragAction == 0 || DragAction == 1 || DragAction == 6) &&

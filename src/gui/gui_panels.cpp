@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "audio_io/midi/midi_input_start.h"
 #include "editor/side_panels.h"
 #include "gui/frame_drawing.h"
 #include "gui/panel_layout.h"
@@ -187,9 +188,9 @@ bool CreatePanels() {
         }
     }
     ReleaseMutex(&SidePanelsMutex);
-    // Interim: MIDI start-up, the recording devices and the status file's placements are not started
-    // here yet (the status file is read by the second start-up phase).
-    (void)firstCreation;
+    if (firstCreation) DLMidiStart();
+    // Interim: the recording devices and the status file's placements are not started here yet (the
+    // status file is read by the second start-up phase).
     SortPanels();
     SetAllPanelRebuildFlags(1);
     RefreshPanels(1);

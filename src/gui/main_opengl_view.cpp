@@ -18,6 +18,7 @@
 #include "gui/frame_pacing.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
+#include "gui/pending_midi_command.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/backing_scale.h"
@@ -259,6 +260,7 @@ void QDOpenGLView::timerFired() {
     DeliverTimerEvents();
     KeepDockedWindowsBehind();
     RefreshPanels(2);
+    RunPendingMidiCommand();
     // Interim: script menus, deferred track removals and
     // transport commands, and full-screen handling are not built.
     FepperIdle();

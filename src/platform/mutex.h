@@ -66,6 +66,7 @@ using MutexHandle = RecursiveMutex*;
 //   580   TextureMutex         gui/background_image.h            nothing
 //   590   ProgressMutex        gui/progress_overlay.h            nothing (workers report progress
 //                                                                while holding any lock above)
+//   595   CaptureFifoMutex     audio_io/capture/audio_capture.h  nothing (one append or take-all)
 //   600   MouseStateMutex      platform/mouse_tracking.h         nothing
 enum LockRank : int32_t {
     kLockRankNone = 0,  // not in the order: never checked (local mutexes)
@@ -95,6 +96,7 @@ enum LockRank : int32_t {
     kLockRankRegionId = 520,
     kLockRankTexture = 580,
     kLockRankProgress = 590,
+    kLockRankCaptureFifo = 595,
     kLockRankMouseState = 600,
 };
 

@@ -43,7 +43,7 @@ uint32_t ClearLayerSelection(DLTrack* record) {
 // What the other parts of the application do after the layer selection changed.
 void FollowLayerSelection(int32_t track, bool soundRefresh) {
     DLSyncInputDeviceLayers();
-    DLResetControllerPositions(255);
+    DLResetControllerPositions(255, false);
     SidePanelsRebuild();
     DLInvalidateSoundsPanel();
     if (soundRefresh) SidePanelSoundRefresh = true;
@@ -111,7 +111,7 @@ void DLSelectLayer(uint16_t id, bool fromList, bool modifierSwitch) {
 
     DeselectNotesOfUnselectedLayers();
     DLSyncInputDeviceLayers();
-    DLResetControllerPositions(255);
+    DLResetControllerPositions(255, false);
     if (layer->settingWord != 0) InputDevicePanelSelect(layer->settingWord);
     SidePanelsRebuild();
     DLInvalidateSoundsPanel();

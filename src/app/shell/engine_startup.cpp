@@ -5,7 +5,10 @@
 
 #include "app/global_locks.h"
 #include "app/shell/document_reset.h"
+#include "audio_io/capture/audio_capture.h"
+#include "audio_io/capture/recording_start.h"
 #include "audio_io/capture/usb_notification.h"
+#include "audio_io/midi/midi_input_start.h"
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
@@ -39,9 +42,12 @@ void EngineShutdown() {
     FepListSave(nullptr, false);
     SaveSessionStatus();
     RemoveUSBNotification();
-    // Interim: the panel entries, a running capture, MIDI input and the instrument timbres are released
-    // by their subsystems once they exist.
+    DLStopRecording();
+    DLCloseCaptureDevice();
+    DLMidiStop();
     SmoothScrollCancel();
+    // Interim: the panel entries and the instrument timbres are released by their subsystems once they
+    // exist.
     ResetDocument(false, false, true, -1);
     DLFreeSoundPalette();
     ScoreLayout::Release();  // the score layout with its bar cache and shared splitter

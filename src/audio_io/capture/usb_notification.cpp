@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_io/capture/device_lists.h"
+#include "audio_io/midi/midi_input_start.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/main_queue.h"
@@ -124,4 +125,6 @@ void DLUSBDeviceChanged(bool arrived) {
     const uint32_t now = GetTickCount();
     dueListings.push_back(now + kFirstListingMs);
     dueListings.push_back(now + kSecondListingMs);
+    // A sound device that came or went may have brought or taken MIDI sources with it.
+    PostToMainQueue([] { DLPollMidiSources(); });
 }

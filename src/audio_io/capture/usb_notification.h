@@ -28,8 +28,8 @@ void PollUSBNotification(uint32_t nowTick);
 // Queues an event as if the monitor had reported it (tests).
 void InjectUSBEvent(bool arrived);
 
-// The engine's callback: lists the recording devices again 1 s and 5 s after the event (from the main
-// queue, through the polling timer).
+// The engine's callback: looks at the MIDI sources again (from the main queue) and lists the recording
+// devices again 1 s and 5 s after the event (from the main queue, through the polling timer).
 void DLUSBDeviceChanged(bool arrived);
 
 // Appends "ERROR: " and the message to "DLUSBNotification.log".

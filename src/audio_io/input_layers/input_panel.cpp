@@ -1,0 +1,357 @@
+// The Input side panel and the input hints (see input_panel.h).
+#include "audio_io/input_layers/input_panel.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "audio_io/capture/audio_capture.h"
+#include "audio_io/input_activity.h"
+#include "audio_io/input_layers/current_input.h"
+#include "audio_io/input_layers/live_note_input.h"
+#include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/text_with_halo.h"
+#include "audio_io/timed_status.h"
+#include "document/layer_commands.h"
+#include "document/track_table.h"
+#include "engine/fepping/fepping_state.h"
+#include "gui/gl_draw_text.h"
+#include "gui/gui_fonts.h"
+#include "gui/gui_panels.h"
+#include "platform/task.h"
+#include "platform/wide_format.h"
+#include "sounds/layer_sounds.h"
+
+namespace {
+
+constexpr const char16_t* kAudioButtons[6] = {u"Single Notes", u"Voice", u"Bass", u"SFX", u"Drums / Unpitched",
+                                              u"Chords"};
+constexpr const char16_t* kAudioHelpKeys[6] = {
+    u"INPUT_LAYER_AUDIO_SINGLENOTES", u"INPUT_LAYER_AUDIO_VOICE", u"INPUT_LAYER_AUDIO_BASS",
+    u"INPUT_LAYER_AUDIO_SFX",         u"INPUT_LAYER_AUDIO_DRUMSUNPITCHED", u"INPUT_LAYER_AUDIO_CHORDS"};
+constexpr const char16_t* kSliderFormats[3] = {u"Pitch Bend%s", u"Aftertouch%s", u"Timbre%s"};
+constexpr const char16_t* kSliderHelpKeys[3] = {u"INPUT_LAYER_MIDI_PITCHBEND", u"INPUT_LAYER_MIDI_AFTERTOUCH",
+                                                u"INPUT_LAYER_MIDI_TIMBRE"};
+constexpr int32_t kSelectWaitMs = 1000;
+constexpr uint32_t kWhiteArgb = 0xFFFFFFFF;
+
+int32_t levelMeterValue = 0;
+int32_t lastSliderX = -32768;  // the drag filter: the pointer x of the last drag
+
+InputPanelSubEntry Button(const char16_t* label, const char16_t* helpKey, bool highlighted = false) {
+    InputPanelSubEntry button;
+    button.label = label;
+    button.helpKey = helpKey;
+    button.highlighted = highlighted;
+    return button;
+}
+
+std::u16string Format(const char16_t* format, const char16_t* a = u"", const char16_t* b = u"") {
+    char16_t text[512];
+    fb_swprintf(text, 512, format, a, b);
+    return text;
+}
+
+DLLayer* CurrentLayers(uint16_t* count) {
+    DLTrack* record = DLTrackRecord(-1);
+    *count = record != nullptr && record->tables != nullptr ? record->layerCount : 0;
+    return *count > 0 ? record->tables->layers : nullptr;
+}
+
+bool IsMidi(const InputDevice& device) { return device.source.kind == kInputKindMidi; }
+
+// The selected layers of the current track bound to the device.
+std::vector<DLLayer*> SelectedBoundLayers(const InputDevice& device) {
+    std::vector<DLLayer*> layers;
+    uint16_t count = 0;
+    DLLayer* all = CurrentLayers(&count);
+    for (uint16_t k = 0; k < count; ++k) {
+        if ((all[k].flags & kLayerSelected) != 0 && all[k].settingWord == device.source.deviceId) {
+            layers.push_back(&all[k]);
+        }
+    }
+    return layers;
+}
+
+bool AnyLayerSelected() {
+    uint16_t count = 0;
+    DLLayer* all = CurrentLayers(&count);
+    for (uint16_t k = 0; k < count; ++k) {
+        if ((all[k].flags & kLayerSelected) != 0) return true;
+    }
+    return false;
+}
+
+// The layer ids whose settings a panel control shows and sets: the selected layers bound to the
+// device while any layer is selected, else the master entry (0).
+std::vector<uint16_t> TargetLayerIds(const InputDevice& device) {
+    if (!AnyLayerSelected()) return {0};
+    std::vector<uint16_t> ids;
+    for (DLLayer* layer : SelectedBoundLayers(device)) ids.push_back(layer->id);
+    return ids;
+}
+
+KeySetting* CurrentBlock(InputDevice& device, uint16_t layerId, bool create) {
+    InputAssignment* entry = InputDeviceLayerEntry(&device, layerId, create);
+    if (entry == nullptr) return nullptr;
+    std::unique_ptr<KeySetting[]>& block =
+        (device.flags & kInputDeviceMpe) != 0 ? entry->keysMpe : entry->keysStandard;
+    if (block == nullptr && create) {
+        block = std::make_unique<KeySetting[]>(3);
+        if (layerId != 0) {
+            if (const KeySetting* master = CurrentBlock(device, 0, false)) std::copy(master, master + 3, block.get());
+        }
+    }
+    return block.get();
+}
+
+// The average of the settings that are on, over the selected layers bound to the device (or the master
+// entry); -1 when none is on.
+float AverageSetting(InputDevice& device, uint32_t slot) {
+    const std::vector<uint16_t> ids = TargetLayerIds(device);
+    float sum = 0.0f;
+    int32_t count = 0;
+    for (const uint16_t id : ids) {
+        const KeySetting* block = CurrentBlock(device, id, false);
+        if (block != nullptr && block[slot].on != 0) {
+            sum += block[slot].value;
+            ++count;
+        }
+    }
+    return count > 0 ? sum / count : -1.0f;
+}
+
+void AddMidiSubEntries(InputDevice& device, InputPanelRow* row) {
+    if ((device.flags & kInputDeviceOff) != 0) {
+        row->subEntries.push_back(Button(u"Off", u"INPUT_LAYER_MIDI_MPEONOFF"));
+        return;
+    }
+    const bool mpe = (device.flags & kInputDeviceMpe) != 0;
+    row->subEntries.push_back(Button(mpe ? u"MPE On" : u"MPE Off", u"INPUT_LAYER_MIDI_MPEONOFF"));
+    for (uint32_t slot = 0; slot < (mpe ? 3u : 2u); ++slot) {
+        InputPanelSubEntry slider;
+        slider.slider = true;
+        slider.label = Format(kSliderFormats[slot]);
+        slider.helpKey = kSliderHelpKeys[slot];
+        const float value = std::max(0.0f, AverageSetting(device, slot));
+        slider.position = value / kKeySettingFullScale[slot];
+        char16_t text[32];
+        if (slot == 0) {
+            fb_swprintf(text, 32, u"%.0f st", static_cast<double>(std::round(value)));
+        } else {
+            fb_swprintf(text, 32, u"%.0f%%", static_cast<double>(value));
+        }
+        slider.valueText = text;
+        row->subEntries.push_back(slider);
+    }
+}
+
+void AddAudioSubEntries(InputDevice& device, InputPanelRow* row) {
+    const std::vector<uint16_t> ids = TargetLayerIds(device);
+    const InputAssignment* source = ids.empty() ? nullptr : InputDeviceLayerEntry(&device, ids.front(), false);
+    const int32_t mode =
+        source != nullptr && source->fepperSetting != nullptr ? static_cast<int32_t>(*source->fepperSetting) : -1;
+    for (int32_t k = 0; k < 6; ++k) row->subEntries.push_back(Button(kAudioButtons[k], kAudioHelpKeys[k], mode == k));
+}
+
+}  // namespace
+
+const char16_t* PanelName(uint32_t panelId) {
+    const char16_t* name = PanelKind(panelId).shortName;
+    return name != nullptr ? name : u"";
+}
+
+bool BuildInputPanel(std::vector<InputPanelRow>* rows) {
+    if (rows == nullptr) return false;
+    rows->clear();
+    uint16_t layerCount = 0;
+    const DLLayer* layers = CurrentLayers(&layerCount);
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        InputDevice& device = InputDeviceTable[k];
+        if ((device.flags & kInputDeviceConnected) == 0) continue;
+        InputPanelRow row;
+        row.entryId = k;
+        row.label = device.name;
+        row.helpKey = u"INPUT_LAYER_ENTRY";
+        row.marked = (device.flags & kInputDeviceNew) != 0;
+        row.selected = (device.flags & kInputDeviceSelected) != 0;
+        uint64_t sums[3] = {0, 0, 0};
+        uint32_t bound = 0;
+        for (uint16_t l = 0; l < layerCount; ++l) {
+            if (layers[l].settingWord != device.source.deviceId) continue;
+            sums[0] += layers[l].colour.red;
+            sums[1] += layers[l].colour.green;
+            sums[2] += layers[l].colour.blue;
+            ++bound;
+        }
+        if (bound > 0) {
+            row.ownColour = true;
+            row.colour = {static_cast<uint16_t>(sums[0] / bound), static_cast<uint16_t>(sums[1] / bound),
+                          static_cast<uint16_t>(sums[2] / bound)};
+        }
+        if (IsMidi(device)) {
+            AddMidiSubEntries(device, &row);
+        } else {
+            AddAudioSubEntries(device, &row);
+        }
+        rows->push_back(std::move(row));
+    }
+    return true;
+}
+
+void InputPanelSubEntryClicked(uint32_t deviceIndex, uint32_t subEntry, bool toggle) {
+    InputDevice* device = InputDeviceAt(deviceIndex);
+    if (device == nullptr) return;
+    if (!IsMidi(*device)) {
+        if (subEntry > 5) return;
+        for (const uint16_t id : TargetLayerIds(*device)) {
+            if (InputAssignment* entry = InputDeviceLayerEntry(device, id, true)) {
+                entry->fepperSetting = std::make_unique<uint32_t>(subEntry);
+            }
+        }
+        return;
+    }
+    if (subEntry == 0) {
+        uint32_t& flags = device->flags;
+        if ((flags & kInputDeviceOff) != 0) {
+            flags = (flags & ~kInputDeviceOff) | kInputDeviceMpeOff;
+        } else if ((flags & kInputDeviceMpe) != 0) {
+            flags = (flags & ~kInputDeviceMpe) | kInputDeviceOff;
+        } else {
+            flags = (flags & ~kInputDeviceMpeOff) | kInputDeviceMpe;
+        }
+        return;
+    }
+    if (subEntry <= 3 && toggle) {
+        const float value = AverageSetting(*device, subEntry - 1);
+        DLSetKeysValue(deviceIndex, subEntry, value == 0.0f ? 1.0f : 0.0f);
+    }
+}
+
+void InputPanelRowClicked(uint32_t deviceIndex) {
+    InputDevice* device = InputDeviceAt(deviceIndex);
+    if (device == nullptr) return;
+    const bool wasSelected = (device->flags & kInputDeviceSelected) != 0;
+    uint16_t count = 0;
+    DLLayer* layers = CurrentLayers(&count);
+    for (uint16_t k = 0; k < count; ++k) {
+        DLLayer& layer = layers[k];
+        if ((layer.flags & kLayerSelected) == 0) continue;
+        layer.settingWord = wasSelected ? 0 : device->source.deviceId;
+        InstrumentDefSyncFromLayer(layer.id);
+        if (!wasSelected && IsMidi(*device)) DLEnsureLayerSound(&layer, InputLayerTrack < 0);
+    }
+    if (wasSelected) {
+        device->flags &= ~kInputDeviceSelected;
+    } else {
+        DLSelectInput(device, false);
+        device->flags &= ~kInputDeviceOff;
+    }
+}
+
+bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x, int32_t sliderLeft,
+                             int32_t sliderWidth, int32_t knobWidth) {
+    if (x == lastSliderX) return false;
+    lastSliderX = x;
+    const int32_t travel = sliderWidth - knobWidth;
+    const float fraction =
+        travel > 0 ? static_cast<float>(x - knobWidth / 2.0 - sliderLeft) / static_cast<float>(travel) : 0.0f;
+    DLSetKeysValue(deviceIndex, subEntry, std::clamp(fraction, 0.0f, 1.0f));
+    return true;
+}
+
+void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction) {
+    InputDevice* device = InputDeviceAt(deviceIndex);
+    if (device == nullptr || subEntry < 1 || subEntry > 3) return;
+    const float value = kKeySettingFullScale[subEntry - 1] * fraction;
+    for (const uint16_t id : TargetLayerIds(*device)) {
+        if (KeySetting* block = CurrentBlock(*device, id, true)) block[subEntry - 1].value = value;
+    }
+}
+
+void DLSelectInput(InputDevice* device, bool exclusive) {
+    if (device == nullptr) return;
+    const bool already = (device->flags & kInputDeviceSelected) != 0;
+    DLSelectInputDevice(device, exclusive);
+    if (already) return;
+    if (InputLayerTrack < 0) return;
+    const bool captureRuns = CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0;
+    const bool processing = RecordingActive.load() != 0 && !captureRuns;
+    if (!IsMidi(*device)) {
+        const char16_t* earlier =
+            u"Please try selecting the audio input again in a moment.\n \nKorvo is currently processing earlier audio.";
+        if (processing) {
+            device->flags &= ~kInputDeviceSelected;
+            DLShowTimedStatus(earlier);
+            return;
+        }
+        if (captureRuns && CurrentInputSource.deviceId != device->source.deviceId) {
+            device->flags &= ~kInputDeviceSelected;
+            DLShowTimedStatus(u"Please try selecting the audio input again in a moment.\n \nKorvo is currently "
+                              u"processing audio from another input.");
+            return;
+        }
+        for (int32_t waited = 0; DLCaptureThreadAlive() && waited < kSelectWaitMs; waited += 10) SleepMs(10);
+        if (DLCaptureThreadAlive()) {
+            device->flags &= ~kInputDeviceSelected;
+            DLShowTimedStatus(earlier);
+        }
+    }
+}
+
+void DLUpdateInputLevelMeter(float level) {
+    levelMeterValue = static_cast<int32_t>(std::round(std::clamp(level, 0.0f, 1.0f) * 99.0f + 0.5f));
+    const InputDevice* recorded = InputDeviceById(CurrentInputSource.deviceId);
+    if (recorded == nullptr || (recorded->flags & kInputDeviceConnected) == 0) {
+        CurrentInputSource = InputSource{};
+        levelMeterValue = 0;
+    }
+}
+
+int32_t InputLevelMeterValue() { return levelMeterValue; }
+
+std::u16string InputHintText() {
+    if (InputLayerTrack < 0) return u"";
+    const DLTrack* record = DLTrackRecord(InputLayerTrack);
+    if (record == nullptr) return u"";
+    const DLLayer* layers = record->tables != nullptr ? record->tables->layers : nullptr;
+    const uint16_t count = layers != nullptr ? record->layerCount : 0;
+    std::vector<const DLLayer*> selected;
+    for (uint16_t k = 0; k < count; ++k) {
+        if ((layers[k].flags & kLayerSelected) != 0) selected.push_back(&layers[k]);
+    }
+    if (selected.empty()) {
+        return Format(count == 0 ? u"Add layer to record using the %s panel" : u"Select layer to record from the %s panel",
+                      PanelName(kLayersPanelId));
+    }
+    std::vector<const DLLayer*> withoutInput;
+    for (const DLLayer* layer : selected) {
+        if (layer->settingWord == 0) withoutInput.push_back(layer);
+    }
+    if (withoutInput.size() == 1) {
+        return Format(u"Start playing MIDI device, or select an audio device for %s from the %s panel",
+                      withoutInput.front()->name, PanelName(kInputPanelId));
+    }
+    if (withoutInput.size() > 1) {
+        return Format(u"Start playing MIDI device to record to the selected layers\n \nOr, individually select each "
+                      u"layer from the %s panel, and then an input from the %s panel",
+                      PanelName(kLayersPanelId), PanelName(kInputPanelId));
+    }
+    for (const DLLayer* layer : selected) {
+        const InputDevice* device = InputDeviceById(layer->settingWord);
+        if (device == nullptr) {
+            return Format(u"The recording device for %s does not appear to be connected/switched on", layer->name);
+        }
+        if ((device->flags & kInputDeviceConnected) == 0) {
+            return Format(u"'%s' for %s does not appear to be connected/switched on", device->name, layer->name);
+        }
+    }
+    return u"";
+}
+
+void DrawMidiLearnHelp(uint32_t /*pass*/, const Rect32* viewRect) {
+    if (viewRect == nullptr || FontText16 == nullptr) return;
+    const std::u16string text = InputHintText();
+    if (text.empty()) return;
+    const Rect32 rect{viewRect->top + 60, viewRect->left + 20, viewRect->top + 220, viewRect->right - 20};
+    DrawTextWithHalo(FontText16, text.c_str(), &rect, kTextCentreHorizontally, kWhiteArgb, 0);
+}

@@ -1,0 +1,79 @@
+// The Input side panel (panel 14) and the input hints: the rows of the connected input devices with
+// their buttons and key-setting sliders, what a click or a drag on them does, the selection of an
+// input, the level of the recorded input, the hints over the editing view while live input records
+// or MIDI learn runs, and the panel names the hints use. Relies on audio_io/input_layers/ (devices,
+// live input), audio_io/capture/ and gui/ (panel names). Main thread.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "audio_io/input_layers/input_devices.h"
+#include "platform/rgb_color.h"
+#include "platform/rectangles.h"
+
+constexpr uint32_t kInputPanelId = 14;
+constexpr uint32_t kLayersPanelId = 11;
+
+// The name of a side panel as the hints use it: 1 "Feps" .. 14 "Input"; empty for any other id.
+const char16_t* PanelName(uint32_t panelId);
+
+// One button or slider under a device row.
+struct InputPanelSubEntry {
+    bool slider = false;
+    std::u16string label;
+    std::u16string helpKey;
+    bool highlighted = false;  // buttons: the mode in use
+    float position = 0.0f;     // sliders: value / full scale
+    std::u16string valueText;  // sliders: "%.0f st" or "%.0f%%"
+};
+
+// One device row.
+struct InputPanelRow {
+    uint32_t entryId = 0;  // the device's table index
+    std::u16string label;  // the device name
+    std::u16string helpKey;
+    bool marked = false;    // flag 0x1
+    bool selected = false;  // flag 0x2
+    bool ownColour = false; // false: the panel's default colour
+    RGBColor colour{};      // average of the current track's layers bound to the device
+    std::vector<InputPanelSubEntry> subEntries;
+};
+
+// Builds one row per connected device, in table order, with its sub-entries.
+// Interim: the side-panel machinery (entries, open rows, scrolling, drawing) comes with the drawn side
+// panels; the rows are built into rows.
+bool BuildInputPanel(std::vector<InputPanelRow>* rows);
+
+// A click on sub-entry n of the device at index: audio buttons store the analysis mode, MIDI button 0
+// cycles "MPE Off" -> "MPE On" -> "Off" -> "MPE Off", a slider clicked with toggle goes between 0 and
+// full scale.
+void InputPanelSubEntryClicked(uint32_t deviceIndex, uint32_t subEntry, bool toggle);
+// A click on a device row: binds or unbinds the selected layers and selects or deselects the device.
+void InputPanelRowClicked(uint32_t deviceIndex);
+// A drag of key-setting slider n of the device to pointer x, over a slider of that left edge and width
+// with a knob of knobWidth: fraction (x - knobWidth / 2 - left) / (width - knobWidth), held to 0..1,
+// through DLSetKeysValue. Ignored (false) when x did not change since the last call.
+bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x, int32_t sliderLeft,
+                             int32_t sliderWidth, int32_t knobWidth);
+// Sets key setting n - 1 (1 pitch-bend range, 2 aftertouch, 3 timbre) of the device's current block to
+// fraction x full scale, on the selected layers bound to it or, with none selected, its master entry.
+void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction);
+// Makes the device the current input (alone when exclusive).
+// Interim: an audio input is not started capturing into its input layer (recording into input layers
+// is not built); the refusals while earlier audio is processed or another capture runs are shown.
+void DLSelectInput(InputDevice* device, bool exclusive);
+// The recorded input's level (0..1): the meter value round(level x 99 + 0.5) of its row.
+void DLUpdateInputLevelMeter(float level);
+// The meter value last set, 0..100.
+int32_t InputLevelMeterValue();
+
+// The hint shown over the top of the editing view now, or empty: while live input records, what is
+// missing for it; while MIDI learn is on, the learning steps.
+// Interim: MIDI learn is never on and the count-in's beats are not kept, so only the recording hints
+// are given.
+std::u16string InputHintText();
+// Draws InputHintText in white with a halo over the top of the view rectangle.
+void DrawMidiLearnHelp(uint32_t pass, const Rect32* viewRect);
+
