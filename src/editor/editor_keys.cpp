@@ -10,45 +10,47 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/shell/menu_commands.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
-#include "document/fep_loading.h"
-#include "document/note_edit_range.h"
-#include "document/note_set.h"
-#include "document/layer_record.h"
-#include "document/range_delete.h"
-#include "document/selection_span.h"
-#include "document/note_visibility.h"
-#include "document/selection.h"
-#include "document/timbre_training_switch.h"
-#include "app/shell/menu_commands.h"
 #include "document/fep_cuts.h"
+#include "document/fep_loading.h"
 #include "document/harmonic_transfer_state.h"
+#include "document/layer_record.h"
 #include "document/markers.h"
+#include "document/note_edit_range.h"
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"
+#include "document/note_set.h"
 #include "document/note_splitting.h"
+#include "document/note_visibility.h"
+#include "document/range_delete.h"
+#include "document/selection.h"
 #include "document/selection_delete.h"
 #include "document/selection_duplicate.h"
+#include "document/selection_span.h"
+#include "document/timbre_training_switch.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_key_edits.h"
 #include "editor/escape_key.h"
 #include "editor/input_layer_recording.h"
 #include "editor/note_grouping_command.h"
 #include "editor/note_image_cache.h"
-#include "editor/selection_edge_split.h"
 #include "editor/select_all_notes.h"
-#include "render/effects/effect_baking.h"
-#include "render/track_change_mark.h"
+#include "editor/selection_edge_split.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
+#include "media/source_file_update.h"
+#include "media/svp_export.h"
 #include "recognition/instrument_training.h"
+#include "render/effects/effect_baking.h"
+#include "render/track_change_mark.h"
 #include "scripting/events/key_delivery.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
@@ -436,6 +438,12 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             return 1;
         case 538:
             RevertSelectionToUnedited();
+            return 1;
+        case 12:
+            SvpExport();
+            return 0;
+        case 531:
+            FepUpdateSourceFile(CurrentFep);
             return 1;
         default:
             return 0;
