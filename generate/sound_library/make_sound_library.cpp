@@ -38,6 +38,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
+#include "fep_wave_file.h"
 #include "note_renders.h"
 #include "platform/app_folder_tree.h"
 #include "platform/editor_setting_values.h"
@@ -228,17 +229,7 @@ int32_t FepIntoNewTrack(const std::string& wave) {
     const int32_t track = NewTrack();
     if (track < 0) return -1;
     DLCurrentTrack = track;
-    FeppingStopRequested.store(0);
-    const std::u16string path = Utf8ToWide(wave);
-    if (!DLOpenWaveFile(path.c_str(), false, 0.0f)) return -1;
-    while (FeppingTaskExists.load() != 0) {
-        DrainMainQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    DrainMainQueue();
-    DLSourceWaveFreeBuffers(3);
-    DLSourceWaveResetFormat();
-    return track;
+    return FepWaveIntoCurrentTrack(wave) ? track : -1;
 }
 
 // Keeps the notes of the track that make the sound: pitched notes only at a played pitch (within 0.6

@@ -31,6 +31,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
+#include "fep_wave_file.h"
 #include "note_renders.h"
 #include "platform/app_folder_tree.h"
 #include "platform/editor_setting_values.h"
@@ -161,17 +162,7 @@ int32_t FepIntoFreshTrack(const std::string& wave) {
                                      kAddTrackInPlace, kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays);
     if (track < 0) return -1;
     DLCurrentTrack = track;
-    FeppingStopRequested.store(0);
-    const std::u16string path = Utf8ToWide(wave);
-    if (!DLOpenWaveFile(path.c_str(), false, 0.0f)) return -1;
-    while (FeppingTaskExists.load() != 0) {
-        DrainMainQueue();
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-    DrainMainQueue();
-    DLSourceWaveFreeBuffers(3);
-    DLSourceWaveResetFormat();
-    return track;
+    return FepWaveIntoCurrentTrack(wave) ? track : -1;
 }
 
 // The longest pitched note of the track within the tolerance of the played note; null when none.

@@ -14,44 +14,10 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "media/ffmpeg_handles.h"
 #include "media/media_internal.h"
 
 namespace {
-
-struct InputCloser {
-    AVFormatContext* context = nullptr;
-    ~InputCloser() { avformat_close_input(&context); }
-};
-struct OutputCloser {
-    AVFormatContext* context = nullptr;
-    ~OutputCloser() {
-        if (context == nullptr) return;
-        if (context->pb != nullptr) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-struct CodecFreer {
-    AVCodecContext* context = nullptr;
-    ~CodecFreer() { avcodec_free_context(&context); }
-};
-struct ResamplerFreer {
-    SwrContext* context = nullptr;
-    ~ResamplerFreer() { swr_free(&context); }
-};
-struct FifoFreer {
-    AVAudioFifo* fifo = nullptr;
-    ~FifoFreer() {
-        if (fifo != nullptr) av_audio_fifo_free(fifo);
-    }
-};
-struct PacketFreer {
-    AVPacket* packet = av_packet_alloc();
-    ~PacketFreer() { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    AVFrame* frame = av_frame_alloc();
-    ~FrameFreer() { av_frame_free(&frame); }
-};
 
 // The index of the first stream of the type (a video stream that is only a cover picture does not
 // count), or -1.

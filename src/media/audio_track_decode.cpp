@@ -15,6 +15,7 @@ extern "C" {
 #include <libswresample/swresample.h>
 }
 
+#include "media/ffmpeg_handles.h"
 #include "media/media_internal.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
@@ -48,27 +49,6 @@ void BuildExtensibleHeader(uint8_t* header, uint32_t dataBytes) {
     std::memcpy(header + 60, "data", 4);
     PutUInt32LE(header + 64, dataBytes);
 }
-
-struct FormatCloser {
-    AVFormatContext* context = nullptr;
-    ~FormatCloser() { avformat_close_input(&context); }
-};
-struct CodecFreer {
-    AVCodecContext* context = nullptr;
-    ~CodecFreer() { avcodec_free_context(&context); }
-};
-struct ResamplerFreer {
-    SwrContext* context = nullptr;
-    ~ResamplerFreer() { swr_free(&context); }
-};
-struct PacketFreer {
-    AVPacket* packet = av_packet_alloc();
-    ~PacketFreer() { av_packet_free(&packet); }
-};
-struct FrameFreer {
-    AVFrame* frame = av_frame_alloc();
-    ~FrameFreer() { av_frame_free(&frame); }
-};
 
 // The conversion from decoded frames to the output file; counts the bytes written.
 class TrackWriter {
@@ -151,7 +131,7 @@ bool DrainDecoder(AVCodecContext* decoder, AVFrame* frame, TrackWriter* writer) 
 
 bool DecodeAudioTrackToExtensible(const std::string& sourcePath, uint32_t trackNumber,
                                   const char16_t* extensiblePath) {
-    FormatCloser source;
+    InputCloser source;
     if (!OpenMediaSource(sourcePath, &source.context)) return false;
     int streamIndex = -1;
     uint32_t audioSeen = 0;

@@ -9,31 +9,12 @@ extern "C" {
 #include <libavformat/avformat.h>
 }
 
+#include "media/ffmpeg_handles.h"
 #include "media/media_internal.h"
 
 namespace {
 
 constexpr MutedVideoContainer kContainers[] = {{"mov", "mov"}, {"mp4", "mp4"}, {"ipod", "m4v"}};
-
-struct InputCloser {
-    AVFormatContext* context = nullptr;
-    ~InputCloser() { avformat_close_input(&context); }
-};
-
-// The output context; closes its file and frees it.
-struct OutputCloser {
-    AVFormatContext* context = nullptr;
-    ~OutputCloser() {
-        if (context == nullptr) return;
-        if (context->pb != nullptr) avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
-};
-
-struct PacketFreer {
-    AVPacket* packet = av_packet_alloc();
-    ~PacketFreer() { av_packet_free(&packet); }
-};
 
 bool CopyPackets(AVFormatContext* input, AVStream* inStream, AVFormatContext* output, AVStream* outStream,
                  int64_t startHundredths, int64_t durationHundredths) {
