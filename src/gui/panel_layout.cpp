@@ -6,6 +6,8 @@
 #include <tuple>
 
 #include "document/panel_refresh.h"
+#include "editor/editor_scroll_bars.h"
+#include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_time_axis.h"
@@ -401,6 +403,14 @@ void LayoutPanelsOnce(uint32_t now) {
     }
 }
 
+// What sits in the area the panels leave: the note area's left edge, the editor's scroll bars and the
+// loop drop area below them.
+void LayoutAroundPanels() {
+    LayoutMainAreaLeft();
+    LayoutEditorScrollBars();
+    LayoutLoopDropArea();
+}
+
 }  // namespace
 
 bool AnimatePanels(uint32_t now) {
@@ -418,9 +428,8 @@ bool AnimatePanels(uint32_t now) {
     if (!layOut || !MutexOrderAllows(&SidePanelsMutex)) return false;
     SidePanelsLock();
     LayoutPanelsOnce(now);
-    // Interim: the editor's scroll bars are not laid out from the panels yet.
     ReleaseMutex(&SidePanelsMutex);
-    LayoutMainAreaLeft();
+    LayoutAroundPanels();
     return true;
 }
 
@@ -450,7 +459,7 @@ bool RefreshPanels(int32_t mode) {
     // FepScripts, Inputs and Interactive Help panels); their rows stay as they are.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
-    LayoutMainAreaLeft();
+    LayoutAroundPanels();
     RecordGuiActivity(0);
     PanelsRefreshPending = 0;
     PanelsBusy = 0;

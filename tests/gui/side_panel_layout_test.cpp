@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "editor/edit_modes.h"
+#include "editor/editor_scroll_bars.h"
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
@@ -16,6 +17,7 @@
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/mutex.h"
+#include "platform/window_calls.h"
 #include "storage/fep_list_locks.h"
 
 namespace {
@@ -307,6 +309,15 @@ TEST_F(SidePanels, AFullRefreshWhileBusyWaitsForTheNextTick) {
     EXPECT_EQ(KeyboardStripRect.left, 248) << "the keyboard strip should follow the left panels";
     EXPECT_EQ(GetPanelById(1)->headerRect.left, 8) << "the left column begins 9 points in from the area's edge";
     EXPECT_LT(GetPanelById(1)->headerRect.right, KeyboardStripRect.left) << "a panel reaches into the editing area";
+    // The editor's scroll bars are laid out again in the area the panels leave.
+    const Rect32 savedBounds = StoredViewBounds;
+    StoredViewBounds = MainViewRect;
+    ASSERT_TRUE(RefreshPanels(1));
+    const Rect32 inside = ViewRectInsidePanels(MainViewRect);
+    EXPECT_GE(TimeScrollBarRect.left, inside.left) << "the time scroll bar runs under the left panels";
+    EXPECT_LE(TimeScrollBarRect.right, inside.right) << "the time scroll bar runs under the right panels";
+    EXPECT_LE(PitchScrollBarRect.right, inside.right) << "the pitch scroll bar lies under the right panels";
+    StoredViewBounds = savedBounds;
 }
 
 TEST_F(SidePanels, TheMainAreaBeginsRightOfTheShownLeftPanels) {
