@@ -1,0 +1,174 @@
+// What the notes pass draws: a note in view as a ribbon at its pitch between its start and end
+// columns, nothing (and no image) for a note outside the view, a note cut at the side panels' edge,
+// the straight bars below the zoom limit, and the layers painted from the last to the first.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <vector>
+
+#include "document/track_table.h"
+#include "editor/display_peak_levels.h"
+#include "editor/note_image_cache_lock.h"
+#include "editor/notes_pass.h"
+#include "editor/pitch_axis_layout.h"
+#include "gui/gui_vertex_batch.h"
+#include "note_image_fixture.h"
+#include "platform/backing_scale.h"
+
+namespace {
+
+// The vertices one pass appended.
+struct Drawn {
+    std::vector<GuiVertex> vertices;
+    float Left() const {
+        float x = 1e9f;
+        for (const GuiVertex& v : vertices) x = std::min(x, v.x);
+        return x;
+    }
+    float Right() const {
+        float x = -1e9f;
+        for (const GuiVertex& v : vertices) x = std::max(x, v.x);
+        return x;
+    }
+};
+
+}  // namespace
+
+class NotesPassDrawing : public NoteImageTrack {
+protected:
+    void SetUp() override {
+        NoteImageTrack::SetUp();
+        savedBatch = std::move(GuiVertexBatch);
+        GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
+        savedScale[0] = BackingScaleX;
+        savedScale[1] = BackingScaleY;
+        BackingScaleX = BackingScaleY = 1.0f;
+    }
+    void TearDown() override {
+        GuiVertexBatch = std::move(savedBatch);
+        BackingScaleX = savedScale[0];
+        BackingScaleY = savedScale[1];
+        NoteImageTrack::TearDown();
+    }
+
+    // Runs both calls of the pass over the view {0, 0, 800, 1280} (origin 0) with the side panels
+    // starting at panelLeft.
+    Drawn Pass(int32_t panelLeft = 1280) {
+        NoteImageCacheLock lock;
+        NoteImageCacheBeginFrame();
+        NotesPassArgs args{};
+        uint32_t count = 0;
+        args.vertexCount = &count;
+        args.viewRect = Rect32{0, 0, 800, 1280};
+        args.panelLeft = panelLeft;
+        args.axis = PitchAxisLayout();
+        args.firstPass = true;
+        args.originX = 0;
+        args.pixelsPerSecond = ViewZoomX * 32.0;
+        args.viewStart = ViewScrollX / args.pixelsPerSecond;
+        args.viewEnd = args.viewStart + 1280.0 / args.pixelsPerSecond;
+        int32_t first[2];
+        int32_t last[2];
+        DrawNotes(args, first, last);
+        UpdateDisplayPeakLevels(args.viewStart, args.viewEnd);
+        args.firstPass = false;
+        DrawNotes(args, first, last);
+        axis = args.axis;
+        Drawn drawn;
+        drawn.vertices.assign(GuiVertexBatch.get(), GuiVertexBatch.get() + count);
+        return drawn;
+    }
+
+    // Gives the current track layers with the ids, coloured as given.
+    static void SetColouredLayers(const std::vector<std::pair<uint16_t, RGBColor>>& layers) {
+        DLTrackTables* tables = DLTrackTablesOf(&DLTracks[0]);
+        ASSERT_NE(tables, nullptr);
+        for (size_t i = 0; i < layers.size(); ++i) {
+            DLLayer& layer = tables->layers[i];
+            layer = DLLayer{};
+            layer.id = layers[i].first;
+            layer.colour = layers[i].second;
+            layer.size = 6;
+        }
+        DLTracks[0].layerCount = static_cast<uint16_t>(layers.size());
+    }
+
+    PitchAxis axis{};
+
+private:
+    std::unique_ptr<GuiVertex[]> savedBatch;
+    float savedScale[2] = {1.0f, 1.0f};
+};
+
+TEST_F(NotesPassDrawing, ANoteInViewIsDrawnAtItsTimeAndPitchAndOneOutsideIsNot) {
+    AddImageNote(1.0f, 8, 440.0f);   // 128 .. 138 pixels at zoom 4
+    AddImageNote(50.0f, 8, 880.0f);  // far right of the view
+    const Drawn drawn = Pass();
+    ASSERT_FALSE(drawn.vertices.empty()) << "the note in view was not drawn";
+    EXPECT_GE(drawn.Left(), 128.0f) << "the note was drawn before its start";
+    EXPECT_LE(drawn.Right(), 139.0f) << "the note was drawn past its end";
+    const float row = static_cast<float>(FreqToY(axis, 440.0f));
+    for (const GuiVertex& v : drawn.vertices) {
+        ASSERT_NEAR(v.y, row, 20.0f) << "the 440 Hz note was not drawn at its pitch";
+    }
+    EXPECT_EQ(ImageCount(), 1u) << "an image was made for a note outside the view";
+}
+
+TEST_F(NotesPassDrawing, ANoteIsCutAtTheSidePanelsEdge) {
+    AddImageNote(1.0f, 40, 440.0f);  // 128 .. 179 pixels
+    const Drawn drawn = Pass(150);
+    ASSERT_FALSE(drawn.vertices.empty()) << "the note was not drawn";
+    EXPECT_LE(drawn.Right(), 150.0f) << "the note was drawn over the side panels";
+}
+
+TEST_F(NotesPassDrawing, BelowTheZoomLimitNotesAreBarsWithoutImages) {
+    struct Row {
+        float zoom;
+        bool image;
+    };
+    for (const Row row : {Row{1.739f, false}, Row{1.74f, true}}) {
+        NoteImageCacheClear(-1, false);
+        ViewZoomX = row.zoom;
+        DLTracks[0].noteLists[0].count = 0;
+        AddImageNote(1.0f, 40, 440.0f);
+        const Drawn drawn = Pass();
+        EXPECT_FALSE(drawn.vertices.empty()) << "nothing was drawn at zoom " << row.zoom;
+        EXPECT_EQ(ImageCount(), row.image ? 1u : 0u) << "at zoom " << row.zoom << " the note "
+                                                     << (row.image ? "got no image" : "was not drawn as a bar");
+    }
+}
+
+TEST_F(NotesPassDrawing, LayersArePaintedFromTheLastToTheFirstAndPercussionAfterThem) {
+    SetColouredLayers({{0, RGBColor{255, 0, 0}}, {1, RGBColor{0, 255, 0}}, {2, RGBColor{0, 0, 255}}});
+    DLNote& drum = AddImageNote(0.9f, 8, 200.0f, 8000.0f, true);
+    drum.part.body->layerBlock[0].layerId = 2;
+    const uint16_t layerOf[] = {0, 2, 1};
+    for (int i = 0; i < 3; ++i) {
+        DLNote& note = AddImageNote(1.0f + 0.2f * static_cast<float>(i), 8, 440.0f);
+        note.part.body->layerBlock[0].layerId = layerOf[i];
+    }
+    const Drawn drawn = Pass();
+    // The colours in drawing order, runs of one colour taken once.
+    std::vector<uint32_t> order;
+    for (const GuiVertex& v : drawn.vertices) {
+        const uint32_t rgb = (static_cast<uint32_t>(v.red) << 16) | (v.green << 8) | v.blue;
+        if (order.empty() || order.back() != rgb) order.push_back(rgb);
+    }
+    // Without selection every note keeps its layer colour: blue (2), green (1), red (0), then the drum.
+    const std::vector<uint32_t> expected = {0x0000FF, 0x00FF00, 0xFF0000, 0x0000FF};
+    EXPECT_EQ(order, expected) << "the layers were not painted from the last to the first, then percussion";
+}
+
+TEST_F(NotesPassDrawing, APercussionNoteIsASpectrumAtTheFootOfTheAxisOnEverySecondColumn) {
+    AddImageNote(1.0f, 8, 5000.0f, 8000.0f, true);  // 128 .. 138 pixels
+    const Drawn drawn = Pass();
+    ASSERT_FALSE(drawn.vertices.empty()) << "the percussion note was not drawn";
+    const float foot = static_cast<float>(FreqToY(axis, 40.0f));
+    for (size_t i = 0; i < drawn.vertices.size(); i += 4) {
+        const GuiVertex& v = drawn.vertices[i];
+        EXPECT_GT(v.y, foot) << "a drum band was drawn above the foot of the axis";
+        EXPECT_EQ(static_cast<int32_t>(v.x) % 2, 0) << "a drum band was drawn off the every-second columns";
+    }
+    EXPECT_EQ(ImageCount(), 0u) << "a percussion note made an image";
+}
