@@ -23,6 +23,7 @@
 #include "editor/view_ranges.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/round_rects.h"
+#include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
@@ -92,9 +93,9 @@ void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, 
         for (int32_t x = left; x < std::min(rightLimit, width); ++x) a.columnLevels[x] += levelGain * level * 0.5f;
     }
     const RGBColor colour = NoteBodyLayerColour(body);
-    uint32_t red = colour.red;
-    uint32_t green = colour.green;
-    uint32_t blue = colour.blue;
+    uint32_t red = RGBColorRed8(colour);
+    uint32_t green = RGBColorGreen8(colour);
+    uint32_t blue = RGBColorBlue8(colour);
     if (a.selectedLook) ColourHalfToWhite(&red, &green, &blue);
     uint32_t alpha = static_cast<uint32_t>(std::clamp(lambda * 255.0f + 0.5f, 32.0f, 255.0f));
     if (a.lockedLook) alpha /= 6;
@@ -157,9 +158,9 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
             const double level = v / reference;
             const double brightness = unpitched ? level : std::max(0.15, 3.0 * level);
             uint32_t alpha = static_cast<uint32_t>(std::min(255.0, brightness * 255.0));
-            uint32_t red = colour.red;
-            uint32_t green = colour.green;
-            uint32_t blue = colour.blue;
+            uint32_t red = RGBColorRed8(colour);
+            uint32_t green = RGBColorGreen8(colour);
+            uint32_t blue = RGBColorBlue8(colour);
             if (selected) ColourHalfToWhite(&red, &green, &blue);
             if (a.lockedLook) alpha /= 6;
             // Interim: in edit mode 64 the bands are drawn as quads; the unpitched strips are not built.
@@ -215,9 +216,10 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         // Interim: the playback glow, the highlight items, the hover dimming and the script spotlight are
         // not drawn yet.
         const NoteImageColour& c = entry->colours[f];
-        uint32_t red = c.red;
-        uint32_t green = c.green;
-        uint32_t blue = c.blue;
+        // The image keeps 16-bit channels; the batch takes 8 bits.
+        uint32_t red = c.red / 257u;
+        uint32_t green = c.green / 257u;
+        uint32_t blue = c.blue / 257u;
         if (selected && (entry->flags & (kNoteImageGhost | kNoteImageFlat)) == 0) ColourHalfToWhite(&red, &green, &blue);
         alpha = std::max(alpha, kMinimumAlpha);
         float half = w;

@@ -3,6 +3,7 @@
 // inside the frame; the caller holds NoteImageCacheMutex.
 #include "editor/notes_pass.h"
 
+#include <cmath>
 #include <cstdlib>
 
 #include "document/note_data.h"
@@ -10,9 +11,11 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
+#include "editor/clip_ticks.h"
 #include "editor/note_drawing.h"
 #include "editor/note_image_cache.h"
 #include "editor/straight_notes_view.h"
+#include "recognition/layer_display.h"
 
 int32_t NoteVertexReserve = 0;
 int32_t PanelVertexReserve = 0;
@@ -51,6 +54,20 @@ bool TrackHasLayer(const DLTrack& track, uint16_t id) {
         if (track.tables->layers[i].id == id) return true;
     }
     return false;
+}
+
+// While the current track plays, a harmonic note under the playing position lights its key in its
+// layer's colour.
+void LightKey(const NotesPassArgs& args, const DLNote& note, bool percussion) {
+    if (args.keyTable == nullptr || !args.currentTrackPlaying || percussion || note.part.body == nullptr) return;
+    const float t = args.playbackTime;
+    if (!(t >= note.placementStart && t < note.placementEnd)) return;
+    // Interim: the pitch effects do not move the lit key yet; the note's own pitch is used.
+    const long pitch = std::lround(note.part.pitch);
+    if (pitch < 0 || pitch > 127) return;
+    const RGBColor colour = NoteBodyLayerColour(note.part.body);
+    if (colour.red == 0 && colour.green == 0 && colour.blue == 0) return;
+    AddColourToPitch(&args.keyTable[pitch], colour);
 }
 
 }  // namespace
@@ -102,8 +119,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     const bool layered = !args.firstPass && !StraightNotesActive() && track.tables != nullptr && track.layerCount > 0;
     const int32_t kinds = StraightNotesActive() ? 1 : 2;
     const int32_t passes = layered ? static_cast<int32_t>(track.layerCount) : 1;
-    // Interim: ghosts of dragged notes, the harmonic-transfer sub-pass and the keyboard light are not
-    // drawn yet.
+    // Interim: ghosts of dragged notes and the harmonic-transfer sub-pass are not drawn yet.
     for (int32_t kind = 0; kind < kinds; ++kind) {
         for (int32_t pass = passes - 1; pass >= 0; --pass) {
             const DLLayer* layer = layered ? &track.tables->layers[pass] : nullptr;
@@ -128,10 +144,15 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
                 draw.hoverLook = false;
                 draw.lineWidth = layer != nullptr ? static_cast<uint32_t>(layer->size) : 0;
                 draw.layerDisplayFlags = layer != nullptr ? static_cast<uint32_t>(layer->option) : 0;
+                if (!args.firstPass) LightKey(args, *note, percussion);
                 DrawNote(draw);
             }
         }
     }
-    // Interim: the note-group frames, the unpitched strips, the temporal effects, the chord track and the
-    // clip ticks are not drawn yet.
+    // Interim: the note-group frames, the unpitched strips, the temporal effects and the chord track are
+    // not drawn yet.
+    if (!args.firstPass) {
+        DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
+                      levels ? ColumnLevels : nullptr);
+    }
 }

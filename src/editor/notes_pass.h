@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "editor/pitch_axis_layout.h"
+#include "gui/fades_and_colours.h"
 #include "platform/rectangles.h"
 
 // Vertices note drawing leaves free at the end of the batch: 400 a side panel plus 8 a column of the
@@ -34,6 +35,8 @@ struct NotesPassArgs {
     uint32_t t100;          // now, 1/100 s
     bool preview;           // the playing material is a preview
     bool currentTrackPlaying;
+    float playbackTime;     // the playing position, seconds; negative when nothing plays
+    PitchColourEntry* keyTable;  // 128 colour sums, one a MIDI pitch, that light the keyboard; or null
 };
 
 // Walks and draws the notes of the current track (see the file comment). firstIndex and lastIndex

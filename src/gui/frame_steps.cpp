@@ -144,6 +144,8 @@ void NoteLayers(FrameState& frame) {
     pass.t100 = frame.clock100ths;
     pass.preview = frame.preview;
     pass.currentTrackPlaying = frame.currentPlaying;
+    pass.playbackTime = frame.playbackTime;
+    pass.keyTable = PitchHighlightTable;
     int32_t firstIndex[2];
     int32_t lastIndex[2];
     DrawNotes(pass, firstIndex, lastIndex);

@@ -8,7 +8,9 @@
 #include <vector>
 
 #include "document/track_table.h"
+#include "editor/clip_ticks.h"
 #include "editor/display_peak_levels.h"
+#include "editor/editor_scroll_bars.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
@@ -54,7 +56,7 @@ protected:
 
     // Runs both calls of the pass over the view {0, 0, 800, 1280} (origin 0) with the side panels
     // starting at panelLeft.
-    Drawn Pass(int32_t panelLeft = 1280) {
+    Drawn Pass(int32_t panelLeft = 1280, float playing = -1.0f, PitchColourEntry* keys = nullptr) {
         NoteImageCacheLock lock;
         NoteImageCacheBeginFrame();
         NotesPassArgs args{};
@@ -68,6 +70,9 @@ protected:
         args.pixelsPerSecond = ViewZoomX * 32.0;
         args.viewStart = ViewScrollX / args.pixelsPerSecond;
         args.viewEnd = args.viewStart + 1280.0 / args.pixelsPerSecond;
+        args.currentTrackPlaying = playing >= 0.0f;
+        args.playbackTime = playing;
+        args.keyTable = keys;
         int32_t first[2];
         int32_t last[2];
         DrawNotes(args, first, last);
@@ -75,8 +80,13 @@ protected:
         args.firstPass = false;
         DrawNotes(args, first, last);
         axis = args.axis;
+        // The notes, without the lower band's fill in the view's background colour (6, 20, 30).
         Drawn drawn;
-        drawn.vertices.assign(GuiVertexBatch.get(), GuiVertexBatch.get() + count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const GuiVertex& v = GuiVertexBatch[i];
+            if (v.red == 6 && v.green == 20 && v.blue == 30) continue;
+            drawn.vertices.push_back(v);
+        }
         return drawn;
     }
 
@@ -140,7 +150,7 @@ TEST_F(NotesPassDrawing, BelowTheZoomLimitNotesAreBarsWithoutImages) {
 }
 
 TEST_F(NotesPassDrawing, LayersArePaintedFromTheLastToTheFirstAndPercussionAfterThem) {
-    SetColouredLayers({{0, RGBColor{255, 0, 0}}, {1, RGBColor{0, 255, 0}}, {2, RGBColor{0, 0, 255}}});
+    SetColouredLayers({{0, MakeRGBColor(255, 0, 0)}, {1, MakeRGBColor(0, 255, 0)}, {2, MakeRGBColor(0, 0, 255)}});
     DLNote& drum = AddImageNote(0.9f, 8, 200.0f, 8000.0f, true);
     drum.part.body->layerBlock[0].layerId = 2;
     const uint16_t layerOf[] = {0, 2, 1};
@@ -171,4 +181,58 @@ TEST_F(NotesPassDrawing, APercussionNoteIsASpectrumAtTheFootOfTheAxisOnEverySeco
         EXPECT_EQ(static_cast<int32_t>(v.x) % 2, 0) << "a drum band was drawn off the every-second columns";
     }
     EXPECT_EQ(ImageCount(), 0u) << "a percussion note made an image";
+}
+
+TEST_F(NotesPassDrawing, NotesUnderThePlayingPositionLightTheirKeyInEveryLayerColour) {
+    SetColouredLayers({{0, MakeRGBColor(255, 0, 0)}, {1, MakeRGBColor(0, 0, 255)}});
+    const float starts[] = {1.0f, 1.05f, 2.0f};  // the third is not under the playing position
+    const uint16_t layers[] = {0, 1, 0};
+    for (int i = 0; i < 3; ++i) {
+        DLNote& note = AddImageNote(starts[i], 20, 440.0f);
+        note.part.pitch = 69.0f;
+        note.part.body->layerBlock[0].layerId = layers[i];
+    }
+    PitchColourEntry keys[128] = {};
+    Pass(1280, 1.1f, keys);
+    EXPECT_EQ(keys[69].count, 2.0f) << "the A above middle C was not lit by both playing notes";
+    EXPECT_EQ(keys[69].redSum, 255.0f) << "the red note's colour is missing from the key";
+    EXPECT_EQ(keys[69].blueSum, 255.0f) << "the blue note's colour is missing from the key";
+    PitchColourEntry still[128] = {};
+    Pass(1280, -1.0f, still);
+    EXPECT_EQ(still[69].count, 0.0f) << "a key was lit while nothing plays";
+}
+
+TEST_F(NotesPassDrawing, ClipTicksMarkColumnsPastTheClipLevelRedderTheFurther) {
+    const Rect32 savedBar = TimeScrollBarRect;
+    TimeScrollBarRect = Rect32{780, 0, 790, 1280};
+    const float full = ClipFullRedLevel();
+    struct Row {
+        float level;
+        int32_t red;  // -1: no tick
+        const char* what;
+    };
+    const Row kRows[] = {
+        {100000.0f, -1, "a level below the clip level"},
+        {kClipLevel, -1, "exactly the clip level"},
+        {kClipLevel + (full - kClipLevel) * 0.1f, -1, "a tenth of the way to full red"},
+        {kClipLevel + (full - kClipLevel) * 0.5f, 128, "half way to full red"},
+        {full * 2.0f, 255, "beyond full red"},
+    };
+    for (const Row& row : kRows) {
+        float levels[4] = {0.0f, row.level, 0.0f, 0.0f};
+        uint32_t count = 0;
+        DrawClipTicks(&count, 800, Rect32{0, 10, 800, 14}, levels);
+        ASSERT_GE(count, 4u) << "the lower band was not filled";
+        if (row.red < 0) {
+            EXPECT_EQ(count, 4u) << row.what << " drew a tick";
+            continue;
+        }
+        ASSERT_EQ(count, 8u) << row.what << " drew no tick";
+        const GuiVertex& v = GuiVertexBatch[4];
+        EXPECT_EQ(v.x, 11.0f) << row.what << ": the tick is not at its column";
+        EXPECT_EQ(v.red, row.red) << row.what << ": the tick has the wrong red";
+        EXPECT_EQ(v.green + v.blue, 0) << row.what << ": the tick is not pure red";
+        EXPECT_EQ(v.y, 773.0f) << row.what << ": the tick does not end 7 points above the scroll bar";
+    }
+    TimeScrollBarRect = savedBar;
 }
