@@ -13,6 +13,7 @@
 #include "document/track_table.h"
 #include "editor/clip_ticks.h"
 #include "editor/note_drawing.h"
+#include "editor/note_highlights.h"
 #include "editor/note_image_cache.h"
 #include "editor/straight_notes_view.h"
 #include "recognition/layer_display.h"
@@ -68,6 +69,18 @@ void LightKey(const NotesPassArgs& args, const DLNote& note, bool percussion) {
     const RGBColor colour = NoteBodyLayerColour(note.part.body);
     if (colour.red == 0 && colour.green == 0 && colour.blue == 0) return;
     AddColourToPitch(&args.keyTable[pitch], colour);
+}
+
+// Whether a hidden harmonic note is still drawn: while its image carries a removal item. An image
+// without one gets one now, so that the note goes about 0.1 s later instead of at once; a note without
+// an image is not drawn.
+bool FadingOut(DLNote* note) {
+    NoteImageCacheEntry* entry = NoteImageCacheFind(note, 1);
+    if (entry == nullptr) return false;
+    for (uint32_t h = 0; h < entry->highlightCount; ++h) {
+        if (entry->highlights[h]->kind == 1) return true;
+    }
+    return NoteImageExpireSoon(note, 0, false);
 }
 
 }  // namespace
@@ -134,8 +147,9 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
                     (pass != 0 || TrackHasLayer(track, BodyLayerId(body)))) {
                     continue;
                 }
-                // Interim: a hidden note disappears at once instead of fading over 0.1 s.
-                if (!DLNoteIsVisible(note, DLCurrentTrack, true, false)) continue;
+                if (!DLNoteIsVisible(note, DLCurrentTrack, true, false) && (percussion || !FadingOut(note))) {
+                    continue;
+                }
                 draw.note = note;
                 draw.lockedLook = NoteIsOnLockedLayer(note, DLCurrentTrack, 0);
                 draw.selectedLook = !args.firstPass && (note->flags & kNoteSelectedMark) != 0;

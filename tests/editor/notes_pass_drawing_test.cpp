@@ -15,6 +15,7 @@
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "gui/gui_vertex_batch.h"
+#include "platform/clocks.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"
 
@@ -235,4 +236,24 @@ TEST_F(NotesPassDrawing, ClipTicksMarkColumnsPastTheClipLevelRedderTheFurther) {
         EXPECT_EQ(v.y, 773.0f) << row.what << ": the tick does not end 7 points above the scroll bar";
     }
     TimeScrollBarRect = savedBar;
+}
+
+TEST_F(NotesPassDrawing, ANoteOfAHiddenLayerStaysUntilItsRemovalItemExpires) {
+    DLNote& note = AddImageNote(1.0f, 8, 440.0f);
+    ASSERT_FALSE(Pass().vertices.empty()) << "the visible note was not drawn";
+    DLTrackTablesOf(&DLTracks[0])->layers[0].flags |= kLayerHidden;
+    EXPECT_FALSE(Pass().vertices.empty()) << "the note vanished at once when its layer was hidden";
+    NoteImageCacheEntry* image = nullptr;
+    {
+        NoteImageCacheLock lock;
+        image = NoteImageCacheFind(&note, 1);
+        ASSERT_NE(image, nullptr) << "the hidden note lost its image at once";
+        ASSERT_EQ(image->highlightCount, 1u) << "the hidden note's image got no removal item";
+        EXPECT_EQ(image->highlights[0]->kind, 1u) << "the hidden note's item does not remove its image";
+        // Let the item run out.
+        image->highlights[0]->startTime = GetTime100ths() - 20;
+    }
+    Pass();
+    EXPECT_EQ(ImageCount(), 0u) << "the expired item did not remove the image";
+    EXPECT_TRUE(Pass().vertices.empty()) << "the hidden note is still drawn after it faded";
 }
