@@ -12,6 +12,7 @@
 #include "document/note_record.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
+#include "audio_io/playback/transport.h"
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_build.h"
@@ -172,6 +173,41 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     }
 }
 
+// The playback glow of one column at time t: the ribbon swells and brightens just behind the playing
+// position (fading over a few tenths of a second) and just ahead of it, and its colour goes towards
+// white. A: the alpha factor; half: the half-width; red, green, blue: 8-bit components.
+void PlaybackGlow(const NoteDrawArgs& a, double t, float loud, float gain, bool pitchOverride, float* A, float* half,
+                  uint32_t* red, uint32_t* green, uint32_t* blue) {
+    const double p0 = a.playbackTime;
+    const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
+    const double end = PlaybackEndPosition / 100.0;
+    if (p0 < 0.0 || t < t0) return;
+    float g = a.preview ? gain : gain * 3.0f;
+    if (pitchOverride) g *= 2.0f;
+    const float r = PitchedPeakLevel;
+    const float wide = std::min(5.0f, *half);
+    double whiten = 0.0;
+    if (t < p0) {
+        const double fade = 1.0 + (p0 - t) * 4.0;
+        *half += static_cast<float>(loud * loud * wide * 10.0f * g / (r * r) / fade);
+        *A = static_cast<float>(g / fade + 1.0);
+        whiten = 1.0 / ((p0 - t) * 12.0 + 1.0);
+    } else if (t < std::min(end, p0 + 0.2)) {
+        const double fade = 1.0 + (t - p0) * 1280.0;
+        *half += static_cast<float>(loud * wide * 10.0f * g / r / fade);
+        *A = static_cast<float>(g / fade + 1.0);
+        whiten = 1.0 / ((t - p0) * 64.0 + 1.0);
+    } else {
+        return;
+    }
+    const auto towards = [](uint32_t c, double k) {
+        return std::min(255u, c + static_cast<uint32_t>(k * (255.0 - std::min(c, 255u)) + 0.5));
+    };
+    *red = towards(*red, whiten);
+    *green = towards(*green, whiten * 0.8);
+    *blue = towards(*blue, whiten * 0.2);
+}
+
 // The ribbon of a harmonic note's display image, column by column.
 void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, float gain,
                       float levelGain, float w, int32_t startX, int32_t rightLimit) {
@@ -213,16 +249,21 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         }
         uint32_t alpha = static_cast<uint32_t>(std::clamp(lambda * 255.0f + 0.5f, 0.0f, 255.0f));
         const uint32_t alpha2 = static_cast<uint32_t>(std::clamp(lambda2 * 255.0f + 0.5f, 0.0f, 255.0f));
-        // Interim: the playback glow, the highlight items, the hover dimming and the script spotlight are
-        // not drawn yet.
         const NoteImageColour& c = entry->colours[f];
         // The image keeps 16-bit channels; the batch takes 8 bits.
         uint32_t red = c.red / 257u;
         uint32_t green = c.green / 257u;
         uint32_t blue = c.blue / 257u;
+        float half = w;
+        float glow = 1.0f;
+        // Interim: the playing source's time range is not tested; every column of a lit note glows.
+        if (a.currentTrackPlaying && (!a.preview || a.playedLook)) {
+            PlaybackGlow(a, t, loud, gain, (entry->flags & kNoteImageFlat) != 0, &glow, &half, &red, &green, &blue);
+            alpha = static_cast<uint32_t>(std::clamp(glow * static_cast<float>(alpha) + 0.5f, 32.0f, 255.0f));
+        }
+        // Interim: the highlight items, the hover dimming and the script spotlight are not drawn yet.
         if (selected && (entry->flags & (kNoteImageGhost | kNoteImageFlat)) == 0) ColourHalfToWhite(&red, &green, &blue);
         alpha = std::max(alpha, kMinimumAlpha);
-        float half = w;
         uint32_t divisor = 1;
         if (selected) half *= 1.5f;
         if (a.lockedLook) {

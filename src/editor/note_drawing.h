@@ -32,6 +32,7 @@ struct NoteDrawArgs {
     uint32_t t100;               // now, 1/100 s
     bool preview;                // the playing material is a preview
     bool currentTrackPlaying;    // the current track is the playing source
+    float playbackTime;          // the playing position, seconds; negative when nothing plays
     float* columnLevels;         // one level per pixel column of the note area, or null
 };
 

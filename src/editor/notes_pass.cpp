@@ -125,6 +125,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     draw.t100 = args.t100;
     draw.preview = args.preview;
     draw.currentTrackPlaying = args.currentTrackPlaying;
+    draw.playbackTime = args.playbackTime;
     draw.columnLevels = levels && !args.firstPass ? ColumnLevels : nullptr;
 
     // Harmonic notes then percussion; in the drawing call, layer by layer from the last to the first so

@@ -257,3 +257,26 @@ TEST_F(NotesPassDrawing, ANoteOfAHiddenLayerStaysUntilItsRemovalItemExpires) {
     EXPECT_EQ(ImageCount(), 0u) << "the expired item did not remove the image";
     EXPECT_TRUE(Pass().vertices.empty()) << "the hidden note is still drawn after it faded";
 }
+
+TEST_F(NotesPassDrawing, APlayingNoteSwellsAndWhitensJustBehindThePlayingPosition) {
+    AddImageNote(1.0f, 40, 440.0f, 30000.0f);  // 128 .. 179 pixels
+    // The tallest column and the most white in it, with and without the playing position at 1.2 s
+    // (column 153).
+    const auto measure = [this](float playing) {
+        const Drawn drawn = Pass(1280, playing);
+        float top = 1e9f;
+        float bottom = -1e9f;
+        int32_t blue = 0;
+        for (const GuiVertex& v : drawn.vertices) {
+            if (v.x < 150.0f || v.x > 153.0f) continue;
+            top = std::min(top, v.y);
+            bottom = std::max(bottom, v.y);
+            blue = std::max<int32_t>(blue, v.blue);
+        }
+        return std::pair<float, int32_t>{bottom - top, blue};
+    };
+    const auto [stillHeight, stillBlue] = measure(-1.0f);
+    const auto [playingHeight, playingBlue] = measure(1.2f);
+    EXPECT_GT(playingHeight, stillHeight + 1.0f) << "the note did not swell behind the playing position";
+    EXPECT_GT(playingBlue, stillBlue) << "the note did not go towards white behind the playing position";
+}
