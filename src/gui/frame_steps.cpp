@@ -9,19 +9,25 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
 
 #include "document/edit_lock.h"
+#include "document/note_access.h"
+#include "document/track_table.h"
 #include "editor/drag_action.h"
+#include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
+#include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/side_panels.h"
 #include "editor/smooth_view_motion.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "engine/analysis/frame_time_conversions.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"
 #include "gui/frame_readouts.h"
@@ -121,12 +127,35 @@ void SmoothSteps(FrameState& /*frame*/) {
 }
 
 // The editor's drawing under the note image cache's mutex: the cache's begin-of-frame step, a pending
-// deferred clear, the notes, the note waveform editor and the purge of the images not drawn.
+// deferred clear, the notes pass (preparation, the display peak levels, drawing), the note waveform editor and the purge of the images not drawn.
 void NoteLayers(FrameState& frame) {
     MutexGuard images(&NoteImageCacheMutex);
     NoteImageCacheBeginFrame();
-    NoteImageCacheRunDeferredClear();
-    // Interim: the notes pass and the layer rows are not built, so no note image is drawn.
+    NotesPassArgs pass{};
+    pass.vertexCount = &frame.vertexCount;
+    pass.viewRect = MainViewRect;
+    pass.panelLeft = frame.editRect.right;
+    pass.axis = frameAxis;
+    pass.firstPass = true;
+    pass.originX = MainAreaLeft(false);
+    pass.pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
+    pass.viewStart = (ViewScrollX - (pass.originX - MainViewRect.left)) / pass.pixelsPerSecond;
+    pass.viewEnd = pass.viewStart + (MainViewRect.right - MainViewRect.left) / pass.pixelsPerSecond;
+    pass.t100 = frame.clock100ths;
+    pass.preview = frame.preview;
+    pass.currentTrackPlaying = frame.currentPlaying;
+    pass.playbackTime = frame.playbackTime;
+    pass.keyTable = PitchHighlightTable;
+    int32_t firstIndex[2];
+    int32_t lastIndex[2];
+    DrawNotes(pass, firstIndex, lastIndex);
+    // The levels look 16 analysis frames past each side of the view.
+    const int32_t frames = static_cast<int32_t>(std::min<uint32_t>(DLTrackFrameCount(DLCurrentTrack), INT32_MAX));
+    const int32_t firstFrame = std::clamp(DLTimeToFrame(DLCurrentTrack, pass.viewStart) - 16, 0, frames);
+    const int32_t lastFrame = std::clamp(DLTimeToFrame(DLCurrentTrack, pass.viewEnd) + 16, 0, frames);
+    UpdateDisplayPeakLevels(firstFrame, lastFrame);
+    pass.firstPass = false;
+    DrawNotes(pass, firstIndex, lastIndex);
     DrawNoteWaveform(&frame.vertexCount, MainViewRect, MainAreaLeft(false), static_cast<double>(ViewZoomX) * 32.0);
     NoteImageCachePurge(frame.currentPlaying, frame.preview);
 }
