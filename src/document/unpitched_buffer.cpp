@@ -5,15 +5,23 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "document/edit_lock.h"
+#include "document/body_from_summary.h"
 #include "document/harmonic_layout.h"
 #include "document/note_access.h"
+#include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/note_deletion.h"
+#include "document/note_index_upkeep.h"
+#include "document/note_list.h"
 #include "document/note_edit_range.h"
 #include "document/note_set.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
+#include "document/slice_editing.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "document/unpitched_buffer_hooks.h"
@@ -181,8 +189,10 @@ void UnpitchedPercussionRange(int32_t firstFrame, int32_t endFrame, uint32_t* fi
 
 namespace {
 
-// The note of class `id` (pitch f1) that covers frame `frame` among notes p0..p1, or -1.
-int32_t ClassNoteAt(const DLNoteList* notes, uint32_t p0, uint32_t p1, int32_t frame, float f1) {
+// The note of the class whose pitch is f1 that covers frame `frame` among notes p0..p1, or -1; *limit
+// is where a new note of the class must end: the next note of the class or the range end.
+int32_t ClassNoteAt(const DLNoteList* notes, uint32_t p0, uint32_t p1, int32_t frame, float f1, int32_t* limit) {
+    *limit = UnpitchedRangeEnd;
     for (uint32_t i = p0; i <= p1 && i < notes->count; ++i) {
         const DLNote& note = notes->notes[i];
         const DLNoteData* body = note.part.body;
@@ -190,10 +200,60 @@ int32_t ClassNoteAt(const DLNoteList* notes, uint32_t p0, uint32_t p1, int32_t f
         const int32_t s = DLTimeToFrame(-1, note.placementStart);
         const int32_t e = s + static_cast<int32_t>(NoteDataFrameCount(body) * DLNoteStretchRatio(&note, -1) + 0.5f);
         if (e <= frame) continue;
-        if (s >= UnpitchedRangeEnd || s > frame) break;
-        if (NoteDataPitchFrameCount(body) > 0 && body->pitch[0] == f1) return static_cast<int32_t>(i);
+        if (s >= UnpitchedRangeEnd) break;
+        const bool classNote = NoteDataPitchFrameCount(body) > 0 && body->pitch[0] == f1;
+        if (!classNote) continue;
+        if (s <= frame) return static_cast<int32_t>(i);
+        *limit = s;
+        break;
     }
     return -1;
+}
+
+// Makes an empty note of the class (pitch f1) over frames [frame, limit), inserted in start order; the
+// span p0..p1 follows the shift and takes the new note in. Its index, or -1 when it cannot be made.
+int32_t MakeClassNote(float f1, int32_t frame, int32_t limit, uint32_t* p0, uint32_t* p1) {
+    const DLTrack* track = DLTrackRecord(-1);
+    const int32_t length = limit - frame;
+    if (length <= 0 || track == nullptr || DLAddNotes(static_cast<uint32_t>(DLCurrentTrack), 0, 1) == 0) return -1;
+    DLNoteList* notes = CurrentNotes();
+    const float t = static_cast<float>(frame * track->timeStep);
+    uint32_t p = 0;
+    while (p < notes->count && notes->notes[p].placementStart <= t) ++p;
+    std::memmove(&notes->notes[p + 1], &notes->notes[p], sizeof(DLNote) * (notes->count - p));
+    ++notes->count;
+    NoteIndexesShift(-1, p, 1);
+    if (*p0 > *p1) {
+        *p0 = *p1 = p;
+    } else {
+        if (*p0 >= p) ++*p0;
+        if (*p1 >= p) ++*p1;
+        *p0 = std::min(*p0, p);
+        *p1 = std::max(*p1, p);
+    }
+    DLNote* note = &notes->notes[p];
+    *note = DLNote{};
+    DLNoteInit(note, 1);
+    note->sourceStart = note->start = note->placementStart = note->sortedStart = t;
+    note->sourceEnd = note->end = note->placementEnd = note->sortedEnd = t;
+    note->part.frequency = f1;
+    note->part.pitch = static_cast<float>(DLFrequencyToPitch(f1, 440.0));
+    note->part.volume = 0;
+    DLNoteData shape{};
+    shape.harmonicCount = kMaxHarmonics;
+    std::fill(std::begin(shape.layerCounts), std::end(shape.layerCounts), uint8_t{1});
+    shape.flags = kNoteDataPercussion;
+    if (DLAddNoteFromData(note, 0, &shape, -1, nullptr, false, 0.0) == 0 ||
+        NoteInsertFrames(note, false, -1, 0.0f, static_cast<float>(length * track->timeStep), f1) <= 0 ||
+        note->part.body == nullptr) {
+        DLDeleteNote(p, -1, 0x7FFFFFFF, 0, true);
+        return -1;
+    }
+    const float one = 1.0f;
+    note->part.body->layerBlock[0].layerId = 0;
+    note->part.body->layerBlock[0].value = 5;
+    std::memcpy(&note->part.body->layerBlock[0].score, &one, sizeof(one));
+    return static_cast<int32_t>(p);
 }
 
 // Writes the measured bands of class `id` at track frame `frame` into note i.
@@ -253,9 +313,12 @@ int32_t UnpitchedUpdate() {
         uint32_t bands = 0;
         for (uint32_t c = 0; UnpitchedPercussionClass(c, &id, &bands); ++c) {
             const float f1 = UnpitchedPercussionBandFrequency(id, 1);
-            const int32_t i = ClassNoteAt(notes, p0, p1, frame, f1);
-            // Interim: a frame without a note of the class makes no new note; only existing notes are written.
+            if (bands == 0) continue;
+            int32_t limit = UnpitchedRangeEnd;
+            int32_t i = ClassNoteAt(notes, p0, p1, frame, f1, &limit);
+            if (i < 0) i = MakeClassNote(f1, frame, limit, &p0, &p1);
             if (i < 0) continue;
+            notes = CurrentNotes();
             WriteClassFrame(&notes->notes[i], id, bands, frame);
         }
     }

@@ -43,7 +43,8 @@ void UnpitchedPercussionRange(int32_t firstFrame, int32_t endFrame, uint32_t* fi
 
 // Measures the percussion notes of the range again from the buffers, frame by frame and class by class
 // of the engine's percussion classes: each band's amplitude, phase pair and pan is written into the
-// class's note at that frame (the note whose pitch is the class's first band frequency). 0 when the
+// class's note at that frame (the note whose pitch is the class's first band frequency); a frame without
+// one gets a new note of the class running to the next note of the class or the range end. 0 when the
 // range or the buffers are unset, else 1. Escape stops it after the current frame.
 int32_t UnpitchedUpdate();
 

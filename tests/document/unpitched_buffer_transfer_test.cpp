@@ -167,11 +167,11 @@ TEST_F(UnpitchedBufferTest, PercussionRangeSpansTheVisiblePercussionNotesOverlap
 
 namespace {
 
-// One percussion class, id 200, of two bands at 500 and 1000 Hz.
+// Two percussion classes: id 200 of two bands at 500 and 1000 Hz, and id 201 without bands.
 bool OneClass(uint32_t index, uint32_t* id, uint32_t* bands) {
-    if (index != 0) return false;
-    *id = 200;
-    *bands = 2;
+    if (index > 1) return false;
+    *id = 200 + index;
+    *bands = index == 0 ? 2 : 0;
     return true;
 }
 float BandAt(uint32_t id, uint32_t k) { return id == 200 && k >= 1 && k <= 2 ? 500.0f * k : 0.0f; }
@@ -290,4 +290,28 @@ TEST_F(UnpitchedUpdateTest, SelectedPitchedNotesMoveIntoTheClassNoteInOneUndoSte
         EXPECT_NEAR(body->harmonics[0]->amplitude[t], 32000.0f, 960.0f)
             << "frame " << t << ": the class note does not carry both notes' level";
     }
+}
+
+TEST_F(UnpitchedUpdateTest, AFrameWithoutAClassNoteGetsOneUpToTheNextNoteOfTheClass) {
+    // The pitched sine runs over the whole range; the class note starts halfway.
+    AddTrackWith({{.start = 0.1f, .end = 0.3f, .frames = 20},
+                  {.start = 0.2f, .end = 0.3f, .frames = 10, .percussion = true, .fundamental = 500.0f}});
+    NoteSelectionSet->indexes[0] = 0;
+    NoteSelectionSet->count = 1;
+    UnpitchedTransferSelection(255, nullptr);
+
+    const DLNoteList& list = DLTracks[DLCurrentTrack].noteLists[0];
+    ASSERT_EQ(list.count, 3u) << "not exactly one class note was made (none for the class without bands)";
+    const DLNote& made = list.notes[1];
+    ASSERT_NE(made.part.body, nullptr) << "the new class note has no body";
+    EXPECT_TRUE(NoteDataIsPercussion(made.part.body)) << "the new note is not percussion";
+    EXPECT_NEAR(made.placementStart, 0.1f, 0.001f) << "the new note does not start at the first empty frame";
+    EXPECT_NEAR(made.placementEnd, 0.2f, 0.001f) << "the new note does not end at the next note of the class";
+    EXPECT_EQ(made.part.body->harmonicCount, kMaxHarmonics) << "the new note lacks its 48 bands";
+    EXPECT_EQ(made.part.body->pitch[0], 500.0f) << "the new note is not the class's note";
+    EXPECT_NEAR(made.part.body->harmonics[0]->amplitude[5], 16000.0f, 480.0f) << "the new note lacks the sine";
+    EXPECT_EQ(list.notes[2].placementStart, 0.2f) << "the existing class note moved";
+    EXPECT_NEAR(list.notes[2].part.body->harmonics[0]->amplitude[5], 32000.0f, 960.0f)
+        << "the existing class note does not carry its own and the moved sine";
+    EXPECT_EQ(NoteSelectionSet->indexes[0], 0u) << "the selection lost its note";
 }
