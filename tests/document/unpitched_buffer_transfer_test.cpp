@@ -82,7 +82,8 @@ protected:
 
     static float AmplitudeSum(const DLNote& note) {
         float sum = 0.0f;
-        for (int32_t t = 0; t < NoteDataFrameCount(note.part.body); ++t) sum += note.part.body->harmonics[0]->amplitude[t];
+        const DLNoteData* body = note.part.body;
+        for (int32_t t = 0; t < NoteDataFrameCount(body); ++t) sum += body->harmonics[0]->amplitude[t];
         return sum;
     }
 
