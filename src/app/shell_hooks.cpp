@@ -21,6 +21,7 @@
 #include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
+#include "app/unpitched_buffer_services.h"
 #include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
 #include "app/svp_import_services.h"
@@ -130,6 +131,7 @@ void InstallShellHooks() {
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
     SetUndoDoneHook(DeliverUndoEvent);
     InstallRangeEditServices();
+    InstallUnpitchedBufferServices();
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();

@@ -25,6 +25,7 @@
 #include "document/selection_span.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "document/unpitched_buffer.h"
 #include "editor/bar_selection.h"
 #include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
@@ -119,8 +120,7 @@ void DeleteKeyCommand(uint32_t code) {
     if (!NotesSelected() && selection->end > selection->start && layerSelected) {
         SelectAllNotes(false, selection->start, selection->end);
     }
-    // Interim: a harmonic transfer's amount and the unpitched buffer of code 2207 are not applied.
-    (void)code;
+    // Interim: a harmonic transfer's amount is not applied to the deleted notes.
     float start = -1.0f;
     float end = -1.0f;
     NoteEditRange(&start, &end, false, nullptr);
@@ -139,7 +139,13 @@ void DeleteKeyCommand(uint32_t code) {
             FepStoreDurationAndTempo();
             NoteImageCacheClear(-1, false);
         } else {
-            StoreSelectionUndo();
+            // Code 2207 first moves the selected notes' sound into the range's unpitched notes; that
+            // transfer stores the one undo step of the delete.
+            if (code == 2207 && NotesSelected()) {
+                UnpitchedTransferSelection(255, nullptr);
+            } else {
+                StoreSelectionUndo();
+            }
             if (selection->end > selection->start) NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
             DeleteSelectedNotes(nullptr);
             NoteGroupsMarkChanged(-1);

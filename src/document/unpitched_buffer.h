@@ -1,0 +1,55 @@
+// The unpitched buffer: one float audio buffer per output channel over a range of the current track's
+// analysis frames, into which the percussion notes of the range and the sound of pitched notes are
+// rendered so that the range's percussion notes can be measured again from it. Owns the buffers and
+// their frame globals (kept from one set-up to the next). Relies on the note list, the note bodies and
+// the analysis services of document/unpitched_buffer_hooks.h. Main thread, under the edit lock.
+#pragma once
+
+#include <cstdint>
+
+struct UndoChangeSet;
+
+// One channel slot's buffer: samples per frame x (UnpitchedBufferEnd - UnpitchedBufferFirst) floats,
+// null when none. With three slots (stereo) slots 1 and 2 hold left and right; slot 0 holds none.
+struct UnpitchedBufferSlot {
+    float* samples;
+};
+constexpr uint32_t kUnpitchedSlots = 3;
+extern UnpitchedBufferSlot UnpitchedBuffers[kUnpitchedSlots];
+
+// The frames the buffers cover (sample s of frame f lies at (f - first) x samples per frame + s) and
+// the frames whose percussion notes are measured again; -1 when none.
+extern int32_t UnpitchedBufferFirst;
+extern int32_t UnpitchedBufferEnd;
+extern int32_t UnpitchedRangeFirst;
+extern int32_t UnpitchedRangeEnd;
+
+// Samples each slot's buffer holds (0 when none).
+uint32_t UnpitchedBufferLength();
+
+// Frees the old buffers, sets the frame range of [start, end) seconds (widened by a frame each side,
+// or in the reverse direction by the lowest frequency's analysis window), makes zeroed buffers and
+// renders the visible percussion notes of the range into them. 1 on success; 0 when Escape (the
+// cancel key) was held, or when the buffers cannot be made.
+int32_t UnpitchedBufferSetup(bool reverse, double start, double end);
+
+// Renders the last `layers` layers of every harmonic of note `index` (current track) into the buffers
+// and, for a pitched note, clears them in the note. 1 always.
+int32_t UnpitchedTransferNote(uint32_t index, int32_t layers);
+
+// The index span of the visible percussion notes of the current track that overlap frames
+// [firstFrame, endFrame): *firstIndex = the note count and *lastIndex = 0 when none.
+void UnpitchedPercussionRange(int32_t firstFrame, int32_t endFrame, uint32_t* firstIndex, uint32_t* lastIndex);
+
+// Measures the percussion notes of the range again from the buffers, frame by frame and class by class
+// of the engine's percussion classes: each band's amplitude, phase pair and pan is written into the
+// class's note at that frame (the note whose pitch is the class's first band frequency); a frame without
+// one gets a new note of the class running to the next note of the class or the range end. 0 when the
+// range or the buffers are unset, else 1. Escape stops it after the current frame.
+int32_t UnpitchedUpdate();
+
+// Moves the selected pitched notes of the current track into the buffer and measures the range's
+// percussion notes again, in one undo step (`changes`, or one made from the selection, plus the range's
+// percussion notes). The range is the edit's time range (NoteEditRange). layers: 255 for every layer.
+// Escape stops the set-up (nothing moves) or the transfer (the update is then skipped).
+void UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes);
