@@ -1,9 +1,12 @@
 // The shell's services of the stem pre-separation (see fepper_separation_services.h). Relies on
-// scripting/python_library_calls.h (the separation program's start and cancel) and the FepList
-// (storage/fep_list.h, fep_list_lookup.h, fep_list_entries.h, fep_list_save.h). Main thread.
+// scripting/python_library_calls.h (the separation program's start and cancel), the FepList
+// (storage/fep_list.h, fep_list_lookup.h, fep_list_entries.h, fep_list_save.h) and the media folder's
+// wave files in memory (media/wave_samples.h). Main thread.
 #include "app/fepper_separation_services.h"
 
 #include "engine/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_wave_files.h"
+#include "media/wave_samples.h"
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
@@ -51,4 +54,5 @@ void InstallFepperSeparationServices() {
     hooks.setOptionWord = SetOptionWord;
     hooks.removeFep = RemoveFep;
     SetFepperSeparationHooks(hooks);
+    SetFepperWaveFileHooks(FepperWaveFileHooks{WaveReadSamples, WaveWriteSamples, WaveAppendSamples});
 }
