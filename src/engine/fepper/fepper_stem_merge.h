@@ -1,6 +1,6 @@
-// The stem steps after a pre-separation: collecting a finished job's stems, placing the stems of the
-// stems-only road, and merging a Fep's finished stem Feps back into it. Called by the queue poll and the
-// idle pump on the main thread, under the FepList mutex where the callers hold it.
+// The stem steps after a pre-separation's stems were collected (fepper_stem_collection.h): placing the
+// stems of the stems-only road, and merging a Fep's finished stem Feps back into it. Called by the
+// queue poll and the idle pump on the main thread, under the FepList mutex where the callers hold it.
 #pragma once
 
 #include <cstdint>
@@ -8,16 +8,12 @@
 // The Fep id whose stem Feps are all finished and wait to be merged; 0x7FFFFFFF when none.
 extern uint32_t FepperMergeRequest;
 
-// Takes a finished pre-separation's stems; true when it took a finished job for a Fep.
-// Interim: pre-separations do not run yet, so there is never a finished job to take.
-bool FepperCollectStems();
-
-// True while stems of the stems-only road wait to be placed.
-// Interim: the stems-only road is not built; nothing waits.
+// True while stems of the stems-only road wait to be placed (FepperStemsOnlyCount above 0,
+// engine/fepper/fepper_stem_collection.h).
 bool FepperStemsOnlyWaiting();
 
 // Copies the waiting stems-only stems into the Stems folder.
-// Interim: nothing waits, so nothing is placed.
+// Interim: the Stems folder is not written; the waiting stems are let go and stay in "FepWaves".
 void FepperPlaceStemsOnly();
 
 // Merges the stem Feps of FepperMergeRequest into their Fep; true when it merged one.
