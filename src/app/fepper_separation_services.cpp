@@ -99,6 +99,22 @@ bool JobFepEnded(const char16_t* fepPath) {
     return false;
 }
 
+void EntrySourceFormat(int32_t index, uint32_t* rate, uint32_t* bits) {
+    const FepListEntry* entry = EntryAt(index);
+    *rate = entry != nullptr && entry->sourceSampleRate > 0 ? static_cast<uint32_t>(entry->sourceSampleRate) : 0;
+    *bits = entry != nullptr && entry->sourceBitsPerSample > 0 ? static_cast<uint32_t>(entry->sourceBitsPerSample) : 0;
+}
+
+bool ConvertStem(const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
+                 const char16_t* sampleFormat) {
+    return ConvertSampleRate(source, destination, codec, rate, sampleFormat, false);
+}
+
+void RemoveEntry(int32_t index) {
+    if (EntryAt(index) == nullptr) return;
+    FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+}
+
 }  // namespace
 
 void InstallFepperSeparationServices() {
@@ -110,6 +126,16 @@ void InstallFepperSeparationServices() {
     hooks.removeFep = RemoveFep;
     SetFepperSeparationHooks(hooks);
     SetFepperWaveFileHooks(FepperWaveFileHooks{WaveReadSamples, WaveWriteSamples, WaveAppendSamples});
-    SetFepperStemHooks(FepperStemHooks{ListedFepIndex, EntryWord, StoreEntryWord, SaveList, EntryNames, AddStemCut,
-                                       JobFepEnded});
+    FepperStemHooks stems{};
+    stems.fepIndex = ListedFepIndex;
+    stems.optionWord = EntryWord;
+    stems.setOptionWord = StoreEntryWord;
+    stems.saveFepList = SaveList;
+    stems.fepNames = EntryNames;
+    stems.addStemCut = AddStemCut;
+    stems.fepEnded = JobFepEnded;
+    stems.sourceFormat = EntrySourceFormat;
+    stems.convertRate = ConvertStem;
+    stems.removeFep = RemoveEntry;
+    SetFepperStemHooks(stems);
 }

@@ -13,6 +13,7 @@
 
 #include "engine/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_stem_collection.h"
+#include "engine/fepper/fepper_stem_merge.h"
 #include "engine/fepper/fepper_wave_files.h"
 #include "fepper_fixture.h"
 #include "media/wave_samples.h"
@@ -30,6 +31,17 @@ struct AddedCut {
 };
 std::vector<AddedCut> addedCuts;
 std::u16string fepFile;
+// The stems-only road's outside world: the source's format, the conversions asked for, the folders
+// shown and the Feps removed.
+uint32_t sourceRate = 0;
+uint32_t sourceBits = 0;
+struct Conversion {
+    std::u16string source, destination, codec, sampleFormat;
+    uint32_t rate;
+};
+std::vector<Conversion> conversions;
+std::vector<std::u16string> shownFolders;
+std::vector<int32_t> removedFeps;
 
 FepperStemHooks StandInHooks() {
     FepperStemHooks hooks{};
@@ -44,6 +56,19 @@ FepperStemHooks StandInHooks() {
         addedCuts.push_back({name, bit});
         return true;
     };
+    hooks.sourceFormat = [](int32_t, uint32_t* rate, uint32_t* bits) {
+        *rate = sourceRate;
+        *bits = sourceBits;
+    };
+    // The conversion copies the file, as ffmpeg would write the destination.
+    hooks.convertRate = [](const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
+                           const char16_t* sampleFormat) {
+        conversions.push_back({source, destination, codec, sampleFormat, rate});
+        std::error_code error;
+        return std::filesystem::copy_file(std::filesystem::path(source), std::filesystem::path(destination), error);
+    };
+    hooks.showFolder = [](const char16_t* path) { shownFolders.emplace_back(path); };
+    hooks.removeFep = [](int32_t index) { removedFeps.push_back(index); };
     return hooks;
 }
 
@@ -87,6 +112,15 @@ protected:
         FepperFixture::SetUp();
         std::filesystem::remove_all(std::filesystem::path(WavesFolder(nullptr)));
         addedCuts.clear();
+        sourceRate = 0;
+        sourceBits = 0;
+        conversions.clear();
+        shownFolders.clear();
+        removedFeps.clear();
+        FepperStemsFolderOpened = false;
+        char16_t stemsFolder[1024] = {};
+        GetStemsPath(stemsFolder, nullptr);
+        std::filesystem::remove_all(std::filesystem::path(stemsFolder));
         char16_t feps[1024] = {};
         GetFepsPath(feps, u"Song.fep");
         fepFile = feps;
@@ -236,4 +270,133 @@ TEST_F(FepperStemCollection, AStemWithAnUnfinishedJobIsNotQueuedAgain) {
     EXPECT_EQ(std::u16string(jobs[0].fepPath), u"/x/a.fep") << "the unfinished job was touched";
     EXPECT_EQ(std::u16string(jobs[1].cutName), u"Song_drums.wav") << "the finished job did not make way";
     ASSERT_EQ(addedCuts.size(), 1u);
+}
+
+TEST_F(FepperStemCollection, BothModelsRunTheSixStemModelOnTheFourStemRest) {
+    FepListEntry& song = FepListEntries[0];
+    song.fepperBits = kFepperWantFourStem | kFepperWantSixStem | kFepperStartSixStem | kFepperFourStemRunning |
+                      kFepperVoice | kFepperDrums | kFepperBass | kFepperOther | kFepperGuitar | kFepperPiano;
+    four = WavesFolder(u"htdemucs/Song");
+    const std::u16string six = WavesFolder(u"htdemucs_6s/other");
+    SetFolder(FepperFourStemFolder, four);
+    for (const char16_t* name : {u"vocals.wav", u"drums.wav", u"bass.wav", u"other.wav"}) WriteStem(four, name, {9, 9});
+    JobDone();
+    ASSERT_TRUE(FepperCollectStems());
+    EXPECT_EQ(FepperQueuedSixStem, kSongId) << "the six-stem pass was not queued";
+    EXPECT_EQ(std::u16string(FepperSeparationInput), four + u"/other.wav")
+        << "the six-stem pass does not run on the four-stem rest";
+    EXPECT_TRUE(ReadQueue().empty()) << "stems were queued before the second pass";
+
+    // The six-stem pass starts and finishes.
+    FepperQueuedSixStem = 0x7FFFFFFF;
+    song.fepperBits = (song.fepperBits & ~kFepperStartSixStem) | kFepperSixStemRunning;
+    SetFolder(FepperSixStemFolder, six);
+    WriteStem(six, u"other.wav", {1000, -30000});
+    WriteStem(six, u"vocals.wav", {1, -1});
+    WriteStem(six, u"drums.wav", {20, -20});
+    WriteStem(six, u"bass.wav", {300, -3000});
+    WriteStem(six, u"guitar.wav", {4, 4});
+    WriteStem(six, u"piano.wav", {5, 5});
+    JobDone();
+    ASSERT_TRUE(FepperCollectStems());
+    EXPECT_EQ(ReadStem(four, u"other.wav"), (std::vector<int16_t>{1321, -32768}))
+        << "the four-stem other is not the six-stem rest plus vocals, drums and bass";
+    const std::vector<FepperQueueEntry> jobs = ReadQueue();
+    std::vector<std::u16string> cuts;
+    for (const FepperQueueEntry& job : jobs) cuts.emplace_back(job.cutName);
+    EXPECT_EQ(cuts, (std::vector<std::u16string>{u"Song_vocals.wav", u"Song_drums.wav", u"Song_bass.wav",
+                                                 u"Song_other.wav", u"Song_guitar.wav", u"Song_piano.wav"}));
+    ASSERT_EQ(jobs.size(), 6u);
+    EXPECT_EQ(jobs[3].jobParams[3], 30) << "the rest of a guitar and piano separation is not marked";
+    EXPECT_EQ(jobs[4].flags, 2 * 16 + kFepperJobStem) << "the guitar's kind is wrong";
+    EXPECT_EQ(FepperFourStemFolder[0], 0) << "the stem folders were not let go";
+}
+
+// The stems of a stems-only Fep named "Song" waiting in the four-stem folder.
+class FepperStemsOnly : public FepperStemCollection {
+protected:
+    void Wait(std::initializer_list<const char16_t*> names) {
+        FepListEntries[0].fepperBits = kFepperWantFourStem | kFepperStemsOnly | kFepperVoice | kFepperDrums;
+        int32_t n = 0;
+        for (const char16_t* name : names) {
+            WriteStem(four, name, {7, 7});
+            SetFolder(FepperStemList[n++], four + u"/" + name);
+        }
+        FepperStemsOnlyFep = kSongId;
+        FepperStemsOnlyCount = n;
+    }
+    static std::u16string Stems(const char16_t* name) {
+        char16_t path[1024] = {};
+        GetStemsPath(path, name);
+        return path;
+    }
+};
+
+TEST_F(FepperStemsOnly, WantedStemsMoveIntoTheStemsFolderAndItIsShownOncePerBatch) {
+    Wait({u"vocals.wav", u"drums.wav", u"bass.wav"});
+    FepperPlaceStemsOnly();
+    EXPECT_EQ(ReadStem(Stems(u"Song"), u"Song_vocals.wav"), (std::vector<int16_t>{7, 7}));
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Stems(u"Song/Song_drums.wav"))));
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Stems(u"Song/Song_bass.wav"))))
+        << "a stem that was not asked for was placed";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(four + u"/vocals.wav")))
+        << "a placed stem was left in FepWaves";
+    EXPECT_TRUE(conversions.empty()) << "a source of unknown format was converted";
+    EXPECT_EQ(shownFolders, (std::vector<std::u16string>{Stems(u"Song")}));
+    EXPECT_EQ(removedFeps, (std::vector<int32_t>{0}));
+    EXPECT_EQ(FepperStemsOnlyCount, 0);
+
+    Wait({u"vocals.wav"});
+    FepperPlaceStemsOnly();
+    EXPECT_EQ(shownFolders.size(), 1u) << "the Stems folder was shown twice in one batch";
+}
+
+TEST_F(FepperStemsOnly, AStemOfAnotherRateOrDepthIsConvertedLikeItsSource) {
+    const struct {
+        uint32_t rate;
+        uint32_t bits;
+        const char16_t* codec;
+        const char16_t* sampleFormat;
+    } cases[] = {
+        {48000, 24, u"pcm_f32le", u"flt"},
+        {44100, 32, u"pcm_f32le", u"flt"},
+        {22050, 8, u"pcm_u8", u"u8"},
+        {48000, 16, u"pcm_s16le", u"s16"},
+    };
+    for (const auto& c : cases) {
+        conversions.clear();
+        sourceRate = c.rate;
+        sourceBits = c.bits;
+        Wait({u"vocals.wav"});
+        FepperPlaceStemsOnly();
+        ASSERT_EQ(conversions.size(), 1u) << c.rate << " Hz " << c.bits << " bits: not converted";
+        EXPECT_EQ(conversions[0].codec, c.codec) << c.rate << " Hz " << c.bits << " bits";
+        EXPECT_EQ(conversions[0].sampleFormat, c.sampleFormat) << c.rate << " Hz " << c.bits << " bits";
+        EXPECT_EQ(conversions[0].rate, c.rate);
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Stems(u"Song/Song_vocals.wav"))))
+            << "the converted stem did not reach the Stems folder";
+    }
+}
+
+TEST_F(FepperStemsOnly, ADestinationThatCannotBeReplacedKeepsTheStem) {
+    // A folder in the destination's place cannot be replaced by the stem.
+    std::filesystem::create_directories(std::filesystem::path(Stems(u"Song/Song_vocals.wav/inside")));
+    Wait({u"vocals.wav"});
+    FepperPlaceStemsOnly();
+    ASSERT_EQ(ShownMessageCount(), 1u) << "the user was not told the stem could not be updated";
+    EXPECT_EQ(LastShownMessage(),
+              u"The vocals stem file cannot be updated.\n\nPlease check it is not open in another app.");
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(four + u"/vocals.wav")))
+        << "the stem was deleted although it could not be placed";
+    EXPECT_TRUE(std::filesystem::is_directory(std::filesystem::path(Stems(u"Song/Song_vocals.wav/inside"))));
+}
+
+TEST_F(FepperStemsOnly, AFepNameCannotLeadOutOfTheStemsFolder) {
+    WideCopy(FepListEntries[0].name, kFepNameCapacity, u"../../Escape");
+    Wait({u"vocals.wav"});
+    FepperPlaceStemsOnly();
+    EXPECT_TRUE(std::filesystem::exists(std::filesystem::path(Stems(u"______Escape/______Escape_vocals.wav"))))
+        << "the Fep's name was not made safe";
+    std::error_code error;
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::path(Stems(u"../../Escape")), error));
 }

@@ -20,6 +20,7 @@
 #include "platform/collation.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
+#include "platform/shell_operations.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
 
@@ -52,8 +53,15 @@ void NoNames(int32_t, std::u16string* name, std::u16string* fepFile) {
 }
 bool NoCut(int32_t, const char16_t*, uint32_t) { return false; }
 bool NotEnded(const char16_t*) { return false; }
+void NoFormat(int32_t, uint32_t* rate, uint32_t* bits) {
+    *rate = 0;
+    *bits = 0;
+}
+bool NoConversion(const char16_t*, const char16_t*, const char16_t*, uint32_t, const char16_t*) { return false; }
+void NoRemoval(int32_t) {}
 
-FepperStemHooks installed{NoIndex, NoWord, NoStore, NoSave, NoNames, NoCut, NotEnded};
+FepperStemHooks installed{NoIndex, NoWord,       NoStore,       NoSave,   NoNames, NoCut,
+                          NotEnded, NoFormat, NoConversion, ShellOpenFile, NoRemoval};
 
 std::u16string Number(int32_t value) {
     const std::string digits = std::to_string(value);
@@ -144,8 +152,14 @@ FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks) {
     installed.fepNames = hooks.fepNames != nullptr ? hooks.fepNames : NoNames;
     installed.addStemCut = hooks.addStemCut != nullptr ? hooks.addStemCut : NoCut;
     installed.fepEnded = hooks.fepEnded != nullptr ? hooks.fepEnded : NotEnded;
+    installed.sourceFormat = hooks.sourceFormat != nullptr ? hooks.sourceFormat : NoFormat;
+    installed.convertRate = hooks.convertRate != nullptr ? hooks.convertRate : NoConversion;
+    installed.showFolder = hooks.showFolder != nullptr ? hooks.showFolder : ShellOpenFile;
+    installed.removeFep = hooks.removeFep != nullptr ? hooks.removeFep : NoRemoval;
     return previous;
 }
+
+const FepperStemHooks& FepperStemHooksInUse() { return installed; }
 
 const FepperStemCode* FepperStemCodeOf(const char16_t* name) {
     if (name == nullptr) return nullptr;

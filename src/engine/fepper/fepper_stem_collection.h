@@ -52,10 +52,22 @@ struct FepperStemHooks {
     bool (*addStemCut)(int32_t index, const char16_t* cutName, uint32_t stemBit);
     // True when the listed Fep or FepCut whose project file is fepPath ended (state 101). Default: false.
     bool (*fepEnded)(const char16_t* fepPath);
+    // The sample rate and bit depth of the entry's source; 0 when not known. Default: 0 and 0.
+    void (*sourceFormat)(int32_t index, uint32_t* rate, uint32_t* bits);
+    // Converts source into destination at the rate with the codec and sample format (the scripting
+    // side's ffmpeg); true when the destination was written. Default: false.
+    bool (*convertRate)(const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
+                        const char16_t* sampleFormat);
+    // Shows the folder with its default application. Default: ShellOpenFile.
+    void (*showFolder)(const char16_t* path);
+    // Removes the entry from the FepList. Default: nothing.
+    void (*removeFep)(int32_t index);
 };
 
 // Installs the hooks and returns the ones they replace. Start-up, main thread.
 FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks);
+// The hooks in use, defaults filled in.
+const FepperStemHooks& FepperStemHooksInUse();
 
 // Renames folder "/" stem ".wav" to folder "/" stem "_" k ".wav" when it exists.
 void FepperRenameSectionStem(const char16_t* folder, const char16_t* stem, int32_t k);

@@ -7,9 +7,4 @@ uint32_t FepperMergeRequest = 0x7FFFFFFF;
 
 bool FepperStemsOnlyWaiting() { return FepperStemsOnlyCount > 0; }
 
-void FepperPlaceStemsOnly() {
-    FepperStemsOnlyCount = 0;
-    FepperStemsOnlyFep = 0x7FFFFFFF;
-}
-
 bool FepperMergeFinished() { return false; }

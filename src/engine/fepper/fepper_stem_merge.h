@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The Fep id whose stem Feps are all finished and wait to be merged; 0x7FFFFFFF when none.
 extern uint32_t FepperMergeRequest;
@@ -12,8 +13,18 @@ extern uint32_t FepperMergeRequest;
 // engine/fepper/fepper_stem_collection.h).
 bool FepperStemsOnlyWaiting();
 
-// Copies the waiting stems-only stems into the Stems folder.
-// Interim: the Stems folder is not written; the waiting stems are let go and stay in "FepWaves".
+// Whether the Stems folder was shown during the current batch.
+extern bool FepperStemsFolderOpened;
+
+// The Stems folder (StemsFolderSetting, or "Stems" in the user's Korvo documents folder) into base and
+// base "/" the Fep's name (made safe for a file name) into target.
+void FepperStemsFolder(std::u16string* base, std::u16string* target, const char16_t* fepName);
+
+// Places the waiting stems-only stems of FepperStemsOnlyFep into the Stems folder as "<Fep>_<stem>.wav",
+// converted to the source's rate and depth when that was not 44100 Hz 16-bit, shows the folder once
+// per batch and removes the Fep. A destination is replaced only by a complete copy; when it cannot be
+// replaced the user is told and the stem stays in "FepWaves".
+// Interim: the Traktor hand-back is not made; a Traktor Fep's stems go to the Stems folder too.
 void FepperPlaceStemsOnly();
 
 // Merges the stem Feps of FepperMergeRequest into their Fep; true when it merged one.
