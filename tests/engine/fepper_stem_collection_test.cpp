@@ -312,6 +312,54 @@ TEST_F(FepperStemCollection, BothModelsRunTheSixStemModelOnTheFourStemRest) {
     EXPECT_EQ(FepperFourStemFolder[0], 0) << "the stem folders were not let go";
 }
 
+TEST_F(FepperStemCollection, BothModelsOnTwoSectionsTakeTheFourStemRestSectionBySection) {
+    FepListEntry& song = FepListEntries[0];
+    song.duration = 20.0f * 60.0f;
+    song.fepperBits = kFepperWantFourStem | kFepperWantSixStem | kFepperStartSixStem | kFepperInSections |
+                      kFepperFourStemRunning | kFepperVoice | kFepperDrums | kFepperBass | kFepperOther |
+                      kFepperGuitar | kFepperPiano;
+    ASSERT_EQ(FepperEntrySectionCount(0), 2) << "the fixture's source is not cut in two sections";
+    const std::u16string sections = WavesFolder(u"__sections__");
+    const std::u16string six = WavesFolder(u"htdemucs_6s/other");
+    SetFolder(FepperSeparationInput, sections + u"/section.wav");
+    SetFolder(FepperFourStemFolder, four);
+    WriteStem(sections, u"section.wav", {0, 0});
+    WriteStem(sections, u"section.wav.1.wav", {1, 1});
+    const char16_t* fourNames[] = {u"vocals", u"drums", u"bass", u"other"};
+    const char16_t* sixNames[] = {u"vocals", u"drums", u"bass", u"other", u"guitar", u"piano"};
+
+    // The four-stem model on both sections, then the six-stem model on each section's four-stem rest.
+    for (int16_t k = 0; k < 2; ++k) {
+        for (const char16_t* name : fourNames) WriteStem(four, std::u16string(name) + u".wav", {int16_t(100 + k), 0});
+        JobDone();
+        ASSERT_TRUE(FepperCollectStems());
+        FepperQueuedFourStem = 0x7FFFFFFF;
+        song.fepperBits = (song.fepperBits & ~kFepperStartFourStem) | kFepperFourStemRunning;
+    }
+    song.fepperBits &= ~kFepperFourStemRunning;
+    ASSERT_EQ(FepperQueuedSixStem, kSongId) << "the six-stem pass was not queued after the four-stem sections";
+    EXPECT_EQ(ReadStem(four, u"other.wav"), (std::vector<int16_t>{100, 0}))
+        << "the six-stem pass does not start on the first section's four-stem rest";
+    SetFolder(FepperSixStemFolder, six);
+    for (int16_t k = 0; k < 2; ++k) {
+        FepperQueuedSixStem = 0x7FFFFFFF;
+        song.fepperBits = (song.fepperBits & ~kFepperStartSixStem) | kFepperSixStemRunning;
+        for (const char16_t* name : sixNames) WriteStem(six, std::u16string(name) + u".wav", {int16_t(10 + k), 1});
+        JobDone();
+        ASSERT_TRUE(FepperCollectStems());
+        if (k == 0) {
+            EXPECT_EQ(FepperQueuedSixStem, kSongId) << "the second six-stem section was not queued";
+            EXPECT_EQ(ReadStem(four, u"other.wav"), (std::vector<int16_t>{101, 0}))
+                << "the second six-stem section does not run on that section's four-stem rest";
+        }
+    }
+    EXPECT_EQ(ReadStem(four, u"vocals.wav"), (std::vector<int16_t>{100, 0, 101, 0}));
+    EXPECT_EQ(ReadStem(six, u"guitar.wav"), (std::vector<int16_t>{10, 1, 11, 1}));
+    EXPECT_EQ(ReadStem(four, u"other.wav"), (std::vector<int16_t>{40, 4, 44, 4}))
+        << "the final rest is not the six-stem other plus its vocals, drums and bass";
+    EXPECT_EQ(ReadQueue().size(), 6u) << "not one job per stem of both models";
+}
+
 // The stems of a stems-only Fep named "Song" waiting in the four-stem folder.
 class FepperStemsOnly : public FepperStemCollection {
 protected:
