@@ -1,9 +1,15 @@
 // The shell's services of the stem pre-separation (see fepper_separation_services.h). Relies on
-// scripting/python_library_calls.h (the separation program's start and cancel) and the FepList
-// (storage/fep_list.h, fep_list_lookup.h, fep_list_entries.h, fep_list_save.h). Main thread.
+// scripting/python_library_calls.h (the separation program's start and cancel), the FepList
+// (storage/fep_list.h, fep_list_lookup.h, fep_list_entries.h, fep_list_save.h) and the media folder's
+// wave files in memory (media/wave_samples.h); the stem steps' FepList services. Main thread.
 #include "app/fepper_separation_services.h"
 
+#include "document/fep_cuts.h"
+#include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_stem_collection.h"
+#include "engine/fepper/fepper_wave_files.h"
+#include "media/wave_samples.h"
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
@@ -41,6 +47,74 @@ void RemoveFep(uint32_t fepId) {
     FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
 }
 
+int32_t ListedFepIndex(uint32_t fepId) {
+    const FepListEntry* entry = ListedFep(fepId);
+    return entry != nullptr ? static_cast<int32_t>(entry - FepListEntries) : -1;
+}
+
+FepListEntry* EntryAt(int32_t index) {
+    if (index < 0 || static_cast<uint32_t>(index) >= FepListCount) return nullptr;
+    return &FepListEntries[index];
+}
+
+uint32_t EntryWord(int32_t index) {
+    const FepListEntry* entry = EntryAt(index);
+    return entry != nullptr ? entry->fepperBits : 0;
+}
+
+void StoreEntryWord(int32_t index, uint32_t word) {
+    if (FepListEntry* entry = EntryAt(index)) entry->fepperBits = word;
+}
+
+void SaveList() { FepListSave(nullptr, true); }
+
+void EntryNames(int32_t index, std::u16string* name, std::u16string* fepFile) {
+    const FepListEntry* entry = EntryAt(index);
+    char16_t path[kFepperFilePathUnits] = {};
+    *name = entry != nullptr ? entry->name : u"";
+    *fepFile = entry != nullptr && FepperFepFilePath(index, -1, path) ? path : u"";
+}
+
+bool AddStemCut(int32_t index, const char16_t* cutName, uint32_t stemBit) {
+    int32_t cut = -1;
+    if (EntryAt(index) == nullptr || FepCutAdd(index, cutName, 0, &cut, 0, 0) < 0 || cut < 0) return false;
+    FepCutEntry* record = FepListCutAt(index, cut);
+    if (record == nullptr) return false;
+    record->flags = static_cast<uint16_t>(record->flags | stemBit);
+    record->viewStart = -1.0f;
+    return true;
+}
+
+// Whether the listed Fep or FepCut whose project file is fepPath has ended.
+bool JobFepEnded(const char16_t* fepPath) {
+    char16_t path[kFepperFilePathUnits] = {};
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        const FepListEntry& entry = FepListEntries[i];
+        for (int32_t cut = -1; cut < static_cast<int32_t>(entry.cutCount); ++cut) {
+            if (!FepperFepFilePath(static_cast<int32_t>(i), cut, path) || std::u16string(path) != fepPath) continue;
+            const uint8_t state = cut < 0 ? entry.fepperState : entry.cuts[cut].separationState;
+            return state == kFepperStateFinishedToo;
+        }
+    }
+    return false;
+}
+
+void EntrySourceFormat(int32_t index, uint32_t* rate, uint32_t* bits) {
+    const FepListEntry* entry = EntryAt(index);
+    *rate = entry != nullptr && entry->sourceSampleRate > 0 ? static_cast<uint32_t>(entry->sourceSampleRate) : 0;
+    *bits = entry != nullptr && entry->sourceBitsPerSample > 0 ? static_cast<uint32_t>(entry->sourceBitsPerSample) : 0;
+}
+
+bool ConvertStem(const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
+                 const char16_t* sampleFormat) {
+    return ConvertSampleRate(source, destination, codec, rate, sampleFormat, false);
+}
+
+void RemoveEntry(int32_t index) {
+    if (EntryAt(index) == nullptr) return;
+    FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
+}
+
 }  // namespace
 
 void InstallFepperSeparationServices() {
@@ -51,4 +125,17 @@ void InstallFepperSeparationServices() {
     hooks.setOptionWord = SetOptionWord;
     hooks.removeFep = RemoveFep;
     SetFepperSeparationHooks(hooks);
+    SetFepperWaveFileHooks(FepperWaveFileHooks{WaveReadSamples, WaveWriteSamples, WaveAppendSamples});
+    FepperStemHooks stems{};
+    stems.fepIndex = ListedFepIndex;
+    stems.optionWord = EntryWord;
+    stems.setOptionWord = StoreEntryWord;
+    stems.saveFepList = SaveList;
+    stems.fepNames = EntryNames;
+    stems.addStemCut = AddStemCut;
+    stems.fepEnded = JobFepEnded;
+    stems.sourceFormat = EntrySourceFormat;
+    stems.convertRate = ConvertStem;
+    stems.removeFep = RemoveEntry;
+    SetFepperStemHooks(stems);
 }

@@ -4,6 +4,8 @@
 #include "media/wave_samples.h"
 
 #include <cstring>
+#include <filesystem>
+#include <system_error>
 
 #include "media/wave_reader.h"
 #include "media/wave_writer.h"
@@ -27,6 +29,11 @@ bool PatchUInt32(FILE* file, uint32_t offset, uint32_t value) {
     uint8_t bytes[4];
     PutUInt32LE(bytes, value);
     return SeekFile(file, offset) == nullptr && WriteBytes(file, bytes, 4) == nullptr;
+}
+
+// The 4 little-endian bytes as a value.
+uint32_t ReadUInt32(const uint8_t* bytes) {
+    return bytes[0] | (uint32_t{bytes[1]} << 8) | (uint32_t{bytes[2]} << 16) | (uint32_t{bytes[3]} << 24);
 }
 
 }  // namespace
@@ -86,4 +93,45 @@ std::u16string WaveWriteSamples(const void* samples, uint32_t count, const char1
     written = written && PatchUInt32(file, 4, static_cast<uint32_t>(dataOffset - 8 + bytes));
     if (CloseFile(file) != nullptr) written = false;
     return written ? path : std::u16string();
+}
+
+std::u16string WaveAppendSamples(const void* samples, uint32_t count, const char16_t* folder, const char16_t* name,
+                                 const WaveFormat* format) {
+    const std::u16string path = JoinPath(folder, name);
+    if (format == nullptr || format->bitsPerSample == 0 || format->channels == 0) return {};
+    DLWaveReader reader{};
+    if (DLWaveReaderOpen(&reader, path.c_str(), 0) != 0 || reader.format == nullptr) return {};
+    const WaveFormat stored = *reader.format;
+    const uint32_t dataOffset = reader.dataOffset;
+    const uint32_t dataSizeField = reader.dataSizeFieldOffset;
+    const uint32_t factField = reader.factValueOffset;
+    DLWaveReaderClose(&reader);
+    // Samples of another width or channel count would make the data unreadable.
+    if (stored.bitsPerSample != format->bitsPerSample || stored.channels != format->channels) return {};
+    if (dataSizeField == kWaveFieldAbsent) return {};
+
+    FILE* file = OpenFile(path.c_str(), kFileModeReadWrite, false, 0);
+    if (file == nullptr) return {};
+    uint8_t field[4] = {};
+    bool written = SeekFile(file, dataSizeField) == nullptr && ReadBytes(file, field, 4) == 0;
+    const uint32_t storedBytes = ReadUInt32(field);
+    uint32_t storedFrames = 0;
+    if (written && factField != kWaveFieldAbsent) {
+        written = SeekFile(file, factField) == nullptr && ReadBytes(file, field, 4) == 0;
+        storedFrames = ReadUInt32(field);
+    }
+    const uint64_t bytes = static_cast<uint64_t>(count) * format->bitsPerSample / 8u;
+    const uint64_t total = bytes + storedBytes;
+    written = written && total + dataOffset <= 0xFFFFFFFFull;
+    written = written && SeekFile(file, dataOffset + storedBytes) == nullptr &&
+              (bytes == 0 || WriteBytes(file, samples, bytes) == nullptr);
+    const uint32_t frames = static_cast<uint32_t>(bytes * 8u / format->bitsPerSample / format->channels);
+    written = written && PatchUInt32(file, dataSizeField, static_cast<uint32_t>(total));
+    if (written && factField != kWaveFieldAbsent) written = PatchUInt32(file, factField, storedFrames + frames);
+    written = written && PatchUInt32(file, 4, static_cast<uint32_t>(dataOffset - 8 + total));
+    if (CloseFile(file) != nullptr) written = false;
+    if (!written) return {};
+    std::error_code error;
+    std::filesystem::resize_file(std::filesystem::path(path), dataOffset + total, error);
+    return error ? std::u16string() : path;
 }

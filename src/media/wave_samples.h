@@ -1,6 +1,6 @@
 // Whole wave files in memory: all samples of a file read into a buffer with its format record, and a
-// buffer of samples written as a new file behind the wave writer's header. The stem export's summed
-// full mix uses them. Relies on media/wave_reader.h, media/wave_writer.h and the file layer. No state;
+// buffer of samples written as a new file behind the wave writer's header, and samples appended to an
+// existing file. The stem export's summed full mix and the stem pre-separation's sections use them. Relies on media/wave_reader.h, media/wave_writer.h and the file layer. No state;
 // the calling thread.
 #pragma once
 
@@ -22,3 +22,10 @@ bool WaveReadSamples(const char16_t* folder, const char16_t* name, std::vector<u
 // path, or an empty string when the file cannot be made.
 std::u16string WaveWriteSamples(const void* samples, uint32_t count, const char16_t* folder, const char16_t* name,
                                 const WaveFormat* format);
+
+// Appends count samples (of the format's width) to the data of the existing wave file at folder + "/" +
+// name and adds them to its data size, "fact" frame count and RIFF size; the file is cut after the
+// data. Returns the path, or an empty string when the file cannot be read as a wave file, its bits or
+// channels differ from the format's, or the write fails.
+std::u16string WaveAppendSamples(const void* samples, uint32_t count, const char16_t* folder, const char16_t* name,
+                                 const WaveFormat* format);

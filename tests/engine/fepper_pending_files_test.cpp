@@ -174,8 +174,10 @@ TEST_F(FepperPendingFiles, AMultiInstrumentChoiceWaitsForThePreSeparation) {
     DLSettings.separationChoice = kFepperChoiceFourStems;
     const std::u16string tone = Tone("mix.wav");
     Queue(tone);
+    FepperStemsFolderOpened = true;
 
     ASSERT_TRUE(FepperProcessPendingFiles());
+    EXPECT_FALSE(FepperStemsFolderOpened) << "a new batch will not show the Stems folder";
     ASSERT_EQ(FepListCount, 1u);
     const FepListEntry& entry = FepListEntries[0];
     EXPECT_EQ(std::u16string(entry.stemBasePath), tone) << "the pre-separation has no input";
@@ -219,7 +221,10 @@ TEST_F(FepperPendingFiles, ACancelledChoiceOrADamagedFileLeavesNothingBehind) {
     hooks.runOptionsDialog = Cancelled;
     SetFepperPendingFileHooks(hooks);
     Queue(Tone("cancel.wav"));
+    FepperStemsFolderOpened = true;
     EXPECT_FALSE(FepperProcessPendingFiles()) << "a cancelled options dialog was reported as done";
+    EXPECT_TRUE(FepperStemsFolderOpened) << "a cancelled options dialog started a new batch";
+    FepperStemsFolderOpened = false;
     EXPECT_EQ(OpenFileQueue.count, 0u) << "the files stayed queued after the options were cancelled";
     EXPECT_EQ(FepListCount, 0u);
     EXPECT_TRUE(ReadQueue().empty());

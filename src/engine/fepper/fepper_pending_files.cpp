@@ -13,6 +13,7 @@
 #include "engine/fepper/fepper_queue_file.h"
 #include "engine/fepper/fepper_separation_folders.h"
 #include "engine/fepper/fepper_stem_kinds.h"
+#include "engine/fepper/fepper_stem_merge.h"
 #include "engine/fepping/wave_checks.h"
 #include "engine/fepping_options.h"
 #include "platform/collation.h"
@@ -283,6 +284,8 @@ bool FepperShowOptions(bool fromHost, int32_t /*ignored*/, bool singleOnly) {
     FepperClearGuides();
     bool result = false;
     if (installed.runOptionsDialog()) {
+        // A new batch shows the Stems folder again.
+        FepperStemsFolderOpened = false;
         result = *FepperChoice == kFepperChoiceSingle ||
                  FepperDiskSpaceCheck(GetFreeDiskSpace(FepperQueueFilePath()), &DiskSpaceWarned);
     }

@@ -16,6 +16,7 @@
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "engine/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_stem_collection.h"
 #include "engine/fepper/fepper_stem_merge.h"
 #include "gui/gui_activity.h"
 #include "platform/clocks.h"

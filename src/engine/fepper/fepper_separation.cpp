@@ -3,11 +3,15 @@
 #include "engine/fepper/fepper_separation.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "engine/fepper/fepper_idle.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_separation_folders.h"
+#include "engine/fepper/fepper_wave_files.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -132,4 +136,33 @@ void FepperCancelSeparation() {
     if (installed.cancel != nullptr) installed.cancel();
 }
 
-const char16_t* FepperSplitIntoSections(const char16_t* /*sourcePath*/, int32_t /*count*/) { return nullptr; }
+const char16_t* FepperSplitIntoSections(const char16_t* sourcePath, int32_t count) {
+    if (sourcePath == nullptr || count < 1) return nullptr;
+    uint32_t sampleCount = 0;
+    std::vector<uint8_t> format;
+    const std::optional<std::vector<uint8_t>> samples = FepperReadWave(nullptr, sourcePath, &sampleCount, &format);
+    if (!samples) return nullptr;
+    const auto* record = reinterpret_cast<const WaveFormat*>(format.data());
+    const uint32_t channels = std::max<uint32_t>(1, record->channels);
+    const uint32_t frameBytes = channels * record->bitsPerSample / 8;
+    const std::u16string folder = Path(GetFepWavesPath, u"__sections__");
+    std::error_code error;
+    std::filesystem::create_directories(std::filesystem::path(folder), error);
+
+    const uint32_t frames = sampleCount / channels;
+    const uint32_t sectionFrames = frames / static_cast<uint32_t>(count);
+    uint32_t readFrame = 0;
+    for (int32_t k = 0; k < count; ++k) {
+        const uint32_t length = k + 1 < count ? sectionFrames : frames - readFrame;
+        const std::string index = std::to_string(k);
+        const std::u16string name = u"section.wav." + std::u16string(index.begin(), index.end()) + u".wav";
+        const uint8_t* start = samples->data() + static_cast<size_t>(readFrame) * frameBytes;
+        // The read position moves on only past a section that was written.
+        if (FepperWriteWave(start, length * channels, folder.c_str(), name.c_str(), record) != nullptr) {
+            readFrame += length;
+        }
+    }
+    static char16_t base[kPathUnits];
+    SetFolder(base, folder + u"/section.wav");
+    return base[0] != 0 ? base : nullptr;
+}

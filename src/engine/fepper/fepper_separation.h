@@ -81,7 +81,9 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
 // Sets FepperSeparationCancelled and asks the scripting side to cancel the running job.
 void FepperCancelSeparation();
 
-// Cuts the WAVE file at sourcePath into count sections and returns the sections' base name ("section.wav"
-// in the sections folder), or null when the file could not be cut.
-// Interim: sections are not cut yet; the answer is always null.
+// Cuts the WAVE file at sourcePath into count sections of equal length in whole sample frames (the last
+// takes the rest), written with the source's format as "section.wav.<k>.wav" in the "__sections__"
+// folder of "FepWaves" (created when missing). A section that cannot be written is skipped and the
+// next one starts where it would have. Returns the sections' base name ("section.wav" in that folder,
+// in a static buffer), or null when the source cannot be read or count is below 1.
 const char16_t* FepperSplitIntoSections(const char16_t* sourcePath, int32_t count);

@@ -1,12 +1,10 @@
 // The stem steps (see fepper_stem_merge.h). Main thread.
 #include "engine/fepper/fepper_stem_merge.h"
 
+#include "engine/fepper/fepper_stem_collection.h"
+
 uint32_t FepperMergeRequest = 0x7FFFFFFF;
 
-bool FepperCollectStems() { return false; }
-
-bool FepperStemsOnlyWaiting() { return false; }
-
-void FepperPlaceStemsOnly() {}
+bool FepperStemsOnlyWaiting() { return FepperStemsOnlyCount > 0; }
 
 bool FepperMergeFinished() { return false; }

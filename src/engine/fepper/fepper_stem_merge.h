@@ -1,23 +1,30 @@
-// The stem steps after a pre-separation: collecting a finished job's stems, placing the stems of the
-// stems-only road, and merging a Fep's finished stem Feps back into it. Called by the queue poll and the
-// idle pump on the main thread, under the FepList mutex where the callers hold it.
+// The stem steps after a pre-separation's stems were collected (fepper_stem_collection.h): placing the
+// stems of the stems-only road, and merging a Fep's finished stem Feps back into it. Called by the
+// queue poll and the idle pump on the main thread, under the FepList mutex where the callers hold it.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 // The Fep id whose stem Feps are all finished and wait to be merged; 0x7FFFFFFF when none.
 extern uint32_t FepperMergeRequest;
 
-// Takes a finished pre-separation's stems; true when it took a finished job for a Fep.
-// Interim: pre-separations do not run yet, so there is never a finished job to take.
-bool FepperCollectStems();
-
-// True while stems of the stems-only road wait to be placed.
-// Interim: the stems-only road is not built; nothing waits.
+// True while stems of the stems-only road wait to be placed (FepperStemsOnlyCount above 0,
+// engine/fepper/fepper_stem_collection.h).
 bool FepperStemsOnlyWaiting();
 
-// Copies the waiting stems-only stems into the Stems folder.
-// Interim: nothing waits, so nothing is placed.
+// Whether the Stems folder was shown during the current batch.
+extern bool FepperStemsFolderOpened;
+
+// The Stems folder (StemsFolderSetting, or "Stems" in the user's Korvo documents folder) into base and
+// base "/" the Fep's name (made safe for a file name) into target.
+void FepperStemsFolder(std::u16string* base, std::u16string* target, const char16_t* fepName);
+
+// Places the waiting stems-only stems of FepperStemsOnlyFep into the Stems folder as "<Fep>_<stem>.wav",
+// converted to the source's rate and depth when that was not 44100 Hz 16-bit, shows the folder once
+// per batch and removes the Fep. A destination is replaced only by a complete copy; when it cannot be
+// replaced the user is told and the stem stays in "FepWaves".
+// Interim: the Traktor hand-back is not made; a Traktor Fep's stems go to the Stems folder too.
 void FepperPlaceStemsOnly();
 
 // Merges the stem Feps of FepperMergeRequest into their Fep; true when it merged one.

@@ -1,0 +1,88 @@
+// Taking a finished pre-separation's result: the next section or the other model queued, the sections
+// joined back into whole stems, the summed stems of the stems-only and both-models roads, and the stem
+// list that goes to the Fepper processes (one queue entry and one FepCut per stem) or waits for the
+// Stems folder. The FepList is reached through the hooks declared here, which the shell installs.
+// Main thread, under the FepList mutex the queue poll holds; the done mark is the scripting thread's.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// One stem the separation program writes: its name, the option-word bit that asks for it, the
+// instrument kind of its queue entry, and the stem bit of its FepCut.
+struct FepperStemCode {
+    const char16_t* name;
+    uint32_t optionBit;   // 0 for "instruments", which is wanted when none of kFepperStemBits is set
+    uint32_t kind;
+    uint32_t cutBit;
+};
+
+// The option-word bits of the separately asked-for stems (guitar, other, piano, vocals, bass).
+constexpr uint32_t kFepperStemBits = 0x40005600;
+
+// The stem's codes by name (ignoring case), or null for a name that is no stem.
+const FepperStemCode* FepperStemCodeOf(const char16_t* name);
+
+// Whether the option word asks for the stem.
+bool FepperStemWanted(const FepperStemCode& stem, uint32_t word);
+
+// Most stems one collection takes.
+constexpr int32_t kFepperMaxStems = 6;
+
+// The stem files found by the last collection.
+extern char16_t FepperStemList[kFepperMaxStems][1024];
+// The Fep id and stem count waiting for the Stems folder; count 0 when none.
+extern uint32_t FepperStemsOnlyFep;
+extern int32_t FepperStemsOnlyCount;
+
+// What the stem steps need of the FepList; a null member takes the default beside it.
+struct FepperStemHooks {
+    // The FepList index of the listed Fep (not a FepCut) with the id; -1 when none. Default: -1.
+    int32_t (*fepIndex)(uint32_t fepId);
+    // The entry's option word. Default: 0.
+    uint32_t (*optionWord)(int32_t index);
+    // Stores the entry's option word (without saving). Default: nothing.
+    void (*setOptionWord)(int32_t index, uint32_t word);
+    // Saves the FepList. Default: nothing.
+    void (*saveFepList)();
+    // The entry's name and its project file's path. Default: both empty.
+    void (*fepNames)(int32_t index, std::u16string* name, std::u16string* fepFile);
+    // Adds a FepCut of the name to the entry with the stem bit set and its stored float -1; false when
+    // it could not be added. Default: false.
+    bool (*addStemCut)(int32_t index, const char16_t* cutName, uint32_t stemBit);
+    // True when the listed Fep or FepCut whose project file is fepPath ended (state 101). Default: false.
+    bool (*fepEnded)(const char16_t* fepPath);
+    // The sample rate and bit depth of the entry's source; 0 when not known. Default: 0 and 0.
+    void (*sourceFormat)(int32_t index, uint32_t* rate, uint32_t* bits);
+    // Converts source into destination at the rate with the codec and sample format (the scripting
+    // side's ffmpeg); true when the destination was written. Default: false.
+    bool (*convertRate)(const char16_t* source, const char16_t* destination, const char16_t* codec, uint32_t rate,
+                        const char16_t* sampleFormat);
+    // Shows the folder with its default application. Default: ShellOpenFile.
+    void (*showFolder)(const char16_t* path);
+    // Removes the entry from the FepList. Default: nothing.
+    void (*removeFep)(int32_t index);
+};
+
+// Installs the hooks and returns the ones they replace. Start-up, main thread.
+FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks);
+// The hooks in use, defaults filled in.
+const FepperStemHooks& FepperStemHooksInUse();
+
+// Renames folder "/" stem ".wav" to folder "/" stem "_" k ".wav" when it exists.
+void FepperRenameSectionStem(const char16_t* folder, const char16_t* stem, int32_t k);
+
+// Joins the section files folder "/" stem "_" k ".wav" (k = 0 .. count - 1) into folder "/" stem
+// ".wav", deleting each section file after use; nothing for count 0.
+void FepperJoinSections(const char16_t* folder, const char16_t* stem, int32_t count);
+
+// Takes a finished pre-separation: queues the next section or the six-stem pass, or joins and sums the
+// stems and queues them (FepperQueueStems) or leaves them for the Stems folder. True when it took a
+// finished job for a listed Fep. Caller holds the FepList mutex.
+bool FepperCollectStems();
+
+// Queues the stem files of the list for the Fepper processes, one queue entry and one FepCut of the
+// FepList entry fepIndex per wanted stem; a stem an unfinished job already has is skipped, a finished
+// job for it leaves the queue. False when the queue cannot be loaded or memory runs out ("Could not
+// allocate memory for Fepper Entries"). Caller holds the FepList mutex.
+bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIndex);
