@@ -202,21 +202,7 @@ std::vector<Category> Categories() {
 // three analysis workers and no recognition at the fep's end.
 void PrepareEngine() {
     InstallShellHooks();
-    CreateGlobalLocks();
-    InitFolderGlobals();
-    CreateAppFolders(0);
-    EnsureInstrumentTables();
-    SineTableInit();
-    PhysicalCPUCount = 3;
-    LogicalCPUCount = 3;
-    DLMemoryWorkerLimit = kMaxWorkers;
-    DLSettings.downmixToMono = false;
-    polyphony = 8;
-    FepRecogniseInstruments = 0;
-    FepTargetLayer = -1;
-    FepRangeStart = -1.0f;
-    FepRangeEnd = -1.0f;
-    DLBlockWork = kStandardBlockWork;
+    PrepareEngineForFileFeps();
 }
 
 int32_t NewTrack() {

@@ -4,10 +4,38 @@
 #include <chrono>
 #include <thread>
 
+#include "app/global_locks.h"
+#include "document/sine_table.h"
+#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
+#include "platform/app_folder_tree.h"
+#include "platform/editor_setting_values.h"
+#include "platform/folders.h"
 #include "platform/main_queue.h"
+#include "platform/system_info.h"
 #include "platform/system_string.h"
+#include "recognition/instrument_types.h"
+
+void PrepareEngineForFileFeps() {
+    CreateGlobalLocks();
+    InitFolderGlobals();
+    CreateAppFolders(0);
+    EnsureInstrumentTables();
+    SineTableInit();
+    PhysicalCPUCount = 3;
+    LogicalCPUCount = 3;
+    DLMemoryWorkerLimit = kMaxWorkers;
+    DLSettings.downmixToMono = false;
+    polyphony = 8;
+    FepRecogniseInstruments = 0;
+    FepTargetLayer = -1;
+    FepRangeStart = -1.0f;
+    FepRangeEnd = -1.0f;
+    DLBlockWork = kStandardBlockWork;
+}
 
 bool FepWaveIntoCurrentTrack(const std::string& wave) {
     FeppingStopRequested.store(0);

@@ -137,22 +137,8 @@ void PrepareEngine() {
     TrainingHooks hooks = SetTrainingHooks({});
     hooks.documentName = CurrentRenderName;
     SetTrainingHooks(hooks);
-    CreateGlobalLocks();
-    InitFolderGlobals();
-    CreateAppFolders(0);
-    EnsureInstrumentTables();
+    PrepareEngineForFileFeps();
     TimbreStoreFreeAll();
-    SineTableInit();
-    PhysicalCPUCount = 3;
-    LogicalCPUCount = 3;
-    DLMemoryWorkerLimit = kMaxWorkers;
-    DLSettings.downmixToMono = false;
-    polyphony = 8;
-    FepRecogniseInstruments = 0;
-    FepTargetLayer = -1;
-    FepRangeStart = -1.0f;
-    FepRangeEnd = -1.0f;
-    DLBlockWork = kStandardBlockWork;
 }
 
 // Feps the wave into a fresh current track; the track index, or -1 when the fep failed.
