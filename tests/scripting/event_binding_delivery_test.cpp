@@ -10,6 +10,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "app/shell/alert_box.h"
@@ -290,6 +291,27 @@ TEST_F(EventBindingDelivery, EscapeAnsweredBreakCancelsTheDrag) {
         EXPECT_EQ(Calls(), "['escape 2']");
     }
     DragCancelled = false;
+}
+
+// Escape typed into a script window waits (as the editor's Escape, 27) until the script call that
+// queued it ends, then goes to the scripts' Escape bindings. The call runs on a thread of its own, as a
+// script's does, so its leave has given up the interpreter lock before the keys are handed on.
+TEST_F(EventBindingDelivery, EscapeQueuedInAScriptWindowReachesTheBindingsAfterTheCall) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<KeyPress-Escape>", "answer('queued escape', None)"), kBindDone);
+    PendingScriptKeys.count = 0;
+    PendingScriptKeyReleases.count = 0;
+    Py_BEGIN_ALLOW_THREADS
+    std::thread call([this] {
+        const int32_t gil = EnterScriptContext(&a_, nullptr, true);
+        AppendPendingScriptKey(&PendingScriptKeys, 27);
+        AppendPendingScriptKey(&PendingScriptKeyReleases, kScriptKeyControl);
+        LeaveScriptContext(&a_, gil, false, false, false, true);
+    });
+    call.join();
+    Py_END_ALLOW_THREADS
+    EXPECT_EQ(Calls(), "['queued escape 2']") << "an Escape typed in a script window never reached its binding";
+    EXPECT_EQ(PendingScriptKeys.count, 0u) << "the queued keys were kept after the call";
+    EXPECT_EQ(PendingScriptKeyReleases.count, 0u) << "the queued Control release was kept after the call";
 }
 
 TEST_F(EventBindingDelivery, ControlEndedComesAfterTheCallThatTookControl) {

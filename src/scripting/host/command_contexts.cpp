@@ -239,28 +239,42 @@ void RefreshAfterScriptEdits() {
     DLStartPendingPlayback();
 }
 
+// Offers one key to the scripts' bindings. The leave that hands the keys on may already have given up
+// the interpreter lock (a script call on another thread), so the lock is taken for the bindings only and
+// is free again before the editor acts on the key.
+bool OfferKeyToScripts(bool press, uint32_t keyCode, uint32_t modifiers) {
+    const int32_t gil = ScriptGILEnsure();
+    const bool consumed = DeliverKeyEvent(press, keyCode, modifiers, 0);
+    ScriptGILRelease(gil);
+    return consumed;
+}
+
 // Keys typed into script windows reach the editor, oldest first: Escape and the Control key only when
-// no script consumed them.
+// no script consumed them. Escape arrives as the editor's own Escape command (27) from the script
+// windows' key handler, or as its key code (53). The queues are emptied before any key is offered: a
+// binding's call ends in a leave of its own, which must find nothing left to hand on.
 void HandPendingKeysToEditor() {
+    const PendingScriptKeyQueue keys = PendingScriptKeys;
+    const PendingScriptKeyQueue releases = PendingScriptKeyReleases;
+    PendingScriptKeys.count = 0;
+    PendingScriptKeyReleases.count = 0;
     const uint32_t modifiers = GetModifierKeyMask();
-    for (uint32_t index = 0; index < PendingScriptKeys.count; ++index) {
-        const uint32_t code = PendingScriptKeys.codes[index];
+    for (uint32_t index = 0; index < keys.count; ++index) {
+        const uint32_t code = keys.codes[index];
         if (code == kScriptKeyDropped) continue;
         bool consumed = false;
-        if (code == kScriptKeyEscape) {
-            consumed = DeliverKeyEvent(true, kBindingKeyEscape, modifiers, 0);
+        if (code == kScriptKeyEscape || code == kBindingKeyEscape) {
+            consumed = OfferKeyToScripts(true, kBindingKeyEscape, modifiers);
         } else if (code == kScriptKeyControl) {
-            consumed = DeliverKeyEvent(true, kBindingKeyControl, modifiers | kModifierCommand, 0);
+            consumed = OfferKeyToScripts(true, kBindingKeyControl, modifiers | kModifierCommand);
         }
         if (!consumed) EditorOnKey(code, 0);
     }
-    PendingScriptKeys.count = 0;
-    for (uint32_t index = 0; index < PendingScriptKeyReleases.count; ++index) {
-        if (PendingScriptKeyReleases.codes[index] == kScriptKeyControl) {
-            DeliverKeyEvent(false, kBindingKeyControl, modifiers | kModifierCommand, 0);
+    for (uint32_t index = 0; index < releases.count; ++index) {
+        if (releases.codes[index] == kScriptKeyControl) {
+            OfferKeyToScripts(false, kBindingKeyControl, modifiers | kModifierCommand);
         }
     }
-    PendingScriptKeyReleases.count = 0;
 }
 
 }  // namespace
