@@ -1,20 +1,27 @@
 // The shell's services of the stem pre-separation (see fepper_separation_services.h). Relies on
 // scripting/python_library_calls.h (the separation program's start and cancel), the FepList
 // (storage/fep_list.h, fep_list_lookup.h, fep_list_entries.h, fep_list_save.h) and the media folder's
-// wave files in memory (media/wave_samples.h); the stem steps' FepList services. Main thread.
+// wave files in memory (media/wave_samples.h); the stem steps' FepList services and the project files
+// the merge of finished stem Feps loads, merges and saves (storage/project_open.h, project_save.h).
+// Main thread.
 #include "app/fepper_separation_services.h"
 
 #include "document/fep_cuts.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_separation.h"
 #include "engine/fepper/fepper_stem_collection.h"
+#include "engine/fepper/fepper_stem_merge.h"
 #include "engine/fepper/fepper_wave_files.h"
 #include "media/wave_samples.h"
+#include "platform/wide_string.h"
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_save.h"
+#include "storage/project_open.h"
+#include "storage/project_save.h"
 
 namespace {
 
@@ -115,6 +122,33 @@ void RemoveEntry(int32_t index) {
     FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
 }
 
+void SetFepFile(int32_t index, const char16_t* path) {
+    if (FepListEntry* entry = EntryAt(index)) WideCopy(entry->documentPath, kFepPathCapacity, path);
+}
+
+int32_t LoadFep(int32_t index) {
+    if (!FepListEnsureLoaded(index, nullptr, 1)) return -1;
+    const FepListEntry* entry = EntryAt(index);
+    return entry != nullptr ? entry->track : -1;
+}
+
+bool MergeProject(const char16_t* path, int32_t track) {
+    return DLOpenProject(path, -1, false, false, false, 0, 0, false, -1, track, 0, 1, 0, 1) >= 0;
+}
+
+bool SaveProject(const char16_t* path, int32_t index, int32_t track) {
+    return DLSaveProject(path, index, false, false, false, track, false, 0) == 1;
+}
+
+void SetLoadCount(int32_t index, int32_t count) {
+    if (FepListEntry* entry = EntryAt(index)) entry->loadCount = count;
+}
+
+bool HandlerWaits(int32_t index) {
+    const FepListEntry* entry = EntryAt(index);
+    return entry != nullptr && FepperHandlerWaits(*entry);
+}
+
 }  // namespace
 
 void InstallFepperSeparationServices() {
@@ -138,4 +172,5 @@ void InstallFepperSeparationServices() {
     stems.convertRate = ConvertStem;
     stems.removeFep = RemoveEntry;
     SetFepperStemHooks(stems);
+    SetFepperMergeHooks(FepperMergeHooks{SetFepFile, LoadFep, MergeProject, SaveProject, SetLoadCount, HandlerWaits});
 }

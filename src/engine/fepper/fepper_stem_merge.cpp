@@ -1,10 +1,168 @@
 // The stem steps (see fepper_stem_merge.h). Main thread.
 #include "engine/fepper/fepper_stem_merge.h"
 
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+#include "document/fep_cut_hooks.h"
+#include "document/fep_loading.h"
+#include "document/layer_record.h"
+#include "document/note_sorting.h"
+#include "document/rhythm_command.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "engine/fepper/fepper_fep_paths.h"
+#include "engine/fepper/fepper_finish.h"
 #include "engine/fepper/fepper_stem_collection.h"
+#include "engine/segmentation/drum_layer_pass.h"
+#include "platform/editor_setting_values.h"
+#include "platform/file_operations.h"
+#include "platform/folders.h"
+#include "platform/message_box.h"
+#include "platform/path_strings.h"
+#include "platform/wide_string.h"
 
 uint32_t FepperMergeRequest = 0x7FFFFFFF;
 
+namespace {
+
+constexpr uint32_t kNoRequest = 0x7FFFFFFF;
+// Names of Feps handed over by a workstation, which are made current even when another Fep is.
+constexpr const char16_t* kWorkstationPrefixes[] = {u"[From Pro Tools]", u"[From FepLink]"};
+
+void NoFile(int32_t, const char16_t*) {}
+int32_t NoLoad(int32_t) { return -1; }
+bool NoMerge(const char16_t*, int32_t) { return false; }
+bool NoSave(const char16_t*, int32_t, int32_t) { return false; }
+void NoCount(int32_t, int32_t) {}
+bool NoHandler(int32_t) { return false; }
+
+FepperMergeHooks installed{NoFile, NoLoad, NoMerge, NoSave, NoCount, NoHandler};
+
+// The FepList lock for the steps that touch the list.
+class FepListLock {
+public:
+    FepListLock() { FepCutServiceLockFepList(); }
+    ~FepListLock() { FepCutServiceUnlockFepList(); }
+    FepListLock(const FepListLock&) = delete;
+    FepListLock& operator=(const FepListLock&) = delete;
+};
+
+// Layers by id, the lowest first; with idZeroLast, id 0 goes after all others. Whole records move,
+// equal ids keep their order.
+void SortLayersById(DLTrack* record, bool idZeroLast) {
+    DLTrackTables* tables = DLTrackTablesOf(record);
+    if (tables == nullptr) return;
+    DLLayer* first = tables->layers;
+    DLLayer* last = first + std::min<uint32_t>(record->layerCount, kMaxTrackLayers);
+    std::stable_sort(first, last, [idZeroLast](const DLLayer& a, const DLLayer& b) {
+        if (idZeroLast && (a.id == 0) != (b.id == 0)) return b.id == 0;
+        return a.id < b.id;
+    });
+}
+
+bool StartsWith(const std::u16string& text, const char16_t* prefix) {
+    return text.compare(0, std::char_traits<char16_t>::length(prefix), prefix) == 0;
+}
+
+// The Fep's file moves into the Feps folder as a copy of the first stem's project file, whose own file
+// is deleted once the copy is whole. cutFiles: the stems' project files, beside the Fep's old file.
+bool MoveFepFileToFeps(int32_t index, const std::vector<std::u16string>& cutFiles, std::u16string* fepFile) {
+    char16_t oldFile[kFepperFilePathUnits] = {};
+    if (!FepperFepFilePath(index, -1, oldFile)) return false;
+    char16_t newFile[kFolderPathCapacity] = {};
+    GetFepsPath(newFile, PointAfterLastSlash(oldFile));
+    installed.setFepFile(index, newFile);
+    *fepFile = newFile;
+    if (cutFiles.empty() || cutFiles.front().empty()) return true;
+    if (CopyFile(cutFiles.front().c_str(), newFile) != nullptr) return false;
+    DeleteFileChecked(cutFiles.front().c_str());
+    return true;
+}
+
+// The track after its stems were merged in, ready to be saved.
+void TidyMergedTrack(int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return;
+    record->flags = static_cast<uint8_t>(record->flags & ~kTrackFlagPassDone);
+    DLTrackRebuildSampledNotes(track, 0, -1.0);
+    SortLayersById(record, false);
+    DLSortNotes(0, track, 0, 0, 0, true);
+    DLTrackDetectRhythm(false, 0, track);
+    if (DLSettings.autoPitchToScale) {
+        record->flags = static_cast<uint8_t>(record->flags | kTrackFlagAutoScale);
+    } else {
+        record->flags = static_cast<uint8_t>(record->flags & ~kTrackFlagAutoScale);
+    }
+    SortLayersById(record, true);
+    if (record->timeStep > 0.0) {
+        record->frameCount = static_cast<uint32_t>(std::lround(DLTrackDuration(track) / record->timeStep));
+    }
+}
+
+bool Failed() {
+    ShowMessage(0, kFepperMergeFailed, 0);
+    return false;
+}
+
+}  // namespace
+
+FepperMergeHooks SetFepperMergeHooks(FepperMergeHooks hooks) {
+    const FepperMergeHooks previous = installed;
+    installed.setFepFile = hooks.setFepFile != nullptr ? hooks.setFepFile : NoFile;
+    installed.loadFep = hooks.loadFep != nullptr ? hooks.loadFep : NoLoad;
+    installed.mergeProject = hooks.mergeProject != nullptr ? hooks.mergeProject : NoMerge;
+    installed.saveProject = hooks.saveProject != nullptr ? hooks.saveProject : NoSave;
+    installed.setLoadCount = hooks.setLoadCount != nullptr ? hooks.setLoadCount : NoCount;
+    installed.handlerWaits = hooks.handlerWaits != nullptr ? hooks.handlerWaits : NoHandler;
+    return previous;
+}
+
 bool FepperStemsOnlyWaiting() { return FepperStemsOnlyCount > 0; }
 
-bool FepperMergeFinished() { return false; }
+bool FepperMergeFinished() {
+    if (FepperMergeRequest == kNoRequest) return false;
+    const FepperStemHooks& list = FepperStemHooksInUse();
+    int32_t index = -1;
+    std::vector<std::u16string> cutFiles;
+    std::u16string fepFile;
+    {
+        FepListLock lock;
+        index = list.fepIndex(FepperMergeRequest);
+        FepperMergeRequest = kNoRequest;
+        if (index < 0) return false;
+        char16_t path[kFepperFilePathUnits] = {};
+        for (int32_t cut = 0; FepperFepFilePath(index, cut, path); ++cut) cutFiles.emplace_back(path);
+        if (!MoveFepFileToFeps(index, cutFiles, &fepFile)) return Failed();
+    }
+    const int32_t track = installed.loadFep(index);
+    if (track < 0) return Failed();
+    for (size_t k = 1; k < cutFiles.size(); ++k) {
+        // A stem that cannot be merged stays on disk with the ones after it.
+        if (!installed.mergeProject(cutFiles[k].c_str(), track)) return Failed();
+        DeleteFileChecked(cutFiles[k].c_str());
+    }
+    TidyMergedTrack(track);
+    installed.setLoadCount(index, 1);
+    installed.saveProject(fepFile.c_str(), index, track);
+
+    bool activate = false;
+    {
+        FepListLock lock;
+        list.setOptionWord(index, 0);
+        FepperFinishFep(index);
+        FepCutServiceSetChanged(index, false, -1);
+        std::u16string name;
+        std::u16string ignored;
+        list.fepNames(index, &name, &ignored);
+        const bool fromWorkstation =
+            std::any_of(std::begin(kWorkstationPrefixes), std::end(kWorkstationPrefixes),
+                        [&name](const char16_t* prefix) { return StartsWith(name, prefix); });
+        activate = (CurrentFepIndex() < 0 || fromWorkstation) && !installed.handlerWaits(index);
+        list.saveFepList();
+    }
+    // Making it current takes the documents lock, which ranks before the FepList lock.
+    if (activate) FepActivate(index, -1, 0);
+    return true;
+}

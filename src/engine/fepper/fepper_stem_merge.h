@@ -1,6 +1,8 @@
 // The stem steps after a pre-separation's stems were collected (fepper_stem_collection.h): placing the
 // stems of the stems-only road, and merging a Fep's finished stem Feps back into it. Called by the
 // queue poll and the idle pump on the main thread, under the FepList mutex where the callers hold it.
+// The merge reaches the FepList and the project files through FepperMergeHooks, which the shell installs
+// (app/fepper_separation_services.cpp).
 #pragma once
 
 #include <cstdint>
@@ -27,6 +29,34 @@ void FepperStemsFolder(std::u16string* base, std::u16string* target, const char1
 // Interim: the Traktor hand-back is not made; a Traktor Fep's stems go to the Stems folder too.
 void FepperPlaceStemsOnly();
 
-// Merges the stem Feps of FepperMergeRequest into their Fep; true when it merged one.
-// Interim: the merge is not built; the request is left as it is and nothing is merged.
+// The FepList and project-file services of the merge; a null member keeps its default.
+struct FepperMergeHooks {
+    // Sets the entry's project file path. Default: nothing.
+    void (*setFepFile)(int32_t index, const char16_t* path);
+    // Loads the entry's document (the drum-layer note pass skipped); its track, or -1 when it could not
+    // be loaded or has no track. Default: -1.
+    int32_t (*loadFep)(int32_t index);
+    // Adds the notes, layers and groups of the project file to the track; false when it could not be
+    // read. Default: false.
+    bool (*mergeProject)(const char16_t* path, int32_t track);
+    // Writes the entry's document (its track) to path; false when it was not written. Default: false.
+    bool (*saveProject)(const char16_t* path, int32_t index, int32_t track);
+    // Sets the entry's load count. Default: nothing.
+    void (*setLoadCount)(int32_t index, int32_t count);
+    // Whether a FepScript handler waits for the entry's fep to finish. Default: false.
+    bool (*handlerWaits)(int32_t index);
+};
+
+// Installs the hooks and returns the ones they replace. Start-up, main thread.
+FepperMergeHooks SetFepperMergeHooks(FepperMergeHooks hooks);
+
+// The text shown when the stem Feps could not be merged into their Fep.
+constexpr const char16_t* kFepperMergeFailed = u"Could not merge pre-separated feps.";
+
+// Merges the stem Feps of FepperMergeRequest into their Fep: the Fep's project file moves into the Feps
+// folder as a copy of the first stem's, the other stems' project files are merged into its track and
+// deleted, the track is tidied (drum-layer note pass, layers by id, notes sorted, bar lines detected,
+// the automatic pitch-to-scale setting, the frame count), saved, and the Fep finished and made current
+// when nothing else is (or it came from a workstation) and no script waits for it. True when it merged
+// one. Takes the FepList mutex itself and releases it while it loads, merges and saves.
 bool FepperMergeFinished();
