@@ -1,7 +1,8 @@
 // The shell's services of the stem pre-separation (see fepper_separation_services.h). Relies on
 // scripting/python_library_calls.h (the separation program's start and cancel), the FepList
 // (storage/fep_list.h, fep_list_lookup.h, fep_list_entries.h, fep_list_save.h) and the media folder's
-// wave files in memory (media/wave_samples.h); the stem steps' FepList services and the project files
+// wave files in memory (media/wave_samples.h), Traktor's stem file and progress (media/stem_export.h,
+// traktor_progress.h); the stem steps' FepList services and the project files
 // the merge of finished stem Feps loads, merges and saves (storage/project_open.h, project_save.h).
 // Main thread.
 #include "app/fepper_separation_services.h"
@@ -13,13 +14,17 @@
 #include "engine/fepper/fepper_stem_collection.h"
 #include "engine/fepper/fepper_stem_merge.h"
 #include "engine/fepper/fepper_wave_files.h"
+#include "media/stem_export.h"
+#include "media/traktor_progress.h"
 #include "media/wave_samples.h"
+#include "media/workstation_apps.h"
 #include "platform/wide_string.h"
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_save.h"
+#include "storage/fep_name_kinds.h"
 #include "storage/project_open.h"
 #include "storage/project_save.h"
 
@@ -122,6 +127,25 @@ void RemoveEntry(int32_t index) {
     FepListRemoveFep(index, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
 }
 
+// The stem file of a Traktor Fep: its source's folder and title, then ".stem.mp4".
+int32_t TraktorStemFile(int32_t index, const char16_t* stems) {
+    const FepListEntry* entry = EntryAt(index);
+    if (entry == nullptr || !OriginTagTraktor(index)) return 0;
+    std::u16string output = entry->sourcePath;
+    const size_t slash = output.find_last_of(u'/');
+    const size_t dot = output.find_last_of(u'.');
+    if (dot != std::u16string::npos && (slash == std::u16string::npos || dot > slash)) output.resize(dot);
+    output += u".stem.mp4";
+    return StemExportFromSeparation(output.c_str(), stems) == 0 ? 1 : -1;
+}
+
+void TraktorDone(int32_t index) {
+    const FepListEntry* entry = EntryAt(index);
+    if (entry == nullptr) return;
+    TraktorWriteProgress(entry->sourcePath, 100);
+    DawAppIsRunning(index);
+}
+
 void SetFepFile(int32_t index, const char16_t* path) {
     if (FepListEntry* entry = EntryAt(index)) WideCopy(entry->documentPath, kFepPathCapacity, path);
 }
@@ -171,6 +195,8 @@ void InstallFepperSeparationServices() {
     stems.sourceFormat = EntrySourceFormat;
     stems.convertRate = ConvertStem;
     stems.removeFep = RemoveEntry;
+    stems.traktorStemFile = TraktorStemFile;
+    stems.traktorDone = TraktorDone;
     SetFepperStemHooks(stems);
     SetFepperMergeHooks(FepperMergeHooks{SetFepFile, LoadFep, MergeProject, SaveProject, SetLoadCount, HandlerWaits});
 }

@@ -42,6 +42,11 @@ struct Conversion {
 std::vector<Conversion> conversions;
 std::vector<std::u16string> shownFolders;
 std::vector<int32_t> removedFeps;
+// Traktor's side: what writing its stem file answers, the stem files it was given, the Feps it was told
+// are done.
+int32_t traktorAnswer = 0;
+std::vector<std::u16string> traktorStems;
+std::vector<int32_t> traktorDone;
 
 FepperStemHooks StandInHooks() {
     FepperStemHooks hooks{};
@@ -69,6 +74,11 @@ FepperStemHooks StandInHooks() {
     };
     hooks.showFolder = [](const char16_t* path) { shownFolders.emplace_back(path); };
     hooks.removeFep = [](int32_t index) { removedFeps.push_back(index); };
+    hooks.traktorStemFile = [](int32_t, const char16_t* stems) {
+        for (int32_t k = 0; k < 4; ++k) traktorStems.emplace_back(stems + k * 1024);
+        return traktorAnswer;
+    };
+    hooks.traktorDone = [](int32_t index) { traktorDone.push_back(index); };
     return hooks;
 }
 
@@ -117,6 +127,9 @@ protected:
         conversions.clear();
         shownFolders.clear();
         removedFeps.clear();
+        traktorAnswer = 0;
+        traktorStems.clear();
+        traktorDone.clear();
         FepperStemsFolderOpened = false;
         char16_t stemsFolder[1024] = {};
         GetStemsPath(stemsFolder, nullptr);
@@ -397,6 +410,37 @@ TEST_F(FepperStemsOnly, WantedStemsMoveIntoTheStemsFolderAndItIsShownOncePerBatc
     Wait({u"vocals.wav"});
     FepperPlaceStemsOnly();
     EXPECT_EQ(shownFolders.size(), 1u) << "the Stems folder was shown twice in one batch";
+}
+
+TEST_F(FepperStemsOnly, TraktorGetsItsFourStemsBackAsOneFileOrInTheStemsFolderWhenThatFails) {
+    const struct {
+        const char* name;
+        int32_t answer;
+        bool handedBack;
+    } cases[] = {
+        {"written for Traktor", 1, true},
+        {"the stem file could not be written", -1, false},
+        {"not a Fep from Traktor", 0, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        traktorAnswer = c.answer;
+        traktorStems.clear();
+        traktorDone.clear();
+        removedFeps.clear();
+        std::filesystem::remove_all(std::filesystem::path(Stems(nullptr)));
+        Wait({u"vocals.wav", u"drums.wav", u"bass.wav", u"other.wav"});
+        FepperPlaceStemsOnly();
+        EXPECT_EQ(traktorStems, (std::vector<std::u16string>{four + u"/vocals.wav", four + u"/drums.wav",
+                                                             four + u"/bass.wav", four + u"/other.wav"}))
+            << "Traktor was not offered the four stems";
+        EXPECT_EQ(traktorDone.size(), c.handedBack ? 1u : 0u) << "Traktor was told wrongly that its stems are done";
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(four + u"/drums.wav")), false)
+            << "a stem stayed in FepWaves";
+        EXPECT_EQ(std::filesystem::exists(std::filesystem::path(Stems(u"Song/Song_vocals.wav"))), !c.handedBack)
+            << "the Stems folder got the wrong stems";
+        EXPECT_EQ(removedFeps, (std::vector<int32_t>{0}));
+    }
 }
 
 TEST_F(FepperStemsOnly, AStemOfAnotherRateOrDepthIsConvertedLikeItsSource) {

@@ -59,9 +59,11 @@ void NoFormat(int32_t, uint32_t* rate, uint32_t* bits) {
 }
 bool NoConversion(const char16_t*, const char16_t*, const char16_t*, uint32_t, const char16_t*) { return false; }
 void NoRemoval(int32_t) {}
+int32_t NotFromTraktor(int32_t, const char16_t*) { return 0; }
+void NoTraktor(int32_t) {}
 
 FepperStemHooks installed{NoIndex, NoWord,       NoStore,       NoSave,   NoNames, NoCut,
-                          NotEnded, NoFormat, NoConversion, ShellOpenFile, NoRemoval};
+                          NotEnded, NoFormat, NoConversion, ShellOpenFile, NoRemoval, NotFromTraktor, NoTraktor};
 
 std::u16string Number(int32_t value) {
     const std::string digits = std::to_string(value);
@@ -156,6 +158,8 @@ FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks) {
     installed.convertRate = hooks.convertRate != nullptr ? hooks.convertRate : NoConversion;
     installed.showFolder = hooks.showFolder != nullptr ? hooks.showFolder : ShellOpenFile;
     installed.removeFep = hooks.removeFep != nullptr ? hooks.removeFep : NoRemoval;
+    installed.traktorStemFile = hooks.traktorStemFile != nullptr ? hooks.traktorStemFile : NotFromTraktor;
+    installed.traktorDone = hooks.traktorDone != nullptr ? hooks.traktorDone : NoTraktor;
     return previous;
 }
 

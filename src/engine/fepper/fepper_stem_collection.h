@@ -62,6 +62,14 @@ struct FepperStemHooks {
     void (*showFolder)(const char16_t* path);
     // Removes the entry from the FepList. Default: nothing.
     void (*removeFep)(int32_t index);
+    // For a Fep handed over by Traktor (its name begins with "[From Traktor]"): writes the stem file
+    // "<source folder>/<source title>.stem.mp4" from the four stem wave files (stems: four paths of 1024
+    // units each). 1 when written, 0 for a Fep not from Traktor, -1 when it could not be written.
+    // Default: 0.
+    int32_t (*traktorStemFile)(int32_t index, const char16_t* stems);
+    // Tells Traktor the entry's stems are done (progress 100) and checks its host application.
+    // Default: nothing.
+    void (*traktorDone)(int32_t index);
 };
 
 // Installs the hooks and returns the ones they replace. Start-up, main thread.

@@ -25,8 +25,9 @@ void FepperStemsFolder(std::u16string* base, std::u16string* target, const char1
 // Places the waiting stems-only stems of FepperStemsOnlyFep into the Stems folder as "<Fep>_<stem>.wav",
 // converted to the source's rate and depth when that was not 44100 Hz 16-bit, shows the folder once
 // per batch and removes the Fep. A destination is replaced only by a complete copy; when it cannot be
-// replaced the user is told and the stem stays in "FepWaves".
-// Interim: the Traktor hand-back is not made; a Traktor Fep's stems go to the Stems folder too.
+// replaced the user is told and the stem stays in "FepWaves". The four stems of a Fep from Traktor go
+// back to Traktor as one stem file beside its source instead (the stem files deleted once it is
+// written, Traktor told the stems are done).
 void FepperPlaceStemsOnly();
 
 // The FepList and project-file services of the merge; a null member keeps its default.

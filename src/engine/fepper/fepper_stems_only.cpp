@@ -65,6 +65,15 @@ void FepperPlaceStemsOnly() {
     const int32_t index = hooks.fepIndex(fepId);
     if (index < 0) return;
 
+    // Traktor gets its four stems back as one stem file beside the track it handed over; when that file
+    // cannot be written the stems go to the Stems folder like any others.
+    if (count == 4 && hooks.traktorStemFile(index, &FepperStemList[0][0]) > 0) {
+        std::error_code error;
+        for (int32_t p = 0; p < count; ++p) std::filesystem::remove(FsPath(FepperStemList[p]), error);
+        hooks.traktorDone(index);
+        hooks.removeFep(index);
+        return;
+    }
     std::u16string name;
     std::u16string fepFile;
     hooks.fepNames(index, &name, &fepFile);
