@@ -87,9 +87,13 @@ void EntryNames(int32_t index, std::u16string* name, std::u16string* fepFile) {
     *fepFile = entry != nullptr && FepperFepFilePath(index, -1, path) ? path : u"";
 }
 
+// A stem's FepCut is a record without a track: the Fep is not loaded while its stems are fepped, and
+// the stems come into its own track when they are merged.
 bool AddStemCut(int32_t index, const char16_t* cutName, uint32_t stemBit) {
     int32_t cut = -1;
-    if (EntryAt(index) == nullptr || FepCutAdd(index, cutName, 0, &cut, 0, 0) < 0 || cut < 0) return false;
+    if (EntryAt(index) == nullptr) return false;
+    FepCutAdd(index, cutName, 0, &cut, 1, 0);
+    if (cut < 0) return false;
     FepCutEntry* record = FepListCutAt(index, cut);
     if (record == nullptr) return false;
     record->flags = static_cast<uint16_t>(record->flags | stemBit);
