@@ -3,7 +3,7 @@
 // media decoders and the scripting side's handler tokens. Main thread.
 #include "app/fepper_pending_file_services.h"
 
-#include "app/fep_options_dialog.h"
+#include "app/dialogs/fep_options_dialog.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
 #include "document/fep_loading.h"
@@ -137,7 +137,7 @@ void InstallFepperPendingFileServices() {
     hooks.saveFepList = SaveFepList;
     hooks.askYesNo = AskYesNoQuestion;
     hooks.askStemQuestion = AskStemQuestion;
-    hooks.runOptionsDialog = FepOptionsDialogRun;
+    hooks.runOptionsDialog = ShowFepOptionsDialog;
     hooks.isRenderedSample = DLIsRenderedSampleName;
     hooks.decode = Decode;
     hooks.showMessageByKey = ShowByKey;

@@ -6,6 +6,7 @@
 // program folder holds no Fepper, so no process starts.
 #include <filesystem>
 
+#include "app/dialogs/fep_options_dialog.h"
 #include "app/fepper_pending_file_services.h"
 #include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_pending_files.h"
@@ -33,6 +34,11 @@ protected:
         const std::string programs = FreshTestFolder("no-programs");
         WideCopy(AppFolderPath, kFolderPathCapacity, Utf8ToWide(programs + "/").c_str());
         InstallFepperPendingFileServices();
+        // The user presses OK in the options dialog without changing anything.
+        previousRunner_ = SetFepOptionsDialogRunner([](FepOptionsDialogWindowController* dialog) {
+            FepOptionsClickOK(dialog);
+            return dialog->response;
+        });
         EmptyOpenFileQueue();
         DLSettings.separationChoice = kFepperChoiceSingle;
         media_ = FreshTestFolder("pending-media");
@@ -40,6 +46,7 @@ protected:
     void TearDown() override {
         EmptyOpenFileQueue();
         SetFepperPendingFileHooks({});
+        SetFepOptionsDialogRunner(previousRunner_);
         WideCopy(AppFolderPath, kFolderPathCapacity, savedAppFolder_);
         FepperFixture::TearDown();
     }
@@ -55,6 +62,7 @@ protected:
 
     std::string media_;
     char16_t savedAppFolder_[kFolderPathCapacity] = {};
+    FepOptionsDialogRunner previousRunner_ = nullptr;
 };
 
 TEST_F(FepperPendingFiles, AQueuedWaveBecomesAWaitingFepWithAJobAndOtherKindsStayQueued) {
