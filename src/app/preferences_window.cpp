@@ -3,5 +3,3 @@
 
 PreferenceChangeMarks PreferenceChangeFlags = {0, 0};
 PreferencesTransientState PreferencesTransient = {0, {0, 0, 0}, 0};
-
-void ShowPreferencesDialog() {}

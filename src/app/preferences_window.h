@@ -22,7 +22,3 @@ struct PreferencesTransientState {
 };
 
 extern PreferencesTransientState PreferencesTransient;
-
-// Shows the preferences window.
-// Interim: the window is not built; nothing shows.
-void ShowPreferencesDialog();

@@ -11,7 +11,7 @@
 #include <string>
 
 #include "app/dialogs/colour_panel.h"
-#include "app/preferences_window.h"
+#include "app/dialogs/preferences_dialog.h"
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/startup_flags.h"
