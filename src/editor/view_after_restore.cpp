@@ -6,6 +6,15 @@
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "editor/note_waveform_editor.h"
+#include "editor/editor_mouse_down.h"
+#include "editor/pointer_hover.h"
+#include "editor/view_pointer_state.h"
+#include "gui/main_opengl_view.h"
+#include "gui/panel_layout.h"
+#include "platform/clocks.h"
+#include "platform/mutex.h"
+#include "platform/task.h"
+#include "storage/fep_list_locks.h"
 #include "gui/background_image.h"
 #include "gui/frame_drawing.h"
 #include "gui/png_textures.h"
@@ -37,4 +46,11 @@ void ReloadBackgroundTexture() {
     }
 }
 
-void RefreshPointerStatus() {}
+void RefreshPointerStatus() {
+    if (!IsMainTask()) return;
+    if (!MutexOrderAllows(&DocumentsMutex)) {
+        PointerStatusRefreshTime = static_cast<int32_t>(GetTickCount());
+        return;
+    }
+    EditorOnMouseMove(0, EditorPointer.x + static_cast<int32_t>(ViewScrollX), EditorPointer.y, 0, kMainViewKind, 0);
+}

@@ -14,7 +14,7 @@ void ReloadNoteWaveformEditor();
 // do not decode leave no texture.
 void ReloadBackgroundTexture();
 
-// Sets the pointer's status text anew for what is under the pointer.
-// Interim: the pointer-move pass is not run from here yet (its callers may hold the edit lock, which must
-// not be held while it takes DocumentsMutex).
+// Sets the pointer's status text anew for what is under the pointer: runs the main view's pointer-move
+// handler at the last pointer position. A caller holding a lock that ranks after DocumentsMutex (the
+// edit lock of an undo) cannot run it, so the next tick of the view does (PointerStatusRefreshTime).
 void RefreshPointerStatus();

@@ -9,6 +9,7 @@
 #include "editor/editor_scroll_bars.h"
 #include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
+#include "editor/view_after_restore.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/gui_activity.h"
@@ -23,6 +24,7 @@
 
 std::atomic<uint8_t> PanelsRefreshPending{0};
 uint8_t PanelsBusy = 0;
+int32_t PointerStatusRefreshTime = -1;
 float PanelWidthScale[5] = {1.0f, 1.0f, 1.0f, 1.0f, 1.0f};
 
 namespace {
@@ -444,8 +446,13 @@ bool RefreshPanels(int32_t mode) {
     } else {
         if (PanelsBusy != 0) return false;
         PanelsBusy = 1;
-        // Interim: no pointer-status deadline and no hover preview yet.
-        AnimatePanels(GetTickCount());
+        const uint32_t now = GetTickCount();
+        if (PointerStatusRefreshTime != -1 && static_cast<int32_t>(now - static_cast<uint32_t>(PointerStatusRefreshTime)) >= 0) {
+            PointerStatusRefreshTime = -1;
+            RefreshPointerStatus();
+        }
+        // Interim: no hover preview yet.
+        AnimatePanels(now);
         PanelsBusy = 0;
         if (PanelsRefreshPending == 0) return true;
     }

@@ -23,7 +23,11 @@
 #include "editor/press_state.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
+#include "editor/view_after_restore.h"
 #include "editor/view_ranges.h"
+#include "gui/main_opengl_view.h"
+#include "gui/panel_layout.h"
+#include "gui/side_panel_refresh.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"
 #include "platform/window_calls.h"
@@ -245,6 +249,30 @@ TEST_F(PointerHover, OnlyEnteringOrLeavingTheUnpitchedModeResetsTheRanges) {
     }
     SetEditMode(kEditModeMoveResize, 0);
     SetFepViewHooks(saved);
+}
+
+TEST_F(PointerHover, AChangedDocumentIsHoveredAgainAtOnceOrAtTheNextTickUnderTheEditLock) {
+    FixtureTrack table;
+    table.notes = {Note(1.0f, 2.0f, 220.0f)};
+    const int32_t t = AddTrack(table);
+    SetLevel(t, 0, 500);
+    const PitchAxis axis = PitchAxisLayout();
+    EditorPointer = EditorPointerPosition{static_cast<int16_t>(kLeft - 1 + 192), static_cast<int16_t>(FreqToY(axis, 220.0f))};
+    HoverNote = -1;
+    RefreshPointerStatus();
+    EXPECT_EQ(HoverNote, 0) << "the note under the pointer was not found again";
+
+    // An undo holds the edit lock while it restores: the refresh waits for the view's next tick.
+    HoverNote = -1;
+    EditLock();
+    RefreshPointerStatus();
+    EditUnlock();
+    EXPECT_EQ(HoverNote, -1) << "the pointer pass ran under the edit lock";
+    EXPECT_NE(PointerStatusRefreshTime, -1) << "the refresh was not left for the next tick";
+    RefreshPanels(2);
+    EXPECT_EQ(PointerStatusRefreshTime, -1);
+    EXPECT_EQ(HoverNote, 0) << "the next tick did not work out the pointer's status";
+    EditorPointer = EditorPointerPosition{};
 }
 
 }  // namespace
