@@ -45,6 +45,7 @@
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "render/playback_render_state.h"
 #include "render/effects/note_time_effects.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
@@ -297,7 +298,11 @@ void NoteDragStep(uint32_t action, const XYPoint& pointer, int32_t dx, int32_t d
                 DrawPitchStep(std::max(0.0f, t), pointerFreq);
             }
         }
-        // Interim: playing notes are not re-stretched at once; the playback hears them at the next render.
+        // Each step rebuilt the dragged notes' bodies from their snapshots, which the playback renders from
+        // its next block on; a playing loop renders the part they were and are in anew on its next pass.
+        if (const NoteSet* selection = NoteSelectionSet) {
+            DLMarkPlaybackRenderDirty(-1, std::min(DragSelStart, selection->start), std::max(DragSelEnd, selection->end));
+        }
         RefreshNoteSetImages(true, nullptr);
         break;
     }

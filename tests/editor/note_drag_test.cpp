@@ -12,6 +12,7 @@
 #include "editor/editor_keys.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor_song_fixture.h"
+#include "render/playback_render_state.h"
 #include "held_modifiers.h"
 #include "storage/fep_time_range.h"
 
@@ -39,6 +40,19 @@ TEST_F(NoteDrag, AMoveEngagesAtThirteenPointsAndSnapsTheHoveredNotesStart) {
     EXPECT_EQ(DragAction, 0u);
     UndoCommand(0);
     EXPECT_STARTS((std::vector<float>{0.92f, 2.3f}), "one undo takes the whole drag back");
+}
+
+TEST_F(NoteDrag, AMovedNoteIsRenderedAnewByAPlayingLoop) {
+    MakeNotes({{0.92f, 0.25f, false}});
+    Select({0});
+    SetCurrentFepTimeRange(0.0f, 4.0f, false);
+    PlaybackLoop = PlaybackLoopState{1, DLCurrentTrack, 0.0f, 4.0f, 0};
+    Press(kDragMoveNotes, 0, 1.0f);
+    MoveBy(13, 0);
+    EXPECT_EQ(PlaybackLoop.rerender, 1) << "the loop would go on playing the note where it was";
+    EndDragAction();
+    PlaybackLoop = PlaybackLoopState{};
+    SetCurrentFepTimeRange(-1.0f, -1.0f, false);
 }
 
 TEST_F(NoteDrag, AMoveThatNeverEngagedStoresNothingButEnds) {
