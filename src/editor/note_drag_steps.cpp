@@ -248,6 +248,29 @@ void FillUnpitchedFrames(DLNote& note) {
     }
 }
 
+// The edge a stretched note (original: before the drag) shares with its hovered neighbour: the
+// stretched edge stays at least 1.5 analysis frames inside the neighbour and 2 frames from the note's
+// other edge, and the neighbour's facing edge follows it.
+void KeepSharedEdge(DLNote* note, const DLNote& original, bool startEdge) {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || HoverNeighbourNote < 0 ||
+        static_cast<uint32_t>(HoverNeighbourNote) >= track->noteLists[0].count) {
+        return;
+    }
+    DLNote& neighbour = track->noteLists[0].notes[HoverNeighbourNote];
+    if (&neighbour == note) return;
+    const float frame = track->timeStep > 0.0 ? static_cast<float>(track->timeStep) : 0.01f;
+    if (startEdge && neighbour.start < original.start) {
+        const float edge = std::clamp(note->start, neighbour.start + 1.5f * frame, std::max(neighbour.start + 1.5f * frame, note->end - 2.0f * frame));
+        SetTimes(*note, edge, note->end);
+        SetTimes(neighbour, neighbour.start, edge);
+    } else if (!startEdge && neighbour.start > original.start) {
+        const float edge = std::clamp(note->end, std::min(note->start + 2.0f * frame, neighbour.end - 1.5f * frame), neighbour.end - 1.5f * frame);
+        SetTimes(*note, note->start, edge);
+        SetTimes(neighbour, edge, neighbour.end);
+    }
+}
+
 // Applies one stretch from the snapshots; false, changing nothing, when a note would start before 0 s.
 bool TryStretch(bool startEdge, float pivot, float ratio) {
     const uint32_t count = SnapshotCount();
@@ -267,8 +290,7 @@ bool TryStretch(bool startEdge, float pivot, float ratio) {
         if (DragBodySnapshots[k] != nullptr) NoteStretch(note, DragBodySnapshots[k], ratio, kNoteStretchTime, -1);
         SetTimes(*note, start(original), end(original));
         if (!startEdge) FillUnpitchedFrames(*note);
-        // Interim: the shared edge with a touching neighbour is not kept (the hover finds neighbours only
-        // for joins).
+        if (onlyPosition >= 0) KeepSharedEdge(note, original, startEdge);
         NoteLayerMarkDirty(note);
         DragLastGoodNotes[k] = *note;
     }

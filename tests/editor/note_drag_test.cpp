@@ -149,6 +149,25 @@ TEST_F(NoteDrag, EdgeDragsStretchAboutTheOtherEndAndIgnoreTinyRatios) {
     EXPECT_TRUE(CanUndo()) << "an edge drag stores its undo step at the press";
 }
 
+TEST_F(NoteDrag, AStretchedEdgeSharedWithTheHoveredNeighbourMovesTheNeighboursEdgeAndStopsInsideIt) {
+    MakeNotes({{1.0f, 0.5f, false}, {1.5f, 0.5f, false}});
+    Select({1});
+    HeldModifiers option(false, false, true);
+    HoverNeighbour = 1;
+    HoverNeighbourNote = 0;
+    Press(kDragNoteStart, 1, 1.5f);
+    MoveBy(-32, 0);  // the start from 1.5 s to 1.25 s
+    EXPECT_NEAR(NoteAt(1).start, 1.25f, 1e-3f);
+    EXPECT_NEAR(NoteAt(0).end, 1.25f, 1e-3f) << "the neighbour's end did not follow the shared edge";
+    MoveBy(-90, 0);  // past the neighbour's own start
+    const float frame = static_cast<float>(DLTrackRecord(-1)->timeStep > 0.0 ? DLTrackRecord(-1)->timeStep : 0.01);
+    EXPECT_NEAR(NoteAt(1).start, 1.0f + 1.5f * frame, 1e-3f) << "the edge ran over the neighbour";
+    EXPECT_NEAR(NoteAt(0).end, NoteAt(1).start, 1e-4f);
+    EndDragAction();
+    HoverNeighbour = 0;
+    HoverNeighbourNote = -1;
+}
+
 TEST_F(NoteDrag, ABarLineMovesButKeepsItsDistanceFromThePreviousOne) {
     MakeNotes({{1.0f, 0.25f, false}});
     const float* lines = DLTracks[song].tables->barLineTimes;
