@@ -1,11 +1,35 @@
-// Recording and opening audio into a track. Only the admission of new audio files is here so far
-// (see recording_commands.h for what it lacks); recording, capture and the loading display come with
-// the audio input subsystem. Main thread.
+// Recording and opening audio into a track (see recording_commands.h). Main thread.
 #include "audio_io/recording_commands.h"
 
-bool DLOpenAudioFile(const char16_t* path, int32_t flag) {
-    // Interim: no checks and no new Fep; every file is admitted.
-    (void)path;
-    (void)flag;
-    return true;
+#include "audio_io/input_activity.h"
+#include "document/fep_loading.h"
+#include "document/note_visibility.h"
+#include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_pending_files.h"
+#include "engine/fepping/analysis_modes.h"
+#include "platform/file_operations.h"
+#include "platform/folders.h"
+#include "platform/message_by_key.h"
+
+bool OpenAudioSpaceIsEnough(uint64_t freeBytes) { return freeBytes >= kOpenAudioSpareBytes; }
+
+bool DLOpenAudioFile(const char16_t* path, int32_t /*flag*/) {
+    if (InputLayerTrack >= 0 || CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0) {
+        ShowMessageByKey(0, "ER_DLcapturing");
+        return false;
+    }
+    if (FeppingInProgress) {
+        ShowMessageByKey(0, "ER_DLopening");
+        return false;
+    }
+    char16_t shared[kFolderPathCapacity];
+    GetSharedFilePath(shared, nullptr);
+    if (!OpenAudioSpaceIsEnough(GetFreeDiskSpace(shared))) {
+        ShowMessageByKey(0, "ER_DLdiscsp1min");
+        return false;
+    }
+    // The fep runs here, in one process: it can only take one instrument.
+    if (!FepperShowOptions(false, 0, true)) return false;
+    if (FepperMaxNotesCode != 0xFFFF) polyphony = FepperMaxNotesCode;
+    return FepCreate(path, 1, 0, 0) >= 0;
 }

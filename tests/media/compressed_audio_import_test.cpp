@@ -1,6 +1,7 @@
 // Compressed audio import: MP3, FLAC and Ogg Vorbis sources decoded into "TDir" of the shared folder and
 // handed to fepping; the MP3 time range; refused streams and their messages; narrow FLAC widths; paths
-// outside Latin-1 that must leave no temporary copy; and unknown command ids.
+// outside Latin-1 that must leave no temporary copy; and unknown command ids. An admitted import makes
+// its Fep and feps it; each test lets that fep end and clears the documents.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,15 @@
 #include <vector>
 
 #include "support/shown_messages.h"
+#include "document/fep_loading.h"
+#include "document/note_visibility.h"
+#include "document/sine_table.h"
+#include "document/sine_table.h"
+#include "document/track_table.h"
+#include "engine/fepping/analysis_workers.h"
+#include "engine/analysis/loudness_tables.h"
+#include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_fixtures.h"
@@ -18,7 +28,10 @@
 #include "media/media_test_files.h"
 #include "media/mp3_decode.h"
 #include "media/ogg_decode.h"
+#include "platform/clocks.h"
 #include "platform/message_text.h"
+#include "platform/task.h"
+#include "storage/fep_list.h"
 #include "support/scoped_hook.h"
 
 namespace {
@@ -50,8 +63,24 @@ protected:
 
     void SetUp() override {
         PrepareMediaFolders();
+        // Made at start-up: the fep of an admitted import reads them.
+        SineTableInit();
+        DLBuildLoudnessTables();
+        DLBlockWork = kStandardBlockWork;
         ClearShownMessages();
         ClearRecordedOpenWaveFileCalls();
+    }
+    void TearDown() override { LetTheFepEnd(); }
+
+    // Waits (bounded) for the fep an import started and clears the Feps and tracks it made.
+    static void LetTheFepEnd() {
+        const uint32_t start = GetTickCount();
+        while (FeppingTaskExists.load() != 0 && GetTickCount() - start < 30000u) SleepMs(20);
+        FeppingInProgress = false;
+        DLRemoveAllTracks(1, 0);
+        DLCurrentTrack = -1;
+        FepListReset();
+        CurrentFep = -1;
     }
 
     // The decoded file the import of a source named title.* writes.
@@ -74,6 +103,7 @@ TEST_F(CompressedImport, Mp3MonoAndStereoBecomeSixteenBitWaves) {
     const Row kRows[] = {{"mono", 1}, {"stereo", 2}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
+        LetTheFepEnd();
         ClearRecordedOpenWaveFileCalls();
         const uint32_t frames = 44100 / 2;
         const std::string title = std::string("tone_") + row.name;

@@ -29,7 +29,6 @@
 
 std::unique_ptr<FepOptionsDialogWindowController> FepOptionsDialog;
 bool LowMemoryNoteShown = false;
-uint16_t FepperMaxNotesCode = 0;
 
 namespace {
 
@@ -219,7 +218,11 @@ void Add(std::vector<std::string> words, const std::vector<std::string>& more) {
 
 int32_t TkRunDialog(FepOptionsDialogWindowController* controller) {
     Tcl_Interp* interp = TkInterpreter;
-    if (interp == nullptr) return 0;
+    // Without a Tk root there is no one to ask: the options stand as they are.
+    if (interp == nullptr) {
+        FepOptionsClickOK(controller);
+        return controller->response;
+    }
     if (commandsMadeIn != interp) {
         TkEvaluate({"namespace", "eval", kNamespace, ""}, nullptr);
         Tcl_CreateObjCommand(interp, "::korvo::fepoptions::changed", TkChangedCommand, nullptr, nullptr);

@@ -64,8 +64,6 @@ struct FepOptionsDialogWindowController {
 extern std::unique_ptr<FepOptionsDialogWindowController> FepOptionsDialog;
 // Set once the low-memory note was shown in this run.
 extern bool LowMemoryNoteShown;
-// The analysis mode of the chosen single instrument, read by the in-process fep's analysis set-up.
-extern uint16_t FepperMaxNotesCode;
 
 // Shows the controller's controls, hands the user's changes to the actions below and answers the
 // response (1 OK, 0 Cancel) once the dialog has closed.
@@ -75,7 +73,8 @@ using FepOptionsDialogRunner = int32_t (*)(FepOptionsDialogWindowController* con
 FepOptionsDialogRunner SetFepOptionsDialogRunner(FepOptionsDialogRunner runner);
 
 // Makes a new controller in FepOptionsDialog, loads it, runs the dialog modally and answers true when
-// it closed with OK. Without the separation program beside Korvo only one instrument is offered.
+// it closed with OK. Without the separation program beside Korvo only one instrument is offered;
+// without a Tk root (no display) the options are taken as they stand, as OK would take them.
 bool ShowFepOptionsDialog();
 
 // The actions, each inside a command bracket, changing the options and the controls as the user's

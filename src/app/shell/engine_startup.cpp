@@ -14,6 +14,7 @@
 #include "document/track_table.h"
 #include "editor/smooth_view_motion.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/loudness_tables.h"
 #include "notation/chords/guitar_chord_database.h"
 #include "notation/score/score_layout.h"
 #include "recognition/instrument_list_file.h"
@@ -29,6 +30,8 @@ void EngineStartup() {
     CreateGlobalLocks();
     ViewAnimationsInit();
     SineTableInit();
+    // A fep in this process (a recording, an imported file) reads the loudness tables.
+    DLBuildLoudnessTables();
     NoteSetsInit();
     ResetDocument(false, false, false, -1);
     DefaultInstrumentList(nullptr);

@@ -20,6 +20,7 @@ const FepperInstrumentRow FepperInstrumentTable[kFepperInstrumentRows] = {
 uint32_t* FepperChoice = &DLSettings.separationChoice;
 bool FepperSeveralProcesses = false;
 bool FepperSingleInstrumentOnly = false;
+uint16_t FepperMaxNotesCode = 0xFFFF;
 int32_t FepperGpuMemoryMB = 0;
 
 namespace {

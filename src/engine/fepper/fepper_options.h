@@ -59,6 +59,9 @@ uint32_t FepperKindFromInstrumentId(uint16_t id);
 // The separation choice in use: each road points it at its own variable (the normal choice, the
 // FepLink choice in DLSettings, or a preset's own). Never null.
 extern uint32_t* FepperChoice;
+// The analysis mode of the single instrument last chosen in the options dialog, which an audio file
+// opened into Korvo itself is fepped in; 0xFFFF before the dialog was shown.
+extern uint16_t FepperMaxNotesCode;
 // Several Fepper processes share the work (set only when a queue is resumed).
 extern bool FepperSeveralProcesses;
 // While set, the options dialog offers only the single-instrument choice.

@@ -1,0 +1,123 @@
+// Opening an audio file into Korvo itself: refused while audio is captured or input recorded into
+// layers, while another file is being fepped, and with too little free disk space; otherwise the Fep
+// options (one instrument) decide, the fep's analysis takes the chosen instrument's mode and a new
+// current Fep is made for the source.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "audio_io/input_activity.h"
+#include "audio_io/recording_commands.h"
+#include "document/fep_cut_hooks.h"
+#include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
+#include "document/fep_owned_track_fixture.h"
+#include "document/note_visibility.h"
+#include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_pending_files.h"
+#include "engine/fepping/analysis_modes.h"
+#include "platform/message_text.h"
+#include "platform/system_string.h"
+#include "storage/fep_naming.h"
+#include "support/scoped_hook.h"
+#include "support/shown_messages.h"
+
+namespace {
+
+bool optionsAnswer = true;
+int32_t optionsShown = 0;
+
+FepperPendingFileHooks OptionsHooks() {
+    FepperPendingFileHooks hooks{};
+    hooks.runOptionsDialog = [] {
+        ++optionsShown;
+        return optionsAnswer;
+    };
+    return hooks;
+}
+
+FepCutHooks CreationHooks() {
+    FepCutHooks hooks{};
+    hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
+    return hooks;
+}
+
+class OpenAudioFile : public FepOwnedTrackFixture {
+protected:
+    void SetUp() override {
+        FepOwnedTrackFixture::SetUp();
+        CurrentFep = -1;
+        optionsAnswer = true;
+        optionsShown = 0;
+        savedPolyphony = polyphony;
+        FepperMaxNotesCode = 0xFFFF;
+        ClearShownMessages();
+    }
+    void TearDown() override {
+        CaptureRecordingFlags[0] = CaptureRecordingFlags[1] = 0;
+        InputLayerTrack = -1;
+        FeppingInProgress = false;
+        polyphony = savedPolyphony;
+        FepperMaxNotesCode = 0xFFFF;
+        FepOwnedTrackFixture::TearDown();
+    }
+    static std::string Message(const char* key) {
+        char16_t text[512] = {};
+        LoadString(0, key, text, 512);
+        return WideToUtf8(text);
+    }
+
+    uint16_t savedPolyphony = 0;
+    ScopedHook<FepperPendingFileHooks> options_{SetFepperPendingFileHooks, OptionsHooks()};
+    ScopedHook<FepCutHooks> cuts_{SetFepCutHooks, CreationHooks()};
+    ScopedHook<FepViewHooks> view_{SetFepViewHooks, FepViewHooks{}};
+};
+
+TEST_F(OpenAudioFile, BusyInputOrFeppingRefusesBeforeTheOptionsAreShown) {
+    const struct {
+        const char* name;
+        uint8_t capture0, capture1;
+        int32_t inputLayerTrack;
+        bool fepping;
+        const char* key;
+    } cases[] = {
+        {"a capture starts", 1, 0, -1, false, "ER_DLcapturing"},
+        {"a capture runs", 0, 1, -1, false, "ER_DLcapturing"},
+        {"input is recorded into layers", 0, 0, 0, false, "ER_DLcapturing"},
+        {"another file is fepped", 0, 0, -1, true, "ER_DLopening"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureRecordingFlags[0] = c.capture0;
+        CaptureRecordingFlags[1] = c.capture1;
+        InputLayerTrack = c.inputLayerTrack;
+        FeppingInProgress = c.fepping;
+        ClearShownMessages();
+        EXPECT_FALSE(DLOpenAudioFile(u"/music/song.wav", 1));
+        EXPECT_EQ(WideToUtf8(LastShownMessage().c_str()), Message(c.key));
+        EXPECT_EQ(optionsShown, 0) << "the options were shown although the file cannot be opened";
+        EXPECT_EQ(FepListCount, 0u) << "a Fep was made for a refused file";
+    }
+}
+
+TEST_F(OpenAudioFile, OneHundredMegabytesOfFreeSpaceAreEnough) {
+    EXPECT_FALSE(OpenAudioSpaceIsEnough(104857599ull));
+    EXPECT_TRUE(OpenAudioSpaceIsEnough(104857600ull));
+}
+
+TEST_F(OpenAudioFile, TheOptionsDecideAndTheNewFepFepsInTheChosenInstrumentsMode) {
+    optionsAnswer = false;
+    EXPECT_FALSE(DLOpenAudioFile(u"/music/song.wav", 1)) << "cancelled options still opened the file";
+    EXPECT_EQ(FepListCount, 0u);
+
+    optionsAnswer = true;
+    FepperMaxNotesCode = 0xFF02;
+    EXPECT_TRUE(DLOpenAudioFile(u"/music/song.wav", 1));
+    ASSERT_EQ(FepListCount, 1u) << "no Fep was made for the opened file";
+    EXPECT_EQ(std::u16string(FepListEntries[0].name), u"song");
+    EXPECT_EQ(CurrentFep, 0) << "the new Fep was not made current";
+    EXPECT_EQ(polyphony, 0xFF02) << "the fep does not run in the chosen instrument's mode";
+    EXPECT_EQ(*FepperChoice, kFepperChoiceSingle) << "stems were offered for a fep in this process";
+}
+
+}  // namespace
