@@ -157,6 +157,19 @@ TEST_F(NotationTicksTest, SecondsPerTickAndBarValuesAndTempo) {
     EXPECT_EQ(BarTempo(0.0, TimeSig(4, 4)), 0.0) << "a bar without length has a tempo";
 }
 
+TEST_F(NotationTicksTest, AChordEndReachesItsMembersUpToTheFirstLaterNote) {
+    // Head 0 with member 1; note 2 starts with the head outside its chord; note 3 starts later and ends
+    // the walk, so member 4 after it is not reached.
+    MakeTrack({{0.0f, 1.0f, 60}, {0.0f, 1.0f, 64}, {0.0005f, 1.0f, 67}, {0.5f, 1.0f, 69}, {0.6f, 1.0f, 71}}, {2.0f});
+    Note(0).notationLink = 0.0f;
+    Note(1).notationLink = 0.0f;
+    Note(4).notationLink = 0.0f;
+    const NotesByStart set = {0, 1, 2, 3, 4};
+    SetChordNotationEnd(set, set.begin(), 0.75f);
+    const float ends[] = {0.75f, 0.75f, 1.0f, 1.0f, 1.0f};
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_FLOAT_EQ(Note(i).sortedEnd, ends[i]) << "note " << i << " ends wrongly";
+}
+
 TEST_F(NotationTicksTest, ShortNotesGrowToAThirtySecondAndStartsMoveToTheTrackStart) {
     // 2 s 4/4 bars: a 32nd is 1/16 s.
     MakeTrack({{-0.5f, 0.01f, 60}, {0.5f, 0.52f, 62}, {1.0f, 1.5f, 64}, {2.5f, 2.51f, 65}, {4.2f, 4.21f, 67}},

@@ -93,6 +93,14 @@ TEST_F(TupletsAndSyncopationsTest, OffBeatNotesMoveToTheStrongerPoint) {
     EXPECT_EQ(Ticks(), (std::vector<uint32_t>{0, 8})) << "the off-beat note did not move back to the beat";
     SmoothSyncopations(2, 0, 1, endTicks_.data());
     EXPECT_EQ(Ticks(), (std::vector<uint32_t>{0, 8})) << "another voice's pass moved a note";
+
+    // A metre without ticks has no off-beats.
+    ResetTable();
+    MakeTrack({{0.125f, 0.4f, 60}}, {2.0f}, 0, 4);
+    Note(0).NotationTick = 2;
+    uint32_t endTick = 6;
+    SmoothSyncopations(1, 0, 0, &endTick);
+    EXPECT_EQ(Note(0).NotationTick, 2u) << "a note of a metre without ticks was moved";
 }
 
 TEST_F(TupletsAndSyncopationsTest, ALongOffBeatNoteMovesOnAndPullsTheNoteBeforeIt) {

@@ -90,6 +90,97 @@ TEST_F(VoiceAssignmentTest, LoneItemsFollowThePitchBounds) {
     }
 }
 
+TEST_F(VoiceAssignmentTest, PrimaryVoicesReplaceLoneSecondaryOnes) {
+    MakeTrack({{0, 1, 72}, {0, 1, 67}, {0, 1, 60}, {0, 1, 55}});
+    struct Row {
+        const char* name;
+        std::vector<uint32_t> items;
+        std::vector<uint8_t> voices;  // the items' voices before
+        std::vector<uint32_t> entry;
+        std::vector<uint32_t> expected;
+    };
+    const Row rows[] = {
+        {"one item in voice 1", {0}, {255}, {1}, {0}},
+        {"one item in voice 5", {0}, {255}, {5}, {4}},
+        {"one item that already carries voice 1", {0}, {1}, {1}, {1}},
+        {"two items 1,5", {0, 1}, {255, 255}, {1, 5}, {0, 4}},
+        {"two items 1,5, the lower already in 5", {0, 1}, {255, 5}, {1, 5}, {0, 5}},
+        {"two items 0,1 stay", {0, 1}, {255, 255}, {0, 1}, {0, 1}},
+        {"three items 0,1,5", {0, 1, 2}, {255, 255, 255}, {0, 1, 5}, {0, 1, 4}},
+        {"three items 1,4,5", {0, 1, 2}, {255, 255, 255}, {1, 4, 5}, {0, 4, 5}},
+        {"four items 0,2,1,5", {0, 1, 2, 3}, {255, 255, 255, 255}, {0, 2, 1, 5}, {0, 2, 1, 4}},
+        {"four items 1,4,6,5", {0, 1, 2, 3}, {255, 255, 255, 255}, {1, 4, 6, 5}, {0, 4, 6, 5}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ItemGroup group;
+        for (size_t i = 0; i < row.items.size(); ++i) {
+            group.push_back(Item({row.items[i]}));
+            Note(row.items[i]).voice = row.voices[i];
+        }
+        uint32_t entry[kMaxGroupVoices] = {};
+        for (size_t i = 0; i < row.entry.size(); ++i) entry[i] = row.entry[i];
+        PreferPrimaryVoices(group, entry);
+        EXPECT_EQ(std::vector<uint32_t>(entry, entry + row.entry.size()), row.expected) << "the entry became wrong";
+    }
+}
+
+TEST_F(VoiceAssignmentTest, TrimmingKeepsTheVoicesAGroupsSizeAllows) {
+    MakeTrack({{0, 1, 72}, {0, 1, 67}, {0, 1, 60}, {0, 1, 55}});
+    struct Row {
+        const char* name;
+        uint32_t mode;
+        uint32_t staffField;
+        std::vector<uint8_t> voices;
+        size_t kept;
+        uint32_t allVoiced;
+    };
+    const Row rows[] = {
+        {"mode 0: voice 2 in a group of 3 goes", 0, 0, {0, 2, 255}, 2, 0},
+        {"mode 0: voice 2 in a group of 4 stays", 0, 0, {0, 2, 1, 255}, 4, 0},
+        {"mode 1: a lower voice in a pair goes with two staves", 1, 2, {0, 4}, 1, 1},
+        {"mode 1: a lower voice in a pair stays otherwise", 1, 0, {0, 4}, 2, 1},
+        {"every item voiced", 0, 0, {0, 1}, 2, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ItemGroup group;
+        for (uint32_t i = 0; i < row.voices.size(); ++i) {
+            group.push_back(Item({i}));
+            Note(i).voice = row.voices[i];
+        }
+        TranscribeOptions options;
+        options.staffCount = row.staffField;
+        ItemGroup copy;
+        EXPECT_EQ(TrimGroupToVoices(&group, row.mode, options, &copy), row.allVoiced) << "the answer is wrong";
+        EXPECT_EQ(group.size(), row.kept) << "the wrong number of items was kept";
+        EXPECT_EQ(copy.size(), row.kept == row.voices.size() ? 0u : row.voices.size())
+            << "the untouched group was not kept beside a trimmed one";
+    }
+}
+
+TEST_F(VoiceAssignmentTest, TooManyItemsSoundingTogetherAreReset) {
+    // Five items at once on one staff: more than four, so all are reset, and the walk goes on to the
+    // pair after them.
+    MakeTrack({{0, 1, 60}, {0, 1, 62}, {0, 1, 64}, {0, 1, 65}, {0, 1, 67}, {1, 2, 60}, {1, 2, 72}}, {2.0f});
+    NotesByStart set = {0, 1, 2, 3, 4, 5, 6};
+    ItemList list;
+    PrepareItemList(&list, set.begin(), set.end(), TranscribeOptions{});
+    const ItemSequence sequence = ItemSequenceOf(list);
+    size_t position = 0;
+    std::vector<ItemGroup> groups;
+    uint8_t highest = 0;
+    uint8_t lowest = 255;
+    const float lastEnd = GatherItemGroups(2, sequence, &position, TranscribeOptions{}, 0, &groups, &highest, &lowest);
+    for (uint32_t i = 0; i < 5; ++i) EXPECT_EQ(Note(i).voice, kVoiceReset) << "note " << i << " was not reset";
+    ASSERT_EQ(groups.size(), 1u) << "the pair after the crowd was not made a group";
+    EXPECT_EQ(TrackNoteIndexSetPitch(groups[0][0]), 72) << "the group is not ordered highest first";
+    EXPECT_EQ(position, sequence.size()) << "the walk did not end after the group";
+    EXPECT_FLOAT_EQ(lastEnd, 2.0f) << "the latest end seen is wrong";
+    EXPECT_EQ(highest, 72);
+    EXPECT_EQ(lowest, 60);
+}
+
 TEST_F(VoiceAssignmentTest, StaffCountFollowsTheStaffCountField) {
     struct Row {
         const char* name;
