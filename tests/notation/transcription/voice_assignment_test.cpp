@@ -181,6 +181,57 @@ TEST_F(VoiceAssignmentTest, TooManyItemsSoundingTogetherAreReset) {
     EXPECT_EQ(lowest, 60);
 }
 
+TEST_F(VoiceAssignmentTest, ARunningVoiceBreaksByTimePitchAndBars) {
+    struct Item {
+        float start;
+        float end;
+        float pitch;
+        uint32_t bar;
+    };
+    struct Row {
+        const char* name;
+        std::vector<Item> items;  // the item asked about first, then the items after it
+        uint32_t skipFlag;
+        uint8_t running;
+        float lastEnd;
+        uint32_t breaks;
+        uint32_t previousBarAfter;
+    };
+    const Row rows[] = {
+        {"no running voice", {{0.5f, 1.0f, 60, 0}}, 1, 255, 0.5f, 1, 0},
+        {"a beat or more after the last end", {{1.0f, 1.5f, 60, 0}}, 1, 1, 0.4f, 1, 0},
+        {"the next item starts inside it", {{0.5f, 1.0f, 60, 0}, {0.8f, 1.2f, 62, 0}}, 1, 1, 0.5f, 1, 0},
+        {"voice 0 under the pitch rules goes on through a leap", {{0.5f, 1.0f, 80, 1}}, 0, 0, 0.5f, 0, 0},
+        {"a leap of more than 7 up", {{0.5f, 1.0f, 68, 0}}, 1, 1, 0.5f, 1, 0},
+        {"a leap of more than 7 below the lowest", {{0.5f, 1.0f, 47, 0}}, 1, 1, 0.5f, 1, 0},
+        {"in the previous bar", {{0.5f, 1.0f, 60, 0}}, 1, 1, 0.5f, 0, 0},
+        {"a later bar whose items then overlap", {{2.0f, 2.5f, 60, 1}, {2.5f, 3.0f, 62, 1}, {2.8f, 3.5f, 64, 1}}, 1, 1,
+         2.0f, 0, 1},
+        {"a later bar followed to the end of the list", {{2.0f, 2.5f, 60, 1}, {2.5f, 3.0f, 62, 1}}, 1, 1, 2.0f, 1, 0},
+        {"a later bar followed by the next bar", {{2.0f, 2.5f, 60, 1}, {2.5f, 3.0f, 62, 2}}, 1, 1, 2.0f, 1, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        std::vector<EngineNote> notes;
+        for (const Item& item : row.items) notes.push_back(EngineNote{item.start, item.end, item.pitch});
+        MakeTrack(notes, {2.0f, 4.0f});
+        ItemSequence sequence;
+        for (uint32_t i = 0; i < row.items.size(); ++i) {
+            Note(i).barIndex = row.items[i].bar;
+            sequence.push_back(TranscriptionFixture::Item({i}));
+        }
+        TranscribeOptions options;
+        options.skipOrderRules = row.skipFlag;
+        uint32_t previousBar = 0;
+        EXPECT_EQ(ItemBreaksVoice(ToleranceFloat(2.0f), sequence, 0, TimeSig(4, 4), row.lastEnd, options, 60, 55,
+                                  &previousBar, row.running),
+                  row.breaks)
+            << "the running voice was broken or carried on wrongly";
+        EXPECT_EQ(previousBar, row.previousBarAfter) << "the previous bar was not updated as expected";
+    }
+}
+
 TEST_F(VoiceAssignmentTest, StaffCountFollowsTheStaffCountField) {
     struct Row {
         const char* name;
