@@ -40,6 +40,14 @@ uint32_t DLSetBarLine(uint32_t n, int32_t track, float time) {
     return 1;
 }
 
+void SetBarValue(uint32_t n, int32_t track, double value) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr || n >= kMaxBarLines) return;
+    DLTrackTables* tables = DLTrackTablesOf(record);
+    if (tables == nullptr) return;
+    tables->perBarValues[n] = value;
+}
+
 float DLBarStart(uint32_t n, int32_t track) {
     const DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return 0.0f;

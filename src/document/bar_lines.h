@@ -27,6 +27,11 @@ struct BarCache {
 // made.
 uint32_t DLSetBarLine(uint32_t n, int32_t track, float time);
 
+// Stores value as the f64 kept beside bar line n of the track (-1 = current; the table is indexed like
+// the bar lines and made on first use). Nothing when there is no such track (a negative index without a
+// current track included), n is 3072 or more, or the table cannot be made.
+void SetBarValue(uint32_t n, int32_t track, double value);
+
 // Where bar n begins (seconds): the start time for n = 0, else bar line n - 1; the bar count is not
 // consulted (callers pass n up to the bar count). 0.0 when there is no such track or n - 1 lies past
 // the table.

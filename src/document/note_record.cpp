@@ -52,6 +52,7 @@ void DLNoteInit(DLNote* note, int32_t partCount) {
     note->staff = 0;
     note->voice = 0;
     note->barIndex = 0;
+    note->NotationTick = kNoNotationTick;
     note->groupId = 0;
     note->groupNode = nullptr;
     note->scriptAttributes = nullptr;

@@ -21,6 +21,16 @@ constexpr uint32_t kNotationEntriesB = 16;
 constexpr uint32_t kNotationNone = 0xFFFFFFFF;
 // The notation link of a note that no note index set holds.
 constexpr float kNotationLinkNone = 100.0f;
+// The notation tick of a note the transcription has placed on no tick (all bits set).
+constexpr uint32_t kNoNotationTick = 0xFFFFFFFF;
+
+// The notation pass marks in DLNote::levelFlags: a tuplet's first note carries both tuplet bits, its
+// inner notes kNoteTupletInner and the note that closes it on the next beat kNoteTupletClose; a note
+// with either bit counts as a tuplet note.
+constexpr uint8_t kNoteTupletClose = 0x08;
+constexpr uint8_t kNoteTupletInner = 0x10;
+constexpr uint8_t kNoteTupletMarks = 0x18;
+constexpr uint8_t kNoteNotationMark = 0x20;  // a further pass mark, cleared with the tuplet bits
 
 // Bits of DLNote::flags that the document model sets and tests; the others belong to the group,
 // chord, undo, mixer and note-image code.
@@ -69,6 +79,9 @@ struct DLNote {
     float notationLink;        // index of the lead note of its note index set; kNotationLinkNone when none
     uint32_t barIndex;         // bar the notation code placed the note in (bar line k closes bar k); kept in
                                // memory only, never stored; 0 after DLNoteInit
+    uint32_t NotationTick;     // the note's start on the transcription's tick grid (32 ticks a whole note,
+                               // counted from the first bar); kNoNotationTick for none, as after
+                               // DLNoteInit; kept in memory only, never stored
     uint32_t groupId;          // NoteGroupNode id; 0 = none
     NoteGroupNode* groupNode;  // cached node of groupId; null when none
     uint32_t undoKey;          // key of the note's logged copy in the open undo step
@@ -80,7 +93,7 @@ struct DLNote {
 // Note lists grow with realloc and clear new slots with memset.
 static_assert(std::is_trivially_copyable_v<DLNote>, "notes are moved and cleared as plain bytes");
 
-// Sets up a record for a new note: notation link 100.0; the levels, flags, staff, voice, bar index, group id and
+// Sets up a record for a new note: notation link 100.0, notation tick kNoNotationTick; the levels, flags, staff, voice, bar index, group id and
 // node, script attributes, both notation list pointers and counts zeroed (the record is taken to own
 // no notation lists and no script reference: nothing is freed). With partCount 1 the part count is 1
 // and the part record (frequency, pitch, volume, body) is zeroed; with 0 the part count and part are

@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/note_record.h"
 #include "notation/score/bar_ref.h"
 #include "notation/score/rhythm_node.h"
 #include "notation/time_signature.h"
@@ -29,9 +30,6 @@ struct VoiceEvent {
 // Last event per staff and voice, and the note indexes since that voice's last recorded event.
 using VoiceEventMap = std::map<StaffVoice, VoiceEvent>;
 using VoiceNoteIndexMap = std::map<StaffVoice, std::vector<uint32_t>>;
-
-// A note's tuplet marks in its pass-mark bits (DLNote::levelFlags).
-constexpr uint8_t kNoteTupletMarks = 0x18;
 
 class MeasureContent {
 public:

@@ -19,6 +19,12 @@ bool NotationStartKey(const DLNote& note, double* out) {
     return true;
 }
 
+bool NotationTickKey(const DLNote& note, double* out) {
+    if (note.NotationTick == kNoNotationTick) return false;
+    *out = note.NotationTick;
+    return true;
+}
+
 // The next visible note after i, or count when there is none.
 uint32_t NextVisible(const DLNoteList& list, uint32_t i) {
     for (uint32_t j = i + 1; j < list.count; ++j) {
@@ -70,6 +76,7 @@ void ExchangeNotes(const NoteExchangeSort& sort, DLNoteList& list, uint32_t i, u
 }  // namespace
 
 const NoteExchangeSort kSortByNotationStart = {NotationStartKey, 0.1, 0.1, 0};
+const NoteExchangeSort kSortByNotationTick = {NotationTickKey, 0.0, 0.0, 1};
 
 bool NoteStartBefore(uint32_t a, uint32_t b) {
     const DLNote* na = CurrentNote(a);

@@ -41,6 +41,9 @@ struct NoteExchangeSort {
 
 // The member that sorts by notation start, with walks reaching 0.1 s either way.
 extern const NoteExchangeSort kSortByNotationStart;
+// The member that sorts by notation tick: notes without a tick stay where they are; the walks stop at
+// the first note beyond the pair's ticks and the backward walk reaches down to note 1.
+extern const NoteExchangeSort kSortByNotationTick;
 
 // Exchange sort of neighbouring visible notes of the current track by the member's key, repeated until
 // a pass makes no exchange. Equal keys never exchange; invisible notes keep their places. For each
