@@ -36,6 +36,7 @@
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
+#include "gui/popup_menu_drawing.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/textured_quad.h"
 #include "gui/keyboard_strip.h"
@@ -295,6 +296,8 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameRelayout] = Relayout;
     steps[kFrameViewport] = Viewport;
     steps[kFrameMenuPanelLock] = MenuPanelLock;
+    steps[kFramePopupBackground] = PopupBackgroundStep;
+    steps[kFramePopupItems] = PopupItemsStep;
     steps[kFrameLayoutKeyboardStrip] = LayoutKeyboardStripStep;
     steps[kFrameKeyboardStrip] = KeyboardStripShapes;
     steps[kFrameKeyboardLabels] = KeyboardStripLabels;

@@ -22,6 +22,7 @@
 #include "gui/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
+#include "gui/popup_menu.h"
 #include "gui/menu_command_state.h"
 #include "platform/main_window_slots.h"
 #include "platform/settings_store.h"
