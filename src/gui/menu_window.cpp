@@ -73,3 +73,21 @@ void HidePopupMenuWindow() {
     ShowWindow(WindowHandleFromSDL(menu), 0);
     UnlockDocuments();
 }
+
+bool PointerOverMenuWindow() {
+    int x = 0;
+    int y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    for (int32_t type = 0; type < 3; ++type) {
+        SDL_Window* menu = MenuWindowOf(type);
+        if (menu == nullptr || (SDL_GetWindowFlags(menu) & SDL_WINDOW_SHOWN) == 0) continue;
+        int left = 0;
+        int top = 0;
+        int width = 0;
+        int height = 0;
+        SDL_GetWindowPosition(menu, &left, &top);
+        SDL_GetWindowSize(menu, &width, &height);
+        if (x >= left && x < left + width && y >= top && y < top + height) return true;
+    }
+    return false;
+}

@@ -50,3 +50,7 @@ void PositionMenuWindow(const Rect32& rect, int32_t window);
 
 // Hides the popup menu window (ShowWindow with 0) under the documents lock.
 void HidePopupMenuWindow();
+
+// Whether the pointer lies over a shown menu window. Keyboard focus that follows the pointer onto a menu
+// window (a display without a window manager) is no move to another program.
+bool PointerOverMenuWindow();
