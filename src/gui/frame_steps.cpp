@@ -288,7 +288,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: menus, live input, panels' textures, images, ruler, help: nothing.
+// Interim: the menu bar, live input, panels' textures, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
