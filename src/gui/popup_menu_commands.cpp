@@ -49,7 +49,7 @@ namespace {
 
 constexpr int32_t kYes = kAnswerYes;
 constexpr uint16_t kLayerZero = 65535;
-constexpr uint32_t kFepCutKindNoQuestion = 8;
+constexpr uint32_t kFepCutKindNoQuestion = kFepCutKindFepple;
 
 // ---- 1. Preparation by type ----
 
@@ -79,14 +79,9 @@ void PrepareMarkRows(PopupMenuItem* items) {
 }
 
 void PrepareFepListPanel(PopupMenuItem* items) {
-    char16_t name[kPathStringCapacity];
-    if (FepListPath[0] != 0) {
-        _wsplitpath(FepListPath, nullptr, nullptr, name, nullptr);
-    } else {
-        name[0] = 0;
-        const char16_t* fallback = u"FepList";
-        for (int32_t i = 0; fallback[i] != 0; ++i) name[i] = fallback[i], name[i + 1] = 0;
-    }
+    // Without a FepList file of its own the list is the default "FepList.feplist".
+    char16_t name[kPathStringCapacity] = u"FepList";
+    if (FepListPath[0] != 0) _wsplitpath(FepListPath, nullptr, nullptr, name, nullptr);
     TitleRow(items, 102, u"Rename %s...", ShortenMenuTitle(name));
 }
 
@@ -311,10 +306,11 @@ bool FepCutMenuCommand(int32_t row, int32_t entry, int32_t cut) {
         const bool palette = FepListIsBuiltInPalette(entry, nullptr, true);
         if (AskYesNoByKey(palette ? "MGS_QDdeletesound" : "MGS_QDdeletefepcut") != kYes) return false;
     }
+    const uint32_t fepId = FepListEntryAt(entry)->fepId;
     FepCutDelete(entry, cut, 0);
-    // The only FepCut of a built-in palette takes its entry with it.
+    // The only FepCut of a built-in palette takes its entry with it, and a later entry moves into its place.
     const FepListEntry* fep = FepListEntryAt(entry);
-    if (fep == nullptr) return true;
+    if (fep == nullptr || fep->fepId != fepId) return true;
     DLSaveProject(fep->documentPath, entry, false, false, false, fep->track, false, 0);
     FepListSetChanged(entry, false, -1);
     return true;

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -138,6 +139,37 @@ TEST_F(PopupCommands, ADisabledRowKeepsTheMenuOpenAndRunsNothing) {
     EXPECT_FALSE(IsPopupMenuOpen()) << "a press outside the menu closes it";
     EXPECT_EQ(FepListEntries[0].flags & kFepMarked, kFepMarked);
     EXPECT_TRUE(questions.empty());
+}
+
+TEST_F(PopupCommands, AFeppleIsDeletedUnaskedAndADeclinedQuestionKeepsTheFepCut) {
+    ScopedHook<YesNoAnswerProvider> yesNo(SetYesNoAnswerProvider, RecordQuestion);
+    FepListEntry& entry = FepListEntries[0];
+    entry.cuts = static_cast<FepCutEntry*>(std::calloc(2, sizeof(FepCutEntry)));
+    ASSERT_NE(entry.cuts, nullptr);
+    entry.cutCount = 2;
+    const char16_t* names[2] = {u"Fepple", u"Chorus"};
+    for (int32_t i = 0; i < 2; ++i) {
+        entry.cuts[i].track = -1;
+        entry.cuts[i].fepId = TakeNextFepId();
+        WideCopy(entry.cuts[i].name, kFepCutNameCapacity, names[i]);
+    }
+    entry.cuts[0].flags = kFepCutKindFepple;
+    entry.flags |= kFepChanged;
+
+    answer = kAnswerNo;
+    OpenPopupMenu(PopupFepCut, 10, 10, 0, 1);
+    EXPECT_EQ(std::u16string(PopupState.items[0].text), u"Rename Chorus...");
+    EXPECT_TRUE(Choose(301)) << "the release was the popup's";
+    EXPECT_EQ(questions.size(), 1u) << "deleting a FepCut asks first";
+    ASSERT_EQ(entry.cutCount, 2u) << "a declined question keeps the FepCut";
+
+    questions.clear();
+    OpenPopupMenu(PopupFepCut, 10, 10, 0, 0);
+    EXPECT_TRUE(Choose(301));
+    EXPECT_TRUE(questions.empty()) << "a Fepple goes without a question";
+    ASSERT_EQ(FepListEntries[0].cutCount, 1u);
+    EXPECT_EQ(std::u16string(FepListEntries[0].cuts[0].name), u"Chorus");
+    EXPECT_EQ(FepListEntries[0].flags & kFepChanged, 0) << "the saved Fep is no longer marked changed";
 }
 
 TEST_F(PopupCommands, AStemCellAssignsAndItsEditButtonRenames) {
