@@ -11,6 +11,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/side_panels.h"
 #include "gui/background_image.h"
+#include "gui/popup_menu.h"
 #include "gui/progress_overlay.h"
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
@@ -38,6 +39,7 @@ void CreateGlobalLocks() {
         {&SidePanelsMutex, kLockRankSidePanels},
         {&SoundLoadMutex, kLockRankSoundLoad},
         {&DocumentsMutex, kLockRankDocuments},
+        {&PopupMenuMutex, kLockRankPopupMenu},
         {&FepListMutex, kLockRankFepList},
         {&PlaybackRestartMutex, kLockRankPlaybackRestart},
         {&PlaybackStateMutex, kLockRankPlaybackState},

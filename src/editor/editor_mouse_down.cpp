@@ -36,8 +36,11 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
+#include "gui/edit_view_menu.h"
 #include "gui/gui_activity.h"
+#include "gui/in_window_menus.h"
 #include "gui/keyboard_strip.h"
+#include "gui/popup_menu.h"
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
@@ -398,20 +401,28 @@ void DragStartRules(const PressPlace& p) {
 
 void ContextRules(const PressPlace& p) {
     if (DLIsPreviewing()) DLStopPreviewPlayback(true, false);
-    // Interim: the chord track, the menus and note groups are not built; the context menu does not open.
-    if (!p.inNoteArea || DLTrackRecord(-1) == nullptr) return;
+    // Interim: the chord track and the context press on a group are not built.
+    if (!p.inNoteArea || DLTrackRecord(-1) == nullptr) {
+        CloseMenuBarMenus(0);
+        ClosePopupMenu();
+        return;
+    }
     if (HoverNote < 0) {
         if (!(!NotesSelected() && InsideTimeRange(PointerTime))) PlaceCaret(PointerTime);
+        OpenEditMenu();
         return;
     }
-    if (EditMode == kEditModeUnpitched) return;
+    if (EditMode == kEditModeUnpitched) {
+        OpenEditMenu();
+        return;
+    }
     if (TimeSelectionOnly()) {
         if (!InsideTimeRange(PointerTime)) SelectOnly(HoverNote);
-        return;
+    } else if (!NotesSelected() || !NoteIsSelected(HoverNote, nullptr)) {
+        if (!CommandHeld() && !ShiftHeld()) ClearSelection();
+        SelectNote(HoverNote);
     }
-    if (NotesSelected() && NoteIsSelected(HoverNote, nullptr)) return;
-    if (!CommandHeld() && !ShiftHeld()) ClearSelection();
-    SelectNote(HoverNote);
+    OpenEditMenu();
 }
 
 // Rule 12: a double click away from notes (or with Command) makes the bar under the pointer the time
@@ -478,9 +489,11 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
         RecordGuiActivity(0);
     }
-    // Interim: of the border areas only the scroll bars take a press (menus, rulers and panels do not
-    // yet); the Sound Palette preview is not built.
+    // Interim: of the border areas only the scroll bars and the popup menu take a press (the menu bar,
+    // rulers and panels do not yet); the Sound Palette preview is not built.
     if (viewKind != kMainViewKind) return;
+    // A press beside an open popup menu closes it; only a context press goes on to open another.
+    if (ClosePopupMenu() && !IsContext(kind)) return;
     if (kind == PressButtonDown) {
         ScrollBarHover(p.x, p.y);
         if (TimeScrollBarPart != 0 && ScrollBarClick(kTimeScrollBar, TimeScrollBarPart)) return;

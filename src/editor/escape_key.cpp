@@ -17,6 +17,7 @@
 #include "editor/note_drag_snapshots.h"
 #include "editor/press_state.h"
 #include "gui/in_window_menus.h"
+#include "gui/popup_menu.h"
 #include "platform/mouse_tracking.h"
 #include "storage/fep_time_range.h"
 #include "storage/undo_commands.h"
@@ -60,8 +61,8 @@ void EscapeKeyCommand() {
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
         return;
     }
-    // Interim: an open popup menu is not asked about; only the menu-bar menus close here.
-    if (CloseMenuBarMenus(0)) return;
+    const bool menuBarClosed = CloseMenuBarMenus(0);
+    if (ClosePopupMenu() || menuBarClosed) return;
     // Interim: MIDI learn is never on, so there is nothing to switch off (IsMidiLearnActive is false).
     if (IsMidiLearnActive()) return;
     if (InputLayerRecordingActive(0, 0)) {

@@ -33,6 +33,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/gui_activity.h"
+#include "gui/popup_menu.h"
 #include "platform/clocks.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
@@ -461,11 +462,16 @@ bool HasTimeSelectionOnly() {
 }
 
 void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPress*/, int32_t windowType,
-                       int32_t /*contextPress*/) {
+                       int32_t contextPress) {
     if (HandDragActive != 0) return;
     // The modifier-change event reports the pointer's row negated; no row of the view lies above its top.
     if (y < 0) y = -y;
-    // Interim: popup menus are not built, so none is open to hold the pointer.
+    // The popup window's moves highlight its rows; an open popup holds the main view's hover still.
+    if (windowType == kPopupWindowKind) {
+        if (PopupMenuPointerMoved(x, y, windowType)) RequestPopupRedraw();
+        return;
+    }
+    if (IsPopupMenuOpen() && windowType == kMainViewKind && contextPress == 0) return;
     const PitchAxis axis = PitchAxisLayout();
     const bool mainView = windowType == kMainViewKind;
     const DLTrack* track = DLTrackRecord(-1);

@@ -36,6 +36,7 @@
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
+#include "gui/popup_menu_drawing.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/textured_quad.h"
 #include "gui/keyboard_strip.h"
@@ -287,7 +288,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: menus, live input, panels' textures, images, ruler, help: nothing.
+// Interim: the menu bar, live input, panels' textures, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -295,6 +296,8 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameRelayout] = Relayout;
     steps[kFrameViewport] = Viewport;
     steps[kFrameMenuPanelLock] = MenuPanelLock;
+    steps[kFramePopupBackground] = PopupBackgroundStep;
+    steps[kFramePopupItems] = PopupItemsStep;
     steps[kFrameLayoutKeyboardStrip] = LayoutKeyboardStripStep;
     steps[kFrameKeyboardStrip] = KeyboardStripShapes;
     steps[kFrameKeyboardLabels] = KeyboardStripLabels;

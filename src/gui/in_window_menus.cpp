@@ -7,5 +7,3 @@ int32_t LastEffectMenuIndex = -1;
 void RunMenuItem(int32_t /*menu*/, int32_t /*item*/) {}
 
 bool CloseMenuBarMenus(int32_t /*hide*/) { return false; }
-
-void ClosePopupMenu() {}

@@ -1,5 +1,5 @@
-// The drawn interface's own menus as the rest of the program reaches them: closing the menu-bar menus
-// and the popup menu, and the effect menus whose last choice the Repeat command runs again.
+// The drawn interface's own menus as the rest of the program reaches them: closing the menu-bar menus,
+// and the effect menus whose last choice the Repeat command runs again.
 // Main thread.
 #pragma once
 
@@ -30,6 +30,3 @@ void RunMenuItem(int32_t menu, int32_t item);
 // windows). Returns whether anything was open.
 // Interim: the in-window menus are not built, so none is ever open.
 bool CloseMenuBarMenus(int32_t hide);
-// Closes the open popup menu.
-// Interim: the popup menus are not built.
-void ClosePopupMenu();

@@ -16,6 +16,7 @@
 #include "engine/fepper/fepper_idle.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_pacing.h"
+#include "gui/popup_menu.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/pending_midi_command.h"
@@ -176,7 +177,9 @@ void QDOpenGLView::drawRectContents(int32_t forced) {
     int height = 0;
     SDL_GetWindowSize(window_, &width, &height);
     if (width <= 0 || height <= 0) return;
-    // Interim: menu windows are not built, so a menu view always draws.
+    // A popup window with no popup open stays hidden and undrawn.
+    // Interim: the menu bar's drop-downs are not built, so windows 0 and 1 draw whenever asked.
+    if (menuWindowType_ == 2 && !IsPopupMenuOpen()) return;
     if (menuWindowType_ == 3) {
         int pixelWidth = 0;
         int pixelHeight = 0;

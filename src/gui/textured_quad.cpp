@@ -33,7 +33,9 @@ void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t
         {ScaleX(x + width), ScaleY(y + height), 1.0f, 0.0f, red, green, blue, alpha},
         {ScaleX(x + width), ScaleY(y), 1.0f, 1.0f, red, green, blue, alpha},
     };
-    glPushAttrib(GL_TEXTURE_BIT);
+    // The frame's untextured batch leaves texturing off; the pop puts back whatever was on before.
+    glPushAttrib(GL_TEXTURE_BIT | GL_ENABLE_BIT);
+    glEnable(GL_TEXTURE_2D);
     glTexEnvf(GL_TEXTURE_ENV, GL_TEXTURE_ENV_MODE, GL_MODULATE);
     glBindBuffer(GL_ARRAY_BUFFER, QuadVertexBuffer);
     glBufferData(GL_ARRAY_BUFFER, sizeof(quad), quad, GL_STREAM_DRAW);

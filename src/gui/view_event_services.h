@@ -9,7 +9,7 @@
 
 #include "gui/view_event.h"
 
-// Interim: only the open-file queue, the editor's pointer move and exit and the pitch axis moves are installed
+// Interim: only the open-file queue, the editor's pointer move and exit, the popup menu and the pitch axis moves are installed
 // (app/view_event_consumers.cpp); the other consumers named here are later subsystems'.
 struct ViewEventServices {
     // The application's main menu; true when a key equivalent took the key.

@@ -35,6 +35,9 @@ using MutexHandle = RecursiveMutex*;
 //                                                                a sound and renders without it
 //   100   DocumentsMutex       storage/fep_list_locks.h          FepList, then the edit lock (removing
 //                                                                a Fep's track, restoring an undo step)
+//   105   PopupMenuMutex       gui/popup_menu.h                  nothing (taken after the documents lock
+//                                                                while a popup menu opens; a menu
+//                                                                window's frame draws its items under it)
 //   110   FepListMutex         storage/fep_list_locks.h          the edit lock (a removed Fep's track)
 //   120   PlaybackRestartMutex audio_io/playback/transport_state.h the edit lock (a script's edits sorted),
 //                                                                the player's state lock (stop, end);
@@ -74,6 +77,7 @@ enum LockRank : int32_t {
     kLockRankSidePanels = 90,
     kLockRankSoundLoad = 95,
     kLockRankDocuments = 100,
+    kLockRankPopupMenu = 105,
     kLockRankFepList = 110,
     kLockRankPlaybackRestart = 120,
     kLockRankPlaybackState = 130,

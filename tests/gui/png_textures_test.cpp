@@ -371,6 +371,21 @@ TEST_F(PngTextures, ATexturedQuadShowsTheImageUprightAndTinted) {
     FreeGuiResources();
 }
 
+TEST_F(PngTextures, ATexturedQuadAfterTheUntexturedBatchStillShowsTheImage) {
+    ASSERT_EQ(GLCheckExtensions(), 4507u);
+    std::vector<uint8_t> png = MakePng({4, 2, PNG_COLOR_TYPE_RGBA, 8, false, false});
+    ASSERT_TRUE(GLTextureFromPNGMemory(png.data(), png.size(), &texture_));
+    MainViewRect = {0, 0, kHeight, kWidth};
+    GLSetupViewport(&MainViewRect, 3);
+    GLClearFrame();
+    GLDrawVertices(0);  // every frame's batch switches texturing off
+    GLDrawTexturedQuad(texture_, 255, false, 255, 255, 255, 100, 20, 80, 80);
+    glFinish();
+    EXPECT_LE(PixelAt(140, 40)[1], 3) << "the image, not a white quad, should be drawn after the batch";
+    EXPECT_EQ(glIsEnabled(GL_TEXTURE_2D), GL_FALSE) << "the quad should leave texturing as it found it";
+    FreeGuiResources();
+}
+
 }  // namespace
 
 TEST_F(PngTextures, OtherImageFormatsAreConvertedBeforeTheyLoad) {

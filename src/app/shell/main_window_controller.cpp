@@ -22,7 +22,9 @@
 #include "gui/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
+#include "gui/popup_menu.h"
 #include "gui/menu_command_state.h"
+#include "gui/menu_window.h"
 #include "platform/main_window_slots.h"
 #include "platform/settings_store.h"
 #include "platform/system_string.h"
@@ -108,6 +110,7 @@ void QDWindowController::windowDidBecomeKey() {
 void QDWindowController::windowDidResignKey() {
     // Focus going to another program stands for a click elsewhere: the in-window menus close.
     // Interim: focus moving to a script's own Tk window counts as leaving too.
+    if (PointerOverMenuWindow()) return;
     BeginAppCommand(true, false);
     AppIsActive = 0;
     CloseInWindowMenus();

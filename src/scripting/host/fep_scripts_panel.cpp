@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/text_measure.h"
 #include "platform/collation.h"
@@ -145,7 +146,7 @@ bool BuildFepScriptsPanel(std::vector<FepScriptsPanelRow>* rows) {
 
 bool FepScriptsPanelHeaderClick(bool firstFlag, bool secondFlag, uint8_t kind) {
     if (firstFlag && !secondFlag) {
-        // Interim: the FepScripts context menu (popup menu 8) comes with the popup menus; nothing opens.
+        OpenPopupMenu(PopupFepScripts, -1, -1, 0, 0);
         return true;
     }
     if (firstFlag || secondFlag) return true;
