@@ -4,7 +4,9 @@
 // the note in the document model. Relies on the validators, the registries and the singleton's Fep
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
+#include "document/note_set.h"
 #include "script_api/fep_object_registries.h"
+#include "script_api/note_group_type.h"
 #include "script_api/note_type.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_api_internal.h"
@@ -320,7 +322,6 @@ PyObject* CreateNoteGroup(PyTypeObject* type, PyObject*, PyObject*) {
     return reinterpret_cast<PyObject*>(self);
 }
 
-// Interim: a note group has no iteration, length, methods or attributes yet.
 int InitNoteGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     auto* self = reinterpret_cast<NoteGroupObject*>(object);
     if (self->fep != nullptr || self->setId != static_cast<uint32_t>(kScriptNoneIndex)) {
@@ -330,6 +331,10 @@ int InitNoteGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     unsigned int setId = 0;
     static const char* names[] = {"", "", nullptr};
     if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O!I", const_cast<char**>(names), &FepType, &fep, &setId)) {
+        return -1;
+    }
+    if (setId == static_cast<uint32_t>(kScriptNoneIndex) || NoteSetFind(setId) == nullptr) {
+        SetScriptError(PyExc_ValueError, "NoteGroup not found", ScriptSuffix::None);
         return -1;
     }
     if (!ScriptValidateFep(fep, true, nullptr)) return -1;
@@ -354,6 +359,7 @@ void ReleaseNoteGroup(PyObject* object) {
     PyObject_GC_UnTrack(object);
     auto* self = reinterpret_cast<NoteGroupObject*>(object);
     if (self->weakList != nullptr) PyObject_ClearWeakRefs(object);
+    ScriptNoteGroupFreeSet(self);
     ScriptDependentsFree(self->iterators);
     Py_CLEAR(self->cached);
     Py_CLEAR(self->fep);
@@ -459,7 +465,11 @@ void FillFepNoteBarTypes() {
     group.release = ReleaseNoteGroup;
     group.traverse = TraverseNoteGroup;
     group.clear = ClearNoteGroup;
+    group.length = NoteGroupLength;
+    group.iterate = NoteGroupIterate;
     FillScriptType(&NoteGroupType, group);
+    NoteGroupType.tp_methods = NoteGroupMethods;
+    NoteGroupType.tp_getset = NoteGroupAttributes;
 
     ScriptTypeSpec timeRange{};
     timeRange.name = "quendal.TimeRange";
