@@ -69,7 +69,11 @@ PyObject* GetFeplist(PyObject* self, void*) {
         }
         PyErr_Clear();
     }
-    return CacheFeplist(self, FepListPath);
+    if (FepListPath[0] != 0) return CacheFeplist(self, FepListPath);
+    // No FepList file was read or written yet: the list is the default file's.
+    char16_t path[kFolderPathCapacity];
+    GetFepListsPath(path, u"FepList.feplist");
+    return CacheFeplist(self, path);
 }
 
 PyObject* GetCurrentView(PyObject*, void*) {

@@ -359,7 +359,7 @@ void ReleaseNoteGroup(PyObject* object) {
     PyObject_GC_UnTrack(object);
     auto* self = reinterpret_cast<NoteGroupObject*>(object);
     if (self->weakList != nullptr) PyObject_ClearWeakRefs(object);
-    ScriptNoteGroupFreeSet(self);
+    ScriptReleaseNoteSet(self->fep, self->setId);
     ScriptDependentsFree(self->iterators);
     Py_CLEAR(self->cached);
     Py_CLEAR(self->fep);

@@ -245,19 +245,6 @@ int SetPitchUpper(PyObject* object, PyObject* value, void*) {
     return 0;
 }
 
-// Whether id is one of the sets the group's track, or its FepList entry while unloaded, keeps.
-bool IsOwnSetOfFep(const FepObject* fep, uint32_t id) {
-    if (fep->track >= 0 && static_cast<uint32_t>(fep->track) < DLNumTracks) {
-        const DLTrack& track = DLTracks[fep->track];
-        if (id == track.selectionSetId || id == track.rangeSetId) return true;
-    }
-    int32_t entry = -1;
-    int32_t cut = -1;
-    FepListFindById(fep->fepId, &entry, &cut);
-    if (entry < 0 || cut >= 0) return false;
-    return id == FepListEntries[entry].selectionSetId || id == FepListEntries[entry].rangeSetId;
-}
-
 }  // namespace
 
 // Interim: the note group editing methods (adjust_pitch, reduce_layers, delete, copy_to, play,
@@ -312,8 +299,20 @@ void ScriptNoteGroupEndIterators(PyObject* group) {
     }
 }
 
-void ScriptNoteGroupFreeSet(NoteGroupObject* group) {
-    if (group->fep == nullptr || group->setId == static_cast<uint32_t>(kScriptNoneIndex)) return;
-    if (IsOwnSetOfFep(group->fep, group->setId)) return;
-    NoteSetRemove(group->setId);
+bool ScriptIsTrackOwnNoteSet(const FepObject* fep, uint32_t id) {
+    if (fep->track >= 0 && static_cast<uint32_t>(fep->track) < DLNumTracks) {
+        const DLTrack& track = DLTracks[fep->track];
+        if (id == track.selectionSetId || id == track.rangeSetId) return true;
+    }
+    int32_t entry = -1;
+    int32_t cut = -1;
+    FepListFindById(fep->fepId, &entry, &cut);
+    if (entry < 0 || cut >= 0) return false;
+    return id == FepListEntries[entry].selectionSetId || id == FepListEntries[entry].rangeSetId;
+}
+
+void ScriptReleaseNoteSet(const FepObject* fep, uint32_t setId) {
+    if (fep == nullptr || (setId & 0x7fffffffu) == 0x7fffffffu) return;
+    if (ScriptIsTrackOwnNoteSet(fep, setId)) return;
+    NoteSetRemove(setId);
 }

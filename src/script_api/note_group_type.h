@@ -16,9 +16,12 @@ void ScriptNoteGroupShiftIterators(PyObject* group, uint32_t n, bool removed);
 // Every live iterator of the group goes to the end of its set (after an undo replaced the notes).
 void ScriptNoteGroupEndIterators(PyObject* group);
 
-// Removes the group's note set from the model unless it is one of the two sets its track (or its
-// FepList entry) keeps for the saved selection and the selected range. For the group's release.
-void ScriptNoteGroupFreeSet(NoteGroupObject* group);
+// Whether the note set is one of the two the Fep's track (or, while it is unloaded, its FepList entry)
+// keeps for the saved selection and the selected range.
+bool ScriptIsTrackOwnNoteSet(const FepObject* fep, uint32_t setId);
+// The release of a note group's or time range's note set: removed from the model unless it is one of
+// the track's own two; nothing without a Fep or a set id.
+void ScriptReleaseNoteSet(const FepObject* fep, uint32_t setId);
 
 // The type's slots and tables.
 Py_ssize_t NoteGroupLength(PyObject* group);
