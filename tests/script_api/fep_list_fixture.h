@@ -4,6 +4,7 @@
 // and write a project file of the fixture track. The services in place before are put back afterwards.
 #pragma once
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -65,12 +66,14 @@ protected:
         const std::u16string wide = Utf8ToWide(path);
         return DLSaveProject(wide.c_str(), 0, true, false, false, track_, false, 0) == 1;
     }
-    // Writes the document of every loaded entry that has a path, as a user saving would, so that making
-    // room for a new Fep unloads the older ones instead of dropping them as missing.
+    // Writes the document of every loaded entry whose file lies in the temporary home, as a user saving
+    // would, so that making room for a new Fep unloads the older ones instead of dropping them as
+    // missing. The built-in palettes the application loads from its resources are never written.
     static void SaveLoadedDocuments() {
+        const std::u16string home = Utf8ToWide(std::getenv("HOME"));
         for (uint32_t i = 0; i < FepListCount; ++i) {
             const FepListEntry& entry = FepListEntries[i];
-            if (entry.track < 0 || entry.documentPath[0] == 0) continue;
+            if (entry.track < 0 || std::u16string(entry.documentPath).rfind(home + u"/", 0) != 0) continue;
             EXPECT_EQ(DLSaveProject(entry.documentPath, static_cast<int32_t>(i), true, false, false, entry.track,
                                     false, 0),
                       1)
