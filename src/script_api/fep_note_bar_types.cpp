@@ -5,6 +5,7 @@
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "script_api/fep_methods.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_group_type.h"
 #include "script_api/note_type.h"
@@ -15,6 +16,7 @@
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "script_api/time_range_type.h"
 
 PyTypeObject FepType{};
 PyTypeObject NoteType{};
@@ -373,7 +375,6 @@ PyObject* CreateTimeRange(PyTypeObject* type, PyObject*, PyObject*) {
     return reinterpret_cast<PyObject*>(self);
 }
 
-// Interim: a time range has no methods or attributes yet.
 int InitTimeRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     auto* self = reinterpret_cast<TimeRangeObject*>(object);
     if (self->fep != nullptr || self->setId != static_cast<uint32_t>(kScriptNoneIndex)) {
@@ -385,6 +386,10 @@ int InitTimeRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O!I", const_cast<char**>(names), &FepType, &fep, &setId)) {
         return -1;
     }
+    if ((setId & 0x7fffffffu) == 0x7fffffffu || NoteSetFind(setId) == nullptr) {
+        SetScriptError(PyExc_ValueError, "NoteGroup not found", ScriptSuffix::None);
+        return -1;
+    }
     if (!ScriptValidateFep(fep, true, nullptr)) return -1;
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
@@ -393,13 +398,15 @@ int InitTimeRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
 }
 
 void ReleaseTimeRange(PyObject* object) {
-    Py_CLEAR(reinterpret_cast<TimeRangeObject*>(object)->fep);
+    auto* self = reinterpret_cast<TimeRangeObject*>(object);
+    ScriptReleaseNoteSet(self->fep, self->setId);
+    Py_CLEAR(self->fep);
     Py_TYPE(object)->tp_free(object);
 }
 
 }  // namespace
 
-// Interim: Fep, Bar and Slice have no methods or attributes of their own yet.
+// Interim: Bar and Slice have no methods or attributes of their own yet, nor Fep its attributes.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -414,6 +421,7 @@ void FillFepNoteBarTypes() {
     fep.truth = FepTruth;
     fep.compare = CompareFep;
     FillScriptType(&FepType, fep);
+    FepType.tp_methods = FepMethods;
 
     ScriptTypeSpec note{};
     note.name = "quendal.Note";
@@ -478,4 +486,6 @@ void FillFepNoteBarTypes() {
     timeRange.init = InitTimeRange;
     timeRange.release = ReleaseTimeRange;
     FillScriptType(&TimeRangeType, timeRange);
+    TimeRangeType.tp_methods = TimeRangeMethods;
+    TimeRangeType.tp_getset = TimeRangeAttributes;
 }
