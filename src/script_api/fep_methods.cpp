@@ -1,6 +1,6 @@
 // The methods of quendal.Fep through which a script asks for note groups, time ranges, bars and bar
 // ranges of a Fep (with the rules that fill in, order and bound their times and bar numbers), adds an
-// empty FepCut, saves, moves, plays and stops it, inserts bars or time, and brackets its edits in
+// empty FepCut or a note, saves, moves, plays and stops it, inserts bars or time, and brackets its edits in
 // several script calls into one undo step. Relies on the note-set collection, bar
 // lines, time insertion and previews of the document model, the transport, the FepList and the script
 // edit guard. Main thread, inside a script call holding the interpreter lock.
@@ -15,10 +15,16 @@
 #include "document/fep_cuts.h"
 #include "document/fep_list_move.h"
 #include "document/inserted_time.h"
+#include "document/body_from_summary.h"
+#include "document/note_data.h"
+#include "document/note_list.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/range_previews.h"
 #include "document/panel_refresh.h"
+#include "document/slice_editing.h"
+#include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "platform/system_string.h"
@@ -381,6 +387,65 @@ PyObject* UndoEndMethod(PyObject* object, PyObject*) {
     return Self(object);
 }
 
+// The summary of a note add_note makes: middle C with one harmonic, or a low percussion note with 48.
+constexpr float kAddedPitch = 60.0f;
+constexpr float kAddedFrequency = 261.62558f;
+constexpr float kAddedPercussionPitch = 28.0f;
+constexpr float kAddedPercussionFrequency = 41.203445f;
+constexpr uint8_t kPercussionHarmonics = 48;
+
+PyObject* AddNoteMethod(PyObject* object, PyObject* arguments, PyObject* keywords) {
+    static const char* names[] = {"at", "duration", "percussion", nullptr};
+    double at = 0.0;
+    double duration = 0.0;
+    int percussion = 0;
+    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "d|dp", const_cast<char**>(names), &at, &duration,
+                                     &percussion)) {
+        return nullptr;
+    }
+    if (!ScriptValidateFep(object, true, nullptr)) return nullptr;
+    if (at < 0.0) {
+        SetScriptError(PyExc_ValueError, "'at' must not be less than 0", ScriptSuffix::None);
+        return nullptr;
+    }
+    if (duration < 0.0) {
+        SetScriptError(PyExc_ValueError, "'duration' must not be less than 0", ScriptSuffix::None);
+        return nullptr;
+    }
+    const FepObject* self = Of(object);
+    const auto track = static_cast<uint32_t>(self->track);
+    if (DLTracks[track].noteLists[0].count >= kMaxNotesPerList) {
+        PyErr_Format(PyExc_ValueError, "It is not possible to have more than %d notes in a Fep",
+                     static_cast<int>(kMaxNotesPerList));
+        return nullptr;
+    }
+    if (!ScriptBeginTrackEdit(self->fepId, -1, false, false, 0, true)) return nullptr;
+    if (DLAddNotes(track, 0, 1) == 0) return NotFound("Could not create note (1)");
+    DLNoteList& list = DLTracks[track].noteLists[0];
+    const uint32_t index = list.count;
+    ++list.count;
+    DLNote* note = &list.notes[index];
+    DLNoteInit(note, 1);
+    const auto time = static_cast<float>(at);
+    note->sourceStart = note->sourceEnd = note->start = note->end = time;
+    note->placementStart = note->placementEnd = note->sortedStart = note->sortedEnd = time;
+    note->part.pitch = percussion != 0 ? kAddedPercussionPitch : kAddedPitch;
+    note->part.frequency = percussion != 0 ? kAddedPercussionFrequency : kAddedFrequency;
+    DLNoteData shape{};
+    shape.harmonicCount = percussion != 0 ? kPercussionHarmonics : 1;
+    for (uint8_t h = 0; h < shape.harmonicCount; ++h) shape.layerCounts[h] = 1;
+    if (percussion != 0) shape.flags = static_cast<int16_t>(kNoteDataPercussion);
+    if (DLAddNoteFromData(note, 0, &shape, static_cast<int32_t>(track), nullptr, false, 0.0) == 0) {
+        return NotFound("Could not create note (2)");
+    }
+    if (NoteInsertFrames(note, false, static_cast<int32_t>(track), note->end - note->start,
+                         static_cast<float>(duration), note->part.frequency) < 0) {
+        return NotFound("Could not create note (3)");
+    }
+    DLTrackUpdateExtent(static_cast<uint16_t>(track), note->end);
+    return PyObject_CallFunction(reinterpret_cast<PyObject*>(&NoteType), "Oi", object, static_cast<int>(index));
+}
+
 // A method for the FepScript tests of the application: validates the Fep and changes nothing.
 PyObject* TestFunction(PyObject* object, PyObject*) {
     if (!ScriptValidateFep(object, true, nullptr)) return nullptr;
@@ -389,7 +454,7 @@ PyObject* TestFunction(PyObject* object, PyObject*) {
 
 }  // namespace
 
-// Interim: add_fepcut, remove, delete, show_in_panel, add_note and export are not built yet.
+// Interim: add_fepcut, remove, delete, show_in_panel and export are not built yet.
 PyMethodDef FepMethods[] = {
     {"_test_function", TestFunction, METH_NOARGS, ":rtype: None"},
     {"note_group", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(NoteGroupMethod)),
@@ -414,6 +479,10 @@ PyMethodDef FepMethods[] = {
      METH_VARARGS | METH_KEYWORDS, ":param float at:\n:param float duration:\n:rtype: quendal.TimeRange"},
     {"stop", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(StopMethod)), METH_VARARGS | METH_KEYWORDS,
      ":rtype: None"},
+    {"add_note", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(AddNoteMethod)),
+     METH_VARARGS | METH_KEYWORDS,
+     ":param float at:\n:param duration:\n:type: float or None\n:param percussion:\n:type: bool or None\n"
+     ":rtype: quendal.Note"},
     {"new_fepcut", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(NewFepcutMethod)),
      METH_VARARGS | METH_KEYWORDS, ":param str name:\n:rtype: quendal.Fep or None"},
     {"save", SaveMethod, METH_NOARGS, ":rtype: quendal.Fep"},

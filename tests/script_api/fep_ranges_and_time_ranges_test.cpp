@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "document/fep_cuts.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
 #include "document/track_table.h"
@@ -148,6 +150,30 @@ TEST_F(FepRanges, InsertingBarsAndTime) {
     EXPECT_EQ(Repr("type(gap).__name__, round(gap.start, 4), round(gap.duration, 4)"), "('TimeRange', 0.1, 0.5)");
     EXPECT_FLOAT_EQ(NoteAt(track_, DLTracks[track_].noteLists[0].count - 1).start, later + 0.5f)
         << "the notes after the gap must move by its length";
+}
+
+TEST_F(FepRanges, AddedNotesArePitchedOrPercussionWithTheirLength) {
+    CheckRows(this, {
+        {"fep.add_note(-1)", "ValueError: 'at' must not be less than 0"},
+        {"fep.add_note(1.0, -1)", "ValueError: 'duration' must not be less than 0"},
+    });
+    RunInScriptCall("plain = fep.add_note(1.0)\ndrum = fep.add_note(at=1.0, duration=0.5, percussion=True)\n");
+    const auto* plain = reinterpret_cast<NoteObject*>(Global("plain"));
+    const auto* drum = reinterpret_cast<NoteObject*>(Global("drum"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(drum, nullptr);
+    const DLNote& pitched = NoteAt(track_, static_cast<uint32_t>(plain->index));
+    EXPECT_EQ(pitched.part.pitch, 60.0f);
+    EXPECT_EQ(pitched.start, 1.0f);
+    EXPECT_EQ(pitched.end, 1.0f) << "a note added without a duration has no length";
+    ASSERT_NE(pitched.part.body, nullptr);
+    EXPECT_EQ(pitched.part.body->harmonicCount, 1);
+    const DLNote& percussion = NoteAt(track_, static_cast<uint32_t>(drum->index));
+    EXPECT_EQ(percussion.part.pitch, 28.0f);
+    EXPECT_NEAR(percussion.end - percussion.start, 0.5f, 0.02f);
+    ASSERT_NE(percussion.part.body, nullptr);
+    EXPECT_EQ(percussion.part.body->harmonicCount, 48);
+    EXPECT_LT(percussion.part.body->flags, 0) << "a percussion note's body must carry the percussion flag";
 }
 
 TEST_F(FepRanges, MovingAFepInTheFepList) {
