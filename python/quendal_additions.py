@@ -91,6 +91,17 @@ class Panning:
         return "Panning(angle=%g, distance=%g)" % (self.angle, self.distance)
 
 
+class TimeSignature:
+    """A time signature: beats per bar and the note value of a beat (4 for a quarter note)."""
+
+    def __init__(self, beats=4, beat_unit=4):
+        self.beats = int(beats)
+        self.beat_unit = int(beat_unit)
+
+    def __repr__(self):
+        return "TimeSignature(beats=%d, beat_unit=%d)" % (self.beats, self.beat_unit)
+
+
 def midi_number(value):
     return Pitch(midi_number=value)
 
@@ -499,7 +510,7 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
           "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",

@@ -454,41 +454,46 @@ uint32_t CountLoadedFeps(bool palettes, bool includeClassic) {
 int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
     const bool wasCurrent = fep == CurrentFep;
     if (fep >= 0 && FepViewInputBusy()) return 0;
-    const UnloadLocks locks(wasCurrent);
-    if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount || FepListEntries[fep].track < 0) return 0;
-    bool save = false;
-    if (noQuestion == 0 && FepHasUnsavedChanges(static_cast<uint32_t>(fep))) {
-        if (FepViewIsPalette(fep)) {
-            save = true;
-        } else {
-            const int32_t answer = AskSaveBeforeUnload(FepListEntries[fep], allowCancel != 0);
-            if (answer < 0) return 0;
-            save = answer > 0;
+    bool prune = false;
+    {
+        const UnloadLocks locks(wasCurrent);
+        if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount || FepListEntries[fep].track < 0) return 0;
+        bool save = false;
+        if (noQuestion == 0 && FepHasUnsavedChanges(static_cast<uint32_t>(fep))) {
+            if (FepViewIsPalette(fep)) {
+                save = true;
+            } else {
+                const int32_t answer = AskSaveBeforeUnload(FepListEntries[fep], allowCancel != 0);
+                if (answer < 0) return 0;
+                save = answer > 0;
+            }
+        }
+        FepListEntry& entry = FepListEntries[fep];
+        const int32_t playing = FepCutServicePlayingTrack();
+        if (playing >= 0 && EntryOwnsTrack(entry, playing)) TrackCommandStopPreview();
+        FinishScriptEdits(entry);
+        if (save) {
+            const char16_t* path = FepCutServiceDocumentPath(entry.fepId);
+            // A failed save keeps the Fep loaded and changed, so no edit is lost.
+            if (path == nullptr || FepCutServiceSaveProject(path, fep, entry.track) == 0) return 0;
+        }
+        FepCutServiceSetChanged(fep, false, -1);
+        RemoveDocumentTrack(&entry.track);
+        FepListInvalidateReferences(fep, -1, noQuestion != 0);
+        entry.flags &= static_cast<uint16_t>(~kFepShowCuts);
+        for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+            RemoveDocumentTrack(&entry.cuts[cut].track);
+        }
+        if (noQuestion == 0) {
+            if (wasCurrent) {
+                CurrentFep = -1;
+                PreviousFep = -1;
+            }
+            prune = !FepViewDocumentFileExists(fep);
         }
     }
-    FepListEntry& entry = FepListEntries[fep];
-    const int32_t playing = FepCutServicePlayingTrack();
-    if (playing >= 0 && EntryOwnsTrack(entry, playing)) TrackCommandStopPreview();
-    FinishScriptEdits(entry);
-    if (save) {
-        const char16_t* path = FepCutServiceDocumentPath(entry.fepId);
-        // A failed save keeps the Fep loaded and changed, so no edit is lost.
-        if (path == nullptr || FepCutServiceSaveProject(path, fep, entry.track) == 0) return 0;
-    }
-    FepCutServiceSetChanged(fep, false, -1);
-    RemoveDocumentTrack(&entry.track);
-    FepListInvalidateReferences(fep, -1, noQuestion != 0);
-    entry.flags &= static_cast<uint16_t>(~kFepShowCuts);
-    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
-        RemoveDocumentTrack(&entry.cuts[cut].track);
-    }
-    if (noQuestion == 0) {
-        if (wasCurrent) {
-            CurrentFep = -1;
-            PreviousFep = -1;
-        }
-        if (!FepViewDocumentFileExists(fep)) FepViewPruneMissingFeps();
-    }
+    // Pruning removes entries under the documents lock, which ranks before the FepList lock held above.
+    if (prune) FepViewPruneMissingFeps();
     if (allowCancel != 0 && FepListCount > 0) {
         const int32_t best = MostRecentLoadedFep();
         if (best >= 0) FepActivate(best, -1, 0);
@@ -579,8 +584,10 @@ void FepListPruneMissing() {
 
 int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow) {
     if (FepViewInputBusy()) return -1;
-    const UnloadLocks listLock(false);
+    // Room is made before the FepList lock is taken: unloading a Fep takes the documents lock, which
+    // ranks before the FepList lock.
     FepListMakeRoom(nullptr, -1);
+    const UnloadLocks listLock(false);
     const bool given = path != nullptr && path[0] != 0;
     const bool absolute = given && path[0] == u'/';
     char16_t stem[kFepPathCapacity] = {};

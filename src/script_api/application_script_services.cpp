@@ -17,6 +17,7 @@
 #include "platform/message_by_key.h"
 #include "platform/path_strings.h"
 #include "platform/system_string.h"
+#include "script_api/application_object.h"
 #include "script_api/script_error_texts.h"
 #include "sounds/vst_instrument_host.h"
 #include "storage/open_file_queue.h"
@@ -533,6 +534,10 @@ PyMethodDef QuendalMethods[] = {
     {"select_toolbar_menu_item",
      reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(SelectToolbarMenuItemMethod)),
      METH_VARARGS | METH_KEYWORDS, ":param int id:\n:param int index:\n:rtype: None"},
+    {"load_feplist", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(LoadFeplistMethod)),
+     METH_VARARGS | METH_KEYWORDS, ":param str file:\n:rtype: quendal.Feplist"},
+    {"new_feplist", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(NewFeplistMethod)),
+     METH_VARARGS | METH_KEYWORDS, ":param str file:\n:rtype: quendal.Feplist"},
     {"interact", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Interact)), METH_VARARGS | METH_KEYWORDS,
      ":param message:\n:type: str\n:param progress:\n:type: float\n:rtype: bool"},
     {"pop_up", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(PopUp)), METH_VARARGS | METH_KEYWORDS,

@@ -4,7 +4,10 @@
 // the note in the document model. Relies on the validators, the registries and the singleton's Fep
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
+#include "document/note_set.h"
+#include "script_api/fep_methods.h"
 #include "script_api/fep_object_registries.h"
+#include "script_api/note_group_type.h"
 #include "script_api/note_type.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_api_internal.h"
@@ -13,6 +16,7 @@
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "script_api/time_range_type.h"
 
 PyTypeObject FepType{};
 PyTypeObject NoteType{};
@@ -320,7 +324,6 @@ PyObject* CreateNoteGroup(PyTypeObject* type, PyObject*, PyObject*) {
     return reinterpret_cast<PyObject*>(self);
 }
 
-// Interim: a note group has no iteration, length, methods or attributes yet.
 int InitNoteGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     auto* self = reinterpret_cast<NoteGroupObject*>(object);
     if (self->fep != nullptr || self->setId != static_cast<uint32_t>(kScriptNoneIndex)) {
@@ -330,6 +333,10 @@ int InitNoteGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     unsigned int setId = 0;
     static const char* names[] = {"", "", nullptr};
     if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O!I", const_cast<char**>(names), &FepType, &fep, &setId)) {
+        return -1;
+    }
+    if (setId == static_cast<uint32_t>(kScriptNoneIndex) || NoteSetFind(setId) == nullptr) {
+        SetScriptError(PyExc_ValueError, "NoteGroup not found", ScriptSuffix::None);
         return -1;
     }
     if (!ScriptValidateFep(fep, true, nullptr)) return -1;
@@ -354,6 +361,7 @@ void ReleaseNoteGroup(PyObject* object) {
     PyObject_GC_UnTrack(object);
     auto* self = reinterpret_cast<NoteGroupObject*>(object);
     if (self->weakList != nullptr) PyObject_ClearWeakRefs(object);
+    ScriptReleaseNoteSet(self->fep, self->setId);
     ScriptDependentsFree(self->iterators);
     Py_CLEAR(self->cached);
     Py_CLEAR(self->fep);
@@ -367,7 +375,6 @@ PyObject* CreateTimeRange(PyTypeObject* type, PyObject*, PyObject*) {
     return reinterpret_cast<PyObject*>(self);
 }
 
-// Interim: a time range has no methods or attributes yet.
 int InitTimeRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     auto* self = reinterpret_cast<TimeRangeObject*>(object);
     if (self->fep != nullptr || self->setId != static_cast<uint32_t>(kScriptNoneIndex)) {
@@ -379,6 +386,10 @@ int InitTimeRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O!I", const_cast<char**>(names), &FepType, &fep, &setId)) {
         return -1;
     }
+    if ((setId & 0x7fffffffu) == 0x7fffffffu || NoteSetFind(setId) == nullptr) {
+        SetScriptError(PyExc_ValueError, "NoteGroup not found", ScriptSuffix::None);
+        return -1;
+    }
     if (!ScriptValidateFep(fep, true, nullptr)) return -1;
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
@@ -387,13 +398,15 @@ int InitTimeRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
 }
 
 void ReleaseTimeRange(PyObject* object) {
-    Py_CLEAR(reinterpret_cast<TimeRangeObject*>(object)->fep);
+    auto* self = reinterpret_cast<TimeRangeObject*>(object);
+    ScriptReleaseNoteSet(self->fep, self->setId);
+    Py_CLEAR(self->fep);
     Py_TYPE(object)->tp_free(object);
 }
 
 }  // namespace
 
-// Interim: Fep, Bar and Slice have no methods or attributes of their own yet.
+// Interim: Bar and Slice have no methods or attributes of their own yet, nor Fep its attributes.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -408,6 +421,7 @@ void FillFepNoteBarTypes() {
     fep.truth = FepTruth;
     fep.compare = CompareFep;
     FillScriptType(&FepType, fep);
+    FepType.tp_methods = FepMethods;
 
     ScriptTypeSpec note{};
     note.name = "quendal.Note";
@@ -459,7 +473,11 @@ void FillFepNoteBarTypes() {
     group.release = ReleaseNoteGroup;
     group.traverse = TraverseNoteGroup;
     group.clear = ClearNoteGroup;
+    group.length = NoteGroupLength;
+    group.iterate = NoteGroupIterate;
     FillScriptType(&NoteGroupType, group);
+    NoteGroupType.tp_methods = NoteGroupMethods;
+    NoteGroupType.tp_getset = NoteGroupAttributes;
 
     ScriptTypeSpec timeRange{};
     timeRange.name = "quendal.TimeRange";
@@ -468,4 +486,6 @@ void FillFepNoteBarTypes() {
     timeRange.init = InitTimeRange;
     timeRange.release = ReleaseTimeRange;
     FillScriptType(&TimeRangeType, timeRange);
+    TimeRangeType.tp_methods = TimeRangeMethods;
+    TimeRangeType.tp_getset = TimeRangeAttributes;
 }

@@ -11,6 +11,8 @@
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "platform/task.h"
+#include "script_api/fep_list_types.h"
+#include "script_api/note_group_type.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_registry.h"
@@ -50,12 +52,29 @@ FepObject* ValidFepObject(uint32_t fepId) {
     return reinterpret_cast<FepObject*>(fep);
 }
 
+// Each valid NoteGroup of the Fep hears of the removed note indexes, highest first, so that its
+// running loops keep their place.
+void TellNoteGroupsOfRemoval(FepObject* fep, uint32_t position, int64_t removed) {
+    if (fep->noteGroups == nullptr) return;
+    for (PyObject* reference : *fep->noteGroups) {
+        PyObject* group = ScriptWeakTarget(reference);
+        if (group == nullptr) continue;
+        if (!ScriptNoteGroupValidate(group, nullptr)) {
+            PyErr_Clear();
+            continue;
+        }
+        for (int64_t index = position + removed - 1; index >= static_cast<int64_t>(position); --index) {
+            ScriptNoteGroupShiftIterators(group, static_cast<uint32_t>(index), true);
+        }
+    }
+}
+
 void NotesShifted(uint32_t fepId, uint32_t position, int32_t count) {
     if (count == 0 || !NoteNoticesAllowed()) return;
     InterpreterLock lock;
     FepObject* fep = ValidFepObject(fepId);
     if (fep == nullptr) return;
-    // Interim: the NoteGroups' iterators are not told of removed notes until note groups iterate.
+    if (count < 0) TellNoteGroupsOfRemoval(fep, position, -static_cast<int64_t>(count));
     if (static_cast<int64_t>(position) <= INT32_MAX) {
         ScriptRegistryShift(fep->notes, nullptr, static_cast<int32_t>(position), count);
     }
@@ -135,6 +154,19 @@ bool ScriptFepRegisterFepcutGroup(FepObject* fep, PyObject* group) {
     return ScriptDependentsAdd(fep->fepcutGroups, group);
 }
 
+void ScriptFepCutsChanged(FepObject* fep, int32_t cut, bool removed) {
+    if (fep == nullptr || fep->fepcutGroups == nullptr) return;
+    for (PyObject* reference : *fep->fepcutGroups) {
+        PyObject* group = ScriptWeakTarget(reference);
+        if (group == nullptr) continue;
+        if (!FepcutGroupValidate(group)) {
+            PyErr_Clear();
+            continue;
+        }
+        FepcutGroupShiftIterators(group, cut, removed);
+    }
+}
+
 void ScriptFepUnregisterNoteGroup(FepObject* fep, PyObject* group) { ScriptDependentsRemove(fep->noteGroups, group); }
 
 void ScriptFepUnregisterRange(FepObject* fep, PyObject* range) { ScriptDependentsRemove(fep->ranges, range); }
@@ -169,7 +201,17 @@ void ScriptFepNotesRestored(uint32_t fepId, const UndoNoteMapEntry* map, uint32_
     InterpreterLock lock;
     FepObject* fep = ValidFepObject(fepId);
     if (fep == nullptr) return;
-    // Interim: the NoteGroups' iterators are not moved to their ends until note groups iterate.
+    if (fep->noteGroups != nullptr) {
+        for (PyObject* reference : *fep->noteGroups) {
+            PyObject* group = ScriptWeakTarget(reference);
+            if (group == nullptr) continue;
+            if (ScriptNoteGroupValidate(group, nullptr)) {
+                ScriptNoteGroupEndIterators(group);
+            } else {
+                PyErr_Clear();
+            }
+        }
+    }
     ScriptFepRebuildNoteRegistry(fep, nullptr, map, count);
     Py_DECREF(fep);
 }

@@ -25,6 +25,10 @@ bool ScriptFepRegisterFepcutGroup(FepObject* fep, PyObject* group);
 void ScriptFepUnregisterNoteGroup(FepObject* fep, PyObject* group);
 void ScriptFepUnregisterRange(FepObject* fep, PyObject* range);
 
+// FepCut cut of the Fep object's Fep was added (or removed): the live iterators of each of its valid
+// FepcutGroups move on (back) with the FepCuts. Never raises.
+void ScriptFepCutsChanged(FepObject* fep, int32_t cut, bool removed);
+
 // The Fep object's note registry rebuilt: each live Note filed under a key below count takes
 // oldToNew[key] or records[key].newIndex (an undo restore's records, 12 bytes each) (exactly one of the two is given, else nothing happens); a Note
 // whose record says gone keeps the none index and leaves the registry, one whose record has the refresh

@@ -3,6 +3,7 @@
 // lock held.
 #include "script_api/quendal_singleton.h"
 
+#include "script_api/application_object.h"
 #include "script_api/application_script_services.h"
 #include "script_api/script_attributes.h"
 #include "script_api/script_error_texts.h"
@@ -75,6 +76,8 @@ int SetQuendalAttribute(PyObject* object, PyObject* name, PyObject* value) {
 
 }  // namespace
 
+QuendalObject* ScriptApplicationObject() { return Singleton(); }
+
 PyObject* ScriptFindFepObject(uint32_t fepId) {
     QuendalObject* singleton = Singleton();
     if (singleton == nullptr || singleton->fepRegistry == nullptr) return nullptr;
@@ -113,4 +116,5 @@ void FillQuendalType() {
     spec.setAttribute = SetQuendalAttribute;
     FillScriptType(&QuendalType, spec);
     QuendalType.tp_methods = QuendalMethods;
+    QuendalType.tp_getset = QuendalAttributes;
 }

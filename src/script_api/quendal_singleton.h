@@ -8,6 +8,9 @@
 
 #include "script_api/script_object_records.h"
 
+// The application object (borrowed), or null while none exists.
+QuendalObject* ScriptApplicationObject();
+
 // New reference to the live quendal.Fep registered for the id, or null (no entry, its object is gone,
 // or no singleton). Sets no error.
 PyObject* ScriptFindFepObject(uint32_t fepId);

@@ -188,7 +188,7 @@ bool ParseNotesArgument(PyObject* arguments, PyObject* keywords, PyObject** note
     PyObject* value = nullptr;
     if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O", const_cast<char**>(names), &value)) return false;
     if (PyObject_TypeCheck(value, &NoteGroupType)) {
-        if (!NoteGroupValidate(value, nullptr)) return false;
+        if (!ScriptNoteGroupValidate(value, nullptr)) return false;
     } else if (PyObject_TypeCheck(value, &NoteType)) {
         if (!NoteValidate(value, nullptr)) return false;
     } else {

@@ -162,24 +162,27 @@ struct ViewObject {
     uint32_t scriptId;           // kScriptNoneIndex while fresh
 };
 
+// Units of a Feplist's path, the terminator included.
+constexpr size_t kFeplistPathUnits = 1024;
+
 // quendal.Feplist, quendal.FepGroup and quendal.FepcutGroup.
 struct FeplistObject {
     PyObject_HEAD
-    PyObject* path;              // the list's path (str), strong, or null while fresh
-    PyObject* cached;            // a cached group, strong, or null
+    char16_t path[kFeplistPathUnits];  // the FepList file it was made for; empty while fresh or once stale
+    ScriptDependents* groups;    // quendal.FepGroup made while it was the application's Feplist
+    PyObject* selectedGroup;     // the cached quendal.FepGroup of the marked Feps, strong, or null
 };
 struct FepGroupObject {
     PyObject_HEAD
     FeplistObject* feplist;      // owner, strong
-    PyObject* filter;            // the optional second argument, strong, or null
+    uint8_t selected;            // 1: only the Feps marked in the FepList panel
     ScriptDependents* iterators;
     PyObject* weakList;
 };
 struct FepcutGroupObject {
     PyObject_HEAD
-    FepObject* fep;              // owner, strong, or null for the cuts of every Fep
-    ScriptDependents* iterators;
-    uint8_t initialised;         // set once initialisation ran (the owner is optional)
+    FepObject* fep;              // owner, strong, or null: no Fep, no FepCuts
+    ScriptDependents* iterators; // made by initialisation (the owner is optional)
     PyObject* weakList;
 };
 

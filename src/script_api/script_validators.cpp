@@ -6,6 +6,7 @@
 #include "document/fep_cuts.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/note_set.h"
 #include "document/track_table.h"
 #include "script_api/indexed_range.h"
 #include "script_api/script_error_texts.h"
@@ -214,9 +215,13 @@ bool LayerSliceGroupValidate(PyObject* object) {
     return LayerValidate(reinterpret_cast<BodyGroupObject*>(object)->owner, "LayerSliceGroup");
 }
 
-bool NoteGroupValidate(PyObject* object, const char* label) {
+bool ScriptNoteGroupValidate(PyObject* object, const char* label) {
     if (object == nullptr || !PyObject_TypeCheck(object, &NoteGroupType)) {
         return SetScriptError(PyExc_RuntimeError, "NoteGroup not found (1)", kReport);
+    }
+    const uint32_t setId = reinterpret_cast<NoteGroupObject*>(object)->setId;
+    if (setId == static_cast<uint32_t>(kScriptNoneIndex) || NoteSetFind(setId) == nullptr) {
+        return SetScriptError(PyExc_RuntimeError, "NoteGroup not found (2)", kReport);
     }
     return ScriptValidateFep(reinterpret_cast<PyObject*>(reinterpret_cast<NoteGroupObject*>(object)->fep), true,
                              LabelOr(label, "NoteGroup"));

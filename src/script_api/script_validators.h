@@ -26,8 +26,8 @@ bool BarRangeValidate(PyObject* object, const char* label);
 bool HarmonicGroupValidate(PyObject* object);
 bool LayerGroupValidate(PyObject* object);
 bool LayerSliceGroupValidate(PyObject* object);
-// Interim: checks the owner Fep only, not that the note set still exists.
-bool NoteGroupValidate(PyObject* object, const char* label);
+// "NoteGroup not found (1)" for no object, "(2)" when its note set is gone, then its Fep's (loaded).
+bool ScriptNoteGroupValidate(PyObject* object, const char* label);
 
 // The records behind validated objects (valid until the model changes; null when the object does not
 // validate, without an error).

@@ -4,6 +4,7 @@
 #include <cassert>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "platform/message_box.h"
 #include "app/dialogs/video_window.h"
@@ -284,7 +285,20 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
             --CurrentFep;
         }
     }
+    // RemoveDocuments tells the script objects only of documents that were not loaded (and not removed
+    // at once); the rest hear here that their Fep or FepCut leaves, once each.
+    std::vector<bool> cutsTold;
+    for (int32_t cut = 0; FepListEntries[index].cuts != nullptr && cut < FepListEntries[index].cutCount; ++cut) {
+        cutsTold.push_back(FepListEntries[index].cuts[cut].track < 0 && !direct);
+    }
+    const bool entryTold = FepListEntries[index].track < 0 && !direct;
     RemoveDocuments(index, direct);
+    if (leaves) {
+        for (size_t cut = 0; cut < cutsTold.size(); ++cut) {
+            if (!cutsTold[cut]) ScriptUnregisterFep(index, static_cast<int32_t>(cut));
+        }
+        if (!entryTold) ScriptUnregisterFep(index, -1);
+    }
     FreeCutsAndHistory(index);
     if (leaves) DropEntry(index);
     if (wasPalette) SoundPaletteValidateSelection();

@@ -196,19 +196,19 @@ void FepListInvalidateReferences(int32_t index, int32_t cut, bool whole) {
         return;
     }
     if (!whole) {
-        ScriptInvalidateFepObject(cut < 0 ? entry.fepId : entry.cuts[cut].fepId);
+        ScriptFepUnloaded(cut < 0 ? entry.fepId : entry.cuts[cut].fepId);
         if (cut < 0) {
             NoteSetsDetachFep(resolved);
         }
         return;
     }
-    ScriptRemoveFepObject(resolved, cut);
+    ScriptUnregisterFep(resolved, cut);
     NoteSetsRemoveForFep(resolved, cut);
     if (cut >= 0) {
         return;
     }
     for (int32_t each = 0; each < entry.cutCount; ++each) {
-        ScriptRemoveFepObject(resolved, each);
+        ScriptUnregisterFep(resolved, each);
         NoteSetsRemoveForFep(resolved, each);
     }
 }

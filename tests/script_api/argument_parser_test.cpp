@@ -15,7 +15,8 @@ protected:
         ScriptApiFixture::SetUp();
         Run("note = quendal.Note(fep, 2)\nother = quendal.Note(fep, 4)\nbar = quendal.Bar(fep, 0)\n"
             "sr = quendal.SliceRange(note, 0, 19, True)\nh = quendal.Harmonic(sr, 0)\n"
-            "sl = quendal.Slice(note, 3)\ngroup = quendal.NoteGroup(fep, 0)\n");
+            "sl = quendal.Slice(note, 3)\ngroup = quendal.NoteGroup(fep, " + std::to_string(MakeNoteSet({1, 2})) +
+            ")\n");
     }
 
     struct Row {

@@ -2,6 +2,7 @@
 #include "script_fixture.h"
 
 #include "document/note_data.h"
+#include "document/note_set.h"
 #include "script_api/quendal_module.h"
 #include "script_api/script_error_texts.h"
 #include "scripting/host/python_host.h"
@@ -121,6 +122,19 @@ void ScriptApiFixture::ReshapeBodyless(uint32_t note) {
     DLNoteDataDestroy(record.part.body);
     delete record.part.body;
     record.part.body = nullptr;
+}
+
+uint32_t ScriptApiFixture::MakeNoteSet(const std::vector<uint32_t>& notes) {
+    NoteSet* set = NoteSetAppendNew(static_cast<int16_t>(track_), 0, false);
+    if (set == nullptr) {
+        ADD_FAILURE() << "the fixture note set could not be made";
+        return kNoteSetNoId;
+    }
+    for (uint32_t note : notes) {
+        EXPECT_EQ(NoteSetAddNote(set, static_cast<uint32_t>(track_), note, true, nullptr), 1u)
+            << "note " << note << " could not join the fixture note set";
+    }
+    return set->id;
 }
 
 void ScriptApiFixture::Run(const std::string& code) {

@@ -42,6 +42,8 @@ public:
     void ReshapeBody(uint32_t note, int32_t frames, const std::vector<uint8_t>& layers);
     // Takes the body of note i away (the note stays).
     void ReshapeBodyless(uint32_t note);
+    // A new note set of the fixture track holding the notes (sorted; its time range spans them); its id.
+    uint32_t MakeNoteSet(const std::vector<uint32_t>& notes);
     // The body of note i of the fixture track.
     DLNoteData* BodyOf(uint32_t note) { return NoteAt(track_, note).part.body; }
 

@@ -1,7 +1,7 @@
 """A small stand-in for the scripting side's library, for the scripting module's tests.
 
 initialise() adds the value classes and factories the module reaches through its own attributes:
-Pitch, Volume, Panning, midi_number, frequency and amplitude, the Tk window class Window and
+Pitch, Volume, Panning, TimeSignature, midi_number, frequency and amplitude, the Tk window class Window and
 _traceback_scriptname. Each value remembers its owner, so the
 tests can see which owner a value is bound to.
 """
@@ -38,6 +38,12 @@ class Panning:
         self._owner = None
 
 
+class TimeSignature:
+    def __init__(self, beats=4, beat_unit=4):
+        self.beats = beats
+        self.beat_unit = beat_unit
+
+
 def midi_number(value):
     return Pitch(midi_number=value)
 
@@ -54,6 +60,7 @@ def initialise():
     quendal.Pitch = Pitch
     quendal.Volume = Volume
     quendal.Panning = Panning
+    quendal.TimeSignature = TimeSignature
     quendal.midi_number = midi_number
     quendal.frequency = frequency
     quendal.amplitude = amplitude
