@@ -459,6 +459,14 @@ class Window(tkinter.Toplevel):
         quendal._add_window("%x" % self.winfo_id(), sides, False, self)
 
 
+# The formats of SliceRange.volume_table: one of the three kinds, optionally with ADJUSTED for the
+# note as it sounds with its effects.
+AMPLITUDE = 0
+DB = 1
+LOUDNESS = 2
+ADJUSTED = 256
+
+
 # The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
 MENU_SELECT_MODE = 0
 MENU_RUN_COMMAND = 1
@@ -505,7 +513,7 @@ _ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
           "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
-          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "Window")
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "AMPLITUDE", "DB", "LOUDNESS", "ADJUSTED", "Window")
 
 
 def initialise():

@@ -12,6 +12,7 @@
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "script_api/slice_range_type.h"
 #include "scripting/host/script_track_edit.h"
 
 PyTypeObject HarmonicType{};
@@ -80,7 +81,7 @@ int InitHarmonic(PyObject* object, PyObject* arguments, PyObject* keywords) {
     self->progress = progress;
     self->layers = new ScriptRegistry();
     self->layerGroups = new ScriptDependents();
-    return ScriptRegistryAdd(self->sliceRange->harmonics, index, object) ? 0 : -1;
+    return SliceRangeRegisterHarmonic(self->sliceRange, object, index) ? 0 : -1;
 }
 
 int InitLayer(PyObject* object, PyObject* arguments, PyObject* keywords) {

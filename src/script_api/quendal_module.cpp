@@ -56,6 +56,7 @@ void ScriptModuleRegister() {
     if (isRegistered) return;
     FillQuendalType();
     FillFepNoteBarTypes();
+    FillSliceType();
     FillIteratorType();
     FillIndexedRangeTypes();
     FillFepListTypes();

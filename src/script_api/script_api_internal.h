@@ -7,6 +7,9 @@
 void FillQuendalType();
 void FillIteratorType();
 void FillIndexedRangeTypes();
+// The members of quendal.SliceRange (its record is filled by FillIndexedRangeTypes, which calls this).
+void FillSliceRangeMembers();
+void FillSliceType();
 void FillFepNoteBarTypes();
 void FillNoteBodyTypes();
 void FillFepListTypes();

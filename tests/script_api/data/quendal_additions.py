@@ -1,9 +1,9 @@
 """A small stand-in for the scripting side's library, for the scripting module's tests.
 
 initialise() adds the value classes and factories the module reaches through its own attributes:
-Pitch, Volume, Panning, midi_number, frequency and amplitude, the Tk window class Window and
-_traceback_scriptname. Each value remembers its owner, so the
-tests can see which owner a value is bound to.
+Pitch, Volume, Panning, midi_number, frequency and amplitude, the volume table formats, the Tk window
+class Window and _traceback_scriptname. Each value remembers its owner, so the tests can see which
+owner a value is bound to.
 """
 
 import quendal
@@ -57,6 +57,7 @@ def initialise():
     quendal.midi_number = midi_number
     quendal.frequency = frequency
     quendal.amplitude = amplitude
+    quendal.AMPLITUDE, quendal.DB, quendal.LOUDNESS, quendal.ADJUSTED = 0, 1, 2, 256
     quendal.Window = Window
     quendal._traceback_scriptname = _traceback_scriptname
 

@@ -55,6 +55,8 @@ class Library(unittest.TestCase):
         for function, name in cases:
             self.assertEqual(fake._function_scriptname(function), name, repr(function))
         self.assertEqual((fake.MENU_SELECT_MODE, fake.MENU_RUN_COMMAND), (0, 1))
+        self.assertEqual((fake.AMPLITUDE, fake.DB, fake.LOUDNESS, fake.ADJUSTED), (0, 1, 2, 256),
+                         "the volume table formats are not the module's numbers")
 
     def test_completion_of_impor(self):
         environment = fake._create_jedi_environment()
