@@ -1,7 +1,7 @@
 """The scripting side's helper library, imported when the embedded interpreter starts.
 
 initialise() puts on the built-in `quendal` module what the application calls by name: the
-value classes and factories of pitch, volume and panning, the slice and harmonic objects handed
+value classes and factories of pitch, volume, panning and phase, the slice and harmonic objects handed
 to effect functions, the completion request, the separation program's start and cancel, the
 ffmpeg conversions, the stem container, the module wiping and magic of a FepScript's re-import,
 the folder of the script whose code runs and the Tk helpers.
@@ -89,6 +89,44 @@ class Panning:
 
     def __repr__(self):
         return "Panning(angle=%g, distance=%g)" % (self.angle, self.distance)
+
+
+class Channel(int):
+    """One side of a stereo phase pair: CHANNEL_LEFT (0) or CHANNEL_RIGHT (1)."""
+
+    def __repr__(self):
+        return "CHANNEL_RIGHT" if self else "CHANNEL_LEFT"
+
+
+CHANNEL_LEFT = Channel(0)
+CHANNEL_RIGHT = Channel(1)
+
+
+class Phase:
+    """The stereo phases of one layer slice in degrees, read from and written to the slice it was made
+    with."""
+
+    def __init__(self, owner):
+        self._owner = owner
+
+    @property
+    def left(self):
+        return self._owner._get_phase(CHANNEL_LEFT)
+
+    @left.setter
+    def left(self, degrees):
+        self._owner._set_phase(CHANNEL_LEFT, float(degrees))
+
+    @property
+    def right(self):
+        return self._owner._get_phase(CHANNEL_RIGHT)
+
+    @right.setter
+    def right(self, degrees):
+        self._owner._set_phase(CHANNEL_RIGHT, float(degrees))
+
+    def __repr__(self):
+        return "Phase(left=%g, right=%g)" % (self.left, self.right)
 
 
 def midi_number(value):
@@ -507,7 +545,7 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+_ADDED = ("Pitch", "Volume", "Panning", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
           "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",

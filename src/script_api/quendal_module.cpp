@@ -60,7 +60,9 @@ void ScriptModuleRegister() {
     FillIteratorType();
     FillIndexedRangeTypes();
     FillFepListTypes();
-    FillNoteBodyTypes();
+    FillHarmonicType();
+    FillLayerType();
+    FillLayerSliceType();
     FillBodyGroupTypes();
     FillViewType();
     ScriptInstallIndexNotices();

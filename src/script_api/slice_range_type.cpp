@@ -19,7 +19,7 @@
 #include "recognition/onset_curve.h"
 #include "render/note_rendering.h"
 #include "render/script_shape_recording.h"
-#include "script_api/harmonic_frame_notices.h"
+#include "script_api/harmonic_type.h"
 #include "script_api/indexed_range.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
@@ -353,7 +353,7 @@ std::vector<HarmonicObject*> LiveHarmonics(const SliceRangeObject* range) {
 void SliceRangeForwardInsertDelete(SliceRangeObject* range, int32_t position, int32_t count) {
     if (range == nullptr || count == 0) return;
     for (HarmonicObject* harmonic : LiveHarmonics(range)) {
-        HarmonicFollowInsertDelete(harmonic, position, count);
+        HarmonicShiftLayerFrames(harmonic, position, count);
         Py_DECREF(harmonic);
     }
 }
@@ -361,7 +361,7 @@ void SliceRangeForwardInsertDelete(SliceRangeObject* range, int32_t position, in
 void SliceRangeForwardMove(SliceRangeObject* range, int32_t from, int32_t to, int32_t count) {
     if (range == nullptr || from == to || count < 1) return;
     for (HarmonicObject* harmonic : LiveHarmonics(range)) {
-        HarmonicFollowMove(harmonic, from, to, count);
+        HarmonicMoveLayerFrames(harmonic, from, to, count);
         Py_DECREF(harmonic);
     }
 }

@@ -179,6 +179,13 @@ std::pair<std::string, std::string> ScriptApiFixture::RaisedInScriptCall(const s
     return raised;
 }
 
+PyObject* ScriptApiFixture::EvalInScriptCall(const std::string& expression) {
+    EnterScriptContext(&callingScript, nullptr, false);
+    PyObject* value = Eval(expression);
+    LeaveScriptContext(&callingScript, 0, false, true, false, false);
+    return value;
+}
+
 std::pair<std::string, std::string> ScriptApiFixture::TakeError() {
     if (PyErr_Occurred() == nullptr) return {};
     PyObject* type = nullptr;

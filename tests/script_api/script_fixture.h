@@ -36,6 +36,7 @@ public:
     // Run and Raised inside a script call, as a FepScript's code runs (its edits take the edit lock).
     void RunInScriptCall(const std::string& code);
     std::pair<std::string, std::string> RaisedInScriptCall(const std::string& code);
+    PyObject* EvalInScriptCall(const std::string& expression);
     // The pending Python error as (type name, text), cleared; ("", "") when none.
     static std::pair<std::string, std::string> TakeError();
     // A global of the namespace (borrowed).

@@ -98,7 +98,7 @@ TEST_F(Slices, PitchFormantAndPanningOfOneFrame) {
     EXPECT_FLOAT_EQ(body_->pitch[6], 220.0f);
     RunInScriptCall("s.pitch = quendal.frequency(10.0)");
     EXPECT_FLOAT_EQ(body_->pitch[5], 33.0f) << "an assigned pitch is held to the frequency limits";
-    PyObject* shifted = Eval("s._adjust_midi_number(12, False)");
+    PyObject* shifted = EvalInScriptCall("s._adjust_midi_number(12, False)");
     ASSERT_NE(shifted, nullptr);
     EXPECT_DOUBLE_EQ(PyFloat_AsDouble(shifted), 66.0);
     Py_DECREF(shifted);

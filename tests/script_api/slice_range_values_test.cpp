@@ -70,7 +70,7 @@ TEST_F(SliceRangeValues, PitchChangesFollowTheChosenHarmonicsAndStopAtTheRangeEn
     EXPECT_EQ(Repr("r.pitch._owner is r, r.pitch.formant"), "(True, False)");
 
     body_->formant[8] = 300.0f;
-    PyObject* shifted = Eval("r._adjust_midi_number(-12, True)");
+    PyObject* shifted = EvalInScriptCall("r._adjust_midi_number(-12, True)");
     ASSERT_NE(shifted, nullptr);
     Py_DECREF(shifted);
     EXPECT_FLOAT_EQ(body_->formant[8], 150.0f) << "the formant flag halves the formant curve";
@@ -104,7 +104,7 @@ TEST_F(SliceRangeValues, VolumeIsScaledByGainOrSpreadOverASilentRange) {
     EXPECT_EQ(Amplitude(5, 2, 11), share);
     EXPECT_EQ(Amplitude(0, 0, 10), 0) << "an excluded harmonic stays silent";
     EXPECT_EQ(Amplitude(4, 0, 12), 0);
-    PyObject* mean = Eval("q._adjust_db(0) * 32767");
+    PyObject* mean = EvalInScriptCall("q._adjust_db(0) * 32767");
     ASSERT_NE(mean, nullptr);
     EXPECT_NEAR(PyFloat_AsDouble(mean), 6.0 * share, 0.01) << "_adjust_db(0) keeps the amplitudes and gives the mean";
     Py_DECREF(mean);
