@@ -64,6 +64,29 @@ std::vector<SliceRangeObject*> LiveSliceRanges(const NoteObject* note) {
     return ranges;
 }
 
+// Every object of the registry reports itself deleted and leaves it.
+void ForgetAll(ScriptRegistry* registry) {
+    if (registry == nullptr) return;
+    for (auto& entry : *registry) {
+        ScriptRegistrySetIndex(entry.second, kScriptNoneIndex);
+        Py_XDECREF(entry.second);
+    }
+    registry->clear();
+}
+
+// The LayerSlices reached through the range's live Harmonics and their live Layers.
+void ForgetLayerSlices(const SliceRangeObject* range) {
+    if (range->harmonics == nullptr) return;
+    for (const auto& harmonicEntry : *range->harmonics) {
+        auto* harmonic = reinterpret_cast<HarmonicObject*>(ScriptWeakTarget(harmonicEntry.second));
+        if (harmonic == nullptr || harmonic->layers == nullptr) continue;
+        for (const auto& layerEntry : *harmonic->layers) {
+            auto* layer = reinterpret_cast<LayerObject*>(ScriptWeakTarget(layerEntry.second));
+            if (layer != nullptr) ForgetAll(layer->slices);
+        }
+    }
+}
+
 }  // namespace
 
 void NoteInvalidateDependents(PyObject* object) {
@@ -72,20 +95,15 @@ void NoteInvalidateDependents(PyObject* object) {
         return;
     }
     auto* note = reinterpret_cast<NoteObject*>(object);
-    if (note->slices != nullptr) {
-        for (auto& entry : *note->slices) {
-            ScriptRegistrySetIndex(entry.second, kScriptNoneIndex);
-            Py_XDECREF(entry.second);
-        }
-        note->slices->clear();
-    }
+    ForgetAll(note->slices);
     if (note->sliceRanges != nullptr) {
         for (PyObject* reference : *note->sliceRanges) {
             PyObject* range = ScriptWeakTarget(reference);
             if (range == nullptr || !PyObject_TypeCheck(range, &SliceRangeType)) continue;
-            auto* record = reinterpret_cast<IndexedRangeObject*>(range);
-            record->first = kEmptyRangeFirst;
-            record->last = kEmptyRangeLast;
+            auto* record = reinterpret_cast<SliceRangeObject*>(range);
+            record->range.first = kEmptyRangeFirst;
+            record->range.last = kEmptyRangeLast;
+            ForgetLayerSlices(record);
         }
     }
     Py_CLEAR(note->slicesObject);

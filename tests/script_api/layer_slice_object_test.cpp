@@ -9,6 +9,7 @@
 #include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/slice_editing.h"
+#include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
 #include "script_api/script_slice_notices.h"
 
@@ -109,6 +110,10 @@ TEST_F(LayerSlices, ALayerSliceFollowsTheFramesOfItsNote) {
     }
     EXPECT_EQ(Raised("early.volume"), Error("RuntimeError", "LayerSlice not found - has it been deleted?"));
     EXPECT_EQ(IndexOf("late"), 0);
+    ReshapeBody(2, kFrames, {3, 3, 3});
+    ScriptInvalidateNoteObjects(fepId_, 2);
+    EXPECT_EQ(Raised("late.volume"), Error("RuntimeError", "LayerSlice not found - has it been deleted?"))
+        << "a layer slice of a replaced body no longer stands for a frame";
 }
 
 }  // namespace
