@@ -9,9 +9,12 @@
 #include <vector>
 
 #include "document/edit_lock.h"
+#include "document/level_pan_conversions.h"
 #include "document/note_data.h"
 #include "document/note_index_upkeep.h"
 #include "document/slice_editing.h"
+#include "render/effects/effect_class_tests.h"
+#include "render/effects/effect_list_append.h"
 #include "script_api/script_object_records.h"
 
 namespace {
@@ -152,6 +155,27 @@ TEST_F(SliceRanges, TheVolumeTableGivesEveryMultipleInThreeUnits) {
     EXPECT_EQ(Raised("r.volume_table()").first, "TypeError");
     EXPECT_EQ(Repr("len(r.volume_table(quendal.DB | quendal.ADJUSTED)), len(r.volume_table(257)[5])"), "(48, 4)")
         << "the table of the note as it sounds has the same shape";
+}
+
+TEST_F(SliceRanges, TheAdjustedVolumeTableReadsTheNoteAsItsEffectsMakeIt) {
+    DLNoteData* body = BodyOf(2);
+    body->harmonics[0]->amplitude[1] = 20000;  // harmonic 1, layer 1, frame 1
+    float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
+    ASSERT_GE(EffectListAppend(kEffectLevel, &body->effects, nullptr, &body->effectCount, &body->effectCapacity, values,
+                               false, -1.0f, -1.0f, -1.0f),
+              0)
+        << "the fixture's level effect could not be added";
+    Run("r = quendal.SliceRange(note, 0, 3)");
+    PyObject* plain = Eval("r.volume_table(quendal.AMPLITUDE)[0][1]");
+    PyObject* adjusted = Eval("r.volume_table(quendal.AMPLITUDE | quendal.ADJUSTED)[0][1]");
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(adjusted, nullptr);
+    EXPECT_NEAR(PyFloat_AsDouble(plain), 20000.0, 2.0) << "the table of the note's own body";
+    EXPECT_NEAR(PyFloat_AsDouble(adjusted), 20000.0 * DecibelsToGain(-6.0f), 2.0)
+        << "the adjusted table reads the note with its -6 dB level";
+    Py_DECREF(plain);
+    Py_DECREF(adjusted);
+    EXPECT_EQ(body->harmonics[0]->amplitude[1], 20000) << "the volume table changes nothing in the note";
 }
 
 TEST_F(SliceRanges, ARangeOfADeletedNoteRefusesEveryUse) {
