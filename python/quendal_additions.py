@@ -1,7 +1,7 @@
 """The scripting side's helper library, imported when the embedded interpreter starts.
 
 initialise() puts on the built-in `quendal` module what the application calls by name: the
-value classes and factories of pitch, volume and panning, the slice and harmonic objects handed
+value classes and factories of pitch, volume, panning and phase, the slice and harmonic objects handed
 to effect functions, the completion request, the separation program's start and cancel, the
 ffmpeg conversions, the stem container, the module wiping and magic of a FepScript's re-import,
 the folder of the script whose code runs and the Tk helpers.
@@ -100,6 +100,44 @@ class TimeSignature:
 
     def __repr__(self):
         return "TimeSignature(beats=%d, beat_unit=%d)" % (self.beats, self.beat_unit)
+
+
+class Channel(int):
+    """One side of a stereo phase pair: CHANNEL_LEFT (0) or CHANNEL_RIGHT (1)."""
+
+    def __repr__(self):
+        return "CHANNEL_RIGHT" if self else "CHANNEL_LEFT"
+
+
+CHANNEL_LEFT = Channel(0)
+CHANNEL_RIGHT = Channel(1)
+
+
+class Phase:
+    """The stereo phases of one layer slice in degrees, read from and written to the slice it was made
+    with."""
+
+    def __init__(self, owner):
+        self._owner = owner
+
+    @property
+    def left(self):
+        return self._owner._get_phase(CHANNEL_LEFT)
+
+    @left.setter
+    def left(self, degrees):
+        self._owner._set_phase(CHANNEL_LEFT, float(degrees))
+
+    @property
+    def right(self):
+        return self._owner._get_phase(CHANNEL_RIGHT)
+
+    @right.setter
+    def right(self, degrees):
+        self._owner._set_phase(CHANNEL_RIGHT, float(degrees))
+
+    def __repr__(self):
+        return "Phase(left=%g, right=%g)" % (self.left, self.right)
 
 
 def midi_number(value):
@@ -470,6 +508,14 @@ class Window(tkinter.Toplevel):
         quendal._add_window("%x" % self.winfo_id(), sides, False, self)
 
 
+# The formats of SliceRange.volume_table: one of the three kinds, optionally with ADJUSTED for the
+# note as it sounds with its effects.
+AMPLITUDE = 0
+DB = 1
+LOUDNESS = 2
+ADJUSTED = 256
+
+
 # The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
 MENU_SELECT_MODE = 0
 MENU_RUN_COMMAND = 1
@@ -510,13 +556,13 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
           "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
           "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
-          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "Window")
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "AMPLITUDE", "DB", "LOUDNESS", "ADJUSTED", "Window")
 
 
 def initialise():

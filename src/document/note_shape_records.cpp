@@ -50,6 +50,13 @@ bool Apply(const NoteShapeRecord& record) {
 
 }  // namespace
 
+NoteShapeRecord* NoteShapeRecordFind(uint32_t bodyId) {
+    for (NoteShapeRecord* record = NoteShapeRecords; record != nullptr; record = record->next) {
+        if (record->bodyId == bodyId) return record;
+    }
+    return nullptr;
+}
+
 void NoteShapeRecordsApply(uint32_t fepId, const DLNote* note) {
     NoteShapeRecord** link = &NoteShapeRecords;
     while (*link != nullptr) {

@@ -31,6 +31,9 @@ struct NoteShapeRecord {
 // Head of the list; null when empty.
 extern NoteShapeRecord* NoteShapeRecords;
 
+// The record of the body with that id, or null when none was made.
+NoteShapeRecord* NoteShapeRecordFind(uint32_t bodyId);
+
 // Consumes the records of the Fep id (0xFFFFFFFF = all), with a note only the one of its body. For each
 // record, on the track of its Fep id: when no note there has the body id any more the record is
 // dropped; otherwise the note's part summary is refreshed and, unless the body is the one of the open

@@ -4,6 +4,8 @@
 // document/note_data.h, the registries and script_api/script_iterator.h. Main thread, interpreter lock
 // held.
 #include "document/note_data.h"
+#include "script_api/harmonic_type.h"
+#include "script_api/layer_type.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_iterator.h"
@@ -169,23 +171,22 @@ int InitGroup(PyObject* object, PyObject* arguments, PyObject* keywords) {
     if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O!", const_cast<char**>(names), ownerType, &owner)) {
         return -1;
     }
-    ScriptDependents* dependents = nullptr;
-    bool valid = false;
-    if (type == &HarmonicGroupType) {
-        valid = SliceRangeValidate(owner, nullptr);
-        dependents = reinterpret_cast<SliceRangeObject*>(owner)->harmonicGroups;
-    } else if (type == &LayerGroupType) {
-        valid = HarmonicValidate(owner, nullptr);
-        dependents = reinterpret_cast<HarmonicObject*>(owner)->layerGroups;
-    } else {
-        valid = LayerValidate(owner, nullptr);
-        dependents = reinterpret_cast<LayerObject*>(owner)->sliceGroups;
-    }
+    const bool valid = type == &HarmonicGroupType ? SliceRangeValidate(owner, nullptr)
+                       : type == &LayerGroupType  ? HarmonicValidate(owner, nullptr)
+                                                  : LayerValidate(owner, nullptr);
     if (!valid) return -1;
     Py_INCREF(owner);
     self->owner = owner;
     self->iterators = new ScriptDependents();
-    return ScriptDependentsAdd(dependents, object) ? 0 : -1;
+    bool listed = false;
+    if (type == &HarmonicGroupType) {
+        listed = ScriptDependentsAdd(reinterpret_cast<SliceRangeObject*>(owner)->harmonicGroups, object);
+    } else if (type == &LayerGroupType) {
+        listed = HarmonicAddDependent(reinterpret_cast<HarmonicObject*>(owner), object);
+    } else {
+        listed = LayerAddDependent(reinterpret_cast<LayerObject*>(owner), object);
+    }
+    return listed ? 0 : -1;
 }
 
 void ReleaseGroup(PyObject* object) {

@@ -1,6 +1,6 @@
-// The record slots of quendal.Fep, quendal.Note, quendal.Bar, quendal.Slice, quendal.NoteGroup and
-// quendal.TimeRange: creation, initialisation (owner validated and registered), release, the collector
-// slots of the cached values, truth value, equality and the Note's script attributes, which live with
+// The record slots of quendal.Fep, quendal.Note, quendal.Bar, quendal.NoteGroup and quendal.TimeRange:
+// creation, initialisation (owner validated and registered), release, the collector slots of the
+// cached values, truth value, equality and the Note's script attributes, which live with
 // the note in the document model. Relies on the validators, the registries and the singleton's Fep
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
@@ -21,7 +21,6 @@
 PyTypeObject FepType{};
 PyTypeObject NoteType{};
 PyTypeObject BarType{};
-PyTypeObject SliceType{};
 PyTypeObject NoteGroupType{};
 PyTypeObject TimeRangeType{};
 
@@ -259,62 +258,6 @@ PyObject* CompareBar(PyObject* left, PyObject* right, int operation) {
     return CompareResult(a->index == b->index && a->fep->fepId == b->fep->fepId, operation);
 }
 
-// ---- quendal.Slice
-
-PyObject* CreateSlice(PyTypeObject* type, PyObject*, PyObject*) {
-    auto* self = Allocate<SliceObject>(type, "Slice");
-    if (self == nullptr) return nullptr;
-    self->index = kScriptNoneIndex;
-    self->progress = kScriptNotGiven;
-    return reinterpret_cast<PyObject*>(self);
-}
-
-int InitSlice(PyObject* object, PyObject* arguments, PyObject* keywords) {
-    auto* self = reinterpret_cast<SliceObject*>(object);
-    if (self->note != nullptr || self->index != kScriptNoneIndex) return RefuseSecondInit("Slice");
-    PyObject* note = nullptr;
-    int index = 0;
-    PyObject* sliceRange = nullptr;
-    double progress = kScriptNotGiven;
-    static const char* names[] = {"", "", "", "", nullptr};
-    if (!PyArg_ParseTupleAndKeywords(arguments, keywords, "O!i|Od", const_cast<char**>(names), &NoteType, &note,
-                                     &index, &sliceRange, &progress)) {
-        return -1;
-    }
-    if (sliceRange == Py_None) sliceRange = nullptr;
-    if (sliceRange != nullptr && !PyObject_TypeCheck(sliceRange, &SliceRangeType)) {
-        PyErr_SetString(PyExc_TypeError, "A Slice's slice range must be a SliceRange");
-        return -1;
-    }
-    if (!NoteValidate(note, nullptr)) return -1;
-    Py_INCREF(note);
-    self->note = reinterpret_cast<NoteObject*>(note);
-    Py_XINCREF(sliceRange);
-    self->sliceRange = sliceRange;
-    self->index = index;
-    self->progress = progress;
-    return NoteRegisterSlice(self->note, object) ? 0 : -1;
-}
-
-int TraverseSlice(PyObject* object, visitproc visit, void* arg) {
-    return VisitValueCache(&reinterpret_cast<SliceObject*>(object)->values, visit, arg);
-}
-
-int ClearSlice(PyObject* object) {
-    ClearValueCache(&reinterpret_cast<SliceObject*>(object)->values);
-    return 0;
-}
-
-void ReleaseSlice(PyObject* object) {
-    PyObject_GC_UnTrack(object);
-    auto* self = reinterpret_cast<SliceObject*>(object);
-    if (self->weakList != nullptr) PyObject_ClearWeakRefs(object);
-    ClearValueCache(&self->values);
-    Py_CLEAR(self->sliceRange);
-    Py_CLEAR(self->note);
-    Py_TYPE(object)->tp_free(object);
-}
-
 // ---- quendal.NoteGroup and quendal.TimeRange
 
 PyObject* CreateNoteGroup(PyTypeObject* type, PyObject*, PyObject*) {
@@ -406,7 +349,7 @@ void ReleaseTimeRange(PyObject* object) {
 
 }  // namespace
 
-// Interim: Bar and Slice have no methods or attributes of their own yet, nor Fep its attributes.
+// Interim: Bar has no methods or attributes of its own yet, nor Fep its attributes.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -450,18 +393,6 @@ void FillFepNoteBarTypes() {
     bar.release = ReleaseBar;
     bar.compare = CompareBar;
     FillScriptType(&BarType, bar);
-
-    ScriptTypeSpec slice{};
-    slice.name = "quendal.Slice";
-    slice.size = sizeof(SliceObject);
-    slice.weakListOffset = offsetof(SliceObject, weakList);
-    slice.collected = true;
-    slice.create = CreateSlice;
-    slice.init = InitSlice;
-    slice.release = ReleaseSlice;
-    slice.traverse = TraverseSlice;
-    slice.clear = ClearSlice;
-    FillScriptType(&SliceType, slice);
 
     ScriptTypeSpec group{};
     group.name = "quendal.NoteGroup";

@@ -10,11 +10,13 @@
 
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_type.h"
+#include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_iterator.h"
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "script_api/slice_range_type.h"
 
 PyTypeObject IndexedRangeType{};
 PyTypeObject BarRangeType{};
@@ -156,6 +158,7 @@ int InitSliceRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     }
     Py_INCREF(note);
     self->note = reinterpret_cast<NoteObject*>(note);
+    if (!IsEmpty(&self->range) && !SliceRangeEnsureFrames(object)) return -1;
     self->harmonics = new ScriptRegistry();
     self->harmonicGroups = new ScriptDependents();
     return NoteAddDependent(self->note, object) ? 0 : -1;
@@ -279,8 +282,6 @@ PyObject* BarRangeIterate(PyObject* owner) {
     return ScriptMakeIterator(owner, range->iterators, range->first >= 1, static_cast<uint32_t>(range->first - 1),
                               BarRangeEnded, BarRangeItem);
 }
-
-// Interim: the iteration of slice ranges (their items) comes with the Slice type.
 
 }  // namespace
 
@@ -416,4 +417,9 @@ void FillIndexedRangeTypes() {
     spec.traverse = TraverseSliceRange;
     spec.clear = ClearSliceRange;
     FillScriptType(&SliceRangeType, spec);
+    FillSliceRangeMembers();
 }
+
+int IndexedRangeSetFirst(PyObject* range, PyObject* value) { return SetFirst(range, value, nullptr); }
+
+int IndexedRangeSetLast(PyObject* range, PyObject* value) { return SetLast(range, value, nullptr); }

@@ -17,5 +17,10 @@ void IndexedRangeShift(IndexedRangeObject* range, int32_t position, int32_t coun
 // not validate is left alone (the error cleared). Never raises.
 void IndexedRangeMove(IndexedRangeObject* range, int32_t from, int32_t to, int32_t count);
 
+// The first and last setters of the base type (a derived range's own setters add their rules around
+// them): 0, or -1 with the error.
+int IndexedRangeSetFirst(PyObject* range, PyObject* value);
+int IndexedRangeSetLast(PyObject* range, PyObject* value);
+
 // Fills the three type records (before the interpreter readies them).
 void FillIndexedRangeTypes();

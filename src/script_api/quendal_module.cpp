@@ -56,10 +56,13 @@ void ScriptModuleRegister() {
     if (isRegistered) return;
     FillQuendalType();
     FillFepNoteBarTypes();
+    FillSliceType();
     FillIteratorType();
     FillIndexedRangeTypes();
     FillFepListTypes();
-    FillNoteBodyTypes();
+    FillHarmonicType();
+    FillLayerType();
+    FillLayerSliceType();
     FillBodyGroupTypes();
     FillViewType();
     ScriptInstallIndexNotices();

@@ -7,8 +7,13 @@
 void FillQuendalType();
 void FillIteratorType();
 void FillIndexedRangeTypes();
+// The members of quendal.SliceRange (its record is filled by FillIndexedRangeTypes, which calls this).
+void FillSliceRangeMembers();
+void FillSliceType();
 void FillFepNoteBarTypes();
-void FillNoteBodyTypes();
+void FillHarmonicType();
+void FillLayerType();
+void FillLayerSliceType();
 void FillFepListTypes();
 void FillBodyGroupTypes();
 void FillViewType();

@@ -1,7 +1,8 @@
 // The live script objects of notes following frame edits and body replacements (see
-// script_note_invalidation.h and script_slice_notices.h). Relies on the Fep object's note registry,
-// the registry walks of script_api/script_registry.h and the validators. Main thread; the notices take
-// the interpreter lock and never raise.
+// script_note_invalidation.h and script_slice_notices.h); frame edits reach the Harmonics of the note's
+// slice ranges too. Relies on the Fep object's note registry, the registry walks of
+// script_api/script_registry.h and the validators. Main thread; the notices take the interpreter lock
+// and never raise.
 #include "script_api/script_note_invalidation.h"
 
 #include <vector>
@@ -11,6 +12,7 @@
 #include "script_api/script_registry.h"
 #include "script_api/script_slice_notices.h"
 #include "script_api/script_validators.h"
+#include "script_api/slice_range_type.h"
 #include "scripting/host/python_host.h"
 #include "storage/undo_change_set.h"
 
@@ -49,6 +51,42 @@ void ForEachNoteObject(uint32_t fepId, uint32_t noteIndex, Visit visit) {
     ScriptGILRelease(state);
 }
 
+// New references to the note's live slice ranges (passing edits on may release objects).
+std::vector<SliceRangeObject*> LiveSliceRanges(const NoteObject* note) {
+    std::vector<SliceRangeObject*> ranges;
+    if (note->sliceRanges == nullptr) return ranges;
+    for (PyObject* reference : *note->sliceRanges) {
+        PyObject* range = ScriptWeakTarget(reference);
+        if (range == nullptr || !PyObject_TypeCheck(range, &SliceRangeType)) continue;
+        Py_INCREF(range);
+        ranges.push_back(reinterpret_cast<SliceRangeObject*>(range));
+    }
+    return ranges;
+}
+
+// Every object of the registry reports itself deleted and leaves it.
+void ForgetAll(ScriptRegistry* registry) {
+    if (registry == nullptr) return;
+    for (auto& entry : *registry) {
+        ScriptRegistrySetIndex(entry.second, kScriptNoneIndex);
+        Py_XDECREF(entry.second);
+    }
+    registry->clear();
+}
+
+// The LayerSlices reached through the range's live Harmonics and their live Layers.
+void ForgetLayerSlices(const SliceRangeObject* range) {
+    if (range->harmonics == nullptr) return;
+    for (const auto& harmonicEntry : *range->harmonics) {
+        auto* harmonic = reinterpret_cast<HarmonicObject*>(ScriptWeakTarget(harmonicEntry.second));
+        if (harmonic == nullptr || harmonic->layers == nullptr) continue;
+        for (const auto& layerEntry : *harmonic->layers) {
+            auto* layer = reinterpret_cast<LayerObject*>(ScriptWeakTarget(layerEntry.second));
+            if (layer != nullptr) ForgetAll(layer->slices);
+        }
+    }
+}
+
 }  // namespace
 
 void NoteInvalidateDependents(PyObject* object) {
@@ -57,20 +95,15 @@ void NoteInvalidateDependents(PyObject* object) {
         return;
     }
     auto* note = reinterpret_cast<NoteObject*>(object);
-    if (note->slices != nullptr) {
-        for (auto& entry : *note->slices) {
-            ScriptRegistrySetIndex(entry.second, kScriptNoneIndex);
-            Py_XDECREF(entry.second);
-        }
-        note->slices->clear();
-    }
+    ForgetAll(note->slices);
     if (note->sliceRanges != nullptr) {
         for (PyObject* reference : *note->sliceRanges) {
             PyObject* range = ScriptWeakTarget(reference);
             if (range == nullptr || !PyObject_TypeCheck(range, &SliceRangeType)) continue;
-            auto* record = reinterpret_cast<IndexedRangeObject*>(range);
-            record->first = kEmptyRangeFirst;
-            record->last = kEmptyRangeLast;
+            auto* record = reinterpret_cast<SliceRangeObject*>(range);
+            record->range.first = kEmptyRangeFirst;
+            record->range.last = kEmptyRangeLast;
+            ForgetLayerSlices(record);
         }
     }
     Py_CLEAR(note->slicesObject);
@@ -88,17 +121,21 @@ void ScriptInvalidateNoteObjects(const UndoChangeEntry* entries, uint32_t count)
 void NoteShiftFrames(uint32_t fepId, uint32_t noteIndex, int32_t position, int32_t count) {
     if (count == 0) return;
     ForEachNoteObject(fepId, noteIndex, [position, count](NoteObject* note) {
-        // Interim: the harmonic and layer-slice registries of the note's slice ranges do not follow
-        // frame edits yet; the ranges themselves do (below).
         ScriptRegistryShift(note->slices, note->sliceRanges, position, count);
+        for (SliceRangeObject* range : LiveSliceRanges(note)) {
+            SliceRangeForwardInsertDelete(range, position, count);
+            Py_DECREF(range);
+        }
     });
 }
 
 void NoteMoveFrames(uint32_t fepId, uint32_t noteIndex, int32_t from, int32_t to, int32_t count) {
     if (from == to || count == 0) return;
     ForEachNoteObject(fepId, noteIndex, [from, to, count](NoteObject* note) {
-        // Interim: the harmonic and layer-slice registries of the note's slice ranges do not follow
-        // frame moves yet; the ranges themselves do (below).
         ScriptRegistryMove(note->slices, note->sliceRanges, from, to, count);
+        for (SliceRangeObject* range : LiveSliceRanges(note)) {
+            SliceRangeForwardMove(range, from, to, count);
+            Py_DECREF(range);
+        }
     });
 }

@@ -12,7 +12,8 @@
 struct UndoChangeEntry;
 
 // When the Note validates: every live Slice of it reports itself deleted and leaves its registry, every
-// live slice range of it becomes empty and its cached slices object is dropped; the Note stays valid.
+// live slice range of it becomes empty (the LayerSlices under its Harmonics and Layers report themselves
+// deleted) and its cached slices object is dropped; the Note stays valid.
 // Nothing (and no error) when it does not validate. Interpreter lock held.
 void NoteInvalidateDependents(PyObject* note);
 

@@ -214,6 +214,7 @@ struct LayerSliceObject {
     int32_t index;                 // frame index within the note body
     double progress;
     ScriptValueCache values;
+    PyObject* phase;               // the cached quendal.Phase, strong, or null
     PyObject* weakList;
 };
 

@@ -28,9 +28,10 @@ TEST_F(IndexedRanges, FirstAndLastAreOneBasedAndTheWritersKeepTheRangeWellFormed
               std::make_pair(std::string("TypeError"),
                              std::string("A slice_range's last attribute must be set to an integer number")));
     EXPECT_EQ(Raised("r.last = 10**30").first, "OverflowError");
-    EXPECT_EQ(Raised("r.last = 21").first, "") << "a last past the frames is stored";
+    Run("r.last = 6");
+    ReshapeBody(1, 3, {1});
     EXPECT_EQ(Raised("len(r)").second, "SliceRange not found (2)" + ReportSuffix())
-        << "and then the range no longer validates";
+        << "a range whose last lies past its shortened note no longer validates";
 }
 
 TEST_F(IndexedRanges, TheInitialiserRefusesNegativesAndAcceptsTheEmptyRange) {

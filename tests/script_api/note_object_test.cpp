@@ -14,30 +14,14 @@
 #include "editor/view_ranges.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
-#include "scripting/host/command_contexts.h"
-#include "scripting/host/fep_script_store.h"
 
 namespace {
-
-QDFepScript runningScript{5, kFepScriptRunning};
 
 class NoteObjectTest : public ScriptApiFixture {
 protected:
     void SetUp() override {
         ScriptApiFixture::SetUp();
         Run("note = quendal.Note(fep, 2)\nstep = note.slice_duration");
-    }
-    // Runs code inside a script call, as a FepScript's code runs.
-    void RunInScriptCall(const std::string& code) {
-        EnterScriptContext(&runningScript, nullptr, false);
-        Run(code);
-        LeaveScriptContext(&runningScript, 0, false, true, false, false);
-    }
-    std::pair<std::string, std::string> RaisedInScriptCall(const std::string& code) {
-        EnterScriptContext(&runningScript, nullptr, false);
-        auto raised = Raised(code);
-        LeaveScriptContext(&runningScript, 0, false, true, false, false);
-        return raised;
     }
 };
 

@@ -5,9 +5,14 @@
 #include "document/note_set.h"
 #include "script_api/quendal_module.h"
 #include "script_api/script_error_texts.h"
+#include "scripting/host/command_contexts.h"
+#include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 
 namespace {
+
+// The FepScript whose call the script-call helpers stand for.
+QDFepScript callingScript{5, kFepScriptRunning};
 
 bool started = false;
 bool startFailed = false;
@@ -173,6 +178,26 @@ std::pair<std::string, std::string> ScriptApiFixture::Raised(const std::string& 
         return {};
     }
     return TakeError();
+}
+
+void ScriptApiFixture::RunInScriptCall(const std::string& code) {
+    EnterScriptContext(&callingScript, nullptr, false);
+    Run(code);
+    LeaveScriptContext(&callingScript, 0, false, true, false, false);
+}
+
+std::pair<std::string, std::string> ScriptApiFixture::RaisedInScriptCall(const std::string& code) {
+    EnterScriptContext(&callingScript, nullptr, false);
+    auto raised = Raised(code);
+    LeaveScriptContext(&callingScript, 0, false, true, false, false);
+    return raised;
+}
+
+PyObject* ScriptApiFixture::EvalInScriptCall(const std::string& expression) {
+    EnterScriptContext(&callingScript, nullptr, false);
+    PyObject* value = Eval(expression);
+    LeaveScriptContext(&callingScript, 0, false, true, false, false);
+    return value;
 }
 
 std::pair<std::string, std::string> ScriptApiFixture::TakeError() {

@@ -33,6 +33,10 @@ public:
     std::string Repr(const std::string& expression);
     // Runs statements that must raise: the exception's type name and text; ("", "") when none was raised.
     std::pair<std::string, std::string> Raised(const std::string& code);
+    // Run and Raised inside a script call, as a FepScript's code runs (its edits take the edit lock).
+    void RunInScriptCall(const std::string& code);
+    std::pair<std::string, std::string> RaisedInScriptCall(const std::string& code);
+    PyObject* EvalInScriptCall(const std::string& expression);
     // The pending Python error as (type name, text), cleared; ("", "") when none.
     static std::pair<std::string, std::string> TakeError();
     // A global of the namespace (borrowed).

@@ -1,9 +1,9 @@
 """A small stand-in for the scripting side's library, for the scripting module's tests.
 
 initialise() adds the value classes and factories the module reaches through its own attributes:
-Pitch, Volume, Panning, TimeSignature, midi_number, frequency and amplitude, the Tk window class Window and
-_traceback_scriptname. Each value remembers its owner, so the
-tests can see which owner a value is bound to.
+Pitch, Volume, Panning, TimeSignature, Phase, Channel, midi_number, frequency and amplitude, the volume
+table formats and channels, the Tk window class Window and _traceback_scriptname. Each value remembers
+its owner, so the tests can see which owner a value is bound to.
 """
 
 import quendal
@@ -44,6 +44,19 @@ class TimeSignature:
         self.beat_unit = beat_unit
 
 
+class Channel(int):
+    pass
+
+
+class Phase:
+    def __init__(self, owner):
+        self._owner = owner
+
+    @property
+    def right(self):
+        return self._owner._get_phase(quendal.CHANNEL_RIGHT)
+
+
 def midi_number(value):
     return Pitch(midi_number=value)
 
@@ -64,6 +77,9 @@ def initialise():
     quendal.midi_number = midi_number
     quendal.frequency = frequency
     quendal.amplitude = amplitude
+    quendal.AMPLITUDE, quendal.DB, quendal.LOUDNESS, quendal.ADJUSTED = 0, 1, 2, 256
+    quendal.Channel, quendal.Phase = Channel, Phase
+    quendal.CHANNEL_LEFT, quendal.CHANNEL_RIGHT = Channel(0), Channel(1)
     quendal.Window = Window
     quendal._traceback_scriptname = _traceback_scriptname
 

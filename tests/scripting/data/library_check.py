@@ -55,6 +55,26 @@ class Library(unittest.TestCase):
         for function, name in cases:
             self.assertEqual(fake._function_scriptname(function), name, repr(function))
         self.assertEqual((fake.MENU_SELECT_MODE, fake.MENU_RUN_COMMAND), (0, 1))
+        self.assertEqual((fake.AMPLITUDE, fake.DB, fake.LOUDNESS, fake.ADJUSTED), (0, 1, 2, 256),
+                         "the volume table formats are not the module's numbers")
+        self.assertEqual((fake.CHANNEL_LEFT, fake.CHANNEL_RIGHT), (0, 1))
+        self.assertIsInstance(fake.CHANNEL_RIGHT, fake.Channel)
+
+    def test_a_phase_reads_and_writes_its_slice_by_channel(self):
+        class Slice:
+            def __init__(self):
+                self.phases = [10.0, 20.0]
+
+            def _get_phase(self, channel):
+                return self.phases[channel]
+
+            def _set_phase(self, channel, degrees):
+                self.phases[channel] = degrees
+
+        owner = Slice()
+        phase = fake.Phase(owner)
+        phase.right = 90
+        self.assertEqual((phase.left, phase.right), (10.0, 90.0), "a phase set on the right changed the left")
 
     def test_completion_of_impor(self):
         environment = fake._create_jedi_environment()
