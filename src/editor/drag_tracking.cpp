@@ -28,6 +28,7 @@
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_drag_steps.h"
 #include "editor/note_view_refresh.h"
+#include "editor/notes_pass.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pitch_axis_moves.h"
@@ -298,7 +299,7 @@ void NoteDragStep(uint32_t action, const XYPoint& pointer, int32_t dx, int32_t d
             }
         }
         // Interim: playing notes are not re-stretched at once; the playback hears them at the next render.
-        RefreshNoteSetImages(true, nullptr);
+        RefreshSelectionNoteImages();
         break;
     }
     case kDragBarLine:
