@@ -11,6 +11,8 @@
 #include "document/note_set.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/note_group_display.h"
+#include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
@@ -32,6 +34,7 @@
 #include "gui/round_rects.h"
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
+#include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
 #include "script_api/view_settings.h"
@@ -72,6 +75,14 @@ uint32_t Towards(uint32_t c, double target, double k) {
     return static_cast<uint32_t>(std::clamp(v + 0.5, 0.0, 255.0));
 }
 
+// The loudness a harmonic body's brightness is measured against: PercussivePeakLevel for a body whose
+// flags mark it percussive (bit 15 or 7), else PitchedPeakLevel; the harmonic-transfer sub-pass uses
+// PitchedPeakLevel as its transfer reference. Never below 1.
+float ReferenceLevel(const NoteDrawArgs& a, int16_t bodyFlags) {
+    const bool percussive = !a.htSubPass && (bodyFlags < 0 || (bodyFlags & 0x80) != 0);
+    return std::max(1.0f, percussive ? PercussivePeakLevel : PitchedPeakLevel);
+}
+
 // Whether t lies in the selection's time range widened by 0.001 s; false without a range.
 bool InSelectionRange(double t) {
     const NoteSet* s = NoteSelectionSet;
@@ -108,65 +119,104 @@ float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
     return y;
 }
 
-// The straight bar of a harmonic note: one rounded bar at the note's pitch, as bright as its level; a
-// playing note thickens and whitens over the part still to play.
+// The straight bar of a harmonic note: a rounded bar at the note's pitch, as bright as its level; a
+// playing note thickens and whitens over the part still to play; a selected note split by the
+// selection's time range shows its selected part brighter and thicker.
 void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, float levelGain, float w, int32_t startX,
-                     int32_t rightLimit) {
+                     int32_t rightLimit, int32_t shift) {
     const DLNote* note = a.note;
-    // Interim: the selection's three segments and folded groups are not drawn; one segment.
+    // Interim: folded groups do not move the bar to their display pitch.
     const float y = static_cast<float>(FreqToY(a.axis, note->part.frequency));
     const float level = static_cast<float>(note->part.volume);
-    const float r = PitchedPeakLevel;
+    const float r = ReferenceLevel(a, body->flags);
     const double p = a.playbackTime;
     float phi = -1.0f;
     if (a.playedLook && p >= note->placementStart && p < note->placementEnd && note->placementEnd > note->placementStart) {
         phi = static_cast<float>(std::clamp((p - note->placementStart) / (note->placementEnd - note->placementStart), 0.0, 1.0));
     }
     float B = 1.0f;
+    float thickness = w;
     if (phi >= 0.0f) {
         const float G = a.preview ? gain * 0.5f : gain * 3.0f;
-        w += level * level * std::min(5.0f, w) * 10.0f * G / (r * r) * (1.0f - phi);
+        thickness += level * level * std::min(5.0f, w) * 10.0f * G / (r * r) * (1.0f - phi);
         B = (1.0f - phi) * G + 1.0f;
     }
-    const float floor = a.editCopy ? 0.0f : kMinimumBrightness;
-    const float lambda = Brightness(level, gain, r, floor);
-    const float lambda2 = Brightness(level, gain, r, 0.0f);
     const int32_t left = std::max(0, startX);
     if (rightLimit <= left) return;
-    if (a.columnLevels != nullptr) {
-        const int32_t width = a.viewRect.right - a.viewRect.left;
-        for (int32_t x = left; x < std::min(rightLimit, width); ++x) a.columnLevels[x] += levelGain * level * 0.5f;
+    const bool grouped = note->groupId != 0;
+    const bool ghost = a.ghostBody != nullptr;
+    const bool lit = a.currentTrackPlaying && (!a.preview || a.playedLook);
+    // The segments: [from, to) in columns, and whether it is the selected one.
+    struct Segment {
+        int32_t from, to;
+        bool selected;
+    };
+    Segment segments[3] = {{left, rightLimit, a.selectedLook}, {0, 0, false}, {0, 0, false}};
+    int32_t segmentCount = 1;
+    const NoteSet* selection = NoteSelectionSet;
+    if (a.selectedLook && !grouped && selection != nullptr && selection->start >= 0.0f && selection->end > selection->start) {
+        const int32_t s0 = static_cast<int32_t>(selection->start * a.pixelsPerSecond) + shift;
+        const int32_t s1 = static_cast<int32_t>(selection->end * a.pixelsPerSecond) + shift;
+        if (s0 < rightLimit && s1 > left) {
+            segments[0] = {std::max(left, s0), std::min(rightLimit, s1), true};
+            segments[1] = {left, std::max(left, s0), false};
+            segments[2] = {std::min(rightLimit, s1), rightLimit, false};
+            segmentCount = 3;
+        }
     }
     const RGBColor colour = NoteBodyLayerColour(body);
-    uint32_t red = RGBColorRed8(colour);
-    uint32_t green = RGBColorGreen8(colour);
-    uint32_t blue = RGBColorBlue8(colour);
-    if ((a.htSubPass && HarmonicTransferMode2Active()) || (a.selectedLook && a.ghostBody == nullptr)) {
-        ColourHalfToWhite(&red, &green, &blue);
-    }
-    const float minimum = a.editCopy ? 0.0f : 32.0f;
-    int32_t alpha = static_cast<int32_t>(std::clamp(B * lambda * 255.0f + 0.5f, minimum, 255.0f));
-    const int32_t alpha2 = static_cast<int32_t>(std::clamp(B * lambda2 * 255.0f + 0.5f, minimum, 255.0f));
-    NoteHoverDim(body->id, a.selectedLook, &alpha, a.t100);
-    if (phi >= 0.0f) {
-        red = TowardsWhite(red, (1.0f - phi) * 0.5f);
-        green = TowardsWhite(green, (1.0f - phi) * 0.5f);
-        blue = TowardsWhite(blue, (1.0f - phi) * 0.5f);
-    }
-    uint32_t d = a.ghostBody != nullptr && !(a.htSubPass && HarmonicTransferMode2Active()) ? 4 : 1;
-    uint32_t shown = 0;
-    if (a.lockedLook || (gain <= 0.001f && !a.hoverLook)) {
-        shown = static_cast<uint32_t>(gain <= 0.01f ? alpha2 : alpha) / (6 * d);
-    } else {
-        shown = static_cast<uint32_t>(std::max(alpha, 32)) / d;
-    }
-    const uint32_t argb = Argb(shown, red, green, blue);
-    const float length = static_cast<float>(rightLimit - left);
-    if (length >= kBarMinimumLength) {
-        GLFillRoundRectF(a.vertexCount, argb, kBarCornerRadius, kCornersAll, static_cast<float>(left), y - w, length,
-                         2.0f * w);
-    } else {
-        GLAddQuad(a.vertexCount, argb, static_cast<float>(left), y - w, length, 2.0f * w);
+    const int32_t width = a.viewRect.right - a.viewRect.left;
+    for (int32_t k = 0; k < segmentCount; ++k) {
+        const Segment& seg = segments[k];
+        if (seg.to <= seg.from) continue;
+        const float floor = a.editCopy ? 0.0f : kMinimumBrightness;
+        float lambda = Brightness(level, gain, r, floor);
+        float lambda2 = Brightness(level, gain, r, 0.0f);
+        float half = thickness;
+        if (seg.selected && segmentCount == 3) {
+            lambda = std::min(1.0f, lambda * 2.0f);
+            lambda2 = std::min(1.0f, lambda2 * 2.0f);
+            half *= 1.5f;
+        }
+        if (a.columnLevels != nullptr) {
+            for (int32_t x = seg.from; x < std::min(seg.to, width); ++x) a.columnLevels[x] += levelGain * level * 0.5f;
+        }
+        uint32_t red = RGBColorRed8(colour);
+        uint32_t green = RGBColorGreen8(colour);
+        uint32_t blue = RGBColorBlue8(colour);
+        if ((a.htSubPass && HarmonicTransferMode2Active()) || (seg.selected && !ghost && !grouped)) {
+            ColourHalfToWhite(&red, &green, &blue);
+        }
+        const float minimum = a.editCopy ? 0.0f : 32.0f;
+        int32_t alpha = static_cast<int32_t>(std::clamp(B * lambda * 255.0f + 0.5f, minimum, 255.0f));
+        const int32_t alpha2 = static_cast<int32_t>(std::clamp(B * lambda2 * 255.0f + 0.5f, minimum, 255.0f));
+        NoteHoverDim(body->id, seg.selected, &alpha, a.t100);
+        if (phi >= 0.0f) {
+            red = TowardsWhite(red, (1.0f - phi) * 0.5f);
+            green = TowardsWhite(green, (1.0f - phi) * 0.5f);
+            blue = TowardsWhite(blue, (1.0f - phi) * 0.5f);
+        }
+        uint32_t d = ghost && !(a.htSubPass && HarmonicTransferMode2Active()) ? 4 : 1;
+        if (seg.selected && gain <= 0.001f && lit) d *= 2;
+        const bool thin = a.lockedLook || (gain <= 0.001f && !a.hoverLook);
+        const uint32_t shown = thin ? static_cast<uint32_t>(gain <= 0.01f ? alpha2 : alpha) / (6 * d)
+                                    : static_cast<uint32_t>(std::max(alpha, 32)) / d;
+        const uint32_t argb = Argb(shown, red, green, blue);
+        const float x0 = static_cast<float>(seg.from);
+        const float length = static_cast<float>(seg.to - seg.from);
+        if (length < kBarMinimumLength) {
+            GLAddQuad(a.vertexCount, argb, x0, y - half, length, 2.0f * half);
+        } else if (seg.selected && segmentCount == 3 && !thin) {
+            // The selected part: an upper half in the colour over a lower half three quarters as bright.
+            const uint32_t lower = Argb(shown, red * 3 / 4, green * 3 / 4, blue * 3 / 4);
+            GLFillRoundRectF(a.vertexCount, argb, kBarCornerRadius, kCornerLeftTop | kCornerRightTop, x0, y - half,
+                             length, half);
+            GLFillRoundRectF(a.vertexCount, lower, kBarCornerRadius, kCornerLeftBottom | kCornerRightBottom, x0, y,
+                             length, half);
+        } else {
+            GLFillRoundRectF(a.vertexCount, argb, kBarCornerRadius, kCornersAll, x0, y - half, length, 2.0f * half);
+        }
+        if (BatchFull(a)) return;
     }
 }
 
@@ -179,8 +229,11 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const int32_t bands = body->harmonicCount;
     const int32_t frames = NoteDataFrameCount(body);
     if (bands <= 0 || frames <= 0) return;
-    // Interim: the effect level, closed groups, group lifts, effect previews and reversing are not applied.
+    // Interim: the effect level, group lifts, effect previews and reversing are not applied.
     const bool unpitched = EditMode == kEditModeUnpitched;
+    // The bands of a note in a closed group, or in one drawn folded into another, are not shown.
+    const NoteGroupNode* group = note->groupId != 0 ? note->groupNode : nullptr;
+    if (!unpitched && group != nullptr && (group->flags & (kGroupFolded | kGroupDrawnFolded)) != 0) return;
     const float reference = unpitched ? UnpitchedPeakLevel : UnpitchedPeakLevel * 0.25f;
     float spacing = 0.0f;
     if (bands >= 2 && body->harmonics[0]->frequency[0] > 0.0f && body->harmonics[1]->frequency[0] > 0.0f) {
@@ -251,16 +304,16 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
 
 // The playback glow of one column at time t: the ribbon swells and brightens just behind the playing
 // position (fading over a few tenths of a second) and just ahead of it, and its colour goes towards
-// white. A: the alpha factor; half: the half-width; red, green, blue: 8-bit components.
-void PlaybackGlow(const NoteDrawArgs& a, double t, float loud, float gain, bool pitchOverride, float* A, float* half,
-                  uint32_t* red, uint32_t* green, uint32_t* blue) {
+// white. r: the reference loudness; A: the alpha factor; half: the half-width; red, green, blue: 8-bit
+// components.
+void PlaybackGlow(const NoteDrawArgs& a, double t, float loud, float gain, float r, bool pitchOverride, float* A,
+                  float* half, uint32_t* red, uint32_t* green, uint32_t* blue) {
     const double p0 = a.playbackTime;
     const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
     const double end = PlaybackEndPosition / 100.0;
     if (p0 < 0.0 || t < t0) return;
     float g = a.preview ? gain : gain * 3.0f;
     if (pitchOverride) g *= 2.0f;
-    const float r = PitchedPeakLevel;
     const float wide = std::min(5.0f, *half);
     double whiten = 0.0;
     if (t < p0) {
@@ -367,6 +420,7 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
     const float scroll = ViewScrollX;
     const float boost = (entry->flags & kNoteImageFlat) != 0 ? 1.0f : 2.0f;
     const bool ghost = (entry->flags & kNoteImageGhost) != 0;
+    const float reference = ReferenceLevel(a, entry->body != nullptr ? entry->body->flags : int16_t{0});
     const bool transfer2 = HarmonicTransferMode2Active();
     const bool unpitched = EditMode == kEditModeUnpitched;
     const bool selectionRange = SelectionHasTimeRange();
@@ -431,8 +485,8 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             const double end = note->placementEnd;
             selected = !selectionRange || InSelectionRange(t) || InSelectionRange(end);
         }
-        float lambda = Brightness(loud, gain, a.htSubPass ? PitchedPeakLevel : PitchedPeakLevel, floor);
-        float lambda2 = Brightness(loud, gain, PitchedPeakLevel, 0.0f);
+        float lambda = Brightness(loud, gain, reference, floor);
+        float lambda2 = Brightness(loud, gain, reference, 0.0f);
         if (selected) {
             lambda = std::min(1.0f, lambda * boost);
             lambda2 = std::min(1.0f, lambda2 * boost);
@@ -445,7 +499,7 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
         const bool behind = glowLit && p0 >= 0.0 && t >= t0 && t < p0;
         if (glowLit) {
-            PlaybackGlow(a, t, loud, gain, (entry->flags & kNoteImageFlat) != 0, &look.A, &look.half, &look.red,
+            PlaybackGlow(a, t, loud, gain, reference, (entry->flags & kNoteImageFlat) != 0, &look.A, &look.half, &look.red,
                          &look.green, &look.blue);
         }
         const double progress = entry->frameCount > 0 ? static_cast<double>(f) / entry->frameCount : 0.0;
@@ -513,7 +567,7 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             const float voiceLoud = entry->voiceLoudness[v][f];
             const float voiceLog = entry->voiceLogFrequencies[v][f];
             if (!(voiceLoud > 0.0f) || voiceLog < 0.0f) continue;
-            float vl = Brightness(voiceLoud, gain, PitchedPeakLevel, floor);
+            float vl = Brightness(voiceLoud, gain, reference, floor);
             if (selected) vl = std::min(1.0f, vl * boost);
             const uint32_t va = static_cast<uint32_t>(std::clamp(vl * 255.0f + 0.5f, 0.0f, 255.0f)) / divisor;
             const float vy = RowOfLog(a, voiceLog);
@@ -599,15 +653,17 @@ bool DrawNote(const NoteDrawArgs& a) {
     const int32_t rightLimit =
         std::min({a.panelLeft - a.viewRect.left, a.viewRect.right - a.viewRect.left, endPx + shift});
 
-    // Interim: the track's level offset does not count yet; the display gain is the layer level's gain.
+    // The display gain: the layer's level with the track's level offset; none without a layer.
     const uint16_t layerId = body->layerBlock[0].layerId == 0xFFFF ? 0 : body->layerBlock[0].layerId;
     const DLLayer* layer = DLLayerById(layerId, DLCurrentTrack);
-    const float gain = layer != nullptr ? LayerLevelToGain(layer->level) : 0.0f;
+    const int32_t trackLevel = DLCurrentTrack >= 0 ? DLTracks[DLCurrentTrack].mixValues[kTrackMixMaster] : 0;
+    const float gain = layer != nullptr ? LayerLevelToGain(layer->level + trackLevel) : 0.0f;
     const float levelGain = layer != nullptr ? gain : 0.0f;
 
     const float viewHeight = static_cast<float>(a.viewRect.bottom - a.viewRect.top);
     const float w0 = std::max(1.0f, static_cast<float>(a.lineWidth == 0 ? 6 : a.lineWidth) *
                                         std::max(1.0f, viewHeight / 1400.0f));
+    if (!ghost && !a.firstPass && DLCurrentTrack >= 0) DLNoteResolveGroup(&DLTracks[DLCurrentTrack], note);
     if (percussion) {
         if (!a.firstPass && !ghost) {
             ++DrawnNoteCount;
@@ -621,7 +677,7 @@ bool DrawNote(const NoteDrawArgs& a) {
 
     const bool playing = a.playedLook && a.playbackTime >= note->placementStart && a.playbackTime < note->placementEnd;
     if (StraightNotesActive() && !playing) {
-        if (!a.firstPass) DrawStraightBar(a, body, gain, levelGain, w, startX, rightLimit);
+        if (!a.firstPass) DrawStraightBar(a, body, gain, levelGain, w, startX, rightLimit, shift);
         return false;
     }
 

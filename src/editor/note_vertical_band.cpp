@@ -86,11 +86,12 @@ void Widen(const DLNoteData* body, int32_t* lower, int32_t* upper) {
 
 }  // namespace
 
-bool PercussionNoteBand(const DLNoteData* body, const PitchAxis& /*axis*/, int32_t* lower, int32_t* upper) {
+bool PercussionNoteBand(const DLNoteData* body, const PitchAxis& axis, int32_t* lower, int32_t* upper) {
     if (!IsPercussion(body) || body->harmonicCount < 1 || body->harmonics[0] == nullptr) return false;
     const float spacing = PercussionSpacing(body);
     const DLHarmonicData* last = body->harmonics[body->harmonicCount - 1];
     MutexGuard images(&NoteImageCacheMutex);
+    PitchColumnCacheFollowAxis(axis);
     *lower = static_cast<int32_t>(PitchColumnRow(nullptr, spacing, body->harmonics[0]->frequency[0]));
     *upper = static_cast<int32_t>(
         PitchColumnRow(nullptr, spacing, (last != nullptr ? last->frequency[0] : 0.0f) + spacing / 2.0f));

@@ -33,7 +33,9 @@
 #include "editor/straight_notes_view.h"
 #include "editor/unpitched_strip_drawing.h"
 #include "editor/unpitched_strips.h"
+#include "gui/gui_panels.h"
 #include "recognition/layer_display.h"
+#include "render/effected_note_previews.h"
 #include "recognition/layer_operations.h"
 
 int32_t NoteVertexReserve = 0;
@@ -41,15 +43,28 @@ int32_t PanelVertexReserve = 0;
 uint32_t DrawnNoteCount = 0;
 float* ColumnLevels = nullptr;
 uint8_t UnpitchedStripsShown = 0;
+float NoteFlashKey = -1.0f;
+int32_t NoteFlashPitch = -1;
 int32_t UnpitchedStripVertexBudget = 0;
 
 namespace {
 
 constexpr int32_t kVerticesPerColumn = 8;
+constexpr int32_t kVerticesPerPanel = 400;
+constexpr int32_t kSelectionWaitMs = 10;
 constexpr uint16_t kNoLayerId = 0xFFFF;
 constexpr int32_t kGhostMinimumFrames = 2;
 
 int32_t ColumnLevelCapacity = 0;
+
+// The side panels placed in the docking slots of the four sides.
+int32_t PlacedSidePanels() {
+    int32_t count = 0;
+    for (uint32_t side = 1; side < 5; ++side) {
+        for (const DockSlot& slot : DockSlots[side]) count += slot.placedCount;
+    }
+    return count;
+}
 
 // Grows the level buffer to width columns and zeroes it; false when memory fails (no levels then).
 bool ResetColumnLevels(int32_t width) {
@@ -78,18 +93,20 @@ bool TrackHasLayer(const DLTrack& track, uint16_t id) {
     return false;
 }
 
-// While the current track plays, a harmonic note under the playing position lights its key in its
+// While the current track plays (and, for a preview, only for ghosts, selected notes or an unknown
+// source), a harmonic note under the playing position lights the key of its sounding pitch in its
 // layer's colour.
-void LightKey(const NotesPassArgs& args, const DLNote& note, bool percussion) {
-    if (args.keyTable == nullptr || !args.currentTrackPlaying || percussion || note.part.body == nullptr) return;
+void LightKey(const NotesPassArgs& args, const NoteSet* source, const DLNote& note, const DLNoteData* body,
+              bool ghostOrSelected) {
+    if (args.keyTable == nullptr || !args.currentTrackPlaying || body == nullptr || NoteDataIsPercussion(body)) return;
+    if (!(ghostOrSelected || source == nullptr || !args.preview)) return;
     const float t = args.playbackTime;
     if (!(t >= note.placementStart && t < note.placementEnd)) return;
-    // Interim: the pitch effects do not move the lit key yet; the note's own pitch is used.
-    const long pitch = std::lround(note.part.pitch);
-    if (pitch < 0 || pitch > 127) return;
-    const RGBColor colour = NoteBodyLayerColour(note.part.body);
+    NoteFlashKey = t;
+    NoteFlashPitch = DLNoteMidiPitchWithEffects(&note, DLCurrentTrack);
+    const RGBColor colour = NoteBodyLayerColour(body);
     if (colour.red == 0 && colour.green == 0 && colour.blue == 0) return;
-    AddColourToPitch(&args.keyTable[pitch], colour);
+    AddColourToPitch(&args.keyTable[NoteFlashPitch], colour);
 }
 
 // Whether a hidden harmonic note is still drawn: while its image carries a removal item. An image
@@ -117,8 +134,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     UnpitchedStripsShown = unpitched ? 1 : 0;
     PitchColumnCacheFollowAxis(args.axis);
     if (unpitched && !args.firstPass) ResetUnpitchedStrips(width);
-    // Interim: no side panel counts towards the reserve yet.
-    PanelVertexReserve = 0;
+    PanelVertexReserve = kVerticesPerPanel * PlacedSidePanels();
     const bool validTrack = DLCurrentTrack >= 0 && DLCurrentTrack < static_cast<int32_t>(kMaxTracks);
     UnpitchedStripVertexBudget =
         unpitched && validTrack ? UnpitchedStripBudget(DLTrackBinWidth(DLCurrentTrack), UnpitchedStrips.columnCount) : 0;
@@ -135,8 +151,8 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
 
     // The walk ends at the first note after the view, except while notes are resized or moved out of
     // their order: then every note is looked at.
-    // Interim: the appended run of a recording and the fepping task's unsorted additions are not known.
-    const bool walkOn = DragAction == kDragNoteStart || DragAction == kDragNoteEnd ||
+    // Interim: the appended run of a recording is not known; its notes are walked with the others.
+    const bool walkOn = FeppingInProgress || DragAction == kDragNoteStart || DragAction == kDragNoteEnd ||
                         (DragAction == kDragMoveNotes && SortedDuringDrag == 0);
     for (uint32_t i = 0; i < list.count; ++i) {
         const DLNote& note = list.notes[i];
@@ -172,7 +188,19 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     draw.preview = args.preview;
     draw.currentTrackPlaying = args.currentTrackPlaying;
     draw.playbackTime = args.playbackTime;
+    // The playing source: the caller's, else a copy of the playing set's head taken under the selection
+    // lock (10 ms at most; without the lock the source counts as unknown).
+    NoteSet source{};
     draw.playingSource = args.playingSource;
+    if (draw.playingSource == nullptr && args.currentTrackPlaying) {
+        MutexGuard selection(&SelectionMutex, kSelectionWaitMs);
+        if (selection.IsHeld() && PlayingNoteSet != nullptr) {
+            source = *PlayingNoteSet;
+            source.indexes = nullptr;
+            source.next = nullptr;
+            draw.playingSource = &source;
+        }
+    }
     draw.playAll = args.playAll;
     const double shortestDrum = 0.9 / args.pixelsPerSecond;
     const bool timeRangeOnly = HasTimeSelectionOnly();
@@ -196,7 +224,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
             draw.htSubPass = false;
             draw.editCopy = false;
             draw.columnLevels = nullptr;
-            if (args.keyTable != nullptr) LightKey(args, *note, NoteDataIsPercussion(body));
+            LightKey(args, draw.playingSource, *note, body, true);
             DrawNote(draw);
         }
         draw.ghostBody = nullptr;
@@ -232,7 +260,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
                     draw.lockedLook = NoteIsOnLockedLayer(note, DLCurrentTrack, 0) || (unpitched && h == 0);
                     const bool selected = !args.firstPass && (note->flags & kNoteSelectedMark) != 0;
                     draw.selectedLook = selected && !timeRangeOnly;
-                    draw.playedLook = args.currentTrackPlaying && (selected || args.playingSource == nullptr);
+                    draw.playedLook = args.currentTrackPlaying && (selected || draw.playingSource == nullptr);
                     const bool current = i == HoverNote;
                     const bool partner = EditMode == kEditModeJoin && HoverNeighbour != 0 && i == HoverNeighbourNote;
                     bool hover = false;
@@ -246,7 +274,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
                     draw.htSubPass = h == 1 && !unpitched;
                     draw.editCopy = NoteEditCopies != nullptr && NoteEditCopyExists(kEveryFepId, note) != 0;
                     draw.columnLevels = levels && !args.firstPass && h == 0 ? ColumnLevels : nullptr;
-                    if (!args.firstPass && h == 0) LightKey(args, *note, percussion);
+                    if (!args.firstPass && h == 0) LightKey(args, draw.playingSource, *note, body, selected);
                     DrawNote(draw);
                 }
             }
@@ -269,9 +297,9 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     }
     if (unpitched) {
         DrawUnpitchedStrips(args.vertexCount, args.viewRect, args.originX, args.preview, args.currentTrackPlaying,
-                            args.playingSource, args.playbackTime);
+                            draw.playingSource, args.playbackTime);
     }
-    // Interim: the note-group frames, the temporal effects and the chord track are not drawn yet.
+    // Interim: the note groups' ticks and frames, the temporal effects and the chord track are not drawn yet.
     DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
                   levels ? ColumnLevels : nullptr);
 }

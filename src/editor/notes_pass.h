@@ -24,6 +24,10 @@ extern uint32_t DrawnNoteCount;
 extern float* ColumnLevels;
 // Edit mode 64 is on: percussion notes go into the unpitched strips, which are drawn after the notes.
 extern uint8_t UnpitchedStripsShown;
+// The playing position (seconds) inside the last note that lit a key in this frame, and that note's
+// sounding MIDI pitch; -1 before any.
+extern float NoteFlashKey;
+extern int32_t NoteFlashPitch;
 // The strips' part of NoteVertexReserve (0 outside edit mode 64): room the notes leave for them.
 extern int32_t UnpitchedStripVertexBudget;
 

@@ -21,6 +21,7 @@ constexpr float kRowLift = 4.0f;
 // The axis and mode the tables were built for.
 PitchAxis BuiltAxis{};
 uint32_t BuiltMode = 0;
+float BuiltLow = 0.0f;
 bool BuiltAxisKnown = false;
 
 uint32_t RowCountOf(float binWidth) { return static_cast<uint32_t>(kTopFrequency / binWidth + 1.0f); }
@@ -64,6 +65,7 @@ PitchColumnTable* BuildTable(float binWidth) {
     if (!BuiltAxisKnown) {
         BuiltAxis = axis;
         BuiltMode = EditMode;
+        BuiltLow = FullFreqRange[0];
         BuiltAxisKnown = true;
     }
     table->binWidth = binWidth;
@@ -109,7 +111,7 @@ void FlushPitchColumnCache() {
 void PitchColumnCacheFollowAxis(const PitchAxis& axis) {
     assert(MutexHeldByThisThread(&NoteImageCacheMutex));
     if (!BuiltAxisKnown) return;
-    if (SameAxis(axis, BuiltAxis) && BuiltMode == EditMode) return;
+    if (SameAxis(axis, BuiltAxis) && BuiltMode == EditMode && BuiltLow == FullFreqRange[0]) return;
     ReleaseTables();
     BuiltAxisKnown = false;
 }

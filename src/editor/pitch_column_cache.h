@@ -46,7 +46,7 @@ const PitchColumnTable* PitchColumnTableFor(float binWidth);
 // again.
 void FlushPitchColumnCache();
 
-// Flushes the tables when the frame's axis (or the edit mode) differs from the one they were built for:
-// a pitch scroll or zoom moves every row. The notes pass calls it at the start of each call. The caller
-// holds NoteImageCacheMutex.
+// Flushes the tables when the given axis (or the edit mode, or the lowest note frequency) differs from
+// the one they were built for: a pitch scroll or zoom moves every row. The notes pass calls it at the
+// start of each call, the hover test before it reads rows. The caller holds NoteImageCacheMutex.
 void PitchColumnCacheFollowAxis(const PitchAxis& axis);

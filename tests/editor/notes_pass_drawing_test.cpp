@@ -425,3 +425,33 @@ TEST_F(NotesPassDrawing, GhostsOfMovedNotesAreDrawnWhereTheyWereBeforeTheMovedNo
     EXPECT_EQ(ghostAt, std::vector<bool>(5, true)) << "not every moved note left a ghost where it was";
     EXPECT_LT(lastGhost, firstMoved) << "a ghost was drawn over the moved notes";
 }
+
+TEST_F(NotesPassDrawing, ASelectedBarShowsTheSelectedTimeRangeBrighterAndThicker) {
+    if (NoteSelectionSet == nullptr) NoteSetsInit();
+    SetColouredLayers({{0, MakeRGBColor(255, 0, 0)}});
+    ViewZoomX = 1.5f;  // 48 pixels a second: bars
+    DLNote& note = AddImageNote(1.0f, 200, 440.0f);  // 48 .. 144 pixels
+    note.flags |= kNoteSelectedMark;
+    NoteSelectionSet->count = 1;
+    NoteSelectionSet->indexes[0] = 0;
+    NoteSelectionSet->start = 1.5f;  // 72 .. 120 pixels
+    NoteSelectionSet->end = 2.5f;
+    const Drawn drawn = Pass();
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+    note.flags &= ~kNoteSelectedMark;
+    // Height and greenest component of the bar inside and outside the selected range.
+    float top[2] = {1e9f, 1e9f};
+    float bottom[2] = {-1e9f, -1e9f};
+    int32_t green[2] = {0, 0};
+    for (const GuiVertex& v : drawn.vertices) {
+        const int inside = v.x > 74.0f && v.x < 118.0f ? 1 : (v.x < 70.0f || v.x > 122.0f ? 0 : -1);
+        if (inside < 0) continue;
+        top[inside] = std::min(top[inside], v.y);
+        bottom[inside] = std::max(bottom[inside], v.y);
+        green[inside] = std::max<int32_t>(green[inside], v.green);
+    }
+    EXPECT_GT(bottom[1] - top[1], bottom[0] - top[0] + 1.0f) << "the selected part of the bar is not thicker";
+    EXPECT_GT(green[1], 100) << "the selected part of the bar did not go towards white";
+    EXPECT_EQ(green[0], 0) << "the parts outside the selection were drawn selected";
+}
