@@ -10,6 +10,7 @@
 #include "document/harmonic_transfer_state.h"
 #include "document/note_set.h"
 #include "document/note_body_measurements.h"
+#include "document/level_pan_conversions.h"
 #include "document/note_data.h"
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"
@@ -34,6 +35,7 @@
 #include "gui/round_rects.h"
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
+#include "render/effected_note_previews.h"
 #include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
@@ -129,6 +131,12 @@ void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, 
     const float y = static_cast<float>(FreqToY(a.axis, note->part.frequency));
     const float level = static_cast<float>(note->part.volume);
     const float r = ReferenceLevel(a, body->flags);
+    if (!IsViewZoomedFarOut()) {
+        const float effect = DecibelsToGain(static_cast<float>(
+            DLNoteEffectLevel(body, note, DLCurrentTrack, note->groupId != 0 ? note->groupNode : nullptr)));
+        gain *= effect;
+        levelGain *= effect;
+    }
     const double p = a.playbackTime;
     float phi = -1.0f;
     if (a.playedLook && p >= note->placementStart && p < note->placementEnd && note->placementEnd > note->placementStart) {
@@ -229,11 +237,14 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const int32_t bands = body->harmonicCount;
     const int32_t frames = NoteDataFrameCount(body);
     if (bands <= 0 || frames <= 0) return;
-    // Interim: the effect level, group lifts, effect previews and reversing are not applied.
+    // Interim: group lifts, effect previews and reversing are not applied.
     const bool unpitched = EditMode == kEditModeUnpitched;
     // The bands of a note in a closed group, or in one drawn folded into another, are not shown.
     const NoteGroupNode* group = note->groupId != 0 ? note->groupNode : nullptr;
     if (!unpitched && group != nullptr && (group->flags & (kGroupFolded | kGroupDrawnFolded)) != 0) return;
+    if (!unpitched && !IsViewZoomedFarOut()) {
+        gain *= DecibelsToGain(static_cast<float>(DLNoteEffectLevel(body, note, DLCurrentTrack, group)));
+    }
     const float reference = unpitched ? UnpitchedPeakLevel : UnpitchedPeakLevel * 0.25f;
     float spacing = 0.0f;
     if (bands >= 2 && body->harmonics[0]->frequency[0] > 0.0f && body->harmonics[1]->frequency[0] > 0.0f) {

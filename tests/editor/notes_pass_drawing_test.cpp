@@ -455,3 +455,40 @@ TEST_F(NotesPassDrawing, ASelectedBarShowsTheSelectedTimeRangeBrighterAndThicker
     EXPECT_GT(green[1], 100) << "the selected part of the bar did not go towards white";
     EXPECT_EQ(green[0], 0) << "the parts outside the selection were drawn selected";
 }
+
+TEST_F(NotesPassDrawing, AFullImageCacheDrawsNothingForANoteWithoutAnImage) {
+    AddImageNote(1.0f, 8, 440.0f);
+    {
+        NoteImageCacheLock lock;
+        while (NoteImageCacheEntryCount() < static_cast<uint32_t>(kNoteImageCacheCapacity)) {
+            ASSERT_NE(NoteImageCacheAppend(), nullptr) << "the cache could not be filled";
+        }
+    }
+    // Keep the filler entries through the frame's purge by drawing nothing else; one frame only.
+    NoteImageCacheLock lock;
+    NotesPassArgs args{};
+    uint32_t count = 0;
+    args.vertexCount = &count;
+    args.viewRect = Rect32{0, 0, 800, 1280};
+    args.panelLeft = 1280;
+    args.axis = PitchAxisLayout();
+    args.pixelsPerSecond = ViewZoomX * 32.0;
+    args.viewEnd = 1280.0 / args.pixelsPerSecond;
+    args.playbackTime = -1.0f;
+    int32_t first[2];
+    int32_t last[2];
+    args.firstPass = true;
+    DrawNotes(args, first, last);
+    args.firstPass = false;
+    DrawNotes(args, first, last);
+    EXPECT_EQ(count, 4u) << "a note was drawn although no image could be made (only the lower band is expected)";
+    EXPECT_EQ(NoteImageCacheEntryCount(), static_cast<uint32_t>(kNoteImageCacheCapacity))
+        << "the full cache changed";
+}
+
+TEST_F(NotesPassDrawing, AnEmptyViewReportsNoNotes) {
+    AddImageNote(50.0f, 8, 440.0f);  // after the view
+    int32_t last = -2;
+    EXPECT_TRUE(Pass(1280, -1.0f, nullptr, &last).vertices.empty()) << "a note outside the view was drawn";
+    EXPECT_EQ(last, -1) << "an empty view reported a last note";
+}
