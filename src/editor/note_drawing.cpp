@@ -32,6 +32,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/particle_effect.h"
 #include "gui/round_rects.h"
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
@@ -49,6 +50,8 @@ constexpr float kMinimumGainShare = 0.0625f;
 constexpr uint32_t kMinimumAlpha = 32;
 constexpr int32_t kBarCornerRadius = 4;
 constexpr float kBarMinimumLength = 8.0f;
+constexpr uint32_t kLayerSparkles = 1;     // layer display flag: sparkles where the note glows
+constexpr float kSparkleLifetime = 1.0f;  // seconds
 
 bool BatchFull(const NoteDrawArgs& a) {
     const int64_t limit = static_cast<int64_t>(GuiVertexBatchCapacity) - NoteVertexReserve;
@@ -360,12 +363,15 @@ struct ColumnLook {
     float half;     // half-width, points
     uint32_t red, green, blue;
     bool active;    // a glowing highlight acted on the column
+    float sparkles; // sparkle particles the highlights ask for at this column
+    float sparkleSpeed;
 };
 
 // Applies the entry's highlight items to one column: x the column, t its time, progress the frame's
 // place in the note (0..1), behind: the column is lit by the playback behind the playing position.
 void ApplyHighlights(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, int32_t x, int32_t startX,
-                     int32_t endX, double t, double progress, bool behind, ColumnLook* look) {
+                     int32_t endX, double t, double progress, bool behind, float lambda, float gain, bool lit,
+                     ColumnLook* look) {
     for (uint32_t h = 0; h < entry->highlightCount; ++h) {
         const NoteHighlight& item = *entry->highlights[h];
         if (a.t100 < item.startTime) continue;
@@ -418,7 +424,11 @@ void ApplyHighlights(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, in
                 }
             }
             look->active = true;
-            // Interim: highlight sparkles are not emitted (no particle table yet).
+            const float g2 = variant && lit ? gain * 3.0f : gain;
+            const float perKind = kind <= 9 ? 32.0f : (kind <= 12 ? 64.0f : 16.0f);
+            const float speed = kind <= 9 ? 80.0f : (kind <= 12 ? 60.0f : 80.0f);
+            look->sparkles += (1.0f - P) * g2 * lambda * perKind;
+            look->sparkleSpeed = std::max(look->sparkleSpeed, g2 * lambda * speed);
         }
     }
 }
@@ -505,7 +515,7 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         const float baseAlpha = std::clamp(lambda * 255.0f + 0.5f, 0.0f, 255.0f);
         const float baseAlpha2 = std::clamp(lambda2 * 255.0f + 0.5f, 0.0f, 255.0f);
         ColumnLook look{1.0f, w, static_cast<uint32_t>(red + 0.5f), static_cast<uint32_t>(green + 0.5f),
-                        static_cast<uint32_t>(blue + 0.5f), false};
+                        static_cast<uint32_t>(blue + 0.5f), false, 0.0f, 0.0f};
         const bool glowLit = ColumnGlowLit(a, t);
         const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
         const bool behind = glowLit && p0 >= 0.0 && t >= t0 && t < p0;
@@ -514,7 +524,22 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
                          &look.green, &look.blue);
         }
         const double progress = entry->frameCount > 0 ? static_cast<double>(f) / entry->frameCount : 0.0;
-        ApplyHighlights(a, entry, x, startX, endX, t, progress, behind, &look);
+        ApplyHighlights(a, entry, x, startX, endX, t, progress, behind, lambda, gain, glowLit, &look);
+        if ((a.layerDisplayFlags & kLayerSparkles) != 0) {
+            // Sparkles spring from the ribbon just behind the playing position and where highlights glow.
+            const float up = static_cast<float>(a.viewRect.bottom - a.viewRect.top - ViewBottomMargin) - y;
+            const uint32_t sparkColour = Argb(static_cast<uint32_t>(lambda * 255.0f), look.red, look.green, look.blue);
+            float G = a.preview ? gain : gain * 3.0f;
+            if ((entry->flags & kNoteImageFlat) != 0) G *= 2.0f;
+            if (behind && p0 - t < trackStep) {
+                SpawnParticles(sparkColour, 0, static_cast<int32_t>(G * 16.0f * lambda), static_cast<float>(x), up,
+                               G * 0.3f, lambda * 160.0f, kSparkleLifetime);
+            }
+            if (look.sparkles >= 1.0f) {
+                SpawnParticles(sparkColour, 0, static_cast<int32_t>(look.sparkles), static_cast<float>(x), up, G * 0.3f,
+                               look.sparkleSpeed, kSparkleLifetime);
+            }
+        }
         if (!look.active &&
             (inWindow || (selected && !ghost && (entry->flags & kNoteImageFlat) == 0))) {
             ColourHalfToWhite(&look.red, &look.green, &look.blue);

@@ -24,6 +24,7 @@
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/particle_effect.h"
 #include "platform/clocks.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"
@@ -491,4 +492,30 @@ TEST_F(NotesPassDrawing, AnEmptyViewReportsNoNotes) {
     int32_t last = -2;
     EXPECT_TRUE(Pass(1280, -1.0f, nullptr, &last).vertices.empty()) << "a note outside the view was drawn";
     EXPECT_EQ(last, -1) << "an empty view reported a last note";
+}
+
+TEST_F(NotesPassDrawing, LayersWithSparklesSendParticlesFromJustBehindThePlayingPosition) {
+    ASSERT_TRUE(InitParticles());
+    const auto live = [] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kParticleSlotCount; ++i) n += ParticleTable[i].spawnTime != -1 ? 1 : 0;
+        return n;
+    };
+    struct Row {
+        uint32_t option;
+        bool sparkles;
+    };
+    for (const Row row : {Row{0, false}, Row{1, true}}) {
+        SCOPED_TRACE(row.option);
+        InitParticles();
+        NoteImageCacheClear(-1, false);
+        DLTracks[0].noteLists[0].count = 0;
+        SetColouredLayers({{0, MakeRGBColor(255, 255, 0)}});
+        DLTrackTablesOf(&DLTracks[0])->layers[0].option = row.option;
+        AddImageNote(1.0f, 40, 440.0f, 30000.0f);
+        Pass(1280, 1.2f);
+        EXPECT_EQ(live() > 0, row.sparkles) << (row.sparkles ? "a sparkling layer sent no particles"
+                                                             : "a layer without sparkles sent particles");
+    }
+    FreeParticles();
 }
