@@ -21,6 +21,7 @@
 #include "editor/view_ranges.h"
 #include "engine/analysis/frame_time_conversions.h"
 #include "engine/analysis/level_pitch_conversions.h"
+#include "render/mix_gains.h"
 #include "recognition/layer_levels.h"
 #include "recognition/layer_operations.h"
 #include "script_api/view_settings.h"
@@ -195,9 +196,10 @@ void UpdateDisplayPeakLevels(int32_t firstFrame, int32_t lastFrame) {
     UnpitchedPeakLevel = 0.0f;
     for (int32_t id = 0; id < kLayerIds; ++id) {
         if (harmonicMax[id] == 0.0f && percussionMax[id] == 0.0f && bandMax[id] == 0.0f) continue;
-        // Interim: the track's level offset does not count yet; the gain is the layer level's gain.
+        // The gain of the layer's level with the track's level offset.
         const DLLayer* layer = track ? DLLayerById(static_cast<uint16_t>(id), DLCurrentTrack) : nullptr;
-        const float g = LayerLevelToGain(layer != nullptr ? layer->level : 0);
+        const int32_t trackLevel = track ? DLTracks[DLCurrentTrack].mixValues[kTrackMixMaster] : 0;
+        const float g = LayerLevelToGain((layer != nullptr ? layer->level : 0) + trackLevel);
         PitchedPeakLevel = std::max(PitchedPeakLevel, g * harmonicMax[id]);
         PercussivePeakLevel = std::max(PercussivePeakLevel, g * percussionMax[id]);
         UnpitchedPeakLevel = std::max(UnpitchedPeakLevel, g * bandMax[id] * kBandShare);

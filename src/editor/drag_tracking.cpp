@@ -28,6 +28,7 @@
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_drag_steps.h"
 #include "editor/note_view_refresh.h"
+#include "editor/notes_pass.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pitch_axis_moves.h"
@@ -303,7 +304,7 @@ void NoteDragStep(uint32_t action, const XYPoint& pointer, int32_t dx, int32_t d
         if (const NoteSet* selection = NoteSelectionSet) {
             DLMarkPlaybackRenderDirty(-1, std::min(DragSelStart, selection->start), std::max(DragSelEnd, selection->end));
         }
-        RefreshNoteSetImages(true, nullptr);
+        RefreshSelectionNoteImages();
         break;
     }
     case kDragBarLine:

@@ -7,8 +7,13 @@
 #include <cmath>
 
 #include "document/harmonic_access.h"
+#include "document/harmonic_transfer_state.h"
+#include "document/note_set.h"
 #include "document/note_body_measurements.h"
+#include "document/level_pan_conversions.h"
 #include "document/note_data.h"
+#include "document/note_group_display.h"
+#include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
@@ -19,15 +24,23 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_vertical_band.h"
 #include "editor/notes_pass.h"
+#include "editor/pitch_column_cache.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/unpitched_strips.h"
 #include "editor/straight_notes_view.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/particle_effect.h"
 #include "gui/round_rects.h"
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
+#include "render/effected_note_previews.h"
+#include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
+#include "script_api/view_settings.h"
 
 namespace {
 
@@ -37,6 +50,8 @@ constexpr float kMinimumGainShare = 0.0625f;
 constexpr uint32_t kMinimumAlpha = 32;
 constexpr int32_t kBarCornerRadius = 4;
 constexpr float kBarMinimumLength = 8.0f;
+constexpr uint32_t kLayerSparkles = 1;     // layer display flag: sparkles where the note glows
+constexpr float kSparkleLifetime = 1.0f;  // seconds
 
 bool BatchFull(const NoteDrawArgs& a) {
     const int64_t limit = static_cast<int64_t>(GuiVertexBatchCapacity) - NoteVertexReserve;
@@ -53,17 +68,48 @@ float Brightness(float level, float gain, float reference, float floor) {
     return std::min(1.0f, std::max(floor, level * std::max(kMinimumGainShare, gain) / reference * 3.0f));
 }
 
-// The forward search for the note's own, current image: its index, or -1.
-int32_t FindOwnImage(const DLNoteData* body) {
-    const uint32_t key = body->id;
-    const uint32_t count = NoteImageCacheEntryCount();
-    for (uint32_t i = 0; i < count; ++i) {
-        const NoteImageCacheEntry* entry = NoteImageCacheEntryAt(i);
-        if (entry->key == key && entry->body == body && (entry->flags & kNoteImageGhost) == 0) {
-            return static_cast<int32_t>(i);
-        }
-    }
-    return -1;
+// Component c moved towards white by k (0..1): c + trunc(k x (255 - c) + 0.5), at most 255.
+uint32_t TowardsWhite(uint32_t c, double k) {
+    const uint32_t base = std::min(c, 255u);
+    return std::min(255u, base + static_cast<uint32_t>(k * (255.0 - base) + 0.5));
+}
+
+// Component c moved towards target (0..255) by k.
+uint32_t Towards(uint32_t c, double target, double k) {
+    const double v = static_cast<double>(std::min(c, 255u)) + (target - std::min(c, 255u)) * k;
+    return static_cast<uint32_t>(std::clamp(v + 0.5, 0.0, 255.0));
+}
+
+// The loudness a harmonic body's brightness is measured against: PercussivePeakLevel for a body whose
+// flags mark it percussive (bit 15 or 7), else PitchedPeakLevel; the harmonic-transfer sub-pass uses
+// PitchedPeakLevel as its transfer reference. Never below 1.
+float ReferenceLevel(const NoteDrawArgs& a, int16_t bodyFlags) {
+    const bool percussive = !a.htSubPass && (bodyFlags < 0 || (bodyFlags & 0x80) != 0);
+    return std::max(1.0f, percussive ? PercussivePeakLevel : PitchedPeakLevel);
+}
+
+// Whether t lies in the selection's time range widened by 0.001 s; false without a range.
+bool InSelectionRange(double t) {
+    const NoteSet* s = NoteSelectionSet;
+    if (s == nullptr || s->start < 0.0f || !(s->end >= s->start)) return false;
+    return t >= s->start - 0.001 && t < s->end + 0.001;
+}
+
+bool SelectionHasTimeRange() {
+    const NoteSet* s = NoteSelectionSet;
+    return s != nullptr && s->start >= 0.0f && s->end > s->start;
+}
+
+// Whether a column at time t of a note that is lit by the playback glows: the playing source's time
+// range covers it (or the note ends in it), the source holds no notes, or every column glows.
+bool ColumnGlowLit(const NoteDrawArgs& a, double t) {
+    if (!a.currentTrackPlaying || (a.preview && !a.playedLook)) return false;
+    const NoteSet* source = a.playingSource;
+    if (source == nullptr || !a.playedLook || a.playAll || source->count == 0) return true;
+    if (!(source->end >= source->start)) return true;
+    const double end = a.note->placementEnd;
+    return (t >= source->start - 0.001 && t < source->end + 0.001) ||
+           (end >= source->start - 0.001 && end < source->end + 0.001);
 }
 
 // The row (points from the view's top) of a natural-log frequency on the frame's axis.
@@ -78,48 +124,130 @@ float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
     return y;
 }
 
-// The straight bar of a harmonic note: one rounded bar at the note's pitch, as bright as its level.
+// The straight bar of a harmonic note: a rounded bar at the note's pitch, as bright as its level; a
+// playing note thickens and whitens over the part still to play; a selected note split by the
+// selection's time range shows its selected part brighter and thicker.
 void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, float levelGain, float w, int32_t startX,
-                     int32_t rightLimit) {
+                     int32_t rightLimit, int32_t shift) {
     const DLNote* note = a.note;
-    // Interim: the played fraction, the selection's segments, folded groups and ghosts are not drawn
-    // differently yet; one segment in the note's layer colour.
+    // Interim: folded groups do not move the bar to their display pitch.
     const float y = static_cast<float>(FreqToY(a.axis, note->part.frequency));
     const float level = static_cast<float>(note->part.volume);
-    const float lambda = Brightness(level, gain, PitchedPeakLevel, kMinimumBrightness);
+    const float r = ReferenceLevel(a, body->flags);
+    if (!IsViewZoomedFarOut()) {
+        const float effect = DecibelsToGain(static_cast<float>(
+            DLNoteEffectLevel(body, note, DLCurrentTrack, note->groupId != 0 ? note->groupNode : nullptr)));
+        gain *= effect;
+        levelGain *= effect;
+    }
+    const double p = a.playbackTime;
+    float phi = -1.0f;
+    if (a.playedLook && p >= note->placementStart && p < note->placementEnd && note->placementEnd > note->placementStart) {
+        phi = static_cast<float>(std::clamp((p - note->placementStart) / (note->placementEnd - note->placementStart), 0.0, 1.0));
+    }
+    float B = 1.0f;
+    float thickness = w;
+    if (phi >= 0.0f) {
+        const float G = a.preview ? gain * 0.5f : gain * 3.0f;
+        thickness += level * level * std::min(5.0f, w) * 10.0f * G / (r * r) * (1.0f - phi);
+        B = (1.0f - phi) * G + 1.0f;
+    }
     const int32_t left = std::max(0, startX);
     if (rightLimit <= left) return;
-    if (a.columnLevels != nullptr) {
-        const int32_t width = a.viewRect.right - a.viewRect.left;
-        for (int32_t x = left; x < std::min(rightLimit, width); ++x) a.columnLevels[x] += levelGain * level * 0.5f;
+    const bool grouped = note->groupId != 0;
+    const bool ghost = a.ghostBody != nullptr;
+    const bool lit = a.currentTrackPlaying && (!a.preview || a.playedLook);
+    // The segments: [from, to) in columns, and whether it is the selected one.
+    struct Segment {
+        int32_t from, to;
+        bool selected;
+    };
+    Segment segments[3] = {{left, rightLimit, a.selectedLook}, {0, 0, false}, {0, 0, false}};
+    int32_t segmentCount = 1;
+    const NoteSet* selection = NoteSelectionSet;
+    if (a.selectedLook && !grouped && selection != nullptr && selection->start >= 0.0f && selection->end > selection->start) {
+        const int32_t s0 = static_cast<int32_t>(selection->start * a.pixelsPerSecond) + shift;
+        const int32_t s1 = static_cast<int32_t>(selection->end * a.pixelsPerSecond) + shift;
+        if (s0 < rightLimit && s1 > left) {
+            segments[0] = {std::max(left, s0), std::min(rightLimit, s1), true};
+            segments[1] = {left, std::max(left, s0), false};
+            segments[2] = {std::min(rightLimit, s1), rightLimit, false};
+            segmentCount = 3;
+        }
     }
     const RGBColor colour = NoteBodyLayerColour(body);
-    uint32_t red = RGBColorRed8(colour);
-    uint32_t green = RGBColorGreen8(colour);
-    uint32_t blue = RGBColorBlue8(colour);
-    if (a.selectedLook) ColourHalfToWhite(&red, &green, &blue);
-    uint32_t alpha = static_cast<uint32_t>(std::clamp(lambda * 255.0f + 0.5f, 32.0f, 255.0f));
-    if (a.lockedLook) alpha /= 6;
-    const uint32_t argb = Argb(alpha, red, green, blue);
-    const float length = static_cast<float>(rightLimit - left);
-    if (length >= kBarMinimumLength) {
-        GLFillRoundRectF(a.vertexCount, argb, kBarCornerRadius, kCornersAll, static_cast<float>(left), y - w, length,
-                         2.0f * w);
-    } else {
-        GLAddQuad(a.vertexCount, argb, static_cast<float>(left), y - w, length, 2.0f * w);
+    const int32_t width = a.viewRect.right - a.viewRect.left;
+    for (int32_t k = 0; k < segmentCount; ++k) {
+        const Segment& seg = segments[k];
+        if (seg.to <= seg.from) continue;
+        const float floor = a.editCopy ? 0.0f : kMinimumBrightness;
+        float lambda = Brightness(level, gain, r, floor);
+        float lambda2 = Brightness(level, gain, r, 0.0f);
+        float half = thickness;
+        if (seg.selected && segmentCount == 3) {
+            lambda = std::min(1.0f, lambda * 2.0f);
+            lambda2 = std::min(1.0f, lambda2 * 2.0f);
+            half *= 1.5f;
+        }
+        if (a.columnLevels != nullptr) {
+            for (int32_t x = seg.from; x < std::min(seg.to, width); ++x) a.columnLevels[x] += levelGain * level * 0.5f;
+        }
+        uint32_t red = RGBColorRed8(colour);
+        uint32_t green = RGBColorGreen8(colour);
+        uint32_t blue = RGBColorBlue8(colour);
+        if ((a.htSubPass && HarmonicTransferMode2Active()) || (seg.selected && !ghost && !grouped)) {
+            ColourHalfToWhite(&red, &green, &blue);
+        }
+        const float minimum = a.editCopy ? 0.0f : 32.0f;
+        int32_t alpha = static_cast<int32_t>(std::clamp(B * lambda * 255.0f + 0.5f, minimum, 255.0f));
+        const int32_t alpha2 = static_cast<int32_t>(std::clamp(B * lambda2 * 255.0f + 0.5f, minimum, 255.0f));
+        NoteHoverDim(body->id, seg.selected, &alpha, a.t100);
+        if (phi >= 0.0f) {
+            red = TowardsWhite(red, (1.0f - phi) * 0.5f);
+            green = TowardsWhite(green, (1.0f - phi) * 0.5f);
+            blue = TowardsWhite(blue, (1.0f - phi) * 0.5f);
+        }
+        uint32_t d = ghost && !(a.htSubPass && HarmonicTransferMode2Active()) ? 4 : 1;
+        if (seg.selected && gain <= 0.001f && lit) d *= 2;
+        const bool thin = a.lockedLook || (gain <= 0.001f && !a.hoverLook);
+        const uint32_t shown = thin ? static_cast<uint32_t>(gain <= 0.01f ? alpha2 : alpha) / (6 * d)
+                                    : static_cast<uint32_t>(std::max(alpha, 32)) / d;
+        const uint32_t argb = Argb(shown, red, green, blue);
+        const float x0 = static_cast<float>(seg.from);
+        const float length = static_cast<float>(seg.to - seg.from);
+        if (length < kBarMinimumLength) {
+            GLAddQuad(a.vertexCount, argb, x0, y - half, length, 2.0f * half);
+        } else if (seg.selected && segmentCount == 3 && !thin) {
+            // The selected part: an upper half in the colour over a lower half three quarters as bright.
+            const uint32_t lower = Argb(shown, red * 3 / 4, green * 3 / 4, blue * 3 / 4);
+            GLFillRoundRectF(a.vertexCount, argb, kBarCornerRadius, kCornerLeftTop | kCornerRightTop, x0, y - half,
+                             length, half);
+            GLFillRoundRectF(a.vertexCount, lower, kBarCornerRadius, kCornerLeftBottom | kCornerRightBottom, x0, y,
+                             length, half);
+        } else {
+            GLFillRoundRectF(a.vertexCount, argb, kBarCornerRadius, kCornersAll, x0, y - half, length, 2.0f * half);
+        }
+        if (BatchFull(a)) return;
     }
 }
 
 // The column spectrum of a percussion note: on every second pixel column its bands, grouped until a
-// group spans 4 pixels, as short vertical bars as bright as their amplitude at that moment.
+// group spans 4 pixels, as short vertical bars as bright as their amplitude at that moment; in edit mode
+// 64 the bands go into the unpitched strips instead.
 void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gain, int32_t startX,
                         int32_t rightLimit) {
     const DLNote* note = a.note;
     const int32_t bands = body->harmonicCount;
     const int32_t frames = NoteDataFrameCount(body);
     if (bands <= 0 || frames <= 0) return;
-    // Interim: the effect level, closed groups, group lifts, effect previews and reversing are not applied.
+    // Interim: group lifts, effect previews and reversing are not applied.
     const bool unpitched = EditMode == kEditModeUnpitched;
+    // The bands of a note in a closed group, or in one drawn folded into another, are not shown.
+    const NoteGroupNode* group = note->groupId != 0 ? note->groupNode : nullptr;
+    if (!unpitched && group != nullptr && (group->flags & (kGroupFolded | kGroupDrawnFolded)) != 0) return;
+    if (!unpitched && !IsViewZoomedFarOut()) {
+        gain *= DecibelsToGain(static_cast<float>(DLNoteEffectLevel(body, note, DLCurrentTrack, group)));
+    }
     const float reference = unpitched ? UnpitchedPeakLevel : UnpitchedPeakLevel * 0.25f;
     float spacing = 0.0f;
     if (bands >= 2 && body->harmonics[0]->frequency[0] > 0.0f && body->harmonics[1]->frequency[0] > 0.0f) {
@@ -128,8 +256,9 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     if (!(spacing > 0.0f)) spacing = DLTrackBinWidth(DLCurrentTrack);
     const RGBColor colour = NoteBodyLayerColour(body);
     const float share = std::max(kMinimumGainShare, gain);
-    const bool selected = a.selectedLook;
-    const float lift = selected && !unpitched ? 2.0f : 0.0f;
+    const NoteSet* selection = NoteSelectionSet;
+    const bool bandLimited = unpitched && selection != nullptr && selection->upperFrequency > 0.0f;
+    const uint32_t divisor = a.lockedLook ? 6 : 1;
     int32_t position = 0;
     double before = 0.0;
     for (int32_t x = std::max(0, startX); x < rightLimit; x += 2) {
@@ -139,16 +268,21 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
             before += NoteDataFrameTimeStep(body, position++);
         }
         const int32_t frame = body->firstFrame + position;
+        const bool columnSelected = unpitched ? InSelectionRange(t) : a.selectedLook;
+        const float lift = columnSelected && !unpitched ? 2.0f : 0.0f;
         int32_t i = 0;
         while (i < bands) {
-            const float bottom = static_cast<float>(PercussionFreqToY(nullptr, spacing, body->harmonics[i]->frequency[0]));
+            int32_t bottomBin = -1;
+            int32_t topBin = -1;
+            const float lowFrequency = body->harmonics[i]->frequency[0];
+            const float bottom = PitchColumnRow(&bottomBin, spacing, lowFrequency);
             float top = bottom;
             double sum = 0.0;
             int32_t count = 0;
-            float frequency = body->harmonics[i]->frequency[0];
+            float frequency = lowFrequency;
             while (i < bands) {
-                top = static_cast<float>(PercussionFreqToY(nullptr, spacing, body->harmonics[i]->frequency[0]));
                 frequency = body->harmonics[i]->frequency[0];
+                top = PitchColumnRow(&topBin, spacing, frequency);
                 sum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), frame, kAllLayers) * share;
                 ++count;
                 ++i;
@@ -158,15 +292,24 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
             if (v <= 0.5) continue;
             const double level = v / reference;
             const double brightness = unpitched ? level : std::max(0.15, 3.0 * level);
-            uint32_t alpha = static_cast<uint32_t>(std::min(255.0, brightness * 255.0));
+            int32_t alpha = static_cast<int32_t>(std::min(255.0, brightness * 255.0));
+            if (position == frames - 1 && intoNote >= before + NoteDataFrameTimeStep(body, position)) alpha /= 4;
+            const bool bandSelected =
+                columnSelected && (!bandLimited || (selection->lowerFrequency < frequency + spacing * 0.5f &&
+                                                    lowFrequency - spacing * 0.5f < selection->upperFrequency));
             uint32_t red = RGBColorRed8(colour);
             uint32_t green = RGBColorGreen8(colour);
             uint32_t blue = RGBColorBlue8(colour);
-            if (selected) ColourHalfToWhite(&red, &green, &blue);
-            if (a.lockedLook) alpha /= 6;
-            // Interim: in edit mode 64 the bands are drawn as quads; the unpitched strips are not built.
-            GLAddQuad(a.vertexCount, Argb(alpha, red, green, blue), static_cast<float>(x), top - lift, 2.0f,
-                      std::max(1.0f, bottom - top));
+            if (bandSelected) ColourHalfToWhite(&red, &green, &blue);
+            NoteHoverDim(body->id, bandSelected, &alpha, a.t100);
+            const int32_t shown = alpha / static_cast<int32_t>(divisor);
+            if (unpitched && bottomBin >= 0 && topBin >= 0) {
+                UnpitchedStripAdd(x, bottomBin, topBin + 1, spacing, static_cast<float>(shown), static_cast<float>(red),
+                                  static_cast<float>(green), static_cast<float>(blue));
+                continue;
+            }
+            GLAddQuad(a.vertexCount, Argb(static_cast<uint32_t>(std::max(0, shown)), red, green, blue),
+                      static_cast<float>(x), top - lift, 2.0f, std::max(1.0f, bottom - top));
         }
         if (BatchFull(a)) break;
         if (intoNote >= before + NoteDataFrameTimeStep(body, position) && position == frames - 1) break;
@@ -175,16 +318,16 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
 
 // The playback glow of one column at time t: the ribbon swells and brightens just behind the playing
 // position (fading over a few tenths of a second) and just ahead of it, and its colour goes towards
-// white. A: the alpha factor; half: the half-width; red, green, blue: 8-bit components.
-void PlaybackGlow(const NoteDrawArgs& a, double t, float loud, float gain, bool pitchOverride, float* A, float* half,
-                  uint32_t* red, uint32_t* green, uint32_t* blue) {
+// white. r: the reference loudness; A: the alpha factor; half: the half-width; red, green, blue: 8-bit
+// components.
+void PlaybackGlow(const NoteDrawArgs& a, double t, float loud, float gain, float r, bool pitchOverride, float* A,
+                  float* half, uint32_t* red, uint32_t* green, uint32_t* blue) {
     const double p0 = a.playbackTime;
     const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
     const double end = PlaybackEndPosition / 100.0;
     if (p0 < 0.0 || t < t0) return;
     float g = a.preview ? gain : gain * 3.0f;
     if (pitchOverride) g *= 2.0f;
-    const float r = PitchedPeakLevel;
     const float wide = std::min(5.0f, *half);
     double whiten = 0.0;
     if (t < p0) {
@@ -200,21 +343,124 @@ void PlaybackGlow(const NoteDrawArgs& a, double t, float loud, float gain, bool 
     } else {
         return;
     }
-    const auto towards = [](uint32_t c, double k) {
-        return std::min(255u, c + static_cast<uint32_t>(k * (255.0 - std::min(c, 255u)) + 0.5));
-    };
-    *red = towards(*red, whiten);
-    *green = towards(*green, whiten * 0.8);
-    *blue = towards(*blue, whiten * 0.2);
+    *red = TowardsWhite(*red, whiten);
+    *green = TowardsWhite(*green, whiten * 0.8);
+    *blue = TowardsWhite(*blue, whiten * 0.2);
+}
+
+// The colours of the highlight kinds 5..17 (red, green, blue, 0..1); kinds 13 and below 5 have none.
+struct HighlightColour {
+    float red, green, blue;
+};
+constexpr HighlightColour kHighlightColours[18] = {
+    {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, {1, 0, 1}, {0, 0, 1}, {1, 1, 1},
+    {0, 1, 1}, {0, 1, 0}, {0, 1, 1}, {1, 0, 0}, {0, 0, 0}, {1, 0.3f, 0}, {1, 0, 1}, {1, 0.7f, 0}, {1, 0, 0},
+};
+
+// The state of one column that the highlight items change.
+struct ColumnLook {
+    float A;        // alpha factor
+    float half;     // half-width, points
+    uint32_t red, green, blue;
+    bool active;    // a glowing highlight acted on the column
+    float sparkles; // sparkle particles the highlights ask for at this column
+    float sparkleSpeed;
+};
+
+// Applies the entry's highlight items to one column: x the column, t its time, progress the frame's
+// place in the note (0..1), behind: the column is lit by the playback behind the playing position.
+void ApplyHighlights(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, int32_t x, int32_t startX,
+                     int32_t endX, double t, double progress, bool behind, float lambda, float gain, bool lit,
+                     ColumnLook* look) {
+    for (uint32_t h = 0; h < entry->highlightCount; ++h) {
+        const NoteHighlight& item = *entry->highlights[h];
+        if (a.t100 < item.startTime) continue;
+        const float span = item.duration > 0 ? static_cast<float>(item.duration) : 1.0f;
+        const float P = std::min(1.0f, static_cast<float>(a.t100 - item.startTime) / span);
+        const uint32_t kind = item.kind;
+        if (kind == 0) {
+            look->A *= P;
+        } else if (kind == 1) {
+            look->A *= 1.0f - P;
+        } else if (kind == 3) {
+            if (x == startX + static_cast<int32_t>(P * static_cast<float>(endX - startX))) look->A *= 4.0f;
+        } else if (kind == 4) {
+            const double k = 2.0 * std::min(P, 1.0f - P);
+            look->red = TowardsWhite(look->red, k);
+            look->green = TowardsWhite(look->green, k * 0.8);
+            look->blue = TowardsWhite(look->blue, k * 0.2);
+        } else if ((kind >= 5 && kind <= 12) || (kind >= 14 && kind <= 17)) {
+            double strength = 2.0 * std::min(P, 1.0f - P);
+            if (kind <= 12) {
+                const double lo = item.value1;
+                const double hi = item.value2;
+                if (t < lo - 0.2 || t > hi + 0.2) continue;
+                const double distance = t < lo ? lo - t : (t > hi ? t - hi : 0.0);
+                strength *= std::max(0.0, 1.0 - distance / 0.2);
+                if (kind >= 6 && kind <= 9) {
+                    const double quarter = static_cast<double>(kind - 6) * 0.25;
+                    const bool last = kind == 9;
+                    if (progress < quarter || (last ? progress > 1.0 : progress >= quarter + 0.25)) continue;
+                }
+            }
+            if (!(strength > 0.0)) continue;
+            const bool variant = (item.flags & 4u) != 0;
+            const HighlightColour& c = kHighlightColours[kind];
+            if (!variant) {
+                if (kind != 5) {
+                    look->red = static_cast<uint32_t>(c.red * 255.0f + 0.5f);
+                    look->green = static_cast<uint32_t>(c.green * 255.0f + 0.5f);
+                    look->blue = static_cast<uint32_t>(c.blue * 255.0f + 0.5f);
+                }
+                if (kind >= 14) look->red = 255;
+            } else if (behind) {
+                look->red = Towards(look->red, c.red * 255.0, strength);
+                look->green = Towards(look->green, c.green * 255.0, strength);
+                look->blue = Towards(look->blue, c.blue * 255.0, strength);
+                if (kind >= 14) {
+                    look->half += static_cast<float>(strength * 5.0 + 0.5) + item.value1 * 0.2f;
+                } else {
+                    look->half += static_cast<float>(strength * 10.0 + 0.5);
+                }
+            }
+            look->active = true;
+            const float g2 = variant && lit ? gain * 3.0f : gain;
+            const float perKind = kind <= 9 ? 32.0f : (kind <= 12 ? 64.0f : 16.0f);
+            const float speed = kind <= 9 ? 80.0f : (kind <= 12 ? 60.0f : 80.0f);
+            look->sparkles += (1.0f - P) * g2 * lambda * perKind;
+            look->sparkleSpeed = std::max(look->sparkleSpeed, g2 * lambda * speed);
+        }
+    }
 }
 
 // The ribbon of a harmonic note's display image, column by column.
 void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, float gain,
-                      float levelGain, float w, int32_t startX, int32_t rightLimit) {
+                      float levelGain, float w, int32_t startX, int32_t endX, int32_t rightLimit) {
     const DLNote* note = a.note;
     const int32_t width = a.viewRect.right - a.viewRect.left;
     const float scroll = ViewScrollX;
     const float boost = (entry->flags & kNoteImageFlat) != 0 ? 1.0f : 2.0f;
+    const bool ghost = (entry->flags & kNoteImageGhost) != 0;
+    const float reference = ReferenceLevel(a, entry->body != nullptr ? entry->body->flags : int16_t{0});
+    const bool transfer2 = HarmonicTransferMode2Active();
+    const bool unpitched = EditMode == kEditModeUnpitched;
+    const bool selectionRange = SelectionHasTimeRange();
+    const float floor = a.editCopy ? 0.0f : kMinimumBrightness;
+    const uint32_t minimumAlpha = a.editCopy ? 0 : kMinimumAlpha;
+    const double p0 = a.playbackTime;
+    const bool spotlight = ViewSpotlight.duration > 0.0f && a.hoverLook &&
+                           (ViewSpotlight.noteType == 0 || ViewSpotlight.noteType == 2);
+    const bool sourceNote = ViewSpotlight.duration > 0.0f && ViewSpotlight.sourceBodyId != 0 &&
+                            entry->body != nullptr && ViewSpotlight.sourceBodyId == entry->body->id;
+    const bool sourceTimeOnly = ViewSpotlight.duration > 0.0f && ViewSpotlight.sourceBodyId == 0 &&
+                                ViewSpotlight.sourceTime >= 0.0f;
+    const float trackStep = DLCurrentTrack >= 0 ? static_cast<float>(DLTracks[DLCurrentTrack].timeStep) : 0.01f;
+    // Extra voices (Harmony, Chord) as effect lines, as many as the free room allows.
+    uint32_t voices = 0;
+    if (!unpitched && !a.htSubPass && entry->voiceLogFrequencies != nullptr && entry->voiceLoudness != nullptr) {
+        const int64_t room = static_cast<int64_t>(GuiVertexBatchCapacity) - static_cast<int64_t>(*a.vertexCount);
+        voices = static_cast<uint32_t>(std::min<int64_t>(entry->voiceCount, std::max<int64_t>(0, room / 131072)));
+    }
     int32_t f = 0;
     double before = 0.0;  // seconds of the image's frames before f
     for (int32_t x = std::max(0, startX); x < rightLimit; ++x) {
@@ -227,60 +473,145 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         float logF = entry->logFrequencies[f];
         if (logF < 0.0f) continue;
         float loud = entry->loudness[f];
+        const NoteImageColour& c = entry->colours[f];
+        // The image keeps 16-bit channels; the batch takes 8 bits.
+        float red = c.red / 257.0f;
+        float green = c.green / 257.0f;
+        float blue = c.blue / 257.0f;
         if (frac < 0.5f && f > 0 && entry->logFrequencies[f - 1] > 0.0f) {
             const float wp = 0.5f - frac;
             const float wc = frac + 0.5f;
             if ((entry->flags & kNoteImagePitchQuantize) == 0) logF = wp * entry->logFrequencies[f - 1] + wc * logF;
             loud = wp * entry->loudness[f - 1] + wc * loud;
+            const NoteImageColour& p = entry->colours[f - 1];
+            red = wp * p.red / 257.0f + wc * red;
+            green = wp * p.green / 257.0f + wc * green;
+            blue = wp * p.blue / 257.0f + wc * blue;
         } else if (frac >= 0.5f && f < entry->frameCount - 2 && entry->logFrequencies[f + 1] > 0.0f) {
             const float wn = frac - 0.5f;
             const float wc = 1.5f - frac;
             if ((entry->flags & kNoteImagePitchQuantize) == 0) logF = wn * entry->logFrequencies[f + 1] + wc * logF;
             loud = wn * entry->loudness[f + 1] + wc * loud;
+            const NoteImageColour& n = entry->colours[f + 1];
+            red = wn * n.red / 257.0f + wc * red;
+            green = wn * n.green / 257.0f + wc * green;
+            blue = wn * n.blue / 257.0f + wc * blue;
         }
         const float y = RowOfLog(a, logF);
-        float lambda = Brightness(loud, gain, PitchedPeakLevel, kMinimumBrightness);
-        float lambda2 = Brightness(loud, gain, PitchedPeakLevel, 0.0f);
-        // Interim: the selection's time range is not known here; a selected note is selected whole.
-        const bool selected = a.selectedLook;
+        const bool inWindow = transfer2 && t >= a.note->placementStart - 0.001 && InSelectionRange(t);
+        bool selected = false;
+        if (unpitched) {
+            selected = InSelectionRange(t);
+        } else if (a.selectedLook) {
+            const double end = note->placementEnd;
+            selected = !selectionRange || InSelectionRange(t) || InSelectionRange(end);
+        }
+        float lambda = Brightness(loud, gain, reference, floor);
+        float lambda2 = Brightness(loud, gain, reference, 0.0f);
         if (selected) {
             lambda = std::min(1.0f, lambda * boost);
             lambda2 = std::min(1.0f, lambda2 * boost);
         }
-        uint32_t alpha = static_cast<uint32_t>(std::clamp(lambda * 255.0f + 0.5f, 0.0f, 255.0f));
-        const uint32_t alpha2 = static_cast<uint32_t>(std::clamp(lambda2 * 255.0f + 0.5f, 0.0f, 255.0f));
-        const NoteImageColour& c = entry->colours[f];
-        // The image keeps 16-bit channels; the batch takes 8 bits.
-        uint32_t red = c.red / 257u;
-        uint32_t green = c.green / 257u;
-        uint32_t blue = c.blue / 257u;
-        float half = w;
-        float glow = 1.0f;
-        // Interim: the playing source's time range is not tested; every column of a lit note glows.
-        if (a.currentTrackPlaying && (!a.preview || a.playedLook)) {
-            PlaybackGlow(a, t, loud, gain, (entry->flags & kNoteImageFlat) != 0, &glow, &half, &red, &green, &blue);
-            alpha = static_cast<uint32_t>(std::clamp(glow * static_cast<float>(alpha) + 0.5f, 32.0f, 255.0f));
+        const float baseAlpha = std::clamp(lambda * 255.0f + 0.5f, 0.0f, 255.0f);
+        const float baseAlpha2 = std::clamp(lambda2 * 255.0f + 0.5f, 0.0f, 255.0f);
+        ColumnLook look{1.0f, w, static_cast<uint32_t>(red + 0.5f), static_cast<uint32_t>(green + 0.5f),
+                        static_cast<uint32_t>(blue + 0.5f), false, 0.0f, 0.0f};
+        const bool glowLit = ColumnGlowLit(a, t);
+        const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
+        const bool behind = glowLit && p0 >= 0.0 && t >= t0 && t < p0;
+        if (glowLit) {
+            PlaybackGlow(a, t, loud, gain, reference, (entry->flags & kNoteImageFlat) != 0, &look.A, &look.half, &look.red,
+                         &look.green, &look.blue);
         }
-        // Interim: the highlight items, the hover dimming and the script spotlight are not drawn yet.
-        if (selected && (entry->flags & (kNoteImageGhost | kNoteImageFlat)) == 0) ColourHalfToWhite(&red, &green, &blue);
-        alpha = std::max(alpha, kMinimumAlpha);
+        const double progress = entry->frameCount > 0 ? static_cast<double>(f) / entry->frameCount : 0.0;
+        ApplyHighlights(a, entry, x, startX, endX, t, progress, behind, lambda, gain, glowLit, &look);
+        if ((a.layerDisplayFlags & kLayerSparkles) != 0) {
+            // Sparkles spring from the ribbon just behind the playing position and where highlights glow.
+            const float up = static_cast<float>(a.viewRect.bottom - a.viewRect.top - ViewBottomMargin) - y;
+            const uint32_t sparkColour = Argb(static_cast<uint32_t>(lambda * 255.0f), look.red, look.green, look.blue);
+            float G = a.preview ? gain : gain * 3.0f;
+            if ((entry->flags & kNoteImageFlat) != 0) G *= 2.0f;
+            if (behind && p0 - t < trackStep) {
+                SpawnParticles(sparkColour, 0, static_cast<int32_t>(G * 16.0f * lambda), static_cast<float>(x), up,
+                               G * 0.3f, lambda * 160.0f, kSparkleLifetime);
+            }
+            if (look.sparkles >= 1.0f) {
+                SpawnParticles(sparkColour, 0, static_cast<int32_t>(look.sparkles), static_cast<float>(x), up, G * 0.3f,
+                               look.sparkleSpeed, kSparkleLifetime);
+            }
+        }
+        if (!look.active &&
+            (inWindow || (selected && !ghost && (entry->flags & kNoteImageFlat) == 0))) {
+            ColourHalfToWhite(&look.red, &look.green, &look.blue);
+        }
+        if (EditMode == kEditModeJoin && f == 0) {
+            look.red = look.green = look.blue = 255;
+            look.half *= 2.0f;
+        }
+        int32_t alpha = static_cast<int32_t>(
+            std::clamp(look.A * baseAlpha + 0.5f, static_cast<float>(minimumAlpha), 255.0f));
+        int32_t alpha2 = static_cast<int32_t>(
+            std::clamp(look.A * baseAlpha2 + 0.5f, static_cast<float>(minimumAlpha), 255.0f));
         uint32_t divisor = 1;
-        if (selected) half *= 1.5f;
-        if (a.lockedLook) {
-            divisor = 6;
-            alpha = loud == 0.0f ? alpha2 : alpha;
-        } else if (loud == 0.0f && !a.hoverLook) {
-            divisor = 6;
+        if (ghost && !inWindow) divisor *= 4;
+        if (!a.htSubPass && transfer2 && inWindow) divisor *= 4;
+        NoteHoverDim(entry->body != nullptr ? entry->body->id : 0, selected, &alpha, a.t100);
+        SpotlightColumn spot{alpha, alpha2, divisor, look.half, look.red, look.green, look.blue};
+        if (spotlight && !(ViewSpotlight.selectedOnly != 0 && !selected)) {
+            SpotlightShade(t, PointerTime, ViewSpotlight.duration, 0, &spot);
         }
-        alpha /= divisor;
-        const float pan = static_cast<float>(entry->pans[f]);
-        const float split = y - 0.95f * half + 0.95f * half * (pan + 127.0f) / 127.0f;
+        if (sourceTimeOnly) {
+            SpotlightShade(t, ViewSpotlight.sourceTime, std::min(ViewSpotlight.duration, 3.0f * trackStep), 1, &spot);
+        } else if (sourceNote) {
+            SpotlightShade(t, ViewSpotlight.sourceTime >= 0.0f ? ViewSpotlight.sourceTime : t, ViewSpotlight.duration,
+                           1, &spot);
+        }
+        alpha = spot.alpha;
+        alpha2 = spot.alpha2;
+        divisor = spot.divisor;
+        float half = spot.halfWidth;
+        // Interim: GroupFadeAlpha of the note-group frames is not applied; a fading group's notes keep their alpha.
         const float px = static_cast<float>(x);
-        const uint32_t upper = selected ? Argb(alpha, red * 3 / 4, green * 3 / 4, blue * 3 / 4)
-                                        : Argb(alpha, red, green, blue);
-        const uint32_t lower = Argb(alpha, red, green, blue);
-        GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
-        GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
+        const bool withinNote = intoNote < note->placementEnd - note->placementStart;
+        if (a.htSubPass) {
+            const uint32_t argb = Argb(static_cast<uint32_t>(alpha) / divisor, spot.red, spot.green, spot.blue);
+            GLAddLine(a.vertexCount, argb, argb, px, y - half, px, y + half);
+        } else {
+            if (selected) {
+                if (loud == 0.0f) divisor *= 2;
+                half *= 1.5f;
+            }
+            uint32_t shown = 0;
+            if (!a.lockedLook) {
+                if (loud == 0.0f && !a.hoverLook) divisor *= 6;
+                shown = withinNote && loud == 0.0f && !a.hoverLook ? static_cast<uint32_t>(alpha2) / divisor
+                                                                    : static_cast<uint32_t>(std::max(alpha, 32)) / divisor;
+            } else {
+                divisor *= 6;
+                shown = static_cast<uint32_t>(loud == 0.0f ? alpha2 : alpha) / divisor;
+            }
+            const float pan = static_cast<float>(entry->pans[f]);
+            const float split = y - 0.95f * half + 0.95f * half * (pan + 127.0f) / 127.0f;
+            const uint32_t upper = selected ? Argb(shown, spot.red * 3 / 4, spot.green * 3 / 4, spot.blue * 3 / 4)
+                                            : Argb(shown, spot.red, spot.green, spot.blue);
+            const uint32_t lower = Argb(shown, spot.red, spot.green, spot.blue);
+            GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
+            GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
+        }
+        // The extra voices' lines, half as thick, as bright as their own loudness.
+        for (uint32_t v = 0; v < voices; ++v) {
+            const float voiceLoud = entry->voiceLoudness[v][f];
+            const float voiceLog = entry->voiceLogFrequencies[v][f];
+            if (!(voiceLoud > 0.0f) || voiceLog < 0.0f) continue;
+            float vl = Brightness(voiceLoud, gain, reference, floor);
+            if (selected) vl = std::min(1.0f, vl * boost);
+            const uint32_t va = static_cast<uint32_t>(std::clamp(vl * 255.0f + 0.5f, 0.0f, 255.0f)) / divisor;
+            const float vy = RowOfLog(a, voiceLog);
+            const float vh = half * 0.5f;
+            const uint32_t argb = Argb(va, spot.red, spot.green, spot.blue);
+            GLAddLine(a.vertexCount, argb, argb, px, vy - vh, px, vy + vh);
+            if (a.columnLevels != nullptr && x < width) a.columnLevels[x] += voiceLoud * levelGain;
+        }
         if (a.columnLevels != nullptr && x < width) a.columnLevels[x] += levelGain * loud;
         if (BatchFull(a)) break;
     }
@@ -296,11 +627,58 @@ void ColourHalfToWhite(uint32_t* red, uint32_t* green, uint32_t* blue) {
     *blue += (255 - std::min(*blue, 255u)) / 2;
 }
 
+void NoteHoverDim(uint32_t bodyId, bool exempt, int32_t* alpha, uint32_t t100) {
+    if (exempt) return;
+    const int32_t h = std::min(*alpha / 2, 64);
+    *alpha = std::max(0, *alpha - h);
+    if (EditMode == kEditModeUnpitched || h <= 0 || HoverNoteBodyId == 0 || bodyId != HoverNoteBodyId) return;
+    if (HoverNote >= 0) {
+        const int64_t since = static_cast<int64_t>(t100) - static_cast<int64_t>(HoverNoteSince);
+        *alpha += static_cast<int32_t>(std::clamp<int64_t>(since * h / 10, 0, h));
+        return;
+    }
+    // The pointer left the note: the brightness it had won goes again over 0.3 s.
+    const int64_t d = static_cast<int64_t>(t100) - static_cast<int64_t>(HoverNoteLeftAt);
+    if (d < 0 || d > 29) return;
+    const int64_t held = static_cast<int64_t>(HoverNoteLeftAt) - static_cast<int64_t>(HoverNoteSince);
+    const int64_t v = std::clamp<int64_t>(held * h / 10, 0, h);
+    if (v <= 0) return;
+    const int64_t n = v * 30 / h;
+    if (n <= 0) return;
+    *alpha += static_cast<int32_t>(std::clamp<int64_t>(v - v * d / n, 0, v));
+}
+
+void SpotlightShade(double t, double centre, double width, int32_t mode, SpotlightColumn* column) {
+    const double low = centre - width / 2.0;
+    const double high = centre + width / 2.0;
+    if (t < low || t >= high) return;
+    const double edge = std::min(high - t, t - low);
+    const double fade = t <= centre ? ViewSpotlight.fadeIn : ViewSpotlight.fadeOut;
+    const double s = ViewSpotlight.brightness * std::min(1.0, edge / std::max(0.001, fade));
+    column->alpha = static_cast<int32_t>(std::min(255.0, column->alpha * (1.0 + s) + 0.5));
+    column->alpha2 = static_cast<int32_t>(std::min(255.0, column->alpha2 * (1.0 + s) + 0.5));
+    const auto lift = [s](uint32_t c) {
+        return static_cast<uint32_t>(std::min(255.0, s * 255.0 + (1.0 - s) * std::min(c, 255u) + 0.5));
+    };
+    column->red = lift(column->red);
+    column->green = lift(column->green);
+    column->blue = lift(column->blue);
+    if (mode == 0) {
+        column->halfWidth *= static_cast<float>(std::min(1.5, s + 1.2));
+    } else {
+        column->halfWidth = std::max(2.0f, static_cast<float>(column->halfWidth * (1.0 - s)));
+    }
+    column->divisor = 1;
+}
+
 bool DrawNote(const NoteDrawArgs& a) {
     if (BatchFull(a)) return false;
     DLNote* note = a.note;
-    DLNoteData* body = note->part.body;
+    const DLNoteData* body = a.ghostBody != nullptr ? a.ghostBody : note->part.body;
     if (body == nullptr) return false;
+    const bool percussion = NoteDataIsPercussion(body);
+    const bool ghost = a.ghostBody != nullptr;
+    if (ghost && percussion && (HarmonicTransferMode1Active() || HarmonicTransferMode2Active())) return false;
 
     const double pps = a.pixelsPerSecond;
     const int32_t startPx = static_cast<int32_t>(note->placementStart * pps);
@@ -311,17 +689,19 @@ bool DrawNote(const NoteDrawArgs& a) {
     const int32_t rightLimit =
         std::min({a.panelLeft - a.viewRect.left, a.viewRect.right - a.viewRect.left, endPx + shift});
 
-    // Interim: the track's level offset does not count yet; the display gain is the layer level's gain.
+    // The display gain: the layer's level with the track's level offset; none without a layer.
     const uint16_t layerId = body->layerBlock[0].layerId == 0xFFFF ? 0 : body->layerBlock[0].layerId;
     const DLLayer* layer = DLLayerById(layerId, DLCurrentTrack);
-    const float gain = layer != nullptr ? LayerLevelToGain(layer->level) : 0.0f;
+    const int32_t trackLevel = DLCurrentTrack >= 0 ? DLTracks[DLCurrentTrack].mixValues[kTrackMixMaster] : 0;
+    const float gain = layer != nullptr ? LayerLevelToGain(layer->level + trackLevel) : 0.0f;
     const float levelGain = layer != nullptr ? gain : 0.0f;
 
     const float viewHeight = static_cast<float>(a.viewRect.bottom - a.viewRect.top);
     const float w0 = std::max(1.0f, static_cast<float>(a.lineWidth == 0 ? 6 : a.lineWidth) *
                                         std::max(1.0f, viewHeight / 1400.0f));
-    if (NoteDataIsPercussion(body)) {
-        if (!a.firstPass) {
+    if (!ghost && !a.firstPass && DLCurrentTrack >= 0) DLNoteResolveGroup(&DLTracks[DLCurrentTrack], note);
+    if (percussion) {
+        if (!a.firstPass && !ghost) {
             ++DrawnNoteCount;
             DrawColumnSpectrum(a, body, gain, startX, rightLimit);
         }
@@ -331,14 +711,24 @@ bool DrawNote(const NoteDrawArgs& a) {
     ScaleByPitchZoom(&w);
     if (EditMode == kEditModeUnpitched) w *= 0.5f;
 
-    if (StraightNotesActive()) {
-        // Interim: the transport's playing position is not read here, so no note counts as playing.
-        if (!a.firstPass) DrawStraightBar(a, body, gain, levelGain, w, startX, rightLimit);
+    const bool playing = a.playedLook && a.playbackTime >= note->placementStart && a.playbackTime < note->placementEnd;
+    if (StraightNotesActive() && !playing) {
+        if (!a.firstPass) DrawStraightBar(a, body, gain, levelGain, w, startX, rightLimit, shift);
         return false;
     }
 
-    int32_t index = FindOwnImage(body);
-    if (index >= 0 && (note->flags & kNoteRenderHook) != 0) {
+    // A note's own image is its current (not ghost) entry; a ghost's is the ghost entry of its snapshot.
+    int32_t index = -1;
+    const uint32_t key = body->id;
+    const uint32_t entries = NoteImageCacheEntryCount();
+    for (uint32_t i = 0; i < entries; ++i) {
+        const NoteImageCacheEntry* e = NoteImageCacheEntryAt(i);
+        if (e->key == key && e->body == body && ((e->flags & kNoteImageGhost) != 0) == ghost) {
+            index = static_cast<int32_t>(i);
+            break;
+        }
+    }
+    if (!ghost && index >= 0 && (note->flags & kNoteRenderHook) != 0) {
         note->flags &= ~kNoteRenderHook;
         NoteImageCacheRemoveAt(static_cast<uint32_t>(index));
         index = -1;
@@ -346,9 +736,15 @@ bool DrawNote(const NoteDrawArgs& a) {
     NoteImageCacheEntry* entry = index >= 0 ? NoteImageCacheEntryAt(static_cast<uint32_t>(index)) : nullptr;
     if (entry == nullptr) {
         if (NoteImageCacheEntryCount() >= static_cast<uint32_t>(kNoteImageCacheCapacity)) return true;
-        entry = NoteImageBuild(note, body, nullptr, 0, false, -1, nullptr, nullptr);
+        entry = NoteImageBuild(note, body, nullptr, 0, ghost, ghost ? static_cast<int64_t>(key) : -1, nullptr, nullptr);
         if (entry == nullptr) return true;
-        index = FindOwnImage(body);
+        index = -1;
+        for (uint32_t i = NoteImageCacheEntryCount(); i-- > 0;) {
+            if (NoteImageCacheEntryAt(i) == entry) {
+                index = static_cast<int32_t>(i);
+                break;
+            }
+        }
         if (index < 0) return true;
     }
     entry->flags |= kNoteImageDrawn;
@@ -358,7 +754,7 @@ bool DrawNote(const NoteDrawArgs& a) {
     const double tailEnd = note->placementEnd + static_cast<double>(entry->tailFrames) * body->timeStep;
     const int32_t imageRight = std::min({a.panelLeft - a.viewRect.left, a.viewRect.right - a.viewRect.left,
                                          static_cast<int32_t>(tailEnd * pps) + shift});
-    DrawImageColumns(a, entry, gain, levelGain, w, startX, imageRight);
+    DrawImageColumns(a, entry, gain, levelGain, w, startX, endPx + shift, imageRight);
     NoteImageExpireHighlights(entry, index);
     return true;
 }

@@ -12,6 +12,7 @@
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_cache.h"
+#include "editor/pitch_column_cache.h"
 #include "editor/straight_notes_view.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
@@ -85,19 +86,15 @@ void Widen(const DLNoteData* body, int32_t* lower, int32_t* upper) {
 
 }  // namespace
 
-int32_t PercussionFreqToY(int32_t* index, float /*binWidth*/, float f) {
-    if (index != nullptr) *index = 0;
-    const PitchAxis axis = PitchAxisLayout();
-    const float shown = EditMode == kEditModeUnpitched ? f : CompressedPercussionPitch(f);
-    return FreqToY(axis, shown) - 4;
-}
-
-bool PercussionNoteBand(const DLNoteData* body, const PitchAxis& /*axis*/, int32_t* lower, int32_t* upper) {
+bool PercussionNoteBand(const DLNoteData* body, const PitchAxis& axis, int32_t* lower, int32_t* upper) {
     if (!IsPercussion(body) || body->harmonicCount < 1 || body->harmonics[0] == nullptr) return false;
     const float spacing = PercussionSpacing(body);
     const DLHarmonicData* last = body->harmonics[body->harmonicCount - 1];
-    *lower = PercussionFreqToY(nullptr, spacing, body->harmonics[0]->frequency[0]);
-    *upper = PercussionFreqToY(nullptr, spacing, (last != nullptr ? last->frequency[0] : 0.0f) + spacing / 2.0f);
+    MutexGuard images(&NoteImageCacheMutex);
+    PitchColumnCacheFollowAxis(axis);
+    *lower = static_cast<int32_t>(PitchColumnRow(nullptr, spacing, body->harmonics[0]->frequency[0]));
+    *upper = static_cast<int32_t>(
+        PitchColumnRow(nullptr, spacing, (last != nullptr ? last->frequency[0] : 0.0f) + spacing / 2.0f));
     return true;
 }
 

@@ -12,14 +12,8 @@
 struct DLNote;
 struct DLNoteData;
 
-// The row at which a percussion component of frequency f (Hz) is drawn for a band of binWidth Hz:
-// FreqToY of f (outside edit mode 64 first compressed to 33 + (f - 33) / 6144 Hz) less 4. index: out
-// table index, may be null.
-// Interim: computed each time; the per-width tables are not kept.
-int32_t PercussionFreqToY(int32_t* index, float binWidth, float f);
-
 // For a percussion body with at least one harmonic, the rows of its harmonic band (lower is the larger
-// row); false for other bodies.
+// row), from the pitch column cache (takes NoteImageCacheMutex); false for other bodies.
 bool PercussionNoteBand(const DLNoteData* body, const PitchAxis& axis, int32_t* lower, int32_t* upper);
 
 // The rows of the note's band over the part of the note between t0 and t1 (seconds, limited to the

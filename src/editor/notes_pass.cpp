@@ -1,34 +1,70 @@
 // The notes pass (see notes_pass.h): finds the notes of the current track in view and calls DrawNote
-// for each, in the order that paints layers and percussion over each other the right way. Main thread,
-// inside the frame; the caller holds NoteImageCacheMutex.
+// for each, ghosts first, in the order that paints layers and percussion over each other the right way;
+// then the unpitched strips and the clip ticks. Main thread, inside the frame; the caller holds
+// NoteImageCacheMutex.
 #include "editor/notes_pass.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "document/harmonic_transfer_state.h"
 #include "document/note_data.h"
+#include "document/note_edit_copies.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
+#include "document/note_set.h"
+#include "document/selection_queries.h"
 #include "document/note_visibility.h"
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/clip_ticks.h"
+#include "editor/drag_action.h"
+#include "editor/edit_modes.h"
 #include "editor/note_drawing.h"
 #include "editor/note_highlights.h"
+#include "editor/note_drag_snapshots.h"
 #include "editor/note_image_cache.h"
+#include "editor/note_image_cache_lock.h"
+#include "editor/note_view_refresh.h"
+#include "editor/pitch_column_cache.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
 #include "editor/straight_notes_view.h"
+#include "editor/unpitched_strip_drawing.h"
+#include "editor/unpitched_strips.h"
+#include "gui/gui_panels.h"
 #include "recognition/layer_display.h"
+#include "render/effected_note_previews.h"
+#include "recognition/layer_operations.h"
 
 int32_t NoteVertexReserve = 0;
 int32_t PanelVertexReserve = 0;
 uint32_t DrawnNoteCount = 0;
 float* ColumnLevels = nullptr;
+uint8_t UnpitchedStripsShown = 0;
+float NoteFlashKey = -1.0f;
+int32_t NoteFlashPitch = -1;
+int32_t UnpitchedStripVertexBudget = 0;
 
 namespace {
 
 constexpr int32_t kVerticesPerColumn = 8;
+constexpr int32_t kVerticesPerPanel = 400;
+constexpr int32_t kSelectionWaitMs = 10;
 constexpr uint16_t kNoLayerId = 0xFFFF;
+constexpr int32_t kGhostMinimumFrames = 2;
 
 int32_t ColumnLevelCapacity = 0;
+
+// The side panels placed in the docking slots of the four sides.
+int32_t PlacedSidePanels() {
+    int32_t count = 0;
+    for (uint32_t side = 1; side < 5; ++side) {
+        for (const DockSlot& slot : DockSlots[side]) count += slot.placedCount;
+    }
+    return count;
+}
 
 // Grows the level buffer to width columns and zeroes it; false when memory fails (no levels then).
 bool ResetColumnLevels(int32_t width) {
@@ -57,18 +93,20 @@ bool TrackHasLayer(const DLTrack& track, uint16_t id) {
     return false;
 }
 
-// While the current track plays, a harmonic note under the playing position lights its key in its
+// While the current track plays (and, for a preview, only for ghosts, selected notes or an unknown
+// source), a harmonic note under the playing position lights the key of its sounding pitch in its
 // layer's colour.
-void LightKey(const NotesPassArgs& args, const DLNote& note, bool percussion) {
-    if (args.keyTable == nullptr || !args.currentTrackPlaying || percussion || note.part.body == nullptr) return;
+void LightKey(const NotesPassArgs& args, const NoteSet* source, const DLNote& note, const DLNoteData* body,
+              bool ghostOrSelected) {
+    if (args.keyTable == nullptr || !args.currentTrackPlaying || body == nullptr || NoteDataIsPercussion(body)) return;
+    if (!(ghostOrSelected || source == nullptr || !args.preview)) return;
     const float t = args.playbackTime;
     if (!(t >= note.placementStart && t < note.placementEnd)) return;
-    // Interim: the pitch effects do not move the lit key yet; the note's own pitch is used.
-    const long pitch = std::lround(note.part.pitch);
-    if (pitch < 0 || pitch > 127) return;
-    const RGBColor colour = NoteBodyLayerColour(note.part.body);
+    NoteFlashKey = t;
+    NoteFlashPitch = DLNoteMidiPitchWithEffects(&note, DLCurrentTrack);
+    const RGBColor colour = NoteBodyLayerColour(body);
     if (colour.red == 0 && colour.green == 0 && colour.blue == 0) return;
-    AddColourToPitch(&args.keyTable[pitch], colour);
+    AddColourToPitch(&args.keyTable[NoteFlashPitch], colour);
 }
 
 // Whether a hidden harmonic note is still drawn: while its image carries a removal item. An image
@@ -89,30 +127,54 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     firstIndex[0] = firstIndex[1] = -1;
     lastIndex[0] = lastIndex[1] = -1;
     const int32_t width = args.viewRect.right - args.viewRect.left;
-    // Interim: no side panel counts towards the reserve yet.
-    PanelVertexReserve = 0;
-    NoteVertexReserve = PanelVertexReserve + kVerticesPerColumn * (width > 0 ? width : 0);
+    const bool unpitched = EditMode == kEditModeUnpitched;
+    const bool straight = StraightNotesActive();
+    const bool transfer1 = HarmonicTransferMode1Active();
+    const bool transfer2 = HarmonicTransferMode2Active();
+    UnpitchedStripsShown = unpitched ? 1 : 0;
+    PitchColumnCacheFollowAxis(args.axis);
+    if (unpitched && !args.firstPass) ResetUnpitchedStrips(width);
+    PanelVertexReserve = kVerticesPerPanel * PlacedSidePanels();
+    const bool validTrack = DLCurrentTrack >= 0 && DLCurrentTrack < static_cast<int32_t>(kMaxTracks);
+    UnpitchedStripVertexBudget =
+        unpitched && validTrack ? UnpitchedStripBudget(DLTrackBinWidth(DLCurrentTrack), UnpitchedStrips.columnCount) : 0;
+    NoteVertexReserve = PanelVertexReserve + UnpitchedStripVertexBudget + kVerticesPerColumn * (width > 0 ? width : 0);
     const bool levels = ResetColumnLevels(width);
     DrawnNoteCount = 0;
     NoteImageCacheRunDeferredClear();
-    if (DLCurrentTrack < 0 || DLCurrentTrack >= static_cast<int32_t>(kMaxTracks)) {
+    if (!validTrack) {
         firstIndex[0] = firstIndex[1] = 0;
         return;
     }
     DLTrack& track = DLTracks[DLCurrentTrack];
     DLNoteList& list = track.noteLists[0];
 
-    // Interim: the appended run of a recording, the fepping task's unsorted additions and the drags that
-    // move notes out of order are not known; one run, ended by the first note after the view.
+    // The walk ends at the first note after the view, except while notes are resized or moved out of
+    // their order: then every note is looked at.
+    // Interim: the appended run of a recording is not known; its notes are walked with the others.
+    const bool walkOn = FeppingInProgress || DragAction == kDragNoteStart || DragAction == kDragNoteEnd ||
+                        (DragAction == kDragMoveNotes && SortedDuringDrag == 0);
     for (uint32_t i = 0; i < list.count; ++i) {
         const DLNote& note = list.notes[i];
         if (note.placementEnd < args.viewStart) continue;
-        if (note.placementStart > args.viewEnd) break;
+        if (note.placementStart > args.viewEnd) {
+            if (walkOn) continue;
+            break;
+        }
         if (firstIndex[0] < 0) firstIndex[0] = static_cast<int32_t>(i);
         lastIndex[0] = static_cast<int32_t>(i);
     }
     if (firstIndex[0] < 0) firstIndex[0] = 0;
     if (firstIndex[1] < 0) firstIndex[1] = 0;
+
+    const bool currentSelected = HoverNote >= 0 && NoteIsSelected(HoverNote, nullptr);
+    const bool ghostDrag = DragAction == kDragMoveNotes || DragAction == kDragNoteStart ||
+                           DragAction == kDragNoteEnd || DragAction == kDragDrawPitch || transfer1;
+    const uint32_t selectedCount = NoteSelectionSet != nullptr ? NoteSelectionSet->count : 0;
+    int32_t ghosts = ghostDrag ? static_cast<int32_t>(std::min<size_t>(
+                                     {selectedCount, DragOriginalNotes.size(), DragBodySnapshots.size()}))
+                               : 0;
+    if (HasTimeSelectionOnly() || !(currentSelected || transfer1)) ghosts = 0;
 
     NoteDrawArgs draw{};
     draw.pixelsPerSecond = args.pixelsPerSecond;
@@ -126,48 +188,124 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     draw.preview = args.preview;
     draw.currentTrackPlaying = args.currentTrackPlaying;
     draw.playbackTime = args.playbackTime;
-    draw.columnLevels = levels && !args.firstPass ? ColumnLevels : nullptr;
-
-    // Harmonic notes then percussion; in the drawing call, layer by layer from the last to the first so
-    // that the first layer lies on top. Straight notes and the preparation call take one unfiltered pass.
-    const bool layered = !args.firstPass && !StraightNotesActive() && track.tables != nullptr && track.layerCount > 0;
-    const int32_t kinds = StraightNotesActive() ? 1 : 2;
-    const int32_t passes = layered ? static_cast<int32_t>(track.layerCount) : 1;
-    // Interim: ghosts of dragged notes and the harmonic-transfer sub-pass are not drawn yet.
-    for (int32_t kind = 0; kind < kinds; ++kind) {
-        for (int32_t pass = passes - 1; pass >= 0; --pass) {
-            const DLLayer* layer = layered ? &track.tables->layers[pass] : nullptr;
-            for (int32_t i = firstIndex[0]; i <= lastIndex[0]; ++i) {
-                DLNote* note = &list.notes[i];
-                const DLNoteData* body = note->part.body;
-                if (body != nullptr && body->harmonicCount == 0) continue;
-                const bool percussion = body != nullptr && NoteDataIsPercussion(body);
-                if (kinds == 2 && percussion != (kind == 1)) continue;
-                // A note whose layer the track lacks is drawn with the first layer, on top.
-                if (layer != nullptr && BodyLayerId(body) != layer->id &&
-                    (pass != 0 || TrackHasLayer(track, BodyLayerId(body)))) {
-                    continue;
-                }
-                if (!DLNoteIsVisible(note, DLCurrentTrack, true, false) && (percussion || !FadingOut(note))) {
-                    continue;
-                }
-                draw.note = note;
-                draw.lockedLook = NoteIsOnLockedLayer(note, DLCurrentTrack, 0);
-                draw.selectedLook = !args.firstPass && (note->flags & kNoteSelectedMark) != 0;
-                draw.playedLook = args.currentTrackPlaying && draw.selectedLook;
-                // Interim: the hover mark of the pointer is not read; no note is drawn hovered.
-                draw.hoverLook = false;
-                draw.lineWidth = layer != nullptr ? static_cast<uint32_t>(layer->size) : 0;
-                draw.layerDisplayFlags = layer != nullptr ? static_cast<uint32_t>(layer->option) : 0;
-                if (!args.firstPass) LightKey(args, *note, percussion);
-                DrawNote(draw);
-            }
+    // The playing source: the caller's, else a copy of the playing set's head taken under the selection
+    // lock (10 ms at most; without the lock the source counts as unknown).
+    NoteSet source{};
+    draw.playingSource = args.playingSource;
+    if (draw.playingSource == nullptr && args.currentTrackPlaying) {
+        MutexGuard selection(&SelectionMutex, kSelectionWaitMs);
+        if (selection.IsHeld() && PlayingNoteSet != nullptr) {
+            source = *PlayingNoteSet;
+            source.indexes = nullptr;
+            source.next = nullptr;
+            draw.playingSource = &source;
         }
     }
-    // Interim: the note-group frames, the unpitched strips, the temporal effects and the chord track are
-    // not drawn yet.
-    if (!args.firstPass) {
-        DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
-                      levels ? ColumnLevels : nullptr);
+    draw.playAll = args.playAll;
+    const double shortestDrum = 0.9 / args.pixelsPerSecond;
+    const bool timeRangeOnly = HasTimeSelectionOnly();
+
+    // The ghosts of a move or resize drag: where the selected notes were when the drag began, drawn
+    // selected and lit, under the moved notes.
+    const auto drawGhosts = [&]() {
+        for (int32_t g = 0; g < ghosts; ++g) {
+            DLNote* note = &DragOriginalNotes[static_cast<size_t>(g)];
+            const DLNoteData* body = DragBodySnapshots[static_cast<size_t>(g)];
+            if (body == nullptr || NoteDataFrameCount(body) <= kGhostMinimumFrames) continue;
+            if (note->end < args.viewStart) continue;
+            draw.note = note;
+            draw.ghostBody = body;
+            draw.selectedLook = true;
+            draw.playedLook = true;
+            draw.hoverLook = !unpitched;
+            draw.lockedLook = false;
+            draw.lineWidth = 0;
+            draw.layerDisplayFlags = 0;
+            draw.htSubPass = false;
+            draw.editCopy = false;
+            draw.columnLevels = nullptr;
+            LightKey(args, draw.playingSource, *note, body, true);
+            DrawNote(draw);
+        }
+        draw.ghostBody = nullptr;
+    };
+
+    // One walk over the notes in view for sub-pass h.
+    const auto drawReal = [&](int32_t h) {
+        const bool layered = !args.firstPass && !straight && !unpitched && track.tables != nullptr && track.layerCount > 0;
+        const int32_t kinds = straight ? 1 : 2;
+        const int32_t passes = layered ? static_cast<int32_t>(track.layerCount) : 1;
+        for (int32_t kind = 0; kind < kinds; ++kind) {
+            for (int32_t pass = passes - 1; pass >= 0; --pass) {
+                const DLLayer* layer = layered ? &track.tables->layers[pass] : nullptr;
+                for (int32_t i = firstIndex[0]; i <= lastIndex[0]; ++i) {
+                    DLNote* note = &list.notes[i];
+                    const DLNoteData* body = note->part.body;
+                    if (body != nullptr && body->harmonicCount == 0) continue;
+                    const bool percussion = body != nullptr && NoteDataIsPercussion(body);
+                    if (kinds == 2 && percussion != (kind == 1)) continue;
+                    // A note whose layer the track lacks is drawn with the first layer, on top.
+                    if (layer != nullptr && BodyLayerId(body) != layer->id &&
+                        (pass != 0 || TrackHasLayer(track, BodyLayerId(body)))) {
+                        continue;
+                    }
+                    if (!DLNoteIsVisible(note, DLCurrentTrack, true, false) && (percussion || !FadingOut(note))) {
+                        continue;
+                    }
+                    if (h == 1 && (!percussion || (unpitched && note->placementEnd - note->placementStart < shortestDrum))) {
+                        continue;
+                    }
+                    if (h == 0 && unpitched && percussion) continue;
+                    draw.note = note;
+                    draw.lockedLook = NoteIsOnLockedLayer(note, DLCurrentTrack, 0) || (unpitched && h == 0);
+                    const bool selected = !args.firstPass && (note->flags & kNoteSelectedMark) != 0;
+                    draw.selectedLook = selected && !timeRangeOnly;
+                    draw.playedLook = args.currentTrackPlaying && (selected || draw.playingSource == nullptr);
+                    const bool current = i == HoverNote;
+                    const bool partner = EditMode == kEditModeJoin && HoverNeighbour != 0 && i == HoverNeighbourNote;
+                    bool hover = false;
+                    if (!unpitched && current) hover = EditMode != kEditModeJoin || HoverNeighbour != 0;
+                    if (!unpitched && partner) hover = true;
+                    draw.hoverLook = hover;
+                    const DLLayer* source = layer;
+                    if (source == nullptr) source = DLLayerById(BodyLayerId(body), DLCurrentTrack);
+                    draw.lineWidth = source != nullptr ? static_cast<uint32_t>(source->size) : 0;
+                    draw.layerDisplayFlags = source != nullptr ? static_cast<uint32_t>(source->option) : 0;
+                    draw.htSubPass = h == 1 && !unpitched;
+                    draw.editCopy = NoteEditCopies != nullptr && NoteEditCopyExists(kEveryFepId, note) != 0;
+                    draw.columnLevels = levels && !args.firstPass && h == 0 ? ColumnLevels : nullptr;
+                    if (!args.firstPass && h == 0) LightKey(args, draw.playingSource, *note, body, selected);
+                    DrawNote(draw);
+                }
+            }
+        }
+    };
+
+    if (args.firstPass) {
+        drawReal(0);
+        return;
     }
+    // Sub-passes: outside edit mode 64 the harmonic-transfer sub-pass (percussion only) comes first, and
+    // only while transfer mode 2 shows detailed notes; in edit mode 64 the dimmed harmonic notes come
+    // first, then the percussion notes into the strips.
+    const int32_t order[2] = {unpitched ? 0 : 1, unpitched ? 1 : 0};
+    for (const int32_t h : order) {
+        if (!unpitched && h == 1 && !(transfer2 && !straight)) continue;
+        if (h == 0 && !transfer1) drawGhosts();
+        drawReal(h);
+        if (h == 0 && transfer1) drawGhosts();
+    }
+    if (unpitched) {
+        DrawUnpitchedStrips(args.vertexCount, args.viewRect, args.originX, args.preview, args.currentTrackPlaying,
+                            draw.playingSource, args.playbackTime);
+    }
+    // Interim: the note groups' ticks and frames, the temporal effects and the chord track are not drawn yet.
+    DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
+                  levels ? ColumnLevels : nullptr);
+}
+
+bool RefreshSelectionNoteImages() {
+    if (WaitForMutex(&NoteImageCacheMutex, kWaitForever) != 0) return false;
+    RefreshNoteSetImages(false, nullptr);
+    return ReleaseMutex(&NoteImageCacheMutex) == 0;
 }

@@ -11,6 +11,8 @@
 #include "gui/fades_and_colours.h"
 #include "platform/rectangles.h"
 
+struct NoteSet;
+
 // Vertices note drawing leaves free at the end of the batch: 400 a side panel plus 8 a column of the
 // note area.
 extern int32_t NoteVertexReserve;
@@ -20,6 +22,14 @@ extern int32_t PanelVertexReserve;
 extern uint32_t DrawnNoteCount;
 // One summed level per pixel column of the note area, zeroed at every call; the clip ticks read it.
 extern float* ColumnLevels;
+// Edit mode 64 is on: percussion notes go into the unpitched strips, which are drawn after the notes.
+extern uint8_t UnpitchedStripsShown;
+// The playing position (seconds) inside the last note that lit a key in this frame, and that note's
+// sounding MIDI pitch; -1 before any.
+extern float NoteFlashKey;
+extern int32_t NoteFlashPitch;
+// The strips' part of NoteVertexReserve (0 outside edit mode 64): room the notes leave for them.
+extern int32_t UnpitchedStripVertexBudget;
 
 // One call's arguments, from the frame.
 struct NotesPassArgs {
@@ -37,8 +47,18 @@ struct NotesPassArgs {
     bool currentTrackPlaying;
     float playbackTime;     // the playing position, seconds; negative when nothing plays
     PitchColourEntry* keyTable;  // 128 colour sums, one a MIDI pitch, that light the keyboard; or null
+    const NoteSet* playingSource;  // the note set being played, or null
+    bool playAll;           // the frame's time offset is above 0
 };
 
-// Walks and draws the notes of the current track (see the file comment). firstIndex and lastIndex
-// receive, per run of notes, the first and last note in view (first 0 and last -1 when none).
+// Walks and draws the notes of the current track (see the file comment): the ghosts of dragged notes
+// (DragOriginalNotes with their DragBodySnapshots) before the notes, harmonic notes before percussion,
+// layers from the last to the first; in edit mode 64 harmonic notes dimmed, then percussion into the
+// unpitched strips, which are drawn after them; the clip ticks last. firstIndex and lastIndex receive,
+// per run of notes, the first and last note in view (first 0 and last -1 when none).
 void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastIndex[2]);
+
+// Rebuilds the images of the selected notes while they are dragged (RefreshNoteSetImages with the
+// selection; 257 or more selected notes clear the whole cache). Waits for NoteImageCacheMutex and
+// releases it; returns whether the release succeeded. Main thread.
+bool RefreshSelectionNoteImages();

@@ -12,3 +12,11 @@ int32_t DLNoteMidiPitchWithEffects(const DLNote* note, int32_t track) {
     const float rounded = std::floor(note->part.pitch + 0.5f);
     return static_cast<int32_t>(std::clamp(rounded, 0.0f, 127.0f));
 }
+
+int32_t DLNoteEffectLevel(const DLNoteData* body, const DLNote* note, int32_t track, const NoteGroupNode* group) {
+    (void)body;
+    (void)note;
+    (void)track;
+    (void)group;
+    return 0;
+}

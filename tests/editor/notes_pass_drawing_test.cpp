@@ -1,6 +1,7 @@
 // What the notes pass draws: a note in view as a ribbon at its pitch between its start and end
 // columns, nothing (and no image) for a note outside the view, a note cut at the side panels' edge,
-// the straight bars below the zoom limit, and the layers painted from the last to the first.
+// the straight bars below the zoom limit, the layers painted from the last to the first, percussion
+// into the unpitched strips in edit mode 64, highlight items, and the ghosts of dragged notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,11 +11,20 @@
 #include "document/track_table.h"
 #include "editor/clip_ticks.h"
 #include "editor/display_peak_levels.h"
+#include "editor/drag_action.h"
+#include "editor/edit_modes.h"
+#include "editor/note_drag_snapshots.h"
+#include "editor/note_highlights.h"
+#include "editor/press_state.h"
+#include "editor/unpitched_strip_drawing.h"
+#include "editor/unpitched_strips.h"
+#include "document/note_set.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/particle_effect.h"
 #include "platform/clocks.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"
@@ -57,7 +67,8 @@ protected:
 
     // Runs both calls of the pass over the view {0, 0, 800, 1280} (origin 0) with the side panels
     // starting at panelLeft.
-    Drawn Pass(int32_t panelLeft = 1280, float playing = -1.0f, PitchColourEntry* keys = nullptr) {
+    Drawn Pass(int32_t panelLeft = 1280, float playing = -1.0f, PitchColourEntry* keys = nullptr,
+               int32_t* lastInView = nullptr) {
         NoteImageCacheLock lock;
         NoteImageCacheBeginFrame();
         NotesPassArgs args{};
@@ -74,6 +85,7 @@ protected:
         args.currentTrackPlaying = playing >= 0.0f;
         args.playbackTime = playing;
         args.keyTable = keys;
+        args.t100 = GetTime100ths();
         int32_t first[2];
         int32_t last[2];
         DrawNotes(args, first, last);
@@ -81,6 +93,7 @@ protected:
         args.firstPass = false;
         DrawNotes(args, first, last);
         axis = args.axis;
+        if (lastInView != nullptr) *lastInView = last[0];
         // The notes, without the lower band's fill in the view's background colour (6, 20, 30).
         Drawn drawn;
         for (uint32_t i = 0; i < count; ++i) {
@@ -279,4 +292,230 @@ TEST_F(NotesPassDrawing, APlayingNoteSwellsAndWhitensJustBehindThePlayingPositio
     const auto [playingHeight, playingBlue] = measure(1.2f);
     EXPECT_GT(playingHeight, stillHeight + 1.0f) << "the note did not swell behind the playing position";
     EXPECT_GT(playingBlue, stillBlue) << "the note did not go towards white behind the playing position";
+}
+
+TEST_F(NotesPassDrawing, APlayingNoteShowsItsCurveWhileOthersAreBars) {
+    ViewZoomX = 1.5f;  // below the bar limit
+    DLNote& playing = AddImageNote(1.0f, 40, 440.0f);
+    AddImageNote(2.0f, 40, 880.0f);
+    playing.flags |= kNoteSelectedMark;
+    Pass(1280, 1.1f);
+    EXPECT_EQ(ImageCount(), 1u) << "the playing note was not drawn from its image, or the still one was";
+    playing.flags &= ~kNoteSelectedMark;
+}
+
+TEST_F(NotesPassDrawing, InTheUnpitchedModePercussionFeedsTheStripsInsteadOfQuads) {
+    const uint32_t savedMode = EditMode;
+    EditMode = kEditModeUnpitched;
+    const DLTrack saved = DLTracks[0];
+    DLTracks[0].frameSize = 1024;  // bands 21.5 Hz apart
+    DLTracks[0].sourceFormat.sampleRate = 44100;
+    AddImageNote(1.0f, 8, 2000.0f, 20000.0f, true);  // 128 .. 138 pixels
+    const Drawn drawn = Pass();
+    // All that was drawn are the strips themselves.
+    uint32_t stripVertices = 0;
+    {
+        NoteImageCacheLock lock;
+        DrawUnpitchedStrips(&stripVertices, Rect32{0, 0, 800, 1280}, 0, false, false, nullptr, -1.0f);
+    }
+    EXPECT_EQ(drawn.vertices.size(), stripVertices) << "the drum was drawn as quads besides the strips";
+    float weight = 0.0f;
+    uint32_t widthOfStrips = 0;
+    for (uint32_t s = 0; s < UnpitchedStrips.slotCount; ++s) {
+        const UnpitchedStripSlot& slot = UnpitchedStrips.slots[s];
+        for (size_t i = 3; i < slot.cells.size(); i += 4) weight += slot.cells[i];
+        ++widthOfStrips;
+    }
+    EditMode = savedMode;
+    DLTracks[0].frameSize = saved.frameSize;
+    DLTracks[0].sourceFormat.sampleRate = saved.sourceFormat.sampleRate;
+    EXPECT_EQ(widthOfStrips, 1u) << "the drum's bands did not go into one strip of its band width";
+    EXPECT_GT(weight, 0.0f) << "the drum added nothing to the unpitched strips";
+}
+
+TEST_F(NotesPassDrawing, HighlightKindsLightTheirQuarterOfTheNote) {
+    SetColouredLayers({{0, MakeRGBColor(0, 255, 0)}});
+    struct Row {
+        uint32_t kind;
+        float from, to;  // the lit part of the note, 0..1
+        uint8_t red, green, blue;
+    };
+    const Row kRows[] = {{6, 0.0f, 0.25f, 255, 0, 255}, {9, 0.75f, 1.0f, 0, 255, 255}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.kind);
+        NoteImageCacheClear(-1, false);
+        DLTracks[0].noteLists[0].count = 0;
+        DLNote& note = AddImageNote(1.0f, 100, 440.0f, 20000.0f);  // 128 .. 256 pixels
+        ASSERT_FALSE(Pass().vertices.empty());
+        {
+            NoteImageCacheLock lock;
+            // Half-way through a 2 s item, over the whole note's time.
+            ASSERT_TRUE(NoteHighlightAdd(&note, NoteHighlight{row.kind, 0, 1.0f, 2.0f, GetTime100ths() - 100, 200},
+                                         true, false));
+        }
+        const Drawn drawn = Pass();
+        int32_t lit = 0;
+        int32_t litOutside = 0;
+        for (const GuiVertex& v : drawn.vertices) {
+            const float place = (v.x - 128.0f) / 128.0f;
+            const bool isLit = v.red == row.red && v.green == row.green && v.blue == row.blue;
+            const bool inside = place >= row.from + 0.02f && place < row.to - 0.02f;
+            const bool outside = place < row.from - 0.02f || place >= row.to + 0.02f;
+            if (isLit && inside) ++lit;
+            if (isLit && outside) ++litOutside;
+        }
+        EXPECT_GT(lit, 40) << "the highlight did not light its quarter of the note";
+        EXPECT_EQ(litOutside, 0) << "the highlight lit outside its quarter of the note";
+    }
+}
+
+TEST_F(NotesPassDrawing, ResizingNotesDoesNotEndTheWalkAtTheFirstNoteAfterTheView) {
+    AddImageNote(1.0f, 8, 440.0f);
+    AddImageNote(50.0f, 8, 440.0f);  // after the view
+    DLNote& back = AddImageNote(2.0f, 8, 440.0f);  // out of order, as a resize drag leaves it
+    (void)back;
+    int32_t last = -2;
+    Pass(1280, -1.0f, nullptr, &last);
+    EXPECT_EQ(last, 0) << "without a drag the walk went on past the first note after the view";
+    DragAction = kDragNoteEnd;
+    Pass(1280, -1.0f, nullptr, &last);
+    DragAction = kDragNone;
+    EXPECT_EQ(last, 2) << "during a resize drag the note after the view ended the walk";
+}
+
+TEST_F(NotesPassDrawing, GhostsOfMovedNotesAreDrawnWhereTheyWereBeforeTheMovedNotes) {
+    if (NoteSelectionSet == nullptr) NoteSetsInit();
+    for (int i = 0; i < 5; ++i) AddImageNote(1.0f + 0.5f * static_cast<float>(i), 8, 440.0f);
+    NoteSelectionSet->count = 0;
+    for (uint32_t i = 0; i < 5; ++i) {
+        NoteSelectionSet->indexes[NoteSelectionSet->count++] = i;
+        DLTracks[0].noteLists[0].notes[i].flags |= kNoteSelectedMark;
+    }
+    NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+    HoverNote = 2;
+    ASSERT_TRUE(BeginNoteDrag(false, true, false, false, false, false, false)) << "the drag could not start";
+    ASSERT_EQ(DragOriginalNotes.size(), 5u);
+    // The notes moved 10 s later; the ghosts stay at 1 .. 3 s.
+    for (uint32_t i = 0; i < 5; ++i) {
+        DLNote& note = DLTracks[0].noteLists[0].notes[i];
+        note.placementStart += 10.0f;
+        note.placementEnd += 10.0f;
+        note.start += 10.0f;
+        note.end += 10.0f;
+    }
+    ViewZoomX = 1.74f;  // 55.7 pixels a second: both places in view
+    DragAction = kDragMoveNotes;
+    const Drawn drawn = Pass();
+    DragAction = kDragNone;
+    HoverNote = -1;
+    size_t lastGhost = 0;
+    size_t firstMoved = drawn.vertices.size();
+    std::vector<bool> ghostAt(5, false);
+    for (size_t i = 0; i < drawn.vertices.size(); ++i) {
+        const float t = drawn.vertices[i].x / 55.68f;
+        if (t < 5.0f) {
+            lastGhost = i;
+            ghostAt[std::min<size_t>(4, static_cast<size_t>((t - 0.9f) / 0.5f))] = true;
+        } else {
+            firstMoved = std::min(firstMoved, i);
+        }
+    }
+    FreeNoteDragSnapshots();
+    for (uint32_t i = 0; i < 5; ++i) DLTracks[0].noteLists[0].notes[i].flags &= ~kNoteSelectedMark;
+    NoteSelectionSet->count = 0;
+    EXPECT_EQ(ghostAt, std::vector<bool>(5, true)) << "not every moved note left a ghost where it was";
+    EXPECT_LT(lastGhost, firstMoved) << "a ghost was drawn over the moved notes";
+}
+
+TEST_F(NotesPassDrawing, ASelectedBarShowsTheSelectedTimeRangeBrighterAndThicker) {
+    if (NoteSelectionSet == nullptr) NoteSetsInit();
+    SetColouredLayers({{0, MakeRGBColor(255, 0, 0)}});
+    ViewZoomX = 1.5f;  // 48 pixels a second: bars
+    DLNote& note = AddImageNote(1.0f, 200, 440.0f);  // 48 .. 144 pixels
+    note.flags |= kNoteSelectedMark;
+    NoteSelectionSet->count = 1;
+    NoteSelectionSet->indexes[0] = 0;
+    NoteSelectionSet->start = 1.5f;  // 72 .. 120 pixels
+    NoteSelectionSet->end = 2.5f;
+    const Drawn drawn = Pass();
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+    note.flags &= ~kNoteSelectedMark;
+    // Height and greenest component of the bar inside and outside the selected range.
+    float top[2] = {1e9f, 1e9f};
+    float bottom[2] = {-1e9f, -1e9f};
+    int32_t green[2] = {0, 0};
+    for (const GuiVertex& v : drawn.vertices) {
+        const int inside = v.x > 74.0f && v.x < 118.0f ? 1 : (v.x < 70.0f || v.x > 122.0f ? 0 : -1);
+        if (inside < 0) continue;
+        top[inside] = std::min(top[inside], v.y);
+        bottom[inside] = std::max(bottom[inside], v.y);
+        green[inside] = std::max<int32_t>(green[inside], v.green);
+    }
+    EXPECT_GT(bottom[1] - top[1], bottom[0] - top[0] + 1.0f) << "the selected part of the bar is not thicker";
+    EXPECT_GT(green[1], 100) << "the selected part of the bar did not go towards white";
+    EXPECT_EQ(green[0], 0) << "the parts outside the selection were drawn selected";
+}
+
+TEST_F(NotesPassDrawing, AFullImageCacheDrawsNothingForANoteWithoutAnImage) {
+    AddImageNote(1.0f, 8, 440.0f);
+    {
+        NoteImageCacheLock lock;
+        while (NoteImageCacheEntryCount() < static_cast<uint32_t>(kNoteImageCacheCapacity)) {
+            ASSERT_NE(NoteImageCacheAppend(), nullptr) << "the cache could not be filled";
+        }
+    }
+    // Keep the filler entries through the frame's purge by drawing nothing else; one frame only.
+    NoteImageCacheLock lock;
+    NotesPassArgs args{};
+    uint32_t count = 0;
+    args.vertexCount = &count;
+    args.viewRect = Rect32{0, 0, 800, 1280};
+    args.panelLeft = 1280;
+    args.axis = PitchAxisLayout();
+    args.pixelsPerSecond = ViewZoomX * 32.0;
+    args.viewEnd = 1280.0 / args.pixelsPerSecond;
+    args.playbackTime = -1.0f;
+    int32_t first[2];
+    int32_t last[2];
+    args.firstPass = true;
+    DrawNotes(args, first, last);
+    args.firstPass = false;
+    DrawNotes(args, first, last);
+    EXPECT_EQ(count, 4u) << "a note was drawn although no image could be made (only the lower band is expected)";
+    EXPECT_EQ(NoteImageCacheEntryCount(), static_cast<uint32_t>(kNoteImageCacheCapacity))
+        << "the full cache changed";
+}
+
+TEST_F(NotesPassDrawing, AnEmptyViewReportsNoNotes) {
+    AddImageNote(50.0f, 8, 440.0f);  // after the view
+    int32_t last = -2;
+    EXPECT_TRUE(Pass(1280, -1.0f, nullptr, &last).vertices.empty()) << "a note outside the view was drawn";
+    EXPECT_EQ(last, -1) << "an empty view reported a last note";
+}
+
+TEST_F(NotesPassDrawing, LayersWithSparklesSendParticlesFromJustBehindThePlayingPosition) {
+    ASSERT_TRUE(InitParticles());
+    const auto live = [] {
+        int32_t n = 0;
+        for (int32_t i = 0; i < kParticleSlotCount; ++i) n += ParticleTable[i].spawnTime != -1 ? 1 : 0;
+        return n;
+    };
+    struct Row {
+        uint32_t option;
+        bool sparkles;
+    };
+    for (const Row row : {Row{0, false}, Row{1, true}}) {
+        SCOPED_TRACE(row.option);
+        InitParticles();
+        NoteImageCacheClear(-1, false);
+        DLTracks[0].noteLists[0].count = 0;
+        SetColouredLayers({{0, MakeRGBColor(255, 255, 0)}});
+        DLTrackTablesOf(&DLTracks[0])->layers[0].option = row.option;
+        AddImageNote(1.0f, 40, 440.0f, 30000.0f);
+        Pass(1280, 1.2f);
+        EXPECT_EQ(live() > 0, row.sparkles) << (row.sparkles ? "a sparkling layer sent no particles"
+                                                             : "a layer without sparkles sent particles");
+    }
+    FreeParticles();
 }
