@@ -56,6 +56,7 @@ uint8_t HoverNeighbour = 0;
 int32_t HoverNeighbourNote = -1;
 uint32_t HoverGroup2 = 0;
 int32_t HoverBarLine = -1;
+uint8_t HoverStartLine = 0;
 uint8_t OverInsertionPoint = 0;
 uint8_t HandDragActive = 0;
 uint32_t HoverNoteSince = 0;

@@ -22,8 +22,10 @@
 #include "editor/note_waveform_editor.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/range_overlays.h"
 #include "editor/side_panels.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/time_grid.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
@@ -131,6 +133,9 @@ void SmoothSteps(FrameState& /*frame*/) {
 void NoteLayers(FrameState& frame) {
     MutexGuard images(&NoteImageCacheMutex);
     NoteImageCacheBeginFrame();
+    const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
+    DrawTimeGrid(&frame.vertexCount, MainViewRect.bottom - MainViewRect.top, MainViewRect, frameAxis.height, false,
+                 false, pixelsPerSecond);
     NotesPassArgs pass{};
     pass.vertexCount = &frame.vertexCount;
     pass.viewRect = MainViewRect;
@@ -156,6 +161,8 @@ void NoteLayers(FrameState& frame) {
     UpdateDisplayPeakLevels(firstFrame, lastFrame);
     pass.firstPass = false;
     DrawNotes(pass, firstIndex, lastIndex);
+    frame.selectionCopied = NoteSelectionSet != nullptr;
+    if (frame.selectionCopied) frame.selectionCopy = *NoteSelectionSet;
     DrawNoteWaveform(&frame.vertexCount, MainViewRect, MainAreaLeft(false), static_cast<double>(ViewZoomX) * 32.0);
     NoteImageCachePurge(frame.currentPlaying, frame.preview);
 }
@@ -249,10 +256,30 @@ void SidePanelTexts(FrameState& frame) {
     if (frame.sidePanelHeld) DrawSidePanels(frame, 2);
 }
 
+// The loop lines, the grid across the bar ruler band, the selection's marks and the loop section, over
+// the notes; the loop drawings only while the frame holds the FepList mutex.
 void TimeSelectionShapes(FrameState& frame) {
-    if (!frame.fepListHeld) return;
-    CurrentFepTimeRange(&CutTimeRange[0], &CutTimeRange[1]);
-    // Interim: the time-selection layer, the grid and the rulers are not drawn yet.
+    if (frame.fepListHeld) CurrentFepTimeRange(&CutTimeRange[0], &CutTimeRange[1]);
+    const int32_t viewHeight = MainViewRect.bottom - MainViewRect.top;
+    const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
+    const int32_t pitchHeight = frameAxis.height;
+    if (frame.fepListHeld) {
+        DrawLoopRange(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, frame.editRect, pitchHeight, 1);
+    }
+    DrawTimeGrid(&frame.vertexCount, viewHeight, MainViewRect, pitchHeight, false, true, pixelsPerSecond);
+    DrawSelectionOverlay(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, pitchHeight,
+                         frame.currentPlaying, frame.preview, frame.selectionCopied ? &frame.selectionCopy : nullptr);
+    if (frame.fepListHeld) {
+        DrawLoopRange(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, frame.editRect, pitchHeight, 0);
+    }
+}
+
+// The scroll bars with their overview marks, then the time-guide ticks over everything before.
+void ScrollBarsAndTicks(FrameState& frame) {
+    DrawScrollBars(frame);
+    if (!frame.validTrack) return;
+    DrawTimeGrid(&frame.vertexCount, MainViewRect.bottom - MainViewRect.top, MainViewRect, frameAxis.height, true,
+                 false, static_cast<double>(ViewZoomX) * 32.0);
 }
 
 void Upload(FrameState& frame) {
@@ -311,7 +338,7 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameTimeSelectionShapes] = TimeSelectionShapes;
     steps[kFrameSidePanelShapes] = SidePanelShapes;
     steps[kFrameHoverHelp] = SidePanelTexts;
-    steps[kFrameScrollBars] = DrawScrollBars;
+    steps[kFrameScrollBars] = ScrollBarsAndTicks;
     steps[kFrameUpload] = Upload;
     steps[kFrameClear] = Clear;
     steps[kFrameDrawVertices] = DrawVertices;
