@@ -23,6 +23,7 @@
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/range_overlays.h"
+#include "editor/rulers.h"
 #include "editor/side_panels.h"
 #include "editor/smooth_view_motion.h"
 #include "editor/time_grid.h"
@@ -282,6 +283,13 @@ void ScrollBarsAndTicks(FrameState& frame) {
                  false, static_cast<double>(ViewZoomX) * 32.0);
 }
 
+// The rulers' texts, over everything the shape phase drew.
+void Rulers(FrameState& frame) {
+    if (!frame.validTrack || frame.progress.currentUp()) return;
+    DrawRulers(MainViewRect.bottom - MainViewRect.top, MainViewRect, frame.editRect, frameAxis.height,
+               static_cast<double>(ViewZoomX) * 32.0, 1.0f);
+}
+
 void Upload(FrameState& frame) {
     frame.uploaded = GLUploadVertices(GuiVertexBatch.get(), frame.vertexCount);
 }
@@ -339,6 +347,7 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameSidePanelShapes] = SidePanelShapes;
     steps[kFrameHoverHelp] = SidePanelTexts;
     steps[kFrameScrollBars] = ScrollBarsAndTicks;
+    steps[kFrameRuler] = Rulers;
     steps[kFrameUpload] = Upload;
     steps[kFrameClear] = Clear;
     steps[kFrameDrawVertices] = DrawVertices;
