@@ -8,6 +8,7 @@
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/pitch_axis_moves.h"
+#include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "gui/view_event_services.h"
 #include "scripting/events/event_delivery.h"
@@ -58,6 +59,7 @@ void InstallViewEventConsumers() {
     services.DeliverPointerMotion = DeliverMotionEvent;
     services.EditorOnMouseMove = EditorOnMouseMove;
     services.EditorOnMouseExited = EditorOnMouseExited;
+    services.UpdateMouseCursor = UpdateMouseCursor;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
     services.PitchZoomStep = ZoomPitchAxis;
     services.PitchScrollBy = PitchScrollBy;

@@ -31,6 +31,7 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/view_furniture_click.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
@@ -327,7 +328,7 @@ void DragStartRules(const PressPlace& p) {
     DragAnchorX = p.x + static_cast<int32_t>(ViewScrollX);
     DragAnchorY = p.y + ViewScrollY;
     // Interim: the playback range strip, the marker strip and the toolbar are not built.
-    if (p.overRuler) {
+    if (p.overRuler && HoverBarLine < 0) {
         DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
         StartDrag(kDragTimeZoom);
         return;
@@ -478,13 +479,11 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
         RecordGuiActivity(0);
     }
-    // Interim: of the border areas only the scroll bars take a press (menus, rulers and panels do not
-    // yet); the Sound Palette preview is not built.
+    // Interim: the Sound Palette preview is not built.
     if (viewKind != kMainViewKind) return;
-    if (kind == PressButtonDown) {
-        ScrollBarHover(p.x, p.y);
-        if (TimeScrollBarPart != 0 && ScrollBarClick(kTimeScrollBar, TimeScrollBarPart)) return;
-        if (PitchScrollBarPart != 0 && ScrollBarClick(kPitchScrollBar, PitchScrollBarPart)) return;
+    if ((kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind)) &&
+        ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContext(kind), 3)) {
+        return;
     }
     if (!dragStart && p.inNoteArea) {
         // Interim: live input into layers, its monitoring and the instruments panel's Master flag are
