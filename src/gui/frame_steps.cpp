@@ -17,9 +17,11 @@
 #include "editor/drag_action.h"
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
+#include "editor/effect_label_queue.h"
 #include "editor/guide_view_flags.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
+#include "editor/note_group_frames.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/range_overlays.h"
@@ -133,6 +135,7 @@ void SmoothSteps(FrameState& /*frame*/) {
 // deferred clear, the notes pass (preparation, the display peak levels, drawing), the note waveform editor and the purge of the images not drawn.
 void NoteLayers(FrameState& frame) {
     MutexGuard images(&NoteImageCacheMutex);
+    ClearEffectLabels();
     NoteImageCacheBeginFrame();
     const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
     DrawTimeGrid(&frame.vertexCount, MainViewRect.bottom - MainViewRect.top, MainViewRect, frameAxis.height, false,
@@ -161,7 +164,12 @@ void NoteLayers(FrameState& frame) {
     const int32_t lastFrame = std::clamp(DLTimeToFrame(DLCurrentTrack, pass.viewEnd) + 16, 0, frames);
     UpdateDisplayPeakLevels(firstFrame, lastFrame);
     pass.firstPass = false;
+    const int32_t viewHeight = MainViewRect.bottom - MainViewRect.top;
+    const int32_t now = static_cast<int32_t>(frame.clock100ths);
+    DrawNoteGroupFrames(&frame.vertexCount, 1, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNotes(pass, firstIndex, lastIndex);
+    DrawNoteGroupFrames(&frame.vertexCount, 3, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
+    DrawNoteGroupFrames(&frame.vertexCount, 4, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     frame.selectionCopied = NoteSelectionSet != nullptr;
     if (frame.selectionCopied) frame.selectionCopy = *NoteSelectionSet;
     DrawNoteWaveform(&frame.vertexCount, MainViewRect, MainAreaLeft(false), static_cast<double>(ViewZoomX) * 32.0);
@@ -283,8 +291,11 @@ void ScrollBarsAndTicks(FrameState& frame) {
                  false, static_cast<double>(ViewZoomX) * 32.0);
 }
 
-// The rulers' texts, over everything the shape phase drew.
+// The labels queued by the notes pass and the rulers' texts, over everything the shape phase drew.
 void Rulers(FrameState& frame) {
+    // The labels the notes pass queued go over the notes first.
+    DrawEffectLabels();
+    ClearEffectLabels();
     if (!frame.validTrack || frame.progress.currentUp()) return;
     DrawRulers(MainViewRect.bottom - MainViewRect.top, MainViewRect, frame.editRect, frameAxis.height,
                static_cast<double>(ViewZoomX) * 32.0, 1.0f);
