@@ -190,3 +190,19 @@ TEST_F(ViewFurniture, ASecondaryClickInTheTopSectionMovesThePlayPositionToTheSna
     EXPECT_FLOAT_EQ(NoteSelectionSet->end, expected);
     EXPECT_FALSE(ViewFurnitureClick(X(1.0), 300, false, false, 3)) << "a press on the notes was taken";
 }
+
+TEST_F(ViewFurniture, WithoutAFepTheEmptyViewsButtonsTakeThePointer) {
+    const int32_t fep = CurrentFep;
+    const int32_t track = DLCurrentTrack;
+    CurrentFep = DLCurrentTrack = -1;
+    Rect32 open{};
+    EmptyViewButtonsRect(&open, false);
+    EXPECT_TRUE(Hover(open.left + 5, open.top + 5));
+    EXPECT_EQ(ViewHover.openButton, 1) << "the open button is not under the pointer";
+    EXPECT_TRUE(Hover(open.left - 40, open.top + 5));
+    EXPECT_EQ(ViewHover.recordButton, 1) << "the record button left of it is not under the pointer";
+    EXPECT_TRUE(Hover(open.right + 40, open.top + 5)) << "the empty view let the pointer through to notes";
+    EXPECT_EQ(ViewHover.openButton + ViewHover.recordButton, 0) << "a button hovered away from both";
+    CurrentFep = fep;
+    DLCurrentTrack = track;
+}
