@@ -32,6 +32,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_furniture_click.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
@@ -45,6 +46,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "storage/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
 namespace {
@@ -327,7 +329,30 @@ void DragStartRules(const PressPlace& p) {
     StopPreviewOnRelease = 0;
     DragAnchorX = p.x + static_cast<int32_t>(ViewScrollX);
     DragAnchorY = p.y + ViewScrollY;
-    // Interim: the playback range strip, the marker strip and the toolbar are not built.
+    // The loop section: its handles and body move the range; elsewhere a new range starts at the pointer.
+    if (ViewHover.loopSection != 0) {
+        float a = -1.0f;
+        float b = -1.0f;
+        CurrentFepTimeRange(&a, &b);
+        uint32_t action = kDragRangeEnd;
+        if (ViewHover.loopTo != 0) {
+            action = kDragRangeEnd;
+        } else if (ViewHover.loopFrom != 0) {
+            action = kDragRangeStart;
+        } else if (ViewHover.loopRange != 0) {
+            action = kDragRangeMove;
+        } else {
+            if (PointerTime < 0.0f || PointerTime > kLatestDragTime) return;
+            a = b = PointerTime;
+            SetCurrentFepTimeRange(a, b, false);
+            ViewHover.loopTo = 1;
+        }
+        DragPressRange[0] = a;
+        DragPressRange[1] = b;
+        StartDrag(action);
+        return;
+    }
+    // Interim: the marker strip and the toolbar are not built.
     if (p.overRuler && HoverBarLine < 0) {
         DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
         StartDrag(kDragTimeZoom);

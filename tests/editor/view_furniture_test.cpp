@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "editor/editor_mouse_down.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/hover_status_texts.h"
 #include "editor/mouse_cursor.h"
@@ -205,4 +206,31 @@ TEST_F(ViewFurniture, WithoutAFepTheEmptyViewsButtonsTakeThePointer) {
     EXPECT_EQ(ViewHover.openButton + ViewHover.recordButton, 0) << "a button hovered away from both";
     CurrentFep = fep;
     DLCurrentTrack = track;
+}
+
+TEST_F(ViewFurniture, ADragInTheLoopSectionMovesAnEdgeTheRangeOrStartsANewRange) {
+    struct Case {
+        std::string name;
+        float a, b;
+        double at;
+        uint32_t drag;
+    };
+    const std::vector<Case> cases = {
+        {"the start handle", 1.0f, 3.0f, 1.0, kDragRangeStart},
+        {"the end handle", 1.0f, 3.0f, 3.0, kDragRangeEnd},
+        {"the range's body", 1.0f, 3.0f, 2.0, kDragRangeMove},
+        {"no range yet", -1.0f, -1.0f, 2.0, kDragRangeEnd},
+    };
+    for (const Case& c : cases) {
+        SetLoop(c.a, c.b);
+        DragAction = 0;
+        const PressRecord press{X(c.at), -kLoopBandY, PressDragStart, -1};
+        EditorOnMouseDown(&press, kMainViewKind);
+        EXPECT_EQ(DragAction, c.drag) << c.name << ": the drag started";
+        if (c.a < 0.0f) {
+            EXPECT_NEAR(FepListEntries[CurrentFep].selStart, 2.0f, 0.01f) << "the new range does not start at the pointer";
+            EXPECT_EQ(FepListEntries[CurrentFep].selStart, FepListEntries[CurrentFep].selEnd);
+        }
+        DragAction = 0;
+    }
 }
