@@ -151,6 +151,12 @@ TEST_F(NoteGroupFrames, StageThreeMakesRoomForThreeLabelsAndStageFourQueuesThem)
     ClearEffectLabels();
     DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kView, kNow, 128.0);
     EXPECT_EQ(EffectLabelQueue.count, 3u) << "room for the caret, the name and the number";
+    DrawNoteGroupFrames(&shapes.count, 4, 700, 593, kView, kNow, 128.0);
+    ASSERT_FALSE(EffectLabelQueue.labels.empty()) << "a group hidden long ago lost its labels";
+    EXPECT_EQ(EffectLabelQueue.labels.back().argb >> 24, 192u) << "a hidden group's label is not readable at 192";
+    EXPECT_NE(EffectLabelQueue.labels.front().text[0], char16_t{0xF0D7}) << "a group not hovered shows a caret";
+    ClearEffectLabels();
+    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kView, kNow, 128.0);
     group->flags = kGroupBoxed | kGroupHovered | kGroupHoverReachesUp;
     group->hoverStart = kNow - 50;
     DrawNoteGroupFrames(&shapes.count, 4, 700, 593, kView, kNow, 128.0);
