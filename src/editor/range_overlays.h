@@ -30,7 +30,7 @@ int32_t DrawLoopRange(uint32_t* count, double pixelsPerSecond, int32_t viewHeigh
 int32_t DrawSelectionOverlay(uint32_t* count, double pixelsPerSecond, int32_t viewHeight, const Rect32& view,
                              int32_t pitchHeight, bool currentPlays, bool preview, const NoteSet* selection);
 
-// The marks inside the time scroll bar bar (rect {top, left, bottom, right}): the playback position
+// The marks inside the time scroll bar (bar: its rect {top, left, bottom, right}): the playback position
 // (green, red while a track is armed for input), the loop range when loopHeld, the markers and the
 // selection (none when selection is null), each placed by its time over the track's duration.
 void DrawScrollBarOverview(uint32_t* count, const Rect32& bar, bool currentPlays, bool inputArmed,
