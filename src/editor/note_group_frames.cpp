@@ -181,7 +181,8 @@ void DrawNoteGroupFrames(uint32_t* count, int32_t stage, int32_t areaHeight, int
         }
         const int32_t ty = static_cast<int32_t>(yTop - kHeader);
         const int32_t tb = static_cast<int32_t>(static_cast<float>(ty) + kHeader);
-        const bool labelled = !TimedStatusShowing(static_cast<int32_t>((static_cast<uint32_t>(now) * 10u) & 0x7FFFFFFFu)) && CreditsShownAt < 0 && !IsMidiLearnActive() &&
+        const int32_t nowMs = static_cast<int32_t>((static_cast<uint32_t>(now) * 10u) & 0x7FFFFFFFu);
+        const bool labelled = !TimedStatusShowing(nowMs) && CreditsShownAt < 0 && !IsMidiLearnActive() &&
                               xs < static_cast<float>(areaRight) && xe >= static_cast<float>(MainAreaLeft(false)) &&
                               (a & 0xFF) != 0 && ty > ViewTopMargin && tb < LowerBandRect.top;
         if (!labelled) continue;

@@ -169,7 +169,9 @@ void ScaleLabels(RulerFrame& r) {
         const int32_t b = segment.startBarLine;
         if (b >= static_cast<int32_t>(track.barCount)) break;
         if (b == b0 || b + 1 == HoverBarLine) continue;
-        if (HoverBarLine < 0) DrawSetScaleLabels(x0, r.bottom, r.view, r.editRect, last + 1, b, r.pixelsPerSecond, r.fade);
+        if (HoverBarLine < 0) {
+            DrawSetScaleLabels(x0, r.bottom, r.view, r.editRect, last + 1, b, r.pixelsPerSecond, r.fade);
+        }
         const float t = BarLineTime(track, b);
         const double x = t * r.pixelsPerSecond + r.x0;
         if (x + r.view.left < r.editRect.left) continue;
@@ -256,7 +258,8 @@ void BarAndBeatLabels(RulerFrame& r) {
                 const int32_t b2 = numerator % 3 == 0 && numerator > 5 ? numerator / 3 : numerator;
                 const double before = i == 0 ? track.startTime : track.tables->barLineTimes[i - 1];
                 const double length = track.tables->barLineTimes[i] - before;
-                const char16_t* tempoText = FormatTempoText(length > 0.0 ? static_cast<float>(b2 * 60.0 / length) : 0.0f);
+                const float bpm = length > 0.0 ? static_cast<float>(b2 * 60.0 / length) : 0.0f;
+                const char16_t* tempoText = FormatTempoText(bpm);
                 const int32_t d = n > 0 && i < bars ? 7 : 0;
                 const int32_t right = static_cast<int32_t>(x - d);
                 const int32_t left = right - Measure(FontText12, tempoText) - 1;
@@ -391,7 +394,8 @@ int32_t DrawRulers(int32_t viewHeight, const Rect32& view, const Rect32& editRec
     ScaleLabels(r);
     if (ShowTimeGuide != 0) {
         MarkerNames(r);
-        const bool grid = track->barCount > 0 && track->tables != nullptr && (ShowBarLines != 0 || ShowBeatMarkers != 0);
+        const bool shown = ShowBarLines != 0 || ShowBeatMarkers != 0;
+        const bool grid = track->barCount > 0 && track->tables != nullptr && shown;
         if (grid) {
             BarAndBeatLabels(r);
         } else {
