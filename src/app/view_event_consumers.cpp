@@ -8,6 +8,7 @@
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/pitch_axis_moves.h"
+#include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "gui/popup_menu_commands.h"
 #include "gui/view_event_services.h"
@@ -59,6 +60,7 @@ void InstallViewEventConsumers() {
     services.DeliverPointerMotion = DeliverMotionEvent;
     services.EditorOnMouseMove = EditorOnMouseMove;
     services.EditorOnMouseExited = EditorOnMouseExited;
+    services.UpdateMouseCursor = UpdateMouseCursor;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
     services.DispatchPopupCommand = DispatchPopupCommand;
     services.PitchZoomStep = ZoomPitchAxis;

@@ -31,6 +31,8 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/view_furniture_click.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
@@ -47,6 +49,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "storage/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
 namespace {
@@ -329,8 +332,31 @@ void DragStartRules(const PressPlace& p) {
     StopPreviewOnRelease = 0;
     DragAnchorX = p.x + static_cast<int32_t>(ViewScrollX);
     DragAnchorY = p.y + ViewScrollY;
-    // Interim: the playback range strip, the marker strip and the toolbar are not built.
-    if (p.overRuler) {
+    // The loop section: its handles and body move the range; elsewhere a new range starts at the pointer.
+    if (ViewHover.loopSection != 0) {
+        float a = -1.0f;
+        float b = -1.0f;
+        CurrentFepTimeRange(&a, &b);
+        uint32_t action = kDragRangeEnd;
+        if (ViewHover.loopTo != 0) {
+            action = kDragRangeEnd;
+        } else if (ViewHover.loopFrom != 0) {
+            action = kDragRangeStart;
+        } else if (ViewHover.loopRange != 0) {
+            action = kDragRangeMove;
+        } else {
+            if (PointerTime < 0.0f || PointerTime > kLatestDragTime) return;
+            a = b = PointerTime;
+            SetCurrentFepTimeRange(a, b, false);
+            ViewHover.loopTo = 1;
+        }
+        DragPressRange[0] = a;
+        DragPressRange[1] = b;
+        StartDrag(action);
+        return;
+    }
+    // Interim: the marker strip and the toolbar are not built.
+    if (p.overRuler && HoverBarLine < 0) {
         DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
         StartDrag(kDragTimeZoom);
         return;
@@ -489,15 +515,13 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
         RecordGuiActivity(0);
     }
-    // Interim: of the border areas only the scroll bars and the popup menu take a press (the menu bar,
-    // rulers and panels do not yet); the Sound Palette preview is not built.
+    // Interim: the Sound Palette preview is not built.
     if (viewKind != kMainViewKind) return;
     // A press beside an open popup menu closes it; only a context press goes on to open another.
     if (ClosePopupMenu() && !IsContext(kind)) return;
-    if (kind == PressButtonDown) {
-        ScrollBarHover(p.x, p.y);
-        if (TimeScrollBarPart != 0 && ScrollBarClick(kTimeScrollBar, TimeScrollBarPart)) return;
-        if (PitchScrollBarPart != 0 && ScrollBarClick(kPitchScrollBar, PitchScrollBarPart)) return;
+    if ((kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind)) &&
+        ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContext(kind), 3)) {
+        return;
     }
     if (!dragStart && p.inNoteArea) {
         // Interim: live input into layers, its monitoring and the instruments panel's Master flag are

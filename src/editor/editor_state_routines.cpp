@@ -13,6 +13,7 @@
 #include "document/selection.h"
 #include "document/selection_queries.h"
 #include "document/track_table.h"
+#include "editor/mouse_cursor.h"
 #include "editor/main_view_presence.h"
 #include "editor/pointer_transient_state.h"
 #include "platform/clocks.h"
@@ -72,8 +73,9 @@ void ResetScaleMode(uint32_t /*mode*/, uint32_t suppress) {
 }
 
 void ClearTransientCursor() {
-    // Interim: there is no cursor to show yet; the flag is cleared and the cursor left as it is.
+    if (!TemporaryCursorShown) return;
     TemporaryCursorShown = false;
+    UpdateMouseCursor();
 }
 
 int BackupNoteData(const DLNote* note) {

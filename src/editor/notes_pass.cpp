@@ -299,7 +299,8 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
         DrawUnpitchedStrips(args.vertexCount, args.viewRect, args.originX, args.preview, args.currentTrackPlaying,
                             draw.playingSource, args.playbackTime);
     }
-    // Interim: the note groups' ticks and frames, the temporal effects and the chord track are not drawn yet.
+    // Interim: the note groups' ticks, the temporal effects and the chord track are not drawn yet (the frame
+    // step draws the groups' frames around this pass).
     DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
                   levels ? ColumnLevels : nullptr);
 }

@@ -30,6 +30,7 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/gui_activity.h"
@@ -57,6 +58,7 @@ uint8_t HoverNeighbour = 0;
 int32_t HoverNeighbourNote = -1;
 uint32_t HoverGroup2 = 0;
 int32_t HoverBarLine = -1;
+uint8_t HoverStartLine = 0;
 uint8_t OverInsertionPoint = 0;
 uint8_t HandDragActive = 0;
 uint32_t HoverNoteSince = 0;
@@ -484,14 +486,23 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
     }
     // Interim: the time-range strip, the side panels and the Sound Palette preview are not built.
     WaitForMutex(&DocumentsMutex, kWaitForever);
+    bool furnitureTook = false;
     if (mainView) {
         PointerTime = 0.0f;
         PointerPitch = 0.0f;
-        HoverBarLine = -1;
+        int32_t menu = -2;
+        ResetViewHoverState(&menu, false);
+        furnitureTook = ViewFurnitureHover(static_cast<int32_t>(static_cast<float>(x) - ViewScrollX), y, 3, 0);
     }
-    // Interim: the border areas (scroll bars, rulers, keyboard, drop areas, toolbar) take no pointer yet.
+    // Interim: the drop areas and the toolbar take no pointer yet.
     ReleaseMutex(&DocumentsMutex);
     if (!mainView) return;
+    if (furnitureTook) {
+        const int32_t barLine = HoverBarLine;
+        ClearNoteHover();
+        HoverBarLine = barLine;
+        return;
+    }
     if (IsMidiLearnActive()) return;
     Rect32 bounds{};
     GetClientRect(kEditingViewHandle, &bounds);

@@ -22,6 +22,7 @@ extern uint8_t HoverNeighbour;    // join mode: a joinable neighbour was found
 extern int32_t HoverNeighbourNote;  // that neighbour, -1 none
 extern uint32_t HoverGroup2;      // join mode: the second group meeting at the pointer, 0 none
 extern int32_t HoverBarLine;      // bar line under the pointer, -1 none
+extern uint8_t HoverStartLine;    // the pointer is over the track's start line
 extern uint8_t OverInsertionPoint;  // within 7 pixels (24 in join mode) of a zero-length time selection
 extern uint8_t HandDragActive;    // the pointing-hand drag runs
 

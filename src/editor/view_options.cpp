@@ -1,8 +1,8 @@
 // The View menu's options (see view_options.h). Main thread.
 #include "editor/view_options.h"
 
-uint8_t ShowBarLines = 0;
-uint8_t ShowBeatMarkers = 0;
+uint8_t ShowBarLines = 1;
+uint8_t ShowBeatMarkers = 1;
 uint8_t ShowOctaveGuides = 0;
 uint8_t ShowPlayButton = 0;
 uint8_t ShowKeyboard = 1;

@@ -5,8 +5,8 @@
 
 #include <cstdint>
 
-// Interim: plain values, all off at start but ShowKeyboard and the two snap options (their settings' default),
-// until the settings and the status file keep them.
+// The bar lines and beat markers start on, as do ShowKeyboard and the two snap options (their settings' default).
+// Interim: plain values, the rest off at start, until the settings and the status file keep them.
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;
 extern uint8_t ShowOctaveGuides;

@@ -12,6 +12,7 @@
 #include "audio_io/timed_status.h"
 #include "document/note_body_measurements.h"
 #include "document/time_text.h"
+#include "editor/range_overlays.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
@@ -264,7 +265,8 @@ void DrawScrollBars(FrameState& frame) {
             thumb.right = std::min(thumb.right, h.right);
         }
         GLFillRoundRect(&frame.vertexCount, &thumb, (hAlpha << 24) | kThumbColour, 4, kCornersAll);
-        // Interim: the bar-position marks of the editor's scroll bar are not drawn yet.
+        DrawScrollBarOverview(&frame.vertexCount, h, frame.currentPlaying, frame.armed,
+                              frame.selectionCopied ? &frame.selectionCopy : nullptr, frame.fepListHeld);
     }
     const Rect32& v = laidOut ? PitchScrollBarRect : strips.verticalBar;
     GLFillRect(&frame.vertexCount, &v, 0xFF000000);

@@ -17,13 +17,18 @@
 #include "editor/drag_action.h"
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
+#include "editor/effect_label_queue.h"
 #include "editor/guide_view_flags.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
+#include "editor/note_group_frames.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/range_overlays.h"
+#include "editor/rulers.h"
 #include "editor/side_panels.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/time_grid.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
@@ -131,7 +136,11 @@ void SmoothSteps(FrameState& /*frame*/) {
 // deferred clear, the notes pass (preparation, the display peak levels, drawing), the note waveform editor and the purge of the images not drawn.
 void NoteLayers(FrameState& frame) {
     MutexGuard images(&NoteImageCacheMutex);
+    ClearEffectLabels();
     NoteImageCacheBeginFrame();
+    const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
+    DrawTimeGrid(&frame.vertexCount, MainViewRect.bottom - MainViewRect.top, MainViewRect, frameAxis.height, false,
+                 false, pixelsPerSecond);
     NotesPassArgs pass{};
     pass.vertexCount = &frame.vertexCount;
     pass.viewRect = MainViewRect;
@@ -156,7 +165,14 @@ void NoteLayers(FrameState& frame) {
     const int32_t lastFrame = std::clamp(DLTimeToFrame(DLCurrentTrack, pass.viewEnd) + 16, 0, frames);
     UpdateDisplayPeakLevels(firstFrame, lastFrame);
     pass.firstPass = false;
+    const int32_t viewHeight = MainViewRect.bottom - MainViewRect.top;
+    const int32_t now = static_cast<int32_t>(frame.clock100ths);
+    DrawNoteGroupFrames(&frame.vertexCount, 1, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNotes(pass, firstIndex, lastIndex);
+    DrawNoteGroupFrames(&frame.vertexCount, 3, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
+    DrawNoteGroupFrames(&frame.vertexCount, 4, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
+    frame.selectionCopied = NoteSelectionSet != nullptr;
+    if (frame.selectionCopied) frame.selectionCopy = *NoteSelectionSet;
     DrawNoteWaveform(&frame.vertexCount, MainViewRect, MainAreaLeft(false), static_cast<double>(ViewZoomX) * 32.0);
     NoteImageCachePurge(frame.currentPlaying, frame.preview);
 }
@@ -250,10 +266,40 @@ void SidePanelTexts(FrameState& frame) {
     if (frame.sidePanelHeld) DrawSidePanels(frame, 2);
 }
 
+// The loop lines, the grid across the bar ruler band, the selection's marks and the loop section, over
+// the notes; the loop drawings only while the frame holds the FepList mutex.
 void TimeSelectionShapes(FrameState& frame) {
-    if (!frame.fepListHeld) return;
-    CurrentFepTimeRange(&CutTimeRange[0], &CutTimeRange[1]);
-    // Interim: the time-selection layer, the grid and the rulers are not drawn yet.
+    if (frame.fepListHeld) CurrentFepTimeRange(&CutTimeRange[0], &CutTimeRange[1]);
+    const int32_t viewHeight = MainViewRect.bottom - MainViewRect.top;
+    const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
+    const int32_t pitchHeight = frameAxis.height;
+    if (frame.fepListHeld) {
+        DrawLoopRange(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, frame.editRect, pitchHeight, 1);
+    }
+    DrawTimeGrid(&frame.vertexCount, viewHeight, MainViewRect, pitchHeight, false, true, pixelsPerSecond);
+    DrawSelectionOverlay(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, pitchHeight,
+                         frame.currentPlaying, frame.preview, frame.selectionCopied ? &frame.selectionCopy : nullptr);
+    if (frame.fepListHeld) {
+        DrawLoopRange(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, frame.editRect, pitchHeight, 0);
+    }
+}
+
+// The scroll bars with their overview marks, then the time-guide ticks over everything before.
+void ScrollBarsAndTicks(FrameState& frame) {
+    DrawScrollBars(frame);
+    if (!frame.validTrack) return;
+    DrawTimeGrid(&frame.vertexCount, MainViewRect.bottom - MainViewRect.top, MainViewRect, frameAxis.height, true,
+                 false, static_cast<double>(ViewZoomX) * 32.0);
+}
+
+// The labels queued by the notes pass and the rulers' texts, over everything the shape phase drew.
+void Rulers(FrameState& frame) {
+    // The labels the notes pass queued go over the notes first.
+    DrawEffectLabels();
+    ClearEffectLabels();
+    if (!frame.validTrack || frame.progress.currentUp()) return;
+    DrawRulers(MainViewRect.bottom - MainViewRect.top, MainViewRect, frame.editRect, frameAxis.height,
+               static_cast<double>(ViewZoomX) * 32.0, 1.0f);
 }
 
 void Upload(FrameState& frame) {
@@ -314,7 +360,8 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameTimeSelectionShapes] = TimeSelectionShapes;
     steps[kFrameSidePanelShapes] = SidePanelShapes;
     steps[kFrameHoverHelp] = SidePanelTexts;
-    steps[kFrameScrollBars] = DrawScrollBars;
+    steps[kFrameScrollBars] = ScrollBarsAndTicks;
+    steps[kFrameRuler] = Rulers;
     steps[kFrameUpload] = Upload;
     steps[kFrameClear] = Clear;
     steps[kFrameDrawVertices] = DrawVertices;

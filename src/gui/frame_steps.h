@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "document/note_set.h"
 #include "gui/progress_overlay.h"
 #include "platform/rectangles.h"
 
@@ -99,6 +100,8 @@ struct FrameState {
     bool uploaded;               // written by kFrameUpload
     uint32_t menuBarAlpha;       // the alpha the menu bar's shapes returned for its texts
     float progressFade;          // the progress band's fade this frame; 0 when no band is drawn
+    bool selectionCopied;        // the selection's head was copied right after the notes pass
+    NoteSet selectionCopy;       // that copy (its index array still the live one's)
 };
 
 // No playback time in FrameState::playbackTime.

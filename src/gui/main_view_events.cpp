@@ -258,8 +258,8 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
 
 void QDOpenGLView::mouseMoved(const ViewEvent& event) {
     CommandBracket bracket(false);
-    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
     mouseMovedOrDragged(event);
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }
 
 void QDOpenGLView::mouseDragged(const ViewEvent& event) {

@@ -168,7 +168,11 @@ TEST_F(ViewObject, ContrastFineDragsTimesAndPitches) {
     SnapToSemitone = savedSnap;
     ShowSemitoneGuides = savedGuides;
 
-    // A time close to the start of the current Fep's range snaps to it; one farther off does not.
+    // A time close to the start of the current Fep's range snaps to it; one farther off does not (the
+    // grid, which snaps the rest, is hidden).
+    const uint8_t savedBars = ShowBarLines;
+    const uint8_t savedBeats = ShowBeatMarkers;
+    ShowBarLines = ShowBeatMarkers = 0;
     const float savedZoom = ViewZoomX;
     ViewZoomX = 4.0f;
     FepListEntries[0].selStart = 1.0f;
@@ -178,6 +182,8 @@ TEST_F(ViewObject, ContrastFineDragsTimesAndPitches) {
     FepListEntries[0].selEnd = -1.0f;
     EXPECT_EQ(Repr("round(view.snap_time(1.05), 3)"), "1.05") << "without a range there is no start to snap to";
     ViewZoomX = savedZoom;
+    ShowBarLines = savedBars;
+    ShowBeatMarkers = savedBeats;
 }
 
 TEST_F(ViewObject, TheCurrentFepIsTheLiveObjectForItsId) {

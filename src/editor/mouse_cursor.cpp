@@ -1,0 +1,99 @@
+// The editing view's mouse cursor (see mouse_cursor.h). Main thread only.
+#include "editor/mouse_cursor.h"
+
+#include "document/track_table.h"
+#include "editor/drag_action.h"
+#include "editor/edit_modes.h"
+#include "editor/editor_scroll_bars.h"
+#include "editor/note_group_hover.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/view_furniture_hover.h"
+#include "gui/gui_cursors.h"
+#include "platform/backing_scale.h"
+#include "platform/pointer_cursors.h"
+#include "script_api/view_settings.h"
+#include "scripting/events/script_control.h"
+#include "storage/fep_list.h"
+#include "storage/fep_time_range.h"
+
+namespace {
+
+constexpr uint32_t kEditModeNoTool = 1024;
+
+int32_t ByEditMode() {
+    switch (EditMode) {
+        case kEditModeMoveResize:
+            if (HoverGroup != 0) {
+                return HoverGroupStartEdge != 0 || HoverGroupEndEdge != 0 ? kCursorRowWestEast : kCursorArrowChoice;
+            }
+            return HoverNote >= 0 && (HoverStartEdge != 0 || HoverEndEdge != 0) ? kCursorRowWestEast
+                                                                                  : kCursorArrowChoice;
+        case kEditModeDrawPitch: return kCursorRowDrawPitch;
+        case kEditModeUnpitched: return kCursorRowEditUnpitched;
+        case kEditModeJoin: return kCursorRowJoiner;
+        case kEditModeSplit: return kCursorRowCutter;
+        case kEditModeNoTool: return kCursorArrowChoice;
+        default: return kCursorKeepChoice;
+    }
+}
+
+bool AnyTitleBarFlag() {
+    for (uint8_t area : ViewHover.titleAreas) {
+        if (area != 0) return true;
+    }
+    return ViewHover.titleBar != 0;
+}
+
+}  // namespace
+
+int32_t ChooseMouseCursor() {
+    // Interim: the in-window menus and popup menus are not built, so none is open or highlighted.
+    if (ViewHover.keyboardGrip != 0) return kCursorRowNorthSouth;
+    if (ViewHover.loopSection != 0) {
+        if (ViewHover.loopRange != 0) return kCursorRowWestEast;
+        if (ViewHover.loopFrom != 0) return kCursorRowLineWestEast;
+        if (ViewHover.loopTo != 0) {
+            float a = -1.0f;
+            float b = -1.0f;
+            CurrentFepTimeRange(&a, &b);
+            return b > a ? kCursorRowLineWestEast : kCursorRowLineEast;
+        }
+        return kCursorRowLineEast;
+    }
+    // Interim: the side panels choose no cursor of their own yet, and the editor keeps no zoom-axis flag
+    // (the keyboard zooms pitch and the top section time).
+    if (ViewHover.keyboard != 0 && DLTrackRecord(-1) != nullptr) return kCursorRowZoomPitch;
+    if (ViewHover.topSection != 0) return kCursorRowZoomTime;
+    if (ViewHover.scriptStrip != 0) return kCursorArrowChoice;
+    // Interim: temporal effect boxes are not built, so none is hovered.
+    if (TimeScrollBarPart != 0 || PitchScrollBarPart != 0) return kCursorArrowChoice;
+    const uint32_t drag = DragAction;
+    if (drag == kDragTimeThumb || drag == kDragLoopList || drag == kDragPitchThumb || drag == kDragPanel ||
+        drag == kDragTemporalEffect) {
+        return kCursorArrowChoice;
+    }
+    if (ViewHover.keyboard != 0 || ViewHover.playButton != 0 || ViewHover.keyboardGrip != 0 || AnyTitleBarFlag()) {
+        return kCursorArrowChoice;
+    }
+    if (ViewHover.levelSection != 0 && HoverBarLine < 0) return kCursorArrowChoice;
+    if (FepListEntryAt(-1) == nullptr && DLTrackRecord(-1) == nullptr) return kCursorArrowChoice;
+    if (ScriptControlId != -1 && ViewHover.loopSection == 0 && ViewHover.levelSection == 0) return ScriptPointer;
+    // Interim: the adjust operation is not built, so its cursor is never asked for.
+    if (HoverBarLine >= 0 || HoverStartLine != 0) return kCursorRowWestEast;
+    // Interim: a panel press in progress is not known here.
+    if (HoverGroup != 0 && HoverGroupLabel != 0) return kCursorArrowChoice;
+    return ByEditMode();
+}
+
+void UpdateMouseCursor() {
+    const int32_t choice = ChooseMouseCursor();
+    if (choice == kCursorKeepChoice) return;
+    if (choice == kCursorArrowChoice || choice < 0 || choice >= kGuiCursorCount) {
+        SetArrowCursor();
+        return;
+    }
+    SDL_Cursor* cursor = BackingScaleX >= 1.5f ? GuiCursors.highResolution[choice] : GuiCursors.normal[choice];
+    if (cursor == nullptr) cursor = GuiCursors.normal[choice];
+    SetCursor(cursor);
+}

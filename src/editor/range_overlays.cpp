@@ -1,0 +1,242 @@
+// The range overlays and the scroll bar's overview marks (see range_overlays.h). Main thread, inside
+// the frame.
+#include "editor/range_overlays.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "document/bar_ranges.h"
+#include "document/markers.h"
+#include "document/note_group_display.h"
+#include "document/note_set.h"
+#include "document/track_extent.h"
+#include "document/track_table.h"
+#include "editor/drag_action.h"
+#include "editor/edit_modes.h"
+#include "editor/editor_scroll_bars.h"
+#include "editor/midi_learn_mode.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/play_position_marker.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/view_furniture_hover.h"
+#include "editor/view_pointer_state.h"
+#include "gui/frame_drawing.h"
+#include "gui/gui_vertex_batch.h"
+#include "gui/lower_band.h"
+#include "gui/round_rects.h"
+#include "recognition/layer_display.h"
+#include "storage/fep_list.h"
+#include "storage/fep_time_range.h"
+
+namespace {
+
+constexpr int32_t kBottomMargin = 40;
+constexpr int32_t kBarRulerHeight = 24;
+constexpr int32_t kUpperRulerHeight = 18;
+constexpr int32_t kRulerBandsHeight = 42;
+// Loop blue scaled by 0.75.
+constexpr uint32_t kLoopBlueDarkRgb = 0x16486C;
+constexpr uint32_t kLoopSectionRgb = 0x168AAD;
+constexpr uint32_t kPlayGreenRgb = 0x6FB353;
+constexpr uint32_t kArmedRedRgb = 0xEE1C25;
+constexpr float kWholeTrackEnd = 999999.0f;
+
+uint32_t Argb(uint32_t alpha, uint32_t rgb) { return (alpha << 24) | rgb; }
+uint32_t ArgbOf(RGBColor c, uint32_t alpha) {
+    return (alpha << 24) | (RGBColorRed8(c) << 16) | (RGBColorGreen8(c) << 8) | RGBColorBlue8(c);
+}
+
+bool Short(const uint32_t* count, uint32_t headRoom) { return *count >= GuiVertexBatchCapacity - headRoom; }
+
+void Fill(uint32_t* count, int32_t top, int32_t left, int32_t bottom, int32_t right, uint32_t argb) {
+    const Rect32 r{top, left, bottom, right};
+    GLFillRect(count, &r, argb);
+}
+
+// One loop line at time t: from the bottom of the pitch area up through the bar ruler band, alpha 32 at
+// the bottom and topAlpha at the top; nothing outside the editing area.
+void LoopLine(uint32_t* count, double t, double pixelsPerSecond, const Rect32& view, float bottom, float top,
+              uint32_t topAlpha) {
+    const double x = t * pixelsPerSecond + MainAreaLeft(true);
+    const double areaRight = EditorAreaRight();
+    if (!(x >= MainAreaLeft(false) && x + view.left < areaRight && x < areaRight)) return;
+    const float fx = static_cast<float>(x);
+    GLAddLine(count, Argb(32, kLoopBlueRgb), Argb(topAlpha, kLoopBlueRgb), fx, bottom, fx, top);
+}
+
+// The frame of a rubber band or of the unpitched edit mode's box: four opaque quads.
+void FrameQuads(uint32_t* count, uint32_t argb, float x, float y, float w, float h) {
+    GLAddQuad(count, argb, x, y, w, 1.0f);
+    GLAddQuad(count, argb, x, y + h, w + 1.0f, 1.0f);
+    GLAddQuad(count, argb, x, y, 1.0f, h);
+    GLAddQuad(count, argb, x + w, y, 1.0f, h + 1.0f);
+}
+
+}  // namespace
+
+int32_t DrawLoopRange(uint32_t* count, double pixelsPerSecond, int32_t viewHeight, const Rect32& view,
+                      const Rect32& editRect, int32_t pitchHeight, int32_t mode) {
+    if (Short(count, 12) || FepListEntryAt(-1) == nullptr) return 1;
+    float a = -1.0f;
+    float b = -1.0f;
+    CurrentFepTimeRange(&a, &b);
+    if (mode == 1) {
+        const float bottom = static_cast<float>(viewHeight - kBottomMargin);
+        const float top = bottom - static_cast<float>(pitchHeight + kBarRulerHeight);
+        if (b >= 0.0f && a == b) {
+            LoopLine(count, b, pixelsPerSecond, view, bottom, top, 255);
+            return 1;
+        }
+        if (a >= 0.0f) {
+            const bool held = DragAction == kDragRangeStart || DragAction == kDragRangeMove || ViewHover.loopFrom != 0;
+            LoopLine(count, a, pixelsPerSecond, view, bottom, top, held ? 255 : 160);
+        }
+        if (b >= 0.0f) {
+            const bool held = DragAction == kDragRangeEnd || DragAction == kDragRangeMove || ViewHover.loopTo != 0;
+            LoopLine(count, b, pixelsPerSecond, view, bottom, top, held ? 255 : 160);
+        }
+        return 1;
+    }
+    const int32_t top = ViewTopMargin - kRulerBandsHeight;
+    const int32_t areaRight = EditorAreaRight();
+    Fill(count, top, editRect.left, top + kUpperRulerHeight, areaRight, Argb(64, kLoopSectionRgb));
+    if (b <= 0.0f) return 1;
+    const double x0 = MainAreaLeft(true);
+    const int32_t xa = static_cast<int32_t>(a * pixelsPerSecond + x0 + 0.5);
+    const int32_t xb = static_cast<int32_t>(b * pixelsPerSecond + x0 + 1.5);
+    const int32_t left = std::max(editRect.left, xa);
+    const int32_t right = std::min(areaRight, xb);
+    if (left >= areaRight || right <= editRect.left) return 1;
+    uint32_t corners = 1 | 2;
+    if (xa < editRect.left) {
+        corners = 2;
+    } else if (xb > areaRight) {
+        corners = 1;
+    }
+    const Rect32 tab{top, left, top + kUpperRulerHeight, right};
+    GLFillRoundRectGradient(count, &tab, Argb(255, kLoopBlueRgb), Argb(255, kLoopBlueDarkRgb), 4, corners);
+    return 1;
+}
+
+int32_t DrawSelectionOverlay(uint32_t* count, double pixelsPerSecond, int32_t viewHeight, const Rect32& view,
+                             int32_t pitchHeight, bool currentPlays, bool preview, const NoteSet* selection) {
+    if (Short(count, 64) || IsMidiLearnActive()) return 1;
+    const NoteSet* s = selection != nullptr ? selection : NoteSelectionSet;
+    const bool live = currentPlays && !preview;
+    if (live) DrawPlayPositionMarker(count, viewHeight, pitchHeight, view, pixelsPerSecond);
+    if (s == nullptr) return 1;
+    const RGBColor k = DLSelectedLayersColour(DLCurrentTrack, false);
+    const double x0 = MainAreaLeft(true);
+    const double areaLeft = MainAreaLeft(false);
+    const float bottom = static_cast<float>(viewHeight - kBottomMargin);
+    const float height = static_cast<float>(pitchHeight + kBarRulerHeight);
+    const double width = view.right - view.left;
+    if (s->start >= 0.0f && s->count != 1 && s->start == s->end) {
+        const double x = s->start * pixelsPerSecond + x0;
+        if (x > areaLeft && x + view.left >= 0.0 && x + view.left < width) {
+            DrawSoftVLine(count, static_cast<int32_t>(x), static_cast<int32_t>(bottom),
+                          static_cast<int32_t>(bottom - height), k, live ? 128 : 255);
+        }
+    }
+    const bool timeRange = EditMode != kEditModeUnpitched && s->end >= 0.0f && s->end > s->start && s->count == 0;
+    // Interim: temporal effect editing is not built, so a rubber band always gives way to the wash.
+    if (timeRange) {
+        const double xs = s->start * pixelsPerSecond + x0;
+        const double xe = xs + (s->end - s->start) * pixelsPerSecond;
+        if (xe > areaLeft) {
+            const double left = std::max(xs, areaLeft);
+            GLAddQuad(count, ArgbOf(k, 32), static_cast<float>(left), bottom, static_cast<float>(xe - left), -height);
+        }
+        const uint32_t edge = ArgbOf(k, 255);
+        if (xs > areaLeft) {
+            GLAddLine(count, edge, edge, static_cast<float>(xs), bottom, static_cast<float>(xs), bottom - height);
+        }
+        if (xe > areaLeft) {
+            GLAddLine(count, edge, edge, static_cast<float>(xe), bottom, static_cast<float>(xe), bottom - height);
+        }
+        return 1;
+    }
+    // Interim: the rubber band keeps no points yet, so only the unpitched edit mode's box is framed.
+    if (RubberBandActive != 0 || EditMode != kEditModeUnpitched || s->upperFrequency == 0.0f || !(s->end > s->start)) {
+        return 1;
+    }
+    const PitchAxis axis = PitchAxisLayout();
+    const float lowest = static_cast<float>(LowerBandRect.top - 3);
+    // Interim: the pitch column cache's rows are not built; the axis's own rows place the box.
+    const float x = static_cast<float>(s->start * pixelsPerSecond + x0);
+    const float w = static_cast<float>(s->end * pixelsPerSecond + x0) - x;
+    const float y = std::min(lowest, static_cast<float>(FreqToY(axis, s->upperFrequency)));
+    const float h = std::min(lowest, static_cast<float>(FreqToY(axis, s->lowerFrequency))) - y;
+    FrameQuads(count, ArgbOf(k, 255), x, y, w, h);
+    return 1;
+}
+
+void DrawScrollBarOverview(uint32_t* count, const Rect32& bar, bool currentPlays, bool inputArmed,
+                           const NoteSet* selection, bool loopHeld) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->barCount == 0) return;
+    const double duration = DLTrackDuration(-1);
+    if (!(duration > 0.0)) return;
+    auto X = [&](double t) {
+        return std::min(bar.right, static_cast<int32_t>(t * (bar.right - bar.left) / duration + bar.left + 0.5));
+    };
+    if (currentPlays && PlayCursorTime != kNoPlayCursor) {
+        if (Short(count, 8)) return;
+        const int32_t x = X(PlayCursorTime / 100.0);
+        Fill(count, bar.top, x - 2, bar.bottom, x + 3, Argb(128, 0));
+        Fill(count, bar.top, x - 1, bar.bottom, x + 2, Argb(255, inputArmed ? kArmedRedRgb : kPlayGreenRgb));
+    }
+    float a = -1.0f;
+    float b = -1.0f;
+    if (loopHeld) CurrentFepTimeRange(&a, &b);
+    if (loopHeld && a < b) {
+        const int32_t xa = X(a);
+        const int32_t xb = X(b);
+        const uint32_t black = Argb(255, 0);
+        Fill(count, bar.top, xa - 1, bar.bottom, xa + 2, black);
+        Fill(count, bar.top, xb - 1, bar.bottom, xb + 2, black);
+        Fill(count, bar.top - 1, xa - 1, bar.top + 4, xb + 2, black);
+        const uint32_t blue = Argb(255, kLoopBlueRgb);
+        Fill(count, bar.top + 1, xa, bar.bottom, xa + 1, blue);
+        Fill(count, bar.top + 1, xb, bar.bottom, xb + 1, blue);
+        Fill(count, bar.top, xa, bar.top + 3, xb + 1, blue);
+    }
+    for (uint16_t m = 0; m < track->markerCount && track->markers != nullptr; ++m) {
+        const double t = DLBarLineAt(-1, track->markers[m].position);
+        if (!(t >= 0.0 && t <= duration)) continue;
+        if (Short(count, 8)) return;
+        const int32_t x = X(t);
+        Fill(count, bar.top, x - 2, bar.bottom, x + 2, Argb(128, 0));
+        Fill(count, bar.top, x - 1, bar.bottom, x + 1, ArgbOf(track->markers[m].colour, 255));
+    }
+    if (selection == nullptr || selection->end < 0.0f || selection->end == kWholeTrackEnd) return;
+    const uint32_t k = ArgbOf(DLSelectedLayersColour(DLCurrentTrack, false), 255);
+    if (selection->start == selection->end) {
+        const int32_t x = X(selection->start);
+        Fill(count, bar.top, x - 1, bar.bottom, x + 2, Argb(128, 0));
+        Fill(count, bar.top, x, bar.bottom, x + 1, k);
+        return;
+    }
+    const int32_t xs = X(selection->start);
+    const int32_t xe = X(selection->end);
+    if (selection->count == 0) {
+        Fill(count, bar.top, xs, bar.bottom, xe + 1, (k & 0xFFFFFFu) | (96u << 24));
+        Fill(count, bar.top, xs, bar.bottom, xs + 1, k);
+        Fill(count, bar.top, xe, bar.bottom, xe + 1, k);
+        return;
+    }
+    Fill(count, bar.top + 4, xs, bar.bottom - 5, xs + 1, k);
+    Fill(count, bar.top + 4, xe, bar.bottom - 5, xe + 1, k);
+    Fill(count, bar.top + 4, xs, bar.top + 5, xe + 1, k);
+    Fill(count, bar.bottom - 5, xs, bar.bottom - 4, xe + 1, k);
+}
+
+float GroupFoldProgress(int32_t now) {
+    const int32_t s = NoteGroupLastClickTime;
+    if (s < 0) return 1.0f;
+    const float elapsed = static_cast<float>(now - s);
+    if (NoteGroupFoldMode) return 1.0f - std::clamp(elapsed / 15.0f, 0.0f, 1.0f);
+    return std::clamp(elapsed / 10.0f, 0.0f, 1.0f);
+}

@@ -1,0 +1,76 @@
+// Button presses on the editing view's furniture (see view_furniture_click.h). Main thread only.
+#include "editor/view_furniture_click.h"
+
+#include <algorithm>
+
+#include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/playback/transport.h"
+#include "document/note_set.h"
+#include "document/selection.h"
+#include "document/track_table.h"
+#include "editor/editor_scroll_bars.h"
+#include "editor/midi_learn_mode.h"
+#include "editor/note_group_hover.h"
+#include "editor/note_waveform_editor.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/rulers.h"
+#include "editor/time_grid_snap.h"
+#include "editor/view_furniture_hover.h"
+#include "editor/view_pointer_state.h"
+#include "storage/fep_file_commands.h"
+#include "storage/fep_list.h"
+
+bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool secondary, int32_t phase) {
+    // Interim: the in-window menus and popup menus are not built; none takes a press or is closed by one.
+    if (phase != 3) return false;
+    if (HoverScaleLabel >= 0) {
+        // Interim: the scale popup menu is not built; the press is only taken.
+        return true;
+    }
+    const double pps = static_cast<double>(ViewZoomX) * 32.0;
+    if (secondary && (ViewHover.topSection != 0 || HoverMarkerLabel >= 0)) {
+        PointerTime = std::max(0.0f, static_cast<float>((x - MainAreaLeft(true) + 1) / pps));
+    }
+    if (HoverMarkerLabel >= 0) {
+        // Interim: the marker popup menu is not built; the press is only taken.
+        return true;
+    }
+    if (secondary && ViewHover.topSection != 0) {
+        float t = PointerTime;
+        SnapTimeToGrid(&t, 0, true, -1, nullptr, false);
+        NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearKeepEffectEdit);
+        if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = std::max(0.0f, t);
+        // Interim: the ruler popup menu is not built; the play position only moves.
+        return true;
+    }
+    // Interim: the side panels and the title bar take no press here yet.
+    if (TimeScrollBarPart != 0) {
+        ScrollBarClick(kTimeScrollBar, TimeScrollBarPart);
+        return true;
+    }
+    if (PitchScrollBarPart != 0) {
+        ScrollBarClick(kPitchScrollBar, PitchScrollBarPart);
+        return true;
+    }
+    const bool empty = DLTrackRecord(-1) == nullptr && !IsMidiLearnActive();
+    if (empty && ViewHover.openButton != 0) {
+        OpenFileCommand();
+        return true;
+    }
+    if (empty && ViewHover.recordButton != 0) {
+        DLRecordInputLayers();
+        return true;
+    }
+    if (WaveformHoverHarmonic >= 0 && WaveformEditorShowing()) {
+        WaveformEditorClick(x, y);
+        return true;
+    }
+    const FepListEntry* entry = FepListEntryAt(-1);
+    if (entry != nullptr && entry->track < 0) return true;
+    if (ViewHover.keyboard != 0 || ViewHover.keyboardGrip != 0) return false;
+    // Interim: the play button is not built, so it takes no press.
+    const bool sections = ViewHover.loopSection != 0 || ViewHover.topSection != 0;
+    if (!sections && !(HoverGroup != 0 && HoverGroupLabel != 0)) DLStopPlaybackAfterEdit(false);
+    return false;
+}
