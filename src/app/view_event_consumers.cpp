@@ -9,6 +9,7 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/pitch_axis_moves.h"
 #include "editor/pointer_hover.h"
+#include "editor/rubber_band.h"
 #include "gui/view_event_services.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/host/fep_script_runner.h"
@@ -59,6 +60,7 @@ void InstallViewEventConsumers() {
     services.EditorOnMouseMove = EditorOnMouseMove;
     services.EditorOnMouseExited = EditorOnMouseExited;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
+    services.RubberBandMove = RubberBandModifierChanged;
     services.PitchZoomStep = ZoomPitchAxis;
     services.PitchScrollBy = PitchScrollBy;
     SetViewEventServices(services);

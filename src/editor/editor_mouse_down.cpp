@@ -25,12 +25,15 @@
 #include "editor/drag_callbacks.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
+#include "editor/layers_panel_add_list.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
+#include "editor/note_join.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/rubber_band.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
@@ -257,11 +260,12 @@ void PressByTarget(const PressPlace& p) {
         return;
     }
     if (HoverNote >= 0 && EditMode == kEditModeJoin) {
-        // Interim: joining is not built; the pair (or the note) is only selected.
+        // Interim: two hovered groups are not found yet, so only a note and its partner are joined.
         ClearSelection();
         if (HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
             SelectNote(std::min(HoverNote, HoverNeighbourNote));
             SelectNote(std::max(HoverNote, HoverNeighbourNote));
+            JoinSelectedNotes(nullptr, 0, true);
         } else {
             SelectNote(HoverNote);
         }
@@ -343,8 +347,10 @@ void DragStartRules(const PressPlace& p) {
         if (GeneralSettings.outputDragMode == 0) {
             HandDragActive = 1;
             SetDragHandlers(HandDragMove, HandDragEnd);
+        } else if (p.inNoteArea) {
+            RubberBandBegin(p.x, p.y, CommandHeld());
+            SetDragHandlers(RubberBandMove, RubberBandEnd);
         }
-        // Interim: the rubber band is not built, so otherwise an empty press starts no drag.
         return;
     }
     const DLTrack* track = DLTrackRecord(-1);
@@ -487,8 +493,8 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (PitchScrollBarPart != 0 && ScrollBarClick(kPitchScrollBar, PitchScrollBarPart)) return;
     }
     if (!dragStart && p.inNoteArea) {
-        // Interim: live input into layers, its monitoring and the instruments panel's Master flag are
-        // not built.
+        // Interim: live input into layers and its monitoring are not stopped here yet.
+        LayersPanelSetAddListCollapsed(true);
         PendingTemporalEffectRemoval = -1;
     }
     if (IsMidiLearnActive() && !p.overPitchAxis) return;
