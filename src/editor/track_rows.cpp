@@ -18,7 +18,6 @@ constexpr float kTimeInset = 64.0f;
 int32_t TrackRowHeight(int32_t track) {
     const DLTrack* record = DLTrackRecord(track);
     if (record == nullptr) return 0;
-    if ((record->flags & kTrackRowCollapsed) != 0) return kTrackRowUnit;
     return kTrackRowUnit * std::max<int32_t>(1, record->listCount) + 2 * kTrackRowMargin;
 }
 
@@ -49,9 +48,7 @@ void ScrollToTimeAndRow(float time, int32_t row, bool keepRight) {
         ViewScrollX = std::clamp(target, 0.0f, static_cast<float>(std::max(0, ViewScrollMaxX)));
     }
     if (row < 0) return;
-    const bool onlyCollapsed = DLNumTracks == 1 && TrackRowHeight(0) == kTrackRowUnit &&
-                               DLTrackRecord(0) != nullptr && (DLTrackRecord(0)->flags & kTrackRowCollapsed) != 0;
-    const int32_t height = onlyCollapsed ? 0 : std::max(0, area.bottom - area.top);
+    const int32_t height = std::max(0, area.bottom - area.top);
     const int32_t top = TrackRowTop(row);
     const int32_t rowHeight = TrackRowHeight(row);
     int32_t target = ViewRowScroll;

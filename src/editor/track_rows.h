@@ -8,11 +8,9 @@
 
 constexpr int32_t kTrackRowUnit = 120;
 constexpr int32_t kTrackRowMargin = 30;
-// A track's flags bit that folds its row to one unit.
-constexpr uint8_t kTrackRowCollapsed = 0x80;
-
 // 120 for a collapsed track, else 120 x lanes + 60 (a missing track: 0).
-// Interim: a track's lanes are its note lists; no lane count of its own is kept.
+// Interim: no row is collapsed (the track record keeps no collapsed mark apart from its loop flag), and a
+// track's lanes are its note lists.
 int32_t TrackRowHeight(int32_t track);
 // The sum of the heights of the rows before the track.
 int32_t TrackRowTop(int32_t track);
