@@ -16,6 +16,7 @@
 #include "document/fep_view_state.h"
 #include "document/note_command_hooks.h"
 #include "document/note_data.h"
+#include "document/note_group_display.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "document/note_sorting.h"
@@ -311,11 +312,25 @@ void NoteDragStep(uint32_t action, const XYPoint& pointer, int32_t dx, int32_t d
     AutoScroll(pointer.x);
 }
 
-// A join drag's step: the pair that the hover (refreshed during this drag) found becomes one note.
-// Interim: two hovered groups are not found yet, so only note pairs are joined.
+// A join drag's step: the pair that the hover (refreshed during this drag) found becomes one note; two
+// hovered groups become one group.
 void JoinStep() {
     const DLTrack* track = DLTrackRecord(-1);
-    if (track == nullptr || HoverNeighbour == 0 || HoverNote < 0 || HoverNeighbourNote < 0) return;
+    if (track == nullptr) return;
+    if (HoverGroup != 0 && HoverGroup2 != 0 && HoverNeighbour == 0) {
+        {
+            EditLockGuard lock;
+            NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+            NoteGroupSelectById(HoverGroup, 0, 0);
+            NoteGroupSelectById(HoverGroup2, 0, 0);
+        }
+        JoinSelectedNotes(nullptr, 0, false);
+        HoverGroup = 0;
+        HoverGroup2 = 0;
+        ChordTrackDirty = true;
+        return;
+    }
+    if (HoverNeighbour == 0 || HoverNote < 0 || HoverNeighbourNote < 0) return;
     const uint32_t count = track->noteLists[0].count;
     if (static_cast<uint32_t>(HoverNote) >= count || static_cast<uint32_t>(HoverNeighbourNote) >= count) return;
     const uint32_t low = static_cast<uint32_t>(std::min(HoverNote, HoverNeighbourNote));

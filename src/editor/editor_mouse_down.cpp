@@ -13,6 +13,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/note_group_display.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -23,6 +24,7 @@
 #include "editor/bar_selection.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
+#include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/layers_panel_add_list.h"
@@ -35,6 +37,8 @@
 #include "editor/press_state.h"
 #include "editor/rubber_band.h"
 #include "editor/selection_bounds_and_copies.h"
+#include "editor/select_all_notes.h"
+#include "editor/selection_duplicate.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
@@ -259,15 +263,20 @@ void PressByTarget(const PressPlace& p) {
         ChordTrackDirty = true;
         return;
     }
-    if (HoverNote >= 0 && EditMode == kEditModeJoin) {
-        // Interim: two hovered groups are not found yet, so only a note and its partner are joined.
+    if ((HoverNote >= 0 || HoverGroup != 0) && EditMode == kEditModeJoin) {
         ClearSelection();
-        if (HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
+        if (HoverNote >= 0 && HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
             SelectNote(std::min(HoverNote, HoverNeighbourNote));
             SelectNote(std::max(HoverNote, HoverNeighbourNote));
             JoinSelectedNotes(nullptr, 0, true);
-        } else {
+        } else if (HoverGroup != 0 && HoverGroup2 != 0) {
+            NoteGroupSelectById(HoverGroup, 0, 0);
+            NoteGroupSelectById(HoverGroup2, 0, 0);
+            JoinSelectedNotes(nullptr, 0, false);
+        } else if (HoverNote >= 0) {
             SelectNote(HoverNote);
+        } else {
+            NoteGroupSelectById(HoverGroup, 0, 0);
         }
         ChordTrackDirty = true;
         return;
@@ -379,13 +388,27 @@ void DragStartRules(const PressPlace& p) {
         return;
     }
     if (EditMode == kEditModeMoveResize && p.inNoteArea && (HoverNote >= 0 || HoverGroup != 0)) {
-        // Interim: the time-selection edit for an empty selection and the Command-drag's duplication
-        // come with the selection operations.
+        bool undoStored = false;
+        if (!NotesSelected() && HasTimeRange()) {
+            EditUnlock();
+            if (BeginTimeSelectionEdit(true) != 0) {
+                SelectNotesInTimeSelection(false);
+                EndTimeSelectionEdit(true);
+                undoStored = true;
+            }
+            EditLock();
+        }
+        if (CommandHeld()) {
+            if (!undoStored) undoStored = DLStoreUndoStep(nullptr, 0, -1, 0, 0) != 0;
+            if (HoverNote >= 0 && !NoteIsSelected(HoverNote, nullptr)) SelectNote(HoverNote);
+            DuplicateSelectionInTimeRange();
+            DeferredToggle = 0;
+        }
         const bool startEdge = HoverGroup != 0 ? HoverGroupStartEdge != 0 : HoverStartEdge != 0;
         const bool endEdge = HoverGroup != 0 ? HoverGroupEndEdge != 0 : HoverEndEdge != 0;
         const bool edge = startEdge || endEdge;
         // A move takes its undo step and snapshots only once it engages (editor/drag_tracking.cpp).
-        if (!BeginNoteDrag(false, false, false, !edge, false, edge, true)) return;
+        if (!BeginNoteDrag(false, undoStored, false, !edge, false, edge, true)) return;
         StartDrag(startEdge ? kDragNoteStart : (endEdge ? kDragNoteEnd : kDragMoveNotes));
         SuppressAudition = 0;
         return;

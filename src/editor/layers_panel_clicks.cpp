@@ -22,8 +22,10 @@
 #include "recognition/layer_selection.h"
 #include "recognition/metronome_layer.h"
 #include "render/layer_mix_levels.h"
+#include "platform/mutex.h"
 #include "render/track_change_mark.h"
 #include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
 #include "storage/undo_change_set.h"
 
 namespace {
@@ -271,3 +273,32 @@ void LayerSliderRelease(const PanelEntry*) {
     DLStoreUndoStep(nullptr, 0, -1, 0, 0);
     DLTrackMarkChanged(0, -1);
 }
+
+void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel, uint64_t targetId, uint32_t position) {
+    if (overNoPanel || !targetInPanel || position == kDropOnto || targetId == draggedId) return;
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->tables == nullptr || targetId > 0xFFFF) return;
+    const uint16_t s = DLLayerIndexById(draggedId, -1);
+    const uint16_t t = DLLayerIndexById(static_cast<uint16_t>(targetId), -1);
+    if (s == kNoLayerIndex || t == kNoLayerIndex || (position != kDropBefore && position != kDropAfter)) return;
+    uint32_t to = 0;
+    if (t >= s) {
+        to = position == kDropBefore ? t - 1u : t;
+    } else {
+        to = position == kDropAfter ? t + 1u : t;
+    }
+    WaitForMutex(&DocumentsMutex, 0x7fffffff);
+    DLLayer* layers = track->tables->layers;
+    const DLLayer moved = layers[s];
+    if (to > s) {
+        for (uint32_t i = s; i < to; ++i) layers[i] = layers[i + 1];
+    } else {
+        for (uint32_t i = s; i > to; --i) layers[i] = layers[i - 1];
+    }
+    layers[to] = moved;
+    ReleaseMutex(&DocumentsMutex);
+    NoteImageCacheClear(-1, false);
+    SidePanelsRebuild();
+}
+
+bool LayerDragOverEditor(int32_t, int32_t) { return false; }

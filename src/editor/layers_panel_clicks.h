@@ -40,3 +40,20 @@ float LayerSliderDragValue(int32_t left, int32_t right, int32_t x, int32_t* snap
 void LayerSliderPress(const PanelItem* row, const PanelEntry* entry, int32_t x);
 void LayerSliderDrag(int32_t x);
 void LayerSliderRelease(const PanelEntry* entry);
+
+// Where a dragged row is dropped relative to the target row.
+constexpr uint32_t kDropOnto = 1;
+constexpr uint32_t kDropBefore = 2;
+constexpr uint32_t kDropAfter = 3;
+
+// A layer row dropped at the end of a row drag: onto another row of this panel before (2) or after (3) it,
+// the dragged layer's record moves to the target's place (under the documents mutex), the note images are
+// dropped and the panels rebuilt; dropped onto a row (1), onto itself or onto another panel's row,
+// nothing happens. targetId is the target row's id; overNoPanel: the drag ended over no panel at all.
+// Interim: the panel drag record is not built, so the caller hands over what it holds; a drop over no
+// panel reaches no temporal effect (their drop comes with the temporal effects).
+void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel, uint64_t targetId, uint32_t position);
+
+// While a layer row is dragged over the editing view: true when a temporal effect lies under the pointer.
+// Interim: temporal effects are not hit-tested yet, so this is always false.
+bool LayerDragOverEditor(int32_t x, int32_t y);

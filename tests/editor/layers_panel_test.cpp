@@ -195,4 +195,22 @@ TEST_F(LayersPanel, SoundsFindTheirLayerByName) {
     EXPECT_EQ(LayerForSoundCategory(u"#Kicks#", u"Kick Drum", false), 1) << "a selected layer takes every sound";
 }
 
+TEST_F(LayersPanel, DroppedRowsMoveTheirLayerBeforeOrAfterTheTarget) {
+    FixtureTrack table;
+    table.layers = {FixtureLayer{1, 0}, FixtureLayer{2, 0}, FixtureLayer{3, 0}, FixtureLayer{4, 0}};
+    const int32_t track = AddTrack(table, true);
+    const auto order = [&] {
+        std::vector<uint16_t> ids;
+        for (uint16_t i = 0; i < DLTracks[track].layerCount; ++i) ids.push_back(DLTrackTablesOf(&DLTracks[track])->layers[i].id);
+        return ids;
+    };
+    LayersPanelDropRow(1, false, true, 3, kDropAfter);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{2, 3, 1, 4})) << "a row dropped after a later row lands after it";
+    LayersPanelDropRow(4, false, true, 2, kDropBefore);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{4, 2, 3, 1})) << "a row dropped before an earlier row lands before it";
+    LayersPanelDropRow(4, false, true, 3, kDropOnto);
+    LayersPanelDropRow(4, true, false, 3, kDropAfter);
+    EXPECT_EQ(order(), (std::vector<uint16_t>{4, 2, 3, 1})) << "a drop onto a row or outside the panel moves nothing";
+}
+
 }  // namespace

@@ -15,6 +15,9 @@
 #include "editor/current_track_view.h"
 #include "editor/note_transpose.h"
 #include "editor/select_all_notes.h"
+#include "editor/selection_duplicate.h"
+#include "document/edit_lock.h"
+#include "document/selection.h"
 #include "editor/track_rows.h"
 #include "editor/view_ranges.h"
 
@@ -24,6 +27,7 @@ class SelectionOperations : public NoteSetFixture {
 protected:
     void TearDown() override {
         InputLayerTrack = -1;
+        CurrentNoteIndex = -1;
         NoteSetFixture::TearDown();
     }
 };
@@ -120,6 +124,29 @@ TEST_F(SelectionOperations, TrackSwitchIsRefusedWhileArmed) {
     EXPECT_TRUE(SetCurrentTrackView(b, 0));
     EXPECT_EQ(DLCurrentTrack, b);
     EXPECT_FLOAT_EQ(NoteSelectionSet->start, 0.5f) << "the time selection is carried over to the new track";
+}
+
+TEST_F(SelectionOperations, DuplicateIsClippedToTheRangeAndBecomesTheCurrentNote) {
+    FixtureTrack table;
+    table.notes = {FixtureNote{1.0f, 3.0f}, FixtureNote{4.0f, 5.0f}};
+    table.notes[0].frames = 200;
+    const int32_t track = AddTrack(table, true);
+    NoteAt(track, 0).part.pitch = 57.0f;  // 220 Hz
+    NoteSelect(0, nullptr, nullptr, false, true, false, kSelectOptionsPlain);
+    NoteSelectionSet->start = 1.5f;
+    NoteSelectionSet->end = 2.5f;
+    CurrentNoteIndex = 0;
+    {
+        EditLockGuard lock;
+        DuplicateSelectionInTimeRange();
+    }
+    ASSERT_EQ(DLTracks[track].noteLists[0].count, 3u) << "the selected note was copied";
+    ASSERT_EQ(NoteSelectionSet->count, 1u) << "the copy alone is selected";
+    const DLNote& copy = NoteAt(track, NoteSelectionSet->indexes[0]);
+    EXPECT_NEAR(copy.placementStart, 1.5f, 0.011f) << "the copy starts at the time selection";
+    EXPECT_NEAR(copy.placementEnd, 2.5f, 0.011f) << "the copy ends at the time selection";
+    EXPECT_EQ(CurrentNoteIndex, static_cast<int32_t>(NoteSelectionSet->indexes[0])) << "the copy is the current note";
+    EXPECT_NEAR(NoteAt(track, 0).placementEnd, 3.0f, 0.001f) << "the original note stays whole";
 }
 
 }  // namespace
