@@ -36,6 +36,7 @@
 #include "document/timbre_training_switch.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_key_edits.h"
+#include "editor/bar_selection.h"
 #include "editor/escape_key.h"
 #include "editor/note_join.h"
 #include "editor/note_view_refresh.h"
@@ -128,12 +129,12 @@ void PlaySelection() {
     DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
 }
 
-// Command + A: the whole time of the current track becomes the selection.
-// Interim: the bar-line selection is not built, so there is none to clear.
+// Command + A: the whole time of the current track becomes the selection; no bar line stays selected.
 void SelectWholeTime() {
     DLStopPreviewPlayback(false, false);
     EditLockGuard lock;
     NoteSelectWholeRange();
+    ViewSelectedBarCount = 0;
 }
 
 // L: clears the current Fep's loop range, or sets it to the time selection; playback stops.

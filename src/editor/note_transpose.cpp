@@ -3,10 +3,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
+#include "editor/note_drag_steps.h"
 #include "editor/view_ranges.h"
 
 namespace {
@@ -39,8 +41,8 @@ void NoteBodyScalePitch(DLNoteData* body, int32_t first, int32_t end, float semi
     }
 }
 
-void TransposeNote(int32_t track, uint32_t noteIndex, int32_t, int32_t, int32_t, int32_t, int32_t, int32_t,
-                   int32_t fromFrame, int32_t toFrame, bool reRender, bool formants, float semitones) {
+void TransposeNote(int32_t track, uint32_t noteIndex, int32_t startJoin, int32_t endJoin, int32_t, int32_t, int32_t,
+                   int32_t, int32_t fromFrame, int32_t toFrame, bool reRender, bool formants, float semitones) {
     if (std::fabs(semitones) < kLeastShift) return;
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr || noteIndex >= record->noteLists[0].count) return;
@@ -56,10 +58,24 @@ void TransposeNote(int32_t track, uint32_t noteIndex, int32_t, int32_t, int32_t,
     if (std::fabs(semitones) < kLeastShift) return;
     const int32_t frames = NoteDataPitchFrameCount(body);
     const bool whole = (fromFrame <= 0) && (toFrame < 0 || toFrame >= frames);
+    const bool smoothStart = startJoin != 0 && fromFrame <= 0;
+    const bool smoothEnd = endJoin != 0 && (toFrame < 0 || toFrame >= frames);
+    const bool smooth = (smoothStart || smoothEnd) && DLResolveTrack(track) == DLCurrentTrack && body->pitch != nullptr;
+    // The pitch before the change, which the join smoothing compares against.
+    std::vector<float> before;
+    DLNoteData scratch{};
+    if (smooth) {
+        before.assign(body->pitch, body->pitch + frames);
+        scratch.firstFrame = body->firstFrame;
+        scratch.endFrame = body->endFrame;
+        scratch.flags = body->flags;
+        scratch.pitch = before.data();
+    }
     if (whole) {
         note.part.pitch = pitch + semitones;
         note.part.frequency = 440.0f * std::pow(2.0f, (note.part.pitch - 69.0f) / 12.0f);
     }
     NoteBodyScalePitch(body, fromFrame, toFrame, semitones, formants);
+    if (smooth) SmoothPitchJoinsAfterMove(noteIndex, &scratch, smoothStart, smoothEnd);
     if (reRender) body->flags |= kNoteDataRefreshRender;
 }

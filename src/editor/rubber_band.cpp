@@ -192,9 +192,14 @@ void RebuildSelection(const Rect32& area, const XYPoint& pointer) {
         // Step 7.
         const PitchAxis axis = PitchAxisLayout();
         const int32_t top = static_cast<int32_t>(std::min(RubberBandAnchor.y, RubberBandPoint.y) - ViewScrollY);
-        const int32_t bottom = static_cast<int32_t>(std::max(RubberBandAnchor.y, RubberBandPoint.y) - ViewScrollY);
+        int32_t bottom = static_cast<int32_t>(std::max(RubberBandAnchor.y, RubberBandPoint.y) - ViewScrollY);
         bandHigh = YToFreq(top, axis);
         bandLow = YToFreq(bottom, axis);
+        // An unpitched box reaching below most of one spectral bin reaches the bottom of the notes area.
+        if (unpitched && bandLow < 0.8f * track->bandStep) {
+            bottom = std::max(bottom, area.bottom);
+            bandLow = YToFreq(bottom, axis);
+        }
         // Selecting into an empty selection drops its range; the band keeps it.
         const float rangeStart = s->start;
         const float rangeEnd = s->end;

@@ -14,6 +14,8 @@
 #include "editor/bar_at_time.h"
 #include "editor/current_track_view.h"
 #include "editor/note_transpose.h"
+#include "editor/editor_keys.h"
+#include "editor/note_drag_steps.h"
 #include "editor/select_all_notes.h"
 #include "editor/selection_duplicate.h"
 #include "document/edit_lock.h"
@@ -147,6 +149,23 @@ TEST_F(SelectionOperations, DuplicateIsClippedToTheRangeAndBecomesTheCurrentNote
     EXPECT_NEAR(copy.placementEnd, 2.5f, 0.011f) << "the copy ends at the time selection";
     EXPECT_EQ(CurrentNoteIndex, static_cast<int32_t>(NoteSelectionSet->indexes[0])) << "the copy is the current note";
     EXPECT_NEAR(NoteAt(track, 0).placementEnd, 3.0f, 0.001f) << "the original note stays whole";
+}
+
+TEST_F(SelectionOperations, TransposeKeysSmoothTheJoinWithAnUnselectedNeighbour) {
+    FixtureTrack table;
+    table.notes = {FixtureNote{1.0f, 2.0f}, FixtureNote{2.0f, 3.0f}};
+    table.notes[0].frames = 100;
+    table.notes[1].frames = 100;
+    const int32_t track = AddTrack(table, true);
+    DLTrackRecomputeExtent(track);
+    for (uint32_t i = 0; i < 2; ++i) NoteAt(track, i).part.pitch = 57.0f;  // 220 Hz
+    ASSERT_FALSE(SemitoneSnapActive()) << "the fixture expects semitone snapping off";
+    NoteSelect(1, nullptr, nullptr, false, true, false, kSelectOptionsPlain);
+    EditorOnKey(398, 1);
+    const DLNoteData* body = NoteAt(track, 1).part.body;
+    EXPECT_FLOAT_EQ(NoteAt(track, 1).part.pitch, 56.0f) << "Down moves the note a semitone";
+    EXPECT_NEAR(body->pitch[0], 220.0f, 2.0f) << "the moved note glides from where its neighbour ends";
+    EXPECT_NEAR(body->pitch[50], 220.0f * std::pow(2.0f, -1.0f / 12.0f), 0.5f) << "past the glide it is transposed";
 }
 
 }  // namespace
