@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "document/fep_loading.h"
 #include "document/layer_commands.h"
@@ -84,12 +85,16 @@ void SetValue(uint16_t layerId, uint32_t control, uint64_t band, float value) {
 
 void AddFromList(uint16_t type, bool record) {
     if (record && IsMidiLearnActive()) return;
+    const InputDevice* device = record && DLFirstSelectedLayer(-1) == nullptr ? FindSelectedInputDevice() : nullptr;
     if (!EnsureDocument()) return;
     const char16_t* name = InstrumentDefinitionName(type);
     const int32_t id = LayerCreateNamed(name, true);
     if (id >= 1) {
+        if (DLLayer* layer = DLLayerById(static_cast<uint16_t>(id), -1); layer != nullptr && device != nullptr) {
+            layer->settingWord = device->source.deviceId;
+            InstrumentDefSyncFromLayer(static_cast<uint16_t>(id));
+        }
         DLSelectLayer(static_cast<uint16_t>(id), true, true);
-        // Interim: the selected input device does not take over the new layer's input setting yet.
         if (record && !InputLayerRecordingActive(false, false)) DLRecordInputLayers();
     }
     SidePanelsRebuild();
@@ -164,6 +169,13 @@ void ResetSlider(const PanelItem* row, const PanelEntry* entry) {
 }
 
 }  // namespace
+
+InputDevice* FindSelectedInputDevice() {
+    for (uint32_t i = 0; i < InputDeviceCount && i < kInputDeviceCapacity; ++i) {
+        if ((InputDeviceTable[i].flags & kInputDeviceSelected) != 0) return &InputDeviceTable[i];
+    }
+    return nullptr;
+}
 
 int32_t InstrumentsPanelOnClick(int32_t, int32_t, bool doubleClick, bool contextPress, bool release, uint64_t,
                                 uint64_t, uint64_t, const PanelEntry* entry) {

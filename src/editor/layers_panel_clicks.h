@@ -7,8 +7,12 @@
 
 #include <cstdint>
 
+struct InputDevice;
 struct PanelEntry;
 struct PanelItem;
+
+// The first input device whose selected flag is set, or null.
+InputDevice* FindSelectedInputDevice();
 
 // The content click handler for rows of kinds 7 and 8 (and sliders): the layer id is the row's id, or its
 // parent's for a band row. Context presses, the Add list's controls 27 and 16, and the layer rows'

@@ -164,6 +164,27 @@ TEST_F(LayersPanel, DragSnapsWithinOnePointOfTheCentre) {
     EXPECT_FLOAT_EQ(LayerSliderDragValue(0, 100, 500, &snapped), 1.0f) << "the value stops at the end";
 }
 
+TEST_F(LayersPanel, SliderDragsSetLevelsAndPans) {
+    const int32_t track = TwoLayers();
+    GuiPanel panel = Built();
+    PanelItem& voice = panel.rows[1];
+    PanelEntry* level = &voice.entries[1];
+    level->row = &voice;
+    level->rect = Rect32{0, 0, 23, 100};
+    LayerSliderPress(&voice, level, 50);
+    LayerSliderDrag(99);
+    const DLLayer& layer = DLTrackTablesOf(&DLTracks[track])->layers[0];
+    EXPECT_EQ(layer.level, 3840) << "a drag to the slider's end sets +30 dB";
+    LayerSliderDrag(51);
+    EXPECT_EQ(layer.level, 0) << "a drag to one point off the centre snaps to 0 dB";
+    LayerSliderRelease(level);
+    PanelItem& stereo = voice.children[0];
+    PanelEntry* pan = &stereo.entries[1];
+    pan->row = &stereo;
+    SetLayerSliderValue(&stereo, pan, 1.0f);
+    EXPECT_EQ(static_cast<int16_t>(layer.levelSetting), 32767) << "the Stereo band row sets the pan";
+}
+
 TEST_F(LayersPanel, MuteWhileAnotherLayerIsSoloMakesItSolo) {
     const int32_t track = TwoLayers();
     DLTrackTablesOf(&DLTracks[track])->layers[0].flags |= kLayerSolo;
