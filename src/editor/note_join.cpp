@@ -26,6 +26,7 @@
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/note_sorting.h"
+#include "document/selection.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/note_view_refresh.h"
@@ -521,7 +522,17 @@ int32_t RunPass(Join& j, int32_t pass, uint16_t layer, float spanStart, float sp
         if (HoverNote == static_cast<int32_t>(index)) HoverNote = -1;
         if (HoverNote > static_cast<int32_t>(index)) --HoverNote;
     }
-    if (j.onSelection) NoteSetAddNote(j.set, static_cast<uint32_t>(j.track), madeIndex, false, nullptr);
+    if (j.onSelection) {
+        // Added through the selection's own operation, so the note carries the selection mark the drawing
+        // reads; the selection's time range stays.
+        const float rangeStart = j.set->start;
+        const float rangeEnd = j.set->end;
+        float from = -1.0f;
+        float to = -1.0f;
+        NoteSelect(madeIndex, &from, &to, false, false, true, kSelectOptionsPlain | kSelectSkipVisibility);
+        j.set->start = rangeStart;
+        j.set->end = rangeEnd;
+    }
     NoteRefreshPartSummary(NoteAt(j, madeIndex), 0, j.track);
     j.lastJoined = static_cast<int32_t>(madeIndex);
     j.joined = true;

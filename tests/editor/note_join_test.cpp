@@ -119,6 +119,7 @@ TEST_F(NoteJoin, TouchingNotesBecomeOneFollowingEachPitch) {
     EXPECT_FLOAT_EQ(body->pitch[150], 330.0f) << "the second half keeps the second note's pitch";
     EXPECT_EQ(body->harmonics[0]->amplitude[150], 1000) << "the second note's harmonics are carried over";
     EXPECT_EQ(Entries(NoteSelectionSet), std::vector<uint32_t>{0}) << "the joined note is selected";
+    EXPECT_NE(note.flags & kNoteSelectedMark, 0u) << "the joined note carries the selection mark the drawing reads";
 }
 
 TEST_F(NoteJoin, GapHoldsTheEarlierPitchWithSilentHarmonics) {
