@@ -17,7 +17,7 @@
 
 #include "document/fep_view_hooks.h"
 #include "editor/editor_state_routines.h"
-#include "editor/instruments_panel_flag.h"
+#include "editor/layers_panel_add_list.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"
 #include "editor/view_pointer_state.h"
@@ -121,7 +121,7 @@ void CancelPaletteDrag() {
 }
 
 void SetInstrumentsMasterFlag() {
-    InstrumentsPanelSetMasterFlag(1);
+    LayersPanelSetAddListCollapsed(true);
 }
 
 void ClearUndoChangedFlag(int32_t track) {

@@ -109,7 +109,7 @@ void InstallLayerCommandServices() {
     hooks.removeLayer = RemoveLayer;
     hooks.selectNotesOfLayer = SelectLayerNotes;
     hooks.assignSelectedNotes = AssignSelection;
-    hooks.markLayerAdded = LayerSetFlag0x200ById;
+    hooks.markLayerAdded = LayerRequestRevealById;
     hooks.rebuildPanels = RebuildPanels;
     // Interim: the input devices' layer bindings and the controller reset are not built (the default
     // stands), nor the colour panel, so LayerColourPick opens nothing.

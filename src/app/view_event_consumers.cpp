@@ -10,6 +10,7 @@
 #include "editor/pitch_axis_moves.h"
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
+#include "editor/rubber_band.h"
 #include "gui/popup_menu_commands.h"
 #include "gui/view_event_services.h"
 #include "scripting/events/event_delivery.h"
@@ -63,6 +64,7 @@ void InstallViewEventConsumers() {
     services.UpdateMouseCursor = UpdateMouseCursor;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
     services.DispatchPopupCommand = DispatchPopupCommand;
+    services.RubberBandMove = RubberBandModifierChanged;
     services.PitchZoomStep = ZoomPitchAxis;
     services.PitchScrollBy = PitchScrollBy;
     SetViewEventServices(services);

@@ -230,7 +230,7 @@ void NoteSelectWholeRangeAlias() { NoteSelectWholeRange(); }
 void NoteSelectionSort(uint32_t reserved, bool checkFirst) {
     (void)reserved;
     NoteSet* selection = NoteSelectionSet;
-    const bool reorder = selection != nullptr && !SelectionDragActive && selection->count >= 2 &&
+    const bool reorder = selection != nullptr && !RubberBandActive && selection->count >= 2 &&
                          !(checkFirst && IsAscending(selection));
     if (reorder) {
         if (!checkFirst || selection->count < kQuicksortFrom || !NoteSetSortIndexes(selection)) {

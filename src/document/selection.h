@@ -92,7 +92,7 @@ void NoteSelectWholeRange();
 // The same operation under its second name.
 void NoteSelectWholeRangeAlias();
 
-// Sorts the selection's indexes ascending (not while SelectionDragActive, nor below 2 entries; with
+// Sorts the selection's indexes ascending (not while RubberBandActive, nor below 2 entries; with
 // checkFirst an ordered selection is left as it is and 1024 entries or more are quicksorted), then
 // refreshes the Sound Palette and the waveform editor (the one selected note, or none).
 // reserved: callers pass 0.

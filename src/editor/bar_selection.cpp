@@ -4,3 +4,13 @@
 uint32_t ViewSelectedBars[kMaxSelectedBars] = {};
 uint32_t ViewSelectedBarCount = 0;
 uint8_t TimeSelectionFlags[4] = {};
+
+bool BarLineIsSelected(uint32_t bar, uint32_t* position) {
+    const uint32_t count = ViewSelectedBarCount < kMaxSelectedBars ? ViewSelectedBarCount : kMaxSelectedBars;
+    for (uint32_t i = 0; i < count; ++i) {
+        if (ViewSelectedBars[i] != bar) continue;
+        if (position != nullptr) *position = i;
+        return true;
+    }
+    return false;
+}

@@ -1,13 +1,20 @@
-// Which loaded track the stacked editing view shows and edits: switching it makes the track current
-// and drops the selection of the track left. Relies on document/track_table.h, document/selection.h and
-// editor/bar_selection.h. Main thread.
+// Which loaded track the stacked editing view shows and edits: switching it makes the track current,
+// keeps the time at each x of the view, drops the selection of the track left and carries a time
+// selection over as the saved range. Relies on document/track_table.h, document/selection.h, the
+// transport's state (audio_io/playback/transport.h) and editor/bar_selection.h. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Makes the loaded track (0..DLNumTracks-1) current in the view; flag is reserved (0). The selection
-// and the selected bar lines are cleared. Returns false for a track that is not loaded, changing
-// nothing.
-// Interim: the view's own refusals (an armed input layer, a running main playback) and its stacked
-// layout are not built.
-bool SetCurrentTrackView(int32_t track, int32_t flag);
+// The time selection kept across a track switch (seconds; -1, -1 none).
+extern float SavedTrackSwitchRange[2];
+
+// Makes the loaded track (0..DLNumTracks-1) current in the view; fromPointer has no effect on the result.
+// Refused (false, nothing changes) while a track is armed for live input, while a normal playback or a
+// capture runs, or for a track that is not loaded. Stops a preview; under the edit lock and the note
+// image cache mutex the selection and the selected bar lines are cleared and the note images dropped; the
+// former time selection becomes the saved range, restored (as a time-range-only selection) when it starts
+// before the new track's end; ViewScrollX keeps its value within the new scroll range; a changed track
+// brings its row into view with the smooth scroll's 8 steps.
+// Interim: the analysis positions of the old and new tracks are not reset (their counters are not kept).
+bool SetCurrentTrackView(int32_t track, int32_t fromPointer);

@@ -16,10 +16,13 @@
 #include "document/fep_view_state.h"
 #include "document/note_command_hooks.h"
 #include "document/note_data.h"
+#include "document/note_group_display.h"
 #include "document/note_set.h"
+#include "document/selection.h"
 #include "document/note_sorting.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "editor/bar_at_time.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_client_rect.h"
@@ -27,6 +30,7 @@
 #include "editor/loop_drop_area.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_drag_steps.h"
+#include "editor/note_join.h"
 #include "editor/note_view_refresh.h"
 #include "editor/notes_pass.h"
 #include "editor/note_waveform_editor.h"
@@ -61,10 +65,6 @@ constexpr int64_t kLeastTicks = 5;
 constexpr float kLatestRangeTime = 360000.0f;
 constexpr float kMostZoom = 48.0f;
 constexpr int32_t kAutoScrollStep = 32;
-// Bar lines keep this far from the previous one, and this far from 0.
-constexpr float kLeastBarLength = 0.3001f;
-constexpr float kEarliestBarLine = 0.05f;
-constexpr float kEarliestBarLineTaken = 0.0501f;
 // The pitch-zoom drag's mark in DragZoomRecord.axisLock once its first step ran.
 constexpr uint8_t kPitchZoomStarted = 3;
 
@@ -156,11 +156,10 @@ void BarLineStep(float dt) {
     const float old = lines[HoverBarLine];
     float t = DragBarLineTime + dt;
     // Interim: without Option the bar line does not seek a peak of the onset curve (not built yet).
-    const float previous = HoverBarLine == 0 ? track->startTime : lines[HoverBarLine - 1];
-    t = std::max(t, previous + kLeastBarLength);
-    if (t < kEarliestBarLine) t = kEarliestBarLineTaken;
     EditLockGuard lock;
     lines[HoverBarLine] = t;
+    ClampBarLineSpacing(HoverBarLine);
+    t = lines[HoverBarLine];
     if (std::fabs(t - old) > 0.0001f) {
         // Interim: the bar lines after the dragged one are not detected again.
         DLTrackApplyTimeEffectsFrom(-1, std::max(0.0f, std::min(old, t) - 12.0f));
@@ -319,6 +318,45 @@ void NoteDragStep(uint32_t action, const XYPoint& pointer, int32_t dx, int32_t d
     AutoScroll(pointer.x);
 }
 
+// A join drag's step: the pair that the hover (refreshed during this drag) found becomes one note; two
+// hovered groups become one group.
+void JoinStep() {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr) return;
+    if (HoverGroup != 0 && HoverGroup2 != 0 && HoverNeighbour == 0) {
+        {
+            EditLockGuard lock;
+            NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+            NoteGroupSelectById(HoverGroup, 0, 0);
+            NoteGroupSelectById(HoverGroup2, 0, 0);
+        }
+        JoinSelectedNotes(nullptr, 0, false);
+        HoverGroup = 0;
+        HoverGroup2 = 0;
+        ChordTrackDirty = true;
+        return;
+    }
+    if (HoverNeighbour == 0 || HoverNote < 0 || HoverNeighbourNote < 0) return;
+    const uint32_t count = track->noteLists[0].count;
+    if (static_cast<uint32_t>(HoverNote) >= count || static_cast<uint32_t>(HoverNeighbourNote) >= count) return;
+    const uint32_t low = static_cast<uint32_t>(std::min(HoverNote, HoverNeighbourNote));
+    const uint32_t high = static_cast<uint32_t>(std::max(HoverNote, HoverNeighbourNote));
+    {
+        EditLockGuard lock;
+        NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+        NoteSelect(low, nullptr, nullptr, false, false, false, kSelectOptionsPlain);
+        NoteSelect(high, nullptr, nullptr, false, false, false, kSelectOptionsPlain);
+    }
+    JoinSelectedNotes(nullptr, 0, true);
+    HoverNeighbour = 0;
+    HoverNeighbourNote = -1;
+    {
+        EditLockGuard lock;
+        NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
+    }
+    ChordTrackDirty = true;
+}
+
 }  // namespace
 
 void ForgetDragSteps() { lastStep = StepMemory{}; }
@@ -353,8 +391,11 @@ void EditorDragMove() {
     case kDragTimeThumb:
         DragTimeThumb(pointer.x - DragOriginX, false);
         break;
+    case kDragJoin:
+        JoinStep();
+        break;
     default:
-        // Interim: the loop list, the window, the panels, temporal effects and joins take no drag steps yet.
+        // Interim: the loop list, the window, the panels and temporal effects take no drag steps yet.
         break;
     }
     lastPointer = pointer;

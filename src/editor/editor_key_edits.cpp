@@ -31,10 +31,12 @@
 #include "editor/edit_modes.h"
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
+#include "editor/note_drag_steps.h"
 #include "editor/note_transpose.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/select_all_notes.h"
+#include "editor/selection_bounds_and_copies.h"
 #include "editor/view_time_axis.h"
 #include "platform/key_state.h"
 #include "render/effects/note_time_effects.h"
@@ -209,14 +211,21 @@ void TransposeKeyCommand(uint32_t code) {
     const bool up = (code & 1) != 0;
     const float semitones = (code == 430 || code == 431 ? 12.0f : 1.0f) * (up ? 1.0f : -1.0f);
     // Interim: a semitone step is not taken to the next note of the scale in force (the scale snap is not
-    // built), and the joins at the selection's ends are not smoothed.
+    // built).
+    float low = -1.0f;
+    float high = -1.0f;
+    SelectionTimeBounds(&low, &high, false, set);
+    // Joins are smoothed unless Option inverts the semitone snapping's say.
+    const bool smoothing = (IsKeyDown(kKeyOption, false) != 0) == SemitoneSnapActive();
     DLTrack* record = DLTrackRecord(-1);
     for (uint32_t k = 0; k < set->count && record != nullptr; ++k) {
         const uint32_t index = set->indexes[k];
         if (index >= record->noteLists[0].count) continue;
-        const DLNoteData* body = record->noteLists[0].notes[index].part.body;
-        if (body != nullptr && NoteDataIsPercussion(body)) continue;
-        TransposeNote(-1, index, 0, 0, 0, 0, 1, 0, -1, -1, true, false, semitones);
+        const DLNote& note = record->noteLists[0].notes[index];
+        if (note.part.body != nullptr && NoteDataIsPercussion(note.part.body)) continue;
+        const int32_t startJoin = smoothing && std::fabs(note.placementStart - low) <= 0.001f ? 1 : 0;
+        const int32_t endJoin = smoothing && std::fabs(note.placementEnd - high) <= 0.001f ? 1 : 0;
+        TransposeNote(-1, index, startJoin, endJoin, 0, 0, 1, 0, -1, -1, true, false, semitones);
     }
     const bool hadNotes = set->count > 0;
     EndApplyingEdits(false, set, false);

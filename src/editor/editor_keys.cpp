@@ -36,7 +36,10 @@
 #include "document/timbre_training_switch.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_key_edits.h"
+#include "editor/bar_selection.h"
 #include "editor/escape_key.h"
+#include "editor/note_join.h"
+#include "editor/note_view_refresh.h"
 #include "editor/input_layer_recording.h"
 #include "editor/note_grouping_command.h"
 #include "editor/note_image_cache.h"
@@ -126,12 +129,12 @@ void PlaySelection() {
     DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
 }
 
-// Command + A: the whole time of the current track becomes the selection.
-// Interim: the bar-line selection is not built, so there is none to clear.
+// Command + A: the whole time of the current track becomes the selection; no bar line stays selected.
 void SelectWholeTime() {
     DLStopPreviewPlayback(false, false);
     EditLockGuard lock;
     NoteSelectWholeRange();
+    ViewSelectedBarCount = 0;
 }
 
 // L: clears the current Fep's loop range, or sets it to the time selection; playback stops.
@@ -249,6 +252,33 @@ void SplitAtSelection() {
     }
 }
 
+// Command + J: the selected notes (cut at the time-selection edges), or with none the notes of the time
+// selection (cut at its edges and selected for the join), become one note per layer and kind; a
+// selection that was empty comes back afterwards with its range.
+// Interim: no group of a track is marked for joining, so the join always runs in pair mode.
+void JoinSelection() {
+    NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr) return;
+    const bool wasEmpty = selection->count == 0;
+    const float start = selection->start;
+    const float end = selection->end;
+    if (!wasEmpty) {
+        NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
+    } else {
+        if (!(start < end) || BeginTimeSelectionEdit(true) == 0) return;
+        EndTimeSelectionEdit(true);
+        SelectAllNotes(false, start, end);
+    }
+    JoinSelectedNotes(nullptr, 0, true);
+    if (wasEmpty) {
+        EditLockGuard lock;
+        NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+        selection->start = start;
+        selection->end = end;
+    }
+    ChordTrackDirty = true;
+}
+
 // Command + Shift + G: the selected groups dissolve, one level; with only a time selection, those of
 // the notes in it, the empty selection and its range coming back afterwards.
 void UngroupSelection() {
@@ -340,6 +370,9 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
             return 1;
         case 7:
             GroupSelectedNotes(true);
+            return 1;
+        case 10:
+            JoinSelection();
             return 1;
         case 263:
             UngroupSelection();

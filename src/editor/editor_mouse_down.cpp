@@ -13,6 +13,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/note_group_display.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -23,19 +24,25 @@
 #include "editor/bar_selection.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
+#include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
+#include "editor/layers_panel_add_list.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
+#include "editor/note_join.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
-#include "editor/view_furniture_click.h"
-#include "editor/view_furniture_hover.h"
+#include "editor/rubber_band.h"
+#include "editor/select_all_notes.h"
 #include "editor/selection_bounds_and_copies.h"
+#include "editor/selection_duplicate.h"
 #include "editor/selection_edge_split.h"
 #include "editor/time_grid_snap.h"
+#include "editor/view_furniture_click.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "gui/edit_view_menu.h"
@@ -262,14 +269,20 @@ void PressByTarget(const PressPlace& p) {
         ChordTrackDirty = true;
         return;
     }
-    if (HoverNote >= 0 && EditMode == kEditModeJoin) {
-        // Interim: joining is not built; the pair (or the note) is only selected.
+    if ((HoverNote >= 0 || HoverGroup != 0) && EditMode == kEditModeJoin) {
         ClearSelection();
-        if (HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
+        if (HoverNote >= 0 && HoverNeighbour != 0 && NoteOf(HoverNeighbourNote) != nullptr) {
             SelectNote(std::min(HoverNote, HoverNeighbourNote));
             SelectNote(std::max(HoverNote, HoverNeighbourNote));
-        } else {
+            JoinSelectedNotes(nullptr, 0, true);
+        } else if (HoverGroup != 0 && HoverGroup2 != 0) {
+            NoteGroupSelectById(HoverGroup, 0, 0);
+            NoteGroupSelectById(HoverGroup2, 0, 0);
+            JoinSelectedNotes(nullptr, 0, false);
+        } else if (HoverNote >= 0) {
             SelectNote(HoverNote);
+        } else {
+            NoteGroupSelectById(HoverGroup, 0, 0);
         }
         ChordTrackDirty = true;
         return;
@@ -372,8 +385,10 @@ void DragStartRules(const PressPlace& p) {
         if (GeneralSettings.outputDragMode == 0) {
             HandDragActive = 1;
             SetDragHandlers(HandDragMove, HandDragEnd);
+        } else if (p.inNoteArea) {
+            RubberBandBegin(p.x, p.y, CommandHeld());
+            SetDragHandlers(RubberBandMove, RubberBandEnd);
         }
-        // Interim: the rubber band is not built, so otherwise an empty press starts no drag.
         return;
     }
     const DLTrack* track = DLTrackRecord(-1);
@@ -402,13 +417,27 @@ void DragStartRules(const PressPlace& p) {
         return;
     }
     if (EditMode == kEditModeMoveResize && p.inNoteArea && (HoverNote >= 0 || HoverGroup != 0)) {
-        // Interim: the time-selection edit for an empty selection and the Command-drag's duplication
-        // come with the selection operations.
+        bool undoStored = false;
+        if (!NotesSelected() && HasTimeRange()) {
+            EditUnlock();
+            if (BeginTimeSelectionEdit(true) != 0) {
+                SelectNotesInTimeSelection(false);
+                EndTimeSelectionEdit(true);
+                undoStored = true;
+            }
+            EditLock();
+        }
+        if (CommandHeld()) {
+            if (!undoStored) undoStored = DLStoreUndoStep(nullptr, 0, -1, 0, 0) != 0;
+            if (HoverNote >= 0 && !NoteIsSelected(HoverNote, nullptr)) SelectNote(HoverNote);
+            DuplicateSelectionInTimeRange();
+            DeferredToggle = 0;
+        }
         const bool startEdge = HoverGroup != 0 ? HoverGroupStartEdge != 0 : HoverStartEdge != 0;
         const bool endEdge = HoverGroup != 0 ? HoverGroupEndEdge != 0 : HoverEndEdge != 0;
         const bool edge = startEdge || endEdge;
         // A move takes its undo step and snapshots only once it engages (editor/drag_tracking.cpp).
-        if (!BeginNoteDrag(false, false, false, !edge, false, edge, true)) return;
+        if (!BeginNoteDrag(false, undoStored, false, !edge, false, edge, true)) return;
         StartDrag(startEdge ? kDragNoteStart : (endEdge ? kDragNoteEnd : kDragMoveNotes));
         SuppressAudition = 0;
         return;
@@ -524,8 +553,8 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         return;
     }
     if (!dragStart && p.inNoteArea) {
-        // Interim: live input into layers, its monitoring and the instruments panel's Master flag are
-        // not built.
+        // Interim: live input into layers and its monitoring are not stopped here yet.
+        LayersPanelSetAddListCollapsed(true);
         PendingTemporalEffectRemoval = -1;
     }
     if (IsMidiLearnActive() && !p.overPitchAxis) return;

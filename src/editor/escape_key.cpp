@@ -16,6 +16,7 @@
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/press_state.h"
+#include "editor/rubber_band.h"
 #include "gui/in_window_menus.h"
 #include "gui/popup_menu.h"
 #include "platform/mouse_tracking.h"
@@ -51,14 +52,14 @@ void EscapeKeyCommand() {
         return;
     }
     if (RubberBandActive != 0) {
-        // Interim: the rubber band has no marks of its own yet; ending it clears the selection.
-        RubberBandActive = 0;
+        RubberBandEnd();
         ResetMouseTracking();
         IgnoreMouseUp = 1;
         EditLockGuard lock;
         NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
         ViewSelectedBarCount = 0;
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        RubberBandMarks[0] = RubberBandMarks[1] = RubberBandMarks[2] = 0;
         return;
     }
     const bool menuBarClosed = CloseMenuBarMenus(0);

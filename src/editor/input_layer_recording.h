@@ -1,12 +1,12 @@
-// Whether a layer of the editing view is receiving live input (MIDI or audio played into an armed
-// input layer). Sorting and other bulk reorders of notes wait while it is, since the live input
-// appends notes as it goes. Relies on audio_io/input_activity.h. Main thread.
+// Whether live input is being recorded into layers, and whether a timed stop of it is pending: the
+// queries that the editor, the transport, the mixer and the layer code ask before they reorder notes or
+// choose the metronome's track. Answered from InputLayerTrack, CaptureTrack and InputStopTime
+// (audio_io/input_activity.h). Main thread; the playback path reads them without locks.
 #pragma once
 
-#include <cstdint>
+// False when no track receives live input into layers and (no capture runs or includeCapture is
+// false); otherwise true, except that with exceptTimedStop it is false while a timed stop is pending.
+bool InputLayerRecordingActive(bool includeCapture, bool exceptTimedStop);
 
-// True when a track is armed for live input into layers, or, with includeCapture set, an audio
-// capture runs. reserved: callers pass 0.
-// Interim: reads only the armed input track and the capture flags; the editor's own input-layer
-// state is not built yet.
-bool InputLayerRecordingActive(uint32_t reserved, uint32_t includeCapture);
+// True when a track receives live input into layers and a timed stop is pending.
+bool InputLayerTimedStop();

@@ -1,8 +1,15 @@
-// The new-layer mark (see layer_new_mark.h). Main thread.
+// The reveal mark (see layer_new_mark.h). Main thread.
 #include "editor/layer_new_mark.h"
 
+#include "document/track_table.h"
 #include "recognition/layer_operations.h"
 
-void LayerSetFlag0x200ById(uint16_t id) {
-    if (DLLayer* layer = DLLayerById(id, -1); layer != nullptr) layer->flags |= kLayerNewMark;
+void LayerRequestReveal(uint32_t index) {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->tables == nullptr || index >= track->layerCount) return;
+    track->tables->layers[index].flags |= kLayerNewMark;
+}
+
+void LayerRequestRevealById(uint16_t id) {
+    if (DLLayer* layer = DLLayerById(id, -1); layer != nullptr && id != kMetronomeLayerId) layer->flags |= kLayerNewMark;
 }

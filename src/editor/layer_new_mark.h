@@ -1,9 +1,11 @@
-// The new-layer mark of the layers panel: a layer just added is marked so the panel can show it as
-// new. Relies on recognition/layer_operations.h. Main thread.
+// The reveal mark of the layers panel (kLayerNewMark, 0x200): a layer just added, or one asked for, is
+// marked so that the panel's next build scrolls its row into view and clears the mark. Relies on
+// recognition/layer_operations.h. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Sets the new-layer mark (kLayerNewMark) on the current track's layer with the id; nothing when the
-// layer is missing.
-void LayerSetFlag0x200ById(uint16_t id);
+// Marks the current track's layer at the index, or with the id, with kLayerNewMark; nothing for an index
+// not below the layer count or an id the track does not have.
+void LayerRequestReveal(uint32_t index);
+void LayerRequestRevealById(uint16_t id);

@@ -1,7 +1,6 @@
-// The main window's title, which names the current document and shows whether it has unsaved
-// changes. Main thread.
+// The main window's title: SetMainWindowTitle puts the text of MainWindowTitle (gui/main_window_title_text.h)
+// in the main window's title bar. Called when the current track changes its changed state. Main thread.
 #pragma once
 
-// Shows the current document's name and changed state in the main window's title.
-// Interim: the main window is not built yet; nothing is shown.
+// Sets the main window's title to MainWindowTitle's text; nothing while no main window exists.
 void SetMainWindowTitle();

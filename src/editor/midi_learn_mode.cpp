@@ -1,4 +1,6 @@
-// The editor's MIDI-learn mode (see midi_learn_mode.h). Main thread.
+// The editor's MIDI-learn query (see midi_learn_mode.h). Main thread.
 #include "editor/midi_learn_mode.h"
 
-bool IsMidiLearnActive() { return false; }
+#include "audio_io/input_layers/midi_learn.h"
+
+bool IsMidiLearnActive() { return MidiLearnMode != 0; }

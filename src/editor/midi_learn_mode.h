@@ -1,8 +1,7 @@
-// The editor's MIDI-learn mode: whether the user is assigning MIDI keys or controllers to palette
-// effects and sounds, which changes what the palette's slider rows show (the range a learnt key
-// covers instead of the slider's value). No dependencies of its own. Main thread.
+// The editor's MIDI-learn query: whether the user is assigning MIDI keys or controllers to effects and
+// sounds, which changes what the panels' slider rows show. Reads MidiLearnMode
+// (audio_io/input_layers/midi_learn.h). Main thread.
 #pragma once
 
-// True while MIDI learn runs.
-// Interim: MIDI learn is not built yet, so the mode is never on.
+// True while MidiLearnMode is not 0.
 bool IsMidiLearnActive();

@@ -116,63 +116,6 @@ bool PitchInRange(const DLNoteData* snapshot, float ratio) {
     return true;
 }
 
-// Smooths the joins of a freely moved note (list index) into the unselected neighbours on its layer that
-// it was joined to before the move (snapshot: its body then), at its start and end edges as asked.
-void SmoothPitchJoinsAfterMove(uint32_t index, const DLNoteData* snapshot, bool startEdge, bool endEdge) {
-    DLTrack* track = DLTrackRecord(-1);
-    if (track == nullptr || index >= track->noteLists[0].count) return;
-    const DLNoteList& list = track->noteLists[0];
-    const DLNote& note = list.notes[index];
-    DLNoteData* body = note.part.body;
-    if (body == nullptr || NoteDataIsPercussion(body) || body->pitch == nullptr || snapshot->pitch == nullptr) return;
-    const float step = body->timeStep;
-    const int32_t frames = NoteDataPitchFrameCount(body);
-    if (!(step > 0.0f) || frames != NoteDataPitchFrameCount(snapshot)) return;
-    const int32_t glide = std::min(std::max(1, Nearest(0.1f / step)), frames / 3);
-    if (glide < 1 || 2 * glide > frames) return;
-    const int32_t touch = std::min(std::max(1, Nearest(0.05f / step)), frames / 4);
-    const int32_t first = DLTimeToFrame(-1, note.placementStart);
-    const int32_t end = DLTimeToFrame(-1, note.placementEnd);
-    const uint16_t layer = body->layerBlock[0].layerId;
-    bool startDone = !startEdge;
-    bool endDone = !endEdge;
-    for (uint32_t i = index > kJoinLookBack ? index - kJoinLookBack : 0; i < list.count && !(startDone && endDone); ++i) {
-        if (i == index) continue;
-        const DLNote& other = list.notes[i];
-        const DLNoteData* otherBody = other.part.body;
-        if (otherBody == nullptr || NoteDataIsPercussion(otherBody) || otherBody->pitch == nullptr) continue;
-        if (otherBody->layerBlock[0].layerId != layer || NoteIsSelected(static_cast<int32_t>(i), nullptr)) continue;
-        if (!DLNoteIsVisible(&other, DLCurrentTrack, false, false)) continue;
-        const int32_t otherFrames = NoteDataPitchFrameCount(otherBody);
-        if (otherFrames < 1) continue;
-        int32_t reach = touch;
-        const float shorter = std::min(note.placementEnd - note.placementStart, other.placementEnd - other.placementStart);
-        if (shorter >= 0.2f) reach = std::max(reach, std::max(1, Nearest(0.15f / step)));
-        if (!startDone && other.placementStart < note.placementStart &&
-            std::abs(DLTimeToFrame(-1, other.placementEnd) - first) <= reach) {
-            const float joined = otherBody->pitch[otherFrames - 1];
-            const float target = body->pitch[glide];
-            if (joined > 0.0f && snapshot->pitch[0] > 0.0f && target > 0.0f &&
-                std::fabs(SemitonesFrom(joined, snapshot->pitch[0])) <= kJoinedSemitones &&
-                std::fabs(SemitonesFrom(target, joined)) < kLongestGlide) {
-                Glide(body, 0, glide, joined, target);
-                startDone = true;
-            }
-        }
-        if (!endDone && other.placementEnd > note.placementEnd &&
-            std::abs(DLTimeToFrame(-1, other.placementStart) - end) <= reach) {
-            const float joined = otherBody->pitch[0];
-            const float from = body->pitch[frames - 1 - glide];
-            if (joined > 0.0f && snapshot->pitch[frames - 1] > 0.0f && from > 0.0f &&
-                std::fabs(SemitonesFrom(joined, snapshot->pitch[frames - 1])) <= kJoinedSemitones &&
-                std::fabs(SemitonesFrom(joined, from)) < kLongestGlide) {
-                Glide(body, frames - glide, glide, from, joined);
-                endDone = true;
-            }
-        }
-    }
-}
-
 // Applies one move from the snapshots; false, changing nothing, when a note would start before 0 s or a
 // pitch leave the whole range.
 bool TryMove(float shift, float ratio) {
@@ -298,6 +241,62 @@ bool TryStretch(bool startEdge, float pivot, float ratio) {
 }
 
 }  // namespace
+
+void SmoothPitchJoinsAfterMove(uint32_t index, const DLNoteData* snapshot, bool startEdge, bool endEdge) {
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || index >= track->noteLists[0].count) return;
+    const DLNoteList& list = track->noteLists[0];
+    const DLNote& note = list.notes[index];
+    DLNoteData* body = note.part.body;
+    if (body == nullptr || NoteDataIsPercussion(body) || body->pitch == nullptr || snapshot->pitch == nullptr) return;
+    const float step = body->timeStep;
+    const int32_t frames = NoteDataPitchFrameCount(body);
+    if (!(step > 0.0f) || frames != NoteDataPitchFrameCount(snapshot)) return;
+    const int32_t glide = std::min(std::max(1, Nearest(0.1f / step)), frames / 3);
+    if (glide < 1 || 2 * glide > frames) return;
+    const int32_t touch = std::min(std::max(1, Nearest(0.05f / step)), frames / 4);
+    const int32_t first = DLTimeToFrame(-1, note.placementStart);
+    const int32_t end = DLTimeToFrame(-1, note.placementEnd);
+    const uint16_t layer = body->layerBlock[0].layerId;
+    bool startDone = !startEdge;
+    bool endDone = !endEdge;
+    for (uint32_t i = index > kJoinLookBack ? index - kJoinLookBack : 0; i < list.count && !(startDone && endDone); ++i) {
+        if (i == index) continue;
+        const DLNote& other = list.notes[i];
+        const DLNoteData* otherBody = other.part.body;
+        if (otherBody == nullptr || NoteDataIsPercussion(otherBody) || otherBody->pitch == nullptr) continue;
+        if (otherBody->layerBlock[0].layerId != layer || NoteIsSelected(static_cast<int32_t>(i), nullptr)) continue;
+        if (!DLNoteIsVisible(&other, DLCurrentTrack, false, false)) continue;
+        const int32_t otherFrames = NoteDataPitchFrameCount(otherBody);
+        if (otherFrames < 1) continue;
+        int32_t reach = touch;
+        const float shorter = std::min(note.placementEnd - note.placementStart, other.placementEnd - other.placementStart);
+        if (shorter >= 0.2f) reach = std::max(reach, std::max(1, Nearest(0.15f / step)));
+        if (!startDone && other.placementStart < note.placementStart &&
+            std::abs(DLTimeToFrame(-1, other.placementEnd) - first) <= reach) {
+            const float joined = otherBody->pitch[otherFrames - 1];
+            const float target = body->pitch[glide];
+            if (joined > 0.0f && snapshot->pitch[0] > 0.0f && target > 0.0f &&
+                std::fabs(SemitonesFrom(joined, snapshot->pitch[0])) <= kJoinedSemitones &&
+                std::fabs(SemitonesFrom(target, joined)) < kLongestGlide) {
+                Glide(body, 0, glide, joined, target);
+                startDone = true;
+            }
+        }
+        if (!endDone && other.placementEnd > note.placementEnd &&
+            std::abs(DLTimeToFrame(-1, other.placementStart) - end) <= reach) {
+            const float joined = otherBody->pitch[0];
+            const float from = body->pitch[frames - 1 - glide];
+            if (joined > 0.0f && snapshot->pitch[frames - 1] > 0.0f && from > 0.0f &&
+                std::fabs(SemitonesFrom(joined, snapshot->pitch[frames - 1])) <= kJoinedSemitones &&
+                std::fabs(SemitonesFrom(joined, from)) < kLongestGlide) {
+                Glide(body, frames - glide, glide, from, joined);
+                endDone = true;
+            }
+        }
+    }
+}
+
 
 bool SemitoneSnapActive() { return ShowSemitoneGuides != 0 && SnapToSemitone != 0; }
 

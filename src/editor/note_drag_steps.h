@@ -29,3 +29,9 @@ bool SemitoneSnapActive();
 // Sorts the notes after a step: every step below 1024 selected notes (a full sort for a shift below
 // -15 s or above 20 s), below 8192 while a loop plays, otherwise only at the end of the drag.
 void SortNotesDuringDrag(float shift);
+
+struct DLNoteData;
+// Smooths the joins of a freely moved or transposed note (list index) into the unselected neighbours on
+// its layer that it was joined to before the change (snapshot: its body then; only its pitch frames are
+// read), at its start and end edges as asked.
+void SmoothPitchJoinsAfterMove(uint32_t index, const DLNoteData* snapshot, bool startEdge, bool endEdge);

@@ -7,7 +7,6 @@ uint8_t SuppressAudition = 0;
 uint8_t DeferredSelect = 0;
 uint8_t DeferredToggle = 0;
 uint8_t ScriptTookPress = 0;
-uint8_t RubberBandActive = 0;
 int32_t HoverNote = -1;
 uint32_t HoverGroup = 0;
 uint8_t HoverTested = 0;

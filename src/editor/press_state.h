@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+#include "editor/selection_view_state.h"  // RubberBandActive
+
 // Interim: plain values until the editor's press, hover, drag and rubber-band handling set them.
 extern uint8_t AuditionOnRelease;    // the release plays the selection as a preview
 extern uint8_t StopPreviewOnRelease; // the release stops the preview playback
@@ -12,7 +14,6 @@ extern uint8_t SuppressAudition;     // the border area took the press
 extern uint8_t DeferredSelect;       // the release makes the pressed note or group the only selection
 extern uint8_t DeferredToggle;       // the release toggles the hovered note's selection
 extern uint8_t ScriptTookPress;      // a FepScript binding took the last press
-extern uint8_t RubberBandActive;     // a rubber-band selection runs
 extern int32_t HoverNote;            // the note under the pointer, -1 none
 extern uint32_t HoverGroup;          // the group under the pointer, 0 none
 extern uint8_t HoverTested;          // the last pointer pass ran the note hover test

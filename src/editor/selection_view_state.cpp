@@ -1,7 +1,7 @@
 // The editing view's selection state (see selection_view_state.h).
 #include "editor/selection_view_state.h"
 
-bool SelectionDragActive = false;
+uint8_t RubberBandActive = 0;
 bool ViewRangeSelectionFlag = false;
 
 void GroupHighlightRefreshStub() {}

@@ -1,14 +1,15 @@
-// The editing view's state around the selection: the selection-rectangle drag, the range-selection
-// flag and the highlight hooks that group and layer-group changes call. The selection code reads and
-// clears these; the view sets them. Main thread.
+// The editing view's state around the selection: whether a rubber band runs, the time-range-only mark
+// and the highlight hooks that group and layer-group changes call. The rubber band (editor/rubber_band.h)
+// and the selection operations set them; the selection code reads them. Main thread.
 #pragma once
 
-// Set while the user drags a selection rectangle; the selection is then not reordered.
-// Interim: a plain flag; the rectangle drag that sets it comes with the editing view.
-extern bool SelectionDragActive;
+#include <cstdint>
 
-// The view's range-selection flag; clearing the selection with its range collapsed clears it.
-// Interim: a plain flag; the range-selection tool that sets it comes with the editing view.
+// Set while a rubber-band selection runs (editor/rubber_band.h); the selection is then not reordered.
+extern uint8_t RubberBandActive;
+
+// The selection is a time range only: the rubber band's time-range-only result, the mark a track switch
+// restores with the saved range. Clearing the selection with its range collapsed clears it.
 extern bool ViewRangeSelectionFlag;
 
 // Hooks called after group and layer-group selection changes. They do nothing: the view redraws its

@@ -7,6 +7,7 @@
 
 #include "document/panel_refresh.h"
 #include "editor/editor_scroll_bars.h"
+#include "editor/layers_panel_build.h"
 #include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"
@@ -461,9 +462,12 @@ bool RefreshPanels(int32_t mode) {
     if (!IsMainTask() || !MutexOrderAllows(&SidePanelsMutex)) return true;
     PanelsBusy = 1;
     SidePanelsLock();
+    uint64_t layersScroll = 0;
+    LayersPanelBuild(GetPanelById(kLayersPanelIdentity), &layersScroll);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: the panels' content builders are their subsystems' (the Layers, Feps, Sound family,
-    // FepScripts, Inputs and Interactive Help panels); their rows stay as they are.
+    // Interim: the other content builders are their subsystems' (the Feps, Sound family, FepScripts,
+    // Inputs and Interactive Help panels); their rows stay as they are, and the Layers panel's scroll
+    // request is not followed yet.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();

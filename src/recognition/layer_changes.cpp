@@ -73,7 +73,7 @@ int32_t DLAddLayer(uint16_t id, bool storeUndo, int32_t track, int32_t copyFromT
     // A layer added while another is solo would otherwise be silent the moment it appears.
     if (anySolo) layer.flags |= kLayerSolo;
     ++record->layerCount;
-    if (DLResolveTrack(track) == DLCurrentTrack) LayerSetFlag0x200ById(id);
+    if (DLResolveTrack(track) == DLCurrentTrack) LayerRequestRevealById(id);
     SidePanelsRebuild();
     if (storeUndo) DLTrackMarkChanged(0, track);
     return 1;

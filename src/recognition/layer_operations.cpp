@@ -7,7 +7,6 @@
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
-#include "editor/input_layer_timed_stop.h"
 #include "platform/wide_string.h"
 #include "recognition/metronome_layer.h"
 #include "render/effects/effect_list.h"

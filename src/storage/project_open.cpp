@@ -19,7 +19,7 @@
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
-#include "editor/instruments_panel_flag.h"
+#include "editor/layers_panel_add_list.h"
 #include "editor/view_edit_hooks.h"
 #include "editor/view_scroll_range.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -410,7 +410,7 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
     if (session.locked) EditUnlock();
     session.locked = false;
     if (!restore) {
-        if (!session.targetGiven && session.opensCurrent && DLResolveTrack(-1) >= 0) InstrumentsPanelSetMasterFlag(1);
+        if (!session.targetGiven && session.opensCurrent && DLResolveTrack(-1) >= 0) LayersPanelSetAddListCollapsed(true);
         DeleteProjectBackup(path);
     }
     const int32_t first = session.placedCount > 0 ? session.placed[0].track : -1;

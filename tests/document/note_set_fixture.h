@@ -36,7 +36,7 @@ protected:
         SelectionChanged = false;
         SelectionCoversAll = false;
         SelectionByTimeRange = false;
-        SelectionDragActive = false;
+        RubberBandActive = 0;
         EditMode = kEditModeMoveResize;
         ScriptContextState = kContextNativeCommand;
     }

@@ -210,13 +210,13 @@ TEST_F(SelectionEditing, SortHoldsStillWhileARectangleIsDragged) {
     ScopedHook<NoteWaveformHook> shown(SetNoteWaveformHook,
                                        [](const DLNote* note, bool) { waveformShows.push_back(note); });
 
-    SelectionDragActive = true;
+    RubberBandActive = 1;
     NoteSelectionSort(0, true);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{3, 1, 2})) << "the selection was sorted during a drag";
     ASSERT_EQ(waveformShows.size(), 1u) << "the waveform editor was not refreshed once during a drag";
     EXPECT_EQ(waveformShows.back(), nullptr) << "the waveform editor shows a note while three are selected";
 
-    SelectionDragActive = false;
+    RubberBandActive = 0;
     NoteSelectionSort(0, true);
     EXPECT_EQ(Entries(NoteSelectionSet), (std::vector<uint32_t>{1, 2, 3})) << "the selection was not sorted";
 

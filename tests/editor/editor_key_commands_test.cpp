@@ -54,7 +54,7 @@ TEST_F(EditorKeyCommands, KeyCodesReportWhetherTheEditorTookThem) {
     // Commands that cannot apply still take their key; Tab answers 0 by design.
     const Case cases[] = {{8, 1},   {127, 1}, {27, 1},  {396, 1}, {397, 1},  {412, 1},  {2444, 1}, {398, 1},
                           {399, 1}, {414, 1}, {415, 1}, {430, 1}, {266, 1},  {394, 0},  {410, 0},  {140, 1},
-                          {22, 1},  {10, 0},  {13, 0},  {9999, 0}};
+                          {22, 1},  {10, 1},  {13, 0},  {9999, 0}};
     for (const Case& c : cases) {
         SelectTime(-1.0f, -1.0f);
         EXPECT_EQ(EditorOnKey(c.code, 1), c.handled) << "key code " << c.code;

@@ -69,7 +69,7 @@ TEST_F(EditorKeys, SelectAllTakesTheWholeTimeOfTheTrack) {
 
 TEST_F(EditorKeys, UnbuiltCommandsAndKeysDuringARecordingAreNotHandled) {
     SelectTime(1.0f, 3.5f);
-    for (uint32_t code : {10u, 13u, 9999u}) {
+    for (uint32_t code : {13u, 9999u}) {
         EXPECT_EQ(EditorOnKey(code, 1), 0u) << "code " << code << " reported as handled";
     }
     CaptureRecordingFlags[1] = 1;

@@ -230,6 +230,26 @@ TEST_F(EditorPress, AContextOrControlPressPutsTheCaretAwayFromNotesAndSelectsANo
     }
 }
 
+TEST_F(EditorPress, ACommandDragMovesCopiesOfTheSelectionClippedToTheTimeSelection) {
+    const int32_t track = RowOfNotes(3);
+    Press(PressButtonDown, 2.4f);
+    ASSERT_EQ(Selected(), std::vector<uint32_t>{1});
+    NoteSelectionSet->start = 2.2f;
+    NoteSelectionSet->end = 2.6f;
+    {
+        HeldKeys keys(true, false);
+        Press(PressDragStart, 2.4f);
+    }
+    EXPECT_EQ(DragAction, kDragMoveNotes) << "a Command-drag on a note still moves notes";
+    ASSERT_EQ(DLTracks[track].noteLists[0].count, 4u) << "the drag made a copy of the selected note";
+    ASSERT_EQ(Selected(), std::vector<uint32_t>{2}) << "the copy, sorted after its original, is what the drag moves";
+    EXPECT_NEAR(DLTracks[track].noteLists[0].notes[2].placementStart, 2.2f, 0.011f);
+    EXPECT_NEAR(DLTracks[track].noteLists[0].notes[2].placementEnd, 2.6f, 0.011f);
+    EXPECT_EQ(DeferredToggle, 0) << "the Command-press's toggle gives way to the copy";
+    EXPECT_TRUE(EditLockFree());
+    ViewDragEnded();
+}
+
 TEST_F(EditorPress, ADragStartChoosesItsActionByPlaceAndMode) {
     RowOfNotes(3);
     struct Case {

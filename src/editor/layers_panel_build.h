@@ -1,0 +1,39 @@
+// The Layers panel's content builder: a row for the metronome (while live input records), the Master
+// and each layer of the current track, each with its level slider and buttons and four band rows, and
+// the Add row with the built-in instrument types that a new layer may take. Relies on the side-panel
+// records (gui/gui_panels.h), the current track's layers, the instrument type table and the slider
+// values (editor/layers_panel_values.h). Main thread, under the side-panel mutex.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+struct GuiPanel;
+
+// The panel's id in the side-panel table.
+constexpr uint32_t kLayersPanelIdentity = 11;
+
+// Row ids and row types of the panel.
+constexpr uint64_t kLayersAddRowId = 65535;
+constexpr uint64_t kLayersMasterRowId = 65534;
+constexpr uint64_t kLayersMetronomeRowId = 65533;
+constexpr uint32_t kLayersAddRowType = 9;
+constexpr uint32_t kLayersHeaderRowType = 15;
+constexpr uint32_t kLayersTypeRowType = 8;
+constexpr uint32_t kLayersLayerRowType = 7;
+// The scroll request that asks for no scrolling.
+constexpr uint64_t kLayersNoScroll = 0x7fffffffffffffff;
+
+// The built-in instrument types the Add list offers, in the order of their ids.
+extern const uint16_t kAddListTypes[15];
+
+// The Add list's types: each named type of kAddListTypes whose name no type with a smaller id carries,
+// sorted by name ignoring case (ICU collation).
+std::vector<uint16_t> AddListTypes();
+
+// Builds the panel's rows when the Layers rebuild flag is set (else does nothing); scrollRequest gets a
+// row id to scroll into view (a revealed layer) or kLayersNoScroll. False when a row could not be made
+// (the rows built so far stay).
+// Interim: the sliders carry no MIDI controller assignments in their tool tips, a slider drag does not
+// keep the rows' colours, and the panel's title text is not rebuilt (the panel titles come later).
+bool LayersPanelBuild(GuiPanel* panel, uint64_t* scrollRequest);
