@@ -1,11 +1,10 @@
-// The generator of the shipped timbre training data: renders single notes of General MIDI programs
-// (one program per pitched built-in instrument type, every two semitones from the type's lowest to its
-// highest comfortable note, with vibrato for the types expected to carry it), feps each render with our
-// engine, teaches the timbre store the note found at the played pitch with the type as its layer
-// (TimbreTeach, at the type's level) and writes the store without note bodies in the training data
-// layout (WriteTimbreTrainingFile). Run by make_timbre_data.sh, never by CTest. With --held-out it
-// writes the renders the recognition tests fep instead (pitches and a velocity never taught). One
-// thread drives the engine; the fep's own workers are limited to three.
+// The generator of the shipped timbre training data: renders single notes of General MIDI programs in
+// one fluidsynth run per program (a program per pitched built-in type, every two semitones of the type's
+// comfortable range, with vibrato where recognition expects pitch motion), feps each with our engine,
+// teaches the store the note at the played pitch on the type's layer (TimbreTeach) and writes it without
+// note bodies (WriteTimbreTrainingFile). Run by make_timbre_data.sh, never by CTest. --held-out writes the
+// tests' renders of untaught notes; --evaluate feps such notes of every type with recognition and prints
+// where they land. One thread drives the engine; the fep's own workers are limited to three.
 #include <unistd.h>
 
 #include <algorithm>
@@ -101,16 +100,20 @@ constexpr HeldOutRender kHeldOutRenders[] = {
     {"held_out_cello_55.wav", 14, 43, 55},
     {"held_out_strings_66.wav", 45, 49, 66},
     {"held_out_strings_80.wav", 45, 49, 80},
+    {"held_out_voice_50.wav", 1, 54, 50},
 };
-// Types whose long notes recognition expects to carry vibrato are played with this much of it, either
-// side of the pitch, taught and held-out alike (the soundfont's own samples of them are steady).
+// Types whose long notes recognition expects to carry vibrato or some other pitch motion (the bowed
+// strings, the voices) are played with this much vibrato, either side of the pitch, taught and held-out
+// alike (the soundfont's own samples of them are steady).
 constexpr double kPlayedVibratoCents = 25.0;
 
 double VibratoFor(uint16_t typeId) {
     const InstrumentType* record = InstrumentTypeTable[typeId];
-    return record != nullptr && (record->flags & kTypeNeedsVibrato) != 0 ? kPlayedVibratoCents : 0.0;
+    const uint32_t moving = kTypeNeedsVibrato | kTypeNeedsPitchMotion;
+    return record != nullptr && (record->flags & moving) != 0 ? kPlayedVibratoCents : 0.0;
 }
-constexpr uint8_t kTaughtVelocity = 100;
+// Every taught note is played at each of these velocities (the soundfont's brightness follows it).
+constexpr uint8_t kTaughtVelocities[] = {100};
 constexpr uint8_t kHeldOutVelocity = 80;
 constexpr double kHeldOutSeconds = 0.8;
 
@@ -120,8 +123,9 @@ constexpr float kPitchTolerance = 0.6f;
 // so a teach never takes another render's note of the same pitch and start for a second teach of it.
 char16_t RenderName[64] = u"";
 
-void NameRender(const TaughtType& type, uint32_t note) {
-    const std::string name = "GM program " + std::to_string(type.program) + " note " + std::to_string(note);
+void NameRender(const NoteRender& render) {
+    const std::string name = "GM program " + std::to_string(render.program) + " note " + std::to_string(render.note) +
+                             " velocity " + std::to_string(render.velocity);
     const std::u16string wide = Utf8ToWide(name);
     std::copy(wide.begin(), wide.end(), RenderName);
     RenderName[wide.size()] = 0;
@@ -190,30 +194,40 @@ int Teach(const std::string& output, const std::string& work) {
     for (const TaughtType& type : kTaughtTypes) {
         const InstrumentType* record = InstrumentTypeTable[type.typeId];
         if (record == nullptr) continue;
-        for (uint32_t note = record->lowNote; note <= record->topNote; note += 2) {
-            NoteRender render;
-            render.program = type.program;
-            render.note = static_cast<uint8_t>(note);
-            render.velocity = kTaughtVelocity;
-            render.vibratoCents = VibratoFor(type.typeId);
-            const std::string wave = work + "/taught.wav";
-            if (!RenderNoteToMonoWave(render, work, wave)) return 1;
-            const int32_t track = FepIntoFreshTrack(wave);
+        std::vector<NoteRender> renders;
+        std::vector<std::string> waves;
+        for (const uint8_t velocity : kTaughtVelocities) {
+            for (uint32_t note = record->lowNote; note <= record->topNote; note += 2) {
+                NoteRender render;
+                render.program = type.program;
+                render.note = static_cast<uint8_t>(note);
+                render.velocity = velocity;
+                render.vibratoCents = VibratoFor(type.typeId);
+                renders.push_back(render);
+                waves.push_back(work + "/taught_" + std::to_string(renders.size()) + ".wav");
+            }
+        }
+        if (renders.empty()) continue;
+        if (!RenderNotesToMonoWaves(renders, work, waves)) return 1;
+        for (size_t i = 0; i < renders.size(); ++i) {
+            const NoteRender& render = renders[i];
+            const int32_t track = FepIntoFreshTrack(waves[i]);
             if (track < 0) {
-                std::fprintf(stderr, "the render of program %u note %u was not fepped\n", type.program, note);
+                std::fprintf(stderr, "the render of program %u note %u was not fepped\n", type.program, render.note);
                 return 1;
             }
-            DLNote* found = PlayedNote(track, static_cast<uint8_t>(note));
+            DLNote* found = PlayedNote(track, render.note);
             if (found == nullptr) {
                 ++missed;
-                std::printf("type %u note %u: no note at the played pitch\n", type.typeId, note);
+                std::printf("type %u note %u velocity %u: no note at the played pitch\n", type.typeId, render.note,
+                            render.velocity);
                 continue;
             }
             found->part.body->layerBlock[0].layerId = type.typeId;
-            NameRender(type, note);
+            NameRender(render);
             if (TimbreTeach(found->start, found->part.body, type.level, &store)) ++taught;
-            std::printf("type %u note %u: %u groups, %u descriptions\n", type.typeId, note, store.groupCount,
-                        store.descriptionCount);
+            std::printf("type %u note %u velocity %u: %u groups, %u descriptions\n", type.typeId, render.note,
+                        render.velocity, store.groupCount, store.descriptionCount);
             std::fflush(stdout);
         }
     }
@@ -227,12 +241,71 @@ int Teach(const std::string& output, const std::string& work) {
     return 0;
 }
 
+// Feps renders of the pitches between the taught ones (every fourth, at the held-out velocity) of every
+// taught type with instrument recognition against the training data at idat, and prints where each lands
+// and, per type and in all, how many land on their own type or its sibling.
+int Evaluate(const std::string& idat, const std::string& work) {
+    PrepareEngine();
+    if (ReadTimbreTrainingFile(Utf8ToWide(idat).c_str()) == 0) {
+        std::fprintf(stderr, "cannot read %s\n", idat.c_str());
+        return 1;
+    }
+    FepRecogniseInstruments = 1;
+    uint32_t allRight = 0;
+    uint32_t allPlayed = 0;
+    for (const TaughtType& type : kTaughtTypes) {
+        const InstrumentType* record = InstrumentTypeTable[type.typeId];
+        if (record == nullptr) continue;
+        std::vector<NoteRender> renders;
+        std::vector<std::string> waves;
+        for (uint32_t note = record->lowNote + 1u; note <= record->topNote; note += 4) {
+            NoteRender render;
+            render.program = type.program;
+            render.note = static_cast<uint8_t>(note);
+            render.velocity = kHeldOutVelocity;
+            render.heldSeconds = kHeldOutSeconds;
+            render.tailSeconds = 0.2;
+            render.vibratoCents = VibratoFor(type.typeId);
+            renders.push_back(render);
+            waves.push_back(work + "/held_out_" + std::to_string(note) + ".wav");
+        }
+        if (renders.empty()) continue;
+        if (!RenderNotesToMonoWaves(renders, work, waves)) return 1;
+        uint32_t right = 0;
+        uint32_t played = 0;
+        std::string landings;
+        for (size_t i = 0; i < renders.size(); ++i) {
+            const uint8_t note = renders[i].note;
+            const int32_t track = FepIntoFreshTrack(waves[i]);
+            if (track < 0) return 1;
+            const DLNote* found = PlayedNote(track, note);
+            uint16_t layer = 0;
+            if (found != nullptr) layer = found->part.body->layerBlock[0].layerId;
+            if (layer == 65535) layer = 0;
+            const uint16_t sibling = SiblingInstrumentType(type.typeId);
+            ++played;
+            if (found != nullptr && (layer == type.typeId || (sibling != 0 && layer == sibling))) ++right;
+            landings += " " + std::to_string(note) + ":" + (found == nullptr ? std::string("-") : std::to_string(layer));
+        }
+        std::printf("type %u: %u of %u right;%s\n", type.typeId, right, played, landings.c_str());
+        std::fflush(stdout);
+        allRight += right;
+        allPlayed += played;
+    }
+    DLRemoveAllTracks(0, 0);
+    std::printf("%u of %u held-out notes land on their own type or its sibling\n", allRight, allPlayed);
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 2 && !(argc == 3 && std::strcmp(argv[1], "--held-out") == 0)) {
+    const bool heldOut = argc == 3 && std::strcmp(argv[1], "--held-out") == 0;
+    const bool evaluate = argc == 3 && std::strcmp(argv[1], "--evaluate") == 0;
+    if (argc != 2 && !heldOut && !evaluate) {
         std::fprintf(stderr, "usage: make_timbre_data <output idat file>\n"
-                             "       make_timbre_data --held-out <folder for the test renders>\n");
+                             "       make_timbre_data --held-out <folder for the test renders>\n"
+                             "       make_timbre_data --evaluate <idat file>\n");
         return 2;
     }
     // A home of our own: the engine's temporary files and folders never touch the user's.
@@ -243,7 +316,14 @@ int main(int argc, char** argv) {
     setenv("XDG_DATA_HOME", (std::string(home) + "/.local/share").c_str(), 1);
     setenv("XDG_CACHE_HOME", (std::string(home) + "/.cache").c_str(), 1);
     const std::string work = home;
-    const int result = argc == 3 ? WriteHeldOut(argv[2], work) : Teach(std::filesystem::absolute(argv[1]).string(), work);
+    int result = 0;
+    if (heldOut) {
+        result = WriteHeldOut(argv[2], work);
+    } else if (evaluate) {
+        result = Evaluate(std::filesystem::absolute(argv[2]).string(), work);
+    } else {
+        result = Teach(std::filesystem::absolute(argv[1]).string(), work);
+    }
     std::error_code ignored;
     std::filesystem::remove_all(home, ignored);
     return result;

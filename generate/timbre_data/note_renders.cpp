@@ -24,6 +24,9 @@ constexpr uint16_t kTicksPerQuarter = 480;  // at the default 120 bpm a quarter 
 // bend range of two semitones either way.
 constexpr uint32_t kVibratoTickStep = 10;
 constexpr double kBendRangeCents = 200.0;
+// Notes rendered in one run are this far apart after the end of the previous note's tail, so each
+// note's release has died away before the next one starts.
+constexpr double kReleaseGapSeconds = 2.0;
 
 void PutVariableLength(std::vector<uint8_t>& out, uint32_t value) {
     uint8_t bytes[5];
@@ -47,29 +50,37 @@ void PutPitchBend(std::vector<uint8_t>& track, uint32_t delta, double cents) {
     track.insert(track.end(), {0xE0, static_cast<uint8_t>(bend & 0x7F), static_cast<uint8_t>(bend >> 7)});
 }
 
-// A format-0 MIDI file: program change, the note held (with its vibrato as a sine of pitch bends from
-// the onset on), then silence for the tail.
-std::vector<uint8_t> OneNoteMidi(const NoteRender& render) {
+// A format-0 MIDI file of notes of one program played one after another, note i from slotStarts[i]
+// seconds on: the pitch bend back at its centre, the note held (with its vibrato as a sine of pitch
+// bends from the onset on), then silence to the next note and, after the last, for its tail.
+std::vector<uint8_t> NotesMidi(const std::vector<NoteRender>& renders, const std::vector<double>& slotStarts) {
     std::vector<uint8_t> track;
     PutVariableLength(track, 0);
-    track.insert(track.end(), {0xC0, static_cast<uint8_t>(render.program - 1)});
-    PutPitchBend(track, 0, 0.0);
-    PutVariableLength(track, 0);
-    track.insert(track.end(), {0x90, render.note, render.velocity});
-    const uint32_t held = SecondsToTicks(render.heldSeconds);
+    track.insert(track.end(), {0xC0, static_cast<uint8_t>(renders.front().program - 1)});
     uint32_t at = 0;
-    if (render.vibratoCents > 0.0) {
-        const double ticksPerSecond = 2.0 * kTicksPerQuarter;
-        for (uint32_t tick = SecondsToTicks(render.vibratoOnsetSeconds); tick + kVibratoTickStep < held;
-             tick += kVibratoTickStep) {
-            const double seconds = (tick - SecondsToTicks(render.vibratoOnsetSeconds)) / ticksPerSecond;
-            PutPitchBend(track, tick - at, render.vibratoCents * std::sin(2.0 * M_PI * render.vibratoHertz * seconds));
-            at = tick;
+    for (size_t i = 0; i < renders.size(); ++i) {
+        const NoteRender& render = renders[i];
+        const uint32_t on = SecondsToTicks(slotStarts[i]);
+        PutPitchBend(track, on - at, 0.0);
+        PutVariableLength(track, 0);
+        track.insert(track.end(), {0x90, render.note, render.velocity});
+        at = on;
+        const uint32_t off = on + SecondsToTicks(render.heldSeconds);
+        if (render.vibratoCents > 0.0) {
+            const double ticksPerSecond = 2.0 * kTicksPerQuarter;
+            const uint32_t onset = on + SecondsToTicks(render.vibratoOnsetSeconds);
+            for (uint32_t tick = onset; tick + kVibratoTickStep < off; tick += kVibratoTickStep) {
+                const double seconds = (tick - onset) / ticksPerSecond;
+                PutPitchBend(track, tick - at,
+                             render.vibratoCents * std::sin(2.0 * M_PI * render.vibratoHertz * seconds));
+                at = tick;
+            }
         }
+        PutVariableLength(track, off - at);
+        track.insert(track.end(), {0x80, render.note, 0});
+        at = off;
     }
-    PutVariableLength(track, held - at);
-    track.insert(track.end(), {0x80, render.note, 0});
-    PutVariableLength(track, SecondsToTicks(render.tailSeconds));
+    PutVariableLength(track, SecondsToTicks(renders.back().tailSeconds));
     track.insert(track.end(), {0xFF, 0x2F, 0x00});
     std::vector<uint8_t> file = {'M', 'T', 'h', 'd'};
     PutBigEndian(file, 6, 4);
@@ -209,28 +220,49 @@ bool WriteMonoWave(const std::string& path, const std::vector<int16_t>& samples,
 }  // namespace
 
 bool RenderNoteToMonoWave(const NoteRender& render, const std::string& workFolder, const std::string& wavePath) {
-    const std::string midi = workFolder + "/note.mid";
-    const std::string stereo = workFolder + "/note_stereo.wav";
-    if (!WriteWhole(midi, OneNoteMidi(render))) {
+    return RenderNotesToMonoWaves({render}, workFolder, {wavePath});
+}
+
+bool RenderNotesToMonoWaves(const std::vector<NoteRender>& renders, const std::string& workFolder,
+                            const std::vector<std::string>& wavePaths) {
+    if (renders.empty() || renders.size() != wavePaths.size()) return false;
+    std::vector<double> slotStarts;
+    double start = 0.0;
+    for (const NoteRender& render : renders) {
+        slotStarts.push_back(start);
+        start += render.heldSeconds + render.tailSeconds + kReleaseGapSeconds;
+    }
+    const std::string midi = workFolder + "/notes.mid";
+    const std::string stereo = workFolder + "/notes_stereo.wav";
+    if (!WriteWhole(midi, NotesMidi(renders, slotStarts))) {
         std::fprintf(stderr, "cannot write %s\n", midi.c_str());
         return false;
     }
     std::remove(stereo.c_str());
+    const NoteRender& first = renders.front();
     const std::vector<std::string> command = {"fluidsynth", "-n", "-i", "-q", "-R", "0", "-C", "0", "-g", "1.0",
                                               "-r", std::to_string(kRenderRate), "-T", "wav", "-O", "s16", "-F",
                                               stereo, kGeneralMidiSoundfont, midi};
     if (!RunProgram(command)) {
-        std::fprintf(stderr, "fluidsynth failed on program %u note %u\n", render.program, render.note);
+        std::fprintf(stderr, "fluidsynth failed on program %u note %u\n", first.program, first.note);
         return false;
     }
     std::vector<int16_t> samples;
-    const bool read = ReadMonoSamples(stereo, &samples);
-    // fluidsynth renders on until every voice has died away; the note and its tail are enough.
-    const auto kept = static_cast<size_t>((render.heldSeconds + render.tailSeconds) * kRenderRate);
-    if (samples.size() > kept) samples.resize(kept);
-    if (!read || !WriteMonoWave(wavePath, samples)) {
-        std::fprintf(stderr, "cannot mix the render of program %u note %u down\n", render.program, render.note);
+    if (!ReadMonoSamples(stereo, &samples)) {
+        std::fprintf(stderr, "cannot mix the render of program %u note %u down\n", first.program, first.note);
         return false;
+    }
+    // fluidsynth renders on until every voice has died away; each file keeps its note and tail only.
+    for (size_t i = 0; i < renders.size(); ++i) {
+        const auto from = std::min(samples.size(), static_cast<size_t>(std::lround(slotStarts[i] * kRenderRate)));
+        const auto length = static_cast<size_t>((renders[i].heldSeconds + renders[i].tailSeconds) * kRenderRate);
+        const size_t to = std::min(samples.size(), from + length);
+        const std::vector<int16_t> slot(samples.begin() + static_cast<std::ptrdiff_t>(from),
+                                        samples.begin() + static_cast<std::ptrdiff_t>(to));
+        if (!WriteMonoWave(wavePaths[i], slot)) {
+            std::fprintf(stderr, "cannot write %s\n", wavePaths[i].c_str());
+            return false;
+        }
     }
     return true;
 }

@@ -1,8 +1,8 @@
-// Single notes and short phrases of General MIDI programs (or of the percussion channel) rendered by
-// fluidsynth from the General MIDI soundfont, as mono 16-bit WAVE files: a MIDI file is written,
-// fluidsynth renders it (started with an argument vector, no shell) without reverb or chorus, and the
-// stereo render is mixed down to mono. Used by the data generators (timbre data, sound library). One
-// thread.
+// Single notes (alone or a series of one program in one run, cut apart) and short phrases of General
+// MIDI programs (or of the percussion channel) rendered by fluidsynth from the General MIDI soundfont,
+// as mono 16-bit WAVE files: a MIDI file is written, fluidsynth renders it (started with an argument
+// vector, no shell) without reverb or chorus, and the stereo render is mixed down to mono. Used by the
+// data generators (timbre data, sound library). One thread.
 #pragma once
 
 #include <cstdint>
@@ -27,8 +27,15 @@ struct NoteRender {
 };
 
 // Renders the note into a mono 16-bit 44,100 Hz WAVE file at wavePath, using workFolder for the MIDI
-// file and the stereo render; the file holds the held time and the tail only. Returns false (with a line on stderr) when any step fails.
+// file and the stereo render; the file holds the held time and the tail only. Returns false (with a
+// line on stderr) when any step fails.
 bool RenderNoteToMonoWave(const NoteRender& render, const std::string& workFolder, const std::string& wavePath);
+
+// Renders notes of one program (the first note's) in one fluidsynth run, one after another with time
+// for each release to die away, and writes note i as RenderNoteToMonoWave would into wavePaths[i].
+// Returns false (with a line on stderr) when any step fails or the lists differ in length.
+bool RenderNotesToMonoWaves(const std::vector<NoteRender>& renders, const std::string& workFolder,
+                            const std::vector<std::string>& wavePaths);
 
 // One note of a phrase: when it starts and how long it is held, in seconds, its MIDI note and velocity,
 // and whether it is played on the percussion channel (a General MIDI drum key) instead of the program.

@@ -1,7 +1,7 @@
 // The shipped timbre training data (resources/Resources/idat): it reads back whole within the store's
-// capacities, and single notes of a piano, a bass and the bowed strings (played with vibrato) at
-// pitches and a velocity it was not taught, fepped with instrument recognition, land on their own
-// instrument type or its sibling (never on "Other" for a type without one).
+// capacities, and single notes of a piano, a bass, the bowed strings and a voice (the last two played
+// with vibrato) at pitches and a velocity it was not taught, fepped with instrument recognition, land on
+// their own instrument type or its sibling (never on "Other" for a type without one).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -78,7 +78,8 @@ TEST_F(ShippedTimbreData, NotesItWasNotTaughtLandOnTheirOwnTypeOrItsSibling) {
         {"held_out_viola_72.wav", 72.0f, 29},
         {"held_out_cello_43.wav", 43.0f, 14},
         {"held_out_cello_55.wav", 55.0f, 14},
-        // Interim: the violin renders at 70, 76 and 88 and the string ensemble's at 66 and 80 land on other types.
+        {"held_out_voice_50.wav", 50.0f, 1},
+        // Interim: violin notes at 70, 76, 88, string ensemble at 66, 80 and voice at 82 land on other types.
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.file);
