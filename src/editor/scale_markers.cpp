@@ -1,11 +1,14 @@
-// The ruler's scale markers (see scale_markers.h). Main thread.
+// The ruler's selected scale label (see scale_markers.h). Main thread.
 #include "editor/scale_markers.h"
 
-std::vector<ScaleMarker> ScaleMarkers;
+#include <algorithm>
+
+#include "editor/rulers.h"
+
 int32_t SelectedScaleMarker = -1;
 
 bool SelectedScaleMarkerBar(int32_t* bar) {
-    if (SelectedScaleMarker < 0 || static_cast<size_t>(SelectedScaleMarker) >= ScaleMarkers.size()) return false;
-    *bar = static_cast<int32_t>(ScaleMarkers[static_cast<size_t>(SelectedScaleMarker)].barPosition);
+    if (SelectedScaleMarker < 0 || static_cast<uint32_t>(SelectedScaleMarker) >= ScaleRowLabels.count) return false;
+    *bar = std::max(0, ScaleRowLabels.entries[SelectedScaleMarker].id);
     return true;
 }

@@ -15,17 +15,28 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/rulers.h"
+#include "editor/scale_markers.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
+#include "gui/key_scale_menu.h"
+#include "gui/popup_menu.h"
+#include "gui/popup_menu_tables.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 
 bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool secondary, int32_t phase) {
-    // Interim: the in-window menus and popup menus are not built; none takes a press or is closed by one.
+    // Interim: the in-window menu bar is not built; it takes no press.
     if (phase != 3) return false;
-    if (HoverScaleLabel >= 0) {
-        // Interim: the scale popup menu is not built; the press is only taken.
+    if (ClosePopupMenu()) {
+        HoverScaleLabel = -1;
+        return true;
+    }
+    if (HoverScaleLabel >= 0 && static_cast<uint32_t>(HoverScaleLabel) < ScaleRowLabels.count) {
+        const Rect32 label = ScaleRowLabels.entries[HoverScaleLabel].rect;
+        SelectedScaleMarker = HoverScaleLabel;
+        PrepareKeyScaleMenu();
+        OpenPopupMenu(PopupKeyScale, label.left + 32, label.top - 18, 0, 0);
         return true;
     }
     const double pps = static_cast<double>(ViewZoomX) * 32.0;
@@ -33,7 +44,10 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool seconda
         PointerTime = std::max(0.0f, static_cast<float>((x - MainAreaLeft(true) + 1) / pps));
     }
     if (HoverMarkerLabel >= 0) {
-        // Interim: the marker popup menu is not built; the press is only taken.
+        if (secondary && static_cast<uint32_t>(HoverMarkerLabel) < MarkerLabels.count) {
+            const RulerLabel& label = MarkerLabels.entries[HoverMarkerLabel];
+            OpenPopupMenu(PopupMarker, label.rect.left, label.rect.top - 18, static_cast<uint64_t>(label.id), 0);
+        }
         return true;
     }
     if (secondary && ViewHover.topSection != 0) {
@@ -41,7 +55,7 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool seconda
         SnapTimeToGrid(&t, 0, true, -1, nullptr, false);
         NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearKeepEffectEdit);
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = std::max(0.0f, t);
-        // Interim: the ruler popup menu is not built; the play position only moves.
+        OpenPopupMenu(PopupMarkers, -1, -1, 0, 0);
         return true;
     }
     // Interim: the side panels and the title bar take no press here yet.

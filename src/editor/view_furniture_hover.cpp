@@ -23,6 +23,7 @@
 #include "gui/lower_band.h"
 #include "gui/main_opengl_view.h"
 #include "gui/panel_layout.h"
+#include "gui/popup_menu.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
 #include "platform/window_changes.h"
@@ -96,8 +97,8 @@ void ResetViewHoverState(int32_t* menuIndex, bool titleBarToo) {
     PitchScrollBarPart = 0;
     HoverBarLine = -1;
     HoverStartLine = 0;
-    // Interim: popup menus are not built, so none is open to keep the scale label hovered.
-    HoverScaleLabel = -1;
+    // The scale label whose menu is open stays hovered.
+    if (!IsPopupMenuOpen()) HoverScaleLabel = -1;
     HoverMarkerLabel = -1;
     WaveformHoverHarmonic = -1;
     ClearStatusReadout();

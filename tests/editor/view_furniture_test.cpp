@@ -10,11 +10,13 @@
 #include "editor/hover_status_texts.h"
 #include "editor/mouse_cursor.h"
 #include "editor/rulers.h"
+#include "editor/scale_markers.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_furniture_click.h"
 #include "editor/view_furniture_hover.h"
 #include "editor_song_fixture.h"
 #include "gui/lower_band.h"
+#include "gui/popup_menu.h"
 #include "platform/system_string.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/script_control.h"
@@ -189,7 +191,25 @@ TEST_F(ViewFurniture, ASecondaryClickInTheTopSectionMovesThePlayPositionToTheSna
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the notes stayed selected";
     EXPECT_FLOAT_EQ(NoteSelectionSet->start, expected) << "the play position is not the snapped time";
     EXPECT_FLOAT_EQ(NoteSelectionSet->end, expected);
+    EXPECT_TRUE(IsPopupMenuOpen()) << "the ruler's menu did not open";
+    EXPECT_TRUE(ViewFurnitureClick(X(1.0), 300, false, false, 3)) << "the press that closes the menu went on";
+    EXPECT_FALSE(IsPopupMenuOpen()) << "a press elsewhere left the menu open";
     EXPECT_FALSE(ViewFurnitureClick(X(1.0), 300, false, false, 3)) << "a press on the notes was taken";
+}
+
+TEST_F(ViewFurniture, AScaleLabelOpensTheKeyAndScaleMenuForItsBar) {
+    ScaleRowLabels.count = 1;
+    ScaleRowLabels.entries[0] = RulerLabel{3, Rect32{500, 200, 512, 260}};
+    HoverScaleLabel = 0;
+    EXPECT_TRUE(ViewFurnitureClick(210, 505, false, false, 3));
+    EXPECT_TRUE(IsPopupMenuOpen()) << "the key and scale menu did not open";
+    int32_t bar = -1;
+    EXPECT_TRUE(SelectedScaleMarkerBar(&bar));
+    EXPECT_EQ(bar, 3) << "the menu edits another bar than the label's";
+    ClosePopupMenu();
+    ScaleRowLabels.count = 0;
+    HoverScaleLabel = -1;
+    SelectedScaleMarker = -1;
 }
 
 TEST_F(ViewFurniture, WithoutAFepTheEmptyViewsButtonsTakeThePointer) {

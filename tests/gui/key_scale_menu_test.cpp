@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "document/track_table.h"
+#include "editor/rulers.h"
 #include "editor/scale_markers.h"
 #include "gui/key_scale_menu.h"
 #include "gui/popup_menu_tables.h"
@@ -30,12 +31,13 @@ protected:
         record.startTime = 0.0f;
         tables->layers[record.layerCount++].id = 1;
         record.flags &= static_cast<uint8_t>(~kTrackFlagAutoScale);
-        ScaleMarkers = {ScaleMarker{kBar, {0, 100, 10, 110}}};
+        ScaleRowLabels.count = 1;
+        ScaleRowLabels.entries[0] = RulerLabel{static_cast<int32_t>(kBar), Rect32{0, 100, 10, 110}};
         SelectedScaleMarker = 0;
         rows = PopupMenuItems(PopupKeyScale, 0);
     }
     void TearDown() override {
-        ScaleMarkers.clear();
+        ScaleRowLabels.count = 0;
         SelectedScaleMarker = -1;
         UndoFixture::TearDown();
     }
