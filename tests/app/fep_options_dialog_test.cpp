@@ -9,6 +9,7 @@
 #include "engine/fepping_options.h"
 #include "platform/editor_setting_values.h"
 #include "platform/system_info.h"
+#include "scripting/host/command_contexts.h"
 #include "support/shown_messages.h"
 #include "tk_interpreter_fixture.h"
 
@@ -180,6 +181,26 @@ TEST_F(FepOptionsDialogControls, SwitchingToSeveralInstrumentsShowsTheStemsAndTh
     FepOptionsSpeedQuality(&dialog);
     EXPECT_EQ(ShownMessageCount(), 1u) << "the low-memory note was not shown exactly once";
     EXPECT_EQ(LastShownMessage(), kLowMemoryNote);
+}
+
+// The dialog is opened by a command (fepping the waiting files) and answered in a nested loop: its
+// actions must leave that command open, or the main window stops drawing once the dialog closes.
+TEST_F(FepOptionsDialogControls, TheCommandThatOpensTheDialogStaysOpenThroughIt) {
+    BeginAppCommand(true, false);
+    const uint32_t depth = ScriptContextDepth;
+    const int32_t state = ScriptContextState;
+    const FepOptionsDialogRunner previous = SetFepOptionsDialogRunner([](FepOptionsDialogWindowController* dialog) {
+        dialog->singleRadio[static_cast<int32_t>(SingleInstrumentRadio::Bass)] = true;
+        FepOptionsSingleInstrumentChoice(dialog);
+        FepOptionsClickOK(dialog);
+        return dialog->response;
+    });
+    EXPECT_TRUE(ShowFepOptionsDialog());
+    SetFepOptionsDialogRunner(previous);
+    EXPECT_EQ(TkLoopActive, 0) << "the dialog's actions closed the command that opened it";
+    EXPECT_EQ(ScriptContextDepth, depth);
+    EXPECT_EQ(ScriptContextState, state);
+    EndAppCommand();
 }
 
 // The dialog as the modal Tk Toplevel it is in the program, answered through its own controls.

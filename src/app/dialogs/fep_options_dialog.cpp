@@ -34,13 +34,22 @@ namespace {
 
 FepOptionsDialogRunner runner = nullptr;
 
-// Every action runs inside one command bracket.
+// Every action runs inside a command bracket. An action the dialog's nested Tk loop runs while the
+// command that opened the dialog is still open (TkLoopActive 0) is already inside one: a second
+// bracket would close that command's context under it.
 class CommandBracket {
 public:
-    CommandBracket() { BeginAppCommand(true, false); }
-    ~CommandBracket() { EndAppCommand(); }
+    CommandBracket() : opened_(TkLoopActive != 0) {
+        if (opened_) BeginAppCommand(true, false);
+    }
+    ~CommandBracket() {
+        if (opened_) EndAppCommand();
+    }
     CommandBracket(const CommandBracket&) = delete;
     CommandBracket& operator=(const CommandBracket&) = delete;
+
+private:
+    bool opened_;
 };
 
 // The separation program is the Python beside Korvo that the pre-separation starts.
