@@ -21,6 +21,7 @@
 #include "app/note_group_display_services.h"
 #include "app/open_file_queue_services.h"
 #include "app/range_edit_services.h"
+#include "app/harmonic_transfer_services.h"
 #include "app/unpitched_buffer_services.h"
 #include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
@@ -132,6 +133,7 @@ void InstallShellHooks() {
     SetUndoDoneHook(DeliverUndoEvent);
     InstallRangeEditServices();
     InstallUnpitchedBufferServices();
+    InstallHarmonicTransferServices();
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();

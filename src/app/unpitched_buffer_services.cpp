@@ -56,6 +56,20 @@ void MeasureBand(float* const channels[3], uint32_t length, uint32_t frame, uint
     }
 }
 
+float MeasurePartial(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
+                     uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3], float phases[3]) {
+    DLBufferAnalysisContext context{};
+    for (uint32_t slot = 0; slot < 3; ++slot) context.channels[slot] = channels[slot];
+    context.length = length;
+    DLBufferMeasure out[kMaxChannelGroups];
+    const float refined = BufferPartialAnalysis(&context, frame, track, trackFirst, trackFrames, side, out);
+    for (uint32_t slot = 0; slot < 3; ++slot) {
+        amplitudes[slot] = out[slot].amplitude;
+        phases[slot] = out[slot].phase;
+    }
+    return refined;
+}
+
 void StoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last) {
     UndoChangeSet own{};
     UndoChangeSet* set = changes;
@@ -85,6 +99,7 @@ void InstallUnpitchedBufferServices() {
     hooks.percussionClass = PercussionClass;
     hooks.percussionBandFrequency = DLUnpitchedBandFrequency;
     hooks.measureBand = MeasureBand;
+    hooks.measurePartial = MeasurePartial;
     hooks.storeUndoStep = StoreUndoStep;
     hooks.transferFinished = TransferFinished;
     SetUnpitchedBufferHooks(hooks);

@@ -1,6 +1,7 @@
 // Harmonic transfer state and its queries (see harmonic_transfer_state.h).
 #include "document/harmonic_transfer_state.h"
 
+#include "document/harmonic_transfer_hooks.h"
 #include "editor/edit_modes.h"
 
 HarmonicTransferState HarmonicTransfer = {};
@@ -19,12 +20,13 @@ float HarmonicTransferAmount() {
     return 0.0f;
 }
 
-// Interim: resets amount and mode and forgets the undo mark; the drag snapshot is not retaken and a
-// cancelled run is not undone (no command enters a transfer mode yet).
 void HarmonicTransferEnd(bool cancel) {
-    (void)cancel;
     if (HarmonicTransfer.mode == kTransferNone) return;
     HarmonicTransfer.amount = 0.0f;
     HarmonicTransfer.mode = kTransferNone;
-    HarmonicTransfer.undoStored = 0;
+    HarmonicTransferRefreshDragSnapshot();
+    if (HarmonicTransfer.undoStored != 0) {
+        if (cancel) HarmonicTransferUndoLastStep();
+        HarmonicTransfer.undoStored = 0;
+    }
 }

@@ -114,6 +114,114 @@ int32_t UnpitchedBufferSetup(bool reverse, double start, double end) {
     return 1;
 }
 
+namespace {
+
+// The track frame where note `note` starts and the body frame of track frame `frame`.
+int32_t NoteStartFrame(const DLNote* note) { return DLTimeToFrame(-1, note->placementStart); }
+int32_t BodyFrameOf(const DLNote* note, int32_t frame) {
+    return static_cast<int32_t>((frame - NoteStartFrame(note)) / DLNoteStretchRatio(note, -1) + 0.5f);
+}
+
+// The frequency a new layer `layer` of harmonic k is expected at, at body position t (0-based): layer
+// 0's frequency there when the new layer is not the harmonic's first and layer 0 has one, else the
+// harmonic model's frequency over the fundamental.
+float ExpectedFrequency(const DLNoteData* body, uint32_t k, uint32_t layer, int32_t t) {
+    const int32_t pitchFrames = NoteDataPitchFrameCount(body);
+    const int32_t p = pitchFrames <= 1 ? 0 : t;
+    if (layer != 0) {
+        const float first = body->harmonics[k]->frequency[p];
+        if (first != 0.0f) return first;
+    }
+    return DLHarmonicFrequency(1, static_cast<float>(k + 1), body->inharmonicity, body->pitch[p]);
+}
+
+constexpr int32_t kPartialTrackFrames = 64;
+constexpr float kCandidateSpacing = 26.0f;
+constexpr float kCandidateMargin = 13.0f;
+
+}  // namespace
+
+int32_t UnpitchedMeasureNoteFrame(uint32_t index, int32_t frame, const uint8_t newLayers[kMaxHarmonics]) {
+    EditLockGuard lock;
+    DLNoteList* notes = CurrentNotes();
+    const DLTrack* track = DLTrackRecord(-1);
+    if (notes == nullptr || track == nullptr || index >= notes->count) return 0;
+    const DLNote* note = &notes->notes[index];
+    DLNoteData* body = note->part.body;
+    if (body == nullptr) return 0;
+    const int32_t r = BodyFrameOf(note, frame);
+    if (r < body->firstFrame || r >= body->endFrame) return 0;
+    const uint32_t length = UnpitchedBufferLength();
+    if (length == 0) return 1;
+
+    const int32_t frames = NoteDataFrameCount(body);
+    const int32_t pitchFrames = NoteDataPitchFrameCount(body);
+    const int32_t t = r - body->firstFrame;
+    const int32_t pt = pitchFrames <= 1 ? 0 : t;
+    const int32_t reach = std::max(1, static_cast<int32_t>(0.05 / track->timeStep + 0.5));
+    const uint8_t side = static_cast<uint8_t>(DLPanSide(NoteDataMeanPan(body, r, body->endFrame)));
+    float* channels[3] = {UnpitchedBuffers[0].samples, UnpitchedBuffers[1].samples, UnpitchedBuffers[2].samples};
+    // The frequency track the engine reads: up to 64 buffer frames around this one.
+    const int32_t trackFirst = std::max(UnpitchedBufferFirst, frame - kPartialTrackFrames / 2 + 1);
+    const int32_t trackEnd = std::min(UnpitchedBufferEnd, trackFirst + kPartialTrackFrames);
+    float frequencyTrack[kPartialTrackFrames];
+
+    for (uint32_t k = 0; k < body->harmonicCount; ++k) {
+        DLHarmonicData* h = body->harmonics[k];
+        const uint32_t count = body->layerCounts[k];
+        const uint32_t added = std::min<uint32_t>(newLayers[k], count);
+        for (uint32_t layer = count - added; layer < count; ++layer) {
+            const float f = ExpectedFrequency(body, k, layer, t);
+            const float f0 = body->pitch[pt];
+            float lowest = f;
+            float highest = f;
+            for (int32_t u = std::max(0, t - reach); u <= std::min(frames - 1, t + reach); ++u) {
+                const float e = ExpectedFrequency(body, k, layer, u);
+                lowest = std::min(lowest, e);
+                highest = std::max(highest, e);
+            }
+            const float lower = std::max(f - f0 / 2.0f + kCandidateMargin, lowest);
+            const float upper = std::min(f + f0 / 2.0f - kCandidateMargin, highest);
+            for (int32_t g = trackFirst; g < trackEnd; ++g) {
+                const int32_t u = BodyFrameOf(note, g) - body->firstFrame;
+                frequencyTrack[g - trackFirst] = u >= 0 && u < frames ? ExpectedFrequency(body, k, layer, u) : f;
+            }
+
+            float best = 0.0f;
+            float bestFrequency = 0.0f;
+            float bestPhases[3] = {0.0f, 0.0f, 0.0f};
+            float bestAmplitudes[3] = {0.0f, 0.0f, 0.0f};
+            auto tryCandidate = [&](float candidate) {
+                frequencyTrack[frame - trackFirst] = candidate;
+                float amplitudes[3];
+                float phases[3];
+                const float refined = UnpitchedMeasurePartial(
+                    channels, length, static_cast<uint32_t>(frame - UnpitchedBufferFirst), frequencyTrack,
+                    static_cast<uint32_t>(trackFirst - UnpitchedBufferFirst),
+                    static_cast<uint32_t>(trackEnd - trackFirst), side, amplitudes, phases);
+                const float level = (amplitudes[1] + amplitudes[2]) / 2.0f;
+                if (level > best) {
+                    best = level;
+                    bestFrequency = refined;
+                    std::copy(amplitudes, amplitudes + 3, bestAmplitudes);
+                    std::copy(phases, phases + 3, bestPhases);
+                }
+            };
+            for (float c = f - kCandidateSpacing; c >= lower; c -= kCandidateSpacing) tryCandidate(c);
+            for (float c = f; c <= upper; c += kCandidateSpacing) tryCandidate(c);
+
+            const uint32_t at = layer * static_cast<uint32_t>(frames) + static_cast<uint32_t>(t);
+            const float level = DLExpandAmplitude((bestAmplitudes[1] + bestAmplitudes[2]) / 2.0f);
+            h->amplitude[at] = best > 0.0f ? static_cast<uint16_t>(std::clamp(level, 0.0f, 65535.0f)) : 0;
+            h->frequency[layer * static_cast<uint32_t>(pitchFrames) + static_cast<uint32_t>(pt)] = bestFrequency;
+            uint32_t pair = 0;
+            DLPackPhasePair(&pair, bestPhases[1], bestPhases[2]);
+            h->phase[at] = pair;
+        }
+    }
+    return 1;
+}
+
 int32_t UnpitchedTransferNote(uint32_t index, int32_t layers) {
     EditLockGuard lock;
     DLNoteList* notes = CurrentNotes();
@@ -123,15 +231,27 @@ int32_t UnpitchedTransferNote(uint32_t index, int32_t layers) {
     DLNoteData* body = note->part.body;
     const uint32_t length = UnpitchedBufferLength();
     if (body == nullptr || length == 0) return 1;
-    // Interim: the reverse direction (a negative layer count) measures no new layers from the buffers.
-    if (layers < 0) return 1;
 
+    const bool reverse = layers < 0;
     const float ratio = DLNoteStretchRatio(note, -1);
-    const int32_t n = NoteDataFrameCount(body);
-    const int32_t s = DLTimeToFrame(-1, note->placementStart);
-    const int32_t e = s + static_cast<int32_t>(n * ratio + 0.5f);
+    const int32_t s = NoteStartFrame(note);
+    const int32_t e = s + static_cast<int32_t>(NoteDataFrameCount(body) * ratio + 0.5f);
     if (e <= UnpitchedBufferFirst || s >= UnpitchedBufferEnd) return 1;
     const bool percussion = NoteDataIsPercussion(body);
+
+    // The layers used of each harmonic: its last ones, or in reverse one new layer each.
+    uint8_t used[kMaxHarmonics] = {};
+    if (reverse) {
+        NoteDataEnsureHarmonic(body, kMaxHarmonics - 1, body->timeStep);
+        for (uint32_t k = 0; k < body->harmonicCount; ++k) {
+            used[k] = NoteDataAddLayer(body, k, body->timeStep) == kLayerFailure ? 0 : 1;
+        }
+    } else {
+        for (uint32_t k = 0; k < body->harmonicCount; ++k) {
+            used[k] = static_cast<uint8_t>(std::min<uint32_t>(body->layerCounts[k], static_cast<uint32_t>(layers)));
+        }
+    }
+    const int32_t n = NoteDataFrameCount(body);
     const int32_t frameSize = static_cast<int32_t>(track->frameSize);
     const int32_t rate = static_cast<int32_t>(track->sourceFormat.sampleRate);
     const int32_t pitchFrames = NoteDataPitchFrameCount(body);
@@ -139,16 +259,17 @@ int32_t UnpitchedTransferNote(uint32_t index, int32_t layers) {
     for (int32_t frame = std::max(UnpitchedBufferFirst, s); frame < std::min(UnpitchedBufferEnd, e); ++frame) {
         const int32_t r = static_cast<int32_t>((frame - s) / ratio + 0.5f);
         if (r < body->firstFrame || r >= body->endFrame) continue;
+        if (reverse && UnpitchedMeasureNoteFrame(index, frame, used) == 0) continue;
         const int32_t t = r - body->firstFrame;
         const int32_t position = (frame - UnpitchedBufferFirst) * frameSize;
         for (uint32_t k = 0; k < body->harmonicCount; ++k) {
             DLHarmonicData* h = body->harmonics[k];
             const uint32_t count = body->layerCounts[k];
-            const uint32_t used = std::min<uint32_t>(count, static_cast<uint32_t>(layers));
-            for (uint32_t l = count - used; l < count; ++l) {
+            for (uint32_t l = count - std::min<uint32_t>(used[k], count); l < count; ++l) {
                 const uint32_t at = l * static_cast<uint32_t>(n) + static_cast<uint32_t>(t);
-                const float a = h->amplitude[at];
-                const float f = h->frequency[l * pitchFrames + (percussion ? 0 : t)];
+                const uint32_t ft = l * static_cast<uint32_t>(pitchFrames) + static_cast<uint32_t>(pitchFrames <= 1 ? 0 : t);
+                const float a = reverse ? -static_cast<float>(h->amplitude[at]) : h->amplitude[at];
+                const float f = h->frequency[ft];
                 double phases[2] = {0.0, 0.0};
                 DLUnpackPhasePair(h->phase[at], &phases[0], &phases[1]);
                 float gains[2];
@@ -158,15 +279,30 @@ int32_t UnpitchedTransferNote(uint32_t index, int32_t layers) {
                                          frameSize, rate, gains[slot - 1] * a, f,
                                          static_cast<float>(phases[slot - 1]));
                 }
-                if (!percussion) {
+                if (!reverse && !percussion) {
                     h->amplitude[at] = 0;
-                    h->frequency[l * pitchFrames + t] = 0.0f;
+                    h->frequency[ft] = 0.0f;
                     h->phase[at] = 0;
                 }
             }
         }
     }
+    if (!reverse && !percussion) NoteDataRemoveSilentLayers(body);
     return 1;
+}
+
+int32_t UnpitchedSetupForNote(uint32_t index, bool reverse) {
+    const DLNoteList* notes = CurrentNotes();
+    if (notes == nullptr || index >= notes->count) return 0;
+    const DLNote& note = notes->notes[index];
+    return UnpitchedBufferSetup(reverse, note.placementStart, note.placementEnd);
+}
+
+int32_t UnpitchedTransferOneNote(uint32_t index, int32_t layers) {
+    EditLockGuard lock;
+    if (UnpitchedSetupForNote(index, layers < 0) == 0) return 0;
+    UnpitchedTransferNote(index, layers);
+    return UnpitchedUpdate();
 }
 
 void UnpitchedPercussionRange(int32_t firstFrame, int32_t endFrame, uint32_t* firstIndex, uint32_t* lastIndex) {

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+#include "document/note_data.h"
+
 struct UndoChangeSet;
 
 // One channel slot's buffer: samples per frame x (UnpitchedBufferEnd - UnpitchedBufferFirst) floats,
@@ -33,9 +35,25 @@ uint32_t UnpitchedBufferLength();
 // cancel key) was held, or when the buffers cannot be made.
 int32_t UnpitchedBufferSetup(bool reverse, double start, double end);
 
+// UnpitchedBufferSetup over note `index`'s placement times.
+int32_t UnpitchedSetupForNote(uint32_t index, bool reverse);
+
 // Renders the last `layers` layers of every harmonic of note `index` (current track) into the buffers
-// and, for a pitched note, clears them in the note. 1 always.
+// and, for a pitched note, takes them out of the note (its silent layers and empty harmonics go). With
+// a negative count it runs the other way: every harmonic (48 of them) gets one new layer, measured from
+// the buffers frame by frame (UnpitchedMeasureNoteFrame) and subtracted from them. 1 always.
 int32_t UnpitchedTransferNote(uint32_t index, int32_t layers);
+
+// The set-up over note `index`, its transfer and the update of its range; no command calls it.
+// 0 when the set-up was cancelled, else the update's result.
+int32_t UnpitchedTransferOneNote(uint32_t index, int32_t layers);
+
+// Writes into the last newLayers[k] layers of each harmonic k of note `index`, at track frame `frame`,
+// the partial measured in the buffers near the layer's expected frequency (the harmonic model, or layer
+// 0's frequency for a later layer): candidates 26 Hz apart within half the fundamental less 13 Hz and
+// within the expected frequencies of the frames 0.05 s around; the loudest wins (silence leaves 0s).
+// 0 when the note has no body or the frame lies outside it, else 1.
+int32_t UnpitchedMeasureNoteFrame(uint32_t index, int32_t frame, const uint8_t newLayers[kMaxHarmonics]);
 
 // The index span of the visible percussion notes of the current track that overlap frames
 // [firstFrame, endFrame): *firstIndex = the note count and *lastIndex = 0 when none.

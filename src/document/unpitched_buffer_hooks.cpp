@@ -55,6 +55,17 @@ void UnpitchedMeasureBand(float* const channels[3], uint32_t length, uint32_t fr
     if (gHooks.measureBand != nullptr) gHooks.measureBand(channels, length, frame, firstFrame, f, amplitudes, phases);
 }
 
+float UnpitchedMeasurePartial(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
+                              uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
+                              float phases[3]) {
+    for (uint32_t slot = 0; slot < 3; ++slot) {
+        amplitudes[slot] = 0.0f;
+        phases[slot] = 0.0f;
+    }
+    if (gHooks.measurePartial == nullptr) return 0.0f;
+    return gHooks.measurePartial(channels, length, frame, track, trackFirst, trackFrames, side, amplitudes, phases);
+}
+
 void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last) {
     if (gHooks.storeUndoStep != nullptr) gHooks.storeUndoStep(changes, first, last);
 }

@@ -1,8 +1,9 @@
 // The analysis engine's services that the unpitched buffer calls: preparing the engine for the current
-// track, adding one frame of a sinusoid into a channel buffer, the stereo gains of a pan and the
-// measurement window length of a frequency. The document declares them here; the shell installs the
-// real services at start-up (SetUnpitchedBufferHooks); a missing one has the harmless default its
-// member names. Main thread, inside the unpitched buffer's edit bracket.
+// track, adding one frame of a sinusoid into a channel buffer, the stereo gains of a pan, the
+// measurement window length of a frequency, and measuring a band or a partial in the buffers. The
+// document declares them here; the shell installs the real services at start-up
+// (SetUnpitchedBufferHooks); a missing one has the harmless default its member names. Main thread,
+// inside the unpitched buffer's edit bracket.
 #pragma once
 
 #include <cstdint>
@@ -33,6 +34,13 @@ struct UnpitchedBufferHooks {
     // Default: all 0.
     void (*measureBand)(float* const channels[3], uint32_t length, uint32_t frame, uint32_t firstFrame, float f,
                         float amplitudes[3], float phases[3]);
+    // Measures the partial that `track` (trackFrames values in Hz, the first for buffer frame trackFirst)
+    // gives at buffer frame `frame` in the channel buffers (3 slots, `length` samples each), listening on
+    // channel side `side` (0 both, 1 left, 2 right): returns the refined frequency and gives per slot a
+    // compressed amplitude and a phase. Default: 0 and all 0.
+    float (*measurePartial)(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
+                            uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
+                            float phases[3]);
     // Stores one undo step of the change set (null: one made from the selection) plus notes first .. last
     // of the current track (none when first > last). Default: nothing.
     void (*storeUndoStep)(UndoChangeSet* changes, uint32_t first, uint32_t last);
@@ -55,5 +63,8 @@ bool UnpitchedPercussionClass(uint32_t index, uint32_t* id, uint32_t* bands);
 float UnpitchedPercussionBandFrequency(uint32_t id, uint32_t k);
 void UnpitchedMeasureBand(float* const channels[3], uint32_t length, uint32_t frame, uint32_t firstFrame, float f,
                           float amplitudes[3], float phases[3]);
+float UnpitchedMeasurePartial(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
+                              uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
+                              float phases[3]);
 void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last);
 void UnpitchedTransferFinished();

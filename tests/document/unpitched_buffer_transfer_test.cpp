@@ -1,7 +1,8 @@
 // The unpitched buffer: its frame range and buffers, a sine note rendered into it (taken out of a
 // pitched note, kept in a percussion note), notes outside the buffer left alone, the set-up rendering
 // the range's percussion notes and stopping on Escape, the span of percussion notes of a range, and a
-// class note measured again from the buffer band by band, and the selection moved in one undo step.
+// class note measured again from the buffer band by band, the selection moved in one undo step, and
+// the reverse direction measuring the buffer's sound back into a note and out of the buffer.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include "document/unpitched_buffer_hooks.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/buffer_measurements.h"
+#include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "platform/fixture_key_state.h"
 #include "render/pan_gains.h"
@@ -83,6 +85,7 @@ protected:
     static float AmplitudeSum(const DLNote& note) {
         float sum = 0.0f;
         const DLNoteData* body = note.part.body;
+        if (body->harmonicCount == 0) return 0.0f;
         for (int32_t t = 0; t < NoteDataFrameCount(body); ++t) sum += body->harmonics[0]->amplitude[t];
         return sum;
     }
@@ -126,7 +129,7 @@ TEST_F(UnpitchedBufferTest, APitchedNoteMovesIntoTheBufferAndOneOutsideIsLeftAlo
         EXPECT_NEAR(PeakAtFrame(slot, 20), 16000.0f, 200.0f) << "the moved sine is not in the buffer";
     }
     EXPECT_EQ(AmplitudeSum(NoteAt(0, 0)), 0.0f) << "the moved note kept its sound";
-    EXPECT_EQ(NoteAt(0, 0).part.body->harmonics[0]->frequency[5], 0.0f) << "the moved note kept its frequency";
+    EXPECT_EQ(NoteAt(0, 0).part.body->harmonicCount, 0u) << "the moved note kept its emptied harmonics";
 
     EXPECT_EQ(UnpitchedTransferNote(1, 255), 1);
     EXPECT_EQ(AmplitudeSum(NoteAt(0, 1)), outsideBefore) << "a note outside the buffer was changed";
@@ -315,4 +318,102 @@ TEST_F(UnpitchedUpdateTest, AFrameWithoutAClassNoteGetsOneUpToTheNextNoteOfTheCl
     EXPECT_NEAR(list.notes[2].part.body->harmonics[0]->amplitude[5], 32000.0f, 960.0f)
         << "the existing class note does not carry its own and the moved sine";
     EXPECT_EQ(NoteSelectionSet->indexes[0], 0u) << "the selection lost its note";
+}
+
+TEST_F(UnpitchedUpdateTest, OneNoteMovesIntoANewClassNoteOverItsOwnFrames) {
+    AddTrackWith({{.start = 0.1f, .end = 0.3f, .frames = 20}});
+    EXPECT_EQ(UnpitchedTransferOneNote(0, 255), 1) << "the one-note transfer failed";
+    const DLNoteList& list = DLTracks[DLCurrentTrack].noteLists[0];
+    ASSERT_EQ(list.count, 2u) << "not exactly one class note was made";
+    EXPECT_EQ(AmplitudeSum(NoteAt(0, 0)), 0.0f) << "the pitched note kept its sound";
+    const DLNote& made = list.notes[1];
+    EXPECT_NEAR(made.placementStart, 0.1f, 0.001f) << "the class note does not start with the moved note";
+    EXPECT_NEAR(made.placementEnd, 0.3f, 0.001f) << "the class note does not end with the moved note";
+    EXPECT_NEAR(made.part.body->harmonics[0]->amplitude[10], 16000.0f, 480.0f) << "the class note lacks the sine";
+}
+
+namespace {
+
+float MeasurePartialService(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
+                            uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
+                            float phases[3]) {
+    DLBufferAnalysisContext context{};
+    for (uint32_t slot = 0; slot < 3; ++slot) context.channels[slot] = channels[slot];
+    context.length = length;
+    DLBufferMeasure out[kMaxChannelGroups];
+    const float refined = BufferPartialAnalysis(&context, frame, track, trackFirst, trackFrames, side, out);
+    for (uint32_t slot = 0; slot < 3; ++slot) {
+        amplitudes[slot] = out[slot].amplitude;
+        phases[slot] = out[slot].phase;
+    }
+    return refined;
+}
+uint32_t WindowLengthService(float f) { return DLMeasureWindowLength(0, f); }
+
+// The buffer test with the engine's partial measurement and window lengths installed.
+class UnpitchedReverseTest : public UnpitchedBufferTest {
+protected:
+    void SetUp() override {
+        UnpitchedBufferTest::SetUp();
+        UnpitchedBufferHooks hooks = {};
+        hooks.addSinusoid = AddSinusoidService;
+        hooks.panGains = PanGainsService;
+        hooks.measurePartial = MeasurePartialService;
+        hooks.analysisWindowLength = WindowLengthService;
+        SetUnpitchedBufferHooks(hooks);
+    }
+
+    // The sum of every layer of harmonic k at body position t.
+    static float LayerSum(const DLNoteData* body, uint32_t k, int32_t t) {
+        float sum = 0.0f;
+        const int32_t frames = NoteDataFrameCount(body);
+        for (uint32_t l = 0; l < body->layerCounts[k]; ++l) sum += body->harmonics[k]->amplitude[l * frames + t];
+        return sum;
+    }
+};
+
+}  // namespace
+
+TEST_F(UnpitchedReverseTest, TheBuffersSineIsMeasuredBackIntoTheNoteAndTakenOutOfTheBuffer) {
+    AddTrackWith({{.start = 0.1f, .end = 0.3f, .frames = 20, .fundamental = kSineHz}});
+    ASSERT_EQ(UnpitchedBufferSetup(true, 0.1, 0.3), 1) << "the reverse set-up failed";
+    // The lowest frequency's window (0.15 s, 15 frames) widens the buffer: 7 frames before, 14 after.
+    EXPECT_EQ(UnpitchedBufferFirst, 3) << "the reverse buffer does not reach back half a window";
+    EXPECT_EQ(UnpitchedBufferEnd, 44) << "the reverse buffer does not reach on a window";
+    UnpitchedTransferNote(0, 255);
+    ASSERT_NEAR(PeakAtFrame(1, 20), 16000.0f, 200.0f) << "the sine did not go into the buffer";
+
+    EXPECT_EQ(UnpitchedTransferNote(0, -1), 1);
+    const DLNoteData* body = NoteAt(0, 0).part.body;
+    ASSERT_EQ(body->harmonicCount, kMaxHarmonics) << "the reverse transfer did not give the note 48 harmonics";
+    // Each frame is measured over a window that reaches into frames already taken out, so part of the
+    // sine stays behind; what the note took and what stayed add up to the sine.
+    for (int32_t t = 6; t < 14; ++t) {
+        SCOPED_TRACE(testing::Message() << "body frame " << t);
+        const float taken = LayerSum(body, 0, t);
+        EXPECT_GT(taken, 16000.0f * 0.6f) << "most of the sine did not come back to harmonic 1";
+        EXPECT_LT(LayerSum(body, 1, t), 800.0f) << "an empty harmonic took the sine's level";
+        const uint32_t last = body->layerCounts[0] - 1u;
+        EXPECT_NEAR(body->harmonics[0]->frequency[last * 20 + t], kSineHz, 2.0f) << "the measured frequency is off";
+        for (uint32_t slot = 1; slot <= 2; ++slot) {
+            EXPECT_NEAR(taken + PeakAtFrame(slot, 10 + t), 16000.0f, 480.0f)
+                << "what was taken out of the buffer is not what the note took (level or phase wrong)";
+        }
+    }
+}
+
+TEST_F(UnpitchedReverseTest, AFrameOutsideTheNoteOrANoteWithoutBodyIsNotMeasured) {
+    AddTrackWith({{.start = 0.1f, .end = 0.3f, .frames = 20, .fundamental = kSineHz}});
+    ASSERT_EQ(UnpitchedBufferSetup(true, 0.1, 0.3), 1) << "the reverse set-up failed";
+    const uint8_t oneEach[kMaxHarmonics] = {1};
+    struct Row {
+        int32_t frame;
+        int32_t result;
+    };
+    // The note starts at track frame 10; frame 9 rounds (towards zero) into its first body frame.
+    const Row rows[] = {{8, 0}, {9, 1}, {10, 1}, {29, 1}, {30, 0}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(UnpitchedMeasureNoteFrame(0, row.frame, oneEach), row.result) << "track frame " << row.frame;
+    }
+    EXPECT_EQ(UnpitchedMeasureNoteFrame(5, 15, oneEach), 0) << "a missing note was measured";
 }

@@ -1,0 +1,62 @@
+// The harmonic transfer's services (see harmonic_transfer_services.h): thin adapters over the editor's
+// note drag snapshot and edit mode, the undo command, the analysis's frequency range, spectrum
+// envelope and phase continuity. Main thread.
+#include "app/harmonic_transfer_services.h"
+
+#include <cstdint>
+
+#include "document/harmonic_transfer_hooks.h"
+#include "document/harmonic_transfer_state.h"
+#include "editor/edit_modes.h"
+#include "editor/note_drag_snapshots.h"
+#include "document/note_record.h"
+#include "engine/analysis/buffer_measurements.h"
+#include "engine/analysis/level_pitch_conversions.h"
+#include "engine/analysis/phase_continuity.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "storage/undo_commands.h"
+
+namespace {
+
+// While a transfer runs the snapshot is a harmonic-transfer one; once it ended, only the old snapshot
+// and its ghosts go (no undo step is stored for it).
+bool RefreshDragSnapshot() {
+    const bool active = HarmonicTransfer.mode != kTransferNone;
+    return BeginNoteDrag(active, HarmonicTransfer.undoStored != 0, false, !active, true, false, false);
+}
+
+void UndoLastStep() { UndoCommand(0); }
+
+bool UnpitchedEditMode() { return EditMode == kEditModeUnpitched; }
+
+void ShapeSpectrum(const float* spectrum, uint32_t count, float f0, float* envelope, float* peaks) {
+    (void)f0;
+    float compressed[48] = {};
+    float limited[48] = {};
+    count = count > 48 ? 48 : count;
+    for (uint32_t i = 0; i < count; ++i) compressed[i] = DLCompressAmplitude(spectrum[i]);
+    SpectrumNeighbourEnvelope(compressed, limited, count);
+    for (uint32_t i = 0; i < count; ++i) {
+        envelope[i] = DLExpandAmplitude(limited[i]);
+        // Interim: the peaks are the spectrum itself; the engine picks no peaks at the fundamental yet.
+        peaks[i] = spectrum[i];
+    }
+}
+
+void FundamentalLimits(float* lowest, float* highest) {
+    *lowest = DLLowestFrequency;
+    *highest = DLHighestFrequency;
+}
+
+}  // namespace
+
+void InstallHarmonicTransferServices() {
+    HarmonicTransferHooks hooks = {};
+    hooks.refreshDragSnapshot = RefreshDragSnapshot;
+    hooks.undoLastStep = UndoLastStep;
+    hooks.unpitchedEditMode = UnpitchedEditMode;
+    hooks.shapeSpectrum = ShapeSpectrum;
+    hooks.phaseContinues = DLPhaseContinues;
+    hooks.fundamentalLimits = FundamentalLimits;
+    SetHarmonicTransferHooks(hooks);
+}
