@@ -143,6 +143,19 @@ TEST_F(BarScripts, MapBeatsMovesEachBeatToItsNewPlace) {
     EXPECT_EQ(BarLines(track_), (std::vector<float>{2.0f, 4.0f})) << "mapping beats must not move bar lines";
 }
 
+TEST_F(BarScripts, MapBeatsCutsANoteThatCrossesABeat) {
+    // A note added from 0.7 to 1.2 s crosses the beat at 1.0 s of a 2 s bar with three beats mapped.
+    SetBarLines(track_, {2.0f, 4.0f});
+    RunInScriptCall("fep.add_note(at=0.7, duration=0.5)\n");
+    RunInScriptCall("fep.bar(1).map_beats([0.3, 0.5, 0.8])\n");
+    const std::vector<float> starts = NoteStarts();
+    ASSERT_EQ(starts.size(), ScriptApiFixture::kNotes + 2) << "the crossing note must be cut in two at the beat";
+    const std::vector<float> expected = {0.0f, 0.6f, 0.76f, 1.0f, 1.0f, 1.6f};
+    for (size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_NEAR(starts[i], expected[i], 0.01) << "note " << i << " is not where its beat was mapped";
+    }
+}
+
 TEST_F(BarScripts, BeatMarkersFollowTheViewsBarLineAndBeatSettings) {
     const uint8_t barLines = ShowBarLines;
     const uint8_t beatMarkers = ShowBeatMarkers;

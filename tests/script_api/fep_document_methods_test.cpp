@@ -1,6 +1,7 @@
 // The Fep as a FepList document in FepScripts: add_fepcut reads a Fep file (found beside the running
 // script, or by its absolute path) into a new FepCut; remove takes a Fep or FepCut out of the FepList
 // and keeps the Fep's file, delete also deletes the file; the removed object stands for nothing after.
+// Bars and bar ranges moved into another Fep go on denoting the same bar numbers, now of that Fep.
 #include "fep_list_fixture.h"
 
 #include <string>
@@ -69,6 +70,19 @@ TEST_F(FepDocumentMethods, RemoveKeepsTheFileDeleteDeletesItAndBothInvalidateThe
     EXPECT_EQ(Repr("fep.delete(), bool(fep)"), "(None, False)");
     EXPECT_EQ(FepListCount, count - 2) << "delete of a Fep must take it from the FepList";
     EXPECT_FALSE(Exists(fixtureFile)) << "delete must delete the Fep's file";
+}
+
+TEST_F(FepDocumentMethods, BarsAndBarRangesMovedToAnotherFepDenoteItsBars) {
+    Run("fl = app.feplist\nother = fl.new_fep('Other')\n");
+    SaveLoadedDocuments();
+    RunInScriptCall("other.insert_bars(at=1, number=6)\n");
+    RunInScriptCall("bar = fep.bar(2)\nbar.move_to(bar=1, fep=other)\nmoved = (bar.number, bar == other.bar(2))\n"
+                    "bars = fep.bar_range(3, 4)\nbars.move_to(bar=2, fep=other)\n");
+    EXPECT_EQ(Repr("moved"), "(2, True)")
+        << "a Bar moved to another Fep must keep its number and denote that Fep's bar";
+    EXPECT_EQ(Repr("bars.first, bars.last, len(bars.notes) == len(other.bar_range(3, 4).notes)"), "(3, 4, True)")
+        << "a BarRange moved to another Fep must keep its first and last and read that Fep's bars";
+    EXPECT_EQ(Repr("len(other.note_group(end=10)) > 0"), "True") << "the moved bars' notes must be in the other Fep";
 }
 
 }  // namespace
