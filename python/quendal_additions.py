@@ -102,6 +102,33 @@ class TimeSignature:
         return "TimeSignature(beats=%d, beat_unit=%d)" % (self.beats, self.beat_unit)
 
 
+class Key:
+    """A key signature: major (mode 1) or minor (mode 0) with a number of sharps (sharp true) or flats."""
+
+    _MAJOR = ("Gb", "Db", "Ab", "Eb", "Bb", "F", "C", "G", "D", "A", "E", "B", "F#", "C#")
+    _MINOR = ("Eb", "Bb", "F", "C", "G", "D", "A", "E", "B", "F#", "C#", "G#", "D#", "A#")
+
+    def __init__(self, mode=1, sharp=1, count=0):
+        self.major = bool(mode)
+        self.sharps = int(count) if sharp else 0
+        self.flats = 0 if sharp else int(count)
+
+    @property
+    def signature(self):
+        """Sharps as a positive number, flats as a negative one."""
+        return self.sharps - self.flats
+
+    @property
+    def name(self):
+        names = Key._MAJOR if self.major else Key._MINOR
+        index = self.signature + 6
+        tonic = names[index] if 0 <= index < len(names) else "?"
+        return tonic + (" major" if self.major else " minor")
+
+    def __repr__(self):
+        return "Key(%s)" % self.name
+
+
 class Channel(int):
     """One side of a stereo phase pair: CHANNEL_LEFT (0) or CHANNEL_RIGHT (1)."""
 
@@ -556,7 +583,7 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Key", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
           "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",

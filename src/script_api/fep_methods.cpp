@@ -29,6 +29,7 @@
 #include "document/track_table.h"
 #include "platform/system_string.h"
 #include "render/layer_render_state.h"
+#include "script_api/fep_document_methods.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"
@@ -454,7 +455,7 @@ PyObject* TestFunction(PyObject* object, PyObject*) {
 
 }  // namespace
 
-// Interim: add_fepcut, remove, delete, show_in_panel and export are not built yet.
+// Interim: export is not built yet.
 PyMethodDef FepMethods[] = {
     {"_test_function", TestFunction, METH_NOARGS, ":rtype: None"},
     {"note_group", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(NoteGroupMethod)),
@@ -485,7 +486,12 @@ PyMethodDef FepMethods[] = {
      ":rtype: quendal.Note"},
     {"new_fepcut", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(NewFepcutMethod)),
      METH_VARARGS | METH_KEYWORDS, ":param str name:\n:rtype: quendal.Fep or None"},
+    {"add_fepcut", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FepAddFepcutMethod)),
+     METH_VARARGS | METH_KEYWORDS, ":param str file:\n:rtype: quendal.Fep"},
+    {"remove", FepRemoveMethod, METH_NOARGS, ":rtype: None"},
+    {"delete", FepDeleteMethod, METH_NOARGS, ":rtype: None"},
     {"save", SaveMethod, METH_NOARGS, ":rtype: quendal.Fep"},
+    {"show_in_panel", FepShowInPanelMethod, METH_NOARGS, ":rtype: quendal.Fep"},
     {"undo_begin", UndoBeginMethod, METH_NOARGS, ":rtype: quendal.Fep"},
     {"undo_end", UndoEndMethod, METH_NOARGS, ":rtype: quendal.Fep"},
     {nullptr, nullptr, 0, nullptr},

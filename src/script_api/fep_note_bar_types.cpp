@@ -5,6 +5,8 @@
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/track_table.h"
+#include "script_api/bar_type.h"
 #include "script_api/fep_methods.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_group_type.h"
@@ -236,6 +238,14 @@ int InitBar(PyObject* object, PyObject* arguments, PyObject* keywords) {
     if (!ScriptValidateFep(fep, true, nullptr)) return -1;
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
+    // A bar past the Fep's end is made (the script call's end removes it again when nothing lies in it).
+    if (!ScriptMakeBarsExist(self->fep, index, "Could not access Bar. There may be too many bars in the fep")) {
+        return -1;
+    }
+    if (index >= DLTracks[self->fep->track].barCount) {
+        SetScriptError(PyExc_RuntimeError, "Could not access Bar", ScriptSuffix::Recurrence);
+        return -1;
+    }
     self->index = static_cast<int32_t>(index);
     self->progress = progress;
     return ScriptFepRegisterBar(self->fep, object) ? 0 : -1;
@@ -349,7 +359,7 @@ void ReleaseTimeRange(PyObject* object) {
 
 }  // namespace
 
-// Interim: Bar has no methods or attributes of its own yet, nor Fep its attributes.
+// Interim: Fep has no attributes of its own yet.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -393,6 +403,8 @@ void FillFepNoteBarTypes() {
     bar.release = ReleaseBar;
     bar.compare = CompareBar;
     FillScriptType(&BarType, bar);
+    BarType.tp_methods = BarMethods;
+    BarType.tp_getset = BarAttributes;
 
     ScriptTypeSpec group{};
     group.name = "quendal.NoteGroup";

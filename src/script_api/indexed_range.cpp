@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "script_api/bar_range_type.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_type.h"
 #include "script_api/script_api_internal.h"
@@ -135,6 +136,7 @@ int InitBarRange(PyObject* object, PyObject* arguments, PyObject* keywords) {
     }
     Py_INCREF(fep);
     self->fep = reinterpret_cast<FepObject*>(fep);
+    if (!IsEmpty(&self->range) && !BarRangeEnsureBars(object)) return -1;
     return ScriptFepRegisterRange(self->fep, object) ? 0 : -1;
 }
 
@@ -409,6 +411,8 @@ void FillIndexedRangeTypes() {
     spec.iterate = BarRangeIterate;
     spec.base = &IndexedRangeType;
     FillScriptType(&BarRangeType, spec);
+    BarRangeType.tp_methods = BarRangeMethods;
+    BarRangeType.tp_getset = BarRangeAttributes;
     spec.iterate = nullptr;
 
     spec.name = "quendal.SliceRange";

@@ -1,7 +1,7 @@
 """A small stand-in for the scripting side's library, for the scripting module's tests.
 
 initialise() adds the value classes and factories the module reaches through its own attributes:
-Pitch, Volume, Panning, TimeSignature, Phase, Channel, midi_number, frequency and amplitude, the volume
+Pitch, Volume, Panning, TimeSignature, Key, Phase, Channel, midi_number, frequency and amplitude, the volume
 table formats and channels, the Tk window class Window and _traceback_scriptname. Each value remembers
 its owner, so the tests can see which owner a value is bound to.
 """
@@ -44,6 +44,13 @@ class TimeSignature:
         self.beat_unit = beat_unit
 
 
+class Key:
+    def __init__(self, mode=1, sharp=1, count=0):
+        self.mode = mode
+        self.sharp = sharp
+        self.count = count
+
+
 class Channel(int):
     pass
 
@@ -74,6 +81,7 @@ def initialise():
     quendal.Volume = Volume
     quendal.Panning = Panning
     quendal.TimeSignature = TimeSignature
+    quendal.Key = Key
     quendal.midi_number = midi_number
     quendal.frequency = frequency
     quendal.amplitude = amplitude
