@@ -1,7 +1,16 @@
-// The output format and the empty render file (see output_setup.h). Takes RenderFileMutex while it
-// writes the file. Main thread.
+// The output format and the empty temporary wave files (see output_setup.h). Takes RenderFileMutex
+// while it writes the files, then WaveFileMutex for the capture write position. Main thread.
 #include "audio_io/output_setup.h"
 
+#include <string>
+#include <vector>
+
+#include "audio_io/capture/audio_capture.h"
+#include "audio_io/capture_control.h"
+#include "audio_io/capture_work_state.h"
+#include "document/track_table.h"
+#include "document/track_temp_files.h"
+#include "engine/fepping/engine_mutexes.h"
 #include "media/wave_writer.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -9,28 +18,62 @@
 #include "render/output_format.h"
 #include "render/render_file.h"
 
+namespace {
+
+std::u16string SharedPath(const char16_t* name) {
+    char16_t path[kFolderPathCapacity];
+    GetSharedFolderPath(path, name);
+    return path;
+}
+
+}  // namespace
+
 bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits) {
     return MakeOutputFormat(&OutputFormat, rate, channels, bits);
 }
 
-int32_t DLCreateTempWaveFiles(uint32_t reserved1, uint32_t reserved2, uint32_t channels, const void* reserved3) {
-    (void)reserved1;
-    (void)reserved2;
-    (void)reserved3;
+int32_t DLCreateTempWaveFiles(int32_t track, bool forRender, uint32_t count, const char16_t* path) {
     WaveFormat format{};
-    if (!MakeOutputFormat(&format, OutputFormat.sampleRate, channels != 0 ? channels : OutputFormat.channels,
-                          OutputFormat.bitsPerSample)) {
-        return -1;
+    if (forRender) {
+        if (!MakeOutputFormat(&format, OutputFormat.sampleRate, count != 0 ? count : OutputFormat.channels,
+                              OutputFormat.bitsPerSample)) {
+            return 1;
+        }
+    } else if (CaptureUnitRunning.load()) {
+        GetCurrentCaptureFormat(&format);
+    } else {
+        // The file takes the recording's own channels: count says how many files, and a header of
+        // another channel count would misread every frame the capture writes.
+        format = CaptureFormat;
     }
-    char16_t path[kFolderPathCapacity];
-    GetSharedFolderPath(path, u"TEMP.fw");
-    MutexGuard lock(&RenderFileMutex);
-    DLWaveWriter writer;
-    DLWaveWriterInit(&writer);
-    if (DLWaveWriterOpen(&writer, path, &format, kWaveWriterModeHeader) != 0) {
-        if (FileExists(path) != 0) DeleteFileChecked(path);
-        return -1;
+    std::vector<std::u16string> paths;
+    if (path != nullptr) {
+        paths.emplace_back(path);
+    } else if (forRender) {
+        paths.push_back(SharedPath(u"TEMP.fw"));
+    } else {
+        const DLTrack* record = DLTrackRecord(track);
+        const uint32_t slot = record != nullptr && record->audioTrack != kNoAudioTrack ? record->audioTrack
+                                                                                       : static_cast<uint32_t>(track);
+        const uint32_t files = count == 0 ? 3 : count;
+        for (uint32_t n = 0; n < files; ++n) paths.push_back(SharedPath(DLTrackTempFileName(slot, u"fw", n).text));
     }
-    DLWaveWriterClose(&writer);
+    {
+        MutexGuard lock(&RenderFileMutex);
+        for (const std::u16string& file : paths) {
+            DLWaveWriter writer;
+            DLWaveWriterInit(&writer);
+            if (DLWaveWriterOpen(&writer, file.c_str(), &format, kWaveWriterModeHeader) != 0) {
+                if (FileExists(file.c_str()) != 0) DeleteFileChecked(file.c_str());
+                return 1;
+            }
+            DLWaveWriterClose(&writer);
+        }
+    }
+    if (!forRender) {
+        MutexGuard guard(&WaveFileMutex);
+        CapturedByteCount = 0;
+        CaptureDataSize = 0;
+    }
     return 0;
 }

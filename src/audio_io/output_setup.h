@@ -1,6 +1,7 @@
 // Setting up rendered output: the output format that a playback or a render uses, and the empty render
-// file "TEMP.fw" in the shared folder that a render fills. Relies on render/output_format.h,
-// render/render_file.h (RenderFileMutex) and media/wave_writer.h. Main thread.
+// file "TEMP.fw" in the shared folder that a render fills, and the temporary wave files of a recording.
+// Relies on render/output_format.h, render/render_file.h (RenderFileMutex), media/wave_writer.h and the
+// capture's format. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,11 @@
 // The next playback opens its output queue in this format (its stream always 16-bit).
 bool DLSetPlaybackFormat(uint32_t rate, uint32_t channels, uint32_t bits);
 
-// Creates "TEMP.fw" in the shared folder anew (an old one is replaced) as a wave file in OutputFormat
-// with the given channels (0 = the format's; held to 1 or 2) and no samples, under RenderFileMutex.
-// reserved1, reserved2, reserved3: callers pass 0, 1 and null. 0 on success; -1 when the file cannot be
-// written (nothing is left of it then).
-// Interim: makes the render file only; the temporary waves of a recording are not made here yet.
-int32_t DLCreateTempWaveFiles(uint32_t reserved1, uint32_t reserved2, uint32_t channels, const void* reserved3);
+// Creates empty wave files (a header, no samples; an old file is replaced) under RenderFileMutex and
+// returns 0, or 1 when one cannot be written (nothing is left of it then). With forRender the format is
+// OutputFormat with count channels (0 = the format's; held to 1 or 2) and the file is "TEMP.fw" in the
+// shared folder. Otherwise the format is the capture's (the device's current one while the capture
+// device runs), and the files are the track's temporary wave files 0 .. count - 1 (count 0 means 3),
+// named by its audio slot (its index when it has none); after them the capture write position is 0.
+// With a path only that file is made.
+int32_t DLCreateTempWaveFiles(int32_t track, bool forRender, uint32_t count, const char16_t* path);

@@ -1,6 +1,7 @@
 // Recording and opening audio into a track (see recording_commands.h). Main thread.
 #include "audio_io/recording_commands.h"
 
+#include "audio_io/capture_control.h"
 #include "audio_io/input_activity.h"
 #include "document/fep_loading.h"
 #include "document/note_visibility.h"
@@ -14,7 +15,8 @@
 bool OpenAudioSpaceIsEnough(uint64_t freeBytes) { return freeBytes >= kOpenAudioSpareBytes; }
 
 bool DLOpenAudioFile(const char16_t* path, int32_t /*flag*/) {
-    if (InputLayerTrack >= 0 || CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0) {
+    if (InputLayerTrack >= 0 || CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0 ||
+        InputCapturePending || RecordStopIndex.load() >= 0) {
         ShowMessageByKey(0, "ER_DLcapturing");
         return false;
     }

@@ -12,7 +12,8 @@ constexpr uint64_t kOpenAudioSpareBytes = 25ull * 4194304ull;
 bool OpenAudioSpaceIsEnough(uint64_t freeBytes);
 
 // Admits a new audio file for opening into Korvo itself: refused with "ER_DLcapturing" while audio is
-// captured or input is recorded into layers, with "ER_DLopening" while another file is being fepped,
+// captured, a capture hand-over is pending, a stopped recording is not yet finished or input is
+// recorded into layers, with "ER_DLopening" while another file is being fepped,
 // with "ER_DLdiscsp1min" below kOpenAudioSpareBytes free; then the Fep options (one instrument, which
 // the fep's analysis then takes) and a new current Fep for the source. flag is 1 from the import roads.
 // False when it declines (it has shown its own message), else true.

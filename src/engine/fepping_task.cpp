@@ -261,7 +261,7 @@ bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
     FeppingActive.store(1);
     FeppingInProgress = true;
     FeppingProgress.store(kFeppingRunning);
-    DLStartLoading(storeUndo);
+    DLBeginLoadingDisplay(false, storeUndo);
     if (DLCreateFeppingTask()) return true;
     FeppingActive.store(0);
     FeppingInProgress = false;

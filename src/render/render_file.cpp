@@ -89,7 +89,7 @@ int32_t DLRenderTrackToWav(const NoteSet* source, const char16_t* dest, uint32_t
     char16_t renderPath[kFolderPathCapacity];
     GetSharedFolderPath(renderPath, u"TEMP.fw");
     DeleteIfThere(renderPath);
-    if (DLCreateTempWaveFiles(0, 1, OutputFormat.channels, nullptr) != 0) {
+    if (DLCreateTempWaveFiles(0, true, OutputFormat.channels, nullptr) != 0) {
         ShowMessage(0, kCreateFailedText, 0);
         return 0;
     }

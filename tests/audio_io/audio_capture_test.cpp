@@ -181,6 +181,7 @@ TEST_F(AudioCaptureTest, TheDiskCheckKeepsTwentyMegabytesFree) {
     } cases[] = {{20971519, false}, {20971520, true}};
     for (const auto& c : cases) {
         freeSpace = c.free;
+        CaptureRecordingFlags[0] = 1;  // a low-space finish of the case before ended the recording
         CapturedByteCount = 0;
         WriteEmptyWave();
         DLCaptureInputCallback(nullptr, reinterpret_cast<uint8_t*>(hop.data()), static_cast<int>(hop.size() * 2));

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "audio_io/capture_control.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/recording_commands.h"
 #include "document/fep_cut_hooks.h"
@@ -56,6 +57,8 @@ protected:
     void TearDown() override {
         CaptureRecordingFlags[0] = CaptureRecordingFlags[1] = 0;
         InputLayerTrack = -1;
+        InputCapturePending = false;
+        RecordStopIndex.store(-1);
         FeppingInProgress = false;
         polyphony = savedPolyphony;
         FepperMaxNotesCode = 0xFFFF;
@@ -78,19 +81,25 @@ TEST_F(OpenAudioFile, BusyInputOrFeppingRefusesBeforeTheOptionsAreShown) {
         const char* name;
         uint8_t capture0, capture1;
         int32_t inputLayerTrack;
+        bool handOver;
+        int32_t stopIndex;
         bool fepping;
         const char* key;
     } cases[] = {
-        {"a capture starts", 1, 0, -1, false, "ER_DLcapturing"},
-        {"a capture runs", 0, 1, -1, false, "ER_DLcapturing"},
-        {"input is recorded into layers", 0, 0, 0, false, "ER_DLcapturing"},
-        {"another file is fepped", 0, 0, -1, true, "ER_DLopening"},
+        {"a capture starts", 1, 0, -1, false, -1, false, "ER_DLcapturing"},
+        {"a capture runs", 0, 1, -1, false, -1, false, "ER_DLcapturing"},
+        {"input is recorded into layers", 0, 0, 0, false, -1, false, "ER_DLcapturing"},
+        {"a capture hand-over is pending", 0, 0, -1, true, -1, false, "ER_DLcapturing"},
+        {"a stopped recording is not finished", 0, 0, -1, false, 1, false, "ER_DLcapturing"},
+        {"another file is fepped", 0, 0, -1, false, -1, true, "ER_DLopening"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         CaptureRecordingFlags[0] = c.capture0;
         CaptureRecordingFlags[1] = c.capture1;
         InputLayerTrack = c.inputLayerTrack;
+        InputCapturePending = c.handOver;
+        RecordStopIndex.store(c.stopIndex);
         FeppingInProgress = c.fepping;
         ClearShownMessages();
         EXPECT_FALSE(DLOpenAudioFile(u"/music/song.wav", 1));

@@ -16,6 +16,8 @@
 #include "../document/track_fixture.h"
 #include "audio_io/capture_control.h"
 #include "document/slice_store.h"
+#include "document/track_temp_files.h"
+#include "platform/folders.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
@@ -108,7 +110,11 @@ TEST_F(CaptureRoad, GrowingStereoCaptureQueuesOnlyWholeBlocks) {
     TestWaveFormat layout;
     layout.channels = 2;
     layout.frames = totalFrames;
-    const std::string path = TestHomePath("capture.wav");
+    // The capture writes the track's first temporary wave file, which the fepping task reads.
+    DLTracks[track].audioTrack = static_cast<uint16_t>(track);
+    char16_t widePath[kFolderPathCapacity];
+    GetSharedFolderPath(widePath, DLTrackTempFileName(track, u"fw", 0).text);
+    const std::string path = WideToUtf8(widePath);
     {
         const std::vector<uint8_t> header = TestWaveHeader(layout);
         std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(header.data()),
@@ -119,14 +125,13 @@ TEST_F(CaptureRoad, GrowingStereoCaptureQueuesOnlyWholeBlocks) {
     DLSourceWaveResetFormat();
     DLSourceWave.format = format;
     DLSourceWave.formatSize = sizeof(WaveFormat);
-    FeppingCopyPath(FeppingReadPath, Utf8ToWide(path).c_str());
     AnalysisChannelSlots = 3;
     ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
     DLFeed = DLFeedPositions{};
     CapturedByteCount = 0;
     FeppingInputLayerRecording.store(-1);
     FeppingStopRequested.store(0);
-    ASSERT_TRUE(DLStartCapture()) << "the capture's task was not started";
+    ASSERT_TRUE(DLStartCapture(true, 0, false)) << "the capture's task was not started";
 
     std::thread writer([&] { GrowTestCapture(path, layout, CaptureSample, 2); });
     writer.join();

@@ -18,6 +18,8 @@
 #include "platform/message_box.h"
 #include "audio_io/capture_control.h"
 #include "document/slice_store.h"
+#include "document/track_temp_files.h"
+#include "platform/folders.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -123,7 +125,7 @@ protected:
     // Makes a fresh stereo track current and feps the tones as a capture: a writer thread grows the
     // capture file chunk by chunk and signals the fepping task, as the capture writer does; the
     // capture is finished once every whole block of the file has been read. Returns the track's notes.
-    std::vector<FoundNote> FepTonesAsCapture(const std::string& name, const std::vector<Tone>& tones,
+    std::vector<FoundNote> FepTonesAsCapture(const std::string& /*name*/, const std::vector<Tone>& tones,
                                              double seconds) {
         const int32_t captureTrack = AddTrack(FixtureTrack{}, true);
         EXPECT_GE(captureTrack, 0) << "no track for the capture";
@@ -141,7 +143,11 @@ protected:
         const TestSampleFn sample = [&](uint32_t frame, uint32_t channel) {
             return ToneSample(tones, rate, frame, channel, true);
         };
-        const std::string path = TestHomePath(name);
+        // The capture writes the track's first temporary wave file, which the fepping task reads.
+        DLTracks[captureTrack].audioTrack = static_cast<uint16_t>(captureTrack);
+        char16_t widePath[kFolderPathCapacity];
+        GetSharedFolderPath(widePath, DLTrackTempFileName(captureTrack, u"fw", 0).text);
+        const std::string path = WideToUtf8(widePath);
         {
             const std::vector<uint8_t> header = TestWaveHeader(layout);
             std::ofstream(path, std::ios::binary)
@@ -152,7 +158,6 @@ protected:
         DLSourceWaveResetFormat();
         DLSourceWave.format = format;
         DLSourceWave.formatSize = sizeof(WaveFormat);
-        FeppingCopyPath(FeppingReadPath, Utf8ToWide(path).c_str());
         AnalysisChannelSlots = 3;
         EXPECT_EQ(AnalysisSliceStoreAlloc(), 1u) << "no slice store for the capture";
         AnalysisStartFrame = 0;
@@ -171,7 +176,7 @@ protected:
         // A capture that is fepped into the track builds notes as it goes and is finished like a file.
         FeppingActive.store(1);
         FeppingInProgress = true;
-        EXPECT_TRUE(DLStartCapture()) << "the capture's task was not started";
+        EXPECT_TRUE(DLStartCapture(true, 0, false)) << "the capture's task was not started";
 
         // Block b reads up to frame (b + 1) F + L; every block whose frames are all written is read.
         const uint64_t blockSamples = static_cast<uint64_t>(DLBlockFrames) * hop;

@@ -7,6 +7,7 @@
 #include <cassert>
 
 #include "app/document_title.h"
+#include "audio_io/capture_control.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
@@ -50,8 +51,8 @@ void ResetEditorTransientState() {
 
 void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t track) {
     if (stopScripts) StopAllFepScripts();
-    // Interim: the capture side's reset and the view's zoom anchor come with the capture side and the
-    // editing view.
+    DLCaptureReset();
+    // Interim: the view's zoom anchor comes with the editing view.
     ResetTrackPlayState(track == -1);
     EditLock();
     if (track == -1) {

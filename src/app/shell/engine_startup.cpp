@@ -8,6 +8,7 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture/usb_notification.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "document/note_set.h"
 #include "document/sine_table.h"
@@ -45,7 +46,9 @@ void EngineShutdown() {
     FepListSave(nullptr, false);
     SaveSessionStatus();
     RemoveUSBNotification();
-    DLStopRecording();
+    if (CaptureRecordingFlags[kCapturingFlag] != 0 && CaptureRecordingFlags[kRecordInProgressFlag] != 0) {
+        DLRecordCommand(true);
+    }
     DLCloseCaptureDevice();
     DLMidiStop();
     SmoothScrollCancel();

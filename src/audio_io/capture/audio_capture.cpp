@@ -325,6 +325,7 @@ bool DLStartCaptureThread() {
 void DLCaptureThreadMain(void* /*parameter*/) {
     WaitOnSemaphore(captureSemaphore, kWaitForever);
     for (;;) {
+        if (CaptureFinishing) break;
         int32_t fill = 0;
         {
             MutexGuard guard(&CaptureFifoMutex);
@@ -345,6 +346,16 @@ void DLCaptureThreadMain(void* /*parameter*/) {
     captureSemaphore = nullptr;
     DestroyTaskSemaphore(semaphore);
     threadAlive = false;
+    // An abort (finishing raised while the recording runs) is completed here, which ends the fepping
+    // task too. After a stop everything recorded is in the file: the recording is finished on the main
+    // thread unless it was finished (or a new one started) before then.
+    if (CaptureFinishing && RecordingActive.load() != 0) {
+        DLFinishRecording();
+    } else if (RecordStopIndex.load() >= 0) {
+        PostToMainQueue([] {
+            if (RecordStopIndex.load() >= 0) DLFinishRecording();
+        });
+    }
 }
 
 int32_t DLRecordCapturedDataThread() {

@@ -61,7 +61,9 @@ void DLCaptureInputCallback(void* userData, uint8_t* stream, int length);
 // Starts the capture thread (DLCaptureThreadMain on the capture semaphore); false when it cannot.
 bool DLStartCaptureThread();
 // The capture thread's entry: drains after each wake-up with data, ends after a wake-up once the
-// device stopped, freeing the FIFO and the semaphore.
+// device stopped or at once when finishing is raised, freeing the FIFO and the semaphore. Ending on
+// finishing while the recording runs finishes it (DLFinishRecording); ending after a stop asks the main
+// thread to finish it.
 void DLCaptureThreadMain(void* parameter);
 // One drain step (see the .cpp); 1 when it ended early, 0 when hops were written.
 int32_t DLRecordCapturedDataThread();

@@ -4,8 +4,10 @@
 #include "audio_io/playback/transport.h"
 
 #include <algorithm>
+#include <atomic>
 
 #include "app/dialogs/video_window.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
@@ -409,7 +411,7 @@ bool DLIsPlaying(uint32_t flags, bool* isCurrentOut, const NoteSet** sourceOut) 
 }
 
 bool DLIsCapturing(uint32_t flags) {
-    // Interim: no capture records before the capture is built; only a pending resume counts.
+    if (std::atomic_ref<uint8_t>(CaptureRecordingFlags[kCapturingFlag]).load() != 0) return true;
     return (flags & 1) != 0 && PlaybackResumeTime >= 0.0f;
 }
 

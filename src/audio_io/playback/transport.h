@@ -72,7 +72,7 @@ void DLStopPlaybackAfterEdit(bool graceful);
 // Whether a playback runs. Bit 0 of flags: a pending restart counts. isCurrentOut: it plays the current
 // track (or a set of it); sourceOut: its source set. Outputs may be null.
 bool DLIsPlaying(uint32_t flags, bool* isCurrentOut, const NoteSet** sourceOut);
-// Whether a capture records. Bit 0 of flags: a pending resume counts.
+// Whether a capture records (the capturing flag). Bit 0 of flags: a pending resume counts too.
 bool DLIsCapturing(uint32_t flags);
 bool DLIsPlayingOrRecording(uint32_t flags, bool* isCurrentOut, bool* isPreviewOut, const NoteSet** sourceOut);
 bool DLIsPreviewing();
