@@ -49,6 +49,7 @@ TemporalEffectPoint NoTemporalEffectPoint() {
     TemporalEffectPoint point{};
     point.noteIndex = -1;
     point.fepId = kNoEffectFep;
+    point.centreDistance = -1.0f;
     return point;
 }
 

@@ -25,7 +25,7 @@ struct TemporalEffectPoint {
     float pointerTime;          // seconds
     float pointerPitch;         // note number
     float previousTime;         // the pointer time of the drag's previous step
-    float centreDistance;       // |pointer time - the box's centre time|
+    float centreDistance;       // |pointer time - the box's centre time|; -1 = no box hit yet
     uint32_t hitPart;           // 0 body, 1 top band, 2 bottom band, 3 left edge, 4 right edge,
                                 // 5 source list box, 6 stretch label
     float hitStart;             // the hit box, widened by the margins
@@ -56,7 +56,8 @@ extern float LastEffectPitchHigh;  // 17.72 + 7.2 at start
 //  6, 7: left / right edge width; 8, 9: source list box width / height; 10, 11: stretch label's.
 extern float EffectHitMargins[12];
 
-// A point naming no box (note index -1, Fep id kNoEffectFep, everything else 0 or null).
+// A point naming no box (note index -1, Fep id kNoEffectFep, centre distance -1, everything else 0 or
+// null).
 TemporalEffectPoint NoTemporalEffectPoint();
 
 // Appends a copy of point to the list (emptied first when reset), growing it by kEffectPointGrowth
