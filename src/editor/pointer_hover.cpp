@@ -29,6 +29,7 @@
 #include "editor/note_names.h"
 #include "editor/note_vertical_band.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/temporal_effect_hover.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"
@@ -546,8 +547,9 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         const int32_t before = HoverNote;
         ClearNoteHover();
         HoverLoudness = -1.0f;
-        // Interim: temporal-effect lanes and the chord track take no pointer yet.
-        if (track->noteLists[0].count > 0) NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
+        // Interim: the chord track takes no pointer yet.
+        const bool overEffect = TemporalEffectHover(x, y, PointerTime, FreqToPitch(pointerFreq, kReference));
+        if (!overEffect && track->noteLists[0].count > 0) NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
         HoverTested = 1;
         // Interim: note groups under the pointer are not found yet (HoverGroup stays 0).
         UpdateHoverHelpTiming(before);

@@ -2,9 +2,20 @@
 #include "editor/temporal_effect_hover.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
+#include "document/edit_lock.h"
+#include "document/note_group_tree.h"
+#include "document/note_layer_lock.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_visibility.h"
+#include "document/selection_queries.h"
+#include "document/note_data.h"
+#include "platform/mutex.h"
+#include "render/effects/palette_effect_commands.h"
+#include "render/effects/track_effect_edits.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/temporal_effect_edit.h"
@@ -36,6 +47,27 @@ uint32_t HitPart(const EffectEntry* e, const float* m, float low, float top, flo
     if (t >= labelEnd - m[10] && t < labelEnd && p >= top - m[11] && p < top) return 6;
     return 0;
 }
+
+// The entry a listed point names, or null when its owner or index no longer exists.
+EffectEntry* ListedEntry(DLTrack* track, const TemporalEffectPoint& point) {
+    if (point.noteIndex >= 0) {
+        const DLNoteList& notes = track->noteLists[0];
+        if (static_cast<uint32_t>(point.noteIndex) >= notes.count) return nullptr;
+        DLNoteData* body = notes.notes[point.noteIndex].part.body;
+        if (body == nullptr || body->effects == nullptr || point.effectIndex >= body->effectCount) return nullptr;
+        return &body->effects[point.effectIndex];
+    }
+    if (point.groupId != 0) {
+        NoteGroupNode* group = NoteGroupFind(track, point.groupId);
+        if (group == nullptr || group->effects == nullptr || point.effectIndex >= group->effectCount) return nullptr;
+        return &group->effects[point.effectIndex];
+    }
+    if (track->effects == nullptr || point.effectIndex >= track->effectCount) return nullptr;
+    return &track->effects[point.effectIndex];
+}
+
+// A view keeps this far inside its ends when notes are walked.
+constexpr float kViewEdgeSeconds = 0.01f;
 
 }  // namespace
 
@@ -114,5 +146,84 @@ bool TemporalEffectHelpKey(char16_t* key) {
     uint32_t n = 0;
     for (; n + 1 < kEffectHelpKeyUnits && text[n] != 0; ++n) key[n] = static_cast<char16_t>(text[n]);
     key[n] = 0;
+    return true;
+}
+
+bool TemporalEffectHover(int32_t x, int32_t y, float time, float pitch) {
+    (void)x;
+    (void)y;
+    if (DragAction == kDragTemporalEffect) {
+        TemporalEffectAnchor.pointerTime = time;
+        TemporalEffectAnchor.pointerPitch = pitch;
+        return true;
+    }
+    if (!EffectBoxesShown()) {
+        ClearEffectAnchor();
+        TemporalEffectPointList.count = 0;
+        return false;
+    }
+    assert(MutexHeldByThisThread(&EditMutex));
+    const int32_t t = DLResolveTrack(-1);
+    if (t < 0) return false;
+    DLTrack* track = &DLTracks[t];
+    float* margins = EffectHitMargins;
+    margins[0] = -1.0f;
+    for (uint32_t k = 0; k < TemporalEffectPointList.count; ++k) {
+        const TemporalEffectPoint point = TemporalEffectPointList.points[k];
+        const EffectEntry* e = ListedEntry(track, point);
+        if (e != nullptr && HitTestEffectBox(e, point.noteIndex, point.groupId, point.effectIndex, margins, time, pitch)) {
+            return true;
+        }
+    }
+    TemporalEffectAnchor.centreDistance = -1.0f;
+    const EffectKey key = PalettePick.key;
+    const NoteSet* selection = NoteSelectionSet;
+    const bool holdsNotes = selection != nullptr && selection->count > 0;
+    if (!holdsNotes && (PaletteWholeTrackMode || (selection != nullptr && selection->end > selection->start))) {
+        float rangeStart = 0.0f;
+        float rangeEnd = 0.0f;
+        DLEffectEditRange(&rangeStart, &rangeEnd, selection);
+        for (uint16_t i = 0; track->effects != nullptr && i < track->effectCount; ++i) {
+            const EffectEntry& e = track->effects[i];
+            if (e.key != key || e.start != rangeStart || e.end != rangeEnd) continue;
+            const LayerIdList* layers = track->effectCompanions != nullptr ? &track->effectCompanions[i] : nullptr;
+            if (!DLEffectListMatchesLayers(layers != nullptr ? layers->layerIds : nullptr,
+                                           layers != nullptr ? layers->count : 0)) {
+                continue;
+            }
+            HitTestEffectBox(&e, -1, 0, i, margins, time, pitch);
+        }
+    }
+    if (holdsNotes) {
+        for (NoteGroupNode* group = track->groupHead; group != nullptr; group = group->next) {
+            if ((group->flags & kGroupSelected) == 0) continue;
+            for (uint16_t i = 0; group->effects != nullptr && i < group->effectCount; ++i) {
+                if (group->effects[i].key == key) HitTestEffectBox(&group->effects[i], -1, group->id, i, margins, time, pitch);
+            }
+        }
+        const DLNoteList& notes = track->noteLists[0];
+        uint32_t searchPosition = 0;
+        for (uint32_t n = 0; n < notes.count; ++n) {
+            DLNote& note = notes.notes[n];
+            if (!(note.placementEnd > ViewTimeRange[0] + kViewEdgeSeconds)) continue;
+            if (note.placementStart >= ViewTimeRange[1] - kViewEdgeSeconds) break;
+            DLNoteData* body = note.part.body;
+            if (body == nullptr || body->effects == nullptr || !DLNoteIsVisible(&note, t, false, false) ||
+                NoteIsOnLockedLayer(&note, t, 0) || !NoteIsSelected(static_cast<int32_t>(n), &searchPosition)) {
+                continue;
+            }
+            for (uint16_t i = 0; i < body->effectCount; ++i) {
+                EffectEntry& e = body->effects[i];
+                if (e.key != key) continue;
+                e.start = note.start;
+                e.end = note.end;
+                HitTestEffectBox(&e, static_cast<int32_t>(n), 0, i, margins, time, pitch);
+            }
+        }
+    }
+    if (TemporalEffectAnchor.centreDistance < 0.0f) {
+        ClearEffectAnchor();
+        return false;
+    }
     return true;
 }

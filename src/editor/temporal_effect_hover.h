@@ -53,3 +53,12 @@ bool TemporalEffectHelpKey(char16_t* key);
 // True when boxes can be shown: a palette item is hovered or picked, and the selection holds notes or a
 // time range, or the palette is in whole-track mode.
 bool EffectBoxesShown();
+
+// The pointer moved over the editing view (time in seconds, pitch as a note number): while a box is
+// dragged only the anchor's pointer follows; else the listed boxes are tested first (one capturing
+// the pointer ends the test), then the track-level boxes over the edit range, the selected groups' and
+// the selected visible notes' boxes of the picked item, the closest hit becoming the anchor. Without
+// boxes shown the anchor becomes none and the list is emptied. True when a box is under the pointer.
+// The caller holds EditMutex.
+// Interim: the track-level lanes are not built, so x and y find no lane item.
+bool TemporalEffectHover(int32_t x, int32_t y, float time, float pitch);
