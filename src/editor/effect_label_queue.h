@@ -10,8 +10,8 @@
 
 #include "platform/rectangles.h"
 
-// Units of a queued label's text, the terminator included.
-constexpr uint32_t kEffectLabelUnits = 264;
+// Units of a queued label's text, the terminator included: 47 units of text at most.
+constexpr uint32_t kEffectLabelUnits = 48;
 
 struct EffectLabel {
     FTFont* font;

@@ -66,7 +66,7 @@ int32_t ChooseMouseCursor() {
     if (ViewHover.keyboard != 0 && DLTrackRecord(-1) != nullptr) return kCursorRowZoomPitch;
     if (ViewHover.topSection != 0) return kCursorRowZoomTime;
     if (ViewHover.scriptStrip != 0) return kCursorArrowChoice;
-    // Interim: temporal effect boxes are not built, so none is hovered.
+    // Interim: a temporal effect box under the pointer chooses no cursor of its own yet.
     if (TimeScrollBarPart != 0 || PitchScrollBarPart != 0) return kCursorArrowChoice;
     const uint32_t drag = DragAction;
     if (drag == kDragTimeThumb || drag == kDragLoopList || drag == kDragPitchThumb || drag == kDragPanel ||

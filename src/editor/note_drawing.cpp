@@ -36,7 +36,7 @@
 #include "gui/round_rects.h"
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
-#include "render/effected_note_previews.h"
+#include "render/effects/effected_note_previews.h"
 #include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
@@ -136,7 +136,7 @@ void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, 
     const float r = ReferenceLevel(a, body->flags);
     if (!IsViewZoomedFarOut()) {
         const float effect = DecibelsToGain(static_cast<float>(
-            DLNoteEffectLevel(body, note, DLCurrentTrack, note->groupId != 0 ? note->groupNode : nullptr)));
+            DLNoteEffectLevelOffset(body, note, DLCurrentTrack)));
         gain *= effect;
         levelGain *= effect;
     }
@@ -246,7 +246,7 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const NoteGroupNode* group = note->groupId != 0 ? note->groupNode : nullptr;
     if (!unpitched && group != nullptr && (group->flags & (kGroupFolded | kGroupDrawnFolded)) != 0) return;
     if (!unpitched && !IsViewZoomedFarOut()) {
-        gain *= DecibelsToGain(static_cast<float>(DLNoteEffectLevel(body, note, DLCurrentTrack, group)));
+        gain *= DecibelsToGain(static_cast<float>(DLNoteEffectLevelOffset(body, note, DLCurrentTrack)));
     }
     const float reference = unpitched ? UnpitchedPeakLevel : UnpitchedPeakLevel * 0.25f;
     float spacing = 0.0f;

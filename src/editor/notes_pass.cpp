@@ -35,7 +35,7 @@
 #include "editor/unpitched_strips.h"
 #include "gui/gui_panels.h"
 #include "recognition/layer_display.h"
-#include "render/effected_note_previews.h"
+#include "render/effects/effected_note_previews.h"
 #include "recognition/layer_operations.h"
 
 int32_t NoteVertexReserve = 0;

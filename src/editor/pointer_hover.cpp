@@ -11,6 +11,7 @@
 #include "document/edit_lock.h"
 #include "document/frequency_pitch.h"
 #include "document/layer_record.h"
+#include "document/level_pan_conversions.h"
 #include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_layer_lock.h"
@@ -28,6 +29,7 @@
 #include "editor/note_names.h"
 #include "editor/note_vertical_band.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/temporal_effect_hover.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"
@@ -44,6 +46,7 @@
 #include "platform/window_changes.h"
 #include "platform/task.h"
 #include "recognition/layer_levels.h"
+#include "render/effects/effected_note_previews.h"
 #include "render/effects/effect_entry.h"
 #include "storage/fep_list_locks.h"
 
@@ -116,8 +119,8 @@ float HarmonicAmplitude(const DLNoteData* body, uint32_t k, int32_t frame) {
     return sum;
 }
 
-// The loudness of a note at the pointer: all harmonics (a percussion note: its band only) times the gain.
-// Interim: the note's level effects are not applied; only the layer gain counts.
+// The loudness of a note at the pointer: all harmonics (a percussion note: its band only) times the gain
+// and the level change of the note's effects.
 float NoteLoudness(const DLNote& note, int32_t band, float layerGain) {
     const DLNoteData* body = note.part.body;
     const int32_t frame = FrameAt(note, PointerTime);
@@ -128,7 +131,7 @@ float NoteLoudness(const DLNote& note, int32_t band, float layerGain) {
     } else {
         for (uint32_t k = 0; k < body->harmonicCount; ++k) sum += HarmonicAmplitude(body, k, frame);
     }
-    return sum * layerGain;
+    return sum * layerGain * DecibelsToGain(static_cast<float>(DLNoteEffectLevelOffset(body, &note, DLCurrentTrack)));
 }
 
 // The harmonic of a percussion body whose first frequency is nearest f.
@@ -371,9 +374,11 @@ void WriteNoteReadout(const DLNote& note, int32_t index) {
     TimeText(note.placementEnd, r.secondValue);
     const bool moveMode = EditMode == kEditModeMoveResize;
     const float f = moveMode ? note.part.frequency : NoteFrequencyNearPointer(note);
-    // Interim: the note's pitch effects are not applied to its stored pitch.
+    // A note with a stored pitch reads out the pitch its effects make it play.
     const float stored = note.part.pitch > 0.0f ? note.part.pitch : FreqToPitch(f, kReference);
-    const uint8_t midi = moveMode ? static_cast<uint8_t>(std::clamp(std::lround(stored), 0L, 255L))
+    const uint8_t midi = moveMode ? static_cast<uint8_t>(note.part.pitch > 0.0f
+                                                             ? DLNoteMidiPitchWithEffects(&note, DLCurrentTrack)
+                                                             : std::clamp(std::lround(stored), 0L, 255L))
                                   : FreqToMidiNote(f, kReference);
     const DLNoteData* body = note.part.body;
     if (HoverPart == 2 && body != nullptr && body->harmonicCount > 0) {
@@ -542,8 +547,9 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         const int32_t before = HoverNote;
         ClearNoteHover();
         HoverLoudness = -1.0f;
-        // Interim: temporal-effect lanes and the chord track take no pointer yet.
-        if (track->noteLists[0].count > 0) NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
+        // Interim: the chord track takes no pointer yet.
+        const bool overEffect = TemporalEffectHover(x, y, PointerTime, FreqToPitch(pointerFreq, kReference));
+        if (!overEffect && track->noteLists[0].count > 0) NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
         HoverTested = 1;
         // Interim: note groups under the pointer are not found yet (HoverGroup stays 0).
         UpdateHoverHelpTiming(before);

@@ -10,7 +10,7 @@
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
 #include "recognition/layer_operations.h"
-#include "render/effected_note_previews.h"
+#include "render/effects/effected_note_previews.h"
 
 namespace {
 
