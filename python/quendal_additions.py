@@ -75,6 +75,15 @@ class Volume:
         self.amplitude = float(amplitude)
         self._owner = None
 
+    @property
+    def db(self):
+        """The volume in decibels; -inf for silence."""
+        return 20.0 * math.log10(self.amplitude) if self.amplitude > 0.0 else float("-inf")
+
+    @db.setter
+    def db(self, value):
+        self.amplitude = 10.0 ** (float(value) / 20.0)
+
     def __repr__(self):
         return "Volume(amplitude=%g)" % self.amplitude
 
@@ -150,6 +159,12 @@ def frequency(value):
 
 def amplitude(value):
     return Volume(value)
+
+
+def db(value):
+    volume = Volume()
+    volume.db = value
+    return volume
 
 
 def panning(angle, distance):
@@ -556,7 +571,7 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "db", "panning", "SimpleHarmonic",
           "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",

@@ -5,6 +5,7 @@
 // registry. Main thread, interpreter lock held.
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "script_api/fep_attributes.h"
 #include "script_api/fep_methods.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_group_type.h"
@@ -349,7 +350,7 @@ void ReleaseTimeRange(PyObject* object) {
 
 }  // namespace
 
-// Interim: Bar has no methods or attributes of its own yet, nor Fep its attributes.
+// Interim: Bar has no methods or attributes of its own yet.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -365,6 +366,7 @@ void FillFepNoteBarTypes() {
     fep.compare = CompareFep;
     FillScriptType(&FepType, fep);
     FepType.tp_methods = FepMethods;
+    FepType.tp_getset = FepAttributes;
 
     ScriptTypeSpec note{};
     note.name = "quendal.Note";
