@@ -28,6 +28,7 @@
 #include "script_api/script_validators.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/script_track_edit.h"
+#include "sounds/quiet_layers.h"
 
 namespace {
 
@@ -111,15 +112,16 @@ PyObject* NoteGroupAdjustPitch(PyObject* object, PyObject* arguments, PyObject* 
     return Self(object);
 }
 
-// Interim: the quiet harmonic layers are not removed yet; the group is only checked and guarded.
 PyObject* NoteGroupReduceLayers(PyObject* object, PyObject* arguments, PyObject* keywords) {
     if (!ScriptNoteGroupValidate(object, nullptr)) return nullptr;
     double to = 0.0;
     if (!ParseToArgument(arguments, keywords, &to)) return nullptr;
     if (!Guard(Of(object)->fep, true, 0)) return nullptr;
-    if (SetOf(object) == nullptr) {
+    NoteSet* set = SetOf(object);
+    if (set == nullptr) {
         return Fail("Could not reduce layers as track or NoteGroup cannot be found", ScriptSuffix::None);
     }
+    DLRemoveQuietLayers(set, static_cast<float>(to));
     return Self(object);
 }
 

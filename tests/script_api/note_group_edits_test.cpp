@@ -1,10 +1,12 @@
 // Editing whole note groups from scripts: shifting and setting pitch (one undo step), deleting with
 // running loops, copying and moving in time with the duration limit, stretching, filtering with add or
 // omit, grouping, clearing and joining, and the refusals of missing or conflicting arguments.
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
 
+#include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
@@ -77,6 +79,29 @@ TEST_F(NoteGroupEdits, PitchShiftAndAssignedPitchUndoInOneStep) {
             << "note " << note << " must take the frequency of the assigned pitch";
     }
     EXPECT_EQ(UndoSteps(), steps + 1) << "assigning a pitch must store one undo step";
+}
+
+TEST_F(NoteGroupEdits, ReducingLayersDropsTheQuietOnesAndSilentNotes) {
+    // Note 4: every harmonic's third layer is quiet (60 dB below the rest); note 5 is silent throughout.
+    for (uint32_t note : {4u, 5u}) {
+        DLNoteData* body = BodyOf(note);
+        const int32_t frames = body->endFrame - body->firstFrame;
+        for (uint32_t k = 0; k < body->harmonicCount; ++k) {
+            for (uint32_t l = 0; l < body->layerCounts[k]; ++l) {
+                const uint16_t level = note == 5 ? 0 : l == 2 ? 20 : 30000;
+                std::fill(body->harmonics[k]->amplitude + l * frames, body->harmonics[k]->amplitude + (l + 1) * frames,
+                          level);
+            }
+        }
+    }
+    RunInScriptCall("fep.note_group(2.0, 3.0).reduce_layers(to=-50)\n");
+    EXPECT_EQ(NoteCount(), kNotes - 1) << "the silent note must be deleted";
+    const DLNoteData* kept = BodyOf(4);
+    ASSERT_EQ(kept->harmonicCount, 6);
+    for (uint32_t k = 0; k < kept->harmonicCount; ++k) {
+        EXPECT_EQ(kept->layerCounts[k], 2) << "harmonic " << k << " must keep only its two loud layers";
+    }
+    EXPECT_EQ(BodyOf(0)->layerCounts[0], 3) << "a note outside the group must keep its layers";
 }
 
 TEST_F(NoteGroupEdits, DeleteEmptiesTheGroupAndRestartsItsLoops) {
