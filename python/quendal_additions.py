@@ -531,6 +531,19 @@ LOUDNESS = 2
 ADJUSTED = 256
 
 
+# The file types and options of Fep.export.
+FEP = 0
+WAV16, WAV24, WAV32 = 100, 101, 102
+FLAC16, FLAC32 = 200, 201
+OGG32 = 300
+MP3 = 400
+MIDI, MIDINOTES = 500, 501
+STEM = 600
+MOV, MP4, M4V = 700, 701, 702
+EXPORT_OPTION_SEPARATE_LAYERS = 1
+EXPORT_OPTION_SEPARATE_STEMS = 2
+
+
 # The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
 MENU_SELECT_MODE = 0
 MENU_RUN_COMMAND = 1
@@ -577,7 +590,9 @@ _ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Phase", "Channel", "CH
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
           "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
-          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "AMPLITUDE", "DB", "LOUDNESS", "ADJUSTED", "Window")
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "AMPLITUDE", "DB", "LOUDNESS", "ADJUSTED", "Window",
+          "FEP", "WAV16", "WAV24", "WAV32", "FLAC16", "FLAC32", "OGG32", "MP3", "MIDI", "MIDINOTES", "STEM",
+          "MOV", "MP4", "M4V", "EXPORT_OPTION_SEPARATE_LAYERS", "EXPORT_OPTION_SEPARATE_STEMS")
 
 
 def initialise():
