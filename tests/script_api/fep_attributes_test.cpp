@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "document/note_set.h"
 #include "document/track_table.h"
 #include "render/mix_gains.h"
 #include "script_fixture.h"
@@ -53,6 +54,18 @@ TEST_F(FepAttributes, SelectionBarsAndNotes) {
     });
     EXPECT_NE(DLTracks[track_].selectionSetId, 0u) << "reading the selected notes must make the track's selection set";
     EXPECT_NE(DLTracks[track_].rangeSetId, 0u) << "reading the loop range must make the track's range set";
+}
+
+TEST_F(FepAttributes, SelectedBarRangeFollowsTheSelectedTime) {
+    NoteSet* selection = NoteSetFind(0);
+    ASSERT_NE(selection, nullptr);
+    selection->start = -1.0f;
+    selection->end = -1.0f;
+    EXPECT_EQ(Repr("fep.selected_bar_range"), "None") << "without a selected time there is no bar range";
+    selection->start = 1.5f;
+    selection->end = 3.5f;
+    EXPECT_EQ(Repr("(lambda r: (r.first, r.last))(fep.selected_bar_range)"), "(2, 4)")
+        << "1.5 s to 3.5 s touches the second to the fourth bar";
 }
 
 TEST_F(FepAttributes, BarsOfAFepWithoutBarsAreMadeOnceBarsExist) {
