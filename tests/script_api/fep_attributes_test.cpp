@@ -57,6 +57,7 @@ TEST_F(FepAttributes, SelectionBarsAndNotes) {
 }
 
 TEST_F(FepAttributes, SelectedBarRangeFollowsTheSelectedTime) {
+    NoteSetsInit();
     NoteSet* selection = NoteSetFind(0);
     ASSERT_NE(selection, nullptr);
     selection->start = -1.0f;
