@@ -75,6 +75,15 @@ class Volume:
         self.amplitude = float(amplitude)
         self._owner = None
 
+    @property
+    def db(self):
+        """The volume in decibels; -inf for silence."""
+        return 20.0 * math.log10(self.amplitude) if self.amplitude > 0.0 else float("-inf")
+
+    @db.setter
+    def db(self, value):
+        self.amplitude = 10.0 ** (float(value) / 20.0)
+
     def __repr__(self):
         return "Volume(amplitude=%g)" % self.amplitude
 
@@ -177,6 +186,12 @@ def frequency(value):
 
 def amplitude(value):
     return Volume(value)
+
+
+def db(value):
+    volume = Volume()
+    volume.db = value
+    return volume
 
 
 def panning(angle, distance):
@@ -543,6 +558,19 @@ LOUDNESS = 2
 ADJUSTED = 256
 
 
+# The file types and options of Fep.export.
+FEP = 0
+WAV16, WAV24, WAV32 = 100, 101, 102
+FLAC16, FLAC32 = 200, 201
+OGG32 = 300
+MP3 = 400
+MIDI, MIDINOTES = 500, 501
+STEM = 600
+MOV, MP4, M4V = 700, 701, 702
+EXPORT_OPTION_SEPARATE_LAYERS = 1
+EXPORT_OPTION_SEPARATE_STEMS = 2
+
+
 # The two kinds of a script's toolbar menu: picking an item selects it, or runs its command.
 MENU_SELECT_MODE = 0
 MENU_RUN_COMMAND = 1
@@ -583,13 +611,15 @@ def _hide_current_tooltip():
             pass
 
 
-_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Key", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "panning", "SimpleHarmonic",
+_ADDED = ("Pitch", "Volume", "Panning", "TimeSignature", "Key", "Phase", "Channel", "CHANNEL_LEFT", "CHANNEL_RIGHT", "midi_number", "frequency", "amplitude", "db", "panning", "SimpleHarmonic",
           "SimpleSlice", "_traceback_scriptname", "_function_scriptname",
           "_autocompletions", "_create_jedi_environment", "_separate_start", "_cancel_separation",
           "_save_stems", "_convert_sample_rate", "_convert_mp3_to_wave", "_reset_vst_callback",
           "_mps_available", "_window_has_focus", "_fepscript_folder", "_wipe_module",
           "_insert_magic_into_module", "_ttk_style_init", "_hide_current_tooltip", "_pop_up",
-          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "AMPLITUDE", "DB", "LOUDNESS", "ADJUSTED", "Window")
+          "MENU_SELECT_MODE", "MENU_RUN_COMMAND", "AMPLITUDE", "DB", "LOUDNESS", "ADJUSTED", "Window",
+          "FEP", "WAV16", "WAV24", "WAV32", "FLAC16", "FLAC32", "OGG32", "MP3", "MIDI", "MIDINOTES", "STEM",
+          "MOV", "MP4", "M4V", "EXPORT_OPTION_SEPARATE_LAYERS", "EXPORT_OPTION_SEPARATE_STEMS")
 
 
 def initialise():

@@ -30,6 +30,7 @@
 #include "platform/system_string.h"
 #include "render/layer_render_state.h"
 #include "script_api/fep_document_methods.h"
+#include "script_api/fep_export.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"
@@ -455,9 +456,12 @@ PyObject* TestFunction(PyObject* object, PyObject*) {
 
 }  // namespace
 
-// Interim: export is not built yet.
 PyMethodDef FepMethods[] = {
     {"_test_function", TestFunction, METH_NOARGS, ":rtype: None"},
+    {"export", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(FepExportMethod)),
+     METH_VARARGS | METH_KEYWORDS,
+     ":param file:\n:type: str or None\n:param type:\n:type: int or None\n:param sample_rate:\n:type: int or None\n"
+     ":param channels:\n:type: int or None\n:rtype: int"},
     {"note_group", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(NoteGroupMethod)),
      METH_VARARGS | METH_KEYWORDS,
      ":param start:\n:type: float or None\n:param end:\n:type: float or None\n:rtype: quendal.NoteGroup"},

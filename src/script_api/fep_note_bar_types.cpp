@@ -7,6 +7,7 @@
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "script_api/bar_type.h"
+#include "script_api/fep_attributes.h"
 #include "script_api/fep_methods.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/note_group_type.h"
@@ -359,7 +360,6 @@ void ReleaseTimeRange(PyObject* object) {
 
 }  // namespace
 
-// Interim: Fep has no attributes of its own yet.
 void FillFepNoteBarTypes() {
     ScriptTypeSpec fep{};
     fep.name = "quendal.Fep";
@@ -375,6 +375,7 @@ void FillFepNoteBarTypes() {
     fep.compare = CompareFep;
     FillScriptType(&FepType, fep);
     FepType.tp_methods = FepMethods;
+    FepType.tp_getset = FepAttributes;
 
     ScriptTypeSpec note{};
     note.name = "quendal.Note";

@@ -10,6 +10,7 @@
 
 #include "document/note_set.h"
 #include "document/track_table.h"
+#include "script_api/note_group_edits.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"
 #include "script_api/script_iterator.h"
@@ -247,9 +248,41 @@ int SetPitchUpper(PyObject* object, PyObject* value, void*) {
 
 }  // namespace
 
-// Interim: the note group editing methods (adjust_pitch, reduce_layers, delete, copy_to, play,
-// move_to, stretch, reverse, filter, group, ungroup, clear, join_notes, assign_pitch) are not built yet.
+namespace {
+
+// A method that takes keywords, as the method table holds it.
+PyCFunction WithKeywords(PyCFunctionWithKeywords method) {
+    return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(method));
+}
+
+}  // namespace
+
 PyMethodDef NoteGroupMethods[] = {
+    {"adjust_pitch", WithKeywords(NoteGroupAdjustPitch), METH_VARARGS | METH_KEYWORDS,
+     ":param by:\n:type by: float\n:rtype: quendal.NoteGroup"},
+    {"reduce_layers", WithKeywords(NoteGroupReduceLayers), METH_VARARGS | METH_KEYWORDS,
+     ":param to:\n:type to: float\n:rtype: quendal.NoteGroup"},
+    {"delete", NoteGroupDelete, METH_NOARGS, ":rtype: None"},
+    {"copy_to", WithKeywords(NoteGroupCopyTo), METH_VARARGS | METH_KEYWORDS,
+     ":param time:\n:type time: float or None\n:param fep:\n:type fep: quendal.Fep or None\n"
+     ":rtype: quendal.NoteGroup"},
+    {"play", NoteGroupPlay, METH_NOARGS, ":rtype: quendal.NoteGroup"},
+    {"move_to", WithKeywords(NoteGroupMoveTo), METH_VARARGS | METH_KEYWORDS,
+     ":param time:\n:type time: float or None\n:param fep:\n:type fep: quendal.Fep or None\n"
+     ":rtype: quendal.NoteGroup"},
+    {"stretch", WithKeywords(NoteGroupStretch), METH_VARARGS | METH_KEYWORDS,
+     ":param start:\n:type start: float or None\n:param end:\n:type end: float or None\n:param duration:\n"
+     ":type duration: float or None\n:rtype: quendal.NoteGroup"},
+    {"reverse", NoteGroupReverse, METH_NOARGS, ":rtype: quendal.NoteGroup"},
+    {"filter", WithKeywords(NoteGroupFilter), METH_VARARGS | METH_KEYWORDS,
+     ":param add:\n:type add: function\n:param omit:\n:type omit: function\n:rtype: quendal.NoteGroup"},
+    {"group", WithKeywords(NoteGroupGroup), METH_VARARGS | METH_KEYWORDS, ":rtype: quendal.NoteGroup"},
+    {"ungroup", WithKeywords(NoteGroupUngroupMethod), METH_VARARGS | METH_KEYWORDS,
+     ":param flatten:\n:type flatten: bool\n:rtype: quendal.NoteGroup"},
+    {"clear", NoteGroupClear, METH_NOARGS, ":rtype: quendal.NoteGroup"},
+    {"join_notes", NoteGroupJoinNotes, METH_NOARGS, ":rtype: quendal.Note"},
+    {"assign_pitch", WithKeywords(NoteGroupAssignPitch), METH_VARARGS | METH_KEYWORDS,
+     ":param to:\n:type to: float\n:rtype: quendal.NoteGroup"},
     {"exclude", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Exclude)), METH_VARARGS | METH_KEYWORDS,
      ":param notes:\n:type notes: quendal.Note or quendal.NoteGroup\n:rtype: quendal.NoteGroup"},
     {"include", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(Include)), METH_VARARGS | METH_KEYWORDS,
@@ -296,6 +329,16 @@ void ScriptNoteGroupEndIterators(PyObject* group) {
         PyObject* target = ScriptWeakTarget(reference);
         if (target == nullptr || !PyObject_TypeCheck(target, &IteratorType)) continue;
         reinterpret_cast<IteratorObject*>(target)->position = static_cast<int32_t>(set->count);
+    }
+}
+
+void ScriptNoteGroupResetIterators(PyObject* group) {
+    ScriptDependents* iterators = Of(group)->iterators;
+    if (iterators == nullptr) return;
+    for (PyObject* reference : *iterators) {
+        PyObject* target = ScriptWeakTarget(reference);
+        if (target == nullptr || !PyObject_TypeCheck(target, &IteratorType)) continue;
+        reinterpret_cast<IteratorObject*>(target)->position = kScriptNoneIndex;
     }
 }
 

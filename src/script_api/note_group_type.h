@@ -15,6 +15,9 @@
 void ScriptNoteGroupShiftIterators(PyObject* group, uint32_t n, bool removed);
 // Every live iterator of the group goes to the end of its set (after an undo replaced the notes).
 void ScriptNoteGroupEndIterators(PyObject* group);
+// Every live iterator of the group starts again before its first item (after its notes were deleted):
+// its next item is the one at position 0.
+void ScriptNoteGroupResetIterators(PyObject* group);
 
 // Whether the note set is one of the two the Fep's track (or, while it is unloaded, its FepList entry)
 // keeps for the saved selection and the selected range.

@@ -6,6 +6,8 @@ table formats and channels, the Tk window class Window and _traceback_scriptname
 its owner, so the tests can see which owner a value is bound to.
 """
 
+import math
+
 import quendal
 
 
@@ -29,6 +31,14 @@ class Volume:
     def __init__(self, amplitude=0.0):
         self.amplitude = float(amplitude)
         self._owner = None
+
+    @property
+    def db(self):
+        return 20.0 * math.log10(self.amplitude) if self.amplitude > 0.0 else float("-inf")
+
+    @db.setter
+    def db(self, value):
+        self.amplitude = 10.0 ** (float(value) / 20.0)
 
 
 class Panning:
@@ -76,6 +86,12 @@ def amplitude(value):
     return Volume(value)
 
 
+def db(value):
+    volume = Volume()
+    volume.db = value
+    return volume
+
+
 def initialise():
     quendal.Pitch = Pitch
     quendal.Volume = Volume
@@ -85,6 +101,7 @@ def initialise():
     quendal.midi_number = midi_number
     quendal.frequency = frequency
     quendal.amplitude = amplitude
+    quendal.db = db
     quendal.AMPLITUDE, quendal.DB, quendal.LOUDNESS, quendal.ADJUSTED = 0, 1, 2, 256
     quendal.Channel, quendal.Phase = Channel, Phase
     quendal.CHANNEL_LEFT, quendal.CHANNEL_RIGHT = Channel(0), Channel(1)
