@@ -18,12 +18,14 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
+#include "gui/side_panel_pointer.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 
-bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool secondary, int32_t phase) {
+bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, int32_t phase) {
     // Interim: the in-window menus and popup menus are not built; none takes a press or is closed by one.
     if (phase != 3) return false;
+    if (PanelsOnMouseButton(x, y, doubleClick, secondary, false)) return true;
     if (HoverScaleLabel >= 0) {
         // Interim: the scale popup menu is not built; the press is only taken.
         return true;
@@ -44,7 +46,7 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool seconda
         // Interim: the ruler popup menu is not built; the play position only moves.
         return true;
     }
-    // Interim: the side panels and the title bar take no press here yet.
+    // Interim: the title bar takes no press here yet.
     if (TimeScrollBarPart != 0) {
         ScrollBarClick(kTimeScrollBar, TimeScrollBarPart);
         return true;
