@@ -12,6 +12,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/rubber_band.h"
 #include "gui/popup_menu_commands.h"
+#include "gui/side_panel_pointer.h"
 #include "gui/view_event_services.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/host/fep_script_runner.h"
@@ -49,6 +50,11 @@ bool DeliverViewButtonEvent(bool press, int32_t button, int32_t clicks, uint32_t
     return DeliverMouseButtonEvent(press, static_cast<uint32_t>(button), static_cast<uint32_t>(clicks), modifiers);
 }
 
+// The release after a press the panels may have taken (the press comes through the editor).
+bool PanelsRelease(int32_t x, int32_t y, int32_t /*button*/, int32_t /*clicks*/, int32_t release) {
+    return PanelsOnMouseButton(x, y, false, false, release != 0);
+}
+
 }  // namespace
 
 void InstallViewEventConsumers() {
@@ -64,6 +70,8 @@ void InstallViewEventConsumers() {
     services.UpdateMouseCursor = UpdateMouseCursor;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
     services.DispatchPopupCommand = DispatchPopupCommand;
+    services.PanelsOnMouseButton = PanelsRelease;
+    services.PanelsScrollWheel = PanelsScrollWheel;
     services.RubberBandMove = RubberBandModifierChanged;
     services.PitchZoomStep = ZoomPitchAxis;
     services.PitchScrollBy = PitchScrollBy;

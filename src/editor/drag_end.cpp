@@ -27,6 +27,7 @@
 #include "editor/note_waveform_editor.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "gui/side_panel_pointer.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_time_range.h"
 
@@ -95,7 +96,8 @@ void Commit(uint32_t action) {
         if (end < start + kShortestRange) start = end = -1.0f;
         SetCurrentFepTimeRange(start, end, true);
     }
-    // Interim: the panels and temporal effects end no drag of their own yet.
+    if (action == kDragPanel) EndPanelDrag(DragCancelled != 0);
+    // Interim: temporal effects end no drag of their own yet.
     if (action == kDragJoin) {
         HarmonicEditorRefresh();
         ChordTrackDirty = true;

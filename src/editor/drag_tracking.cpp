@@ -46,6 +46,7 @@
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/keyboard_strip.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
@@ -394,8 +395,11 @@ void EditorDragMove() {
     case kDragJoin:
         JoinStep();
         break;
+    case kDragPanel:
+        PanelDragTrack(pointer.x, pointer.y);
+        break;
     default:
-        // Interim: the loop list, the window, the panels and temporal effects take no drag steps yet.
+        // Interim: the loop list, the window and temporal effects take no drag steps yet.
         break;
     }
     lastPointer = pointer;

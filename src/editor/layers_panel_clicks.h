@@ -40,7 +40,7 @@ float LayerSliderDragValue(int32_t left, int32_t right, int32_t x, int32_t* snap
 // The slider drag of a layer row: starts at a press on a slider (LayerSliderPress), sets the value at
 // each pointer x that differs from the last one, and stores an undo step and the track's changed mark
 // at the release.
-// Interim: the panel drag record is kept here until the panels' own drags exist.
+// The side panels' slider drag (gui/side_panel_pointer.h) calls these for rows of type 7.
 void LayerSliderPress(const PanelItem* row, const PanelEntry* entry, int32_t x);
 void LayerSliderDrag(int32_t x);
 void LayerSliderRelease(const PanelEntry* entry);

@@ -37,6 +37,7 @@
 #include "editor/view_ranges.h"
 #include "gui/gui_activity.h"
 #include "gui/popup_menu.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
@@ -489,7 +490,12 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         if (pointerFreq > 0.0f) PointerPitch = FreqToPitch(pointerFreq, kReference);
         return;
     }
-    // Interim: the time-range strip, the side panels and the Sound Palette preview are not built.
+    // The side panels take the pointer first; the editor's hover is cleared beneath them.
+    if (mainView && PanelsOnMouseMove(static_cast<int32_t>(static_cast<float>(x) - ViewScrollX), y)) {
+        ClearNoteHover();
+        return;
+    }
+    // Interim: the time-range strip and the Sound Palette preview are not built.
     WaitForMutex(&DocumentsMutex, kWaitForever);
     bool furnitureTook = false;
     if (mainView) {

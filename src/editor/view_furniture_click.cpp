@@ -22,16 +22,18 @@
 #include "gui/key_scale_menu.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
+#include "gui/side_panel_pointer.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 
-bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool secondary, int32_t phase) {
+bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, int32_t phase) {
     // Interim: the in-window menu bar is not built; it takes no press.
     if (phase != 3) return false;
     if (ClosePopupMenu()) {
         HoverScaleLabel = -1;
         return true;
     }
+    if (PanelsOnMouseButton(x, y, doubleClick, secondary, false)) return true;
     if (HoverScaleLabel >= 0 && static_cast<uint32_t>(HoverScaleLabel) < ScaleRowLabels.count) {
         const Rect32 label = ScaleRowLabels.entries[HoverScaleLabel].rect;
         SelectedScaleMarker = HoverScaleLabel;
@@ -58,7 +60,7 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool /*doubleClick*/, bool seconda
         OpenPopupMenu(PopupMarkers, -1, -1, 0, 0);
         return true;
     }
-    // Interim: the side panels and the title bar take no press here yet.
+    // Interim: the title bar takes no press here yet.
     if (TimeScrollBarPart != 0) {
         ScrollBarClick(kTimeScrollBar, TimeScrollBarPart);
         return true;

@@ -15,6 +15,7 @@
 #include "editor/view_time_axis.h"
 #include "gui/gui_activity.h"
 #include "gui/keyboard_strip.h"
+#include "gui/panel_titles.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
@@ -464,6 +465,7 @@ bool RefreshPanels(int32_t mode) {
     SidePanelsLock();
     uint64_t layersScroll = 0;
     LayersPanelBuild(GetPanelById(kLayersPanelIdentity), &layersScroll);
+    for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
     // Interim: the other content builders are their subsystems' (the Feps, Sound family, FepScripts,
     // Inputs and Interactive Help panels); their rows stay as they are, and the Layers panel's scroll

@@ -3,8 +3,11 @@
 #include "gui/side_panel_drawing.h"
 
 #include <algorithm>
+#include <cmath>
+#include <variant>
 #include <string>
 
+#include "audio_io/text_with_halo.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_vertex_batch.h"
@@ -28,6 +31,22 @@ constexpr uint16_t kEntryDisabled = 4;
 constexpr uint16_t kEntryRowHoverOnly = 8;
 constexpr uint16_t kEntryChildHoverOnly = 16;
 constexpr uint16_t kEntryPanelHoverOnly = 32;
+// Entry flags the pointer handling and drawing read: hovered; no hover frame or knob; a slider drawn
+// as a filled bar in its colour.
+constexpr uint16_t kEntryHovered = 2;
+constexpr uint16_t kEntryNoHoverFrame = 64;
+constexpr uint16_t kEntryFilledSlider = 256;
+// A slider's value and reference closer than this leave it unset.
+constexpr float kSliderSetDistance = 0.001f;
+// Sliders are labelled over their own width in rows at least this wide, else over all of the row's sliders.
+constexpr int32_t kWideRow = 480;
+// A hovered slider at least this wide shows its value text in the last 40 points.
+constexpr int32_t kValueTextMinWidth = 96;
+constexpr int32_t kValueTextWidth = 40;
+// The vertical scroll bar's width, its thumb's inset and shortest length.
+constexpr int32_t kScrollBarWidth = 12;
+constexpr int32_t kThumbMinLength = 24;
+constexpr uint32_t kThumbGrey = 0xD0D0D0;
 // Text styles.
 constexpr uint16_t kStyleRight = 1;
 constexpr uint16_t kStyleCentred = 2;
@@ -109,6 +128,10 @@ bool TextStyleVisible(const GuiPanel& panel, const PanelItem& row, uint16_t styl
     return true;
 }
 
+void SliderShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry);
+void SliderTexts(const PanelItem& row, const PanelEntry& entry);
+void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now);
+
 void RowShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, bool header) {
     const bool selected = (row.flags & kRowSelected) != 0;
     const bool coloured = !(row.colour == PanelRgb{});
@@ -123,6 +146,7 @@ void RowShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, boo
         }
     }
     for (const PanelEntry& entry : row.entries) {
+        if (entry.kind == kEntrySlider) SliderShapes(count, panel, row, entry);
         if (entry.kind != kEntryLine || !EntryVisible(panel, row, entry)) continue;
         const float y = static_cast<float>(entry.rect.top + entry.rect.bottom) / 2.0f;
         const uint32_t argb = PanelArgb(kLineColour, kOpaque);
@@ -183,7 +207,146 @@ void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
         if (!EntryVisible(panel, row, entry)) continue;
         if (entry.kind == kEntryButton || entry.kind == kEntryTitle) TextEntry(panel, row, entry);
         if (entry.kind == kEntryIcon) IconEntry(row, entry, now);
+        if (entry.kind == kEntrySlider) SliderTexts(row, entry);
     }
+}
+
+
+bool SliderSet(const PanelSliderPayload& slider) {
+    return std::fabs(slider.value - slider.referenceValue) >= kSliderSetDistance || slider.setMarker != 0;
+}
+
+bool ControllerAssigned(const PanelSliderPayload& slider) { return !(slider.controllerColour == PanelRgb{}); }
+
+PanelRgb SliderColour(const PanelSliderPayload& slider) {
+    if (slider.colour[0] == 0 && slider.colour[1] == 0 && slider.colour[2] == 0) return kPanelWhite;
+    return PanelRgb{static_cast<uint16_t>(std::min<uint32_t>(slider.colour[0], 255)),
+                    static_cast<uint16_t>(std::min<uint32_t>(slider.colour[1], 255)),
+                    static_cast<uint16_t>(std::min<uint32_t>(slider.colour[2], 255))};
+}
+
+uint32_t Scaled(uint32_t alpha, float factor) { return static_cast<uint32_t>(static_cast<float>(alpha) * factor); }
+
+void SliderShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
+    const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+    if (slider == nullptr) return;
+    const Rect32& rect = entry.rect;
+    const int32_t width = rect.right - rect.left;
+    if (width <= 0 || rect.bottom <= rect.top) return;
+    const bool disabled = (entry.flags & kEntryDisabled) != 0 || (row.flags & kRowDisabled) != 0;
+    const uint32_t alpha = disabled ? 128 : kOpaque;
+    const PanelRgb colour = SliderColour(*slider);
+    const PanelRgb shade = PanelShadeColour(colour, panel.side);
+    const bool leftPanel = panel.side == kPanelSideLeft;
+    const SliderGeometry geometry = SliderGeometryOf(entry);
+    if (ControllerAssigned(*slider)) {
+        const Rect32 inset{rect.top + 1, rect.left, rect.bottom - 1, rect.right};
+        GLFillRoundRect(count, &inset, PanelArgb(slider->controllerColour, Scaled(alpha, 0.75f)), 2, kCornersAll);
+    } else if ((entry.flags & kEntryFilledSlider) != 0) {
+        GLFillRoundRectGradient(count, &rect, PanelArgb(colour, alpha / 2), PanelArgb(shade, alpha / 2), 2,
+                                leftPanel ? 10u : 5u);
+    }
+    if (!EntryVisible(panel, row, entry)) return;
+    if (SliderSet(*slider)) {
+        const bool narrowRow = row.rect.right - row.rect.left < 32;
+        Rect32 bar{rect.top + 2, std::min(geometry.referenceX, geometry.knobCentre), rect.bottom - 2,
+                   std::max(geometry.referenceX, geometry.knobCentre)};
+        if (bar.right - bar.left < 4) {
+            const int32_t middle = (bar.left + bar.right) / 2;
+            bar.left = middle - 2;
+            bar.right = middle + 2;
+        }
+        if (narrowRow) {
+            bar.left = rect.left;
+            bar.right = rect.right;
+        }
+        uint32_t corners = narrowRow ? kCornersAll : 10u;
+        if (!narrowRow && !leftPanel && geometry.knobCentre > geometry.referenceX) corners = 5u;
+        GLFillRoundRectGradient(count, &bar, PanelArgb(colour, Scaled(alpha, 0.75f)), PanelArgb(shade, Scaled(alpha, 0.75f)),
+                                2, corners);
+    }
+    const bool noFrame = (entry.flags & kEntryNoHoverFrame) != 0;
+    if ((entry.flags & kEntryHovered) != 0 && !noFrame) {
+        GLFrameRoundRect(count, &rect, PanelArgb(colour, Scaled(alpha, 0.25f)), 2, kCornersAll);
+    }
+    // Interim: the Sound family's rule of which sliders show a knob is not built; every knob shows.
+    if (!noFrame) GLFillRoundRect(count, &geometry.knob, PanelArgb(kPanelWhite, Scaled(alpha, 0.85f)), 2, kCornersAll);
+}
+
+// The label's area: the slider's own width in wide rows, else the span of all of the row's sliders.
+Rect32 SliderTextArea(const PanelItem& row, const PanelEntry& entry) {
+    Rect32 area = entry.rect;
+    if (row.rect.right - row.rect.left < kWideRow) {
+        for (const PanelEntry& other : row.entries) {
+            if (other.kind != kEntrySlider) continue;
+            area.left = std::min(area.left, other.rect.left);
+            area.right = std::max(area.right, other.rect.right);
+        }
+    }
+    area.right -= 2;
+    return area;
+}
+
+void DrawPanelText(FTFont* font, const std::u16string& text, Rect32 rect, uint32_t flags, uint32_t argb,
+                   bool halo) {
+    if (font == nullptr || text.empty() || rect.right <= rect.left) return;
+    std::u16string shown = text;
+    FitTextWithEllipsis(font, shown.data(), rect.right - rect.left);
+    if (halo) {
+        DrawTextWithHalo(font, shown.c_str(), &rect, flags, argb, 0);
+    } else {
+        GLDrawText(font, shown.c_str(), &rect, flags, argb);
+    }
+}
+
+void SliderTexts(const PanelItem& row, const PanelEntry& entry) {
+    const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+    if (slider == nullptr) return;
+    const bool disabled = (entry.flags & kEntryDisabled) != 0 || (row.flags & kRowDisabled) != 0;
+    const uint32_t alpha = disabled ? 128 : kOpaque;
+    const int32_t cell = row.rect.bottom - row.rect.top;
+    const bool selected = (row.flags & kRowSelected) != 0;
+    if (slider->glyph != 0) {
+        const char16_t glyph[2] = {static_cast<char16_t>(slider->glyph), 0};
+        Rect32 left{entry.rect.top, entry.rect.left, entry.rect.bottom, entry.rect.left + cell};
+        GLDrawText(GuiFontById(kIconFont), glyph, &left, kTextCentreHorizontally | kTextCentreVertically,
+                   PanelArgb(slider->glyphColour, alpha));
+    }
+    Rect32 area = SliderTextArea(row, entry);
+    area.left = entry.rect.left + cell;
+    const bool hovered = (entry.flags & kEntryHovered) != 0 && PointerOverRow(row);
+    const bool valueShown = hovered && entry.rect.right - entry.rect.left >= kValueTextMinWidth;
+    Rect32 labelArea = area;
+    if (valueShown) labelArea.right -= kValueTextWidth;
+    const PanelRgb labelColour = selected ? kPanelWhite : slider->labelColour;
+    const bool halo = SliderSet(*slider) || selected || ControllerAssigned(*slider);
+    DrawPanelText(GuiFontById(slider->labelFont), slider->label, labelArea, kTextCentreVertically,
+                  PanelArgb(labelColour, alpha), halo);
+    if (valueShown) {
+        DrawPanelText(GuiFontById(slider->valueFont), slider->valueText, area, kTextCentreVertically | kTextAlignRight,
+                      PanelArgb(labelColour, alpha), halo);
+    }
+}
+
+// The thumb of an open panel's vertical scroll bar (grey, radius 4), faded with the time since the last
+// scroll change unless the pointer is over the bar.
+void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now) {
+    Rect32 track{};
+    Rect32 thumb{};
+    if (!PanelScrollBarRects(panel, now, &track, &thumb)) return;
+    const uint32_t part = panel.verticalScroll.hoveredPart;
+    float k = 0.0f;
+    const uint32_t since = now - panel.verticalScroll.changeTime;
+    if (part != 0 || since < 500) {
+        k = 0.5f;
+    } else if (since < 750) {
+        k = 0.5f * static_cast<float>(750 - since) / 250.0f;
+    }
+    const float factor = part == 1 ? 1.0f : k;
+    // Interim: the system setting that keeps scroll bars showing is not read; the thumb fades away fully.
+    const uint32_t alpha = Scaled(kOpaque, factor);
+    if (alpha == 0) return;
+    GLFillRoundRect(count, &thumb, (alpha << 24) | kThumbGrey, 4, kCornersAll);
 }
 
 // Draws the row and its children for the pass, skipping rows above the content and stopping below it;
@@ -217,6 +380,7 @@ void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t no
         Rect32 background = content;
         background.right += 12;
         GLFillRectGradientV(count, &background, PanelArgb(ScaleColour(panel.colour, 0.1f), kOpaque), 0xFF000000);
+        ScrollThumb(count, panel, now);
     }
     for (const PanelItem& row : panel.rows) {
         if (!DrawRow(count, pass, panel, row, now, false)) break;
@@ -224,6 +388,53 @@ void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t no
 }
 
 }  // namespace
+
+SliderGeometry SliderGeometryOf(const PanelEntry& entry) {
+    SliderGeometry geometry{};
+    const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+    const Rect32& rect = entry.rect;
+    const int32_t width = rect.right - rect.left;
+    const int32_t knob = SliderKnobWidth(rect);
+    const float value = slider != nullptr ? std::clamp(slider->value, 0.0f, 1.0f) : 0.0f;
+    const float reference = slider != nullptr ? std::clamp(slider->referenceValue, 0.0f, 1.0f) : 0.0f;
+    geometry.knobCentre = rect.left + knob / 2 + static_cast<int32_t>(value * static_cast<float>(width - knob) + 0.5f);
+    geometry.referenceX = rect.left + static_cast<int32_t>(reference * static_cast<float>(width) + 0.5f);
+    geometry.knob = Rect32{rect.top + 2, geometry.knobCentre - knob / 2, rect.bottom - 2, geometry.knobCentre - knob / 2 + knob};
+    return geometry;
+}
+
+bool PanelScrollBarRects(const GuiPanel& panel, uint32_t now, Rect32* track, Rect32* thumb) {
+    const Rect32& content = panel.contentRect;
+    if ((panel.flags & kPanelVerticalScrollBar) == 0 || panel.state != kPanelOpen || content.bottom <= content.top) {
+        return false;
+    }
+    *track = Rect32{content.top, content.right, content.bottom, content.right + kScrollBarWidth};
+    int32_t contentHeight = 0;
+    for (const PanelItem& row : panel.rows) {
+        contentHeight += PanelEntryHeight(&row);
+        if ((row.flags & kRowCollapsed) != 0) continue;
+        for (const PanelItem& child : row.children) contentHeight += PanelEntryHeight(&child);
+    }
+    const int32_t length = track->bottom - track->top;
+    const int32_t s = track->top;
+    const int32_t offset = PanelScrollOffset(panel.verticalScroll, now);
+    if (contentHeight <= 0 || length <= 4) return false;
+    int32_t start = s + 2 + (length - 4) * offset / contentHeight;
+    int32_t end = std::min(s + 2 + ((length - 4) + offset) * (length - 4) / contentHeight, s + length - 2);
+    if (end - start >= length - 8) return false;  // the thumb covers the whole track (within 4 points)
+    if (end - start < kThumbMinLength) {
+        const int32_t h = (kThumbMinLength - (end - start)) / 2;
+        if (start - (s + 2) >= (s + length - 2) - end) {
+            end = std::min(end + h, s + length - 2);
+            start = std::max(end - kThumbMinLength, s + 2);
+        } else {
+            start = std::max(start - h, s + 2);
+            end = std::min(start + kThumbMinLength, s + length - 2);
+        }
+    }
+    *thumb = Rect32{start, track->left + 2, end, track->right - 2};
+    return true;
+}
 
 PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side) {
     if (side != kPanelSideLeft && side != kPanelSideRight) return colour;

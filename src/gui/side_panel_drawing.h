@@ -12,7 +12,7 @@
 
 // Pass 1 appends the panels' shapes to the frame's vertex batch; pass 0 draws their textures; pass 2
 // draws their texts.
-// Interim: no textures, sliders, cells, scroll bars, progress, dock handles, drags, fly-ins or fades yet.
+// Interim: no textures, cells, progress, dock handles, drags, fly-ins or hover fades yet.
 void DrawSidePanels(FrameState& frame, int32_t pass);
 
 // The darker end of a panel's gradients: the colour scaled by 0.75 on the left and right sides.
@@ -23,3 +23,19 @@ PanelRgb LightenColour(PanelRgb colour, float amount);
 PanelRgb ScaleColour(PanelRgb colour, float factor);
 // The colour with alpha as one ARGB word.
 uint32_t PanelArgb(PanelRgb colour, uint32_t alpha);
+
+// Where a slider's parts lie: knob width k = SliderKnobWidth, knob centre = left + k / 2 +
+// trunc(value x (width - k) + 0.5), reference x = left + trunc(reference x width + 0.5); the knob is k
+// wide, inset 2 from the entry's top and bottom.
+struct SliderGeometry {
+    int32_t knobCentre;
+    int32_t referenceX;
+    Rect32 knob;
+};
+SliderGeometry SliderGeometryOf(const PanelEntry& entry);
+
+// The vertical scroll bar of an open panel that has one: the 12-point track right of the content and
+// the thumb inset 2 across it, from the rows' total height and the scroll offset at now; a thumb shorter
+// than 24 points is lengthened to 24. False (nothing written) without a bar or when the thumb would
+// cover the whole track.
+bool PanelScrollBarRects(const GuiPanel& panel, uint32_t now, Rect32* track, Rect32* thumb);

@@ -112,8 +112,10 @@ TEST_F(SidePanels, TheCreationTableMakesTwelvePanelsWithTheirHeaders) {
         ASSERT_EQ(panel.header.entries.size(), 2 + want.buttons.size());
         EXPECT_EQ(panel.header.entries[0].controlId, 36u) << "the header's icon";
         EXPECT_EQ(panel.header.entries[1].kind, kEntryTitle);
+        // The Inputs panel's title counts what it lists (no layer selected: its name in the plural).
+        const std::u16string shortName(PanelKind(want.id).shortName);
         EXPECT_EQ(std::get<PanelTextPayload>(panel.header.entries[1].payload).text,
-                  std::u16string(PanelKind(want.id).shortName));
+                  want.id == 14 ? shortName + u"s" : shortName);
         for (size_t button = 0; button < want.buttons.size(); ++button) {
             const PanelEntry& entry = panel.header.entries[2 + button];
             EXPECT_EQ(entry.controlId, want.buttons[button]);

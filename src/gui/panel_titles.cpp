@@ -1,0 +1,89 @@
+// The side panels' title texts (see panel_titles.h). Main task, side-panel mutex held.
+#include "gui/panel_titles.h"
+
+#include <algorithm>
+#include <cwctype>
+
+#include "document/layer_record.h"
+#include "gui/panel_lookups.h"
+#include "recognition/layer_operations.h"
+#include "sounds/panel_row_types.h"
+#include "storage/fep_list.h"
+
+namespace {
+
+constexpr size_t kTitleUnits = 127;
+constexpr uint32_t kTitleControl = 13;
+constexpr uint32_t kFepsRows = 2;
+constexpr uint32_t kLayerRows = 7;
+constexpr uint32_t kInputRows = 13;
+
+// The FepList file's name without its folder and extension.
+std::u16string FepListFileName() {
+    std::u16string path(FepListPath);
+    const size_t slash = path.find_last_of(u'/');
+    if (slash != std::u16string::npos) path.erase(0, slash + 1);
+    const size_t dot = path.find_last_of(u'.');
+    if (dot != std::u16string::npos && dot > 0) path.erase(dot);
+    return path;
+}
+
+bool EqualsIgnoringCase(const std::u16string& a, const std::u16string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
+               return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
+           });
+}
+
+}  // namespace
+
+void SetPanelTitleText(GuiPanel* panel, const char16_t* text) {
+    if (panel == nullptr || text == nullptr) return;
+    PanelEntry* title = PanelEntryByControlId(&panel->header, kTitleControl);
+    if (title == nullptr) return;
+    auto* payload = std::get_if<PanelTextPayload>(&title->payload);
+    if (payload == nullptr) {
+        title->payload = PanelTextPayload{};
+        payload = std::get_if<PanelTextPayload>(&title->payload);
+    }
+    payload->text.assign(text, std::min(std::char_traits<char16_t>::length(text), kTitleUnits));
+    payload->fittedWidth = 0;
+}
+
+std::u16string LayerSuffixText() {
+    const uint32_t count = DLCountSelectedLayers(-1);
+    if (count == 0) return u" - Master";
+    if (count > 1) return u" - Multiple Layers";
+    const DLLayer* layer = DLFirstSelectedLayer(-1);
+    return layer != nullptr ? u" - " + std::u16string(layer->name) : u" - Master";
+}
+
+void PanelTitleText(GuiPanel* panel) {
+    if (panel == nullptr) return;
+    const std::u16string n = PanelKind(panel->id).shortName != nullptr ? PanelKind(panel->id).shortName : u"";
+    std::u16string title;
+    switch (DLPanelTypeOfGroupKind(panel->id)) {
+        case kFepsRows: {
+            const std::u16string name = FepListFileName();
+            title = name.empty() || EqualsIgnoringCase(name, u"FepList") ? n : n + u" - " + name;
+            break;
+        }
+        case kLayerRows:
+            title = n;
+            break;
+        case kInputRows: {
+            const uint32_t count = DLCountSelectedLayers(-1);
+            const DLLayer* layer = count == 1 ? DLFirstSelectedLayer(-1) : nullptr;
+            if (count == 0 || (count == 1 && (layer == nullptr || layer->id == kMetronomeLayerId))) {
+                title = n + u"s";
+            } else if (count == 1) {
+                title = std::u16string(layer->name) + u" " + n;
+            } else {
+                title = u"Layer " + n + u"s";
+            }
+            break;
+        }
+        default:
+            return;
+    }
+    SetPanelTitleText(panel, title.c_str());
+}

@@ -1,0 +1,413 @@
+// The side panels' pointer handling (see side_panel_pointer.h): hover, clicks handed to the panels'
+// owners on copies, the title's drag-or-toggle, the wheel, animated scrolling and the slider drag.
+// Main task; takes the side-panel mutex (editor/side_panels.h) and releases it around content handlers.
+#include "gui/side_panel_pointer.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <variant>
+
+#include "editor/drag_action.h"
+#include "editor/drag_by_kind.h"
+#include "editor/layers_panel_build.h"
+#include "editor/layers_panel_clicks.h"
+#include "editor/side_panels.h"
+#include "gui/panel_layout.h"
+#include "gui/panel_lookups.h"
+#include "gui/side_panel_drawing.h"
+#include "gui/side_panel_refresh.h"
+#include "platform/clocks.h"
+#include "platform/mutex.h"
+
+std::unique_ptr<PanelDragRecord> PanelDrag;
+uint32_t PanelDragEndTime = 0;
+
+namespace {
+
+constexpr uint16_t kEntryHovered = 2;
+constexpr uint16_t kEntryDisabled = 4;
+constexpr uint16_t kEntryNoKnob = 64;
+// The panel's own icon in its header toggles it open or collapsed.
+constexpr uint32_t kPanelIconControl = 36;
+// The hovered parts of a slider and of a scroll bar.
+constexpr uint32_t kSliderKnob = 1;
+constexpr uint32_t kSliderLeft = 2;
+constexpr uint32_t kSliderRight = 3;
+constexpr uint32_t kScrollThumb = 1;
+constexpr uint32_t kScrollAbove = 4;
+constexpr uint32_t kScrollBelow = 5;
+constexpr int32_t kKnobReach = 5;
+constexpr int32_t kRowsBelowContent = 10;
+constexpr int32_t kChildrenBelowContent = 8;
+// The editor's panel drag (BeginEditorDragByKind's kind 16, drag action 32).
+constexpr uint32_t kEditorPanelDragKind = 16;
+
+bool Shown(const GuiPanel& panel) {
+    return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
+}
+
+void ClearRowHover(PanelItem& row) {
+    row.flags &= static_cast<uint16_t>(~kRowPointerOver);
+    for (PanelEntry& entry : row.entries) {
+        entry.flags &= static_cast<uint16_t>(~kEntryHovered);
+        entry.hoveredPart = 0;
+    }
+    for (PanelItem& child : row.children) ClearRowHover(child);
+}
+
+void ResetPanelHover() {
+    for (GuiPanel& panel : GuiPanels) {
+        const bool was = (panel.flags & (kPanelPointerOverHeader | kPanelPointerOverContent)) != 0 ||
+                         panel.verticalScroll.hoveredPart != 0;
+        panel.flags = static_cast<uint16_t>(was ? (panel.flags | kPanelPointerWasOver) : (panel.flags & ~kPanelPointerWasOver));
+        panel.flags &= static_cast<uint16_t>(~(kPanelPointerOverHeader | kPanelPointerOverContent));
+        panel.verticalScroll.hoveredPart = 0;
+        ClearRowHover(panel.header);
+        for (PanelItem& row : panel.rows) ClearRowHover(row);
+    }
+}
+
+void HoverEntries(PanelItem& row, int32_t x, int32_t y) {
+    for (PanelEntry& entry : row.entries) {
+        if ((entry.flags & kEntryDisabled) != 0 || !PtInRectXY(x, y, entry.rect)) continue;
+        entry.flags |= kEntryHovered;
+        if (entry.kind != kEntrySlider) continue;
+        const SliderGeometry geometry = SliderGeometryOf(entry);
+        if ((entry.flags & kEntryNoKnob) == 0 && std::abs(x - geometry.knobCentre) <= kKnobReach) {
+            entry.hoveredPart = kSliderKnob;
+        } else {
+            entry.hoveredPart = x < geometry.knobCentre ? kSliderLeft : kSliderRight;
+        }
+    }
+}
+
+// Marks the row (or its hovered child) and the entries under the pointer; true when the row is hovered.
+bool HoverRow(const GuiPanel& panel, PanelItem& row, int32_t x, int32_t y) {
+    if ((row.flags & kRowDisabled) != 0 || !PtInRectXY(x, y, row.rect)) return false;
+    row.flags |= kRowPointerOver;
+    if ((row.flags & kRowCollapsed) == 0) {
+        for (PanelItem& child : row.children) {
+            if ((child.flags & kRowDisabled) != 0) continue;
+            if (child.rect.bottom >= panel.contentRect.bottom + kChildrenBelowContent) break;
+            if (!PtInRectXY(x, y, child.rect)) continue;
+            child.flags |= kRowPointerOver;
+            HoverEntries(child, x, y);
+            return true;
+        }
+    }
+    HoverEntries(row, x, y);
+    return true;
+}
+
+bool OverScrollBar(GuiPanel& panel, int32_t x, int32_t y) {
+    Rect32 track{};
+    Rect32 thumb{};
+    if (!PanelScrollBarRects(panel, GetTickCount(), &track, &thumb) || !PtInRectXY(x, y, track)) return false;
+    if (y < thumb.top) {
+        panel.verticalScroll.hoveredPart = kScrollAbove;
+    } else if (y >= thumb.bottom) {
+        panel.verticalScroll.hoveredPart = kScrollBelow;
+    } else {
+        panel.verticalScroll.hoveredPart = kScrollThumb;
+    }
+    return true;
+}
+
+GuiPanel* HoveredPanel() {
+    for (GuiPanel& panel : GuiPanels) {
+        if (!Shown(panel)) continue;
+        if ((panel.flags & (kPanelPointerOverHeader | kPanelPointerOverContent)) != 0) return &panel;
+        if (panel.verticalScroll.hoveredPart != 0) return &panel;
+    }
+    return nullptr;
+}
+
+// The hovered row of the list (its hovered child when it has one).
+PanelItem* HoveredRow(std::vector<PanelItem>& rows) {
+    for (PanelItem& row : rows) {
+        if ((row.flags & kRowPointerOver) == 0) continue;
+        for (PanelItem& child : row.children) {
+            if ((child.flags & kRowPointerOver) != 0) return &child;
+        }
+        return &row;
+    }
+    return nullptr;
+}
+
+PanelEntry* HoveredEntry(PanelItem& row) {
+    for (PanelEntry& entry : row.entries) {
+        if ((entry.flags & kEntryHovered) != 0) return &entry;
+    }
+    return nullptr;
+}
+
+int32_t ContentHeight(const GuiPanel& panel) {
+    int32_t height = 0;
+    for (const PanelItem& row : panel.rows) {
+        height += PanelEntryHeight(&row);
+        if ((row.flags & kRowCollapsed) != 0) continue;
+        for (const PanelItem& child : row.children) height += PanelEntryHeight(&child);
+    }
+    return height;
+}
+
+// Hands a content click to the row's owner with the mutex released, then writes back the row flags the
+// handler set on the copy to the live row (found again by its reference).
+void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, PanelItem* row,
+                  PanelEntry* entry) {
+    const PanelReference reference = PanelEntryRef(row);
+    const uint32_t type = row->type;
+    PanelEntryCopy copy;
+    CopyPanelEntry(&copy, entry);
+    ReleaseMutex(&SidePanelsMutex);
+    switch (type) {
+        case 7:
+        case 8:
+            InstrumentsPanelOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
+                                    reference.childId, &copy.entry);
+            break;
+        default:
+            // Interim: the Feps, Sound family, FepScripts and Inputs panels take no content clicks yet.
+            break;
+    }
+    SidePanelsLock();
+    if (copy.row != nullptr) {
+        if (PanelItem* live = PanelEntryFromRef(reference, nullptr)) live->flags = copy.row->row.flags;
+    }
+    FreePanelEntryCopy(&copy);
+}
+
+// The owner's header handler on a copy of the panel, with the mutex released.
+void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release,
+                      PanelEntry* entry) {
+    const uint32_t id = panel->id;
+    PanelEntryCopy copy;
+    CopyPanelEntry(&copy, entry);
+    ReleaseMutex(&SidePanelsMutex);
+    if (id == kLayersPanelIdentity) LayersPanelAddButton(x, y, doubleClick, contextPress, release, &copy.entry);
+    // Interim: the Feps, Sound family, FepScripts and Inputs panels' header handlers are not reached yet.
+    SidePanelsLock();
+    FreePanelEntryCopy(&copy);
+}
+
+void HeaderClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release,
+                 PanelEntry* entry) {
+    if (entry->kind == kEntryIcon && entry->controlId == kPanelIconControl) {
+        if (!release && !contextPress) TogglePanelCollapsed(panel);
+        return;
+    }
+    if (entry->kind == kEntryTitle && !doubleClick && !contextPress) {
+        if (!release) {
+            BeginPanelDrag(kPanelDragPanel, x, y, panel->weight, panel->serial, UINT64_MAX, UINT64_MAX, nullptr, 1);
+        }
+        return;
+    }
+    HeaderOwnerClick(panel, x, y, doubleClick, contextPress, release, entry);
+}
+
+void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, PanelItem* row, PanelEntry* entry,
+                 uint64_t panelSerial) {
+    if (entry->hoveredPart == kSliderKnob && !doubleClick && !contextPress) {
+        const auto* slider = std::get_if<PanelSliderPayload>(&entry->payload);
+        const PanelReference reference = PanelEntryRef(row);
+        BeginPanelDrag(kPanelDragSlider, x, y, slider != nullptr ? slider->value : 0.0f, panelSerial, reference.rowId,
+                       reference.childId, entry, row->type);
+        if (row->type == 7) LayerSliderPress(row, entry, x);
+        return;
+    }
+    ContentClick(x, y, doubleClick, contextPress, false, row, entry);
+}
+
+// A press or release inside the hovered panel; true when taken.
+bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release) {
+    if ((panel->flags & kPanelPointerOverHeader) != 0) {
+        if (PanelEntry* entry = HoveredEntry(panel->header)) HeaderClick(panel, x, y, doubleClick, contextPress, release, entry);
+        return true;
+    }
+    if (panel->verticalScroll.hoveredPart != 0) {
+        if (release || doubleClick || contextPress) return true;
+        const uint32_t part = panel->verticalScroll.hoveredPart;
+        if (part == kScrollThumb) {
+            BeginPanelDrag(kPanelDragScrollThumb, x, y, static_cast<float>(panel->verticalScroll.target), panel->serial,
+                           UINT64_MAX, UINT64_MAX, nullptr, 0);
+        } else {
+            const int32_t first = panel->rows.empty() ? 0 : PanelEntryHeight(&panel->rows[0]);
+            const int32_t visible = first > 0 ? (panel->contentRect.bottom - panel->contentRect.top) / first : 1;
+            const int32_t rows = std::max(1, visible - 1);
+            SetPanelScroll(panel, part == kScrollAbove ? -rows : rows, true, true, false);
+        }
+        return true;
+    }
+    if (panel->state != kPanelOpen || (panel->flags & kPanelInactive) != 0) return true;
+    PanelItem* row = HoveredRow(panel->rows);
+    if (row == nullptr) return true;
+    PanelEntry* entry = HoveredEntry(*row);
+    if (entry == nullptr) return true;
+    if (entry->kind == kEntrySlider && !release) {
+        SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
+        return true;
+    }
+    ContentClick(x, y, doubleClick, contextPress, release, row, entry);
+    return true;
+}
+
+}  // namespace
+
+bool PanelsOnMouseMove(int32_t x, int32_t y) {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return false;
+    SidePanelsLock();
+    ResetPanelHover();
+    bool over = false;
+    for (GuiPanel& panel : GuiPanels) {
+        if (!Shown(panel)) continue;
+        if (PtInRectXY(x, y, panel.headerRect)) {
+            panel.flags |= kPanelPointerOverHeader;
+            HoverRow(panel, panel.header, x, y);
+            over = true;
+            break;
+        }
+        if (OverScrollBar(panel, x, y)) {
+            over = true;
+            break;
+        }
+        if (panel.state != kPanelOpen || !PtInRectXY(x, y, panel.contentRect)) continue;
+        panel.flags |= kPanelPointerOverContent;
+        over = true;
+        if ((panel.flags & kPanelInactive) != 0) break;
+        for (PanelItem& row : panel.rows) {
+            if (row.rect.bottom <= panel.contentRect.top) continue;
+            if (row.rect.top >= panel.contentRect.bottom + kRowsBelowContent) break;
+            if (HoverRow(panel, row, x, y)) break;
+        }
+        break;
+    }
+    // Interim: docks, dividers, fade times and the hover preview are not worked out yet.
+    ReleaseMutex(&SidePanelsMutex);
+    return over;
+}
+
+bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release) {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return false;
+    if (release && contextPress) return false;
+    SidePanelsLock();
+    if (release) {
+        bool taken = false;
+        if (PanelDrag != nullptr && !PanelDrag->moved) {
+            // The press never moved: it was a click. A title's click toggles its panel.
+            const std::unique_ptr<PanelDragRecord> drag = std::move(PanelDrag);
+            if (drag->kind == kPanelDragPanel) {
+                if (GuiPanel* panel = PanelFind(drag->panelSerial)) TogglePanelCollapsed(panel);
+            }
+            if (drag->kind == kPanelDragSlider && drag->rowType == 7) LayerSliderRelease(&drag->entry.entry);
+            FreePanelEntryCopy(&drag->entry);
+            if (DragAction == kDragPanel) DragAction = kDragNone;
+            taken = true;
+        } else if (PanelDrag != nullptr) {
+            taken = true;  // a moved drag ends through EndPanelDrag
+        }
+        ReleaseMutex(&SidePanelsMutex);
+        return taken;
+    }
+    GuiPanel* panel = HoveredPanel();
+    const bool taken = panel != nullptr && PanelTakesButton(panel, x, y, doubleClick, contextPress, false);
+    ReleaseMutex(&SidePanelsMutex);
+    return taken;
+}
+
+bool PanelsScrollWheel(int32_t amount, int32_t axis) {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return false;
+    SidePanelsLock();
+    GuiPanel* panel = HoveredPanel();
+    if (panel != nullptr && axis != 0 && amount != 0) SetPanelScroll(panel, amount, true, true, false);
+    ReleaseMutex(&SidePanelsMutex);
+    if (panel != nullptr) PointerStatusRefreshTime = static_cast<int32_t>(GetTickCount() + 150);
+    return panel != nullptr;
+}
+
+void SetPanelScroll(GuiPanel* panel, int32_t amount, bool relative, bool inRows, bool unclamped) {
+    if (panel == nullptr || panel->rows.empty()) return;
+    const int32_t first = PanelEntryHeight(&panel->rows[0]);
+    if (inRows) amount *= first;
+    PanelScroll& scroll = panel->verticalScroll;
+    const int32_t content = ContentHeight(*panel);
+    int32_t target = scroll.target + amount;
+    if (!relative) {
+        const int32_t track = panel->contentRect.bottom - panel->contentRect.top;
+        target = static_cast<int32_t>(PanelDrag != nullptr ? PanelDrag->startValue : 0.0f) -
+                 (track > 0 ? static_cast<int32_t>(static_cast<int64_t>(amount) * content / track) : 0);
+    }
+    const int32_t visible = panel->contentRect.bottom - panel->contentRect.top;
+    target = std::max(0, target);
+    if (!unclamped) target = std::min(target, std::max(0, content - visible + first));
+    if (target == scroll.target) return;
+    const uint32_t now = GetTickCount();
+    scroll.start = PanelScrollOffset(scroll, now);
+    scroll.target = target;
+    scroll.changeTime = now;
+    scroll.fadeTime = now;
+    RefreshPanels(0);  // the next tick lays out (the caller holds the mutex)
+}
+
+void TogglePanelCollapsed(GuiPanel* panel) {
+    if (panel == nullptr || !Shown(*panel)) return;
+    panel->state = panel->state == kPanelOpen ? kPanelCollapsed : kPanelOpen;
+    panel->stateTime = GetTickCount();
+    RefreshPanels(0);
+}
+
+void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint64_t panelSerial, uint64_t rowId,
+                    uint64_t childId, const PanelEntry* entry, uint32_t rowType) {
+    if (PanelDrag != nullptr) FreePanelEntryCopy(&PanelDrag->entry);
+    PanelDrag = std::make_unique<PanelDragRecord>();
+    PanelDragRecord& drag = *PanelDrag;
+    drag.kind = kind;
+    if (entry != nullptr) CopyPanelEntry(&drag.entry, entry);
+    drag.rowType = rowType;
+    drag.panelSerial = panelSerial;
+    drag.rowId = rowId;
+    drag.childId = childId;
+    drag.startX = drag.previousX = x;
+    drag.startY = drag.previousY = y;
+    drag.startValue = startValue;
+    drag.startTime = GetTickCount();
+    BeginEditorDragByKind(kEditorPanelDragKind);
+}
+
+void PanelDragTrack(int32_t x, int32_t y) {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    SidePanelsLock();
+    if (PanelDrag == nullptr) {
+        ReleaseMutex(&SidePanelsMutex);
+        return;
+    }
+    PanelDragRecord& drag = *PanelDrag;
+    if (!drag.moved && std::abs(x - drag.startX) < kPanelDragThreshold && std::abs(y - drag.startY) < kPanelDragThreshold) {
+        ReleaseMutex(&SidePanelsMutex);
+        return;
+    }
+    drag.moved = true;
+    const uint32_t kind = drag.kind;
+    const uint32_t rowType = drag.rowType;
+    if (kind == kPanelDragScrollThumb) {
+        if (GuiPanel* panel = PanelFind(drag.panelSerial)) SetPanelScroll(panel, y - drag.startY, false, false, false);
+    }
+    // Interim: row, panel and size drags move nothing yet; a dragged title only stops being a click.
+    drag.previousX = x;
+    drag.previousY = y;
+    ReleaseMutex(&SidePanelsMutex);
+    if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
+}
+
+void EndPanelDrag(bool cancel) {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    SidePanelsLock();
+    std::unique_ptr<PanelDragRecord> drag = std::move(PanelDrag);
+    ReleaseMutex(&SidePanelsMutex);
+    if (drag == nullptr) return;
+    if (drag->kind == kPanelDragSlider && drag->rowType == 7) {
+        LayerSliderRelease(&drag->entry.entry);
+        if (cancel) SidePanelsRebuild();
+    }
+    PanelDragEndTime = drag->moved ? GetTickCount() : 0;
+    FreePanelEntryCopy(&drag->entry);
+}

@@ -1,0 +1,90 @@
+// The docked side panels' response to the pointer: hover flags of panels, rows, entries and scroll bars,
+// clicks on headers, rows and entries handed to the panel's owner on copies with the side-panel mutex
+// released, the title's press-drag and release-toggle, the panel icon's toggle, the scroll wheel and
+// animated scrolling, and the slider drag run as the editor's panel drag. Owns the one PanelDrag record.
+// Main task; every entry point takes the side-panel mutex (editor/side_panels.h) and releases it before
+// calling a content handler.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "gui/gui_panels.h"
+#include "gui/panel_copies.h"
+
+// Drag kinds (PanelDragRecord::kind).
+constexpr uint32_t kPanelDragSlider = 0;
+constexpr uint32_t kPanelDragScrollThumb = 1;
+constexpr uint32_t kPanelDragRow = 2;
+constexpr uint32_t kPanelDragPanel = 3;
+constexpr uint32_t kPanelDragSize = 4;
+
+// A press moves this far in x or y (points) before it counts as a drag rather than a click.
+constexpr int32_t kPanelDragThreshold = 4;
+// A release this soon (ms) after a drag ended, while the editor still reports a drag, clicks nothing.
+constexpr uint32_t kPanelClickAfterDragMs = 100;
+
+// The one drag in progress, from the press that may start it to the release or cancel.
+struct PanelDragRecord {
+    uint32_t kind = 0;
+    PanelEntryCopy entry;       // kind 0: the pressed entry with its payload and row
+    uint32_t rowType = 0;       // the source row's type
+    uint64_t panelSerial = 0;   // the source panel
+    uint64_t rowId = UINT64_MAX;
+    uint64_t childId = UINT64_MAX;
+    int32_t startX = 0;
+    int32_t startY = 0;
+    float startValue = 0.0f;    // slider value, scroll target or panel weight at the press
+    int32_t previousX = 0;
+    int32_t previousY = 0;
+    bool moved = false;         // the pointer went kPanelDragThreshold points from the start
+    uint32_t startTime = 0;     // GetTickCount at the press
+};
+// The drag in progress; null when none.
+extern std::unique_ptr<PanelDragRecord> PanelDrag;
+// GetTickCount when the last drag that moved ended; 0 when none did.
+extern uint32_t PanelDragEndTime;
+
+// Works out the hover state for the pointer at (x, y) in the main view's points: clears the previous
+// flags (remembering in panel flag 128 whether the pointer was over each panel), then marks the first
+// shown panel whose header (flag 2), scroll bar (its hovered part: 1 thumb, 4 above it, 5 below it) or
+// open content (flag 4) is under the pointer, its hovered row and child (row flag 2) and their entries
+// (entry flag 2; a slider's hovered part: 1 within 5 points of the knob, 2 left of it, 3 right of it).
+// Answers whether the pointer is over a panel. Takes the side-panel mutex; main task.
+bool PanelsOnMouseMove(int32_t x, int32_t y);
+
+// A press (release false) or a release (release true) at (x, y); true when a panel took it. A press
+// goes to the first shown panel under the pointer as the last move found it: its header's entries, its
+// scroll bar, or its open content's hovered row (the owner's click handler by row type, on a copy,
+// with the mutex released). A press on a header title starts a panel drag whose release without moving
+// 4 points toggles the panel open or collapsed; a plain press on a slider's knob starts a slider drag.
+// Takes the side-panel mutex; main task.
+bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release);
+
+// A wheel (axis 2) or trackpad (1 vertical, 0 horizontal) amount in rows for the panel under the
+// pointer; true when the pointer was over a panel's header, content or scroll bar (a horizontal
+// amount moves nothing but is taken). Takes the side-panel mutex; main task.
+bool PanelsScrollWheel(int32_t amount, int32_t axis);
+
+// Scrolls a panel's vertical content: relative adds amount to the target, otherwise the target becomes
+// the drag's start value less amount x content height / track length; inRows multiplies amount by the
+// first row's height. The target is clamped to 0 .. max(0, content - visible + first row's height)
+// (unclamped: only at 0). A change animates over 100 ms from the old target and refreshes the panels.
+// Nothing when the panel has no rows. The caller holds the side-panel mutex.
+void SetPanelScroll(GuiPanel* panel, int32_t amount, bool relative, bool inRows, bool unclamped);
+
+// Switches a shown panel between open and collapsed and asks for a refresh and re-layout. The caller
+// holds the side-panel mutex.
+void TogglePanelCollapsed(GuiPanel* panel);
+
+// Starts a drag of kind at (x, y) from the row (rowId, childId) of the panel and, for a slider drag, a
+// copy of the pressed entry; the editor's drag tracking runs it as its panel drag (drag action 32).
+// Any drag already running is ended first. The caller holds the side-panel mutex.
+void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint64_t panelSerial, uint64_t rowId,
+                    uint64_t childId, const PanelEntry* entry, uint32_t rowType);
+// The editor's drag step while the button is held, the pointer at (x, y) in the main view's points.
+// Main task; takes the side-panel mutex itself.
+void PanelDragTrack(int32_t x, int32_t y);
+// Ends the drag: cancel drops a slider drag's value by rebuilding its panel; otherwise a slider drag
+// stores its undo step. Frees the record and records the end time. Main task; without the mutex held.
+void EndPanelDrag(bool cancel);

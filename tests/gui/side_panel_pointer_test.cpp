@@ -1,0 +1,165 @@
+// The side panels under the pointer: a title pressed and released in place toggles its panel while a
+// press moved 4 points does not; hover marks the row and the slider part under the pointer and clears
+// once the pointer leaves; scrolling stops one row past the end and at 0; the wheel scrolls the panel
+// under the pointer only; a slider's bar and the scroll thumb's shortest length as drawn.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <vector>
+
+#include "editor/drag_action.h"
+#include "gui/frame_steps.h"
+#include "gui/gui_panels.h"
+#include "gui/gui_vertex_batch.h"
+#include "gui/panel_layout.h"
+#include "gui/side_panel_drawing.h"
+#include "gui/side_panel_pointer.h"
+#include "platform/backing_scale.h"
+
+namespace {
+
+constexpr int32_t kRowHeight = 23;
+
+class SidePanelPointer : public testing::Test {
+protected:
+    void SetUp() override {
+        FreePanels();
+        for (auto& side : DockSlots) {
+            for (DockSlot& slot : side) slot = DockSlot{};
+        }
+        // An Interactive Help panel on the left (its rows reach no owner), header 9..34, content 34..134.
+        GuiPanels.resize(1);
+        GuiPanel& panel = GuiPanels[0];
+        InitPanel(&panel, 12, kPanelSideLeft, 0, kPanelOpen, 240, 420, 0);
+        panel.stateTime = 0;
+        panel.headerRect = Rect32{9, 8, 34, 230};
+        panel.contentRect = Rect32{34, 8, 134, 218};
+        panel.flags |= kPanelVerticalScrollBar;
+        SetPanelItemCount(&panel, 20);
+        for (PanelItem& row : panel.rows) row.type = 12;
+        const uint32_t white[3] = {0, 0, 0};
+        InitSliderEntry(&panel.rows[0].entries.emplace_back(), 23, 200, u"Level", 0, kPanelWhite, 0, 0, u"0 dB", 0,
+                        white, 0, &panel.rows[0], false, u"", 0.5f, 0.5f);
+        LayOut();
+    }
+    void TearDown() override {
+        EndPanelDrag(true);
+        DragAction = kDragNone;
+        FreePanels();
+    }
+    static GuiPanel& Panel() { return GuiPanels[0]; }
+    static void LayOut() { LayoutPanelItems(&Panel(), 0); }
+    static Rect32 Title() { return Panel().header.entries[1].rect; }
+    static void Click(int32_t x, int32_t y, int32_t moveBy) {
+        PanelsOnMouseMove(x, y);
+        ASSERT_TRUE(PanelsOnMouseButton(x, y, false, false, false)) << "the header should take the press";
+        if (moveBy != 0) PanelDragTrack(x + moveBy, y);
+        PanelsOnMouseButton(x, y, false, false, true);
+        if (PanelDrag != nullptr) EndPanelDrag(false);
+    }
+};
+
+TEST_F(SidePanelPointer, ATitleClickTogglesItsPanelButADragDoesNot) {
+    const Rect32 title = Title();
+    const int32_t x = (title.left + title.right) / 2;
+    const int32_t y = (title.top + title.bottom) / 2;
+    Click(x, y, 0);
+    EXPECT_EQ(Panel().state, kPanelCollapsed) << "a click on the title should collapse the open panel";
+    Click(x, y, 0);
+    EXPECT_EQ(Panel().state, kPanelOpen) << "a second click should open it again";
+    Click(x, y, 3);
+    EXPECT_EQ(Panel().state, kPanelCollapsed) << "a press that moved 3 points is still a click";
+    Click(x, y, 4);
+    EXPECT_EQ(Panel().state, kPanelCollapsed) << "a press moved 4 points drags the panel and must not toggle it";
+    EXPECT_EQ(PanelDrag, nullptr) << "the drag should be over after its release";
+}
+
+TEST_F(SidePanelPointer, HoverMarksTheRowAndSliderPartUnderThePointerOnly) {
+    const PanelEntry& slider = Panel().rows[0].entries[0];
+    const SliderGeometry geometry = SliderGeometryOf(slider);
+    const int32_t y = (slider.rect.top + slider.rect.bottom) / 2;
+    struct Case {
+        int32_t x;
+        uint32_t part;
+        const char* what;
+    } cases[] = {
+        {geometry.knobCentre + 5, 1, "within 5 points of the knob"},
+        {geometry.knobCentre - 6, 2, "left of the knob"},
+        {geometry.knobCentre + 6, 3, "right of the knob"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_TRUE(PanelsOnMouseMove(c.x, y)) << c.what << ": the pointer is over the panel";
+        EXPECT_NE(Panel().rows[0].flags & kRowPointerOver, 0) << c.what << ": the row should be hovered";
+        EXPECT_EQ(Panel().rows[0].entries[0].hoveredPart, c.part) << c.what;
+        EXPECT_EQ(Panel().rows[1].flags & kRowPointerOver, 0) << c.what << ": only one row is hovered";
+    }
+    EXPECT_FALSE(PanelsOnMouseMove(600, y)) << "the pointer left the panels";
+    EXPECT_EQ(Panel().rows[0].flags & kRowPointerOver, 0) << "leaving the panel should clear the row's hover";
+    EXPECT_EQ(Panel().rows[0].entries[0].hoveredPart, 0u);
+    EXPECT_NE(Panel().flags & kPanelPointerWasOver, 0) << "the panel remembers the pointer was over it";
+}
+
+TEST_F(SidePanelPointer, ScrollingStopsOneRowPastTheEndAndAtZero) {
+    // 20 rows of 23 points in 100 points: the last target is 460 - 100 + 23.
+    SetPanelScroll(&Panel(), 100, true, true, false);
+    EXPECT_EQ(Panel().verticalScroll.target, 383) << "scrolling past the end should stop one row beyond the last";
+    SetPanelScroll(&Panel(), -100, true, true, false);
+    EXPECT_EQ(Panel().verticalScroll.target, 0) << "scrolling before the start should stop at 0";
+    SetPanelScroll(&Panel(), 1000, true, false, true);
+    EXPECT_EQ(Panel().verticalScroll.target, 1000) << "an unclamped scroll is limited only at 0";
+}
+
+TEST_F(SidePanelPointer, TheWheelScrollsOnlyThePanelUnderThePointer) {
+    PanelsOnMouseMove(600, 60);
+    EXPECT_FALSE(PanelsScrollWheel(3, 2)) << "a wheel beside the panels is not theirs";
+    EXPECT_EQ(Panel().verticalScroll.target, 0);
+    PanelsOnMouseMove(100, 60);
+    EXPECT_TRUE(PanelsScrollWheel(3, 2));
+    EXPECT_EQ(Panel().verticalScroll.target, 3 * kRowHeight) << "a wheel step of 3 should scroll three rows";
+    EXPECT_TRUE(PanelsScrollWheel(5, 0)) << "a horizontal gesture over a panel is taken";
+    EXPECT_EQ(Panel().verticalScroll.target, 3 * kRowHeight) << "but moves nothing";
+}
+
+TEST_F(SidePanelPointer, SliderBarsAndTheScrollThumbAsDrawn) {
+    GuiVertexBatch.reset(new GuiVertex[GuiVertexBatchCapacity]);
+    BackingScaleX = BackingScaleY = 1.0f;
+    PanelSliderPayload& slider = std::get<PanelSliderPayload>(Panel().rows[0].entries[0].payload);
+    const Rect32 rect = Panel().rows[0].entries[0].rect;
+    const auto barVertices = [&] {
+        FrameState frame{};
+        DrawSidePanels(frame, 1);
+        // The bar alone is drawn at three quarters of full alpha (white to its grey shade).
+        std::vector<GuiVertex> bar;
+        for (uint32_t i = 0; i < frame.vertexCount; ++i) {
+            const GuiVertex& v = GuiVertexBatch[i];
+            if (v.alpha == 191 && v.red == v.green && v.green == v.blue && v.red >= 191) bar.push_back(v);
+        }
+        return bar;
+    };
+    slider.value = slider.referenceValue = 0.0f;
+    EXPECT_TRUE(barVertices().empty()) << "a slider at its reference shows no bar";
+    slider.value = 1.0f;
+    const std::vector<GuiVertex> bar = barVertices();
+    ASSERT_FALSE(bar.empty()) << "a slider away from its reference shows a bar";
+    const auto [low, high] = std::minmax_element(bar.begin(), bar.end(), [](const GuiVertex& a, const GuiVertex& b) {
+        return a.x < b.x;
+    });
+    EXPECT_EQ(low->x, static_cast<float>(rect.left)) << "the bar starts at the reference";
+    EXPECT_EQ(high->x, static_cast<float>(SliderGeometryOf(Panel().rows[0].entries[0]).knobCentre))
+        << "the bar ends at the knob's centre";
+    GuiVertexBatch.reset();
+
+    // 200 rows in a 100-point panel make a 2-point thumb, drawn 24 points long.
+    SetPanelItemCount(&Panel(), 200);
+    for (PanelItem& row : Panel().rows) row.type = 12;
+    LayOut();
+    Rect32 track{};
+    Rect32 thumb{};
+    ASSERT_TRUE(PanelScrollBarRects(Panel(), 0, &track, &thumb));
+    EXPECT_EQ(thumb.bottom - thumb.top, 24) << "a short thumb should be lengthened to 24 points";
+    EXPECT_EQ(track.left, Panel().contentRect.right) << "the bar lies right of the content";
+    SetPanelItemCount(&Panel(), 3);
+    EXPECT_FALSE(PanelScrollBarRects(Panel(), 0, &track, &thumb)) << "no thumb when every row fits";
+}
+
+}  // namespace
