@@ -2,6 +2,7 @@
 #include "app/open_file_queue_services.h"
 
 #include "audio_io/capture_counters.h"
+#include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/recording_commands.h"
 #include "engine/fepper/fepper_pending_files.h"
 #include "engine/fepping_task.h"
@@ -18,7 +19,7 @@ bool InputBusy() { return DLCheckInputBusy(1, -1); }
 void FepperTakeFiles() { FepperProcessPendingFiles(); }
 
 // Opens one queued file by the command of its kind.
-// Interim: FepScript packages, device configurations and background images are not
+// Interim: FepScript packages and background images are not
 // opened yet; their commands do nothing.
 void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
     switch (command) {
@@ -36,6 +37,9 @@ void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
             break;
         case kOpenCommandMidi:
             if (PrepareMidiImport(entry->path) == 1) ImportMidiFile(entry->path);
+            break;
+        case kOpenCommandDeviceConfig:
+            DLImportDeviceConfig(entry->path);
             break;
         case kOpenCommandWave:
             if (DLOpenAudioFile(entry->path, 1)) DLOpenWaveFile(entry->path, true, 0.0f);

@@ -30,6 +30,8 @@ void DLResetControllerPositions(uint32_t channel, bool apply) {
     }
 }
 
-void InputDevicePanelSelect(uint32_t deviceId) { (void)deviceId; }
+void DLSelectInputDeviceEntry(uint32_t deviceId) {
+    if (InputDeviceById(deviceId) != nullptr) DLInvalidateInputLayerPanel();
+}
 
 bool DLIsInputLayerArmed() { return InputLayerRecordingActive(0, 0); }

@@ -14,9 +14,9 @@ void DLSyncInputDeviceLayers();
 // to the layers (a reset never presses a button).
 void DLResetControllerPositions(uint32_t channel, bool apply);
 
-// Selects the input device with that id in the devices panel; nothing for id 0 or an unlisted id.
-// Interim: the devices panel is not built yet; nothing is selected.
-void InputDevicePanelSelect(uint32_t deviceId);
+// Shows the row of the input device with that id in the input panel; nothing for id 0 or an unlisted id.
+// Interim: the side panels' reveal of one row is not built; the input panel is only rebuilt.
+void DLSelectInputDeviceEntry(uint32_t deviceId);
 
 // Whether a track is armed for live input into its layers (InputLayerRecordingActive(0, 0)).
 bool DLIsInputLayerArmed();

@@ -4,6 +4,7 @@
 #include "app/shell/view_geometry.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/harmonic_transfer_state.h"
@@ -64,8 +65,10 @@ void EscapeKeyCommand() {
     }
     const bool menuBarClosed = CloseMenuBarMenus(0);
     if (ClosePopupMenu() || menuBarClosed) return;
-    // Interim: MIDI learn is never on, so there is nothing to switch off (IsMidiLearnActive is false).
-    if (IsMidiLearnActive()) return;
+    if (IsMidiLearnActive()) {
+        DLToggleMidiLearn();
+        return;
+    }
     if (InputLayerRecordingActive(0, 0)) {
         DLStopInputLayers(0, 1, 1);
         return;

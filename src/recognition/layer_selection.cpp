@@ -112,7 +112,7 @@ void DLSelectLayer(uint16_t id, bool fromList, bool modifierSwitch) {
     DeselectNotesOfUnselectedLayers();
     DLSyncInputDeviceLayers();
     DLResetControllerPositions(255, false);
-    if (layer->settingWord != 0) InputDevicePanelSelect(layer->settingWord);
+    if (layer->settingWord != 0) DLSelectInputDeviceEntry(layer->settingWord);
     SidePanelsRebuild();
     DLInvalidateSoundsPanel();
     SidePanelSoundRefresh = true;

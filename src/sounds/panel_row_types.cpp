@@ -12,3 +12,5 @@ uint32_t DLPanelTypeOfGroupKind(uint32_t panelId) {
         default: return 0;
     }
 }
+
+bool DLIsEffectGroupKind(uint32_t panelId) { return DLPanelTypeOfGroupKind(panelId) == 5; }

@@ -161,9 +161,10 @@ TEST_F(LiveNoteInputTest, ControllerPositionsGiveLevelAndShiftPitchValues) {
 
 TEST_F(LiveNoteInputTest, TheKeySettingGatesPitchBend) {
     device->flags |= kInputDeviceMpeOff;
+    InputAssignment* master = InputDeviceLayerEntry(device, 0, true);
+    master->keysStandard.reset();
     EXPECT_FALSE(DLApplyController(1.0f, device, -1, 124, 0, -1, true, false))
         << "pitch bend applied without a key setting";
-    InputAssignment* master = InputDeviceLayerEntry(device, 0, true);
     master->keysStandard = std::make_unique<KeySetting[]>(3);
     master->keysStandard[0] = {2.0f, 0};
     EXPECT_FALSE(DLApplyController(1.0f, device, -1, 124, 0, -1, true, false))

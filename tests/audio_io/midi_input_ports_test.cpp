@@ -66,7 +66,8 @@ TEST_F(MidiInputPortsTest, SourcesBecomeConnectedDevicesWhoseBytesReachTheMainTh
     EXPECT_EQ(system->ClientName(), "MIDI Echo");
     ASSERT_EQ(InputDeviceCount, 2u) << "each MIDI source should have become one device";
     InputDevice& keys = Device(u"Keys");
-    EXPECT_EQ(keys.flags & 0x70000105u, 0x70000105u) << "a new, connected MIDI device lacks its flags";
+    EXPECT_EQ(keys.flags & 0x70000105u, 0x70000005u)
+        << "a new, connected MIDI device lacks its flags, or its configuration file was not read";
     EXPECT_EQ(keys.source.midiUniqueId, 101u);
     ASSERT_NE(keys.portController, nullptr);
     EXPECT_EQ(system->portNames[101], "Input port");
@@ -117,7 +118,7 @@ TEST_F(MidiInputPortsTest, RpnSixSetsTheZonesAndControllerTwentyOneEndsThem) {
     controller.HandleMessage(0xE5, 0x00, 0x50, 1.0f);
     EXPECT_EQ(keys.positions[124][5], 0x50 * 128) << "a bend outside the zones should be delivered at once";
     controller.HandleMessage(0xE0, 0x00, 0x30, 1.0f);
-    EXPECT_EQ(keys.positions[124][0], 0) << "a bend on the zone's master should be held to the next time";
+    EXPECT_EQ(keys.positions[124][0], 8192) << "a bend on the zone's master should be held to the next time";
     controller.HandleMessage(0xB0, 121, 0, 2.0f);
     EXPECT_EQ(keys.positions[124][0], 0x30 * 128) << "the held master bend was not delivered at the next time";
     EXPECT_EQ(controller.LowerZoneMembers(), 0);
@@ -137,7 +138,7 @@ TEST_F(MidiInputPortsTest, MemberBendAndTimbreWaitForTheNextTimeWithTheMastersVa
     controller.HandleMessage(0x89, 0x10, 0x00, 1.5f);
     EXPECT_EQ(DLLiveNoteTable[live].positions[0], 0x60 * 128) << "the held bend did not reach the member's note";
     EXPECT_EQ(DLLiveNoteTable[live].positions[2], 80) << "the held timbre did not reach the member's note";
-    EXPECT_EQ(keys.positions[124][3], 0) << "a member's value without a master value should not move the device";
+    EXPECT_EQ(keys.positions[124][3], 8192) << "a member's value without a master value should not move the device";
 }
 
 TEST_F(MidiInputPortsTest, PolyPressureReachesTheKeyOnlyOutsideMemberChannels) {

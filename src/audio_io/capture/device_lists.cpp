@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdio>
 
+#include "audio_io/input_layers/input_devices.h"
 #include "platform/system_string.h"
 
 RecordingDevice RecordingDevices[kMaxRecordingDevices];
@@ -76,7 +77,7 @@ void enumerateRecordingDevices() {
         slot.name[units] = 0;
         ++RecordingDeviceCount;
     }
-    // Interim: the input-device table is not rebuilt from the list yet (its devices come later).
+    DLUpdateAudioInputDevices();
 }
 
 bool enumerateOutputDevices(bool input, std::vector<OutputDeviceEntry>* devices) {

@@ -4,8 +4,15 @@
 #include <algorithm>
 #include <new>
 
+#include "audio_io/capture/device_lists.h"
+#include "audio_io/capture/microphone_access.h"
+#include "audio_io/input_layers/current_input.h"
+#include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "gui/gui_panels.h"
+#include "sounds/effect_type_constants.h"
 
 InputDevice InputDeviceTable[kInputDeviceCapacity];
 uint32_t InputDeviceCount = 0;
@@ -29,7 +36,51 @@ void FreeController(InputDevice& device) {
     device.portController = nullptr;
 }
 
+// Appends a record of the kind when there is room; null at 128 records.
+InputDevice* AppendDevice(uint32_t kind, const char16_t* name, uint32_t flags) {
+    if (InputDeviceCount >= kInputDeviceCapacity) return nullptr;
+    InputDevice& added = InputDeviceTable[InputDeviceCount];
+    added = InputDevice();
+    added.source.kind = kind;
+    added.source.deviceId = DLNewInputDeviceId();
+    size_t k = 0;
+    for (; k < 255 && name[k] != 0; ++k) added.name[k] = name[k];
+    added.name[k] = 0;
+    added.flags = flags;
+    ++InputDeviceCount;
+    return &added;
+}
+
+InputDevice* FindByName(uint32_t kind, const char16_t* name) {
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        InputDevice& device = InputDeviceTable[k];
+        if (device.source.kind == kind && SameName(device.name, name)) return &device;
+    }
+    return nullptr;
+}
+
 }  // namespace
+
+InputAssignment::~InputAssignment() {
+    for (auto& list : keys) {
+        for (EffectEntry& entry : list) DLEffectEntryFree(&entry);
+    }
+}
+
+bool InputSourceEquals(const InputSource* a, const InputSource* b) {
+    const bool aNone = a == nullptr || a->kind == kInputKindNone;
+    const bool bNone = b == nullptr || b->kind == kInputKindNone;
+    if (aNone || bNone) return aNone && bNone;
+    return a->kind == b->kind && a->kind <= kInputKindAudio && a->deviceId == b->deviceId;
+}
+
+InputDevice* InputDeviceFind(const InputSource* source) {
+    if (source == nullptr) return nullptr;
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        if (InputSourceEquals(&InputDeviceTable[k].source, source)) return &InputDeviceTable[k];
+    }
+    return nullptr;
+}
 
 InputDevice* InputDeviceAt(uint32_t index) { return index < InputDeviceCount ? &InputDeviceTable[index] : nullptr; }
 
@@ -79,31 +130,88 @@ InputAssignment* InputDeviceLayerEntry(InputDevice* device, uint16_t layerId, bo
     return device->assignments.back().get();
 }
 
+bool DLSetKeyEffect(InputDevice* device, uint16_t layerId, uint32_t key, uint64_t effectKey, const float* values,
+                    uint32_t count) {
+    if (key >= 128) return false;
+    InputAssignment* assignment = InputDeviceLayerEntry(device, layerId, true);
+    if (assignment == nullptr) return false;
+    std::vector<EffectEntry>& list = assignment->keys[key];
+    EffectEntry* entry = nullptr;
+    for (EffectEntry& held : list) {
+        if (held.key == effectKey) entry = &held;
+    }
+    const uint32_t slots = std::min<uint32_t>(std::max<uint32_t>(DLEffectValueCount(EffectKeyType(effectKey)), 1),
+                                              kEffectValueSlotLimit);
+    if (entry == nullptr) {
+        EffectEntry added{};
+        added.key = effectKey;
+        added.start = added.end = -1.0f;
+        if (!EffectEntryAllocSlots(&added, slots, 0)) return false;
+        try {
+            list.push_back(added);
+        } catch (const std::bad_alloc&) {
+            DLEffectEntryFree(&added);
+            return false;
+        }
+        entry = &list.back();
+    }
+    for (uint32_t v = 0; v < count && v < slots; ++v) {
+        entry->currentSlots[v].value = values[v];
+        entry->baseSlots[v].value = values[v];
+    }
+    return true;
+}
+
 void DLUpdateMidiInputDevices() {
     for (uint32_t s = 0; s < MidiSourceTable.count; ++s) {
         const char16_t* name = MidiSourceTable.names[s];
-        InputDevice* found = nullptr;
-        for (uint32_t k = 0; k < InputDeviceCount && found == nullptr; ++k) {
-            InputDevice& device = InputDeviceTable[k];
-            if (device.source.kind == kInputKindMidi && SameName(device.name, name)) found = &device;
-        }
-        if (found != nullptr) {
-            found->source.midiUniqueId = MidiSourceTable.uniqueIds[s];
-            continue;
-        }
-        if (InputDeviceCount >= kInputDeviceCapacity) continue;
-        InputDevice& added = InputDeviceTable[InputDeviceCount];
-        added = InputDevice();
-        added.source.kind = kInputKindMidi;
-        added.source.midiUniqueId = MidiSourceTable.uniqueIds[s];
-        added.source.deviceId = DLNewInputDeviceId();
-        std::copy(name, name + 255, added.name);
-        added.name[255] = 0;
-        added.flags = kNewMidiDeviceFlags;
-        ++InputDeviceCount;
+        InputDevice* device = FindByName(kInputKindMidi, name);
+        if (device == nullptr) device = AppendDevice(kInputKindMidi, name, kNewMidiDeviceFlags);
+        if (device != nullptr) device->source.midiUniqueId = MidiSourceTable.uniqueIds[s];
     }
+    DLReadDeviceConfigs(kInputKindMidi);
     DLConnectMidiDevices();
+    DLInvalidateInputLayerPanel();
 }
+
+void DLUpdateAudioInputDevices() {
+    if (RecordingDeviceCount > 0) {
+        if (!DLCheckMicrophoneAccess(false)) return;
+        for (int32_t d = 0; d < RecordingDeviceCount; ++d) {
+            const RecordingDevice& listed = RecordingDevices[d];
+            InputDevice* device = FindByName(kInputKindAudio, listed.name);
+            if (device == nullptr) device = AppendDevice(kInputKindAudio, listed.name, kInputDeviceNew | kInputDeviceConfigUnread);
+            if (device != nullptr) device->source.audioDeviceUid = listed.uid;
+        }
+    }
+    DLReadDeviceConfigs(kInputKindAudio);
+    DLMarkConnectedAudioInputs();
+    DLInvalidateInputLayerPanel();
+}
+
+void DLMarkConnectedAudioInputs() {
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        InputDevice& device = InputDeviceTable[k];
+        if (device.source.kind != kInputKindAudio) continue;
+        device.flags &= ~kInputDeviceConnected;
+        for (int32_t d = 0; d < RecordingDeviceCount; ++d) {
+            if (SameName(device.name, RecordingDevices[d].name)) device.flags |= kInputDeviceConnected;
+        }
+        if ((device.flags & kInputDeviceConnected) == 0 && CurrentInputSource.kind != kInputKindNone &&
+            CurrentInputSource.deviceId == device.source.deviceId) {
+            CurrentInputSource = InputSource();
+            CurrentInputLayer = 0;
+        }
+    }
+}
+
+void DLToggleInputDeviceOff(uint32_t index) {
+    if (index >= InputDeviceCount) return;
+    InputDeviceTable[index].flags ^= kInputDeviceOff;
+    DLInvalidateInputLayerPanel();
+}
+
+void DLInvalidateInputLayerPanel() { PanelRebuild.inputs = 1; }
 
 void DLConnectMidiDevices() {
     for (uint32_t k = 0; k < InputDeviceCount; ++k) {
@@ -135,7 +243,20 @@ void DLStopMidiDevices() {
 
 void DLDetectMpe(InputDevice* device, uint32_t /*channel*/, uint32_t /*zone*/) {
     if (device == nullptr || (device->flags & (kInputDeviceMpe | kInputDeviceMpeOff)) != 0) return;
-    device->flags |= (device->flags & kInputDeviceSentTimbre) != 0 ? kInputDeviceMpe : kInputDeviceMpeOff;
+    constexpr uint32_t kVibrato = 1, kLevel = 6, kShiftFormant = 9, kShiftPitch = 15;
+    if ((device->flags & kInputDeviceSentTimbre) != 0) {
+        device->flags |= kInputDeviceMpe;
+        DLAssignControllerToEffect(device, 0, 124, kShiftPitch, 0);
+        DLAssignControllerToEffect(device, 0, 123, kLevel, 0);
+        DLAssignControllerToEffect(device, 0, 120, kLevel, 0);
+        DLAssignControllerToEffect(device, 0, 74, kShiftFormant, 0);
+    } else {
+        device->flags |= kInputDeviceMpeOff;
+        DLAssignControllerToEffect(device, 0, 124, kShiftPitch, 0);
+        DLAssignControllerToEffect(device, 0, 123, kVibrato, 0);
+        DLAssignControllerToEffect(device, 0, 120, kVibrato, 0);
+    }
+    DLInvalidateInputLayerPanel();
 }
 
 void InputDevicesReset() {

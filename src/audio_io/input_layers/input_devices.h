@@ -1,14 +1,17 @@
 // The input devices: one record per MIDI source or audio recording device the application knows of, in
 // one table of at most 128 that never shrinks while the program runs, with each device's settings per
-// layer id (its controller connections and key settings), the stored controller positions, and the
-// upkeep that matches the table with the MIDI source list and connects MIDI devices to their sources.
-// Relies on audio_io/midi/ (controllers, source table). Main thread; no lock guards the table.
+// layer id (its controller connections, per-key effect lists and key settings), the stored controller
+// positions, and the upkeep that matches the table with the MIDI source list and the recording-device
+// list and connects MIDI devices to their sources. Relies on audio_io/midi/ (controllers, source table)
+// and audio_io/capture/ (recording devices). Main thread; no lock guards the table.
 #pragma once
 
 #include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
+
+#include "render/effects/effect_entry.h"
 
 class MIDILivePortCntrl;
 
@@ -60,9 +63,14 @@ struct ControllerRecord {
 };
 
 // A device's settings for one layer id (0 = the master entry, for all layers).
-// Interim: the per-key effect lists are not held; learning and the configuration files fill the rest.
+// Key lists hold effect entries with heap slots, freed with the record.
 struct InputAssignment {
+    InputAssignment() = default;
+    InputAssignment(const InputAssignment&) = delete;
+    InputAssignment& operator=(const InputAssignment&) = delete;
+    ~InputAssignment();
     uint16_t layerId = 0;
+    std::vector<EffectEntry> keys[128];  // per MIDI key: the effects and sounds the key places
     std::vector<ControllerRecord> controllers[128];
     std::unique_ptr<KeySetting[]> keysStandard;  // three settings, or null
     std::unique_ptr<KeySetting[]> keysMpe;       // three settings, or null
@@ -82,6 +90,11 @@ struct InputDevice {
 extern InputDevice InputDeviceTable[kInputDeviceCapacity];
 extern uint32_t InputDeviceCount;
 
+// True when both are null or of kind 2, or both of kind 0 or both of kind 1 with equal device ids.
+bool InputSourceEquals(const InputSource* a, const InputSource* b);
+// The first record whose source equals the descriptor; null for a null descriptor.
+InputDevice* InputDeviceFind(const InputSource* source);
+
 // The record at index, or null when index is not below the count.
 InputDevice* InputDeviceAt(uint32_t index);
 // The record with that device id; 0 gives none.
@@ -95,13 +108,29 @@ int32_t InputDeviceIndex(const InputDevice* device);
 // The next device id that no record carries.
 uint32_t DLNewInputDeviceId();
 
+// Sets an effect on the key's list of the device's entry for the layer id (created when absent): an
+// entry with the same 64-bit key takes the values, otherwise one is appended. False when it cannot be
+// made.
+bool DLSetKeyEffect(InputDevice* device, uint16_t layerId, uint32_t key, uint64_t effectKey, const float* values,
+                    uint32_t count);
+
 // The device's settings for the layer id; with create, a zeroed record is appended when there is none.
 InputAssignment* InputDeviceLayerEntry(InputDevice* device, uint16_t layerId, bool create);
 
 // After the MIDI source list was rebuilt: a MIDI record per source name (its unique id refreshed, new
-// ones appended with kNewMidiDeviceFlags while there is room), then DLConnectMidiDevices.
-// Interim: device configuration files are not read and the input panel is not invalidated.
+// ones appended with kNewMidiDeviceFlags while there is room), then the pending configuration files of
+// MIDI devices are read, the devices connected and the input panel invalidated.
 void DLUpdateMidiInputDevices();
+// After the recording-device list was rebuilt: when there are devices and microphone access is granted,
+// an audio record per device name (its UID refreshed, new ones appended with flags 0x101 while there is
+// room); refused access ends here. Then the pending files of audio inputs are read, the audio records
+// marked and the input panel invalidated.
+void DLUpdateAudioInputDevices();
+// Marks the audio records whose device is listed now; an unlisted record that is the input being
+// recorded from resets the recording-input selection.
+void DLMarkConnectedAudioInputs();
+// Flips the "input switched off" flag of the record at index and invalidates the input panel.
+void DLToggleInputDeviceOff(uint32_t index);
 // Connects every MIDI record whose source is listed (a controller made, activated, bound to the
 // source and started) and disconnects and frees the controller of every record whose source is gone.
 void DLConnectMidiDevices();
@@ -109,9 +138,14 @@ void DLConnectMidiDevices();
 void DLStopMidiDevices();
 
 // The MPE decision of a device whose mode is undecided, at a key release or a controller 74: MPE mode
-// when it has sent controller 74 since its last note-on, else standard mode.
-// Interim: the default controller connections of each mode and the zone of the held notes are not set.
+// when it has sent controller 74 since its last note-on (pitch bend to Shift Pitch, aftertouch and
+// controller 120 to Level, 74 to Shift Formant), else standard mode (pitch bend to Shift Pitch,
+// aftertouch and 120 to Vibrato), on the master entry; then the input panel is invalidated.
+// Interim: the zone of the device's held notes is not set.
 void DLDetectMpe(InputDevice* device, uint32_t channel, uint32_t zone);
+
+// Asks for the input panel to be rebuilt.
+void DLInvalidateInputLayerPanel();
 
 // Empties the table (tests and a fresh start): controllers freed, count 0.
 void InputDevicesReset();

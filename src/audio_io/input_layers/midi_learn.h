@@ -1,16 +1,60 @@
-// MIDI learn: choosing a key or controller of an input device and connecting it to effects, sounds and
-// buttons. Main thread.
+// MIDI learn: the learn state (off, on with nothing chosen, a controller or key chosen), choosing a key
+// or controller of an input device, connecting a controller to sliders and buttons (controller records
+// of the device's assignments), the default connections of a new MIDI device, and the queries and
+// texts that show existing connections. Relies on the input devices (input_devices.h), the side panels
+// (gui/gui_panels.h, read without the side-panel mutex on the main thread as the panel builders do).
+// Main thread.
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 struct InputDevice;
 
-// Non-zero while MIDI-learn mode is on.
-// Interim: a plain 0; the learn state is not kept yet.
+// The learn state: 0 off, 1 on with nothing chosen yet, 2 a controller or key chosen.
 extern uint32_t MidiLearnMode;
+// The chosen controller and key (negative for none); at most one is set.
+extern int8_t MidiLearnController;
+extern int8_t MidiLearnPitch;
+// The device being learnt, or null.
+extern InputDevice* MidiLearnInput;
+// Connections made since the controller or key was chosen.
+extern uint32_t MidiLearnCount;
+// GetTickCount when learn mode was last turned on.
+extern uint32_t MidiLearnStartTime;
 
-// Interim: MIDI learn is never on (editor/midi_learn_mode.h), so nothing is chosen for learning.
+// Turns learn mode on (nothing chosen) or off (channel 1's positions of the selected inputs reset and
+// applied, every device file written); the panels are refreshed either way.
+// Interim: turning on does not switch input-layer mode off (that mode is not built yet).
+void DLToggleMidiLearn();
+// While learn mode is on: a key (top bit clear) becomes the learn key of the device.
 void DLLearnKey(InputDevice* device, uint32_t key);
-// Interim: as DLLearnKey.
+// While learn mode is on: a controller below 128 becomes the learn controller of the device; unless
+// forced, 123 is ignored, and 124 and 74 on a device in MPE mode.
 void DLLearnController(InputDevice* device, uint32_t controller, bool forced);
+// A slider (kind 0) or button (kind 1) clicked while a learn controller is chosen: the record is toggled
+// on every selected layer of the current track (which is bound to the learn input) or on the master
+// entry when none is selected.
+void DLLearnControllerTarget(uint32_t targetKind, uint64_t panel, uint64_t entry, uint64_t subEntry, uint8_t option);
+// Adds the controller record for the layer id (buttons always on the master entry, sliders of panels
+// that are not effect groups too), or removes it when an equal one exists. Returns 1.
+uint32_t DLToggleControllerAssignment(InputDevice* device, uint16_t layerId, uint8_t controller, uint32_t targetKind,
+                                      uint32_t panel, uint64_t entry, uint64_t subEntry, uint8_t option);
+// Replaces the controller's records for the layer id by one record for the first slider of an effect
+// group panel that shows the effect key (none found: the list is left empty).
+void DLAssignControllerToEffect(InputDevice* device, uint16_t layerId, uint8_t controller, uint64_t effectKey,
+                                uint8_t option);
+// The defaults of a MIDI device: the default connections on the master entry, every position at rest,
+// both key settings, and the MPE decision cleared.
+void DLSetMidiDeviceDefaults(InputDevice* device);
+// Whether the target is connected to the learn controller of the learn input (on the master entry
+// with no selected layer, else on a selected layer bound to the learn input).
+bool DLIsTargetOnLearnController(uint32_t targetKind, uint64_t panel, uint64_t entry, uint64_t subEntry,
+                                 uint8_t option);
+// Whether the effect key is on the learn key's list of the learn input, likewise.
+bool DLIsEffectOnLearnKey(uint64_t effectKey);
+// The names of the controllers and keys of the selected inputs that drive the target, per option from
+// firstOption: names joined by ", ", options by " | ", cut with "…" past 126 units. Empty while learn
+// mode is off.
+std::u16string DLDescribeMidiAssignments(uint32_t targetKind, uint64_t panel, uint64_t entry, uint64_t subEntry,
+                                         uint8_t firstOption, uint32_t optionCount);
