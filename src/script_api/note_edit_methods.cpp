@@ -60,9 +60,8 @@ PyObject* FepTooLong() {
     return nullptr;
 }
 
-bool NoArguments(PyObject* arguments, PyObject* keywords, const char* name) {
+bool NoArguments(PyObject* arguments, PyObject* keywords) {
     static const char* names[] = {nullptr};
-    (void)name;
     return PyArg_ParseTupleAndKeywords(arguments, keywords, "", const_cast<char**>(names)) != 0;
 }
 
@@ -142,7 +141,7 @@ PyObject* CopyOrMove(PyObject* self, PyObject* arguments, PyObject* keywords, bo
 
 PyObject* NoteDeleteMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "delete")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     NoteObject* note = Of(self);
     if (!GuardNote(self, false)) return nullptr;
     const uint32_t fepId = note->fep->fepId;
@@ -203,7 +202,7 @@ PyObject* NoteStretchMethod(PyObject* self, PyObject* arguments, PyObject* keywo
 
 PyObject* NoteReverseMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "reverse")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     if (!GuardNote(self, true)) return nullptr;
     NoteReverseSlices(static_cast<uint32_t>(Of(self)->index), 0, -1, nullptr, Of(self)->fep->track);
     return Self(self);
@@ -310,7 +309,7 @@ PyObject* NoteAdjustPanningMethod(PyObject* self, PyObject* arguments, PyObject*
 
 PyObject* NoteEditsStartMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "edits_start")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     ScriptTakeEditLocks();
     if (NoteEditsBegin(Of(self)->index, Of(self)->fep->track) == 0) {
         PyErr_SetString(PyExc_RuntimeError, "Could not set up multiple Note edits");
@@ -321,7 +320,7 @@ PyObject* NoteEditsStartMethod(PyObject* self, PyObject* arguments, PyObject* ke
 
 PyObject* NoteEditsPauseMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "edits_pause")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     ScriptTakeEditLocks();
     if (NoteEditsPause(Of(self)->index, Of(self)->fep->track) == 0) {
         PyErr_SetString(PyExc_RuntimeError, "Note is not set up for multiple edits");
@@ -332,7 +331,7 @@ PyObject* NoteEditsPauseMethod(PyObject* self, PyObject* arguments, PyObject* ke
 
 PyObject* NoteEditsEndMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "edits_end")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     ScriptTakeEditLocks();
     NoteEditsEnd(Of(self)->index, Of(self)->fep->track);
     return Self(self);
@@ -340,14 +339,14 @@ PyObject* NoteEditsEndMethod(PyObject* self, PyObject* arguments, PyObject* keyw
 
 PyObject* NoteAutoPhaseOnMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "auto_phase_on")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     Record(self)->flags &= ~kNoteNoAutoPhase;
     return Self(self);
 }
 
 PyObject* NoteAutoPhaseOffMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "auto_phase_off")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     if (NoteEditCopyExists(Of(self)->fep->fepId, Record(self)) != 0 && !GuardNote(self, true)) return nullptr;
     Record(self)->flags |= kNoteNoAutoPhase;
     return Self(self);
@@ -355,7 +354,7 @@ PyObject* NoteAutoPhaseOffMethod(PyObject* self, PyObject* arguments, PyObject* 
 
 PyObject* NotePlayMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    if (!NoArguments(arguments, keywords, "play")) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
     DLPlayNote(Of(self)->fep->track, static_cast<uint32_t>(Of(self)->index));
     return Self(self);
 }

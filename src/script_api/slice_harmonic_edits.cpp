@@ -67,17 +67,15 @@ bool MixIntoBlank(const NotePlace& destination, int32_t at, int32_t inserted, in
     return !ScriptMixFailed(result, missing);
 }
 
-// Files the slice again under index in its note's slice registry.
-bool Refile(SliceObject* slice, PyObject* self, int32_t index) {
+// Takes the slice out of its note's slice registry (nothing when it is not filed there).
+void Unfile(SliceObject* slice, PyObject* self) {
     ScriptRegistry* registry = slice->note->slices;
     for (auto it = registry->begin(); it != registry->end(); ++it) {
         if (ScriptWeakTarget(it->second) != self) continue;
         Py_DECREF(it->second);
         registry->erase(it);
-        break;
+        return;
     }
-    slice->index = index;
-    return ScriptRegistryAdd(registry, index, self);
 }
 
 }  // namespace
@@ -146,17 +144,17 @@ PyObject* SliceMoveToMethod(PyObject* self, PyObject* arguments, PyObject* keywo
         SliceRangeSilence(source.record, sourceAt, 1, mask, source.track);
     }
     if (announced) return Self(self);
-    if (destinationObject != slice->note && !same) {
-        // The removal took the slice out of its old note's registry.
+    // The slice follows its frame: out of the registry it is filed in (a removal has already taken it
+    // out), into the destination note's under the moved frame.
+    Unfile(slice, self);
+    if (!same) {
         NoteObject* old = slice->note;
         Py_INCREF(destinationObject);
         slice->note = destinationObject;
         Py_DECREF(old);
-        slice->index = insertAt;
-        if (!NoteRegisterSlice(destinationObject, self)) return nullptr;
-        return Self(self);
     }
-    if (!Refile(slice, self, insertAt)) return nullptr;
+    slice->index = insertAt;
+    if (!NoteRegisterSlice(slice->note, self)) return nullptr;
     return Self(self);
 }
 

@@ -148,6 +148,20 @@ TEST_F(SliceEdits, MovingAndCopyingASlice) {
     EXPECT_EQ(Level(2, 1, 0), Mark(1));
     EXPECT_EQ(Level(2, 1, 2), 0);
     EXPECT_EQ(Raised("x.volume"), Error("RuntimeError", "Slice not found - has it been deleted?"));
+
+    MarkFrames(2);
+    Run("y = note.slice(8)");
+    RunInScriptCall("y.move_to(other, 0.0)");
+    EXPECT_EQ(Frames(2), kFrames) << "a slice moved into another note leaves its own";
+    EXPECT_EQ(Frames(4), kFrames + 1);
+    EXPECT_EQ(Level(4, 0), Mark(7));
+    RunInScriptCall("other.insert_slices(0.01, at=0)\nnote.insert_slices(0.05, at=0)");
+    EXPECT_EQ(Repr("y.position"), "2") << "the moved slice follows edits of its new note only";
+
+    Run("w = list(quendal.SliceRange(note, 0, 9).exclude_harmonics([1]))[8]");
+    RunInScriptCall("w.move_to(other, 0.0)\nnote.insert_slices(0.05, at=0)");
+    EXPECT_EQ(Frames(2), kFrames + 10) << "a partial slice moved away stays in its note, silenced";
+    EXPECT_EQ(Repr("w.position"), "1") << "edits of the note it left must not move it";
 }
 
 TEST_F(SliceEdits, CopyingAHarmonic) {
