@@ -28,6 +28,7 @@
 #include "script_api/script_registry.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "script_api/slice_harmonic_edits.h"
 #include "script_api/script_value_objects.h"
 #include "script_api/slice_range_type.h"
 #include "scripting/host/script_track_edit.h"
@@ -267,6 +268,8 @@ PyCFunction Keywords(PyObject* (*function)(PyObject*, PyObject*, PyObject*)) {
 
 PyMethodDef harmonicMethods[] = {
     {"layer", Keywords(LayerMethod), METH_VARARGS | METH_KEYWORDS, ":param int number:\n:rtype: quendal.Layer"},
+    {"copy_to", Keywords(HarmonicCopyToMethod), METH_VARARGS | METH_KEYWORDS,
+     ":param note:\n:type: quendal.Note or None\n:param time:\n:type: float or None\n:rtype: quendal.Harmonic"},
     {"_adjust_midi_number", AdjustMidiNumber, METH_VARARGS, nullptr},
     {"_adjust_db", AdjustDb, METH_O, nullptr},
     {"_internal_pitch", InternalPitch, METH_NOARGS, nullptr},
@@ -347,7 +350,6 @@ void HarmonicMoveLayerFrames(HarmonicObject* harmonic, int32_t from, int32_t to,
     }
 }
 
-// Interim: a Harmonic cannot yet be copied into a note (copy_to).
 void FillHarmonicType() {
     ScriptTypeSpec spec{};
     spec.collected = true;

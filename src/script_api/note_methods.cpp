@@ -11,6 +11,7 @@
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
 #include "render/note_mean_pan.h"
+#include "script_api/note_edit_methods.h"
 #include "script_api/note_harmonics.h"
 #include "script_api/note_type.h"
 #include "script_api/script_registry.h"
@@ -126,11 +127,10 @@ PyObject* InternalPanning(PyObject* self, PyObject*) {
     return Py_BuildValue("dd", PanToAngle(DLNoteMeanPan(record, -1, -1, nullptr, -1, false)), 1.0);
 }
 
-// The edit methods of the note.
+// The note's default layer and sound.
 PyObject* NotYetAvailable(PyObject* self, PyObject*, PyObject*) {
     if (!NoteValidate(self, nullptr)) return nullptr;
-    // Interim: the note edit methods (delete, copy, move, stretch, reverse, slice insertion, the
-    // adjustments, multiple edits, automatic phases, defaults and play) are not built yet.
+    // Interim: apply_defaults (the default layer, sound and palette effect) is not built yet.
     PyErr_SetString(PyExc_NotImplementedError, "This Note method is not available yet");
     return nullptr;
 }
@@ -147,30 +147,30 @@ PyCFunction Keywords(PyObject* (*function)(PyObject*, PyObject*, PyObject*)) {
 }  // namespace
 
 PyMethodDef NoteMethods[] = {
-    {"delete", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, ":rtype: None"},
-    {"copy_to", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kCopyOrMove},
-    {"play", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
-    {"move_to", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kCopyOrMove},
-    {"stretch", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS,
+    {"delete", Keywords(NoteDeleteMethod), METH_VARARGS | METH_KEYWORDS, ":rtype: None"},
+    {"copy_to", Keywords(NoteCopyToMethod), METH_VARARGS | METH_KEYWORDS, kCopyOrMove},
+    {"play", Keywords(NotePlayMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"move_to", Keywords(NoteMoveToMethod), METH_VARARGS | METH_KEYWORDS, kCopyOrMove},
+    {"stretch", Keywords(NoteStretchMethod), METH_VARARGS | METH_KEYWORDS,
      ":param start:\n:type: float or None\n:param end:\n:type: float or None\n:param duration:\n"
      ":type: float or None\n:rtype: quendal.Note"},
-    {"reverse", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"reverse", Keywords(NoteReverseMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
     {"slice", Keywords(Slice), METH_VARARGS | METH_KEYWORDS, ":param int position:\n:rtype: quendal.Slice"},
-    {"insert_slices", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS,
+    {"insert_slices", Keywords(NoteInsertSlicesMethod), METH_VARARGS | METH_KEYWORDS,
      ":param float duration:\n:param at:\n:type: float or None\n:rtype: quendal.SliceRange"},
-    {"adjust_pitch", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS,
+    {"adjust_pitch", Keywords(NoteAdjustPitchMethod), METH_VARARGS | METH_KEYWORDS,
      ":param by:\n:type: float\n:param update_formants:\n:type: bool or None\n:rtype: quendal.Note"},
-    {"adjust_formant_pitch", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kAdjust},
-    {"adjust_volume", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kAdjust},
-    {"adjust_panning", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kAdjust},
+    {"adjust_formant_pitch", Keywords(NoteAdjustFormantPitchMethod), METH_VARARGS | METH_KEYWORDS, kAdjust},
+    {"adjust_volume", Keywords(NoteAdjustVolumeMethod), METH_VARARGS | METH_KEYWORDS, kAdjust},
+    {"adjust_panning", Keywords(NoteAdjustPanningMethod), METH_VARARGS | METH_KEYWORDS, kAdjust},
     {"slice_range", Keywords(SliceRangeMethod), METH_VARARGS | METH_KEYWORDS,
      ":param start:\n:type: float or None\n:param end:\n:type: float or None\n:param harmonics:\n"
      ":type: sequence or None\n:rtype: quendal.SliceRange"},
-    {"edits_start", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
-    {"edits_pause", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
-    {"edits_end", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
-    {"auto_phase_on", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
-    {"auto_phase_off", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"edits_start", Keywords(NoteEditsStartMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"edits_pause", Keywords(NoteEditsPauseMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"edits_end", Keywords(NoteEditsEndMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"auto_phase_on", Keywords(NoteAutoPhaseOnMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"auto_phase_off", Keywords(NoteAutoPhaseOffMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
     {"slice_at", Keywords(SliceAt), METH_VARARGS | METH_KEYWORDS, ":param float time:\n:rtype: int"},
     {"time_at", Keywords(TimeAt), METH_VARARGS | METH_KEYWORDS, ":param int position:\n:rtype: float"},
     {"apply_defaults", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},

@@ -121,3 +121,12 @@ bool ScriptValueAssign(PyObject* owner, PyObject** cache, ScriptValueKind kind, 
     return ScriptValueCheck(kind, value, typeName, attribute, first, second) &&
            ScriptValueRebind(owner, cache, kind, value);
 }
+
+bool ScriptValuesDetach(ScriptValueCache* cache) {
+    for (PyObject** slot : {&cache->pitch, &cache->formantPitch, &cache->volume, &cache->panning}) {
+        if (*slot == nullptr) continue;
+        if (PyObject_SetAttrString(*slot, "_owner", Py_None) < 0) return false;
+        Py_CLEAR(*slot);
+    }
+    return true;
+}

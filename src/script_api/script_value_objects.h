@@ -35,3 +35,8 @@ bool ScriptValueAssign(PyObject* owner, PyObject** cache, ScriptValueKind kind, 
 bool ScriptValueCheck(ScriptValueKind kind, PyObject* value, const char* typeName, const char* attribute,
                       double* first, double* second, const char* kindText = nullptr);
 bool ScriptValueRebind(PyObject* owner, PyObject** cache, ScriptValueKind kind, PyObject* value);
+
+// Detaches an owner's cached value objects when the owner is deleted: pitch, formant pitch, volume and
+// panning in that order, each has its _owner set to None and leaves the cache. False with the error of
+// the first failing assignment (the objects after it stay cached).
+bool ScriptValuesDetach(ScriptValueCache* cache);

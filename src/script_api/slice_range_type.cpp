@@ -26,6 +26,7 @@
 #include "script_api/script_iterator.h"
 #include "script_api/script_registry.h"
 #include "script_api/script_validators.h"
+#include "script_api/slice_range_edits.h"
 #include "script_api/slice_range_values.h"
 #include "scripting/host/script_track_edit.h"
 
@@ -366,9 +367,11 @@ void SliceRangeForwardMove(SliceRangeObject* range, int32_t from, int32_t to, in
     }
 }
 
-// Interim: a SliceRange cannot yet be deleted, moved, copied, reversed, mixed into or stripped of timbre.
 void FillSliceRangeMembers() {
     constexpr const char* kSequence = ":param multiples:\n:type: sequence of int\n:rtype: quendal.SliceRange";
+    constexpr const char* kMoveCopy = ":param note:\n:type: quendal.Note or None\n:param time:\n"
+                                      ":type: float or None\n:param effect:\n:type: callable or None\n"
+                                      ":rtype: quendal.SliceRange";
     methods = {
         {"include_harmonics", Keywords(IncludeHarmonics), METH_VARARGS | METH_KEYWORDS, kSequence},
         {"exclude_harmonics", Keywords(ExcludeHarmonics), METH_VARARGS | METH_KEYWORDS, kSequence},
@@ -376,6 +379,14 @@ void FillSliceRangeMembers() {
          ":param int multiple:\n:rtype: quendal.Harmonic"},
         {"volume_table", Keywords(VolumeTable), METH_VARARGS | METH_KEYWORDS,
          ":param int format:\n:rtype: list of list of float"},
+        {"delete", Keywords(SliceRangeDeleteMethod), METH_VARARGS | METH_KEYWORDS, ":rtype: None"},
+        {"move_to", Keywords(SliceRangeMoveToMethod), METH_VARARGS | METH_KEYWORDS, kMoveCopy},
+        {"copy_to", Keywords(SliceRangeCopyToMethod), METH_VARARGS | METH_KEYWORDS, kMoveCopy},
+        {"reverse", Keywords(SliceRangeReverseMethod), METH_VARARGS | METH_KEYWORDS, ":rtype: quendal.SliceRange"},
+        {"mix_in", Keywords(SliceRangeMixInMethod), METH_VARARGS | METH_KEYWORDS,
+         ":param slice_range:\n:type: quendal.SliceRange or None\n:rtype: quendal.SliceRange"},
+        {"remove_timbre", Keywords(SliceRangeRemoveTimbreMethod), METH_VARARGS | METH_KEYWORDS,
+         ":param slice_range:\n:type: quendal.SliceRange\n:rtype: quendal.SliceRange"},
     };
     AppendSliceRangeValueMethods(&methods);
     methods.push_back({nullptr, nullptr, 0, nullptr});

@@ -24,6 +24,7 @@
 #include "script_api/script_error_texts.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
+#include "script_api/slice_harmonic_edits.h"
 #include "script_api/script_value_objects.h"
 #include "scripting/host/script_track_edit.h"
 
@@ -402,6 +403,11 @@ int SetVolume(PyObject* self, PyObject* value, void*) {
 }
 
 PyMethodDef sliceMethods[] = {
+    {"delete", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(SliceDeleteMethod)), METH_VARARGS | METH_KEYWORDS, ":rtype: None"},
+    {"move_to", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(SliceMoveToMethod)), METH_VARARGS | METH_KEYWORDS,
+     ":param note:\n:type: quendal.Note or None\n:param time:\n:type: float or None\n:rtype: quendal.Slice"},
+    {"copy_to", reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(SliceCopyToMethod)), METH_VARARGS | METH_KEYWORDS,
+     ":param note:\n:type: quendal.Note or None\n:param time:\n:type: float or None\n:rtype: quendal.Slice"},
     {"_adjust_midi_number", AdjustMidiNumber, METH_VARARGS, nullptr},
     {"_adjust_db", AdjustDb, METH_O, nullptr},
     {"_internal_pitch", InternalPitch, METH_NOARGS, nullptr},
@@ -423,7 +429,6 @@ PyGetSetDef sliceAttributes[] = {
 
 }  // namespace
 
-// Interim: a Slice cannot yet be deleted, moved or copied (delete, move_to, copy_to).
 void FillSliceType() {
     ScriptTypeSpec slice{};
     slice.name = "quendal.Slice";

@@ -1,9 +1,10 @@
 """A small stand-in for the scripting side's library, for the scripting module's tests.
 
 initialise() adds the value classes and factories the module reaches through its own attributes:
-Pitch, Volume, Panning, TimeSignature, Key, Phase, Channel, midi_number, frequency and amplitude, the volume
-table formats and channels, the Tk window class Window and _traceback_scriptname. Each value remembers
-its owner, so the tests can see which owner a value is bound to.
+Pitch, Volume, Panning, TimeSignature, Key, Phase, Channel, midi_number, frequency and amplitude, the
+volume table formats and channels, the effect functions' SimpleSlice and SimpleHarmonic, the Tk window
+class Window and _traceback_scriptname. Each value remembers its owner, so the tests can see which owner
+a value is bound to.
 """
 
 import math
@@ -92,6 +93,29 @@ def db(value):
     return volume
 
 
+def panning(angle, distance):
+    return Panning(angle, distance)
+
+
+class SimpleHarmonic:
+    """One harmonic of a slice handed to an effect function."""
+
+    def __init__(self, pitch, volume):
+        self.pitch = pitch
+        self.volume = volume
+
+
+class SimpleSlice:
+    """One slice of a note handed to an effect function."""
+
+    def __init__(self, pitch, formant_pitch, volume, panning, harmonics):
+        self.pitch = pitch
+        self.formant_pitch = formant_pitch
+        self.volume = volume
+        self.panning = panning
+        self.harmonics = harmonics
+
+
 def initialise():
     quendal.Pitch = Pitch
     quendal.Volume = Volume
@@ -106,6 +130,8 @@ def initialise():
     quendal.Channel, quendal.Phase = Channel, Phase
     quendal.CHANNEL_LEFT, quendal.CHANNEL_RIGHT = Channel(0), Channel(1)
     quendal.Window = Window
+    quendal.panning = panning
+    quendal.SimpleHarmonic, quendal.SimpleSlice = SimpleHarmonic, SimpleSlice
     quendal._traceback_scriptname = _traceback_scriptname
 
 
