@@ -34,24 +34,6 @@ namespace {
 
 FepOptionsDialogRunner runner = nullptr;
 
-// Every action runs inside a command bracket. An action the dialog's nested Tk loop runs while the
-// command that opened the dialog is still open (TkLoopActive 0) is already inside one: a second
-// bracket would close that command's context under it.
-class CommandBracket {
-public:
-    CommandBracket() : opened_(TkLoopActive != 0) {
-        if (opened_) BeginAppCommand(true, false);
-    }
-    ~CommandBracket() {
-        if (opened_) EndAppCommand();
-    }
-    CommandBracket(const CommandBracket&) = delete;
-    CommandBracket& operator=(const CommandBracket&) = delete;
-
-private:
-    bool opened_;
-};
-
 // The separation program is the Python beside Korvo that the pre-separation starts.
 bool SeparationProgramInstalled() {
     const std::vector<std::u16string> command = FepperDemucsArguments(nullptr, false, 4);
@@ -341,7 +323,7 @@ bool ShowFepOptionsDialog() {
 }
 
 void FepOptionsWindowDidLoad(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     SetScriptWindowsVisible(false, true);
     VideoWindowHide();
     const bool multiple = *FepperChoice != kFepperChoiceSingle;
@@ -366,7 +348,7 @@ void FepOptionsWindowDidLoad(FepOptionsDialogWindowController* c) {
 }
 
 void FepOptionsSetInstrumentOptions(FepOptionsDialogWindowController* c, bool multiple) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     if (multiple) {
         c->multipleVoice = DLSettings.separateVoice;
         c->multipleBass = DLSettings.separateBass;
@@ -407,7 +389,7 @@ void FepOptionsSetInstrumentOptions(FepOptionsDialogWindowController* c, bool mu
 }
 
 void FepOptionsSetEngineFromControls(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     if (c->singleInstrument) {
         *FepperChoice = kFepperChoiceSingle;
     } else {
@@ -416,7 +398,7 @@ void FepOptionsSetEngineFromControls(FepOptionsDialogWindowController* c) {
 }
 
 bool FepOptionsSetTime(FepOptionsDialogWindowController* c, bool check) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     if (*FepperChoice != kFepperChoiceSingle) {
         FepRangeStart = -1.0f;
         FepRangeEnd = -1.0f;
@@ -441,7 +423,7 @@ std::u16string FepEstimateText(float minutes) {
 }
 
 void FepOptionsSetOption(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     float parts[kFepperEstimateParts] = {};
     const float seconds = FepperEstimateTime(0, parts, FepperPendingMinutes());
     c->description = FepEstimateText(seconds / 60.0f);
@@ -452,14 +434,14 @@ void FepOptionsSetOption(FepOptionsDialogWindowController* c) {
 }
 
 void FepOptionsRecordingType(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     FepOptionsSetEngineFromControls(c);
     FepOptionsSetInstrumentOptions(c, c->multipleInstruments);
     FepOptionsSetOption(c);
 }
 
 void FepOptionsSingleInstrumentChoice(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     for (int32_t k = 0; k < kSingleInstrumentRadios; ++k) {
         if (c->singleRadio[k]) {
             DLSettings.singleInstrumentChoice = kSingleInstrumentRadioChoice[k];
@@ -470,7 +452,7 @@ void FepOptionsSingleInstrumentChoice(FepOptionsDialogWindowController* c) {
 }
 
 void FepOptionsStemChanged(FepOptionsDialogWindowController* c, StemCheckBox box) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     switch (box) {
         case StemCheckBox::Voice: DLSettings.separateVoice = c->multipleVoice; break;
         case StemCheckBox::Other: DLSettings.separateOther = c->multipleOther; break;
@@ -483,13 +465,13 @@ void FepOptionsStemChanged(FepOptionsDialogWindowController* c, StemCheckBox box
 }
 
 void FepOptionsSaveStemsOnly(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     DLSettings.saveStemsOnly = c->saveStemsOnly;
     FepOptionsSetOption(c);
 }
 
 void FepOptionsSpeedQuality(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     DLSettings.speedQualityChoice = c->speedQualitySlider;
     c->qualityDescription = FepperSpeedQualityText(DLSettings.speedQualityChoice);
     FepOptionsSetOption(c);
@@ -500,13 +482,13 @@ void FepOptionsSpeedQuality(FepOptionsDialogWindowController* c) {
 }
 
 void FepOptionsTimeTextChanged(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     FepOptionsSetTime(c, false);
     FepOptionsSetOption(c);
 }
 
 void FepOptionsClickOK(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     const bool anyStem =
         DLSettings.separateVoice || DLSettings.separateBass || DLSettings.separateDrums || DLSettings.separateOther;
     if (*FepperChoice != kFepperChoiceSingle && !anyStem) {
@@ -519,6 +501,6 @@ void FepOptionsClickOK(FepOptionsDialogWindowController* c) {
 }
 
 void FepOptionsClickCancel(FepOptionsDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     CloseWith(c, 0);
 }

@@ -34,24 +34,6 @@ PreferencesDialogViewer viewer = nullptr;
 PreferencesFolderChooser chooser = nullptr;
 FepperRunningCheck fepperCheck = nullptr;
 
-// Every action runs inside a command bracket. An action the dialog's nested Tk loop runs while the
-// command that opened the dialog is still open (TkLoopActive 0) is already inside one: a second
-// bracket would close that command's context under it.
-class CommandBracket {
-public:
-    CommandBracket() : opened_(TkLoopActive != 0) {
-        if (opened_) BeginAppCommand(true, false);
-    }
-    ~CommandBracket() {
-        if (opened_) EndAppCommand();
-    }
-    CommandBracket(const CommandBracket&) = delete;
-    CommandBracket& operator=(const CommandBracket&) = delete;
-
-private:
-    bool opened_;
-};
-
 bool FepperRunning() { return fepperCheck != nullptr ? fepperCheck() : FepperHelperCount() != 0; }
 
 // tk_chooseDirectory: an empty answer is a cancel.
@@ -73,7 +55,7 @@ bool ChooseFolder(char16_t* buffer, size_t capacity, std::u16string* field, cons
     std::u16string chosen;
     const bool picked = chooser != nullptr ? chooser(title, buffer, &chosen) : TkChooseFolder(title, buffer, &chosen);
     ModalPanelOpen = false;
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     if (picked) {
         *field = chosen;
         WideCopy(buffer, capacity, chosen.c_str());
@@ -228,7 +210,7 @@ void ForgetPreferencesDialog() {
 }
 
 void PreferencesWindowDidLoad(QDPreferencesDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     c->sampleRateItem = 0;
     for (int32_t item = 1; item < kSampleRateItems; ++item) {
         if (DLSettings.playbackSampleRate == kSampleRateValues[item]) c->sampleRateItem = item;
@@ -250,7 +232,7 @@ void PreferencesWindowDidLoad(QDPreferencesDialogWindowController* c) {
 }
 
 void PreferencesSelect(QDPreferencesDialogWindowController* c) {
-    CommandBracket bracket;
+    DialogActionBracket bracket;
     const int32_t row = c->selectedRow;
     if (row >= 0 && row < static_cast<int32_t>(c->rowsArray.size())) {
         WideCopy(DLSettings.outputAudioDevice, kOutputDeviceUnits, c->rowsArray[static_cast<size_t>(row)].deviceUID.c_str());

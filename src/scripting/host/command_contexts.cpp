@@ -291,6 +291,14 @@ void EndAppCommand() {
     TkLoopActive = 1;
 }
 
+DialogActionBracket::DialogActionBracket() : opened_(TkLoopActive != 0) {
+    if (opened_) BeginAppCommand(true, false);
+}
+
+DialogActionBracket::~DialogActionBracket() {
+    if (opened_) EndAppCommand();
+}
+
 int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL) {
     if (entered != nullptr) *entered = 1;
     ++ScriptContextDepth;

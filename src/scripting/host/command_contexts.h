@@ -64,6 +64,21 @@ void BeginAppCommand(bool refresh, bool deferral);
 // time until the next BeginAppCommand is the idle context.
 void EndAppCommand();
 
+// The command bracket of a dialog's action: BeginAppCommand(true, false) and EndAppCommand around the
+// scope, but only while no command is open (TkLoopActive set). An action that a modal dialog's nested Tk
+// loop runs is still inside the command that opened the dialog; a second bracket would close that
+// command's context under it.
+class DialogActionBracket {
+public:
+    DialogActionBracket();
+    ~DialogActionBracket();
+    DialogActionBracket(const DialogActionBracket&) = delete;
+    DialogActionBracket& operator=(const DialogActionBracket&) = delete;
+
+private:
+    bool opened_;
+};
+
 // Opens a call into Python for instance (null: none). Sets *entered to 1 when given; adds 1 to the
 // depth. Idle in the Tk loop (state -2) only that. Otherwise saves the current track's selection and
 // range, resets every FepList entry's and FepCut's script fields under FepListMutex, sets the state
