@@ -175,6 +175,11 @@ TEST_F(RecordingTest, AStopIsFinishedOnceTheCaptureThreadEnds) {
 TEST_F(RecordingTest, AbortEndsBothThreads) {
     StartAndRecordSome();
     EXPECT_EQ(DLRecordCommand(true), 1);
+    // The abort waits only while both threads run: when one has ended already, the other finishes the
+    // recording on its way out, handing the close to the main queue.
+    ASSERT_TRUE(WaitUntil(20.0, [] { return FeppingTaskExists.load() == 0 && !DLCaptureThreadAlive(); }))
+        << "the abort did not end the recording's threads";
+    DrainMainQueue();
     ExpectFinished("after the abort");
 }
 
