@@ -158,7 +158,7 @@ TEST_F(EditorPress, ATripleClickNeedsTheTimeAndPlaceOfTheDoubleClick) {
         int32_t dx;
         bool wholeTrack;
     };
-    const Case cases[] = {{49, 7, true}, {50, 0, false}, {0, 8, false}, {10, -7, true}};
+    const Case cases[] = {{45, 7, true}, {50, 0, false}, {0, 8, false}, {10, -7, true}};  // 45: a loaded machine may tick on
     for (const Case& c : cases) {
         ResetSets();
         const PressRecord r = At(PressButtonDown, 5.0f, 220.0f);

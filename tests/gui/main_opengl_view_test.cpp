@@ -53,6 +53,7 @@ protected:
         BackingScaleY = 1.0f;
         RelayoutPending = 0;
         TkLoopActive = 0;
+        NestedAppCommandDepth = 0;
     }
 
     SDL_Window* window_ = nullptr;

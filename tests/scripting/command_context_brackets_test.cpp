@@ -51,6 +51,7 @@ protected:
         ScriptContextState = kContextNativeCommand;
         LastContextScriptId = kContextNativeCommand;
         TkLoopActive = 0;
+        NestedAppCommandDepth = 0;
         MessageBoxesImmediate = 1;
         ScriptRefreshPending = 0;
         FepperFilesPending = 0;
@@ -89,6 +90,10 @@ TEST_F(CommandContexts, SequencesOfBracketsEndInTheRightContext) {
         {"both nested calls end", {Step::EnterFive, Step::EnterSix, Step::LeaveSix, Step::LeaveFive}, 0,
          kContextNativeCommand, 0, 1},
         {"a call without a script", {Step::EnterNone}, 1, kContextIdleInTkLoop, 0, 1},
+        {"a dialog's bracket inside a command keeps the command",
+         {Step::End, Step::Begin, Step::BeginDeferred, Step::End}, 0, kContextNativeCommand, 0, 1},
+        {"the command then closes as usual",
+         {Step::End, Step::Begin, Step::Begin, Step::End, Step::End}, 1, kContextIdleInTkLoop, 1, 1},
     };
     for (const SequenceRow& row : kRows) {
         SCOPED_TRACE(row.name);

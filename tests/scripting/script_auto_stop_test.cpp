@@ -31,6 +31,7 @@ protected:
         ScriptContextState = kContextNativeCommand;
         LastContextScriptId = kContextNativeCommand;
         TkLoopActive = 0;
+        NestedAppCommandDepth = 0;
         ScriptRefreshPending = 0;
         ScriptCallFailed = 0;
         ScriptStopInProgress = 0;

@@ -46,6 +46,7 @@
 uint32_t ScriptContextDepth = 0;
 int32_t LastContextScriptId = kContextNativeCommand;
 uint8_t TkLoopActive = 0;
+uint32_t NestedAppCommandDepth = 0;
 uint8_t MessageBoxesImmediate = 1;
 uint8_t ScriptRefreshPending = 0;
 uint8_t ScriptCallFailed = 0;
@@ -280,12 +281,20 @@ void HandPendingKeysToEditor() {
 }  // namespace
 
 void BeginAppCommand(bool refresh, bool deferral) {
+    if (TkLoopActive == 0 && ScriptContextState == kContextNativeCommand) {
+        ++NestedAppCommandDepth;
+        return;
+    }
     TkLoopActive = 0;
     MessageBoxesImmediate = deferral ? 0 : 1;
     LeaveScriptContext(nullptr, 0, refresh, deferral, true, false);
 }
 
 void EndAppCommand() {
+    if (NestedAppCommandDepth > 0) {
+        --NestedAppCommandDepth;
+        return;
+    }
     uint8_t entered = 0;
     EnterScriptContext(nullptr, &entered, false);
     TkLoopActive = 1;

@@ -37,6 +37,9 @@ extern uint32_t ScriptContextDepth;
 extern int32_t LastContextScriptId;
 // 1 while the main thread idles in the Tk main loop: set by EndAppCommand, cleared by BeginAppCommand.
 extern uint8_t TkLoopActive;
+// Command brackets opened while a native command was already running (a modal dialog's nested Tk loop,
+// a timer firing inside it): they and their EndAppCommand change nothing (0 at start).
+extern uint32_t NestedAppCommandDepth;
 // 1 when boxes may be shown at once; 0 after a BeginAppCommand with deferral (a drawing pass, an editor
 // notification) until the next one without: information boxes are then queued (1 at start).
 extern uint8_t MessageBoxesImmediate;
@@ -58,10 +61,12 @@ extern PendingScriptKeyQueue PendingScriptKeyReleases;
 // MessageBoxesImmediate to !deferral and leaves the idle context as the outermost leave would
 // (LeaveScriptContext(none, 0, refresh, deferral, force, no GIL)). Every BeginAppCommand is followed by
 // one EndAppCommand. refresh: refresh the views after script edits; deferral: boxes are queued and
-// queued files are not fepped.
+// queued files are not fepped. Opened while a native command already runs (the state is a native
+// command and the Tk loop is not idle), it only counts itself in NestedAppCommandDepth: the running
+// command keeps its context.
 void BeginAppCommand(bool refresh, bool deferral);
 // Closes the native command: EnterScriptContext(none, no flag, no GIL), then sets TkLoopActive. The
-// time until the next BeginAppCommand is the idle context.
+// time until the next BeginAppCommand is the idle context. Closing a nested bracket only counts it off.
 void EndAppCommand();
 
 // The command bracket of a dialog's action: BeginAppCommand(true, false) and EndAppCommand around the
