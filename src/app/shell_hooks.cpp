@@ -82,17 +82,6 @@ void HideScriptWindowsBeforeHandOff() {
     SetScriptWindowsVisible(false, true);
 }
 
-// The mode code of the last analysis, from the engine's mode flags; 0 for the general mode.
-uint32_t LastAnalysisModeCode() {
-    if (modeDense != 0) return kModeDense;
-    if (modeWide != 0) return kModeWideFew;
-    if (modeLow != 0) return kModeLowPair;
-    if (mode65283 != 0) return kMode65283;
-    if (mode65281 != 0) return kMode65281;
-    if (modeVoice != 0) return modeFewPeaks != 0 ? kModeVoiceFew : kModeVoicePair;
-    return 0;
-}
-
 void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
 
 // Interim: the note images are dropped for a later redraw rather than redrawn at once.

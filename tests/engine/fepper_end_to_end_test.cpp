@@ -1,7 +1,8 @@
 // The queued fepping road end to end: a short WAVE file is queued, a real Fepper process is started the
 // way Korvo starts it (from the executable's folder), Korvo's poll follows it until the job is finished
 // and the Fep is finished with its project file and untouched copy; the process ends by itself, leaves
-// no temporary folder, and writes nothing in the shared folder but the queue file. Every wait is bounded.
+// no temporary folder, and writes nothing in the shared folder but the queue file; the Fep it wrote holds
+// every note on the one layer of the instrument asked for. Every wait is bounded.
 #include <set>
 
 #include "engine/fepper/fepper_fep_paths.h"
@@ -10,6 +11,11 @@
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/task.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "recognition/layer_operations.h"
+#include "storage/project_open.h"
 
 namespace {
 
@@ -82,6 +88,21 @@ TEST_F(FepperEndToEnd, AQueuedWaveIsFeppedByAFepperProcessAndFinishedByThePoll) 
     EXPECT_TRUE(std::filesystem::exists(media + "/tone.fep.unedited")) << "no untouched copy was made";
     EXPECT_EQ(FepperOpenRequest, fep) << "the finished Fep was not asked to open";
     EXPECT_TRUE(ReadQueue().empty()) << "the finished job stayed in the queue";
+
+    // A single-instrument fep puts every note on that instrument's layer: a note on a layer its track
+    // lacks is drawn and played at no level.
+    const int32_t read = DLOpenProject(Utf8ToWide(media + "/tone.fep").c_str(), -1, false, true, false, 0, 0, true,
+                                       -1, -1, 0, 0, 0, 1);
+    ASSERT_GE(read, 0) << "the Fepper's project file could not be read";
+    const DLTrack& track = DLTracks[read];
+    EXPECT_EQ(track.layerCount, 1u) << "a one-instrument fep made other layers than the instrument's";
+    ASSERT_GT(track.noteLists[0].count, 0u) << "the tone gave no notes";
+    for (uint32_t j = 0; j < track.noteLists[0].count; ++j) {
+        const DLNoteData* body = track.noteLists[0].notes[j].part.body;
+        ASSERT_NE(body, nullptr);
+        EXPECT_NE(DLLayerById(body->layerBlock[0].layerId, read), nullptr)
+            << "note " << j << " lies on layer " << body->layerBlock[0].layerId << ", which its track lacks";
+    }
 
     const uint32_t waitStart = GetTickCount();
     while (FepperHelperCount() > 0 && GetTickCount() - waitStart < 20000u) SleepMs(100);

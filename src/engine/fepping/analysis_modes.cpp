@@ -131,3 +131,13 @@ uint32_t DLBinCountForRate() {
     const DLTrack* track = DLTrackRecord(-1);
     return DLBinCountFor(track != nullptr ? track->sourceFormat.sampleRate : 0);
 }
+
+uint32_t LastAnalysisModeCode() {
+    if (modeDense != 0) return kModeDense;
+    if (modeWide != 0) return kModeWideFew;
+    if (modeLow != 0) return kModeLowPair;
+    if (mode65283 != 0) return kMode65283;
+    if (mode65281 != 0) return kMode65281;
+    if (modeVoice != 0) return modeFewPeaks != 0 ? kModeVoiceFew : kModeVoicePair;
+    return 0;
+}

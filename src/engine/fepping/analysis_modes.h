@@ -52,6 +52,11 @@ void DLSetAnalysisMode(uint16_t code, bool pending);
 // worker runs.
 void DLResetRunSettings();
 
+// The mode code of the last analysis, from the mode flags: one of 65280 .. 65286, or 0 for the general
+// mode (plain voice counts). What instrument recognition asks to put a single instrument's notes on its
+// one layer.
+uint32_t LastAnalysisModeCode();
+
 // Analysis bins per frame for the current track's rate: the largest power of two not above
 // trunc(rate / 15 + 0.5001), within 2 .. 32768 (2048 at 44100 Hz). 2 without a current track.
 uint32_t DLBinCountForRate();
