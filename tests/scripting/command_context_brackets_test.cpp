@@ -12,6 +12,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
 
 namespace {
 
@@ -176,4 +177,14 @@ TEST_F(CommandContexts, AScriptCallStartsANewSectionButACallbackWhileIdleDoesNot
     FepListReset();
     FepListEntries = savedEntries;
     FepListCount = savedCount;
+}
+
+TEST_F(CommandContexts, TheRefreshAfterAScriptsEditsRunsWithoutTheScriptEditLock) {
+    Bracket(Step::EnterFive);
+    ScriptTakeEditLocks();
+    ScriptRefreshPending = 1;
+    Bracket(Step::LeaveFive);  // the refresh takes the FepList lock, which ranks before the edit lock
+    EXPECT_EQ(ScriptEditLocked, 0) << "the script edit lock outlived the call";
+    EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "the edit lock stayed held after the refresh";
+    EXPECT_FALSE(MutexHeldByThisThread(&FepListMutex)) << "the refresh kept the FepList lock";
 }

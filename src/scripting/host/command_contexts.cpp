@@ -218,9 +218,13 @@ void RefreshAfterScriptEdits() {
     }
     // Interim: the re-render of committed edit copies and the finishing of notes scripts added come
     // with the scripting module; the copies and shape records are committed here.
-    NoteEditCopyCommit(kEveryFepId, nullptr);
-    NoteShapeRecordsApply(kEveryFepId, nullptr);
-    DLTrimScriptBars(kEveryFepId);
+    {
+        // The leave gave the script's edit lock back first: the edit lock ranks after the FepList lock.
+        EditLockGuard edits;
+        NoteEditCopyCommit(kEveryFepId, nullptr);
+        NoteShapeRecordsApply(kEveryFepId, nullptr);
+        DLTrimScriptBars(kEveryFepId);
+    }
     TouchedDocument touched{};
     if (current != nullptr && CurrentTouchedDocument(current, &touched)) {
         WaitForMutex(&PlaybackRestartMutex, kWaitForever);
@@ -340,6 +344,9 @@ void LeaveScriptContext(QDFepScript* instance, int32_t gilState, bool refresh, b
         return;
     }
     if (instance == nullptr) instance = FindFepScriptById(LastContextScriptId);
+    // The refresh takes the FepList and playback locks, which rank before the edit lock a script's
+    // edits hold; it takes the edit lock again itself where it commits their changes.
+    ReleaseScriptEditLock();
     if (refresh) RefreshAfterScriptEdits();
     ScriptContextState = kContextNativeCommand;
     if (instance != nullptr) AutoStopCheck(instance);
