@@ -8,6 +8,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
+#include "document/harmonic_transfer_state.h"
 #include "document/fep_view_state.h"
 #include "document/layer_record.h"
 #include "document/note_command_hooks.h"
@@ -29,6 +30,7 @@
 #include "editor/bar_selection.h"
 #include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
+#include "editor/harmonic_transfer_command.h"
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_drag_steps.h"
@@ -122,7 +124,15 @@ void DeleteKeyCommand(uint32_t code) {
     if (!NotesSelected() && selection->end > selection->start && layerSelected) {
         SelectAllNotes(false, selection->start, selection->end);
     }
-    // Interim: a harmonic transfer's amount is not applied to the deleted notes.
+    // An active transfer first moves the selected notes' harmonics by its amount; its undo step is the
+    // delete's.
+    bool transferStoredUndo = false;
+    if (NotesSelected() && !HasTimeSelectionOnly() && HarmonicTransferMode1Active()) {
+        UndoChangeSet changes{};
+        UndoChangeSetFromNoteSet(&changes, selection);
+        HarmonicTransferCommand(kTransferPassTransfer, true, &changes);
+        transferStoredUndo = true;
+    }
     float start = -1.0f;
     float end = -1.0f;
     NoteEditRange(&start, &end, false, nullptr);
@@ -141,11 +151,11 @@ void DeleteKeyCommand(uint32_t code) {
             FepStoreDurationAndTempo();
             NoteImageCacheClear(-1, false);
         } else {
-            // Code 2207 first moves the selected notes' sound into the range's unpitched notes; that
-            // transfer stores the one undo step of the delete.
-            if (code == 2207 && NotesSelected()) {
+            // Code 2207 or the transfer with unpitched material first moves the selected notes' sound
+            // into the range's unpitched notes; that transfer stores the one undo step of the delete.
+            if ((code == 2207 || HarmonicTransferMode2Active()) && NotesSelected()) {
                 UnpitchedTransferSelection(255, nullptr);
-            } else {
+            } else if (!transferStoredUndo) {
                 StoreSelectionUndo();
             }
             if (selection->end > selection->start) NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);

@@ -3,6 +3,7 @@
 
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
+#include "document/harmonic_transfer_state.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_set.h"
@@ -95,8 +96,9 @@ bool BeginNoteDrag(bool harmonicTransfer, bool undoStored, bool cutNotesUndo, bo
         NoteImageCacheRemoveGhosts(false);
         FreeNoteDragSnapshots();
     }
-    // Interim: a harmonic-transfer drag (never asked for by the editor) takes no snapshots.
-    if (noSnapshot || harmonicTransfer || selection == nullptr) return true;
+    // A harmonic transfer's snapshots are taken only while its mode is on.
+    // Interim: they keep the notes' timing; they are not re-timed for the transfer.
+    if (noSnapshot || (harmonicTransfer && HarmonicTransfer.mode == kTransferNone) || selection == nullptr) return true;
     if (cutAtTimeSelection && selection->count > 0 && selection->end > selection->start) {
         NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
     }

@@ -6,12 +6,15 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
 #include <vector>
 
+#include "document/harmonic_layout.h"
 #include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/track_table.h"
 
 struct BodyDeleter {
@@ -88,6 +91,32 @@ inline float FrequencyOf(const DLNoteData* b, uint32_t k, uint32_t l, int32_t t)
 }
 inline int16_t PanOf(const DLNoteData* b, uint32_t k, uint32_t l, int32_t t) {
     return b->harmonics[k]->pan[l * NoteDataFrameCount(b) + t];
+}
+
+// Gives the note's body one layer per level: a flat amplitude, harmonic frequencies and phase 0.
+inline void SetHarmonics(DLNote* note, const std::vector<uint16_t>& levels) {
+    DLNoteData* body = note->part.body;
+    uint8_t counts[kMaxHarmonics] = {};
+    std::fill(counts, counts + levels.size(), uint8_t{1});
+    ASSERT_EQ(NoteDataRebuildHarmonics(body, kFramesOfBody, static_cast<uint32_t>(levels.size()), counts,
+                                       kKeepPercussion, 0.0),
+              1);
+    const int32_t frames = NoteDataFrameCount(body);
+    for (uint32_t k = 0; k < levels.size(); ++k) {
+        for (int32_t t = 0; t < frames; ++t) {
+            body->harmonics[k]->amplitude[t] = levels[k];
+            body->harmonics[k]->phase[t] = 0;
+            body->harmonics[k]->frequency[t] = body->pitch[t] * static_cast<float>(k + 1);
+        }
+    }
+}
+
+inline float HarmonicLevel(const DLNote& note, uint32_t k, int32_t t) {
+    const DLNoteData* body = note.part.body;
+    if (body == nullptr || k >= body->harmonicCount) return 0.0f;
+    float sum = 0.0f;
+    for (uint32_t l = 0; l < body->layerCounts[k]; ++l) sum += AmplitudeOf(body, k, l, t);
+    return sum;
 }
 
 // One current track with a prepared analysis: time step frameSize / sampleRate unless given. The slot is
