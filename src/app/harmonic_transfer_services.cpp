@@ -1,6 +1,6 @@
 // The harmonic transfer's services (see harmonic_transfer_services.h): thin adapters over the editor's
 // note drag snapshot and edit mode, the undo command, the analysis's frequency range, spectrum
-// envelope and phase continuity. Main thread.
+// envelope, peak picking and phase continuity. Main thread.
 #include "app/harmonic_transfer_services.h"
 
 #include <cstdint>
@@ -11,6 +11,7 @@
 #include "editor/note_drag_snapshots.h"
 #include "document/note_record.h"
 #include "engine/analysis/buffer_measurements.h"
+#include "engine/analysis/harmonic_series_shaping.h"
 #include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/phase_continuity.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -30,16 +31,16 @@ void UndoLastStep() { UndoCommand(0); }
 bool UnpitchedEditMode() { return EditMode == kEditModeUnpitched; }
 
 void ShapeSpectrum(const float* spectrum, uint32_t count, float f0, float* envelope, float* peaks) {
-    (void)f0;
-    float compressed[48] = {};
-    float limited[48] = {};
-    count = count > 48 ? 48 : count;
+    float compressed[kShapingMaxHarmonics] = {};
+    float limited[kShapingMaxHarmonics] = {};
+    float picked[kShapingMaxHarmonics] = {};
+    count = count > kShapingMaxHarmonics ? kShapingMaxHarmonics : count;
     for (uint32_t i = 0; i < count; ++i) compressed[i] = DLCompressAmplitude(spectrum[i]);
     SpectrumNeighbourEnvelope(compressed, limited, count);
+    DLSpectrumPickPeaks(compressed, picked, static_cast<int32_t>(count), f0);
     for (uint32_t i = 0; i < count; ++i) {
         envelope[i] = DLExpandAmplitude(limited[i]);
-        // Interim: the peaks are the spectrum itself; the engine picks no peaks at the fundamental yet.
-        peaks[i] = spectrum[i];
+        peaks[i] = picked[i] > 0.0f ? DLExpandAmplitude(picked[i]) : 0.0f;
     }
 }
 
