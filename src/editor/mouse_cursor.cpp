@@ -10,6 +10,7 @@
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/gui_cursors.h"
+#include "gui/popup_menu.h"
 #include "platform/backing_scale.h"
 #include "platform/pointer_cursors.h"
 #include "script_api/view_settings.h"
@@ -48,7 +49,8 @@ bool AnyTitleBarFlag() {
 }  // namespace
 
 int32_t ChooseMouseCursor() {
-    // Interim: the in-window menus and popup menus are not built, so none is open or highlighted.
+    // Interim: the in-window menu bar reports no open or highlighted menu here yet.
+    if (IsPopupMenuOpen()) return kCursorArrowChoice;
     if (ViewHover.keyboardGrip != 0) return kCursorRowNorthSouth;
     if (ViewHover.loopSection != 0) {
         if (ViewHover.loopRange != 0) return kCursorRowWestEast;

@@ -11,7 +11,9 @@
 #include "editor/mouse_cursor.h"
 #include "editor/rulers.h"
 #include "editor/scale_markers.h"
+#include "editor/pitch_axis_layout.h"
 #include "editor/time_grid_snap.h"
+#include "editor/title_bar.h"
 #include "editor/view_furniture_click.h"
 #include "editor/view_furniture_hover.h"
 #include "editor_song_fixture.h"
@@ -20,6 +22,7 @@
 #include "platform/system_string.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/script_control.h"
+#include "scripting/events/script_windows.h"
 #include "storage/fep_list.h"
 
 namespace {
@@ -49,6 +52,9 @@ protected:
         LowerBandRect = saved[2];
         ScaleRowLabels.count = MarkerLabels.count = 0;
         ScriptControlId = -1;
+        DockAreaHeight = 0;
+        TitleBarShown = 1;
+        TitleBarLayout();
         Reset();
         EditorSong::TearDown();
     }
@@ -106,6 +112,35 @@ TEST_F(ViewFurniture, ThePointerFindsTheFurnitureUnderIt) {
     EXPECT_EQ(ViewHover.loopTo, 0) << "the loop's start also hovered its end";
     Hover(bar + 20, kBarRulerY);
     EXPECT_FLOAT_EQ(PointerTime, (bar + 20 - X(0.0) + 1) / 128.0f) << "the pointer time over the bar ruler";
+}
+
+TEST_F(ViewFurniture, TheFepScriptStripPushesTheRulersDownAndTakesThePointer) {
+    DockAreaHeight = 30;
+    TitleBarLayout();
+    EXPECT_EQ(ViewTopMargin, 25 + 30 + 42) << "the pitch area does not start below the strip and the rulers";
+    Rect32 strip{};
+    ScriptStripRect(&strip, true);
+    EXPECT_EQ(strip.top, 25) << "the strip does not start under the menu bar";
+    EXPECT_EQ(strip.bottom, 55) << "the strip does not have the docked windows' height";
+    EXPECT_TRUE(Hover(400, 40)) << "the strip did not take the pointer";
+    EXPECT_EQ(ViewHover.scriptStrip, 1);
+    EXPECT_EQ(ChooseMouseCursor(), kCursorArrowChoice) << "the strip does not show the arrow";
+    SetLoop(1.0f, 3.0f);
+    EXPECT_TRUE(Hover(X(2.0), kLoopBandY + 30));
+    EXPECT_EQ(ViewHover.loopRange, 1) << "the loop section did not move down with the strip";
+    EXPECT_EQ(ViewHover.scriptStrip, 0);
+    Hover(X(2.0), kBarRulerY + 30);
+    EXPECT_EQ(HoverBarLine, 0) << "the bar ruler did not move down with the strip";
+    DockAreaHeight = 0;
+    TitleBarLayout();
+    EXPECT_EQ(ViewTopMargin, 67);
+    EXPECT_FALSE(Hover(400, 300)) << "without a strip the notes area took the pointer";
+    // The window manager draws the title bar: hovering the view's top takes nothing, unless the
+    // title bar is switched off.
+    EXPECT_FALSE(TitleBarHover(400, 5, 3)) << "the window manager's title bar was hovered";
+    TitleBarShown = 0;
+    EXPECT_TRUE(TitleBarHover(400, 5, 3)) << "with no title bar the hover is not taken at once";
+    TitleBarShown = 1;
 }
 
 TEST_F(ViewFurniture, AHoveredBarLineShowsItsTimeInTheStatus) {
@@ -206,7 +241,10 @@ TEST_F(ViewFurniture, AScaleLabelOpensTheKeyAndScaleMenuForItsBar) {
     int32_t bar = -1;
     EXPECT_TRUE(SelectedScaleMarkerBar(&bar));
     EXPECT_EQ(bar, 3) << "the menu edits another bar than the label's";
+    ViewHover.topSection = 1;
+    EXPECT_EQ(ChooseMouseCursor(), kCursorArrowChoice) << "an open popup menu does not show the arrow";
     ClosePopupMenu();
+    EXPECT_NE(ChooseMouseCursor(), kCursorArrowChoice) << "the top section's cursor did not come back";
     ScaleRowLabels.count = 0;
     HoverScaleLabel = -1;
     SelectedScaleMarker = -1;
