@@ -3,6 +3,7 @@
 // text), the cursor each hover state asks for, and the presses the furniture takes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "editor/editor_mouse_down.h"
@@ -12,6 +13,7 @@
 #include "editor/rulers.h"
 #include "editor/scale_markers.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/temporal_effect_edit.h"
 #include "editor/time_grid_snap.h"
 #include "editor/title_bar.h"
 #include "editor/view_furniture_click.h"
@@ -19,6 +21,7 @@
 #include "editor_song_fixture.h"
 #include "gui/lower_band.h"
 #include "gui/popup_menu.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/system_string.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/script_control.h"
@@ -67,6 +70,13 @@ protected:
         return ViewFurnitureHover(x, y, 3, 0);
     }
     static int32_t X(double t) { return static_cast<int32_t>(t * 128.0) + MainAreaLeft(true); }
+    // A temporal effect box of the current Fep under the pointer, on its hit part.
+    static void HoverEffect(uint32_t part) {
+        TemporalEffectAnchor = NoTemporalEffectPoint();
+        TemporalEffectAnchor.fepId = 1;
+        TemporalEffectAnchor.noteIndex = 0;
+        TemporalEffectAnchor.hitPart = part;
+    }
     static void SetLoop(float a, float b) {
         FepListEntries[CurrentFep].selStart = a;
         FepListEntries[CurrentFep].selEnd = b;
@@ -185,6 +195,16 @@ TEST_F(ViewFurniture, TheCursorFollowsTheRules) {
          },
          kCursorRowLineEast},
         {"bar line", [] { HoverBarLine = 1; }, kCursorRowWestEast},
+        {"an effect box's edge", [] { HoverEffect(4); }, kCursorRowWestEast},
+        {"an effect box's top band", [] { HoverEffect(1); }, kCursorRowNorthSouth},
+        {"an effect box's body", [] { HoverEffect(0); }, kCursorArrowChoice},
+        {"a panel press over a note's edge",
+         [] {
+             HoverNote = 0;
+             HoverEndEdge = 1;
+             PanelDrag = std::make_unique<PanelDragRecord>();
+         },
+         kCursorArrowChoice},
         {"a note's edge", [] { HoverNote = 0; HoverEndEdge = 1; }, kCursorRowWestEast},
         {"a note's middle", [] { HoverNote = 0; }, kCursorArrowChoice},
         {"draw pitch", [] { EditMode = kEditModeDrawPitch; }, kCursorRowDrawPitch},
@@ -201,9 +221,13 @@ TEST_F(ViewFurniture, TheCursorFollowsTheRules) {
         EditMode = kEditModeMoveResize;
         DragAction = 0;
         ScriptControlId = -1;
+        TemporalEffectAnchor = NoTemporalEffectPoint();
+        PanelDrag.reset();
         c.set();
         EXPECT_EQ(ChooseMouseCursor(), c.cursor) << c.name;
     }
+    TemporalEffectAnchor = NoTemporalEffectPoint();
+    PanelDrag.reset();
     DragAction = 0;
     EditMode = kEditModeMoveResize;
     Reset();
