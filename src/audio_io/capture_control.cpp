@@ -33,6 +33,7 @@
 
 uint64_t CapturedByteCount = 0;
 bool RecordArmed = false;
+int32_t RecordArmState = 0;
 std::atomic<int32_t> RecordStopIndex{-1};
 bool InputCapturePending = false;
 uint32_t CaptureStartTick = 0;

@@ -15,6 +15,9 @@ extern uint64_t CapturedByteCount;
 
 // Set by DLStartRecording; DLStopRecording does nothing without it.
 extern bool RecordArmed;
+// 1 while an armed recording waits to start, else 0. Escape stops such a recording.
+// Interim: a recording starts at once, so nothing sets it yet.
+extern int32_t RecordArmState;
 // -1 normally; 1 once DLStopRecording asked the recording to stop, back to -1 when it is finished or
 // restarted. While it is 0 or more new openings are refused and a further stop finishes at once.
 extern std::atomic<int32_t> RecordStopIndex;

@@ -14,6 +14,7 @@
 #include "editor/editor_client_rect.h"
 #include "editor/note_image_cache.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/title_bar.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
@@ -24,6 +25,7 @@
 #include "platform/rectangles.h"
 #include "platform/task.h"
 #include "platform/window_changes.h"
+#include "scripting/events/script_windows.h"
 
 Rect32 TimeScrollBarRect = {0, 0, 0, 0};
 Rect32 TimeScrollThumbRect = {0, 0, 0, 0};
@@ -116,8 +118,8 @@ void LayoutEditorScrollBars() {
     GetClientRect(kEditingViewHandle, &bounds);
     const Rect32 a = ViewRectInsidePanels(bounds);
     LayoutLowerBand();
-    // Interim: the menu bar and the script strip take no height yet, so the bars start at the free area's top.
-    const int32_t t = a.top;
+    // The editing area starts below the menu bar and the FepScript strip.
+    const int32_t t = kMenuBarBottom + static_cast<int32_t>(DockAreaHeight);
     const int32_t b = LowerBandRect.bottom;
     PitchScrollBarRect = Rect32{t, a.right - kBarThickness, b, a.right};
     TimeScrollBarRect = Rect32{b - kBarThickness - kTimeBarAboveBottom, a.left, b - kTimeBarAboveBottom,

@@ -2,6 +2,8 @@
 #include "editor/escape_key.h"
 
 #include "app/shell/view_geometry.h"
+#include "audio_io/capture/recording_start.h"
+#include "audio_io/capture_control.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -20,11 +22,15 @@
 #include "editor/rubber_band.h"
 #include "gui/in_window_menus.h"
 #include "gui/popup_menu.h"
+#include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
+#include "platform/task.h"
 #include "storage/fep_time_range.h"
 #include "storage/undo_commands.h"
 
 namespace {
+
+constexpr int64_t kCancelKeyPollMs = 20;
 
 // A running drag is cancelled: nothing is committed, a range drag gets the range of its press back,
 // and the undo step the drag stored itself is undone. An undo step stored before the press is never
@@ -73,7 +79,14 @@ void EscapeKeyCommand() {
         DLStopInputLayers(0, 1, 1);
         return;
     }
-    if (DLIsInputLayerArmed()) return;
+    if (DLIsInputLayerArmed()) {
+        // An armed recording that still waits to start is stopped once the cancel key is let go.
+        if (RecordArmState == 1) {
+            while (IsUserCancelKeyDown() != 0) SleepMs(kCancelKeyPollMs);
+            DLRecordCommand(false);
+        }
+        return;
+    }
     if (DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr)) {
         DLStopPlayback(true, false);
         return;

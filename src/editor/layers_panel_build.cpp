@@ -5,6 +5,7 @@
 #include <string>
 
 #include "audio_io/input_activity.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
@@ -13,6 +14,7 @@
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/gui_panels.h"
+#include "gui/panel_lookups.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_operations.h"
@@ -53,14 +55,21 @@ PanelRgb PanelColourOf(RGBColor colour) {
     return PanelRgb{channel(colour.red), channel(colour.green), channel(colour.blue)};
 }
 
+// The serial of the panel being built, for the sliders' MIDI assignment texts.
+uint64_t buildingPanelSerial = 0;
+
 bool Slider(PanelEntry* entry, PanelItem* row, uint32_t control, const std::u16string& label, uint32_t builderValue,
             PanelRgb colour, uint32_t rowKey, int32_t band, const char16_t* entryLabel) {
     const bool learn = IsMidiLearnActive();
+    // The controllers that drive this slider (empty outside MIDI-learn mode).
+    const PanelReference reference = PanelEntryRef(row);
+    const std::u16string toolTip = DLDescribeMidiAssignments(0, buildingPanelSerial, reference.rowId,
+                                                             reference.childId, static_cast<uint8_t>(control), 1);
     const float value = LayerSliderValue(rowKey, band);
     const std::u16string text = learn ? std::u16string() : LayerSliderText(rowKey, band);
     const uint32_t sliderColour[3] = {colour.r, colour.g, colour.b};
     if (!InitSliderEntry(entry, control, kEntryWidthRest, label.c_str(), builderValue, colour, 0, 0, text.c_str(),
-                         kDisplayMode, sliderColour, 0, row, value != 0.5f, u"", 0.5f, learn ? 0.5f : value)) {
+                         kDisplayMode, sliderColour, 0, row, value != 0.5f, toolTip.c_str(), 0.5f, learn ? 0.5f : value)) {
         return false;
     }
     SetPanelEntryLabel(entry, entryLabel);
@@ -247,6 +256,7 @@ std::vector<uint16_t> AddListTypes() {
 bool LayersPanelBuild(GuiPanel* panel, uint64_t* scrollRequest) {
     if (scrollRequest != nullptr) *scrollRequest = kLayersNoScroll;
     if (panel == nullptr || PanelRebuild.layers.exchange(0) == 0) return true;
+    buildingPanelSerial = panel->serial;
     uint64_t scroll = kLayersNoScroll;
     DLTrack* track = DLTrackRecord(-1);
     const bool metronome = track != nullptr && InputLayerRecordingActive(false, false);

@@ -34,6 +34,7 @@ std::vector<uint16_t> AddListTypes();
 // Builds the panel's rows when the Layers rebuild flag is set (else does nothing); scrollRequest gets a
 // row id to scroll into view (a revealed layer) or kLayersNoScroll. False when a row could not be made
 // (the rows built so far stay).
-// Interim: the sliders carry no MIDI controller assignments in their tool tips, and a slider drag does not
-// keep the rows' colours. The title is written by the refresh (PanelTitleText, gui/panel_titles.h).
+// Each slider's tool tip lists the MIDI controllers assigned to it (in MIDI-learn mode). The title is
+// written by the refresh (PanelTitleText, gui/panel_titles.h).
+// Interim: a slider drag does not keep the rows' colours.
 bool LayersPanelBuild(GuiPanel* panel, uint64_t* scrollRequest);

@@ -6,16 +6,25 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "document/fep_loading.h"
+#include "document/edit_lock.h"
 #include "document/layer_commands.h"
+#include "document/time_text.h"
 #include "document/track_table.h"
+#include "document/view_pitch_span.h"
+#include "editor/hover_status_texts.h"
 #include "editor/input_layer_recording.h"
 #include "editor/layers_panel_build.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"
 #include "editor/side_panels.h"
+#include "editor/temporal_effect_hover.h"
 #include "gui/gui_panels.h"
+#include "gui/popup_menu.h"
+#include "gui/popup_menu_tables.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/key_state.h"
+#include "platform/mouse_tracking.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_assignment.h"
 #include "recognition/layer_mute_solo.h"
@@ -177,15 +186,18 @@ InputDevice* FindSelectedInputDevice() {
     return nullptr;
 }
 
-int32_t InstrumentsPanelOnClick(int32_t, int32_t, bool doubleClick, bool contextPress, bool release, uint64_t,
-                                uint64_t, uint64_t, const PanelEntry* entry) {
+int32_t InstrumentsPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release,
+                                uint64_t panelSerial, uint64_t rowId, uint64_t childId, const PanelEntry* entry) {
     const PanelItem* row = entry != nullptr ? entry->row : nullptr;
     if (row == nullptr) return 1;
     const uint16_t layerId = LayerIdOf(row);
     if (contextPress) {
         if (layerId == 0 || layerId > kHighestLayerId) return 1;
         if (!DLLayerIsSelected(layerId, -1)) DLSelectLayer(layerId, true, true);
-        // Interim: the layer popup menus (types 6 and 7) are not built, so no menu opens.
+        const uint32_t menu = DLCountSelectedLayers(-1) >= 2 ? PopupLayerSelection : PopupLayer;
+        OpenPopupMenu(menu, -1, -1, layerId, 0);
+        // The press that opened the menu never becomes a drag.
+        ResetMouseTracking();
         return 1;
     }
     if (row->type == kLayersTypeRowType) {
@@ -212,7 +224,10 @@ int32_t InstrumentsPanelOnClick(int32_t, int32_t, bool doubleClick, bool context
             NoteImageCacheClear(-1, false);
             break;
         case kControlTransfer:
-            if (buttonClick && DLLayerById(layerId, -1) != nullptr) DLAssignSelectedNotesToLayer(layerId, -1);
+            if (buttonClick && DLLayerById(layerId, -1) != nullptr) {
+                DLAssignSelectedNotesToLayer(layerId, -1);
+                ResetMouseTracking();
+            }
             break;
         case kControlLevel:
         case kControlBand:
@@ -220,6 +235,13 @@ int32_t InstrumentsPanelOnClick(int32_t, int32_t, bool doubleClick, bool context
                 if (!release) ResetSlider(row, entry);
             } else if (release) {
                 SelectRow(row);
+                ResetMouseTracking();
+            } else if (entry->controlId == kControlLevel && row->parent == nullptr && row->id != kLayersMasterRowId &&
+                       row->id != kLayersMetronomeRowId) {
+                // A press on a layer row's own slider away from its knob starts a drag that reorders the rows.
+                SidePanelsLock();
+                BeginPanelDrag(kPanelDragRow, x, y, 0.0f, panelSerial, rowId, childId, entry, row->type);
+                ReleaseMutex(&SidePanelsMutex);
             }
             break;
         default:
@@ -313,4 +335,17 @@ void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel
     SidePanelsRebuild();
 }
 
-bool LayerDragOverEditor(int32_t, int32_t) { return false; }
+bool LayerDragOverEditor(int32_t x, int32_t y) {
+    float time = 0.0f;
+    float pitch = 0.0f;
+    ViewPitchSpan(static_cast<float>(x), static_cast<float>(y), &time, &pitch);
+    bool hit = false;
+    {
+        EditLockGuard lock;
+        hit = TemporalEffectHover(x, y, time, pitch);
+    }
+    if (!hit) return false;
+    FormatTimeText(HoverReadout.firstValue, 2, false, time);
+    PublishStatusReadout();
+    return true;
+}

@@ -16,9 +16,10 @@ InputDevice* FindSelectedInputDevice();
 
 // The content click handler for rows of kinds 7 and 8 (and sliders): the layer id is the row's id, or its
 // parent's for a band row. Context presses, the Add list's controls 27 and 16, and the layer rows'
-// controls 16, 17, 18, 20, 23 and 26 act; answers 1.
-// Interim: a context press selects the layer but opens no layer menu (the popup menus come later), and a
-// press on a layer row's slider starts no row drag.
+// controls 16, 17, 18, 20, 23 and 26 act; answers 1. A context press selects the layer and opens the
+// layer menu (the selection's menu with two or more layers selected); a press on a layer row's own slider
+// away from its knob starts a row drag (takes the side-panel mutex for it). Opening the menu, the
+// transfer and the release on a slider row forget the press, so it never becomes a drag.
 int32_t InstrumentsPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release,
                                 uint64_t panelSerial, uint64_t rowId, uint64_t childId, const PanelEntry* entry);
 
@@ -58,6 +59,7 @@ constexpr uint32_t kDropAfter = 3;
 // panel reaches no temporal effect (their drop comes with the temporal effects).
 void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel, uint64_t targetId, uint32_t position);
 
-// While a layer row is dragged over the editing view: true when a temporal effect lies under the pointer.
-// Interim: temporal effects are not hit-tested yet, so this is always false.
+// While a layer row is dragged over the editing view: true when a temporal effect lies under the pointer
+// (TemporalEffectHover at the pointer's time and pitch, under the edit lock); the time under the
+// pointer then shows in the status readout.
 bool LayerDragOverEditor(int32_t x, int32_t y);

@@ -8,8 +8,11 @@
 #include "editor/note_group_hover.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/temporal_effect_edit.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/gui_cursors.h"
+#include "gui/popup_menu.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/backing_scale.h"
 #include "platform/pointer_cursors.h"
 #include "script_api/view_settings.h"
@@ -48,7 +51,8 @@ bool AnyTitleBarFlag() {
 }  // namespace
 
 int32_t ChooseMouseCursor() {
-    // Interim: the in-window menus and popup menus are not built, so none is open or highlighted.
+    // Interim: the in-window menu bar reports no open or highlighted menu here yet.
+    if (IsPopupMenuOpen()) return kCursorArrowChoice;
     if (ViewHover.keyboardGrip != 0) return kCursorRowNorthSouth;
     if (ViewHover.loopSection != 0) {
         if (ViewHover.loopRange != 0) return kCursorRowWestEast;
@@ -66,7 +70,12 @@ int32_t ChooseMouseCursor() {
     if (ViewHover.keyboard != 0 && DLTrackRecord(-1) != nullptr) return kCursorRowZoomPitch;
     if (ViewHover.topSection != 0) return kCursorRowZoomTime;
     if (ViewHover.scriptStrip != 0) return kCursorArrowChoice;
-    // Interim: a temporal effect box under the pointer chooses no cursor of its own yet.
+    if (TemporalEffectAnchor.fepId != kNoEffectFep) {
+        const uint32_t part = TemporalEffectAnchor.hitPart;
+        if (part == 3 || part == 4) return kCursorRowWestEast;
+        if (part == 1 || part == 2) return kCursorRowNorthSouth;
+        return kCursorArrowChoice;
+    }
     if (TimeScrollBarPart != 0 || PitchScrollBarPart != 0) return kCursorArrowChoice;
     const uint32_t drag = DragAction;
     if (drag == kDragTimeThumb || drag == kDragLoopList || drag == kDragPitchThumb || drag == kDragPanel ||
@@ -81,8 +90,8 @@ int32_t ChooseMouseCursor() {
     if (ScriptControlId != -1 && ViewHover.loopSection == 0 && ViewHover.levelSection == 0) return ScriptPointer;
     // Interim: the adjust operation is not built, so its cursor is never asked for.
     if (HoverBarLine >= 0 || HoverStartLine != 0) return kCursorRowWestEast;
-    // Interim: a panel press in progress is not known here.
     if (HoverGroup != 0 && HoverGroupLabel != 0) return kCursorArrowChoice;
+    if (PanelDrag != nullptr) return kCursorArrowChoice;
     return ByEditMode();
 }
 

@@ -20,15 +20,13 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_view_refresh.h"
 #include "editor/press_state.h"
+#include "editor/title_bar.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_range.h"
 #include "gui/gui_vertex_batch.h"
-#include "gui/panel_layout.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
-#include "platform/main_window_slots.h"
 #include "platform/task.h"
-#include "platform/window_changes.h"
 #include "render/note_rendering.h"
 #include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
@@ -114,14 +112,10 @@ float SharedScale(const DLNoteData* body) {
     return largest > 0.0f ? largest : kMinimumScale * kScaleHeadroom;
 }
 
-// The panel's top and bottom: below the editing area's top, above the loop drop area's line.
+// The panel's top and bottom: 16 below the menu bar, 16 above the loop drop area's line.
 void PlacePanelVertically() {
-    Rect32 bounds{};
-    GetClientRect(kEditingViewHandle, &bounds);
-    const Rect32 inside = ViewRectInsidePanels(bounds);
     LayoutLoopDropArea();
-    // Interim: the menu bar takes no height yet, so the panel starts 16 below the free area's top.
-    WaveformEditorRect.top = inside.top + kPanelMargin;
+    WaveformEditorRect.top = kMenuBarBottom + kPanelMargin;
     WaveformEditorRect.bottom = LoopDropAreaRect.top - kPanelMargin;
     WaveformEditorRect.left = WaveformEditorRect.right - 1;
 }

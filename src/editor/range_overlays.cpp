@@ -11,21 +11,30 @@
 #include "document/note_group_display.h"
 #include "document/note_set.h"
 #include "document/track_extent.h"
+#include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/midi_learn_mode.h"
+#include "editor/note_image_cache.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/pitch_column_cache.h"
 #include "editor/play_position_marker.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/rubber_band.h"
+#include "editor/temporal_effect_edit.h"
+#include "editor/time_grid_snap.h"
+#include "editor/view_ranges.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
 #include "gui/frame_drawing.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/lower_band.h"
 #include "gui/round_rects.h"
+#include "platform/mutex.h"
 #include "recognition/layer_display.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
@@ -42,6 +51,8 @@ constexpr uint32_t kLoopSectionRgb = 0x168AAD;
 constexpr uint32_t kPlayGreenRgb = 0x6FB353;
 constexpr uint32_t kArmedRedRgb = 0xEE1C25;
 constexpr float kWholeTrackEnd = 999999.0f;
+// The top of the percussion band: the highest frequency a percussion spectrum reaches.
+constexpr float kTopBandFrequency = 20000.0f;
 
 uint32_t Argb(uint32_t alpha, uint32_t rgb) { return (alpha << 24) | rgb; }
 uint32_t ArgbOf(RGBColor c, uint32_t alpha) {
@@ -121,7 +132,8 @@ int32_t DrawLoopRange(uint32_t* count, double pixelsPerSecond, int32_t viewHeigh
 }
 
 int32_t DrawSelectionOverlay(uint32_t* count, double pixelsPerSecond, int32_t viewHeight, const Rect32& view,
-                             int32_t pitchHeight, bool currentPlays, bool preview, const NoteSet* selection) {
+                             int32_t pitchHeight, bool currentPlays, bool preview, const NoteSet* selection,
+                             bool percussionBand) {
     if (Short(count, 64) || IsMidiLearnActive()) return 1;
     const NoteSet* s = selection != nullptr ? selection : NoteSelectionSet;
     const bool live = currentPlays && !preview;
@@ -141,8 +153,8 @@ int32_t DrawSelectionOverlay(uint32_t* count, double pixelsPerSecond, int32_t vi
         }
     }
     const bool timeRange = EditMode != kEditModeUnpitched && s->end >= 0.0f && s->end > s->start && s->count == 0;
-    // Interim: temporal effect editing is not built, so a rubber band always gives way to the wash.
-    if (timeRange) {
+    // While temporal effects are edited a rubber band is framed in place of the wash.
+    if (timeRange && (RubberBandActive == 0 || TemporalEffectPointList.count == 0)) {
         const double xs = s->start * pixelsPerSecond + x0;
         const double xe = xs + (s->end - s->start) * pixelsPerSecond;
         if (xe > areaLeft) {
@@ -158,18 +170,51 @@ int32_t DrawSelectionOverlay(uint32_t* count, double pixelsPerSecond, int32_t vi
         }
         return 1;
     }
-    // Interim: the rubber band keeps no points yet, so only the unpitched edit mode's box is framed.
-    if (RubberBandActive != 0 || EditMode != kEditModeUnpitched || s->upperFrequency == 0.0f || !(s->end > s->start)) {
-        return 1;
-    }
-    const PitchAxis axis = PitchAxisLayout();
+    const bool unpitched = EditMode == kEditModeUnpitched;
+    if (RubberBandActive == 0 && (!unpitched || s->upperFrequency == 0.0f || !(s->end > s->start))) return 1;
+    // The band has no current point before its first handled move.
+    if (RubberBandActive != 0 && !unpitched && RubberBandPoint.x == kNoRubberBandPoint) return 1;
     const float lowest = static_cast<float>(LowerBandRect.top - 3);
-    // Interim: the pitch column cache's rows are not built; the axis's own rows place the box.
-    const float x = static_cast<float>(s->start * pixelsPerSecond + x0);
-    const float w = static_cast<float>(s->end * pixelsPerSecond + x0) - x;
-    const float y = std::min(lowest, static_cast<float>(FreqToY(axis, s->upperFrequency)));
-    const float h = std::min(lowest, static_cast<float>(FreqToY(axis, s->lowerFrequency))) - y;
-    FrameQuads(count, ArgbOf(k, 255), x, y, w, h);
+    const float binWidth = DLTrackBinWidth(DLCurrentTrack);
+    MutexGuard images(&NoteImageCacheMutex);
+    float x = 0.0f;
+    float y = 0.0f;
+    float w = 0.0f;
+    float h = 0.0f;
+    if (RubberBandActive != 0 && !unpitched) {
+        // The sides follow the grid, the top and bottom the pointer.
+        const RubberBandPointRecord a = RubberBandAnchor;
+        const RubberBandPointRecord b = RubberBandPoint;
+        y = static_cast<float>(std::min(a.y, b.y) - ViewScrollY - view.top);
+        h = static_cast<float>(std::llabs(b.y - a.y));
+        const double p = static_cast<double>(a.x) - ViewScrollX - view.left;
+        auto t1 = static_cast<float>((p - x0) / pixelsPerSecond);
+        auto t2 = static_cast<float>((p + static_cast<double>(b.x - a.x) - x0) / pixelsPerSecond);
+        SnapTimeToGrid(&t1, 0, true, -1, nullptr, false);
+        SnapTimeToGrid(&t2, 0, true, -1, nullptr, false);
+        x = static_cast<float>(t1 * pixelsPerSecond + x0);
+        w = static_cast<float>(t2 * pixelsPerSecond + x0) - x;
+    } else {
+        x = static_cast<float>(s->start * pixelsPerSecond + x0);
+        w = static_cast<float>(s->end * pixelsPerSecond + x0) - x;
+        y = std::min(lowest, PitchColumnRow(nullptr, binWidth, s->upperFrequency));
+        h = std::min(lowest, PitchColumnRow(nullptr, binWidth, s->lowerFrequency)) - y;
+    }
+    // The percussion band at the axis' foot: the frame reaching it is stretched to its bottom, else the
+    // band gets a frame of its own.
+    float bandTop = 0.0f;
+    float bandBottom = 0.0f;
+    if (percussionBand) {
+        bandTop = std::min(lowest, PitchColumnRow(nullptr, binWidth, kTopBandFrequency));
+        bandBottom = std::min(lowest, PitchColumnRow(nullptr, binWidth, FullFreqRange[0]));
+        if (y + h >= bandTop) {
+            h = bandBottom - y;
+            bandBottom = bandTop;
+        }
+    }
+    const uint32_t edge = ArgbOf(k, 255);
+    FrameQuads(count, edge, x, y, w, h);
+    if (bandBottom != bandTop) FrameQuads(count, edge, x, bandTop, w, bandBottom - bandTop);
     return 1;
 }
 

@@ -24,11 +24,15 @@ int32_t DrawLoopRange(uint32_t* count, double pixelsPerSecond, int32_t viewHeigh
                       const Rect32& editRect, int32_t pitchHeight, int32_t mode);
 
 // The selection's marks: the play-position line while the current track plays (not a preview), the
-// cursor line at a zero-length selection, the wash and edge lines of a time range, or the box of a
-// selection of the unpitched edit mode. selection: the frame's copy, or null for the live selection.
-// Nothing when the batch holds its capacity - 64 or more, or in MIDI-learn mode. Returns 1.
+// cursor line at a zero-length selection, the wash and edge lines of a time range (none while a rubber
+// band is dragged over edited temporal effects), the rubber band's frame (its sides snapped to the grid)
+// or the box of a selection of the unpitched edit mode. selection: the frame's copy, or null for the
+// live selection. percussionBand (RubberBandPercussionBand): the frame also covers the percussion band at
+// the axis' foot. Nothing when the batch holds its capacity - 64 or more, or in MIDI-learn mode. Takes
+// NoteImageCacheMutex for the frame's rows. Returns 1.
 int32_t DrawSelectionOverlay(uint32_t* count, double pixelsPerSecond, int32_t viewHeight, const Rect32& view,
-                             int32_t pitchHeight, bool currentPlays, bool preview, const NoteSet* selection);
+                             int32_t pitchHeight, bool currentPlays, bool preview, const NoteSet* selection,
+                             bool percussionBand);
 
 // The marks inside the time scroll bar (bar: its rect {top, left, bottom, right}): the playback position
 // (green, red while a track is armed for input), the loop range when loopHeld, the markers and the

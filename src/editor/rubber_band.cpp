@@ -40,7 +40,7 @@ RubberBandPointRecord RubberBandAnchor = {0, 0};
 RubberBandPointRecord RubberBandPoint = {0, 0};
 uint32_t RubberBandLastMove = 0;
 uint8_t RubberBandMarks[3] = {0, 0, 0};
-uint8_t RubberBandAddedPercussion = 0;
+uint8_t RubberBandPercussionBand = 0;
 float SelectionBandLogs[2] = {0.0f, 0.0f};
 
 namespace {
@@ -56,7 +56,7 @@ constexpr int32_t kNotesAreaTop = 42;
 constexpr int64_t kBoxHeight = 16;
 constexpr int64_t kBoxWidth = 96;
 constexpr float kLatestTime = 360000.0f;
-constexpr int64_t kNoPoint = std::numeric_limits<int64_t>::min();
+constexpr int64_t kNoPoint = kNoRubberBandPoint;
 
 bool additiveBand = false;
 
@@ -130,7 +130,7 @@ BoxScan SelectNotesInBox(const DLTrack& track, float t0, float t1, int32_t top, 
             float start = -1.0f;
             float end = -1.0f;
             if (NoteSelect(static_cast<uint32_t>(i), &start, &end, true, false, false, kSelectOptionsPlain) != 0) {
-                RubberBandAddedPercussion = 1;
+                RubberBandPercussionBand = 1;
             }
         }
     }
@@ -184,7 +184,7 @@ void RebuildSelection(const Rect32& area, const XYPoint& pointer) {
     float t1 = end;
     SnapTimeToGrid(&t0, 0, false, -1, nullptr, false);
     SnapTimeToGrid(&t1, 0, false, -1, nullptr, false);
-    RubberBandAddedPercussion = 0;
+    RubberBandPercussionBand = 0;
 
     float bandLow = 0.0f;
     float bandHigh = 0.0f;

@@ -15,13 +15,15 @@ struct RubberBandPointRecord {
     int64_t y;
 };
 extern RubberBandPointRecord RubberBandAnchor;  // the press point
-extern RubberBandPointRecord RubberBandPoint;   // the last point handled
+extern RubberBandPointRecord RubberBandPoint;   // the last point handled; kNoRubberBandPoint before the first
+constexpr int64_t kNoRubberBandPoint = INT64_MIN;
 // GetTickCount (ms) of the last handled move; moves come at most every 5 ms.
 extern uint32_t RubberBandLastMove;
 // The three marks the cursor choice and the drawing read; cleared at each move.
 extern uint8_t RubberBandMarks[3];
-// The box's second pass added percussion notes regardless of their height.
-extern uint8_t RubberBandAddedPercussion;
+// The box's second pass added percussion notes regardless of their height; the band's frame then also
+// covers the percussion band.
+extern uint8_t RubberBandPercussionBand;
 // The natural logarithms of the selection's frequency band (unpitched mode), for the unpitched drawing;
 // 0 when there is no band.
 extern float SelectionBandLogs[2];

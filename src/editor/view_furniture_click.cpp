@@ -60,7 +60,7 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, 
         OpenPopupMenu(PopupMarkers, -1, -1, 0, 0);
         return true;
     }
-    // Interim: the title bar takes no press here yet.
+    // The window manager draws the title bar and moves the window: the view has no title bar to press.
     if (TimeScrollBarPart != 0) {
         ScrollBarClick(kTimeScrollBar, TimeScrollBarPart);
         return true;
@@ -85,7 +85,14 @@ bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, 
     const FepListEntry* entry = FepListEntryAt(-1);
     if (entry != nullptr && entry->track < 0) return true;
     if (ViewHover.keyboard != 0 || ViewHover.keyboardGrip != 0) return false;
-    // Interim: the play button is not built, so it takes no press.
+    if (ViewHover.playButton != 0) {
+        if (DLIsPlayingMain()) {
+            DLStopPlayback(true, false);
+        } else {
+            DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+        }
+        return true;
+    }
     const bool sections = ViewHover.loopSection != 0 || ViewHover.topSection != 0;
     if (!sections && !(HoverGroup != 0 && HoverGroupLabel != 0)) DLStopPlaybackAfterEdit(false);
     return false;

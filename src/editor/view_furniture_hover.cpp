@@ -27,6 +27,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/message_text.h"
 #include "platform/window_changes.h"
+#include "scripting/events/script_windows.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
 
@@ -191,11 +192,16 @@ bool ViewFurnitureHover(int32_t x, int32_t y, int32_t phase, uint32_t /*modifier
         }
     }
     if (WaveformEditorShowing() && PtInRectXY(x, y, WaveformEditorRect)) return WaveformEditorHover(x, y);
-    // Interim: the FepScript strip takes no height yet, so the pointer is never over it.
+    if (y >= ViewTopMargin - kRulerBandsHeight - static_cast<int32_t>(DockAreaHeight) &&
+        y < ViewTopMargin - kRulerBandsHeight) {
+        ViewHover.scriptStrip = 1;
+        ClearTransientCursor();
+        return true;
+    }
     // A current track stands for a current Fep whose document is loaded.
     const FepListEntry* entry = FepListEntryAt(-1);
     if (!trackCurrent || (entry != nullptr && entry->track < 0)) return true;
-    // Interim: the play button is not built, so the pointer is never over it.
+    // Interim: no drawing places the play button, so it has no rectangle and the pointer is never over it.
     return false;
 }
 

@@ -25,6 +25,7 @@
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/range_overlays.h"
+#include "editor/rubber_band.h"
 #include "editor/rulers.h"
 #include "editor/side_panels.h"
 #include "editor/smooth_view_motion.h"
@@ -278,7 +279,8 @@ void TimeSelectionShapes(FrameState& frame) {
     }
     DrawTimeGrid(&frame.vertexCount, viewHeight, MainViewRect, pitchHeight, false, true, pixelsPerSecond);
     DrawSelectionOverlay(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, pitchHeight,
-                         frame.currentPlaying, frame.preview, frame.selectionCopied ? &frame.selectionCopy : nullptr);
+                         frame.currentPlaying, frame.preview, frame.selectionCopied ? &frame.selectionCopy : nullptr,
+                         RubberBandPercussionBand != 0);
     if (frame.fepListHeld) {
         DrawLoopRange(&frame.vertexCount, pixelsPerSecond, viewHeight, MainViewRect, frame.editRect, pitchHeight, 0);
     }

@@ -10,6 +10,7 @@
 #include "editor/editor_scroll_bars.h"
 #include "editor/loop_drop_area.h"
 #include "editor/pitch_column_cache.h"
+#include "editor/title_bar.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"
 #include "gui/gl_context.h"
@@ -59,6 +60,7 @@ uint32_t InitGuiGL() {
     for (const StartupStep& step : kStartupSteps) {
         if (!step.run()) return step.failureCode;
     }
+    TitleBarLayout();
     GuiGLReady = 1;
     RelayoutPending = 1;
     return 4507;

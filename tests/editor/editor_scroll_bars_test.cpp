@@ -14,6 +14,7 @@
 #include "editor/smooth_view_motion.h"
 #include "gui/lower_band.h"
 #include "note_image_fixture.h"
+#include "scripting/events/script_windows.h"
 
 class EditorScrollBars : public NoteImageTrack {
 protected:
@@ -147,6 +148,12 @@ TEST_F(EditorScrollBars, TheLayoutSitsOnTheLowerBandAndTheDropAreaIsALine) {
     LayoutEditorScrollBars();
     ASSERT_TRUE(LayoutLoopDropArea());
     EXPECT_EQ(PitchScrollBarRect.right - PitchScrollBarRect.left, 16) << "the pitch bar is not 16 wide";
+    EXPECT_EQ(PitchScrollBarRect.top, 25) << "the pitch bar does not start under the menu bar";
+    DockAreaHeight = 30;
+    LayoutEditorScrollBars();
+    DockAreaHeight = 0;
+    EXPECT_EQ(PitchScrollBarRect.top, 55) << "the pitch bar does not start under the FepScript strip";
+    LayoutEditorScrollBars();
     EXPECT_EQ(TimeScrollBarRect.bottom, LowerBandRect.bottom - 5) << "the time bar does not end 5 above the band";
     EXPECT_EQ(TimeScrollBarRect.right, PitchScrollBarRect.left) << "the time bar runs under the pitch bar";
     EXPECT_EQ(EditorAreaRight(), PitchScrollBarRect.left) << "the editing area does not end at the pitch bar";

@@ -7,9 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "../document/note_set_fixture.h"
+#include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/layer_commands.h"
 #include "document/track_table.h"
@@ -19,6 +21,8 @@
 #include "editor/layers_panel_clicks.h"
 #include "editor/layers_panel_values.h"
 #include "gui/gui_panels.h"
+#include "gui/popup_menu.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
@@ -205,6 +209,59 @@ TEST_F(LayersPanel, ContextPressOnTheMasterChangesNothing) {
     slider->row = &master;
     InstrumentsPanelOnClick(0, 0, false, true, false, panel.serial, master.id, UINT64_MAX, slider);
     EXPECT_EQ(DLFirstSelectedLayerIndex(-1), -1) << "a context press on the Master selects no layer";
+}
+
+TEST_F(LayersPanel, AContextPressOpensTheLayerMenuAndASliderPressStartsARowDrag) {
+    const int32_t track = TwoLayers();
+    GuiPanel panel = Built();
+    PanelItem& voice = panel.rows[1];
+    PanelItem& kick = panel.rows[2];
+    PanelItem& master = panel.rows[0];
+    for (PanelItem* row : {&voice, &kick, &master}) {
+        for (PanelEntry& entry : row->entries) entry.row = row;
+    }
+    PanelEntry* voiceLevel = &voice.entries[1];
+    ASSERT_EQ(voiceLevel->controlId, 23u) << "the fixture's level slider moved";
+    InstrumentsPanelOnClick(0, 0, false, true, false, panel.serial, voice.id, UINT64_MAX, voiceLevel);
+    EXPECT_TRUE(DLLayerIsSelected(static_cast<uint16_t>(voice.id), -1)) << "a context press did not select the layer";
+    ASSERT_TRUE(IsPopupMenuOpen()) << "a context press on a layer opened no menu";
+    EXPECT_EQ(PopupState.menuType, static_cast<uint32_t>(PopupLayer));
+    EXPECT_EQ(PopupState.context1, voice.id) << "the menu does not act on the pressed layer";
+    ClosePopupMenu();
+    DLTrackTablesOf(&DLTracks[track])->layers[1].flags |= kLayerSelected;
+    InstrumentsPanelOnClick(0, 0, false, true, false, panel.serial, kick.id, UINT64_MAX, &kick.entries[1]);
+    ASSERT_TRUE(IsPopupMenuOpen());
+    EXPECT_EQ(PopupState.menuType, static_cast<uint32_t>(PopupLayerSelection))
+        << "with two layers selected the selection's menu does not open";
+    ClosePopupMenu();
+
+    // A press on a layer's own slider starts a row drag; the Master's slider starts none.
+    InstrumentsPanelOnClick(10, 20, false, false, false, panel.serial, master.id, UINT64_MAX, &master.entries[1]);
+    EXPECT_EQ(PanelDrag, nullptr) << "a press on the Master's slider started a drag";
+    InstrumentsPanelOnClick(10, 20, false, false, false, panel.serial, voice.id, UINT64_MAX, voiceLevel);
+    ASSERT_NE(PanelDrag, nullptr) << "a press on a layer's slider started no row drag";
+    EXPECT_EQ(PanelDrag->kind, kPanelDragRow);
+    EXPECT_EQ(PanelDrag->rowId, voice.id) << "the drag holds another row";
+    EndPanelDrag(true);
+}
+
+TEST_F(LayersPanel, InMidiLearnModeASliderNamesTheControllersThatDriveIt) {
+    TwoLayers();
+    InputDevicesReset();
+    InputDevice& keys = InputDeviceTable[InputDeviceCount++];
+    keys.source.kind = kInputKindMidi;
+    keys.source.deviceId = DLNewInputDeviceId();
+    keys.flags = kInputDeviceSelected;
+    auto toolTip = [](const PanelItem& row) { return std::get<PanelSliderPayload>(row.entries[1].payload).toolTip; };
+    EXPECT_TRUE(toolTip(Built().rows[0]).empty()) << "a slider names controllers outside MIDI-learn mode";
+    DLToggleMidiLearn();
+    // The panel built below takes serial 0, as Built's panels do; the Master's level slider is control 23.
+    DLToggleControllerAssignment(&keys, 0, 1, 0, 0, kLayersMasterRowId, UINT64_MAX, 23);
+    GuiPanel panel = Built();
+    EXPECT_EQ(toolTip(panel.rows[0]), u"Modulation") << "the Master's slider does not name its controller";
+    EXPECT_TRUE(toolTip(panel.rows[1]).empty()) << "a layer's slider names the Master's controller";
+    DLToggleMidiLearn();
+    InputDevicesReset();
 }
 
 TEST_F(LayersPanel, SoundsFindTheirLayerByName) {

@@ -4,18 +4,28 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
 #include "document/markers.h"
 #include "document/note_group_display.h"
+#include "document/track_bin_width.h"
 #include "document/track_extent.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/play_position_marker.h"
+#include "editor/note_image_cache.h"
+#include "editor/pitch_column_cache.h"
 #include "editor/range_overlays.h"
+#include "editor/rubber_band.h"
+#include "editor/selection_view_state.h"
+#include "editor/temporal_effect_edit.h"
+#include "editor/view_ranges.h"
 #include "editor_song_fixture.h"
 #include "gui/frame_drawing.h"
 #include "recorded_shapes.h"
+#include "gui/lower_band.h"
+#include "platform/mutex.h"
 #include "storage/fep_list.h"
 
 namespace {
@@ -40,6 +50,7 @@ protected:
         PitchScrollBarRect = savedPitchBar;
         PlayCursorTime = kNoPlayCursor;
         DragAction = 0;
+        RubberBandActive = 0;
         EditorSong::TearDown();
     }
     static void SetLoop(float a, float b) {
@@ -51,9 +62,9 @@ protected:
         DrawLoopRange(&shapes.count, 128.0, 700, kView, kEditRect, kPitchHeight, mode);
         return RecordedShapes::Read(shapes.count, before);
     }
-    std::vector<Shape> Selection(bool plays = false, bool preview = false) {
+    std::vector<Shape> Selection(bool plays = false, bool preview = false, bool band = false) {
         const uint32_t before = shapes.count;
-        DrawSelectionOverlay(&shapes.count, 128.0, 700, kView, kPitchHeight, plays, preview, nullptr);
+        DrawSelectionOverlay(&shapes.count, 128.0, 700, kView, kPitchHeight, plays, preview, nullptr, band);
         return RecordedShapes::Read(shapes.count, before);
     }
     static int32_t X(double t) { return static_cast<int32_t>(t * 128.0 + MainAreaLeft(true)); }
@@ -157,6 +168,81 @@ TEST_F(RangeOverlays, TheSelectionShowsACursorLineOrAWashedRange) {
     EXPECT_EQ(drawn[0].x3, static_cast<float>(X(3.0)));
     EXPECT_EQ(drawn[1].Alpha(), 255u);
     EXPECT_EQ(drawn[2].x, static_cast<float>(X(3.0)));
+}
+
+TEST_F(RangeOverlays, TheRubberBandIsFramedOnTheGridAndReachesThePercussionBand) {
+    const Rect32 savedBand = LowerBandRect;
+    LowerBandRect = Rect32{kBottom, 0, 700, 1000};
+    // A box that selected a note.
+    NoteSelectionSet->count = 1;
+    NoteSelectionSet->indexes[0] = 0;
+    NoteSelectionSet->start = 1.0f;
+    NoteSelectionSet->end = 1.5f;
+    // The frame's four edges: top, bottom, left, right; {x, y, width, height} read back from the quads.
+    struct Frame {
+        float x, y, w, h;
+    };
+    auto frames = [](const std::vector<Shape>& drawn) {
+        std::vector<Frame> out;
+        for (size_t i = 0; i + 3 < drawn.size(); i += 4) {
+            out.push_back({drawn[i].x, drawn[i].y, drawn[i].x3 - drawn[i].x, drawn[i + 2].y1 - drawn[i + 2].y});
+        }
+        return out;
+    };
+    auto contentX = [](double t) { return static_cast<int64_t>(std::lround(t * 128.0 + MainAreaLeft(true))); };
+    RubberBandActive = 1;
+    RubberBandAnchor = {contentX(2.03), 150};
+    RubberBandPoint = {kNoRubberBandPoint, kNoRubberBandPoint};
+    EXPECT_TRUE(Selection().empty()) << "a band without a handled move drew a frame";
+    // Dragged up and to the right: the sides sit on the nearest grid times, top and bottom on the pointer.
+    RubberBandPoint = {contentX(3.96), 100};
+    std::vector<Frame> drawn = frames(Selection());
+    ASSERT_EQ(drawn.size(), 1u) << "a rubber band that selected a note is not one frame";
+    EXPECT_FLOAT_EQ(drawn[0].x, static_cast<float>(2.0 * 128.0 + MainAreaLeft(true))) << "the left side is off the grid";
+    EXPECT_FLOAT_EQ(drawn[0].x + drawn[0].w, static_cast<float>(4.0 * 128.0 + MainAreaLeft(true)))
+        << "the right side is off the grid";
+    EXPECT_FLOAT_EQ(drawn[0].y, 100.0f) << "the top does not follow the pointer";
+    EXPECT_FLOAT_EQ(drawn[0].h, 50.0f) << "the bottom does not follow the anchor";
+    // Over a time range the band gives way to the wash, except while temporal effects are edited.
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->end = 3.0f;
+    std::vector<Shape> washed = Selection();
+    ASSERT_FALSE(washed.empty());
+    EXPECT_EQ(washed[0].Alpha(), 32u) << "a band over a time range did not show the wash";
+    const uint32_t savedPoints = TemporalEffectPointList.count;
+    TemporalEffectPointList.count = 1;
+    washed = Selection();
+    TemporalEffectPointList.count = savedPoints;
+    ASSERT_EQ(washed.size(), 4u) << "the band gave way to the wash while effects are edited";
+    EXPECT_EQ(washed[0].Alpha(), 255u);
+    NoteSelectionSet->count = 1;
+
+    // The percussion band at the foot of the axis, as its rows are placed.
+    float bandTop = 0.0f;
+    float bandBottom = 0.0f;
+    {
+        MutexGuard images(&NoteImageCacheMutex);
+        const float binWidth = DLTrackBinWidth(DLCurrentTrack);
+        bandTop = std::min(static_cast<float>(kBottom - 3), PitchColumnRow(nullptr, binWidth, 20000.0f));
+        bandBottom = std::min(static_cast<float>(kBottom - 3), PitchColumnRow(nullptr, binWidth, FullFreqRange[0]));
+    }
+    ASSERT_LT(bandTop, bandBottom) << "the fixture's percussion band has no height";
+    // A band ending above the percussion band gets a second frame around it.
+    drawn = frames(Selection(false, false, true));
+    ASSERT_EQ(drawn.size(), 2u) << "a band above the percussion band drew no second frame";
+    EXPECT_FLOAT_EQ(drawn[1].y, bandTop);
+    EXPECT_FLOAT_EQ(drawn[1].h, bandBottom - bandTop);
+    EXPECT_FLOAT_EQ(drawn[1].x, drawn[0].x) << "the second frame does not share the band's sides";
+    // A band reaching into it is stretched down to its bottom instead.
+    RubberBandPoint.y = static_cast<int64_t>(bandTop) + 2;
+    drawn = frames(Selection(false, false, true));
+    ASSERT_EQ(drawn.size(), 1u) << "a band reaching the percussion band drew a second frame";
+    EXPECT_FLOAT_EQ(drawn[0].y + drawn[0].h, bandBottom) << "the frame is not stretched to the band's bottom";
+    // Without the flag the frame keeps the pointer's bottom.
+    drawn = frames(Selection());
+    ASSERT_EQ(drawn.size(), 1u);
+    EXPECT_FLOAT_EQ(drawn[0].y + drawn[0].h, static_cast<float>(RubberBandPoint.y)) << "the frame was stretched";
+    LowerBandRect = savedBand;
 }
 
 TEST_F(RangeOverlays, ThePlayLineIsDrawnOnlyInsideTheNoteArea) {

@@ -3,6 +3,7 @@
 // text), the cursor each hover state asks for, and the presses the furniture takes.
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "editor/editor_mouse_down.h"
@@ -11,15 +12,20 @@
 #include "editor/mouse_cursor.h"
 #include "editor/rulers.h"
 #include "editor/scale_markers.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/temporal_effect_edit.h"
 #include "editor/time_grid_snap.h"
+#include "editor/title_bar.h"
 #include "editor/view_furniture_click.h"
 #include "editor/view_furniture_hover.h"
 #include "editor_song_fixture.h"
 #include "gui/lower_band.h"
 #include "gui/popup_menu.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/system_string.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/script_control.h"
+#include "scripting/events/script_windows.h"
 #include "storage/fep_list.h"
 
 namespace {
@@ -49,6 +55,9 @@ protected:
         LowerBandRect = saved[2];
         ScaleRowLabels.count = MarkerLabels.count = 0;
         ScriptControlId = -1;
+        DockAreaHeight = 0;
+        TitleBarShown = 1;
+        TitleBarLayout();
         Reset();
         EditorSong::TearDown();
     }
@@ -61,6 +70,13 @@ protected:
         return ViewFurnitureHover(x, y, 3, 0);
     }
     static int32_t X(double t) { return static_cast<int32_t>(t * 128.0) + MainAreaLeft(true); }
+    // A temporal effect box of the current Fep under the pointer, on its hit part.
+    static void HoverEffect(uint32_t part) {
+        TemporalEffectAnchor = NoTemporalEffectPoint();
+        TemporalEffectAnchor.fepId = 1;
+        TemporalEffectAnchor.noteIndex = 0;
+        TemporalEffectAnchor.hitPart = part;
+    }
     static void SetLoop(float a, float b) {
         FepListEntries[CurrentFep].selStart = a;
         FepListEntries[CurrentFep].selEnd = b;
@@ -108,6 +124,35 @@ TEST_F(ViewFurniture, ThePointerFindsTheFurnitureUnderIt) {
     EXPECT_FLOAT_EQ(PointerTime, (bar + 20 - X(0.0) + 1) / 128.0f) << "the pointer time over the bar ruler";
 }
 
+TEST_F(ViewFurniture, TheFepScriptStripPushesTheRulersDownAndTakesThePointer) {
+    DockAreaHeight = 30;
+    TitleBarLayout();
+    EXPECT_EQ(ViewTopMargin, 25 + 30 + 42) << "the pitch area does not start below the strip and the rulers";
+    Rect32 strip{};
+    ScriptStripRect(&strip, true);
+    EXPECT_EQ(strip.top, 25) << "the strip does not start under the menu bar";
+    EXPECT_EQ(strip.bottom, 55) << "the strip does not have the docked windows' height";
+    EXPECT_TRUE(Hover(400, 40)) << "the strip did not take the pointer";
+    EXPECT_EQ(ViewHover.scriptStrip, 1);
+    EXPECT_EQ(ChooseMouseCursor(), kCursorArrowChoice) << "the strip does not show the arrow";
+    SetLoop(1.0f, 3.0f);
+    EXPECT_TRUE(Hover(X(2.0), kLoopBandY + 30));
+    EXPECT_EQ(ViewHover.loopRange, 1) << "the loop section did not move down with the strip";
+    EXPECT_EQ(ViewHover.scriptStrip, 0);
+    Hover(X(2.0), kBarRulerY + 30);
+    EXPECT_EQ(HoverBarLine, 0) << "the bar ruler did not move down with the strip";
+    DockAreaHeight = 0;
+    TitleBarLayout();
+    EXPECT_EQ(ViewTopMargin, 67);
+    EXPECT_FALSE(Hover(400, 300)) << "without a strip the notes area took the pointer";
+    // The window manager draws the title bar: hovering the view's top takes nothing, unless the
+    // title bar is switched off.
+    EXPECT_FALSE(TitleBarHover(400, 5, 3)) << "the window manager's title bar was hovered";
+    TitleBarShown = 0;
+    EXPECT_TRUE(TitleBarHover(400, 5, 3)) << "with no title bar the hover is not taken at once";
+    TitleBarShown = 1;
+}
+
 TEST_F(ViewFurniture, AHoveredBarLineShowsItsTimeInTheStatus) {
     Hover(X(4.0), kBarRulerY);
     ASSERT_EQ(HoverBarLine, 1);
@@ -150,6 +195,16 @@ TEST_F(ViewFurniture, TheCursorFollowsTheRules) {
          },
          kCursorRowLineEast},
         {"bar line", [] { HoverBarLine = 1; }, kCursorRowWestEast},
+        {"an effect box's edge", [] { HoverEffect(4); }, kCursorRowWestEast},
+        {"an effect box's top band", [] { HoverEffect(1); }, kCursorRowNorthSouth},
+        {"an effect box's body", [] { HoverEffect(0); }, kCursorArrowChoice},
+        {"a panel press over a note's edge",
+         [] {
+             HoverNote = 0;
+             HoverEndEdge = 1;
+             PanelDrag = std::make_unique<PanelDragRecord>();
+         },
+         kCursorArrowChoice},
         {"a note's edge", [] { HoverNote = 0; HoverEndEdge = 1; }, kCursorRowWestEast},
         {"a note's middle", [] { HoverNote = 0; }, kCursorArrowChoice},
         {"draw pitch", [] { EditMode = kEditModeDrawPitch; }, kCursorRowDrawPitch},
@@ -166,9 +221,13 @@ TEST_F(ViewFurniture, TheCursorFollowsTheRules) {
         EditMode = kEditModeMoveResize;
         DragAction = 0;
         ScriptControlId = -1;
+        TemporalEffectAnchor = NoTemporalEffectPoint();
+        PanelDrag.reset();
         c.set();
         EXPECT_EQ(ChooseMouseCursor(), c.cursor) << c.name;
     }
+    TemporalEffectAnchor = NoTemporalEffectPoint();
+    PanelDrag.reset();
     DragAction = 0;
     EditMode = kEditModeMoveResize;
     Reset();
@@ -206,7 +265,10 @@ TEST_F(ViewFurniture, AScaleLabelOpensTheKeyAndScaleMenuForItsBar) {
     int32_t bar = -1;
     EXPECT_TRUE(SelectedScaleMarkerBar(&bar));
     EXPECT_EQ(bar, 3) << "the menu edits another bar than the label's";
+    ViewHover.topSection = 1;
+    EXPECT_EQ(ChooseMouseCursor(), kCursorArrowChoice) << "an open popup menu does not show the arrow";
     ClosePopupMenu();
+    EXPECT_NE(ChooseMouseCursor(), kCursorArrowChoice) << "the top section's cursor did not come back";
     ScaleRowLabels.count = 0;
     HoverScaleLabel = -1;
     SelectedScaleMarker = -1;

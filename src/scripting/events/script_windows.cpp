@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/shell/main_window_controller.h"
+#include "editor/title_bar.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/collation.h"
 #include "platform/window_changes.h"
@@ -219,8 +220,7 @@ void LayoutDockedScriptWindows() {
         PlaceScriptWindow(next, true);
         lastId = next->id;
     }
-    // Interim: the editing view's note-area top (68 + ruler offset + DockAreaHeight) follows once the
-    // editor keeps its own layout.
+    TitleBarLayout();
 }
 
 void KeepDockedWindowsBehind() {
