@@ -22,6 +22,7 @@
 #include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "sounds/effect_type_constants.h"
+#include "sounds/effect_value_text.h"
 #include "sounds/effect_value_position.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_notices.h"
@@ -41,6 +42,7 @@ constexpr uint32_t kOutlineAlpha = 0x60;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 constexpr uint32_t kNameFont = 2;            // GuiFontById: the plain name
 constexpr uint32_t kStrongNameFont = 5;      // the name of a hovered or listed item
+constexpr uint32_t kValueFont = 1;           // the hovered value's text
 constexpr float kWholeTrackEnd = 999999.0f;
 
 bool BatchFull(const uint32_t* count) { return *count + kBatchReserve >= GuiVertexBatchCapacity; }
@@ -230,6 +232,30 @@ void DrawItems(uint32_t* count) {
     }
 }
 
+// The hovered item's value text, right of its name; returns its width (0 when none is shown).
+int32_t QueueValueText(const EffectLane& lane, uint32_t l, uint32_t k, FTFont* nameFont) {
+    const EffectLaneItem& item = lane.items[k];
+    const DLTrack* track = DLTrackRecord(-1);
+    const PaletteEntry* palette = PaletteEntryFind(item.key);
+    if (!IsHovered(l, k) || track == nullptr || item.entryIndex >= track->effectCount || palette == nullptr ||
+        palette->sliderCount <= 1 || HoveredLaneItem.value < 0 ||
+        HoveredLaneItem.value >= static_cast<int32_t>(palette->sliderCount)) {
+        return 0;
+    }
+    const uint32_t value = static_cast<uint32_t>(HoveredLaneItem.value);
+    const float position = EffectValuePosition(&track->effects[item.entryIndex], palette, value, false, nullptr, false);
+    char16_t text[kEffectValueTextCapacity];
+    if (!DLEffectValueText(item.key, value, text, true, position) || text[0] == 0) return 0;
+    FTFont* font = GuiFontById(kValueFont);
+    if (font == nullptr) font = nameFont;
+    int32_t vw = 0;
+    int32_t vh = 0;
+    GLMeasureText(font, text, &vw, &vh, 0, false);
+    const Rect32 rect{lane.top + 3, item.xStart + 3, lane.bottom + 1, std::min(item.xEnd - 4, item.xStart + 188)};
+    QueueEffectLabel(font, text, rect, kTextAlignRight | kTextCentreVertically, kWhite);
+    return vw;
+}
+
 void QueueLabels() {
     const int32_t areaRight = EditorAreaRight();
     for (uint32_t l = 0; l < EffectLaneTable.count; ++l) {
@@ -244,8 +270,7 @@ void QueueLabels() {
             int32_t nw = 0;
             int32_t nh = 0;
             GLMeasureText(font, name, &nw, &nh, 0, false);
-            // Interim: the hovered value's text (EffectValueText) is not shown, so it takes no width.
-            const int32_t vw = 0;
+            const int32_t vw = QueueValueText(lane, l, k, font);
             FitTextWithEllipsis(font, name, item.xEnd - item.xStart - vw - 4);
             const Rect32 rect{lane.top + 1, item.xStart + 3, lane.bottom + 1,
                               std::min(item.xEnd - vw - 4, item.xStart + nw + 7)};
