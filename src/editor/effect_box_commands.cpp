@@ -104,10 +104,9 @@ void StoreSelectionUndoStep() {
 }
 
 // Brings a box's owner up to date after its entry changed: a note is re-timed when the effect alters
-// time and marked for re-rendering; the track's notes of the edit range are re-timed. Returns whether
-// the track's notes must be marked for re-rendering once the bracket is closed.
-// Interim: a group's effects are not re-applied to its notes (the group effect application is not
-// reachable from here yet).
+// time and marked for re-rendering; a group's members are brought up to date (re-timed when the effect
+// alters time, then the group's extent is measured again); the track's notes of the edit range are
+// re-timed. Returns whether the track's notes must be marked for re-rendering once the bracket is closed.
 bool UpdateOwner(const TemporalEffectPoint& point, EffectKey key) {
     const bool altersTime = DLEffectAltersTime(key, false);
     if (point.noteIndex >= 0) {
@@ -118,7 +117,20 @@ bool UpdateOwner(const TemporalEffectPoint& point, EffectKey key) {
         NoteLayerMarkDirty(note);
         return false;
     }
-    if (point.groupId != 0) return false;
+    if (point.groupId != 0) {
+        DLTrack* track = DLTrackRecord(-1);
+        NoteGroupNode* group = track != nullptr ? NoteGroupFind(track, point.groupId) : nullptr;
+        if (group == nullptr) return false;
+        DLGroupApplyTimeEffects(group, DLCurrentTrack, altersTime);
+        if (altersTime) {
+            float earliest = 1e8f;
+            float latest = 0.0f;
+            NoteGroupExtent(track, group, &earliest, &latest);
+            group->placementStart = earliest;
+            group->placementEnd = latest;
+        }
+        return false;
+    }
     if (altersTime) {
         float s = 0.0f;
         float e = 0.0f;

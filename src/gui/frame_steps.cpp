@@ -21,6 +21,7 @@
 #include "editor/edit_modes.h"
 #include "editor/effect_label_queue.h"
 #include "editor/guide_view_flags.h"
+#include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/note_group_frames.h"
@@ -173,6 +174,7 @@ void NoteLayers(FrameState& frame) {
     DrawNotes(pass, firstIndex, lastIndex);
     // Interim: the temporal effect boxes' passes are not built, so the lanes are drawn from here.
     for (const int32_t lanePass : {1, 3, 4}) {
+        if (IsMidiLearnActive()) break;
         DrawEffectLanes(&frame.vertexCount, lanePass, viewHeight - 40, static_cast<float>(MainAreaLeft(true)),
                         static_cast<float>(pixelsPerSecond), MainViewRect, frame.editRect);
     }
