@@ -241,6 +241,13 @@ void DrawChordTrack(uint32_t* count, int32_t stage, int32_t viewHeight, int32_t 
                     const Rect32& /*editRect*/, int32_t firstNote, int32_t lastNote, double pixelsPerSecond,
                     double viewStart, double viewEnd) {
     const DLTrack* track = DrawableTrack();
+    if (stage == 1) {
+        // Chords shown again (the option switched on, a guitar layer selected, MIDI learn ended) are laid
+        // out afresh, whatever the view range.
+        const bool enabled = track != nullptr && ChordTrackLayerSelected(DLCurrentTrack) && !IsMidiLearnActive();
+        if (enabled && !ChordTrackCache.enabled) ChordTrackCache.viewStart = -1.0f;
+        ChordTrackCache.enabled = enabled;
+    }
     if (track == nullptr) return;
     const int32_t pitchTop = viewHeight - kPitchAreaBottomMargin - pitchHeight;
     ChordLayoutFrame frame{};

@@ -17,7 +17,7 @@
 #include "notation/key_detection.h"
 #include "platform/clocks.h"
 
-ChordTrackCacheRecord ChordTrackCache = {{}, 0, 0.0f, -1.0f, -1.0f};
+ChordTrackCacheRecord ChordTrackCache = {{}, 0, 0.0f, -1.0f, -1.0f, false};
 
 namespace {
 

@@ -30,6 +30,8 @@ struct ChordTrackCacheRecord {
     float scrollX;                         // ViewScrollX at the last rebuild or shift
     float viewStart;                       // view start time at the last rebuild, seconds
     float viewEnd;                         // view end time at the last rebuild, seconds
+    bool enabled;                          // the last stage 1 found the chords shown (a guitar layer
+                                           // selected, the option on, MIDI learn off)
 };
 extern ChordTrackCacheRecord ChordTrackCache;
 

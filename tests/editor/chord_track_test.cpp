@@ -128,6 +128,7 @@ protected:
         ChordTrackCache.entries.clear();
         ChordTrackCache.viewStart = ChordTrackCache.viewEnd = -1.0f;
         ChordTrackCache.scrollX = 0.0f;
+        ChordTrackCache.enabled = false;
         sounding.clear();
         scorerCalls = 0;
         drawn.clear();
@@ -148,6 +149,7 @@ protected:
         ChordTrackCache.entries.clear();
         ChordTrackCache.viewStart = ChordTrackCache.viewEnd = -1.0f;
         ChordTrackCache.scrollX = 0.0f;
+        ChordTrackCache.enabled = false;
         EditorSong::TearDown();
     }
 
@@ -366,4 +368,14 @@ TEST_F(ChordTrack, AShownBoxDrawsFretsStringsAndNoteOutlines) {
         return std::abs(s.y - std::trunc(y)) <= 1.0f && s.x >= static_cast<float>(kLeft) - 1.0f;
     });
     EXPECT_TRUE(outlined) << "the chord's notes are not outlined on the pitch axis";
+}
+
+TEST_F(ChordTrack, ChordsAppearOnceAGuitarLayerIsSelectedWithoutAViewChange) {
+    sounding = {{0.0f, 2.0f, kC, 10.0f}};
+    NameLayer(0, u"My Gtr", 100, false);
+    Stage1(0.0, 6.1);
+    EXPECT_TRUE(Entries().empty()) << "chords were laid out with no guitar layer selected";
+    NameLayer(0, u"My Gtr", 100, true);
+    Stage1(0.0, 6.1);
+    EXPECT_EQ(Entries().size(), 1u) << "selecting a guitar layer did not bring the chords in the same view";
 }
