@@ -1,8 +1,9 @@
 // The note clipboard's services (see clipboard_services.h) and the adapters from the hook arguments to
 // each service's own call. Relies on render/note_rendering.h, render/playback_render_state.h,
-// editor/note_grouping_command.h and editor/view_edit_hooks.h. Main thread.
+// editor/effect_box_commands.h, editor/note_grouping_command.h and editor/view_edit_hooks.h. Main thread.
 #include "app/clipboard_services.h"
 
+#include "editor/effect_box_commands.h"
 #include "editor/note_grouping_command.h"
 #include "editor/view_edit_hooks.h"
 #include "render/note_rendering.h"
@@ -18,14 +19,18 @@ int32_t RenderClipboardCopy(DLNoteData* body, DLNoteData** copy, const DLNote* n
 
 void GroupSelection() { GroupSelectedNotes(true); }
 
+void CopyListedEffect() { CopyTemporalEffect(); }
+
+bool PasteIntoListedEffects(float /*time*/) { return PasteIntoTemporalEffects(); }
+
 }  // namespace
 
 void InstallClipboardServices() {
     NoteClipboardHooks hooks = {};
     hooks.renderCopy = RenderClipboardCopy;
     hooks.markPlaybackRenderDirty = DLMarkPlaybackRenderDirty;
-    // Interim: the temporal-effect editor keeps no clipboard of its own yet, so it takes no copy or paste
-    // (the defaults stand).
+    hooks.temporalEffectCopy = CopyListedEffect;
+    hooks.temporalEffectPaste = PasteIntoListedEffects;
     hooks.groupSelectedNotes = GroupSelection;
     hooks.clearScrollRequest = ClearScrollRequest;
     SetNoteClipboardHooks(hooks);

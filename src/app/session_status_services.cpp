@@ -1,11 +1,13 @@
 // The status file's services (see session_status_services.h). Relies on editor/view_options.h and
-// editor/guide_view_flags.h (the View menu's flags), gui/green_screen_option.h, the playback position's
-// looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
-// sounds/ (palette block, palette build, built-in presets) and recognition/metronome_layer.h.
+// editor/guide_view_flags.h (the View menu's flags), editor/chord_track.h (the chord boxes setting),
+// gui/green_screen_option.h, the playback position's looping flag, platform/folders.h (the chosen output
+// folders), scripting/host/fep_script_store.h, sounds/ (palette block, palette build, built-in presets)
+// and recognition/metronome_layer.h.
 // Main thread.
 #include "app/session_status_services.h"
 
 #include "audio_io/playback/playback_position.h"
+#include "editor/chord_track.h"
 #include "editor/guide_view_flags.h"
 #include "editor/view_options.h"
 #include "gui/green_screen_option.h"
@@ -54,6 +56,7 @@ void GatherValues(SessionStatusValues* values) {
     view.lightMode = LightMode;
     view.straightNotes = StraightNotes;
     view.guitarChords = ShowGuitarChords;
+    view.chordTrackOption = ChordDiagramsAlwaysShown;
     view.looping = PlaybackLoopingOn ? 1 : 0;
     view.audition = AuditionEffects;
     GatherFolder(GetStemsPath, values->stemsFolder);
@@ -76,6 +79,7 @@ void ApplyValues(const SessionStatusValues* values, bool) {
     LightMode = view.lightMode;
     StraightNotes = view.straightNotes;
     ShowGuitarChords = view.guitarChords;
+    ChordDiagramsAlwaysShown = view.chordTrackOption;
     // The green screen starts off, looping and audition start on, whatever the file says.
     GreenScreen = 0;
     PlaybackLoopingOn = true;

@@ -32,6 +32,7 @@
 #include "editor/edit_modes.h"
 #include "editor/harmonic_transfer_command.h"
 #include "editor/drag_action.h"
+#include "editor/effect_box_commands.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_drag_steps.h"
 #include "editor/note_transpose.h"
@@ -117,7 +118,7 @@ void NudgeEdge(bool right, bool command) {
 void DeleteKeyCommand(uint32_t code) {
     if (BarSelectionActive()) return;
     DLStopPreviewPlayback(false, false);
-    // Interim: the temporal-effect editor does not take the delete yet.
+    if (DeleteTemporalEffects()) return;
     NoteSet* selection = NoteSelectionSet;
     if (selection == nullptr) return;
     const bool layerSelected = LayerSelected();

@@ -22,7 +22,9 @@
 #include "document/selection_queries.h"
 #include "document/track_table.h"
 #include "editor/bar_selection.h"
+#include "editor/chord_track.h"
 #include "editor/drag_action.h"
+#include "editor/effect_lanes.h"
 #include "editor/drag_callbacks.h"
 #include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
@@ -255,7 +257,9 @@ void PressByTarget(const PressPlace& p) {
     if (p.y < kMenuBarHeight) return;
     // Interim: the playback range strip, the marker strip and the toolbar are not built.
     if (p.overRuler || p.overPitchAxis) return;
-    // Interim: temporal effect items, the chord track and note groups take no press yet.
+    // Interim: temporal effect boxes and note groups take no press yet.
+    if (ClickEffectLane(false, false)) return;
+    if (ChordTrackClick()) return;
     const bool command = CommandHeld();
     const bool shift = ShiftHeld();
     if (HoverNote >= 0 && EditMode == kEditModeSplit) {
@@ -456,7 +460,13 @@ void DragStartRules(const PressPlace& p) {
 
 void ContextRules(const PressPlace& p) {
     if (DLIsPreviewing()) DLStopPreviewPlayback(true, false);
-    // Interim: the chord track and the context press on a group are not built.
+    // Interim: the context press on a group is not built.
+    if (ChordHover >= 0) {
+        CloseMenuBarMenus(0);
+        ClosePopupMenu();
+        ChordTrackClick();
+        return;
+    }
     if (!p.inNoteArea || DLTrackRecord(-1) == nullptr) {
         CloseMenuBarMenus(0);
         ClosePopupMenu();
@@ -484,7 +494,8 @@ void ContextRules(const PressPlace& p) {
 // selection. Answers whether the press ended there.
 bool DoubleClickAwayFromNotes(const PressPlace& p) {
     if (HoverNote >= 0 && !CommandHeld()) return false;
-    // Interim: temporal effects and the chord track take no double click yet.
+    // Interim: temporal effects take no double click yet.
+    if (ChordTrackClick()) return true;
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->barCount == 0 || p.overRuler) return true;
     if (PointerTime < track->startTime) return true;

@@ -11,6 +11,7 @@
 #include "document/time_text.h"
 #include "document/track_table.h"
 #include "document/view_pitch_span.h"
+#include "editor/effect_box_commands.h"
 #include "editor/hover_status_texts.h"
 #include "editor/input_layer_recording.h"
 #include "editor/layers_panel_build.h"
@@ -309,7 +310,11 @@ void LayerSliderRelease(const PanelEntry*) {
 }
 
 void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel, uint64_t targetId, uint32_t position) {
-    if (overNoPanel || !targetInPanel || position == kDropOnto || targetId == draggedId) return;
+    if (overNoPanel) {
+        AddEffectSourceLayer(draggedId);
+        return;
+    }
+    if (!targetInPanel || position == kDropOnto || targetId == draggedId) return;
     DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->tables == nullptr || targetId > 0xFFFF) return;
     const uint16_t s = DLLayerIndexById(draggedId, -1);

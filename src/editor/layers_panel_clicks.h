@@ -55,8 +55,8 @@ constexpr uint32_t kDropAfter = 3;
 // the dragged layer's record moves to the target's place (under the documents mutex), the note images are
 // dropped and the panels rebuilt; dropped onto a row (1), onto itself or onto another panel's row,
 // nothing happens. targetId is the target row's id; overNoPanel: the drag ended over no panel at all.
-// Interim: the panel drag record is not built, so the caller hands over what it holds; a drop over no
-// panel reaches no temporal effect (their drop comes with the temporal effects).
+// A drag that ends over no panel at all makes the layer a source of the effect box under the pointer.
+// Interim: the panel drag record is not built, so the caller hands over what it holds.
 void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel, uint64_t targetId, uint32_t position);
 
 // While a layer row is dragged over the editing view: true when a temporal effect lies under the pointer

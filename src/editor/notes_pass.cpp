@@ -18,6 +18,7 @@
 #include "document/note_visibility.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
+#include "editor/chord_track.h"
 #include "editor/clip_ticks.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
@@ -299,8 +300,10 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
         DrawUnpitchedStrips(args.vertexCount, args.viewRect, args.originX, args.preview, args.currentTrackPlaying,
                             draw.playingSource, args.playbackTime);
     }
-    // Interim: the note groups' ticks, the temporal effects and the chord track are not drawn yet (the frame
+    // Interim: the note groups' ticks and the temporal effects are not drawn yet (the frame
     // step draws the groups' frames around this pass).
+    DrawChordTrack(args.vertexCount, 1, args.viewRect.bottom - args.viewRect.top, args.axis.height, args.viewRect,
+                   args.viewRect, firstIndex[0], lastIndex[0], args.pixelsPerSecond, args.viewStart, args.viewEnd);
     DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
                   levels ? ColumnLevels : nullptr);
 }

@@ -21,7 +21,9 @@
 #include "document/selection_queries.h"
 #include "document/time_text.h"
 #include "document/track_table.h"
+#include "editor/chord_track.h"
 #include "editor/drag_action.h"
+#include "editor/effect_lanes.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
 #include "editor/hover_status_texts.h"
@@ -486,6 +488,7 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
     float pointerFreq = 0.0f;
     if (mainView && track != nullptr) pointerFreq = YToFreq(y, axis);
     RecordGuiActivity(0);
+    if (mainView) ChordHoverClear();
     if (mainView && !HoverDrag(DragAction)) {
         if (pointerFreq > 0.0f) PointerPitch = FreqToPitch(pointerFreq, kReference);
         return;
@@ -553,9 +556,14 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         const int32_t before = HoverNote;
         ClearNoteHover();
         HoverLoudness = -1.0f;
-        // Interim: the chord track takes no pointer yet.
-        const bool overEffect = TemporalEffectHover(x, y, PointerTime, FreqToPitch(pointerFreq, kReference));
-        if (!overEffect && track->noteLists[0].count > 0) NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
+        // Interim: the lanes are tested here until the effect boxes' hover test calls them first.
+        const bool overLane = HitTestEffectLanes(x - MainAreaLeft(false) + MainAreaLeft(true), y);
+        const bool overEffect =
+            overLane || TemporalEffectHover(x, y, PointerTime, FreqToPitch(pointerFreq, kReference));
+        const bool overChord = !overEffect && ChordTrackHitTest(x - MainAreaLeft(false), y);
+        if (!overEffect && !overChord && track->noteLists[0].count > 0) {
+            NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
+        }
         HoverTested = 1;
         // Interim: note groups under the pointer are not found yet (HoverGroup stays 0).
         UpdateHoverHelpTiming(before);

@@ -15,10 +15,13 @@
 #include "document/note_access.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
+#include "editor/chord_track.h"
 #include "editor/display_peak_levels.h"
+#include "editor/effect_lanes.h"
 #include "editor/edit_modes.h"
 #include "editor/effect_label_queue.h"
 #include "editor/guide_view_flags.h"
+#include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/note_group_frames.h"
@@ -170,6 +173,12 @@ void NoteLayers(FrameState& frame) {
     const int32_t now = static_cast<int32_t>(frame.clock100ths);
     DrawNoteGroupFrames(&frame.vertexCount, 1, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNotes(pass, firstIndex, lastIndex);
+    // Interim: the temporal effect boxes' passes are not built, so the lanes are drawn from here.
+    for (const int32_t lanePass : {1, 3, 4}) {
+        if (IsMidiLearnActive()) break;
+        DrawEffectLanes(&frame.vertexCount, lanePass, viewHeight - 40, static_cast<float>(MainAreaLeft(true)),
+                        static_cast<float>(pixelsPerSecond), MainViewRect, frame.editRect);
+    }
     DrawNoteGroupFrames(&frame.vertexCount, 3, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNoteGroupFrames(&frame.vertexCount, 4, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     frame.selectionCopied = NoteSelectionSet != nullptr;
@@ -294,6 +303,17 @@ void ScrollBarsAndTicks(FrameState& frame) {
                  false, static_cast<double>(ViewZoomX) * 32.0);
 }
 
+// The overlay pass of the temporal effects and the chord track: the chord names and box texts.
+// Interim: the temporal effect boxes draw no overlay pass here yet.
+void TemporalOverlay(FrameState& frame) {
+    if (!frame.validTrack) return;
+    const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
+    const double viewStart = ViewScrollX / pixelsPerSecond;
+    const double viewEnd = viewStart + (MainViewRect.right - MainViewRect.left) / pixelsPerSecond;
+    DrawChordTrack(&frame.vertexCount, 2, MainViewRect.bottom - MainViewRect.top, frameAxis.height, MainViewRect,
+                   frame.editRect, 0, -1, pixelsPerSecond, viewStart, viewEnd);
+}
+
 // The labels queued by the notes pass and the rulers' texts, over everything the shape phase drew.
 void Rulers(FrameState& frame) {
     // The labels the notes pass queued go over the notes first.
@@ -364,6 +384,7 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameHoverHelp] = SidePanelTexts;
     steps[kFrameScrollBars] = ScrollBarsAndTicks;
     steps[kFrameRuler] = Rulers;
+    steps[kFrameTemporalOverlay] = TemporalOverlay;
     steps[kFrameUpload] = Upload;
     steps[kFrameClear] = Clear;
     steps[kFrameDrawVertices] = DrawVertices;

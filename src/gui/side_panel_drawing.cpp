@@ -443,7 +443,7 @@ PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side) {
 
 PanelRgb LightenColour(PanelRgb colour, float amount) {
     const auto lighten = [amount](uint16_t c) {
-        return Component(static_cast<float>(c) + (255.0f - static_cast<float>(c)) * amount);
+        return Component(static_cast<float>(c) + (255.0f - static_cast<float>(c)) * amount + 0.5f);
     };
     return PanelRgb{lighten(colour.r), lighten(colour.g), lighten(colour.b)};
 }

@@ -17,7 +17,7 @@ void DrawSidePanels(FrameState& frame, int32_t pass);
 
 // The darker end of a panel's gradients: the colour scaled by 0.75 on the left and right sides.
 PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side);
-// Each component c becomes c + (255 - c) x amount.
+// Each component c becomes trunc((255 - c) x amount + c + 0.5).
 PanelRgb LightenColour(PanelRgb colour, float amount);
 // The colour scaled by factor (at most 255 a component).
 PanelRgb ScaleColour(PanelRgb colour, float factor);

@@ -1,8 +1,10 @@
-// The built-in Sound Palette (see builtin_palette.h). Main thread.
+// The built-in Sound Palette (see builtin_palette.h). Fade presets get their envelope points through the
+// editor's PaletteValueAppendPoint (editor/derived_envelopes.h). Main thread.
 #include "sounds/builtin_palette.h"
 
 #include <cstdint>
 
+#include "editor/derived_envelopes.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"
 #include "sounds/palette_table.h"
@@ -109,9 +111,8 @@ bool AddFadePoint(PaletteStep* step, Fade fade) {
     if (step->sliderCount == 0) return false;
     PaletteSlider& slider = step->sliders[0];
     const uint32_t count = slider.envelope != nullptr ? slider.envelope->count : 0;
-    if (!EffectEnvelopeReserve(&slider.envelope, 1)) return false;
-    slider.envelope->points[count] = {fade == Fade::kIn ? 0.0f : 1.0f, kFadeValue};
-    slider.envelope->count = count + 1;
+    PaletteValueAppendPoint(step, 0, fade == Fade::kIn ? 0.0f : 1.0f, kFadeValue);
+    if (slider.envelope == nullptr || slider.envelope->count == count) return false;
     slider.envelopeSpan = 1.0f;
     return true;
 }
