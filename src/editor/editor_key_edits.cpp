@@ -132,6 +132,7 @@ void DeleteKeyCommand(uint32_t code) {
         UndoChangeSet changes{};
         UndoChangeSetFromNoteSet(&changes, selection);
         HarmonicTransferCommand(kTransferPassTransfer, true, &changes);
+        UndoChangeSetFree(&changes);
         transferStoredUndo = true;
     }
     float start = -1.0f;

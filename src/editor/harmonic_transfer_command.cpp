@@ -47,12 +47,14 @@ bool SelectionHasNotes() { return NoteSelectionSet != nullptr && NoteSelectionSe
 // Stores the run's undo step once: from changes, or made from the selection.
 void StoreRunUndoOnce(UndoChangeSet* changes) {
     if (HarmonicTransfer.undoStored != 0) return;
-    UndoChangeSet fromSelection;
-    if (changes == nullptr) {
+    UndoChangeSet fromSelection{};
+    const bool own = changes == nullptr;
+    if (own) {
         UndoChangeSetFromNoteSet(&fromSelection, NoteSelectionSet);
         changes = &fromSelection;
     }
     DLStoreUndoStep(changes, 0, -1, 0, 0);
+    if (own) UndoChangeSetFree(&fromSelection);
     HarmonicTransfer.undoStored = 1;
 }
 
