@@ -9,6 +9,8 @@
 #include <cmath>
 
 #include "document/body_measurements.h"
+#include "document/layer_commands.h"
+#include "document/layer_record.h"
 #include "document/level_pan_conversions.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
@@ -22,7 +24,9 @@
 #include "document/slice_editing.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "editor/input_layer_recording.h"
 #include "editor/note_transpose.h"
+#include "recognition/layer_operations.h"
 #include "render/effects/note_time_effects.h"
 #include "script_api/fep_object_registries.h"
 #include "script_api/script_api_internal.h"
@@ -32,8 +36,14 @@
 #include "script_api/script_value_objects.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/script_track_edit.h"
+#include "sounds/layer_sounds.h"
+#include "sounds/palette_note_apply.h"
 
 namespace {
+
+// apply_defaults: the level of a lone one-layer harmonic, and the palette entry of the default sound.
+constexpr uint16_t kDefaultHarmonicLevel = 4000;
+constexpr EffectKey kDefaultSoundPaletteKey = 2;
 
 constexpr uint32_t kMostNotes = 5000000;
 constexpr int kLongestFepSeconds = 360000;
@@ -356,5 +366,33 @@ PyObject* NotePlayMethod(PyObject* self, PyObject* arguments, PyObject* keywords
     if (!NoteValidate(self, nullptr)) return nullptr;
     if (!NoArguments(arguments, keywords)) return nullptr;
     DLPlayNote(Of(self)->fep->track, static_cast<uint32_t>(Of(self)->index));
+    return Self(self);
+}
+
+PyObject* NoteApplyDefaultsMethod(PyObject* self, PyObject* arguments, PyObject* keywords) {
+    if (!NoteValidate(self, nullptr)) return nullptr;
+    if (!NoArguments(arguments, keywords)) return nullptr;
+    ScriptTakeEditLocks();
+    const int32_t track = Of(self)->fep->track;
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return Self(self);
+    if (record->layerCount == 0 || DLFirstSelectedLayerIndex(track) < 0) LayerApplyDefaults(track, true);
+    DLTrackTables* tables = DLTrackTablesOf(record);
+    DLNote* note = Record(self);
+    if (record->layerCount == 0 || tables == nullptr || note == nullptr) return Self(self);
+    const int32_t selected = DLFirstSelectedLayerIndex(track);
+    DLLayer* layer = &tables->layers[selected >= 0 ? selected : 0];
+    DLNoteData* body = note->part.body;
+    if (body != nullptr) {
+        body->layerBlock[0].layerId = layer->id;
+        // A lone one-layer harmonic (a note drawn by hand) is given a steady, audible level.
+        if (body->harmonicCount == 1 && body->layerCounts[0] == 1) {
+            body->flags = static_cast<int16_t>(body->flags | kNoteDataNoJoin);
+            const int32_t frames = NoteDataFrameCount(body);
+            for (int32_t t = 0; t < frames; ++t) body->harmonics[0]->amplitude[t] = kDefaultHarmonicLevel;
+        }
+    }
+    DLEnsureLayerSound(layer, !InputLayerRecordingActive(false, false));
+    DLNoteApplyPaletteEffect(kDefaultSoundPaletteKey, static_cast<uint32_t>(Of(self)->index), track, 0);
     return Self(self);
 }

@@ -22,4 +22,8 @@ PyObject* NoteEditsPauseMethod(PyObject* self, PyObject* arguments, PyObject* ke
 PyObject* NoteEditsEndMethod(PyObject* self, PyObject* arguments, PyObject* keywords);
 PyObject* NoteAutoPhaseOnMethod(PyObject* self, PyObject* arguments, PyObject* keywords);
 PyObject* NoteAutoPhaseOffMethod(PyObject* self, PyObject* arguments, PyObject* keywords);
+// apply_defaults(): puts the note on the first selected layer of its track (the built-in Piano layer,
+// added and selected, when the track has no layer or none selected), gives a lone one-layer harmonic a
+// steady level, makes sure that layer has a sound and applies the palette's default sound entry.
+PyObject* NoteApplyDefaultsMethod(PyObject* self, PyObject* arguments, PyObject* keywords);
 PyObject* NotePlayMethod(PyObject* self, PyObject* arguments, PyObject* keywords);

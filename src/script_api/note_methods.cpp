@@ -127,13 +127,6 @@ PyObject* InternalPanning(PyObject* self, PyObject*) {
     return Py_BuildValue("dd", PanToAngle(DLNoteMeanPan(record, -1, -1, nullptr, -1, false)), 1.0);
 }
 
-// The note's default layer and sound.
-PyObject* NotYetAvailable(PyObject* self, PyObject*, PyObject*) {
-    if (!NoteValidate(self, nullptr)) return nullptr;
-    // Interim: apply_defaults (the default layer, sound and palette effect) is not built yet.
-    PyErr_SetString(PyExc_NotImplementedError, "This Note method is not available yet");
-    return nullptr;
-}
 
 constexpr const char* kReturnsNote = ":rtype: quendal.Note";
 constexpr const char* kCopyOrMove = ":param time:\n:type: float or None\n:param fep:\n:type: quendal.Fep or None\n"
@@ -173,7 +166,7 @@ PyMethodDef NoteMethods[] = {
     {"auto_phase_off", Keywords(NoteAutoPhaseOffMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
     {"slice_at", Keywords(SliceAt), METH_VARARGS | METH_KEYWORDS, ":param float time:\n:rtype: int"},
     {"time_at", Keywords(TimeAt), METH_VARARGS | METH_KEYWORDS, ":param int position:\n:rtype: float"},
-    {"apply_defaults", Keywords(NotYetAvailable), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
+    {"apply_defaults", Keywords(NoteApplyDefaultsMethod), METH_VARARGS | METH_KEYWORDS, kReturnsNote},
     {"_internal_pitch", InternalPitch, METH_NOARGS, nullptr},
     {"_internal_formant_pitch", InternalFormantPitch, METH_NOARGS, nullptr},
     {"_internal_volume", InternalVolume, METH_NOARGS, nullptr},

@@ -1,14 +1,17 @@
 // quendal.Note's edit methods as a FepScript uses them on fixture notes of the real document model:
 // refused arguments and limits, deleting, copying and moving a note, inserting slices, the pitch,
-// formant, volume and panning adjustments, the multiple-edit period and notes on a locked layer.
+// formant, volume and panning adjustments, the multiple-edit period, notes on a locked layer and a note's
+// defaults (its layer, level and sound).
 #include "script_fixture.h"
 
 #include <string>
 
 #include "document/level_pan_conversions.h"
+#include "document/layer_record.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
 #include "editor/view_ranges.h"
+#include "recognition/layer_operations.h"
 #include "script_api/script_object_records.h"
 
 namespace {
@@ -147,6 +150,31 @@ TEST_F(NoteEdits, ANoteOnALockedLayerRefusesEveryEdit) {
     EXPECT_EQ(NoteDataFrameCount(BodyOf(2)), kFrames);
     EXPECT_EQ(BodyOf(2)->harmonics[0]->amplitude[0], amplitude) << "a refused edit must leave the sound alone";
     EXPECT_FLOAT_EQ(NoteAt(track_, 2).start, 1.0f);
+}
+
+TEST_F(NoteEdits, DefaultsPutTheNoteOnTheSelectedLayerOrOnANewPianoLayer) {
+    DLTrack& track = DLTracks[track_];
+    DLTrackTables* tables = DLTrackTablesOf(&track);
+    ASSERT_NE(tables, nullptr);
+    for (uint32_t k = 0; k < track.layerCount; ++k) tables->layers[k].flags &= ~kLayerSelected;
+    RunInScriptCall("result = note.apply_defaults()");
+    EXPECT_EQ(Repr("result is note"), "True") << "apply_defaults must return the note";
+    const int32_t selected = DLFirstSelectedLayerIndex(track_);
+    ASSERT_GE(selected, 0) << "with no layer selected the Piano layer was not added and selected";
+    EXPECT_EQ(tables->layers[selected].id, 3) << "the layer added is not the built-in Piano";
+    EXPECT_EQ(BodyOf(2)->layerBlock[0].layerId, 3) << "the note did not go to the new layer";
+    EXPECT_EQ(BodyOf(2)->harmonics[0]->amplitude[0], BodyOf(5)->harmonics[0]->amplitude[0])
+        << "a note of many harmonics must keep its level";
+
+    // A note of one harmonic with one layer (drawn by hand) is given a steady level.
+    ReshapeBody(5, kFrames, {1});
+    Run("lone = quendal.Note(fep, 5)");
+    RunInScriptCall("lone.apply_defaults()");
+    EXPECT_EQ(BodyOf(5)->layerBlock[0].layerId, 3) << "the note did not go to the selected layer";
+    EXPECT_NE(BodyOf(5)->flags & kNoteDataNoJoin, 0) << "the lone harmonic's note was not marked";
+    for (int32_t t = 0; t < kFrames; ++t) {
+        EXPECT_EQ(BodyOf(5)->harmonics[0]->amplitude[t], 4000) << "slice " << t << " of the lone harmonic";
+    }
 }
 
 }  // namespace

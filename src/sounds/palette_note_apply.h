@@ -1,0 +1,15 @@
+// Applying one Sound Palette entry to a single note: what a FepScript's note defaults and live input
+// ask of the palette for one note rather than for the selection. Relies on the palette table
+// (sounds/palette_entry.h) and the effect edits (render/effects/effect_value_edits.h). Main thread,
+// under the caller's edit lock.
+#pragma once
+
+#include <cstdint>
+
+#include "render/effects/effect_entry.h"
+
+// Sets the palette entry of key on note noteIndex of track (-1: the current one) with the entry's
+// current slider settings as parameter values, and marks the note for re-rendering. False for an
+// invalid track or note, or a note without a body. reserved: 0.
+// Interim: the settings only; the entry's envelopes and a combo's or preset's steps are not applied.
+bool DLNoteApplyPaletteEffect(EffectKey key, uint32_t noteIndex, int32_t track, int32_t reserved);
