@@ -52,6 +52,12 @@ bool BeginBakeEdits(const char* progressKey, NoteSet* set) {
 
 void EndBakeEdits(NoteSet* set) { EndApplyingEdits(false, set, false); }
 
+// The palette's track-level edits are the editor's time-selection bracket: the layer prompt when the track
+// has no layer, the notes cut at the range's edges (its own undo step), the edit lock.
+bool BeginTrackLevelEdit() { return BeginTimeSelectionEdit(false) != 0; }
+
+void EndTrackLevelEdit(bool sortNotes) { EndTimeSelectionEdit(sortNotes); }
+
 }  // namespace
 
 void InstallEffectServices() {
@@ -67,5 +73,7 @@ void InstallEffectServices() {
     hooks.spectrumPickPeaks = DLSpectrumPickPeaks;
     hooks.beginApplyingEdits = BeginBakeEdits;
     hooks.endApplyingEdits = EndBakeEdits;
+    hooks.beginTrackEdit = BeginTrackLevelEdit;
+    hooks.endTrackEdit = EndTrackLevelEdit;
     SetEffectServiceHooks(hooks);
 }

@@ -13,10 +13,13 @@
 #include <filesystem>
 #include <vector>
 
+#include "app/effect_services.h"
+#include "document/edit_lock.h"
 #include "document/layer_record.h"
 #include "document/note_command_hooks.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"
+#include "editor/edit_brackets.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_key.h"
@@ -164,6 +167,21 @@ TEST_F(PaletteCommands, TimeRangeModePutsTheEffectOnTheTrackForTheSelectedLayers
     EXPECT_EQ(DLTracks[0].effectCompanions[0].layerIds[0], 4u);
     DLRemovePaletteEffect(kEffectLevel);
     EXPECT_EQ(DLTracks[0].effectCount, 0u) << "removing in time-range mode left the track's entry";
+}
+
+TEST_F(PaletteCommands, TheShellRunsTrackLevelEditsInTheEditorsTimeSelectionBracket) {
+    SetLayers({RenderLayerRow{0}});
+    InstallEffectServices();
+    EffectServiceHooks installed = SetEffectServiceHooks({});
+    installed.editModes = FixtureModes;
+    ScopedHook<EffectServiceHooks> hooks(SetEffectServiceHooks, installed);
+    timeRangeMode = true;
+    SplitAtTimeSelection = 0;  // an earlier edit asked not to cut: the bracket's close asks again
+    Select({}, 0.6f, 0.8f);
+    ASSERT_EQ(DLApplyPaletteEffect(kEffectLevel, 0, -1, false, 0, 3.0f), 1);
+    EXPECT_EQ(DLTracks[0].effectCount, 1u) << "the track did not take the effect";
+    EXPECT_EQ(SplitAtTimeSelection, 1) << "the track-level edit was not closed by the editor's bracket";
+    EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "the track-level edit kept the edit lock";
 }
 
 TEST_F(PaletteCommands, DeletingAnItemClearsTheWholeCurrentTrackInOneBracket) {

@@ -91,7 +91,6 @@ void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) 
 bool EffectServiceBeginTrackEdit() {
     if (installed.beginTrackEdit != nullptr) return installed.beginTrackEdit();
     const DLTrack* record = DLTrackRecord(-1);
-    // Interim: a refused track edit shows no prompt until the editor's track edit is installed.
     if (record == nullptr || record->layerCount == 0) return false;
     EditLock();
     return true;
