@@ -115,7 +115,7 @@ bool FepperFinishFep(int32_t fepIndex) {
         }
     }
     if (DLIsRenderedSampleName(entry->sourcePath)) {
-        DLAddRenderedSampleFep(fepIndex);
+        DLImportRenderedSamples(fepIndex);
         return false;
     }
     return true;
