@@ -21,6 +21,7 @@
 #include "document/track_table.h"
 #include "editor/note_join.h"
 #include "platform/file_operations.h"
+#include "platform/main_queue.h"
 #include "platform/path_strings.h"
 #include "sounds/quiet_layers.h"
 #include "sounds/sound_groups.h"
@@ -314,4 +315,12 @@ bool DLImportRenderedSamples(int32_t fepIndex) {
     if (cut >= 0 && renderedTrack >= 0) AddNewPitches(renderedTrack, category, cut);
     RemoveRendered(renderedId, sourcePath);
     return true;
+}
+
+void DLQueueRenderedSampleImport(uint32_t fepId) {
+    PostToMainQueue([fepId] {
+        int32_t index = -1;
+        FepListFindById(fepId, &index, nullptr);
+        if (index >= 0) DLImportRenderedSamples(index);
+    });
 }

@@ -37,3 +37,8 @@ bool DLIsRenderedSampleName(const char16_t* path);
 // changed, when the Fep's source is no rendered sample or its track cannot be loaded; false, the rendered
 // Fep removed and its file kept, when the category Fep exists but cannot be loaded.
 bool DLImportRenderedSamples(int32_t fepIndex);
+
+// Runs DLImportRenderedSamples for the Fep with that id from the main-thread queue (platform/main_queue.h),
+// when the queue is next drained and the Fep is still listed: the completion of fepping calls it from
+// inside the Fepper's walk over the FepList, which the import must not change under it.
+void DLQueueRenderedSampleImport(uint32_t fepId);

@@ -17,7 +17,13 @@ namespace {
 constexpr const char* kEditorWindowTitle = "Set Instrument and Parameters";
 constexpr int32_t kEditBlockSize = 512;
 
-std::unique_ptr<QDVSTApp> hostObject;
+// The host object. At process exit it is let go without being torn down: the interpreter and the window
+// layer its teardown calls into may already be gone then.
+struct HostObjectHolder {
+    std::unique_ptr<QDVSTApp> app;
+    ~HostObjectHolder() { static_cast<void>(app.release()); }
+};
+HostObjectHolder hostObject;
 std::u16string instrumentFileName;
 
 bool QDVSTLoadModule(QDVSTApp* app, const char* path) {
@@ -222,12 +228,12 @@ bool DLInitVstInstrument(const char16_t* path) {
 
 bool QDVSTInit(const char* path, int32_t sampleRate, int32_t noEditor) {
     QDVSTReset();
-    hostObject.reset(new (std::nothrow) QDVSTApp());
-    if (hostObject == nullptr) {
+    hostObject.app.reset(new (std::nothrow) QDVSTApp());
+    if (hostObject.app == nullptr) {
         ShowMessageByKey(0, "ER_QDVSTInitError");
         return false;
     }
-    return QDVSTAppInit(hostObject.get(), path, sampleRate, noEditor);
+    return QDVSTAppInit(hostObject.app.get(), path, sampleRate, noEditor);
 }
 
 bool QDVSTAppInit(QDVSTApp* app, const char* path, int32_t sampleRate, int32_t noEditor) {
@@ -241,11 +247,11 @@ bool QDVSTAppInit(QDVSTApp* app, const char* path, int32_t sampleRate, int32_t n
 
 void QDVSTReset() {
     // Clear the global first, so that a reset reached again from inside the teardown finds none.
-    std::unique_ptr<QDVSTApp> going = std::move(hostObject);
+    std::unique_ptr<QDVSTApp> going = std::move(hostObject.app);
     going.reset();
 }
 
-QDVSTApp* QDVSTCurrentApp() { return hostObject.get(); }
+QDVSTApp* QDVSTCurrentApp() { return hostObject.app.get(); }
 
 const std::u16string& VstInstrumentFileName() { return instrumentFileName; }
 

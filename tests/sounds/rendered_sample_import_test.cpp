@@ -16,6 +16,7 @@
 #include "document/track_fixture.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
+#include "platform/main_queue.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "sounds/palette_table.h"
@@ -39,6 +40,7 @@ protected:
         CreateAppFolders(0);
         char16_t palettes[kFolderPathCapacity];
         GetSoundPalettesPath(palettes, nullptr);
+        std::filesystem::remove_all(WideToUtf8(palettes));
         std::filesystem::create_directories(WideToUtf8(palettes));
         DLFreeSoundPalette();
         FepListReset();
@@ -145,6 +147,19 @@ TEST_F(RenderedSampleImport, EachSlotBecomesAGroupAtItsPitchInTheInstrumentsFepC
     EXPECT_EQ(GroupPitches(category2, FepCutFindByName(category2, u"Pad")),
               (std::vector<float>{36.0f, 48.0f, 60.0f, 72.0f}))
         << "a second import added pitches that were there already, or missed the new one";
+}
+
+TEST_F(RenderedSampleImport, AQueuedImportWaitsForTheMainQueue) {
+    const std::string file = ::testing::TempDir() + "/#TestSynth#.Pad.36.36.12.5.0.wav";
+    const int32_t rendered = ListRendering({36.0f}, file);
+    const uint32_t id = FepListEntries[rendered].fepId;
+    DLQueueRenderedSampleImport(id);
+    EXPECT_EQ(FepListFindByName(u"#TestSynth#"), -1) << "the import ran before the main queue was drained";
+    DrainMainQueue();
+    int32_t index = 0;
+    FepListFindById(id, &index, nullptr);
+    EXPECT_EQ(index, -1) << "the rendered Fep is still listed after the queued import";
+    EXPECT_GE(FepListFindByName(u"#TestSynth#"), 0) << "the queued import made no category Fep";
 }
 
 TEST_F(RenderedSampleImport, AFepThatIsNoRenderingIsLeftAlone) {
