@@ -8,6 +8,7 @@
 
 #include "platform_files.h"
 #include "playback_renderer.h"
+#include "region_archive.h"
 #include "platform_workspace.h"
 #include "test_analysis_task.h"
 
@@ -171,17 +172,85 @@ void AmbrelLinkARADocumentController::requestAnalysis(ARA::PlugIn::AudioSource* 
     });
 }
 
-bool AmbrelLinkARADocumentController::storeArchive(ARA::PlugIn::HostArchiveWriter*,
-                                                   const ARA::PlugIn::StoreObjectsFilter*) {
-    // Interim: stores nothing (no region files in the archive yet); the archive store is still to come.
+bool AmbrelLinkARADocumentController::storeArchive(ARA::PlugIn::HostArchiveWriter* writer,
+                                                   const ARA::PlugIn::StoreObjectsFilter* filter) {
     reapFinishedTasks();
-    return true;
+    RegionArchiveWriter archive(writer);
+    const std::vector<const ARA::PlugIn::AudioModification*> modifications = getAudioModificationsToStore(filter);
+    const size_t count = modifications.size();
+    archive.writeInt64(count);
+    for (size_t i = 0; i < count; ++i) {
+        archive.progress(static_cast<float>(i) / static_cast<float>(count));
+        const ARA::PlugIn::AudioModification* modification = modifications[i];
+        archive.writeString(modification->getPersistentID());
+        archive.writeInt64(modification->getPlaybackRegions().size());
+        for (ARA::PlugIn::PlaybackRegion* base : modification->getPlaybackRegions()) {
+            auto* region = static_cast<AmbrelLinkARAPlaybackRegion*>(base);
+            FILE* file = region->hasFile.load() ? OpenFileWide(region->getWavePath(), L"rb") : nullptr;
+            archive.writeInt64(file != nullptr ? 1 : 0);
+            if (file == nullptr) continue;
+            archive.writeInt64(static_cast<uint64_t>(region->getStartInAudioModificationSamples()));
+            archive.writeInt64(static_cast<uint64_t>(region->getEndInAudioModificationSamples()));
+            archive.writeFile(file);
+            std::fclose(file);
+        }
+    }
+    archive.progress(1.0f);
+    return !archive.failed();
 }
 
-bool AmbrelLinkARADocumentController::restoreArchive(ARA::PlugIn::HostArchiveReader*,
-                                                     const ARA::PlugIn::RestoreObjectsFilter*) {
-    // Interim: restores no region files; the archive restore is still to come.
-    return true;
+bool AmbrelLinkARADocumentController::restoreArchive(ARA::PlugIn::HostArchiveReader* reader,
+                                                     const ARA::PlugIn::RestoreObjectsFilter* filter) {
+    RegionArchiveReader archive(reader);
+    const uint64_t count = archive.readInt64();
+    for (uint64_t i = 0; i < count && archive.state() == RegionArchiveReader::kGood; ++i) {
+        archive.progress(static_cast<float>(i) / static_cast<float>(count));
+        const std::string id = archive.readString();
+        if (archive.state() != RegionArchiveReader::kGood) break;
+        ARA::PlugIn::AudioModification* modification = getAudioModificationToRestoreStateWithID(filter, id);
+        const uint64_t regions = archive.readInt64();
+        if (modification == nullptr || regions != modification->getPlaybackRegions().size()) {
+            // An entry nothing restores into is read past.
+            for (uint64_t r = 0; r < regions && archive.state() == RegionArchiveReader::kGood; ++r) {
+                if (archive.readInt64() == 0) continue;
+                archive.readInt64();
+                archive.readInt64();
+                archive.skip(archive.readInt64());
+            }
+            continue;
+        }
+        for (uint64_t r = 0; r < regions && archive.state() == RegionArchiveReader::kGood; ++r) {
+            if (archive.readInt64() == 0) continue;
+            const auto start = static_cast<int64_t>(archive.readInt64());
+            const auto end = static_cast<int64_t>(archive.readInt64());
+            AmbrelLinkARAPlaybackRegion* match = nullptr;
+            for (ARA::PlugIn::PlaybackRegion* base : modification->getPlaybackRegions()) {
+                const ARA::SampleRate rate = base->getAudioSource()->getSampleRate();
+                const bool same = archive.version() == 1
+                                      ? base->getStartInPlaybackSamples(rate) == start &&
+                                            base->getEndInPlaybackSamples(rate) == end
+                                      : base->getStartInAudioModificationSamples() == start &&
+                                            base->getEndInAudioModificationSamples() == end;
+                if (same) {
+                    match = static_cast<AmbrelLinkARAPlaybackRegion*>(base);
+                    break;
+                }
+            }
+            std::wstring path;
+            if (match != nullptr) {
+                path = match->getWavePath();
+                cancelExportTask(match);
+                pendingRegions.erase(std::remove(pendingRegions.begin(), pendingRegions.end(), match),
+                                     pendingRegions.end());
+                match->hasFile = true;
+            } else {
+                path = std::wstring(regionFilePrefix) + L" lostregion.wav";
+            }
+            archive.readFileTo(path.c_str());
+        }
+    }
+    archive.progress(1.0f);
+    return archive.state() == RegionArchiveReader::kGood;
 }
 
 ARA::PlugIn::AudioSource* AmbrelLinkARADocumentController::doCreateAudioSource(ARA::PlugIn::Document* document,

@@ -118,6 +118,16 @@ int32_t Decode(FepperDecoder decoder, const char16_t* source, const char16_t* wa
 void ShowByKey(const char* key, const char16_t* text) { ShowMessageByKey(0, key, text); }
 
 void ReadFeplinkLog(int32_t fep) { FeplinkLogRead(fep); }
+
+bool ParseRenderedSample(const char16_t* path, uint8_t numbers[3], uint16_t* value, uint16_t* setting) {
+    RenderedSampleNumbers parsed{};
+    if (!DLParseRenderedSampleName(path, nullptr, nullptr, &parsed, setting)) return false;
+    numbers[0] = parsed.lowestPitch;
+    numbers[1] = parsed.highestPitch;
+    numbers[2] = parsed.pitchStep;
+    *value = parsed.slotBlocks;
+    return true;
+}
 void ReadTraktorData(int32_t fep) { TraktorDataRead(fep); }
 
 }  // namespace
@@ -139,6 +149,7 @@ void InstallFepperPendingFileServices() {
     hooks.askStemQuestion = AskStemQuestion;
     hooks.runOptionsDialog = ShowFepOptionsDialog;
     hooks.isRenderedSample = DLIsRenderedSampleName;
+    hooks.parseRenderedSample = ParseRenderedSample;
     hooks.decode = Decode;
     hooks.showMessageByKey = ShowByKey;
     hooks.readFeplinkLog = ReadFeplinkLog;

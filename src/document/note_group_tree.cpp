@@ -742,6 +742,13 @@ void NoteGroupsFreeAll(DLTrack* track) {
     }
 }
 
+void DLRemoveTrackGroups(int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return;
+    EditLockGuard guard;
+    NoteGroupsFreeAll(record);
+}
+
 void NoteGroupsFreeDetached(NoteGroupNode* head) {
     while (head != nullptr) {
         NoteGroupNode* next = head->next;

@@ -185,6 +185,10 @@ bool NoteGroupTreeIsValid(const DLTrack* track);
 // Frees every node of the track's group list and empties the list. Null is allowed. Edit lock held.
 void NoteGroupsFreeAll(DLTrack* track);
 
+// Removes every note group of the track (a track index; nothing for an invalid one): NoteGroupsFreeAll
+// under the edit lock, which it takes.
+void DLRemoveTrackGroups(int32_t track);
+
 // Frees the nodes of a list already detached from its track (members, names, effect lists), touching
 // no note: for a reader that replaces a track's tree while keeping the group ids its notes carry.
 void NoteGroupsFreeDetached(NoteGroupNode* head);

@@ -20,6 +20,7 @@
 #include "script_api/application_object.h"
 #include "script_api/script_error_texts.h"
 #include "sounds/vst_instrument_host.h"
+#include "sounds/vst_instrument_render.h"
 #include "storage/open_file_queue.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
@@ -33,8 +34,6 @@ namespace {
 constexpr int32_t kEscapeKey = 53;
 // How long a pop-up shows when no duration is given, in seconds.
 constexpr double kPopUpSeconds = 2.0;
-// UTF-16 units of the instrument name handed to the VST3 host, the terminator included.
-constexpr size_t kVstNameUnits = 256;
 // Characters the FepScript store's address keeps at most.
 constexpr size_t kStoreAddressUnits = 256;
 

@@ -271,3 +271,19 @@ TEST_F(FepperPendingFiles, AFileHandedOverByFepLinkLearnsItsWorkstationFromThePl
     EXPECT_EQ(std::u16string(FepListEntries[0].dawName), u"Studio") << "the plug-in's log was not read for the Fep";
     EXPECT_EQ(std::u16string(FepListEntries[0].dawBundleId), u"org.example.Studio");
 }
+
+TEST_F(FepperPendingFiles, ARenderedInstrumentSampleIsFeppedWithTheSettingItsNameCarries) {
+    const std::u16string rendered = Tone("#Synth#.Pad.36.60.12.5.ff02.wav");
+    Queue(rendered);
+
+    ASSERT_TRUE(FepperProcessPendingFiles());
+    EXPECT_EQ(FepperQuestionsAsked, 0) << "a rendered sample asked the user for options";
+    const std::vector<FepperQueueEntry> jobs = ReadQueue();
+    ASSERT_EQ(jobs.size(), 1u) << "the rendered sample got no job";
+    EXPECT_EQ(jobs[0].flags, FepperKindFromInstrumentId(0xFF02) << kFepperJobKindShift)
+        << "the job ignores the setting in the rendered sample's name";
+    EXPECT_EQ(jobs[0].sampleNumbers[0], 36);
+    EXPECT_EQ(jobs[0].sampleNumbers[1], 60);
+    EXPECT_EQ(jobs[0].sampleNumbers[2], 12);
+    EXPECT_EQ(jobs[0].sampleValue, 5) << "the slot blocks of the name were not kept with the job";
+}

@@ -145,3 +145,17 @@ std::string FileNameOf(const wchar_t* path) {
 }
 
 std::vector<float> Constant(size_t frames, float value) { return std::vector<float>(frames, value); }
+
+bool MockHost::readBytesFromArchive(ARA::HostRef, size_t position, size_t length, uint8_t* buffer) {
+    if (position > archive.size() || length > archive.size() - position) return false;
+    std::copy(archive.begin() + static_cast<std::ptrdiff_t>(position),
+              archive.begin() + static_cast<std::ptrdiff_t>(position + length), buffer);
+    return true;
+}
+
+bool MockHost::writeBytesToArchive(ARA::HostRef, size_t position, size_t length, const uint8_t* buffer) {
+    if (failWrites) return false;
+    if (archive.size() < position + length) archive.resize(position + length);
+    std::copy(buffer, buffer + length, archive.begin() + static_cast<std::ptrdiff_t>(position));
+    return true;
+}

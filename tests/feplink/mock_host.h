@@ -18,12 +18,12 @@ struct ContentChange {
     ARA::ContentUpdateFlags flags;
 };
 
-class MockHost : public ARA::HostAudioAccess, public ARA::HostModelUpdate {
+class MockHost : public ARA::HostAudioAccess, public ARA::HostArchiving, public ARA::HostModelUpdate {
 public:
     MockHost();
     ~MockHost() override;
 
-    ARA::HostInstance instance() { return ARA::HostInstance{this, nullptr, this}; }
+    ARA::HostInstance instance() { return ARA::HostInstance{this, this, this}; }
 
     // Audio of the audio source with host reference source: one vector of samples per channel.
     void setAudio(ARA::HostRef source, std::vector<std::vector<float>> channels);
@@ -35,6 +35,15 @@ public:
     void notifyAudioSourceContentChanged(ARA::HostRef audioSource, ARA::ContentUpdateFlags flags) override;
     void notifyAudioModificationContentChanged(ARA::HostRef modification, ARA::ContentUpdateFlags flags) override;
     void notifyPlaybackRegionContentChanged(ARA::HostRef region, ARA::ContentUpdateFlags flags) override;
+    // The archive is the bytes of `archive`; a read past its end fails, and writes fail while failWrites.
+    bool readBytesFromArchive(ARA::HostRef reader, size_t position, size_t length, uint8_t* buffer) override;
+    bool writeBytesToArchive(ARA::HostRef writer, size_t position, size_t length, const uint8_t* buffer) override;
+    void notifyDocumentArchivingProgress(float fraction) override { progress.push_back(fraction); }
+    void notifyDocumentUnarchivingProgress(float fraction) override { progress.push_back(fraction); }
+
+    std::vector<uint8_t> archive;
+    std::vector<float> progress;  // every progress fraction reported, in order
+    bool failWrites = false;
 
     std::vector<ContentChange> changes;  // in the order the plug-in sent them
     std::atomic<bool> holdReads{false};  // while set, audio reads wait (an export in progress)

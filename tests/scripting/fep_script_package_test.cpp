@@ -1,5 +1,5 @@
 // FepScript packages on disk: the writer's exact bytes (empty files, settings.json and subfolders
-// left out), a byte-for-byte round trip, the built-in Vexmoor package as the writer makes it from the
+// left out), a byte-for-byte round trip, the built-in packages as the writer makes them from the
 // tree's python/ folder; the import's checks in their order, answered by fixtures; crafted names,
 // truncated packages and an import over an existing script that fails, none of which change the disk.
 #include <gtest/gtest.h>
@@ -141,15 +141,19 @@ TEST_F(FepScriptPackage, WritesTheExactBytesAndReadsThemBack) {
     EXPECT_EQ(ShownMessageCount(), 0u) << WideToUtf8(LastShownMessage().c_str());
 }
 
-TEST_F(FepScriptPackage, TheBuiltInPackageIsTheWritersOutput) {
-    std::filesystem::copy(std::filesystem::path(KORVO_SOURCE_DIR) / "python" / "FepScripts" / "Vexmoor",
-                          ScriptsFolder() / "Vexmoor");
-    RescanFepScripts(true, nullptr, nullptr);
-    const std::u16string path = PackagePath("Vexmoor.fepscript");
-    ASSERT_TRUE(ExportFepScriptPackage(path.c_str(), FindFepScriptIdByName(u"Vexmoor")));
-    EXPECT_EQ(FileBytes(WideToUtf8(path.c_str())),
-              FileBytes(std::string(KORVO_SOURCE_DIR) + "/resources/Resources/FepScripts/Vexmoor.fepscript"))
-        << "the shipped Vexmoor package is not what the writer makes from python/FepScripts/Vexmoor";
+TEST_F(FepScriptPackage, TheBuiltInPackagesAreTheWritersOutput) {
+    for (const char* name : {"Vexmoor", "Import VST Instrument"}) {
+        SCOPED_TRACE(name);
+        std::filesystem::copy(std::filesystem::path(KORVO_SOURCE_DIR) / "python" / "FepScripts" / name,
+                              ScriptsFolder() / name);
+        RescanFepScripts(true, nullptr, nullptr);
+        const std::u16string path = PackagePath(std::string(name) + ".fepscript");
+        ASSERT_TRUE(ExportFepScriptPackage(path.c_str(), FindFepScriptIdByName(Utf8ToWide(name).c_str())));
+        const std::string shipped =
+            std::string(KORVO_SOURCE_DIR) + "/resources/Resources/FepScripts/" + name + ".fepscript";
+        EXPECT_EQ(FileBytes(WideToUtf8(path.c_str())), FileBytes(shipped))
+            << "the shipped package is not what the writer makes from python/FepScripts/" << name;
+    }
 }
 
 TEST_F(FepScriptPackage, ImportChecksInTheirOrder) {

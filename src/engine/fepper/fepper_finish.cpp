@@ -115,7 +115,7 @@ bool FepperFinishFep(int32_t fepIndex) {
         }
     }
     if (DLIsRenderedSampleName(entry->sourcePath)) {
-        DLAddRenderedSampleFep(fepIndex);
+        DLQueueRenderedSampleImport(entry->fepId);
         return false;
     }
     return true;

@@ -36,6 +36,7 @@ int32_t NoFep(const char16_t*) { return -1; }
 void NoActivate(int32_t) {}
 int32_t NoAdd(const FepperNewFep&) { return -1; }
 bool No(const char16_t*) { return false; }
+bool NoNumbers(const char16_t*, uint8_t*, uint16_t*, uint16_t*) { return false; }
 bool Confirmed() { return true; }
 int32_t NoDecode(FepperDecoder, const char16_t*, const char16_t*, char16_t*) { return -1; }
 void NoMessage(const char*, const char16_t*) {}
@@ -46,8 +47,8 @@ void NoPath(const char16_t*, char16_t* fepPath, int32_t capacity) {
 }
 
 FepperPendingFileHooks installed{NoItems, NoStore,   NoIndex, NoAppend, Nothing, Nothing,   NoFep,  NoActivate,
-                                 NoPath,  NoAdd,     Nothing, No,       No,      Confirmed, No,     NoDecode,
-                                 NoMessage, NoRead,  NoRead,  NotRunning};
+                                 NoPath,  NoAdd,     Nothing, No,       No,      Confirmed, No,     NoNumbers,
+                                 NoDecode, NoMessage, NoRead, NoRead,  NotRunning};
 
 bool OptionsDialogOpen = false;
 // The disk-space warning of the options is shown once a run.
@@ -223,6 +224,7 @@ FepperPendingFileHooks SetFepperPendingFileHooks(FepperPendingFileHooks hooks) {
     installed.askStemQuestion = hooks.askStemQuestion != nullptr ? hooks.askStemQuestion : No;
     installed.runOptionsDialog = hooks.runOptionsDialog != nullptr ? hooks.runOptionsDialog : Confirmed;
     installed.isRenderedSample = hooks.isRenderedSample != nullptr ? hooks.isRenderedSample : No;
+    installed.parseRenderedSample = hooks.parseRenderedSample != nullptr ? hooks.parseRenderedSample : NoNumbers;
     installed.decode = hooks.decode != nullptr ? hooks.decode : NoDecode;
     installed.showMessageByKey = hooks.showMessageByKey != nullptr ? hooks.showMessageByKey : NoMessage;
     installed.readFeplinkLog = hooks.readFeplinkLog != nullptr ? hooks.readFeplinkLog : NoRead;
@@ -448,6 +450,14 @@ bool FepperProcessPendingFiles() {
         uint32_t kind = DLSettings.singleInstrumentChoice;
         if (asStem) kind = static_cast<uint32_t>(std::max(0, FepperStemKindFromName(item.path.c_str())));
         if (scriptItems) kind = FepperKindFromInstrumentId(item.setting);
+        if (survey.renders) {
+            // A rendered instrument sample is fepped with the setting its name carries.
+            const std::u16string& named = pending.undecoded[i].empty() ? item.path : pending.undecoded[i];
+            uint16_t setting = 0;
+            if (installed.parseRenderedSample(named.c_str(), job.sampleNumbers, &job.sampleValue, &setting)) {
+                kind = FepperKindFromInstrumentId(setting);
+            }
+        }
         const uint16_t instrumentId = FepperInstrumentIdOfKind(kind);
         job.flags += (kind % 256) * 16;
         job.jobParams[3] = instrumentId == 0xFF05 ? 10 : 0;

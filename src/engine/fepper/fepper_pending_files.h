@@ -69,6 +69,9 @@ struct FepperPendingFileHooks {
     bool (*runOptionsDialog)();
     // Whether a file is an instrument sample rendered to be fepped. Default: false.
     bool (*isRenderedSample)(const char16_t* path);
+    // The numbers of a rendered instrument sample's name: its three pitch numbers, its 16-bit slot number
+    // and its fepping setting; false when the name is no such name. Default: false.
+    bool (*parseRenderedSample)(const char16_t* path, uint8_t numbers[3], uint16_t* value, uint16_t* setting);
     // Decodes source into wavePath (and, for a movie, its muted copy into videoPath, 1024 units) within
     // the options' time range; the decoder's result. Default: -1.
     int32_t (*decode)(FepperDecoder decoder, const char16_t* source, const char16_t* wavePath, char16_t* videoPath);
