@@ -85,7 +85,7 @@ uint32_t EditCommandMenuBarId(uint32_t command) {
 
 int32_t EditCommandState(uint32_t command) {
     const uint32_t id = EditCommandMenuBarId(command);
-    return id != 0 ? MenuCommandState(id, 1) : 0;
+    return id != 0 ? static_cast<int32_t>(MenuCommandState(id, true)) : 0;
 }
 
 bool EditViewMenuCommand(int32_t row) {
