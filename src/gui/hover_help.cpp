@@ -168,7 +168,6 @@ const char* PopupHelpId(uint32_t type, int32_t command) {
             const char* id = find(kScale, std::size(kScale));
             return id != nullptr ? id : "MUSICSCALE_MENU_SCALES";
         }
-        // Interim: the Vexmoor FepScript's rows (20000..20099) of the editing view's menu carry no help yet.
         case 18: return find(kEdit, std::size(kEdit));
         default: return nullptr;
     }
@@ -354,6 +353,10 @@ void HelpForSituation(const HelpSituation& s, std::u16string* id, std::u16string
         return;
     }
     if (s.popupType != 0 && s.popupCommand >= 0) {
+        if (s.popupType == 18 && s.popupCommand >= 20000 && s.popupCommand <= 20099) {
+            if (s.vexmoorItemHelp != nullptr) *id = std::u16string(s.vexmoorItemHelp).substr(0, kHelpIdUnits - 1);
+            return;
+        }
         const char* popup = PopupHelpId(s.popupType, s.popupCommand);
         if (popup != nullptr) *id = Widen(popup);
         return;
@@ -406,6 +409,13 @@ const char16_t* HelpTextAtPointer() {
     s.popupCommand = -1;
     if (s.popupType != 0 && PopupState.items != nullptr && PopupState.highlight >= 0) {
         s.popupCommand = static_cast<int32_t>(PopupState.items[PopupState.highlight].command);
+    }
+    if (s.popupType == 18 && s.popupCommand >= 20000 && s.popupCommand <= 20099) {
+        if (const MenuBarMenu* vexmoor = FindVexmoorPanel()) {
+            const QDFepScript_ToolbarItem* record =
+                MenuBarScriptItem(*vexmoor, static_cast<uint32_t>(s.popupCommand - 19999));
+            if (record != nullptr) s.vexmoorItemHelp = record->help;
+        }
     }
     s.scaleMarker = HoverScaleLabel >= 0;
     s.timeScrollBar = TimeScrollBarPart != 0;

@@ -50,6 +50,7 @@ struct HelpSituation {
     const char16_t* scriptHelp;       // the help string of the hovered script menu item, null none
     uint32_t popupType;               // the open popup menu's type, 0 none
     int32_t popupCommand;             // its hovered item's command, -1 none
+    const char16_t* vexmoorItemHelp;  // help string of the Vexmoor item a 20000.. row stands for, null none
     bool scaleMarker;
     int32_t transportControl;         // the hovered or open transport button (0 Rewind .. 3 Record), -1 none
     bool timeScrollBar, pitchScrollBar, topSection;

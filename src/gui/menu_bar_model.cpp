@@ -182,3 +182,13 @@ bool IsVexmoorMenu(const MenuBarMenu& menu) {
     }
     return script->name[i] == 0;
 }
+
+MenuBarMenu* FindVexmoorPanel() {
+    for (uint32_t i = 0; i < ScriptMenuCount && i < MenuBarCount; ++i) {
+        const QDFepScript* script = MenuBarScript(MenuBarMenus[i]);
+        if (script != nullptr && script->state == kFepScriptRunning && IsVexmoorMenu(MenuBarMenus[i])) {
+            return &MenuBarMenus[i];
+        }
+    }
+    return nullptr;
+}

@@ -123,6 +123,8 @@ const struct QDFepScript_ToolbarItem* MenuBarScriptItem(const MenuBarMenu& menu,
 QDFepScript* MenuBarScript(const MenuBarMenu& menu);
 // Whether the record is the menu of the running Vexmoor tool (it has no button in the bar).
 bool IsVexmoorMenu(const MenuBarMenu& menu);
+// The record of the running Vexmoor tool's menu, or null.
+MenuBarMenu* FindVexmoorPanel();
 
 // Rebuilds the script menus of the scripts that marked their menus changed, lays the bar out again,
 // then delivers pending menu choices. Runs on every tick of the view timer; nothing while no script
@@ -132,6 +134,11 @@ void SyncScriptMenus();
 // Sets the current item of the script's menu: false when the script has no menu entry or item is not
 // below its item count.
 bool SetScriptMenuCurrentItem(QDFepScript* instance, uint32_t item);
+
+// The script whose toolbar menu item has this shortcut (key code and modifier mask as
+// ParseShortcutText reads an item's shortcut text): its pending choice is set, the item becomes current
+// and the bar's menus close. Null when no item matches.
+QDFepScript* FindScriptMenuShortcut(int32_t key, int32_t modifiers);
 
 // Whether a script item's icon file name is a plain name (not empty, no "/" or "\\", not "." or "..");
 // icons are loaded only from such names in the FepScripts folder.

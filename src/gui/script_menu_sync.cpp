@@ -5,6 +5,7 @@
 // (scripting/events/builtin_script_calls.h), the PNG textures and the documents mutex. Main thread.
 #include <algorithm>
 
+#include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"
 #include "gui/png_textures.h"
@@ -13,6 +14,7 @@
 #include "gui/vexmoor_tool_menu.h"
 #include "platform/folders.h"
 #include "platform/mutex.h"
+#include "platform/shortcut_text.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/fep_script_store.h"
@@ -180,6 +182,27 @@ void SyncScriptMenus() {
     }
     DeliverPendingChoices();
     // Interim: the scripting side asks for no deferred notification yet, so none is delivered here.
+}
+
+QDFepScript* FindScriptMenuShortcut(int32_t key, int32_t modifiers) {
+    if (key == 0) return nullptr;
+    const uint64_t wanted = static_cast<uint32_t>(modifiers) | (static_cast<uint64_t>(static_cast<uint32_t>(key)) << 32);
+    for (uint32_t position = 0; position < ScriptMenuCount; ++position) {
+        const ScriptMenuEntry& entry = ScriptMenuEntries[position];
+        QDFepScript* script = FindFepScriptById(static_cast<int32_t>(entry.scriptId));
+        if (script == nullptr) continue;
+        for (uint32_t i = 0; i < entry.items.size(); ++i) {
+            if (entry.items[i].shortcut[0] == 0) continue;
+            MenuItemTemplate copy = entry.items[i];
+            if (ParseShortcutText(copy.shortcut) != wanted) continue;
+            script->toolbarPendingChoice =
+                static_cast<int32_t>(std::max(entry.items[i].command, kScriptMenuCommandBase) - kScriptMenuCommandBase);
+            MenuBarMenus[position].currentItem = i;
+            CloseMenuBarMenus(1);
+            return script;
+        }
+    }
+    return nullptr;
 }
 
 bool SetScriptMenuCurrentItem(QDFepScript* instance, uint32_t item) {

@@ -91,6 +91,8 @@ TEST(HoverHelpRules, TheFirstRuleThatAppliesGivesTheHelp) {
          "the editing view's popup"},
         {[](HelpSituation& s) { s.popupType = 17; s.popupCommand = 650; }, u"MUSICSCALE_MENU_SCALES", u"",
          "any other scale menu row"},
+        {[](HelpSituation& s) { s.popupType = 18; s.popupCommand = 20001; s.vexmoorItemHelp = u"Plain tool help"; },
+         u"Plain tool help", u"", "a Vexmoor row's help string is an id without the underscore rule"},
         {[](HelpSituation& s) { s.transportControl = 2; s.note = true; }, u"MENUBAR_PLAYBACK_PLAY", u"",
          "the play button before the notes"},
         {[](HelpSituation& s) { s.loopSection = true; s.loopTo = true; }, u"LOOP_SECTION_TO", u"", "the loop's end"},

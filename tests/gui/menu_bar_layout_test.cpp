@@ -11,6 +11,8 @@
 #include "gui/menu_bar_tracking.h"
 #include "gui/skin_textures.h"
 #include "gui/transport_controls.h"
+#include "document/track_commands.h"
+#include "document/track_table.h"
 #include "storage/fep_list.h"
 
 namespace {
@@ -196,6 +198,31 @@ TEST(TransportControls, FieldsShowTheDefaultsWithNoFep) {
     EXPECT_EQ(std::u16string(text), u"120 BPM");
     field.kind = kMenuKindButton;
     EXPECT_FALSE(FieldText(field, text, 256)) << "a button has no field text";
+}
+
+TEST(TransportControls, ATrackWithoutATimeSignatureShowsTheDefault) {
+    FepListReset();
+    FepListCount = 1;
+    ASSERT_TRUE(FepListResize() && FepListEntryInit(0));
+    CurrentFep = 0;
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
+    DLCurrentTrack = 0;
+    FepListEntries[0].track = 0;
+    MenuBarMenu field{};
+    field.kind = kMenuKindField;
+    field.itemCount = 1;
+    field.items[0].command = 262;
+    char16_t text[256];
+    DLTracks[0].timeSigNumerator = 0;
+    DLTracks[0].timeSigDenominator = 0;
+    ASSERT_TRUE(FieldText(field, text, 256));
+    EXPECT_EQ(std::u16string(text), u"4/4") << "a track with no time signature yet must not show 0/0";
+    DLTracks[0].timeSigNumerator = 6;
+    DLTracks[0].timeSigDenominator = 8;
+    ASSERT_TRUE(FieldText(field, text, 256));
+    EXPECT_EQ(std::u16string(text), u"6/8") << "the current track's own time signature";
+    FepListReset();
+    DLRemoveAllTracks(0, 0);
 }
 
 TEST(TransportControls, IconsFollowPlaybackAndArming) {

@@ -7,9 +7,12 @@
 #include <string>
 #include <vector>
 
+#include "gui/edit_view_menu.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_command_state.h"
+#include "gui/popup_menu.h"
+#include "gui/popup_menu_tables.h"
 #include "gui/toolbar_script_menus.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"
@@ -190,6 +193,40 @@ TEST_F(ScriptMenus, IconsComeOnlyFromPlainNamesAndAFailedLoadLeavesNone) {
     SyncScriptMenus();
     ASSERT_EQ(ScriptMenuCount, 1u) << "a failed icon must not drop the menu";
     EXPECT_EQ(ScriptMenuEntries[0].mainIcons[1], 0u) << "an icon that cannot be loaded must be left out";
+}
+
+TEST_F(ScriptMenus, AnItemsShortcutChoosesIt) {
+    QDFepScript* script = AddScript(u"Tool", 3);
+    std::u16string(u"control shift T").copy(script->toolbarItems[2].shortcut, kToolbarItemShortcutUnits - 1);
+    SyncScriptMenus();
+    EXPECT_EQ(FindScriptMenuShortcut('T', 4), nullptr) << "Shift+T is not the item's shortcut";
+    EXPECT_EQ(FindScriptMenuShortcut('T', 6), script) << "Control+Shift+T must choose the item";
+    EXPECT_EQ(script->toolbarPendingChoice, 2) << "the choice waits for the next tick with the item's number";
+    EXPECT_EQ(MenuBarMenus[0].currentItem, 2u) << "the chosen item must become current";
+}
+
+TEST_F(ScriptMenus, TheVexmoorMenuHasNoButtonAndItsEntriesEndTheEditingMenu) {
+    AddScript(u"Tool", 2);
+    AddScript(u"Vexmoor", 4);
+    SyncScriptMenus();
+    ASSERT_EQ(FindVexmoorPanel(), &MenuBarMenus[1]);
+    EXPECT_EQ(MenuBarMenus[1].buttonRect.right, MenuBarMenus[1].buttonRect.left) << "Vexmoor's menu has no button";
+    EXPECT_GT(MenuBarMenus[0].buttonRect.right, MenuBarMenus[0].buttonRect.left);
+    RefreshMenuBarStates(-1, false, false);
+    EXPECT_EQ(MenuBarMenus[1].enabled, 0) << "the Vexmoor menu needs an open Fep";
+
+    OpenEditMenu();
+    const PopupMenuItem* rows = PopupMenuItems(PopupEdit, 0);
+    ASSERT_NE(rows, nullptr);
+    size_t n = 0;
+    while (!IsPopupTerminator(&rows[n])) ++n;
+    ASSERT_GE(n, 4u);
+    EXPECT_EQ(rows[n - 4].command, POPUP_CMD_SEPARATOR) << "a separator must lead the Vexmoor entries";
+    for (uint32_t k = 0; k < 3; ++k) {
+        EXPECT_EQ(rows[n - 3 + k].command, 20000 + k) << "Vexmoor entry " << k;
+        EXPECT_EQ(std::u16string(rows[n - 3 + k].text), u"Item");
+    }
+    ClosePopupMenu();
 }
 
 TEST_F(ScriptMenus, AScriptSetsItsCurrentItem) {
