@@ -109,6 +109,8 @@ void FillScriptMenuRecord(uint32_t position) {
     menu.openedByPointer = 0;
     menu.hoveredItem = -1;
     menu.openTime = -1;
+    // As for the fixed controls, filling enables the menu (the Vexmoor tool's follows the open Fep).
+    menu.enabled = 1;
     menu.logicalIndex = kFirstScriptMenuLogical + position;
 }
 

@@ -160,6 +160,7 @@ TEST_F(ScriptMenus, AtMostEightMenusAndTheNinthIsLeftOut) {
     EXPECT_EQ(MenuBarCount, 14u) << "the bar holds the eight menus and the six controls";
     EXPECT_EQ(ScriptMenuEntries[7].scriptId, static_cast<uint32_t>(scripts_[7]->id));
     EXPECT_EQ(MenuBarMenus[0].currentItem, 1u) << "a new menu that shows its current item starts at item 1";
+    EXPECT_EQ(MenuBarMenus[0].enabled, 1) << "a script's menu must be enabled once it is built";
     EXPECT_EQ(MenuBarMenuAt(kLogicalRecord), &MenuBarMenus[11]) << "the fixed controls follow the script menus";
     EXPECT_EQ(MenuBarMenus[11].items[0].command, 260u);
     EXPECT_EQ(ToolbarMenusChanged, 0) << "the rebuild request was not taken";
