@@ -11,9 +11,11 @@
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "editor/rubber_band.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu_commands.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/view_event_services.h"
+#include "platform/clocks.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/host/fep_script_runner.h"
 #include "storage/open_file_queue.h"
@@ -55,6 +57,11 @@ bool PanelsRelease(int32_t x, int32_t y, int32_t /*button*/, int32_t /*clicks*/,
     return PanelsOnMouseButton(x, y, false, false, release != 0);
 }
 
+// The release offered to the menu bar: it chooses the hovered item of an open drop-down.
+bool MenuBarRelease(int32_t x, int32_t y, int32_t /*button*/, bool release, int32_t viewKind) {
+    return MenuBarButtonEvent(x, y, GetTime100ths(), release, viewKind);
+}
+
 }  // namespace
 
 void InstallViewEventConsumers() {
@@ -69,6 +76,7 @@ void InstallViewEventConsumers() {
     services.EditorOnMouseExited = EditorOnMouseExited;
     services.UpdateMouseCursor = UpdateMouseCursor;
     services.ApplyDeferredSelect = ApplyDeferredSelect;
+    services.MenuBarButtonEvent = MenuBarRelease;
     services.DispatchPopupCommand = DispatchPopupCommand;
     services.PanelsOnMouseButton = PanelsRelease;
     services.PanelsScrollWheel = PanelsScrollWheel;

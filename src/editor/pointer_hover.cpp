@@ -38,6 +38,8 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/gui_activity.h"
+#include "gui/in_window_menus.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
@@ -482,6 +484,18 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         return;
     }
     if (IsPopupMenuOpen() && windowType == kMainViewKind && contextPress == 0) return;
+    // The menu bar's drop-down list moves in menu window 0; over the bar the editor's hover is cleared.
+    if (windowType == kMenuBarWindowKind) {
+        if (DropDownPointerMove(x, y, windowType)) RequestMenuBarRedraw();
+        return;
+    }
+    if (windowType == kMainViewKind && HoverDrag(DragAction)) {
+        const int32_t barX = static_cast<int32_t>(static_cast<float>(x) - ViewScrollX);
+        if (MenuBarPointerMove(barX, y, ClearMenuBarHover(), true, windowType)) {
+            ClearNoteHover();
+            return;
+        }
+    }
     const PitchAxis axis = PitchAxisLayout();
     const bool mainView = windowType == kMainViewKind;
     const DLTrack* track = DLTrackRecord(-1);

@@ -8,6 +8,7 @@
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "document/track_table.h"
+#include "editor/editor_mouse_down.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_group_hover.h"
@@ -20,15 +21,17 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
 #include "gui/key_scale_menu.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
 #include "gui/side_panel_pointer.h"
+#include "platform/clocks.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 
 bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, int32_t phase) {
-    // Interim: the in-window menu bar is not built; it takes no press.
     if (phase != 3) return false;
+    if (MenuBarButtonEvent(x, y, GetTime100ths(), false, kMainViewKind)) return true;
     if (ClosePopupMenu()) {
         HoverScaleLabel = -1;
         return true;

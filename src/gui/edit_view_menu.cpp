@@ -3,7 +3,9 @@
 // the scripting host's built-in scripts and the menu command states. Main thread.
 #include "gui/edit_view_menu.h"
 
+#include <algorithm>
 #include <memory>
+#include <string>
 
 #include "app/shell/view_geometry.h"
 #include "document/note_group_display.h"
@@ -15,6 +17,8 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/selection_edge_split.h"
+#include "gui/menu_bar_model.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/menu_command_state.h"
 #include "gui/popup_menu.h"
 #include "scripting/host/fep_script_runner.h"
@@ -62,9 +66,32 @@ void OpenEditMenu() {
         const PopupMenuItem* variant = EditMenuVariantItems(ChooseEditMenuVariant());
         size_t rows = 0;
         while (!IsPopupTerminator(&variant[rows])) ++rows;
-        // Interim: the Vexmoor FepScript's menu entries are not kept by the menu bar yet, so none is added.
-        auto items = std::make_unique<PopupMenuItem[]>(rows + 1);
-        for (size_t i = 0; i <= rows; ++i) items[i] = variant[i];
+        // The running Vexmoor FepScript's menu entries follow a separator.
+        const MenuBarMenu* vexmoor = FindVexmoorPanel();
+        const size_t entries = vexmoor != nullptr && vexmoor->itemCount > 1 ? vexmoor->itemCount - 1 : 0;
+        const size_t total = rows + (entries > 0 ? entries + 1 : 0);
+        auto items = std::make_unique<PopupMenuItem[]>(total + 1);
+        for (size_t i = 0; i < rows; ++i) items[i] = variant[i];
+        if (entries > 0) {
+            PopupMenuItem separator = variant[rows];
+            separator.text[0] = u'-';
+            separator.text[1] = 0;
+            separator.command = POPUP_CMD_SEPARATOR;
+            separator.flags = PMF_SEPARATOR;
+            items[rows] = separator;
+            for (size_t k = 0; k < entries; ++k) {
+                PopupMenuItem row = variant[rows];
+                const MenuBarItem& entry = vexmoor->items[k + 1];
+                std::u16string(entry.text).substr(0, kPopupTextUnits - 1).copy(row.text, kPopupTextUnits - 1);
+                row.text[std::min(std::u16string(entry.text).size(), kPopupTextUnits - 1)] = 0;
+                std::u16string(entry.shortcut).substr(0, kPopupTextUnits - 1).copy(row.shortcut, kPopupTextUnits - 1);
+                row.shortcut[std::min(std::u16string(entry.shortcut).size(), kPopupTextUnits - 1)] = 0;
+                row.command = kVexmoorCommandFirst + static_cast<uint32_t>(k);
+                row.flags = 0;
+                items[rows + 1 + k] = row;
+            }
+        }
+        items[total] = variant[rows];
         SetEditMenuItems(items.release());
     }
     PointerInfo pointer{};
@@ -85,7 +112,7 @@ uint32_t EditCommandMenuBarId(uint32_t command) {
 
 int32_t EditCommandState(uint32_t command) {
     const uint32_t id = EditCommandMenuBarId(command);
-    return id != 0 ? MenuCommandState(id, 1) : 0;
+    return id != 0 ? static_cast<int32_t>(MenuCommandState(id, true)) : 0;
 }
 
 bool EditViewMenuCommand(int32_t row) {
@@ -94,7 +121,9 @@ bool EditViewMenuCommand(int32_t row) {
     ClosePopupMenu();
     const uint32_t command = items[row].command;
     if (command >= kVexmoorCommandFirst) {
-        // Interim: the Vexmoor FepScript's menu rows are not built, so none runs.
+        if (MenuBarMenu* vexmoor = FindVexmoorPanel()) {
+            ExecuteMenuBarItem(vexmoor, static_cast<int32_t>(command - (kVexmoorCommandFirst - 1)));
+        }
         return false;
     }
     const CommandMapping* mapping = MappingOf(command);

@@ -23,6 +23,7 @@
 #include "editor/view_time_axis.h"
 #include "gui/frame_play_cursor.h"
 #include "gui/frame_steps.h"
+#include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
 #include "gui/panel_layout.h"
 #include "gui/view_rects.h"
@@ -110,8 +111,7 @@ FrameState CollectFrameState(int32_t windowType) {
     frame.trackDuration = frame.validTrack ? static_cast<float>(DLTrackDuration(-1)) : 0.0f;
     frame.mainAreaLeft = MainAreaLeft(false);
     frame.editRect = ViewRectInsidePanels(MainViewRect);
-    // Interim: menu-bar drop-downs are not built; none is ever open.
-    frame.menuOpen = false;
+    frame.menuOpen = AnyMenuBarMenuOpen(true);
     frame.cutLength = CutTimeRange[1] >= 0.0f ? CutTimeRange[1] - CutTimeRange[0] : 0.0f;
     frame.progress = TakeProgressSnapshot();
     return frame;

@@ -48,7 +48,9 @@
 #include "gui/popup_menu_drawing.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/textured_quad.h"
+#include "gui/hover_help.h"
 #include "gui/keyboard_strip.h"
+#include "gui/menu_bar_drawing.h"
 #include "gui/view_rects.h"
 #include "platform/rgb_color.h"
 #include "render/render_cache.h"
@@ -272,7 +274,8 @@ void MenuPanelLock(FrameState& frame) { frame.sidePanelHeld = TakeSidePanels(kMe
 void SidePanelShapes(FrameState& frame) { DrawSidePanels(frame, 1); }
 
 void SidePanelTexts(FrameState& frame) {
-    // Interim: the hover help and the menu bar's texts are not drawn yet.
+    MenuBarTextsStep(frame);
+    if (frame.sidePanelHeld) DrawInteractiveHelp(frame.clock100ths);
     if (frame.sidePanelHeld) DrawSidePanels(frame, 2);
 }
 
@@ -356,7 +359,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: the menu bar, live input, panels' textures, images, ruler, help: nothing.
+// Interim: live input, panels' textures, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -366,6 +369,11 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameMenuPanelLock] = MenuPanelLock;
     steps[kFramePopupBackground] = PopupBackgroundStep;
     steps[kFramePopupItems] = PopupItemsStep;
+    steps[kFrameMenuDropDown] = MenuDropDownStep;
+    steps[kFrameMenuDropDownTexts] = MenuDropDownTextsStep;
+    steps[kFrameMenuBarStates] = MenuBarStatesStep;
+    steps[kFrameMenuBarShapes] = MenuBarShapesStep;
+    steps[kFrameGridOverlay] = MenuBarTexturesStep;
     steps[kFrameLayoutKeyboardStrip] = LayoutKeyboardStripStep;
     steps[kFrameKeyboardStrip] = KeyboardStripShapes;
     steps[kFrameKeyboardLabels] = KeyboardStripLabels;

@@ -19,6 +19,7 @@
 #include "gui/gui_fonts.h"
 #include "gui/keyboard_strip.h"
 #include "gui/main_opengl_view.h"
+#include "gui/menu_bar_layout.h"
 #include "gui/menu_window.h"
 #include "gui/particle_effect.h"
 #include "gui/side_panel_refresh.h"
@@ -89,6 +90,8 @@ bool RelayoutInterface() {
     LayoutKeyboardStrip();
     LayoutLoopDropArea();
     LayoutEditorScrollBars();
+    LayoutViewStrips();
+    LayoutMenuBar(false, -1);
     LayoutReadoutAnchor();
     LayoutCreditsBox();
     return InitParticles();

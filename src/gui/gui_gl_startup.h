@@ -12,14 +12,16 @@
 // 4507 answered; FirstFrameDrawn is cleared first. A QDTextureException of a skin image's integrity test
 // and a QDTextException of a font pass on to the caller (the interface start-up check).
 // Interim: the editor's base layout, the keyboard strip, the view strips, the loop drop area, the readout
-// anchor and the menu bar have no layout steps yet (their codes 4513-4516, 4520 and 4525 are never given).
+// anchor and the menu bar have no start-up steps yet (codes 4513-4516, 4520 and 4525 are never given);
+// the first re-layout lays out the view strips and the menu bar.
 uint32_t InitGuiGL();
 
 // Re-creates the main view's GL objects (buffers, then the view fonts) and re-lays out the interface;
 // run by the main view's frame when RelayoutPending is set. FirstFrameDrawn is cleared. A failure of the
 // re-creation does not stop the re-layout; a failing layout step cuts the re-layout short, and the pitch
 // axis's column cache is flushed only when every step succeeded. The textures stay loaded. Answers 0.
-// Interim: the only layout steps are the panels' refresh, drop area, scroll bars, credits box and particles.
+// Interim: the only layout steps are the panels' refresh, drop area, scroll bars, view strips, menu bar,
+// credits box and particles.
 uint32_t ReinitGuiGL();
 
 // Frees what InitGuiGL made: the particle table, the vertex batch, the skin textures and the background

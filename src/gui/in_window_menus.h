@@ -1,32 +1,23 @@
-// The drawn interface's own menus as the rest of the program reaches them: closing the menu-bar menus,
-// and the effect menus whose last choice the Repeat command runs again.
-// Main thread.
+// The menu bar's drop-downs as the rest of the program reaches them: closing them (about 20 places do:
+// popup menus opening, playback starting, key handling, presses in the editor), whether one is open,
+// the question the rulers and panels ask before drawing, and the redraw of the menu windows that show
+// them. Relies on the menu bar's records (gui/menu_bar_model.h). Main thread.
 #pragma once
 
 #include <cstdint>
-#include <vector>
 
-// Item flag: the item is disabled.
-constexpr uint32_t kGuiMenuItemDisabled = 8;
+#include "platform/rectangles.h"
 
-// One in-window effect menu: whether the user chose from it, what, and its items' flags.
-struct GuiEffectMenu {
-    bool hasLastChoice = false;
-    int32_t lastChoice = 0;              // index of the item chosen last
-    int32_t itemCount = 0;
-    std::vector<uint32_t> itemFlags{};   // per item, kGuiMenuItemDisabled among them
-};
-
-// Interim: plain records until the in-window menus are built; the menus and tests fill them.
-extern std::vector<GuiEffectMenu> GuiEffectMenus;
-// Index in GuiEffectMenus of the effect menu used last; -1 none.
-extern int32_t LastEffectMenuIndex;
-
-// Runs the item of the menu as if the user had chosen it.
-// Interim: the menus' items have no actions yet; nothing runs.
-void RunMenuItem(int32_t menu, int32_t item);
-
-// Closes every open menu-bar menu and drop-down of the drawn interface (hide: also hides the menu
-// windows). Returns whether anything was open.
-// Interim: the in-window menus are not built, so none is ever open.
+// Closes every open drop-down of the menu bar and hides menu windows 0 and 1 (under the documents
+// lock). Returns whether a drop-down was open. hide: callers pass 0 or 1; the windows are hidden
+// either way, since a shown window over a closed drop-down would keep catching the pointer.
 bool CloseMenuBarMenus(int32_t hide);
+
+// Whether a drop-down of the bar is open (and, with mustBeEnabled, its menu is enabled).
+bool AnyMenuBarMenuOpen(bool mustBeEnabled);
+
+// Whether an open menu covers rect: never (the drop-downs draw in their own window).
+bool MenuCoversRect(const Rect32& rect);
+
+// Marks the views of menu windows 0 and 1 for drawing.
+void RequestMenuBarRedraw();

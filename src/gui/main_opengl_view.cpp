@@ -19,7 +19,9 @@
 #include "gui/popup_menu.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/pending_midi_command.h"
+#include "gui/in_window_menus.h"
+#include "gui/menu_bar_model.h"
+#include "gui/transport_controls.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/backing_scale.h"
@@ -178,8 +180,8 @@ void QDOpenGLView::drawRectContents(int32_t forced) {
     SDL_GetWindowSize(window_, &width, &height);
     if (width <= 0 || height <= 0) return;
     // A popup window with no popup open stays hidden and undrawn.
-    // Interim: the menu bar's drop-downs are not built, so windows 0 and 1 draw whenever asked.
     if (menuWindowType_ == 2 && !IsPopupMenuOpen()) return;
+    if ((menuWindowType_ == 0 || menuWindowType_ == 1) && !AnyMenuBarMenuOpen(false)) return;
     if (menuWindowType_ == 3) {
         int pixelWidth = 0;
         int pixelHeight = 0;
@@ -263,9 +265,9 @@ void QDOpenGLView::timerFired() {
     DeliverTimerEvents();
     KeepDockedWindowsBehind();
     RefreshPanels(2);
-    RunPendingMidiCommand();
-    // Interim: script menus, deferred track removals and
-    // transport commands, and full-screen handling are not built.
+    SyncScriptMenus();
+    RunDeferredTransportCommand();
+    // Interim: deferred track removals and full-screen handling are not built.
     FepperIdle();
     VideoWindowIdle(std::chrono::steady_clock::now());
     TakeHandedOverFiles();

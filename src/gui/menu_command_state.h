@@ -1,23 +1,73 @@
-// The state of each numbered menu command as the in-window menu model sees it, and the titles of the
-// menu items that follow the document: the main menu asks for both when it validates its items.
-// Main thread.
+// The state of each numbered menu command (enabled, checked, unchecked or disabled), asked by the main
+// window's menu validation, the popup menus and the in-view menu bar, and the titles of the main-menu
+// items that follow the program state. The state is worked out in two steps: MenuStateInputs gathers
+// what the table reads from the program, MenuCommandStateFrom applies the table to it. Main thread.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-// The state of the command: 1 checked, 2 unchecked, 3 disabled, any other value enabled without a
-// check state. which is 1.
-// Interim: the in-window menu model is not built; only the View options (checked while on) and the
-// side panels (checked while open) answer, every other command 0.
-int32_t MenuCommandState(uint32_t commandId, int32_t which);
+// Answers of MenuCommandState.
+constexpr uint32_t kMenuEnabled = 0;
+constexpr uint32_t kMenuChecked = 1;
+constexpr uint32_t kMenuUnchecked = 2;
+constexpr uint32_t kMenuDisabled = 3;
 
-// The titles of the items that follow the document.
-// Interim: fixed titles until the in-window menu model names the last effect, layer and workstation.
-std::u16string HelpMenuItemTitle(uint32_t helpId);
-std::u16string RepeatMenuTitle();
-std::u16string AssignLastInstrumentMenuTitle();
-std::u16string GroupedAudioMenuTitle();
-std::u16string UpdateSourceMenuTitle();
-std::u16string GuideMenuTitle(uint32_t commandId);
-std::u16string SplitMenuTitle();
+// What the state table reads of the program, gathered once per question.
+struct MenuStateInputs {
+    bool notesSelected;         // the selection holds notes
+    bool selectionEmpty;        // no notes and no selected time range of positive length
+    bool fepOpen;               // the current FepList entry has a loaded document
+    bool canUndo;
+    bool canRedo;
+    bool uneditedMainFep;       // a main Fep (no FepCut) is open and its untouched copy exists
+    bool unpitchedMode;         // edit mode 64
+    uint8_t viewFlags[15];      // the View options of commands 300..314, non-zero while on
+    bool previousFep;           // a previously current Fep is remembered and still listed
+    bool vexmoorShown;          // the Vexmoor tool's window is shown
+    bool modalPanel;            // a modal file panel is open
+    bool fepperBusy;            // a Fep is being fepped or a Fepper process runs
+    bool playing;               // audio plays
+    bool handOverSource;        // the current Fep's entry holds a hand-over source
+    bool clipboard;             // something was copied
+    bool pastePosition;         // notes are selected, or the time selection starts at 0 or later
+    bool trackHasNotes;         // the current track has notes
+    bool trackCurrent;          // a track is current
+    bool repeatMenu;            // the last-used menu can repeat its current item (RepeatMenuItemAvailable)
+    bool lastLayer;             // a last assigned layer is remembered
+    bool selectedBoxedGroup;    // the current track holds a boxed, selected note group
+    float fepRangeStart;        // the current Fep's (or FepCut's) time range, seconds
+    float fepRangeEnd;
+    float selectionStart;       // the time selection, seconds; end 999999.0 when unset
+    float selectionEnd;
+    uint32_t transferTarget;    // the harmonic-transfer target
+    float transferAmount;       // the harmonic-transfer amount
+    bool transferMode1;
+    bool transferMode2;
+    uint8_t panelShown[15];     // commands 350..364: the panel is shown (read only with withPanels)
+};
+
+// Gathers the inputs from the program; the panels' states only with withPanels (the caller may ask
+// the side panels: they are read under the side-panel mutex).
+MenuStateInputs GatherMenuStateInputs(bool withPanels);
+
+// The table: 0 enabled, 1 enabled and checked, 2 enabled and unchecked, 3 disabled. Commands outside
+// 160..1003 and commands the table does not name give 0.
+uint32_t MenuCommandStateFrom(uint32_t command, bool withPanels, const MenuStateInputs& in);
+
+// MenuCommandStateFrom of the program's own inputs.
+uint32_t MenuCommandState(uint32_t command, bool withPanels);
+
+// A layer name cut for a title: names of at most 64 characters unchanged, longer ones cut to 63
+// characters followed by U+2026.
+std::u16string ShortLayerName(const char16_t* name);
+
+// The titles of the main-menu items that follow the program state.
+std::u16string HarmonicTransferTitle(uint32_t command);  // 608..611
+std::u16string RepeatLastTitle();                         // 507
+std::u16string RepeatMoveTitle();                         // 508
+std::u16string HelpMenuTitle(uint32_t command);           // 151, 152
+std::u16string HandOverTitle();                           // 407
+std::u16string GroupedAudioTitle();                       // 517
+std::u16string SplitSelectionTitle();                     // 521
+std::u16string GuidesTitle(uint32_t command);             // 302, 303

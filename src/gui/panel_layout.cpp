@@ -11,6 +11,7 @@
 #include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"
+#include "gui/menu_bar_layout.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/gui_activity.h"
@@ -393,8 +394,10 @@ namespace {
 
 // The layout pass over the main view, storing each panel's rectangles and laying out its rows.
 void LayoutPanelsOnce(uint32_t now) {
-    // Interim: the menu bar, the docked script-window strip and the editor's bottom bars take no height yet.
-    const Rect32 area{MainViewRect.top, MainViewRect.left - 1, MainViewRect.bottom, MainViewRect.right + 1};
+    // The panels start below the menu bar.
+    // Interim: the docked script-window strip and the editor's bottom bars take no height yet.
+    const Rect32 area{MainViewRect.top + kMenuBarHeight, MainViewRect.left - 1, MainViewRect.bottom,
+                      MainViewRect.right + 1};
     SetPanelWidthScale(MainViewRect.right - MainViewRect.left);
     PanelLayoutCursor cursor;
     BeginPanelLayout(&cursor, area, ViewRectInsidePanels(MainViewRect), MainViewRect.right - MainViewRect.left, now);

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "gui/main_opengl_view.h"
+#include "gui/menu_bar_model.h"
 #include "gui/progress_overlay.h"
 #include "gui/toolbar_script_menus.h"
 #include "platform/collation.h"
@@ -168,7 +169,7 @@ PyObject* SelectToolbarMenuItemMethod(PyObject* /*self*/, PyObject* arguments, P
     if (script->toolbarHandler == nullptr || menuId != 1) {
         return TypeFail("'id' must be a valid menu id returned from Korvo.add_toolbar_menu()");
     }
-    if (!SelectToolbarMenuItem(script, 1, index)) {
+    if (!SetScriptMenuCurrentItem(script, index)) {
         return TypeFail("Menu item could not be selected because menu or item not found");
     }
     script->toolbarSelectedIndex = static_cast<int32_t>(index);

@@ -48,7 +48,7 @@ MainWindowCalls FakeWindowCalls() {
     fake.fepSwitchToPrevious = [] { Reach("FepSwitchToPrevious", 307); };
     fake.openFepScriptObjectTreePdf = [] { Reach("OpenFepScriptObjectTreePdf", 159); };
     fake.showPreferencesDialog = [] { Reach("ShowPreferencesDialog", 406); };
-    fake.menuCommandState = [](uint32_t, int32_t) { return fakeState; };
+    fake.menuCommandState = [](uint32_t, bool) { return static_cast<uint32_t>(fakeState); };
     fake.setLayerColour = [](uint16_t layer, RGBColor colour, bool storeUndo) {
         colours.push_back({layer, colour, storeUndo, TkLoopActive == 0});
     };
@@ -155,11 +155,11 @@ TEST_F(MainMenuWiring, TheOnlineHelpItemsAreNeverEnabled) {
 
 TEST_F(MainMenuWiring, ItemsThatFollowTheDocumentGetFreshTitles) {
     const std::map<std::string, std::u16string> fresh = {
-        {"menuHelpReferenceGuide:", u"Reference Guide"},
+        {"menuHelpReferenceGuide:", u"Manual"},
         {"menuAudioRepeatLastEffectOrFepScript:", u"Repeat: Last Effect/FepScript"},
         {"menuAudioAssignLastInstrument:", u"Repeat: Move Selection To Layer"},
         {"menuAudioShowHideGroupedNotes:", u"Hide Grouped Audio"},
-        {"menuFileUpdateSource:", u"Update In DAW"},
+        {"menuFileUpdateSource:", u"Update Source"},
         {"menuViewSemitoneGuides:", u"Semitone Guides"},
         {"menuViewOctaveGuides:", u"Octave Guides"},
         {"menuAudioSplitAt:", u"Split Selection"},
@@ -249,18 +249,18 @@ namespace {
 
 TEST(MainMenuStates, ViewOptionsAndSidePanelsShowTheirState) {
     ShowBarLines = 0;
-    EXPECT_EQ(MenuCommandState(300, 1), 2) << "hidden bar lines must show an unchecked item";
+    EXPECT_EQ(MenuCommandState(300, true), 2u) << "hidden bar lines must show an unchecked item";
     ViewMenuCommand(300);
-    EXPECT_EQ(MenuCommandState(300, 1), 1) << "shown bar lines must show a checked item";
+    EXPECT_EQ(MenuCommandState(300, true), 1u) << "shown bar lines must show a checked item";
     ViewMenuCommand(300);
     GuiPanels.assign(1, GuiPanel{});
     GuiPanels[0].id = 7;
     GuiPanels[0].state = kPanelOpen;
-    EXPECT_EQ(MenuCommandState(353, 1), 1) << "an open Sound Palettes panel must show a checked item";
+    EXPECT_EQ(MenuCommandState(353, true), 1u) << "an open Sound Palettes panel must show a checked item";
     GuiPanels[0].state = kPanelClosed;
-    EXPECT_EQ(MenuCommandState(353, 1), 2) << "a closed panel must show an unchecked item";
-    EXPECT_EQ(MenuCommandState(350, 1), 0) << "a panel that does not exist has no check state";
-    EXPECT_EQ(MenuCommandState(250, 1), 0) << "Copy has no state of its own yet";
+    EXPECT_EQ(MenuCommandState(353, true), 2u) << "a closed panel must show an unchecked item";
+    EXPECT_EQ(MenuCommandState(350, true), 2u) << "a panel that does not exist must show an unchecked item";
+    EXPECT_EQ(MenuCommandState(353, false), 2u) << "without the panels every panel item must show unchecked";
     GuiPanels.clear();
 }
 

@@ -35,6 +35,8 @@ MainWindowCalls FakeCalls() {
     fake.editMenuCommand = [](uint32_t id) { commands.push_back("Edit " + std::to_string(id)); };
     fake.viewMenuCommand = [](int32_t id) { commands.push_back("View " + std::to_string(id)); };
     fake.helpMenuCommand = [](uint32_t id) { commands.push_back("Help " + std::to_string(id)); };
+    // Every item enabled: these tests follow keys and clicks to their commands, not the items' states.
+    fake.menuCommandState = [](uint32_t, bool) { return 0u; };
     fake.promptSaveChangedFeps = [](int32_t) {
         commands.push_back("save question");
         return !saveCancelled;

@@ -28,7 +28,7 @@
 #include "gui/green_screen_option.h"
 #include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
-#include "gui/in_window_menus.h"
+#include "gui/menu_bar_model.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "storage/fep_file_commands.h"
@@ -125,16 +125,18 @@ protected:
         somethingPlays = false;
         TimedStop = 0.0f;
         GuiPanels.clear();
-        GuiEffectMenus.clear();
-        LastEffectMenuIndex = -1;
+        ScriptMenuCount = 0;
+        MenuBarCount = kFixedMenuBarControls;
+        LastUsedMenuBarMenu = -1;
         fake = FakeCalls();
         previous = SetMenuCommandCalls(&fake);
     }
     void TearDown() override {
         SetMenuCommandCalls(previous);
         GuiPanels.clear();
-        GuiEffectMenus.clear();
-        LastEffectMenuIndex = -1;
+        ScriptMenuCount = 0;
+        MenuBarCount = kFixedMenuBarControls;
+        LastUsedMenuBarMenu = -1;
     }
     MenuCommandCalls fake{};
     const MenuCommandCalls* previous = nullptr;
@@ -308,24 +310,33 @@ TEST_F(MenuCommandDispatch, SwitchingFepsAndTheVexmoorPanel) {
 TEST_F(MenuCommandDispatch, RepeatLastEffectRefusesWhatCannotBeChosenAgain) {
     struct Case {
         const char* what;
-        int32_t lastMenu;
-        GuiEffectMenu menu;
+        int32_t lastMenu;   // logical index of the last-used menu
+        uint8_t enabled;
+        uint32_t current;   // its current item
+        uint16_t flags;     // that item's flags
         bool runs;
     };
     const Case cases[] = {
-        {"no effect menu was used", -1, {true, 2, 4, {0, 0, 0, 0}}, false},
-        {"the menu has no last choice", 0, {false, 2, 4, {0, 0, 0, 0}}, false},
-        {"the last choice is item 0", 0, {true, 0, 4, {0, 0, 0, 0}}, false},
-        {"the last choice lies past the items", 0, {true, 4, 4, {0, 0, 0, 0}}, false},
-        {"the item became disabled", 0, {true, 2, 4, {0, 0, kGuiMenuItemDisabled, 0}}, false},
-        {"the item can be chosen", 0, {true, 2, 4, {0, 0, 0, 0}}, true},
+        {"no menu was used", -1, 1, 2, 0, false},
+        {"the menu is disabled", 6, 0, 2, 0, false},
+        {"the current item is the title row", 6, 1, 0, 0, false},
+        {"the current item lies past the items", 6, 1, 4, 0, false},
+        {"the item became disabled", 6, 1, 2, kMenuBarItemDisabled, false},
+        {"the item can be chosen", 6, 1, 2, 0, true},
     };
     for (const Case& c : cases) {
         calls.clear();
-        GuiEffectMenus = {c.menu};
-        LastEffectMenuIndex = c.lastMenu;
+        ScriptMenuCount = 1;
+        MenuBarCount = 1 + kFixedMenuBarControls;
+        MenuBarMenu& menu = MenuBarMenus[0];
+        menu.logicalIndex = kFirstScriptMenuLogical;
+        menu.itemCount = 4;
+        menu.enabled = c.enabled;
+        menu.currentItem = c.current;
+        for (uint32_t i = 0; i < 4; ++i) menu.items[i].flags = i == 2 ? c.flags : 0;
+        LastUsedMenuBarMenu = c.lastMenu;
         EditMenuCommand(507);
-        EXPECT_EQ(calls, c.runs ? Only("runMenuItem 0 2") : std::vector<std::string>{})
+        EXPECT_EQ(calls, c.runs ? Only("runMenuItem 6 2") : std::vector<std::string>{})
             << "Repeat Last Effect when " << c.what;
     }
 }

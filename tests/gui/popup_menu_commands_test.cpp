@@ -259,7 +259,9 @@ TEST_F(PopupCommands, SplitNoteHereCutsAtTheTimeTheMenuOpenedAt) {
     NoteAt(1).part.body->endFrame = 75;
     NoteAt(1).part.body->id = NoteDataIdCounter++;
     NoteSetAddNote(NoteSelectionSet, static_cast<uint32_t>(song), 1, true, nullptr);
-    NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+    // Split is offered only with a time selection of positive length (the state of Split At).
+    NoteSelectionSet->start = 0.0f;
+    NoteSelectionSet->end = 100.0f;
     PointerTime = 0.6f;
     OpenEditMenu();
     ASSERT_EQ(PopupMenuTime, 0.6f) << "no grid to snap to";

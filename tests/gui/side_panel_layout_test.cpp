@@ -13,6 +13,7 @@
 #include "editor/view_pointer_state.h"
 #include "gui/keyboard_strip.h"
 #include "gui/gui_panels.h"
+#include "gui/menu_bar_layout.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
@@ -305,7 +306,7 @@ TEST_F(SidePanels, AFullRefreshWhileBusyWaitsForTheNextTick) {
     PanelsBusy = 0;
     EXPECT_TRUE(RefreshPanels(2));
     EXPECT_EQ(PanelsRefreshPending.load(), 0) << "the next tick should have served the refresh";
-    EXPECT_EQ(GetPanelById(1)->headerRect.top, 9) << "the refresh should have laid the panels out";
+    EXPECT_EQ(GetPanelById(1)->headerRect.top, kMenuBarHeight + 9) << "the refresh should have laid the panels out";
     EXPECT_GT(GetPanelById(1)->contentRect.bottom, GetPanelById(1)->contentRect.top);
     // The left column is 240 points wide: the keyboard strip begins 4 points right of it and 4 inside.
     EXPECT_EQ(KeyboardStripRect.left, 248) << "the keyboard strip should follow the left panels";
@@ -385,7 +386,7 @@ TEST_F(SidePanels, AFullRefreshUnderTheDocumentsLockWaitsForTheNextTick) {
     EXPECT_EQ(PanelsRefreshPending.load(), 1) << "the refresh should wait for the next tick";
     EXPECT_EQ(GetPanelById(1)->headerRect.top, 0) << "nothing should be laid out under the documents lock";
     EXPECT_TRUE(RefreshPanels(2));
-    EXPECT_EQ(GetPanelById(1)->headerRect.top, 9) << "the next tick should lay the panels out";
+    EXPECT_EQ(GetPanelById(1)->headerRect.top, kMenuBarHeight + 9) << "the next tick should lay the panels out";
 }
 
 }  // namespace

@@ -26,6 +26,7 @@
 #include "engine/fepper/fepper_options.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_panels.h"
+#include "gui/hover_help.h"
 #include "gui/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "engine/fepping/analysis_workers.h"
@@ -137,7 +138,8 @@ void StartupPhase2() {
     if (QDOpenGLView::MainView() != nullptr) InterfaceStartupCheck();
     DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
     CreatePanels();
-    // Interim: the display mode and the interactive help come with the view's panels; the status file
+    LoadInteractiveHelp();
+    // Interim: the display mode comes with the view's panels; the status file
     // the panel set-up reads is read here in its place. Reading it also opens the FepList, starts the
     // FepScripts that were running and builds the Sound Palette.
     InstallSessionStatusServices();

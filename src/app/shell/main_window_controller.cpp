@@ -293,14 +293,19 @@ namespace {
 // The fresh title of an item whose title follows the document; empty when the title is fixed.
 std::u16string FreshTitle(const MenuSelector& row) {
     switch (row.commandId) {
-        case 152: return HelpMenuItemTitle(152);
-        case 507: return RepeatMenuTitle();
-        case 508: return AssignLastInstrumentMenuTitle();
-        case 517: return GroupedAudioMenuTitle();
-        case 407: return UpdateSourceMenuTitle();
-        case 302: return GuideMenuTitle(302);
-        case 303: return GuideMenuTitle(303);
-        case 521: return SplitMenuTitle();
+        case 151:
+        case 152: return HelpMenuTitle(row.commandId);
+        case 507: return RepeatLastTitle();
+        case 508: return RepeatMoveTitle();
+        case 517: return GroupedAudioTitle();
+        case 407: return HandOverTitle();
+        case 302:
+        case 303: return GuidesTitle(row.commandId);
+        case 521: return SplitSelectionTitle();
+        case 608:
+        case 609:
+        case 610:
+        case 611: return HarmonicTransferTitle(row.commandId);
         default: return u"";
     }
 }
@@ -323,7 +328,7 @@ bool QDWindowController::validateMenuItem(MainMenuItem& item) {
     if (IsOnlineHelpItem(id)) {
         enabled = false;
     } else if (id != 0) {
-        switch (currentCalls->menuCommandState(id, 1)) {
+        switch (currentCalls->menuCommandState(id, true)) {
             case 1:
                 item.checked = true;
                 break;

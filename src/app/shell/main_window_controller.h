@@ -43,7 +43,7 @@ struct MainWindowCalls {
     bool (*promptSaveChangedFeps)(int32_t allowCancel);
     bool (*fepperIsBusy)();
     bool (*fepperCancelAll)();
-    int32_t (*menuCommandState)(uint32_t commandId, int32_t which);
+    uint32_t (*menuCommandState)(uint32_t commandId, bool withPanels);
     void (*setLayerColour)(uint16_t layerId, RGBColor colour, bool storeUndo);
 };
 const MainWindowCalls& DefaultMainWindowCalls();

@@ -21,6 +21,8 @@
 #include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"
+#include "gui/menu_bar_model.h"
+#include "gui/menu_bar_tracking.h"
 #include "media/source_file_update.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
@@ -65,7 +67,7 @@ const MenuCommandCalls kDefaultCalls = {
     RevertToUnedited,
     RevertSelectionToUnedited,
     RepeatLayerAssignment,
-    RunMenuItem,
+    [](int32_t menu, int32_t item) { ExecuteMenuBarItem(MenuBarMenuAt(menu), item); },
     [] { HarmonicEditorRefresh(); },
     FepSwitchToPrevious,
     [](const char* name, bool show) { ShowNamedFepScriptWindows(Utf8ToWide(name).c_str(), show); },
@@ -174,14 +176,9 @@ void EditMenuCommand(uint32_t id) {
 }
 
 void RepeatLastEffect() {
-    const int32_t index = LastEffectMenuIndex;
-    if (index < 0 || index >= static_cast<int32_t>(GuiEffectMenus.size())) return;
-    const GuiEffectMenu& menu = GuiEffectMenus[static_cast<size_t>(index)];
-    if (!menu.hasLastChoice) return;
-    if (menu.lastChoice <= 0 || menu.lastChoice >= menu.itemCount) return;
-    const size_t item = static_cast<size_t>(menu.lastChoice);
-    if (item < menu.itemFlags.size() && (menu.itemFlags[item] & kGuiMenuItemDisabled) != 0) return;
-    Calls().runMenuItem(index, menu.lastChoice);
+    if (!RepeatMenuItemAvailable()) return;
+    const MenuBarMenu* menu = MenuBarMenuAt(LastUsedMenuBarMenu);
+    Calls().runMenuItem(LastUsedMenuBarMenu, static_cast<int32_t>(menu->currentItem));
 }
 
 // ---- View and Panels ----

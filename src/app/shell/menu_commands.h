@@ -41,7 +41,7 @@ struct MenuCommandCalls {
     void (*undoAllEdits)();
     void (*revertSelectionToUnedited)();
     void (*assignSelectionToLastLayer)();
-    void (*runMenuItem)(int32_t menu, int32_t item);
+    void (*runMenuItem)(int32_t menu, int32_t item);  // ExecuteMenuBarItem of a logical menu index
     void (*harmonicEditorRefresh)();
     void (*fepSwitchToPrevious)();
     void (*showNamedFepScriptWindows)(const char* name, bool show);

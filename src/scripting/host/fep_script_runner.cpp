@@ -19,6 +19,7 @@
 #include "platform/shortcut_text.h"
 #include "platform/system_string.h"
 #include "scripting/editor/fep_script_documents.h"
+#include "gui/menu_bar_model.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/vexmoor_tool_menu.h"
 #include "scripting/events/script_control.h"
@@ -306,7 +307,10 @@ QDFepScript* FepScriptForShortcut(int32_t key, int32_t modifiers, bool start, QD
         ShiftedDigitToDigit(&character);
         key = character;
     }
-    // Interim: the items of script tool panels are matched first once the tool panels exist.
+    // The items of the scripts' toolbar menus are matched first.
+    if (start) {
+        if (QDFepScript* chosen = FindScriptMenuShortcut(key, modifiers)) return chosen;
+    }
     if (IsReservedShortcut(key, modifiers)) return start ? nullptr : &FepScriptShortcutTaken;
     for (QDFepScript* script = list != nullptr ? list : InstalledFepScripts; script != nullptr; script = script->next) {
         if (script->shortcut.key != key || script->shortcut.modifiers != modifiers) continue;

@@ -71,6 +71,7 @@ struct QDFepScript {
     uint8_t toolbarMenuChanged = 0;   // 1: the toolbar is to rebuild this script's menu
     uint8_t toolbarMenuType = 0;      // 0 picking an item selects it, 1 it runs a command
     int32_t toolbarSelectedIndex = -1;  // the selected item, -1 none
+    int32_t toolbarPendingChoice = -1;  // the item chosen in the menu bar, delivered on the next tick; -1 none
     std::vector<uint32_t> undoDisabled{};  // Feps whose script edit bracket is open: no further undo step
     QDFepScript* next = nullptr;      // the next installed script
     QDFepScript* previous = nullptr;
