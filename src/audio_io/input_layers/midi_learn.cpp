@@ -6,6 +6,7 @@
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
@@ -102,6 +103,7 @@ void DLToggleMidiLearn() {
         MidiLearnPitch = -1;
         MidiLearnInput = nullptr;
         MidiLearnStartTime = GetTickCount();
+        DLSetInputLayerMode(false, true);
     } else {
         MidiLearnMode = 0;
         DLResetControllerPositions(0, true);
