@@ -1,9 +1,11 @@
 // Live recording into input layers on a fixture track played by a fixture MIDI device: the count-in and
 // its metronome timing for several bars and metres, the input-layer mode and its keep flag against MIDI
 // learn, a play-along take that binds the selected layer, records a note and leaves nothing behind when
-// it ends, and the timed stop that ends a take once no key is held (or finishes held notes 4 s past it).
+// it ends, a practice take started by a note over a running playback, and the timed stop that ends a
+// take once no key is held (or finishes held notes 4 s past it).
 #include <gtest/gtest.h>
 
+#include "app/shell/startup_flags.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
@@ -170,6 +172,26 @@ TEST_F(InputLayerRecordingTest, TheTimedStopWaitsForReleasedKeysOrFourSecondsPas
         EXPECT_EQ(DLLiveNoteTable.size(), c.liveNotes);
         if (InputLayerTrack >= 0) DLFinishInputLayers();
     }
+}
+
+TEST_F(InputLayerRecordingTest, APracticeTakeOverPlaybackStartsWithTheNoteAndEndsAfterIt) {
+    SetBars(8, 2.0f, 4);
+    const uint8_t wasActive = AppIsActive;
+    AppIsActive = 0;
+    EXPECT_FALSE(DLInputNoteOn(device, 60, 100, 0, 0, 3.0f));
+    EXPECT_EQ(InputLayerTrack, -1) << "a take started while the application was not active";
+    AppIsActive = 1;
+    EXPECT_TRUE(DLInputNoteOn(device, 60, 100, 0, 0, 3.0f));
+    EXPECT_EQ(InputLayerTrack, track) << "a note over a running playback should start a take";
+    EXPECT_EQ(PlayingAlong, 1);
+    EXPECT_EQ(NoteCount(), 1u) << "the note that started the take was not recorded";
+    EXPECT_GT(TimedStop, 3.0f) << "the take should end by itself after its last note";
+    DLInputNoteOff(device, 60, 0, 0, 3.5f);
+    PlayedFor(TimedStop + 0.1f);
+    DLLiveInputTick();
+    EXPECT_EQ(InputLayerTrack, -1) << "the take did not end after its timed stop";
+    EXPECT_EQ(NoteCount(), 0u) << "a take over playback left its notes behind";
+    AppIsActive = wasActive;
 }
 
 }  // namespace

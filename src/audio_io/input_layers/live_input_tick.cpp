@@ -1,6 +1,8 @@
 // The live-input tick (see live_input_tick.h).
 #include "audio_io/input_layers/live_input_tick.h"
 
+#include <algorithm>
+
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
@@ -41,7 +43,10 @@ void FollowTimedStop() {
     if (TimedStop == 0.0f) return;
     const float now =
         static_cast<float>(static_cast<int64_t>(GetTime100ths() - PlaybackStartTick) + PlayStartPosition) / 100.0f;
-    if (!DLLiveNoteTable.empty()) {
+    // A released note waiting for this tick's removal holds nothing.
+    const bool held = std::any_of(DLLiveNoteTable.begin(), DLLiveNoteTable.end(),
+                                  [](const DLLiveNote& live) { return live.released == 0; });
+    if (held) {
         if (now - TimedStop > kHeldPastStopSeconds) DLFinishLiveNotes(InputLayerTrack);
     } else if (now > TimedStop) {
         DLStopInputLayers(PlayingAlong == 0 ? 1 : 0, 0, 1);
