@@ -70,10 +70,14 @@ void DLUpdateInputLevelMeter(float level);
 int32_t InputLevelMeterValue();
 
 // The hint shown over the top of the editing view now, or empty: while live input records, what is
-// missing for it; while MIDI learn is on, the learning steps.
-// Interim: MIDI learn is never on and the count-in's beats are not kept, so only the recording hints
-// are given.
+// missing for it; while MIDI learn is on, the learning steps (nothing chosen, a controller chosen, a
+// key chosen, each before and after the first connection).
+// Interim: the count-in's beats still to come are not shown.
 std::u16string InputHintText();
-// Draws InputHintText in white with a halo over the top of the view rectangle.
+// The title above the learning hint: the chosen controller's name or the chosen key's note name; empty
+// otherwise.
+std::u16string InputHintTitle();
+// Draws the title and InputHintText in white with a halo over the top of the view rectangle; the
+// learning hints fade in over 150 ms after learn mode was turned on.
 void DrawMidiLearnHelp(uint32_t pass, const Rect32* viewRect);
 
