@@ -7,9 +7,10 @@
 
 struct DLNote;
 
-// Interim: input recording is not built yet, so no recording runs: no appended notes, no live notes.
+// Interim: the first note a recording appended is not kept (-1).
 extern int32_t InputRecordingFirstNote;  // index of the first note the running recording appended; -1 none
-extern bool InputRecordingInProgress;    // the recording flag of input-layer recording
+// Raised when a live recording into input layers starts, cleared when it ends.
+extern bool InputRecordingInProgress;
 
 // The live notes of input-layer recording and their count (null and 0 when none). The mixer asks them
 // to be brought up to date for [t0, t1] (track seconds) before it collects.

@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "audio_io/input_activity.h"
+#include "audio_io/input_recording_state.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
@@ -195,6 +196,7 @@ int32_t DLStartInputLayerRecording() {
         FirstLiveNoteIndex = static_cast<int32_t>(record->noteLists[0].count);
         DrumSeparationTrack = -1;
         TimedStop = 0.0f;
+        InputRecordingInProgress = true;
     }
     DLFreeClickNotes();
     if (!DLIsPlaying(0, nullptr, nullptr)) {
@@ -287,6 +289,7 @@ void DLFinishInputLayers() {
         }
         FirstLiveNoteIndex = -1;
         InputLayerTrack = -1;
+        InputRecordingInProgress = false;
         TimedStop = 0.0f;
         PlayingAlong = 0;
         if (DLTrackRecord(-1) != nullptr) DLSortNotes(0, -1, 1, 0, 0, false);
