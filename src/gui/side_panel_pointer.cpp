@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <variant>
 
+#include "audio_io/input_layers/input_panel.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "editor/layers_panel_build.h"
@@ -185,7 +186,8 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     CopyPanelEntry(&copy, entry);
     ReleaseMutex(&SidePanelsMutex);
     if (id == kLayersPanelIdentity) LayersPanelAddButton(x, y, doubleClick, contextPress, release, &copy.entry);
-    // Interim: the Feps, Sound family, FepScripts and Inputs panels' header handlers are not reached yet.
+    if (id == kInputPanelId) InputPanelAssignButton(copy.entry.controlId, doubleClick, contextPress, release);
+    // Interim: the Feps, Sound family and FepScripts panels' header handlers are not reached yet.
     SidePanelsLock();
     FreePanelEntryCopy(&copy);
 }

@@ -1,7 +1,8 @@
 // The Input panel and the input hints on fixture devices and tracks: the rows of connected devices
 // (an unplugged one gone but still bound), the MPE button's three states, two or three key-setting
 // sliders with their value texts, the hint for what live recording lacks, the learning hints, the
-// panel names, and the busy texts that keep documents from changing while input records.
+// panel names, the learn button, and the busy texts that keep documents from changing while input
+// records.
 #include <gtest/gtest.h>
 
 #include "audio_io/capture_counters.h"
@@ -228,6 +229,25 @@ TEST_F(InputPanelTest, TheLearningHintsFollowWhatIsChosenAndTheSelectedLayers) {
     MidiLearnMode = 0;
     MidiLearnController = MidiLearnPitch = -1;
     MidiLearnInput = nullptr;
+}
+
+TEST_F(InputPanelTest, TheAssignButtonTurnsMidiLearnOnAndOff) {
+    const struct {
+        uint32_t control;
+        bool doubleClick, contextPress, release;
+        uint32_t learnAfter;
+    } presses[] = {
+        {55, false, false, true, 0},   // a release does nothing
+        {55, false, true, false, 0},   // nor does a context press
+        {31, false, false, false, 0},  // nor another control
+        {55, false, false, false, 1},
+        {55, true, false, false, 1},
+        {55, false, false, false, 0},
+    };
+    for (const auto& p : presses) {
+        EXPECT_EQ(InputPanelAssignButton(p.control, p.doubleClick, p.contextPress, p.release), 1);
+        EXPECT_EQ(MidiLearnMode, p.learnAfter) << "control " << p.control << (p.release ? " released" : " pressed");
+    }
 }
 
 TEST_F(InputPanelTest, BusyInputRefusesDocumentChangesWithItsReason) {

@@ -20,6 +20,7 @@
 #include "gui/gui_fonts.h"
 #include "gui/gui_panels.h"
 #include "platform/clocks.h"
+#include "platform/key_state.h"
 #include "platform/task.h"
 #include "platform/wide_format.h"
 #include "sounds/layer_sounds.h"
@@ -37,6 +38,7 @@ constexpr const char16_t* kSliderHelpKeys[3] = {u"INPUT_LAYER_MIDI_PITCHBEND", u
 constexpr int32_t kSelectWaitMs = 1000;
 constexpr uint32_t kWhiteArgb = 0xFFFFFFFF;
 constexpr uint32_t kLearnFadeMs = 150;
+constexpr uint32_t kAssignButtonControl = 55;
 
 int32_t levelMeterValue = 0;
 int32_t lastSliderX = -32768;  // the drag filter: the pointer x of the last drag
@@ -261,6 +263,13 @@ bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x,
         travel > 0 ? static_cast<float>(x - knobWidth / 2.0 - sliderLeft) / static_cast<float>(travel) : 0.0f;
     DLSetKeysValue(deviceIndex, subEntry, std::clamp(fraction, 0.0f, 1.0f));
     return true;
+}
+
+int32_t InputPanelAssignButton(uint32_t controlId, bool doubleClick, bool contextPress, bool release) {
+    if (controlId != kAssignButtonControl || doubleClick || contextPress || release) return 1;
+    if (GetModifierKeyMask() != 0) return 1;
+    DLToggleMidiLearn();
+    return 1;
 }
 
 void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction) {

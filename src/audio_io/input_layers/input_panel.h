@@ -60,6 +60,10 @@ bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x,
 // Sets key setting n - 1 (1 pitch-bend range, 2 aftertouch, 3 timbre) of the device's current block to
 // fraction x full scale, on the selected layers bound to it or, with none selected, its master entry.
 void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction);
+// The Input panel's header button (control 55, "INPUT_TITLE_ASSIGN"): a press without modifiers turns
+// MIDI learn on or off; releases, double and context presses and other controls do nothing. Answers 1.
+int32_t InputPanelAssignButton(uint32_t controlId, bool doubleClick, bool contextPress, bool release);
+
 // Makes the device the current input (alone when exclusive).
 // Interim: an audio input is not started capturing into its input layer (recording into input layers
 // is not built); the refusals while earlier audio is processed or another capture runs are shown.
