@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "audio_io/input_layers/input_panel.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "editor/layers_panel_build.h"
@@ -18,7 +19,9 @@
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
+#include "platform/key_state.h"
 #include "platform/mutex.h"
+#include "recognition/layer_operations.h"
 
 std::unique_ptr<PanelDragRecord> PanelDrag;
 uint32_t PanelDragEndTime = 0;
@@ -220,6 +223,23 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
     ContentClick(x, y, doubleClick, contextPress, false, row, entry);
 }
 
+// While a controller is being learnt, an Option-press on a slider of a layer or input row of the Layers,
+// FepScripts or Input panel with no layer selected connects the controller to it.
+bool LearnTakesSlider(const GuiPanel* panel, PanelItem* row, const PanelEntry* entry) {
+    if (MidiLearnMode != 2 || MidiLearnController < 0) return false;
+    if (panel->id != kLayersPanelIdentity && panel->id != 13 && panel->id != kInputPanelId) return false;
+    if ((GetModifierKeyMask() & kModifierOption) == 0) return false;
+    if (row->type != kLayersLayerRowType && row->type != 14) return false;
+    if (DLFirstSelectedLayer(-1) != nullptr) return false;
+    const PanelReference reference = PanelEntryRef(row);
+    const uint64_t serial = panel->serial;
+    const uint8_t option = static_cast<uint8_t>(entry->controlId);
+    ReleaseMutex(&SidePanelsMutex);
+    DLLearnControllerTarget(0, serial, reference.rowId, reference.childId, option);
+    SidePanelsLock();
+    return true;
+}
+
 // A press or release inside the hovered panel; true when taken.
 bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release) {
     if ((panel->flags & kPanelPointerOverHeader) != 0) {
@@ -245,6 +265,7 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     if (row == nullptr) return true;
     PanelEntry* entry = HoveredEntry(*row);
     if (entry == nullptr) return true;
+    if (entry->kind == kEntrySlider && !release && !contextPress && LearnTakesSlider(panel, row, entry)) return true;
     if (entry->kind == kEntrySlider && !release) {
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;
