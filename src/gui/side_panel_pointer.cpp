@@ -8,6 +8,7 @@
 #include <variant>
 
 #include "audio_io/input_layers/input_panel.h"
+#include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
@@ -170,8 +171,12 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
             InstrumentsPanelOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
                                     reference.childId, &copy.entry);
             break;
+        case kInputPanelRowType:
+            InputPanelOnClick(x, y, doubleClick, contextPress, release, reference.rowId, reference.childId,
+                              copy.entry.controlId);
+            break;
         default:
-            // Interim: the Feps, Sound family, FepScripts and Inputs panels take no content clicks yet.
+            // Interim: the Feps, Sound family and FepScripts panels take no content clicks yet.
             break;
     }
     SidePanelsLock();
