@@ -12,8 +12,9 @@ extern int32_t InputRecordingFirstNote;  // index of the first note the running 
 // Raised when a live recording into input layers starts, cleared when it ends.
 extern bool InputRecordingInProgress;
 
-// The live notes of input-layer recording and their count (null and 0 when none). The mixer asks them
-// to be brought up to date for [t0, t1] (track seconds) before it collects.
-// Interim: there are never live notes; the refresh does nothing.
+// The notes a live recording plays beside the track's notes and their count (null and 0 when none):
+// the metronome clicks of its count-in. The mixer asks them to be brought up to date for [t0, t1]
+// (track seconds) before it collects.
+// Interim: the live notes' rendered blocks are not handed over here.
 DLNote* InputLiveNotes(uint32_t* count);
 void DLRefreshLiveNotes(float t0, float t1);

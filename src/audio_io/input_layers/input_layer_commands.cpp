@@ -11,6 +11,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture_control.h"
@@ -303,5 +304,3 @@ void DLStopInputLayersIfActive() {
     DLStopInputLayers(1, 1, 1);
     if (IsMainTask()) DLFinishInputLayers();
 }
-
-void DLFreeClickNotes() {}

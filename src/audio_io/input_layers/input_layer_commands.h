@@ -77,7 +77,3 @@ bool DLFinishLiveNotes(int32_t track);
 
 // When a live recording runs: stops it and, on the main task, finishes it.
 void DLStopInputLayersIfActive();
-
-// Frees the metronome click notes and clears the count-in progress.
-// Interim: the metronome clicks of a live recording are not made, so there is nothing to free.
-void DLFreeClickNotes();

@@ -7,6 +7,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
