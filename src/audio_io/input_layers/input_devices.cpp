@@ -5,9 +5,11 @@
 #include <new>
 
 #include "audio_io/capture/device_lists.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/capture/microphone_access.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
@@ -266,7 +268,7 @@ void DLStopMidiDevices() {
     }
 }
 
-void DLDetectMpe(InputDevice* device, uint32_t /*channel*/, uint32_t /*zone*/) {
+void DLDetectMpe(InputDevice* device, uint32_t channel, uint32_t zone) {
     if (device == nullptr || (device->flags & (kInputDeviceMpe | kInputDeviceMpeOff)) != 0) return;
     constexpr uint32_t kVibrato = 1, kLevel = 6, kShiftFormant = 9, kShiftPitch = 15;
     if ((device->flags & kInputDeviceSentTimbre) != 0) {
@@ -275,6 +277,13 @@ void DLDetectMpe(InputDevice* device, uint32_t /*channel*/, uint32_t /*zone*/) {
         DLAssignControllerToEffect(device, 0, 123, kLevel, 0);
         DLAssignControllerToEffect(device, 0, 120, kLevel, 0);
         DLAssignControllerToEffect(device, 0, 74, kShiftFormant, 0);
+        // The device's held notes on that channel take the zone they were played in.
+        for (DLLiveNote& live : DLLiveNoteTable) {
+            if (static_cast<int32_t>(live.track) == InputLayerTrack && live.device.kind == device->source.kind &&
+                live.device.deviceId == device->source.deviceId && live.channel == channel && live.zone == 0) {
+                live.zone = zone;
+            }
+        }
     } else {
         device->flags |= kInputDeviceMpeOff;
         DLAssignControllerToEffect(device, 0, 124, kShiftPitch, 0);

@@ -150,8 +150,8 @@ void DLStopMidiDevices();
 // The MPE decision of a device whose mode is undecided, at a key release or a controller 74: MPE mode
 // when it has sent controller 74 since its last note-on (pitch bend to Shift Pitch, aftertouch and
 // controller 120 to Level, 74 to Shift Formant), else standard mode (pitch bend to Shift Pitch,
-// aftertouch and 120 to Vibrato), on the master entry; then the input panel is invalidated.
-// Interim: the zone of the device's held notes is not set.
+// aftertouch and 120 to Vibrato), on the master entry; in MPE mode the device's live notes of the
+// armed track on that channel without a zone take the zone. Then the input panel is invalidated.
 void DLDetectMpe(InputDevice* device, uint32_t channel, uint32_t zone);
 
 // Asks for the input panel to be rebuilt.

@@ -8,6 +8,7 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "gui/gui_panels.h"
@@ -140,10 +141,10 @@ void DLLearnControllerTarget(uint32_t targetKind, uint64_t panel, uint64_t entry
         if ((layers[l].flags & kLayerSelected) == 0) continue;
         anySelected = true;
         layers[l].settingWord = MidiLearnInput->source.deviceId;
+        InstrumentDefSyncFromLayer(layers[l].id);
         DLToggleControllerAssignment(MidiLearnInput, layers[l].id, controller, targetKind, panelSerial, entry, subEntry,
                                      option);
     }
-    // Interim: the layers' new input is not copied into their instrument definitions.
     if (!anySelected) {
         DLToggleControllerAssignment(MidiLearnInput, 0, controller, targetKind, panelSerial, entry, subEntry, option);
     }
