@@ -1,8 +1,8 @@
 // What the keys of an input device place, set while MIDI learn has a key chosen: a palette change goes
 // to the chosen key of the device being learnt (its master entry, or every selected layer, which is
-// bound to the device), adds up, and comes off when it returns to neutral; nothing is stored while
-// learning without a key. Layers bound to an audio input keep their own effects on their recording
-// list. Fixture devices and tracks, with the application's effect services installed.
+// bound to the device), adds up, and comes off when it returns to neutral or is removed; nothing is
+// stored while learning without a key. Layers bound to an audio input keep their own effects on their
+// recording list. Fixture devices and tracks, with the application's effect services installed.
 #include <gtest/gtest.h>
 
 #include "app/effect_services.h"
@@ -82,6 +82,10 @@ TEST_F(LearntKeyEffectsTest, APaletteChangeGoesToTheChosenKeyOfTheMasterEntry) {
     DLApplyPaletteEffect(kVibrato, 0, -1, false, 0, -1.5f);
     EXPECT_TRUE(InputDeviceLayerEntry(keys, 0, false)->keys[60].empty())
         << "an effect brought back to neutral should come off the key";
+    DLApplyPaletteEffect(kVibrato, 0, -1, false, 0, 1.0f);
+    DLRemovePaletteEffect(kVibrato);
+    EXPECT_TRUE(InputDeviceLayerEntry(keys, 0, false)->keys[60].empty())
+        << "removing the palette item while learning should take it off the chosen key";
 }
 
 TEST_F(LearntKeyEffectsTest, SelectedLayersAreBoundAndTakeTheKeyEffect) {

@@ -99,3 +99,37 @@ bool DLLearnKeyEffect(EffectKey key, bool absolute, const float* values) {
     }
     return true;
 }
+
+bool DLLearnKeyRemoveEffect(EffectKey key) {
+    const uint32_t state = installed.learnState != nullptr ? installed.learnState() : 0;
+    if (state == 0) return false;
+    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
+    InputDevice* device = installed.learnInput != nullptr ? installed.learnInput() : nullptr;
+    const uint32_t deviceId = DeviceIdOf(device);
+    if (state != 2 || midiKey < 0 || deviceId == 0 || installed.keyList == nullptr) return true;
+    EditLockGuard lock;
+    const auto removeFrom = [&](uint16_t layerId) {
+        std::vector<EffectEntry>* list = installed.keyList(device, layerId, static_cast<uint32_t>(midiKey));
+        if (list == nullptr) return;
+        for (size_t k = 0; k < list->size();) {
+            if ((*list)[k].key == key) {
+                DLEffectEntryFree(&(*list)[k]);
+                list->erase(list->begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                ++k;
+            }
+        }
+    };
+    DLTrack* record = DLTrackRecord(-1);
+    DLLayer* layers = record != nullptr && record->tables != nullptr ? record->tables->layers : nullptr;
+    const uint16_t layerCount = layers != nullptr ? record->layerCount : 0;
+    bool anySelected = false;
+    for (uint16_t k = 0; k < layerCount; ++k) {
+        if ((layers[k].flags & kLayerSelected) == 0) continue;
+        anySelected = true;
+        if (layers[k].settingWord == deviceId) removeFrom(layers[k].id);
+    }
+    if (!anySelected) removeFrom(0);
+    if (installed.learnChanged != nullptr) installed.learnChanged();
+    return true;
+}

@@ -53,3 +53,8 @@ bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values);
 // lock (DLInputEffectsEdit) and the learnt change counted; true (the palette goes no further) whenever
 // learn mode is on, false when it is off.
 bool DLLearnKeyEffect(EffectKey key, bool absolute, const float* values);
+
+// While MIDI learn is on: with a key chosen (state 2), the key's entries of the effect are taken off that
+// key under the edit lock, on the device being learnt (its master entry with no layer selected, else the
+// entries of the selected layers bound to it), and the change counted; true whenever learn mode is on.
+bool DLLearnKeyRemoveEffect(EffectKey key);

@@ -179,6 +179,8 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
 }
 
 void DLRemovePaletteEffect(EffectKey key) {
+    // While MIDI learn is on the palette only takes the effect off the chosen key.
+    if (DLLearnKeyRemoveEffect(key)) return;
     DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr) return;
     const Modes modes = CurrentModes();

@@ -33,7 +33,8 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
                              float value);
 
 // Removes the key's effect the same ways: from the selected layers, the track-level entry of the
-// selected layers over the edit range, or the selected visible notes and selected groups.
+// selected layers over the edit range, or the selected visible notes and selected groups; while MIDI
+// learn is on, only from the key chosen for learning (DLLearnKeyRemoveEffect).
 void DLRemovePaletteEffect(EffectKey key);
 
 // Removes every entry of the key from a track (-1 = current): its track-level list, every note body
