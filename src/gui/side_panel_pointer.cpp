@@ -223,6 +223,11 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
         BeginPanelDrag(kPanelDragSlider, x, y, slider != nullptr ? slider->value : 0.0f, panelSerial, reference.rowId,
                        reference.childId, entry, row->type);
         if (row->type == 7) LayerSliderPress(row, entry, x);
+        if (row->type == kInputPanelRowType) {
+            const SliderGeometry geometry = SliderGeometryOf(*entry);
+            InputPanelSliderPress(reference.rowId, reference.childId, entry->rect.left,
+                                  entry->rect.right - entry->rect.left, geometry.knob.right - geometry.knob.left);
+        }
         return;
     }
     ContentClick(x, y, doubleClick, contextPress, false, row, entry);
@@ -424,6 +429,7 @@ void PanelDragTrack(int32_t x, int32_t y) {
     drag.previousY = y;
     ReleaseMutex(&SidePanelsMutex);
     if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
+    if (kind == kPanelDragSlider && rowType == kInputPanelRowType) InputPanelSliderDrag(x);
 }
 
 void EndPanelDrag(bool cancel) {

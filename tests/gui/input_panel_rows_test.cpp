@@ -1,7 +1,7 @@
 // The Input panel in the side panels, over fixture devices: one closed row per connected device with
 // its buttons and sliders beneath, a row opened by its toggle staying open through a rebuild, a press on
-// a row selecting the device, a press on the MPE button cycling it, and a context press opening the
-// device's menu (MIDI or audio).
+// a row selecting the device, a press on the MPE button cycling it, a key-setting slider dragged, and a
+// context press opening the device's menu (MIDI or audio).
 #include <gtest/gtest.h>
 
 #include "audio_io/input_layers/input_devices.h"
@@ -70,6 +70,19 @@ TEST_F(InputPanelRowsTest, ConnectedDevicesAreRowsThatOpenOntoTheirControls) {
     Fill();
     EXPECT_EQ(panel.rows[0].children.size(), 4u) << "in MPE mode the Timbre slider is added";
     EXPECT_NE(panel.rows[0].flags & kRowSelected, 0);
+}
+
+TEST_F(InputPanelRowsTest, DraggingAKeySettingSliderSetsItsFractionOfFullScale) {
+    InputPanelSliderPress(0, 0, 100, 200, 10);
+    InputPanelSliderDrag(205);
+    EXPECT_EQ(InputDeviceLayerEntry(&InputDeviceTable[0], 0, false), nullptr) << "the MPE button is no slider";
+    InputPanelSliderPress(0, 1, 100, 200, 10);
+    InputPanelSliderDrag(205);
+    const InputAssignment* master = InputDeviceLayerEntry(&InputDeviceTable[0], 0, false);
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master->keysStandard, nullptr) << "the drag set no key setting";
+    EXPECT_NEAR(master->keysStandard[0].value, 96.0f * 100.0f / 190.0f, 0.01f)
+        << "the pitch-bend range should follow the knob over the slider's travel";
 }
 
 TEST_F(InputPanelRowsTest, AContextPressOpensTheDevicesMenu) {

@@ -26,6 +26,17 @@ constexpr uint32_t kSliderControllers[3] = {124, 123, 74};
 
 std::set<uint64_t> openRows;
 
+// The key-setting slider being dragged.
+struct SliderDrag {
+    bool active = false;
+    uint32_t deviceIndex = 0;
+    uint32_t subEntry = 0;
+    int32_t left = 0;
+    int32_t width = 0;
+    int32_t knobWidth = 0;
+};
+SliderDrag sliderDrag;
+
 PanelRgb PanelColourOf(RGBColor colour) {
     return PanelRgb{static_cast<uint16_t>(colour.red >> 8), static_cast<uint16_t>(colour.green >> 8),
                     static_cast<uint16_t>(colour.blue >> 8)};
@@ -125,4 +136,18 @@ int32_t InputPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPr
     }
     Refresh();
     return 1;
+}
+
+void InputPanelSliderPress(uint64_t rowId, uint64_t childId, int32_t left, int32_t width, int32_t knobWidth) {
+    sliderDrag = SliderDrag{};
+    if (rowId >= InputDeviceCount || childId < 1 || childId > 3) return;
+    sliderDrag = SliderDrag{true, static_cast<uint32_t>(rowId), static_cast<uint32_t>(childId), left, width, knobWidth};
+}
+
+void InputPanelSliderDrag(int32_t x) {
+    if (!sliderDrag.active) return;
+    if (InputPanelSliderDragged(sliderDrag.deviceIndex, sliderDrag.subEntry, x, sliderDrag.left, sliderDrag.width,
+                                sliderDrag.knobWidth)) {
+        Refresh();
+    }
 }

@@ -19,8 +19,14 @@ constexpr uint32_t kInputPanelRowType = 14;
 bool InputPanelFill(GuiPanel* panel);
 
 // A press (or release) on an entry of the Input panel: rowId the device's row, childId its sub-entry or
-// all ones for the row itself, controlId the entry's control. Answers 1.
-// Interim: key-setting sliders are not dragged (a press with doubleClick toggles them between 0 and
-// full scale).
+// all ones for the row itself, controlId the entry's control; a double press on a key-setting slider
+// toggles it between 0 and full scale. Answers 1.
 int32_t InputPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t rowId,
                           uint64_t childId, uint32_t controlId);
+
+// A drag of key-setting slider childId of the device row rowId begins: the slider's left edge and width
+// and its knob's width, in points, as laid out.
+void InputPanelSliderPress(uint64_t rowId, uint64_t childId, int32_t left, int32_t width, int32_t knobWidth);
+// The pointer of that drag moved to x: the setting follows (InputPanelSliderDragged) and the panel is
+// rebuilt. Nothing without a drag begun.
+void InputPanelSliderDrag(int32_t x);
