@@ -2,7 +2,8 @@
 // its metronome timing for several bars and metres, the input-layer mode and its keep flag against MIDI
 // learn, a play-along take that binds the selected layer, records a note and leaves nothing behind when
 // it ends, a practice take started by a note over a running playback, and the timed stop that ends a
-// take once no key is held (or finishes held notes 4 s past it).
+// take once no key is held (or finishes held notes 4 s past it), and the count-in's progress on the
+// Layers panel's metronome row.
 #include <gtest/gtest.h>
 
 #include "app/shell/startup_flags.h"
@@ -12,6 +13,7 @@
 #include "audio_io/input_layers/live_input_tick.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/playback/playback_position.h"
@@ -19,6 +21,8 @@
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/track_fixture.h"
+#include "editor/layers_panel_build.h"
+#include "gui/gui_panels.h"
 #include "fake_midi_system.h"
 #include "platform/clocks.h"
 #include "platform/main_queue.h"
@@ -192,6 +196,30 @@ TEST_F(InputLayerRecordingTest, APracticeTakeOverPlaybackStartsWithTheNoteAndEnd
     EXPECT_EQ(InputLayerTrack, -1) << "the take did not end after its timed stop";
     EXPECT_EQ(NoteCount(), 0u) << "a take over playback left its notes behind";
     AppIsActive = wasActive;
+}
+
+TEST_F(InputLayerRecordingTest, TheMetronomeRowShowsTheCountInsProgress) {
+    std::vector<GuiPanel> saved;
+    saved.swap(GuiPanels);
+    GuiPanels.resize(1);
+    GuiPanel& panel = GuiPanels[0];
+    InitPanel(&panel, kLayersPanelIdentity, kPanelSideLeft, 0, kPanelOpen, 240, 420, 0);
+    SetPanelItemCount(&panel, 1);
+    PanelItem& row = panel.rows[0];
+    row.type = kLayersLayerRowType;
+    row.id = kMetronomeLayerId;
+    const uint32_t white[3] = {0, 0, 0};
+    InitSliderEntry(&row.entries.emplace_back(), 23, 200, u"Metronome", 0, kPanelWhite, 0, 0, u"", 0, white, 0, &row,
+                    false, u"", 0.5f, 0.5f);
+    ASSERT_EQ(DLRecordInputLayers(), 1);
+    CountInProgress = 40;
+    CountInLevel = 1;
+    DLLiveInputTick();
+    const auto& slider = std::get<PanelSliderPayload>(GuiPanels[0].rows[0].entries[0].payload);
+    EXPECT_FLOAT_EQ(slider.value, 0.4f) << "the metronome row should show the count-in's progress";
+    EXPECT_EQ(slider.colour[0], 176u * 40u / 100u);
+    EXPECT_EQ(slider.colour[1], 0u);
+    GuiPanels.swap(saved);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "audio_io/input_layers/live_input_tick.h"
 
 #include <algorithm>
+#include <variant>
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_activity.h"
@@ -9,17 +10,26 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_extent.h"
+#include "document/layer_record.h"
 #include "document/track_table.h"
+#include "editor/layers_panel_build.h"
+#include "editor/side_panels.h"
+#include "gui/gui_panels.h"
+#include "gui/panel_lookups.h"
 #include "platform/clocks.h"
+#include "platform/mutex.h"
 
 namespace {
 
 constexpr uint32_t kMpeResetPeriod100ths = 100;
 constexpr float kHeldPastStopSeconds = 4.0f;
+// The Layers panel's level slider of a layer row.
+constexpr uint32_t kLevelControl = 23;
 
 bool ticking = false;
 bool mpeStamped = false;
@@ -71,6 +81,27 @@ void TakeLiveNoteChanges() {
     }
 }
 
+// The metronome row of the Layers panel shows the count-in's progress, in red (darker when the click
+// before the count-in's end is not a bar line).
+void ShowCountIn() {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    SidePanelsLock();
+    if (GuiPanel* panel = GetPanelById(kLayersPanelIdentity)) {
+        for (PanelItem& row : panel->rows) {
+            if (row.id != kMetronomeLayerId || row.type != kLayersLayerRowType) continue;
+            PanelEntry* entry = PanelEntryByControlId(&row, kLevelControl);
+            auto* slider = entry != nullptr ? std::get_if<PanelSliderPayload>(&entry->payload) : nullptr;
+            if (slider == nullptr) continue;
+            const uint32_t p = CountInProgress;
+            slider->value = static_cast<float>(p) / 100.0f;
+            slider->colour[0] = (CountInLevel == 0 ? 255u : 176u) * p / 100u;
+            slider->colour[1] = 0;
+            slider->colour[2] = 0;
+        }
+    }
+    ReleaseMutex(&SidePanelsMutex);
+}
+
 }  // namespace
 
 void DLLiveInputTick() {
@@ -90,5 +121,6 @@ void DLLiveInputTick() {
         PendingExtentEnd = -1.0f;
     }
     if (FinishRequested != 0) DLFinishInputLayers();
+    if (InputLayerTrack >= 0) ShowCountIn();
     ticking = false;
 }

@@ -5,6 +5,7 @@
 // Never re-entered. Main thread; the live-note table changes under the edit lock.
 #pragma once
 
-// Interim: changed live notes are not rendered again for the mixer, the count-in progress is not shown
-// on the metronome row and the drum separation after a capture is not run.
+// The metronome row of the Layers panel shows the count-in's progress while a live recording runs.
+// Interim: changed live notes are not rendered again for the mixer and the drum separation after a
+// capture is not run.
 void DLLiveInputTick();
