@@ -1,9 +1,9 @@
 // Live recording into input layers on a fixture track played by a fixture MIDI device: the count-in and
 // its metronome timing for several bars and metres, the input-layer mode and its keep flag against MIDI
 // learn, a play-along take that binds the selected layer, records a note and leaves nothing behind when
-// it ends, a practice take started by a note over a running playback, and the timed stop that ends a
-// take once no key is held (or finishes held notes 4 s past it), and the count-in's progress on the
-// Layers panel's metronome row.
+// it ends, a practice take started by a note over a running playback, the timed stop that ends a take
+// once no key is held (or finishes held notes 4 s past it), and the count-in's progress on the Layers
+// panel's metronome row.
 #include <gtest/gtest.h>
 
 #include "app/shell/startup_flags.h"
