@@ -1,10 +1,13 @@
-// The effect services (see effect_services.h). Relies on storage/fep_list.h, storage/fep_time_range.h,
+// The effect services (see effect_services.h), with the input devices' lookups for the key effects
+// (audio_io/input_layers/). Relies on storage/fep_list.h, storage/fep_time_range.h,
 // notation/ (the scale in force, snapping to it), engine/analysis/ (series shaping),
 // sounds/palette_entry.h, storage/ (Fep lookups), document/fep_cuts.h, editor/edit_brackets.h,
 // editor/note_view_refresh.h and audio_io/playback/playback_position.h. Main thread; the settings are also read by the playback mixer
 // under the render-cache lock, the series shaping called by rendering threads.
 #include "app/effect_services.h"
 
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "document/fep_cuts.h"
@@ -14,6 +17,7 @@
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
+#include "render/effects/input_key_effects.h"
 #include "sounds/palette_entry.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
@@ -58,9 +62,39 @@ bool BeginTrackLevelEdit() { return BeginTimeSelectionEdit(false) != 0; }
 
 void EndTrackLevelEdit(bool sortNotes) { EndTimeSelectionEdit(sortNotes); }
 
+std::vector<EffectEntry>* InputKeyList(InputDevice* device, uint16_t layerId, uint32_t midiKey) {
+    if (!InputDeviceInTable(device) || midiKey >= 128) return nullptr;
+    InputAssignment* entry = InputDeviceLayerEntry(device, layerId, true);
+    return entry != nullptr ? &entry->keys[midiKey] : nullptr;
+}
+
+uint32_t InputDeviceIdOf(const InputDevice* device) {
+    return InputDeviceInTable(device) ? device->source.deviceId : 0;
+}
+
+uint32_t InputDeviceKindById(uint32_t deviceId) {
+    const InputDevice* device = InputDeviceById(deviceId);
+    return device != nullptr ? device->source.kind : kInputKindNone;
+}
+
+uint32_t LearnState() { return MidiLearnMode; }
+int32_t LearnKey() { return MidiLearnPitch; }
+InputDevice* LearnInput() { return InputDeviceInTable(MidiLearnInput) ? MidiLearnInput : nullptr; }
+void LearnChanged() { ++MidiLearnCount; }
+
 }  // namespace
 
 void InstallEffectServices() {
+    InputKeyEffectHooks inputKeys = {};
+    inputKeys.keyList = InputKeyList;
+    inputKeys.deviceId = InputDeviceIdOf;
+    inputKeys.deviceKind = InputDeviceKindById;
+    inputKeys.learnState = LearnState;
+    inputKeys.learnKey = LearnKey;
+    inputKeys.learnInput = LearnInput;
+    inputKeys.learnChanged = LearnChanged;
+    SetInputKeyEffectHooks(inputKeys);
+
     EffectServiceHooks hooks = {};
     hooks.evolvingSettings = CurrentEvolvingSettings;
     hooks.currentFepTimeRange = CurrentFepTimeRange;

@@ -1,11 +1,12 @@
-// The status file's services (see session_status_services.h). Relies on editor/view_options.h and
-// editor/guide_view_flags.h (the View menu's flags), editor/chord_track.h (the chord boxes setting),
-// gui/green_screen_option.h, the playback position's looping flag, platform/folders.h (the chosen output
-// folders), scripting/host/fep_script_store.h, sounds/ (palette block, palette build, built-in presets)
-// and recognition/metronome_layer.h.
-// Main thread.
+// The status file's services (see session_status_services.h). Relies on audio_io/input_layers/ (the
+// input devices and their files), editor/view_options.h and editor/guide_view_flags.h (the View menu's
+// flags), editor/chord_track.h (the chord boxes setting), gui/green_screen_option.h, the playback
+// position's looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
+// sounds/ (palette block, palette build, built-in presets) and recognition/metronome_layer.h. Main thread.
 #include "app/session_status_services.h"
 
+#include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/input_devices.h"
 #include "audio_io/playback/playback_position.h"
 #include "editor/chord_track.h"
 #include "editor/guide_view_flags.h"
@@ -62,11 +63,30 @@ void GatherValues(SessionStatusValues* values) {
     GatherFolder(GetStemsPath, values->stemsFolder);
     GatherFolder(GetFepsPath, values->fepsFolder);
     values->scriptDescriptionPopup = ShowObjectDescriptions ? 1 : 0;
+    values->inputDevices.clear();
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        const InputDevice& device = InputDeviceTable[k];
+        StatusInputDevice stored{};
+        stored.kind = static_cast<uint8_t>(device.source.kind);
+        stored.id = static_cast<int32_t>(device.source.deviceId);
+        WideCopy(stored.name, kStatusDeviceNameUnits, device.name);
+        stored.flags = static_cast<int32_t>(device.flags);
+        values->inputDevices.push_back(stored);
+    }
+    values->nextInputDeviceId = static_cast<int32_t>(InputDeviceIdCounter);
 }
 
-// Interim: the input devices, the panel placement, the recent instruments, the last script template
+// Interim: the panel placement, the recent instruments, the last script template
 // and the FepScript list entries stay in the status values: their owners do not keep them yet.
-void ApplyValues(const SessionStatusValues* values, bool) {
+void ApplyValues(const SessionStatusValues* values, bool full) {
+    if (full) {
+        for (const StatusInputDevice& device : values->inputDevices) {
+            DLRestoreInputDevice(device.kind, static_cast<uint32_t>(device.id), device.name,
+                                 static_cast<uint32_t>(device.flags));
+        }
+        const uint32_t counter = static_cast<uint32_t>(values->nextInputDeviceId);
+        if (counter > InputDeviceIdCounter) InputDeviceIdCounter = counter;
+    }
     ShowObjectDescriptions = values->scriptDescriptionPopup != 0;
     const StatusViewFlags& view = values->view;
     ShowSemitoneGuides = view.semitoneGuides;
@@ -91,6 +111,14 @@ void ApplyValues(const SessionStatusValues* values, bool) {
 bool WritePaletteBlock(FILE* file) { return DLWriteStatusPaletteBlock(file) != 0; }
 
 void BuildSoundPalette() { DLBuildSoundPalette(); }
+
+void ConnectInputDevices() {
+    DLReadDeviceConfigs(kInputKindMidi);
+    DLReadDeviceConfigs(kInputKindAudio);
+    DLConnectMidiDevices();
+    DLMarkConnectedAudioInputs();
+    DLInvalidateInputLayerPanel();
+}
 
 void AddDefaultPresets() { DLAddDefaultPresets(); }
 
@@ -118,8 +146,7 @@ void InstallSessionStatusServices() {
     hooks.readPaletteBlock = DLReadPaletteBlock;
     hooks.buildSoundPalette = BuildSoundPalette;
     hooks.addDefaultPresets = AddDefaultPresets;
-    // Interim: no input device table yet, so there are no device configurations to read or connect.
-    hooks.connectInputDevices = nullptr;
+    hooks.connectInputDevices = ConnectInputDevices;
     hooks.metronomeLayer = MetronomeLayer;
     hooks.clearMetronomeLayers = ClearMetronomeLayers;
     SetSessionStatusHooks(hooks);

@@ -4,4 +4,3 @@
 uint8_t CaptureRecordingFlags[2] = {0, 0};
 int32_t InputLayerTrack = -1;
 int32_t CaptureTrack = -1;
-float InputStopTime = 0.0f;

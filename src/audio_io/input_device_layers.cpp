@@ -4,10 +4,43 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
 
-void DLSyncInputDeviceLayers() {}
+void DLSyncInputDeviceLayers() {
+    InputDevice* selected = nullptr;
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        InputDevice& device = InputDeviceTable[k];
+        device.flags &= ~kInputDeviceFeedsLayer;
+        if (selected == nullptr && (device.flags & kInputDeviceSelected) != 0) selected = &device;
+    }
+    DLTrack* record = DLTrackRecord(-1);
+    DLLayer* layers = record != nullptr && record->tables != nullptr ? record->tables->layers : nullptr;
+    const uint16_t count = layers != nullptr ? record->layerCount : 0;
+    bool anyInputLayer = false;
+    for (uint16_t l = 0; l < count; ++l) {
+        if ((layers[l].flags & kLayerSelected) == 0) continue;
+        anyInputLayer = true;
+        if (InputDevice* bound = InputDeviceById(layers[l].settingWord)) {
+            bound->flags |= kInputDeviceFeedsLayer | kInputDeviceSelected;
+        }
+    }
+    if (anyInputLayer && selected != nullptr) {
+        for (uint16_t l = 0; l < count; ++l) {
+            if ((layers[l].flags & kLayerSelected) == 0 || layers[l].settingWord != 0) continue;
+            layers[l].settingWord = selected->source.deviceId;
+            selected->flags |= kInputDeviceFeedsLayer;
+        }
+    } else if (!anyInputLayer && MidiLearnMode != 0 && InputDeviceInTable(MidiLearnInput)) {
+        MidiLearnInput->flags |= kInputDeviceFeedsLayer;
+    }
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        if ((InputDeviceTable[k].flags & kInputDeviceFeedsLayer) == 0) InputDeviceTable[k].flags &= ~kInputDeviceSelected;
+    }
+    // Interim: a live recording waiting for an audio capture is not stopped when no audio input stays selected.
+    DLInvalidateInputLayerPanel();
+}
 
 void DLResetControllerPositions(uint32_t channel, bool apply) {
     if (channel == 255) channel = 0;

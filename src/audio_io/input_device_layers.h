@@ -4,9 +4,9 @@
 
 #include <cstdint>
 
-// Marks the input devices that feed input layers of the current track and binds input layers without
-// a device to the selected device.
-// Interim: the input layers' device binding is not kept in step with the layer selection here.
+// Marks the input devices that feed input layers of the current track (selected and "feeds a layer"),
+// binds input layers without a device to the first selected device (or, with no input layer while
+// learning, marks the learn input), and deselects every device that feeds nothing.
 void DLSyncInputDeviceLayers();
 
 // Resets the stored positions on channel 0..15 (255 means 0) of the selected MIDI devices and of the

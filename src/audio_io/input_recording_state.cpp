@@ -1,15 +1,19 @@
 // The input recording as the mixer sees it (see input_recording_state.h).
 #include "audio_io/input_recording_state.h"
 
+#include "audio_io/input_layers/metronome_clicks.h"
+#include "audio_io/playback/preview_playback.h"
+
 int32_t InputRecordingFirstNote = -1;
 bool InputRecordingInProgress = false;
 
 DLNote* InputLiveNotes(uint32_t* count) {
-    if (count != nullptr) *count = 0;
-    return nullptr;
+    if (count != nullptr) *count = static_cast<uint32_t>(ClickNotes.size());
+    return ClickNotes.empty() ? nullptr : ClickNotes.data();
 }
 
 void DLRefreshLiveNotes(float t0, float t1) {
-    (void)t0;
     (void)t1;
+    // The count-in ends where the recording starts: playback's start after its lead-in.
+    DLScheduleMetronomeClicks(t0, static_cast<float>(DLPlaybackStartTime(false)));
 }

@@ -7,12 +7,14 @@
 
 struct DLNote;
 
-// Interim: input recording is not built yet, so no recording runs: no appended notes, no live notes.
+// Interim: the first note a recording appended is not kept (-1).
 extern int32_t InputRecordingFirstNote;  // index of the first note the running recording appended; -1 none
-extern bool InputRecordingInProgress;    // the recording flag of input-layer recording
+// Raised when a live recording into input layers starts, cleared when it ends.
+extern bool InputRecordingInProgress;
 
-// The live notes of input-layer recording and their count (null and 0 when none). The mixer asks them
-// to be brought up to date for [t0, t1] (track seconds) before it collects.
-// Interim: there are never live notes; the refresh does nothing.
+// The notes a live recording plays beside the track's notes and their count (null and 0 when none):
+// the metronome clicks of its count-in. The mixer asks them to be brought up to date for [t0, t1]
+// (track seconds) before it collects.
+// Interim: the live notes' rendered blocks are not handed over here.
 DLNote* InputLiveNotes(uint32_t* count);
 void DLRefreshLiveNotes(float t0, float t1);

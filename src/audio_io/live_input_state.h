@@ -16,8 +16,9 @@ extern float CaptureLoopStart;           // loop range set when a loop capture s
 extern float CaptureLoopEnd;             // -1 = none
 extern uint16_t LiveInputLayer;          // the layer id assigned to the live input
 
-// The layer id assigned to the live input `input`.
-// Interim: LiveInputLayer for every input.
+// The layer id assigned to the live input `input`: the layer of the audio input being recorded
+// (DLRecordingInputLayer on the armed track, else the current one), else LiveInputLayer.
+// Interim: the input index is not looked at; MIDI inputs all take LiveInputLayer.
 uint16_t DLInputAssignedLayer(int32_t input);
 
 // Whether notes recorded into the layer may keep a drum instrument type that the analysis found.

@@ -2,10 +2,11 @@
 #include "editor/input_layer_recording.h"
 
 #include "audio_io/input_activity.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 
 bool InputLayerRecordingActive(bool includeCapture, bool exceptTimedStop) {
     if (InputLayerTrack < 0 && (CaptureTrack < 0 || !includeCapture)) return false;
-    return !(exceptTimedStop && InputStopTime != 0.0f);
+    return !(exceptTimedStop && TimedStop != 0.0f);
 }
 
-bool InputLayerTimedStop() { return InputLayerTrack >= 0 && InputStopTime != 0.0f; }
+bool InputLayerTimedStop() { return InputLayerTrack >= 0 && TimedStop != 0.0f; }

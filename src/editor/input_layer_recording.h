@@ -1,6 +1,6 @@
 // Whether live input is being recorded into layers, and whether a timed stop of it is pending: the
 // queries that the editor, the transport, the mixer and the layer code ask before they reorder notes or
-// choose the metronome's track. Answered from InputLayerTrack, CaptureTrack and InputStopTime
+// choose the metronome's track. Answered from InputLayerTrack, CaptureTrack and TimedStop
 // (audio_io/input_activity.h). Main thread; the playback path reads them without locks.
 #pragma once
 

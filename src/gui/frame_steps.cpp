@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include "audio_io/input_layers/key_assignment_overlay.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/edit_lock.h"
 #include "document/note_access.h"
 #include "document/track_table.h"
@@ -200,8 +202,7 @@ KeyboardDrawInputs KeyboardInputs(FrameState& frame) {
     in.viewHeight = MainViewRect.bottom - MainViewRect.top;
     in.editRect = frame.editRect;
     in.highlights = PitchHighlightTable;
-    // Interim: MIDI learn has no learn pitch yet, so the strip is never forced opaque.
-    in.alpha = frame.validTrack ? 0xFFu : 0x80u;
+    in.alpha = frame.validTrack || (MidiLearnMode != 0 && MidiLearnPitch >= 0) ? 0xFFu : 0x80u;
     in.dragOrPlaying = DragAction != 0 || frame.currentPlaying;
     in.clock100ths = frame.clock100ths;
     return in;
@@ -353,13 +354,16 @@ void ReleasePanelLocks(FrameState& frame) {
     frame.sidePanelHeld = false;
 }
 
+// MIDI learn's key overlay in the keyboard's colours.
+void LiveInputHighlights(FrameState& /*frame*/) { DrawKeyAssignmentColours(PitchHighlightTable); }
+
 void DiscardGLErrors(FrameState& /*frame*/) {
     for (int32_t i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
     }
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: live input, panels' textures, images, ruler, help: nothing.
+// Interim: live input's held notes, panels' textures, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -381,6 +385,7 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameGuides] = Guides;
     steps[kFrameSmoothSteps] = SmoothSteps;
     steps[kFrameNoteLayers] = NoteLayers;
+    steps[kFrameLiveInputHighlights] = LiveInputHighlights;
     steps[kFrameEditLock] = EditLockTries;
     steps[kFrameRulerStripFill] = RulerStripFill;
     steps[kFrameReleaseEditLock] = ReleaseEditLock;

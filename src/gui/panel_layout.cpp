@@ -5,6 +5,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "audio_io/input_layers/input_panel.h"
+#include "audio_io/input_layers/input_panel_rows.h"
 #include "document/panel_refresh.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/layers_panel_build.h"
@@ -468,11 +470,12 @@ bool RefreshPanels(int32_t mode) {
     SidePanelsLock();
     uint64_t layersScroll = 0;
     LayersPanelBuild(GetPanelById(kLayersPanelIdentity), &layersScroll);
+    InputPanelFill(GetPanelById(kInputPanelId));
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: the other content builders are their subsystems' (the Feps, Sound family, FepScripts,
-    // Inputs and Interactive Help panels); their rows stay as they are, and the Layers panel's scroll
-    // request is not followed yet.
+    // Interim: the other content builders are their subsystems' (the Feps, Sound family, FepScripts and
+    // Interactive Help panels); their rows stay as they are, and the Layers panel's scroll request is not
+    // followed yet.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();

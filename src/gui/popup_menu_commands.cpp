@@ -18,6 +18,7 @@
 #include "document/bar_positions.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
+#include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "gui/background_image.h"
 #include "gui/edit_view_menu.h"
@@ -372,15 +373,26 @@ bool FepScriptsMenuCommand(int32_t row) {
     return true;
 }
 
-bool MidiInputMenuCommand(int32_t /*row*/) {
+bool MidiInputMenuCommand(int32_t row) {
+    const PopupMenuItem* items = PopupState.items;
+    const uint64_t device = PopupState.context1;
     ClosePopupMenu();
-    // Interim: the input devices' reset and switch-off commands are not built; nothing runs.
+    if (device >= InputDeviceCount) return true;
+    switch (CommandOf(items, row)) {
+        case 900: DLResetDeviceConfig(static_cast<uint32_t>(device), false); break;
+        case 901: DLToggleInputDeviceOff(static_cast<uint32_t>(device)); break;
+        default: break;
+    }
     return true;
 }
 
-bool AudioInputMenuCommand(int32_t /*row*/) {
+bool AudioInputMenuCommand(int32_t row) {
+    const PopupMenuItem* items = PopupState.items;
+    const uint64_t device = PopupState.context1;
     ClosePopupMenu();
-    // Interim: the input devices' reset command is not built; nothing runs.
+    if (device < InputDeviceCount && CommandOf(items, row) == 900) {
+        DLResetDeviceConfig(static_cast<uint32_t>(device), false);
+    }
     return true;
 }
 

@@ -7,6 +7,9 @@
 #include <cstdlib>
 #include <variant>
 
+#include "audio_io/input_layers/input_panel.h"
+#include "audio_io/input_layers/input_panel_rows.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "editor/layers_panel_build.h"
@@ -17,7 +20,9 @@
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
+#include "platform/key_state.h"
 #include "platform/mutex.h"
+#include "recognition/layer_operations.h"
 
 std::unique_ptr<PanelDragRecord> PanelDrag;
 uint32_t PanelDragEndTime = 0;
@@ -166,8 +171,12 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
             InstrumentsPanelOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
                                     reference.childId, &copy.entry);
             break;
+        case kInputPanelRowType:
+            InputPanelOnClick(x, y, doubleClick, contextPress, release, reference.rowId, reference.childId,
+                              copy.entry.controlId);
+            break;
         default:
-            // Interim: the Feps, Sound family, FepScripts and Inputs panels take no content clicks yet.
+            // Interim: the Feps, Sound family and FepScripts panels take no content clicks yet.
             break;
     }
     SidePanelsLock();
@@ -185,7 +194,8 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     CopyPanelEntry(&copy, entry);
     ReleaseMutex(&SidePanelsMutex);
     if (id == kLayersPanelIdentity) LayersPanelAddButton(x, y, doubleClick, contextPress, release, &copy.entry);
-    // Interim: the Feps, Sound family, FepScripts and Inputs panels' header handlers are not reached yet.
+    if (id == kInputPanelId) InputPanelAssignButton(copy.entry.controlId, doubleClick, contextPress, release);
+    // Interim: the Feps, Sound family and FepScripts panels' header handlers are not reached yet.
     SidePanelsLock();
     FreePanelEntryCopy(&copy);
 }
@@ -213,9 +223,31 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
         BeginPanelDrag(kPanelDragSlider, x, y, slider != nullptr ? slider->value : 0.0f, panelSerial, reference.rowId,
                        reference.childId, entry, row->type);
         if (row->type == 7) LayerSliderPress(row, entry, x);
+        if (row->type == kInputPanelRowType) {
+            const SliderGeometry geometry = SliderGeometryOf(*entry);
+            InputPanelSliderPress(reference.rowId, reference.childId, entry->rect.left,
+                                  entry->rect.right - entry->rect.left, geometry.knob.right - geometry.knob.left);
+        }
         return;
     }
     ContentClick(x, y, doubleClick, contextPress, false, row, entry);
+}
+
+// While a controller is being learnt, an Option-press on a slider of a layer or input row of the Layers,
+// FepScripts or Input panel with no layer selected connects the controller to it.
+bool LearnTakesSlider(const GuiPanel* panel, PanelItem* row, const PanelEntry* entry) {
+    if (MidiLearnMode != 2 || MidiLearnController < 0) return false;
+    if (panel->id != kLayersPanelIdentity && panel->id != 13 && panel->id != kInputPanelId) return false;
+    if ((GetModifierKeyMask() & kModifierOption) == 0) return false;
+    if (row->type != kLayersLayerRowType && row->type != 14) return false;
+    if (DLFirstSelectedLayer(-1) != nullptr) return false;
+    const PanelReference reference = PanelEntryRef(row);
+    const uint64_t serial = panel->serial;
+    const uint8_t option = static_cast<uint8_t>(entry->controlId);
+    ReleaseMutex(&SidePanelsMutex);
+    DLLearnControllerTarget(0, serial, reference.rowId, reference.childId, option);
+    SidePanelsLock();
+    return true;
 }
 
 // A press or release inside the hovered panel; true when taken.
@@ -243,6 +275,7 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     if (row == nullptr) return true;
     PanelEntry* entry = HoveredEntry(*row);
     if (entry == nullptr) return true;
+    if (entry->kind == kEntrySlider && !release && !contextPress && LearnTakesSlider(panel, row, entry)) return true;
     if (entry->kind == kEntrySlider && !release) {
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;
@@ -396,6 +429,7 @@ void PanelDragTrack(int32_t x, int32_t y) {
     drag.previousY = y;
     ReleaseMutex(&SidePanelsMutex);
     if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
+    if (kind == kPanelDragSlider && rowType == kInputPanelRowType) InputPanelSliderDrag(x);
 }
 
 void EndPanelDrag(bool cancel) {

@@ -1,12 +1,15 @@
 // The input-device table over fixture device lists: audio inputs and MIDI sources matched by name within
 // their kind, records kept for unplugged devices, the 128-record limit, the recording input reset when
-// its device goes, the layer entries, and the MPE decision with the connections each mode makes.
+// its device goes, the layer entries, and the MPE decision with the connections each mode makes and the
+// zone it gives the device's held notes.
 #include <gtest/gtest.h>
 
 #include "audio_io/capture/device_lists.h"
 #include "fake_midi_system.h"
 #include "audio_io/input_layers/current_input.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "gui/gui_panels.h"
 
@@ -138,7 +141,18 @@ TEST_F(InputDevicesTest, TheMpeDecisionConnectsItsModesControllers) {
     InputDevice& mpe = InputDeviceTable[0];
     InputDevice& plain = InputDeviceTable[1];
     mpe.flags |= kInputDeviceSentTimbre;
-    DLDetectMpe(&mpe, 0, 0);
+    // Held notes of the armed track: two of the device on channel 3, one already zoned, one on channel 4.
+    InputLayerTrack = 0;
+    DLLiveNoteTable.clear();
+    for (const auto& [channel, zone] : {std::pair{3, 0}, std::pair{3, 1}, std::pair{4, 0}}) {
+        DLAddLiveNote(3, &mpe.source, 60, static_cast<uint8_t>(channel), static_cast<uint32_t>(zone), 0, 0);
+    }
+    DLDetectMpe(&mpe, 3, 2);
+    EXPECT_EQ(DLLiveNoteTable[0].zone, 2u) << "a held note on the channel should take the zone it was played in";
+    EXPECT_EQ(DLLiveNoteTable[1].zone, 1u) << "a zoned note changed zone";
+    EXPECT_EQ(DLLiveNoteTable[2].zone, 0u) << "a note of another channel took the zone";
+    DLLiveNoteTable.clear();
+    InputLayerTrack = -1;
     DLDetectMpe(&plain, 0, 0);
     const struct {
         InputDevice* device;

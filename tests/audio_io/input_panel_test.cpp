@@ -1,13 +1,15 @@
 // The Input panel and the input hints on fixture devices and tracks: the rows of connected devices
 // (an unplugged one gone but still bound), the MPE button's three states, two or three key-setting
-// sliders with their value texts, the hint for what live recording lacks, the panel names, and the
-// busy texts that keep documents from changing while input records.
+// sliders with their value texts, the hint for what live recording lacks, the learning hints, the
+// panel names, the learn button, and the busy texts that keep documents from changing while input
+// records.
 #include <gtest/gtest.h>
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/practice_clips.h"
 #include "audio_io/timed_status.h"
 #include "document/track_fixture.h"
@@ -173,6 +175,79 @@ TEST_F(InputPanelTest, TheRecordingHintNamesWhatIsMissing) {
     EXPECT_EQ(std::u16string(PanelName(11)), u"Layers");
     EXPECT_EQ(std::u16string(PanelName(14)), u"Input");
     EXPECT_EQ(std::u16string(PanelName(15)), u"");
+}
+
+TEST_F(InputPanelTest, TheLearningHintsFollowWhatIsChosenAndTheSelectedLayers) {
+    EXPECT_EQ(InputHintText(), u"") << "a hint was given with learn mode off";
+    MidiLearnMode = 1;
+    EXPECT_NE(InputHintText().find(u"add and select them from the Layers panel."), std::u16string::npos)
+        << "without a current track the hint should ask to add layers";
+    FixtureTrack table;
+    table.layers = {FixtureLayer{3, kLayerSelected}, FixtureLayer{4, 0}};
+    const int32_t track = AddTrack(table, true);
+    InputDevice* keys = &InputDeviceTable[0];
+    std::u16string(u"Lead").copy(DLTracks[track].tables->layers[0].name, 127);
+    const struct {
+        const char* what;
+        uint32_t state;
+        int controller;
+        int key;
+        uint32_t count;
+        uint32_t selectedLayers;  // of the two
+        const char16_t* title;
+        const char16_t* contains;
+    } cases[] = {
+        {"nothing chosen, a layer selected", 1, -1, -1, 0, 1, u"",
+         u"from the Input panel.\n \nTo apply control to all layers, first select Master from the Layers panel."},
+        {"nothing chosen, none selected", 1, -1, -1, 0, 0, u"", u"first select them from the Layers panel."},
+        {"controller, first connection", 2, 1, -1, 0, 0, u"Modulation",
+         u"controlled by Modulation on input Keys.\n \nOption-click Layers and Input panel sliders to control them."
+         u"\n \nExisting connections are highlighted."},
+        {"controller, one layer", 2, 1, -1, 2, 1, u"Modulation",
+         u"Select additional Korvo effect/sound sliders to be controlled by Modulation on input Keys, for Lead."
+         u"\n \nSelect Master and then Option-click"},
+        {"controller, two layers", 2, 1, -1, 0, 2, u"Modulation", u"on input Keys, for multiple layers."},
+        {"key, first setting", 2, -1, 60, 0, 0, u"C4",
+         u"Set sliders for Korvo sounds/effects to be placed by key C4 on input Keys.\n \nTip: Click a Sound folder"},
+        {"key, later settings", 2, -1, 60, 1, 0, u"C4", u"Set sliders for any additional Korvo sounds/effects"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (uint32_t k = 0; k < 2; ++k) {
+            uint32_t& flags = DLTracks[track].tables->layers[k].flags;
+            flags = k < c.selectedLayers ? (flags | kLayerSelected) : (flags & ~kLayerSelected);
+        }
+        MidiLearnMode = c.state;
+        MidiLearnController = static_cast<int8_t>(c.controller);
+        MidiLearnPitch = static_cast<int8_t>(c.key);
+        MidiLearnInput = c.state == 2 ? keys : nullptr;
+        MidiLearnCount = c.count;
+        EXPECT_EQ(InputHintTitle(), c.title);
+        EXPECT_NE(InputHintText().find(c.contains), std::u16string::npos)
+            << "the hint does not say what to do next: " << std::string(InputHintText().begin(), InputHintText().end());
+    }
+    MidiLearnMode = 0;
+    MidiLearnController = MidiLearnPitch = -1;
+    MidiLearnInput = nullptr;
+}
+
+TEST_F(InputPanelTest, TheAssignButtonTurnsMidiLearnOnAndOff) {
+    const struct {
+        uint32_t control;
+        bool doubleClick, contextPress, release;
+        uint32_t learnAfter;
+    } presses[] = {
+        {55, false, false, true, 0},   // a release does nothing
+        {55, false, true, false, 0},   // nor does a context press
+        {31, false, false, false, 0},  // nor another control
+        {55, false, false, false, 1},
+        {55, true, false, false, 1},
+        {55, false, false, false, 0},
+    };
+    for (const auto& p : presses) {
+        EXPECT_EQ(InputPanelAssignButton(p.control, p.doubleClick, p.contextPress, p.release), 1);
+        EXPECT_EQ(MidiLearnMode, p.learnAfter) << "control " << p.control << (p.release ? " released" : " pressed");
+    }
 }
 
 TEST_F(InputPanelTest, BusyInputRefusesDocumentChangesWithItsReason) {

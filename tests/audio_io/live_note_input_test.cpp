@@ -2,14 +2,15 @@
 // device becoming a sound note and a live note of the armed track's input layer, the 2 s rule for a
 // device whose MPE mode is undecided, notes during the count-in and at the loop end, the values a
 // controller gives Level and Shift Pitch, a controller learnt on a Level slider reaching a held note,
-// the key settings' gate and scaling, a toolbar button learnt on a controller, and a position reset
-// that presses nothing.
+// the key settings' gate and scaling, a toolbar button learnt on a controller, a position reset that
+// presses nothing, and a released note trimmed to its release (or deleted before the playback start).
 #include <gtest/gtest.h>
 
 #include <cmath>
 
 #include "audio_io/input_activity.h"
 #include "audio_io/input_device_layers.h"
+#include "audio_io/input_recording_state.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
@@ -264,3 +265,27 @@ TEST(LiveInputTime, LateAndMissingTimesAreClampedToThePlaybackTime) {
 }
 
 }  // namespace
+
+TEST_F(LiveNoteInputTest, AReleasedNoteEndsWhereItsKeyWentUpAndAnEarlyOneGoes) {
+    device->flags |= kInputDeviceMpeOff;
+    InputLayerTrack = track;
+    InputRecordingInProgress = true;  // a live recording has started
+    ASSERT_TRUE(DLInputNoteOn(device, 60, 100, 0, 0, 3.0f));
+    ASSERT_EQ(NoteCount(), 1u);
+    ASSERT_GT(DLTracks[track].noteLists[0].notes[0].placementEnd, 3.5f) << "a held note should reach ahead";
+    PlaybackTimeCache = 3.3f;
+    DLInputNoteOff(device, 60, 0, 0, 3.3f);
+    ASSERT_EQ(NoteCount(), 1u) << "a note played after the playback start was not kept";
+    EXPECT_NEAR(DLTracks[track].noteLists[0].notes[0].placementEnd, 3.3f, 0.011f)
+        << "a released note should end where its key went up";
+
+    PlaybackStartTime = 3.4f;
+    PlaybackTimeCache = 3.45f;
+    ASSERT_TRUE(DLInputNoteOn(device, 62, 100, 0, 0, 3.45f));
+    ASSERT_EQ(NoteCount(), 2u);
+    PlaybackStartTime = 3.5f;
+    PlaybackTimeCache = 3.46f;
+    DLInputNoteOff(device, 62, 0, 0, 3.46f);
+    EXPECT_EQ(NoteCount(), 1u) << "a note released before the playback start should be deleted";
+    InputRecordingInProgress = false;
+}

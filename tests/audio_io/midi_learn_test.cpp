@@ -1,6 +1,7 @@
 // MIDI learn on fixture devices, panels and tracks: the learn state through a table of events, a slider
 // learnt twice coming off again, two selected layers connected and bound at once, buttons always on the
-// master entry, the defaults of a new device, and the assignment texts with their cut.
+// master entry, the defaults of a new device, and the assignment texts (controllers and keys) with their
+// cut.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -173,6 +174,22 @@ TEST_F(MidiLearnTest, AssignmentTextsNameTheControllersAndStopAt126Units) {
     const std::u16string text = DLDescribeMidiAssignments(0, kPanelSerial, 6, kNoSub, 0, 1);
     EXPECT_LE(text.size(), 126u);
     EXPECT_EQ(text.back(), u'\u2026') << "a text too long should end with an ellipsis";
+}
+
+TEST_F(MidiLearnTest, AssignmentTextsNameTheKeysPlacingTheSlidersEffect) {
+    DLToggleMidiLearn();
+    device->flags |= kInputDeviceSelected;
+    const float values[1] = {1.0f};
+    DLSetKeyEffect(device, 0, 60, 6, values, 1);
+    DLSetKeyEffect(device, 0, 62, 9, values, 1);
+    DLToggleControllerAssignment(device, 0, 1, 0, kPanelSerial, 6, kNoSub, 0);
+    EXPECT_EQ(DLDescribeMidiAssignments(0, kPanelSerial, 6, kNoSub, 0, 1), u"Modulation, C4")
+        << "the key placing the slider's effect should be named after its controllers";
+    DLToggleControllerAssignment(device, 0, 7, 0, kPanelSerial, 6, kNoSub, 1);
+    EXPECT_EQ(DLDescribeMidiAssignments(0, kPanelSerial, 6, kNoSub, 0, 2), u"Modulation, C4 | Volume")
+        << "keys are named with the first option only";
+    EXPECT_EQ(DLDescribeMidiAssignments(0, kPanelSerial + 1, 6, kNoSub, 0, 1), u"")
+        << "a slider of a panel that does not exist names no keys";
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // Popup menu commands as a user runs them: a menu opened with its opener's context, its rows laid out by
 // a fake measurer, the pointer moved onto a row (a column, or a cell's edit button) in the popup window
 // and the button released there. Over a small Fep with an undo history and extra FepList entries; the
-// questions and name prompts are answered by recording fakes.
+// questions and name prompts are answered by recording fakes; the input device menus act on a fixture
+// device.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "app/shell/yes_no_question.h"
+#include "audio_io/input_layers/input_devices.h"
 #include "document/bar_positions.h"
 #include "document/fep_cut_hooks.h"
 #include "document/markers.h"
@@ -276,4 +278,34 @@ TEST_F(PopupCommands, SplitNoteHereCutsAtTheTimeTheMenuOpenedAt) {
     }
     EXPECT_EQ(endingAtCut, 1) << "one part ends at the time the menu opened at: " << Describe(Notes());
     EXPECT_EQ(startingAtCut, 1) << "one part starts there";
+}
+
+TEST_F(PopupCommands, AnInputDeviceIsSwitchedOffAndOnAndResetAfterAQuestion) {
+    ScopedHook<YesNoAnswerProvider> yesNo(SetYesNoAnswerProvider, RecordQuestion);
+    InputDevicesReset();
+    InputDevice& keys = InputDeviceTable[InputDeviceCount++];
+    keys.source.kind = kInputKindMidi;
+    keys.source.deviceId = DLNewInputDeviceId();
+    std::u16string(u"Keys").copy(keys.name, 255);
+    keys.flags = kInputDeviceConnected | kInputDeviceMpe;
+
+    OpenPopupMenu(PopupMidiInput, 10, 10, 0, 0);
+    EXPECT_TRUE(Choose(901));
+    EXPECT_NE(keys.flags & kInputDeviceOff, 0u) << "Disable should switch the device's input off";
+    OpenPopupMenu(PopupMidiInput, 10, 10, 0, 0);
+    EXPECT_EQ(std::u16string(PopupState.items[0].text), u"Enable Keys");
+    EXPECT_TRUE(Choose(901));
+    EXPECT_EQ(keys.flags & kInputDeviceOff, 0u) << "Enable should switch it on again";
+
+    answer = kAnswerNo;
+    OpenPopupMenu(PopupMidiInput, 10, 10, 0, 0);
+    EXPECT_TRUE(Choose(900));
+    EXPECT_EQ(questions.size(), 1u) << "a reset asks first";
+    EXPECT_NE(keys.flags & kInputDeviceMpe, 0u) << "a declined reset changed the device";
+    answer = kAnswerYes;
+    OpenPopupMenu(PopupMidiInput, 10, 10, 0, 0);
+    EXPECT_TRUE(Choose(900));
+    EXPECT_EQ(keys.flags & kInputDeviceMpe, 0u) << "a confirmed reset should clear the MPE decision";
+    EXPECT_NE(InputDeviceLayerEntry(&keys, 0, false), nullptr) << "a reset device should get its defaults";
+    InputDevicesReset();
 }

@@ -1,13 +1,17 @@
 // The side panels under the pointer: a title pressed and released in place toggles its panel while a
 // press moved 4 points does not; hover marks the row and the slider part under the pointer and clears
 // once the pointer leaves; scrolling stops one row past the end and at 0; the wheel scrolls the panel
-// under the pointer only; a slider's bar and the scroll thumb's shortest length as drawn.
+// under the pointer only; a slider's bar and the scroll thumb's shortest length as drawn; an
+// Option-press on a Layers slider while a controller is learnt connects it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <vector>
 
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
+#include "editor/layers_panel_build.h"
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
 #include "gui/gui_vertex_batch.h"
@@ -15,6 +19,7 @@
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/backing_scale.h"
+#include "platform/key_state.h"
 
 namespace {
 
@@ -163,3 +168,56 @@ TEST_F(SidePanelPointer, SliderBarsAndTheScrollThumbAsDrawn) {
 }
 
 }  // namespace
+
+namespace {
+
+// Holds Option for its scope through a fake key-state source.
+class HeldOption : public KeyStateSource {
+public:
+    HeldOption() { SetKeyStateSource(this); }
+    ~HeldOption() override { SetKeyStateSource(nullptr); }
+    HeldOption(const HeldOption&) = delete;
+    HeldOption& operator=(const HeldOption&) = delete;
+    bool IsLiveKeyHeld(int32_t keyCode) const override { return keyCode == 58; }
+    void GetKeyMap(uint8_t map[16]) const override {
+        for (int i = 0; i < 16; ++i) map[i] = 0;
+    }
+    bool IsLeftButtonHeld() const override { return false; }
+    bool QueryFrontProcess(bool* isFront) const override {
+        *isFront = true;
+        return true;
+    }
+};
+
+}  // namespace
+
+TEST_F(SidePanelPointer, AnOptionPressOnALayersSliderConnectsTheControllerBeingLearnt) {
+    InputDevicesReset();
+    InputDevice& keys = InputDeviceTable[InputDeviceCount++];
+    keys.source.kind = kInputKindMidi;
+    keys.source.deviceId = DLNewInputDeviceId();
+    keys.flags = kInputDeviceConnected;
+    Panel().id = kLayersPanelIdentity;
+    Panel().rows[0].type = kLayersLayerRowType;
+    Panel().rows[0].id = 5;
+    MidiLearnMode = 1;
+    DLLearnController(&keys, 7, false);
+    const PanelEntry& slider = Panel().rows[0].entries[0];
+    const int32_t x = SliderGeometryOf(slider).knobCentre;
+    const int32_t y = (slider.rect.top + slider.rect.bottom) / 2;
+    const uint64_t serial = Panel().serial;
+    {
+        HeldOption option;
+        PanelsOnMouseMove(x, y);
+        EXPECT_TRUE(PanelsOnMouseButton(x, y, false, false, false));
+    }
+    const InputAssignment* master = InputDeviceLayerEntry(&keys, 0, false);
+    ASSERT_NE(master, nullptr) << "the Option-press connected nothing";
+    EXPECT_EQ(master->controllers[7], (std::vector<ControllerRecord>{{0, static_cast<uint32_t>(serial), 5, UINT64_MAX, 23}}))
+        << "the controller should drive the pressed slider";
+    EXPECT_EQ(PanelDrag, nullptr) << "a press taken by learning should not drag the slider";
+    MidiLearnMode = 0;
+    MidiLearnController = -1;
+    MidiLearnInput = nullptr;
+    InputDevicesReset();
+}

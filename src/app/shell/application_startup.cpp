@@ -20,6 +20,7 @@
 #include "app/shell/main_window_controller.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup_flags.h"
+#include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "engine/fepper/fepper_helpers.h"
@@ -219,7 +220,7 @@ void ShutDown() {
     ReleaseMutex(&DocumentsMutex);
     SetScriptWindowsVisible(false, true);
     CloseFepScriptEditor();
-    // Interim: the device configuration files are written here once they exist.
+    DLWriteDeviceConfigs();
     DLStopPlayback(false, false);
     DLDisposePlayback();
     ResetDocument(false, false, true, -1);

@@ -76,7 +76,9 @@ const MenuCommandCalls kDefaultCalls = {
     OpenFepScriptObjectTreePdf,
     DLPlaybackToStart,
     InputLayersLive,
-    DLStopInputLayers,
+    [](int32_t movePointer, int32_t stopCapture, int32_t stopPlayback) {
+        DLStopInputLayers(movePointer, stopCapture, stopPlayback);
+    },
     SomethingPlays,
     DLStopPlayback,
     TogglePlaybackOfView,

@@ -50,7 +50,7 @@ struct MenuCommandCalls {
     void (*openFepScriptObjectTreePdf)();
     void (*playbackToStart)();
     bool (*inputLayerRecordingActive)();
-    void (*stopInputLayers)(int32_t playAlong, int32_t keepSelection, int32_t finish);
+    void (*stopInputLayers)(int32_t movePointer, int32_t stopCapture, int32_t stopPlayback);
     bool (*isPlaying)();
     void (*stopPlayback)(bool movePointer, bool graceful);
     void (*togglePlayback)();

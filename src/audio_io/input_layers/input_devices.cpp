@@ -5,21 +5,23 @@
 #include <new>
 
 #include "audio_io/capture/device_lists.h"
+#include "audio_io/input_activity.h"
 #include "audio_io/capture/microphone_access.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "document/track_table.h"
 #include "gui/gui_panels.h"
 #include "sounds/effect_type_constants.h"
 
 InputDevice InputDeviceTable[kInputDeviceCapacity];
 uint32_t InputDeviceCount = 0;
+uint32_t InputDeviceIdCounter = 1;
 
 namespace {
-
-uint32_t nextDeviceId = 1;
 
 bool SameName(const char16_t* a, const char16_t* b) {
     for (size_t k = 0; k < 256; ++k) {
@@ -111,10 +113,35 @@ int32_t InputDeviceIndex(const InputDevice* device) {
 
 uint32_t DLNewInputDeviceId() {
     for (;;) {
-        const uint32_t id = nextDeviceId == 0 ? 1 : nextDeviceId;
-        nextDeviceId = id + 1;
+        const uint32_t id = InputDeviceIdCounter == 0 ? 1 : InputDeviceIdCounter;
+        InputDeviceIdCounter = id + 1;
         if (InputDeviceById(id) == nullptr) return id;
     }
+}
+
+void DLRestoreInputDevice(uint32_t kind, uint32_t deviceId, const char16_t* name, uint32_t flags) {
+    if (kind > kInputKindAudio || name == nullptr || name[0] == 0) return;
+    InputDevice* device = FindByName(kind, name);
+    if (device == nullptr) {
+        device = AppendDevice(kind, name, (flags & ~kInputDeviceConnected) | kInputDeviceConfigUnread);
+        if (device == nullptr) return;
+    }
+    // A stored id names the device in the layers of saved documents: it is taken unless another record
+    // carries it already.
+    const InputDevice* holder = InputDeviceById(deviceId);
+    if (deviceId != 0 && (holder == nullptr || holder == device)) device->source.deviceId = deviceId;
+    if (device->source.deviceId >= InputDeviceIdCounter) InputDeviceIdCounter = device->source.deviceId + 1;
+}
+
+uint32_t DLRecordingInputLayer(const InputSource* source, int32_t track) {
+    if (source == nullptr || source->audioDeviceUid.empty()) return 0;
+    const DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return 0;
+    const DLLayer* layers = record->tables != nullptr ? record->tables->layers : nullptr;
+    for (uint16_t k = 0; layers != nullptr && k < record->layerCount; ++k) {
+        if ((layers[k].flags & kLayerSelected) != 0 && layers[k].settingWord == source->deviceId) return layers[k].id;
+    }
+    return source->layerId;
 }
 
 InputAssignment* InputDeviceLayerEntry(InputDevice* device, uint16_t layerId, bool create) {
@@ -241,7 +268,7 @@ void DLStopMidiDevices() {
     }
 }
 
-void DLDetectMpe(InputDevice* device, uint32_t /*channel*/, uint32_t /*zone*/) {
+void DLDetectMpe(InputDevice* device, uint32_t channel, uint32_t zone) {
     if (device == nullptr || (device->flags & (kInputDeviceMpe | kInputDeviceMpeOff)) != 0) return;
     constexpr uint32_t kVibrato = 1, kLevel = 6, kShiftFormant = 9, kShiftPitch = 15;
     if ((device->flags & kInputDeviceSentTimbre) != 0) {
@@ -250,6 +277,13 @@ void DLDetectMpe(InputDevice* device, uint32_t /*channel*/, uint32_t /*zone*/) {
         DLAssignControllerToEffect(device, 0, 123, kLevel, 0);
         DLAssignControllerToEffect(device, 0, 120, kLevel, 0);
         DLAssignControllerToEffect(device, 0, 74, kShiftFormant, 0);
+        // The device's held notes on that channel take the zone they were played in.
+        for (DLLiveNote& live : DLLiveNoteTable) {
+            if (static_cast<int32_t>(live.track) == InputLayerTrack && live.device.kind == device->source.kind &&
+                live.device.deviceId == device->source.deviceId && live.channel == channel && live.zone == 0) {
+                live.zone = zone;
+            }
+        }
     } else {
         device->flags |= kInputDeviceMpeOff;
         DLAssignControllerToEffect(device, 0, 124, kShiftPitch, 0);
@@ -265,4 +299,5 @@ void InputDevicesReset() {
         InputDeviceTable[k] = InputDevice();
     }
     InputDeviceCount = 0;
+    InputDeviceIdCounter = 1;
 }

@@ -89,6 +89,8 @@ struct InputDevice {
 // The table and its count.
 extern InputDevice InputDeviceTable[kInputDeviceCapacity];
 extern uint32_t InputDeviceCount;
+// Where DLNewInputDeviceId starts looking (kept in the status file).
+extern uint32_t InputDeviceIdCounter;
 
 // True when both are null or of kind 2, or both of kind 0 or both of kind 1 with equal device ids.
 bool InputSourceEquals(const InputSource* a, const InputSource* b);
@@ -107,6 +109,14 @@ bool InputDeviceInTable(const InputDevice* device);
 int32_t InputDeviceIndex(const InputDevice* device);
 // The next device id that no record carries.
 uint32_t DLNewInputDeviceId();
+// A device of the status file: a record of that kind and name is appended (flags kept, "connected"
+// cleared, its file to be read) unless one exists; the stored id is taken unless another record carries
+// it, and the id counter moves past it.
+void DLRestoreInputDevice(uint32_t kind, uint32_t deviceId, const char16_t* name, uint32_t flags);
+// The layer that recorded audio from the source goes to: the first selected layer of the track (-1 the
+// current one) bound to the source's device, else the source's own layer id; 0 for a track out of range
+// or a source without an audio device.
+uint32_t DLRecordingInputLayer(const InputSource* source, int32_t track);
 
 // Sets an effect on the key's list of the device's entry for the layer id (created when absent): an
 // entry with the same 64-bit key takes the values, otherwise one is appended. False when it cannot be
@@ -140,8 +150,8 @@ void DLStopMidiDevices();
 // The MPE decision of a device whose mode is undecided, at a key release or a controller 74: MPE mode
 // when it has sent controller 74 since its last note-on (pitch bend to Shift Pitch, aftertouch and
 // controller 120 to Level, 74 to Shift Formant), else standard mode (pitch bend to Shift Pitch,
-// aftertouch and 120 to Vibrato), on the master entry; then the input panel is invalidated.
-// Interim: the zone of the device's held notes is not set.
+// aftertouch and 120 to Vibrato), on the master entry; in MPE mode the device's live notes of the
+// armed track on that channel without a zone take the zone. Then the input panel is invalidated.
 void DLDetectMpe(InputDevice* device, uint32_t channel, uint32_t zone);
 
 // Asks for the input panel to be rebuilt.

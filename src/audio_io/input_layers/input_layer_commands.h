@@ -1,18 +1,79 @@
-// The record and stop commands of live input into layers, and the timed stop that ends a live
-// recording by itself. Main thread.
+// Live recording into input layers: the interface's input-layer mode, arming the current track and its
+// input layers, the start with a count-in of whole bars, the stop and the end of a live recording (a
+// play-along take is not kept), the timed stop that ends a recording by itself, and the count-in's
+// metronome timing. The record command of the transport and of the Layers panel reaches it through
+// DLRecordInputLayers. Relies on audio_io/playback/ (transport), audio_io/input_layers/ (devices, live
+// notes), document/ (tracks, bars, notes, layers) and sounds/ (layer sounds). Main thread; the armed
+// track's notes and the live-note table change under the edit lock.
 #pragma once
 
 #include <cstdint>
 
 // Playback time in seconds after which the live recording stops once no live note is held; 0 none.
-// Interim: a plain value until live input records into layers.
 extern float TimedStop;
+// The recording started while playback already ran: its notes are dropped when it ends.
+extern uint8_t PlayingAlong;
+// The tick ends the live recording (DLFinishInputLayers).
+extern uint8_t FinishRequested;
+// The armed track's note count when the live recording started; -1 none.
+extern int32_t FirstLiveNoteIndex;
+// Work left for the live-input tick: layers to refresh from this time, an extent to reach; -1 none.
+extern float PendingLayerRefreshTime;
+extern float PendingExtentEnd;
+// The track whose drums are separated once the capture has ended; -1 none.
+extern int32_t DrumSeparationTrack;
+// The interface's input-layer mode (0 or 1) and its keep flag.
+extern uint8_t InputLayerMode;
+extern uint8_t InputLayerModeKeep;
+// The metronome of a live recording: seconds between clicks and the length of one click (set by
+// DLCountIn).
+extern float MetronomeClickInterval;
+extern float MetronomeClickLength;
 
-// Ends live input into layers; with keepSelection the time selection stays, with finish the notes
-// are finished. Arguments as the callers pass them (1, 1, 0 or 1, 1, 1).
-// Interim: live input into layers is not built; nothing is running to stop.
-void DLStopInputLayers(int32_t playAlong, int32_t keepSelection, int32_t finish);
+// Switches input-layer mode. On: the keep flag becomes keep and MIDI learn is turned off. Off: refused
+// while a live recording runs, and without keep while the keep flag is set (with keep the flag is set
+// and the mode goes off); the current track loses its input flag. Nothing when the mode is already so;
+// after a change the input, Sounds and side panels are refreshed.
+void DLSetInputLayerMode(bool on, bool keep);
 
-// The record command in input-layer mode; 1 when it acted.
-// Interim: live input into layers is not built; nothing starts.
+// The lead-in (seconds) before a live recording from start on the armed (else current) track: whole
+// bars of about two seconds, none without bar lines or inside the loop while looping. Also sets the
+// metronome's click interval (a bar over its beats; 6, 9 and 12 beats count in threes) and length.
+float DLCountIn(float start);
+
+// Arms the current track: a running preview is stopped instead (0). Under the edit lock: the note
+// selection and every device's "played" flag are cleared; a track without layers gets one, bound to the
+// selected device when no layer is selected; each input layer bound to an audio input makes that the
+// recorded input, one bound to a MIDI device gets the device's default key settings and a sound, an
+// unbound one its best sound; the changed flags are cleared. Input-layer mode goes on and the devices are
+// bound (DLSyncInputDeviceLayers). 0 without a current track or when no layer can be made.
+int32_t DLArmInputLayers();
+
+// Starts the live recording on the current track: an undo step, the live-note table emptied, the armed
+// track and its first live note index set, the click notes freed; when nothing plays, playback from the
+// pointer to the end of the Fep's range (else the track's end) after the count-in. The MIDI devices'
+// MPE state is reset. Returns 1.
+// Interim: an audio input is not started capturing (its drum layers are not added either).
+int32_t DLStartInputLayerRecording();
+
+// The record command in input-layer mode: a running live recording stops (at once without a timed stop,
+// else finished); a running capture is finished; otherwise the inputs are armed and a live recording
+// starts. 1 when it acted.
 int32_t DLRecordInputLayers();
+
+// Stops the live recording: nothing (0) unless one runs. With stopCapture a running capture is stopped.
+// With movePointer the pointer moves to the play position (when stopPlayback and the position lies past
+// the start and lead-in), the finish is requested and playback is stopped (moving the pointer when
+// stopPlayback); without it only the finish is requested. Returns 1.
+int32_t DLStopInputLayers(int32_t movePointer, int32_t stopCapture, int32_t stopPlayback);
+
+// Ends the live recording: every live note finished, a play-along take's notes deleted, the armed track
+// cleared, the current track's notes sorted, input-layer mode off and the click notes freed.
+void DLFinishInputLayers();
+
+// Finishes every live note of the track at the present playback time and empties the live-note table.
+// Returns whether there were any.
+bool DLFinishLiveNotes(int32_t track);
+
+// When a live recording runs: stops it and, on the main task, finishes it.
+void DLStopInputLayersIfActive();

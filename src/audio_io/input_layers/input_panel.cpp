@@ -7,6 +7,8 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
+#include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/text_with_halo.h"
@@ -17,6 +19,8 @@
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_panels.h"
+#include "platform/clocks.h"
+#include "platform/key_state.h"
 #include "platform/task.h"
 #include "platform/wide_format.h"
 #include "sounds/layer_sounds.h"
@@ -33,6 +37,8 @@ constexpr const char16_t* kSliderHelpKeys[3] = {u"INPUT_LAYER_MIDI_PITCHBEND", u
                                                 u"INPUT_LAYER_MIDI_TIMBRE"};
 constexpr int32_t kSelectWaitMs = 1000;
 constexpr uint32_t kWhiteArgb = 0xFFFFFFFF;
+constexpr uint32_t kLearnFadeMs = 150;
+constexpr uint32_t kAssignButtonControl = 55;
 
 int32_t levelMeterValue = 0;
 int32_t lastSliderX = -32768;  // the drag filter: the pointer x of the last drag
@@ -259,6 +265,13 @@ bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x,
     return true;
 }
 
+int32_t InputPanelAssignButton(uint32_t controlId, bool doubleClick, bool contextPress, bool release) {
+    if (controlId != kAssignButtonControl || doubleClick || contextPress || release) return 1;
+    if (GetModifierKeyMask() != 0) return 1;
+    DLToggleMidiLearn();
+    return 1;
+}
+
 void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction) {
     InputDevice* device = InputDeviceAt(deviceIndex);
     if (device == nullptr || subEntry < 1 || subEntry > 3) return;
@@ -309,8 +322,17 @@ void DLUpdateInputLevelMeter(float level) {
 
 int32_t InputLevelMeterValue() { return levelMeterValue; }
 
-std::u16string InputHintText() {
-    if (InputLayerTrack < 0) return u"";
+namespace {
+
+std::u16string Format4(const char16_t* format, const char16_t* a, const char16_t* b, const char16_t* c,
+                       const char16_t* d) {
+    char16_t text[1024];
+    fb_swprintf(text, 1024, format, a, b, c, d);
+    return text;
+}
+
+// The hints of a live recording: what is missing for it, or empty.
+std::u16string RecordingHintText() {
     const DLTrack* record = DLTrackRecord(InputLayerTrack);
     if (record == nullptr) return u"";
     const DLLayer* layers = record->tables != nullptr ? record->tables->layers : nullptr;
@@ -348,10 +370,92 @@ std::u16string InputHintText() {
     return u"";
 }
 
+// The steps of MIDI learn.
+std::u16string LearnHintText() {
+    uint16_t count = 0;
+    const DLLayer* layers = CurrentLayers(&count);
+    std::vector<const DLLayer*> selected;
+    for (uint16_t k = 0; k < count; ++k) {
+        if ((layers[k].flags & kLayerSelected) != 0) selected.push_back(&layers[k]);
+    }
+    const char16_t* layersPanel = PanelName(kLayersPanelId);
+    const char16_t* inputPanel = PanelName(kInputPanelId);
+    const InputDevice* device = InputDeviceInTable(MidiLearnInput) ? MidiLearnInput : nullptr;
+    if (MidiLearnMode == 1 || device == nullptr) {
+        const char16_t* first = DLTrackRecord(-1) == nullptr
+                                    ? u"To restrict control to certain layers, add and select them from the %s panel."
+                                : !selected.empty() ? u"To apply control to all layers, first select Master from the %s panel."
+                                                    : u"To restrict control to certain layers, first select them from the %s panel.";
+        const std::u16string sentence = Format(first, layersPanel);
+        return Format(u"Nudge a MIDI controller, or play a key, to connect it to Korvo effects, sounds and buttons.\n \n"
+                      u"Or, select a performance controller (like Pitch Bend or Aftertouch) for an MPE MIDI device from "
+                      u"the %s panel.\n \n%s",
+                      inputPanel, sentence.c_str());
+    }
+    const std::u16string suffix = selected.empty()       ? std::u16string()
+                                  : selected.size() == 1 ? Format(u", for %s", selected.front()->name)
+                                                         : std::u16string(u", for multiple layers");
+    if (MidiLearnController >= 0) {
+        const std::u16string name = DeviceControllerName(static_cast<uint32_t>(MidiLearnController));
+        const std::u16string modifier =
+            Format4(selected.empty() ? u"\n \n%sclick %s and %s panel sliders to control them."
+                                     : u"\n \nSelect Master and then %sclick %s and %s panel sliders to control them.",
+                    u"Option-", layersPanel, inputPanel, u"");
+        return Format4(MidiLearnCount == 0
+                           ? u"Select Korvo effect/sound sliders or a toolbar button to be controlled by %s on input "
+                             u"%s%s.%s\n \nExisting connections are highlighted."
+                           : u"Select additional Korvo effect/sound sliders to be controlled by %s on input %s%s.%s\n \n"
+                             u"Or, nudge a different MIDI controller, or play a key, to connect it to Korvo effects, "
+                             u"sounds and buttons.",
+                       name.c_str(), device->name, suffix.c_str(), modifier.c_str());
+    }
+    if (MidiLearnPitch >= 0) {
+        const std::u16string note = DeviceKeyName(static_cast<uint32_t>(MidiLearnPitch));
+        return Format4(MidiLearnCount == 0
+                           ? u"Set sliders for Korvo sounds/effects to be placed by key %s on input %s%s.\n \nTip: "
+                             u"Click a Sound folder to auto-assign its contents to consecutive pitches."
+                           : u"Set sliders for any additional Korvo sounds/effects to be placed by key %s on input "
+                             u"%s%s.\n \nOr, nudge a different MIDI controller, or play a key, to connect it to "
+                             u"Korvo effects, sounds and buttons.\n \nTip: Double-click a Sound Palette folder to "
+                             u"auto-assign its contents to consecutive MIDI keys.",
+                       note.c_str(), device->name, suffix.c_str(), u"");
+    }
+    return u"";
+}
+
+}  // namespace
+
+std::u16string InputHintText() {
+    if (InputLayerTrack >= 0) return RecordingHintText();
+    if (MidiLearnMode != 0) return LearnHintText();
+    return u"";
+}
+
+std::u16string InputHintTitle() {
+    if (InputLayerTrack >= 0 || MidiLearnMode != 2 || !InputDeviceInTable(MidiLearnInput)) return u"";
+    if (MidiLearnController >= 0) return DeviceControllerName(static_cast<uint32_t>(MidiLearnController));
+    if (MidiLearnPitch >= 0) return DeviceKeyName(static_cast<uint32_t>(MidiLearnPitch));
+    return u"";
+}
+
 void DrawMidiLearnHelp(uint32_t /*pass*/, const Rect32* viewRect) {
     if (viewRect == nullptr || FontText16 == nullptr) return;
     const std::u16string text = InputHintText();
     if (text.empty()) return;
-    const Rect32 rect{viewRect->top + 60, viewRect->left + 20, viewRect->top + 220, viewRect->right - 20};
-    DrawTextWithHalo(FontText16, text.c_str(), &rect, kTextCentreHorizontally, kWhiteArgb, 0);
+    uint32_t argb = kWhiteArgb;
+    if (InputLayerTrack < 0) {
+        // The learning hints fade in after learn mode was turned on.
+        const uint32_t since = GetTickCount() - MidiLearnStartTime;
+        const uint32_t alpha = since >= kLearnFadeMs ? 255u : since * 255u / kLearnFadeMs;
+        argb = (alpha << 24) | (kWhiteArgb & 0x00FFFFFF);
+    }
+    int32_t top = viewRect->top + 60;
+    const std::u16string title = InputHintTitle();
+    if (!title.empty() && FontBold30 != nullptr) {
+        const Rect32 titleRect{top, viewRect->left + 20, top + 40, viewRect->right - 20};
+        DrawTextWithHalo(FontBold30, title.c_str(), &titleRect, kTextCentreHorizontally, argb, 0);
+        top += 40;
+    }
+    const Rect32 rect{top, viewRect->left + 20, top + 200, viewRect->right - 20};
+    DrawTextWithHalo(FontText16, text.c_str(), &rect, kTextCentreHorizontally, argb, 0);
 }

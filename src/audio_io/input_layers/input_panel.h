@@ -60,6 +60,10 @@ bool InputPanelSliderDragged(uint32_t deviceIndex, uint32_t subEntry, int32_t x,
 // Sets key setting n - 1 (1 pitch-bend range, 2 aftertouch, 3 timbre) of the device's current block to
 // fraction x full scale, on the selected layers bound to it or, with none selected, its master entry.
 void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction);
+// The Input panel's header button (control 55, "INPUT_TITLE_ASSIGN"): a press without modifiers turns
+// MIDI learn on or off; releases, double and context presses and other controls do nothing. Answers 1.
+int32_t InputPanelAssignButton(uint32_t controlId, bool doubleClick, bool contextPress, bool release);
+
 // Makes the device the current input (alone when exclusive).
 // Interim: an audio input is not started capturing into its input layer (recording into input layers
 // is not built); the refusals while earlier audio is processed or another capture runs are shown.
@@ -70,10 +74,14 @@ void DLUpdateInputLevelMeter(float level);
 int32_t InputLevelMeterValue();
 
 // The hint shown over the top of the editing view now, or empty: while live input records, what is
-// missing for it; while MIDI learn is on, the learning steps.
-// Interim: MIDI learn is never on and the count-in's beats are not kept, so only the recording hints
-// are given.
+// missing for it; while MIDI learn is on, the learning steps (nothing chosen, a controller chosen, a
+// key chosen, each before and after the first connection).
+// Interim: the count-in's beats still to come are not shown.
 std::u16string InputHintText();
-// Draws InputHintText in white with a halo over the top of the view rectangle.
+// The title above the learning hint: the chosen controller's name or the chosen key's note name; empty
+// otherwise.
+std::u16string InputHintTitle();
+// Draws the title and InputHintText in white with a halo over the top of the view rectangle; the
+// learning hints fade in over 150 ms after learn mode was turned on.
 void DrawMidiLearnHelp(uint32_t pass, const Rect32* viewRect);
 

@@ -20,6 +20,7 @@
 #include "document/note_record.h"
 #include "document/track_beats.h"
 #include "document/track_extent.h"
+#include "document/note_splitting.h"
 #include "document/track_table.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/gui_panels.h"
@@ -196,6 +197,50 @@ void DLReleaseLiveNote(uint16_t layerId, const InputDevice* device, uint32_t key
     }
 }
 
+namespace {
+
+// Deletes note index of the track; the live notes of later notes of that track follow it down.
+void DeleteTrackNote(uint32_t index, int32_t track) {
+    DLDeleteNote(index, track, 0, 0, true);
+    for (DLLiveNote& other : DLLiveNoteTable) {
+        if (static_cast<int32_t>(other.track) == track && other.noteIndex > index) --other.noteIndex;
+    }
+}
+
+// A note kept at its release ends there (when at least a step of it lies after the release) and loses
+// what it holds before the playback start (at least a step of it): each cut splits the note, the part
+// that goes is deleted.
+void TrimKeptNote(DLTrack* record, DLLiveNote* live, float release, int32_t track) {
+    const double step = record->timeStep;
+    DLNoteList& list = record->noteLists[0];
+    DLNote* note = &list.notes[live->noteIndex];
+    const double length = note->placementEnd - note->placementStart;
+    if (release + 0.001f <= note->placementEnd && std::max(length - 0.05, double{note->placementEnd - release}) >= step) {
+        const uint32_t before = list.count;
+        if (DLSplitNote(2, static_cast<int32_t>(live->noteIndex), kSplitNoLock, track, kSplitAppend, kSplitUnsnapped,
+                        kSplitRoundNearest, release) == 1 &&
+            list.count > before) {
+            DeleteTrackNote(list.count - 1, track);
+        }
+    }
+    const float start = static_cast<float>(std::max(0.0, DLPlaybackStartTime(true)));
+    note = &list.notes[live->noteIndex];
+    if (note->placementStart + step > start || note->placementEnd - step < start) return;
+    const uint32_t before = list.count;
+    if (DLSplitNote(2, static_cast<int32_t>(live->noteIndex), kSplitNoLock, track, kSplitAppend, kSplitUnsnapped,
+                    kSplitRoundNearest, start) != 1 ||
+        list.count <= before) {
+        return;
+    }
+    // The part after the start went to the end of the list; the part before it goes.
+    const uint32_t kept = list.count - 1;
+    const uint32_t gone = live->noteIndex;
+    live->noteIndex = kept;
+    DeleteTrackNote(gone, track);
+}
+
+}  // namespace
+
 bool DLFinishLiveNote(float time, int32_t* index, bool recording, int32_t track) {
     DLTrack* record = DLTrackRecord(track);
     if (record == nullptr || index == nullptr || *index < 0 ||
@@ -211,8 +256,8 @@ bool DLFinishLiveNote(float time, int32_t* index, bool recording, int32_t track)
     const float tl = DLLoopWrapTime(note, time);
     const double p = std::max(0.0, DLPlaybackStartTime(false));
     const double step = record->timeStep;
-    // Interim: a kept note is not trimmed to its release or to the playback start.
     if (note != nullptr && tl >= p && note->placementEnd >= step + 0.001) {
+        TrimKeptNote(record, &live, tl, track);
         if (time < kNoInputTime) DLTrackUpdateExtent(time, track);
         return true;
     }

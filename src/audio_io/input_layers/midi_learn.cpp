@@ -6,7 +6,9 @@
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "gui/gui_panels.h"
@@ -102,6 +104,7 @@ void DLToggleMidiLearn() {
         MidiLearnPitch = -1;
         MidiLearnInput = nullptr;
         MidiLearnStartTime = GetTickCount();
+        DLSetInputLayerMode(false, true);
     } else {
         MidiLearnMode = 0;
         DLResetControllerPositions(0, true);
@@ -138,10 +141,10 @@ void DLLearnControllerTarget(uint32_t targetKind, uint64_t panel, uint64_t entry
         if ((layers[l].flags & kLayerSelected) == 0) continue;
         anySelected = true;
         layers[l].settingWord = MidiLearnInput->source.deviceId;
+        InstrumentDefSyncFromLayer(layers[l].id);
         DLToggleControllerAssignment(MidiLearnInput, layers[l].id, controller, targetKind, panelSerial, entry, subEntry,
                                      option);
     }
-    // Interim: the layers' new input is not copied into their instrument definitions.
     if (!anySelected) {
         DLToggleControllerAssignment(MidiLearnInput, 0, controller, targetKind, panelSerial, entry, subEntry, option);
     }
@@ -242,6 +245,25 @@ bool DLIsEffectOnLearnKey(uint64_t effectKey) {
     return AnyLearnEntry([&](const InputAssignment* e) { return HasKeyEffect(e, MidiLearnPitch, effectKey); });
 }
 
+namespace {
+
+// Whether the panel with that serial holds the entry (a top-level row of that id, or with subEntry a
+// child of that id under it).
+bool PanelHoldsEntry(uint64_t serial, uint64_t entry, uint64_t subEntry) {
+    const GuiPanel* panel = PanelFind(serial);
+    if (panel == nullptr) return false;
+    for (const PanelItem& row : panel->rows) {
+        if (row.id != entry) continue;
+        if (subEntry == ~0ull) return true;
+        for (const PanelItem& child : row.children) {
+            if (child.id == subEntry) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 std::u16string DLDescribeMidiAssignments(uint32_t targetKind, uint64_t panel, uint64_t entry, uint64_t subEntry,
                                          uint8_t firstOption, uint32_t optionCount) {
     std::u16string text;
@@ -260,11 +282,19 @@ std::u16string DLDescribeMidiAssignments(uint32_t targetKind, uint64_t panel, ui
         text += separator + name;
         firstOfOption = false;
     };
-    // Interim: only controllers are named; the keys whose lists hold the entry's effect are not.
-    auto describe = [&](const InputAssignment* assignment, const ControllerRecord& record) {
+    // A slider's effect key: its sub-entry's id inside a group entry, else its entry's id; the keys are
+    // named only for a slider the panel holds.
+    const uint64_t effectKey = subEntry != ~0ull ? subEntry : entry;
+    const bool namesKeys = targetKind == 0 && PanelHoldsEntry(panel, entry, subEntry);
+    auto describe = [&](const InputAssignment* assignment, const ControllerRecord& record, bool keys) {
         if (assignment == nullptr) return;
         for (uint32_t c = 0; c < 128; ++c) {
             if (HasRecord(assignment, static_cast<int32_t>(c), record)) append(DeviceControllerName(c));
+        }
+        for (uint32_t key = 0; keys && key < 128; ++key) {
+            for (const EffectEntry& placed : assignment->keys[key]) {
+                if (placed.key == effectKey) append(DeviceKeyName(key));
+            }
         }
     };
     uint32_t count = 0;
@@ -277,13 +307,14 @@ std::u16string DLDescribeMidiAssignments(uint32_t targetKind, uint64_t panel, ui
         if (!anySelected) {
             for (uint32_t k = 0; k < InputDeviceCount; ++k) {
                 if ((InputDeviceTable[k].flags & kInputDeviceSelected) != 0)
-                    describe(InputDeviceLayerEntry(&InputDeviceTable[k], 0, false), record);
+                    describe(InputDeviceLayerEntry(&InputDeviceTable[k], 0, false), record, namesKeys && o == 0);
             }
             continue;
         }
         for (uint32_t l = 0; l < count; ++l) {
             if ((layers[l].flags & kLayerSelected) == 0) continue;
-            describe(InputDeviceLayerEntry(InputDeviceById(layers[l].settingWord), layers[l].id, false), record);
+            describe(InputDeviceLayerEntry(InputDeviceById(layers[l].settingWord), layers[l].id, false), record,
+                     namesKeys && o == 0);
         }
     }
     return text;

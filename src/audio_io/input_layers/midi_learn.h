@@ -23,9 +23,9 @@ extern uint32_t MidiLearnCount;
 // GetTickCount when learn mode was last turned on.
 extern uint32_t MidiLearnStartTime;
 
-// Turns learn mode on (nothing chosen) or off (channel 1's positions of the selected inputs reset and
-// applied, every device file written); the panels are refreshed either way.
-// Interim: turning on does not switch input-layer mode off (that mode is not built yet).
+// Turns learn mode on (nothing chosen; input-layer mode off with its keep flag) or off (channel 1's
+// positions of the selected inputs reset and applied, every device file written); the panels are
+// refreshed either way.
 void DLToggleMidiLearn();
 // While learn mode is on: a key (top bit clear) becomes the learn key of the device.
 void DLLearnKey(InputDevice* device, uint32_t key);

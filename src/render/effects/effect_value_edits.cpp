@@ -13,6 +13,7 @@
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_neutrality.h"
+#include "render/effects/input_key_effects.h"
 
 namespace {
 
@@ -96,7 +97,7 @@ bool RefusedByPercussion(DLNoteData* body, EffectKey key) {
 }
 
 LayerEffectList* LayerList(DLLayer* layer) {
-    const bool recording = layer->settingWord != 0 && layer->id != kMetronomeLayerId;
+    const bool recording = InputDeviceKindOf(layer->settingWord) == 1 && layer->id != kMetronomeLayerId;
     return &layer->effectLists[recording ? 1 : 0];
 }
 

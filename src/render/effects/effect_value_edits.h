@@ -42,10 +42,10 @@ bool NoteGroupEffectsEdit(NoteGroupNode* group, EffectKey key, bool removeWhenNe
                           const float* values);
 
 // A constant edit (clamp on) of the layer's entry of the key, or a new entry without times: on the
-// layer's recording-effects list while an input device records into it (the metronome layer aside),
+// layer's recording-effects list while an audio input records into it (the metronome layer aside),
 // else on its sounds list. resolveSound is for live recording, which resolves the entry's sound.
 // False only when an append fails.
-// Interim: every input device counts as a MIDI device; sound resolution is not built and does nothing.
+// Interim: sound resolution is not built and does nothing.
 bool DLLayerEffectsEdit(DLLayer* layer, EffectKey key, bool removeWhenNeutral, const float* values, bool absolute,
                         bool resolveSound);
 

@@ -24,6 +24,7 @@
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
+#include "render/effects/input_key_effects.h"
 #include "render/effects/note_time_effects.h"
 #include "render/effects/track_effect_edits.h"
 
@@ -106,13 +107,15 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
         value = std::round(value);
         if (value == 0.0f && !editMode && (flags & kPaletteApplyForced) == 0) return 0;
     }
+    const bool absolute = (flags & kPaletteApplyAbsolute) != 0;
+    float values[3] = {EffectValueUnset, EffectValueUnset, EffectValueUnset};
+    if (slider <= 2) values[slider] = value;
+    // While MIDI learn is on the palette only sets what the chosen key places.
+    if (DLLearnKeyEffect(key, absolute, values)) return 1;
     DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr || slider > 2) return 1;
     const Modes modes = CurrentModes();
     if (!modes.wholeTrack && !modes.soundTool && !NoteSelectionHasNotes(true)) return 1;
-    const bool absolute = (flags & kPaletteApplyAbsolute) != 0;
-    float values[3] = {EffectValueUnset, EffectValueUnset, EffectValueUnset};
-    values[slider] = value;
 
     if (modes.soundTool) {
         EditLock();
@@ -176,6 +179,8 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
 }
 
 void DLRemovePaletteEffect(EffectKey key) {
+    // While MIDI learn is on the palette only takes the effect off the chosen key.
+    if (DLLearnKeyRemoveEffect(key)) return;
     DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr) return;
     const Modes modes = CurrentModes();

@@ -27,13 +27,14 @@ constexpr uint32_t kPaletteApplyAbsolute = 2;  // the value is the parameter its
 // with no notes selected or in time-range mode the track-level entry over the edit range for the
 // selected layers; otherwise each selected visible note that no selected group covers (percussion
 // notes only for effects that act on them), over its part of the selected range, and each selected
-// group whose parent is not selected (a percussion group never takes a pitch-only effect). Returns 1.
-// Interim: MIDI learn is not built, so values are never learnt onto an input key.
+// group whose parent is not selected (a percussion group never takes a pitch-only effect). While MIDI
+// learn is on only the key chosen for learning takes the value (DLLearnKeyEffect). Returns 1.
 int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource, bool editMode, uint32_t flags,
                              float value);
 
 // Removes the key's effect the same ways: from the selected layers, the track-level entry of the
-// selected layers over the edit range, or the selected visible notes and selected groups.
+// selected layers over the edit range, or the selected visible notes and selected groups; while MIDI
+// learn is on, only from the key chosen for learning (DLLearnKeyRemoveEffect).
 void DLRemovePaletteEffect(EffectKey key);
 
 // Removes every entry of the key from a track (-1 = current): its track-level list, every note body

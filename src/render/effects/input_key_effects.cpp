@@ -1,0 +1,135 @@
+// The effects placed by the keys of input devices (see input_key_effects.h).
+#include "render/effects/input_key_effects.h"
+
+#include <cstdlib>
+#include <new>
+
+#include "document/edit_lock.h"
+#include "document/layer_record.h"
+#include "document/track_table.h"
+#include "render/effects/effect_list.h"
+#include "render/effects/effect_list_append.h"
+#include "render/effects/effect_neutrality.h"
+#include "render/effects/effect_value_edits.h"
+
+namespace {
+
+InputKeyEffectHooks installed{};
+
+uint32_t DeviceIdOf(const InputDevice* device) {
+    return installed.deviceId != nullptr ? installed.deviceId(device) : 0;
+}
+
+}  // namespace
+
+InputKeyEffectHooks SetInputKeyEffectHooks(InputKeyEffectHooks hooks) {
+    const InputKeyEffectHooks previous = installed;
+    installed = hooks;
+    return previous;
+}
+
+uint32_t InputDeviceKindOf(uint32_t deviceId) {
+    return installed.deviceKind != nullptr ? installed.deviceKind(deviceId) : 2;
+}
+
+bool InputKeyEffectsEdit(InputDevice* device, uint16_t layerId, uint32_t midiKey, EffectKey key, const float* values,
+                         bool absolute) {
+    if (midiKey >= 128 || installed.keyList == nullptr) return true;
+    std::vector<EffectEntry>* list = installed.keyList(device, layerId, midiKey);
+    if (list == nullptr) return true;
+    EffectEntry* entries = list->data();
+    uint16_t count = static_cast<uint16_t>(list->size());
+    const int32_t index = EffectListFind(entries, count, key);
+    if (index >= 0) {
+        // A removal of an entry left neutral frees it and moves the later ones down in place.
+        const bool edited =
+            EffectEntryEditValues(&entries, nullptr, &count, index, true, values, absolute, false, true, -1.0f, -1.0f);
+        list->resize(count);
+        return edited;
+    }
+    float prepared[3];
+    for (uint32_t k = 0; k < 3; ++k) prepared[k] = values != nullptr ? values[k] : EffectValueUnset;
+    if (!absolute) EffectValuesAddNeutral(key, prepared);
+    EffectEntry* added = nullptr;
+    uint16_t addedCount = 0;
+    uint16_t addedCapacity = 0;
+    const bool appended =
+        EffectListAppend(key, &added, nullptr, &addedCount, &addedCapacity, prepared, true, -1.0f, -1.0f, -1.0f) >= 0;
+    if (appended) {
+        try {
+            list->push_back(added[0]);
+        } catch (const std::bad_alloc&) {
+            DLEffectEntryFree(&added[0]);
+            std::free(added);
+            return false;
+        }
+    }
+    std::free(added);
+    return appended;
+}
+
+bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values) {
+    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
+    InputDevice* device = installed.learnInput != nullptr ? installed.learnInput() : nullptr;
+    const uint32_t deviceId = DeviceIdOf(device);
+    if (midiKey < 0 || deviceId == 0) return true;
+    DLTrack* record = DLTrackRecord(-1);
+    DLLayer* layers = record != nullptr && record->tables != nullptr ? record->tables->layers : nullptr;
+    const uint16_t layerCount = layers != nullptr ? record->layerCount : 0;
+    bool anySelected = false;
+    for (uint16_t k = 0; k < layerCount; ++k) {
+        DLLayer& layer = layers[k];
+        if ((layer.flags & kLayerSelected) == 0) continue;
+        anySelected = true;
+        layer.settingWord = deviceId;
+        InputKeyEffectsEdit(device, layer.id, static_cast<uint32_t>(midiKey), key, values, absolute);
+    }
+    if (!anySelected) InputKeyEffectsEdit(device, 0, static_cast<uint32_t>(midiKey), key, values, absolute);
+    return true;
+}
+
+bool DLLearnKeyEffect(EffectKey key, bool absolute, const float* values) {
+    const uint32_t state = installed.learnState != nullptr ? installed.learnState() : 0;
+    if (state == 0) return false;
+    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
+    if (state == 2 && midiKey >= 0) {
+        EditLockGuard lock;
+        DLInputEffectsEdit(key, absolute, values);
+        if (installed.learnChanged != nullptr) installed.learnChanged();
+    }
+    return true;
+}
+
+bool DLLearnKeyRemoveEffect(EffectKey key) {
+    const uint32_t state = installed.learnState != nullptr ? installed.learnState() : 0;
+    if (state == 0) return false;
+    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
+    InputDevice* device = installed.learnInput != nullptr ? installed.learnInput() : nullptr;
+    const uint32_t deviceId = DeviceIdOf(device);
+    if (state != 2 || midiKey < 0 || deviceId == 0 || installed.keyList == nullptr) return true;
+    EditLockGuard lock;
+    const auto removeFrom = [&](uint16_t layerId) {
+        std::vector<EffectEntry>* list = installed.keyList(device, layerId, static_cast<uint32_t>(midiKey));
+        if (list == nullptr) return;
+        for (size_t k = 0; k < list->size();) {
+            if ((*list)[k].key == key) {
+                DLEffectEntryFree(&(*list)[k]);
+                list->erase(list->begin() + static_cast<std::ptrdiff_t>(k));
+            } else {
+                ++k;
+            }
+        }
+    };
+    DLTrack* record = DLTrackRecord(-1);
+    DLLayer* layers = record != nullptr && record->tables != nullptr ? record->tables->layers : nullptr;
+    const uint16_t layerCount = layers != nullptr ? record->layerCount : 0;
+    bool anySelected = false;
+    for (uint16_t k = 0; k < layerCount; ++k) {
+        if ((layers[k].flags & kLayerSelected) == 0) continue;
+        anySelected = true;
+        if (layers[k].settingWord == deviceId) removeFrom(layers[k].id);
+    }
+    if (!anySelected) removeFrom(0);
+    if (installed.learnChanged != nullptr) installed.learnChanged();
+    return true;
+}

@@ -1,0 +1,60 @@
+// The effects and sounds that the keys of an input device place: the constant edit of one key's list
+// in a device's settings for a layer, the edit of the key chosen while MIDI learn runs (on the master
+// entry, or on every selected layer, which is bound to the device), and the list a layer's own effects
+// live in. The input devices live above render/: they install their lookups at start-up
+// (SetInputKeyEffectHooks, app/effect_services.cpp); the defaults know no device. Takes no lock:
+// callers hold the edit lock. Main thread.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "render/effects/effect_entry.h"
+
+struct InputDevice;
+
+// What the effect edits ask of the input devices; a null member takes the default beside it.
+struct InputKeyEffectHooks {
+    // The effect list of one MIDI key in the device's settings for the layer id, created when absent;
+    // null when it cannot be had. Default: null.
+    std::vector<EffectEntry>* (*keyList)(InputDevice* device, uint16_t layerId, uint32_t midiKey);
+    // The device id of a device of the table (0 for any other). Default: 0.
+    uint32_t (*deviceId)(const InputDevice* device);
+    // The kind of the device with that id: 0 MIDI, 1 audio input, 2 none. Default: 2.
+    uint32_t (*deviceKind)(uint32_t deviceId);
+    // The MIDI learn state (0 off, 1 on, 2 a controller or key chosen), the chosen key (negative none)
+    // and the device being learnt (null none). Defaults: 0, -1, null.
+    uint32_t (*learnState)();
+    int32_t (*learnKey)();
+    InputDevice* (*learnInput)();
+    // Counts one learnt change. Default: nothing.
+    void (*learnChanged)();
+};
+
+// Installs the lookups and returns the ones they replace. Start-up, main thread.
+InputKeyEffectHooks SetInputKeyEffectHooks(InputKeyEffectHooks hooks);
+
+// The kind of the device with that id through the installed lookup (2 when none is installed).
+uint32_t InputDeviceKindOf(uint32_t deviceId);
+
+// A constant edit (removal when left neutral, clamp on) of the key's entry in the list of MIDI key
+// midiKey of the device's settings for the layer id, or a new entry without times. True without doing
+// anything when the list cannot be had or midiKey is not below 128; false only when an append fails.
+bool InputKeyEffectsEdit(InputDevice* device, uint16_t layerId, uint32_t midiKey, EffectKey key, const float* values,
+                         bool absolute);
+
+// For the key chosen while learning, on the device being learnt: with no layer of the current track
+// selected its master entry (layer id 0); otherwise every selected layer is bound to the device (its
+// input becomes the device) and that layer's entry is edited. Nothing without a chosen key or device.
+// Returns true.
+bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values);
+
+// While MIDI learn is on: with a key chosen (state 2), the values are stored on that key under the edit
+// lock (DLInputEffectsEdit) and the learnt change counted; true (the palette goes no further) whenever
+// learn mode is on, false when it is off.
+bool DLLearnKeyEffect(EffectKey key, bool absolute, const float* values);
+
+// While MIDI learn is on: with a key chosen (state 2), the key's entries of the effect are taken off that
+// key under the edit lock, on the device being learnt (its master entry with no layer selected, else the
+// entries of the selected layers bound to it), and the change counted; true whenever learn mode is on.
+bool DLLearnKeyRemoveEffect(EffectKey key);
