@@ -14,7 +14,12 @@
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
+#include "document/selection.h"
+#include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
+#include "sounds/palette_preview.h"
+#include "sounds/palette_selection.h"
+#include "sounds/palette_targets.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_name_kinds.h"
@@ -45,6 +50,16 @@ bool SoundFromPaletteFep(uint64_t key) {
     return entry >= 0 && FepListEntryIsPalette(entry);
 }
 
+// The palette's modes: the whole-track mode, the range mode of the selection and whether the palette's
+// effects go to the selected layers.
+void PaletteEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
+    *wholeTrack = PaletteWholeTrackMode;
+    *timeRange = SelectionByTimeRange;
+    *soundTool = !PaletteToolsFree();
+}
+
+bool PaletteSliderDragActive() { return PaletteSliderDragging != nullptr; }
+
 // The bake command edits its notes with one undo step under the progress text of the key.
 bool BeginBakeEdits(const char* progressKey, NoteSet* set) {
     return BeginApplyingEdits(progressKey, false, false, true, set) != 0;
@@ -67,5 +82,8 @@ void InstallEffectServices() {
     hooks.spectrumPickPeaks = DLSpectrumPickPeaks;
     hooks.beginApplyingEdits = BeginBakeEdits;
     hooks.endApplyingEdits = EndBakeEdits;
+    hooks.soundPreviewing = DLIsSoundPreviewing;
+    hooks.paletteDragActive = PaletteSliderDragActive;
+    hooks.editModes = PaletteEditModes;
     SetEffectServiceHooks(hooks);
 }

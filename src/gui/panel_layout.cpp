@@ -21,6 +21,7 @@
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
+#include "sounds/palette_panels.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
 
@@ -465,11 +466,15 @@ bool RefreshPanels(int32_t mode) {
     SidePanelsLock();
     uint64_t layersScroll = 0;
     LayersPanelBuild(GetPanelById(kLayersPanelIdentity), &layersScroll);
+    for (GuiPanel& panel : GuiPanels) {
+        int64_t paletteScroll = kPaletteNoScroll;
+        if (DLIsEffectGroupKind(panel.id)) PalettePanelBuild(&panel, &paletteScroll);
+    }
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: the other content builders are their subsystems' (the Feps, Sound family, FepScripts,
-    // Inputs and Interactive Help panels); their rows stay as they are, and the Layers panel's scroll
-    // request is not followed yet.
+    // Interim: the other content builders are their subsystems' (the Feps, FepScripts, Inputs and
+    // Interactive Help panels); their rows stay as they are, and the Layers and Sound family panels'
+    // scroll requests are not followed yet.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();

@@ -18,6 +18,9 @@
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
+#include "sounds/palette_panels.h"
+#include "sounds/palette_row_events.h"
+#include "sounds/panel_row_types.h"
 
 std::unique_ptr<PanelDragRecord> PanelDrag;
 uint32_t PanelDragEndTime = 0;
@@ -161,13 +164,21 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
     CopyPanelEntry(&copy, entry);
     ReleaseMutex(&SidePanelsMutex);
     switch (type) {
+        case kPaletteItemRow:
+            PaletteRowOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
+                              reference.childId, &copy.entry);
+            break;
+        case kPaletteGroupRow:
+            PaletteGroupOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
+                                reference.childId, &copy.entry);
+            break;
         case 7:
         case 8:
             InstrumentsPanelOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
                                     reference.childId, &copy.entry);
             break;
         default:
-            // Interim: the Feps, Sound family, FepScripts and Inputs panels take no content clicks yet.
+            // Interim: the Feps, FepScripts and Inputs panels take no content clicks yet.
             break;
     }
     SidePanelsLock();
@@ -185,7 +196,8 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     CopyPanelEntry(&copy, entry);
     ReleaseMutex(&SidePanelsMutex);
     if (id == kLayersPanelIdentity) LayersPanelAddButton(x, y, doubleClick, contextPress, release, &copy.entry);
-    // Interim: the Feps, Sound family, FepScripts and Inputs panels' header handlers are not reached yet.
+    if (DLIsEffectGroupKind(id) && !release && !contextPress && !doubleClick) PaletteSoundsButton(copy.entry.controlId, 0);
+    // Interim: the Feps, FepScripts and Inputs panels' header handlers are not reached yet.
     SidePanelsLock();
     FreePanelEntryCopy(&copy);
 }
@@ -213,6 +225,7 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
         BeginPanelDrag(kPanelDragSlider, x, y, slider != nullptr ? slider->value : 0.0f, panelSerial, reference.rowId,
                        reference.childId, entry, row->type);
         if (row->type == 7) LayerSliderPress(row, entry, x);
+        if (row->type == kPaletteItemRow) PaletteRowSliderPress(row, entry, panelSerial, x, y);
         return;
     }
     ContentClick(x, y, doubleClick, contextPress, false, row, entry);
@@ -283,6 +296,7 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
     }
     // Interim: docks, dividers, fade times and the hover preview are not worked out yet.
     ReleaseMutex(&SidePanelsMutex);
+    PaletteRowsPointerMoved(x);
     return over;
 }
 
@@ -292,6 +306,7 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
     SidePanelsLock();
     if (release) {
         bool taken = false;
+        bool paletteKnobClick = false;
         if (PanelDrag != nullptr && !PanelDrag->moved) {
             // The press never moved: it was a click. A title's click toggles its panel.
             const std::unique_ptr<PanelDragRecord> drag = std::move(PanelDrag);
@@ -299,6 +314,7 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
                 if (GuiPanel* panel = PanelFind(drag->panelSerial)) TogglePanelCollapsed(panel);
             }
             if (drag->kind == kPanelDragSlider && drag->rowType == 7) LayerSliderRelease(&drag->entry.entry);
+            paletteKnobClick = drag->kind == kPanelDragSlider && drag->rowType == kPaletteItemRow;
             FreePanelEntryCopy(&drag->entry);
             if (DragAction == kDragPanel) DragAction = kDragNone;
             taken = true;
@@ -306,6 +322,7 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
             taken = true;  // a moved drag ends through EndPanelDrag
         }
         ReleaseMutex(&SidePanelsMutex);
+        if (paletteKnobClick) PaletteRowSliderRelease(false, false);
         return taken;
     }
     GuiPanel* panel = HoveredPanel();
@@ -396,6 +413,7 @@ void PanelDragTrack(int32_t x, int32_t y) {
     drag.previousY = y;
     ReleaseMutex(&SidePanelsMutex);
     if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
+    if (kind == kPanelDragSlider && rowType == kPaletteItemRow) PaletteRowSliderDrag(x, y);
 }
 
 void EndPanelDrag(bool cancel) {
@@ -408,6 +426,7 @@ void EndPanelDrag(bool cancel) {
         LayerSliderRelease(&drag->entry.entry);
         if (cancel) SidePanelsRebuild();
     }
+    if (drag->kind == kPanelDragSlider && drag->rowType == kPaletteItemRow) PaletteRowSliderRelease(drag->moved, cancel || !drag->moved);
     PanelDragEndTime = drag->moved ? GetTickCount() : 0;
     FreePanelEntryCopy(&drag->entry);
 }

@@ -1,0 +1,158 @@
+// The palette panels' rows as the side-panel toolkit hands them on (see palette_row_events.h).
+#include "sounds/palette_row_events.h"
+
+#include <variant>
+
+#include "editor/side_panels.h"
+#include "gui/gui_panels.h"
+#include "gui/panel_lookups.h"
+#include "platform/mutex.h"
+#include "sounds/effect_value_text.h"
+#include "sounds/palette_apply.h"
+#include "sounds/palette_panels.h"
+#include "sounds/palette_preview.h"
+#include "sounds/palette_steps.h"
+#include "sounds/palette_table.h"
+#include "sounds/panel_row_types.h"
+#include "sounds/sound_library.h"
+#include "sounds/sounds_panel.h"
+
+namespace {
+
+constexpr uint32_t kComboType = 240;
+
+// Whether the last pointer movement was over a palette slider row.
+bool RowsHovered = false;
+
+uint32_t PanelIdOf(uint64_t serial) {
+    SidePanelsLock();
+    const GuiPanel* panel = PanelFind(serial);
+    const uint32_t id = panel != nullptr ? panel->id : 0;
+    ReleaseMutex(&SidePanelsMutex);
+    return id;
+}
+
+// The row a (row id, child id) pair names: a combo's step when the row is a combo holding the child,
+// else the child (a sound of a group) or the row itself.
+PaletteRowTarget TargetOf(uint64_t rowId, uint64_t childId, uint32_t panelId, const PanelEntry* entry) {
+    PaletteRowTarget target{};
+    target.stepKey = kNoPaletteStep;
+    target.panelId = panelId;
+    target.controlId = entry != nullptr ? entry->controlId : 0;
+    const uint32_t slider = PaletteSliderIndexOfControl(target.controlId);
+    target.slider = slider <= 2 ? slider : 0;
+    target.highlighted = entry != nullptr && (entry->flags & kPaletteRowHighlighted) != 0;
+    if (childId != UINT64_MAX && EffectKeyType(rowId) == kComboType && PaletteStepIndex(rowId, childId) >= 0) {
+        target.key = rowId;
+        target.stepKey = childId;
+    } else {
+        target.key = childId != UINT64_MAX ? childId : rowId;
+    }
+    return target;
+}
+
+}  // namespace
+
+void PaletteRowOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
+                       uint64_t rowId, uint64_t childId, const PanelEntry* entry) {
+    if (release || entry == nullptr) return;
+    const PaletteRowTarget target = TargetOf(rowId, childId, PanelIdOf(panelSerial), entry);
+    if (entry->controlId == kPaletteComboHeaderControl && !contextPress) {
+        // The combo's expand control opens or closes its steps.
+        if (PaletteEntry* combo = const_cast<PaletteEntry*>(PaletteEntryFind(target.key))) {
+            combo->flags = static_cast<uint8_t>(combo->flags ^ kPaletteExpanded);
+            DLInvalidateSoundsPanel();
+        }
+        return;
+    }
+    const uint32_t hit = entry->kind == kEntrySlider ? entry->hoveredPart : kPaletteHitNone;
+    PalettePanelClick(x, y, !doubleClick && !contextPress, contextPress, doubleClick, target,
+                      hit <= kPaletteHitRight ? hit : kPaletteHitNone);
+}
+
+void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
+                         uint64_t rowId, uint64_t /*childId*/, const PanelEntry* entry) {
+    if (release || entry == nullptr) return;
+    const uint32_t panelId = PanelIdOf(panelSerial);
+    if (contextPress) {
+        SoundsPanelHeaderClick(x, y, true, true, 0, panelId, rowId);
+        return;
+    }
+    if (doubleClick) return;
+    // The group's expanded state is kept in its first sound's flags.
+    for (uint32_t i = 0; i < PaletteCount; ++i) {
+        PaletteEntry& sound = PaletteTable[i];
+        if (sound.sourceFepId != rowId || sound.category != panelId) continue;
+        sound.flags = static_cast<uint8_t>(sound.flags ^ kPaletteExpanded);
+        DLInvalidateSoundsPanel();
+        return;
+    }
+}
+
+void PaletteRowSliderPress(const PanelItem* row, const PanelEntry* entry, uint64_t panelSerial, int32_t x, int32_t y) {
+    if (row == nullptr || entry == nullptr) return;
+    const GuiPanel* panel = PanelFind(panelSerial);
+    const uint64_t rowId = row->parent != nullptr ? row->parent->id : row->id;
+    const uint64_t childId = row->parent != nullptr ? row->id : UINT64_MAX;
+    const PaletteRowTarget target = TargetOf(rowId, childId, panel != nullptr ? panel->id : 0, entry);
+    const auto* slider = std::get_if<PanelSliderPayload>(&entry->payload);
+    PaletteSliderDragStart(target, x, y, slider != nullptr ? slider->value : 0.0f, entry->rect.left, entry->rect.right);
+}
+
+void PaletteRowSliderDrag(int32_t x, int32_t y) { PaletteSliderDrag(x, y, false); }
+
+void PaletteRowSliderRelease(bool moved, bool cancel) {
+    if (PaletteSliderDragging == nullptr) return;
+    if (cancel) {
+        PaletteSliderDragging.reset();
+        DLInvalidateSoundsPanel();
+        return;
+    }
+    if (!moved) {
+        // A press on the knob that never moved steps the slider.
+        const PaletteRowTarget target = PaletteSliderDragging->target;
+        const int32_t x = PaletteSliderDragging->startX;
+        const int32_t y = PaletteSliderDragging->startY;
+        PaletteSliderDragging.reset();
+        PalettePanelClick(x, y, false, false, false, target, kPaletteHitKnob);
+        return;
+    }
+    PaletteSliderDragEnd();
+}
+
+void PaletteRowsPointerMoved(int32_t x) {
+    bool found = false;
+    PaletteRowTarget target{};
+    PaletteRowSpan span{};
+    SidePanelsLock();
+    for (GuiPanel& panel : GuiPanels) {
+        if (found || !DLIsEffectGroupKind(panel.id) || (panel.flags & kPanelPointerOverContent) == 0) continue;
+        for (PanelItem& row : panel.rows) {
+            if ((row.flags & kRowPointerOver) == 0) continue;
+            PanelItem* hovered = &row;
+            for (PanelItem& child : row.children) {
+                if ((child.flags & kRowPointerOver) != 0) hovered = &child;
+            }
+            if (hovered->type != kPaletteItemRow) break;
+            for (const PanelEntry& entry : hovered->entries) {
+                if (entry.kind != kEntrySlider || (entry.flags & 2) == 0) continue;
+                const uint64_t rowId = hovered->parent != nullptr ? hovered->parent->id : hovered->id;
+                const uint64_t childId = hovered->parent != nullptr ? hovered->id : UINT64_MAX;
+                target = TargetOf(rowId, childId, panel.id, &entry);
+                span = PaletteRowSpan{entry.rect.left, entry.rect.right, rowId, childId,
+                                      (entry.flags & kPaletteRowDisabled) != 0};
+                found = true;
+                break;
+            }
+            break;
+        }
+    }
+    ReleaseMutex(&SidePanelsMutex);
+    if (found) {
+        RowsHovered = true;
+        PaletteHoverRow(x, target, span);
+    } else if (RowsHovered) {
+        RowsHovered = false;
+        PaletteHoverEnd();
+    }
+}
