@@ -5,12 +5,14 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_io/layer_prompt.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
+#include "editor/edit_brackets.h"
 #include "editor/input_layer_recording.h"
 #include "editor/temporal_effect_edit.h"
 #include "gui/popup_menu.h"
@@ -379,7 +381,7 @@ void PaletteSliderDrag(int32_t x, int32_t y, bool final) {
     const bool isStep = PaletteTargetIsStep(drag.target);
     const DLTrack* record = DLTrackRecord(-1);
     if (!PaletteLearnMode() && !isStep && (record == nullptr || record->layerCount == 0)) {
-        // Interim: the layer prompt is not shown; nothing is applied to a track without layers.
+        DLPromptSelectLayer(kApplyingEditsAction);
         drag.previousX = x;
         return;
     }

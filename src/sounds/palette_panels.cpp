@@ -8,7 +8,11 @@
 #include <variant>
 #include <vector>
 
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
+#include "document/fep_cuts.h"
+#include "document/track_extent.h"
 #include "document/layer_record.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
@@ -34,6 +38,7 @@
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_table.h"
 #include "sounds/panel_row_types.h"
+#include "sounds/track_content_hash.h"
 #include "sounds/palette_targets.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
@@ -55,14 +60,15 @@ bool ArmedHighlight(EffectKey key, EffectKey stepKey, uint32_t k, bool step) {
     if (PaletteLearnMode() || !PaletteToolsFree() || !PaletteHasSelection()) return false;
     if (PaletteArmed.key != key) return false;
     if (step) return PaletteArmed.stepKey == stepKey && PaletteArmed.valueIndex == k;
-    if (EffectKeyType(key) == kComboType) return true;
+    // A combo's own row shows the arming while none of its steps is armed.
+    if (EffectKeyType(key) == kComboType) return (PaletteArmed.stepKey & 0xFFFF) == kPaletteKeyNone;
     return PaletteArmed.valueIndex == k;
 }
 
 bool RowDisabled(const PaletteEntry* entry, uint32_t panelId) {
     if (!PaletteHasSliderMark(entry) && panelId == kLoopsPanel) return true;
-    // Interim: no input devices or MIDI-learn keys; live input into layers counts as the tools being taken.
     if (!PaletteToolsFree()) return false;
+    // Interim: MIDI learn sets no learn key yet, so in MIDI-learn mode every row is disabled.
     if (PaletteLearnMode()) return true;
     return !PaletteHasSelection();
 }
@@ -125,6 +131,23 @@ bool StepRow(PanelItem* row, PanelItem* parent, const PaletteEntry* combo, const
     return true;
 }
 
+// The duration of the track being played when it is the FepCut of the sound's category Fep that
+// carries the sound; 0 otherwise.
+float PlayingSoundDuration(const PaletteEntry& sound) {
+    if (!PlaybackActive || PlaybackTrack < 0) return 0.0f;
+    int32_t index = -1;
+    FepListFindById(sound.sourceFepId, &index, nullptr);
+    const FepListEntry* fep = index >= 0 ? FepListEntryAt(index) : nullptr;
+    for (uint32_t c = 0; fep != nullptr && c < fep->cutCount; ++c) {
+        const FepCutEntry& cut = fep->cuts[c];
+        if (cut.track != PlaybackTrack || cut.fingerprint == 0) continue;
+        if (SoundKeyFromFingerprint(static_cast<uint64_t>(cut.fingerprint)) == sound.key) {
+            return static_cast<float>(DLTrackDuration(PlaybackTrack));
+        }
+    }
+    return 0.0f;
+}
+
 }  // namespace
 
 // ---- 1. Rows of one entry, step or sound group ----
@@ -143,7 +166,7 @@ bool PaletteItemBuild(GuiPanel* panel, PanelItem* row, PanelItem* parent, Palett
     row->colour = PanelRgb{};
     row->flags = (entry->flags & kPaletteExpanded) != 0 ? 0 : kRowCollapsed;
     row->duration = 0.0f;
-    // Interim: a sound whose FepCut is the track being played is not recognised; no playing marker.
+    if (EffectKeyType(entry->key) == kSoundType) row->duration = PlayingSoundDuration(*entry);
     if ((entry->flags & kPaletteNewlyPlaced) != 0) {
         entry->flags = static_cast<uint8_t>(entry->flags & ~kPaletteNewlyPlaced);
         if (scrollKey != nullptr) *scrollKey = static_cast<int64_t>(entry->key);

@@ -129,6 +129,16 @@ TEST_F(PaletteClicks, PressingAnArmedStepDisarmsOnlyTheStep) {
     PaletteRowTarget target = Target(combo, 10, 0, stepKey);
     ASSERT_TRUE(PaletteRowPress(target));
     ASSERT_EQ(PaletteArmed.stepKey, stepKey) << "pressing a step should arm it";
+    Build(10);
+    const PanelItem& comboRow = Rows(10)[0];
+    const auto highlighted = [](const PanelItem& row) {
+        for (const PanelEntry& e : row.entries) {
+            if (e.kind == kEntrySlider && (e.flags & kPaletteRowHighlighted) != 0) return true;
+        }
+        return false;
+    };
+    EXPECT_FALSE(highlighted(comboRow)) << "the combo's own row should not show the arming of its step";
+    EXPECT_TRUE(highlighted(comboRow.children[0])) << "the armed step's row should be highlighted";
     target.highlighted = true;
     ASSERT_TRUE(PaletteRowPress(target));
     EXPECT_EQ(PaletteArmed.key, combo) << "the combo should stay armed";
