@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/shell/view_geometry.h"
@@ -75,6 +76,34 @@ void MoveEntry(uint32_t from, uint32_t to) {
         std::memmove(&PaletteTable[to + 1], &PaletteTable[to], sizeof(PaletteEntry) * (from - to));
     }
     PaletteTable[to] = moved;
+}
+
+// The sound groups' expanded states (kept in the first sound of each run of one category Fep), so that
+// a move of sounds leaves each group open or closed as it was.
+std::vector<std::pair<uint32_t, bool>> GroupStates() {
+    std::vector<std::pair<uint32_t, bool>> states;
+    for (uint32_t i = 0; i < PaletteCount; ++i) {
+        const PaletteEntry& e = PaletteTable[i];
+        const bool first = i == 0 || PaletteTable[i - 1].sourceFepId != e.sourceFepId ||
+                           EffectKeyType(PaletteTable[i - 1].key) != kSoundType;
+        if (EffectKeyType(e.key) == kSoundType && first) states.emplace_back(e.sourceFepId, (e.flags & kPaletteExpanded) != 0);
+    }
+    return states;
+}
+
+void RestoreGroupStates(const std::vector<std::pair<uint32_t, bool>>& states) {
+    for (uint32_t i = 0; i < PaletteCount; ++i) {
+        PaletteEntry& e = PaletteTable[i];
+        if (EffectKeyType(e.key) != kSoundType) continue;
+        const bool first = i == 0 || PaletteTable[i - 1].sourceFepId != e.sourceFepId ||
+                           EffectKeyType(PaletteTable[i - 1].key) != kSoundType;
+        if (!first) continue;
+        for (const auto& [fep, expanded] : states) {
+            if (fep != e.sourceFepId) continue;
+            e.flags = static_cast<uint8_t>(expanded ? (e.flags | kPaletteExpanded) : (e.flags & ~kPaletteExpanded));
+            break;
+        }
+    }
 }
 
 // The index the moved entry takes: before the target its index (less one moving down), after it its
@@ -269,8 +298,10 @@ bool DropOnEntry(const PaletteDropReport& drop) {
     const bool targetIsCombo = drop.hasTarget && EffectKeyType(drop.targetKey) == kComboType;
     // Reordering within the list.
     if (drop.sameList && drop.hasTarget && drop.mode != kPaletteDropOnto && !drop.combine) {
+        const std::vector<std::pair<uint32_t, bool>> groups = GroupStates();
         MoveEntry(static_cast<uint32_t>(from),
                   MoveTarget(static_cast<uint32_t>(from), static_cast<uint32_t>(target), drop.mode));
+        RestoreGroupStates(groups);
         return true;
     }
     if (targetIsCombo && drop.mode == kPaletteDropOnto) {

@@ -212,6 +212,21 @@ TEST_F(PaletteDrops, EachDropLeavesTheTableItDescribes) {
     }
 }
 
+TEST_F(PaletteDrops, ASoundGroupStaysOpenOrClosedWhenItsSoundsAreReordered) {
+    for (const bool open : {true, false}) {
+        SCOPED_TRACE(open);
+        PaletteTable[5].flags = static_cast<uint8_t>(open ? kPaletteExpanded : 0);  // the group's lead
+        PaletteTable[6].flags = static_cast<uint8_t>(open ? 0 : kPaletteExpanded);
+        const EffectKey first = PaletteTable[5].key;
+        const EffectKey second = PaletteTable[6].key;
+        PaletteDropReport drop{first, kNone, 7, 7, true, second, kNone, kPaletteDropAfter, true, false};
+        ASSERT_TRUE(PaletteDrop(drop));
+        ASSERT_EQ(PaletteTable[5].key, second) << "the sounds should swap places";
+        EXPECT_EQ((PaletteTable[5].flags & kPaletteExpanded) != 0, open)
+            << "the group's state should move to the sound that now leads it";
+    }
+}
+
 TEST_F(PaletteDrops, AStepTakesTheSelectionsSettingElseTheClickAmount) {
     const struct {
         const char* name;
