@@ -350,7 +350,7 @@ void PaletteSliderDragStart(const PaletteRowTarget& target, int32_t x, int32_t y
     PaletteSliderDragState& drag = *PaletteSliderDragging;
     drag.target = target;
     drag.startX = drag.lastAppliedX = drag.previousX = x;
-    drag.startY = y;
+    drag.startY = drag.previousY = y;
     drag.startValue = startValue;
     drag.left = left;
     drag.right = right;
@@ -361,12 +361,17 @@ void PaletteSliderDragStart(const PaletteRowTarget& target, int32_t x, int32_t y
 void PaletteSliderDrag(int32_t x, int32_t y, bool final) {
     if (PaletteSliderDragging == nullptr) return;
     PaletteSliderDragState& drag = *PaletteSliderDragging;
-    if (drag.becameItemDrag) return;
+    drag.previousY = y;
+    if (drag.becameItemDrag) {
+        drag.previousX = x;
+        return;
+    }
     if (!drag.decided) {
         if (std::abs(y - drag.startY) > std::abs(x - drag.startX)) {
-            // Interim: the panel toolkit's row drag is not started from here; a vertical drag changes nothing.
+            // A vertical drag drags the item (dropped where the pointer is released) and changes no value.
             drag.becameItemDrag = true;
             drag.decided = true;
+            drag.previousX = x;
             return;
         }
         if (x == drag.startX && !final) return;

@@ -48,6 +48,7 @@ struct PaletteSliderDragState {
     int32_t knobWidth = 0;
     int32_t lastAppliedX = 0;
     int32_t previousX = 0;
+    int32_t previousY = 0;       // the pointer's last y (where an item drag drops)
     uint32_t lastApplyTime = 0;  // GetTickCount of the last application
     bool applied = false;        // something was applied at least once
     bool large = false;          // the selection holds more than 2048 notes

@@ -5,7 +5,9 @@
 
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
+#include "gui/panel_layout.h"
 #include "gui/panel_lookups.h"
+#include "gui/view_rects.h"
 #include "platform/mutex.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_apply.h"
@@ -51,7 +53,78 @@ PaletteRowTarget TargetOf(uint64_t rowId, uint64_t childId, uint32_t panelId, co
     return target;
 }
 
+constexpr int32_t kDropBand = 6;
+constexpr uint32_t kSoundsPanelId = 7;
+constexpr uint32_t kLoopsPanelId = 8;
+
+// The drop mode of a point in a row's own band (its height, without its children).
+uint32_t ModeIn(int32_t y, int32_t top, int32_t bottom) {
+    if (y < top + kDropBand) return kPaletteDropBefore;
+    if (y >= bottom - kDropBand) return kPaletteDropAfter;
+    return kPaletteDropOnto;
+}
+
+// Ends a slider drag that became a drag of its item: a drop in the palette panels or on the editing view.
+void DropDraggedItem(const PaletteSliderDragState& drag) {
+    const PaletteRowTarget& target = drag.target;
+    const bool isStep = PaletteTargetIsStep(target);
+    const EffectKey key = isStep ? target.stepKey : target.key;
+    const EffectKey combo = isStep ? target.key : kNoPaletteStep;
+    SidePanelsLock();
+    const PaletteDropReport drop = PaletteDropTargetAt(drag.previousX, drag.previousY, target.panelId, key, combo);
+    const Rect32 editing = ViewRectInsidePanels(MainViewRect);
+    ReleaseMutex(&SidePanelsMutex);
+    if (drop.targetPanel != 0) {
+        PaletteDrop(drop);
+    } else if (!isStep && PtInRectXY(drag.previousX, drag.previousY, editing)) {
+        PaletteDropOnEditor(key, drag.previousX, drag.previousY);
+    }
+}
+
 }  // namespace
+
+PaletteDropReport PaletteDropTargetAt(int32_t x, int32_t y, uint32_t sourcePanel, EffectKey draggedKey,
+                                      EffectKey draggedComboKey) {
+    PaletteDropReport drop{};
+    drop.draggedKey = draggedKey;
+    drop.draggedComboKey = draggedComboKey;
+    drop.sourcePanel = sourcePanel;
+    drop.targetComboKey = kNoPaletteStep;
+    drop.mode = kPaletteDropAfter;
+    for (const GuiPanel& panel : GuiPanels) {
+        if (!DLIsEffectGroupKind(panel.id) || panel.state != kPanelOpen || !PtInRectXY(x, y, panel.contentRect)) continue;
+        drop.targetPanel = panel.id;
+        for (const PanelItem& row : panel.rows) {
+            const int32_t top = row.rect.top;
+            const int32_t bottom = top + PanelEntryHeight(&row);
+            if (y >= top && y < bottom) {
+                drop.hasTarget = true;
+                drop.targetKey = row.id;
+                drop.mode = ModeIn(y, top, bottom);
+                break;
+            }
+            if ((row.flags & kRowCollapsed) != 0) continue;
+            for (const PanelItem& child : row.children) {
+                if (y < child.rect.top || y >= child.rect.bottom) continue;
+                drop.hasTarget = true;
+                drop.targetKey = child.id;
+                drop.mode = ModeIn(y, child.rect.top, child.rect.bottom);
+                if (row.type == kPaletteItemRow) drop.targetComboKey = row.id;
+                break;
+            }
+            if (drop.hasTarget) break;
+        }
+        break;
+    }
+    if (drop.targetPanel == 0) return drop;
+    const bool sameParent = drop.targetComboKey == draggedComboKey;
+    drop.sameList = drop.targetPanel == sourcePanel && (!drop.hasTarget || sameParent);
+    const bool ownPlace = drop.hasTarget && drop.sameList && drop.targetKey == draggedKey;
+    // Interim: the Command key is not read, so a drop within its own list combines only onto an item.
+    drop.combine = drop.targetPanel != kSoundsPanelId && drop.targetPanel != kLoopsPanelId && !ownPlace &&
+                   (drop.targetPanel != sourcePanel || (drop.hasTarget && drop.mode == kPaletteDropOnto));
+    return drop;
+}
 
 void PaletteRowOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
                        uint64_t rowId, uint64_t childId, const PanelEntry* entry) {
@@ -115,6 +188,12 @@ void PaletteRowSliderRelease(bool moved, bool cancel) {
         const int32_t y = PaletteSliderDragging->startY;
         PaletteSliderDragging.reset();
         PalettePanelClick(x, y, false, false, false, target, kPaletteHitKnob);
+        return;
+    }
+    if (PaletteSliderDragging->becameItemDrag) {
+        const PaletteSliderDragState drag = *PaletteSliderDragging;
+        PaletteSliderDragging.reset();
+        DropDraggedItem(drag);
         return;
     }
     PaletteSliderDragEnd();

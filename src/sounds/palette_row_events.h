@@ -8,6 +8,8 @@
 
 #include <cstdint>
 
+#include "sounds/palette_drops.h"
+
 struct PanelEntry;
 struct PanelItem;
 
@@ -29,6 +31,14 @@ void PaletteRowSliderPress(const PanelItem* row, const PanelEntry* entry, uint64
 // step); cancel drops the drag's changes from the rows by rebuilding them.
 void PaletteRowSliderDrag(int32_t x, int32_t y);
 void PaletteRowSliderRelease(bool moved, bool cancel);
+
+// Where a palette item dragged from (sourcePanel, draggedKey, draggedComboKey: its combo for a step, type
+// bits 65533 otherwise) lands with the pointer at (x, y): the palette panel, the row or step under the
+// pointer (within 6 points of its top: before it, of its bottom: after it, else onto it) or empty space
+// after the last row, and whether the drop stays in its list and combines. targetPanel 0 when the pointer
+// is over no open palette panel. Caller holds the side-panel mutex.
+PaletteDropReport PaletteDropTargetAt(int32_t x, int32_t y, uint32_t sourcePanel, EffectKey draggedKey,
+                                      EffectKey draggedComboKey);
 
 // After each pointer movement's hover pass: hovers or previews the palette slider row under the pointer,
 // or ends the hover when the pointer left the palette rows. Takes the side-panel mutex to read the

@@ -13,6 +13,9 @@
 #include "palette_panel_fixture.h"
 #include "sounds/palette_combos.h"
 #include "sounds/palette_drops.h"
+#include "sounds/palette_row_events.h"
+#include "gui/panel_layout.h"
+#include "platform/clocks.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"
 #include "app/shell/view_geometry.h"
@@ -210,6 +213,64 @@ TEST_F(PaletteDrops, EachDropLeavesTheTableItDescribes) {
         PaletteDrop(drop);
         EXPECT_EQ(Table(), row.table);
     }
+}
+
+TEST_F(PaletteDrops, ThePointerGivesTheDropsTargetAndMode) {
+    Build(2);
+    Build(10);
+    for (const uint32_t id : {2u, 10u}) {
+        GuiPanel* panel = GetPanelById(id);
+        panel->contentRect = Rect32{100, 0, 500, 200};
+        LayoutPanelItems(panel, GetTickCount());
+    }
+    const struct {
+        const char* name;
+        int32_t x;
+        int32_t y;
+        EffectKey PaletteDrops::*dragged;
+        uint32_t sourcePanel;
+        uint32_t targetPanel;  // 10: the Presets panel is asked instead of the Level panel
+        bool hasTarget;
+        EffectKey PaletteDrops::*target;
+        int32_t targetStep;  // a step of Mix, or -1
+        uint32_t mode;
+        bool sameList;
+        bool combine;
+    } rows[] = {
+        {"the middle of a row is onto it", 50, 111, &PaletteDrops::vibrato, 3, 2, true, &PaletteDrops::level, -1,
+         kPaletteDropOnto, false, true},
+        {"its top band is before it", 50, 101, &PaletteDrops::vibrato, 3, 2, true, &PaletteDrops::level, -1,
+         kPaletteDropBefore, false, true},
+        {"its bottom band is after it", 50, 121, &PaletteDrops::vibrato, 3, 2, true, &PaletteDrops::level, -1,
+         kPaletteDropAfter, false, true},
+        {"below the rows is empty space", 50, 300, &PaletteDrops::vibrato, 3, 2, false, nullptr, -1,
+         kPaletteDropAfter, false, true},
+        {"a move within its own list does not combine", 50, 101, &PaletteDrops::pan, 2, 2, true, &PaletteDrops::level,
+         -1, kPaletteDropBefore, true, false},
+        {"a step row names its combo", 50, 135, &PaletteDrops::vibrato, 3, 10, true, nullptr, 0, kPaletteDropOnto,
+         false, true},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.name);
+        // Only the panel asked for is open at the pointer.
+        GetPanelById(2)->state = row.targetPanel == 2 ? kPanelOpen : kPanelCollapsed;
+        GetPanelById(10)->state = row.targetPanel == 10 ? kPanelOpen : kPanelCollapsed;
+        const PaletteDropReport drop = PaletteDropTargetAt(row.x, row.y, row.sourcePanel, this->*row.dragged, kNone);
+        EXPECT_EQ(drop.targetPanel, row.targetPanel);
+        EXPECT_EQ(drop.hasTarget, row.hasTarget);
+        if (row.target != nullptr) {
+            EXPECT_EQ(drop.targetKey, this->*row.target);
+        }
+        if (row.targetStep >= 0) {
+            EXPECT_EQ(drop.targetKey, StepKey(mix, static_cast<uint32_t>(row.targetStep)));
+            EXPECT_EQ(drop.targetComboKey, mix) << "a step's drop should name its combo";
+        }
+        EXPECT_EQ(drop.mode, row.mode);
+        EXPECT_EQ(drop.sameList, row.sameList);
+        EXPECT_EQ(drop.combine, row.combine);
+    }
+    GetPanelById(2)->state = kPanelOpen;
+    EXPECT_EQ(PaletteDropTargetAt(500, 111, 3, vibrato, kNone).targetPanel, 0u) << "outside the panels is no panel";
 }
 
 TEST_F(PaletteDrops, ASoundGroupStaysOpenOrClosedWhenItsSoundsAreReordered) {
