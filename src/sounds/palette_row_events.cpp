@@ -8,6 +8,7 @@
 #include "gui/panel_layout.h"
 #include "gui/panel_lookups.h"
 #include "gui/view_rects.h"
+#include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_apply.h"
@@ -120,9 +121,9 @@ PaletteDropReport PaletteDropTargetAt(int32_t x, int32_t y, uint32_t sourcePanel
     const bool sameParent = drop.targetComboKey == draggedComboKey;
     drop.sameList = drop.targetPanel == sourcePanel && (!drop.hasTarget || sameParent);
     const bool ownPlace = drop.hasTarget && drop.sameList && drop.targetKey == draggedKey;
-    // Interim: the Command key is not read, so a drop within its own list combines only onto an item.
+    const bool command = (GetModifierKeyMask() & kModifierCommand) != 0;
     drop.combine = drop.targetPanel != kSoundsPanelId && drop.targetPanel != kLoopsPanelId && !ownPlace &&
-                   (drop.targetPanel != sourcePanel || (drop.hasTarget && drop.mode == kPaletteDropOnto));
+                   (drop.targetPanel != sourcePanel || (drop.hasTarget && drop.mode == kPaletteDropOnto) || command);
     return drop;
 }
 

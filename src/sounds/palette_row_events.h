@@ -35,7 +35,8 @@ void PaletteRowSliderRelease(bool moved, bool cancel);
 // Where a palette item dragged from (sourcePanel, draggedKey, draggedComboKey: its combo for a step, type
 // bits 65533 otherwise) lands with the pointer at (x, y): the palette panel, the row or step under the
 // pointer (within 6 points of its top: before it, of its bottom: after it, else onto it) or empty space
-// after the last row, and whether the drop stays in its list and combines. targetPanel 0 when the pointer
+// after the last row, and whether the drop stays in its list and combines (into another panel, onto an
+// item, or while the Command key is held; never at its own place nor in the Sounds or Loops panel). targetPanel 0 when the pointer
 // is over no open palette panel. Caller holds the side-panel mutex.
 PaletteDropReport PaletteDropTargetAt(int32_t x, int32_t y, uint32_t sourcePanel, EffectKey draggedKey,
                                       EffectKey draggedComboKey);

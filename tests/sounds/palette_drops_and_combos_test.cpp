@@ -16,6 +16,7 @@
 #include "sounds/palette_row_events.h"
 #include "gui/panel_layout.h"
 #include "platform/clocks.h"
+#include "platform/fixture_key_state.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"
 #include "app/shell/view_geometry.h"
@@ -271,6 +272,10 @@ TEST_F(PaletteDrops, ThePointerGivesTheDropsTargetAndMode) {
     }
     GetPanelById(2)->state = kPanelOpen;
     EXPECT_EQ(PaletteDropTargetAt(500, 111, 3, vibrato, kNone).targetPanel, 0u) << "outside the panels is no panel";
+    FixtureKeyState keys;
+    keys.Hold({55});  // Command
+    EXPECT_TRUE(PaletteDropTargetAt(50, 101, 2, pan, kNone).combine) << "Command should make a move combine";
+    EXPECT_FALSE(PaletteDropTargetAt(50, 135, 2, pan, kNone).combine) << "a drop at its own place never combines";
 }
 
 TEST_F(PaletteDrops, ASoundGroupStaysOpenOrClosedWhenItsSoundsAreReordered) {
