@@ -18,7 +18,12 @@
 #include "notation/scale_segments.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/input_key_effects.h"
+#include "document/selection.h"
+#include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
+#include "sounds/palette_preview.h"
+#include "sounds/palette_selection.h"
+#include "sounds/palette_targets.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_name_kinds.h"
@@ -48,6 +53,16 @@ bool SoundFromPaletteFep(uint64_t key) {
     FepListFindById(palette->sourceFepId, &entry, nullptr);
     return entry >= 0 && FepListEntryIsPalette(entry);
 }
+
+// The palette's modes: the whole-track mode, the range mode of the selection and whether the palette's
+// effects go to the selected layers.
+void PaletteEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
+    *wholeTrack = PaletteWholeTrackMode;
+    *timeRange = SelectionByTimeRange;
+    *soundTool = !PaletteToolsFree();
+}
+
+bool PaletteSliderDragActive() { return PaletteSliderDragging != nullptr; }
 
 // The bake command edits its notes with one undo step under the progress text of the key.
 bool BeginBakeEdits(const char* progressKey, NoteSet* set) {
@@ -109,5 +124,8 @@ void InstallEffectServices() {
     hooks.endApplyingEdits = EndBakeEdits;
     hooks.beginTrackEdit = BeginTrackLevelEdit;
     hooks.endTrackEdit = EndTrackLevelEdit;
+    hooks.soundPreviewing = DLIsSoundPreviewing;
+    hooks.paletteDragActive = PaletteSliderDragActive;
+    hooks.editModes = PaletteEditModes;
     SetEffectServiceHooks(hooks);
 }

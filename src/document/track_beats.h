@@ -7,6 +7,6 @@
 
 // Seconds of one beat at `time` on the track (-1 = current): the length of the bar holding the time
 // divided by its beats per bar (compound metres 6, 9 and 12 count dotted beats, numerator / 3).
-// 0.5 (120 beats per minute) without bars or track.
-// Interim: the bar is looked up on the current track's bar lines whatever the track argument.
+// The bar is found on that track's own bar lines. 0.5 (120 beats per minute) for a track without bars;
+// 0 when there is no such track.
 double DLTrackBeatDuration(double time, int32_t track);

@@ -21,7 +21,7 @@ struct TemporalEffectPoint {
     uint32_t fepId;             // CurrentFepId at the hit; kNoEffectFep = none
     uint32_t groupId;           // NoteGroupNode id, 0 = none
     uint32_t effectIndex;       // the entry's index in its owner's list (note body, group, or track)
-    const PaletteSelection* selection;  // PaletteHover or PalettePick
+    const PaletteSelection* selection;  // PaletteHover or PaletteArmed
     float pointerTime;          // seconds
     float pointerPitch;         // note number
     float previousTime;         // the pointer time of the drag's previous step

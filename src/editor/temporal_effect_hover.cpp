@@ -72,8 +72,8 @@ constexpr float kViewEdgeSeconds = 0.01f;
 }  // namespace
 
 const PaletteSelection* PaletteSelectionForKey(EffectKey key) {
-    if (!PaletteSelectionHoldsItem(PaletteHover)) return PalettePick.key == key ? &PalettePick : nullptr;
-    if (PaletteHover.key == key && PaletteSelectionHoldsItem(PalettePick)) return &PaletteHover;
+    if (!PaletteSelectionHoldsItem(PaletteHover)) return PaletteArmed.key == key ? &PaletteArmed : nullptr;
+    if (PaletteHover.key == key && PaletteSelectionHoldsItem(PaletteArmed)) return &PaletteHover;
     return nullptr;
 }
 
@@ -93,7 +93,7 @@ void ClearEffectAnchor() { TemporalEffectAnchor = NoTemporalEffectPoint(); }
 
 bool HitTestEffectBox(const EffectEntry* e, int32_t note, uint32_t group, uint32_t index, float* margins, float t,
                       float p) {
-    if (e == nullptr || margins == nullptr || e->key != PalettePick.key || DLResolveTrack(-1) < 0) return false;
+    if (e == nullptr || margins == nullptr || e->key != PaletteArmed.key || DLResolveTrack(-1) < 0) return false;
     if (margins[0] < 0.0f) ComputeEffectHitMargins(margins, note < 0 && group == 0);
     const float* m = margins;
     const uint32_t fep = CurrentFepId();
@@ -132,7 +132,7 @@ bool HitTestEffectBox(const EffectEntry* e, int32_t note, uint32_t group, uint32
 }
 
 bool EffectBoxesShown() {
-    if (!PaletteSelectionHoldsItem(PaletteHover) && !PaletteSelectionHoldsItem(PalettePick)) return false;
+    if (!PaletteSelectionHoldsItem(PaletteHover) && !PaletteSelectionHoldsItem(PaletteArmed)) return false;
     if (PaletteWholeTrackMode) return true;
     const NoteSet* selection = NoteSelectionSet;
     return selection != nullptr && (selection->count > 0 || selection->end > selection->start);
@@ -176,7 +176,7 @@ bool TemporalEffectHover(int32_t x, int32_t y, float time, float pitch) {
         }
     }
     TemporalEffectAnchor.centreDistance = -1.0f;
-    const EffectKey key = PalettePick.key;
+    const EffectKey key = PaletteArmed.key;
     const NoteSet* selection = NoteSelectionSet;
     const bool holdsNotes = selection != nullptr && selection->count > 0;
     if (!holdsNotes && (PaletteWholeTrackMode || (selection != nullptr && selection->end > selection->start))) {

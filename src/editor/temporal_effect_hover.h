@@ -19,7 +19,7 @@ constexpr float kWholeTrackEffectEnd = 999999.0f;
 // list; -1 none.
 extern int32_t PendingPointRemoval;
 
-// The palette selection a box of key is shown under: PalettePick when PaletteHover holds no item and
+// The palette selection a box of key is shown under: PaletteArmed when PaletteHover holds no item and
 // the pick's key is key; PaletteHover when it holds key and the pick holds an item; else null.
 const PaletteSelection* PaletteSelectionForKey(EffectKey key);
 

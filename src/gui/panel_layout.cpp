@@ -24,6 +24,7 @@
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
+#include "sounds/palette_panels.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
 
@@ -471,10 +472,14 @@ bool RefreshPanels(int32_t mode) {
     uint64_t layersScroll = 0;
     LayersPanelBuild(GetPanelById(kLayersPanelIdentity), &layersScroll);
     InputPanelFill(GetPanelById(kInputPanelId));
+    for (GuiPanel& panel : GuiPanels) {
+        int64_t paletteScroll = kPaletteNoScroll;
+        if (DLIsEffectGroupKind(panel.id)) PalettePanelBuild(&panel, &paletteScroll);
+    }
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: the other content builders are their subsystems' (the Feps, Sound family, FepScripts and
-    // Interactive Help panels); their rows stay as they are, and the Layers panel's scroll request is not
+    // Interim: the other content builders are their subsystems' (the Feps, FepScripts and Interactive Help
+    // panels); their rows stay as they are, and the Layers and Sound family panels' scroll requests are not
     // followed yet.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);

@@ -22,6 +22,7 @@
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mouse_tracking.h"
+#include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
 
 PopupMenuState PopupState = {0, {0, 0, 0, 0}, 0, -1, -1, -1, 0, 0, 0, nullptr};
@@ -206,7 +207,7 @@ bool ClosePopupMenu() {
     ReleaseMutex(&PopupMenuMutex);
     if (!wasOpen) return false;
     HidePopupMenuWindow();
-    // Interim: the Sound Palette preview is not built, so no preview sound is stopped here.
+    DLStopSoundPreview(false);
     return true;
 }
 

@@ -34,8 +34,10 @@
 #include "render/track_change_mark.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_name_prompts.h"
+#include "sounds/palette_combos.h"
 #include "sounds/palette_entry.h"
 #include "sounds/sound_library.h"
+#include "sounds/track_content_hash.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_file.h"
@@ -396,15 +398,28 @@ bool AudioInputMenuCommand(int32_t row) {
     return true;
 }
 
-bool PaletteComboMenuCommand(int32_t /*row*/) {
+bool PaletteComboMenuCommand(int32_t row) {
+    const PopupMenuItem* items = PopupState.items;
+    const EffectKey key = PopupState.context1;
     ClosePopupMenu();
-    // Interim: the Sound Palette's combo commands are not built; nothing runs.
+    switch (CommandOf(items, row)) {
+        case 1000: PaletteRenameCombo(key); break;
+        case 1001: PaletteDeleteCombo(key); break;
+        default: break;
+    }
     return true;
 }
 
-bool ComboStepMenuCommand(int32_t /*row*/) {
+bool ComboStepMenuCommand(int32_t row) {
+    const PopupMenuItem* items = PopupState.items;
+    const EffectKey key = PopupState.context1;
+    const uint32_t step = PopupState.context2;
     ClosePopupMenu();
-    // Interim: the Sound Palette's combo step commands are not built; nothing runs.
+    switch (CommandOf(items, row)) {
+        case 1002: PaletteRenameStep(key, step); break;
+        case 1003: PaletteDeleteStep(key, step); break;
+        default: break;
+    }
     return true;
 }
 
@@ -429,9 +444,28 @@ bool CategoryFepMenuCommand(int32_t row) {
     return true;
 }
 
-bool PaletteSoundMenuCommand(int32_t /*row*/) {
+bool PaletteSoundMenuCommand(int32_t row) {
+    const PopupMenuItem* items = PopupState.items;
+    const EffectKey key = PopupState.context1;
     ClosePopupMenu();
-    // Interim: the sound's FepCut lookup by sound key comes with the Sound Palette commands; nothing runs.
+    // The sound's FepCut: the first cut of its category Fep whose fingerprint gives the sound's key.
+    const PaletteEntry* sound = PaletteEntryFind(key);
+    if (sound == nullptr) return false;
+    int32_t entry = -1;
+    FepListFindById(sound->sourceFepId, &entry, nullptr);
+    const FepListEntry* fep = FepListEntryAt(entry);
+    if (entry < 0 || fep == nullptr) return false;
+    int32_t cut = -1;
+    for (int32_t c = 0; c < fep->cutCount && cut < 0; ++c) {
+        if (fep->cuts[c].fingerprint != 0 && SoundKeyFromFingerprint(static_cast<uint64_t>(fep->cuts[c].fingerprint)) == key) {
+            cut = c;
+        }
+    }
+    if (cut < 0) return false;
+    const uint32_t command = CommandOf(items, row);
+    if (command != 1009 && command != 1010) return true;
+    const PopupMenuItem* palette = PopupMenuItems(PopupFepCut, static_cast<uint64_t>(entry));
+    if (FepCutMenuCommand(FindPopupItem(palette, command == 1009 ? 300 : 301), entry, cut)) DLBuildSoundPalette();
     return true;
 }
 

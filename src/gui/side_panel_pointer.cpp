@@ -23,6 +23,9 @@
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "recognition/layer_operations.h"
+#include "sounds/palette_panels.h"
+#include "sounds/palette_row_events.h"
+#include "sounds/panel_row_types.h"
 
 std::unique_ptr<PanelDragRecord> PanelDrag;
 uint32_t PanelDragEndTime = 0;
@@ -166,6 +169,14 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
     CopyPanelEntry(&copy, entry);
     ReleaseMutex(&SidePanelsMutex);
     switch (type) {
+        case kPaletteItemRow:
+            PaletteRowOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
+                              reference.childId, &copy.entry);
+            break;
+        case kPaletteGroupRow:
+            PaletteGroupOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
+                                reference.childId, &copy.entry);
+            break;
         case 7:
         case 8:
             InstrumentsPanelOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
@@ -176,7 +187,7 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
                               copy.entry.controlId);
             break;
         default:
-            // Interim: the Feps, Sound family and FepScripts panels take no content clicks yet.
+            // Interim: the Feps and FepScripts panels take no content clicks yet.
             break;
     }
     SidePanelsLock();
@@ -195,7 +206,8 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     ReleaseMutex(&SidePanelsMutex);
     if (id == kLayersPanelIdentity) LayersPanelAddButton(x, y, doubleClick, contextPress, release, &copy.entry);
     if (id == kInputPanelId) InputPanelAssignButton(copy.entry.controlId, doubleClick, contextPress, release);
-    // Interim: the Feps, Sound family and FepScripts panels' header handlers are not reached yet.
+    if (DLIsEffectGroupKind(id) && !release && !contextPress && !doubleClick) PaletteSoundsButton(copy.entry.controlId, 0);
+    // Interim: the Feps and FepScripts panels' header handlers are not reached yet.
     SidePanelsLock();
     FreePanelEntryCopy(&copy);
 }
@@ -228,6 +240,7 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
             InputPanelSliderPress(reference.rowId, reference.childId, entry->rect.left,
                                   entry->rect.right - entry->rect.left, geometry.knob.right - geometry.knob.left);
         }
+        if (row->type == kPaletteItemRow) PaletteRowSliderPress(row, entry, panelSerial, x, y);
         return;
     }
     ContentClick(x, y, doubleClick, contextPress, false, row, entry);
@@ -316,6 +329,7 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
     }
     // Interim: docks, dividers, fade times and the hover preview are not worked out yet.
     ReleaseMutex(&SidePanelsMutex);
+    PaletteRowsPointerMoved(x);
     return over;
 }
 
@@ -325,6 +339,7 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
     SidePanelsLock();
     if (release) {
         bool taken = false;
+        bool paletteKnobClick = false;
         if (PanelDrag != nullptr && !PanelDrag->moved) {
             // The press never moved: it was a click. A title's click toggles its panel.
             const std::unique_ptr<PanelDragRecord> drag = std::move(PanelDrag);
@@ -332,6 +347,7 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
                 if (GuiPanel* panel = PanelFind(drag->panelSerial)) TogglePanelCollapsed(panel);
             }
             if (drag->kind == kPanelDragSlider && drag->rowType == 7) LayerSliderRelease(&drag->entry.entry);
+            paletteKnobClick = drag->kind == kPanelDragSlider && drag->rowType == kPaletteItemRow;
             FreePanelEntryCopy(&drag->entry);
             if (DragAction == kDragPanel) DragAction = kDragNone;
             taken = true;
@@ -339,6 +355,7 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
             taken = true;  // a moved drag ends through EndPanelDrag
         }
         ReleaseMutex(&SidePanelsMutex);
+        if (paletteKnobClick) PaletteRowSliderRelease(false, false);
         return taken;
     }
     GuiPanel* panel = HoveredPanel();
@@ -430,6 +447,7 @@ void PanelDragTrack(int32_t x, int32_t y) {
     ReleaseMutex(&SidePanelsMutex);
     if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
     if (kind == kPanelDragSlider && rowType == kInputPanelRowType) InputPanelSliderDrag(x);
+    if (kind == kPanelDragSlider && rowType == kPaletteItemRow) PaletteRowSliderDrag(x, y);
 }
 
 void EndPanelDrag(bool cancel) {
@@ -442,6 +460,7 @@ void EndPanelDrag(bool cancel) {
         LayerSliderRelease(&drag->entry.entry);
         if (cancel) SidePanelsRebuild();
     }
+    if (drag->kind == kPanelDragSlider && drag->rowType == kPaletteItemRow) PaletteRowSliderRelease(drag->moved, cancel || !drag->moved);
     PanelDragEndTime = drag->moved ? GetTickCount() : 0;
     FreePanelEntryCopy(&drag->entry);
 }

@@ -1,4 +1,5 @@
-// Notices to the Sound Palette (see palette_notices.h). Main thread.
+// Notices to the Sound Palette (see palette_notices.h); DLCancelPaletteDrag is built beside the arming
+// in sounds/palette_apply.cpp. Main thread.
 #include "sounds/palette_notices.h"
 
 #include "document/note_data.h"
@@ -38,5 +39,3 @@ void DLRemapTrackCombos(int32_t track) {
         RemapList(group->effects, group->effectCount);
     }
 }
-
-void DLCancelPaletteDrag(int32_t /*flag*/) {}

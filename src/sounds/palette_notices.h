@@ -1,5 +1,5 @@
 // Notices to the Sound Palette from document loading: combo keys redirected after a palette block was
-// read, a palette drag ended; the palette rebuild after a built-in category Fep was loaded is
+// read, the palette disarmed; the palette rebuild after a built-in category Fep was loaded is
 // sounds/sound_library.h's. Relies on sounds/palette_block.h for the remap list and
 // document/track_table.h. Main thread.
 #pragma once
@@ -15,7 +15,8 @@
 // for a negative or bad index or an empty list. Main thread, from the project reader.
 void DLRemapTrackCombos(int32_t track);
 
-// Ends a Sound Palette drag or hover. flag is reserved (1).
-// Interim: the palette view is not built yet.
-void DLCancelPaletteDrag(int32_t flag);
+// Disarms the palette: with clearHover (not 0) the hover (PaletteHover) is cleared too; the editor's
+// temporal effect edit ends; when something was armed its rows lose their highlight and PaletteArmed
+// holds no item. Returns whether something was armed. Main thread, without the side-panel mutex.
+bool DLCancelPaletteDrag(int32_t clearHover);
 

@@ -4,7 +4,7 @@
 #include "sounds/palette_entry.h"
 
 PaletteSelection PaletteHover = {kPaletteKeyNone, kPaletteKeyNone, 0, -1.0f};
-PaletteSelection PalettePick = {kPaletteKeyNone, kPaletteKeyNone, 0, -1.0f};
+PaletteSelection PaletteArmed = {kPaletteKeyNone, kPaletteKeyNone, 0, -1.0f};
 bool PaletteWholeTrackMode = false;
 
 bool PaletteSelectionHoldsItem(const PaletteSelection& selection) {

@@ -1,24 +1,24 @@
-// The Sound Palette's selection records the editing view reads to show and edit effect boxes: the item
-// under the pointer (PaletteHover), the picked item (PalettePick) and the whole-track mode. Owns the
-// two records. Main thread.
+// The Sound Palette's selection records the editing view reads to show and edit effect boxes: the row
+// under the pointer whose effect the selection carries (PaletteHover), the armed row whose effect the
+// editor's effect tools edit (PaletteArmed) and the whole-track mode. Owns the three records; the
+// palette panels' clicks and hovers set them (sounds/palette_apply.h). Main thread.
 #pragma once
 
 #include <cstdint>
 
 // One palette selection: which item (key), which of its combo steps, which value slot.
 struct PaletteSelection {
-    uint64_t key;             // the item's palette key; type bits kPaletteKeyNone (65533) = no item
+    uint64_t key;             // the item's palette key (a combo's for a step); type bits 65533 = no item
     uint64_t stepKey;         // a combo step's key; type bits 65533 = the item itself
-    uint32_t valueIndex;      // the value slot shown and edited
+    uint32_t valueIndex;      // the slider (value slot) shown and edited
     float stretchReference;   // a combo step's stretch reference: -1 none, 0 stretch off, > 0 seconds
 };
 
-// The item under the palette's pointer and the picked item; both hold no item at start.
-// Interim: the palette panel does not set them yet; only tests do.
+// The hovered and the armed item; both hold no item at start.
 extern PaletteSelection PaletteHover;
-extern PaletteSelection PalettePick;
+extern PaletteSelection PaletteArmed;
 // Whether an effect applies to the whole track when nothing is selected; off at start.
-// Interim: the palette panel does not set it yet.
+// Interim: no command switches it yet; the palette and the editor read it.
 extern bool PaletteWholeTrackMode;
 
 // True when the selection holds an item (its key's type bits are not 65533).

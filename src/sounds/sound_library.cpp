@@ -4,6 +4,8 @@
 #include <string>
 
 #include "document/fep_cuts.h"
+#include "gui/popup_menu.h"
+#include "gui/popup_menu_tables.h"
 #include "platform/app_location.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
@@ -202,4 +204,11 @@ bool FepIsBuiltInCategory(uint32_t fepId) {
 bool SoundIsBuiltIn(EffectKey key) {
     const PaletteEntry* entry = PaletteEntryFind(key);
     return entry != nullptr && FepIsBuiltInCategory(entry->sourceFepId);
+}
+
+int32_t SoundsPanelHeaderClick(int32_t /*x*/, int32_t /*y*/, bool /*clicked*/, bool secondary, uint32_t /*modifiers*/,
+                               uint32_t /*panelId*/, uint64_t itemId) {
+    const auto fepId = static_cast<uint32_t>(itemId);
+    if (secondary && !FepIsBuiltInCategory(fepId)) OpenPopupMenu(PopupCategoryFep, -1, -1, fepId, static_cast<uint32_t>(-1));
+    return 1;
 }

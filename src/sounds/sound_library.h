@@ -46,3 +46,10 @@ bool IsBuiltInCategoryName(const char16_t* name);
 bool FepIsBuiltInCategory(uint32_t fepId);
 // Whether the key's sound entry comes from a built-in category Fep; false when no entry has the key.
 bool SoundIsBuiltIn(EffectKey key);
+
+// A click on a sound group's row (a category Fep, itemId its Fep id) of the Sounds or Loops panel: a
+// secondary click opens the category Fep's menu (popup 13 with the Fep id) unless the category is
+// built in. Always 1.
+// Interim: MIDI learn assigns no keys, so a primary click does nothing here.
+int32_t SoundsPanelHeaderClick(int32_t x, int32_t y, bool clicked, bool secondary, uint32_t modifiers,
+                               uint32_t panelId, uint64_t itemId);

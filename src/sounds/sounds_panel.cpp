@@ -1,9 +1,12 @@
-// The Sounds panel's rebuild request and selection target flag (see sounds_panel.h).
-// Relies on document/panel_refresh.h for the panel rebuild request.
+// The Sound Palette panels' rebuild request and selection target flag (see sounds_panel.h).
 #include "sounds/sounds_panel.h"
 
-#include "document/panel_refresh.h"
+#include "gui/gui_panels.h"
+#include "gui/side_panel_refresh.h"
 
 bool PaletteSelectionTargetFlag = false;
 
-void DLInvalidateSoundsPanel() { RequestPanelRefresh(); }
+void DLInvalidateSoundsPanel() {
+    PanelRebuild.soundFamily = 1;
+    RefreshPanels(0);
+}

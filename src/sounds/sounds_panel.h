@@ -1,10 +1,11 @@
-// The Sound Palette's side panel as the document model sees it: the request to rebuild it and the
-// target flag that follows the selection. Relies on document/panel_refresh.h. Main thread.
+// The Sound Palette's side panels as the rest of the system asks for them: the request to rebuild them
+// and the target flag that follows the selection. Relies on gui/gui_panels.h (the Sound family's
+// rebuild flag) and gui/side_panel_refresh.h (RefreshPanels). Any thread for the request; main thread for
+// the flag.
 #pragma once
 
-// Sets the Sounds panel's rebuild flag and requests a panel rebuild.
-// Interim: the panel and its flag are not built yet; only the panel rebuild is requested
-// (RequestPanelRefresh).
+// Raises the Sound family's rebuild flag (ids 2..10 share it) and asks for a panel refresh (mode 0);
+// the next refresh on the main task rebuilds the palette panels (PalettePanelBuild). Takes no lock.
 void DLInvalidateSoundsPanel();
 
 // The palette's selection-dependent target flag; clearing the selection clears it.

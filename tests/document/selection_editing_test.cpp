@@ -9,13 +9,13 @@
 #include "document/note_group_selection.h"
 #include "document/note_group_tree.h"
 #include "document/note_layer_lock.h"
-#include "document/panel_refresh.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "document/selection_queries.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/selection_view_state.h"
+#include "gui/gui_panels.h"
 #include "note_set_fixture.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"
@@ -23,8 +23,7 @@
 
 namespace {
 
-// What the panel refresh and waveform editor hooks were told during a test.
-int panelRefreshes = 0;
+// What the waveform editor hook was told during a test.
 std::vector<const DLNote*> waveformShows;
 
 FixtureNote Pitched(float start, float end) {
@@ -137,14 +136,13 @@ TEST_F(SelectionEditing, TogglingTheLastNoteCollapsesTheExtent) {
     EXPECT_EQ(NoteSelectionSet->start, 1.0f);
     EXPECT_EQ(NoteSelectionSet->end, 1.05f);
     SelectionChanged = false;
-    panelRefreshes = 0;
-    ScopedHook<PanelRefreshHook> refresh(SetPanelRefreshHook, [] { ++panelRefreshes; });
+    PanelRebuild.soundFamily = 0;
 
     EXPECT_EQ(NoteToggleSelect(1), 1u) << "toggling the selected note did not deselect it";
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "the toggled note stayed selected";
     EXPECT_EQ(NoteSelectionSet->end, NoteSelectionSet->start) << "deselecting the last note left an extent";
     EXPECT_TRUE(SelectionChanged) << "deselecting did not report a changed selection";
-    EXPECT_GT(panelRefreshes, 0) << "an interactive deselect did not refresh the palette";
+    EXPECT_NE(PanelRebuild.soundFamily.load(), 0) << "an interactive deselect did not refresh the palette";
 
     EXPECT_EQ(NoteDeselect(0, false, false), 0u) << "deselecting an unselected note reported success";
     EXPECT_EQ(NoteDeselect(5, false, false), 0u) << "deselecting past the notes reported success";

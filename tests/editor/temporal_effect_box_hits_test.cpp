@@ -36,15 +36,15 @@ protected:
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 100.0f;
         savedHover = PaletteHover;
-        savedPick = PalettePick;
+        savedPick = PaletteArmed;
         PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
         EndTemporalEffectEdit(true);
     }
     void TearDown() override {
         EndTemporalEffectEdit(true);
         PaletteHover = savedHover;
-        PalettePick = savedPick;
+        PaletteArmed = savedPick;
         for (int k = 0; k < 2; ++k) {
             FullPitchRange[k] = savedFull[k];
             ViewPitchRange[k] = savedView[k];
@@ -131,7 +131,7 @@ TEST_F(TemporalEffectBoxHits, ClosestBoxBecomesTheAnchorAndAListedOneCaptures) {
 }
 
 TEST_F(TemporalEffectBoxHits, BoxesShowUnderTheirPaletteSelection) {
-    EXPECT_EQ(PaletteSelectionForKey(kLevelKey), &PalettePick) << "a picked item's box is not shown under the pick";
+    EXPECT_EQ(PaletteSelectionForKey(kLevelKey), &PaletteArmed) << "a picked item's box is not shown under the pick";
     PaletteHover = {kLevelKey, kNoItem, 0, -1.0f};
     EXPECT_EQ(PaletteSelectionForKey(kLevelKey), &PaletteHover) << "a hovered item's box is not shown under the hover";
     PaletteHover = {kLevelKey + (uint64_t{1} << 32), kNoItem, 0, -1.0f};
@@ -164,7 +164,7 @@ TEST_F(TemporalEffectBoxHits, HelpKeyNamesTheActionUnderThePointer) {
     TemporalEffectAnchor.hitPart = 3;
     ASSERT_TRUE(TemporalEffectHelpKey(key));
     EXPECT_EQ(std::u16string(key), u"TEMPORAL_EFFECT") << "dragging a box's edge got the drawing help";
-    PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
     EXPECT_FALSE(TemporalEffectHelpKey(key)) << "help was offered with no palette item";
     DragAction = savedDrag;
     PaletteWholeTrackMode = savedWhole;

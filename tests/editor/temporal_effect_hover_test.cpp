@@ -36,7 +36,7 @@ protected:
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 10.0f;
         PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
         MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, false}, {3.0f, 0.5f, false}});
         for (uint32_t n = 0; n < 3; ++n) {
             DLNoteData* body = NoteAt(n).part.body;
@@ -52,7 +52,7 @@ protected:
     }
     void TearDown() override {
         EndTemporalEffectEdit(true);
-        PaletteHover = PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         for (int k = 0; k < 2; ++k) {
             FullPitchRange[k] = savedFull[k];
             ViewPitchRange[k] = savedView[k];
@@ -99,7 +99,7 @@ TEST_F(TemporalEffectHovering, PointerFindsTheBoxesOfTheSelectedNotes) {
     EXPECT_FLOAT_EQ(TemporalEffectAnchor.pointerTime, 1.2f) << "the dragged anchor's pointer did not follow";
     DragAction = 0;
 
-    PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
     EXPECT_FALSE(Hover(3.0f, 62.0f)) << "a box was found without a palette item";
     EXPECT_EQ(TemporalEffectPointList.count, 0u) << "the picked boxes outlived the palette item";
 }

@@ -1,0 +1,79 @@
+// The Sound Palette's side panels (ids 2 to 10): building each panel's rows from the palette table
+// (one type-5 row per entry, a combo's steps as its children, sounds grouped under a type-6 row per
+// category Fep), the slider readings that follow the selection (averages and mark colours), the
+// panels' icons and help ids, and the Sounds panel's buttons. Relies on gui/gui_panels.h (the panel
+// records), sounds/palette_table.h, the selection and effect lists of the current track (document/,
+// render/effects/) and the MIDI-learn state. Main thread; builds run inside the panel rebuild, which
+// holds the side-panel mutex; readings take the edit lock while they read notes, groups and ranges.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "sounds/palette_entry.h"
+
+struct GuiPanel;
+struct PanelItem;
+
+// Row types of the palette panels: an entry or combo step, and a sound group (a category Fep).
+constexpr uint32_t kPaletteItemRow = 5;
+constexpr uint32_t kPaletteGroupRow = 6;
+
+// Control ids of the palette rows' entries.
+constexpr uint32_t kPaletteComboHeaderControl = 37;  // a combo's expand control
+constexpr uint32_t kPaletteGroupHeaderControl = 38;  // a sound group's icon
+constexpr uint32_t kPaletteGroupButtonControl = 35;  // a sound group's name
+constexpr uint32_t kPaletteFirstSliderControl = 62;  // sliders 0, 1, 2 carry 62, 63, 64
+
+// Entry flags the palette sets on slider entries: highlighted (the armed row) and disabled (nothing to
+// apply to: drawn without hover frame or knob).
+constexpr uint16_t kPaletteRowHighlighted = 0x100;
+constexpr uint16_t kPaletteRowDisabled = 0x40;
+
+// The row colours of combo headers, loop group headers and one-shot group headers, and a palette
+// panel's colour in MIDI-learn mode (8-bit components).
+constexpr uint16_t kComboHeaderColour[3] = {191, 179, 244};
+constexpr uint16_t kLoopGroupColour[3] = {226, 130, 121};
+constexpr uint16_t kOneShotGroupColour[3] = {234, 194, 181};
+constexpr uint16_t kLearnPanelColour[3] = {80, 14, 48};
+
+// The glyphs of a combo's expand control, a loop group and a one-shot group.
+constexpr uint16_t kComboExpandGlyph = 58527;
+constexpr uint16_t kLoopGroupGlyph = 63653;
+constexpr uint16_t kOneShotGroupGlyph = 62783;
+
+// The scroll key that asks for no scrolling.
+constexpr int64_t kPaletteNoScroll = INT64_MAX;
+
+// Rebuilds one palette panel's rows from the table when the Sound family's rebuild flag is raised;
+// nothing otherwise (true). *scrollKey receives the key of a row to scroll to once (an entry or sound
+// group newly placed), else kPaletteNoScroll. In MIDI-learn mode the Loops panel is made inactive.
+// False when the panel is not a palette panel. Caller holds the side-panel mutex; main thread.
+bool PalettePanelBuild(GuiPanel* panel, int64_t* scrollKey);
+
+// Fills one row for entry (parent: the row of its combo or sound group, or null) with its entries
+// and, for a combo, one child row per step. A newly placed entry loses its flag and sets *scrollKey.
+// Caller holds the side-panel mutex.
+bool PaletteItemBuild(GuiPanel* panel, PanelItem* row, PanelItem* parent, PaletteEntry* entry, int64_t* scrollKey);
+
+// A category Fep's name without its first and last characters ("#Kicks#" gives "Kicks"); empty for a
+// name shorter than two characters.
+std::u16string PaletteGroupName(const char16_t* fepName);
+
+// Recomputes every palette entry's slider positions and mark colours from the selection (up to 1024
+// selected notes, the selected groups, the matching time-range effects, or the selected layers while
+// the palette acts on layers) and writes them into the palette rows. Without force it only raises the
+// rebuild flag. Takes the edit lock for the reading and the side-panel mutex for the rows (when the
+// lock order allows it; otherwise the rows are rebuilt at the next refresh). Main thread.
+void PaletteRefreshReadings(bool force);
+
+// The Sounds panel's buttons: without modifiers, 32 "Add Sample", 33 "Import Samples" and 34 "Import
+// VST Instrument" run the built-in FepScript of that name; anything else is ignored.
+void PaletteSoundsButton(uint32_t control, uint32_t modifiers);
+
+// The skin texture of palette icon 1..26 ("MakeLouder.png" .. "RecordAudio.png"); 0 for any other
+// index or an image not loaded.
+uint32_t PaletteIconTexture(uint32_t iconIndex);
+
+// Whether some panel of type 5 (ids 2..10) is open.
+bool PaletteAnyEffectPanelOpen();
