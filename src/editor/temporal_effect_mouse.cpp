@@ -257,13 +257,14 @@ void ScaleDrag(EffectSlot* slot, const TemporalEffectPoint& a, bool first) {
 }
 
 // Drawing (and erasing with Command) the envelope at the pointer.
-void DrawEnvelope(EffectEntry* e, EffectSlot* slot, const TemporalEffectPoint& a, float previousTime, bool first) {
+// pressing: the button went down now (a drag step otherwise).
+void DrawEnvelope(EffectEntry* e, EffectSlot* slot, const TemporalEffectPoint& a, float previousTime, bool pressing) {
     EffectDragStart.scaleActive = 0;
     DLTrack* track = CurrentTrack();
     if (track == nullptr) return;
     const float k = TimeScale(e, a);
     float t = a.pointerTime;
-    if (first) SnapTimeToGrid(&t, 0, true, -1, nullptr, false);
+    if (pressing) SnapTimeToGrid(&t, 0, true, -1, nullptr, false);
     const float relT = std::max(0.0f, t - e->start) / k;
     const float tolerance = static_cast<float>(track->timeStep) - kTimeEpsilon;
     EffectEnvelope* envelope = slot->envelope;
@@ -295,7 +296,7 @@ void DrawEnvelope(EffectEntry* e, EffectSlot* slot, const TemporalEffectPoint& a
         const float value = PaletteEntrySliderValue(e->key, index, 1, position) - slot->value;
         if (found) {
             envelope->points[i].value = value;
-            if (first) envelope->points[i].time = relT;
+            if (pressing) envelope->points[i].time = relT;
         } else {
             if (!EffectEnvelopeGrow(slot, 1)) return;
             envelope = slot->envelope;
@@ -304,7 +305,7 @@ void DrawEnvelope(EffectEntry* e, EffectSlot* slot, const TemporalEffectPoint& a
             ++envelope->count;
         }
     }
-    if (first || envelope == nullptr) return;
+    if (pressing || envelope == nullptr) return;
     // A fast stroke leaves a straight segment: the points it skipped go.
     const float prev = std::max(0.0f, previousTime - e->start) / k;
     float from = 0.0f;
@@ -488,7 +489,7 @@ bool TemporalEffectMouse(bool dragging) {
         if (shift) {
             ScaleDrag(slot, a, first);
         } else {
-            DrawEnvelope(e, slot, a, previousTime, first);
+            DrawEnvelope(e, slot, a, previousTime, !dragging);
             UpdateOwner(a, group, altersTime);
             drew = true;
         }
