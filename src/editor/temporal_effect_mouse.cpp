@@ -538,6 +538,11 @@ void EndTemporalEffectDrag(bool cancel) {
     EndTemporalEffectEdit(true);
 }
 
+const TemporalEffectPoint* DLEditedEffectNode() {
+    if (TemporalEffectAnchor.fepId == kNoEffectFep) return nullptr;
+    return FindAnchorInList(TemporalEffectAnchor, nullptr);
+}
+
 void ToggleStepStretch(TemporalEffectPoint* point) {
     if (point == nullptr || point->selection == nullptr || point->selection->stretchReference < 0.0f) return;
     PaletteSelection* selection = WritableSelection(point->selection);

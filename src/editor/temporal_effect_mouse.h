@@ -54,6 +54,10 @@ void TemporalEffectDragStep(int32_t x, int32_t y);
 // owner. Nothing when cancelled or when the box's body was not dragged.
 void EndTemporalEffectDrag(bool cancel);
 
+// The box whose envelope the mouse edits: the listed entry naming the anchor's box; null when the
+// anchor is none or its box is not listed.
+const TemporalEffectPoint* DLEditedEffectNode();
+
 // Hit part 6: switches the combo step's stretch (on takes the current duration as the reference).
 void ToggleStepStretch(TemporalEffectPoint* point);
 

@@ -61,7 +61,7 @@ protected:
             float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
             // The entry's own times lie elsewhere: the box must still span the note.
             const int32_t index = EffectListAppend(kLevelKey, &body->effects, nullptr, &body->effectCount,
-                                                   &body->effectCapacity, values, true, 5.0f, 6.0f, -1.0f);
+                                                   &body->effectCapacity, values, true, -1.0f, 5.0f, 6.0f);
             ASSERT_EQ(index, 0) << "the note's Level entry could not be added";
             SetBand(n, 60.0f, 64.0f);
         }

@@ -3,7 +3,7 @@
 // button-up unless a drag follows), pitch drags stopping at the axis' limits, strokes drawing envelope
 // points with one undo step each and taking out the points they pass, erasing the last point dropping
 // the envelope and the drag's end removing an entry left changing nothing, and a scale drag raising the
-// scale by 1 for 10 pitch units.
+// scale by 1 for 10 pitch units, and a track-level box's edges stopping one frame step apart and at 0.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -105,6 +105,8 @@ TEST_F(TemporalEffectMouseEdits, ClicksPickBoxesAndCommandClicksTakeThemOutAtThe
     EXPECT_TRUE(PressAt(1.25f, 65.0f)) << "a click on a box was not taken";
     ASSERT_EQ(TemporalEffectPointList.count, 1u);
     EXPECT_EQ(TemporalEffectPointList.points[0].noteIndex, 0);
+    ASSERT_NE(DLEditedEffectNode(), nullptr) << "the picked box under the pointer is not the edited one";
+    EXPECT_EQ(DLEditedEffectNode()->noteIndex, 0);
     EXPECT_TRUE(PressAt(2.25f, 65.0f));
     ASSERT_EQ(TemporalEffectPointList.count, 1u) << "a plain click should leave only the clicked box picked";
     EXPECT_EQ(TemporalEffectPointList.points[0].noteIndex, 1);
@@ -119,6 +121,7 @@ TEST_F(TemporalEffectMouseEdits, ClicksPickBoxesAndCommandClicksTakeThemOutAtThe
         EXPECT_EQ(PendingPointRemoval, -1) << "a drag did not keep the box picked";
     }
     EXPECT_FALSE(PressAt(5.0f, 65.0f)) << "a click beside the boxes was taken";
+    EXPECT_EQ(DLEditedEffectNode(), nullptr) << "a box is edited with no box under the pointer";
 }
 
 TEST_F(TemporalEffectMouseEdits, PitchDragsStopAtTheAxisLimits) {
@@ -223,6 +226,48 @@ TEST_F(TemporalEffectMouseEdits, PullingUpTenPitchUnitsRaisesTheScaleByOne) {
     EXPECT_NEAR(envelope->scale, 2.0f, 1e-4f) << "10 pitch units up did not raise the scale by 1";
     DragTo(2.2f, -500.0f);
     EXPECT_NEAR(envelope->scale, 0.01f, 1e-6f) << "the scale went below 0.01";
+}
+
+TEST_F(TemporalEffectMouseEdits, EdgeDragsOfATrackLevelBoxStopOneFrameStepApartAndAtZero) {
+    DLTrack& track = DLTracks[DLCurrentTrack];
+    float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
+    ASSERT_EQ(EffectListAppend(kLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
+                               &track.effectCapacity, values, true, -1.0f, 1.0f, 2.0f),
+              0)
+        << "the track's Level entry could not be added";
+    track.effects[0].bandBottom = Band(60.0f);
+    track.effects[0].bandTop = Band(70.0f);
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->start = 1.0f;
+    NoteSelectionSet->end = 2.0f;
+    HeldModifiers option(false, false, true);  // no snapping to the grid
+    ASSERT_TRUE(PressAt(1.5f, 65.0f)) << "the track-level box over the time selection was not found " << track.effects[0].start << " " << track.effects[0].end << " " << track.effectCount << " " << DLCurrentTrack << " " << TemporalEffectAnchor.noteIndex;
+    ASSERT_EQ(TemporalEffectPointList.count, 1u);
+
+    struct Case {
+        float pressOffset;  // from the edge, seconds
+        uint32_t part;
+        float dragTo;
+        float start;
+        float end;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0.07f, 4, 0.2f, 1.0f, 1.01f, "the end edge passed the start + one frame step"},
+        {-0.07f, 3, 5.0f, 1.0f, 1.01f, "the start edge passed the end - one frame step"},
+        {-0.07f, 3, -3.0f, 0.0f, 1.01f, "the start edge went below 0"},
+    };
+    for (const Case& c : cases) {
+        const EffectEntry& e = track.effects[0];
+        const float edge = c.part == 4 ? e.end : e.start;
+        ASSERT_TRUE(PressAt(edge + c.pressOffset, 65.0f)) << c.what;
+        ASSERT_EQ(TemporalEffectAnchor.hitPart, c.part) << "the press is not on the edge: " << c.what;
+        DragTo(c.dragTo, 65.0f);
+        EXPECT_NEAR(track.effects[0].start, c.start, 1e-4f) << c.what;
+        EXPECT_NEAR(track.effects[0].end, c.end, 1e-4f) << c.what;
+        EXPECT_FLOAT_EQ(NoteSelectionSet->start, track.effects[0].start) << "the time selection did not follow the box";
+        EXPECT_FLOAT_EQ(NoteSelectionSet->end, track.effects[0].end) << "the time selection did not follow the box";
+    }
 }
 
 }  // namespace
