@@ -9,6 +9,7 @@
 #include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/note_image_cache.h"
+#include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
 #include "render/effects/effect_value_edits.h"
 #include "document/level_pan_conversions.h"
@@ -53,6 +54,7 @@ void CloseSetEdit(NoteSet* set) {
 
 void InstallNoteCommandServices() {
     NoteCommandHooks hooks = {};
+    hooks.editedEffectNode = [] { return DLEditedEffectNode() != nullptr; };
     hooks.selectedBars = SelectedBars;
     hooks.clearSelectedBars = ClearSelectedBars;
     hooks.clearNoteImages = ClearAllNoteImages;

@@ -11,6 +11,7 @@
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "editor/rubber_band.h"
+#include "editor/temporal_effect_edit.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu_commands.h"
 #include "gui/side_panel_pointer.h"
@@ -75,6 +76,9 @@ void InstallViewEventConsumers() {
     services.EditorOnMouseMove = EditorOnMouseMove;
     services.EditorOnMouseExited = EditorOnMouseExited;
     services.UpdateMouseCursor = UpdateMouseCursor;
+    services.RemoveTemporalEffect = [](int32_t index) {
+        if (index >= 0) TemporalEffectListRemoveAt(static_cast<uint32_t>(index));
+    };
     services.ApplyDeferredSelect = ApplyDeferredSelect;
     services.MenuBarButtonEvent = MenuBarRelease;
     services.DispatchPopupCommand = DispatchPopupCommand;

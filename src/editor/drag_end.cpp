@@ -27,6 +27,7 @@
 #include "editor/note_waveform_editor.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
+#include "editor/temporal_effect_mouse.h"
 #include "gui/side_panel_pointer.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_time_range.h"
@@ -97,7 +98,7 @@ void Commit(uint32_t action) {
         SetCurrentFepTimeRange(start, end, true);
     }
     if (action == kDragPanel) EndPanelDrag(DragCancelled != 0);
-    // Interim: temporal effects end no drag of their own yet.
+    if (action == kDragTemporalEffect) EndTemporalEffectDrag(false);
     if (action == kDragJoin) {
         HarmonicEditorRefresh();
         ChordTrackDirty = true;

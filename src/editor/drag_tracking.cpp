@@ -39,6 +39,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
@@ -398,8 +399,11 @@ void EditorDragMove() {
     case kDragPanel:
         PanelDragTrack(pointer.x, pointer.y);
         break;
+    case kDragTemporalEffect:
+        TemporalEffectDragStep(pointer.x, pointer.y);
+        break;
     default:
-        // Interim: the loop list, the window and temporal effects take no drag steps yet.
+        // Interim: the loop list and the window take no drag steps yet.
         break;
     }
     lastPointer = pointer;

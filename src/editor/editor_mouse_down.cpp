@@ -39,6 +39,9 @@
 #include "editor/press_state.h"
 #include "editor/rubber_band.h"
 #include "editor/select_all_notes.h"
+#include "editor/temporal_effect_edit.h"
+#include "editor/temporal_effect_hover.h"
+#include "editor/temporal_effect_mouse.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_duplicate.h"
 #include "editor/selection_edge_split.h"
@@ -257,7 +260,7 @@ void PressByTarget(const PressPlace& p) {
     if (p.y < kMenuBarHeight) return;
     // Interim: the playback range strip, the marker strip and the toolbar are not built.
     if (p.overRuler || p.overPitchAxis) return;
-    // Interim: temporal effect boxes and note groups take no press yet.
+    // Interim: note groups take no press yet.
     if (ClickEffectLane(false, false)) return;
     if (ChordTrackClick()) return;
     const bool command = CommandHeld();
@@ -384,7 +387,7 @@ void DragStartRules(const PressPlace& p) {
         StartDrag(p.overPitchAxis ? kDragPitchZoom : kDragPitchThumb);
         return;
     }
-    // Interim: temporal effects and the chord track take no drag yet.
+    // Interim: the chord track takes no drag yet.
     if (HoverNote < 0 && HoverGroup == 0 && HoverBarLine < 0) {
         if (GeneralSettings.outputDragMode == 0) {
             HandDragActive = 1;
@@ -566,7 +569,7 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (!dragStart && p.inNoteArea) {
         // Interim: live input into layers and its monitoring are not stopped here yet.
         LayersPanelSetAddListCollapsed(true);
-        PendingTemporalEffectRemoval = -1;
+        PendingPointRemoval = -1;
     }
     if (IsMidiLearnActive() && !p.overPitchAxis) return;
     Rect32 bounds{};
@@ -602,6 +605,13 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (DLTrackRecord(-1) == nullptr) return;
     if (!p.overRuler && !p.overPitchAxis && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && DLIsPreviewing()) {
         DLStopPreviewPlayback(true, false);
+    }
+    // The temporal effect boxes take the presses over them, and a drag that starts on a picked box.
+    if (kind == PressButtonDown && p.inNoteArea && TemporalEffectMouse(false)) return;
+    if (dragStart && p.inNoteArea && TemporalEffectAnchor.fepId != kNoEffectFep &&
+        FindAnchorInList(TemporalEffectAnchor, nullptr) != nullptr) {
+        StartDrag(kDragTemporalEffect);
+        return;
     }
     EditLock();
     // Interim: the note clipboard's paste offset is not reset (it is not kept yet).

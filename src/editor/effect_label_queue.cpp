@@ -5,6 +5,12 @@
 
 EffectLabelQueueState EffectLabelQueue = {};
 
+namespace {
+
+constexpr uint32_t kLabelHaloArgb = 0x60000000;
+
+}  // namespace
+
 void ClearEffectLabels() {
     EffectLabelQueue.count = 0;
     EffectLabelQueue.labels.clear();
@@ -21,6 +27,6 @@ void QueueEffectLabel(FTFont* font, const char16_t* text, const Rect32& rect, ui
 
 void DrawEffectLabels() {
     for (const EffectLabel& label : EffectLabelQueue.labels) {
-        DrawTextWithHalo(label.font, label.text, &label.rect, label.flags, label.argb, 0);
+        DrawTextWithHalo(label.font, label.text, &label.rect, label.flags, label.argb, kLabelHaloArgb);
     }
 }

@@ -21,7 +21,6 @@ struct EffectLabel {
     uint32_t argb;
 };
 
-// Interim: only the note group frames' labels are queued; the temporal effect boxes add none yet.
 struct EffectLabelQueueState {
     uint32_t count;                   // labels the counting pass reserved room for
     std::vector<EffectLabel> labels;  // queued, at most count
@@ -32,5 +31,5 @@ extern EffectLabelQueueState EffectLabelQueue;
 void ClearEffectLabels();
 // Queues a label when the counting pass reserved room for it; the text is cut to kEffectLabelUnits - 1.
 void QueueEffectLabel(FTFont* font, const char16_t* text, const Rect32& rect, uint32_t flags, uint32_t argb);
-// Draws the queued labels in order with DrawTextWithHalo.
+// Draws the queued labels in order with DrawTextWithHalo, each over a black halo of alpha 0x60.
 void DrawEffectLabels();

@@ -32,6 +32,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/straight_notes_view.h"
+#include "editor/temporal_effect_drawing.h"
 #include "editor/unpitched_strip_drawing.h"
 #include "editor/unpitched_strips.h"
 #include "gui/gui_panels.h"
@@ -300,12 +301,19 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
         DrawUnpitchedStrips(args.vertexCount, args.viewRect, args.originX, args.preview, args.currentTrackPlaying,
                             draw.playingSource, args.playbackTime);
     }
-    // Interim: the note groups' ticks and the temporal effects are not drawn yet (the frame
-    // step draws the groups' frames around this pass).
+    // Interim: the note groups' ticks are not drawn yet (the frame step draws the groups' frames around
+    // this pass).
     DrawChordTrack(args.vertexCount, 1, args.viewRect.bottom - args.viewRect.top, args.axis.height, args.viewRect,
                    args.viewRect, firstIndex[0], lastIndex[0], args.pixelsPerSecond, args.viewStart, args.viewEnd);
     DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,
                   levels ? ColumnLevels : nullptr);
+    // The temporal effect boxes over the notes, then their labels counted and queued.
+    const Rect32 pitchArea{args.viewRect.top, args.viewRect.left, args.viewRect.bottom, args.panelLeft};
+    const int32_t areaHeight = args.viewRect.bottom - args.viewRect.top;
+    for (const int32_t effectPass : {1, 3, 4}) {
+        DrawTemporalEffects(args.vertexCount, effectPass, areaHeight, args.axis.height, args.viewRect, pitchArea,
+                            firstIndex[0], lastIndex[0], args.pixelsPerSecond);
+    }
 }
 
 bool RefreshSelectionNoteImages() {

@@ -14,7 +14,6 @@ uint8_t IgnoreMouseUp = 0;
 uint8_t PlayOnModifierRelease = 0;
 uint8_t PlayOnKeyRelease = 0;
 uint8_t PaletteDragOverView = 0;
-int32_t PendingTemporalEffectRemoval = -1;
 uint8_t NoteMoveMovedX = 0;
 uint8_t NoteMoveMovedY = 0;
 int32_t WaveEditorNote = -1;

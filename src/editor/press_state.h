@@ -21,7 +21,6 @@ extern uint8_t IgnoreMouseUp;        // the next release only ends the mouse tra
 extern uint8_t PlayOnModifierRelease;  // releasing every modifier may start an audition
 extern uint8_t PlayOnKeyRelease;       // the next key release may start an audition
 extern uint8_t PaletteDragOverView;    // a Sound Palette drag reached the editing view
-extern int32_t PendingTemporalEffectRemoval;  // a temporal-effect entry to remove at the release, -1 none
 extern uint8_t NoteMoveMovedX;       // a note move moved the notes in time
 extern uint8_t NoteMoveMovedY;       // a note move moved the notes in pitch
 extern int32_t WaveEditorNote;       // the note shown in the note waveform editor, -1 none

@@ -8,6 +8,7 @@
 
 #include "document/track_table.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/temporal_effect_drawing.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "render/effects/track_effect_edits.h"
@@ -112,7 +113,12 @@ void ComputeEffectHitMargins(float* margins, bool trackLevel) {
     margins[2] = margins[3] = kWideMargin * pitchPerPoint;
     margins[4] = margins[5] = kNarrowMargin * pitchPerPoint;
     margins[6] = margins[7] = trackLevel ? kNarrowMargin / pps : 0.0f;
-    for (uint32_t k = 8; k < 12; ++k) margins[k] = 0.0f;
+    const Rect32& list = EffectSourceListRect;
+    const Rect32& stretch = EffectStretchLabelRect;
+    margins[8] = static_cast<float>(list.right - list.left) / pps;
+    margins[9] = static_cast<float>(list.bottom - list.top) * pitchPerPoint;
+    margins[10] = static_cast<float>(stretch.right - stretch.left) / pps;
+    margins[11] = static_cast<float>(stretch.bottom - stretch.top) * pitchPerPoint;
 }
 
 float AxisToViewPitch(float axis) {

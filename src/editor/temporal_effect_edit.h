@@ -80,8 +80,8 @@ bool BoxOverlapsListed(float t0, float t1, float p0, float p1);
 bool EndTemporalEffectEdit(bool forgetAnchor);
 
 // Fills the margins for the current zoom and pitch axis: track-level boxes get 12 points of time margin
-// and 6-point edges, others 6 points and no edges; 12 points of pitch margin and 6-point bands.
-// Interim: no effect label is drawn yet, so the source list and stretch label sizes are 0.
+// and 6-point edges, others 6 points and no edges; 12 points of pitch margin and 6-point bands; the
+// source list box and stretch label take the sizes of the last box's labels (the previous frame's).
 void ComputeEffectHitMargins(float* margins, bool trackLevel);
 
 // A box bound u (1/512 units of the whole pitch axis FullPitchRange) as a view pitch, and back

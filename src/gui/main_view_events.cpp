@@ -18,6 +18,7 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/temporal_effect_hover.h"
 #include "editor/view_time_axis.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
@@ -200,11 +201,11 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
         DLCancelPaletteDrag(0);
         PaletteDragOverView = 0;
     }
-    if (PendingTemporalEffectRemoval >= 0) {
+    if (PendingPointRemoval >= 0) {
         if (ViewServices.RemoveTemporalEffect != nullptr) {
-            ViewServices.RemoveTemporalEffect(PendingTemporalEffectRemoval);
+            ViewServices.RemoveTemporalEffect(PendingPointRemoval);
         }
-        PendingTemporalEffectRemoval = -1;
+        PendingPointRemoval = -1;
     }
     const bool menuWindow = menuWindowType_ != kMainViewKind;
     if (menuWindow) EndMouseTracking();

@@ -1,44 +1,58 @@
-// Value positions and the colour of track-level effects (see effect_value_position.h). Reads the
-// palette entry's sliders and the current track's layer colours. Main thread.
+// Display positions of effect values and the colour of track-level effects (see
+// effect_value_position.h). Main thread.
 #include "sounds/effect_value_position.h"
 
 #include <algorithm>
 
-#include "recognition/layer_display.h"
+#include "document/layer_record.h"
+#include "document/track_table.h"
 #include "recognition/layer_operations.h"
+#include "render/effects/effect_neutrality.h"
+#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
-RGBColor EffectLayersColour(const uint16_t* layerIds, uint16_t count) {
-    if (layerIds == nullptr || count == 0) return kEffectDefaultColour;
-    uint32_t red = 0;
-    uint32_t green = 0;
-    uint32_t blue = 0;
-    uint32_t n = 0;
-    for (uint16_t i = 0; i < count; ++i) {
-        if (DLLayerById(layerIds[i], -1) == nullptr) continue;
-        const RGBColor c = DLLayerColourById(layerIds[i]);
-        red += c.red;
-        green += c.green;
-        blue += c.blue;
-        ++n;
-    }
-    if (n == 0) return RGBColor{0, 0, 0};
-    return RGBColor{static_cast<uint16_t>(red / n), static_cast<uint16_t>(green / n), static_cast<uint16_t>(blue / n)};
-}
+namespace {
 
-float EffectValuePosition(const EffectEntry* entry, const PaletteEntry* palette, uint32_t index, bool /*percussion*/,
-                          const float* values, bool /*useDefault*/) {
-    if (entry == nullptr || palette == nullptr || index >= palette->sliderCount || index >= kEffectValueSlotLimit) {
-        return 0.0f;
-    }
-    const PaletteSlider& slider = palette->sliders[index];
-    if (slider.fullScale == 0.0f) return 0.0f;
+constexpr float kCentredNeutral = 0.5f;
+
+}  // namespace
+
+float EffectValuePosition(const EffectEntry* entry, const PaletteEntry* palette, uint32_t index, bool percussion,
+                          const float* values, bool useDefault) {
+    (void)percussion;
+    if (entry == nullptr) return 0.0f;
+    const uint32_t type = EffectKeyType(entry->key);
+    if (useDefault && !EffectEntryIsActive(entry)) return std::clamp(DLEffectDefaultPosition(type, index), 0.0f, 1.0f);
     float value = 0.0f;
     if (values != nullptr) {
         value = values[index];
     } else if (entry->currentSlots != nullptr) {
         value = entry->currentSlots[index].value;
     }
-    const float position = slider.neutral == 0.5f ? value * 0.5f / slider.fullScale + 0.5f : value / slider.fullScale;
+    float fullScale = DLEffectParamMaximum(type, index);
+    bool centred = DLEffectDefaultPosition(type, index) == kCentredNeutral;
+    if (palette != nullptr && palette->sliders != nullptr && index < palette->sliderCount) {
+        fullScale = palette->sliders[index].fullScale;
+        centred = palette->sliders[index].neutral == kCentredNeutral;
+    }
+    if (fullScale == 0.0f) return 0.0f;
+    const float position = centred ? value * 0.5f / fullScale + 0.5f : value / fullScale;
     return std::clamp(position, 0.0f, 1.0f);
+}
+
+RGBColor EffectLayersColour(const uint16_t* layerIds, uint16_t count) {
+    if (layerIds == nullptr || count == 0) return kEffectDefaultColour;
+    uint32_t sum[3] = {0, 0, 0};
+    uint32_t n = 0;
+    for (uint16_t k = 0; k < count; ++k) {
+        const DLLayer* layer = DLLayerById(layerIds[k], DLCurrentTrack);
+        if (layer == nullptr || (layer->flags & kLayerHidden) != 0 || (layer->flags & kLayerSelected) == 0) continue;
+        sum[0] += layer->colour.red;
+        sum[1] += layer->colour.green;
+        sum[2] += layer->colour.blue;
+        ++n;
+    }
+    if (n == 0) return RGBColor{0, 0, 0};
+    return RGBColor{static_cast<uint16_t>(sum[0] / n), static_cast<uint16_t>(sum[1] / n),
+                    static_cast<uint16_t>(sum[2] / n)};
 }

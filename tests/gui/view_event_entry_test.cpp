@@ -21,6 +21,7 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/press_state.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/temporal_effect_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_time_axis.h"
@@ -159,7 +160,7 @@ protected:
         HoverNote = -1;
         HoverGroup = 0;
         WaveEditorNote = -1;
-        PendingTemporalEffectRemoval = -1;
+        PendingPointRemoval = -1;
         ScrollBarPressFlags = {};
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
@@ -292,7 +293,7 @@ TEST_F(ViewEventEntry, TheReleaseIsOfferedInOrderUntilOneUsesIt) {
          {"menu bar 1 3", "popup", "panels", "script button", "end tracking"}},
         {"a temporal effect is removed before anyone hears the release",
          [] {
-             PendingTemporalEffectRemoval = 2;
+             PendingPointRemoval = 2;
              menuBarTakes = true;
          },
          {"remove effect 2", "menu bar 1 3", "popup", "panels", "end tracking"}},
@@ -309,7 +310,7 @@ TEST_F(ViewEventEntry, TheReleaseIsOfferedInOrderUntilOneUsesIt) {
         view_->mouseUp(PointerAt(10, 10));
         EXPECT_EQ(calls, row.expected) << "the release went to the wrong consumers or in the wrong order";
         EXPECT_EQ(IgnoreMouseUp, 0) << "the swallowed release should be used up";
-        EXPECT_EQ(PendingTemporalEffectRemoval, -1) << "the pending effect removal should be done";
+        EXPECT_EQ(PendingPointRemoval, -1) << "the pending effect removal should be done";
         EXPECT_EQ(AuditionOnRelease, 0) << "the release should leave no audition pending";
     }
 }

@@ -1,0 +1,273 @@
+// Mouse edits of temporal effect boxes on the picked palette item's entries of three selected notes:
+// picking boxes (a plain click picks one, Command adds, Command on a picked box takes it out at the
+// button-up unless a drag follows), pitch drags stopping at the axis' limits, strokes drawing envelope
+// points with one undo step each and taking out the points they pass, erasing the last point dropping
+// the envelope and the drag's end removing an entry left changing nothing, and a scale drag raising the
+// scale by 1 for 10 pitch units, and a track-level box's edges stopping one frame step apart and at 0.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+
+#include "document/edit_lock.h"
+#include "editor/drag_action.h"
+#include "editor/temporal_effect_edit.h"
+#include "editor/temporal_effect_hover.h"
+#include "editor/temporal_effect_mouse.h"
+#include "editor_song_fixture.h"
+#include "held_modifiers.h"
+#include "platform/mutex.h"
+#include "render/effects/effect_list_append.h"
+#include "sounds/palette_entry.h"
+#include "sounds/palette_selection.h"
+#include "sounds/palette_table.h"
+#include "storage/fep_list_lookup.h"
+
+namespace {
+
+constexpr EffectKey kLevelKey = 6;
+constexpr EffectKey kNoItem = kPaletteKeyNone;
+
+int16_t Band(float pitch) { return static_cast<int16_t>(static_cast<uint16_t>(std::lround(pitch * 512.0f))); }
+
+class TemporalEffectMouseEdits : public EditorSong {
+protected:
+    void SetUp() override {
+        EditorSong::SetUp();
+        for (int k = 0; k < 2; ++k) {
+            savedFull[k] = FullPitchRange[k];
+            savedView[k] = ViewPitchRange[k];
+            savedTime[k] = ViewTimeRange[k];
+        }
+        FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
+        FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
+        ViewTimeRange[0] = 0.0f;
+        ViewTimeRange[1] = 7.0f;
+        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevelKey, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
+                  nullptr);
+        PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
+        PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+        MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, false}, {3.0f, 0.5f, false}});
+        for (uint32_t n = 0; n < 3; ++n) {
+            DLNoteData* body = NoteAt(n).part.body;
+            float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
+            ASSERT_EQ(EffectListAppend(kLevelKey, &body->effects, nullptr, &body->effectCount, &body->effectCapacity,
+                                       values, true, -1.0f, -1.0f, -1.0f),
+                      0);
+            body->effects[0].bandBottom = Band(60.0f);
+            body->effects[0].bandTop = Band(70.0f);
+        }
+        Select({0, 1, 2});
+        EndTemporalEffectEdit(true);
+        PendingPointRemoval = -1;
+    }
+    void TearDown() override {
+        DragAction = 0;
+        EndTemporalEffectEdit(true);
+        PaletteHover = PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+        DLFreeSoundPalette();
+        for (int k = 0; k < 2; ++k) {
+            FullPitchRange[k] = savedFull[k];
+            ViewPitchRange[k] = savedView[k];
+            ViewTimeRange[k] = savedTime[k];
+        }
+        EditorSong::TearDown();
+    }
+
+    static EffectEntry& Entry(uint32_t n) { return NoteAt(n).part.body->effects[0]; }
+    static void HoverAt(float t, float p) {
+        WaitForMutex(&EditMutex, kWaitForever);
+        TemporalEffectHover(0, 0, t, p);
+        ReleaseMutex(&EditMutex);
+    }
+    // A press at (t, p): the hover finds the box, then the button goes down.
+    static bool PressAt(float t, float p) {
+        DragAction = 0;
+        HoverAt(t, p);
+        return TemporalEffectMouse(false);
+    }
+    // A drag step to (t, p).
+    static void DragTo(float t, float p) {
+        DragAction = kDragTemporalEffect;
+        TemporalEffectAnchor.pointerTime = t;
+        TemporalEffectAnchor.pointerPitch = p;
+        TemporalEffectMouse(true);
+    }
+    static void Pick(uint32_t n) { ASSERT_TRUE(PressAt(NoteAt(n).start + 0.25f, 65.0f)) << "the box was not picked"; }
+
+private:
+    float savedFull[2] = {};
+    float savedView[2] = {};
+    float savedTime[2] = {};
+};
+
+TEST_F(TemporalEffectMouseEdits, ClicksPickBoxesAndCommandClicksTakeThemOutAtTheRelease) {
+    EXPECT_TRUE(PressAt(1.25f, 65.0f)) << "a click on a box was not taken";
+    ASSERT_EQ(TemporalEffectPointList.count, 1u);
+    EXPECT_EQ(TemporalEffectPointList.points[0].noteIndex, 0);
+    ASSERT_NE(DLEditedEffectNode(), nullptr) << "the picked box under the pointer is not the edited one";
+    EXPECT_EQ(DLEditedEffectNode()->noteIndex, 0);
+    EXPECT_TRUE(PressAt(2.25f, 65.0f));
+    ASSERT_EQ(TemporalEffectPointList.count, 1u) << "a plain click should leave only the clicked box picked";
+    EXPECT_EQ(TemporalEffectPointList.points[0].noteIndex, 1);
+    {
+        HeldModifiers command(true, false, false);
+        EXPECT_TRUE(PressAt(3.25f, 65.0f));
+        EXPECT_EQ(TemporalEffectPointList.count, 2u) << "a Command-click did not add the box";
+        EXPECT_TRUE(PressAt(2.25f, 65.0f));
+        EXPECT_EQ(PendingPointRemoval, 0) << "a Command-click on a picked box did not mark it for the release";
+        EXPECT_EQ(TemporalEffectPointList.count, 2u) << "the box left before the release";
+        DragTo(2.3f, 65.0f);
+        EXPECT_EQ(PendingPointRemoval, -1) << "a drag did not keep the box picked";
+    }
+    EXPECT_FALSE(PressAt(5.0f, 65.0f)) << "a click beside the boxes was taken";
+    EXPECT_EQ(DLEditedEffectNode(), nullptr) << "a box is edited with no box under the pointer";
+}
+
+TEST_F(TemporalEffectMouseEdits, PitchDragsStopAtTheAxisLimits) {
+    Pick(1);
+    const float top = 70.0f + 0.9f * EffectHitMargins[2];  // in the top band
+    ASSERT_TRUE(PressAt(2.25f, top));
+    ASSERT_EQ(TemporalEffectAnchor.hitPart, 1u) << "the fixture's press is not on the top band";
+    DragTo(2.25f, top + 100.0f);
+    EXPECT_NEAR(EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandTop)), 97.0f - 1.6f, 0.01f)
+        << "a box moved up did not stop 1.6 units below the axis' top";
+    EXPECT_NEAR(EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandTop)) -
+                    EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)),
+                10.0f, 0.01f)
+        << "moving a box changed its height";
+    DragTo(2.25f, top - 200.0f);
+    EXPECT_NEAR(EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)), 24.0f, 0.01f)
+        << "a box moved down did not stop at the axis' bottom";
+    EXPECT_FLOAT_EQ(LastEffectPitchLow, EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)))
+        << "new effects will not take the dragged box's pitch";
+
+    Entry(1).bandBottom = Band(60.0f);
+    Entry(1).bandTop = Band(70.0f);
+    const float bottom = 60.0f - 0.9f * EffectHitMargins[3];  // in the bottom band
+    ASSERT_TRUE(PressAt(2.25f, bottom));
+    ASSERT_EQ(TemporalEffectAnchor.hitPart, 2u) << "the fixture's press is not on the bottom band";
+    DragTo(2.25f, bottom + 50.0f);
+    EXPECT_NEAR(EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)), 65.0f, 0.01f)
+        << "resizing from below left less than 5 units of height";
+    DragTo(2.25f, bottom - 50.0f);
+    EXPECT_NEAR(EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)), 24.5f, 0.01f)
+        << "the lower edge went below 0.5 units above the axis' bottom";
+}
+
+TEST_F(TemporalEffectMouseEdits, StrokesDrawPointsWithOneUndoStepEachAndErasingTheLastDropsTheEnvelope) {
+    Pick(1);
+    HeldModifiers option(false, false, true);  // no snapping to the grid
+    const uint32_t steps = History().count;
+    ASSERT_TRUE(PressAt(2.1f, 65.0f));
+    for (const float t : {2.2f, 2.3f}) DragTo(t, 65.0f);
+    EXPECT_EQ(History().count, steps + 1) << "a stroke did not store exactly one undo step";
+    const EffectEnvelope* envelope = Entry(1).currentSlots[0].envelope;
+    ASSERT_NE(envelope, nullptr) << "the stroke drew no envelope";
+    EXPECT_EQ(envelope->count, 3u) << "the stroke should leave a point at each step";
+
+    // A fast stroke back over them leaves a straight segment: the points it passed go.
+    ASSERT_TRUE(PressAt(2.45f, 65.0f));
+    DragTo(2.15f, 67.0f);
+    envelope = Entry(1).currentSlots[0].envelope;
+    ASSERT_EQ(envelope->count, 3u) << "the points the stroke passed over were kept";
+    const float times[3] = {0.1f, 0.15f, 0.45f};
+    for (uint32_t k = 0; k < 3; ++k) EXPECT_NEAR(envelope->points[k].time, times[k], 1e-4f) << "point " << k;
+    const float at67 = PaletteEntrySliderValue(kLevelKey, 0, 1, 0.7f) - Entry(1).currentSlots[0].value;
+    EXPECT_NEAR(envelope->points[1].value, at67, 1e-4f) << "a point does not hold the value under the pointer";
+    EXPECT_EQ(History().count, steps + 2) << "the second stroke did not store its own undo step";
+}
+
+TEST_F(TemporalEffectMouseEdits, ErasingTheLastPointDropsTheEnvelope) {
+    Pick(1);
+    {
+        HeldModifiers option(false, false, true);
+        ASSERT_TRUE(PressAt(2.1f, 65.0f));
+        DragTo(2.3f, 65.0f);
+    }
+    HeldModifiers command(true, false, false);
+    ASSERT_TRUE(PressAt(2.3f, 65.0f));
+    DragTo(2.1f, 65.0f);
+    ASSERT_NE(Entry(1).currentSlots[0].envelope, nullptr) << "erasing a point that is not the last dropped the envelope";
+    EXPECT_EQ(Entry(1).currentSlots[0].envelope->count, 1u) << "erasing did not remove the point under the pointer";
+    DragTo(2.3f, 65.0f);
+    EXPECT_EQ(Entry(1).currentSlots[0].envelope, nullptr) << "erasing the last point did not drop the envelope";
+}
+
+TEST_F(TemporalEffectMouseEdits, TheDragsEndRemovesAnEntryLeftChangingNothing) {
+    Entry(1).currentSlots[0].value = 0.0f;
+    Entry(1).baseSlots[0].value = 0.0f;
+    Pick(1);
+    {
+        HeldModifiers option(false, false, true);
+        ASSERT_TRUE(PressAt(2.1f, 65.0f));
+    }
+    ASSERT_NE(Entry(1).currentSlots[0].envelope, nullptr);
+    {
+        HeldModifiers command(true, false, false);
+        DragTo(2.1f, 65.0f);
+    }
+    ASSERT_EQ(Entry(1).currentSlots[0].envelope, nullptr) << "erasing the only point did not drop the envelope";
+    EndTemporalEffectDrag(false);
+    EXPECT_EQ(NoteAt(1).part.body->effectCount, 0u) << "an entry left changing nothing outlived the drag";
+    EXPECT_EQ(TemporalEffectPointList.count, 0u) << "the removed entry's box stayed picked";
+}
+
+TEST_F(TemporalEffectMouseEdits, PullingUpTenPitchUnitsRaisesTheScaleByOne) {
+    Pick(1);
+    ASSERT_TRUE(PressAt(2.1f, 65.0f));  // draws a point, so there is an envelope
+    DragAction = 0;
+    HeldModifiers shift(false, true, false);
+    ASSERT_TRUE(PressAt(2.2f, 62.0f));
+    DragTo(2.2f, 62.0f);
+    DragTo(2.2f, 72.0f);
+    const EffectEnvelope* envelope = Entry(1).currentSlots[0].envelope;
+    ASSERT_NE(envelope, nullptr);
+    EXPECT_NEAR(envelope->scale, 2.0f, 1e-4f) << "10 pitch units up did not raise the scale by 1";
+    DragTo(2.2f, -500.0f);
+    EXPECT_NEAR(envelope->scale, 0.01f, 1e-6f) << "the scale went below 0.01";
+}
+
+TEST_F(TemporalEffectMouseEdits, EdgeDragsOfATrackLevelBoxStopOneFrameStepApartAndAtZero) {
+    DLTrack& track = DLTracks[DLCurrentTrack];
+    float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
+    ASSERT_EQ(EffectListAppend(kLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
+                               &track.effectCapacity, values, true, -1.0f, 1.0f, 2.0f),
+              0)
+        << "the track's Level entry could not be added";
+    track.effects[0].bandBottom = Band(60.0f);
+    track.effects[0].bandTop = Band(70.0f);
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->start = 1.0f;
+    NoteSelectionSet->end = 2.0f;
+    HeldModifiers option(false, false, true);  // no snapping to the grid
+    ASSERT_TRUE(PressAt(1.5f, 65.0f)) << "the track-level box over the time selection was not found " << track.effects[0].start << " " << track.effects[0].end << " " << track.effectCount << " " << DLCurrentTrack << " " << TemporalEffectAnchor.noteIndex;
+    ASSERT_EQ(TemporalEffectPointList.count, 1u);
+
+    struct Case {
+        float pressOffset;  // from the edge, seconds
+        uint32_t part;
+        float dragTo;
+        float start;
+        float end;
+        const char* what;
+    };
+    const Case cases[] = {
+        {0.07f, 4, 0.2f, 1.0f, 1.01f, "the end edge passed the start + one frame step"},
+        {-0.07f, 3, 5.0f, 1.0f, 1.01f, "the start edge passed the end - one frame step"},
+        {-0.07f, 3, -3.0f, 0.0f, 1.01f, "the start edge went below 0"},
+    };
+    for (const Case& c : cases) {
+        const EffectEntry& e = track.effects[0];
+        const float edge = c.part == 4 ? e.end : e.start;
+        ASSERT_TRUE(PressAt(edge + c.pressOffset, 65.0f)) << c.what;
+        ASSERT_EQ(TemporalEffectAnchor.hitPart, c.part) << "the press is not on the edge: " << c.what;
+        DragTo(c.dragTo, 65.0f);
+        EXPECT_NEAR(track.effects[0].start, c.start, 1e-4f) << c.what;
+        EXPECT_NEAR(track.effects[0].end, c.end, 1e-4f) << c.what;
+        EXPECT_FLOAT_EQ(NoteSelectionSet->start, track.effects[0].start) << "the time selection did not follow the box";
+        EXPECT_FLOAT_EQ(NoteSelectionSet->end, track.effects[0].end) << "the time selection did not follow the box";
+    }
+}
+
+}  // namespace
