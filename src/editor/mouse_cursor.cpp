@@ -10,6 +10,7 @@
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/gui_cursors.h"
+#include "gui/panel_docking.h"
 #include "platform/backing_scale.h"
 #include "platform/pointer_cursors.h"
 #include "script_api/view_settings.h"
@@ -61,8 +62,7 @@ int32_t ChooseMouseCursor() {
         }
         return kCursorRowLineEast;
     }
-    // Interim: the side panels choose no cursor of their own yet, and the editor keeps no zoom-axis flag
-    // (the keyboard zooms pitch and the top section time).
+    // Interim: the editor keeps no zoom-axis flag (the keyboard zooms pitch and the top section time).
     if (ViewHover.keyboard != 0 && DLTrackRecord(-1) != nullptr) return kCursorRowZoomPitch;
     if (ViewHover.topSection != 0) return kCursorRowZoomTime;
     if (ViewHover.scriptStrip != 0) return kCursorArrowChoice;
@@ -87,6 +87,7 @@ int32_t ChooseMouseCursor() {
 }
 
 void UpdateMouseCursor() {
+    if (PanelsSetCursor()) return;
     const int32_t choice = ChooseMouseCursor();
     if (choice == kCursorKeepChoice) return;
     if (choice == kCursorArrowChoice || choice < 0 || choice >= kGuiCursorCount) {

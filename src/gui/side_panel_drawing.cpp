@@ -7,7 +7,9 @@
 #include <variant>
 #include <string>
 
+#include "audio_io/playback/transport.h"
 #include "audio_io/text_with_halo.h"
+#include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_vertex_batch.h"
@@ -58,6 +60,19 @@ constexpr uint16_t kRowContentHoverOnly = 64;
 constexpr uint32_t kIconFont = 13;
 // Fonts drawn whole, without an ellipsis.
 constexpr uint32_t kUncutFont = 12;
+// The panel's own icon and the rows' expanders (icon control ids), and the expander glyphs.
+constexpr uint32_t kPanelIconControl = 36;
+constexpr uint32_t kFirstExpander = 37;
+constexpr uint32_t kLastExpander = 42;
+constexpr char16_t kGlyphCollapsed = 0xF0DA;
+constexpr char16_t kGlyphExpanded = 0xF0D7;
+// Row progress: the default work colour, the preview and playback green, the recording red, the
+// Feps panel's row type.
+constexpr PanelRgb kProgressColour{81, 94, 104};
+constexpr PanelRgb kPlaybackGreen{111, 179, 83};
+constexpr PanelRgb kRecordingRed{238, 28, 37};
+constexpr uint32_t kFepsRowType = 2;
+constexpr uint32_t kFepCutsRowType = 3;
 
 bool Shown(const GuiPanel& panel) {
     return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
@@ -135,7 +150,8 @@ void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now);
 void RowShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, bool header) {
     const bool selected = (row.flags & kRowSelected) != 0;
     const bool coloured = !(row.colour == PanelRgb{});
-    if (!header && (selected || (coloured && row.progress == 0))) {
+    const bool inProgress = row.progress != 0 && !(row.type == kFepsRowType || row.type == kFepCutsRowType);
+    if (!header && (selected || (coloured && !inProgress))) {
         PanelRgb colour = row.colour;
         if (selected) colour = row.selectedColour == PanelRgb{} ? kPanelLightBlue : row.selectedColour;
         Rect32 rect{std::max(row.rect.top, panel.contentRect.top), row.rect.left + 1, row.rect.bottom, row.rect.right - 1};
@@ -152,6 +168,35 @@ void RowShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, boo
         const uint32_t argb = PanelArgb(kLineColour, kOpaque);
         GLAddLine(count, argb, argb, static_cast<float>(entry.rect.left + 4), y, static_cast<float>(entry.rect.right - 2), y);
     }
+}
+
+// Work progress and the playback marker of rows of the types that keep them.
+void RowProgress(uint32_t* count, const GuiPanel& panel, const PanelItem& row) {
+    const uint32_t type = row.type;
+    if (type != 2 && type != 3 && type != 4 && type != 5 && type != 7 && type != 13) return;
+    const bool feps = type == kFepsRowType || type == kFepCutsRowType;
+    const uint32_t lowest = feps ? 0 : 1;
+    const PanelRgb colour = row.colour == PanelRgb{} ? kProgressColour : row.colour;
+    if (row.progress >= lowest && row.progress <= 99) {
+        const int32_t indent = row.parent != nullptr ? 20 : 0;
+        const int32_t left = row.rect.left + indent;
+        const int32_t width = row.rect.right - left;
+        Rect32 bar{std::max(row.rect.top, panel.contentRect.top), left, row.rect.top + PanelEntryHeight(&row),
+                   left + width * row.progress / 100};
+        if (bar.right > bar.left && bar.bottom > bar.top) {
+            GLFillRectGradientH(count, &bar, PanelArgb(colour, kRowAlpha),
+                                PanelArgb(PanelShadeColour(colour, panel.side), kRowAlpha));
+        }
+    }
+    if (row.duration <= 0.0f || PlayCursorTime < 0) return;
+    const float fraction = static_cast<float>(PlayCursorTime) / 100.0f / row.duration;
+    if (fraction < 0.0f || fraction >= 1.0f) return;
+    const int32_t top = std::max(row.rect.top, panel.contentRect.top);
+    const int32_t bottom = row.rect.top + PanelEntryHeight(&row);
+    if (bottom <= top) return;
+    const int32_t x = row.rect.left + static_cast<int32_t>(fraction * static_cast<float>(row.rect.right - row.rect.left));
+    const Rect32 marker{top, x, bottom, x + 3};
+    GLFillRect(count, &marker, PanelArgb(DLIsCapturing(0) ? kRecordingRed : kPlaybackGreen, kOpaque));
 }
 
 uint32_t TextFlags(uint16_t style) {
@@ -187,11 +232,29 @@ void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     GLDrawText(font, shown.c_str(), &rect, TextFlags(text->style), PanelArgb(text->colour, disabled ? 128 : kOpaque));
 }
 
-void IconEntry(const PanelItem& row, const PanelEntry& entry, uint32_t now) {
-    const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
-    if (text == nullptr || text->text.empty()) return;
+// The expander a hovered row's expander entry (or a collapsed panel's icon) shows instead of its glyph.
+char16_t ExpanderGlyph(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
+    if (!PointerOverRow(row)) return 0;
+    if (entry.controlId == kPanelIconControl && row.type == 1) {
+        return panel.state == kPanelCollapsed ? kGlyphCollapsed : 0;
+    }
+    if (entry.controlId < kFirstExpander || entry.controlId > kLastExpander) return 0;
+    return (row.flags & kRowCollapsed) != 0 ? kGlyphCollapsed : kGlyphExpanded;
+}
+
+void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry, uint32_t now) {
     FTFont* font = GuiFontById(kIconFont);
     if (font == nullptr) return;
+    if (const char16_t expander = ExpanderGlyph(panel, row, entry)) {
+        const char16_t glyph[2] = {expander, 0};
+        Rect32 rect = entry.rect;
+        rect.left -= 2;
+        rect.right -= 2;
+        GLDrawText(font, glyph, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(kPanelWhite, kOpaque));
+        return;
+    }
+    const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
+    if (text == nullptr || text->text.empty()) return;
     const bool dimmed = text->timeStamp != 0 && !PointerOverRow(row) && now - text->timeStamp > kIconDimMs;
     const char16_t glyph[2] = {text->text[0], 0};
     Rect32 rect = entry.rect;
@@ -206,7 +269,7 @@ void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
     for (const PanelEntry& entry : row.entries) {
         if (!EntryVisible(panel, row, entry)) continue;
         if (entry.kind == kEntryButton || entry.kind == kEntryTitle) TextEntry(panel, row, entry);
-        if (entry.kind == kEntryIcon) IconEntry(row, entry, now);
+        if (entry.kind == kEntryIcon) IconEntry(panel, row, entry, now);
         if (entry.kind == kEntrySlider) SliderTexts(row, entry);
     }
 }
@@ -360,6 +423,7 @@ bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelIt
     }
     if (row.rect.bottom > content.top) {
         if (pass == 1) RowShapes(count, panel, row, false);
+        if (pass == 1) RowProgress(count, panel, row);
         if (pass == 2) RowTexts(panel, row, now);
     }
     if ((row.flags & kRowCollapsed) != 0) return true;

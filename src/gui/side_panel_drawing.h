@@ -12,7 +12,7 @@
 
 // Pass 1 appends the panels' shapes to the frame's vertex batch; pass 0 draws their textures; pass 2
 // draws their texts.
-// Interim: no textures, cells, progress, dock handles, drags, fly-ins or hover fades yet.
+// Interim: no textures, cells, header progress, dock handles, drags, fly-ins or hover fades yet.
 void DrawSidePanels(FrameState& frame, int32_t pass);
 
 // The darker end of a panel's gradients: the colour scaled by 0.75 on the left and right sides.
