@@ -77,7 +77,10 @@ int32_t FepPlayPreview(uint32_t fepId, int32_t layer, int32_t checkOnly, int32_t
     if (checkOnly != 0) return 1;
     if (FepListEntries[entry].track < 0) {
         if (entry != CurrentFep) FepListEntries[entry].flags |= kFepPreviewing;
-        if (!FepListEnsureLoaded(entry, nullptr, 0)) return 0;
+        if (!FepListEnsureLoaded(entry, nullptr, 0)) {
+            FepListEntries[entry].flags &= static_cast<uint16_t>(~kFepPreviewing);
+            return 0;
+        }
         if (!PanelPreviewStillWanted(1)) return 0;
         PointerStatusRefreshTime = static_cast<int32_t>(GetTickCount());
         track = TrackOf(entry, cut);

@@ -474,9 +474,7 @@ bool RefreshPanels(int32_t mode) {
     FepListPanelBuild(GetPanelById(kFepsPanelIdentity), &fepsReveal);
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: the other content builders are their subsystems' (the Sound family, FepScripts, Inputs
-    // and Interactive Help panels); their rows stay as they are, and the Layers panel's scroll request
-    // is not followed yet.
+    // Interim: no Sound family, FepScripts, Inputs or Help builder yet; the Layers scroll request is not followed.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();

@@ -296,8 +296,7 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;
     }
-    // Interim: only the Feps panel keeps a row's expanded state; other panels' expanders go to their
-    // owners' click handlers as before.
+    // Interim: only the Feps panel keeps a row's expanded state; other expanders go to their owners' clicks.
     if (entry->kind == kEntryIcon && entry->controlId >= kFirstExpander && entry->controlId <= kLastExpander &&
         row->type == kFepRowType) {
         if (!release && !contextPress) ToggleExpander(panel, row);

@@ -20,9 +20,11 @@
 #include "gui/fep_play_preview.h"
 #include "gui/fep_row_drop.h"
 #include "gui/gui_panels.h"
+#include "gui/panel_hover_preview.h"
 #include "gui/panel_layout.h"
 #include "gui/panel_titles.h"
 #include "gui/popup_menu.h"
+#include "gui/side_panel_drawing.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
@@ -331,6 +333,74 @@ TEST_F(FepListPanelTest, TheNewFepButtonCreatesAnEmptyFepAndMakesItCurrent) {
     ASSERT_EQ(FepListCount, 1u) << "a press on the button creates a Fep";
     EXPECT_EQ(CurrentFep, 0) << "the new Fep becomes current";
     EXPECT_GE(FepListEntries[0].track, 0) << "the new Fep is loaded with an empty track";
+}
+
+
+TEST(PanelFlyIn, ANewFepCutsTextSlidesInOver750Milliseconds) {
+    const struct {
+        uint32_t ms;
+        float share;
+    } cases[] = {{0, 0.0f}, {375, 0.5f}, {750, 1.0f}, {2000, 1.0f}};
+    for (const auto& c : cases) {
+        EXPECT_NEAR(PanelFlyInShare(c.ms), c.share, 1e-5f) << "the share of the way after " << c.ms << " ms";
+    }
+    EXPECT_LT(PanelFlyInShare(100), 0.1f) << "the text starts slowly";
+}
+
+
+TEST_F(FepListPanelTest, Resting1SecondOnAFepChecksItsPreviewHalfASecondLaterStartsItAndMovingAwayForgetsIt) {
+    MakeEntries({{u"Song", true, 100}, {u"Other", false, 100}});
+    Build();
+    const PanelItem& other = Panel().rows[1];
+    PanelReference reference;
+    reference.panelSerial = Panel().serial;
+    reference.rowId = other.id;
+    ReleasePanelPress();
+    PanelHoverPreviewCandidate(reference, kFepRowType, 10.0f, 1000);
+    PanelHoverPreviewStep(1099);
+    EXPECT_FALSE(PanelHoverPreview.possible) << "nothing is checked before a second has passed";
+    PanelHoverPreviewStep(1100);
+    EXPECT_TRUE(PanelHoverPreview.possible) << "after a second the preview of the Fep is checked";
+    EXPECT_FALSE(PanelHoverPreview.started);
+    EXPECT_EQ(FepListEntries[1].track, -1) << "the check loads nothing";
+    PanelHoverPreviewStep(1150);
+    EXPECT_TRUE(PanelHoverPreview.started) << "half a second after the check the preview is started";
+
+    PanelHoverPreviewCandidate(reference, kFepRowType, 40.0f, 2000);
+    EXPECT_TRUE(PanelHoverPreview.started) << "resting on the same row starts nothing anew";
+    PanelHoverPreviewCandidate(PanelReference{}, 0, 0.0f, 2000);
+    EXPECT_EQ(PanelHoverPreview.candidate.panelSerial, 0u) << "moving off the rows forgets the candidate";
+    reference.rowId = Panel().rows[0].id;
+    PanelHoverPreviewCandidate(reference, kFepRowType, 40.0f, 3000);
+    EXPECT_EQ(PanelHoverPreview.playTime, 3000u + 100u + 100u) << "an item longer than 30 s waits a second more to play";
+    ReleasePanelPress();
+}
+
+
+TEST_F(FepListPanelTest, AClickOnAFepActsAtTheReleaseButTheReleaseJustAfterADragClicksNothing) {
+    MakeEntries({{u"Song", true, 100}, {u"Other", false, 100}});
+    Build();
+    Panel().headerRect = Rect32{9, 8, 34, 230};
+    Panel().contentRect = Rect32{34, 8, 234, 218};
+    LayoutPanelItems(&Panel(), 0);
+    const Rect32 name = Panel().rows[1].entries[1].rect;
+    const int32_t x = (name.left + name.right) / 2;
+    const int32_t y = (name.top + name.bottom) / 2;
+
+    PanelsOnMouseMove(x, y);
+    ASSERT_TRUE(PanelsOnMouseButton(x, y, false, false, false)) << "the Feps panel should take the press";
+    EXPECT_TRUE(MarkedNames().empty()) << "the press alone marks nothing";
+    EXPECT_TRUE(PanelsOnMouseButton(0, 0, false, false, true));
+    EXPECT_EQ(MarkedNames(), std::vector<std::u16string>{u"Other"}) << "the release of a click marks the Fep";
+
+    PanelsOnMouseMove(x, y);
+    ASSERT_TRUE(PanelsOnMouseButton(x, y, false, false, false));
+    PanelDragTrack(x, y + 30);
+    EndPanelDrag(true);
+    DragAction = kDragPanel;  // the editor still reports the drag when the release comes
+    PanelsOnMouseMove(x, y);
+    EXPECT_TRUE(PanelsOnMouseButton(0, 0, false, false, true)) << "the release after a drag is the panels'";
+    EXPECT_EQ(MarkedNames(), std::vector<std::u16string>{u"Other"}) << "a release just after a drag must not click";
 }
 
 }  // namespace
