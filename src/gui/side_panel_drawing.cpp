@@ -58,6 +58,11 @@ constexpr uint16_t kStyleRight = 1;
 constexpr uint16_t kStyleCentred = 2;
 constexpr uint16_t kStyleRowHoverOnly = 4;
 constexpr uint16_t kStylePanelHoverOnly = 16;
+// Row flag: drawn with the hover font.
+constexpr uint16_t kRowHoverFont = 32;
+// A title narrower than this (points) is drawn whole in a box this wide beside its hovered header.
+constexpr int32_t kNarrowTitle = 64;
+constexpr int32_t kTitleBox = 512;
 // Row flag: shown only while the pointer is over the panel's content.
 constexpr uint16_t kRowContentHoverOnly = 64;
 // The icon font's id.
@@ -269,14 +274,33 @@ Rect32 TitleRect(const GuiPanel& panel, const PanelItem& row, const PanelEntry& 
     return rect;
 }
 
+// The hover variant of a font: 0 becomes 1, 2 becomes 5, 3 becomes 4; others stay.
+uint32_t HoverFont(uint32_t font) {
+    if (font == 0) return 1;
+    if (font == 2) return 5;
+    if (font == 3) return 4;
+    return font;
+}
+
 void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
     const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
     if (text == nullptr || text->text.empty() || !TextStyleVisible(panel, row, text->style)) return;
-    FTFont* font = GuiFontById(text->font);
+    const bool hovered = ((entry.flags & kEntryHovered) != 0 && entry.controlId != 1) || (row.flags & kRowHoverFont) != 0;
+    FTFont* font = GuiFontById(hovered ? HoverFont(text->font) : text->font);
+    if (font == nullptr) font = GuiFontById(text->font);
     if (font == nullptr) return;
     const bool disabled = (entry.flags & kEntryDisabled) != 0 || (row.flags & kRowDisabled) != 0;
+    const uint32_t argb = PanelArgb(text->colour, disabled ? 128 : kOpaque);
     Rect32 rect = entry.width == kEntryWidthRest && row.type == 1 ? TitleRect(panel, row, entry) : entry.rect;
     if (rect.right <= rect.left) return;
+    if (entry.kind == kEntryTitle && rect.right - rect.left < kNarrowTitle && PointerOverRow(row)) {
+        // A narrow title is read in full in a box beside the panel, on the editor's side.
+        const bool left = panel.side == kPanelSideLeft;
+        const Rect32 box{rect.top, left ? panel.headerRect.right : panel.headerRect.left - kTitleBox, rect.bottom,
+                         left ? panel.headerRect.right + kTitleBox : panel.headerRect.left};
+        DrawTextWithHalo(font, text->text.c_str(), &box, kTextCentreVertically | (left ? 0u : kTextAlignRight), argb, 0);
+        return;
+    }
     if (FlyInPanel != 0 && panel.id == FlyInPanel && row.id == FlyInRow && row.type != 1) {
         // Interim: the texts fly from the middle of the editing area, not from the selection's middle.
         const Rect32 editing = ViewRectInsidePanels(MainViewRect);
@@ -289,7 +313,14 @@ void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     }
     std::u16string shown = text->text;
     if (text->font != kUncutFont) FitTextWithEllipsis(font, shown.data(), rect.right - rect.left);
-    GLDrawText(font, shown.c_str(), &rect, TextFlags(text->style), PanelArgb(text->colour, disabled ? 128 : kOpaque));
+    const PanelItem* owner = row.parent != nullptr ? row.parent : &row;
+    const bool halo = (row.flags & kRowSelected) != 0 || !(row.colour == PanelRgb{}) ||
+                      (owner->flags & kRowSelected) != 0 || !(owner->colour == PanelRgb{});
+    if (halo && row.type != 1) {
+        DrawTextWithHalo(font, shown.c_str(), &rect, TextFlags(text->style), argb, 0);
+    } else {
+        GLDrawText(font, shown.c_str(), &rect, TextFlags(text->style), argb);
+    }
 }
 
 // The expander a hovered row's expander entry (or a collapsed panel's icon) shows instead of its glyph.

@@ -1,8 +1,9 @@
 // The docked side panels drawn into the main view's frame: the black column behind each docking slot
-// that shows a panel, each shown panel's header (its colour's gradient, icon, title and buttons) and,
-// while it is open, its content background and its rows (coloured and selected rows' backgrounds, lines
-// and texts). Reads the panel records as the last layout pass left them (gui/gui_panels.h) and never
-// changes them. Main thread, inside a frame that holds the side-panel mutex.
+// that shows a panel, each shown panel's header (its colour's gradient, icon, title, buttons and work
+// progress) and, while it is open, its content background and its rows (backgrounds, progress and
+// playback marks, expanders, lines and texts, a new FepCut's fly-in), a dragged row with its drop mark and
+// the lit docking places. Owns the fly-in state. Reads the panel records as the last layout pass left them
+// (gui/gui_panels.h) and the drag (gui/side_panel_pointer.h). Main thread, in a frame holding the mutex.
 #pragma once
 
 #include <cstdint>
