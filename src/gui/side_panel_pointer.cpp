@@ -518,6 +518,7 @@ void PanelDragTrack(int32_t x, int32_t y) {
     if (kind == kPanelDragScrollThumb) {
         if (GuiPanel* panel = PanelFind(drag.panelSerial)) SetPanelScroll(panel, y - drag.startY, false, false, false);
     }
+    if (kind == kPanelDragRow) RowDragAutoScroll(drag, x, y, GetTime100ths());
     if (kind == kPanelDragRow) FindRowDropTarget(drag, x, y);
     if (kind == kPanelDragPanel) FindDockTarget(drag, x, y);
     if (kind == kPanelDragSize) TrackSizeDrag(drag, x, y);
@@ -642,4 +643,45 @@ void ExpandPanelRow(GuiPanel* panel, PanelItem* row) {
     const int32_t visibleRows = (panel->contentRect.bottom - panel->contentRect.top) / step;
     const int32_t shown = std::min(static_cast<int32_t>(row->children.size()), std::max(0, visibleRows - 1));
     ScrollSpanIntoView(panel, top, top + (shown + 1) * step, 0, false);
+}
+
+void RowDragAutoScroll(PanelDragRecord& drag, int32_t x, int32_t y, uint32_t now) {
+    constexpr int32_t kBand = 25;
+    constexpr int32_t kTopGap = 6;
+    constexpr uint32_t kFirstScroll = 20;
+    constexpr uint32_t kNextScroll = 10;
+    constexpr uint32_t kOpenAfter = 20;
+    for (GuiPanel& panel : GuiPanels) {
+        if (!Shown(panel)) continue;
+        if (PtInRectXY(x, y, panel.headerRect)) {
+            if (drag.headerSerial != panel.serial) {
+                drag.headerSerial = panel.serial;
+                drag.headerTime = now;
+            } else if (panel.state == kPanelCollapsed && now - drag.headerTime >= kOpenAfter) {
+                TogglePanelCollapsed(&panel);
+            }
+            return;
+        }
+        if (panel.state == kPanelOpen && PtInRectXY(x, y, panel.contentRect)) {
+            drag.scrollSerial = panel.serial;
+            drag.insideTime = now;
+            drag.headerSerial = 0;
+            return;
+        }
+    }
+    drag.headerSerial = 0;
+    GuiPanel* panel = drag.scrollSerial != 0 ? PanelFind(drag.scrollSerial) : nullptr;
+    if (panel == nullptr) return;
+    const Rect32& content = panel->contentRect;
+    const bool beside = x < content.left || x >= content.right;
+    const bool above = y < content.top - kTopGap && y >= content.top - kBand;
+    const bool below = y >= content.bottom && y < content.bottom + kBand;
+    if (beside || (!above && !below && (y < content.top - kBand || y >= content.bottom + kBand))) {
+        drag.scrollSerial = 0;
+        return;
+    }
+    if (!above && !below) return;
+    if (now - drag.insideTime < kFirstScroll || (drag.scrollTime != 0 && now - drag.scrollTime < kNextScroll)) return;
+    SetPanelScroll(panel, above ? -1 : 1, true, true, false);
+    drag.scrollTime = now;
 }

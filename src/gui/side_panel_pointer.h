@@ -57,6 +57,13 @@ struct PanelDragRecord {
     uint32_t dockSide = 0;
     uint8_t dockSlot = 0;
     uint8_t dockPosition = 0;
+    // Row drags: the panel kept for auto-scrolling (serial 0 none), when (GetTime100ths) the pointer was
+    // last inside its content and when it last scrolled; the header the pointer came onto and when.
+    uint64_t scrollSerial = 0;
+    uint32_t insideTime = 0;
+    uint32_t scrollTime = 0;
+    uint64_t headerSerial = 0;
+    uint32_t headerTime = 0;
 };
 // The drag in progress; null when none.
 extern std::unique_ptr<PanelDragRecord> PanelDrag;
@@ -112,6 +119,13 @@ void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint6
 // The editor's drag step while the button is held, the pointer at (x, y) in the main view's points.
 // Main task; takes the side-panel mutex itself.
 void PanelDragTrack(int32_t x, int32_t y);
+// A row drag's step at now (hundredths): the panel under the pointer is kept; 6 to 25 points above its
+// content it scrolls one row up, up to 25 points below it one row down, each scroll 10 hundredths after
+// the last and the first 20 after the pointer left the content; 25 points beyond it or beside it the
+// panel is let go. A collapsed panel whose header the pointer rests on for 20 hundredths opens. The
+// caller holds the side-panel mutex.
+void RowDragAutoScroll(PanelDragRecord& drag, int32_t x, int32_t y, uint32_t now);
+
 // Ends the drag: cancel drops a slider drag's value by rebuilding its panel; otherwise a slider drag
 // stores its undo step. Frees the record and records the end time. Main task; without the mutex held.
 void EndPanelDrag(bool cancel);
