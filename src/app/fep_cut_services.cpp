@@ -13,6 +13,8 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/fep_cut_hooks.h"
+#include "gui/fep_list_panel.h"
+#include "gui/side_panel_drawing.h"
 #include "recognition/layer_changes.h"
 #include "render/fepple_cuts.h"
 #include "render/layer_render_state.h"
@@ -76,6 +78,9 @@ bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
     return TextPrompt(message, text, capacity, nullptr, nullptr);
 }
 
+// The new FepCut's row of the Feps panel flies in from the editor.
+void StartFepCutFlyIn(uint32_t cutId) { StartPanelEntryFlyIn(kFepsPanelIdentity, cutId); }
+
 }  // namespace
 
 void InstallFepCutServices() {
@@ -106,6 +111,7 @@ void InstallFepCutServices() {
     hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
     hooks.clipboardSourceFepId = ClipboardSourceFepId;
     hooks.keepFepple = DLKeepFepple;
+    hooks.startFlyIn = StartFepCutFlyIn;
     SetFepCutHooks(hooks);
     SetFeppleAddLayerHook(AddFeppleLayer);
 }

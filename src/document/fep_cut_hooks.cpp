@@ -118,3 +118,7 @@ void FepCutServiceRefreshScriptFepLists() {
 void FepCutServiceKeepFepple(int32_t fep, int32_t cut) {
     if (installed.keepFepple != nullptr) installed.keepFepple(fep, cut);
 }
+
+void FepCutServiceStartFlyIn(uint32_t cutId) {
+    if (installed.startFlyIn != nullptr) installed.startFlyIn(cutId);
+}

@@ -67,6 +67,8 @@ struct FepCutHooks {
     // Keeps the entry's FepCut cut when it is a Fepple not yet kept (named uniquely, marked kept).
     // Default: nothing.
     void (*keepFepple)(int32_t fep, int32_t cut);
+    // Lets the new FepCut with the id fly into its row of the FepList panel. Default: nothing.
+    void (*startFlyIn)(uint32_t cutId);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -100,3 +102,4 @@ const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path);
 void FepCutServiceSaveSessionStatus();
 void FepCutServiceRefreshScriptFepLists();
 void FepCutServiceKeepFepple(int32_t fep, int32_t cut);
+void FepCutServiceStartFlyIn(uint32_t cutId);

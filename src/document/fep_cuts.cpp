@@ -334,6 +334,7 @@ int32_t FepCutFromSelection() {
     FepCutServiceResetLayerRenderState(track);
     FepListEntries[fep].flags |= kFepShowCuts;
     FepCutServiceSetChanged(fep, true, cutIndex);
+    FepCutServiceStartFlyIn(FepListEntries[fep].cuts[cutIndex].fepId);
     RequestPanelRefresh();
     return track;
 }

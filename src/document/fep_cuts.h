@@ -118,8 +118,8 @@ int32_t FepCutFindByName(int32_t fep, const char16_t* name);
 // the edit range (from bar start 0), the selected notes (or the notes of the selected range) copied in
 // with their offset into those bars, the scripts told of the bars; an empty selection gives one bar and
 // no notes. The Fep's FepCuts are shown and the new one marked changed. Returns the new track, or -1
-// when the FepCut could not be added. Takes the edit lock around the copy.
-// Interim: the panel entry's fly-in animation is not started; the FepList panel does not animate yet.
+// when the FepCut could not be added. Takes the edit lock around the copy. The new FepCut's row flies
+// into the FepList panel (the startFlyIn service).
 int32_t FepCutFromSelection();
 
 // The track of the current entry's current FepCut; -1 when the Fep itself is current, the cut number is

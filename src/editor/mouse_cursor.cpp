@@ -11,6 +11,7 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/gui_cursors.h"
+#include "gui/panel_docking.h"
 #include "gui/popup_menu.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/backing_scale.h"
@@ -65,8 +66,7 @@ int32_t ChooseMouseCursor() {
         }
         return kCursorRowLineEast;
     }
-    // Interim: the side panels choose no cursor of their own yet, and the editor keeps no zoom-axis flag
-    // (the keyboard zooms pitch and the top section time).
+    // Interim: the editor keeps no zoom-axis flag (the keyboard zooms pitch and the top section time).
     if (ViewHover.keyboard != 0 && DLTrackRecord(-1) != nullptr) return kCursorRowZoomPitch;
     if (ViewHover.topSection != 0) return kCursorRowZoomTime;
     if (ViewHover.scriptStrip != 0) return kCursorArrowChoice;
@@ -96,6 +96,7 @@ int32_t ChooseMouseCursor() {
 }
 
 void UpdateMouseCursor() {
+    if (PanelsSetCursor()) return;
     const int32_t choice = ChooseMouseCursor();
     if (choice == kCursorKeepChoice) return;
     if (choice == kCursorArrowChoice || choice < 0 || choice >= kGuiCursorCount) {

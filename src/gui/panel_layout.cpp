@@ -16,9 +16,12 @@
 #include "gui/menu_bar_layout.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_time_axis.h"
+#include "gui/fep_list_panel.h"
 #include "gui/gui_activity.h"
 #include "gui/keyboard_strip.h"
+#include "gui/panel_hover_preview.h"
 #include "gui/panel_titles.h"
+#include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
@@ -27,6 +30,8 @@
 #include "sounds/palette_panels.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_lookup.h"
 
 std::atomic<uint8_t> PanelsRefreshPending{0};
 uint8_t PanelsBusy = 0;
@@ -459,8 +464,8 @@ bool RefreshPanels(int32_t mode) {
             PointerStatusRefreshTime = -1;
             RefreshPointerStatus();
         }
-        // Interim: no hover preview yet.
         AnimatePanels(now);
+        PanelHoverPreviewStep(GetTime100ths());
         PanelsBusy = 0;
         if (PanelsRefreshPending == 0) return true;
     }
@@ -472,21 +477,28 @@ bool RefreshPanels(int32_t mode) {
     uint64_t layersScroll = 0;
     LayersPanelBuild(GetPanelById(kLayersPanelIdentity), &layersScroll);
     InputPanelFill(GetPanelById(kInputPanelId));
+    uint64_t fepsReveal = 0;
+    FepListPanelBuild(GetPanelById(kFepsPanelIdentity), &fepsReveal);
     for (GuiPanel& panel : GuiPanels) {
         int64_t paletteScroll = kPaletteNoScroll;
         if (DLIsEffectGroupKind(panel.id)) PalettePanelBuild(&panel, &paletteScroll);
     }
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: the other content builders are their subsystems' (the Feps, FepScripts and Interactive Help
-    // panels); their rows stay as they are, and the Layers and Sound family panels' scroll requests are not
-    // followed yet.
+    // Interim: no FepScripts or Help builder yet; the Layers and Sound family scroll requests are not followed.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();
     RecordGuiActivity(0);
     PanelsRefreshPending = 0;
     PanelsBusy = 0;
+    // The Fep or FepCut the builder met with its reveal mark is brought into view.
+    if (fepsReveal != kNoFepId && fepsReveal <= UINT32_MAX) {
+        int32_t entry = -1;
+        int32_t cut = -1;
+        FepListFindById(static_cast<uint32_t>(fepsReveal), &entry, &cut);
+        RevealFepInPanel(entry, cut);
+    }
     return true;
 }
 

@@ -1,11 +1,17 @@
-// The side panels' title texts (see panel_titles.h). Main task, side-panel mutex held.
+// The side panels' title texts and the reveal of a Fep (see panel_titles.h). Main task.
 #include "gui/panel_titles.h"
 
 #include <algorithm>
 #include <cwctype>
 
+#include "document/fep_cuts.h"
 #include "document/layer_record.h"
+#include "editor/side_panels.h"
+#include "gui/fep_list_panel.h"
 #include "gui/panel_lookups.h"
+#include "gui/side_panel_pointer.h"
+#include "gui/side_panel_refresh.h"
+#include "platform/mutex.h"
 #include "recognition/layer_operations.h"
 #include "sounds/panel_row_types.h"
 #include "storage/fep_list.h"
@@ -86,4 +92,32 @@ void PanelTitleText(GuiPanel* panel) {
             return;
     }
     SetPanelTitleText(panel, title.c_str());
+}
+
+void RevealFepInPanel(int32_t index, int32_t cut) {
+    if (index < 0 || !MutexOrderAllows(&SidePanelsMutex)) return;
+    RefreshPanels(1);
+    const FepListEntry* entry = FepListEntryAt(index);
+    if (entry == nullptr) return;
+    const uint64_t fepId = entry->fepId;
+    const FepCutEntry* cutRecord = cut >= 0 ? FepListCutAt(index, cut) : nullptr;
+    const uint64_t cutId = cutRecord != nullptr ? cutRecord->fepId : UINT64_MAX;
+    SidePanelsLock();
+    GuiPanel* panel = GetPanelById(kFepsPanelIdentity);
+    PanelItem* row = panel != nullptr ? PanelFindEntry(panel, fepId, UINT64_MAX) : nullptr;
+    if (row == nullptr) {
+        ReleaseMutex(&SidePanelsMutex);
+        return;
+    }
+    if (panel->state == kPanelCollapsed) TogglePanelCollapsed(panel);
+    const bool expand = panel->state == kPanelOpen && cutId != UINT64_MAX && (row->flags & kRowCollapsed) != 0;
+    ReleaseMutex(&SidePanelsMutex);
+    if (expand) {
+        FepShowCuts(index, -1);
+        SidePanelsRebuild();
+        RefreshPanels(1);
+    }
+    SidePanelsLock();
+    ScrollRowIntoView(kFepsPanelIdentity, fepId, cutId, true);
+    ReleaseMutex(&SidePanelsMutex);
 }

@@ -22,3 +22,10 @@ std::u16string LayerSuffixText();
 // their titles.
 // Interim: the Sound family panels' titles (selection and MIDI-learn texts) are not written yet.
 void PanelTitleText(GuiPanel* panel);
+
+// Shows the Fep at FepList index (its FepCut cut, -1 the Fep itself) in the Feps panel: the panels are
+// refreshed, a collapsed panel opens, the Fep's FepCuts are shown when a FepCut is asked for under a
+// collapsed Fep, and the row is scrolled into view. Nothing for a negative index or a row not listed.
+// Interim: built-in palette Feps are not looked for in the Sounds and Loops panels yet.
+// Main task, without the side-panel mutex held.
+void RevealFepInPanel(int32_t index, int32_t cut);

@@ -4,16 +4,22 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numbers>
 #include <variant>
 #include <string>
 
+#include "audio_io/playback/transport.h"
 #include "audio_io/text_with_halo.h"
+#include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
+#include "gui/gui_activity.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/panel_layout.h"
 #include "gui/round_rects.h"
+#include "gui/side_panel_pointer.h"
 #include "gui/text_measure.h"
+#include "gui/view_rects.h"
 #include "platform/clocks.h"
 
 namespace {
@@ -52,12 +58,35 @@ constexpr uint16_t kStyleRight = 1;
 constexpr uint16_t kStyleCentred = 2;
 constexpr uint16_t kStyleRowHoverOnly = 4;
 constexpr uint16_t kStylePanelHoverOnly = 16;
+// Row flag: drawn with the hover font.
+constexpr uint16_t kRowHoverFont = 32;
+// A title narrower than this (points) is drawn whole in a box this wide beside its hovered header.
+constexpr int32_t kNarrowTitle = 64;
+constexpr int32_t kTitleBox = 512;
 // Row flag: shown only while the pointer is over the panel's content.
 constexpr uint16_t kRowContentHoverOnly = 64;
 // The icon font's id.
 constexpr uint32_t kIconFont = 13;
 // Fonts drawn whole, without an ellipsis.
 constexpr uint32_t kUncutFont = 12;
+// The panel's own icon and the rows' expanders (icon control ids), and the expander glyphs.
+constexpr uint32_t kPanelIconControl = 36;
+constexpr uint32_t kFirstExpander = 37;
+constexpr uint32_t kLastExpander = 42;
+constexpr char16_t kGlyphCollapsed = 0xF0DA;
+constexpr char16_t kGlyphExpanded = 0xF0D7;
+// Row progress: the default work colour, the preview and playback green, the recording red, the
+// Feps panel's row type.
+constexpr PanelRgb kProgressColour{81, 94, 104};
+constexpr PanelRgb kPlaybackGreen{111, 179, 83};
+constexpr PanelRgb kRecordingRed{238, 28, 37};
+constexpr uint32_t kFepsRowType = 2;
+constexpr uint32_t kFepCutsRowType = 3;
+// The fly-in of one row's texts: its panel id, row id and start (GetTickCount); panel 0 none.
+constexpr uint32_t kFlyInMs = 750;
+uint32_t FlyInPanel = 0;
+uint64_t FlyInRow = 0;
+uint32_t FlyInStart = 0;
 
 bool Shown(const GuiPanel& panel) {
     return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
@@ -91,6 +120,47 @@ void SlotColumns(uint32_t* count) {
             if (column.bottom > column.top && column.right > column.left) GLFillRect(count, &column, 0xFF000000);
         }
     }
+}
+
+// The slots' handles and dividers: light blue while the pointer is over them, or where a dragged panel
+// would dock (a new slot beside a handle, the top of a slot, after a divider).
+// Interim: handles and dividers change colour at once; their 15 and 5 hundredths fades are not drawn.
+void DockHandles(uint32_t* count) {
+    const bool panelDrag = PanelDrag != nullptr && PanelDrag->kind == kPanelDragPanel && PanelDrag->moved;
+    for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
+        for (uint8_t slot = 0; slot < 8; ++slot) {
+            const DockSlot& dock = DockSlots[side][slot];
+            if (dock.width == 0 || dock.dividerCount == 0) continue;
+            const bool target = panelDrag && PanelDrag->dockSide == side;
+            const bool handleLit = (dock.flags & 1) != 0 ||
+                                   (target && PanelDrag->dockPosition == kDockNewSlot && PanelDrag->dockSlot == slot + 1);
+            if (handleLit) GLFillRect(count, &dock.handleRect, PanelArgb(kPanelLightBlue, kOpaque));
+            if (target && PanelDrag->dockSlot == slot && PanelDrag->dockPosition == kDockSlotTop) {
+                const Rect32 top{dock.slotRect.top, dock.slotRect.left, dock.slotRect.top + 9, dock.slotRect.right};
+                GLFillRect(count, &top, PanelArgb(kPanelLightBlue, kOpaque));
+            }
+            for (uint32_t k = 0; k < dock.dividerCount; ++k) {
+                const bool lit = (dock.dividers[k].flags & 1) != 0 ||
+                                 (target && PanelDrag->dockSlot == slot && PanelDrag->dockPosition == k);
+                if (lit) GLFillRect(count, &dock.dividers[k].rect, PanelArgb(kPanelLightBlue, kOpaque));
+            }
+        }
+    }
+}
+
+// The drop indicator of a dragged row over its target row: onto (1) the row filled, above (2) or below
+// (3) a 4-point bar across its edge, 24 points further right for a dragged child row.
+void RowDropIndicator(uint32_t* count, const GuiPanel& panel, const PanelItem& row) {
+    if (PanelDrag == nullptr || PanelDrag->kind != kPanelDragRow || !PanelDrag->moved) return;
+    const PanelDragRecord& drag = *PanelDrag;
+    if (drag.targetSerial != panel.serial || drag.targetRowId != row.id || row.parent != nullptr) return;
+    const int32_t bottom = row.rect.top + PanelEntryHeight(&row);
+    const int32_t indent = drag.childId != UINT64_MAX ? 24 : 0;
+    Rect32 mark{};
+    if (drag.targetPosition == 1) mark = Rect32{row.rect.top, row.rect.left, bottom, row.rect.right};
+    if (drag.targetPosition == 2) mark = Rect32{row.rect.top - 2, row.rect.left + indent, row.rect.top + 2, row.rect.right};
+    if (drag.targetPosition == 3) mark = Rect32{bottom - 2, row.rect.left + indent, bottom + 2, row.rect.right};
+    if (mark.bottom > mark.top) GLFillRect(count, &mark, PanelArgb(kPanelLightBlue, kOpaque));
 }
 
 void HeaderShapes(uint32_t* count, const GuiPanel& panel) {
@@ -135,7 +205,8 @@ void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now);
 void RowShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, bool header) {
     const bool selected = (row.flags & kRowSelected) != 0;
     const bool coloured = !(row.colour == PanelRgb{});
-    if (!header && (selected || (coloured && row.progress == 0))) {
+    const bool inProgress = row.progress != 0 && !(row.type == kFepsRowType || row.type == kFepCutsRowType);
+    if (!header && (selected || (coloured && !inProgress))) {
         PanelRgb colour = row.colour;
         if (selected) colour = row.selectedColour == PanelRgb{} ? kPanelLightBlue : row.selectedColour;
         Rect32 rect{std::max(row.rect.top, panel.contentRect.top), row.rect.left + 1, row.rect.bottom, row.rect.right - 1};
@@ -152,6 +223,35 @@ void RowShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, boo
         const uint32_t argb = PanelArgb(kLineColour, kOpaque);
         GLAddLine(count, argb, argb, static_cast<float>(entry.rect.left + 4), y, static_cast<float>(entry.rect.right - 2), y);
     }
+}
+
+// Work progress and the playback marker of rows of the types that keep them.
+void RowProgress(uint32_t* count, const GuiPanel& panel, const PanelItem& row) {
+    const uint32_t type = row.type;
+    if (type != 2 && type != 3 && type != 4 && type != 5 && type != 7 && type != 13) return;
+    const bool feps = type == kFepsRowType || type == kFepCutsRowType;
+    const uint32_t lowest = feps ? 0 : 1;
+    const PanelRgb colour = row.colour == PanelRgb{} ? kProgressColour : row.colour;
+    if (row.progress >= lowest && row.progress <= 99) {
+        const int32_t indent = row.parent != nullptr ? 20 : 0;
+        const int32_t left = row.rect.left + indent;
+        const int32_t width = row.rect.right - left;
+        Rect32 bar{std::max(row.rect.top, panel.contentRect.top), left, row.rect.top + PanelEntryHeight(&row),
+                   left + width * row.progress / 100};
+        if (bar.right > bar.left && bar.bottom > bar.top) {
+            GLFillRectGradientH(count, &bar, PanelArgb(colour, kRowAlpha),
+                                PanelArgb(PanelShadeColour(colour, panel.side), kRowAlpha));
+        }
+    }
+    if (row.duration <= 0.0f || PlayCursorTime < 0) return;
+    const float fraction = static_cast<float>(PlayCursorTime) / 100.0f / row.duration;
+    if (fraction < 0.0f || fraction >= 1.0f) return;
+    const int32_t top = std::max(row.rect.top, panel.contentRect.top);
+    const int32_t bottom = row.rect.top + PanelEntryHeight(&row);
+    if (bottom <= top) return;
+    const int32_t x = row.rect.left + static_cast<int32_t>(fraction * static_cast<float>(row.rect.right - row.rect.left));
+    const Rect32 marker{top, x, bottom, x + 3};
+    GLFillRect(count, &marker, PanelArgb(DLIsCapturing(0) ? kRecordingRed : kPlaybackGreen, kOpaque));
 }
 
 uint32_t TextFlags(uint16_t style) {
@@ -174,24 +274,78 @@ Rect32 TitleRect(const GuiPanel& panel, const PanelItem& row, const PanelEntry& 
     return rect;
 }
 
+// The hover variant of a font: 0 becomes 1, 2 becomes 5, 3 becomes 4; others stay.
+uint32_t HoverFont(uint32_t font) {
+    if (font == 0) return 1;
+    if (font == 2) return 5;
+    if (font == 3) return 4;
+    return font;
+}
+
 void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
     const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
     if (text == nullptr || text->text.empty() || !TextStyleVisible(panel, row, text->style)) return;
-    FTFont* font = GuiFontById(text->font);
+    const bool hovered = ((entry.flags & kEntryHovered) != 0 && entry.controlId != 1) || (row.flags & kRowHoverFont) != 0;
+    FTFont* font = GuiFontById(hovered ? HoverFont(text->font) : text->font);
+    if (font == nullptr) font = GuiFontById(text->font);
     if (font == nullptr) return;
     const bool disabled = (entry.flags & kEntryDisabled) != 0 || (row.flags & kRowDisabled) != 0;
+    const uint32_t argb = PanelArgb(text->colour, disabled ? 128 : kOpaque);
     Rect32 rect = entry.width == kEntryWidthRest && row.type == 1 ? TitleRect(panel, row, entry) : entry.rect;
     if (rect.right <= rect.left) return;
+    if (entry.kind == kEntryTitle && rect.right - rect.left < kNarrowTitle && PointerOverRow(row)) {
+        // A narrow title is read in full in a box beside the panel, on the editor's side.
+        const bool left = panel.side == kPanelSideLeft;
+        const Rect32 box{rect.top, left ? panel.headerRect.right : panel.headerRect.left - kTitleBox, rect.bottom,
+                         left ? panel.headerRect.right + kTitleBox : panel.headerRect.left};
+        DrawTextWithHalo(font, text->text.c_str(), &box, kTextCentreVertically | (left ? 0u : kTextAlignRight), argb, 0);
+        return;
+    }
+    if (FlyInPanel != 0 && panel.id == FlyInPanel && row.id == FlyInRow && row.type != 1) {
+        // Interim: the texts fly from the middle of the editing area, not from the selection's middle.
+        const Rect32 editing = ViewRectInsidePanels(MainViewRect);
+        const int32_t from = (editing.left + editing.right) / 2;
+        const int32_t edge = panel.side == kPanelSideLeft ? rect.right : rect.left;
+        const float share = PanelFlyInShare(GetTickCount() - FlyInStart);
+        const auto shift = static_cast<int32_t>((1.0f - share) * static_cast<float>(from - edge));
+        rect.left += shift;
+        rect.right += shift;
+    }
     std::u16string shown = text->text;
     if (text->font != kUncutFont) FitTextWithEllipsis(font, shown.data(), rect.right - rect.left);
-    GLDrawText(font, shown.c_str(), &rect, TextFlags(text->style), PanelArgb(text->colour, disabled ? 128 : kOpaque));
+    const PanelItem* owner = row.parent != nullptr ? row.parent : &row;
+    const bool halo = (row.flags & kRowSelected) != 0 || !(row.colour == PanelRgb{}) ||
+                      (owner->flags & kRowSelected) != 0 || !(owner->colour == PanelRgb{});
+    if (halo && row.type != 1) {
+        DrawTextWithHalo(font, shown.c_str(), &rect, TextFlags(text->style), argb, 0);
+    } else {
+        GLDrawText(font, shown.c_str(), &rect, TextFlags(text->style), argb);
+    }
 }
 
-void IconEntry(const PanelItem& row, const PanelEntry& entry, uint32_t now) {
-    const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
-    if (text == nullptr || text->text.empty()) return;
+// The expander a hovered row's expander entry (or a collapsed panel's icon) shows instead of its glyph.
+char16_t ExpanderGlyph(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
+    if (!PointerOverRow(row)) return 0;
+    if (entry.controlId == kPanelIconControl && row.type == 1) {
+        return panel.state == kPanelCollapsed ? kGlyphCollapsed : 0;
+    }
+    if (entry.controlId < kFirstExpander || entry.controlId > kLastExpander) return 0;
+    return (row.flags & kRowCollapsed) != 0 ? kGlyphCollapsed : kGlyphExpanded;
+}
+
+void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry, uint32_t now) {
     FTFont* font = GuiFontById(kIconFont);
     if (font == nullptr) return;
+    if (const char16_t expander = ExpanderGlyph(panel, row, entry)) {
+        const char16_t glyph[2] = {expander, 0};
+        Rect32 rect = entry.rect;
+        rect.left -= 2;
+        rect.right -= 2;
+        GLDrawText(font, glyph, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(kPanelWhite, kOpaque));
+        return;
+    }
+    const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
+    if (text == nullptr || text->text.empty()) return;
     const bool dimmed = text->timeStamp != 0 && !PointerOverRow(row) && now - text->timeStamp > kIconDimMs;
     const char16_t glyph[2] = {text->text[0], 0};
     Rect32 rect = entry.rect;
@@ -206,7 +360,7 @@ void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
     for (const PanelEntry& entry : row.entries) {
         if (!EntryVisible(panel, row, entry)) continue;
         if (entry.kind == kEntryButton || entry.kind == kEntryTitle) TextEntry(panel, row, entry);
-        if (entry.kind == kEntryIcon) IconEntry(row, entry, now);
+        if (entry.kind == kEntryIcon) IconEntry(panel, row, entry, now);
         if (entry.kind == kEntrySlider) SliderTexts(row, entry);
     }
 }
@@ -360,6 +514,8 @@ bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelIt
     }
     if (row.rect.bottom > content.top) {
         if (pass == 1) RowShapes(count, panel, row, false);
+        if (pass == 1) RowProgress(count, panel, row);
+        if (pass == 1) RowDropIndicator(count, panel, row);
         if (pass == 2) RowTexts(panel, row, now);
     }
     if ((row.flags & kRowCollapsed) != 0) return true;
@@ -369,9 +525,72 @@ bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelIt
     return true;
 }
 
+// Work in progress over the header: when some rows have work under way (1..99; 0..99 in the Feps panel)
+// and the panel is collapsed or one of them lies outside the content, a bar as long as their mean
+// progress in the mean of their colours.
+void PanelProgress(uint32_t* count, const GuiPanel& panel) {
+    uint32_t rows = 0;
+    uint32_t sum = 0;
+    uint32_t colours[3] = {0, 0, 0};
+    bool hidden = panel.state == kPanelCollapsed;
+    const auto take = [&](const PanelItem& row) {
+        const bool feps = row.type == kFepsRowType || row.type == kFepCutsRowType;
+        if (row.progress > 99 || (row.progress == 0 && !feps)) return;
+        ++rows;
+        sum += row.progress;
+        const PanelRgb colour = row.colour == PanelRgb{} ? kProgressColour : row.colour;
+        colours[0] += colour.r;
+        colours[1] += colour.g;
+        colours[2] += colour.b;
+        if (row.rect.bottom <= panel.contentRect.top || row.rect.top >= panel.contentRect.bottom) hidden = true;
+    };
+    for (const PanelItem& row : panel.rows) {
+        take(row);
+        for (const PanelItem& child : row.children) take(child);
+    }
+    if (rows == 0 || !hidden) return;
+    const Rect32& header = panel.headerRect;
+    const int32_t width = static_cast<int32_t>(static_cast<int64_t>(header.right - header.left) * sum / (100 * rows));
+    const Rect32 bar{header.top, header.left, header.bottom - 3, header.left + width};
+    const PanelRgb mean{static_cast<uint16_t>(colours[0] / rows), static_cast<uint16_t>(colours[1] / rows),
+                        static_cast<uint16_t>(colours[2] / rows)};
+    if (bar.right > bar.left && bar.bottom > bar.top) GLFillRoundRect(count, &bar, PanelArgb(mean, kOpaque), 4, 15);
+}
+
+// A dragged row drawn at the pointer's offset from where the drag started, over everything.
+void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
+    if (PanelDrag == nullptr || PanelDrag->kind != kPanelDragRow || !PanelDrag->moved) return;
+    GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
+    const PanelItem* source = panel != nullptr ? PanelFindEntry(panel, PanelDrag->rowId, PanelDrag->childId) : nullptr;
+    if (source == nullptr) return;
+    PanelItem row = *source;
+    row.children.clear();
+    row.flags = static_cast<uint16_t>((row.flags | kRowSelected) & ~kRowCollapsed);
+    const int32_t dx = PanelDrag->previousX - PanelDrag->startX;
+    const int32_t dy = PanelDrag->previousY - PanelDrag->startY;
+    const auto move = [dx, dy](Rect32& rect) {
+        rect.left += dx;
+        rect.right += dx;
+        rect.top += dy;
+        rect.bottom += dy;
+    };
+    move(row.rect);
+    for (PanelEntry& entry : row.entries) {
+        move(entry.rect);
+        entry.row = &row;
+    }
+    GuiPanel shown;
+    shown.side = panel->side;
+    shown.flags = static_cast<uint16_t>(panel->flags | kPanelPointerOverContent);
+    shown.contentRect = Rect32{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
+    if (pass == 1) RowShapes(count, shown, row, false);
+    if (pass == 2) RowTexts(shown, row, now);
+}
+
 void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now) {
     if (!Shown(panel)) return;
     if (pass == 1) HeaderShapes(count, panel);
+    if (pass == 1) PanelProgress(count, panel);
     if (pass == 1) RowShapes(count, panel, panel.header, true);
     if (pass == 2) RowTexts(panel, panel.header, now);
     const Rect32& content = panel.contentRect;
@@ -388,6 +607,18 @@ void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t no
 }
 
 }  // namespace
+
+void StartPanelEntryFlyIn(uint32_t panelId, uint64_t rowId) {
+    FlyInPanel = panelId;
+    FlyInRow = rowId;
+    FlyInStart = GetTickCount();
+    RecordGuiActivity(0);
+}
+
+float PanelFlyInShare(uint32_t elapsedMs) {
+    const double f = std::min(1.0, static_cast<double>(elapsedMs) / kFlyInMs);
+    return static_cast<float>((std::sin(f * std::numbers::pi + 1.5 * std::numbers::pi) + 1.0) / 2.0);
+}
 
 SliderGeometry SliderGeometryOf(const PanelEntry& entry) {
     SliderGeometry geometry{};
@@ -459,8 +690,18 @@ uint32_t PanelArgb(PanelRgb colour, uint32_t alpha) {
 }
 
 void DrawSidePanels(FrameState& frame, int32_t pass) {
+    // A running fly-in keeps the frames coming; it ends once its time is up.
+    if (FlyInPanel != 0) {
+        if (GetTickCount() - FlyInStart >= kFlyInMs + 50) {
+            FlyInPanel = 0;
+        } else {
+            RecordGuiActivity(0);
+        }
+    }
     if (pass == 0) return;
     const uint32_t now = GetTickCount();
     if (pass == 1) SlotColumns(&frame.vertexCount);
     for (const GuiPanel& panel : GuiPanels) DrawPanel(&frame.vertexCount, pass, panel, now);
+    DraggedRow(&frame.vertexCount, pass, now);
+    if (pass == 1) DockHandles(&frame.vertexCount);
 }

@@ -1,8 +1,9 @@
 // The docked side panels drawn into the main view's frame: the black column behind each docking slot
-// that shows a panel, each shown panel's header (its colour's gradient, icon, title and buttons) and,
-// while it is open, its content background and its rows (coloured and selected rows' backgrounds, lines
-// and texts). Reads the panel records as the last layout pass left them (gui/gui_panels.h) and never
-// changes them. Main thread, inside a frame that holds the side-panel mutex.
+// that shows a panel, each shown panel's header (its colour's gradient, icon, title, buttons and work
+// progress) and, while it is open, its content background and its rows (backgrounds, progress and
+// playback marks, expanders, lines and texts, a new FepCut's fly-in), a dragged row with its drop mark and
+// the lit docking places. Owns the fly-in state. Reads the panel records as the last layout pass left them
+// (gui/gui_panels.h) and the drag (gui/side_panel_pointer.h). Main thread, in a frame holding the mutex.
 #pragma once
 
 #include <cstdint>
@@ -12,8 +13,16 @@
 
 // Pass 1 appends the panels' shapes to the frame's vertex batch; pass 0 draws their textures; pass 2
 // draws their texts.
-// Interim: no textures, cells, progress, dock handles, drags, fly-ins or hover fades yet.
+// Interim: no textures, cells, dragged panels drawn at the pointer or hover fades yet.
 void DrawSidePanels(FrameState& frame, int32_t pass);
+
+// Starts the 750 ms fly-in of the row with the id in the panel with that id (a FepCut just made): its
+// texts slide from the editor into place. Main thread.
+void StartPanelEntryFlyIn(uint32_t panelId, uint64_t rowId);
+
+// The fraction (0..1) of the way a flying-in text has come elapsedMs after the start:
+// s = (sin(f pi + 3 pi / 2) + 1) / 2 with f = min(1, elapsedMs / 750).
+float PanelFlyInShare(uint32_t elapsedMs);
 
 // The darker end of a panel's gradients: the colour scaled by 0.75 on the left and right sides.
 PanelRgb PanelShadeColour(PanelRgb colour, uint32_t side);

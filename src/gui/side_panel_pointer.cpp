@@ -10,15 +10,23 @@
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/fep_cuts.h"
+#include "document/fep_view_state.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "editor/layers_panel_build.h"
 #include "editor/layers_panel_clicks.h"
 #include "editor/side_panels.h"
+#include "gui/fep_list_panel.h"
+#include "gui/fep_list_panel_events.h"
+#include "gui/fep_row_drop.h"
+#include "gui/panel_docking.h"
+#include "gui/panel_hover_preview.h"
 #include "gui/panel_layout.h"
 #include "gui/panel_lookups.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_refresh.h"
+#include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
@@ -26,6 +34,7 @@
 #include "sounds/palette_panels.h"
 #include "sounds/palette_row_events.h"
 #include "sounds/panel_row_types.h"
+#include "storage/fep_list_lookup.h"
 
 std::unique_ptr<PanelDragRecord> PanelDrag;
 uint32_t PanelDragEndTime = 0;
@@ -47,6 +56,9 @@ constexpr uint32_t kScrollBelow = 5;
 constexpr int32_t kKnobReach = 5;
 constexpr int32_t kRowsBelowContent = 10;
 constexpr int32_t kChildrenBelowContent = 8;
+// Row expanders (icon control ids).
+constexpr uint32_t kFirstExpander = 37;
+constexpr uint32_t kLastExpander = 42;
 // The editor's panel drag (BeginEditorDragByKind's kind 16, drag action 32).
 constexpr uint32_t kEditorPanelDragKind = 16;
 
@@ -176,6 +188,19 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
         case kPaletteGroupRow:
             PaletteGroupOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
                                 reference.childId, &copy.entry);
+        case kFepRowType:
+            FepListPanelRowEvent(x, y, doubleClick, contextPress, release, reference.panelSerial,
+                                 static_cast<uint32_t>(reference.rowId), -1, &copy.entry);
+            break;
+        case kFepCutRowType:
+            FepListPanelRowEvent(x, y, doubleClick, contextPress, release, reference.panelSerial,
+                                 static_cast<uint32_t>(reference.childId), static_cast<int64_t>(reference.childId),
+                                 &copy.entry);
+            break;
+        case kFepLayerRowType:
+            FepListPanelRowEvent(x, y, doubleClick, contextPress, release, reference.panelSerial,
+                                 static_cast<uint32_t>(reference.rowId), static_cast<int64_t>(reference.childId),
+                                 &copy.entry);
             break;
         case 7:
         case 8:
@@ -187,7 +212,7 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
                               copy.entry.controlId);
             break;
         default:
-            // Interim: the Feps and FepScripts panels take no content clicks yet.
+            // Interim: the FepScripts panel takes no content clicks yet.
             break;
     }
     SidePanelsLock();
@@ -207,9 +232,32 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     if (id == kLayersPanelIdentity) LayersPanelAddButton(x, y, doubleClick, contextPress, release, &copy.entry);
     if (id == kInputPanelId) InputPanelAssignButton(copy.entry.controlId, doubleClick, contextPress, release);
     if (DLIsEffectGroupKind(id) && !release && !contextPress && !doubleClick) PaletteSoundsButton(copy.entry.controlId, 0);
-    // Interim: the Feps and FepScripts panels' header handlers are not reached yet.
+    if (id == kFepsPanelIdentity) FepListNewFepButton(x, y, doubleClick, contextPress, release, &copy.entry);
+    // Interim: the FepScripts panel's header handlers are not reached yet.
     SidePanelsLock();
     FreePanelEntryCopy(&copy);
+}
+
+// A row expander: the row opens (its children scrolled into view) or folds, then its owner keeps the new
+// state with the item, with the mutex released: a Fep shows or hides its FepCuts.
+void ToggleExpander(GuiPanel* panel, PanelItem* row) {
+    const bool collapse = (row->flags & kRowCollapsed) == 0;
+    if (collapse) {
+        row->flags |= kRowCollapsed;
+    } else {
+        ExpandPanelRow(panel, row);
+    }
+    const uint64_t id = row->id;
+    const uint32_t type = row->type;
+    ReleaseMutex(&SidePanelsMutex);
+    if (type == kFepRowType) {
+        int32_t index = -1;
+        FepListFindById(static_cast<uint32_t>(id), &index, nullptr);
+        if (index >= 0 && collapse) FepHideCuts(index);
+        if (index >= 0 && !collapse) FepShowCuts(index, -1);
+    }
+    RefreshPanels(0);
+    SidePanelsLock();
 }
 
 void HeaderClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release,
@@ -293,8 +341,69 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;
     }
+    // Interim: only the Feps panel keeps a row's expanded state; other expanders go to their owners' clicks.
+    if (entry->kind == kEntryIcon && entry->controlId >= kFirstExpander && entry->controlId <= kLastExpander &&
+        row->type == kFepRowType) {
+        if (!release && !contextPress) ToggleExpander(panel, row);
+        return true;
+    }
     ContentClick(x, y, doubleClick, contextPress, release, row, entry);
     return true;
+}
+
+// The hovered row of the hovered panel becomes the hover preview's candidate (none: the candidate goes).
+void NameHoverPreviewCandidate() {
+    GuiPanel* panel = HoveredPanel();
+    PanelItem* row = panel != nullptr && (panel->flags & kPanelPointerOverContent) != 0 ? HoveredRow(panel->rows) : nullptr;
+    const uint32_t now = GetTime100ths();
+    if (row == nullptr) {
+        PanelHoverPreviewCandidate(PanelReference{}, 0, 0.0f, now);
+        return;
+    }
+    const PanelReference reference = PanelEntryRef(row);
+    float length = 0.0f;
+    if (row->type == kFepRowType || row->type == kFepCutRowType) length = FepGetDuration(static_cast<uint32_t>(row->id), nullptr);
+    PanelHoverPreviewCandidate(reference, row->type, length, now);
+}
+
+// A row drag's drop target at (x, y): the first open panel whose content is under the pointer, its row
+// there (or its last row) with the position by halves; over no panel, whether the pointer is over the
+// editing area.
+void FindRowDropTarget(PanelDragRecord& drag, int32_t x, int32_t y) {
+    drag.targetSerial = 0;
+    drag.targetRowId = UINT64_MAX;
+    drag.targetChildId = UINT64_MAX;
+    drag.targetType = 0;
+    drag.targetPosition = 0;
+    drag.overEditor = false;
+    for (GuiPanel& panel : GuiPanels) {
+        if (!Shown(panel)) continue;
+        const bool header = PtInRectXY(x, y, panel.headerRect);
+        if (!header && (panel.state != kPanelOpen || !PtInRectXY(x, y, panel.contentRect))) continue;
+        drag.targetSerial = panel.serial;
+        if (panel.rows.empty()) return;
+        const PanelItem* target = &panel.rows.back();
+        uint32_t position = 3;
+        if (header) {
+            target = &panel.rows.front();
+            position = 2;
+        } else {
+            for (const PanelItem& row : panel.rows) {
+                const int32_t bottom = row.rect.top + PanelEntryHeight(&row);
+                if (y >= row.rect.top && y < bottom) {
+                    target = &row;
+                    position = y < (row.rect.top + bottom) / 2 ? 2 : 3;
+                    break;
+                }
+            }
+        }
+        drag.targetRowId = target->id;
+        drag.targetType = target->type;
+        drag.targetPosition = target->type == drag.rowType ? position : 0;
+        return;
+    }
+    const Rect32 free = ViewRectInsidePanels(MainViewRect);
+    drag.overEditor = PtInRectXY(x, y, free);
 }
 
 }  // namespace
@@ -303,9 +412,9 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
     if (!MutexOrderAllows(&SidePanelsMutex)) return false;
     SidePanelsLock();
     ResetPanelHover();
-    bool over = false;
+    bool over = PanelDrag == nullptr && HoverDocks(x, y);
     for (GuiPanel& panel : GuiPanels) {
-        if (!Shown(panel)) continue;
+        if (over || !Shown(panel)) continue;
         if (PtInRectXY(x, y, panel.headerRect)) {
             panel.flags |= kPanelPointerOverHeader;
             HoverRow(panel, panel.header, x, y);
@@ -327,7 +436,8 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
         }
         break;
     }
-    // Interim: docks, dividers, fade times and the hover preview are not worked out yet.
+    NameHoverPreviewCandidate();
+    // Interim: the fade times of panels, handles and dividers are not kept yet.
     ReleaseMutex(&SidePanelsMutex);
     PaletteRowsPointerMoved(x);
     return over;
@@ -338,9 +448,18 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
     if (release && contextPress) return false;
     SidePanelsLock();
     if (release) {
+        if (PanelDrag != nullptr && PanelDrag->moved) {
+            ReleaseMutex(&SidePanelsMutex);
+            return true;  // a moved drag ends through EndPanelDrag
+        }
+        if (PanelDrag == nullptr && DragAction == kDragPanel && PanelDragEndTime != 0 &&
+            GetTickCount() - PanelDragEndTime < kPanelClickAfterDragMs) {
+            ReleaseMutex(&SidePanelsMutex);
+            return true;  // the release of a drag that just ended clicks nothing
+        }
         bool taken = false;
         bool paletteKnobClick = false;
-        if (PanelDrag != nullptr && !PanelDrag->moved) {
+        if (PanelDrag != nullptr) {
             // The press never moved: it was a click. A title's click toggles its panel.
             const std::unique_ptr<PanelDragRecord> drag = std::move(PanelDrag);
             if (drag->kind == kPanelDragPanel) {
@@ -351,12 +470,17 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
             FreePanelEntryCopy(&drag->entry);
             if (DragAction == kDragPanel) DragAction = kDragNone;
             taken = true;
-        } else if (PanelDrag != nullptr) {
-            taken = true;  // a moved drag ends through EndPanelDrag
         }
+        // The release goes to the entry under the pointer as the last move found it (titles and icons
+        // acted at the press).
+        if (GuiPanel* panel = HoveredPanel()) taken = PanelTakesButton(panel, x, y, false, false, true) || taken;
         ReleaseMutex(&SidePanelsMutex);
         if (paletteKnobClick) PaletteRowSliderRelease(false, false);
         return taken;
+    }
+    if (!contextPress && BeginSizeDragAtHover(x, y)) {
+        ReleaseMutex(&SidePanelsMutex);
+        return true;
     }
     GuiPanel* panel = HoveredPanel();
     const bool taken = panel != nullptr && PanelTakesButton(panel, x, y, doubleClick, contextPress, false);
@@ -368,6 +492,7 @@ bool PanelsScrollWheel(int32_t amount, int32_t axis) {
     if (!MutexOrderAllows(&SidePanelsMutex)) return false;
     SidePanelsLock();
     GuiPanel* panel = HoveredPanel();
+    if (panel != nullptr) ReleasePanelPress();
     if (panel != nullptr && axis != 0 && amount != 0) SetPanelScroll(panel, amount, true, true, false);
     ReleaseMutex(&SidePanelsMutex);
     if (panel != nullptr) PointerStatusRefreshTime = static_cast<int32_t>(GetTickCount() + 150);
@@ -408,6 +533,7 @@ void TogglePanelCollapsed(GuiPanel* panel) {
 void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint64_t panelSerial, uint64_t rowId,
                     uint64_t childId, const PanelEntry* entry, uint32_t rowType) {
     if (PanelDrag != nullptr) FreePanelEntryCopy(&PanelDrag->entry);
+    ReleasePanelPress();
     PanelDrag = std::make_unique<PanelDragRecord>();
     PanelDragRecord& drag = *PanelDrag;
     drag.kind = kind;
@@ -441,7 +567,10 @@ void PanelDragTrack(int32_t x, int32_t y) {
     if (kind == kPanelDragScrollThumb) {
         if (GuiPanel* panel = PanelFind(drag.panelSerial)) SetPanelScroll(panel, y - drag.startY, false, false, false);
     }
-    // Interim: row, panel and size drags move nothing yet; a dragged title only stops being a click.
+    if (kind == kPanelDragRow) RowDragAutoScroll(drag, x, y, GetTime100ths());
+    if (kind == kPanelDragRow) FindRowDropTarget(drag, x, y);
+    if (kind == kPanelDragPanel) FindDockTarget(drag, x, y);
+    if (kind == kPanelDragSize) TrackSizeDrag(drag, x, y);
     drag.previousX = x;
     drag.previousY = y;
     ReleaseMutex(&SidePanelsMutex);
@@ -449,6 +578,40 @@ void PanelDragTrack(int32_t x, int32_t y) {
     if (kind == kPanelDragSlider && rowType == kInputPanelRowType) InputPanelSliderDrag(x);
     if (kind == kPanelDragSlider && rowType == kPaletteItemRow) PaletteRowSliderDrag(x, y);
 }
+
+namespace {
+
+// A row drag's commit by the source row's type: a Fep row dropped among the Feps panel's Fep rows moves
+// its Fep; a layer of the Layers panel moves before or after its target.
+void DropRow(const PanelDragRecord& drag) {
+    GuiPanel* target = nullptr;
+    if (drag.targetSerial != 0 && MutexOrderAllows(&SidePanelsMutex)) {
+        SidePanelsLock();
+        target = PanelFind(drag.targetSerial);
+        const uint32_t targetPanel = target != nullptr ? target->id : 0;
+        ReleaseMutex(&SidePanelsMutex);
+        target = targetPanel != 0 ? target : nullptr;
+    }
+    const uint32_t targetPanel = target != nullptr ? target->id : 0;
+    if (drag.rowType == kFepRowType && targetPanel == kFepsPanelIdentity && drag.targetType == kFepRowType) {
+        FepListPanelDropReorder(static_cast<uint32_t>(drag.rowId), static_cast<uint32_t>(drag.targetRowId),
+                                drag.targetPosition);
+    }
+    if (drag.rowType == 7) {
+        LayersPanelDropRow(static_cast<uint16_t>(drag.rowId), drag.targetSerial == 0,
+                           targetPanel == kLayersPanelIdentity, drag.targetRowId, drag.targetPosition);
+    }
+    if (drag.overEditor && drag.rowType == kFepRowType) {
+        FepCreateFromSelection(drag.previousX, drag.previousY, static_cast<uint32_t>(drag.rowId), -1);
+    }
+    if (drag.overEditor && drag.rowType == kFepLayerRowType) {
+        FepCreateFromSelection(drag.previousX, drag.previousY, static_cast<uint32_t>(drag.rowId),
+                               static_cast<int32_t>(drag.childId));
+    }
+    // Interim: sound rows are not dropped anywhere yet.
+}
+
+}  // namespace
 
 void EndPanelDrag(bool cancel) {
     if (!MutexOrderAllows(&SidePanelsMutex)) return;
@@ -461,6 +624,116 @@ void EndPanelDrag(bool cancel) {
         if (cancel) SidePanelsRebuild();
     }
     if (drag->kind == kPanelDragSlider && drag->rowType == kPaletteItemRow) PaletteRowSliderRelease(drag->moved, cancel || !drag->moved);
+    if (drag->kind == kPanelDragRow && drag->moved && !cancel) DropRow(*drag);
+    if ((drag->kind == kPanelDragPanel && drag->moved && !cancel) || (drag->kind == kPanelDragSize && cancel)) {
+        SidePanelsLock();
+        if (drag->kind == kPanelDragPanel) {
+            DropPanel(PanelFind(drag->panelSerial), drag->dockSide, drag->dockSlot, drag->dockPosition);
+        } else {
+            TrackSizeDrag(*drag, drag->startX, drag->startY);
+        }
+        ReleaseMutex(&SidePanelsMutex);
+    }
     PanelDragEndTime = drag->moved ? GetTickCount() : 0;
     FreePanelEntryCopy(&drag->entry);
+}
+
+namespace {
+
+// The row's top within the panel's content (0 at the first row) as the layout places it; -1 when the row
+// is not laid out (a child of a collapsed row).
+int32_t ContentOffsetOf(const GuiPanel& panel, const PanelItem* target) {
+    int32_t y = 0;
+    for (const PanelItem& row : panel.rows) {
+        if (&row == target) return y;
+        y += PanelEntryHeight(&row);
+        if ((row.flags & kRowCollapsed) != 0) continue;
+        for (const PanelItem& child : row.children) {
+            if (&child == target) return y;
+            y += PanelEntryHeight(&child);
+        }
+    }
+    return -1;
+}
+
+// Scrolls so that [top, bottom) of the content lies inside the visible part less one step at either end.
+void ScrollSpanIntoView(GuiPanel* panel, int32_t top, int32_t bottom, int32_t step, bool unclamped) {
+    const int32_t visible = panel->contentRect.bottom - panel->contentRect.top;
+    const int32_t scroll = panel->verticalScroll.target;
+    int32_t amount = 0;
+    if (top < scroll + step) {
+        amount = top - (scroll + step);
+    } else if (bottom > scroll + visible - step) {
+        amount = bottom - (scroll + visible - step);
+    }
+    if (amount != 0) SetPanelScroll(panel, amount, true, false, unclamped);
+}
+
+}  // namespace
+
+void ScrollRowIntoView(uint32_t panelId, uint64_t rowId, uint64_t childId, bool unclamped) {
+    GuiPanel* panel = GetPanelById(panelId);
+    if (panel == nullptr || panel->state != kPanelOpen) return;
+    const bool child = childId != UINT64_MAX && childId != UINT64_MAX - 1;
+    PanelItem* parent = PanelFindEntry(panel, rowId, UINT64_MAX);
+    PanelItem* row = child ? PanelFindEntry(panel, rowId, childId) : parent;
+    if (row == nullptr) return;
+    if (child && parent != nullptr && (parent->flags & kRowCollapsed) != 0) row = parent;
+    const int32_t top = ContentOffsetOf(*panel, row);
+    if (top < 0) return;
+    const int32_t step = PanelEntryHeight(row);
+    ScrollSpanIntoView(panel, top, top + step, step, unclamped);
+}
+
+void ExpandPanelRow(GuiPanel* panel, PanelItem* row) {
+    if (panel == nullptr || row == nullptr) return;
+    row->flags &= static_cast<uint16_t>(~kRowCollapsed);
+    LayoutPanelItems(panel, GetTickCount());
+    const int32_t top = ContentOffsetOf(*panel, row);
+    const int32_t step = PanelEntryHeight(row);
+    if (top < 0 || step <= 0) return;
+    const int32_t visibleRows = (panel->contentRect.bottom - panel->contentRect.top) / step;
+    const int32_t shown = std::min(static_cast<int32_t>(row->children.size()), std::max(0, visibleRows - 1));
+    ScrollSpanIntoView(panel, top, top + (shown + 1) * step, 0, false);
+}
+
+void RowDragAutoScroll(PanelDragRecord& drag, int32_t x, int32_t y, uint32_t now) {
+    constexpr int32_t kBand = 25;
+    constexpr int32_t kTopGap = 6;
+    constexpr uint32_t kFirstScroll = 20;
+    constexpr uint32_t kNextScroll = 10;
+    constexpr uint32_t kOpenAfter = 20;
+    for (GuiPanel& panel : GuiPanels) {
+        if (!Shown(panel)) continue;
+        if (PtInRectXY(x, y, panel.headerRect)) {
+            if (drag.headerSerial != panel.serial) {
+                drag.headerSerial = panel.serial;
+                drag.headerTime = now;
+            } else if (panel.state == kPanelCollapsed && now - drag.headerTime >= kOpenAfter) {
+                TogglePanelCollapsed(&panel);
+            }
+            return;
+        }
+        if (panel.state == kPanelOpen && PtInRectXY(x, y, panel.contentRect)) {
+            drag.scrollSerial = panel.serial;
+            drag.insideTime = now;
+            drag.headerSerial = 0;
+            return;
+        }
+    }
+    drag.headerSerial = 0;
+    GuiPanel* panel = drag.scrollSerial != 0 ? PanelFind(drag.scrollSerial) : nullptr;
+    if (panel == nullptr) return;
+    const Rect32& content = panel->contentRect;
+    const bool beside = x < content.left || x >= content.right;
+    const bool above = y < content.top - kTopGap && y >= content.top - kBand;
+    const bool below = y >= content.bottom && y < content.bottom + kBand;
+    if (beside || (!above && !below && (y < content.top - kBand || y >= content.bottom + kBand))) {
+        drag.scrollSerial = 0;
+        return;
+    }
+    if (!above && !below) return;
+    if (now - drag.insideTime < kFirstScroll || (drag.scrollTime != 0 && now - drag.scrollTime < kNextScroll)) return;
+    SetPanelScroll(panel, above ? -1 : 1, true, true, false);
+    drag.scrollTime = now;
 }

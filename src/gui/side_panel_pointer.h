@@ -19,6 +19,10 @@ constexpr uint32_t kPanelDragRow = 2;
 constexpr uint32_t kPanelDragPanel = 3;
 constexpr uint32_t kPanelDragSize = 4;
 
+// Docking positions (PanelDragRecord::dockPosition) besides a divider's index.
+constexpr uint8_t kDockNewSlot = 254;
+constexpr uint8_t kDockSlotTop = 255;
+
 // A press moves this far in x or y (points) before it counts as a drag rather than a click.
 constexpr int32_t kPanelDragThreshold = 4;
 // A release this soon (ms) after a drag ended, while the editor still reports a drag, clicks nothing.
@@ -39,6 +43,27 @@ struct PanelDragRecord {
     int32_t previousY = 0;
     bool moved = false;         // the pointer went kPanelDragThreshold points from the start
     uint32_t startTime = 0;     // GetTickCount at the press
+    // Row drags: the drop target found at the last step (panel serial 0: none) and its position (1 onto
+    // the row, 2 above it, 3 below it); overEditor: the pointer was over the editing area, no panel.
+    uint64_t targetSerial = 0;
+    uint64_t targetRowId = UINT64_MAX;
+    uint64_t targetChildId = UINT64_MAX;
+    uint32_t targetType = 0;
+    uint32_t targetPosition = 0;
+    bool overEditor = false;
+    // Panel and size drags: the docking place (side 0: none; position 0..15 after that visible panel,
+    // kDockNewSlot a new slot, kDockSlotTop the top of the slot; for a size drag the divider dragged, or
+    // kDockSlotTop for the slot's width).
+    uint32_t dockSide = 0;
+    uint8_t dockSlot = 0;
+    uint8_t dockPosition = 0;
+    // Row drags: the panel kept for auto-scrolling (serial 0 none), when (GetTime100ths) the pointer was
+    // last inside its content and when it last scrolled; the header the pointer came onto and when.
+    uint64_t scrollSerial = 0;
+    uint32_t insideTime = 0;
+    uint32_t scrollTime = 0;
+    uint64_t headerSerial = 0;
+    uint32_t headerTime = 0;
 };
 // The drag in progress; null when none.
 extern std::unique_ptr<PanelDragRecord> PanelDrag;
@@ -73,6 +98,15 @@ bool PanelsScrollWheel(int32_t amount, int32_t axis);
 // Nothing when the panel has no rows. The caller holds the side-panel mutex.
 void SetPanelScroll(GuiPanel* panel, int32_t amount, bool relative, bool inRows, bool unclamped);
 
+// Scrolls the open panel with that id so the row (rowId, childId; -1 a top-level row) lies inside its
+// content less one row at either end; a child of a collapsed row stands for its parent. The caller holds
+// the side-panel mutex.
+void ScrollRowIntoView(uint32_t panelId, uint64_t rowId, uint64_t childId, bool unclamped);
+
+// Expands a collapsed row: clears its collapsed flag, lays the panel out again and scrolls so that as
+// many of its children as fit (at most the visible rows less one) show. The caller holds the mutex.
+void ExpandPanelRow(GuiPanel* panel, PanelItem* row);
+
 // Switches a shown panel between open and collapsed and asks for a refresh and re-layout. The caller
 // holds the side-panel mutex.
 void TogglePanelCollapsed(GuiPanel* panel);
@@ -85,6 +119,13 @@ void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint6
 // The editor's drag step while the button is held, the pointer at (x, y) in the main view's points.
 // Main task; takes the side-panel mutex itself.
 void PanelDragTrack(int32_t x, int32_t y);
+// A row drag's step at now (hundredths): the panel under the pointer is kept; 6 to 25 points above its
+// content it scrolls one row up, up to 25 points below it one row down, each scroll 10 hundredths after
+// the last and the first 20 after the pointer left the content; 25 points beyond it or beside it the
+// panel is let go. A collapsed panel whose header the pointer rests on for 20 hundredths opens. The
+// caller holds the side-panel mutex.
+void RowDragAutoScroll(PanelDragRecord& drag, int32_t x, int32_t y, uint32_t now);
+
 // Ends the drag: cancel drops a slider drag's value by rebuilding its panel; otherwise a slider drag
 // stores its undo step. Frees the record and records the end time. Main task; without the mutex held.
 void EndPanelDrag(bool cancel);

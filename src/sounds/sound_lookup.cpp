@@ -113,3 +113,9 @@ double DLSoundDuration(EffectKey key, uint8_t* loaded) {
     if (cut == nullptr) return 0.0;
     return FepGetDuration(cut->fepId, loaded);
 }
+
+const FepCutEntry* SoundFepCut(EffectKey key) {
+    const PaletteEntry* sound = PaletteEntryFind(key);
+    const int32_t index = sound != nullptr ? CategoryFep(sound) : -1;
+    return index >= 0 ? CutOfKey(index, key) : nullptr;
+}

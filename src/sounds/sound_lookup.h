@@ -11,6 +11,8 @@
 #include "platform/mutex.h"
 #include "render/effects/effect_entry.h"
 
+struct FepCutEntry;
+
 // Serialises loading a sound's category Fep (rank kLockRankSoundLoad: before the documents lock, which
 // the loading takes). Created with its rank by the start-up routine (app/global_locks.h).
 extern MutexHandle SoundLoadMutex;
@@ -38,3 +40,7 @@ bool DLResolveSoundSource(const EffectEntry* entry);
 // The stored duration (seconds) of the FepCut that holds the sound of key, and in *loaded (when not
 // null) whether the FepCut is loaded; 0.0 when the palette entry, its Fep or the FepCut is missing.
 double DLSoundDuration(EffectKey key, uint8_t* loaded);
+
+// The FepCut that holds the sound of key (its palette entry's category Fep, the first FepCut with the
+// key's fingerprint); null when the palette entry, its Fep or the FepCut is missing. Main thread.
+const FepCutEntry* SoundFepCut(EffectKey key);

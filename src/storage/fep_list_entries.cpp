@@ -120,13 +120,27 @@ void ForgetCurrentEntry(const FepListEntry& entry) {
     if (entry.sourceCopyName[0] != 0) VideoWindowClose();
 }
 
+// The entry being removed: the pruning an unload may run (finished, unloaded entries whose file is gone)
+// leaves it to the removal; kNoFepId while no removal runs.
+uint32_t RemovingFepId = kNoFepId;
+
+// The index of the entry with the id, -1 when it is gone.
+int32_t IndexOfEntryId(uint32_t fepId) {
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        if (FepListEntries[i].fepId == fepId) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
 // Steps 5 and 6 of a removal: the Fep's document and its cuts' documents, with their note sets and
-// undo states.
-void RemoveDocuments(int32_t index, bool direct) {
-    FepListEntry& entry = FepListEntries[index];
-    if (entry.track >= 0) {
-        FepListFreeSelectionSet(index);
-        FepListFreeSelectionRangeSet(index);
+// undo states. Unloading may prune other entries whose files are gone, so the entry's index is found
+// again by its id afterwards (written back to *index).
+void RemoveDocuments(int32_t* index, bool direct) {
+    const uint32_t fepId = FepListEntries[*index].fepId;
+    if (FepListEntries[*index].track >= 0) {
+        FepListEntry& entry = FepListEntries[*index];
+        FepListFreeSelectionSet(*index);
+        FepListFreeSelectionRangeSet(*index);
         UndoClearFep(entry.track);
         // The cuts' undo folders go while their tracks still name them; unloading takes the tracks.
         for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
@@ -135,20 +149,23 @@ void RemoveDocuments(int32_t index, bool direct) {
         if (direct) {
             RemoveTrackNow(&entry.track);
         } else {
-            FepUnload(index, 0, 0);
+            FepUnload(*index, 0, 0);
+            *index = IndexOfEntryId(fepId);
         }
     } else if (!direct) {
-        FepListInvalidateReferences(index, -1, true);
+        FepListInvalidateReferences(*index, -1, true);
     }
+    const int32_t at = *index;
+    FepListEntry& entry = FepListEntries[at];
     for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
         FepCutEntry& record = entry.cuts[cut];
         if (record.track >= 0) {
-            FepCutFreeSelectionSet(index, cut);
-            FepCutFreeSelectionRangeSet(index, cut);
+            FepCutFreeSelectionSet(at, cut);
+            FepCutFreeSelectionRangeSet(at, cut);
             UndoClearFep(record.track);
             RemoveTrackNow(&record.track);
         } else if (!direct) {
-            FepListInvalidateReferences(index, cut, true);
+            FepListInvalidateReferences(at, cut, true);
         }
     }
 }
@@ -278,13 +295,7 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
         }
         DeleteIfPresent(entry.uneditedPath);
     }
-    if (leaves) {
-        if (index == CurrentFep) {
-            ForgetCurrentEntry(FepListEntries[index]);
-        } else if (CurrentFep > index) {
-            --CurrentFep;
-        }
-    }
+    if (leaves && index == CurrentFep) ForgetCurrentEntry(FepListEntries[index]);
     // RemoveDocuments tells the script objects only of documents that were not loaded (and not removed
     // at once); the rest hear here that their Fep or FepCut leaves, once each.
     std::vector<bool> cutsTold;
@@ -292,7 +303,11 @@ void FepListRemoveFep(int32_t index, bool direct, bool dropJobs, uint32_t keepEn
         cutsTold.push_back(FepListEntries[index].cuts[cut].track < 0 && !direct);
     }
     const bool entryTold = FepListEntries[index].track < 0 && !direct;
-    RemoveDocuments(index, direct);
+    const uint32_t outerRemoval = RemovingFepId;
+    RemovingFepId = FepListEntries[index].fepId;
+    RemoveDocuments(&index, direct);
+    RemovingFepId = outerRemoval;
+    if (leaves && CurrentFep > index) --CurrentFep;
     if (leaves) {
         for (size_t cut = 0; cut < cutsTold.size(); ++cut) {
             if (!cutsTold[cut]) ScriptUnregisterFep(index, static_cast<int32_t>(cut));
@@ -315,7 +330,8 @@ void FepListPruneFinished() {
     while (i < FepListCount) {
         const FepListEntry& entry = FepListEntries[i];
         const bool finished = entry.fepperState == kFepperStateFinished || entry.fepperState == kFepperStateFinishedToo;
-        const char16_t* file = finished && entry.track < 0 ? FepFilePathById(entry.fepId) : nullptr;
+        const bool removing = entry.fepId == RemovingFepId;
+        const char16_t* file = finished && entry.track < 0 && !removing ? FepFilePathById(entry.fepId) : nullptr;
         if (file != nullptr && FileExists(file) != 1) {
             // The next entry moves into this index, so it is looked at next.
             FepListRemoveFep(static_cast<int32_t>(i), kRemoveFepThroughUnload, kRemoveFepDropJobs,

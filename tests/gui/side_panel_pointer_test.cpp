@@ -189,6 +189,26 @@ public:
     }
 };
 
+TEST_F(SidePanelPointer, ARowDraggedJustBelowThePanelScrollsItAfterAPauseUntilItIsDraggedFarAway) {
+    PanelDragRecord drag;
+    const int32_t x = 100;
+    const int32_t& target = Panel().verticalScroll.target;
+    RowDragAutoScroll(drag, x, 80, 1000);
+    EXPECT_EQ(drag.scrollSerial, Panel().serial) << "the panel under the dragged row is kept";
+    RowDragAutoScroll(drag, x, 140, 1010);
+    EXPECT_EQ(target, 0) << "no scroll within 20 hundredths of leaving the content";
+    RowDragAutoScroll(drag, x, 140, 1020);
+    EXPECT_EQ(target, 23) << "just below the content the panel scrolls one row down";
+    RowDragAutoScroll(drag, x, 140, 1025);
+    EXPECT_EQ(target, 23) << "no second scroll within 10 hundredths";
+    RowDragAutoScroll(drag, x, 140, 1030);
+    EXPECT_EQ(target, 46);
+    RowDragAutoScroll(drag, x, 20 + 134 + 25, 1040);
+    EXPECT_EQ(drag.scrollSerial, 0u) << "25 points or more below the content the panel is let go";
+    RowDragAutoScroll(drag, x, 140, 1060);
+    EXPECT_EQ(target, 46) << "a panel let go scrolls no more";
+}
+
 }  // namespace
 
 TEST_F(SidePanelPointer, AnOptionPressOnALayersSliderConnectsTheControllerBeingLearnt) {

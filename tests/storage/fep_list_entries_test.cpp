@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "document/fep_cuts.h"
+#include "document/fep_view_hooks.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
@@ -126,6 +127,28 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
                               kRemoveFepDeleteFiles);
              EXPECT_FALSE(Exists(folder + "/alone.wav")) << "an unshared source copy was kept";
              EXPECT_TRUE(Exists(folder + "/two.fep")) << "another entry's project file was deleted";
+         }},
+        {"removing a loaded Fep that was never saved",
+         [](FepListEntryChanges& t) {
+             for (const char* name : {"kept_a.fep", "kept_c.fep"}) Touch(RecordFilePath(name));
+             ASSERT_EQ(FepListAddFep(Wide(RecordFilePath("kept_a.fep")).c_str(), 1, false, 1, false, false), 0);
+             AddBareEntries({u"Sketch"});
+             ASSERT_EQ(FepListAddFep(Wide(RecordFilePath("kept_c.fep")).c_str(), 1, false, 1, false, false), 2);
+             for (uint32_t i = 0; i < 3; ++i) FepListEntries[i].fepperState = kFepperStateFinished;
+             FepListEntries[1].track = t.AddTrackWithNotes(2, 1);
+             CurrentFep = 2;
+             // Unloading a Fep whose file is gone prunes the finished entries whose files are gone.
+             FepViewHooks hooks{};
+             hooks.documentFileExists = [](int32_t) { return false; };
+             hooks.pruneMissingFeps = FepListPruneFinished;
+             const FepViewHooks previous = SetFepViewHooks(hooks);
+             FepListRemoveFep(1, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry,
+                              kRemoveFepKeepFiles);
+             SetFepViewHooks(previous);
+             ASSERT_EQ(FepListCount, 2u) << "removing the unsaved Fep removed more or fewer than its own entry";
+             EXPECT_EQ(EntryName(0), "kept_a");
+             EXPECT_EQ(EntryName(1), "kept_c") << "another entry was removed in the Fep's place";
+             EXPECT_EQ(CurrentFep, 1) << "the current index did not follow its entry";
          }},
         {"pruning finished entries whose files are gone",
          [](FepListEntryChanges&) {
