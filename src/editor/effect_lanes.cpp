@@ -1,7 +1,7 @@
 // The track-level effect lanes (see effect_lanes.h): building the table from the current track's
 // effect list, stacking and clipping the lanes, laying out and drawing their items, their labels, the
 // hover and the click. Reads the track's effect list and layer lists, the palette entries and the
-// selection records; the click writes the selection's range, PalettePick and the point list.
+// selection records; the click writes the selection's range, PaletteArmed and the point list.
 // Main thread; the frame holds the edit lock while it draws.
 #include "editor/effect_lanes.h"
 
@@ -320,7 +320,7 @@ bool HitTestEffectLanes(int32_t x, int32_t y) {
             const float span = static_cast<float>(std::min(kItemWidthLimit, item.xEnd - item.xStart));
             int32_t value = static_cast<int32_t>(std::max(0.0f, static_cast<float>(x - item.xStart) / span) *
                                                  static_cast<float>(values));
-            if (value >= values) value = std::min(static_cast<int32_t>(PalettePick.valueIndex), std::max(0, values - 1));
+            if (value >= values) value = std::min(static_cast<int32_t>(PaletteArmed.valueIndex), std::max(0, values - 1));
             HoveredLaneItem = HoveredLaneItemState{static_cast<int32_t>(l), static_cast<int32_t>(k), value,
                                                    item.entryIndex};
             TemporalEffectAnchor = NoTemporalEffectPoint();
@@ -345,8 +345,8 @@ bool ClickEffectLane(bool buttonFlag, bool dragging) {
     float s = 0.0f;
     float e = 0.0f;
     DLEffectEditRange(&s, &e, nullptr);
-    if (entry.start == s && entry.end == e && entry.key == PalettePick.key &&
-        HoveredLaneItem.value == static_cast<int32_t>(PalettePick.valueIndex)) {
+    if (entry.start == s && entry.end == e && entry.key == PaletteArmed.key &&
+        HoveredLaneItem.value == static_cast<int32_t>(PaletteArmed.valueIndex)) {
         DLCancelPaletteDrag(0);
         DLInvalidateSoundsPanel();
         return true;
@@ -358,18 +358,18 @@ bool ClickEffectLane(bool buttonFlag, bool dragging) {
         if (entry.start == 0.0f && entry.end == kWholeTrackEnd && PaletteWholeTrackMode) selection->end = selection->start;
         selection->count = 0;
     }
-    PalettePick.key = entry.key;
-    PalettePick.stepKey = kPaletteKeyNone;
+    PaletteArmed.key = entry.key;
+    PaletteArmed.stepKey = kPaletteKeyNone;
     // Interim: the palette's PickTrackEffectForRange is not built; the item's own entry is picked.
     const int32_t k = index;
-    PalettePick.valueIndex = static_cast<uint32_t>(HoveredLaneItem.value);
+    PaletteArmed.valueIndex = static_cast<uint32_t>(HoveredLaneItem.value);
     // Interim: AddTemporalEffectPoint is not built; the entry is listed without a pointer hit box.
     TemporalEffectPoint point = NoTemporalEffectPoint();
     point.noteIndex = -1;
     point.fepId = CurrentFepId();
     point.groupId = 0;
     point.effectIndex = static_cast<uint32_t>(k);
-    point.selection = &PalettePick;
+    point.selection = &PaletteArmed;
     point.pointerTime = entry.start;
     point.hitStart = entry.start;
     point.hitEnd = entry.end;

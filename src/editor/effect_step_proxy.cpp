@@ -9,7 +9,7 @@
 
 PaletteSelection* WritableSelection(const PaletteSelection* selection) {
     if (selection == &PaletteHover) return &PaletteHover;
-    if (selection == &PalettePick) return &PalettePick;
+    if (selection == &PaletteArmed) return &PaletteArmed;
     return nullptr;
 }
 

@@ -22,7 +22,7 @@ constexpr int32_t kEditProxyPool = 2;
 EffectEntry* BuildStepProxy(const EffectEntry* entry, const PaletteSelection* selection, bool withEnvelope,
                             EffectEntry* proxy, int32_t pool);
 
-// The palette record a selection pointer names (PaletteHover or PalettePick), writable.
+// The palette record a selection pointer names (PaletteHover or PaletteArmed), writable.
 PaletteSelection* WritableSelection(const PaletteSelection* selection);
 
 // True when the selection names a combo step.

@@ -131,7 +131,7 @@ uint32_t BoxLabels(const EffectDrawRecord& r, const BoxFrame& f, const PaletteEn
     }
     const bool highlighted = f.anchored || f.listed;
     const uint32_t type = EffectKeyType(e->key);
-    const uint32_t pickType = EffectKeyType(PalettePick.key);
+    const uint32_t pickType = EffectKeyType(PaletteArmed.key);
     if (!highlighted && type != pickType &&
         (!PaletteSelectionHoldsItem(PaletteHover) || EffectKeyType(PaletteHover.key) == pickType) &&
         BoxOverlapsListed(e->start, e->end, f.pL, f.pH)) {
@@ -475,7 +475,7 @@ void DrawTemporalEffects(uint32_t* count, int32_t pass, int32_t areaHeight, int3
         return;
     }
     // Interim: the track-level effect lanes are not built, so none are drawn under the boxes.
-    if (!PaletteSelectionHoldsItem(PaletteHover) && !PaletteSelectionHoldsItem(PalettePick)) return;
+    if (!PaletteSelectionHoldsItem(PaletteHover) && !PaletteSelectionHoldsItem(PaletteArmed)) return;
     const NoteSet* selection = NoteSelectionSet;
     if (!PaletteWholeTrackMode && !SelectionHoldsNotes() && (selection == nullptr || selection->end == selection->start)) {
         return;

@@ -188,6 +188,7 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
         case kPaletteGroupRow:
             PaletteGroupOnClick(x, y, doubleClick, contextPress, release, reference.panelSerial, reference.rowId,
                                 reference.childId, &copy.entry);
+            break;
         case kFepRowType:
             FepListPanelRowEvent(x, y, doubleClick, contextPress, release, reference.panelSerial,
                                  static_cast<uint32_t>(reference.rowId), -1, &copy.entry);

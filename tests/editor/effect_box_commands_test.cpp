@@ -33,15 +33,15 @@ protected:
         EditorSong::SetUp();
         MakeNotes({{0.5f, 0.5f, false}, {1.5f, 0.5f, false}});
         DLTracks[DLCurrentTrack].timeStep = 0.01;
-        savedPick = PalettePick;
-        PalettePick.valueIndex = 0;
-        PalettePick.stepKey = MakePaletteKey(kPaletteKeyNone, 0, 0);
+        savedPick = PaletteArmed;
+        PaletteArmed.valueIndex = 0;
+        PaletteArmed.stepKey = MakePaletteKey(kPaletteKeyNone, 0, 0);
         EndTemporalEffectEdit(true);
         savedKind = NoteClipboardKind;
     }
     void TearDown() override {
         EndTemporalEffectEdit(true);
-        PalettePick = savedPick;
+        PaletteArmed = savedPick;
         NoteClipboardKind = savedKind;
         EffectEnvelopeClear(&EffectClipboardSlot, true);
         EditorSong::TearDown();
@@ -64,7 +64,7 @@ protected:
         point.noteIndex = note;
         point.fepId = CurrentFepId();
         point.effectIndex = index;
-        point.selection = &PalettePick;
+        point.selection = &PaletteArmed;
         return point;
     }
     static void List(const std::vector<std::pair<int32_t, uint32_t>>& boxes) {

@@ -51,7 +51,7 @@ protected:
         savedAreaLeft = MainAreaLeftX;
         MainAreaLeftX = kLeft - 15;
         HoveredLaneItem = HoveredLaneItemState{-1, -1, 0, 0};
-        savedPick = PalettePick;
+        savedPick = PaletteArmed;
         EndTemporalEffectEdit(true);
     }
     void TearDown() override {
@@ -61,7 +61,7 @@ protected:
         PitchScrollBarRect = savedPitchBar;
         MainAreaLeftX = savedAreaLeft;
         HoveredLaneItem = HoveredLaneItemState{-1, -1, 0, 0};
-        PalettePick = savedPick;
+        PaletteArmed = savedPick;
         EndTemporalEffectEdit(true);
         EffectLaneTable.count = 0;
         EditorSong::TearDown();
@@ -153,7 +153,7 @@ TEST_F(EffectLanes, TheHoveredItemShowsItsValueZonesAndAClickPicksThenUnpicksIt)
         int32_t dx;
         int32_t value;
     };
-    PalettePick.valueIndex = 1;
+    PaletteArmed.valueIndex = 1;
     const Row rows[] = {{"first half", 40, 0}, {"second half", 150, 1}, {"beyond 192 points", 300, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -171,8 +171,8 @@ TEST_F(EffectLanes, TheHoveredItemShowsItsValueZonesAndAClickPicksThenUnpicksIt)
     EXPECT_EQ(borders, 1) << "the hovered item of a two-value effect does not show one value border";
 
     EXPECT_TRUE(ClickEffectLane(false, false)) << "a click on a lane item was not taken";
-    EXPECT_EQ(PalettePick.key, kShift) << "the click did not pick the item's effect";
-    EXPECT_EQ(PalettePick.valueIndex, 1u) << "the click did not pick the value under the pointer";
+    EXPECT_EQ(PaletteArmed.key, kShift) << "the click did not pick the item's effect";
+    EXPECT_EQ(PaletteArmed.valueIndex, 1u) << "the click did not pick the value under the pointer";
     EXPECT_EQ(NoteSelectionSet->start, 1.0f) << "the selection did not take the item's range";
     EXPECT_EQ(NoteSelectionSet->end, 5.0f);
     ASSERT_EQ(TemporalEffectPointList.count, 1u) << "the picked effect was not listed for editing";

@@ -35,7 +35,7 @@ protected:
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
         MakeNotes({{2.0f, 0.5f, false}});
         DLNoteData* body = NoteAt(0).part.body;
         float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
@@ -51,7 +51,7 @@ protected:
     }
     void TearDown() override {
         EndTemporalEffectEdit(true);
-        PaletteHover = PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         for (int k = 0; k < 2; ++k) {
             FullPitchRange[k] = savedFull[k];
             ViewPitchRange[k] = savedView[k];

@@ -54,7 +54,7 @@ protected:
                   nullptr)
             << "the fixture's palette item could not be made";
         PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
         MakeNotes({{1.0f, 0.5f, false}, {1.3f, 0.5f, false}, {3.0f, 0.5f, false}});
         for (uint32_t n = 0; n < 3; ++n) {
             DLNoteData* body = NoteAt(n).part.body;
@@ -72,7 +72,7 @@ protected:
     void TearDown() override {
         EndTemporalEffectEdit(true);
         ClearEffectLabels();
-        PaletteHover = PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         DLFreeSoundPalette();
         for (int k = 0; k < 2; ++k) {
             FullPitchRange[k] = savedFull[k];
@@ -130,10 +130,10 @@ private:
 };
 
 TEST_F(TemporalEffectBoxDrawing, BoxesShowOnlyWithAPaletteItemAndSpanTheirNotes) {
-    PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
     EXPECT_TRUE(Draw(1).empty()) << "boxes were drawn without a palette item";
 
-    PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+    PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
     const std::vector<Shape> drawn = Draw(1);
     std::vector<const Shape*> covers;
     for (const Shape& s : drawn) {

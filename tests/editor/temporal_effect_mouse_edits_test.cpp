@@ -46,7 +46,7 @@ protected:
         ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevelKey, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
                   nullptr);
         PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PalettePick = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
         MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, false}, {3.0f, 0.5f, false}});
         for (uint32_t n = 0; n < 3; ++n) {
             DLNoteData* body = NoteAt(n).part.body;
@@ -64,7 +64,7 @@ protected:
     void TearDown() override {
         DragAction = 0;
         EndTemporalEffectEdit(true);
-        PaletteHover = PalettePick = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         DLFreeSoundPalette();
         for (int k = 0; k < 2; ++k) {
             FullPitchRange[k] = savedFull[k];
