@@ -21,6 +21,7 @@
 #include "document/selection.h"
 #include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
+#include "sounds/sound_lookup.h"
 #include "sounds/palette_preview.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_targets.h"
@@ -119,6 +120,7 @@ void InstallEffectServices() {
     hooks.snapPitchToScale = SnapPitchToScale;
     hooks.scaleNeighbourPitches = ScaleNeighbours;
     hooks.soundFromPaletteFep = SoundFromPaletteFep;
+    hooks.resolveSoundSource = DLResolveSoundSource;
     hooks.spectrumPickPeaks = DLSpectrumPickPeaks;
     hooks.beginApplyingEdits = BeginBakeEdits;
     hooks.endApplyingEdits = EndBakeEdits;

@@ -136,6 +136,10 @@ bool EffectServiceSoundFromPaletteFep(uint64_t key) {
     return installed.soundFromPaletteFep != nullptr && installed.soundFromPaletteFep(key);
 }
 
+bool EffectServiceResolveSoundSource(const EffectEntry* entry) {
+    return installed.resolveSoundSource != nullptr && entry != nullptr && installed.resolveSoundSource(entry);
+}
+
 void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
     if (installed.spectrumPickPeaks != nullptr) {
         installed.spectrumPickPeaks(x, y, n, f);

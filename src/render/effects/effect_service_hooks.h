@@ -10,6 +10,7 @@
 #include <cstdint>
 
 struct DLNote;
+struct EffectEntry;
 struct FepValueSlot;
 struct NoteSet;
 
@@ -61,6 +62,9 @@ struct EffectServiceHooks {
     // Whether the sound of the palette key comes from a Sound Palette Fep (its source Fep's name is
     // bracketed). Default: false.
     bool (*soundFromPaletteFep)(uint64_t key);
+    // Makes sure the track a sound entry plays from is loaded (a combo: each of its sounds); true when it
+    // is. Default: false, nothing loaded.
+    bool (*resolveSoundSource)(const EffectEntry* entry);
     // The shaped harmonic series of the analysis: x (n levels, compressed scale, harmonic h at h - 1)
     // shaped into y with the series' fundamental f in Hz. Called by the repairs on rendering threads,
     // so the service must keep no state. Default: y is x unchanged.
@@ -103,6 +107,7 @@ void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId
 int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
 void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);
 bool EffectServiceSoundFromPaletteFep(uint64_t key);
+bool EffectServiceResolveSoundSource(const EffectEntry* entry);
 void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f);
 bool EffectServiceBeginApplyingEdits(const char* progressKey, NoteSet* set);
 void EffectServiceEndApplyingEdits(NoteSet* set);

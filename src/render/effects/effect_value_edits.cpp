@@ -13,6 +13,7 @@
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_neutrality.h"
+#include "render/effects/effect_service_hooks.h"
 #include "render/effects/input_key_effects.h"
 
 namespace {
@@ -185,11 +186,17 @@ bool NoteGroupEffectsEdit(NoteGroupNode* group, EffectKey key, bool removeWhenNe
 
 bool DLLayerEffectsEdit(DLLayer* layer, EffectKey key, bool removeWhenNeutral, const float* values, bool absolute,
                         bool resolveSound) {
-    (void)resolveSound;
     if (layer == nullptr) return false;
     LayerEffectList* list = LayerList(layer);
-    return EditOrAppend(&list->entries, &list->count, &list->capacity, key, removeWhenNeutral, true, absolute, values,
-                        -1.0f, -1.0f);
+    if (!EditOrAppend(&list->entries, &list->count, &list->capacity, key, removeWhenNeutral, true, absolute, values,
+                      -1.0f, -1.0f)) {
+        return false;
+    }
+    if (resolveSound) {
+        const int32_t index = EffectListFind(list->entries, list->count, key);
+        if (index >= 0) EffectServiceResolveSoundSource(&list->entries[index]);
+    }
+    return true;
 }
 
 bool DLLayerEffectsEditValues(DLLayer* layer, EffectKey key, bool removeWhenNeutral, bool absolute,

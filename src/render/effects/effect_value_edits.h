@@ -43,9 +43,8 @@ bool NoteGroupEffectsEdit(NoteGroupNode* group, EffectKey key, bool removeWhenNe
 
 // A constant edit (clamp on) of the layer's entry of the key, or a new entry without times: on the
 // layer's recording-effects list while an audio input records into it (the metronome layer aside),
-// else on its sounds list. resolveSound is for live recording, which resolves the entry's sound.
-// False only when an append fails.
-// Interim: sound resolution is not built and does nothing.
+// else on its sounds list. resolveSound is for live recording: the entry's sound source is then loaded
+// (EffectServiceResolveSoundSource). False only when an append fails.
 bool DLLayerEffectsEdit(DLLayer* layer, EffectKey key, bool removeWhenNeutral, const float* values, bool absolute,
                         bool resolveSound);
 
