@@ -41,9 +41,9 @@ bool SetNoteEffect(DLNote* note, uint64_t key, float value) {
     return DLNoteEffectsEdit(note, key, false, true, true, values, -1.0f, -1.0f);
 }
 
-// The note commands edit a set of notes with one undo step of its notes.
-bool OpenSetEdit(NoteSet* set) {
-    return BeginApplyingEdits(nullptr, false, false, true, set) != 0;
+// The note commands edit a set of notes, with one undo step of its notes when asked.
+bool OpenSetEdit(NoteSet* set, bool storeUndo) {
+    return BeginApplyingEdits(nullptr, false, false, storeUndo, set) != 0;
 }
 
 void CloseSetEdit(NoteSet* set) {

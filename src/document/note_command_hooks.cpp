@@ -41,8 +41,8 @@ void NoteCommandScrollToTime(float start, float end) {
     if (installed.scrollToTime != nullptr) installed.scrollToTime(start, end);
 }
 
-bool NoteCommandBeginApplyingEdits(NoteSet* set) {
-    if (installed.beginApplyingEdits != nullptr) return installed.beginApplyingEdits(set);
+bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo) {
+    if (installed.beginApplyingEdits != nullptr) return installed.beginApplyingEdits(set, storeUndo);
     EditLock();
     return true;
 }

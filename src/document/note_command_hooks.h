@@ -35,9 +35,9 @@ struct NoteCommandHooks {
     void (*clearNoteImages)();
     // Scrolls the editing view so that start .. end is visible. Default: nothing.
     void (*scrollToTime)(float start, float end);
-    // Opens the edit brackets around a change of the set's notes (an undo step, the edit lock); false
-    // when they refuse. Default: the edit lock is taken, true.
-    bool (*beginApplyingEdits)(NoteSet* set);
+    // Opens the edit brackets around a change of the set's notes (an undo step of its notes when
+    // storeUndo is set, the edit lock); false when they refuse. Default: the edit lock is taken, true.
+    bool (*beginApplyingEdits)(NoteSet* set, bool storeUndo);
     // Closes the brackets opened (re-render, refresh, the edit lock released). Default: the edit lock is
     // released.
     void (*endApplyingEdits)(NoteSet* set);
@@ -70,7 +70,7 @@ float NoteCommandLastClickedBarTime();
 void NoteCommandClearSelectedBars();
 void NoteCommandClearNoteImages();
 void NoteCommandScrollToTime(float start, float end);
-bool NoteCommandBeginApplyingEdits(NoteSet* set);
+bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo = true);
 void NoteCommandEndApplyingEdits(NoteSet* set);
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
 void NoteCommandSeekVideo(float seconds);

@@ -32,7 +32,7 @@ bool RecordEffect(DLNote* note, uint64_t key, float value) {
     gSet.push_back({static_cast<uint32_t>(note - DLTracks[gTrack].noteLists[0].notes), key, value});
     return true;
 }
-bool OpenBrackets(NoteSet*) {
+bool OpenBrackets(NoteSet*, bool) {
     ++gBrackets;
     return true;
 }

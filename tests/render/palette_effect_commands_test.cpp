@@ -52,9 +52,11 @@ void FixtureModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
 
 uint32_t bracketsOpened = 0;
 std::vector<uint32_t> bracketNoteCounts;
-bool FixtureBegin(NoteSet* set) {
+std::vector<bool> bracketUndoSteps;
+bool FixtureBegin(NoteSet* set, bool storeUndo) {
     ++bracketsOpened;
     bracketNoteCounts.push_back(set != nullptr ? set->count : 0u);
+    bracketUndoSteps.push_back(storeUndo);
     return true;
 }
 void FixtureEnd(NoteSet*) {}
@@ -182,6 +184,18 @@ TEST_F(PaletteCommands, TheShellRunsTrackLevelEditsInTheEditorsTimeSelectionBrac
     EXPECT_EQ(DLTracks[0].effectCount, 1u) << "the track did not take the effect";
     EXPECT_EQ(SplitAtTimeSelection, 1) << "the track-level edit was not closed by the editor's bracket";
     EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "the track-level edit kept the edit lock";
+}
+
+TEST_F(PaletteCommands, ApplyingAndRemovingLeaveTheUndoStepsToThePaletteButDeletingAnItemStoresOne) {
+    ScopedHook<NoteCommandHooks> brackets(SetNoteCommandHooks, BracketHooks());
+    Select({1});
+    bracketUndoSteps.clear();
+    ASSERT_EQ(DLApplyPaletteEffect(kEffectLevel, 0, -1, false, 0, 3.0f), 1);
+    DLRemovePaletteEffect(kEffectLevel);
+    DLResetEffectValues(kEffectLevel, false);
+    DLRemoveEffectFromTrack(kEffectLevel, -1);
+    EXPECT_EQ(bracketUndoSteps, (std::vector<bool>{false, false, false, true}))
+        << "apply, remove and an unasked reset must store no undo step; deleting an item stores one";
 }
 
 TEST_F(PaletteCommands, DeletingAnItemClearsTheWholeCurrentTrackInOneBracket) {

@@ -145,7 +145,8 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
     NoteSet* selection = NoteSelectionSet;
     const float rangeStart = selection->start;
     const float rangeEnd = selection->end;
-    if (!NoteCommandBeginApplyingEdits(selection)) return 1;
+    // The palette's own commands keep the undo steps: the bracket stores none.
+    if (!NoteCommandBeginApplyingEdits(selection, false)) return 1;
     if (timeAltering) {
         selection->start = kUnmeasuredStart;
         selection->end = -1.0f;
@@ -210,7 +211,7 @@ void DLRemovePaletteEffect(EffectKey key) {
         return;
     }
     NoteSet* selection = NoteSelectionSet;
-    if (!NoteCommandBeginApplyingEdits(selection)) return;
+    if (!NoteCommandBeginApplyingEdits(selection, false)) return;
     for (uint32_t i = 0; i < selection->count; ++i) {
         DLNote* note = DirectTarget(record, selection->indexes[i]);
         if (note == nullptr) continue;
@@ -261,7 +262,6 @@ void DLRemoveEffectFromTrack(EffectKey key, int32_t track) {
 }
 
 void DLResetEffectValues(EffectKey key, bool storeUndo) {
-    (void)storeUndo;
     DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr) return;
     const Modes modes = CurrentModes();
@@ -279,7 +279,7 @@ void DLResetEffectValues(EffectKey key, bool storeUndo) {
             targets->indexes[targets->count++] = i;
         }
     }
-    if (NoteCommandBeginApplyingEdits(targets)) {
+    if (NoteCommandBeginApplyingEdits(targets, storeUndo)) {
         for (uint32_t i = 0; i < targets->count; ++i) {
             if (targets->indexes[i] >= list.count) continue;
             DLNote* note = &list.notes[targets->indexes[i]];
