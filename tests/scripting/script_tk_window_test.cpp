@@ -19,40 +19,12 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "support/open_script_window.h"
+#include "support/python_main_namespace.h"
 #include "support/shown_messages.h"
 
 namespace {
 
 int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-PyObject* MainDict() { return PyModule_GetDict(PyImport_AddModule("__main__")); }
-
-// Runs statements in __main__; the error's text, or "" when none was raised.
-std::string RunPython(const std::string& code) {
-    PyObject* result = PyRun_String(code.c_str(), Py_file_input, MainDict(), MainDict());
-    if (result != nullptr) {
-        Py_DECREF(result);
-        return "";
-    }
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* trace = nullptr;
-    PyErr_Fetch(&type, &value, &trace);
-    PyObject* text = value != nullptr ? PyObject_Str(value) : nullptr;
-    const std::string answer = text != nullptr ? PyUnicode_AsUTF8(text) : "<no text>";
-    Py_XDECREF(text);
-    Py_XDECREF(type);
-    Py_XDECREF(value);
-    Py_XDECREF(trace);
-    return answer;
-}
-
-std::string Text(const std::string& expression) {
-    const std::string failed = RunPython("text_ = str(" + expression + ")");
-    if (!failed.empty()) return "<error: " + failed + ">";
-    PyObject* text = PyDict_GetItemString(MainDict(), "text_");
-    return text != nullptr ? PyUnicode_AsUTF8(text) : "<error>";
-}
 
 class ScriptTkWindow : public testing::Test {
 protected:
