@@ -15,6 +15,9 @@ TEST(SineTable, HoldsMidStepSinesUnderBothNames) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(SineTable[i], std::sin(2.0 * M_PI * (i + 0.5) / 32768.0), 1e-7) << "wrong table entry";
     }
+    for (uint32_t i = 0; i < kSineTableSize / 4; ++i) {
+        ASSERT_EQ(SineTable[kSineTableSize + i], SineTable[i]) << "the repeated quarter turn differs at " << i;
+    }
     float* first = SineTable;
     EXPECT_EQ(SineTableInit(), 1);
     EXPECT_EQ(SineTable, first) << "a second start-up made a second table";

@@ -1,6 +1,7 @@
 // Helpers shared by the measurement and synthesis files of the analysis: the 32.32 fixed-point phase
 // accumulator over DLSineTable. A phase p radians is held as nearest(p x 32768 / (2 pi) x 2^32); the
-// table index is bits 32 to 46, the cosine a quarter turn (8192 entries) on. Never include this from
+// table index is bits 32 to 46, the cosine a quarter turn (8192 entries) on, read from the repeated
+// quarter turn after the table. Never include this from
 // another folder. Reads the sine table only; any thread once the table is made.
 #pragma once
 
@@ -24,5 +25,5 @@ inline float AccumulatorSine(uint64_t accumulator) {
 }
 
 inline float AccumulatorCosine(uint64_t accumulator) {
-    return DLSineTable[((accumulator >> 32) + kSineTableSize / 4) & (kSineTableSize - 1)];
+    return DLSineTable[((accumulator >> 32) & (kSineTableSize - 1)) + kSineTableSize / 4];
 }

@@ -3,8 +3,13 @@
 // estimates and DLMeasurePartial. Works on one worker's block state; shared tables are read-only.
 #include "engine/analysis/sinusoid_measurement.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 #include "document/note_record.h"
 #include "document/track_table.h"
@@ -39,20 +44,35 @@ uint32_t SlotLength(uint32_t slot) {
     return DLBlockBufferSamples;
 }
 
-// Per-frame phase increments (radians per sample) over the window: the first frame is cut short at
-// the window's start. Returns whether any change is non-zero (a chirped window).
-bool FrameIncrements(const double* changes, uint32_t start, float increments[kPartialChangeFrames]) {
-    const DLTrack* track = DLTrackRecord(-1);
-    const uint32_t frameSize = track == nullptr ? 0 : track->frameSize;
-    const uint32_t offset = frameSize == 0 ? 0 : start % frameSize;
+// The per-frame phase increments (radians per sample) of a window: frame j's increment is its
+// frequency change times its length, the first frame cut short at the window's start. Worked out as a
+// correlation reaches each frame boundary, since most windows end long before the last change.
+struct FrameIncrements {
+    const double* changes = nullptr;
+    float firstLength = 0.0f;
+    float length = 0.0f;
+    // Whether any change is non-zero (a chirped window).
     bool chirped = false;
-    for (uint32_t j = 0; j < kPartialChangeFrames; ++j) {
-        const float length = static_cast<float>(j == 0 ? frameSize - offset : frameSize);
-        increments[j] = static_cast<float>(changes[j]) * length;
-        chirped = chirped || changes[j] != 0.0;
+
+    FrameIncrements(const double* frameChanges, uint32_t start) : changes(frameChanges) {
+        const DLTrack* track = DLTrackRecord(-1);
+        const uint32_t frameSize = track == nullptr ? 0 : track->frameSize;
+        const uint32_t offset = frameSize == 0 ? 0 : start % frameSize;
+        firstLength = static_cast<float>(frameSize - offset);
+        length = static_cast<float>(frameSize);
+        // A change is non-zero when any bit but the sign is set (a NaN counts too); the bits of all the
+        // changes are gathered without a branch.
+        uint64_t bits = 0;
+        for (uint32_t j = 0; j < kPartialChangeFrames; ++j) {
+            uint64_t word = 0;
+            std::memcpy(&word, &changes[j], sizeof(word));
+            bits |= word << 1;
+        }
+        chirped = bits != 0;
     }
-    return chirped;
-}
+
+    float operator[](uint32_t j) const { return static_cast<float>(changes[j]) * (j == 0 ? firstLength : length); }
+};
 
 // The running sums of one correlation, four apart so that the additions of neighbouring samples do not
 // wait on each other; added together at the end.
@@ -61,58 +81,93 @@ struct CorrelationSums {
     double cosine[4] = {0.0, 0.0, 0.0, 0.0};
 };
 
+// The correlations below add sample i + k of each group of four to sums k (k = 0..3), each lane of a
+// vector register rounding exactly as that sum would alone. A sample's table index is bits 32 to 46 of
+// its accumulator, that is the top 15 bits of the accumulator shifted up by 17, which needs no mask.
+constexpr uint32_t kIndexShift = 64 - 15;
+
+#if defined(__SSE2__)
+// Adds x sin and (withCosine) x cos over `quads` groups of four samples from signal, two sums to a
+// register; acc is the accumulator of the first sample.
+template <bool withCosine>
+void CorrelateQuads(const float* signal, uint32_t quads, uint64_t acc, uint64_t step, CorrelationSums* sums) {
+    const float* const sine = DLSineTable;
+    const float* const cosine = DLSineTable + kSineTableSize / 4;
+    __m128d s01 = _mm_loadu_pd(sums->sine);
+    __m128d s23 = _mm_loadu_pd(sums->sine + 2);
+    __m128d c01 = _mm_loadu_pd(sums->cosine);
+    __m128d c23 = _mm_loadu_pd(sums->cosine + 2);
+    uint64_t high = acc << 17;
+    const uint64_t highStep = step << 17;
+    for (uint32_t q = 0; q < quads; ++q, signal += 4) {
+        const uint64_t high1 = high + highStep;
+        const uint64_t high2 = high1 + highStep;
+        const uint64_t high3 = high2 + highStep;
+        const uint32_t k0 = static_cast<uint32_t>(high >> kIndexShift);
+        const uint32_t k1 = static_cast<uint32_t>(high1 >> kIndexShift);
+        const uint32_t k2 = static_cast<uint32_t>(high2 >> kIndexShift);
+        const uint32_t k3 = static_cast<uint32_t>(high3 >> kIndexShift);
+        high = high3 + highStep;
+        const __m128 x = _mm_loadu_ps(signal);
+        const __m128d x01 = _mm_cvtps_pd(x);
+        const __m128d x23 = _mm_cvtps_pd(_mm_movehl_ps(x, x));
+        const __m128 sv = _mm_setr_ps(sine[k0], sine[k1], sine[k2], sine[k3]);
+        s01 = _mm_add_pd(s01, _mm_mul_pd(x01, _mm_cvtps_pd(sv)));
+        s23 = _mm_add_pd(s23, _mm_mul_pd(x23, _mm_cvtps_pd(_mm_movehl_ps(sv, sv))));
+        if constexpr (withCosine) {
+            const __m128 cv = _mm_setr_ps(cosine[k0], cosine[k1], cosine[k2], cosine[k3]);
+            c01 = _mm_add_pd(c01, _mm_mul_pd(x01, _mm_cvtps_pd(cv)));
+            c23 = _mm_add_pd(c23, _mm_mul_pd(x23, _mm_cvtps_pd(_mm_movehl_ps(cv, cv))));
+        }
+    }
+    _mm_storeu_pd(sums->sine, s01);
+    _mm_storeu_pd(sums->sine + 2, s23);
+    _mm_storeu_pd(sums->cosine, c01);
+    _mm_storeu_pd(sums->cosine + 2, c23);
+}
+#else
+template <bool withCosine>
+void CorrelateQuads(const float* signal, uint32_t quads, uint64_t acc, uint64_t step, CorrelationSums* sums) {
+    const float* const sine = DLSineTable;
+    const float* const cosine = DLSineTable + kSineTableSize / 4;
+    for (uint32_t q = 0; q < quads; ++q, signal += 4) {
+        for (uint32_t k = 0; k < 4; ++k, acc += step) {
+            const uint32_t index = static_cast<uint32_t>(acc >> 32) & (kSineTableSize - 1);
+            sums->sine[k] += static_cast<double>(signal[k]) * sine[index];
+            if constexpr (withCosine) sums->cosine[k] += static_cast<double>(signal[k]) * cosine[index];
+        }
+    }
+}
+#endif
+
 // Adds x sin and (withCosine) x cos of the table sinusoid over signal[a, b): acc is the accumulator at
-// sample a and advances by step a sample. The four sums are local to the loop so that they stay in
-// registers. Returns the accumulator at sample b.
+// sample a and advances by step a sample. Returns the accumulator at sample b.
 template <bool withCosine>
 uint64_t CorrelateRun(const float* signal, uint32_t a, uint32_t b, uint64_t acc, uint64_t step, CorrelationSums* sums) {
-    double s0 = sums->sine[0], s1 = sums->sine[1], s2 = sums->sine[2], s3 = sums->sine[3];
-    double c0 = sums->cosine[0], c1 = sums->cosine[1], c2 = sums->cosine[2], c3 = sums->cosine[3];
     uint32_t i = a;
-    for (; i + 4 <= b; i += 4) {
-        const uint64_t acc1 = acc + step;
-        const uint64_t acc2 = acc1 + step;
-        const uint64_t acc3 = acc2 + step;
-        const double x0 = signal[i];
-        const double x1 = signal[i + 1];
-        const double x2 = signal[i + 2];
-        const double x3 = signal[i + 3];
-        s0 += x0 * AccumulatorSine(acc);
-        s1 += x1 * AccumulatorSine(acc1);
-        s2 += x2 * AccumulatorSine(acc2);
-        s3 += x3 * AccumulatorSine(acc3);
-        if constexpr (withCosine) {
-            c0 += x0 * AccumulatorCosine(acc);
-            c1 += x1 * AccumulatorCosine(acc1);
-            c2 += x2 * AccumulatorCosine(acc2);
-            c3 += x3 * AccumulatorCosine(acc3);
-        }
-        acc = acc3 + step;
+    const uint32_t quads = b > a ? (b - a) / 4 : 0;
+    if (quads != 0) {
+        CorrelateQuads<withCosine>(signal + i, quads, acc, step, sums);
+        i += 4 * quads;
+        acc += static_cast<uint64_t>(quads) * 4 * step;
     }
-    double* const tailSine[3] = {&s0, &s1, &s2};
-    double* const tailCosine[3] = {&c0, &c1, &c2};
+    const float* const sine = DLSineTable;
+    const float* const cosine = DLSineTable + kSineTableSize / 4;
     for (uint32_t k = 0; i < b; ++i, ++k) {
         const double x = signal[i];
-        *tailSine[k] += x * AccumulatorSine(acc);
-        if constexpr (withCosine) *tailCosine[k] += x * AccumulatorCosine(acc);
+        const uint32_t index = static_cast<uint32_t>(acc >> 32) & (kSineTableSize - 1);
+        sums->sine[k] += x * sine[index];
+        if constexpr (withCosine) sums->cosine[k] += x * cosine[index];
         acc += step;
     }
-    sums->sine[0] = s0;
-    sums->sine[1] = s1;
-    sums->sine[2] = s2;
-    sums->sine[3] = s3;
-    sums->cosine[0] = c0;
-    sums->cosine[1] = c1;
-    sums->cosine[2] = c2;
-    sums->cosine[3] = c3;
     return acc;
 }
 
 // The running sums of Correlate, the cosine ones only withCosine.
 template <bool withCosine>
-void CorrelateSums(const DLMeasureDesc& d, double w, double phase, bool chirped, const float* increments,
+void CorrelateSums(const DLMeasureDesc& d, double w, double phase, const FrameIncrements& increments,
                    CorrelationSums* sums) {
-    if (chirped) {
+    if (increments.chirped) {
         uint64_t step = PhaseToAccumulator(w);
         // The accumulator of the sample before each run: a run's first sample is one step on.
         uint64_t acc = PhaseToAccumulator(phase + kPhaseLift) - step;
@@ -139,14 +194,14 @@ void CorrelateSums(const DLMeasureDesc& d, double w, double phase, bool chirped,
 // Sums x sin and (when cosineSum is given) x cos of the table sinusoid starting at `phase` with w
 // radians per sample over the descriptor's samples; a chirped window changes w by the next increment at
 // every frame boundary.
-void Correlate(const DLMeasureDesc& d, double w, double phase, bool chirped, const float* increments,
+void Correlate(const DLMeasureDesc& d, double w, double phase, const FrameIncrements& increments,
                double* sineSum, double* cosineSum) {
     CorrelationSums sums;
     if (cosineSum != nullptr) {
-        CorrelateSums<true>(d, w, phase, chirped, increments, &sums);
+        CorrelateSums<true>(d, w, phase, increments, &sums);
         *cosineSum = (sums.cosine[0] + sums.cosine[1]) + (sums.cosine[2] + sums.cosine[3]);
     } else {
-        CorrelateSums<false>(d, w, phase, chirped, increments, &sums);
+        CorrelateSums<false>(d, w, phase, increments, &sums);
     }
     *sineSum = (sums.sine[0] + sums.sine[1]) + (sums.sine[2] + sums.sine[3]);
 }
@@ -270,15 +325,14 @@ void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start,
 void DLQuadratureResiduals(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
                            const double* changes, double out[4], uint32_t frame, int32_t selector,
                            uint32_t windowed, float f, float phase) {
-    float increments[kPartialChangeFrames];
-    const bool chirped = FrameIncrements(changes, start, increments);
+    const FrameIncrements increments(changes, start);
     DLMeasureDesc d{};
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, selector, windowed, f);
     double sSin = 0.0;
     double sCos = 0.0;
     if (d.signal != nullptr && d.rate > 0.0f) {
         const double w = WrapPhase(kTwoPi / d.rate * f);
-        Correlate(d, w, phase, chirped, increments, &sSin, &sCos);
+        Correlate(d, w, phase, increments, &sSin, &sCos);
     }
     const double e0 = d.energy + (d.end - d.start) * kMeanSineSquare * (windowed != 0 ? d.weight : 1.0);
     out[0] = static_cast<float>(e0 - 2.0 * sSin);
@@ -304,15 +358,14 @@ float DLEstimatePhase(DLBlockState* state, uint32_t frame, uint32_t start, uint3
 
 double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
                            const double* changes, double coef[3], uint32_t frame, uint32_t windowed, float f) {
-    float increments[kPartialChangeFrames];
-    const bool chirped = FrameIncrements(changes, start, increments);
+    const FrameIncrements increments(changes, start);
     DLMeasureDesc d{};
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, r->bandSelector, windowed, f);
     if (d.energy == 0.0 || d.signal == nullptr || d.rate <= 0.0f) return 0.0;
     const double w = WrapPhase(kTwoPi / d.rate * f);
     // The fit needs only the sine sum.
     double sSin = 0.0;
-    Correlate(d, w, r->phase, chirped, increments, &sSin, nullptr);
+    Correlate(d, w, r->phase, increments, &sSin, nullptr);
     const float p = static_cast<float>(-sSin * 16383.5);
     const double q = (d.end - d.start) * kTrialEnergyPerSample * (windowed != 0 ? d.weight : 1.0);
     double x[3];

@@ -3,6 +3,10 @@
 // the phase blend, distance and pan-gain helpers. Changes only the signals it is given.
 #include "engine/analysis/sinusoid_synthesis.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,6 +34,55 @@ float BandResponse(const DLBandFilter& band, float f, float rate) {
     return (1.0f + t) * magnitude(i) - (i < 2 ? 0.0f : t * magnitude(i - 1));
 }
 
+// The table index of an accumulator shifted up by 17 is its top 15 bits.
+constexpr uint32_t kIndexShift = 64 - 15;
+
+#if defined(__SSE2__)
+// The four-sample groups of AddSineRun, the table read one entry at a time. Returns the samples done.
+int32_t AddSineQuads(float* out, int32_t count, uint64_t acc, uint64_t step, float amp, int32_t g0, int32_t gStep,
+                     float gDen) {
+    const float* const sine = DLSineTable;
+    uint64_t high = acc << 17;
+    const uint64_t highStep = step << 17;
+    const __m128 amps = _mm_set1_ps(amp);
+    const __m128 denominators = _mm_set1_ps(gDen);
+    int32_t t = 0;
+    for (; t + 4 <= count; t += 4) {
+        const uint64_t high0 = high + highStep;
+        const uint64_t high1 = high0 + highStep;
+        const uint64_t high2 = high1 + highStep;
+        high = high2 + highStep;
+        const __m128 sv = _mm_setr_ps(sine[high0 >> kIndexShift], sine[high1 >> kIndexShift],
+                                      sine[high2 >> kIndexShift], sine[high >> kIndexShift]);
+        __m128 added = _mm_mul_ps(amps, sv);
+        if (gDen != 0.0f) {
+            const int32_t g = g0 + t * gStep;
+            const __m128i numerators = _mm_setr_epi32(g, g + gStep, g + 2 * gStep, g + 3 * gStep);
+            added = _mm_mul_ps(added, _mm_div_ps(_mm_cvtepi32_ps(numerators), denominators));
+        }
+        _mm_storeu_ps(out + t, _mm_add_ps(_mm_loadu_ps(out + t), added));
+    }
+    return t;
+}
+#endif
+
+// Adds amp x sin x gain to out[0, count): the accumulator steps on before each sample, and the t-th
+// sample's gain is (g0 + t gStep) / gDen, or 1 when gDen is 0. Four samples at a time go through vector
+// registers, each lane rounding as a sample alone would.
+void AddSineRun(float* out, int32_t count, uint64_t* acc, uint64_t step, float amp, int32_t g0, int32_t gStep,
+                float gDen) {
+    int32_t t = 0;
+#if defined(__SSE2__)
+    if (count >= 4) t = AddSineQuads(out, count, *acc, step, amp, g0, gStep, gDen);
+#endif
+    *acc += static_cast<uint64_t>(t) * step;
+    for (; t < count; ++t) {
+        *acc += step;
+        const float gain = gDen != 0.0f ? static_cast<float>(g0 + t * gStep) / gDen : 1.0f;
+        out[t] += amp * AccumulatorSine(*acc) * gain;
+    }
+}
+
 }  // namespace
 
 void DLAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, uint64_t spare, float amp,
@@ -44,13 +97,28 @@ void DLAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t
     const double first = WrapPhase(phase - left * static_cast<double>(w));
     uint64_t acc = PhaseToAccumulator(first);
     const uint64_t step = PhaseToAccumulator(w);
-    auto add = [&](int32_t n, float gain) {
-        acc += step;
-        if (n < 0 || n >= bufLen) return;  // only ever inside the buffer
-        buf[n] += amp * AccumulatorSine(acc) * gain;
-    };
-
     int32_t n = pos - left + 1;
+    if (n >= 0 && left >= 0 && right >= 0 && end + right <= bufLen) {
+        // Every sample lies inside the buffer: the fade-in, the steady part and the fade-out as runs.
+        if (left > 0) {
+            const int32_t count = 2 * left - 1;
+            AddSineRun(buf + n, count, &acc, step, amp, 1, 1, static_cast<float>(2 * left));
+            n += count;
+        }
+        const int32_t steady = end - right - n;
+        if (steady > 0) {
+            AddSineRun(buf + n, steady, &acc, step, amp, 0, 0, 0.0f);
+            n += steady;
+        }
+        const int32_t fading = end + right - n;
+        if (fading > 0) AddSineRun(buf + n, fading, &acc, step, amp, fading, -1, static_cast<float>(2 * right));
+        return;
+    }
+    auto add = [&](int32_t at, float gain) {
+        acc += step;
+        if (at < 0 || at >= bufLen) return;  // only ever inside the buffer
+        buf[at] += amp * AccumulatorSine(acc) * gain;
+    };
     if (left > 0) {
         for (int32_t j = 0; j <= 2 * left - 2; ++j, ++n) {
             add(n, static_cast<float>(j + 1) / static_cast<float>(2 * left));
