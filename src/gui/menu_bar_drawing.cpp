@@ -6,12 +6,15 @@
 #include <algorithm>
 #include <cmath>
 
+#include "audio_io/input_layers/midi_learn.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/frame_steps.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
+#include "gui/gui_vertex_batch.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu_drawing.h"
 #include "gui/skin_textures.h"
 #include "gui/transport_controls.h"
@@ -23,6 +26,7 @@ namespace {
 constexpr int32_t kMainView = 3;
 constexpr int32_t kUnrollHundredths = 10;
 constexpr uint32_t kWhite = 0xFFFFFFu;
+constexpr uint32_t kLearntControlColour = 0xFF500E30u;  // opaque (80, 14, 48): a control the learnt controller drives
 
 uint32_t Skin(const char* name) {
     const uint32_t* slot = SkinTextureSlot(name);
@@ -93,6 +97,12 @@ void DrawButton(const MenuBarMenu& menu, bool playingFlag) {
     GLDrawTexturedRect(icon, Rect32{b.top + 1, left, b.top + 25, left + 24}, alpha);
 }
 
+// While a controller is being learnt: a fixed control whose command it already drives.
+bool LearntControl(const MenuBarMenu& menu) {
+    if (!MenuBarLearnsControllers() || !IsFixedMenuBarControl(menu) || menu.itemCount == 0) return false;
+    return DLIsTargetOnLearnController(1, 0, menu.items[0].command, UINT64_MAX, 0);
+}
+
 // The first record whose drop-down is open, or null.
 const MenuBarMenu* OpenMenu() {
     for (uint32_t i = 0; i < MenuBarCount; ++i) {
@@ -128,7 +138,11 @@ void DrawMenuBar(uint32_t* vertexCount, bool playingFlag, uint32_t* alphaOut, bo
         const MenuBarMenu& menu = MenuBarMenus[i];
         if (!HasButton(menu)) continue;
         if (phase == 0) {
-            // Interim: MIDI learn keeps no controller assignments, so no assigned control is marked.
+            if (vertexCount != nullptr && LearntControl(menu)) {
+                const Rect32& b = menu.buttonRect;
+                const Rect32 mark{b.top - 2, b.left - 1, b.bottom + 2, b.right + 3};
+                GLFillRect(vertexCount, &mark, kLearntControlColour);
+            }
             if (menu.logicalIndex == kLogicalRecord && playingFlag && vertexCount != nullptr) {
                 DrawLevelMeter(vertexCount, MeterRect(menu.buttonRect), SpectrumMeterLevels);
             }

@@ -14,6 +14,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/mutex.h"
 #include "platform/window_changes.h"
+#include "sounds/sounds_panel.h"
 #include "storage/fep_list_locks.h"
 
 Rect32 MenuBarRect = {kMenuBarTopOffset, 0, kMenuBarTopOffset + kMenuBarHeight, 0};
@@ -191,6 +192,6 @@ bool LayoutMenuBar(bool resetCurrentOnly, int32_t recordIndex) {
     LockDocuments(kWaitForever);
     LayoutMenuBarRecords(MenuBarRect, client.bottom - kTimeScrollBarTopInset, recordIndex, MenuTextWidth);
     UnlockDocuments();
-    // Interim: the Sound Palette panel is not asked to rebuild; it lays itself out on its own refresh.
+    DLInvalidateSoundsPanel();
     return true;
 }

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "app/shell/menu_commands.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
@@ -14,6 +15,7 @@
 #include "gui/popup_menu.h"
 #include "gui/transport_controls.h"
 #include "platform/clocks.h"
+#include "recognition/layer_operations.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/fep_script_store.h"
 
@@ -172,11 +174,17 @@ bool MenuBarButtonEvent(int32_t x, int32_t y, uint32_t now, bool isUp, int32_t w
     return false;
 }
 
+bool MenuBarLearnsControllers() { return MidiLearnMode == 2 && MidiLearnController >= 0; }
+
 void ExecuteMenuBarItem(MenuBarMenu* menu, int32_t item) {
     if (menu == nullptr || item < 0 || static_cast<uint32_t>(item) >= menu->itemCount) return;
     const MenuBarItem& row = menu->items[item];
     if (IsFixedMenuBarControl(*menu)) {
-        // Interim: MIDI learn keeps no controller to assign a transport command to; the command runs.
+        // While a controller is being learnt with no layer selected, the click connects it to the command.
+        if (MenuBarLearnsControllers() && DLFirstSelectedLayer(-1) == nullptr) {
+            DLLearnControllerTarget(1, 0, row.command, UINT64_MAX, 0);
+            return;
+        }
         if ((row.flags & kMenuBarItemDisabled) != 0) return;
         TransportCommand(static_cast<int32_t>(row.command));
         menu->currentItem = static_cast<uint32_t>(item);

@@ -33,7 +33,12 @@ bool DropDownPointerMove(int32_t x, int32_t y, int32_t window);
 // used it up. now: GetTime100ths of the event.
 bool MenuBarButtonEvent(int32_t x, int32_t y, uint32_t now, bool isUp, int32_t window);
 
+// Whether MIDI learn is connecting a controller (learn state 2 with a controller chosen): a fixed
+// control's click then connects it to the control's command.
+bool MenuBarLearnsControllers();
+
 // Runs item of menu as chosen (item below 0: nothing): a fixed control runs its transport command and
-// makes the item current; a script item becomes current (when the menu shows it), its script's pending
+// makes the item current (while MenuBarLearnsControllers with no layer of the current track selected,
+// it connects the learnt controller to the command instead); a script item becomes current (when the menu shows it), its script's pending
 // choice is set and the menu becomes the last-used menu.
 void ExecuteMenuBarItem(MenuBarMenu* menu, int32_t item);

@@ -295,17 +295,32 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
     ContentClick(x, y, doubleClick, contextPress, false, row, entry);
 }
 
-// While a controller is being learnt, an Option-press on a slider of a layer or input row of the Layers,
-// FepScripts or Input panel with no layer selected connects the controller to it.
-bool LearnTakesSlider(const GuiPanel* panel, PanelItem* row, const PanelEntry* entry) {
+// While a controller is being learnt: a text button, cell or slider of a Sound family panel takes every
+// click (a plain press connects the controller: option 0 for a button or cell, the slider's index for a
+// palette slider, 255 for another slider); an Option-press on a slider of a layer or input row of the
+// Layers, FepScripts or Input panel with no layer selected connects it likewise.
+bool LearnTakesEntry(const GuiPanel* panel, PanelItem* row, const PanelEntry* entry, bool contextPress, bool release) {
     if (MidiLearnMode != 2 || MidiLearnController < 0) return false;
-    if (panel->id != kLayersPanelIdentity && panel->id != 13 && panel->id != kInputPanelId) return false;
-    if ((GetModifierKeyMask() & kModifierOption) == 0) return false;
-    if (row->type != kLayersLayerRowType && row->type != 14) return false;
-    if (DLFirstSelectedLayer(-1) != nullptr) return false;
+    uint8_t option = 0;
+    if (DLIsEffectGroupKind(panel->id)) {
+        if (entry->kind != kEntryButton && entry->kind != kEntryCell && entry->kind != kEntrySlider) return false;
+        if (release || contextPress) return true;
+        if (entry->kind == kEntrySlider) {
+            const uint32_t id = entry->controlId;
+            option = id >= kPaletteFirstSliderControl && id < kPaletteFirstSliderControl + 3
+                         ? static_cast<uint8_t>(id - kPaletteFirstSliderControl)
+                         : 255;
+        }
+    } else {
+        if (entry->kind != kEntrySlider || release || contextPress) return false;
+        if (panel->id != kLayersPanelIdentity && panel->id != 13 && panel->id != kInputPanelId) return false;
+        if ((GetModifierKeyMask() & kModifierOption) == 0) return false;
+        if (row->type != kLayersLayerRowType && row->type != 14) return false;
+        if (DLFirstSelectedLayer(-1) != nullptr) return false;
+        option = static_cast<uint8_t>(entry->controlId);
+    }
     const PanelReference reference = PanelEntryRef(row);
     const uint64_t serial = panel->serial;
-    const uint8_t option = static_cast<uint8_t>(entry->controlId);
     ReleaseMutex(&SidePanelsMutex);
     DLLearnControllerTarget(0, serial, reference.rowId, reference.childId, option);
     SidePanelsLock();
@@ -337,7 +352,7 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     if (row == nullptr) return true;
     PanelEntry* entry = HoveredEntry(*row);
     if (entry == nullptr) return true;
-    if (entry->kind == kEntrySlider && !release && !contextPress && LearnTakesSlider(panel, row, entry)) return true;
+    if (LearnTakesEntry(panel, row, entry, contextPress, release)) return true;
     if (entry->kind == kEntrySlider && !release) {
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;

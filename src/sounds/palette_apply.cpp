@@ -90,10 +90,17 @@ void PlaySelectionIfQuiet() {
     bool isPreview = false;
     const bool playing = DLIsPlayingOrRecording(0, nullptr, &isPreview, nullptr);
     if (playing && !isPreview) return;
-    // Interim: the selection is not started playing from the palette yet; a click only changes it.
+    if (PalettePlaySelection != nullptr) PalettePlaySelection();
+}
+
+// The selection of the current track played from its own range, with no fixed start or end.
+void StartSelectionPlayback() {
+    DLStartPlayback(false, NoteSelectionSet, false, true, false, false, false, true, -1, -1.0f, -1.0f, 0.0f);
 }
 
 }  // namespace
+
+PaletteSelectionPlayer PalettePlaySelection = StartSelectionPlayback;
 
 bool PaletteTargetIsStep(const PaletteRowTarget& target) { return !NoStep(target.stepKey); }
 

@@ -63,6 +63,11 @@ extern std::unique_ptr<PaletteSliderDragState> PaletteSliderDragging;
 using PaletteTickClock = uint32_t (*)();
 extern PaletteTickClock PaletteClock;
 
+// Starts playing the selection after a palette click or the end of a slider drag, when nothing but a
+// preview plays (DLStartPlayback from the selection by default); tests put their own.
+using PaletteSelectionPlayer = void (*)();
+extern PaletteSelectionPlayer PalettePlaySelection;
+
 // Whether row target names a combo step.
 bool PaletteTargetIsStep(const PaletteRowTarget& target);
 

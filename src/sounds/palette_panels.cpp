@@ -8,6 +8,8 @@
 #include <variant>
 #include <vector>
 
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
@@ -65,11 +67,13 @@ bool ArmedHighlight(EffectKey key, EffectKey stepKey, uint32_t k, bool step) {
     return PaletteArmed.valueIndex == k;
 }
 
+// Whether a key is being learnt: clicks on the rows then place their effects on that key.
+bool LearnKeySet() { return PaletteLearnMode() && MidiLearnPitch >= 0; }
+
 bool RowDisabled(const PaletteEntry* entry, uint32_t panelId) {
     if (!PaletteHasSliderMark(entry) && panelId == kLoopsPanel) return true;
     if (!PaletteToolsFree()) return false;
-    // Interim: MIDI learn sets no learn key yet, so in MIDI-learn mode every row is disabled.
-    if (PaletteLearnMode()) return true;
+    if (PaletteLearnMode()) return !LearnKeySet();
     return !PaletteHasSelection();
 }
 
@@ -90,13 +94,14 @@ void MarkColour(const PaletteSlider& slider, uint32_t out[3]) {
 
 // One slider entry of a row for slider k of an entry or step.
 bool SliderEntry(PanelEntry* out, PanelItem* row, EffectKey key, const PaletteSlider& slider, uint32_t k,
-                 const char16_t* label, uint32_t iconIndex, uint16_t glyph, bool anyMark) {
+                 const char16_t* label, uint32_t iconIndex, uint16_t glyph, bool anyMark,
+                 const char16_t* toolTip = nullptr) {
     std::u16string text;
     SliderText(key, k, slider.position, &text);
     uint32_t colour[3];
     MarkColour(slider, colour);
     if (!InitSliderEntry(out, kPaletteFirstSliderControl + k, kEntryWidthRest, label, 0, kWhite,
-                         PaletteIconTexture(iconIndex), glyph, text.c_str(), 0, colour, 0, row, false, nullptr,
+                         PaletteIconTexture(iconIndex), glyph, text.c_str(), 0, colour, 0, row, false, toolTip,
                          slider.neutral, slider.position)) {
         return false;
     }
@@ -184,13 +189,21 @@ bool PaletteItemBuild(GuiPanel* panel, PanelItem* row, PanelItem* parent, Palett
     }
     const bool anyMark = PaletteHasSliderMark(entry);
     const bool learn = PaletteLearnMode();
+    // The first slider names the controllers and keys that drive the item (its row in a sound group is
+    // the group's row with the sound as child).
+    const uint64_t rowId = parent != nullptr ? parent->id : entry->key;
+    const uint64_t childId = parent != nullptr ? entry->key : UINT64_MAX;
+    const std::u16string assignments = DLDescribeMidiAssignments(0, panel->serial, rowId, childId, 0, entry->sliderCount);
     for (uint32_t k = 0; k < entry->sliderCount; ++k) {
         const PaletteSlider& slider = entry->sliders[k];
         const char16_t* label = k == 0 ? entry->name : slider.label;
         const uint32_t icon = k == 0 ? (isCombo ? 0 : entry->iconIndex) : slider.iconIndex;
         const uint16_t glyph = k == 0 && !isCombo ? entry->iconGlyph : 0;
         PanelEntry* out = &row->entries[first + k];
-        if (!SliderEntry(out, row, entry->key, slider, k, label, icon, glyph, anyMark)) return false;
+        if (!SliderEntry(out, row, entry->key, slider, k, label, icon, glyph, anyMark,
+                         k == 0 && !assignments.empty() ? assignments.c_str() : nullptr)) {
+            return false;
+        }
         if (ArmedHighlight(entry->key, MakePaletteKey(kPaletteKeyNone, 0, 0), k, false)) out->flags |= kPaletteRowHighlighted;
         if (RowDisabled(entry, panel->id)) out->flags |= kPaletteRowDisabled;
         SetPanelEntryLabel(out, learn ? u"PANEL_EFFECTS_SLIDER_ASSIGNPITCH" : DLEffectHelpId(EffectKeyType(entry->key)));
@@ -251,8 +264,7 @@ bool GroupRow(GuiPanel* panel, PanelItem* row, uint32_t first, uint32_t end, int
     if (!InitButtonEntry(&row->entries[1], kPaletteGroupButtonControl, name.c_str(), kEntryWidthRest, row, 0, kWhite, 0)) {
         return false;
     }
-    // Interim: no MIDI-learn keys, so the group's help id is never the pitch-assigning one.
-    SetPanelEntryLabel(&row->entries[1], u"PANEL_SOUNDS_PALETTE");
+    SetPanelEntryLabel(&row->entries[1], LearnKeySet() ? u"PANEL_SOUNDS_PALETTE_ASSIGNPITCH" : u"PANEL_SOUNDS_PALETTE");
     if (!SetPanelChildCount(row, end - first)) return false;
     for (uint32_t i = first; i < end; ++i) {
         if (!PaletteItemBuild(panel, &row->children[i - first], row, &PaletteTable[i], scrollKey)) return false;
@@ -424,9 +436,43 @@ void GatherLayers(Readings* readings, DLTrack* record) {
     for (uint16_t i = 0; i < record->layerCount; ++i) {
         const DLLayer& layer = tables->layers[i];
         if ((layer.flags & kLayerSelected) == 0) continue;
-        // Interim: no input devices, so every layer reads its first effect list.
-        const LayerEffectList& effects = layer.effectLists[0];
+        // The list for the kind of the layer's input: recording effects for an audio input.
+        const InputDevice* input = InputDeviceById(layer.settingWord);
+        const bool audio = input != nullptr && input->source.kind == kInputKindAudio;
+        const LayerEffectList& effects = layer.effectLists[audio ? 1 : 0];
         ContributeList(readings, effects.entries, effects.count, colour, false);
+    }
+}
+
+// Contributes the learn key's list of an assignment.
+void ContributeKey(Readings* readings, const InputAssignment* assignment, Rgb8 colour) {
+    if (assignment == nullptr) return;
+    const std::vector<EffectEntry>& list = assignment->keys[MidiLearnPitch];
+    ContributeList(readings, list.data(), static_cast<uint32_t>(list.size()), colour, false);
+}
+
+// While a key is being learnt: the effects placed on it. With no selected layer, the master entry of the
+// device being learnt (of every selected input when none is); else each selected layer's entry on its
+// own input.
+void GatherLearnKey(Readings* readings, DLTrack* record) {
+    if (MidiLearnMode != 2 || MidiLearnPitch < 0) return;
+    const Rgb8 colour = Of(DLSelectedLayersColour(-1, false));
+    DLTrackTables* tables = record != nullptr ? DLTrackTablesOf(record) : nullptr;
+    bool anySelected = false;
+    for (uint16_t i = 0; tables != nullptr && i < record->layerCount; ++i) {
+        const DLLayer& layer = tables->layers[i];
+        if ((layer.flags & kLayerSelected) == 0) continue;
+        anySelected = true;
+        ContributeKey(readings, InputDeviceLayerEntry(InputDeviceById(layer.settingWord), layer.id, false), colour);
+    }
+    if (anySelected) return;
+    if (MidiLearnInput != nullptr && InputDeviceInTable(MidiLearnInput)) {
+        ContributeKey(readings, InputDeviceLayerEntry(MidiLearnInput, 0, false), colour);
+        return;
+    }
+    for (uint32_t d = 0; d < InputDeviceCount; ++d) {
+        if ((InputDeviceTable[d].flags & kInputDeviceSelected) == 0) continue;
+        ContributeKey(readings, InputDeviceLayerEntry(&InputDeviceTable[d], 0, false), colour);
     }
 }
 
@@ -489,7 +535,10 @@ void PaletteRefreshReadings(bool force) {
     readings.sums.resize(PaletteCount);
     DLTrack* record = DLTrackRecord(-1);
     const bool learn = PaletteLearnMode();
-    if (record != nullptr && !learn) {
+    if (learn) {
+        EditLockGuard lock;
+        GatherLearnKey(&readings, record);
+    } else if (record != nullptr) {
         EditLockGuard lock;
         if (PaletteToolsFree()) {
             GatherSelection(&readings, record);
@@ -497,7 +546,6 @@ void PaletteRefreshReadings(bool force) {
             GatherLayers(&readings, record);
         }
     }
-    // Interim: MIDI learn keeps no per-key effect lists here; in learn mode nothing is gathered.
     for (uint32_t i = 0; i < PaletteCount; ++i) {
         PaletteEntry& entry = PaletteTable[i];
         for (uint32_t k = 0; k < entry.sliderCount && k < 3; ++k) {

@@ -3,7 +3,8 @@
 // category Fep), the slider readings that follow the selection (averages and mark colours), the
 // panels' icons and help ids, and the Sounds panel's buttons. Relies on gui/gui_panels.h (the panel
 // records), sounds/palette_table.h, the selection and effect lists of the current track (document/,
-// render/effects/) and the MIDI-learn state. Main thread; builds run inside the panel rebuild, which
+// render/effects/), the MIDI-learn state and the input devices' per-key lists
+// (audio_io/input_layers/). Main thread; builds run inside the panel rebuild, which
 // holds the side-panel mutex; readings take the edit lock while they read notes, groups and ranges.
 #pragma once
 

@@ -3,6 +3,7 @@
 
 #include <variant>
 
+#include "audio_io/input_layers/midi_learn.h"
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_layout.h"
@@ -153,6 +154,11 @@ void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPre
         return;
     }
     if (doubleClick) return;
+    // While a MIDI-learn key is chosen the group's sounds go onto the keys.
+    if (MidiLearnMode == 2 && MidiLearnPitch >= 0) {
+        SoundsPanelHeaderClick(x, y, true, false, GetModifierKeyMask(), panelId, rowId);
+        return;
+    }
     // The group's expanded state is kept in its first sound's flags.
     for (uint32_t i = 0; i < PaletteCount; ++i) {
         PaletteEntry& sound = PaletteTable[i];

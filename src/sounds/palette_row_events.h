@@ -19,8 +19,9 @@ struct PanelItem;
 void PaletteRowOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
                        uint64_t rowId, uint64_t childId, const PanelEntry* entry);
 
-// A content click on a sound group row: a plain press on its icon or name opens or closes the group; a
-// context press goes to SoundsPanelHeaderClick (sounds/sound_library.h).
+// A content click on a sound group row: a plain press on its icon or name opens or closes the group, or,
+// while a MIDI-learn key is chosen, goes to SoundsPanelHeaderClick (sounds/sound_library.h) as a context
+// press always does.
 void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
                          uint64_t rowId, uint64_t childId, const PanelEntry* entry);
 

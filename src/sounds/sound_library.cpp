@@ -3,7 +3,9 @@
 
 #include <string>
 
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_cuts.h"
+#include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
 #include "platform/app_location.h"
@@ -15,8 +17,11 @@
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "render/effects/effect_key.h"
+#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_notices.h"
+#include "sounds/palette_panels.h"
 #include "sounds/palette_table.h"
 #include "sounds/sound_display_names.h"
 #include "sounds/sound_groups.h"
@@ -60,6 +65,7 @@ namespace {
 
 // Index of the first loop name in the table.
 constexpr uint32_t kFirstLoopSlot = kBuiltInOneShotCategories + 1;
+constexpr uint32_t kSoundType = 224;  // the effect type of a sound entry
 
 // Set while DLBuildSoundPalette runs: listing a category Fep asks for a rebuild of its own.
 bool RebuildRunning = false;
@@ -206,9 +212,33 @@ bool SoundIsBuiltIn(EffectKey key) {
     return entry != nullptr && FepIsBuiltInCategory(entry->sourceFepId);
 }
 
-int32_t SoundsPanelHeaderClick(int32_t /*x*/, int32_t /*y*/, bool /*clicked*/, bool secondary, uint32_t /*modifiers*/,
-                               uint32_t /*panelId*/, uint64_t itemId) {
+int32_t SoundsPanelHeaderClick(int32_t /*x*/, int32_t /*y*/, bool clicked, bool secondary, uint32_t modifiers,
+                               uint32_t panelId, uint64_t itemId) {
     const auto fepId = static_cast<uint32_t>(itemId);
-    if (secondary && !FepIsBuiltInCategory(fepId)) OpenPopupMenu(PopupCategoryFep, -1, -1, fepId, static_cast<uint32_t>(-1));
+    if (secondary) {
+        if (!FepIsBuiltInCategory(fepId)) OpenPopupMenu(PopupCategoryFep, -1, -1, fepId, static_cast<uint32_t>(-1));
+        return 1;
+    }
+    if (!clicked || modifiers != 0 || MidiLearnMode != 2 || MidiLearnPitch < 0) return 1;
+    // The group's shown sounds go onto the learn key and the keys above it, one each; a sound already on
+    // its key comes off it.
+    const int8_t learnKey = MidiLearnPitch;
+    for (uint32_t i = 0; i < PaletteCount; ++i) {
+        PaletteEntry& sound = PaletteTable[i];
+        if (EffectKeyType(sound.key) != kSoundType || sound.category != panelId || sound.sourceFepId != fepId) continue;
+        if (PanelFindEntryById(panelId, fepId, sound.key) == nullptr) continue;
+        const EffectKey key = sound.key;
+        if (DLIsEffectOnLearnKey(key)) {
+            DLRemovePaletteEffect(key);
+        } else {
+            const PaletteRowTarget target{key, kNoPaletteStep, 0, panelId, kPaletteFirstSliderControl, false};
+            PaletteApplySlider(target, 0, kPaletteClickPlain, false, false, false, 0.0f);
+        }
+        sound.flags = static_cast<uint8_t>(sound.flags & ~kPaletteExpanded);
+        if (MidiLearnPitch >= 127) break;
+        ++MidiLearnPitch;
+    }
+    MidiLearnPitch = learnKey;
+    DLInvalidateSoundsPanel();
     return 1;
 }

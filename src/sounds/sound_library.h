@@ -49,7 +49,8 @@ bool SoundIsBuiltIn(EffectKey key);
 
 // A click on a sound group's row (a category Fep, itemId its Fep id) of the Sounds or Loops panel: a
 // secondary click opens the category Fep's menu (popup 13 with the Fep id) unless the category is
-// built in. Always 1.
-// Interim: MIDI learn assigns no keys, so a primary click does nothing here.
+// built in. A primary click without modifiers while a MIDI-learn key is chosen places the group's shown
+// sounds on that key and the keys above it, one each up to key 127 (a sound already on its key is taken
+// off it); the learn key is kept. Always 1.
 int32_t SoundsPanelHeaderClick(int32_t x, int32_t y, bool clicked, bool secondary, uint32_t modifiers,
                                uint32_t panelId, uint64_t itemId);

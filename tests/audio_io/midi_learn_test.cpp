@@ -1,5 +1,5 @@
 // MIDI learn on fixture devices, panels and tracks: the learn state through a table of events, a slider
-// learnt twice coming off again, two selected layers connected and bound at once, buttons always on the
+// learnt twice coming off again, a sound group's row taking nothing, two selected layers connected and bound at once, buttons always on the
 // master entry, the defaults of a new device, and the assignment texts (controllers and keys) with their
 // cut.
 #include <gtest/gtest.h>
@@ -115,6 +115,9 @@ TEST_F(MidiLearnTest, ClickingTargetsTogglesConnections) {
     EXPECT_TRUE(DLIsTargetOnLearnController(0, kPanelSerial, 6, kNoSub, 0));
     DLLearnControllerTarget(0, kPanelSerial, 6, kNoSub, 0);
     EXPECT_TRUE(Records(device, 0, 7).empty()) << "learning the same slider twice should leave it unconnected";
+    GuiPanels[0].rows[3].type = 6;  // a sound group's row
+    DLLearnControllerTarget(0, kPanelSerial, 15, kNoSub, 0);
+    EXPECT_TRUE(Records(device, 0, 7).empty()) << "a sound group's own row should take no controller";
     DLToggleControllerAssignment(device, 3, 7, 1, 0, 259, kNoSub, 0);
     EXPECT_EQ(Records(device, 0, 7), (std::vector<ControllerRecord>{{1, 0, 259, kNoSub, 0}}))
         << "a button should be connected on the master entry";

@@ -1,10 +1,13 @@
 // The menu bar's layout with a fake measurer (every character 7 points wide), its pointer tracking
 // without a window (hovering, switching drop-downs, choosing), and the transport controls' icons,
-// field texts and meter on a fake clock and made-up skin textures.
+// field texts and meter on a fake clock and made-up skin textures; while MIDI learn connects a
+// controller, a transport button's click connects it to the button's command instead of running it.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"
@@ -158,6 +161,33 @@ TEST_F(MenuBarLayout, AClickOnATransportButtonOpensNoList) {
     EXPECT_EQ(record->hoverPart, 1u);
     EXPECT_TRUE(MenuBarButtonEvent(button.left + 5, button.top + 5, 50, false, 3)) << "the click was not used";
     EXPECT_FALSE(AnyMenuBarMenuOpen(false)) << "a transport button must never open a list";
+}
+
+TEST_F(MenuBarLayout, WhileAControllerIsLearntATransportClickConnectsItToTheCommand) {
+    FillFixedControls();
+    InputDevicesReset();
+    InputDevice& keys = InputDeviceTable[InputDeviceCount++];
+    keys.source.kind = kInputKindMidi;
+    keys.source.deviceId = DLNewInputDeviceId();
+    MenuBarMenu* rewind = MenuBarMenuAt(kLogicalRewind);
+    ASSERT_NE(rewind, nullptr);
+    const uint32_t command = rewind->items[0].command;
+    MidiLearnMode = 1;
+    EXPECT_FALSE(MenuBarLearnsControllers()) << "nothing is learnt before a controller is chosen";
+    DLLearnController(&keys, 20, false);
+    ASSERT_TRUE(MenuBarLearnsControllers());
+    ExecuteMenuBarItem(rewind, 0);
+    const InputAssignment* master = InputDeviceLayerEntry(&keys, 0, false);
+    ASSERT_NE(master, nullptr) << "the click connected nothing";
+    EXPECT_EQ(master->controllers[20], (std::vector<ControllerRecord>{{1, 0, command, UINT64_MAX, 0}}))
+        << "the controller should drive the button's command";
+    EXPECT_TRUE(DLIsTargetOnLearnController(1, 0, command, UINT64_MAX, 0)) << "the button should show as connected";
+    ExecuteMenuBarItem(rewind, 0);
+    EXPECT_TRUE(master->controllers[20].empty()) << "a second click should take the connection off";
+    MidiLearnMode = 0;
+    MidiLearnController = -1;
+    MidiLearnInput = nullptr;
+    InputDevicesReset();
 }
 
 TEST_F(MenuBarLayout, TheMeterBandUnderThePointer) {

@@ -2,7 +2,8 @@
 // press moved 4 points does not; hover marks the row and the slider part under the pointer and clears
 // once the pointer leaves; scrolling stops one row past the end and at 0; the wheel scrolls the panel
 // under the pointer only; a slider's bar and the scroll thumb's shortest length as drawn; an
-// Option-press on a Layers slider while a controller is learnt connects it.
+// Option-press on a Layers slider, or any press on a Sound Palette slider, while a controller is learnt
+// connects it.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -236,6 +237,44 @@ TEST_F(SidePanelPointer, AnOptionPressOnALayersSliderConnectsTheControllerBeingL
     EXPECT_EQ(master->controllers[7], (std::vector<ControllerRecord>{{0, static_cast<uint32_t>(serial), 5, UINT64_MAX, 23}}))
         << "the controller should drive the pressed slider";
     EXPECT_EQ(PanelDrag, nullptr) << "a press taken by learning should not drag the slider";
+    MidiLearnMode = 0;
+    MidiLearnController = -1;
+    MidiLearnInput = nullptr;
+    InputDevicesReset();
+}
+
+TEST_F(SidePanelPointer, APressOnASoundPaletteSliderConnectsTheControllerBeingLearnt) {
+    InputDevicesReset();
+    InputDevice& keys = InputDeviceTable[InputDeviceCount++];
+    keys.source.kind = kInputKindMidi;
+    keys.source.deviceId = DLNewInputDeviceId();
+    Panel().id = 2;  // Level Effects
+    Panel().rows[0].type = 5;
+    Panel().rows[0].id = 9;
+    MidiLearnMode = 1;
+    DLLearnController(&keys, 7, false);
+    const uint64_t serial = Panel().serial;
+    struct Case {
+        uint32_t controlId;
+        uint8_t option;  // the palette's sliders 62..64 give their index, any other slider 255
+    };
+    for (const Case& c : {Case{63, 1}, Case{23, 255}}) {
+        SCOPED_TRACE(c.controlId);
+        PanelEntry& slider = Panel().rows[0].entries[0];
+        slider.controlId = c.controlId;
+        const int32_t x = SliderGeometryOf(slider).knobCentre;
+        const int32_t y = (slider.rect.top + slider.rect.bottom) / 2;
+        PanelsOnMouseMove(x, y);
+        EXPECT_TRUE(PanelsOnMouseButton(x, y, false, false, false));
+        EXPECT_EQ(PanelDrag, nullptr) << "a press taken by learning should not drag the slider";
+        PanelsOnMouseButton(x, y, false, false, true);
+        const InputAssignment* master = InputDeviceLayerEntry(&keys, 0, false);
+        ASSERT_NE(master, nullptr) << "the press connected nothing";
+        EXPECT_EQ(master->controllers[7],
+                  (std::vector<ControllerRecord>{{0, static_cast<uint32_t>(serial), 9, UINT64_MAX, c.option}}))
+            << "the controller should drive the pressed slider, the release adding nothing";
+        InputDeviceLayerEntry(&keys, 0, false)->controllers[7].clear();
+    }
     MidiLearnMode = 0;
     MidiLearnController = -1;
     MidiLearnInput = nullptr;

@@ -3,7 +3,8 @@
 // click replaces the selection's other sound, a vertical drag changes nothing, a drag over 5,000
 // selected notes lands only when the pointer rests or the button is released, arming picks the
 // track's range effect when nothing is selected, pressing an armed step disarms only the step, and
-// hovering previews only while audio plays, until the pointer leaves or a click keeps the value.
+// hovering previews only while audio plays, until the pointer leaves or a click keeps the value; a click
+// or the end of a drag plays the selection unless other audio plays or MIDI learn runs.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -61,6 +62,39 @@ TEST_F(PaletteClicks, ASoundClickReplacesTheSelectionsOtherSound) {
     Click(second, 7);
     EXPECT_TRUE(std::isnan(NoteEffectValue(0, first))) << "the other sound should be removed first";
     EXPECT_FALSE(std::isnan(NoteEffectValue(0, second))) << "the clicked sound should be applied";
+}
+
+TEST_F(PaletteClicks, AClickOrADragsEndPlaysTheSelectionWhenNothingElsePlays) {
+    struct Case {
+        const char* what;
+        bool playing;
+        uint32_t learn;
+        bool drag;
+        uint32_t plays;
+    };
+    const Case cases[] = {{"a click with nothing playing", false, 0, false, 1},
+                          {"the end of a drag with nothing playing", false, 0, true, 1},
+                          {"a click while the track plays", true, 0, false, 0},
+                          {"the end of a drag while the track plays", true, 0, true, 0},
+                          {"a click in MIDI learn", false, 1, false, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Select({0});
+        PlayRequests = 0;
+        PlaybackActive = c.playing;
+        MidiLearnMode = c.learn;
+        if (c.drag) {
+            PaletteSliderDragStart(Target(level, 2), 100, 10, 0.5f, 0, 200);
+            fixtureNow += 200;
+            PaletteSliderDrag(140, 10, false);
+            PaletteSliderDragEnd();
+        } else {
+            Click(level, 2);
+        }
+        EXPECT_EQ(PlayRequests, c.plays) << "the selection should be played exactly when nothing else plays";
+        PlaybackActive = false;
+        MidiLearnMode = 0;
+    }
 }
 
 TEST_F(PaletteClicks, AVerticalDragChangesNoValue) {

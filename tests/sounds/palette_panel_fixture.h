@@ -1,7 +1,9 @@
 // The Sound Palette's panels for their tests, built but never drawn: a current track with a red layer
 // (id 0) and a blue one (id 7) holding notes, the selection, category Feps in the FepList, and the
 // palette panels Level (2), Pitch (3), Sounds (7), Loops (8) and Presets (10) in the panel table.
-// Every test starts and ends with an empty palette, FepList, selection, arming and panel table.
+// Every test starts and ends with an empty palette, FepList, selection, arming, input device table and
+// panel table, MIDI learn off. The selection is never played: the palette's requests to play it are
+// counted in PlayRequests.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,6 +14,7 @@
 #include <variant>
 #include <vector>
 
+#include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/playback_state.h"
 #include "document/note_set.h"
@@ -30,6 +33,9 @@ class PalettePanelFixture : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
+        savedPlayer = PalettePlaySelection;
+        PlayRequests = 0;
+        PalettePlaySelection = [] { ++PlayRequests; };
         DLFreeSoundPalette();
         FepListReset();
         NoteSetsInit();
@@ -65,6 +71,8 @@ protected:
         if (NoteSelectionSet != nullptr) NoteSelectionSet->count = 0;
         DLFreeSoundPalette();
         FepListReset();
+        InputDevicesReset();
+        PalettePlaySelection = savedPlayer;
         TrackTableFixture::TearDown();
     }
 
@@ -73,6 +81,9 @@ protected:
         PaletteHover = PaletteArmed;
         PaletteWholeTrackMode = false;
         MidiLearnMode = 0;
+        MidiLearnPitch = -1;
+        MidiLearnController = -1;
+        MidiLearnInput = nullptr;
         PlaybackActive = false;
         PalettePreview = PalettePreviewState{kPaletteKeyNone, 0, 0.0f, false, true, UINT64_MAX, UINT64_MAX};
         PaletteSliderDragging.reset();
@@ -171,5 +182,24 @@ protected:
         return PaletteRowTarget{key, stepKey, k, panelId, kPaletteFirstSliderControl + k, false};
     }
 
+    // Appends a connected MIDI device, selected as an input; returns it.
+    static InputDevice& AddMidiDevice() {
+        InputDevice& device = InputDeviceTable[InputDeviceCount++];
+        device.source.kind = kInputKindMidi;
+        device.source.deviceId = DLNewInputDeviceId();
+        device.flags = kInputDeviceConnected | kInputDeviceSelected;
+        return device;
+    }
+
+    // Turns MIDI learn on with the key chosen on the device (a negative key: nothing chosen yet).
+    static void LearnKey(InputDevice* device, int8_t key) {
+        MidiLearnMode = key >= 0 ? 2 : 1;
+        MidiLearnPitch = key;
+        MidiLearnController = -1;
+        MidiLearnInput = device;
+    }
+
+    static inline uint32_t PlayRequests = 0;
+    PaletteSelectionPlayer savedPlayer = nullptr;
     int32_t track = -1;
 };

@@ -1,10 +1,20 @@
 // The Sound Palette's panels built from the table on a fixture track: sounds grouped under their
 // category Fep (a closed Fep's sounds left out), combos with their steps, the readings of the selection
 // (averages, mark colours, the first 1024 notes), the scroll to a newly placed entry once, the Loops
-// panel and help ids in MIDI-learn mode, and the icon textures.
+// panel and help ids in MIDI-learn mode, a chosen learn key enabling the rows and reading the effects
+// placed on it, a layer bound to an audio input read from its recording list, a sound group's click
+// placing its sounds on consecutive keys, and the icon textures.
 #include <gtest/gtest.h>
 
 #include "palette_panel_fixture.h"
+#include "app/effect_services.h"
+#include "audio_io/input_layers/device_config_file.h"
+#include "editor/layers_panel_values.h"
+#include "platform/key_state.h"
+#include "render/effects/effect_service_hooks.h"
+#include "render/effects/input_key_effects.h"
+#include "sounds/palette_targets.h"
+#include "sounds/sound_library.h"
 #include "gui/skin_textures.h"
 #include "sounds/effect_type_constants.h"
 #include "sounds/palette_slider_values.h"
@@ -132,6 +142,150 @@ TEST_F(PalettePanels, MidiLearnMakesTheLoopsPanelUnusableAndRowsAssignPitches) {
         const std::u16string help = mode != 0 ? u"PANEL_EFFECTS_SLIDER_ASSIGNPITCH" : DLEffectHelpId(EffectKeyType(level));
         EXPECT_EQ(slider->label, help) << "wrong help id for the slider row";
     }
+}
+
+bool Disabled(const PanelItem& row) {
+    for (const PanelEntry& entry : row.entries) {
+        if (entry.kind == kEntrySlider) return (entry.flags & kPaletteRowDisabled) != 0;
+    }
+    return false;
+}
+
+const PanelEntry* GroupButton(const PanelItem& group) {
+    for (const PanelEntry& entry : group.entries) {
+        if (entry.kind == kEntryButton) return &entry;
+    }
+    return nullptr;
+}
+
+TEST_F(PalettePanels, AChosenLearnKeyEnablesTheRowsAndReadsWhatTheKeyPlaces) {
+    const EffectKey level = AddEffect(u"Level", 6);
+    const uint32_t fep = AddCategoryFep(u"#Kicks#");
+    AddSounds(fep, 2, 500);
+    InputDevice& keys = AddMidiDevice();
+    const float six[3] = {6.0f, 0.0f, 0.0f};
+    ASSERT_TRUE(DLSetKeyEffect(&keys, 0, 60, level, six, 1));
+    Select({0});
+    SetNoteEffect(0, level, 12.0f);
+
+    LearnKey(&keys, -1);
+    Build(2);
+    Build(7);
+    EXPECT_TRUE(Disabled(Rows(2)[0])) << "with no key chosen the rows have nothing to place";
+    ASSERT_NE(GroupButton(Rows(7)[0]), nullptr);
+    EXPECT_EQ(GroupButton(Rows(7)[0])->label, u"PANEL_SOUNDS_PALETTE");
+    PaletteRefreshReadings(true);
+    const PaletteEntry* entry = Entry(level);
+    EXPECT_EQ(entry->sliders[0].position, entry->sliders[0].neutral)
+        << "learning without a key should not read the selected notes";
+
+    LearnKey(&keys, 60);
+    Build(2);
+    Build(7);
+    EXPECT_FALSE(Disabled(Rows(2)[0])) << "a chosen key enables the rows";
+    EXPECT_EQ(GroupButton(Rows(7)[0])->label, u"PANEL_SOUNDS_PALETTE_ASSIGNPITCH")
+        << "a sound group assigns pitches while a key is chosen";
+    PaletteRefreshReadings(true);
+    EXPECT_NEAR(entry->sliders[0].position, PaletteValueToPosition(nullptr, entry, 0, false, six, true), 1e-4f)
+        << "the Level row should read the +6 dB the key places, not the note's +12 dB";
+    EXPECT_TRUE(RGBColorIsSet(entry->sliders[0].markColour)) << "an effect on the key is marked";
+    const PanelSliderPayload* row = Slider(Rows(2)[0], 0);
+    ASSERT_NE(row, nullptr);
+    EXPECT_EQ(row->toolTip, DeviceKeyName(60)) << "the Level row should name the key that places it";
+
+    LearnKey(&keys, 61);
+    PaletteRefreshReadings(true);
+    EXPECT_EQ(entry->sliders[0].position, entry->sliders[0].neutral) << "another key places no Level";
+}
+
+TEST_F(PalettePanels, ASelectedLayerReadsTheEffectListOfItsInputsKind) {
+    const EffectKey level = AddEffect(u"Level", 6);
+    InputDevice& microphone = InputDeviceTable[InputDeviceCount++];
+    microphone.source.kind = kInputKindAudio;
+    microphone.source.deviceId = DLNewInputDeviceId();
+    InputDevice& keys = AddMidiDevice();
+    // The palette acts on the selected layer: nothing selected and the range switch clear.
+    const uint8_t savedSwitch = SoundToolsRangeSwitch;
+    SoundToolsRangeSwitch = 0;
+    DLLayer& layer = DLTrackTablesOf(&DLTracks[track])->layers[0];
+    layer.flags |= kLayerSelected;
+    ASSERT_FALSE(PaletteToolsFree()) << "the fixture should make the palette act on layers";
+    // The layer lists borrow the +6 dB entry of an unselected note (given back before the note goes).
+    SetNoteEffect(1, level, 6.0f);
+    EffectEntry effect = NoteAt(track, 1).part.body->effects[0];
+    float six[3] = {6.0f, 0.0f, 0.0f};
+    const PaletteEntry* entry = Entry(level);
+    const float placed = PaletteValueToPosition(nullptr, entry, 0, false, six, true);
+    struct Case {
+        uint32_t list;      // the list that carries +6 dB: 0 MIDI or none, 1 recording
+        uint32_t deviceId;  // the layer's input
+        bool reads;
+    };
+    const Case cases[] = {{0, 0, true},
+                          {0, keys.source.deviceId, true},
+                          {0, microphone.source.deviceId, false},
+                          {1, microphone.source.deviceId, true},
+                          {1, keys.source.deviceId, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "list " << c.list << " device " << c.deviceId);
+        layer.effectLists[c.list].entries = &effect;
+        layer.effectLists[c.list].count = 1;
+        layer.settingWord = c.deviceId;
+        PaletteRefreshReadings(true);
+        if (c.reads) {
+            EXPECT_NEAR(entry->sliders[0].position, placed, 1e-4f) << "the layer's own list was not read";
+        } else {
+            EXPECT_EQ(entry->sliders[0].position, entry->sliders[0].neutral) << "the list of the other kind was read";
+        }
+        layer.effectLists[c.list].entries = nullptr;
+        layer.effectLists[c.list].count = 0;
+    }
+    layer.settingWord = 0;
+    SoundToolsRangeSwitch = savedSwitch;
+}
+
+// The application's lookups of the input devices for the effect edits, for one scope.
+class InputKeyLookups {
+public:
+    InputKeyLookups() {
+        const EffectServiceHooks services = SetEffectServiceHooks(EffectServiceHooks{});
+        saved_ = SetInputKeyEffectHooks(InputKeyEffectHooks{});
+        InstallEffectServices();
+        SetEffectServiceHooks(services);
+    }
+    ~InputKeyLookups() { SetInputKeyEffectHooks(saved_); }
+    InputKeyLookups(const InputKeyLookups&) = delete;
+    InputKeyLookups& operator=(const InputKeyLookups&) = delete;
+
+private:
+    InputKeyEffectHooks saved_{};
+};
+
+TEST_F(PalettePanels, AGroupClickPlacesItsSoundsOnConsecutiveKeysAndASecondTakesThemOff) {
+    InputKeyLookups lookups;
+    const uint32_t fep = AddCategoryFep(u"#Kicks#");
+    AddSounds(fep, 3, 500);
+    InputDevice& keys = AddMidiDevice();
+    LearnKey(&keys, 126);
+    Build(7);
+    auto placedOn = [&](uint32_t key) {
+        const InputAssignment* master = InputDeviceLayerEntry(&keys, 0, false);
+        std::vector<EffectKey> sounds;
+        if (master == nullptr) return sounds;
+        for (const EffectEntry& e : master->keys[key]) sounds.push_back(e.key);
+        return sounds;
+    };
+    SoundsPanelHeaderClick(0, 0, true, false, 0, 7, fep);
+    EXPECT_EQ(MidiLearnPitch, 126) << "the learn key should be kept";
+    EXPECT_EQ(placedOn(126), (std::vector<EffectKey>{MakePaletteKey(224, 0, 500)})) << "the first sound goes on the key";
+    EXPECT_EQ(placedOn(127), (std::vector<EffectKey>{MakePaletteKey(224, 0, 501)})) << "the next goes one key up";
+    EXPECT_TRUE(placedOn(125).empty());
+    for (uint32_t key = 0; key < 126; ++key) EXPECT_TRUE(placedOn(key).empty()) << "nothing past key 127 wraps round";
+    SoundsPanelHeaderClick(0, 0, true, false, 0, 7, fep);
+    EXPECT_TRUE(placedOn(126).empty()) << "a second click takes the sound off its key";
+    EXPECT_TRUE(placedOn(127).empty());
+    SoundsPanelHeaderClick(0, 0, true, false, kModifierShift, 7, fep);
+    EXPECT_TRUE(placedOn(126).empty()) << "a click with a modifier places nothing";
 }
 
 TEST_F(PalettePanels, IconIndexesOutside1To26HaveNoTexture) {

@@ -15,6 +15,7 @@
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
 #include "sounds/effect_type_constants.h"
+#include "sounds/palette_panels.h"
 #include "sounds/panel_row_types.h"
 
 uint32_t MidiLearnMode = 0;
@@ -129,8 +130,10 @@ void DLLearnController(InputDevice* device, uint32_t controller, bool forced) {
 }
 
 void DLLearnControllerTarget(uint32_t targetKind, uint64_t panel, uint64_t entry, uint64_t subEntry, uint8_t option) {
-    // Interim: a click on a group entry is not told apart from a click on a slider.
     GuiPanel* found = PanelFind(panel);
+    // A sound group's own row stands for no control.
+    const PanelItem* row = found != nullptr ? PanelFindEntry(found, entry, subEntry) : nullptr;
+    if (row != nullptr && row->type == kPaletteGroupRow) return;
     if (MidiLearnController < 0 || !InputDeviceInTable(MidiLearnInput)) return;
     const auto controller = static_cast<uint8_t>(MidiLearnController);
     const auto panelSerial = static_cast<uint32_t>(panel);

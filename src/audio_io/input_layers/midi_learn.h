@@ -34,7 +34,7 @@ void DLLearnKey(InputDevice* device, uint32_t key);
 void DLLearnController(InputDevice* device, uint32_t controller, bool forced);
 // A slider (kind 0) or button (kind 1) clicked while a learn controller is chosen: the record is toggled
 // on every selected layer of the current track (which is bound to the learn input) or on the master
-// entry when none is selected.
+// entry when none is selected. The row of a sound group stands for no control: nothing happens.
 void DLLearnControllerTarget(uint32_t targetKind, uint64_t panel, uint64_t entry, uint64_t subEntry, uint8_t option);
 // Adds the controller record for the layer id (buttons always on the master entry, sliders of panels
 // that are not effect groups too), or removes it when an equal one exists. Returns 1.
