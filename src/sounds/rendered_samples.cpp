@@ -20,6 +20,7 @@
 #include "document/range_copy.h"
 #include "document/track_table.h"
 #include "editor/note_join.h"
+#include "gui/panel_titles.h"
 #include "platform/file_operations.h"
 #include "platform/main_queue.h"
 #include "platform/path_strings.h"
@@ -264,7 +265,7 @@ void AddNewPitches(int32_t track, int32_t category, int32_t cut) {
     DLSaveProject(entry.documentPath, category, true, false, false, entry.track, false, 0);
     FepListSetChanged(category, false, -1);
     DLBuildSoundPalette();
-    // Interim: the FepCut is not revealed in the FepList panel (no reveal of a FepCut there yet).
+    RevealFepInPanel(category, cut);
 }
 
 // Step 7: the rendered file and the rendered Fep go. The Fep is found again by its id, as saving and

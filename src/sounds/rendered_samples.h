@@ -33,9 +33,10 @@ bool DLIsRenderedSampleName(const char16_t* path);
 // Takes the Fep made by fepping a rendered sample file (FepList index fepIndex) into the Sound Palette:
 // its notes are split into one group per slot at the slot's pitch, the groups of pitches the
 // instrument's FepCut lacks (within half a semitone) are copied there, the category Fep is saved and
-// the palette rebuilt; then the rendered file and the rendered Fep are removed. False, nothing
-// changed, when the Fep's source is no rendered sample or its track cannot be loaded; false, the rendered
-// Fep removed and its file kept, when the category Fep exists but cannot be loaded.
+// the palette rebuilt and the FepCut revealed in the Feps panel; then the rendered file and the rendered
+// Fep are removed. False, nothing changed, when the Fep's source is no rendered sample or its track
+// cannot be loaded; false, the rendered Fep removed and its file kept, when the category Fep exists but
+// cannot be loaded.
 bool DLImportRenderedSamples(int32_t fepIndex);
 
 // Runs DLImportRenderedSamples for the Fep with that id from the main-thread queue (platform/main_queue.h),

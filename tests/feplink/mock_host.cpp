@@ -79,7 +79,11 @@ void MockHost::notifyPlaybackRegionContentChanged(ARA::HostRef region, ARA::Cont
     changes.push_back({'r', region, flags});
 }
 
-MockDocument::MockDocument() : controller_(std::make_unique<AmbrelLinkARADocumentController>(host.instance())) {
+MockDocument::MockDocument()
+    : MockDocument([](const ARA::HostInstance& instance) { return new AmbrelLinkARADocumentController(instance); }) {}
+
+MockDocument::MockDocument(AmbrelLinkARADocumentController* (*make)(const ARA::HostInstance& host))
+    : controller_(make(host.instance())) {
     controller_->beginEditing();
     controller_->createMusicalContext(nextRef_++, {});
     sequence_ = controller_->createRegionSequence(nextRef_++, {});

@@ -60,6 +60,8 @@ private:
 class MockDocument {
 public:
     MockDocument();
+    // A document whose controller make builds for the host's instance (a plug-in module's ARA factory).
+    explicit MockDocument(AmbrelLinkARADocumentController* (*make)(const ARA::HostInstance& host));
     ~MockDocument();
 
     AmbrelLinkARADocumentController& controller() { return *controller_; }

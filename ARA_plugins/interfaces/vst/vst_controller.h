@@ -52,6 +52,17 @@ protected:
     ~IPlugView() = default;
 };
 
+// A view's answer to the host's scaling of its content (a factor of 1.0 is unscaled); kResultFalse when
+// the view keeps its own size.
+class IPlugViewContentScaleSupport : public FUnknown {
+public:
+    static constexpr const char* kIid = "kvst.IViewScale.";
+    virtual tresult setContentScaleFactor(float factor) = 0;
+
+protected:
+    ~IPlugViewContentScaleSupport() = default;
+};
+
 // The host's listener for edits the user makes in the plug-in's view.
 class IComponentHandler : public FUnknown {
 public:

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "vst/vst_base.h"
+#include "vst/vst_component.h"
 #include "vst/vst_events.h"
 #include "vst/vst_parameters.h"
 
@@ -23,6 +24,15 @@ struct ProcessSetup {
     SampleRate sampleRate;
 };
 
+// The speakers of an audio bus, one bit per channel (kSpeakerMono, kSpeakerStereo; 0: no channel).
+using SpeakerArrangement = uint64_t;
+constexpr SpeakerArrangement kSpeakerMono = 1;
+constexpr SpeakerArrangement kSpeakerStereo = 3;
+// The number of channels of an arrangement.
+inline int32_t SpeakerCount(SpeakerArrangement arrangement) {
+    return static_cast<int32_t>(__builtin_popcountll(arrangement));
+}
+
 // The buffers of one bus: one pointer per channel (null while unbound).
 struct AudioBusBuffers {
     int32_t numChannels;
@@ -32,13 +42,16 @@ struct AudioBusBuffers {
 
 // Where the block lies in the host's time line.
 struct ProcessContext {
-    uint32_t state;          // which of the fields below are valid; 0 = rate and tempo only
+    uint32_t state;          // kPlaying and which of the fields below are valid; 0 = stopped, rate and tempo only
     SampleRate sampleRate;   // Hz
     TSamples projectTimeSamples;
     double tempo;            // beats per minute
     int32_t timeSigNumerator;
     int32_t timeSigDenominator;
 };
+
+// The bit of ProcessContext::state set while the host's transport plays.
+constexpr uint32_t kPlaying = 2;
 
 struct ProcessData {
     int32_t processMode;
@@ -58,6 +71,10 @@ struct ProcessData {
 class IAudioProcessor : public FUnknown {
 public:
     static constexpr const char* kIid = "kvst.IAudioProc.";
+    // Asks for these arrangements of the audio busses; kResultFalse when the processor refuses them.
+    virtual tresult setBusArrangements(SpeakerArrangement* inputs, int32_t numIns, SpeakerArrangement* outputs,
+                                       int32_t numOuts) = 0;
+    virtual tresult getBusArrangement(BusDirection direction, int32_t index, SpeakerArrangement& arrangement) = 0;
     virtual tresult setupProcessing(ProcessSetup& setup) = 0;
     virtual tresult setProcessing(TBool state) = 0;
     virtual tresult process(ProcessData& data) = 0;

@@ -134,6 +134,14 @@ public:
         voices_.clear();
         return kResultOk;
     }
+    tresult setBusArrangements(SpeakerArrangement*, int32_t, SpeakerArrangement* outputs, int32_t numOuts) override {
+        return numOuts == 1 && outputs != nullptr && outputs[0] == kSpeakerStereo ? kResultOk : kResultFalse;
+    }
+    tresult getBusArrangement(BusDirection direction, int32_t index, SpeakerArrangement& arrangement) override {
+        if (direction != kOutput || index != 0) return kInvalidArgument;
+        arrangement = kSpeakerStereo;
+        return kResultOk;
+    }
     tresult setupProcessing(ProcessSetup& setup) override {
         if (Fails("setupProcessing") || setup.symbolicSampleSize != kSample32) return kResultFalse;
         rate_ = setup.sampleRate;
