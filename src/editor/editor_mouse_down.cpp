@@ -13,6 +13,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/note_data.h"
 #include "document/note_group_display.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -39,6 +40,7 @@
 #include "editor/press_state.h"
 #include "editor/rubber_band.h"
 #include "editor/select_all_notes.h"
+#include "editor/temporal_effect_drawing.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"
 #include "editor/temporal_effect_mouse.h"
@@ -58,6 +60,7 @@
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
+#include "sounds/palette_effect_to_edit.h"
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
@@ -338,8 +341,16 @@ void DoubleClickOnNote(uint32_t kind) {
     if (HoverNote < 0) return;
     if (kind == PressOptionDoubleClick && CommandHeld() && NotesSelected()) {
         NoteToggleSelect(static_cast<uint32_t>(HoverNote));
+        return;
     }
-    // Interim: the temporal effect editor is not built, so a double click opens no effect.
+    // The note's effect (the picked one, else its first) opens for editing as its only listed box.
+    DLTrack* track = DLTrackRecord(-1);
+    DLNoteData* body = track != nullptr && static_cast<uint32_t>(HoverNote) < track->noteLists[0].count
+                           ? track->noteLists[0].notes[HoverNote].part.body
+                           : nullptr;
+    if (body == nullptr) return;
+    const int32_t k = FindEffectToEdit(body->effects, body->effectCount);
+    if (k >= 0) AddTemporalEffectPoint(&body->effects[k], HoverNote, 0, static_cast<uint32_t>(k));
 }
 
 void StartDrag(uint32_t action) {
@@ -387,7 +398,8 @@ void DragStartRules(const PressPlace& p) {
         StartDrag(p.overPitchAxis ? kDragPitchZoom : kDragPitchThumb);
         return;
     }
-    // Interim: the chord track takes no drag yet.
+    // A drag from a chord name stays with the chord track: no drag starts.
+    if (ChordHover >= 0) return;
     if (HoverNote < 0 && HoverGroup == 0 && HoverBarLine < 0) {
         if (GeneralSettings.outputDragMode == 0) {
             HandDragActive = 1;
@@ -497,7 +509,8 @@ void ContextRules(const PressPlace& p) {
 // selection. Answers whether the press ended there.
 bool DoubleClickAwayFromNotes(const PressPlace& p) {
     if (HoverNote >= 0 && !CommandHeld()) return false;
-    // Interim: temporal effects take no double click yet.
+    // Over an effect box or lane item the double click stays with them (the bar under it is not selected).
+    if (TemporalEffectAnchor.fepId != kNoEffectFep || HoveredLaneItem.item >= 0) return true;
     if (ChordTrackClick()) return true;
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->barCount == 0 || p.overRuler) return true;

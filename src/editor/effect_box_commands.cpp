@@ -16,10 +16,12 @@
 #include "document/track_table.h"
 #include "editor/derived_envelopes.h"
 #include "editor/edit_brackets.h"
+#include "editor/effect_step_proxy.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_view_refresh.h"
 #include "editor/temporal_effect_edit.h"
+#include "editor/temporal_effect_mouse.h"
 #include "platform/key_state.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list.h"
@@ -27,7 +29,10 @@
 #include "render/effects/track_effect_edits.h"
 #include "render/note_rendering.h"
 #include "sounds/effect_type_constants.h"
+#include "sounds/palette_combos.h"
+#include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
+#include "sounds/palette_steps.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/note_clipboard.h"
@@ -41,50 +46,35 @@ namespace {
 constexpr int32_t kKeyCommand = 55;
 constexpr uint16_t kNoSourceList = 65535;
 
-// The owner of a listed box: its effect list and, for the track's list, the layer lists beside it.
+// The value slot of a listed box and the entry it belongs to (a combo step's proxy, the real entry
+// kept in the point); a note's start and end are copied into its entry's times. False when the box is
+// another Fep's or its owner or entry is gone.
 struct ResolvedBox {
-    EffectEntry** list;
-    LayerIdList** companions;  // null for notes and groups
-    uint16_t* count;
     EffectEntry* entry;
     EffectSlot* slot;
 };
 
-// The owner and value slot of a listed box; a note's start and end are copied into its entry's times.
-// Interim: stands in for the mouse editing's ResolveEffectSlot (not built): no combo step proxies.
-bool ResolveBox(const TemporalEffectPoint& point, ResolvedBox* out) {
-    DLTrack* track = DLTrackRecord(-1);
-    if (track == nullptr || point.fepId != CurrentFepId()) return false;
+bool ResolveBox(TemporalEffectPoint& point, ResolvedBox* out) {
+    if (DLTrackRecord(-1) == nullptr || point.fepId != CurrentFepId()) return false;
     ResolvedBox box{};
-    if (point.noteIndex >= 0) {
-        const DLNoteList& notes = track->noteLists[0];
-        if (static_cast<uint32_t>(point.noteIndex) >= notes.count) return false;
-        DLNoteData* body = notes.notes[point.noteIndex].part.body;
-        if (body == nullptr) return false;
-        box = ResolvedBox{&body->effects, nullptr, &body->effectCount, nullptr, nullptr};
-    } else if (point.groupId != 0) {
-        NoteGroupNode* group = NoteGroupFind(track, point.groupId);
-        if (group == nullptr) return false;
-        box = ResolvedBox{&group->effects, nullptr, &group->effectCount, nullptr, nullptr};
-    } else {
-        box = ResolvedBox{&track->effects, &track->effectCompanions, &track->effectCount, nullptr, nullptr};
-    }
-    if (point.effectIndex >= *box.count || *box.list == nullptr) return false;
-    box.entry = &(*box.list)[point.effectIndex];
-    if (point.noteIndex >= 0) {
-        const DLNote& note = track->noteLists[0].notes[point.noteIndex];
-        box.entry->start = note.start;
-        box.entry->end = note.end;
-    }
-    const uint32_t value = point.selection != nullptr ? point.selection->valueIndex : 0;
-    if (box.entry->currentSlots == nullptr || value >= kEffectValueSlotLimit) return false;
-    box.slot = &box.entry->currentSlots[value];
+    box.slot = ResolveEffectSlot(&point, &box.entry, nullptr, nullptr, nullptr, nullptr);
+    if (box.slot == nullptr) return false;
     *out = box;
     return true;
 }
 
-bool NamesComboStep(const TemporalEffectPoint& point) {
-    return point.selection != nullptr && EffectKeyType(point.selection->stepKey) != 65533;
+// A combo step's edit reaches the notes through its combo.
+void ApplyComboOf(const TemporalEffectPoint& point) {
+    if (point.realEntry != nullptr) DLApplyPaletteCombo(point.realEntry->key);
+}
+
+// A combo step's value slot back at its default setting.
+void ResetStepValue(const PaletteSelection& selection) {
+    const PaletteEntry* combo = PaletteEntryFind(selection.key);
+    PaletteStep* step = combo != nullptr ? PaletteEntryFindStep(combo, selection.stepKey) : nullptr;
+    if (step == nullptr || step->sliders == nullptr || selection.valueIndex >= step->sliderCount) return;
+    PaletteSlider& slider = step->sliders[selection.valueIndex];
+    slider.position = slider.neutral;
 }
 
 // The time-selection bracket without its cut of the notes at the selection's edges: an effect edit
@@ -244,10 +234,10 @@ bool PasteIntoTemporalEffects() {
     if (OpenEffectEdit(false) == 0) return true;
     bool trackRerender = false;
     for (uint32_t i = 0; i < TemporalEffectPointList.count; ++i) {
-        const TemporalEffectPoint& point = TemporalEffectPointList.points[i];
+        TemporalEffectPoint& point = TemporalEffectPointList.points[i];
         ResolvedBox box{};
         if (!ResolveBox(point, &box)) break;
-        EffectEnvelopeClear(box.slot, !NamesComboStep(point));
+        EffectEnvelopeClear(box.slot, !SelectionNamesStep(point.selection));
         if (oneNote) {
             DeriveFromCopiedNote(box.entry, box.slot, point.selection != nullptr ? point.selection->valueIndex : 0);
         } else if (!EffectSlotsCopy(&EffectClipboardSlot, box.slot, 1, false)) {
@@ -259,6 +249,7 @@ bool PasteIntoTemporalEffects() {
             box.slot->envelope->noteIdCount = kNoSourceList;
         }
         trackRerender = UpdateOwner(point, box.entry->key) || trackRerender;
+        ApplyComboOf(point);
     }
     EndTimeSelectionEdit(false);
     if (trackRerender) DLTrackMarkNotesForRerender(-1);
@@ -273,13 +264,14 @@ bool DeleteTemporalEffects() {
     bool removed = false;
     bool trackRerender = false;
     for (uint32_t i = 0; i < TemporalEffectPointList.count; ++i) {
-        const TemporalEffectPoint& point = TemporalEffectPointList.points[i];
+        TemporalEffectPoint& point = TemporalEffectPointList.points[i];
         ResolvedBox box{};
         if (!ResolveBox(point, &box)) continue;
         if (box.slot->envelope != nullptr && box.slot->envelope->count > 0) {
-            EffectEnvelopeClear(box.slot, !NamesComboStep(point));
+            EffectEnvelopeClear(box.slot, !SelectionNamesStep(point.selection));
             removed = true;
             trackRerender = UpdateOwner(point, box.entry->key) || trackRerender;
+            ApplyComboOf(point);
         }
     }
     if (removed) {
@@ -291,13 +283,16 @@ bool DeleteTemporalEffects() {
     // Nothing had points: the effects themselves go.
     TemporalEffectPointArray& list = TemporalEffectPointList;
     for (uint32_t i = 0; i < list.count; ++i) {
-        const TemporalEffectPoint point = list.points[i];
+        TemporalEffectPoint point = list.points[i];
         ResolvedBox box{};
         if (!ResolveBox(point, &box)) continue;
-        // Interim: a combo step's value is not reset to its default (the palette's combos are not built).
-        if (NamesComboStep(point)) continue;
+        if (SelectionNamesStep(point.selection)) {
+            ResetStepValue(*point.selection);
+            DLApplyPaletteCombo(point.selection->key);
+            continue;
+        }
         const EffectKey key = box.entry->key;
-        EffectListRemoveAt(*box.list, box.companions, box.count, static_cast<int32_t>(point.effectIndex));
+        RemoveEffectOfPoint(point, nullptr);
         trackRerender = UpdateOwner(point, key) || trackRerender;
         for (uint32_t j = i + 1; j < list.count; ++j) {
             TemporalEffectPoint& later = list.points[j];
@@ -316,14 +311,15 @@ bool DeleteTemporalEffects() {
 
 bool AddEffectSourceLayer(uint16_t id) {
     if (id == 0 || TemporalEffectAnchor.fepId == kNoEffectFep) return false;
-    // Interim: the owner is not added to the selection (the mouse editing's SelectEffectOwner is not
-    // built), and every owner is edited in a time-selection bracket.
-    if (OpenEffectEdit(true) == 0) return true;
+    NoteGroupNode* group = nullptr;
+    if (!SelectEffectOwner(&TemporalEffectAnchor, &group, false)) return true;
+    const TemporalEffectPoint owner = TemporalEffectAnchor;
+    if (!BeginEffectOwnerEdit(owner, true)) return true;
     TemporalEffectPoint* listed = TemporalEffectListAppend(TemporalEffectAnchor, true, true);
     ResolvedBox box{};
     if (listed == nullptr || !ResolveBox(*listed, &box)) {
         TemporalEffectAnchor = NoTemporalEffectPoint();
-        EndTimeSelectionEdit(false);
+        EndEffectOwnerEdit(owner, false);
         return true;
     }
     if (EffectEnvelopeGrow(box.slot, 0)) {
@@ -346,7 +342,8 @@ bool AddEffectSourceLayer(uint16_t id) {
         }
     }
     const bool trackRerender = UpdateOwner(*listed, box.entry->key);
-    EndTimeSelectionEdit(false);
+    ApplyComboOf(*listed);
+    EndEffectOwnerEdit(owner, DLEffectAltersTime(box.entry->key, false));
     if (trackRerender) DLTrackMarkNotesForRerender(-1);
     NoteImageCacheClear(-1, false);
     return true;

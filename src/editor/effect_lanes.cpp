@@ -11,6 +11,7 @@
 #include "document/track_table.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/effect_label_queue.h"
+#include "editor/temporal_effect_drawing.h"
 #include "editor/temporal_effect_edit.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
@@ -24,6 +25,7 @@
 #include "sounds/effect_type_constants.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/effect_value_position.h"
+#include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_notices.h"
 #include "sounds/palette_selection.h"
@@ -312,7 +314,8 @@ bool HitTestEffectLanes(int32_t x, int32_t y) {
     }
     for (uint32_t l = 0; l < EffectLaneTable.count; ++l) {
         const EffectLane& lane = EffectLaneTable.lanes[l];
-        if (!(lane.top <= y && y < lane.bottom)) continue;
+        // Lanes apart in time share a row: the lane is the one whose row and range hold the point.
+        if (!(lane.top <= y && y < lane.bottom && lane.xStart <= x && x < lane.xEnd)) continue;
         for (uint32_t k = 0; k < lane.items.size(); ++k) {
             const EffectLaneItem& item = lane.items[k];
             if (!(item.xStart <= x && x < item.xEnd)) continue;
@@ -360,20 +363,12 @@ bool ClickEffectLane(bool buttonFlag, bool dragging) {
     }
     PaletteArmed.key = entry.key;
     PaletteArmed.stepKey = kPaletteKeyNone;
-    // Interim: the palette's PickTrackEffectForRange is not built; the item's own entry is picked.
-    const int32_t k = index;
-    PaletteArmed.valueIndex = static_cast<uint32_t>(HoveredLaneItem.value);
-    // Interim: AddTemporalEffectPoint is not built; the entry is listed without a pointer hit box.
-    TemporalEffectPoint point = NoTemporalEffectPoint();
-    point.noteIndex = -1;
-    point.fepId = CurrentFepId();
-    point.groupId = 0;
-    point.effectIndex = static_cast<uint32_t>(k);
-    point.selection = &PaletteArmed;
-    point.pointerTime = entry.start;
-    point.hitStart = entry.start;
-    point.hitEnd = entry.end;
-    TemporalEffectListAppend(point, true, false);
+    // The palette picks the range's entry of that key (or disarms when the range has none left).
+    const int32_t k = PaletteSelectTrackEffect();
+    if (k >= 0) {
+        PaletteArmed.valueIndex = static_cast<uint32_t>(HoveredLaneItem.value);
+        AddTemporalEffectPoint(&track->effects[k], -1, 0, static_cast<uint32_t>(k));
+    }
     DLInvalidateSoundsPanel();
     return true;
 }

@@ -37,6 +37,7 @@
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
 #include "render/effects/effected_note_previews.h"
+#include "render/effects/note_harmonic_pointers.h"
 #include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
@@ -231,6 +232,25 @@ void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, 
     }
 }
 
+// A note's amplitudes swapped for their effected preview while it lives.
+class EffectedAmplitudePreview {
+public:
+    EffectedAmplitudePreview() = default;
+    EffectedAmplitudePreview(const EffectedAmplitudePreview&) = delete;
+    EffectedAmplitudePreview& operator=(const EffectedAmplitudePreview&) = delete;
+    ~EffectedAmplitudePreview() {
+        if (saved_ != nullptr) DLNoteDataSetHarmonicPointers(body_, saved_);
+    }
+    void Begin(DLNote* note) {
+        body_ = note->part.body;
+        saved_ = DLNotePreviewEffectedAmplitudes(note, 1, DLCurrentTrack);
+    }
+
+private:
+    DLNoteData* body_ = nullptr;
+    uint16_t* const* saved_ = nullptr;
+};
+
 // The column spectrum of a percussion note: on every second pixel column its bands, grouped until a
 // group spans 4 pixels, as short vertical bars as bright as their amplitude at that moment; in edit mode
 // 64 the bands go into the unpitched strips instead.
@@ -240,7 +260,7 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const int32_t bands = body->harmonicCount;
     const int32_t frames = NoteDataFrameCount(body);
     if (bands <= 0 || frames <= 0) return;
-    // Interim: group lifts, effect previews and reversing are not applied.
+    // Interim: group lifts, the effects' frame timing and reversing are not applied.
     const bool unpitched = EditMode == kEditModeUnpitched;
     // The bands of a note in a closed group, or in one drawn folded into another, are not shown.
     const NoteGroupNode* group = note->groupId != 0 ? note->groupNode : nullptr;
@@ -248,6 +268,10 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     if (!unpitched && !IsViewZoomedFarOut()) {
         gain *= DecibelsToGain(static_cast<float>(DLNoteEffectLevelOffset(body, note, DLCurrentTrack)));
     }
+    // The bands show the amplitudes after the note's level effects, until the frame has drawn 40,000
+    // notes (the caller counted this one); the body's own amplitudes are back when the drawing ends.
+    EffectedAmplitudePreview preview;
+    if ((DrawnNoteCount - 1) / 64 < 625 && !IsViewZoomedFarOut()) preview.Begin(const_cast<DLNote*>(note));
     const float reference = unpitched ? UnpitchedPeakLevel : UnpitchedPeakLevel * 0.25f;
     float spacing = 0.0f;
     if (bands >= 2 && body->harmonics[0]->frequency[0] > 0.0f && body->harmonics[1]->frequency[0] > 0.0f) {

@@ -570,10 +570,9 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         const int32_t before = HoverNote;
         ClearNoteHover();
         HoverLoudness = -1.0f;
-        // Interim: the lanes are tested here until the effect boxes' hover test calls them first.
-        const bool overLane = HitTestEffectLanes(x - MainAreaLeft(false) + MainAreaLeft(true), y);
-        const bool overEffect =
-            overLane || TemporalEffectHover(x, y, PointerTime, FreqToPitch(pointerFreq, kReference));
+        // The effect lanes, then the effect boxes (x as the lanes lay out: without the scroll).
+        const bool overEffect = TemporalEffectHover(x - MainAreaLeft(false) + MainAreaLeft(true), y, PointerTime,
+                                                    FreqToPitch(pointerFreq, kReference));
         const bool overChord = !overEffect && ChordTrackHitTest(x - MainAreaLeft(false), y);
         if (!overEffect && !overChord && track->noteLists[0].count > 0) {
             NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);

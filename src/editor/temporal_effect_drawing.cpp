@@ -18,6 +18,7 @@
 #include "editor/drag_action.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/effect_label_queue.h"
+#include "editor/effect_lanes.h"
 #include "editor/effect_step_proxy.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/temporal_effect_edit.h"
@@ -116,6 +117,7 @@ EffectEnvelope* SlotEnvelope(const EffectEntry* e, uint32_t index) {
 // What the labels of one box need beyond the record.
 struct BoxFrame {
     float x0, x1, yLow, yHigh, pL, pH, pad;
+    float offset;  // the lift above the lanes, in pitch units
     bool anchored, listed;
 };
 
@@ -161,8 +163,8 @@ uint32_t BoxLabels(const EffectDrawRecord& r, const BoxFrame& f, const PaletteEn
 
     // The value under the pointer, over the anchor's box.
     if (f.anchored) {
-        const float low = f.pL;
-        const float top = std::min(ViewPitchRange[1], f.pH);
+        const float low = f.pL + f.offset;
+        const float top = std::min(ViewPitchRange[1], f.pH + f.offset);
         const float p = anchor.pointerPitch;
         const float t = anchor.pointerTime;
         if (low <= p && p < top && e->start <= t && t < e->end) {
@@ -360,10 +362,11 @@ void WalkCandidates(DLTrack* track, int32_t trackIndex, int32_t firstNote, int32
 }  // namespace
 
 float LiftBoxAboveLanes(float* yLow, float* yHigh, int32_t xa, int32_t xb, float yBase, int32_t axisHeight) {
-    (void)xa;
-    (void)xb;
-    // Interim: the track-level lanes are not built, so only the pitch area's bottom limits a box.
-    const int32_t limit = Trunc(yBase + 6.0f);
+    int32_t limit = Trunc(yBase + 6.0f);
+    for (uint32_t k = 0; k < EffectLaneTable.count; ++k) {
+        const EffectLane& lane = EffectLaneTable.lanes[k];
+        if (lane.xStart < xb && lane.xEnd > xa) limit = std::min(limit, lane.top);
+    }
     if (*yLow <= static_cast<float>(limit) - kLaneClearance) return 0.0f;
     const int32_t d = Trunc(*yLow - (static_cast<float>(limit) - kLaneClearance));
     *yLow -= static_cast<float>(d);
@@ -441,8 +444,9 @@ int32_t DrawTemporalEffectBox(uint32_t* count, int32_t pass, float yBase, int32_
     f.x1 = std::min({static_cast<float>(pitchArea.right - 16), static_cast<float>(view.right),
                      record->originX + e->end * fpps});
     const float m = SelectionHoldsNotes() ? 6.0f : 12.0f;
-    // Interim: the entry keeps no display offset, so the hit tests do not follow a lifted box.
-    LiftBoxAboveLanes(&f.yLow, &f.yHigh, Trunc(f.x0 - m), Trunc(f.x1 + m), yBase, axisHeight);
+    // The hit tests and drags add the lift to the entry's band, so they follow the box where it is drawn.
+    f.offset = LiftBoxAboveLanes(&f.yLow, &f.yHigh, Trunc(f.x0 - m), Trunc(f.x1 + m), yBase, axisHeight);
+    SetEffectBoxDisplayOffset(record->noteIndex, record->groupId, record->effectIndex, f.offset);
     const PaletteEntry* palette = PaletteEntryFind(e->key);
     if (record->valueIndex >= DLEffectValueCount(EffectKeyType(e->key)) || palette == nullptr) return 1;
     const float height = f.yLow - f.yHigh;
@@ -474,7 +478,10 @@ void DrawTemporalEffects(uint32_t* count, int32_t pass, int32_t areaHeight, int3
         DrawEffectLabels();
         return;
     }
-    // Interim: the track-level effect lanes are not built, so none are drawn under the boxes.
+    // The lanes show whatever the palette holds, under the boxes.
+    DrawEffectLanes(count, pass, areaHeight - kBottomMargin, static_cast<float>(MainAreaLeft(true)),
+                    static_cast<float>(pps), view, pitchArea);
+    if (pass == 1) ClearEffectBoxDisplayOffsets();
     if (!PaletteSelectionHoldsItem(PaletteHover) && !PaletteSelectionHoldsItem(PaletteArmed)) return;
     const NoteSet* selection = NoteSelectionSet;
     if (!PaletteWholeTrackMode && !SelectionHoldsNotes() && (selection == nullptr || selection->end == selection->start)) {

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "document/track_table.h"
 #include "editor/pitch_axis_layout.h"
@@ -120,6 +121,43 @@ void ComputeEffectHitMargins(float* margins, bool trackLevel) {
     margins[10] = static_cast<float>(stretch.right - stretch.left) / pps;
     margins[11] = static_cast<float>(stretch.bottom - stretch.top) * pitchPerPoint;
 }
+
+namespace {
+
+// The lifted boxes of the last drawing.
+struct BoxLift {
+    int32_t noteIndex;
+    uint32_t groupId;
+    uint32_t effectIndex;
+    float offset;
+};
+std::vector<BoxLift> BoxLifts;
+
+std::vector<BoxLift>::iterator FindLift(int32_t noteIndex, uint32_t groupId, uint32_t effectIndex) {
+    return std::find_if(BoxLifts.begin(), BoxLifts.end(), [&](const BoxLift& l) {
+        return l.noteIndex == noteIndex && l.groupId == groupId && l.effectIndex == effectIndex;
+    });
+}
+
+}  // namespace
+
+float EffectBoxDisplayOffset(int32_t noteIndex, uint32_t groupId, uint32_t effectIndex) {
+    const auto found = FindLift(noteIndex, groupId, effectIndex);
+    return found != BoxLifts.end() ? found->offset : 0.0f;
+}
+
+void SetEffectBoxDisplayOffset(int32_t noteIndex, uint32_t groupId, uint32_t effectIndex, float offset) {
+    const auto found = FindLift(noteIndex, groupId, effectIndex);
+    if (offset == 0.0f) {
+        if (found != BoxLifts.end()) BoxLifts.erase(found);
+    } else if (found != BoxLifts.end()) {
+        found->offset = offset;
+    } else {
+        BoxLifts.push_back(BoxLift{noteIndex, groupId, effectIndex, offset});
+    }
+}
+
+void ClearEffectBoxDisplayOffsets() { BoxLifts.clear(); }
 
 float AxisToViewPitch(float axis) {
     return ViewPitchRange[0] + (axis - FullPitchRange[0]) * ViewSpan() / AxisSpan();

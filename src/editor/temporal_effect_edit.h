@@ -84,6 +84,15 @@ bool EndTemporalEffectEdit(bool forgetAnchor);
 // source list box and stretch label take the sizes of the last box's labels (the previous frame's).
 void ComputeEffectHitMargins(float* margins, bool trackLevel);
 
+// The lift (pitch units) the drawing gave a box to keep it clear of the effect lanes, by the box's owner
+// (note index, group id, effect index, as in TemporalEffectPoint) in the current Fep; 0 for a box that
+// was not lifted. The hit tests and drags add it to both of the box's bounds, so they follow the box
+// where it is drawn. The drawing sets it for every box it draws (0 forgets it) and forgets them all at
+// the start of each frame's first pass.
+float EffectBoxDisplayOffset(int32_t noteIndex, uint32_t groupId, uint32_t effectIndex);
+void SetEffectBoxDisplayOffset(int32_t noteIndex, uint32_t groupId, uint32_t effectIndex, float offset);
+void ClearEffectBoxDisplayOffsets();
+
 // A box bound u (1/512 units of the whole pitch axis FullPitchRange) as a view pitch, and back
 // (rounded to the nearest unit); the span of d axis units in view pitch units.
 float AxisToViewPitch(float axis);

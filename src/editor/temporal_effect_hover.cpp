@@ -18,6 +18,7 @@
 #include "render/effects/track_effect_edits.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
+#include "editor/effect_lanes.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_ranges.h"
 #include "sounds/palette_selection.h"
@@ -89,7 +90,11 @@ TemporalEffectPoint* FindAnchorInList(const TemporalEffectPoint& anchor, int32_t
     return nullptr;
 }
 
-void ClearEffectAnchor() { TemporalEffectAnchor = NoTemporalEffectPoint(); }
+void ClearEffectAnchor() {
+    TemporalEffectAnchor = NoTemporalEffectPoint();
+    HoveredLaneItem.lane = -1;
+    HoveredLaneItem.item = -1;
+}
 
 bool HitTestEffectBox(const EffectEntry* e, int32_t note, uint32_t group, uint32_t index, float* margins, float t,
                       float p) {
@@ -101,8 +106,9 @@ bool HitTestEffectBox(const EffectEntry* e, int32_t note, uint32_t group, uint32
     const bool listed = TemporalEffectIsListed(note, group, index);
     const bool wide = anchored || (listed && TemporalEffectPointList.count == 1);
 
-    const float low = EffectPitchFromU16(static_cast<uint16_t>(e->bandBottom));
-    const float top = std::min(ViewPitchRange[1], EffectPitchFromU16(static_cast<uint16_t>(e->bandTop)));
+    const float offset = EffectBoxDisplayOffset(note, group, index);
+    const float low = EffectPitchFromU16(static_cast<uint16_t>(e->bandBottom)) + offset;
+    const float top = std::min(ViewPitchRange[1], EffectPitchFromU16(static_cast<uint16_t>(e->bandTop)) + offset);
     if (!((wide ? e->start - m[0] : e->start) <= t && t < e->end + (wide ? m[1] : 0.0f) && low - m[3] <= p &&
           p < top + (wide ? m[2] : 0.0f))) {
         return false;
@@ -127,6 +133,7 @@ bool HitTestEffectBox(const EffectEntry* e, int32_t note, uint32_t group, uint32
     a.hitEnd = e->end + m[1];
     a.hitLow = low - m[3];
     a.hitHigh = top + m[2];
+    HoveredLaneItem.lane = -1;
     if (anchored || listed) a.hitPart = HitPart(e, m, low, top, t, p);
     return listed || distance == 0.0f;
 }
@@ -139,10 +146,13 @@ bool EffectBoxesShown() {
 }
 
 bool TemporalEffectHelpKey(char16_t* key) {
-    if (key == nullptr || !EffectBoxesShown() || TemporalEffectAnchor.fepId == kNoEffectFep) return false;
-    const char* text = TemporalEffectAnchor.hitPart == 0 && DragAction == kDragTemporalEffect
-                           ? "TEMPORAL_EFFECT_DRAWING"
-                           : "TEMPORAL_EFFECT";
+    if (key == nullptr) return false;
+    const char* text = "POSITIONMODE_OVERBLOCK";
+    if (HoveredLaneItem.lane < 0 || HoveredLaneItem.item < 0) {
+        if (!EffectBoxesShown() || TemporalEffectAnchor.fepId == kNoEffectFep) return false;
+        text = TemporalEffectAnchor.hitPart == 0 && DragAction == kDragTemporalEffect ? "TEMPORAL_EFFECT_DRAWING"
+                                                                                        : "TEMPORAL_EFFECT";
+    }
     uint32_t n = 0;
     for (; n + 1 < kEffectHelpKeyUnits && text[n] != 0; ++n) key[n] = static_cast<char16_t>(text[n]);
     key[n] = 0;
@@ -150,13 +160,12 @@ bool TemporalEffectHelpKey(char16_t* key) {
 }
 
 bool TemporalEffectHover(int32_t x, int32_t y, float time, float pitch) {
-    (void)x;
-    (void)y;
     if (DragAction == kDragTemporalEffect) {
         TemporalEffectAnchor.pointerTime = time;
         TemporalEffectAnchor.pointerPitch = pitch;
         return true;
     }
+    if (HitTestEffectLanes(x, y)) return true;
     if (!EffectBoxesShown()) {
         ClearEffectAnchor();
         TemporalEffectPointList.count = 0;

@@ -27,8 +27,7 @@ const PaletteSelection* PaletteSelectionForKey(EffectKey key);
 // *index (may be null); null and -1 when the anchor's box is not listed.
 TemporalEffectPoint* FindAnchorInList(const TemporalEffectPoint& anchor, int32_t* index);
 
-// Makes the anchor none.
-// Interim: the track-level lanes are not built, so no hovered lane item is cleared.
+// Makes the anchor none and forgets the hovered lane item.
 void ClearEffectAnchor();
 
 // Tests the box of entry e (owner: note index, group id, effect index) at the pointer (time t, pitch
@@ -44,21 +43,21 @@ bool HitTestEffectBox(const EffectEntry* e, int32_t note, uint32_t group, uint32
 // Units of a hover-help key, the terminator included.
 constexpr uint32_t kEffectHelpKeyUnits = 64;
 
-// Writes the hover-help key for the box under the pointer: "TEMPORAL_EFFECT_DRAWING" while its body is
-// dragged, else "TEMPORAL_EFFECT". False (nothing written) without a palette item, with an empty
-// selection outside whole-track mode, or without an anchor.
-// Interim: the track-level lanes are not built, so "POSITIONMODE_OVERBLOCK" is never given.
+// Writes the hover-help key for what is under the pointer: "POSITIONMODE_OVERBLOCK" over an effect lane
+// item; for a box, "TEMPORAL_EFFECT_DRAWING" while its body is dragged, else "TEMPORAL_EFFECT". False
+// (nothing written) without a lane item and without a palette item, with an empty selection outside
+// whole-track mode, or without an anchor.
 bool TemporalEffectHelpKey(char16_t* key);
 
 // True when boxes can be shown: a palette item is hovered or picked, and the selection holds notes or a
 // time range, or the palette is in whole-track mode.
 bool EffectBoxesShown();
 
-// The pointer moved over the editing view (time in seconds, pitch as a note number): while a box is
-// dragged only the anchor's pointer follows; else the listed boxes are tested first (one capturing
+// The pointer moved over the editing view (x, y: view points as the effect lanes lay out, time in
+// seconds, pitch as a note number): while a box is dragged only the anchor's pointer follows; else an
+// effect lane item under the pointer is hovered (true), or the listed boxes are tested first (one capturing
 // the pointer ends the test), then the track-level boxes over the edit range, the selected groups' and
 // the selected visible notes' boxes of the picked item, the closest hit becoming the anchor. Without
 // boxes shown the anchor becomes none and the list is emptied. True when a box is under the pointer.
 // The caller holds EditMutex.
-// Interim: the track-level lanes are not built, so x and y find no lane item.
 bool TemporalEffectHover(int32_t x, int32_t y, float time, float pitch);

@@ -16,7 +16,9 @@
 #include "document/selection.h"
 #include "document/selection_extent.h"
 #include "document/track_table.h"
+#include "editor/derived_envelopes.h"
 #include "editor/edit_brackets.h"
+#include "editor/effect_lanes.h"
 #include "editor/effect_step_proxy.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
@@ -32,6 +34,7 @@
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_pools.h"
 #include "render/effects/note_time_effects.h"
+#include "sounds/palette_combos.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_steps.h"
@@ -67,23 +70,9 @@ DLTrack* CurrentTrack() {
 
 bool TrackLevel(const TemporalEffectPoint& p) { return p.noteIndex < 0 && p.groupId == 0; }
 
-// The edit bracket of the point's owner: a note's notes, or the bare time selection.
-bool OpenBracket(const TemporalEffectPoint& p, bool storeUndo) {
-    SplitAtTimeSelection = 0;
-    const uint32_t opened = p.noteIndex >= 0 ? BeginApplyingEdits(nullptr, false, false, storeUndo, nullptr)
-                                             : BeginTimeSelectionEdit(storeUndo);
-    if (opened == 0) SplitAtTimeSelection = 1;
-    return opened != 0;
-}
+// How far the drawing lifted the point's box above the effect lanes.
+float LiftOf(const TemporalEffectPoint& p) { return EffectBoxDisplayOffset(p.noteIndex, p.groupId, p.effectIndex); }
 
-void CloseBracket(const TemporalEffectPoint& p, bool altersTime) {
-    if (p.noteIndex >= 0) {
-        if (altersTime) NoteSelectionUpdateExtent();
-        EndApplyingEdits(false, nullptr, false);
-    } else {
-        EndTimeSelectionEdit(false);
-    }
-}
 
 // The slot's time base: a combo step with stretch on counts its points over the reference duration.
 float TimeScale(const EffectEntry* e, const TemporalEffectPoint& p) {
@@ -143,8 +132,9 @@ void UpdateOwner(const TemporalEffectPoint& p, NoteGroupNode* group, bool alters
 void PitchDrag(EffectEntry* e, const TemporalEffectPoint& a, bool first) {
     if (first) {
         EffectDragStart.pointerPitch = a.pointerPitch;
-        EffectDragStart.edgePitch = a.hitPart == 1 ? EffectPitchFromU16(static_cast<uint16_t>(e->bandTop))
-                                                   : EffectPitchFromU16(static_cast<uint16_t>(e->bandBottom));
+        EffectDragStart.edgePitch =
+            a.hitPart == 1 ? EffectPitchFromU16(static_cast<uint16_t>(e->bandTop)) + LiftOf(a)
+                           : EffectPitchFromU16(static_cast<uint16_t>(e->bandBottom));
         return;
     }
     const float next = EffectDragStart.edgePitch + a.pointerPitch - EffectDragStart.pointerPitch;
@@ -289,8 +279,8 @@ void DrawEnvelope(EffectEntry* e, EffectSlot* slot, const TemporalEffectPoint& a
         }
         if (found) RemovePoint(envelope, i);
     } else {
-        const float low = EffectPitchFromU16(static_cast<uint16_t>(e->bandBottom));
-        const float top = std::min(ViewPitchRange[1], EffectPitchFromU16(static_cast<uint16_t>(e->bandTop)));
+        const float low = EffectPitchFromU16(static_cast<uint16_t>(e->bandBottom)) + LiftOf(a);
+        const float top = std::min(ViewPitchRange[1], EffectPitchFromU16(static_cast<uint16_t>(e->bandTop)) + LiftOf(a));
         const float position = top > low ? std::clamp((a.pointerPitch - low) / (top - low), 0.0f, 1.0f) : 0.0f;
         const uint32_t index = a.selection != nullptr ? a.selection->valueIndex : 0;
         const float value = PaletteEntrySliderValue(e->key, index, 1, position) - slot->value;
@@ -332,6 +322,40 @@ void DrawEnvelope(EffectEntry* e, EffectSlot* slot, const TemporalEffectPoint& a
 
 
 }  // namespace
+
+bool BeginEffectOwnerEdit(const TemporalEffectPoint& p, bool storeUndo) {
+    SplitAtTimeSelection = 0;
+    const uint32_t opened = p.noteIndex >= 0 ? BeginApplyingEdits(nullptr, false, false, storeUndo, nullptr)
+                                             : BeginTimeSelectionEdit(storeUndo);
+    if (opened == 0) SplitAtTimeSelection = 1;
+    return opened != 0;
+}
+
+void EndEffectOwnerEdit(const TemporalEffectPoint& p, bool altersTime) {
+    if (p.noteIndex >= 0) {
+        if (altersTime) NoteSelectionUpdateExtent();
+        EndApplyingEdits(false, nullptr, false);
+    } else {
+        EndTimeSelectionEdit(false);
+    }
+}
+
+void RemoveEffectOfPoint(const TemporalEffectPoint& p, NoteGroupNode* group) {
+    DLTrack* track = CurrentTrack();
+    if (track == nullptr) return;
+    const int32_t index = static_cast<int32_t>(p.effectIndex);
+    EditLockGuard lock;
+    if (p.noteIndex >= 0) {
+        if (static_cast<uint32_t>(p.noteIndex) < track->noteLists[0].count) {
+            DLNoteDataRemoveEffectAt(track->noteLists[0].notes[p.noteIndex].part.body, index);
+        }
+    } else if (p.groupId != 0) {
+        if (group == nullptr) group = NoteGroupFind(track, p.groupId);
+        if (group != nullptr) EffectListRemoveAt(group->effects, nullptr, &group->effectCount, index);
+    } else {
+        EffectListRemoveAt(track->effects, &track->effectCompanions, &track->effectCount, index);
+    }
+}
 
 bool SelectEffectOwner(TemporalEffectPoint* point, NoteGroupNode** group, bool clear) {
     DLTrack* track = CurrentTrack();
@@ -414,7 +438,7 @@ EffectSlot* ResolveEffectSlot(TemporalEffectPoint* point, EffectEntry** entry, N
 
 bool TemporalEffectMouse(bool dragging) {
     if (!dragging) EffectDragStart.undoStored = 0;
-    // Interim: the track-level lanes are not built, so no lane item takes the press.
+    if (ClickEffectLane(false, dragging)) return true;
     if (!EffectBoxesShown()) {
         ClearEffectAnchor();
         TemporalEffectPointList.count = 0;
@@ -462,7 +486,7 @@ bool TemporalEffectMouse(bool dragging) {
 
     // One undo step for the press: its first edit stores it.
     const bool first = EffectDragStart.undoStored == 0;
-    if (!OpenBracket(a, first)) return true;
+    if (!BeginEffectOwnerEdit(a, first)) return true;
     EffectDragStart.undoStored = 1;
     TemporalEffectPoint* kept = TemporalEffectListAppend(a, true, true);
     if (kept != nullptr) a.effectIndex = kept->effectIndex;
@@ -470,7 +494,7 @@ bool TemporalEffectMouse(bool dragging) {
     EffectSlot* slot = ResolveEffectSlot(&a, &e, &group, nullptr, nullptr, nullptr);
     if (slot == nullptr) {
         ClearEffectAnchor();
-        CloseBracket(a, false);
+        EndEffectOwnerEdit(a, false);
         return true;
     }
     const bool altersTime = DLEffectAltersTime(e->key, false);
@@ -497,8 +521,9 @@ bool TemporalEffectMouse(bool dragging) {
     default:
         break;
     }
-    // Interim: the Sound Palette's combos are not re-applied after a step's entries change.
-    CloseBracket(a, altersTime);
+    // A combo step's edit reaches the notes through its combo.
+    if (a.realEntry != nullptr) DLApplyPaletteCombo(a.realEntry->key);
+    EndEffectOwnerEdit(a, altersTime);
     if (drew && TrackLevel(a)) DLTrackMarkNotesForRerender(-1);
     return true;
 }
@@ -522,20 +547,11 @@ void EndTemporalEffectDrag(bool cancel) {
     NoteGroupNode* group = nullptr;
     EffectSlot* slot = ResolveEffectSlot(&a, &e, &group, &list, &companions, &count);
     if (slot == nullptr || slot->envelope != nullptr || EffectEntryIsActive(e)) return;
-    DLTrack* track = CurrentTrack();
-    const int32_t index = static_cast<int32_t>(a.effectIndex);
-    {
-        EditLockGuard lock;
-        if (a.noteIndex >= 0) {
-            DLNoteDataRemoveEffectAt(track->noteLists[0].notes[a.noteIndex].part.body, index);
-        } else if (group != nullptr) {
-            EffectListRemoveAt(group->effects, nullptr, &group->effectCount, index);
-        } else {
-            EffectListRemoveAt(track->effects, &track->effectCompanions, &track->effectCount, index);
-        }
-    }
+    const EffectKey comboKey = a.realEntry != nullptr ? a.realEntry->key : 0;
+    RemoveEffectOfPoint(a, group);
     DLInvalidateSoundsPanel();
     EndTemporalEffectEdit(true);
+    if (comboKey != 0) DLApplyPaletteCombo(comboKey);
 }
 
 const TemporalEffectPoint* DLEditedEffectNode() {
@@ -554,32 +570,34 @@ void ToggleStepStretch(TemporalEffectPoint* point) {
     const PaletteEntry* combo = PaletteEntryFind(selection->key);
     PaletteStep* step = combo != nullptr ? PaletteEntryFindStep(combo, selection->stepKey) : nullptr;
     if (step == nullptr || step->sliders == nullptr || selection->valueIndex >= step->sliderCount) return;
+    // The entry behind the step (the combo's, whose span a reference takes) before the switch.
+    EffectEntry* e = nullptr;
+    ResolveEffectSlot(point, &e, nullptr, nullptr, nullptr, nullptr);
     float& reference = step->sliders[selection->valueIndex].envelopeSpan;
     if (reference != 0.0f) {
         reference = 0.0f;
-    } else {
-        EffectEntry* e = nullptr;
-        ResolveEffectSlot(point, &e, nullptr, nullptr, nullptr, nullptr);
-        if (e != nullptr) reference = SpanDurationClamped(e->start, e->end);
+    } else if (e != nullptr) {
+        reference = SpanDurationClamped(e->start, e->end);
     }
     selection->stretchReference = reference;
-    // Interim: the Sound Palette's combos are not re-applied after a step's stretch changes.
+    if (point->realEntry != nullptr) DLApplyPaletteCombo(point->realEntry->key);
 }
 
 bool RecomputeEffectEnvelope(TemporalEffectPoint* point) {
-    if (point == nullptr || !OpenBracket(*point, true)) return false;
+    if (point == nullptr || !BeginEffectOwnerEdit(*point, true)) return false;
     NoteGroupNode* group = nullptr;
     EffectEntry* e = nullptr;
     EffectSlot* slot = ResolveEffectSlot(point, &e, &group, nullptr, nullptr, nullptr);
     if (slot == nullptr) {
-        CloseBracket(*point, false);
+        EndEffectOwnerEdit(*point, false);
         return false;
     }
     const bool altersTime = DLEffectAltersTime(e->key, false);
     if (slot->envelope != nullptr) slot->envelope->count = 0;
-    // Interim: the loudness-driven envelope is not built, so the emptied envelope stays empty.
+    BuildLoudnessEnvelope(e, point->selection != nullptr ? point->selection->valueIndex : 0);
     UpdateOwner(*point, group, altersTime);
-    CloseBracket(*point, altersTime);
+    if (point->realEntry != nullptr) DLApplyPaletteCombo(point->realEntry->key);
+    EndEffectOwnerEdit(*point, altersTime);
     if (TrackLevel(*point)) DLTrackMarkNotesForRerender(-1);
     return true;
 }

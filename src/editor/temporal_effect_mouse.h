@@ -31,6 +31,17 @@ extern EffectDragStartRecord EffectDragStart;
 // The combo step proxy that edits reach a combo step through.
 extern EffectEntry EditedStepProxy;
 
+// The edit bracket of a box's owner: the selected notes' edit for a note's box, else the time-selection
+// edit; neither cuts notes at the selection's edges. storeUndo asks for an undo step. False when the
+// bracket is refused.
+bool BeginEffectOwnerEdit(const TemporalEffectPoint& point, bool storeUndo);
+// Closes it; for a note's box the selection's extent is measured again first when the effect alters time.
+void EndEffectOwnerEdit(const TemporalEffectPoint& point, bool altersTime);
+
+// Takes the box's entry out of its owner's list (a group's box: group, looked up by id when null), under
+// the edit lock. Nothing when the owner is gone.
+void RemoveEffectOfPoint(const TemporalEffectPoint& point, NoteGroupNode* group);
+
 // Adds the point's owner to the selection (a track-level box that is not whole-track sets the time
 // range to the box and empties the note list; a group is selected with its notes; a note is added);
 // clear empties the selection first. *group is looked up by id when null. False, with the point's Fep

@@ -33,6 +33,7 @@
 #include "editor/rubber_band.h"
 #include "editor/rulers.h"
 #include "editor/side_panels.h"
+#include "editor/temporal_effect_drawing.h"
 #include "editor/smooth_view_motion.h"
 #include "editor/time_grid.h"
 #include "editor/view_options.h"
@@ -177,12 +178,6 @@ void NoteLayers(FrameState& frame) {
     const int32_t now = static_cast<int32_t>(frame.clock100ths);
     DrawNoteGroupFrames(&frame.vertexCount, 1, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNotes(pass, firstIndex, lastIndex);
-    // Interim: the temporal effect boxes' passes are not built, so the lanes are drawn from here.
-    for (const int32_t lanePass : {1, 3, 4}) {
-        if (IsMidiLearnActive()) break;
-        DrawEffectLanes(&frame.vertexCount, lanePass, viewHeight - 40, static_cast<float>(MainAreaLeft(true)),
-                        static_cast<float>(pixelsPerSecond), MainViewRect, frame.editRect);
-    }
     DrawNoteGroupFrames(&frame.vertexCount, 3, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNoteGroupFrames(&frame.vertexCount, 4, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     frame.selectionCopied = NoteSelectionSet != nullptr;
@@ -307,22 +302,22 @@ void ScrollBarsAndTicks(FrameState& frame) {
                  false, static_cast<double>(ViewZoomX) * 32.0);
 }
 
-// The overlay pass of the temporal effects and the chord track: the chord names and box texts.
-// Interim: the temporal effect boxes draw no overlay pass here yet.
+// The overlay pass of the temporal effects and the chord track: the labels the notes pass queued (effect
+// boxes, lanes, note groups), then the chord names and box texts.
 void TemporalOverlay(FrameState& frame) {
     if (!frame.validTrack) return;
     const double pixelsPerSecond = static_cast<double>(ViewZoomX) * 32.0;
     const double viewStart = ViewScrollX / pixelsPerSecond;
     const double viewEnd = viewStart + (MainViewRect.right - MainViewRect.left) / pixelsPerSecond;
+    DrawTemporalEffects(&frame.vertexCount, 2, MainViewRect.bottom - MainViewRect.top, frameAxis.height, MainViewRect,
+                        frame.editRect, 0, -1, pixelsPerSecond);
+    ClearEffectLabels();
     DrawChordTrack(&frame.vertexCount, 2, MainViewRect.bottom - MainViewRect.top, frameAxis.height, MainViewRect,
                    frame.editRect, 0, -1, pixelsPerSecond, viewStart, viewEnd);
 }
 
-// The labels queued by the notes pass and the rulers' texts, over everything the shape phase drew.
+// The rulers' texts, over everything the shape phase drew.
 void Rulers(FrameState& frame) {
-    // The labels the notes pass queued go over the notes first.
-    DrawEffectLabels();
-    ClearEffectLabels();
     if (!frame.validTrack || frame.progress.currentUp()) return;
     DrawRulers(MainViewRect.bottom - MainViewRect.top, MainViewRect, frame.editRect, frameAxis.height,
                static_cast<double>(ViewZoomX) * 32.0, 1.0f);

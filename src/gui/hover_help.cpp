@@ -8,12 +8,14 @@
 
 #include "app/shell/main_window_controller.h"
 #include "document/harmonic_transfer_state.h"
+#include "editor/chord_track.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/note_group_hover.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/rulers.h"
+#include "editor/temporal_effect_hover.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
@@ -193,9 +195,11 @@ const char* ViewHelpId(const HelpSituation& s) {
         if (s.levelBarLine) return "OVERBARLINE";
         return s.levelArea ? "LEVEL_SECTION" : "";
     }
-    // Interim: the loop builder, temporal effects' own help and the chord track's symbols are not hovered yet.
+    // Interim: the loop builder is not hovered yet.
     if (s.playButton) return "PLAYBUTTON";
     if (s.titleBar) return "TITLEBAR";
+    if (s.temporalEffectHelpId != nullptr) return s.temporalEffectHelpId;
+    if (s.chordSymbol) return "GUITARCHORD_SYMBOL";
     if (s.noteGroup) {
         if (s.groupLeftEdge) return "POSITIONMODE_OVERNOTEGROUPLEFTEDGE";
         if (s.groupRightEdge) return "POSITIONMODE_OVERNOTEGROUPRIGHTEDGE";
@@ -431,6 +435,13 @@ const char16_t* HelpTextAtPointer() {
     s.levelArea = ViewHover.levelRow != 0;
     s.playButton = ViewHover.playButton != 0;
     s.titleBar = ViewHover.titleBar != 0;
+    char16_t effectKey[kEffectHelpKeyUnits] = {};
+    static std::string effectHelpId;
+    if (TemporalEffectHelpKey(effectKey)) {
+        effectHelpId.assign(effectKey, effectKey + std::char_traits<char16_t>::length(effectKey));
+        s.temporalEffectHelpId = effectHelpId.c_str();
+    }
+    s.chordSymbol = ChordHover >= 0;
     s.noteGroup = HoverGroup != 0;
     s.groupLeftEdge = HoverGroupStartEdge != 0;
     s.groupRightEdge = HoverGroupEndEdge != 0;

@@ -58,6 +58,8 @@ struct HelpSituation {
     bool keyboard, keyboardGrip;
     bool levelSection, levelBarLine, levelArea;
     bool playButton, titleBar;
+    const char* temporalEffectHelpId;  // the help id of the effect box or lane item hovered, null none
+    bool chordSymbol;                  // a chord name of the chord track is hovered
     bool noteGroup, groupLeftEdge, groupRightEdge;
     bool note, noteLeftEdge, noteRightEdge, noteUnpitched;
     uint32_t editMode;

@@ -14,6 +14,7 @@
 #include "editor/drag_callbacks.h"
 #include "editor/edit_brackets.h"
 #include "editor/input_layer_recording.h"
+#include "editor/temporal_effect_drawing.h"
 #include "editor/temporal_effect_edit.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
@@ -74,12 +75,20 @@ void Arm(EffectKey key, EffectKey stepKey, uint32_t slider) {
     EndTemporalEffectEdit(false);
 }
 
+// Picks the time-range effect the arming refers to and lists its box for the editing view's temporal
+// effect editing.
+void ShowPickedRangeEffect() {
+    const int32_t k = PaletteSelectTrackEffect();
+    DLTrack* record = DLTrackRecord(-1);
+    if (k < 0 || record == nullptr) return;
+    AddTemporalEffectPoint(&record->effects[k], -1, 0, static_cast<uint32_t>(k));
+}
+
 // Arms the target's row as applying or dragging it does, when something can be acted on.
 void ArmAfterApply(const PaletteRowTarget& target, uint32_t k) {
     if (PaletteLearnMode() || !PaletteToolsFree() || !PaletteHasSelection()) return;
     Arm(target.key, PaletteTargetIsStep(target) ? target.stepKey : kNoPaletteStep, k);
-    // Interim: the editor's temporal effect points are not built; the picked range shows no point.
-    if (!PaletteHasSelectedNotes()) PaletteSelectTrackEffect();
+    if (!PaletteHasSelectedNotes()) ShowPickedRangeEffect();
     DLInvalidateSoundsPanel();
 }
 
@@ -176,8 +185,7 @@ bool PaletteRowPress(const PaletteRowTarget& target) {
     }
     if (PaletteEntryFind(target.key) == nullptr) return false;
     Arm(target.key, isStep ? target.stepKey : kNoPaletteStep, target.slider);
-    // Interim: the editor's temporal effect points are not built; the picked range shows no point.
-    if (!PaletteHasSelectedNotes()) PaletteSelectTrackEffect();
+    if (!PaletteHasSelectedNotes()) ShowPickedRangeEffect();
     DLInvalidateSoundsPanel();
     return true;
 }

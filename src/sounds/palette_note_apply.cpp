@@ -3,11 +3,47 @@
 
 #include <algorithm>
 
+#include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
+#include "render/effects/effect_class_tests.h"
+#include "render/effects/effect_list.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
+#include "render/effects/note_time_effects.h"
+#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
+
+namespace {
+
+// The entry's value curves ride on the note's entry of its key: a curve with relative times spans the
+// note as it spans its slider's reference; the points are offsets from the constants just set.
+void CopySliderEnvelopes(DLNote* note, EffectKey key, const PaletteEntry& palette) {
+    DLNoteData* body = note->part.body;
+    const int32_t index = DLNoteDataFindEffect(body, key);
+    if (index < 0) return;
+    EffectEntry& e = body->effects[index];
+    if (e.currentSlots == nullptr) return;
+    const uint32_t slots = std::min<uint32_t>({palette.sliderCount, DLEffectValueCount(EffectKeyType(key)),
+                                               kEffectValueSlotLimit});
+    const float span = note->end - note->start;
+    for (uint32_t k = 0; k < slots; ++k) {
+        const PaletteSlider& slider = palette.sliders[k];
+        const EffectEnvelope* curve = slider.envelope;
+        if (curve == nullptr || curve->count == 0) continue;
+        EffectSlot* slot = &e.currentSlots[k];
+        EffectEnvelopeClear(slot, false);
+        if (!EffectEnvelopeGrow(slot, curve->count)) continue;
+        const float scale = slider.envelopeSpan != 0.0f && span > 0.0f ? span / slider.envelopeSpan : 1.0f;
+        for (uint32_t i = 0; i < curve->count; ++i) {
+            const float t = curve->points[i].time;
+            slot->envelope->points[i] = EffectPoint{t == kEffectFarTime ? t : t * scale, curve->points[i].value};
+        }
+        slot->envelope->count = curve->count;
+    }
+}
+
+}  // namespace
 
 bool DLNoteApplyPaletteEffect(EffectKey key, uint32_t noteIndex, int32_t track, int32_t reserved) {
     (void)reserved;
@@ -16,13 +52,18 @@ bool DLNoteApplyPaletteEffect(EffectKey key, uint32_t noteIndex, int32_t track, 
     DLNote* note = &record->noteLists[0].notes[noteIndex];
     if (note->part.body == nullptr) return false;
     float values[3] = {EffectValueUnset, EffectValueUnset, EffectValueUnset};
-    if (const PaletteEntry* entry = PaletteEntryFind(key); entry != nullptr) {
+    const PaletteEntry* entry = PaletteEntryFind(key);
+    if (entry != nullptr) {
         const uint32_t sliders = std::min<uint32_t>(3, entry->sliderCount);
         for (uint32_t k = 0; k < sliders; ++k) {
             values[k] = PaletteEntrySliderValue(key, k, 1, entry->sliders[k].position);
         }
     }
     DLNoteEffectsEdit(note, key, true, true, true, values, -1.0f, -1.0f);
+    if (entry != nullptr) CopySliderEnvelopes(note, key, *entry);
+    // A combo's or preset's steps act through its entry when the note renders; a step that moves time
+    // re-times the note now.
+    if (DLEffectAltersTime(key, false)) DLNoteApplyTimeEffects(note, DLResolveTrack(track), nullptr, 0);
     EffectServiceMarkNoteDirty(note);
     return true;
 }

@@ -16,6 +16,8 @@
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
+#include "sounds/palette_steps.h"
+#include "sounds/palette_table.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/note_clipboard.h"
 
@@ -181,4 +183,29 @@ TEST_F(EffectBoxCommands, PasteOfOneCopiedNoteDerivesTheEnvelopeFromIt) {
     EXPECT_NEAR(envelope->points[20].time, 0.2f, 1e-4f) << "the points are not a frame apart";
     EXPECT_EQ(envelope->noteIdCount, 65535u) << "a derived envelope kept a source list";
     NoteClipboardClear();
+}
+
+TEST_F(EffectBoxCommands, DeleteOnAComboStepResetsTheStepInsteadOfRemovingTheCombo) {
+    DLFreeSoundPalette();
+    const EffectKey comboKey = MakePaletteKey(240, 0, PaletteNewComboId());
+    PaletteEntry* combo =
+        DLAddPaletteEntry(u"Mix", 0, 0, comboKey, 0, 2, 10, kPaletteKeyAfterLast, kPaletteInsertAfter);
+    ASSERT_NE(combo, nullptr);
+    ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevel, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+    PaletteStep* step = PaletteEntryAddStep(const_cast<PaletteEntry*>(PaletteEntryFind(comboKey)), u"Level", 1, 0,
+                                            kLevel, 0, -1);
+    ASSERT_NE(step, nullptr);
+    const EffectKey stepKey = step->key;
+    step->sliders[0].position = 0.9f;
+    AddNoteEffect(0, comboKey, 100.0f);
+    PaletteArmed = PaletteSelection{comboKey, stepKey, 0, -1.0f};
+    List({{0, 0}});
+
+    ASSERT_TRUE(DeleteTemporalEffects());
+    const PaletteStep* after = PaletteEntryFindStep(PaletteEntryFind(comboKey), stepKey);
+    ASSERT_NE(after, nullptr);
+    EXPECT_FLOAT_EQ(after->sliders[0].position, after->sliders[0].neutral) << "the step's value was not reset";
+    EXPECT_EQ(Keys(0), (std::vector<EffectKey>{comboKey})) << "the combo itself was removed from the note";
+    EXPECT_EQ(TemporalEffectPointList.count, 0u) << "the reset did not end the editing";
+    DLFreeSoundPalette();
 }

@@ -5,14 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 #include <tuple>
 #include <vector>
 
+#include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/effect_lanes.h"
+#include "editor/edit_modes.h"
 #include "editor/temporal_effect_edit.h"
+#include "editor/temporal_effect_hover.h"
+#include "editor/temporal_effect_mouse.h"
 #include "editor_song_fixture.h"
+#include "gui/hover_help.h"
 #include "gui/keyboard_strip.h"
 #include "recorded_shapes.h"
 #include "render/effects/effect_class_tests.h"
@@ -22,6 +28,7 @@
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_table.h"
+#include "storage/fep_list_lookup.h"
 
 namespace {
 
@@ -198,4 +205,68 @@ TEST_F(EffectLanes, AtMost128LanesAreBuilt) {
     }
     Pass1();
     EXPECT_EQ(EffectLaneTable.count, 128u) << "the 129th lane was not dropped";
+}
+
+TEST_F(EffectLanes, LanesApartInTimeShareARowAndEachIsHovered) {
+    AddTrackEffect(kLevel, 1, 2);
+    AddTrackEffect(kReverb, 3, 4);
+    Pass1();
+    ASSERT_EQ(EffectLaneTable.count, 2u);
+    ASSERT_EQ(EffectLaneTable.lanes[1].bottom, kBase) << "lanes apart in time should share the bottom row";
+    const EffectLaneItem& second = EffectLaneTable.lanes[1].items[0];
+    ASSERT_TRUE(HitTestEffectLanes(second.xStart + 5, kBase - 5)) << "the later lane of the row was not hovered";
+    EXPECT_EQ(HoveredLaneItem.lane, 1);
+    EXPECT_EQ(HoveredLaneItem.entryIndex, 1) << "the hover names the wrong entry";
+    EXPECT_FALSE(HitTestEffectLanes(X(2.5f), kBase - 5)) << "the gap between the lanes was hovered";
+}
+
+TEST_F(EffectLanes, TheBoxesHoverAndPressReachTheLanesFirst) {
+    AddTrackEffect(kShift, 1, 5);
+    Pass1();
+    ASSERT_EQ(EffectLaneTable.count, 1u);
+    const EffectLaneItem item = EffectLaneTable.lanes[0].items[0];
+    TemporalEffectAnchor.fepId = CurrentFepId();  // a box was under the pointer before
+    {
+        EditLockGuard lock;
+        EXPECT_TRUE(TemporalEffectHover(item.xStart + 40, kBase - 5, 2.0f, 30.0f)) << "the lane item was not hovered";
+    }
+    EXPECT_EQ(HoveredLaneItem.item, 0);
+    EXPECT_EQ(TemporalEffectAnchor.fepId, kNoEffectFep) << "a hovered lane item left a box under the pointer";
+
+    // The help names the lane item before any note under it; a chord name's help the same way.
+    char16_t key[kEffectHelpKeyUnits] = {};
+    ASSERT_TRUE(TemporalEffectHelpKey(key)) << "a hovered lane item offered no help";
+    EXPECT_EQ(std::u16string(key), u"POSITIONMODE_OVERBLOCK");
+    struct Row {
+        const char* effect;
+        bool chord;
+        std::u16string id;
+    };
+    for (const Row& row : {Row{"POSITIONMODE_OVERBLOCK", false, u"POSITIONMODE_OVERBLOCK"},
+                           Row{nullptr, true, u"GUITARCHORD_SYMBOL"}, Row{nullptr, false, u"POSITIONMODE_OVERNOTE"}}) {
+        HelpSituation s{};
+        s.transportControl = -1;
+        s.popupCommand = -1;
+        s.note = true;
+        s.editMode = kEditModeMoveResize;
+        s.temporalEffectHelpId = row.effect;
+        s.chordSymbol = row.chord;
+        std::u16string id;
+        std::u16string text;
+        HelpForSituation(s, &id, &text);
+        EXPECT_EQ(id, row.id) << "the wrong help over a note with " << (row.effect ? row.effect : "no effect")
+                              << (row.chord ? " and a chord name" : "");
+    }
+
+    // A press over the item picks its effect and lists its box with a hit box around the range.
+    ASSERT_TRUE(TemporalEffectMouse(false)) << "the press on a lane item was not taken";
+    EXPECT_EQ(PaletteArmed.key, kShift) << "the press did not pick the item's effect";
+    ASSERT_EQ(TemporalEffectPointList.count, 1u) << "the picked effect was not listed";
+    const TemporalEffectPoint& listed = TemporalEffectPointList.points[0];
+    EXPECT_EQ(listed.selection, &PaletteArmed) << "the listed box is not shown under the pick";
+    EXPECT_LT(listed.hitStart, 1.0f) << "the listed box has no margin before its start";
+    EXPECT_GT(listed.hitEnd, 5.0f) << "the listed box has no margin after its end";
+
+    ClearEffectAnchor();
+    EXPECT_EQ(HoveredLaneItem.lane, -1) << "clearing the anchor kept the hovered lane item";
 }

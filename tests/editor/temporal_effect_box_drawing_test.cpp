@@ -11,6 +11,7 @@
 
 #include "document/edit_lock.h"
 #include "editor/effect_label_queue.h"
+#include "editor/effect_lanes.h"
 #include "editor/temporal_effect_drawing.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"
@@ -18,6 +19,7 @@
 #include "editor_song_fixture.h"
 #include "platform/mutex.h"
 #include "recorded_shapes.h"
+#include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
@@ -188,6 +190,40 @@ TEST_F(TemporalEffectBoxDrawing, ABoxOverlappingTheAnchorsGetsNoLabels) {
     EndTemporalEffectEdit(true);
     Draw(3);
     EXPECT_EQ(EffectLabelQueue.count, 3u) << "without an anchor every box should have its name";
+}
+
+TEST_F(TemporalEffectBoxDrawing, ABoxOverALaneIsLiftedAndHitWhereItIsDrawn) {
+    // A track-level entry under the notes makes a lane at the pitch area's foot (y 640 to 660).
+    DLTrack& track = DLTracks[DLCurrentTrack];
+    float values[kEffectValueSlotLimit] = {-3.0f, EffectValueUnset};
+    ASSERT_GE(EffectListAppend(kLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
+                               &track.effectCapacity, values, true, -1.0f, 0.5f, 5.0f),
+              0);
+    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+    EXPECT_FALSE(Draw(1).empty()) << "the lanes were not drawn without a palette item";
+    ASSERT_EQ(EffectLaneTable.count, 1u) << "the fixture's lane was not built";
+    PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+
+    // The third note's box sits on the lane (pitches 25 to 29, its foot 8 points above the axis' foot).
+    SetBand(2, 25.0f, 29.0f);
+    Draw(1);
+    const float pitchPerPoint = (97.0f - 24.0f) / static_cast<float>(kAxisHeight);
+    const float lift = EffectBoxDisplayOffset(2, 0, 0);
+    // Its foot must rise to 12 points above the lane's top: 23 whole points.
+    EXPECT_NEAR(lift, 23.0f * pitchPerPoint, 1e-4f) << "the box was not lifted clear of the lane";
+    EXPECT_EQ(EffectBoxDisplayOffset(0, 0, 0), 0.0f) << "a box far above the lane was lifted";
+
+    // Just under the drawn box's top: the pointer hits the lifted box, though its band ends lower.
+    const float drawnTop = 29.0f + lift;
+    Hover(3.25f, drawnTop - 0.5f);
+    EXPECT_EQ(TemporalEffectAnchor.noteIndex, 2) << "the lifted box was not hit where it is drawn";
+
+    // Without the lane the box stays on its band and the same point is above it.
+    EffectListRemoveAt(track.effects, &track.effectCompanions, &track.effectCount, 0);
+    Draw(1);
+    EXPECT_EQ(EffectBoxDisplayOffset(2, 0, 0), 0.0f) << "the box stayed lifted without the lane";
+    Hover(3.25f, drawnTop - 0.5f);
+    EXPECT_EQ(TemporalEffectAnchor.fepId, kNoEffectFep) << "a point above the unlifted box hit it";
 }
 
 }  // namespace

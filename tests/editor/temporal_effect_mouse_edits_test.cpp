@@ -6,7 +6,9 @@
 // scale by 1 for 10 pitch units, and a track-level box's edges stopping one frame step apart and at 0.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstdint>
 
 #include "document/edit_lock.h"
@@ -17,9 +19,11 @@
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"
 #include "platform/mutex.h"
+#include "render/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
+#include "sounds/palette_steps.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_lookup.h"
 
@@ -268,6 +272,82 @@ TEST_F(TemporalEffectMouseEdits, EdgeDragsOfATrackLevelBoxStopOneFrameStepApartA
         EXPECT_FLOAT_EQ(NoteSelectionSet->start, track.effects[0].start) << "the time selection did not follow the box";
         EXPECT_FLOAT_EQ(NoteSelectionSet->end, track.effects[0].end) << "the time selection did not follow the box";
     }
+}
+
+TEST_F(TemporalEffectMouseEdits, TheSourceListBoxRebuildsTheEnvelopeFromTheSourcesLoudness) {
+    DLTracks[DLCurrentTrack].timeStep = 0.01;
+    DLNoteData* source = NoteAt(0).part.body;
+    for (uint32_t h = 0; h < source->harmonicCount; ++h) {
+        for (int32_t f = 0; f < NoteDataFrameCount(source); ++f) source->harmonics[h]->amplitude[f] = 20000;
+    }
+    const uint16_t ownLayer = source->layerBlock[0].layerId;
+    const uint16_t otherLayer = static_cast<uint16_t>(ownLayer + 7);
+    struct Row {
+        const char* what;
+        uint16_t source;
+        bool loud;
+    };
+    for (const Row& row : {Row{"the note's own layer", ownLayer, true}, Row{"a layer with no notes", otherLayer, false}}) {
+        SCOPED_TRACE(row.what);
+        EffectSlot* slot = &Entry(0).currentSlots[0];
+        EffectEnvelopeClear(slot, true);
+        ASSERT_TRUE(EffectEnvelopeGrow(slot, 1));
+        slot->envelope->points[0] = EffectPoint{0.3f, 5.0f};  // a stale point the rebuild replaces
+        slot->envelope->count = 1;
+        slot->envelope->noteIds = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t)));
+        ASSERT_NE(slot->envelope->noteIds, nullptr);
+        slot->envelope->noteIds[0] = row.source;
+        slot->envelope->noteIdCount = 1;
+
+        TemporalEffectPoint point = NoTemporalEffectPoint();
+        point.noteIndex = 0;
+        point.fepId = CurrentFepId();
+        point.selection = &PaletteArmed;
+        const uint32_t steps = History().count;
+        ASSERT_TRUE(RecomputeEffectEnvelope(&point)) << "the rebuild was refused";
+        EXPECT_EQ(History().count, steps + 1) << "the rebuild did not store one undo step";
+        const EffectEnvelope* envelope = Entry(0).currentSlots[0].envelope;
+        ASSERT_NE(envelope, nullptr);
+        EXPECT_EQ(envelope->count, 50u) << "half a second at 10 ms a frame should give 50 points";
+        float loudest = 0.0f;
+        for (uint32_t i = 0; i < envelope->count; ++i) loudest = std::max(loudest, envelope->points[i].value);
+        EXPECT_EQ(loudest > 0.0f, row.loud) << "the points do not follow the source layer's loudness";
+        EXPECT_NEAR(envelope->points[49].time, 0.49f, 1e-5f) << "the points are not one frame step apart";
+    }
+}
+
+TEST_F(TemporalEffectMouseEdits, AComboStepsEditReachesTheNotesThroughItsCombo) {
+    const EffectKey comboKey = MakePaletteKey(240, 0, PaletteNewComboId());
+    PaletteEntry* combo =
+        DLAddPaletteEntry(u"Mix", 0, 0, comboKey, 0, 2, 10, kPaletteKeyAfterLast, kPaletteInsertAfter);
+    ASSERT_NE(combo, nullptr);
+    const PaletteStep* step = PaletteEntryAddStep(combo, u"Level", 1, 0, kLevelKey, 0, -1);
+    ASSERT_NE(step, nullptr);
+    const EffectKey stepKey = step->key;
+    DLNoteData* body = NoteAt(0).part.body;
+    float values[kEffectValueSlotLimit] = {100.0f, EffectValueUnset};
+    const int32_t at = EffectListAppend(comboKey, &body->effects, nullptr, &body->effectCount, &body->effectCapacity,
+                                        values, true, -1.0f, -1.0f, -1.0f);
+    ASSERT_EQ(at, 1);
+    body->effects[1].bandBottom = Band(60.0f);
+    body->effects[1].bandTop = Band(70.0f);
+    PaletteArmed = {comboKey, stepKey, 0, -1.0f};
+    Select({0});
+    // Another note of the track, rendered before: only the combo's re-application marks it.
+    DLNoteData* other = NoteAt(1).part.body;
+    other->renderCacheCount = 1;
+    other->flags = static_cast<int16_t>(other->flags & ~kNoteDataRefreshRender);
+
+    HeldModifiers option(false, false, true);  // no snapping to the grid
+    ASSERT_TRUE(PressAt(1.25f, 65.0f)) << "the combo's box was not picked";
+    ASSERT_TRUE(PressAt(1.25f, 65.0f)) << "the picked combo box took no drawing";
+    const bool marked = (other->flags & kNoteDataRefreshRender) != 0;
+    other->renderCacheCount = 0;
+    const PaletteStep* edited = PaletteEntryFindStep(PaletteEntryFind(comboKey), stepKey);
+    ASSERT_NE(edited, nullptr);
+    ASSERT_NE(edited->sliders[0].envelope, nullptr) << "the drawing did not reach the step";
+    EXPECT_EQ(edited->sliders[0].envelope->count, 1u) << "the drawing did not reach the step";
+    EXPECT_TRUE(marked) << "the step's edit was not re-applied through its combo";
 }
 
 }  // namespace

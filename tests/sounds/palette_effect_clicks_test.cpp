@@ -9,6 +9,7 @@
 
 #include <cmath>
 
+#include "editor/temporal_effect_edit.h"
 #include "palette_panel_fixture.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_notices.h"
@@ -146,10 +147,14 @@ TEST_F(PaletteClicks, ArmingWithNothingSelectedPicksTheTracksRangeEffect) {
     Select({});
     EXPECT_TRUE(PaletteRowPress(Target(reverb, 2)));
     EXPECT_EQ(PaletteArmed.key, reverb) << "pressing Reverb should arm it";
+    ASSERT_EQ(TemporalEffectPointList.count, 1u) << "the armed range's box was not listed for the editing view";
+    EXPECT_EQ(TemporalEffectPointList.points[0].effectIndex, 0u) << "the wrong range's box was listed";
+    EXPECT_LT(TemporalEffectPointList.points[0].noteIndex, 0) << "the listed box is not the range's";
     EXPECT_EQ(PaletteSelectTrackEffect(), 0) << "the whole-track Reverb range is the one armed";
     DLCancelPaletteDrag(1);
     EXPECT_TRUE(PaletteRowPress(Target(level, 2)));
     EXPECT_EQ(PaletteArmed.key, reverb) << "with only a Reverb range, arming should refer to that range";
+    EndTemporalEffectEdit(true);
 }
 
 TEST_F(PaletteClicks, PressingAnArmedStepDisarmsOnlyTheStep) {
