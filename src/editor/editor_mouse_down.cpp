@@ -510,7 +510,7 @@ void ContextRules(const PressPlace& p) {
 bool DoubleClickAwayFromNotes(const PressPlace& p) {
     if (HoverNote >= 0 && !CommandHeld()) return false;
     // Over an effect box or lane item the double click stays with them (the bar under it is not selected).
-    if (TemporalEffectAnchor.fepId != kNoEffectFep || HoveredLaneItem.item >= 0) return true;
+    if (p.inNoteArea && (TemporalEffectAnchor.fepId != kNoEffectFep || HoveredLaneItem.item >= 0)) return true;
     if (ChordTrackClick()) return true;
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->barCount == 0 || p.overRuler) return true;
