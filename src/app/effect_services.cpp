@@ -7,6 +7,7 @@
 #include "app/effect_services.h"
 
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/live_effect_services.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
@@ -130,4 +131,5 @@ void InstallEffectServices() {
     hooks.paletteDragActive = PaletteSliderDragActive;
     hooks.editModes = PaletteEditModes;
     SetEffectServiceHooks(hooks);
+    InstallLiveInputEffectServices();
 }

@@ -12,6 +12,7 @@
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_device_layers.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
 
@@ -167,6 +168,8 @@ void InstallFepViewServices() {
     hooks.openVideo = OpenVideo;
     hooks.titleVideo = VideoWindowSetTitle;
     hooks.inputBusy = InputBusy;
+    hooks.stopLiveInputIfActive = DLStopInputLayersIfActive;
+    hooks.stopLiveInput = [] { DLStopInputLayers(1, 1, 0); };
     hooks.smoothScrollStep = [] { SmoothScrollStep(true); };
     hooks.smoothScrollStop = SmoothScrollCancel;
     hooks.resetTransientState = ResetTransientState;

@@ -6,6 +6,7 @@
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
 #include "audio_io/capture_counters.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/transport.h"
 #include "notation/midi_file_export.h"
 #include "render/midi_range_export.h"
@@ -41,6 +42,7 @@ void InstallFileCommandServices() {
     hooks.askYesNo = AskQuestion;
     hooks.askYesNoCancel = AskWithCancel;
     hooks.inputBusy = InputBusy;
+    hooks.stopLiveInputIfActive = DLStopInputLayersIfActive;
     hooks.showOpenPanel = ShowOpenPanel;
     hooks.showSaveAsPanel = FileSaveAsPanel;
     hooks.stopPlayback = StopPlayback;

@@ -7,6 +7,7 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_work_state.h"
 #include "audio_io/input_activity.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
@@ -122,6 +123,8 @@ void DLFinishRecording() {
     RecordingActive.store(0);
     FeppingProgress.store(kFeppingIdle);
     FeppingInputLayerRecording.store(-1);
+    // A capture into input layers asks the live-input tick for the separation of its drums.
+    if (DrumSeparationTrack >= 0) DrumSeparationRequested.store(1);
     CaptureFinishing.store(false);
     // The device belongs to the main thread: a finish from a worker closes it there.
     if (mainTask) {

@@ -51,8 +51,8 @@ bool DLStartCapture(bool resume, int32_t reserved, bool fromPlayback);
 // ("Error with CoreAudio recording buffer (4)"), raises finishing and signals both tasks, waits for the
 // block read in progress (InputMutex) and for the render file (RenderFileMutex), clears RecordingActive,
 // both capture flags, CaptureTrack and the stop index, sets FeppingProgress to 0 and the input-layer
-// recording to -1, and clears finishing. Off the main thread the device is closed later on the main
-// queue.
+// recording to -1, asks for the drum separation of a capture into input layers, and clears finishing.
+// Off the main thread the device is closed later on the main queue.
 // Interim: the engine's alternative input modes and its state word are not built, so neither is ended
 // or flagged here.
 void DLFinishRecording();

@@ -1,6 +1,10 @@
 // The input devices' layer hooks (see input_device_layers.h). Main thread.
 #include "audio_io/input_device_layers.h"
 
+#include "audio_io/capture/audio_capture.h"
+#include "audio_io/capture/recording_start.h"
+#include "audio_io/input_activity.h"
+#include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
@@ -38,7 +42,16 @@ void DLSyncInputDeviceLayers() {
     for (uint32_t k = 0; k < InputDeviceCount; ++k) {
         if ((InputDeviceTable[k].flags & kInputDeviceFeedsLayer) == 0) InputDeviceTable[k].flags &= ~kInputDeviceSelected;
     }
-    // Interim: a live recording waiting for an audio capture is not stopped when no audio input stays selected.
+    // A live recording whose audio capture has not started yet stops it when no audio input stays selected.
+    const bool captureRuns = CaptureRecordingFlags[kCapturingFlag] != 0 || CaptureRecordingFlags[kRecordInProgressFlag] != 0;
+    if (InputLayerTrack >= 0 && CurrentInputSource.kind == kInputKindAudio && !CaptureUnitRunning.load() && captureRuns) {
+        bool audioSelected = false;
+        for (uint32_t k = 0; k < InputDeviceCount && !audioSelected; ++k) {
+            audioSelected = InputDeviceTable[k].source.kind == kInputKindAudio &&
+                            (InputDeviceTable[k].flags & kInputDeviceSelected) != 0;
+        }
+        if (!audioSelected) DLStopRecording();
+    }
     DLInvalidateInputLayerPanel();
 }
 
@@ -68,3 +81,12 @@ void DLSelectInputDeviceEntry(uint32_t deviceId) {
 }
 
 bool DLIsInputLayerArmed() { return InputLayerRecordingActive(0, 0); }
+
+bool DLIsAudioInputArmed() {
+    constexpr uint32_t kArmed = kInputDeviceSelected | kInputDeviceFeedsLayer | kInputDeviceConnected;
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        const InputDevice& device = InputDeviceTable[k];
+        if (device.source.kind == kInputKindAudio && (device.flags & kArmed) == kArmed) return true;
+    }
+    return false;
+}

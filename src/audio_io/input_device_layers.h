@@ -20,3 +20,7 @@ void DLSelectInputDeviceEntry(uint32_t deviceId);
 
 // Whether a track is armed for live input into its layers (InputLayerRecordingActive(0, 0)).
 bool DLIsInputLayerArmed();
+
+// Whether an audio input is armed: a connected audio input selected for and feeding an input layer of
+// the current track, so that Record will capture from it.
+bool DLIsAudioInputArmed();

@@ -301,7 +301,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     if (cut > FepListEntries[fep].cutCount) return;
     // A Fep still being separated cannot be opened.
     if (FepListEntries[fep].fepperState != kFepperStateFinished) return;
-    // Interim: live input into layers is not stopped first; input layers are not built yet.
+    FepViewStopLiveInputIfActive();
     if (FepViewInputBusy()) return;
     // An unloaded Fep whose project file is gone: the finished entries whose files are gone go instead.
     if (FepListEntries[fep].track < 0 && !FepViewDocumentFileExists(fep)) {
@@ -343,7 +343,8 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     }
     entry.currentCut = static_cast<uint8_t>(cut);
     FepViewResetTransientState();
-    // Interim: no input layer is stopped and the FepList panel is not told of the switch; neither exists.
+    FepViewStopLiveInput();
+    // Interim: the FepList panel is not told of the switch.
     FepViewCancelPaletteDrag();
     RequestPanelRefresh();
     if (loaded) {
@@ -453,6 +454,7 @@ uint32_t CountLoadedFeps(bool palettes, bool includeClassic) {
 
 int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
     const bool wasCurrent = fep == CurrentFep;
+    if (wasCurrent) FepViewStopLiveInputIfActive();
     if (fep >= 0 && FepViewInputBusy()) return 0;
     bool prune = false;
     {
@@ -583,6 +585,7 @@ void FepListPruneMissing() {
 }
 
 int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow) {
+    FepViewStopLiveInputIfActive();
     if (FepViewInputBusy()) return -1;
     // Room is made before the FepList lock is taken: unloading a Fep takes the documents lock, which
     // ranks before the FepList lock.

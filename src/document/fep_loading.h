@@ -61,8 +61,8 @@ constexpr uint32_t kTracksBeforeRoomIsMade = 512;
 // whose files are gone, and CurrentFep and PreviousFep become -1 when it was current. With allowCancel
 // the most recently activated other loaded Fep (not a palette, not loaded in the background) becomes
 // current. Takes the documents and FepList locks for the current Fep, else the FepList lock. Returns 1
-// when unloaded.
-// Interim: live input is not stopped, undo files not closed apart, the background texture not released.
+// when unloaded. Live input into layers stops first when the Fep is current.
+// Interim: undo files are not closed apart and the background texture is not released.
 int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel);
 
 // Whether the loaded entry or one of its FepCuts has unsaved changes; false when not loaded.
@@ -102,8 +102,7 @@ void FepListPruneMissing();
 // file exists, and the entry goes right after the current one. With activate it becomes current, and
 // unless quiet it is revealed. The FepList is saved and the scripts told. "There is a problem
 // allocating memory for the Fep and it cannot be created." (unless quiet) when the list cannot grow; the
-// new track is then removed again. Busy input refuses (-1). With saveNow the new document is written to
+// new track is then removed again. Live input into layers stops first; busy input refuses (-1). With saveNow the new document is written to
 // its project file (its changed marks cleared when that succeeds) before it is activated. Holds the
 // FepList lock.
-// Interim: live input into layers is not stopped.
 int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t saveNow);

@@ -130,6 +130,14 @@ bool FepViewInputBusy() {
     return installed.inputBusy != nullptr && installed.inputBusy();
 }
 
+void FepViewStopLiveInputIfActive() {
+    if (installed.stopLiveInputIfActive != nullptr) installed.stopLiveInputIfActive();
+}
+
+void FepViewStopLiveInput() {
+    if (installed.stopLiveInput != nullptr) installed.stopLiveInput();
+}
+
 void FepViewSmoothScrollStep() {
     if (installed.smoothScrollStep != nullptr) installed.smoothScrollStep();
 }

@@ -72,6 +72,10 @@ struct FepViewHooks {
     // Whether audio input is busy (loading, capture being processed, recording); the service shows
     // its own status text. Default: false.
     bool (*inputBusy)();
+    // Stops live input into layers when it runs (and finishes it on the main task). Default: nothing.
+    void (*stopLiveInputIfActive)();
+    // Ends live input into layers when it runs, stopping its capture and its playback. Default: nothing.
+    void (*stopLiveInput)();
     // Moves a running smooth scroll of the view one step on, and ends one where it is. Default: nothing.
     void (*smoothScrollStep)();
     void (*smoothScrollStop)();
@@ -135,6 +139,8 @@ void FepViewCloseVideo();
 void FepViewOpenVideo(uint32_t fepId, const char16_t* title);
 void FepViewTitleVideo(const char16_t* title);
 bool FepViewInputBusy();
+void FepViewStopLiveInputIfActive();
+void FepViewStopLiveInput();
 void FepViewSmoothScrollStep();
 void FepViewSmoothScrollStop();
 void FepViewResetTransientState();

@@ -73,8 +73,7 @@ uint32_t MenuItemIconAt(const MenuBarMenu& menu, uint32_t item, bool playingFlag
     }
     if (item >= menu.itemCount) return 0;
     const bool recording = InputLayerRecordingActive(false, false);
-    // Interim: the input devices keep no armed audio input yet; a track armed for live input stands for it.
-    const bool armed = DLIsInputLayerArmed();
+    const bool armed = DLIsAudioInputArmed();
     switch (menu.items[item].command) {
         case 255: return Skin("PlaybackToStart.png");
         case 256:

@@ -59,6 +59,7 @@ bool PromptSaveChangedFeps(int32_t allowCancel) {
 }
 
 void OpenFileCommand() {
+    FileCommandStopLiveInputIfActive();
     if (FileCommandInputBusy()) return;
     FileCommandShowOpenPanel();
 }

@@ -12,8 +12,8 @@
 // cancelling was allowed. The current view's time zoom is stored in the current entry first.
 bool PromptSaveChangedFeps(int32_t allowCancel);
 
-// The File menu's Open command: nothing while audio input is busy, otherwise the open panel.
-// Interim: live input into layers is not stopped first.
+// The File menu's Open command: live input into layers is stopped first; nothing while audio input is
+// busy, otherwise the open panel.
 void OpenFileCommand();
 // Saves the current Fep to its document path, clears its changed marks and saves the FepList; a Fep
 // never saved gets the Save As panel. A failed write keeps the changed marks. Nothing without a current

@@ -24,6 +24,10 @@ int32_t FileCommandAskYesNoCancel(const char16_t* title, const char16_t* text, b
 
 bool FileCommandInputBusy() { return Installed.inputBusy != nullptr && Installed.inputBusy(); }
 
+void FileCommandStopLiveInputIfActive() {
+    if (Installed.stopLiveInputIfActive != nullptr) Installed.stopLiveInputIfActive();
+}
+
 void FileCommandShowOpenPanel() {
     if (Installed.showOpenPanel != nullptr) Installed.showOpenPanel();
 }

@@ -22,6 +22,8 @@ struct FileCommandHooks {
     int32_t (*askYesNoCancel)(const char16_t* title, const char16_t* text, bool cancellable);
     // Whether audio is being loaded, recorded or processed (telling the user so). Default: false.
     bool (*inputBusy)();
+    // Stops live input into layers when it runs. Default: nothing.
+    void (*stopLiveInputIfActive)();
     // Shows the open panel in its default mode. Default: nothing.
     void (*showOpenPanel)();
     // Shows the save panel in mode (9 save as, 10 save a copy) for the entry (forCut: its current
@@ -44,6 +46,7 @@ FileCommandHooks SetFileCommandHooks(FileCommandHooks hooks);
 bool FileCommandAskYesNo(const char16_t* text);
 int32_t FileCommandAskYesNoCancel(const char16_t* title, const char16_t* text, bool cancellable);
 bool FileCommandInputBusy();
+void FileCommandStopLiveInputIfActive();
 void FileCommandShowOpenPanel();
 void FileCommandShowSaveAsPanel(int32_t mode, int32_t index, bool forCut, const char16_t* proposedName);
 void FileCommandStopPlayback();

@@ -102,6 +102,7 @@ TEST_F(InputLayerRecordingTest, TheCountInIsWholeBarsOfAboutTwoSecondsWithTheMet
         {8, 3.0f, 6, 3.0f, 1.5f},     // 6/8 clicks twice a bar
         {8, 1.5f, 3, 1.5f, 0.5f},     // 3/4 three times
         {0, 2.0f, 4, 0.0f, 0.0f},     // no bar lines, no count-in
+        {8, 0.0f, 4, 0.0f, 0.0f},     // equal bar lines: bars of no length count nothing in
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::Message() << c.bars << " bars of " << c.barSeconds << " s in " << c.numerator);

@@ -12,6 +12,7 @@
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_recording_state.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/live_effect_services.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/midi/midi_input_start.h"
@@ -36,6 +37,7 @@ class LiveNoteInputTest : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
+        InstallLiveInputEffectServices();
         FixtureTrack table;
         table.layers = {FixtureLayer{kInputLayer, kLayerSelected}, FixtureLayer{5, 0}};
         track = AddTrack(table, true);

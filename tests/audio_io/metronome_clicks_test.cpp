@@ -71,4 +71,12 @@ TEST_F(MetronomeClicksTest, ATrackWithoutBarLinesGetsNoClicks) {
     EXPECT_TRUE(ClickNotes.empty());
 }
 
+TEST_F(MetronomeClicksTest, BarsOfNoLengthEndTheWalkWithoutClicks) {
+    DLTrackTables* tables = DLTrackTablesOf(&DLTracks[track]);
+    for (uint32_t i = 0; i < 8; ++i) tables->barLineTimes[i] = 2.0f;
+    PlaybackStartTime = 3.0f;
+    EXPECT_EQ(DLScheduleMetronomeClicks(0.0f, 4.0f), 1) << "the walk over equal bar lines did not end";
+    EXPECT_TRUE(ClickNotes.empty());
+}
+
 }  // namespace

@@ -3,25 +3,31 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
+#include <vector>
 
 #include "audio_io/input_activity.h"
 #include "audio_io/input_recording_state.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/current_input.h"
+#include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "audio_io/input_layers/practice_clips.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
+#include "audio_io/timed_status.h"
 #include "document/bar_count.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/fep_loading.h"
 #include "document/layer_commands.h"
 #include "document/note_deletion.h"
 #include "document/note_sorting.h"
@@ -29,12 +35,18 @@
 #include "document/track_extent.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
+#include "editor/note_view_refresh.h"
 #include "editor/side_panels.h"
+#include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/task.h"
+#include "recognition/layer_changes.h"
+#include "recognition/layer_operations.h"
 #include "render/effects/note_time_effects.h"
+#include "render/effects/track_effect_edits.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/sounds_panel.h"
+#include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
@@ -45,6 +57,8 @@ int32_t FirstLiveNoteIndex = -1;
 float PendingLayerRefreshTime = -1.0f;
 float PendingExtentEnd = -1.0f;
 int32_t DrumSeparationTrack = -1;
+std::atomic<uint8_t> DrumSeparationRequested{0};
+uint32_t DrumSeparationFirstNote = 0;
 uint8_t InputLayerMode = 0;
 uint8_t InputLayerModeKeep = 0;
 float MetronomeClickInterval = 0.0f;
@@ -70,6 +84,30 @@ void ResetPending() {
     PendingExtentEnd = -1.0f;
     FinishRequested = 0;
     PlayingAlong = 0;
+}
+
+// The analysis mode of an audio input's Fepper setting: 1 "Voice", 2 "Bass", 3 "SFX", 4 "Drums /
+// Unpitched" (drums, 0), 5 "Chords"; "Single Notes", other values and none give 1.
+int32_t AnalysisModeOfSetting(const uint32_t* setting) {
+    if (setting == nullptr) return 1;
+    switch (*setting) {
+    case 1: return 0xFF00;
+    case 2: return 0xFF02;
+    case 3: return 0xFF06;
+    case 4: return 0;
+    case 5: return 0xFF05;
+    default: return 1;
+    }
+}
+
+// Kick and Percussion, the layers separated drums go to.
+constexpr uint16_t kKickLayerId = 31;
+constexpr uint16_t kDrumsLayerId = 32;
+constexpr uint16_t kPercussionLayerId = 33;
+
+bool IsDrumsLayer(const DLLayer& layer) {
+    if (layer.id == kDrumsLayerId) return true;
+    return std::u16string_view(layer.name) == u"Drums";
 }
 
 void ResetMidiControllers() {
@@ -117,8 +155,8 @@ float DLCountIn(float start) {
     float barStart = 0.0f;
     float barEnd = 0.0f;
     if (DLBarSpanAtTime(&barStart, &barEnd, track, std::max(0.0f, start - kBarLineSlack)) == 0) return 0.0f;
-    float length = barEnd - barStart;
-    if (length <= 0.0f) length = DLBarDuration(track);
+    // A bar of no length (equal bar lines) gives no count-in.
+    const float length = barEnd - barStart;
     if (length <= 0.0f) return 0.0f;
     const float bars = std::max(1.0f, std::round(kCountInSeconds / length));
     uint32_t beats = std::max<uint32_t>(1, record->timeSigNumerator);
@@ -128,60 +166,113 @@ float DLCountIn(float start) {
     return length * bars;
 }
 
+DLTrack* DLCurrentTrackLoaded() {
+    if (DLTrackRecord(-1) == nullptr && CurrentFep >= 0) FepActivate(CurrentFep, -1, 1);
+    return DLTrackRecord(-1);
+}
+
 int32_t DLArmInputLayers() {
     if (DLIsPlaying(0, nullptr, nullptr) && PlaybackPreviewing.load()) {
         DLStopPlayback(false, false);
         return 0;
     }
-    EditLockGuard lock;
-    NoteSelectionClear(false, true, true);
-    InputDevice* selected = nullptr;
-    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
-        InputDevice& device = InputDeviceTable[k];
-        device.flags &= ~kInputDevicePlayed;
-        if (selected == nullptr && (device.flags & kInputDeviceSelected) != 0) selected = &device;
-    }
-    // Interim: the current Fep is not loaded here when it is not; without a current track nothing is armed.
-    DLTrack* record = DLTrackRecord(-1);
-    if (record == nullptr) return 0;
-    uint16_t count = 0;
-    DLLayer* layers = TrackLayers(record, &count);
-    if (count == 0) {
-        if (LayerApplyDefaults(-1, false) < 0) return 0;
-        layers = TrackLayers(record, &count);
-        if (count == 0) return 0;
-        if (selected != nullptr) layers[0].settingWord = selected->source.deviceId;
-    }
+    // Loading the current Fep takes the documents lock, which comes before the edit lock.
+    if (DLCurrentTrackLoaded() == nullptr) return 0;
     bool bound = false;
-    for (uint16_t k = 0; k < count; ++k) {
-        DLLayer& layer = layers[k];
-        if ((layer.flags & kLayerSelected) == 0) continue;
-        InputDevice* device = InputDeviceById(layer.settingWord);
-        if (device != nullptr && device->source.kind == kInputKindAudio) {
-            CurrentInputSource = device->source;
-            CurrentInputLayer = layer.id;
-            bound = true;
-        } else if (device != nullptr) {
-            DLDefaultKeySettings(device, layer.id);
-            DLEnsureLayerSound(&layer, false);
-            bound = true;
-        } else {
-            DLFindSoundForInstrument(&layer, true, false);
+    {
+        EditLockGuard lock;
+        NoteSelectionClear(false, true, true);
+        InputDevice* selected = nullptr;
+        for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+            InputDevice& device = InputDeviceTable[k];
+            device.flags &= ~kInputDevicePlayed;
+            if (selected == nullptr && (device.flags & kInputDeviceSelected) != 0) selected = &device;
         }
-        layer.flags &= ~kLayerChangedByInput;
+        DLTrack* record = DLTrackRecord(-1);
+        if (record == nullptr) return 0;
+        uint16_t count = 0;
+        DLLayer* layers = TrackLayers(record, &count);
+        if (count == 0) {
+            if (LayerApplyDefaults(-1, false) < 0) return 0;
+            layers = TrackLayers(record, &count);
+            if (count == 0) return 0;
+            if (selected != nullptr) layers[0].settingWord = selected->source.deviceId;
+        }
+        for (uint16_t k = 0; k < count; ++k) {
+            DLLayer& layer = layers[k];
+            if ((layer.flags & kLayerSelected) == 0) continue;
+            InputDevice* device = InputDeviceById(layer.settingWord);
+            if (device != nullptr && device->source.kind == kInputKindAudio) {
+                CurrentInputSource = device->source;
+                CurrentInputLayer = layer.id;
+                bound = true;
+            } else if (device != nullptr) {
+                DLDefaultKeySettings(device, layer.id);
+                DLEnsureLayerSound(&layer, false);
+                bound = true;
+            } else {
+                DLFindSoundForInstrument(&layer, true, false);
+            }
+            layer.flags &= ~kLayerChangedByInput;
+        }
+        ResetPending();
     }
-    ResetPending();
     bool connectedMidi = false;
     for (uint32_t k = 0; k < InputDeviceCount && !connectedMidi; ++k) {
         connectedMidi = InputDeviceTable[k].source.kind == kInputKindMidi &&
                         (InputDeviceTable[k].flags & kInputDeviceConnected) != 0;
     }
-    // Interim: with no input bound and no MIDI device connected the Input panel is not opened first.
-    (void)bound;
-    (void)connectedMidi;
+    // With nothing to play into the layers yet, the Input panel shows what can be.
+    if (!bound && !connectedMidi && !IsPanelShown(kInputPanelId, true)) TogglePanelShown(kInputPanelId);
     DLSetInputLayerMode(true, false);
     DLSyncInputDeviceLayers();
     return 1;
+}
+
+int32_t DLAddDrumLayers(InputDevice* device) {
+    if (device == nullptr || device->source.kind != kInputKindAudio) return 0;
+    if (CurrentInputSource.kind != kInputKindNone && !InputSourceEquals(&CurrentInputSource, &device->source)) return 0;
+    if (CaptureRecordingFlags[kCapturingFlag] != 0 || CaptureRecordingFlags[kRecordInProgressFlag] != 0) return 0;
+    CurrentInputSource = device->source;
+    DLTrack* record = DLTrackRecord(-1);
+    uint16_t count = 0;
+    DLLayer* layers = TrackLayers(record, &count);
+    const DLLayer* inputLayer = nullptr;
+    for (uint16_t k = 0; k < count && inputLayer == nullptr; ++k) {
+        if ((layers[k].flags & kLayerSelected) != 0 && layers[k].settingWord == device->source.deviceId) {
+            inputLayer = &layers[k];
+        }
+    }
+    if (inputLayer != nullptr) CurrentInputLayer = inputLayer->id;
+    const InputAssignment* entry = inputLayer != nullptr ? InputDeviceLayerEntry(device, inputLayer->id, false) : nullptr;
+    if (entry == nullptr || entry->fepperSetting == nullptr) entry = InputDeviceLayerEntry(device, 0, false);
+    const int32_t mode = AnalysisModeOfSetting(entry != nullptr ? entry->fepperSetting.get() : nullptr);
+    DrumSeparationTrack = InputLayerTrack;
+    DrumSeparationFirstNote = record != nullptr ? record->noteLists[0].count : 0;
+    DrumSeparationRequested = 0;
+
+    bool drumsLayer = false;
+    for (uint16_t k = 0; k < count && !drumsLayer; ++k) {
+        drumsLayer = (layers[k].flags & kLayerSelected) != 0 && IsDrumsLayer(layers[k]) &&
+                     layers[k].settingWord == device->source.deviceId;
+    }
+    if (mode == 0 && drumsLayer) {
+        const bool hasKick = DLLayerById(kKickLayerId, -1) != nullptr;
+        const bool hasPercussion = DLLayerById(kPercussionLayerId, -1) != nullptr;
+        if (!hasKick) DLAddLayer(kKickLayerId, false, -1, -1, false);
+        if (!hasPercussion) DLAddLayer(kPercussionLayerId, false, -1, -1, false);
+        if (!hasKick && !hasPercussion) {
+            DLShowTimedStatus(u"Kick and Percussion layers have been added for separated drums");
+        } else if (!hasKick) {
+            DLShowTimedStatus(u"A Kick layer has been added for separated drums");
+        } else if (!hasPercussion) {
+            DLShowTimedStatus(u"A Percussion layer has been added for separated drums");
+        }
+    }
+    const NoteSet* selection = NoteSelectionSet;
+    const bool pointerSet = selection != nullptr && selection->start > 0.0f;
+    const bool fromPlayback = InputLayerTrack >= 0 || pointerSet;
+    return DLStartRecording(0, mode, fromPlayback ? 1 : 0) == 0 ? 1 : 0;
 }
 
 int32_t DLStartInputLayerRecording() {
@@ -189,15 +280,17 @@ int32_t DLStartInputLayerRecording() {
     DLTrack* record = DLTrackRecord(current);
     if (record == nullptr) return 0;
     DLStoreUndoStep(nullptr, 0, current, 0, 0);
+    bool allocated = false;
     {
         EditLockGuard lock;
-        DLLiveNoteTable.clear();
-        DLLiveNoteTable.reserve(512);
+        allocated = DLLiveNoteTableReset(true);
         InputLayerTrack = current;
         FirstLiveNoteIndex = static_cast<int32_t>(record->noteLists[0].count);
+        InputRecordingFirstNote = FirstLiveNoteIndex;
         DrumSeparationTrack = -1;
         TimedStop = 0.0f;
         InputRecordingInProgress = true;
+        LiveEffectRecordCount = 0;
     }
     DLFreeClickNotes();
     if (!DLIsPlaying(0, nullptr, nullptr)) {
@@ -217,7 +310,8 @@ int32_t DLStartInputLayerRecording() {
     ResetMidiControllers();
     const float now = DLPlaybackTime(0);
     if (now < kNoPlaybackTime) PlayPosition = static_cast<int32_t>(now * 100.0f);
-    return 1;
+    if (CurrentInputSource.kind == kInputKindAudio) DLAddDrumLayers(InputDeviceFind(&CurrentInputSource));
+    return allocated ? 1 : 0;
 }
 
 int32_t DLRecordInputLayers() {
@@ -261,16 +355,23 @@ int32_t DLStopInputLayers(int32_t movePointer, int32_t stopCapture, int32_t stop
 
 bool DLFinishLiveNotes(int32_t track) {
     const bool any = !DLLiveNoteTable.empty();
+    std::vector<uint32_t> kept;
     {
         EditLockGuard lock;
         const float now = DLPlaybackTime(0);
         for (int32_t k = 0; k < static_cast<int32_t>(DLLiveNoteTable.size()); ++k) {
-            if (DLFinishLiveNote(now, &k, true, track)) {
-                DLLiveNoteTable.erase(DLLiveNoteTable.begin() + k);
-                --k;
-            }
+            if (DLFinishLiveNote(now, &k, true, track)) kept.push_back(DLLiveNoteTable[k].noteIndex);
         }
-        DLLiveNoteTable.clear();
+        // The finished notes are drawn as they now end.
+        if (!kept.empty() && track == DLCurrentTrack) {
+            NoteSet set{};
+            set.indexes = kept.data();
+            set.count = set.capacity = static_cast<uint32_t>(kept.size());
+            set.start = set.end = -1.0f;
+            set.track = static_cast<int16_t>(track);
+            RefreshNoteSetImages(true, &set);
+        }
+        DLLiveNoteTableReset(false);
     }
     return any;
 }
@@ -289,10 +390,13 @@ void DLFinishInputLayers() {
             }
         }
         FirstLiveNoteIndex = -1;
+        InputRecordingFirstNote = -1;
         InputLayerTrack = -1;
         InputRecordingInProgress = false;
+        LiveEffectRecordCount = 0;
         TimedStop = 0.0f;
         PlayingAlong = 0;
+        PracticeTakeRecording = false;
         if (DLTrackRecord(-1) != nullptr) DLSortNotes(0, -1, 1, 0, 0, false);
     }
     DLSetInputLayerMode(false, false);

@@ -7,7 +7,11 @@
 // track's notes and the live-note table change under the edit lock.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+
+struct DLTrack;
+struct InputDevice;
 
 // Playback time in seconds after which the live recording stops once no live note is held; 0 none.
 extern float TimedStop;
@@ -20,8 +24,11 @@ extern int32_t FirstLiveNoteIndex;
 // Work left for the live-input tick: layers to refresh from this time, an extent to reach; -1 none.
 extern float PendingLayerRefreshTime;
 extern float PendingExtentEnd;
-// The track whose drums are separated once the capture has ended; -1 none.
+// The track whose drums are separated once the capture has ended; -1 none. The capture asks for the
+// separation when it ends (any thread); the tick then runs it on the notes from DrumSeparationFirstNote.
 extern int32_t DrumSeparationTrack;
+extern std::atomic<uint8_t> DrumSeparationRequested;
+extern uint32_t DrumSeparationFirstNote;
 // The interface's input-layer mode (0 or 1) and its keep flag.
 extern uint8_t InputLayerMode;
 extern uint8_t InputLayerModeKeep;
@@ -49,12 +56,24 @@ float DLCountIn(float start);
 // bound (DLSyncInputDeviceLayers). 0 without a current track or when no layer can be made.
 int32_t DLArmInputLayers();
 
-// Starts the live recording on the current track: an undo step, the live-note table emptied, the armed
-// track and its first live note index set, the click notes freed; when nothing plays, playback from the
-// pointer to the end of the Fep's range (else the track's end) after the count-in. The MIDI devices'
-// MPE state is reset. Returns 1.
-// Interim: an audio input is not started capturing (its drum layers are not added either).
+// Starts the live recording on the current track: an undo step, the live-note table emptied (one block
+// of records), the armed track and its first live note index set, the live effect records emptied, the
+// click notes freed; when nothing plays, playback from the pointer to the end of the Fep's range (else
+// the track's end) after the count-in. The MIDI devices' MPE state is reset and an audio input being
+// recorded from starts capturing (DLAddDrumLayers). Returns whether the live-note table could be had.
 int32_t DLStartInputLayerRecording();
+
+// Starts capturing the audio input device into its input layer of the current track, when it is the
+// recorded input (or none is set) and no capture runs: the device becomes the recorded input, the
+// analysis mode comes from its Fepper setting (the layer's, else the master entry's), the armed track
+// is kept for the drum separation, and with "Drums / Unpitched" on the drums input layer (id 32 or
+// named "Drums") the missing Kick (31) and Percussion (33) layers are added with a status text. The
+// capture starts at the playback time while a live recording runs, else only when the pointer is not
+// at 0. 1 when it started.
+int32_t DLAddDrumLayers(InputDevice* device);
+
+// The current track, loading the current Fep first when it is not; null without one.
+DLTrack* DLCurrentTrackLoaded();
 
 // The record command in input-layer mode: a running live recording stops (at once without a timed stop,
 // else finished); a running capture is finished; otherwise the inputs are armed and a live recording

@@ -6,11 +6,16 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_activity.h"
+#include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/capture/recording_start.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "audio_io/playback/playback_position.h"
+#include "audio_io/playback/playback_state.h"
+#include "audio_io/playback/preview_playback.h"
 #include "audio_io/text_with_halo.h"
 #include "audio_io/timed_status.h"
 #include "document/layer_commands.h"
@@ -286,7 +291,10 @@ void DLSelectInput(InputDevice* device, bool exclusive) {
     const bool already = (device->flags & kInputDeviceSelected) != 0;
     DLSelectInputDevice(device, exclusive);
     if (already) return;
-    if (InputLayerTrack < 0) return;
+    if (InputLayerTrack < 0) {
+        if (MidiLearnMode != 0) device->flags &= ~kInputDeviceNew;
+        return;
+    }
     const bool captureRuns = CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0;
     const bool processing = RecordingActive.load() != 0 && !captureRuns;
     if (!IsMidi(*device)) {
@@ -298,6 +306,7 @@ void DLSelectInput(InputDevice* device, bool exclusive) {
             return;
         }
         if (captureRuns && CurrentInputSource.deviceId != device->source.deviceId) {
+            DLStopRecording();
             device->flags &= ~kInputDeviceSelected;
             DLShowTimedStatus(u"Please try selecting the audio input again in a moment.\n \nKorvo is currently "
                               u"processing audio from another input.");
@@ -307,7 +316,19 @@ void DLSelectInput(InputDevice* device, bool exclusive) {
         if (DLCaptureThreadAlive()) {
             device->flags &= ~kInputDeviceSelected;
             DLShowTimedStatus(earlier);
+            return;
         }
+        if (!captureRuns) DLAddDrumLayers(device);
+        return;
+    }
+    // A MIDI device takes over from an audio capture into the layers unless an audio input stays selected.
+    if (captureRuns && !processing && CurrentInputSource.kind == kInputKindAudio) {
+        bool audioSelected = false;
+        for (uint32_t k = 0; k < InputDeviceCount && !audioSelected; ++k) {
+            audioSelected = InputDeviceTable[k].source.kind == kInputKindAudio &&
+                            (InputDeviceTable[k].flags & kInputDeviceSelected) != 0;
+        }
+        if (!audioSelected) DLStopRecording();
     }
 }
 
@@ -431,8 +452,23 @@ std::u16string InputHintText() {
     return u"";
 }
 
+int32_t CountInBeatsToCome() {
+    if (InputLayerTrack < 0 || MetronomeClickInterval <= 0.0f) return 0;
+    const float now = DLPlaybackTime(0);
+    const float end = static_cast<float>(DLPlaybackStartTime(false));
+    if (now >= kNoPlaybackTime || now >= end) return 0;
+    return static_cast<int32_t>(std::ceil((end - now) / MetronomeClickInterval - 0.001f));
+}
+
 std::u16string InputHintTitle() {
-    if (InputLayerTrack >= 0 || MidiLearnMode != 2 || !InputDeviceInTable(MidiLearnInput)) return u"";
+    if (InputLayerTrack >= 0) {
+        const int32_t beats = CountInBeatsToCome();
+        if (beats <= 0) return u"";
+        char16_t text[16];
+        fb_swprintf(text, 16, u"%d", beats);
+        return text;
+    }
+    if (MidiLearnMode != 2 || !InputDeviceInTable(MidiLearnInput)) return u"";
     if (MidiLearnController >= 0) return DeviceControllerName(static_cast<uint32_t>(MidiLearnController));
     if (MidiLearnPitch >= 0) return DeviceKeyName(static_cast<uint32_t>(MidiLearnPitch));
     return u"";

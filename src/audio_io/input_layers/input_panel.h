@@ -64,9 +64,10 @@ void DLSetKeysValue(uint32_t deviceIndex, uint32_t subEntry, float fraction);
 // MIDI learn on or off; releases, double and context presses and other controls do nothing. Answers 1.
 int32_t InputPanelAssignButton(uint32_t controlId, bool doubleClick, bool contextPress, bool release);
 
-// Makes the device the current input (alone when exclusive).
-// Interim: an audio input is not started capturing into its input layer (recording into input layers
-// is not built); the refusals while earlier audio is processed or another capture runs are shown.
+// Makes the device the current input (alone when exclusive). While live input records, an audio input
+// starts capturing into its input layer (refused with a status text while earlier audio is processed or
+// another input's capture runs, which is stopped), and a MIDI device stops an audio capture into the
+// layers unless an audio input stays selected.
 void DLSelectInput(InputDevice* device, bool exclusive);
 // The recorded input's level (0..1): the meter value round(level x 99 + 0.5) of its row.
 void DLUpdateInputLevelMeter(float level);
@@ -76,11 +77,12 @@ int32_t InputLevelMeterValue();
 // The hint shown over the top of the editing view now, or empty: while live input records, what is
 // missing for it; while MIDI learn is on, the learning steps (nothing chosen, a controller chosen, a
 // key chosen, each before and after the first connection).
-// Interim: the count-in's beats still to come are not shown.
 std::u16string InputHintText();
-// The title above the learning hint: the chosen controller's name or the chosen key's note name; empty
-// otherwise.
+// The title above the hint, drawn large: during a live recording's count-in the beats still to come
+// ("%d"); while learning the chosen controller's name or the chosen key's note name; empty otherwise.
 std::u16string InputHintTitle();
+// The count-in's beats still to come at the playback time (its clicks' interval apart); 0 outside it.
+int32_t CountInBeatsToCome();
 // Draws the title and InputHintText in white with a halo over the top of the view rectangle; the
 // learning hints fade in over 150 ms after learn mode was turned on.
 void DrawMidiLearnHelp(uint32_t pass, const Rect32* viewRect);

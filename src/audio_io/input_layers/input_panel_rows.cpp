@@ -1,6 +1,7 @@
 // The Input panel's rows (see input_panel_rows.h).
 #include "audio_io/input_layers/input_panel_rows.h"
 
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -8,10 +9,14 @@
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "editor/side_panels.h"
+#include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
 #include "gui/side_panel_refresh.h"
+#include "platform/clocks.h"
+#include "platform/mutex.h"
 
 namespace {
 
@@ -25,6 +30,8 @@ constexpr PanelRgb kBlack{0, 0, 0};
 constexpr uint32_t kSliderControllers[3] = {124, 123, 74};
 
 std::set<uint64_t> openRows;
+// When each device's row last flashed (milliseconds), kept across rebuilds.
+std::map<uint64_t, uint32_t> flashTimes;
 
 // The key-setting slider being dragged.
 struct SliderDrag {
@@ -80,7 +87,9 @@ bool FillRow(PanelItem* item, const InputPanelRow& row, uint64_t serial) {
     if (row.selected) item->flags |= kRowSelected;
     if (!SetPanelEntryCount(item->entries, 2)) return false;
     // Interim: the mark of a device not yet selected while learning is not drawn.
-    if (!InitHeaderEntry(&item->entries[0], kControlToggle, item, u"\uF3F1", 0, kRowHeight, 0) ||
+    const auto flashed = flashTimes.find(row.entryId);
+    const uint32_t flashTime = flashed != flashTimes.end() ? flashed->second : 0;
+    if (!InitHeaderEntry(&item->entries[0], kControlToggle, item, u"\uF3F1", 0, kRowHeight, flashTime) ||
         !InitButtonEntry(&item->entries[1], kControlDevice, row.label.c_str(), kEntryWidthRest, item, 0, kPanelWhite,
                          0)) {
         return false;
@@ -100,6 +109,21 @@ void Refresh() {
 }
 
 }  // namespace
+
+void InputPanelFlashRow(uint32_t deviceIndex) {
+    const uint32_t now = GetTickCount();
+    flashTimes[deviceIndex] = now;
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    SidePanelsLock();
+    if (GuiPanel* panel = GetPanelById(kInputPanelId)) {
+        for (PanelItem& row : panel->rows) {
+            if (row.id != deviceIndex || row.entries.empty()) continue;
+            if (auto* icon = std::get_if<PanelTextPayload>(&row.entries[0].payload)) icon->timeStamp = now;
+        }
+    }
+    ReleaseMutex(&SidePanelsMutex);
+    RecordGuiActivity(0);
+}
 
 bool InputPanelFill(GuiPanel* panel) {
     if (panel == nullptr || PanelRebuild.inputs.exchange(0) == 0) return true;

@@ -18,6 +18,10 @@ constexpr uint32_t kInputPanelRowType = 14;
 // sized. Which rows are open is kept across rebuilds.
 bool InputPanelFill(GuiPanel* panel);
 
+// A note of the device at that table index flashes its row: the row's icon takes the millisecond time
+// (it dims over the next second, also after rebuilds) and the interface counts as active.
+void InputPanelFlashRow(uint32_t deviceIndex);
+
 // A press (or release) on an entry of the Input panel: rowId the device's row, childId its sub-entry or
 // all ones for the row itself, controlId the entry's control; a double press on a key-setting slider
 // toggles it between 0 and full scale. Answers 1.

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <variant>
+#include <vector>
 
 #include "audio_io/capture/audio_capture.h"
+#include "audio_io/capture_control.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
@@ -12,17 +14,28 @@
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_extent.h"
 #include "document/layer_record.h"
+#include "document/new_note_finishing.h"
+#include "document/note_data.h"
+#include "document/note_group_tree.h"
+#include "document/note_record.h"
+#include "document/note_set.h"
 #include "document/track_table.h"
 #include "editor/layers_panel_build.h"
+#include "editor/note_image_cache.h"
+#include "editor/note_view_refresh.h"
+#include "engine/segmentation/drum_layer_pass.h"
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_lookups.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
+#include "render/note_rendering.h"
+#include "render/render_bodies.h"
 
 namespace {
 
@@ -30,6 +43,12 @@ constexpr uint32_t kMpeResetPeriod100ths = 100;
 constexpr float kHeldPastStopSeconds = 4.0f;
 // The Layers panel's level slider of a layer row.
 constexpr uint32_t kLevelControl = 23;
+// A layer changed by live input since the recording was armed.
+constexpr uint32_t kLayerChangedByInput = 0x1000;
+// Body flag: its live rendering was handed to the mixer.
+constexpr int16_t kBodyRenderedLive = 0x8;
+// A time no playback reaches.
+constexpr float kOutOfReachSeconds = 100000000.0f;
 
 bool ticking = false;
 bool mpeStamped = false;
@@ -63,22 +82,115 @@ void FollowTimedStop() {
     }
 }
 
+// Layers live input changed since the last tick: their notes are rendered again and, on the current
+// track, drawn again.
+void RefreshChangedLayers(DLTrack* record) {
+    if (PendingLayerRefreshTime < 0.0f) return;
+    std::vector<uint16_t> ids;
+    DLLayer* layers = record->tables != nullptr ? record->tables->layers : nullptr;
+    for (uint16_t k = 0; layers != nullptr && k < record->layerCount; ++k) {
+        if ((layers[k].flags & kLayerChangedByInput) == 0) continue;
+        layers[k].flags &= ~kLayerChangedByInput;
+        ids.push_back(layers[k].id);
+    }
+    if (!ids.empty()) {
+        DLMarkRenderPendingByLayers(ids.data(), static_cast<uint32_t>(ids.size()));
+        if (InputLayerTrack == DLCurrentTrack) NoteImageCacheClearLayers(ids.data(), static_cast<uint32_t>(ids.size()), PendingLayerRefreshTime);
+    }
+    PendingLayerRefreshTime = -1.0f;
+}
+
+// A changed live note is rendered again into a block of its own, or, when the mixer already holds a
+// rendering of it, that rendering is marked out of date. True when a block was rendered.
+bool RenderAgain(DLTrack* record, DLLiveNote& live, std::vector<uint32_t>* redraw) {
+    DLLiveNoteFreeBlock(&live);
+    if (live.noteIndex >= record->noteLists[0].count) return false;
+    DLNote* note = &record->noteLists[0].notes[live.noteIndex];
+    DLNoteData* body = note->part.body;
+    if (body == nullptr) return false;
+    if (body->renderCacheCount > 0) {
+        DLNoteDataMarkRenderPending(body);
+        redraw->push_back(live.noteIndex);
+        return false;
+    }
+    return FepRenderNote(body, &live.rendered, note, InputLayerTrack, kRenderModeWindow, 0.0f, nullptr, 0, 0.0f,
+                         -1.0f) == 1 &&
+           live.rendered != nullptr;
+}
+
+// Hands each waiting block to the mixer as its note's rendering: needed until the note has played, or
+// for good while the playback loops (the note comes round again).
+void HandOver(DLTrack* record) {
+    const bool looping = DLIsLoopPlayback();
+    for (DLLiveNote& live : DLLiveNoteTable) {
+        if (live.rendered == nullptr) continue;
+        DLNote* note = live.noteIndex < record->noteLists[0].count ? &record->noteLists[0].notes[live.noteIndex] : nullptr;
+        DLNoteData* body = note != nullptr ? note->part.body : nullptr;
+        if (body == nullptr || !DLNoteDataReserveRenderBodies(body, static_cast<uint16_t>(body->renderCacheCount + 1))) {
+            DLLiveNoteFreeBlock(&live);
+            continue;
+        }
+        const float neededUntil =
+            looping ? kOutOfReachSeconds : note->placementEnd + DLNoteDataLatestVoiceOffset(body);
+        DLNoteDataAddRenderBody(note, live.rendered, InputLayerTrack, neededUntil);
+        body->flags = static_cast<int16_t>(body->flags | kBodyRenderedLive);
+        live.rendered = nullptr;
+        live.changed = 0;
+    }
+}
+
 void TakeLiveNoteChanges() {
     if (LiveNotesChanged == 0) return;
-    if (DLTrackRecord(InputLayerTrack) == nullptr) {
+    DLTrack* record = DLTrackRecord(InputLayerTrack);
+    if (InputLayerTrack < 0 || record == nullptr) {
         LiveNotesChanged = 0;
         return;
     }
     EditLockGuard lock;
     LiveNotesChanged = 0;
+    RefreshChangedLayers(record);
+    bool rendered = false;
+    std::vector<uint32_t> redraw;
     for (size_t k = 0; k < DLLiveNoteTable.size();) {
-        if (DLLiveNoteTable[k].released != 0) {
-            DLLiveNoteTable.erase(DLLiveNoteTable.begin() + static_cast<std::ptrdiff_t>(k));
-        } else {
-            DLLiveNoteTable[k].changed = 0;
-            ++k;
+        DLLiveNote& live = DLLiveNoteTable[k];
+        if (live.released != 0) {
+            DLLiveNoteRemove(static_cast<uint32_t>(k));
+            continue;
         }
+        if (live.changed != 0) {
+            if (RenderAgain(record, live, &redraw)) {
+                rendered = true;
+            } else {
+                live.changed = 0;
+            }
+        }
+        ++k;
     }
+    if (rendered) HandOver(record);
+    if (!redraw.empty() && InputLayerTrack == DLCurrentTrack) {
+        NoteSet set{};
+        set.indexes = redraw.data();
+        set.count = set.capacity = static_cast<uint32_t>(redraw.size());
+        set.start = set.end = -1.0f;
+        set.track = static_cast<int16_t>(InputLayerTrack);
+        RefreshNoteSetImages(true, &set);
+    }
+}
+
+// After a capture into the input layers ended: the notes it appended are finished and, for drums,
+// grouped from the analysis and rebuilt as sampled notes.
+void SeparateDrums() {
+    if (DrumSeparationRequested.exchange(0) == 0) return;
+    const int32_t track = DrumSeparationTrack;
+    DrumSeparationTrack = -1;
+    if (DLTrackRecord(track) == nullptr) return;
+    const uint32_t from = DrumSeparationFirstNote;
+    DLFinaliseNewNotes(from, track);
+    if (RecordAnalysisFlag != 0 || DLTrackRecord(-1) == nullptr) return;
+    EditLockGuard lock;
+    NoteGroupCreateFromAnalysis(DLCurrentTrack, from, 1, -1.0f);
+    DLTrackRecord(-1)->flags &= static_cast<uint8_t>(~kTrackFlagPassDone);
+    DLTrackRebuildSampledNotes(DLCurrentTrack, from, -1.0);
 }
 
 // The metronome row of the Layers panel shows the count-in's progress, in red (darker when the click
@@ -122,5 +234,6 @@ void DLLiveInputTick() {
     }
     if (FinishRequested != 0) DLFinishInputLayers();
     if (InputLayerTrack >= 0) ShowCountIn();
+    SeparateDrums();
     ticking = false;
 }

@@ -3,8 +3,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/live_effect_apply.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -20,9 +22,11 @@
 #include "document/note_record.h"
 #include "document/track_beats.h"
 #include "document/track_extent.h"
+#include "document/note_set.h"
 #include "document/note_splitting.h"
 #include "document/track_table.h"
 #include "editor/midi_learn_mode.h"
+#include "editor/note_view_refresh.h"
 #include "gui/gui_panels.h"
 #include "gui/pending_midi_command.h"
 #include "platform/clocks.h"
@@ -190,7 +194,7 @@ void DLReleaseLiveNote(uint16_t layerId, const InputDevice* device, uint32_t key
     const int32_t index = DLFindLiveNote(layerId, device, key, channel, track);
     if (index < 0) return;
     if (DLLiveNoteTable[index].changed == 0) {
-        DLLiveNoteTable.erase(DLLiveNoteTable.begin() + index);
+        DLLiveNoteRemove(static_cast<uint32_t>(index));
     } else {
         DLLiveNoteTable[index].released = 1;
         LiveNotesChanged = 1;
@@ -250,7 +254,7 @@ bool DLFinishLiveNote(float time, int32_t* index, bool recording, int32_t track)
     DLLiveNote& live = DLLiveNoteTable[*index];
     DLNote* note = live.noteIndex < record->noteLists[0].count ? &record->noteLists[0].notes[live.noteIndex] : nullptr;
     if (!recording) {
-        if (time < kNoInputTime) DLTrackUpdateExtent(time, track);
+        if (time < kNoInputTime) DLTrackUpdateExtent(static_cast<uint16_t>(track), time);
         return true;
     }
     const float tl = DLLoopWrapTime(note, time);
@@ -258,12 +262,12 @@ bool DLFinishLiveNote(float time, int32_t* index, bool recording, int32_t track)
     const double step = record->timeStep;
     if (note != nullptr && tl >= p && note->placementEnd >= step + 0.001) {
         TrimKeptNote(record, &live, tl, track);
-        if (time < kNoInputTime) DLTrackUpdateExtent(time, track);
+        if (time < kNoInputTime) DLTrackUpdateExtent(static_cast<uint16_t>(track), time);
         return true;
     }
     const uint32_t removed = live.noteIndex;
     if (note != nullptr) DLDeleteNote(removed, track, 0, 0, true);
-    DLLiveNoteTable.erase(DLLiveNoteTable.begin() + *index);
+    DLLiveNoteRemove(static_cast<uint32_t>(*index));
     --*index;
     for (DLLiveNote& other : DLLiveNoteTable) {
         if (static_cast<int32_t>(other.track) == track && other.noteIndex > removed) --other.noteIndex;
@@ -302,8 +306,10 @@ bool DLInputNoteOn(InputDevice* device, uint32_t key, uint32_t velocity, uint32_
         }
     }
     if (!MpeMode(device)) zone = 0;
-    // Interim: the device's row of the Input panel does not flash.
-    if (device != nullptr) device->flags = (device->flags & ~kInputDeviceSentTimbre) | kInputDevicePlayed;
+    if (device != nullptr) {
+        InputPanelFlashRow(static_cast<uint32_t>(InputDeviceIndex(device)));
+        device->flags = (device->flags & ~kInputDeviceSentTimbre) | kInputDevicePlayed;
+    }
     if (IsMidiLearnActive()) {
         DLLearnKey(device, key);
         return true;
@@ -338,18 +344,35 @@ bool DLInputNoteOn(InputDevice* device, uint32_t key, uint32_t velocity, uint32_
         DLDefaultKeySettings(device, layer.id);
         DLEnsureLayerSound(&layer, !InputRecordingInProgress);
         if (DLFindLiveNote(layer.id, device, key, channel, track) >= 0) continue;
-        if (device != nullptr) InputDeviceLayerEntry(device, 0, true);
-        // Interim: the per-key effect lists of the device's entries are not held, so only the layer's
-        // sound makes the note.
+        // The key's effects and sounds on the device: the master entry's (made when missing), then the
+        // layer's own.
+        const std::vector<EffectEntry>* masterKeys = nullptr;
+        const std::vector<EffectEntry>* layerKeys = nullptr;
+        if (device != nullptr && key < 128) {
+            if (const InputAssignment* master = InputDeviceLayerEntry(device, 0, true)) masterKeys = &master->keys[key];
+            if (const InputAssignment* own = InputDeviceLayerEntry(device, layer.id, false)) layerKeys = &own->keys[key];
+        }
+        const auto listOf = [](const std::vector<EffectEntry>* keys) {
+            return keys != nullptr && !keys->empty() ? keys->data() : nullptr;
+        };
+        const auto countOf = [](const std::vector<EffectEntry>* keys) {
+            return static_cast<uint16_t>(keys != nullptr ? keys->size() : 0);
+        };
         const int32_t which = device != nullptr ? static_cast<int32_t>(device->source.kind) : kSoundNoteNoLayerList;
         float duration = length;
-        const int32_t index = DLMakeSoundNote(track, &duration, nullptr, layer.id, nullptr, 0, nullptr, 0, which, false,
-                                              nullptr, true, start, 0.0f, static_cast<float>(key));
+        const int32_t index = DLMakeSoundNote(track, &duration, nullptr, layer.id, listOf(masterKeys), countOf(masterKeys),
+                                              listOf(layerKeys), countOf(layerKeys), which, false, nullptr, true, start,
+                                              0.0f, static_cast<float>(key));
         if (index < 0) continue;
         InputSource none;
         const int32_t live = DLAddLiveNote(layer.id, device != nullptr ? &device->source : &none,
                                            static_cast<uint8_t>(key), static_cast<uint8_t>(channel), zone,
                                            static_cast<uint32_t>(index), static_cast<uint32_t>(track));
+        if (live < 0) {
+            // No room for its live note: the note cannot be followed, so it goes again.
+            DLDeleteNote(static_cast<uint32_t>(index), track, 0, 0, true);
+            continue;
+        }
         DLApplyControllerPositions(time, device, channel, live);
         DLInputControl(device, 15, static_cast<int32_t>(velocity), -1, static_cast<int32_t>(key), channel, zone, 0,
                        time);
@@ -374,15 +397,24 @@ bool DLInputNoteOff(InputDevice* device, uint32_t key, uint32_t channel, uint32_
     EditLockGuard lock;
     DLLayer* layers = TrackLayers(record);
     const int32_t track = InputLayerTrack;
+    std::vector<uint32_t> kept;
     for (uint16_t k = 0; layers != nullptr && k < record->layerCount; ++k) {
         if (!IsInputLayer(layers[k])) continue;
         int32_t live = DLFindLiveNote(layers[k].id, device, key, channel, track);
         if (live < 0) continue;
-        // Interim: the images of the kept notes are not rebuilt (the note images of input layers are
-        // drawn by the live-input tick, which is not built).
         if (DLFinishLiveNote(time, &live, InputRecordingInProgress, track)) {
+            kept.push_back(DLLiveNoteTable[live].noteIndex);
             DLReleaseLiveNote(layers[k].id, device, key, channel, track);
         }
+    }
+    // The kept notes now end where their keys went up: their images follow (on the current track).
+    if (!kept.empty() && track == DLCurrentTrack) {
+        NoteSet released{};
+        released.indexes = kept.data();
+        released.count = released.capacity = static_cast<uint32_t>(kept.size());
+        released.start = released.end = -1.0f;
+        released.track = static_cast<int16_t>(track);
+        RefreshNoteSetImages(true, &released);
     }
     return true;
 }

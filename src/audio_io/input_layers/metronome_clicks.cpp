@@ -74,7 +74,8 @@ int32_t DLScheduleMetronomeClicks(float renderTime, float endTime) {
     float barStart = 0.0f;
     float barEnd = 0.0f;
     if (DLBarSpanAtTime(&barStart, &barEnd, track, std::max(0.0f, start - kBarLineSlack)) == 0) return 1;
-    const float length = barEnd - barStart > 0.0f ? barEnd - barStart : DLBarDuration(track);
+    // A bar of no length (equal bar lines) ends the walk before it starts: it would never advance.
+    const float length = barEnd - barStart;
     if (length <= 0.0f) return 1;
     const float clickLength = std::max(kShortestClick, MetronomeClickLength);
 
@@ -89,7 +90,8 @@ int32_t DLScheduleMetronomeClicks(float renderTime, float endTime) {
             // From the found bar on the track's own bar lines hold (the last bar's length past them).
             float s = 0.0f;
             float e = 0.0f;
-            if (DLBarSpanAtTime(&s, &e, track, thisStart + kInsideBar) != 0 && e > s) {
+            if (DLBarSpanAtTime(&s, &e, track, thisStart + kInsideBar) != 0) {
+                if (e <= s) break;
                 thisStart = s;
                 thisLength = e - s;
             }

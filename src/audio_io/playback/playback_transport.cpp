@@ -4,6 +4,7 @@
 #include <thread>
 
 #include "app/dialogs/video_window.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
@@ -12,6 +13,7 @@
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
 #include "editor/editor_scroll_bars.h"
+#include "editor/input_layer_recording.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
@@ -73,4 +75,13 @@ void DLPlaybackFinished() {
     PlayingNoteSetReplace(nullptr);
     DLFlushDeferredNoteFrees();
     RequestPanelRefresh();
+    // A live recording into layers ends with its playback (on the main thread, where it runs).
+    const auto endLiveInput = [] {
+        if (InputLayerRecordingActive(false, false)) DLStopInputLayers(0, 1, 0);
+    };
+    if (IsMainTask()) {
+        endLiveInput();
+    } else {
+        PostToMainQueue(endLiveInput);
+    }
 }

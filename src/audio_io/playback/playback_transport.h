@@ -29,6 +29,6 @@ void DLDisposePlayback();
 // asked (on the main queue) to bring the pointer back into view when the selection is a pointer (not
 // for a preview); PlaybackRestartTime goes back to -1.0 unless PlaybackKeepRestartTime was set (the
 // flag is cleared), then DLDisposePlayback, the preview's note copy (PlayingNoteSet) freed, the
-// deferred note frees and a panel refresh.
-// Interim: no end of live input into layers yet.
+// deferred note frees and a panel refresh; a live recording into layers then ends (its capture
+// stopped), on the main thread.
 void DLPlaybackFinished();

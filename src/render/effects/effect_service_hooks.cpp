@@ -83,6 +83,30 @@ float EffectServiceLoopWrappedTime(float time) {
     return installed.loopWrappedTime != nullptr ? installed.loopWrappedTime(time) : time;
 }
 
+float EffectServiceNoteLoopWrappedTime(const DLNote* note, float time) {
+    if (installed.noteLoopWrappedTime != nullptr) return installed.noteLoopWrappedTime(note, time);
+    return EffectServiceLoopWrappedTime(time);
+}
+
+uint32_t EffectServiceLiveNoteCount() { return installed.liveNoteCount != nullptr ? installed.liveNoteCount() : 0; }
+
+bool EffectServiceLiveNoteAt(uint32_t index, LiveNoteView* view) {
+    return installed.liveNoteAt != nullptr && view != nullptr && installed.liveNoteAt(index, view);
+}
+
+void EffectServiceLiveNoteMarkEffects(uint32_t index) {
+    if (installed.liveNoteMarkEffects != nullptr) installed.liveNoteMarkEffects(index);
+}
+
+bool EffectServiceInputDeviceRecord(int32_t deviceId, bool* ownNotesOnly) {
+    return installed.inputDeviceRecord != nullptr && ownNotesOnly != nullptr &&
+           installed.inputDeviceRecord(deviceId, ownNotesOnly);
+}
+
+bool EffectServiceLiveTimedStopPending() {
+    return installed.liveTimedStopPending != nullptr && installed.liveTimedStopPending();
+}
+
 void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
     *wholeTrack = *timeRange = *soundTool = false;
     if (installed.editModes != nullptr) installed.editModes(wholeTrack, timeRange, soundTool);

@@ -11,6 +11,7 @@
 
 struct DLNote;
 struct EffectEntry;
+struct LiveNoteView;
 struct FepValueSlot;
 struct NoteSet;
 
@@ -38,6 +39,20 @@ struct EffectServiceHooks {
     void (*liveRecording)(int32_t* track, int32_t* pass, float* startTime, bool* loop);
     // A playback time brought into the loop range (the time itself without a loop). Default: the time.
     float (*loopWrappedTime)(float time);
+    // The same for a note being recorded: its script start plus the time since its analysed start once
+    // the time has passed the loop's end. Default: loopWrappedTime.
+    float (*noteLoopWrappedTime)(const DLNote* note, float time);
+    // The notes live input is recording: how many records there are, and record index as a view (false
+    // past the end). Default: none.
+    uint32_t (*liveNoteCount)();
+    bool (*liveNoteAt)(uint32_t index, LiveNoteView* view);
+    // Marks record index as having effects recorded on its note. Default: nothing.
+    void (*liveNoteMarkEffects)(uint32_t index);
+    // Whether an input device has that id; *ownNotesOnly tells whether its live changes go only to the
+    // notes it plays (and to no track-level entry while none is held). Default: false.
+    bool (*inputDeviceRecord)(int32_t deviceId, bool* ownNotesOnly);
+    // Whether the live recording waits for its timed stop. Default: false.
+    bool (*liveTimedStopPending)();
     // The editor's modes the palette commands follow: *wholeTrack (effects go to the track-level list),
     // *timeRange (the palette acts on the selected time range even with notes selected), *soundTool
     // (the sound tool applies: effects go to the selected layers). Default: all off.
@@ -77,6 +92,14 @@ struct EffectServiceHooks {
     void (*endApplyingEdits)(NoteSet* set);
 };
 
+// One note live input is recording, as effect recording sees it.
+struct LiveNoteView {
+    uint32_t noteIndex;      // in the first note list of its track
+    uint32_t track;
+    int32_t deviceId;        // the playing input device's id; -1 for the on-screen keyboard
+    uint8_t effectsRecorded; // effects were recorded on it (skipFlagged passes it over)
+};
+
 // What liveRecording answers.
 struct LiveRecordingState {
     int32_t track;
@@ -99,6 +122,12 @@ bool EffectServicePaletteDragActive();
 float EffectServicePlaybackTime();
 LiveRecordingState EffectServiceLiveRecording();
 float EffectServiceLoopWrappedTime(float time);
+float EffectServiceNoteLoopWrappedTime(const DLNote* note, float time);
+uint32_t EffectServiceLiveNoteCount();
+bool EffectServiceLiveNoteAt(uint32_t index, LiveNoteView* view);
+void EffectServiceLiveNoteMarkEffects(uint32_t index);
+bool EffectServiceInputDeviceRecord(int32_t deviceId, bool* ownNotesOnly);
+bool EffectServiceLiveTimedStopPending();
 void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool);
 bool EffectServiceBeginTrackEdit();
 void EffectServiceEndTrackEdit(bool sortNotes);

@@ -100,8 +100,6 @@ void RemoveFromList(EffectEntry* entries, LayerIdList** companions, uint16_t* co
 
 int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource, bool editMode, uint32_t flags,
                              float value) {
-    // Interim: the live source picks the notes being recorded from it, which live input does not list yet.
-    (void)liveSource;
     const uint32_t type = EffectKeyType(key);
     if (DLSliderIsIntegral(type, slider)) {
         value = std::round(value);
@@ -120,8 +118,9 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
     if (modes.soundTool) {
         EditLock();
         DLLayersSetEffect(key, values, absolute);
-        // The notes being recorded take the change too: no device, every note record, at the playback time.
-        DLRecordLiveEffect(-1, key, true, values, 0, -1, absolute, false, -1.0f);
+        // The notes being recorded take the change too: no device, the live source's note record (-1
+        // every one), at the playback time.
+        DLRecordLiveEffect(-1, key, true, values, 0, liveSource, absolute, false, -1.0f);
         EditUnlock();
         return 1;
     }

@@ -2,12 +2,16 @@
 #include "render/effects/track_effect_edits.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <utility>
 
 #include "document/bar_count.h"
 #include "document/layer_record.h"
+#include "document/note_access.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
@@ -250,18 +254,65 @@ int32_t DLTrackEffectSet(EffectKey key, bool removeWhenNeutral, bool absolute, b
     return result;
 }
 
+namespace {
+
+// The layer a note body plays in (65535 stands for layer 0).
+uint16_t BodyLayer(const DLNoteData* body) {
+    const uint16_t id = body->layerBlock[0].layerId;
+    return id == 65535 ? 0 : id;
+}
+
+// Records the change on the notes being recorded: record noteRecord, or every one for -1.
+void RecordOnLiveNotes(int32_t device, bool ownNotesOnly, EffectKey key, bool single, const float* values,
+                       uint16_t layerId, int32_t noteRecord, bool absolute, bool skipFlagged, float time,
+                       int32_t track) {
+    DLTrack* record = DLTrackRecord(track);
+    if (record == nullptr) return;
+    const uint32_t records = EffectServiceLiveNoteCount();
+    const uint32_t first = noteRecord >= 0 ? static_cast<uint32_t>(noteRecord) : 0;
+    const uint32_t last = noteRecord >= 0 ? std::min(first + 1, records) : records;
+    for (uint32_t i = first; i < last; ++i) {
+        LiveNoteView view{};
+        if (!EffectServiceLiveNoteAt(i, &view) || static_cast<int32_t>(view.track) != track) continue;
+        if (ownNotesOnly && view.deviceId != device) continue;
+        if (view.noteIndex >= record->noteLists[0].count || (skipFlagged && view.effectsRecorded != 0)) continue;
+        DLNote* note = &record->noteLists[0].notes[view.noteIndex];
+        if (note->part.body == nullptr || (layerId != 0 && BodyLayer(note->part.body) != layerId)) continue;
+        // The change lands on the note's own frame grid, within the note.
+        const float length = note->end - note->start;
+        const float step = DLNoteTimeStep(note, track);
+        const float since = EffectServiceNoteLoopWrappedTime(note, time) - note->start;
+        float offset = step > 0.0f ? step * std::trunc(since / step + 0.5f) : since;
+        offset = std::clamp(offset, 0.0f, std::max(0.0f, length));
+        const bool asGiven = absolute || noteRecord >= 0;
+        bool set = DLNoteEffectSet(note, key, asGiven, note->start + offset, values);
+        if (!single && set) set = DLNoteEffectSet(note, key, asGiven, note->start + offset, values);
+        if (!set) continue;
+        EffectServiceLiveNoteMarkEffects(i);
+        LiveEffectsChanged = true;
+    }
+}
+
+}  // namespace
+
 bool DLRecordLiveEffect(int32_t device, EffectKey key, bool single, const float* values, uint16_t layerId,
                         int32_t noteRecord, bool absolute, bool skipFlagged, float time) {
-    (void)single;
-    (void)noteRecord;
-    (void)skipFlagged;
     const LiveRecordingState live = EffectServiceLiveRecording();
     if (live.track < 0) return false;
     if (live.pass < 0) return true;
     if (time < 0.0f) time = EffectServicePlaybackTime();
-    if (time < 0.0f) return true;
+    bool ownNotesOnly = false;
     // A device that has no input device record cannot say how its changes are recorded.
-    if (device >= 0) return false;
+    const bool known = device < 0 || EffectServiceInputDeviceRecord(device, &ownNotesOnly);
+    if (EffectServiceLiveNoteCount() > 0) {
+        RecordOnLiveNotes(device, ownNotesOnly, key, single, values, layerId, noteRecord, absolute, skipFlagged, time,
+                          live.track);
+        return true;
+    }
+    if (!known) return false;
+    if (time < 0.0f || ownNotesOnly || EffectServiceLiveTimedStopPending()) {
+        return true;
+    }
     if (time < live.startTime) return false;
     const float t = EffectServiceLoopWrappedTime(time);
     DLLayer* layer = LayerOnCurrentTrack(layerId);

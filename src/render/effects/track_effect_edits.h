@@ -77,12 +77,14 @@ int32_t DLTrackEffectSet(EffectKey key, bool removeWhenNeutral, bool absolute, b
                          uint16_t* ids, uint16_t count, bool listMeansAll, float time, const float* values,
                          float since);
 
-// Records a live change of the key's values at time (negative: the playback time) for a layer of the
-// track being recorded into, as a point of the track-level entry for that one layer, filling the
-// points since the layer's last change. device: an input device id, or -1 for the palette's own calls.
-// False when nothing is recorded into, the time lies before the playback start, the layer is not on
-// the current track, or the device has no record.
-// Interim: the notes being recorded are not listed by live input yet and no input device has a record,
-// so only the palette's calls (device -1) record, and only onto the track-level list.
+// Records a live change of the key's values at time (negative: the playback time). While live input
+// holds notes being recorded, each of them (record noteRecord, or all for -1) of the recording track
+// whose body plays in the layer (any layer for 0), not yet marked when skipFlagged, and played by the
+// device when the device keeps its changes to its own notes, gets a point at the time rounded to its
+// frame grid (within the note); the record is marked. Otherwise a point of the track-level entry for
+// that one layer, filling the points since the layer's last change. device: an input device id, or -1
+// for the palette's own calls and the on-screen keyboard. False when nothing is recorded into, or (with
+// no notes held) the time lies before the playback start, the layer is not on the current track, or the
+// device has no record.
 bool DLRecordLiveEffect(int32_t device, EffectKey key, bool single, const float* values, uint16_t layerId,
                         int32_t noteRecord, bool absolute, bool skipFlagged, float time);
