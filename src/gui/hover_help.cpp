@@ -24,6 +24,7 @@
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -390,8 +391,8 @@ const char16_t* HelpTextAtPointer() {
     if (HelpEntries.empty()) return nullptr;
     HelpSituation s{};
     s.menuCommand = HighlightedMenuCommand;
-    // Interim: the side panels keep no hover help id yet; a pointer over them finds no help.
-    s.panelsBusy = false;
+    s.panelsBusy = PanelsHavePointer();
+    if (s.panelsBusy) s.panelHelpId = PanelHoverHelpId();
     s.transportControl = -1;
     for (uint32_t i = 0; i < MenuBarCount; ++i) {
         const MenuBarMenu& menu = MenuBarMenus[i];

@@ -4,7 +4,10 @@
 #include <algorithm>
 #include <cmath>
 #include <tuple>
+#include <utility>
+#include <vector>
 
+#include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "document/panel_refresh.h"
@@ -17,6 +20,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/fep_list_panel.h"
+#include "gui/fep_scripts_panel_rows.h"
 #include "gui/gui_activity.h"
 #include "gui/keyboard_strip.h"
 #include "gui/panel_hover_preview.h"
@@ -27,6 +31,8 @@
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
+#include "scripting/events/script_windows.h"
+#include "scripting/host/fep_scripts_panel.h"
 #include "sounds/palette_panels.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
@@ -402,10 +408,10 @@ namespace {
 
 // The layout pass over the main view, storing each panel's rectangles and laying out its rows.
 void LayoutPanelsOnce(uint32_t now) {
-    // The panels start below the menu bar.
-    // Interim: the docked script-window strip and the editor's bottom bars take no height yet.
-    const Rect32 area{MainViewRect.top + kMenuBarHeight, MainViewRect.left - 1, MainViewRect.bottom,
-                      MainViewRect.right + 1};
+    // The panels start below the menu bar and the strip of docked script windows.
+    // Interim: the editor's bottom bars take no height yet.
+    const Rect32 area{MainViewRect.top + kMenuBarHeight + static_cast<int32_t>(DockAreaHeight), MainViewRect.left - 1,
+                      MainViewRect.bottom, MainViewRect.right + 1};
     SetPanelWidthScale(MainViewRect.right - MainViewRect.left);
     PanelLayoutCursor cursor;
     BeginPanelLayout(&cursor, area, ViewRectInsidePanels(MainViewRect), MainViewRect.right - MainViewRect.left, now);
@@ -415,6 +421,23 @@ void LayoutPanelsOnce(uint32_t now) {
         panel->headerRect = header;
         panel->contentRect = content;
         LayoutPanelItems(panel, now);
+    }
+}
+
+// Scrolls the panel's row (or child row) with the id into view.
+void ScrollBuiltRowIntoView(uint32_t panelId, uint64_t id) {
+    const GuiPanel* panel = GetPanelById(panelId);
+    if (panel == nullptr) return;
+    for (const PanelItem& row : panel->rows) {
+        if (row.id == id) {
+            ScrollRowIntoView(panelId, id, UINT64_MAX, false);
+            return;
+        }
+        for (const PanelItem& child : row.children) {
+            if (child.id != id) continue;
+            ScrollRowIntoView(panelId, row.id, id, false);
+            return;
+        }
     }
 }
 
@@ -479,13 +502,21 @@ bool RefreshPanels(int32_t mode) {
     InputPanelFill(GetPanelById(kInputPanelId));
     uint64_t fepsReveal = 0;
     FepListPanelBuild(GetPanelById(kFepsPanelIdentity), &fepsReveal);
+    FepScriptsPanelFill(GetPanelById(kFepScriptsPanelIdentity));
+    std::vector<std::pair<uint32_t, uint64_t>> paletteScrolls;
     for (GuiPanel& panel : GuiPanels) {
         int64_t paletteScroll = kPaletteNoScroll;
         if (DLIsEffectGroupKind(panel.id)) PalettePanelBuild(&panel, &paletteScroll);
+        if (paletteScroll != kPaletteNoScroll) {
+            paletteScrolls.emplace_back(panel.id, static_cast<uint64_t>(paletteScroll));
+        }
     }
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
-    // Interim: no FepScripts or Help builder yet; the Layers and Sound family scroll requests are not followed.
+    // The rows the builders asked to show are scrolled into view.
+    if (layersScroll != kLayersNoScroll) ScrollBuiltRowIntoView(kLayersPanelIdentity, layersScroll);
+    for (const auto& [panelId, key] : paletteScrolls) ScrollBuiltRowIntoView(panelId, key);
+    // Interim: no Interactive Help builder yet.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();
@@ -507,8 +538,11 @@ void InvalidatePanel(uint32_t panelId) {
         case 1: RequestPanelRefresh(); break;
         case 11: SidePanelsRebuild(); break;
         case 12: PanelRebuild.interactiveHelp = 1; break;
-        case 13: PanelRebuild.fepScripts = 1; break;
-        case 14: PanelRebuild.inputs = 1; break;
+        case 13:
+            PanelRebuild.fepScripts = 1;
+            FepScriptsPanelChanged();
+            break;
+        case 14: DLInvalidateInputLayerPanel(); break;
         case 15: SetAllPanelRebuildFlags(1); break;
         default:
             if (panelId < 2 || panelId > 10) return;

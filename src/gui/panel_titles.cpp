@@ -4,7 +4,15 @@
 #include <algorithm>
 #include <cwctype>
 
+#include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_cuts.h"
+#include "document/note_set.h"
+#include "document/selection.h"
+#include "document/track_table.h"
+#include "editor/layers_panel_values.h"
+#include "editor/midi_learn_mode.h"
 #include "document/layer_record.h"
 #include "editor/side_panels.h"
 #include "gui/fep_list_panel.h"
@@ -23,6 +31,8 @@ constexpr uint32_t kTitleControl = 13;
 constexpr uint32_t kFepsRows = 2;
 constexpr uint32_t kLayerRows = 7;
 constexpr uint32_t kInputRows = 13;
+constexpr uint32_t kSoundRows = 5;
+constexpr uint32_t kLoopsPanel = 8;
 
 // The FepList file's name without its folder and extension.
 std::u16string FepListFileName() {
@@ -38,6 +48,59 @@ bool EqualsIgnoringCase(const std::u16string& a, const std::u16string& b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char16_t x, char16_t y) {
                return std::towlower(static_cast<wint_t>(x)) == std::towlower(static_cast<wint_t>(y));
            });
+}
+
+// "n - name" for one selected layer of the current track, else what none and more give.
+std::u16string ByLayers(const std::u16string& n, const std::u16string& none, const std::u16string& more) {
+    const uint32_t count = DLCountSelectedLayers(-1);
+    if (count == 0) return none;
+    if (count > 1) return more;
+    const DLLayer* layer = DLFirstSelectedLayer(-1);
+    return layer != nullptr ? n + u" - " + layer->name : none;
+}
+
+// The first input device selected as an input, or null.
+const InputDevice* SelectedInputDevice() {
+    for (uint32_t k = 0; k < InputDeviceCount; ++k) {
+        const InputDevice* device = InputDeviceAt(k);
+        if (device != nullptr && (device->flags & kInputDeviceSelected) != 0) return device;
+    }
+    return nullptr;
+}
+
+// A Sound family panel's title during MIDI-learn mode.
+std::u16string SoundTitleLearning(const GuiPanel& panel, const std::u16string& n) {
+    if (panel.id == kLoopsPanel) return n + u" - Not Assignable";
+    if (MidiLearnMode == 2 && MidiLearnPitch >= 0) {
+        return n + u" - Key " + DeviceKeyName(static_cast<uint32_t>(MidiLearnPitch)) + LayerSuffixText();
+    }
+    if (MidiLearnMode == 2 && MidiLearnController >= 0) {
+        return n + u" - " + DeviceControllerName(static_cast<uint32_t>(MidiLearnController)) + LayerSuffixText();
+    }
+    const InputDevice* device = SelectedInputDevice();
+    const std::u16string none = device != nullptr ? n + u" - " + device->name : n + u" - Select Input";
+    return ByLayers(n, none, n + u" - Multiple Layers");
+}
+
+// A Sound family panel's title: what its sounds and effects would act on.
+// Interim: the Sound Palette keeps no zero-length flag yet, so an empty time range never counts as none.
+std::u16string SoundTitle(const GuiPanel& panel, const std::u16string& n) {
+    if (IsMidiLearnActive()) return SoundTitleLearning(panel, n);
+    if (DLTrackRecord(-1) == nullptr) return n;
+    if (SoundTargetIsLayer(false)) return ByLayers(n, n, n + u" - Selected Layers");
+    const NoteSet* selection = NoteSelectionSet;
+    const uint32_t notes = selection != nullptr ? selection->count : 0;
+    if (notes == 1) return n + u" - Selected Note";
+    if (notes > 1) return n + u" - Selected Notes";
+    const float start = selection != nullptr ? selection->start : 0.0f;
+    const float end = selection != nullptr ? selection->end : kWholeRangeEnd;
+    if (start == 0.0f && end == kWholeRangeEnd) return ByLayers(n, n + u" - Master", n + u" - Selected Layers");
+    if (end <= std::max(0.0f, start)) return n + u" - Select Audio / Layer";
+    if (DLCountSelectedLayers(-1) == 1) {
+        const DLLayer* layer = DLFirstSelectedLayer(-1);
+        if (layer != nullptr) return n + u" - Selected " + layer->name;
+    }
+    return n + u" - Selected Time";
 }
 
 }  // namespace
@@ -88,6 +151,9 @@ void PanelTitleText(GuiPanel* panel) {
             }
             break;
         }
+        case kSoundRows:
+            title = SoundTitle(*panel, n);
+            break;
         default:
             return;
     }

@@ -18,9 +18,11 @@ std::u16string LayerSuffixText();
 
 // Sets the title by the panel's row type, its short name n first: the Feps panel n, or "n - name" for a
 // FepList file not named "FepList" (ignoring case); the Layers panel n; the Inputs panel "ns" with no
-// selected layer or only the metronome, "layer n" with one, "Layer ns" with more. Other panels keep
-// their titles.
-// Interim: the Sound family panels' titles (selection and MIDI-learn texts) are not written yet.
+// selected layer or only the metronome, "layer n" with one, "Layer ns" with more; the Sound family
+// panels what their sounds and effects act on: the selected layers when sounds go to them, else the
+// selected note or notes, the time selection or the layers (Master without one), and in MIDI-learn mode
+// the key or controller being learnt with the layer suffix, or the layer or input to learn for. Other
+// panels keep their titles.
 void PanelTitleText(GuiPanel* panel);
 
 // Shows the Fep at FepList index (its FepCut cut, -1 the Fep itself) in the Feps panel: the panels are

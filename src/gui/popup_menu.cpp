@@ -17,6 +17,7 @@
 #include "gui/menu_text.h"
 #include "gui/menu_window.h"
 #include "gui/popup_menu_commands.h"
+#include "gui/side_panel_pointer.h"
 #include "gui/text_measure.h"
 #include "gui/view_event_services.h"
 #include "gui/view_rects.h"
@@ -155,7 +156,7 @@ void OpenPopupMenu(uint32_t type, int32_t x, int32_t y, uint64_t context1, uint3
     CloseMenuBarMenus(0);
     ClosePopupMenu();
     ResetMouseTracking();
-    // Interim: the side panels keep no hover state of their own yet, so there is none to reset.
+    ResetPanelsHover();
     // The documents lock is taken before PopupMenuMutex, which ranks after it; the layout re-enters it.
     LockDocuments(kWaitForever);
     WaitForMutex(&PopupMenuMutex, kWaitForever);

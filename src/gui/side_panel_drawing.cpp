@@ -3,18 +3,26 @@
 #include "gui/side_panel_drawing.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <numbers>
 #include <variant>
 #include <string>
+#include <unordered_map>
 
 #include "audio_io/playback/transport.h"
 #include "audio_io/text_with_halo.h"
+#include "document/selection.h"
+#include "editor/selection_bounds_and_copies.h"
+#include "editor/view_ranges.h"
+#include "editor/view_time_axis.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_activity.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/main_opengl_view.h"
+#include "gui/panel_hover_fades.h"
 #include "gui/panel_layout.h"
 #include "gui/round_rects.h"
 #include "gui/side_panel_pointer.h"
@@ -82,11 +90,38 @@ constexpr PanelRgb kPlaybackGreen{111, 179, 83};
 constexpr PanelRgb kRecordingRed{238, 28, 37};
 constexpr uint32_t kFepsRowType = 2;
 constexpr uint32_t kFepCutsRowType = 3;
-// The fly-in of one row's texts: its panel id, row id and start (GetTickCount); panel 0 none.
+// The fly-in of one row's texts: its panel id, row id and start (GetTickCount); panel 0 none. The
+// mixer's end of a loop pass starts one too, so the panel id is published last.
 constexpr uint32_t kFlyInMs = 750;
-uint32_t FlyInPanel = 0;
-uint64_t FlyInRow = 0;
-uint32_t FlyInStart = 0;
+std::atomic<uint32_t> FlyInPanel{0};
+std::atomic<uint64_t> FlyInRow{0};
+std::atomic<uint32_t> FlyInStart{0};
+// The frame's time in hundredths, for the hover fades; and the floor rows and icons fade to while the
+// pointer is away from their panel.
+uint32_t FrameNow100 = 0;
+constexpr uint32_t kHoverFadeFloor = 192;
+
+// The ellipsis cache: where each text was cut for a font (and its size) and width (-1: it fitted whole).
+// Keyed on all of them, so a changed text or width is fitted anew. Emptied once it holds kFitCacheLimit
+// texts. Nothing is kept while drawing is disabled (texts then measure nothing).
+struct FitKey {
+    const FTFont* font;
+    uint32_t faceSize;
+    int32_t width;
+    std::u16string text;
+    bool operator==(const FitKey&) const = default;
+};
+struct FitKeyHash {
+    size_t operator()(const FitKey& key) const {
+        size_t hash = std::hash<std::u16string>{}(key.text);
+        hash ^= std::hash<const void*>{}(key.font) + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+        hash ^= std::hash<int32_t>{}(key.width) + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+        hash ^= std::hash<uint32_t>{}(key.faceSize) + 0x9E3779B97F4A7C15ull + (hash << 6) + (hash >> 2);
+        return hash;
+    }
+};
+constexpr size_t kFitCacheLimit = 4096;
+std::unordered_map<FitKey, int32_t, FitKeyHash> FittedTexts;
 
 bool Shown(const GuiPanel& panel) {
     return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
@@ -122,9 +157,16 @@ void SlotColumns(uint32_t* count) {
     }
 }
 
-// The slots' handles and dividers: light blue while the pointer is over them, or where a dragged panel
-// would dock (a new slot beside a handle, the top of a slot, after a divider).
-// Interim: handles and dividers change colour at once; their 15 and 5 hundredths fades are not drawn.
+// A handle's or divider's colour: black blended towards light blue by share.
+uint32_t DockArgb(float share) {
+    const PanelRgb blue = kPanelLightBlue;
+    const auto mix = [share](uint16_t c) { return static_cast<uint16_t>(static_cast<float>(c) * share + 0.5f); };
+    return PanelArgb(PanelRgb{mix(blue.r), mix(blue.g), mix(blue.b)}, kOpaque);
+}
+
+// The slots' handles and dividers: fading to light blue while the pointer is over them (and back when it
+// leaves), light blue where a dragged panel would dock (a new slot beside a handle, the top of a slot,
+// after a divider).
 void DockHandles(uint32_t* count) {
     const bool panelDrag = PanelDrag != nullptr && PanelDrag->kind == kPanelDragPanel && PanelDrag->moved;
     for (uint32_t side : {kPanelSideLeft, kPanelSideRight}) {
@@ -132,17 +174,18 @@ void DockHandles(uint32_t* count) {
             const DockSlot& dock = DockSlots[side][slot];
             if (dock.width == 0 || dock.dividerCount == 0) continue;
             const bool target = panelDrag && PanelDrag->dockSide == side;
-            const bool handleLit = (dock.flags & 1) != 0 ||
-                                   (target && PanelDrag->dockPosition == kDockNewSlot && PanelDrag->dockSlot == slot + 1);
-            if (handleLit) GLFillRect(count, &dock.handleRect, PanelArgb(kPanelLightBlue, kOpaque));
+            float handle = DockHighlightShare((dock.flags & 1) != 0, dock.handleHoverTime, FrameNow100);
+            if (target && PanelDrag->dockPosition == kDockNewSlot && PanelDrag->dockSlot == slot + 1) handle = 1.0f;
+            if (handle > 0.0f) GLFillRect(count, &dock.handleRect, DockArgb(handle));
             if (target && PanelDrag->dockSlot == slot && PanelDrag->dockPosition == kDockSlotTop) {
                 const Rect32 top{dock.slotRect.top, dock.slotRect.left, dock.slotRect.top + 9, dock.slotRect.right};
                 GLFillRect(count, &top, PanelArgb(kPanelLightBlue, kOpaque));
             }
             for (uint32_t k = 0; k < dock.dividerCount; ++k) {
-                const bool lit = (dock.dividers[k].flags & 1) != 0 ||
-                                 (target && PanelDrag->dockSlot == slot && PanelDrag->dockPosition == k);
-                if (lit) GLFillRect(count, &dock.dividers[k].rect, PanelArgb(kPanelLightBlue, kOpaque));
+                const DockDivider& divider = dock.dividers[k];
+                float lit = DockHighlightShare((divider.flags & 1) != 0, divider.hoverTime, FrameNow100);
+                if (target && PanelDrag->dockSlot == slot && PanelDrag->dockPosition == k) lit = 1.0f;
+                if (lit > 0.0f) GLFillRect(count, &divider.rect, DockArgb(lit));
             }
         }
     }
@@ -282,6 +325,24 @@ uint32_t HoverFont(uint32_t font) {
     return font;
 }
 
+// Where flying texts come from: the editor's x of the middle of the selection (its notes' extent, else
+// its time range) clipped to the visible time range; the middle of that range when nothing is selected.
+int32_t FlyInSourceX() {
+    const float first = std::min(ViewTimeRange[0], ViewTimeRange[1]);
+    const float last = std::max(ViewTimeRange[0], ViewTimeRange[1]);
+    float start = -1.0f;
+    float end = -1.0f;
+    SelectionTimeBounds(&start, &end, false, nullptr);
+    if ((start < 0.0f || end < start) && NoteSelectionSet != nullptr && NoteSelectionSet->start >= 0.0f &&
+        NoteSelectionSet->end >= NoteSelectionSet->start && NoteSelectionSet->end < kWholeRangeEnd) {
+        start = NoteSelectionSet->start;
+        end = NoteSelectionSet->end;
+    }
+    float middle = (first + last) / 2.0f;
+    if (start >= 0.0f && end >= start) middle = (std::clamp(start, first, last) + std::clamp(end, first, last)) / 2.0f;
+    return static_cast<int32_t>(TimeToViewX(middle));
+}
+
 void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
     const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
     if (text == nullptr || text->text.empty() || !TextStyleVisible(panel, row, text->style)) return;
@@ -290,7 +351,11 @@ void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     if (font == nullptr) font = GuiFontById(text->font);
     if (font == nullptr) return;
     const bool disabled = (entry.flags & kEntryDisabled) != 0 || (row.flags & kRowDisabled) != 0;
-    const uint32_t argb = PanelArgb(text->colour, disabled ? 128 : kOpaque);
+    uint32_t alpha = disabled ? 128 : kOpaque;
+    if (row.type != 1 && (row.flags & kRowHoverFont) == 0) {
+        alpha = FadeTowardsPanelHover(panel, alpha, kHoverFadeFloor, FrameNow100);
+    }
+    const uint32_t argb = PanelArgb(text->colour, alpha);
     Rect32 rect = entry.width == kEntryWidthRest && row.type == 1 ? TitleRect(panel, row, entry) : entry.rect;
     if (rect.right <= rect.left) return;
     if (entry.kind == kEntryTitle && rect.right - rect.left < kNarrowTitle && PointerOverRow(row)) {
@@ -301,18 +366,17 @@ void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
         DrawTextWithHalo(font, text->text.c_str(), &box, kTextCentreVertically | (left ? 0u : kTextAlignRight), argb, 0);
         return;
     }
-    if (FlyInPanel != 0 && panel.id == FlyInPanel && row.id == FlyInRow && row.type != 1) {
-        // Interim: the texts fly from the middle of the editing area, not from the selection's middle.
-        const Rect32 editing = ViewRectInsidePanels(MainViewRect);
-        const int32_t from = (editing.left + editing.right) / 2;
+    const uint32_t flyInPanel = FlyInPanel.load(std::memory_order_acquire);
+    if (flyInPanel != 0 && panel.id == flyInPanel && row.id == FlyInRow.load() && row.type != 1) {
+        const int32_t from = FlyInSourceX();
         const int32_t edge = panel.side == kPanelSideLeft ? rect.right : rect.left;
-        const float share = PanelFlyInShare(GetTickCount() - FlyInStart);
+        const float share = PanelFlyInShare(GetTickCount() - FlyInStart.load());
         const auto shift = static_cast<int32_t>((1.0f - share) * static_cast<float>(from - edge));
         rect.left += shift;
         rect.right += shift;
     }
     std::u16string shown = text->text;
-    if (text->font != kUncutFont) FitTextWithEllipsis(font, shown.data(), rect.right - rect.left);
+    if (text->font != kUncutFont) FitEntryText(font, &shown, rect.right - rect.left);
     const PanelItem* owner = row.parent != nullptr ? row.parent : &row;
     const bool halo = (row.flags & kRowSelected) != 0 || !(row.colour == PanelRgb{}) ||
                       (owner->flags & kRowSelected) != 0 || !(owner->colour == PanelRgb{});
@@ -347,13 +411,17 @@ void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
     if (text == nullptr || text->text.empty()) return;
     const bool dimmed = text->timeStamp != 0 && !PointerOverRow(row) && now - text->timeStamp > kIconDimMs;
+    uint32_t alpha = dimmed ? 128 : kOpaque;
+    if (row.type != 1 && (row.flags & (kRowSelected | kRowHoverFont)) == 0) {
+        alpha = FadeTowardsPanelHover(panel, alpha, kHoverFadeFloor, FrameNow100);
+    }
     const char16_t glyph[2] = {text->text[0], 0};
     Rect32 rect = entry.rect;
     const int32_t shift = row.type == 1 ? 3 : 0;
     rect.left -= shift;
     rect.right -= shift;
     GLDrawText(font, glyph, &rect, kTextCentreHorizontally | kTextCentreVertically,
-               PanelArgb(text->colour, dimmed ? 128 : kOpaque));
+               PanelArgb(text->colour, alpha));
 }
 
 void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
@@ -445,7 +513,7 @@ void DrawPanelText(FTFont* font, const std::u16string& text, Rect32 rect, uint32
                    bool halo) {
     if (font == nullptr || text.empty() || rect.right <= rect.left) return;
     std::u16string shown = text;
-    FitTextWithEllipsis(font, shown.data(), rect.right - rect.left);
+    FitEntryText(font, &shown, rect.right - rect.left);
     if (halo) {
         DrawTextWithHalo(font, shown.c_str(), &rect, flags, argb, 0);
     } else {
@@ -496,9 +564,8 @@ void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now) {
     } else if (since < 750) {
         k = 0.5f * static_cast<float>(750 - since) / 250.0f;
     }
-    const float factor = part == 1 ? 1.0f : k;
-    // Interim: the system setting that keeps scroll bars showing is not read; the thumb fades away fully.
-    const uint32_t alpha = Scaled(kOpaque, factor);
+    const float factor = part == 1 ? 1.0f : ScrollBarIdleAlpha + (1.0f - ScrollBarIdleAlpha) * k;
+    const uint32_t alpha = Scaled(FadeTowardsPanelHover(panel, kOpaque, 0, FrameNow100), factor);
     if (alpha == 0) return;
     GLFillRoundRect(count, &thumb, (alpha << 24) | kThumbGrey, 4, kCornersAll);
 }
@@ -609,10 +676,29 @@ void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t no
 }  // namespace
 
 void StartPanelEntryFlyIn(uint32_t panelId, uint64_t rowId) {
-    FlyInPanel = panelId;
-    FlyInRow = rowId;
-    FlyInStart = GetTickCount();
+    FlyInPanel.store(0, std::memory_order_release);
+    FlyInRow.store(rowId);
+    FlyInStart.store(GetTickCount());
+    FlyInPanel.store(panelId, std::memory_order_release);
     RecordGuiActivity(0);
+}
+
+int32_t FitEntryText(FTFont* font, std::u16string* text, int32_t width) {
+    FitKey key{font, font != nullptr ? font->FaceSize() : 0u, width, *text};
+    int32_t cut = -1;
+    if (const auto found = FittedTexts.find(key); found != FittedTexts.end()) {
+        cut = found->second;
+    } else {
+        std::u16string fitted = *text;
+        cut = FitTextWithEllipsis(font, fitted.data(), width);
+        if (FittedTexts.size() >= kFitCacheLimit) FittedTexts.clear();
+        if (GuiDrawingDisabled == 0) FittedTexts.emplace(std::move(key), cut);
+    }
+    if (cut >= 0 && static_cast<size_t>(cut) < text->size()) {
+        text->resize(static_cast<size_t>(cut));
+        text->push_back(u'\u2026');
+    }
+    return cut;
 }
 
 float PanelFlyInShare(uint32_t elapsedMs) {
@@ -691,15 +777,16 @@ uint32_t PanelArgb(PanelRgb colour, uint32_t alpha) {
 
 void DrawSidePanels(FrameState& frame, int32_t pass) {
     // A running fly-in keeps the frames coming; it ends once its time is up.
-    if (FlyInPanel != 0) {
-        if (GetTickCount() - FlyInStart >= kFlyInMs + 50) {
-            FlyInPanel = 0;
+    if (uint32_t flying = FlyInPanel.load(std::memory_order_acquire); flying != 0) {
+        if (GetTickCount() - FlyInStart.load() >= kFlyInMs + 50) {
+            FlyInPanel.compare_exchange_strong(flying, 0);
         } else {
             RecordGuiActivity(0);
         }
     }
     if (pass == 0) return;
     const uint32_t now = GetTickCount();
+    FrameNow100 = GetTime100ths();
     if (pass == 1) SlotColumns(&frame.vertexCount);
     for (const GuiPanel& panel : GuiPanels) DrawPanel(&frame.vertexCount, pass, panel, now);
     DraggedRow(&frame.vertexCount, pass, now);

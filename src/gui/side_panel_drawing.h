@@ -7,18 +7,27 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
 
+struct FTFont;
+
 // Pass 1 appends the panels' shapes to the frame's vertex batch; pass 0 draws their textures; pass 2
 // draws their texts.
-// Interim: no textures, cells, dragged panels drawn at the pointer or hover fades yet.
+// Interim: no textures, cells or dragged panels drawn at the pointer yet.
 void DrawSidePanels(FrameState& frame, int32_t pass);
 
 // Starts the 750 ms fly-in of the row with the id in the panel with that id (a FepCut just made): its
 // texts slide from the editor into place. Main thread.
 void StartPanelEntryFlyIn(uint32_t panelId, uint64_t rowId);
+
+// Cuts text to width points with an ellipsis (U+2026) as FitTextWithEllipsis does, remembering where
+// each text was cut for its font and width, so a text drawn again is not measured again; a changed text
+// or width is fitted anew. Answers -1 when the text fits whole (and leaves it whole), else the index of
+// the ellipsis.
+int32_t FitEntryText(FTFont* font, std::u16string* text, int32_t width);
 
 // The fraction (0..1) of the way a flying-in text has come elapsedMs after the start:
 // s = (sin(f pi + 3 pi / 2) + 1) / 2 with f = min(1, elapsedMs / 750).

@@ -20,7 +20,9 @@
 #include "gui/fep_list_panel.h"
 #include "gui/fep_list_panel_events.h"
 #include "gui/fep_row_drop.h"
+#include "gui/fep_scripts_panel_rows.h"
 #include "gui/panel_docking.h"
+#include "gui/panel_hover_fades.h"
 #include "gui/panel_hover_preview.h"
 #include "gui/panel_layout.h"
 #include "gui/panel_lookups.h"
@@ -31,6 +33,8 @@
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "recognition/layer_operations.h"
+#include "scripting/host/fep_scripts_panel.h"
+#include "sounds/palette_drops.h"
 #include "sounds/palette_panels.h"
 #include "sounds/palette_row_events.h"
 #include "sounds/panel_row_types.h"
@@ -62,6 +66,11 @@ constexpr uint32_t kLastExpander = 42;
 // The editor's panel drag (BeginEditorDragByKind's kind 16, drag action 32).
 constexpr uint32_t kEditorPanelDragKind = 16;
 
+// The hover help id the last move left (the hovered entry's label, or the hovered panel's name), and
+// whether that move found the pointer over a panel's header, content or scroll bar.
+std::u16string HoverHelpId;
+bool PointerOverAPanel = false;
+
 bool Shown(const GuiPanel& panel) {
     return (panel.state == kPanelCollapsed || panel.state == kPanelOpen) && (panel.flags & kPanelSuppressed) == 0;
 }
@@ -91,6 +100,7 @@ void HoverEntries(PanelItem& row, int32_t x, int32_t y) {
     for (PanelEntry& entry : row.entries) {
         if ((entry.flags & kEntryDisabled) != 0 || !PtInRectXY(x, y, entry.rect)) continue;
         entry.flags |= kEntryHovered;
+        HoverHelpId = entry.label.substr(0, 64);
         if (entry.kind != kEntrySlider) continue;
         const SliderGeometry geometry = SliderGeometryOf(entry);
         if ((entry.flags & kEntryNoKnob) == 0 && std::abs(x - geometry.knobCentre) <= kKnobReach) {
@@ -212,8 +222,13 @@ void ContentClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, boo
             InputPanelOnClick(x, y, doubleClick, contextPress, release, reference.rowId, reference.childId,
                               copy.entry.controlId);
             break;
+        case kFepScriptsRowScript:
+        case kFepScriptsRowCategory:
+            FepScriptsPanelContentClick(doubleClick, contextPress, release, type,
+                                        reference.childId != UINT64_MAX ? reference.childId : reference.rowId,
+                                        copy.entry.controlId);
+            break;
         default:
-            // Interim: the FepScripts panel takes no content clicks yet.
             break;
     }
     SidePanelsLock();
@@ -234,7 +249,9 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     if (id == kInputPanelId) InputPanelAssignButton(copy.entry.controlId, doubleClick, contextPress, release);
     if (DLIsEffectGroupKind(id) && !release && !contextPress && !doubleClick) PaletteSoundsButton(copy.entry.controlId, 0);
     if (id == kFepsPanelIdentity) FepListNewFepButton(x, y, doubleClick, contextPress, release, &copy.entry);
-    // Interim: the FepScripts panel's header handlers are not reached yet.
+    if (id == kFepScriptsPanelIdentity) {
+        FepScriptsPanelHeaderEntryClick(doubleClick, contextPress, release, copy.entry.controlId);
+    }
     SidePanelsLock();
     FreePanelEntryCopy(&copy);
 }
@@ -251,6 +268,7 @@ void ToggleExpander(GuiPanel* panel, PanelItem* row) {
     const uint64_t id = row->id;
     const uint32_t type = row->type;
     ReleaseMutex(&SidePanelsMutex);
+    if (type == kFepScriptsRowCategory) FepScriptsCategoryToggled(id, collapse);
     if (type == kFepRowType) {
         int32_t index = -1;
         FepListFindById(static_cast<uint32_t>(id), &index, nullptr);
@@ -357,9 +375,10 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;
     }
-    // Interim: only the Feps panel keeps a row's expanded state; other expanders go to their owners' clicks.
+    // Interim: only the Feps and FepScripts panels keep a row's expanded state here; the other expanders
+    // go to their owners' clicks.
     if (entry->kind == kEntryIcon && entry->controlId >= kFirstExpander && entry->controlId <= kLastExpander &&
-        row->type == kFepRowType) {
+        (row->type == kFepRowType || row->type == kFepScriptsRowCategory)) {
         if (!release && !contextPress) ToggleExpander(panel, row);
         return true;
     }
@@ -428,6 +447,8 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
     if (!MutexOrderAllows(&SidePanelsMutex)) return false;
     SidePanelsLock();
     ResetPanelHover();
+    HoverHelpId.clear();
+    PointerOverAPanel = false;
     bool over = PanelDrag == nullptr && HoverDocks(x, y);
     for (GuiPanel& panel : GuiPanels) {
         if (over || !Shown(panel)) continue;
@@ -435,25 +456,34 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
             panel.flags |= kPanelPointerOverHeader;
             HoverRow(panel, panel.header, x, y);
             over = true;
+            PointerOverAPanel = true;
             break;
         }
         if (OverScrollBar(panel, x, y)) {
             over = true;
+            PointerOverAPanel = true;
             break;
         }
         if (panel.state != kPanelOpen || !PtInRectXY(x, y, panel.contentRect)) continue;
         panel.flags |= kPanelPointerOverContent;
         over = true;
-        if ((panel.flags & kPanelInactive) != 0) break;
-        for (PanelItem& row : panel.rows) {
-            if (row.rect.bottom <= panel.contentRect.top) continue;
-            if (row.rect.top >= panel.contentRect.bottom + kRowsBelowContent) break;
-            if (HoverRow(panel, row, x, y)) break;
+        PointerOverAPanel = true;
+        bool rowHovered = false;
+        if ((panel.flags & kPanelInactive) == 0) {
+            for (PanelItem& row : panel.rows) {
+                if (row.rect.bottom <= panel.contentRect.top) continue;
+                if (row.rect.top >= panel.contentRect.bottom + kRowsBelowContent) break;
+                if (HoverRow(panel, row, x, y)) {
+                    rowHovered = true;
+                    break;
+                }
+            }
         }
+        if (!rowHovered) HoverHelpId = panel.name.substr(0, 64);
         break;
     }
     NameHoverPreviewCandidate();
-    // Interim: the fade times of panels, handles and dividers are not kept yet.
+    UpdatePanelFadeTimes(GetTime100ths());
     ReleaseMutex(&SidePanelsMutex);
     PaletteRowsPointerMoved(x);
     return over;
@@ -502,6 +532,19 @@ bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPre
     const bool taken = panel != nullptr && PanelTakesButton(panel, x, y, doubleClick, contextPress, false);
     ReleaseMutex(&SidePanelsMutex);
     return taken;
+}
+
+bool PanelsHavePointer() { return PointerOverAPanel || PanelDrag != nullptr; }
+
+const std::u16string& PanelHoverHelpId() { return HoverHelpId; }
+
+void ResetPanelsHover() {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    SidePanelsLock();
+    ResetPanelHover();
+    HoverHelpId.clear();
+    PointerOverAPanel = false;
+    ReleaseMutex(&SidePanelsMutex);
 }
 
 bool PanelsScrollWheel(int32_t amount, int32_t axis) {
@@ -624,7 +667,10 @@ void DropRow(const PanelDragRecord& drag) {
         FepCreateFromSelection(drag.previousX, drag.previousY, static_cast<uint32_t>(drag.rowId),
                                static_cast<int32_t>(drag.childId));
     }
-    // Interim: sound rows are not dropped anywhere yet.
+    if (drag.overEditor && drag.rowType == kPaletteItemRow) {
+        PaletteDropOnEditor(drag.childId != UINT64_MAX ? drag.childId : drag.rowId, drag.previousX, drag.previousY);
+    }
+    // Interim: sound rows dropped inside the palette panels are not handed to the palette yet.
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "gui/gui_panels.h"
 #include "gui/panel_copies.h"
@@ -77,6 +78,18 @@ extern uint32_t PanelDragEndTime;
 // (entry flag 2; a slider's hovered part: 1 within 5 points of the knob, 2 left of it, 3 right of it).
 // Answers whether the pointer is over a panel. Takes the side-panel mutex; main task.
 bool PanelsOnMouseMove(int32_t x, int32_t y);
+
+// Whether the pointer is over a panel's header, content or scroll bar as the last move found it, or a
+// panel drag runs: the editor and the hover help leave the pointer to the panels then. Main task.
+bool PanelsHavePointer();
+
+// The hover help id the last move left: the hovered entry's label, or the hovered panel's name (an
+// inactive panel, or content with no row under the pointer); empty elsewhere. Main task.
+const std::u16string& PanelHoverHelpId();
+
+// Clears every panel's, row's and entry's hover state and the hover help id, as a popup menu opening
+// over the panels leaves them. Takes the side-panel mutex; main task.
+void ResetPanelsHover();
 
 // A press (release false) or a release (release true) at (x, y); true when a panel took it. A press
 // goes to the first shown panel under the pointer as the last move found it: its header's entries, its

@@ -329,7 +329,10 @@ void FinishLoopPass(int32_t track, float t0, float t1, bool listLocked) {    if 
             PlaybackLoop.rerender = 0;
         }
     }
-    if (atEnd && found >= 0 && entry != nullptr) FeppleTrack = entry->cuts[found].track;
+    if (atEnd && found >= 0 && entry != nullptr) {
+        FeppleTrack = entry->cuts[found].track;
+        FepCutServiceStartFlyIn(entry->cuts[found].fepId);
+    }
     DLFeppleItemsFree();
     DLReleasePlayedRenderBodies(t1, t1);
 }

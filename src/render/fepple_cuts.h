@@ -67,11 +67,11 @@ void DLFeppleRememberExpanded(int32_t fep);
 // the items' bodies in order of start, moved by (cut start - loop start) with their leading frames
 // before the loop start or silent cut off (a wholly silent one dropped), each note's layer added to
 // the cut's track; the loop's bar lines inside it follow, moved the same way, then the loop end (at
-// most kMaxBarLines). At the end of playback the cut's track becomes FeppleTrack. Finally the items
+// most kMaxBarLines). At the end of playback the cut's track becomes FeppleTrack and its FepList panel
+// row flies in (the startFlyIn service). Finally the items
 // are freed and the played render bodies released (DLReleasePlayedRenderBodies (t1, t1)).
 // A caller that holds RenderCacheMutex already (the mixer at a wrap) cannot take FepListMutex, which
 // ranks below it: such a pass refills an existing Fepple cut but makes no new one.
-// Interim: the cut's side panel entry does not fly in (the panel animation is not built).
 void DLFeppleFinishLoopPass(int32_t track, float t0, float t1);
 
 // After playback, from the idle work: when FeppleTrack is a loaded track, the status file is stored,

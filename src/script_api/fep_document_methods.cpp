@@ -13,6 +13,7 @@
 #include "document/range_previews.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
+#include "gui/panel_titles.h"
 #include "platform/file_operations.h"
 #include "platform/mutex.h"
 #include "platform/path_strings.h"
@@ -127,8 +128,11 @@ PyObject* FepRemoveMethod(PyObject* object, PyObject*) { return RemoveFep(object
 
 PyObject* FepDeleteMethod(PyObject* object, PyObject*) { return RemoveFep(object, true); }
 
-// Interim: the FepList panel does not scroll to the Fep or open its FepCuts yet (its reveal is not built).
 PyObject* FepShowInPanelMethod(PyObject* object, PyObject*) {
     if (!ScriptValidateFep(object, false, nullptr)) return nullptr;
+    int32_t entry = -1;
+    int32_t cut = -1;
+    FepListFindById(Of(object)->fepId, &entry, &cut);
+    RevealFepInPanel(entry, cut);
     return Self(object);
 }

@@ -101,7 +101,7 @@ TEST_F(MainMenuWiring, EveryItemReachesItsDispatcherWithItsId) {
         EXPECT_EQ(QDWindowController::getQDMenuAction(row.selector), row.commandId)
             << "the id of " << row.selector;
     }
-    EXPECT_EQ(ids.size(), 78u) << "the menu must hold every command of the selector table";
+    EXPECT_EQ(ids.size(), 82u) << "the menu must hold every command of the selector table";
     reached.clear();
     controller.performMenuAction("orderFrontStandardAboutPanel:");
     EXPECT_TRUE(reached.empty()) << "an unknown selector must run nothing";

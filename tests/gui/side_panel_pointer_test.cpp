@@ -280,3 +280,26 @@ TEST_F(SidePanelPointer, APressOnASoundPaletteSliderConnectsTheControllerBeingLe
     MidiLearnInput = nullptr;
     InputDevicesReset();
 }
+
+TEST_F(SidePanelPointer, HoverLeavesTheHelpIdOfTheEntryOrThePanel) {
+    PanelEntry& slider = Panel().rows[0].entries[0];
+    SetPanelEntryLabel(&slider, u"LAYER_LEVEL");
+    SetPanelName(&Panel(), u"PANEL_HELP");
+    const int32_t y = (slider.rect.top + slider.rect.bottom) / 2;
+    const int32_t x = slider.rect.left + 4;
+    PanelsOnMouseMove(x, y);
+    EXPECT_EQ(PanelHoverHelpId(), u"LAYER_LEVEL") << "over an entry the help is its label's";
+    EXPECT_TRUE(PanelsHavePointer());
+    Panel().flags |= kPanelInactive;
+    PanelsOnMouseMove(x, y);
+    EXPECT_EQ(PanelHoverHelpId(), u"PANEL_HELP") << "over an inactive panel the help is the panel's";
+    Panel().flags &= static_cast<uint16_t>(~kPanelInactive);
+    PanelsOnMouseMove(600, y);
+    EXPECT_TRUE(PanelHoverHelpId().empty()) << "away from the panels there is no panel help";
+    EXPECT_FALSE(PanelsHavePointer());
+    PanelsOnMouseMove(x, y);
+    ResetPanelsHover();
+    EXPECT_TRUE(PanelHoverHelpId().empty()) << "a reset must clear the help id";
+    EXPECT_FALSE(PanelsHavePointer()) << "a reset must clear the pointer's place";
+    EXPECT_EQ(Panel().rows[0].flags & kRowPointerOver, 0) << "a reset must clear the rows' hover";
+}

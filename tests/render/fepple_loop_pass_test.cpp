@@ -2,7 +2,8 @@
 // end of playback, the notes of a new "1st Fepple" cut (sorted by start, leading frames before the loop
 // or silent cut off, wholly silent ones dropped) with the loop's bar lines moved to the cut's start;
 // a freed note body lets go of its item; and the finish of the Fepple track measures and sorts its
-// notes. The Fep, its loop and the played render bodies are built by the tests.
+// notes; the cut made at the end of playback flies into the panel. The Fep, its loop and the played
+// render bodies are built by the tests.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -12,6 +13,7 @@
 #include "../document/body_fixture.h"
 #include "../document/fep_owned_track_fixture.h"
 #include "audio_io/playback/playback_state.h"
+#include "document/fep_cut_hooks.h"
 #include "audio_io/playback/preview_playback.h"
 #include "render/deferred_note_frees.h"
 #include "render/fepple_cuts.h"
@@ -109,9 +111,17 @@ TEST_F(FeppleLoopPass, APassRecordedAtAWrapBecomesTheFirstFeppleCut) {
 }
 
 TEST_F(FeppleLoopPass, TheEndOfPlaybackMakesAnUnmarkedCutAndChoosesItsTrack) {
+    static std::vector<uint32_t> flown;
+    flown.clear();
+    const FepCutHooks previous = SetFepCutHooks(FepCutHooks{});
+    FepCutHooks watching = previous;
+    watching.startFlyIn = [](uint32_t cutId) { flown.push_back(cutId); };
+    SetFepCutHooks(watching);
     Record(1.2f, 10, 0);
     DLFeppleFinishLoopPass(-1, -1.0f, -1.0f);
+    SetFepCutHooks(previous);
     ASSERT_EQ(Fep().cutCount, 1u) << "the last pass did not become a cut";
+    EXPECT_EQ(flown, std::vector<uint32_t>{Fep().cuts[0].fepId}) << "the new cut's panel row did not fly in";
     EXPECT_EQ(Fep().cuts[0].flags & (kFepCutKindMask | kFepCutFeppleAtWrap), kFepCutKindFepple)
         << "a cut made at the end of playback is marked as made at a wrap";
     EXPECT_EQ(FeppleTrack, Fep().cuts[0].track) << "the end of playback did not choose the cut's track";

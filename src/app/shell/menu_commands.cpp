@@ -23,6 +23,7 @@
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
+#include "gui/tool_menu_commands.h"
 #include "media/source_file_update.h"
 #include "platform/clocks.h"
 #include "platform/folders.h"
@@ -156,6 +157,7 @@ int32_t EditCommandKeyCode(uint32_t id) {
 }
 
 void EditMenuCommand(uint32_t id) {
+    if (ToolMenuCommand(id)) return;
     switch (id) {
         case 263:
             Calls().undoAllEdits();

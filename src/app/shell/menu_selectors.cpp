@@ -40,6 +40,10 @@ constexpr MenuSelector kSelectors[] = {
     {"selectAll:", 502, Edit, kEdit, "Select All", 1, true},
     {"menuEditSelectAllNotes:", 510, Edit, kEdit, "Select All Notes", 257, false},
     {"menuEditSelectAllPercussion:", 512, Edit, kEdit, "Select All Percussion", 513, false},
+    {"menuToolsMoveResize:", 100, Edit, kEdit, "Move/Resize Tool", 0, true},
+    {"menuToolsDrawPitch:", 101, Edit, kEdit, "Draw Pitch Tool", 0, false},
+    {"menuToolsSplit:", 102, Edit, kEdit, "Split Tool", 0, false},
+    {"menuToolsNoteWaveform:", 103, Edit, kEdit, "Note Waveform Tool", 0, false},
 
     {"menuAudioLoopSelection:", 514, Edit, kAudio, "Loop Selection", 76, false},
     {"menuAudioJoinNotes:", 503, Edit, kAudio, "Join Notes", 10, true},

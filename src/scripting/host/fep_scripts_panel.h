@@ -82,9 +82,7 @@ void SetFepScriptCategoryClosed(uint32_t categoryIndex, bool closed);
 
 // Rebuilds the panel's rows when the rebuild flag is set (true when nothing was to do): scripts
 // without a category at the top level, each category a row with its scripts, the top level sorted by
-// text ignoring case.
-// Interim: the side-panel machinery (entries, tree items, scrolling, drawing) comes with the drawn
-// side panels; the rows are built into rows.
+// text ignoring case. The side panel's records are made from these rows (gui/fep_scripts_panel_rows.h).
 bool BuildFepScriptsPanel(std::vector<FepScriptsPanelRow>* rows);
 
 // A click on the panel's header: the first flag alone opens the FepScripts context menu; either flag
