@@ -1,9 +1,11 @@
 // The test host's window, plug frame and run loop; see window_host.h. Events are sent with XSendEvent to
-// the view's window, so the pointer itself never moves. Main thread.
+// the view's window, so the pointer itself never moves; the window is redirected off the screen
+// (Composite) so that what it shows can be read back under other windows. Main thread.
 #include "window_host.h"
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <X11/extensions/Xcomposite.h>
 #include <cairo.h>
 #include <poll.h>
 
@@ -17,6 +19,9 @@ TestWindowHost::TestWindowHost() {
     display_ = XOpenDisplay(nullptr);
     if (display_ == nullptr) return;
     parent_ = XCreateSimpleWindow(display_, DefaultRootWindow(display_), 0, 0, 800, 500, 0, 0, 0x404040);
+    // Drawn off the screen, so the pixels read back are the window's own even while windows of other
+    // programs on the same display cover it.
+    XCompositeRedirectWindow(display_, parent_, CompositeRedirectAutomatic);
     XMapWindow(display_, parent_);
     // No window manager stands between: the window is shown once the server has handled the map.
     XSync(display_, False);

@@ -3,7 +3,8 @@
 // painted with cairo at 1 / the bitmap's scale factor) and hands the window's pointer motion and button
 // presses to the view. Its events are read when the host's run loop says the connection can be read; a
 // repaint happens on exposure and whenever the view's background changes. X errors of its own requests
-// are caught and end nothing but the window. User interface thread (the host's main thread).
+// (a parent that is no window, a window the host destroyed first) are caught and never reach the host's
+// error handler. User interface thread (the host's main thread).
 #pragma once
 
 #include <map>
