@@ -20,6 +20,7 @@
 #include "vst/vst_controller.h"
 #include "vst/vst_factory.h"
 #include "vst/vst_processor.h"
+#include "window_host.h"
 
 using namespace Vst;
 
@@ -269,8 +270,9 @@ TEST_F(PluginBundleTest, TheEditorShowsTheDescribedLogoFromTheBundlesResources) 
     ASSERT_TRUE(controller);
     IPtr<IPlugView> view(controller->createView(kViewTypeEditor), true);
     ASSERT_TRUE(view) << "the bundle's controller made no editor";
-    int window = 0;
-    ASSERT_EQ(view->attached(&window, kPlatformTypeX11EmbedWindowID), kResultOk)
+    TestWindowHost host;
+    ASSERT_NE(host.display(), nullptr) << "no display to attach the view to";
+    ASSERT_EQ(view->attached(host.parent(), kPlatformTypeX11EmbedWindowID), kResultOk)
         << "the editor could not be built from the bundle's description";
     // The bundle's editor and view have the same layout as the classes linked into this program.
     auto* root = static_cast<VSTGUI::CViewContainer*>(static_cast<AmbrelLinkVST3Editor*>(view.get())->rootView());

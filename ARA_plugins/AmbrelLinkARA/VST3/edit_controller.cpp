@@ -1,6 +1,7 @@
 // FepLink's edit controller and editor; see edit_controller.h. Host's main thread.
 #include "edit_controller.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "vstgui/vstgui_description.h"
@@ -45,17 +46,27 @@ tresult AmbrelLinkVST3Editor::isPlatformTypeSupported(const char* type) {
 
 tresult AmbrelLinkVST3Editor::attached(void* parent, const char* type) {
     if (parent == nullptr || isPlatformTypeSupported(type) != kResultTrue) return kResultFalse;
+    removed();
     VSTGUI::UIDescriptionTemplate view{};
     if (!VSTGUI::ReadUIDescriptionTemplate(VSTGUI::BundleResourcesFolder() + "/" + description_, templateName_,
                                            &view)) {
         return kResultFalse;
     }
-    // Interim: the view is not painted into the host's window nor given the window's pointer events.
     root_.reset(VSTGUI::MakeTemplateView(view));
-    return root_ ? kResultOk : kInternalError;
+    if (!root_) return kInternalError;
+    IPtr<IRunLoop> runLoop(QueryInterface<IRunLoop>(frame_), true);
+    // The X11 window id is the parent pointer's value.
+    window_ = AmbrelLinkEditorWindow::Open(static_cast<unsigned long>(reinterpret_cast<uintptr_t>(parent)),
+                                           root_.get(), runLoop.get());
+    if (!window_) {
+        root_.reset();
+        return kResultFalse;
+    }
+    return kResultOk;
 }
 
 tresult AmbrelLinkVST3Editor::removed() {
+    window_.reset();
     root_.reset();
     return kResultOk;
 }
@@ -68,7 +79,10 @@ tresult AmbrelLinkVST3Editor::getSize(ViewRect* size) {
     return kResultOk;
 }
 
-tresult AmbrelLinkVST3Editor::setFrame(IPlugFrame*) { return kResultOk; }
+tresult AmbrelLinkVST3Editor::setFrame(IPlugFrame* frame) {
+    frame_ = frame;
+    return kResultOk;
+}
 
 tresult AmbrelLinkVST3Editor::checkSizeConstraint(ViewRect* rect) {
     if (rect == nullptr) return kInvalidArgument;

@@ -1,12 +1,15 @@
 // FepLink's edit controller and editor. The controller has no parameters and no state; its one view,
 // "editor", is an AmbrelLinkVST3Editor showing the template "view" of the bundle's UI description
-// "ambrellink.uidesc". The editor refuses the host's content scaling. Host's main thread.
+// "ambrellink.uidesc" in a child window of the host's X11 window, whose pointer events reach the view
+// through the run loop the host's plug frame offers. The editor refuses the host's content scaling.
+// Host's main thread.
 #pragma once
 
 #include <atomic>
 #include <memory>
 #include <string>
 
+#include "editor_window.h"
 #include "vst/vst_controller.h"
 #include "vstgui/vstgui_view.h"
 
@@ -22,9 +25,13 @@ public:
     uint32_t release() override;
 
     Vst::tresult isPlatformTypeSupported(const char* type) override;
-    // Makes the view of the template, read from the description in the bundle's resources; kResultFalse
-    // when the description or its template cannot be read.
+    // Makes the view of the template, read from the description in the bundle's resources, and shows it
+    // in a child window of parent (an X11 window id), painted at once; the window hears the pointer when
+    // the frame set before offers a run loop (Vst::IRunLoop). kResultFalse when the description or its
+    // template cannot be read, or parent is no window of the display. A view still attached is removed
+    // first.
     Vst::tresult attached(void* parent, const char* type) override;
+    // Destroys the window and the view.
     Vst::tresult removed() override;
     Vst::tresult onSize(Vst::ViewRect* newSize) override;
     Vst::tresult getSize(Vst::ViewRect* size) override;
@@ -38,13 +45,17 @@ public:
     const std::string& description() const { return description_; }
     // The view of the template while attached, else nullptr.
     VSTGUI::CView* rootView() const { return root_.get(); }
+    // The window showing the view while attached, else nullptr.
+    AmbrelLinkEditorWindow* window() const { return window_.get(); }
 
 private:
     std::atomic<uint32_t> references_{1};
     AmbrelLinkEditController* controller_;
     std::string templateName_;
     std::string description_;
+    Vst::IPlugFrame* frame_ = nullptr;  // the host's, while it sets it
     std::unique_ptr<VSTGUI::CView> root_;
+    std::unique_ptr<AmbrelLinkEditorWindow> window_;  // goes before root_, whose redraws it hears
 };
 
 class AmbrelLinkEditController final : public Vst::IEditController {

@@ -24,7 +24,8 @@ constexpr const char* kPlatformTypeX11EmbedWindowID = "X11EmbedWindowID";
 
 class IPlugView;
 
-// The host's frame around a view: the view asks it for a new size.
+// The host's frame around a view: the view asks it for a new size, and for the host's run loop (IRunLoop)
+// through queryInterface.
 class IPlugFrame : public FUnknown {
 public:
     static constexpr const char* kIid = "kvst.IPlugFrame.";
@@ -32,6 +33,28 @@ public:
 
 protected:
     ~IPlugFrame() = default;
+};
+
+// The host's run loop on Linux, asked of the plug frame: a view hands it the file descriptor of its own
+// display connection and hears onFDIsSet on the host's main thread whenever the descriptor can be read,
+// until it takes the handler back. A handler lives until it is unregistered.
+class IEventHandler : public FUnknown {
+public:
+    static constexpr const char* kIid = "kvst.IEventHndlr";
+    virtual void onFDIsSet(int fd) = 0;
+
+protected:
+    ~IEventHandler() = default;
+};
+
+class IRunLoop : public FUnknown {
+public:
+    static constexpr const char* kIid = "kvst.IRunLoop...";
+    virtual tresult registerEventHandler(IEventHandler* handler, int fd) = 0;
+    virtual tresult unregisterEventHandler(IEventHandler* handler) = 0;
+
+protected:
+    ~IRunLoop() = default;
 };
 
 // A plug-in's view, attached to a native window of the host.

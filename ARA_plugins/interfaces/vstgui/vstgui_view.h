@@ -25,7 +25,7 @@ struct CRect {
     double getHeight() const { return bottom - top; }
 };
 
-// Pointer buttons held during an event, as bits.
+// Pointer buttons and modifier keys held during an event, as bits.
 using CButtonState = int32_t;
 constexpr CButtonState kLButton = 1 << 1;
 constexpr CButtonState kMButton = 1 << 2;
@@ -33,6 +33,10 @@ constexpr CButtonState kRButton = 1 << 3;
 constexpr CButtonState kButton4 = 1 << 5;
 constexpr CButtonState kButton5 = 1 << 6;
 constexpr CButtonState kAnyButton = kLButton | kMButton | kRButton | kButton4 | kButton5;
+// Modifier keys held during the event.
+constexpr CButtonState kShift = 1 << 8;
+constexpr CButtonState kControl = 1 << 9;
+constexpr CButtonState kAlt = 1 << 10;
 
 enum CMouseEventResult { kMouseEventNotHandled = 0, kMouseEventHandled = 1 };
 
