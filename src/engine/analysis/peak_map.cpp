@@ -113,10 +113,8 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
         const bool inRing = ring != nullptr && r >= -lookBack && r < static_cast<int32_t>(DLRingLength) &&
                             static_cast<uint32_t>(r + lookBack) < state->ringEntries;
         DLSpectrumRingEntry* entry = inRing ? &ring[r + lookBack] : nullptr;
-        // A stored spectrum is read where the ring keeps it.
-        const double* magnitudes = spectrum;
         if (entry != nullptr && entry->state == kRingStored) {
-            magnitudes = entry->spectrum;
+            std::memcpy(spectrum, entry->spectrum, 2 * static_cast<size_t>(n) * sizeof(double));
         } else {
             // An entry marked to be stored once keeps that mark until its spectrum is in.
             if (entry != nullptr && entry->state != kRingStoreOnce) entry->state = kRingComputing;
@@ -150,6 +148,6 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
                 }
             }
         }
-        if (row != nullptr) PickPeaks(magnitudes, n, mode, binWidth, row);
+        if (row != nullptr) PickPeaks(spectrum, n, mode, binWidth, row);
     }
 }
