@@ -1,7 +1,8 @@
 // Spectrum bins before peak picking: a frequency's bin index, bins moved to the place their frequency
 // names (a stronger occupant stays), left and right bins merged into the mixed row (one side alone or
 // sides more than 1.0 Hz apart: the stronger side, the right on a tie; within 1.0 Hz: one partial with
-// a pan), and the strongest-first order of a frame's bins against a plain sort.
+// a pan), and the strongest-first order of a frame's bins against a plain sort, whole or settled lazily
+// entry by entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -123,6 +124,32 @@ TEST_F(SpectrumBins, BinsAreOrderedStrongestFirstLikeAPlainSort) {
         std::vector<uint32_t> seen(index);
         std::sort(seen.begin(), seen.end());
         for (uint32_t k = 0; k < count; ++k) ASSERT_EQ(seen[k], k) << "the order lost or repeated a bin";
+    }
+}
+
+// The lazy order settles each entry exactly where the whole sort puts it, ties included (the peak
+// picking's notes depend on which of two equal bins is taken first), while the reader zeroes the bins
+// it has taken as the picking does.
+TEST_F(SpectrumBins, BinsSettledLazilyStandWhereTheWholeSortPutsThem) {
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> level(0, 6);
+    for (const uint32_t count : {0u, 1u, 2u, 3u, 17u, 60u, 64u}) {
+        for (int trial = 0; trial < 20; ++trial) {
+            SCOPED_TRACE(testing::Message() << count << " bins, trial " << trial);
+            std::vector<DLSpectrumBin> row = EmptyRow();
+            for (auto& bin : row) bin.amplitude = static_cast<float>(level(random));  // many ties
+            std::vector<uint32_t> whole(count), lazy(count);
+            for (uint32_t k = 0; k < count; ++k) whole[k] = lazy[k] = k;
+            std::vector<uint32_t> stackStart(count + 1), stackEnd(count + 1);
+            DLSortBinsByLevel(whole.data(), row.data(), count, stackStart.data(), stackEnd.data());
+            QuickSortProgress progress;
+            DLBeginBinOrder(count, stackStart.data(), stackEnd.data(), &progress);
+            for (uint32_t k = 0; k < count; ++k) {
+                DLSettleBinOrder(lazy.data(), row.data(), k, stackStart.data(), stackEnd.data(), &progress);
+                ASSERT_EQ(lazy[k], whole[k]) << "entry " << k << " settled on another bin";
+                row[lazy[k]].amplitude = 0.0f;
+            }
+        }
     }
 }
 

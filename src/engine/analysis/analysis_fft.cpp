@@ -69,6 +69,14 @@ void DLToPolar(double* values, uint32_t count) {
     }
 }
 
+void DLToMagnitudes(double* values, uint32_t count) {
+    for (uint32_t i = 0; i < count; ++i) {
+        const double re = values[2 * i];
+        const double im = values[2 * i + 1];
+        values[2 * i] = std::sqrt(re * re + im * im);
+    }
+}
+
 void DLMultiplyArrays(double* out, const double* a, const double* b, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) out[i] = a[i] * b[i];
 }

@@ -33,6 +33,9 @@ void DLFftInverse(double* out, const double* in, uint32_t n, DLFftPlan* plan);
 // Replaces each (re, im) of count complex values by (magnitude, phase) = (sqrt(re^2 + im^2),
 // atan2(im, re)).
 void DLToPolar(double* values, uint32_t count);
+// Replaces each re of count complex values by the magnitude sqrt(re^2 + im^2), as DLToPolar does, and
+// leaves each im as it was: for readers of the magnitudes only, who need no phase worked out.
+void DLToMagnitudes(double* values, uint32_t count);
 
 // out[i] = a[i] x b[i] for i < n; out may be a or b.
 void DLMultiplyArrays(double* out, const double* a, const double* b, uint32_t n);

@@ -45,3 +45,59 @@ void QuickSortIndexList(Index* list, uint32_t count, uint32_t* stackStart, uint3
         ++top;
     }
 }
+
+// The same quicksort done lazily, for a reader that takes a list's entries from the front and often
+// stops early: each call settles only the entries up to `through`, leaving the rest as ranges still to
+// sort on the two stacks. A range comes out the same whichever ranges are sorted before it (each split
+// moves entries inside its own range only), so the settled entries, and the whole list once every
+// entry is asked for, are exactly those of QuickSortIndexList. Ranges are kept leftmost on top.
+struct QuickSortProgress {
+    uint32_t top = 0;  // ranges on the stacks
+};
+
+// Starts a lazy sort of list[0 .. count): nothing is settled yet.
+inline void QuickSortIndexListBegin(uint32_t count, uint32_t* stackStart, uint32_t* stackEnd,
+                                    QuickSortProgress* progress) {
+    progress->top = 0;
+    if (count == 0) return;
+    stackStart[0] = 0;
+    stackEnd[0] = count;
+    progress->top = 1;
+}
+
+// Settles list[0 .. through] (as far as the list goes) of a lazy sort begun above; the entries already
+// settled are not read again, so a reader may change their keys.
+template <typename Index, typename KeyOf, typename StaysRight, typename StaysLeft>
+void QuickSortIndexListThrough(Index* list, uint32_t through, uint32_t* stackStart, uint32_t* stackEnd,
+                               QuickSortProgress* progress, KeyOf key, StaysRight staysRight, StaysLeft staysLeft) {
+    uint32_t top = progress->top;
+    while (top > 0 && stackStart[top - 1] <= through) {
+        --top;
+        const uint32_t s = stackStart[top];
+        const uint32_t e = stackEnd[top];
+        if (e <= s + 1) continue;
+        const Index pivot = list[s];
+        const float p = key(pivot);
+        uint32_t same = s + 1;
+        while (same < e && staysRight(key(list[same]), p) && staysLeft(key(list[same]), p)) ++same;
+        if (same == e) continue;
+        uint32_t lo = s;
+        uint32_t hi = e - 1;
+        do {
+            while (hi > lo && staysRight(key(list[hi]), p)) --hi;
+            if (hi > lo) list[lo++] = list[hi];
+            while (lo < hi && staysLeft(key(list[lo]), p)) ++lo;
+            if (lo < hi) list[hi--] = list[lo];
+        } while (hi > lo);
+        list[lo] = pivot;
+        // The right range goes under the left one, so the leftmost range stays on top; the stacks hold
+        // disjoint ranges, at most count of them.
+        stackStart[top] = lo + 1;
+        stackEnd[top] = e;
+        ++top;
+        stackStart[top] = s;
+        stackEnd[top] = lo;
+        ++top;
+    }
+    progress->top = top;
+}

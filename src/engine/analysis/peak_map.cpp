@@ -132,7 +132,8 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
             DLFftPlan*& plan = plans[w];
             if (plan == nullptr) plan = DLNewFftPlan(fftLength);
             DLFftForward(spectrum, samples, fftLength, plan);
-            DLToPolar(spectrum, n);
+            // The peaks are picked from the magnitudes alone, so no phase is worked out.
+            DLToMagnitudes(spectrum, n);
             // An entry's spectrum is made when it is first kept; without memory the entry stays empty.
             if (entry != nullptr && entry->spectrum == nullptr) {
                 entry->spectrum = static_cast<double*>(std::malloc((2 * static_cast<size_t>(n) + 2) * sizeof(double)));

@@ -56,13 +56,18 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
         row[k].amplitudeCopy = row[k].amplitude;
         state->binOrder[k] = k;
     }
-    DLSortBinsByLevel(state->binOrder, row, binCount, state->binStackStart, state->binStackEnd);
+    // The bins are taken strongest first and the picking mostly stops long before the weakest, so the
+    // order is settled only as far as it is read.
+    QuickSortProgress order;
+    DLBeginBinOrder(binCount, state->binStackStart, state->binStackEnd, &order);
 
     uint32_t limit = (modeFewPeaks || modeDense || modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
     if (count >= limit) return;
     const DLFrameBins bins{row, state->binOrder, binCount};
     int32_t cursor = -1;
     for (;;) {
+        DLSettleBinOrder(state->binOrder, row, static_cast<uint32_t>(cursor + 1), state->binStackStart,
+                         state->binStackEnd, &order);
         DLPartialRecord found{};
         if (DLRefineNextBin(state, static_cast<uint32_t>(frame), &bins, &found, &cursor) == 0) return;
         bool accepted = found.frequency != 0.0f;

@@ -33,6 +33,17 @@ uint32_t DLSortBinsByLevel(uint32_t* index, const DLSpectrumBin* bins, uint32_t 
     return 1;
 }
 
+void DLBeginBinOrder(uint32_t count, uint32_t* stackStart, uint32_t* stackEnd, QuickSortProgress* progress) {
+    QuickSortIndexListBegin(count, stackStart, stackEnd, progress);
+}
+
+void DLSettleBinOrder(uint32_t* index, const DLSpectrumBin* bins, uint32_t through, uint32_t* stackStart,
+                      uint32_t* stackEnd, QuickSortProgress* progress) {
+    QuickSortIndexListThrough(
+        index, through, stackStart, stackEnd, progress, [bins](uint32_t i) { return bins[i].amplitude; },
+        [](float k, float p) { return !(k > p); }, [](float k, float p) { return !(k < p); });
+}
+
 void DLSettleBins(DLSpectrumBin* row) {
     if (binCount == 0 || !(DLRunBinWidth > 0.0f)) return;
     for (uint32_t k = 0; k < binCount; ++k) {

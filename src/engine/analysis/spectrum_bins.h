@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/index_quick_sort.h"
 
 // Left and right bins at most this far apart (Hz) are one partial and merge.
 constexpr float kStereoMergeHz = 1.0f;
@@ -24,6 +25,14 @@ DLSpectrumBin* DLFrameBinRow(DLBlockState* state, uint32_t channel, int32_t fram
 // stacks (count + 1 entries each). Returns 1.
 uint32_t DLSortBinsByLevel(uint32_t* index, const DLSpectrumBin* bins, uint32_t count, uint32_t* stackStart,
                            uint32_t* stackEnd);
+
+// DLSortBinsByLevel done lazily for a reader that takes the strongest bins first and stops early:
+// DLBeginBinOrder starts it on index[0 .. count), DLSettleBinOrder puts index[0 .. through] in their
+// final places, exactly where DLSortBinsByLevel would put them; entries settled earlier are not read
+// again, so their bins may change meanwhile. The stacks as above.
+void DLBeginBinOrder(uint32_t count, uint32_t* stackStart, uint32_t* stackEnd, QuickSortProgress* progress);
+void DLSettleBinOrder(uint32_t* index, const DLSpectrumBin* bins, uint32_t through, uint32_t* stackStart,
+                      uint32_t* stackEnd, QuickSortProgress* progress);
 
 // Moves each bin of the row that holds an amplitude and a frequency to the bin its frequency names
 // (trunc(frequency / DLRunBinWidth - 1 + 0.5001)) when that lies in 0 .. binCount - 1, differs from
