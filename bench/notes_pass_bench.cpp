@@ -22,6 +22,7 @@
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/straight_notes_view.h"
+#include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "gui/gui_vertex_batch.h"
 #include "platform/folders.h"
@@ -123,7 +124,7 @@ void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mo
     MakeTrack(percussion);
     StoredViewBounds = Rect32{0, 0, 800, kViewWidth};
     ViewZoomX = zoom;
-    StraightNotesOption = straight;
+    StraightNotes = straight ? 1 : 0;
     EditMode = mode;
     const double pps = zoom * 32.0;
     const double viewSeconds = kViewWidth / pps;
@@ -137,7 +138,7 @@ void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mo
     bench.counters["notesInView"] = viewSeconds / kNoteSpacing;
     NoteImageCacheClear(-1, false);
     EditMode = kEditModeMoveResize;
-    StraightNotesOption = false;
+    StraightNotes = 0;
 }
 
 void DetailedNotes(benchmark::State& bench) { RunFrames(bench, false, 1.74f, kEditModeMoveResize, false); }

@@ -4,6 +4,7 @@
 // render/effects/effect_value_edits.h and document/level_pan_conversions.h. Main thread.
 #include "app/note_command_services.h"
 
+#include "document/fep_view_hooks.h"
 #include "document/note_command_hooks.h"
 #include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
@@ -61,6 +62,7 @@ void InstallNoteCommandServices() {
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
+    hooks.seekVideo = FepViewSeekVideo;
     hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
         return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
     };

@@ -6,6 +6,7 @@
 #include "audio_io/input_device_layers.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/capture_offset.h"
 #include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "document/selection.h"
@@ -37,7 +38,9 @@ bool SetCurrentTrackView(int32_t track, int32_t fromPointer) {
             SavedTrackSwitchRange[1] = s->end;
         }
         const float scrollX = static_cast<float>(static_cast<int32_t>(ViewScrollX));
+        DLResetCaptureOffset();
         DLCurrentTrack = track;
+        DLTrackResetCaptureOffset(track);
         NoteImageCacheClear(-1, false);
         NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearKeepEffectEdit);
         ViewSelectedBarCount = 0;

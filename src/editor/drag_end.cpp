@@ -29,6 +29,10 @@
 #include "editor/press_state.h"
 #include "editor/temporal_effect_mouse.h"
 #include "gui/side_panel_pointer.h"
+#include "notation/score/bar_line_redetection.h"
+#include "platform/mouse_tracking.h"
+#include "recognition/onset_curve.h"
+#include "render/effects/note_time_effects.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_time_range.h"
 
@@ -37,6 +41,11 @@ namespace {
 // Ranges shorter than this are cleared at the end of a range drag.
 constexpr float kShortestRange = 0.001f;
 constexpr uint32_t kSortAtEndFrom = 1024;
+// Track flag bits that decide whether a bar-line drag keeps the tempo.
+constexpr uint8_t kKeepTempoFlag = 0x01;
+constexpr uint8_t kNoKeepTempoFlag = 0x08;
+// The detection flags of the bar lines after a dragged one once the drag ends.
+constexpr uint32_t kRedetectAtDragEnd = 0x40000;
 
 bool RangeDrag(uint32_t action) {
     return action == kDragRangeStart || action == kDragRangeEnd || action == kDragRangeMove;
@@ -78,6 +87,27 @@ void SortLargeSelection() {
         }
     }
     DLSortNotes(0, -1, 0, 0, 0, full);
+}
+
+// Unless the tempo is kept or the drag was cancelled, the bar lines after the dragged one are detected
+// again (the documents lock it takes ranks below the edit lock, so none is held here) and the track's
+// timed effects follow it.
+void EndBarLineDrag(bool cancelled) {
+    const DLTrack* track = DLTrackRecord(-1);
+    const bool keepBit =
+        track != nullptr && (track->flags & kKeepTempoFlag) != 0 && (track->flags & kNoKeepTempoFlag) == 0;
+    if (!cancelled && KeepTempo == 0 && !keepBit && track != nullptr && track->tables != nullptr &&
+        HoverBarLine >= 0 && static_cast<uint32_t>(HoverBarLine) < track->barCount) {
+        const float dragged = track->tables->barLineTimes[HoverBarLine];
+        BeginBusyCursor();
+        RedetectBarLinesFrom(HoverBarLine, kRedetectAtDragEnd, 1);
+        EndBusyCursor();
+        FreeOnsetCurveCache();
+        EditLockGuard lock;
+        DLTrackApplyTimeEffectsFrom(-1, dragged);
+    }
+    FreeOnsetCurveCache();
+    FepStoreDurationAndTempo();
 }
 
 void Commit(uint32_t action) {
@@ -125,11 +155,7 @@ void EndDragAction() {
     } else {
         Commit(action);
     }
-    if (action == kDragBarLine) {
-        // Interim: the bar lines after a dragged one are not detected again (unless the tempo is kept,
-        // nothing would change them here).
-        FepStoreDurationAndTempo();
-    }
+    if (action == kDragBarLine) EndBarLineDrag(DragCancelled);
     ClearTransientCursor();
     DragAction = 0;
     DragUndoStored = 0;

@@ -48,10 +48,12 @@
 #include "editor/view_time_axis.h"
 #include "gui/keyboard_strip.h"
 #include "gui/side_panel_pointer.h"
+#include "notation/score/bar_line_redetection.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "recognition/onset_curve.h"
 #include "render/playback_render_state.h"
 #include "render/effects/note_time_effects.h"
 #include "storage/fep_list.h"
@@ -67,6 +69,10 @@ constexpr int64_t kLeastTicks = 5;
 constexpr float kLatestRangeTime = 360000.0f;
 constexpr float kMostZoom = 48.0f;
 constexpr int32_t kAutoScrollStep = 32;
+// A dragged bar line seeks the strongest onset within this many seconds (Option frees it).
+constexpr float kBarLineOnsetReach = 0.2f;
+// The detection flags of the bar lines after a dragged one while the drag runs.
+constexpr uint32_t kRedetectWhileDragging = 0x240000;
 // The pitch-zoom drag's mark in DragZoomRecord.axisLock once its first step ran.
 constexpr uint8_t kPitchZoomStarted = 3;
 
@@ -157,17 +163,24 @@ void BarLineStep(float dt) {
     float* lines = track->tables->barLineTimes;
     const float old = lines[HoverBarLine];
     float t = DragBarLineTime + dt;
-    // Interim: without Option the bar line does not seek a peak of the onset curve (not built yet).
-    EditLockGuard lock;
-    lines[HoverBarLine] = t;
-    ClampBarLineSpacing(HoverBarLine);
-    t = lines[HoverBarLine];
-    if (std::fabs(t - old) > 0.0001f) {
-        // Interim: the bar lines after the dragged one are not detected again.
-        DLTrackApplyTimeEffectsFrom(-1, std::max(0.0f, std::min(old, t) - 12.0f));
-    } else {
-        DLSortNotes(0, -1, 0, 0, 0, true);
+    if (!OptionHeld()) SnapTimeToOnsetPeak(&t, kBarLineOnsetReach);
+    bool moved = false;
+    {
+        EditLockGuard lock;
+        lines[HoverBarLine] = t;
+        ClampBarLineSpacing(HoverBarLine);
+        t = lines[HoverBarLine];
+        moved = std::fabs(t - old) > 0.0001f;
+        if (!moved) {
+            DLSortNotes(0, -1, 0, 0, 0, true);
+            DLCurrentTrackRecomputeExtent();
+        }
     }
+    if (!moved) return;
+    // The detection takes the documents lock, which ranks below the edit lock: it runs between the two.
+    RedetectBarLinesFrom(HoverBarLine, KeepTempo != 0 ? kRedetectKeepBars : kRedetectWhileDragging, 1);
+    EditLockGuard lock;
+    DLTrackApplyTimeEffectsFrom(-1, std::max(0.0f, std::min(old, t) - 12.0f));
     DLCurrentTrackRecomputeExtent();
 }
 

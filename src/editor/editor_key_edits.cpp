@@ -41,6 +41,7 @@
 #include "editor/select_all_notes.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/view_time_axis.h"
+#include "notation/scale_segments.h"
 #include "platform/key_state.h"
 #include "render/effects/note_time_effects.h"
 #include "render/track_change_mark.h"
@@ -57,6 +58,11 @@ constexpr int32_t kKeyOption = 58;
 bool BarSelectionActive() { return false; }
 
 bool NotesSelected() { return NoteSelectionSet != nullptr && NoteSelectionSet->count > 0; }
+
+// The layer whose scale applies to the note (any layer for a note without a body).
+uint16_t NoteLayer(const DLNote& note) {
+    return note.part.body != nullptr ? note.part.body->layerBlock[0].layerId : kAnyLayerId;
+}
 
 bool NothingPlaysButAPreview() {
     bool preview = false;
@@ -221,9 +227,8 @@ void TransposeKeyCommand(uint32_t code) {
         return;
     }
     const bool up = (code & 1) != 0;
-    const float semitones = (code == 430 || code == 431 ? 12.0f : 1.0f) * (up ? 1.0f : -1.0f);
-    // Interim: a semitone step is not taken to the next note of the scale in force (the scale snap is not
-    // built).
+    const bool octave = code == 430 || code == 431;
+    const float semitones = (octave ? 12.0f : 1.0f) * (up ? 1.0f : -1.0f);
     float low = -1.0f;
     float high = -1.0f;
     SelectionTimeBounds(&low, &high, false, set);
@@ -237,7 +242,11 @@ void TransposeKeyCommand(uint32_t code) {
         if (note.part.body != nullptr && NoteDataIsPercussion(note.part.body)) continue;
         const int32_t startJoin = smoothing && std::fabs(note.placementStart - low) <= 0.001f ? 1 : 0;
         const int32_t endJoin = smoothing && std::fabs(note.placementEnd - high) <= 0.001f ? 1 : 0;
-        TransposeNote(-1, index, startJoin, endJoin, 0, 0, 1, 0, -1, -1, true, false, semitones);
+        // A semitone step goes to the next note of the scale in force while the guides snap.
+        const float step = octave || !SemitoneSnapActive()
+                               ? semitones
+                               : static_cast<float>(ScaleSnapPitchStep(&note, up ? 1 : -1, -1, NoteLayer(note)));
+        TransposeNote(-1, index, startJoin, endJoin, 0, 0, 1, 0, -1, -1, true, false, step);
     }
     const bool hadNotes = set->count > 0;
     EndApplyingEdits(false, set, false);

@@ -13,6 +13,7 @@
 #include "app/shell/menu_commands.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
@@ -55,6 +56,7 @@
 #include "render/effects/effect_baking.h"
 #include "render/track_change_mark.h"
 #include "scripting/events/key_delivery.h"
+#include "sounds/palette_preview.h"
 #include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
@@ -254,8 +256,8 @@ void SplitAtSelection() {
 
 // Command + J: the selected notes (cut at the time-selection edges), or with none the notes of the time
 // selection (cut at its edges and selected for the join), become one note per layer and kind; a
-// selection that was empty comes back afterwards with its range.
-// Interim: no group of a track is marked for joining, so the join always runs in pair mode.
+// selection that was empty comes back afterwards with its range. Groups are kept unless a group of the
+// track is marked for joining (selected), when the joined notes' groups merge.
 void JoinSelection() {
     NoteSet* selection = NoteSelectionSet;
     if (selection == nullptr) return;
@@ -269,7 +271,7 @@ void JoinSelection() {
         EndTimeSelectionEdit(true);
         SelectAllNotes(false, start, end);
     }
-    JoinSelectedNotes(nullptr, 0, true);
+    JoinSelectedNotes(nullptr, 0, !NoteGroupsAnySelected(DLTrackRecord(-1)));
     if (wasEmpty) {
         EditLockGuard lock;
         NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
@@ -318,7 +320,7 @@ uint8_t ReplaceOnPaste = 0;
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
     if (RecordingUnderWay()) return 0;
     RecordGuiActivity(0);
-    // Interim: the Sound Palette's preview is not built, so there is none to stop here.
+    DLStopSoundPreview(true);
     if ((offeredToScripts & 1) == 0 && TakenByScripts(code)) return 0;
     switch (code) {
         case 1:
@@ -339,6 +341,9 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 27:
             EscapeKeyCommand();
             return 1;
+        case 13:
+            DLToggleMidiLearn();
+            return 0;
         case 396:
         case 397:
         case 412:

@@ -9,8 +9,8 @@
 // Runs the command of an editor key code. offeredToScripts (bit 0): the key was already offered to the
 // FepScripts' key bindings (the view's key-down); otherwise a code they may bind is offered first and
 // a binding that takes it stops the command. Nothing while a recording is set up or runs. Returns 1
-// when the code was handled, 0 when not (or taken by a script).
-// Interim: MIDI learn is not built; its code returns 0.
+// when the code was handled, 0 when not (or taken by a script); the MIDI learn code (13) switches the
+// learn mode and returns 0.
 uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts);
 
 // Set when the selection changed since the last Copy or Paste (the document's SelectionChanged is taken

@@ -13,8 +13,10 @@
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_display.h"
+#include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
@@ -33,6 +35,8 @@
 #include "editor/layers_panel_add_list.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
+#include "editor/note_group_hover.h"
+#include "editor/note_group_press.h"
 #include "editor/note_join.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
@@ -64,6 +68,8 @@
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
+#include "recognition/onset_curve.h"
+#include "sounds/palette_preview.h"
 #include "storage/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
@@ -113,14 +119,25 @@ void SelectOnly(int32_t index) {
 }
 
 // The selection becomes a caret at t; snap: the caret is snapped to the playback range's edges or the
-// grid.
-// Interim: no video window seeks to the caret.
+// grid, and the video window (when the Fep has one) shows the frame there.
 void PlaceCaret(float t, bool snap = false) {
     ClearSelection();
     if (NoteSelectionSet == nullptr) return;
     Selection().start = std::max(0.0f, t);
     Selection().end = Selection().start;
-    if (snap) SnapTimeSelectionEdges();
+    if (!snap) return;
+    SnapTimeSelectionEdges();
+    NoteCommandSeekVideo(Selection().start);
+}
+
+// The hovered group's node on the current track, null when none.
+NoteGroupNode* HoveredGroupNode() {
+    return HoverGroup != 0 ? NoteGroupFind(DLTrackRecord(-1), HoverGroup) : nullptr;
+}
+
+// Whether the note's group, or a group enclosing it, is selected.
+bool NoteGroupChainOfNoteSelected(const DLNote* note) {
+    return note != nullptr && note->groupId != 0 && NoteGroupChainSelected(DLTrackRecord(-1), note->groupId, false);
 }
 
 // Selects the notes of the current track that overlap [start, end] (insideOnly: that also end inside it),
@@ -211,7 +228,7 @@ void CaretOrShiftExtension(const PressPlace& p) {
     PlayPointerPlaced = 1;
     PointerPlacedOutsideNotes = 0;
     if (!shift) {
-        if (HoverNote < 0) PlaceCaret(p.t);
+        if (HoverNote < 0) PlaceCaret(p.t, true);
     } else {
         float target = p.t;
         if (const DLNote* note = NoteOf(HoverNote)) {
@@ -258,14 +275,34 @@ void CaretOrShiftExtension(const PressPlace& p) {
     ShiftAnchorEnd = s.start;
 }
 
+// Rule 5: a press on the hovered group. Answers whether the press ended there.
+bool PressOnGroup(const PressPlace& p) {
+    NoteGroupNode* node = HoveredGroupNode();
+    if (node == nullptr) return false;
+    if (HoverGroupBody == 0 && (EditMode == kEditModeJoin || EditMode == kEditModeSplit)) return false;
+    const bool selected = (node->flags & kGroupSelected) != 0;
+    const bool enclosingSelected = NoteGroupChainSelected(DLTrackRecord(-1), node->id, true);
+    const bool overlapsRange = HasTimeRange() && node->placementStart < Selection().end &&
+                               node->placementEnd > Selection().start;
+    if ((EditMode != kEditModeDrawPitch && selected && InsideTimeRange(p.t) && !enclosingSelected) ||
+        (!NotesSelected() && InsideTimeRange(PointerTime) && overlapsRange)) {
+        DeferredSelect = 1;
+    } else if (!NoteGroupPress(node->id)) {
+        return false;
+    }
+    if (!ShiftHeld()) ClearShiftAnchors();
+    ShiftAnchorDirection = 1;
+    return true;
+}
+
 // The press rules by target; the edit lock is held and released by the caller.
 void PressByTarget(const PressPlace& p) {
     if (p.y < kMenuBarHeight) return;
     // Interim: the playback range strip, the marker strip and the toolbar are not built.
     if (p.overRuler || p.overPitchAxis) return;
-    // Interim: note groups take no press yet.
     if (ClickEffectLane(false, false)) return;
     if (ChordTrackClick()) return;
+    if (PressOnGroup(p)) return;
     const bool command = CommandHeld();
     const bool shift = ShiftHeld();
     if (HoverNote >= 0 && EditMode == kEditModeSplit) {
@@ -304,8 +341,8 @@ void PressByTarget(const PressPlace& p) {
             const DLNote* note = NoteOf(HoverNote);
             const bool overlapsRange = note != nullptr && HasTimeRange() && note->placementStart < Selection().end &&
                                        note->placementEnd > Selection().start;
-            // Interim: without groups no enclosing group can be selected.
-            if ((EditMode != kEditModeDrawPitch && selected && InsideTimeRange(p.t)) ||
+            if ((EditMode != kEditModeDrawPitch && selected && InsideTimeRange(p.t) &&
+                 !NoteGroupChainOfNoteSelected(note)) ||
                 (!notes && InsideTimeRange(PointerTime) && overlapsRange)) {
                 DeferredSelect = 1;
             } else {
@@ -338,6 +375,7 @@ void PressByTarget(const PressPlace& p) {
 
 void DoubleClickOnNote(uint32_t kind) {
     PlayPointerPlaced = 0;
+    if (EditMode == kEditModeMoveResize && HoverGroup != 0) return;
     if (HoverNote < 0) return;
     if (kind == PressOptionDoubleClick && CommandHeld() && NotesSelected()) {
         NoteToggleSelect(static_cast<uint32_t>(HoverNote));
@@ -464,18 +502,18 @@ void DragStartRules(const PressPlace& p) {
     if (HoverBarLine >= 0 && track != nullptr && track->tables != nullptr &&
         static_cast<uint32_t>(HoverBarLine) < track->barCount) {
         if (DLStoreUndoStep(nullptr, 0, -1, 0, 0) != 0) DragUndoStored = 1;
-        // Interim: the onset curve that bar-line snapping uses is not built.
         DragBarLineTime = track->tables->barLineTimes[HoverBarLine];
         const bool keep = (track->flags & kKeepTempoBit) != 0 && (track->flags & kNoKeepTempoBit) == 0;
         KeepTempo = keep || CommandHeld() ? 1 : 0;
         ClearShiftAnchors();
+        // The bar line snaps to the peaks of this curve while it is dragged (editor/drag_tracking.cpp).
+        BuildOnsetCurveCache(-1);
         StartDrag(kDragBarLine);
     }
 }
 
 void ContextRules(const PressPlace& p) {
     if (DLIsPreviewing()) DLStopPreviewPlayback(true, false);
-    // Interim: the context press on a group is not built.
     if (ChordHover >= 0) {
         CloseMenuBarMenus(0);
         ClosePopupMenu();
@@ -485,6 +523,15 @@ void ContextRules(const PressPlace& p) {
     if (!p.inNoteArea || DLTrackRecord(-1) == nullptr) {
         CloseMenuBarMenus(0);
         ClosePopupMenu();
+        return;
+    }
+    if (HoverGroup != 0 && EditMode != kEditModeUnpitched) {
+        const NoteGroupNode* node = HoveredGroupNode();
+        if (!CommandHeld() && !ShiftHeld() && (node == nullptr || (node->flags & kGroupSelected) == 0)) {
+            ClearSelection();
+        }
+        NoteGroupSelectById(HoverGroup, 0, 0);
+        OpenEditMenu();
         return;
     }
     if (HoverNote < 0) {
@@ -571,7 +618,6 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
         RecordGuiActivity(0);
     }
-    // Interim: the Sound Palette preview is not built.
     if (viewKind != kMainViewKind) return;
     // A press beside an open popup menu closes it; only a context press goes on to open another.
     if (ClosePopupMenu() && !IsContext(kind)) return;
@@ -579,6 +625,8 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         ViewFurnitureClick(p.x, p.y, kind == PressDoubleClick, IsContext(kind), 3)) {
         return;
     }
+    // A Sound Palette preview stops once the side panels (which may commit it) have passed on the press.
+    DLStopSoundPreview(true);
     if (!dragStart && p.inNoteArea) {
         // Interim: live input into layers and its monitoring are not stopped here yet.
         LayersPanelSetAddListCollapsed(true);
@@ -606,6 +654,10 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         ContextRules(p);
         return;
     }
+    if ((kind == PressDoubleClick || kind == PressOptionDoubleClick) && HoverGroup != 0 &&
+        (HoverGroupBody != 0 || HoverGroupLabel != 0)) {
+        kind = PressButtonDown;
+    }
     if ((kind == PressButtonDown || kind == PressDoubleClick) && DLIsPreviewing() && HoverNote >= 0 &&
         NoteIsSelected(HoverNote, nullptr)) {
         DLStopPreviewPlayback(true, false);
@@ -616,7 +668,9 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (TripleClick(kind, *record)) return;
     if (kind == PressDoubleClick && DoubleClickAwayFromNotes(p)) return;
     if (DLTrackRecord(-1) == nullptr) return;
-    if (!p.overRuler && !p.overPitchAxis && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && DLIsPreviewing()) {
+    const bool onGroupHandle = HoverGroup != 0 && HoverGroupBody != 0;
+    if (!p.overRuler && !p.overPitchAxis && !onGroupHandle && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) &&
+        DLIsPreviewing()) {
         DLStopPreviewPlayback(true, false);
     }
     // The temporal effect boxes take the presses over them, and a drag that starts on a picked box.
@@ -639,9 +693,13 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
 }
 
 void ApplyDeferredSelect() {
-    if (HoverNote < 0) return;
+    if (HoverNote < 0 && HoverGroup == 0) return;
     EditLock();
-    SelectOnly(HoverNote);
+    if (HoverGroup != 0) {
+        NoteGroupPress(HoverGroup);
+    } else {
+        SelectOnly(HoverNote);
+    }
     EditUnlock();
 }
 

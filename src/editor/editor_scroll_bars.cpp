@@ -13,6 +13,7 @@
 #include "editor/edit_modes.h"
 #include "editor/editor_client_rect.h"
 #include "editor/note_image_cache.h"
+#include "editor/pitch_axis_moves.h"
 #include "editor/smooth_view_motion.h"
 #include "editor/title_bar.h"
 #include "editor/view_pointer_state.h"
@@ -20,7 +21,6 @@
 #include "editor/view_scroll_state.h"
 #include "gui/lower_band.h"
 #include "gui/panel_layout.h"
-#include "gui/view_event_services.h"
 #include "platform/main_window_slots.h"
 #include "platform/rectangles.h"
 #include "platform/task.h"
@@ -172,8 +172,7 @@ bool ScrollBarClick(int32_t bar, uint32_t part) {
         return true;
     }
     const int32_t page = std::max(1, area.bottom - area.top);
-    // Interim: the pitch axis scrolls through the view's pitch-scroll service until ScrollPitchView exists.
-    if (ViewServices.PitchScrollBy != nullptr) ViewServices.PitchScrollBy(part == 2 ? page : -page);
+    PitchScrollBy(part == 2 ? page : -page);
     return true;
 }
 

@@ -38,8 +38,8 @@ void LayoutEditorScrollBars();
 // current track or with a track of duration 0 the time thumb keeps its place. Called by every frame.
 void UpdateScrollBarThumbs();
 
-// Sets TimeScrollBarPart and PitchScrollBarPart for the pointer at x, y (view points).
-// Interim: the view furniture's hover pass is not built; the press handler asks for the bars alone.
+// Sets TimeScrollBarPart and PitchScrollBarPart for the pointer at x, y (view points); the furniture's
+// hover pass (editor/view_furniture_hover.h) calls it.
 void ScrollBarHover(int32_t x, int32_t y);
 
 // Which bar a click hit.

@@ -25,6 +25,8 @@
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/task.h"
+#include "sounds/palette_notices.h"
+#include "sounds/palette_selection.h"
 #include "storage/fep_time_range.h"
 #include "storage/undo_commands.h"
 
@@ -91,7 +93,10 @@ void EscapeKeyCommand() {
         DLStopPlayback(true, false);
         return;
     }
-    // Interim: no Sound Palette drag exists to cancel.
+    if (PaletteSelectionHoldsItem(PaletteArmed)) {
+        DLCancelPaletteDrag(0);
+        return;
+    }
     if (HarmonicTransferMode1Active() || HarmonicTransferMode2Active()) {
         HarmonicTransferEnd(true);
         return;

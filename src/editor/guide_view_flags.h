@@ -4,6 +4,6 @@
 
 #include <cstdint>
 
-// Non-zero while the editing view shows semitone guides; pitch edits snap to the scale only then.
-// Interim: a plain flag, 0 at start, until the View menu toggles it and the grid drawing reads it.
+// Non-zero while the editing view shows semitone guides; pitch edits snap to the scale only then. 0 at
+// start; the View menu toggles it, the status file keeps it and the frame's grid step draws the guides.
 extern uint8_t ShowSemitoneGuides;

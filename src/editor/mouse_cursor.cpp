@@ -11,6 +11,9 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_furniture_hover.h"
 #include "gui/gui_cursors.h"
+#include "gui/in_window_menus.h"
+#include "gui/menu_bar_model.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/panel_docking.h"
 #include "gui/popup_menu.h"
 #include "gui/side_panel_pointer.h"
@@ -49,10 +52,20 @@ bool AnyTitleBarFlag() {
     return ViewHover.titleBar != 0;
 }
 
+// Whether a drop-down of the menu bar (a fixed control or a script toolbar menu) is open, or a button of
+// the bar is highlighted under the pointer.
+bool MenuBarMenuOpenOrHighlighted() {
+    if (AnyMenuBarMenuOpen(false)) return true;
+    for (uint32_t i = 0; i < MenuBarCount && i < kMenuBarRecordLimit; ++i) {
+        if (MenuBarMenus[i].hoverPart != 0) return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 int32_t ChooseMouseCursor() {
-    // Interim: the in-window menu bar reports no open or highlighted menu here yet.
+    if (MenuBarMenuOpenOrHighlighted()) return kCursorArrowChoice;
     if (IsPopupMenuOpen()) return kCursorArrowChoice;
     if (ViewHover.keyboardGrip != 0) return kCursorRowNorthSouth;
     if (ViewHover.loopSection != 0) {
@@ -82,7 +95,8 @@ int32_t ChooseMouseCursor() {
         drag == kDragTemporalEffect) {
         return kCursorArrowChoice;
     }
-    if (ViewHover.keyboard != 0 || ViewHover.playButton != 0 || ViewHover.keyboardGrip != 0 || AnyTitleBarFlag()) {
+    if (PointerOverMenuBar != 0 || ViewHover.keyboard != 0 || ViewHover.playButton != 0 || ViewHover.keyboardGrip != 0 ||
+        AnyTitleBarFlag()) {
         return kCursorArrowChoice;
     }
     if (ViewHover.levelSection != 0 && HoverBarLine < 0) return kCursorArrowChoice;

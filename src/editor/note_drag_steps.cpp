@@ -28,6 +28,7 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
+#include "notation/scale_segments.h"
 #include "platform/key_state.h"
 #include "render/effects/note_time_effects.h"
 #include "scripting/events/builtin_script_calls.h"
@@ -298,14 +299,28 @@ void SmoothPitchJoinsAfterMove(uint32_t index, const DLNoteData* snapshot, bool 
 }
 
 
+namespace {
+
+// The whole-semitone shift of a pitch move adjusted so that the drag's reference note (as it was at the
+// press) lands on the scale in force at its middle for its layer.
+int32_t ScaleSnappedShift(int32_t semitones) {
+    if (DragReferencePosition < 0 || SnapshotCount() == 0) return semitones;
+    const DLNote& reference = DragOriginalNotes[std::min<size_t>(DragReferencePosition, SnapshotCount() - 1)];
+    const uint16_t layer = reference.part.body != nullptr ? reference.part.body->layerBlock[0].layerId : kAnyLayerId;
+    return ScaleSnapPitchStep(&reference, semitones, -1, layer);
+}
+
+}  // namespace
+
 bool SemitoneSnapActive() { return ShowSemitoneGuides != 0 && SnapToSemitone != 0; }
 
 float PitchMoveRatio(float pointerFreq) {
     if (!(AnchorFreq > 0.0f) || !(pointerFreq > 0.0f)) return 1.0f;
     float ratio = pointerFreq / AnchorFreq;
     if (OptionHeld() != SemitoneSnapActive()) {
-        // Interim: the shift is not adjusted to the scale in force (the scale snap is not built).
-        const float semitones = std::round(12.0f * std::log2(ratio));
+        float semitones = std::round(12.0f * std::log2(ratio));
+        // Snapping by the setting (not by Option) takes the reference note onto the scale in force.
+        if (!OptionHeld()) semitones = static_cast<float>(ScaleSnappedShift(static_cast<int32_t>(semitones)));
         ratio = std::pow(2.0f, semitones / 12.0f);
     }
     return ratio;

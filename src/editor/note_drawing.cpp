@@ -53,6 +53,9 @@ constexpr int32_t kBarCornerRadius = 4;
 constexpr float kBarMinimumLength = 8.0f;
 constexpr uint32_t kLayerSparkles = 1;     // layer display flag: sparkles where the note glows
 constexpr float kSparkleLifetime = 1.0f;  // seconds
+// The height of a folded group's band in points, and the frequency of MIDI note 69 (Hz).
+constexpr float kFoldedBandPoints = 20.5f;
+constexpr double kReferenceHz = 440.0;
 
 bool BatchFull(const NoteDrawArgs& a) {
     const int64_t limit = static_cast<int64_t>(GuiVertexBatchCapacity) - NoteVertexReserve;
@@ -113,6 +116,14 @@ bool ColumnGlowLit(const NoteDrawArgs& a, double t) {
            (end >= source->start - 0.001 && end < source->end + 0.001);
 }
 
+// The outermost folded group of the note's group chain on the current track, null when none.
+const NoteGroupNode* OuterFoldedGroup(const DLNote* note) {
+    if (note->groupId == 0) return nullptr;
+    bool found = false;
+    const NoteGroupNode* node = NoteGroupOutermostFolded(DLTrackRecord(-1), note->groupId, &found);
+    return found ? node : nullptr;
+}
+
 // The row (points from the view's top) of a natural-log frequency on the frame's axis.
 float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
     const float above = ValueToPixel(logFrequency, a.axis.logScale, a.axis.logLow);
@@ -131,8 +142,16 @@ float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
 void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, float levelGain, float w, int32_t startX,
                      int32_t rightLimit, int32_t shift) {
     const DLNote* note = a.note;
-    // Interim: folded groups do not move the bar to their display pitch.
-    const float y = static_cast<float>(FreqToY(a.axis, note->part.frequency));
+    float y = static_cast<float>(FreqToY(a.axis, note->part.frequency));
+    if (const NoteGroupNode* folded = OuterFoldedGroup(note)) {
+        // A folded group's notes lie quietly in the middle of its folded band.
+        const float span = ViewPitchRange[1] - ViewPitchRange[0];
+        const float height = static_cast<float>(a.axis.height);
+        const float bandSemitones = height > 0.0f ? kFoldedBandPoints * span / height : 0.0f;
+        const float pitch = folded->highPitch + bandSemitones * 0.5f;
+        y = static_cast<float>(FreqToY(a.axis, static_cast<float>(DLPitchToFrequency(pitch, kReferenceHz))));
+        gain *= 0.25f;
+    }
     const float level = static_cast<float>(note->part.volume);
     const float r = ReferenceLevel(a, body->flags);
     if (!IsViewZoomedFarOut()) {

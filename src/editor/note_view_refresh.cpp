@@ -1,6 +1,7 @@
 // What the editing view redraws after notes change (see note_view_refresh.h).
 #include "editor/note_view_refresh.h"
 
+#include "audio_io/input_layers/live_note_table.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -67,4 +68,18 @@ void RefreshTrackNoteImages(bool lock) {
     for (uint32_t i = 0; i < list.count; ++i) RebuildImageOf(&list.notes[i]);
 }
 
-void RefreshInputLayerNoteImages(int32_t /*index*/) {}
+void RefreshInputLayerNoteImages(int32_t index) {
+    if (DLCurrentTrack < 0 || (index >= 0 && static_cast<size_t>(index) >= DLLiveNoteTable.size())) return;
+    DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr) return;
+    RefreshLock held(true);
+    DLNoteList& list = track->noteLists[0];
+    const size_t first = index < 0 ? 0 : static_cast<size_t>(index);
+    const size_t end = index < 0 ? DLLiveNoteTable.size() : first + 1;
+    for (size_t k = first; k < end; ++k) {
+        const DLLiveNote& live = DLLiveNoteTable[k];
+        if (static_cast<int32_t>(live.track) == DLCurrentTrack && live.noteIndex < list.count) {
+            RebuildImageOf(&list.notes[live.noteIndex]);
+        }
+    }
+}

@@ -30,6 +30,6 @@ void RefreshNoteSetImages(bool lock, const NoteSet* set);
 void RefreshTrackNoteImages(bool lock);
 
 // Rebuilds, under NoteImageCacheMutex, the images of the notes live input is recording into the
-// current track's layers: every record of the live-input note table (index < 0) or the one at index.
-// Interim: the live-input note table is not kept yet, so there is nothing to rebuild.
+// current track's layers: every record of the live-input note table (DLLiveNoteTable, index < 0) or the
+// one at index. Notes without an image, and records of other tracks, are left alone.
 void RefreshInputLayerNoteImages(int32_t index);

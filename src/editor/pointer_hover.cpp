@@ -11,6 +11,7 @@
 #include "document/edit_lock.h"
 #include "document/frequency_pitch.h"
 #include "document/layer_record.h"
+#include "document/note_group_tree.h"
 #include "document/level_pan_conversions.h"
 #include "document/note_body_readers.h"
 #include "document/note_data.h"
@@ -28,6 +29,7 @@
 #include "editor/editor_state_routines.h"
 #include "editor/hover_status_texts.h"
 #include "editor/midi_learn_mode.h"
+#include "editor/note_group_hover.h"
 #include "editor/note_names.h"
 #include "editor/note_vertical_band.h"
 #include "editor/pitch_axis_layout.h"
@@ -47,12 +49,14 @@
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
+#include "platform/pointer_cursors.h"
 #include "platform/wide_format.h"
 #include "platform/window_changes.h"
 #include "platform/task.h"
 #include "recognition/layer_levels.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/effect_entry.h"
+#include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
 
 float PointerTime = 0.0f;
@@ -426,8 +430,11 @@ void WriteStatusReadout(const DLTrack& track, float pointerFreq, const PitchAxis
         r = StatusReadout{{}, {}, {}, {}, {}, 0.0f, 0, -1};
         LoadAppString("MGS_DLbarlineat", r.label, kHoverStatusCapacity);
         TimeText(track.tables->barLineTimes[HoverBarLine], r.firstValue);
-    } else if (HoverGroup != 0) {
-        // Interim: groups under the pointer are not found yet, so the group's times are not shown.
+    } else if (const NoteGroupNode* group =
+                   HoverGroup != 0 ? NoteGroupFind(DLTrackRecord(-1), HoverGroup) : nullptr) {
+        // The label and the pitch texts stay as they were; the values show the group's times.
+        TimeText(group->placementStart, r.firstValue);
+        TimeText(group->placementEnd, r.secondValue);
         r.noteIndex = -1;
     } else if (RubberBandActive == 0) {
         r = StatusReadout{{}, {}, {}, {}, {}, 0.0f, 0, -1};
@@ -445,6 +452,23 @@ void WriteStatusReadout(const DLTrack& track, float pointerFreq, const PitchAxis
         WritePointerPitch(r, pointerFreq, axis);
     }
     PublishStatusReadout();
+}
+
+// With no pitched note hovered: in the join mode the boundary between two groups, then the group whose
+// band lies under the pointer; a hovered group takes the place of a hovered percussion note.
+void GroupHoverTest(const DLTrack& track, const Tolerances& tol) {
+    const DLNoteList& list = track.noteLists[0];
+    if (HoverNote >= 0 && static_cast<uint32_t>(HoverNote) < list.count && !IsPercussion(list.notes[HoverNote])) return;
+    if (EditMode == kEditModeJoin) {
+        uint32_t first = 0;
+        uint32_t second = 0;
+        if (NoteGroupJoinHoverTest(&first, &second, PointerTime, PointerPitch, tol.t7) != 0) {
+            HoverGroup = first;
+            HoverGroup2 = second;
+        }
+    }
+    if (HoverGroup == 0) NoteGroupHoverTest(PointerTime, PointerPitch);
+    if (HoverGroup != 0) HoverNote = -1;
 }
 
 void UpdateHoverHelpTiming(int32_t before) {
@@ -512,7 +536,8 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         ClearNoteHover();
         return;
     }
-    // Interim: the time-range strip and the Sound Palette preview are not built.
+    // Interim: the time-range strip is not tested ahead of the border areas.
+    if (mainView) DLStopSoundPreview(true);
     WaitForMutex(&DocumentsMutex, kWaitForever);
     bool furnitureTook = false;
     if (mainView) {
@@ -578,7 +603,7 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
             NoteHitTest(*track, DLCurrentTrack, axis, y, pointerFreq);
         }
         HoverTested = 1;
-        // Interim: note groups under the pointer are not found yet (HoverGroup stays 0).
+        if (!overEffect && !overChord) GroupHoverTest(*track, tol);
         UpdateHoverHelpTiming(before);
     }
     WriteStatusReadout(*track, pointerFreq, axis);
@@ -586,6 +611,10 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
 }
 
 void EditorOnMouseExited() {
+    SetArrowCursor();
     RecordGuiActivity(0);
-    // Interim: the border-area hover, the Sound Palette preview and the side panels' hover are not built.
+    int32_t menu = -2;
+    ResetViewHoverState(&menu, false);
+    DLStopSoundPreview(true);
+    // Interim: the side panels keep their hover marks and hover-preview candidate (no clearing call yet).
 }

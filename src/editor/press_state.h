@@ -7,7 +7,8 @@
 
 #include "editor/selection_view_state.h"  // RubberBandActive
 
-// Interim: plain values until the editor's press, hover, drag and rubber-band handling set them.
+// Set by the press handler (editor/editor_mouse_down.h), the pointer hover (editor/pointer_hover.h), the
+// drags and the rubber band; the main view acts on the release flags and clears them.
 extern uint8_t AuditionOnRelease;    // the release plays the selection as a preview
 extern uint8_t StopPreviewOnRelease; // the release stops the preview playback
 extern uint8_t SuppressAudition;     // the border area took the press

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/edit_lock.h"
+#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_display.h"
 #include "document/note_layer_lock.h"
@@ -256,7 +257,8 @@ void RebuildSelection(const Rect32& area, const XYPoint& pointer) {
         if (SavedTimeSelection[0] >= 0.0f) s->start = std::min(s->start, SavedTimeSelection[0]);
         if (SavedTimeSelection[1] >= 0.0f) s->end = std::max(s->end, SavedTimeSelection[1]);
     }
-    // Interim: no video window seeks to the selection's start.
+    // Step 12.
+    if (s->count == 0 && s->start >= 0.0f) NoteCommandSeekVideo(s->start);
 }
 
 }  // namespace

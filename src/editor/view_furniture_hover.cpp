@@ -20,8 +20,11 @@
 #include "editor/rulers.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
+#include "gui/in_window_menus.h"
 #include "gui/lower_band.h"
 #include "gui/main_opengl_view.h"
+#include "gui/menu_bar_model.h"
+#include "gui/menu_bar_tracking.h"
 #include "gui/panel_layout.h"
 #include "gui/popup_menu.h"
 #include "platform/main_window_slots.h"
@@ -83,9 +86,16 @@ void LoopSectionHover(int32_t x, const Rect32& area) {
 }  // namespace
 
 void ResetViewHoverState(int32_t* menuIndex, bool titleBarToo) {
-    // Interim: the in-window menus are not built, so no menu was highlighted and the pointer never rests
-    // on the menu bar.
-    if (menuIndex != nullptr) *menuIndex = -2;
+    // The highlight of every closed drop-down's button goes; the last one that was highlighted is told.
+    int32_t highlighted = PointerOverMenuBar != 0 ? -1 : -2;
+    for (uint32_t i = 0; i < MenuBarCount && i < kMenuBarRecordLimit; ++i) {
+        MenuBarMenu& menu = MenuBarMenus[i];
+        if (menu.openTime >= 0) continue;
+        if (menu.hoverPart != 0) highlighted = static_cast<int32_t>(i);
+        menu.hoverPart = 0;
+        menu.hoveredItem = -1;
+    }
+    if (menuIndex != nullptr) *menuIndex = highlighted;
     const uint8_t titleBar = ViewHover.titleBar;
     uint8_t titleAreas[4];
     std::copy(std::begin(ViewHover.titleAreas), std::end(ViewHover.titleAreas), titleAreas);
@@ -130,8 +140,15 @@ void BarLineHoverStatus(int32_t x) {
 }
 
 bool ViewFurnitureHover(int32_t x, int32_t y, int32_t phase, uint32_t /*modifiers*/) {
-    // Interim: the popup menus and the in-window menu bar are not built; their events are only taken.
-    if (phase != 3) return true;
+    // The popup window's and the menu windows' own moves highlight their rows.
+    if (phase == kPopupWindowKind) {
+        if (PopupMenuPointerMoved(x, y, phase)) RequestPopupRedraw();
+        return true;
+    }
+    if (phase != 3) {
+        if (DropDownPointerMove(x, y, phase)) RequestMenuBarRedraw();
+        return true;
+    }
     if (DragAction != 0 || RubberBandActive != 0) return false;
     const bool trackCurrent = DLTrackRecord(-1) != nullptr;
     const bool fepShown = trackCurrent || FepListEntryAt(-1) != nullptr;

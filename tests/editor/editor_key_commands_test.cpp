@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "../document/track_fixture.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/layer_record.h"
 #include "document/note_group_tree.h"
 #include "document/note_visibility.h"
@@ -59,6 +60,7 @@ TEST_F(EditorKeyCommands, KeyCodesReportWhetherTheEditorTookThem) {
         SelectTime(-1.0f, -1.0f);
         EXPECT_EQ(EditorOnKey(c.code, 1), c.handled) << "key code " << c.code;
     }
+    if (MidiLearnMode != 0) DLToggleMidiLearn();  // code 13 switched the learn mode on
 }
 
 TEST_F(EditorKeyCommands, DeleteRemovesTheTimeOrWithALayerSelectedOnlyTheNotes) {

@@ -1,8 +1,9 @@
 // The editing view's scroll bars: where the thumbs sit for the whole track, a tiny span, a span at the
 // end and the frequency range of EditMode 64; the time thumb's drag across the bar; the page click's
-// glide; the layout against the lower band and the collapsed loop drop area.
+// glide; the pitch bar's page click; the layout against the lower band and the collapsed loop drop area.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 
 #include "editor/drag_action.h"
@@ -11,6 +12,7 @@
 #include "editor/editor_client_rect.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/loop_drop_area.h"
+#include "editor/pitch_axis_layout.h"
 #include "editor/smooth_view_motion.h"
 #include "gui/lower_band.h"
 #include "note_image_fixture.h"
@@ -182,4 +184,32 @@ TEST_F(EditorScrollBars, APressInTheBarBesideTheThumbReachesThePageGlide) {
     EXPECT_FLOAT_EQ(SmoothScrollState.to, 5000.0f - static_cast<float>(area.right - area.left))
         << "the glide does not go back one editing width";
     EXPECT_EQ(DragAction, kDragNone) << "a page press started a drag";
+}
+
+TEST_F(EditorScrollBars, APitchPageClickScrollsThePitchViewOneAreaHeight) {
+    Rect32 area{};
+    EditorClientRect(&area, 1);
+    const float page = static_cast<float>(std::max(1, area.bottom - area.top));
+    const int32_t height = PitchAxisLayout().height;
+    ASSERT_GT(height, 0) << "the fixture's pitch axis is empty";
+    FullPitchRange[0] = 24.0f;
+    FullPitchRange[1] = 97.0f;
+    struct Case {
+        uint32_t part;
+        float low;  // the visible range's low pitch afterwards
+        const char* what;
+    };
+    const float shift = 10.0f / static_cast<float>(height) * page;
+    ASSERT_LT(50.0f + shift, 97.0f) << "the fixture's page would pass the top of the axis";
+    const Case cases[] = {
+        {2, 40.0f + shift, "a click above the thumb scrolls up one page"},
+        {3, std::max(24.0f, 40.0f - shift), "a click below it scrolls down, not past the axis' bottom"},
+    };
+    for (const Case& c : cases) {
+        ViewPitchRange[0] = 40.0f;
+        ViewPitchRange[1] = 50.0f;
+        EXPECT_TRUE(ScrollBarClick(kPitchScrollBar, c.part)) << c.what;
+        EXPECT_NEAR(ViewPitchRange[0], c.low, 0.01f) << c.what;
+        EXPECT_NEAR(ViewPitchRange[1] - ViewPitchRange[0], 10.0f, 0.01f) << c.what << ": the span changed";
+    }
 }

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <vector>
 
+#include "audio_io/input_layers/live_note_table.h"
 #include "document/note_body_measurements.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"
@@ -85,7 +87,7 @@ TEST_F(NoteImageBuilding, StraightNotesCarryTheNoteFrequencyAndNoPan) {
     SetPans(note.part.body, -32768);  // fully left
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        StraightNotesOption = row.straight;
+        StraightNotes = row.straight ? 1 : 0;
         NoteImageCacheLock lock;
         const NoteImageCacheEntry* image = Build(note);
         ASSERT_NE(image, nullptr) << "the note got no image";
@@ -209,4 +211,39 @@ TEST_F(NoteImageBuilding, ANotesBandFollowsItsImageWhileItHasOne) {
     NoteImageCacheClear(-1, false);
     NoteVerticalBand(&note, 0, &lower, &upper, axis, 0.0f, 0.08f);
     EXPECT_EQ(lower, bodyLower) << "without an image the band does not come from the body";
+}
+
+TEST_F(NoteImageBuilding, TheLiveInputRefreshRebuildsOnlyTheNotesBeingPlayed) {
+    AddImageNote(0.0f);
+    AddImageNote(1.0f);
+    AddImageNote(2.0f);
+    DLNote* notes = DLTracks[DLCurrentTrack].noteLists[0].notes;
+    // Every note gets an image with a running highlight, which a rebuild drops.
+    const auto highlightAll = [&] {
+        NoteImageCacheLock lock;
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(Build(notes[i]), nullptr);
+            ASSERT_TRUE(NoteHighlightAdd(&notes[i], NoteHighlight{2, 0, 1.0f, 2.0f, GetTime100ths(), 300}, true, false));
+        }
+    };
+    const auto rebuilt = [&] {
+        NoteImageCacheLock lock;
+        std::vector<bool> result;
+        for (int i = 0; i < 3; ++i) result.push_back(NoteImageCacheFind(&notes[i], 1)->highlightCount == 0);
+        return result;
+    };
+    DLLiveNoteTable.clear();
+    for (uint32_t index : {1u, 2u}) {
+        DLLiveNote live;
+        live.noteIndex = index;
+        live.track = static_cast<uint32_t>(DLCurrentTrack);
+        DLLiveNoteTable.push_back(live);
+    }
+    highlightAll();
+    RefreshInputLayerNoteImages(-1);
+    EXPECT_EQ(rebuilt(), (std::vector<bool>{false, true, true})) << "every live note, and only they, are rebuilt";
+    highlightAll();
+    RefreshInputLayerNoteImages(1);
+    EXPECT_EQ(rebuilt(), (std::vector<bool>{false, false, true})) << "an index rebuilds that record's note alone";
+    DLLiveNoteTable.clear();
 }

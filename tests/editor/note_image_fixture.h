@@ -11,6 +11,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/straight_notes_view.h"
+#include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "platform/window_calls.h"
@@ -27,12 +28,12 @@ protected:
         savedScroll = ViewScrollX;
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
-        StraightNotesOption = false;
+        StraightNotes = 0;
         NoteImageCacheClear(-1, false);
     }
     void TearDown() override {
         NoteImageCacheClear(-1, false);
-        StraightNotesOption = false;
+        StraightNotes = 0;
         StoredViewBounds = savedBounds;
         ViewZoomX = savedZoom;
         ViewScrollX = savedScroll;

@@ -1,13 +1,18 @@
 // What the notes pass draws: a note in view as a ribbon at its pitch between its start and end
 // columns, nothing (and no image) for a note outside the view, a note cut at the side panels' edge,
-// the straight bars below the zoom limit, the layers painted from the last to the first, percussion
-// into the unpitched strips in edit mode 64, highlight items, and the ghosts of dragged notes.
+// the straight bars below the zoom limit (a folded group's notes in its band), the layers painted from
+// the last to the first, percussion into the unpitched strips in edit mode 64, highlight items, and the
+// ghosts of dragged notes.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
+#include "document/edit_lock.h"
+#include "document/note_body_measurements.h"
+#include "document/note_group_tree.h"
 #include "document/track_table.h"
 #include "editor/clip_ticks.h"
 #include "editor/display_peak_levels.h"
@@ -518,4 +523,33 @@ TEST_F(NotesPassDrawing, LayersWithSparklesSendParticlesFromJustBehindThePlaying
                                                              : "a layer without sparkles sent particles");
     }
     FreeParticles();
+}
+
+TEST_F(NotesPassDrawing, AStraightNoteOfAFoldedGroupLiesInTheMiddleOfTheGroupsBand) {
+    StraightNotes = 1;
+    DLNote& note = AddImageNote(1.0f, 40, 220.0f);
+    auto* group = new NoteGroupNode{};
+    group->id = 5;
+    group->flags = kGroupBoxed | kGroupFolded;
+    group->placementStart = 1.0f;
+    group->placementEnd = 1.4f;
+    group->lowPitch = 79.0f;
+    group->highPitch = 81.0f;
+    group->clickTime = -1;
+    group->memberCount = 1;
+    group->members = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
+    group->members[0] = 0;
+    DLTracks[0].groupHead = group;
+    note.groupId = group->id;
+    const Drawn drawn = Pass();
+    ASSERT_FALSE(drawn.vertices.empty()) << "the folded group's note was not drawn";
+    const float band = 20.5f * (ViewPitchRange[1] - ViewPitchRange[0]) / static_cast<float>(axis.height);
+    const float row = static_cast<float>(FreqToY(axis, static_cast<float>(DLPitchToFrequency(81.0 + band / 2.0, 440.0))));
+    for (const GuiVertex& v : drawn.vertices) {
+        ASSERT_NEAR(v.y, row, 12.0f) << "the note should lie in its folded group's band, not at its own pitch";
+    }
+    EditLock();
+    NoteGroupsFreeAll(&DLTracks[0]);
+    EditUnlock();
+    StraightNotes = 0;
 }

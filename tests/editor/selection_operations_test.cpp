@@ -1,7 +1,7 @@
 // The selection and note operations on fixture tracks: transposing against the whole pitch range
 // (whole-semitone clamping, percussion and tiny shifts left alone), the index range of an empty
 // selection, the bar at a time just before a bar line, the stacked track rows, and a track switch refused
-// while a track is armed for live input.
+// while a track is armed for live input (and, once made, forgetting both tracks' captured ranges).
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -123,9 +123,17 @@ TEST_F(SelectionOperations, TrackSwitchIsRefusedWhileArmed) {
     InputLayerTrack = -1;
     NoteSelectionSet->start = 0.5f;
     NoteSelectionSet->end = 0.8f;
+    for (int32_t t : {a, b}) {
+        DLTracks[t].captureFirstFrame = 10;
+        DLTracks[t].captureEndFrame = 90;
+    }
     EXPECT_TRUE(SetCurrentTrackView(b, 0));
     EXPECT_EQ(DLCurrentTrack, b);
     EXPECT_FLOAT_EQ(NoteSelectionSet->start, 0.5f) << "the time selection is carried over to the new track";
+    for (int32_t t : {a, b}) {
+        EXPECT_EQ(DLTracks[t].captureFirstFrame, 0u) << "the switch keeps the captured range of track " << t;
+        EXPECT_EQ(DLTracks[t].captureEndFrame, 0u) << "the switch keeps the captured range of track " << t;
+    }
 }
 
 TEST_F(SelectionOperations, DuplicateIsClippedToTheRangeAndBecomesTheCurrentNote) {

@@ -15,6 +15,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/straight_notes_view.h"
+#include "editor/view_options.h"
 #include "notation/chords/chord_voicing_scores.h"
 #include "notation/chords/guitar_chord.h"
 #include "notation/chords/guitar_chord_database.h"
@@ -72,11 +73,11 @@ protected:
     void SetUp() override {
         ScaleTrackFixture::SetUp();
         GuitarChordTable.clear();
-        StraightNotesOption = false;
+        StraightNotes = 0;
     }
     void TearDown() override {
         GuitarChordTable.clear();
-        StraightNotesOption = false;
+        StraightNotes = 0;
         ScaleTrackFixture::TearDown();
     }
 
@@ -284,7 +285,7 @@ TEST_F(ChordVoicingScores, NoteImagesReplaceTheBodyReadingsWhileTheyAreInUse) {
             ASSERT_NE(entry, nullptr) << "the note's image could not be built";
             for (int32_t i = 0; i < entry->frameCount; ++i) entry->loudness[i] = 0.0f;
         }
-        StraightNotesOption = c.straightNotes;
+        StraightNotes = c.straightNotes ? 1 : 0;
         EXPECT_EQ(Score(track), c.expected);
         NoteImageCacheClear(-1, false);
     }
