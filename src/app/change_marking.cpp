@@ -1,4 +1,11 @@
-// Change-marking suppression (see change_marking.h).
+// Change-marking suppression (see change_marking.h). Main thread.
 #include "app/change_marking.h"
 
-uint8_t ChangeMarkingSuppressed = 0;
+#include <atomic>
+
+#include "audio_io/input_activity.h"
+
+bool ChangeMarkingSuppressed() {
+    return std::atomic_ref<uint8_t>(CaptureRecordingFlags[kCapturingFlag]).load() != 0 ||
+           std::atomic_ref<uint8_t>(CaptureRecordingFlags[kRecordInProgressFlag]).load() != 0;
+}

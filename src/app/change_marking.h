@@ -1,10 +1,8 @@
-// Whether edits mark their document as changed. Bulk operations that rebuild a document without the
-// user changing it (loading, restoring) raise the flag around their work so that the document does
-// not show unsaved changes afterwards. Main thread.
+// Whether edits mark their document as changed. While a recording is set up or runs (either
+// recording-state flag of the audio capture, audio_io/input_activity.h) the notes that arrive are not
+// the user's edits, so change marking is suppressed; the recording marks its document when it ends.
+// Main thread.
 #pragma once
 
-#include <cstdint>
-
-// Non-zero while change marking is suppressed.
-// Interim: no operation raises it yet.
-extern uint8_t ChangeMarkingSuppressed;
+// True while change marking is suppressed: a recording is being set up or runs.
+bool ChangeMarkingSuppressed();

@@ -2,6 +2,8 @@
 // Main thread.
 #include "app/document_title.h"
 
+#include "app/general_settings.h"
+#include "editor/main_window_title.h"
 #include "platform/path_strings.h"
 #include "platform/wide_string.h"
 
@@ -12,10 +14,19 @@ void SetCurrentDocumentPath(const char16_t* path) {
     if (path == nullptr) {
         CurrentDocumentPath[0] = 0;
         CurrentDocumentTitle[0] = 0;
-        return;
+    } else {
+        WideCopy(CurrentDocumentPath, kDocumentPathUnits, path);
+        char16_t title[kPathStringCapacity];
+        GetFileTitleNoExt(title, path);
+        WideCopy(CurrentDocumentTitle, kDocumentPathUnits, title);
     }
-    WideCopy(CurrentDocumentPath, kDocumentPathUnits, path);
+    SetMainWindowTitle();
+}
+
+void SetDocumentTitles(const char16_t* path) {
+    if (path == nullptr) return;
     char16_t title[kPathStringCapacity];
     GetFileTitleNoExt(title, path);
     WideCopy(CurrentDocumentTitle, kDocumentPathUnits, title);
+    for (char16_t* field : TitleFields) WideCopy(field, kDocumentPathUnits, title);
 }

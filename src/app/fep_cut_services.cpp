@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "app/shell/alert_box.h"
 #include "app/shell/text_prompt.h"
 #include "app/shell/yes_no_question.h"
 
@@ -47,13 +48,14 @@ void SaveFepList() {
     FepListSave(nullptr, true);
 }
 
-// The title goes above the question as its first paragraph.
-// Interim: no Cancel is offered; the shell asks Yes/No questions only.
-int32_t AskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool /*allowCancel*/) {
-    std::u16string question = title;
-    question += u"\n\n";
-    question += text;
-    return AskYesNo(question.c_str()) == kAnswerYes ? 1 : 0;
+// The question under its title, with a Cancel button when the unload may be cancelled.
+int32_t AskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel) {
+    constexpr int32_t kQuestionIcon = 0x20;
+    constexpr int32_t kYesNoCancelButtons = 3;
+    constexpr int32_t kYesNoButtons = 4;
+    const int32_t answer = MessageBox(text, title, (allowCancel ? kYesNoCancelButtons : kYesNoButtons) | kQuestionIcon);
+    if (answer == kAlertYes) return 1;
+    return answer == kAlertCancel && allowCancel ? -1 : 0;
 }
 
 int32_t SaveProject(const char16_t* path, int32_t fep, int32_t track) {

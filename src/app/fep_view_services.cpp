@@ -12,19 +12,25 @@
 
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_device_layers.h"
+#include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
 
 #include "document/fep_view_hooks.h"
+#include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
+#include "editor/layer_new_mark.h"
 #include "editor/layers_panel_add_list.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "editor/pitch_column_cache.h"
 #include "editor/view_scroll_state.h"
+#include "editor/view_time_axis.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "gui/frame_drawing.h"
 #include "platform/file_operations.h"
 #include "recognition/instrument_training.h"
 #include "recognition/layer_operations.h"
@@ -37,6 +43,7 @@
 #include "storage/fep_time_range.h"
 #include "storage/project_open.h"
 #include "sounds/layer_sounds.h"
+#include "sounds/sounds_panel.h"
 
 namespace {
 
@@ -140,6 +147,14 @@ void RerunInstrumentRecognition() {
 // Loads the sounds the newly current track uses (the result says only whether there is a track).
 void PreloadTrackSounds() { DLPreloadTrackSounds(); }
 
+// A forced approach to the offset; the activation's next scroll step lands it.
+void GlideTo(float pixels) { SmoothScrollTo(true, false, false, pixels); }
+
+void RebuildInputAndSoundsPanels() {
+    DLInvalidateInputLayerPanel();
+    DLInvalidateSoundsPanel();
+}
+
 }  // namespace
 
 void InstallFepViewServices() {
@@ -150,7 +165,7 @@ void InstallFepViewServices() {
     hooks.setTimeZoom = SetViewZoom;
     hooks.setScrollOffset = SetViewScroll;
     hooks.scrollOffsetMax = [] { return static_cast<float>(ViewScrollMaxX); };
-    // Interim: the editing view keeps no visible width yet, so the default (0) stands.
+    hooks.visibleWidth = [] { return static_cast<float>(NoteAreaWidth); };
     hooks.documentFileExists = DocumentFileExists;
     hooks.pruneMissingFeps = FepListPruneFinished;
     hooks.isPalette = FepListEntryIsPalette;
@@ -184,6 +199,12 @@ void InstallFepViewServices() {
     hooks.refreshPointerStatus = RefreshPointerStatus;
     hooks.rerunInstrumentRecognition = RerunInstrumentRecognition;
     hooks.preloadTrackSounds = PreloadTrackSounds;
-    // Interim: no frequency display mode, default range or pitch-column cache in the view; defaults stand.
+    hooks.frequencyMode = [] { return EditMode == kEditModeUnpitched; };
+    // The view's default frequency range is its start range (20 to 4434 Hz), the hook's default.
+    hooks.flushPitchColumns = FlushPitchColumnCache;
+    hooks.smoothScrollTo = GlideTo;
+    hooks.markLayoutChanged = [] { PitchLayoutChanged = 1; };
+    hooks.rebuildInputAndSoundsPanels = RebuildInputAndSoundsPanels;
+    hooks.markFirstLayer = [] { LayerRequestReveal(0); };
     SetFepViewHooks(hooks);
 }

@@ -1,13 +1,18 @@
 // The layer commands' services (see layer_command_services.h). Relies on
 // recognition/instrument_definitions.h, instrument_types.h, instrument_list_file.h, layer_changes.h,
 // layer_operations.h, layer_note_selection.h and layer_assignment.h, editor/side_panels.h and
-// layer_new_mark.h, and app/shell/yes_no_question.h. Main thread.
+// layer_new_mark.h, the input devices' layer bindings and panel (audio_io/), the Sounds panel
+// (sounds/sounds_panel.h), the effect lists' merge (render/effects/), the colour panel and
+// app/shell/yes_no_question.h. Main thread.
 #include "app/layer_command_services.h"
 
 #include <cstdlib>
 #include <cstring>
 
+#include "app/dialogs/colour_panel.h"
 #include "app/shell/yes_no_question.h"
+#include "audio_io/input_device_layers.h"
+#include "audio_io/input_layers/input_devices.h"
 #include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "editor/layer_new_mark.h"
@@ -19,6 +24,9 @@
 #include "recognition/layer_changes.h"
 #include "recognition/layer_note_selection.h"
 #include "recognition/layer_operations.h"
+#include "render/effects/effect_list.h"
+#include "render/effects/effect_list_merge.h"
+#include "sounds/sounds_panel.h"
 
 namespace {
 
@@ -57,9 +65,29 @@ void RemoveLayer(uint16_t id) { DLRemoveLayer(id, false, -1); }
 void SelectLayerNotes(uint16_t id) { DLSelectNotesOfLayer(id, false); }
 void AssignSelection(uint16_t id) { DLAssignSelectedNotesToLayer(id, -1); }
 
-void RebuildPanels(bool /*soundsToo*/) {
-    // Interim: the input-layer and Sounds panels are not built, so only the side panels are rebuilt.
+void RebuildPanels(bool soundsToo) {
     SidePanelsRebuild();
+    if (!soundsToo) return;
+    DLInvalidateInputLayerPanel();
+    DLInvalidateSoundsPanel();
+}
+
+void ResyncInputs() {
+    DLSyncInputDeviceLayers();
+    DLResetControllerPositions(255, false);
+}
+
+// The colour panel opens on the layer's colour, packed 16 bits a component (red lowest).
+void PickColour(uint16_t id, RGBColor current) {
+    const uint64_t packed = static_cast<uint64_t>(current.red) | (static_cast<uint64_t>(current.green) << 16) |
+                            (static_cast<uint64_t>(current.blue) << 32);
+    ShowColourPanel(id, packed);
+}
+
+// Appends deep copies of the source list's entries to a list without companions (over the whole time).
+void MergeInto(const EffectEntry* source, uint16_t sourceCount, EffectEntry** entries, uint16_t* count,
+               uint16_t* capacity) {
+    DLEffectListMerge(source, sourceCount, entries, nullptr, count, capacity, kEffectMergeAppend, false, -1.0f, -1.0f);
 }
 
 bool AskYes(const char16_t* text) { return AskYesNo(text) == kAnswerYes; }
@@ -75,7 +103,10 @@ void UpdateEntryFromLayer(uint16_t id, const DLLayer* layer) {
     entry.height = layer->size;
     entry.playbackVisuals = layer->option;
     entry.inputDeviceId = layer->settingWord;
-    // Interim: the layer's recording sounds and effects are not merged into the entry's lists yet.
+    MergeInto(layer->effectLists[0].entries, layer->effectLists[0].count, &entry.recordingSounds,
+              &entry.recordingSoundsCount, &entry.recordingSoundsCapacity);
+    MergeInto(layer->effectLists[1].entries, layer->effectLists[1].count, &entry.recordingEffects,
+              &entry.recordingEffectsCount, &entry.recordingEffectsCapacity);
     SaveInstrumentList(false);
 }
 
@@ -89,13 +120,20 @@ void ResetEntryAndLayer(uint16_t id, DLLayer* layer) {
     layer->option = 0;
     layer->flags = (layer->flags & ~kClassBits) | classBits;
     DLLayerFreeEffects(layer);
-    // Interim: the entry's recording lists are kept, and the Sounds panel is not told.
+    EffectListFree(&entry.recordingSounds, nullptr, &entry.recordingSoundsCount, &entry.recordingSoundsCapacity);
+    EffectListFree(&entry.recordingEffects, nullptr, &entry.recordingEffectsCount, &entry.recordingEffectsCapacity);
+    DLInvalidateSoundsPanel();
     SaveInstrumentList(false);
 }
 
 void StartFromEntry(uint16_t id, DLLayer* layer) {
-    layer->settingWord = InstrumentDefinitionTable[id].inputDeviceId;
-    // Interim: the entry's recording sounds and effects are not copied into the duplicate yet.
+    const InstrumentDefinition& entry = InstrumentDefinitionTable[id];
+    layer->settingWord = entry.inputDeviceId;
+    LayerEffectList& sounds = layer->effectLists[0];
+    LayerEffectList& effects = layer->effectLists[1];
+    MergeInto(entry.recordingSounds, entry.recordingSoundsCount, &sounds.entries, &sounds.count, &sounds.capacity);
+    MergeInto(entry.recordingEffects, entry.recordingEffectsCount, &effects.entries, &effects.count,
+              &effects.capacity);
 }
 
 }  // namespace
@@ -111,8 +149,8 @@ void InstallLayerCommandServices() {
     hooks.assignSelectedNotes = AssignSelection;
     hooks.markLayerAdded = LayerRequestRevealById;
     hooks.rebuildPanels = RebuildPanels;
-    // Interim: the input devices' layer bindings and the controller reset are not built (the default
-    // stands), nor the colour panel, so LayerColourPick opens nothing.
+    hooks.resyncInputs = ResyncInputs;
+    hooks.pickColour = PickColour;
     hooks.askYesNo = AskYes;
     hooks.updateInstrumentFromLayer = UpdateEntryFromLayer;
     hooks.resetInstrument = ResetEntryAndLayer;

@@ -6,9 +6,11 @@
 #include "audio_io/recording_commands.h"
 #include "engine/fepper/fepper_pending_files.h"
 #include "engine/fepping_task.h"
+#include "gui/background_image.h"
 #include "media/decoded_file_import.h"
 #include "media/svp_import.h"
 #include "notation/midi_file_import.h"
+#include "scripting/host/fep_script_package.h"
 #include "scripting/script_references.h"
 #include "storage/open_file_queue.h"
 
@@ -19,8 +21,6 @@ bool InputBusy() { return DLCheckInputBusy(1, -1); }
 void FepperTakeFiles() { FepperProcessPendingFiles(); }
 
 // Opens one queued file by the command of its kind.
-// Interim: FepScript packages and background images are not
-// opened yet; their commands do nothing.
 void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
     switch (command) {
         case kOpenCommandMp3:
@@ -43,6 +43,13 @@ void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
             break;
         case kOpenCommandWave:
             if (DLOpenAudioFile(entry->path, 1)) DLOpenWaveFile(entry->path, true, 0.0f);
+            break;
+        case kOpenCommandFepScript:
+            ImportFepScriptPackage(entry->path, false);
+            break;
+        case kOpenCommandJpeg:
+        case kOpenCommandPng:
+            SetBackgroundImage(entry->path);
             break;
         default:
             break;

@@ -11,7 +11,8 @@ struct PreferenceChangeMarks {
     uint8_t needsRestart;      // non-zero: the change applies after the application restarts
 };
 
-// Interim: plain records; the window that sets them is not built yet.
+// The preferences window (app/dialogs/preferences_dialog.h) applies every choice at once, so none of
+// its choices raises a mark: both stay 0 unless a later preference needs them.
 extern PreferenceChangeMarks PreferenceChangeFlags;
 
 // Values the window keeps between its controls while it is open; they last for one showing only.

@@ -1,13 +1,18 @@
 // The status file's services (see session_status_services.h). Relies on audio_io/input_layers/ (the
-// input devices and their files), editor/view_options.h and editor/guide_view_flags.h (the View menu's
+// input devices and their files), the Create FepScript dialog's last template, the layer commands'
+// recent instruments, editor/view_options.h and editor/guide_view_flags.h (the View menu's
 // flags), editor/chord_track.h (the chord boxes setting), gui/green_screen_option.h, the playback
 // position's looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
 // sounds/ (palette block, palette build, built-in presets) and recognition/metronome_layer.h. Main thread.
 #include "app/session_status_services.h"
 
+#include <algorithm>
+
+#include "app/dialogs/create_fep_script_dialog.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/playback/playback_position.h"
+#include "document/layer_commands.h"
 #include "editor/chord_track.h"
 #include "editor/guide_view_flags.h"
 #include "editor/view_options.h"
@@ -74,10 +79,13 @@ void GatherValues(SessionStatusValues* values) {
         values->inputDevices.push_back(stored);
     }
     values->nextInputDeviceId = static_cast<int32_t>(InputDeviceIdCounter);
+    values->lastScriptTemplate = LastTemplateRow;
+    const uint16_t recent = std::min<uint16_t>(RecentLayers.count, kRecentLayerSlots);
+    values->recentInstruments.assign(RecentLayers.ids, RecentLayers.ids + recent);
 }
 
-// Interim: the panel placement, the recent instruments, the last script template
-// and the FepScript list entries stay in the status values: their owners do not keep them yet.
+// Interim: the panel placement and the FepScript list entries stay in the status values: their owners
+// do not keep them yet.
 void ApplyValues(const SessionStatusValues* values, bool full) {
     if (full) {
         for (const StatusInputDevice& device : values->inputDevices) {
@@ -88,6 +96,10 @@ void ApplyValues(const SessionStatusValues* values, bool full) {
         if (counter > InputDeviceIdCounter) InputDeviceIdCounter = counter;
     }
     ShowObjectDescriptions = values->scriptDescriptionPopup != 0;
+    LastTemplateRow = values->lastScriptTemplate;
+    // The newest first, at most the list's slots.
+    RecentLayers.count = static_cast<uint16_t>(std::min<size_t>(values->recentInstruments.size(), kRecentLayerSlots));
+    std::copy_n(values->recentInstruments.begin(), RecentLayers.count, RecentLayers.ids);
     const StatusViewFlags& view = values->view;
     ShowSemitoneGuides = view.semitoneGuides;
     ShowOctaveGuides = view.octaveGuides;

@@ -37,6 +37,7 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
 #include "engine/fepping/analysis_modes.h"
+#include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/progress_overlay.h"
 #include "media/import_prompt.h"
@@ -106,8 +107,14 @@ MetreGrouping TimeSigMetreGrouping(uint32_t numerator, uint32_t denominator) {
 
 void RebuildScoreBars() { ScoreLayout::Instance().RebuildBars(); }
 
-// A document's request to rebuild the side panels raises every panel's rebuild flag.
-void RefreshEveryPanel() { InvalidatePanel(15); }
+// A document's request to rebuild the side panels raises the rebuild flags of the panels that show
+// documents, layers and sounds (the Feps, Layers and Sound family panels) and asks for a refresh.
+void RefreshDocumentPanels() {
+    PanelRebuild.feps = 1;
+    PanelRebuild.layers = 1;
+    PanelRebuild.soundFamily = 1;
+    RefreshPanels(0);
+}
 
 // The scripting module for the effect functions of the script-side mixing.
 _object* CurrentScriptingModule() { return ScriptingModule; }
@@ -148,5 +155,5 @@ void InstallShellHooks() {
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});
-    SetPanelRefreshHook(RefreshEveryPanel);
+    SetPanelRefreshHook(RefreshDocumentPanels);
 }

@@ -5,7 +5,8 @@
 
 #include "platform/tool_windows.h"
 
-// Interim: plain records with their start values; the shell that opens these windows is not built yet.
+// Placements of the tool windows, kept with the settings from one run to the next (app/general_settings.h,
+// app/editor_settings.h); no window of this program is placed from them.
 extern ToolWindowPlacement DetailWindowPlacement;
 extern ToolWindowPlacement PaletteWindowPlacement;
 extern ToolWindowPlacement RhythmErrorsWindowPlacement;

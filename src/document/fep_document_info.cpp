@@ -218,6 +218,7 @@ bool FepListCreateNamed(char16_t* path) {
         }
         WideCopy(path, kFepPathCapacity, FepListPath);
     }
+    FepViewMarkFirstLayer();
     FepCutServiceSaveFepListAs(FepListPath);
     FepCutServiceSaveSessionStatus();
     return true;

@@ -48,8 +48,8 @@ void FepListClear();
 // that name with ".feplist" in the FepLists folder, made unique. With a path: an absolute one whose file
 // exists is refused (false, the path emptied); otherwise the list is cleared and its file is the path
 // itself (absolute) or a unique name after it, which is copied back into path (1024 units). The empty
-// FepList file and the status file are then written. False on Cancel.
-// Interim: layer 0's mark in the instruments panel is not set; the panel does not exist yet.
+// FepList file and the status file are then written, after layer 0 of the current track is marked
+// for the instruments panel. False on Cancel.
 bool FepListCreateNamed(char16_t* path);
 
 // Renames the FepList file through the prompt "Name FepList:" with the same limits as

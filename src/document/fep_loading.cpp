@@ -124,15 +124,17 @@ void FollowVideo(const FepListEntry& entry) {
     if (selection != nullptr && selection->end >= 0.0f) FepViewSeekVideo(std::max(0.0f, selection->start));
 }
 
-// The state that depends on the current document, refreshed once it is shown: input-device layers,
-// side panels, the document revealed in the FepList panel, the layer solo state, the groups and the
-// pointer status.
-// Interim: referenced palette Feps, the input-layer and Sounds panels and layer 0's panel mark wait.
+// The state that depends on the current document, refreshed once it is shown: the palette Feps its
+// sounds refer to, input-device layers, the side, input-layer and Sounds panels, the document revealed
+// in the FepList panel, the layer solo state, layer 0's panel mark, the groups and the pointer status.
 void RefreshDependentState(int32_t fep, int32_t cut) {
+    FepViewPreloadTrackSounds();
     FepViewSyncInputDeviceLayers();
     FepViewRebuildSidePanels();
+    FepViewRebuildInputAndSoundsPanels();
     FepMarkModified(fep, cut);
     FepViewUpdateLayerSolo();
+    FepViewMarkFirstLayer();
     NoteGroupsMarkChanged(-1);
     FepViewRefreshPointerStatus();
 }
@@ -344,7 +346,6 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     entry.currentCut = static_cast<uint8_t>(cut);
     FepViewResetTransientState();
     FepViewStopLiveInput();
-    // Interim: the FepList panel is not told of the switch.
     FepViewCancelPaletteDrag();
     RequestPanelRefresh();
     if (loaded) {
@@ -374,7 +375,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             float high = 0.0f;
             FepPitchRange(fep, cut, &low, &high);
             FepViewSetFrequencyRange(low, high);
-            // Interim: the editor's layout is not marked changed; the view lays itself out every frame.
+            FepViewMarkLayoutChanged();
             entry.loadTime = GetTime100ths();
             const bool separated = entry.sourcePath[0] != 0 || entry.uneditedPath[0] != 0;
             const bool older = FepViewLoadedFormatVersion() < kImprovedBarLinesVersion;
@@ -395,7 +396,6 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     DLSortNotes(0, -1, 1, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
     NoteChordGroupsRefresh();
-    FepViewPreloadTrackSounds();
     FepViewClearUndoChangedFlag(DLCurrentTrack);
     FepViewSetTrackFrequencyRange(DLCurrentTrack);
     RestoreStoredSelection(fep, cut);
@@ -409,8 +409,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
         NoteSelectionSet->start = std::max(current->startTime, viewStart);
         NoteSelectionSet->end = NoteSelectionSet->start;
     }
-    // Interim: the view jumps to the start at once; there is no smooth scroll yet.
-    FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), TimeToScrollPixels(viewStart)));
+    FepViewSmoothScrollTo(TimeToScrollPixels(viewStart));
     FepViewSmoothScrollStep();
     // With instrument training on, the Fep made current is recognised again against what was taught.
     if (TimbreTrainingEnabled != 0) FepViewRerunInstrumentRecognition();

@@ -2,6 +2,7 @@
 // the installed service, or answers its default. Main thread.
 #include "document/fep_view_hooks.h"
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -192,4 +193,24 @@ void FepViewRerunInstrumentRecognition() {
 
 void FepViewPreloadTrackSounds() {
     if (installed.preloadTrackSounds != nullptr) installed.preloadTrackSounds();
+}
+
+void FepViewSmoothScrollTo(float pixels) {
+    if (installed.smoothScrollTo != nullptr) {
+        installed.smoothScrollTo(pixels);
+        return;
+    }
+    FepViewSetScrollOffset(std::min(FepViewScrollOffsetMax(), pixels));
+}
+
+void FepViewMarkLayoutChanged() {
+    if (installed.markLayoutChanged != nullptr) installed.markLayoutChanged();
+}
+
+void FepViewRebuildInputAndSoundsPanels() {
+    if (installed.rebuildInputAndSoundsPanels != nullptr) installed.rebuildInputAndSoundsPanels();
+}
+
+void FepViewMarkFirstLayer() {
+    if (installed.markFirstLayer != nullptr) installed.markFirstLayer();
 }

@@ -105,6 +105,17 @@ struct FepViewHooks {
     void (*rerunInstrumentRecognition)();
     // Loads the Feps that hold the sounds the current track uses. Default: nothing.
     void (*preloadTrackSounds)();
+    // Starts a forced glide of the view to the horizontal scroll offset (pixels); the next scroll step
+    // lands it. Default: the offset is set directly, held to scrollOffsetMax.
+    void (*smoothScrollTo)(float pixels);
+    // Marks the view's layout changed, so that the next frame lays the pitch axis out anew. Default:
+    // nothing.
+    void (*markLayoutChanged)();
+    // Asks the input-layer panel and the Sounds panel to rebuild. Default: nothing.
+    void (*rebuildInputAndSoundsPanels)();
+    // Marks the current track's first layer for the instruments panel (its reveal mark). Default:
+    // nothing.
+    void (*markFirstLayer)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -144,6 +155,10 @@ void FepViewStopLiveInput();
 void FepViewSmoothScrollStep();
 void FepViewSmoothScrollStop();
 void FepViewResetTransientState();
+void FepViewSmoothScrollTo(float pixels);
+void FepViewMarkLayoutChanged();
+void FepViewRebuildInputAndSoundsPanels();
+void FepViewMarkFirstLayer();
 void FepViewCancelPaletteDrag();
 void FepViewSetInstrumentsMasterFlag();
 void FepViewReloadBackground();

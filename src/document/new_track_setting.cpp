@@ -1,4 +1,6 @@
 // The new-track setting (see new_track_setting.h). Main thread.
 #include "document/new_track_setting.h"
 
-bool NewTracksAutoScale() { return false; }
+#include "platform/editor_setting_values.h"
+
+bool NewTracksAutoScale() { return DLSettings.autoPitchToScale; }

@@ -3,8 +3,8 @@
 // in through the refresh hook it installs. Main thread.
 #pragma once
 
-// Raises the side panels' rebuild flags and asks the GUI to refresh them.
-// Interim: the panels and their rebuild flags are not built yet; only the refresh hook is called.
+// Raises the rebuild flags of the Feps, Layers and Sound family panels and asks the GUI to refresh
+// them, through the hook the GUI installs.
 void RequestPanelRefresh();
 
 // Called by RequestPanelRefresh; the GUI installs the one that refreshes its panels.

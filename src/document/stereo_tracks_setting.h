@@ -3,6 +3,6 @@
 // when it writes a track's audio out.
 #pragma once
 
-// Off when the process starts.
-// Interim: not yet loaded from or saved with the settings.
+// Off when the process starts. It is a process-wide flag only: no settings key or status-file field
+// keeps it from one run to the next.
 extern bool StereoTracksSetting;

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "app/dialogs/video_window.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/play_cursor_freeze.h"
 #include "audio_io/playback/playback_position.h"
@@ -28,6 +29,7 @@
 #include "gui/panel_layout.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
+#include "platform/window_changes.h"
 #include "scripting/host/script_context_state.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
@@ -72,7 +74,7 @@ void AdvanceFramePlayCursor(FrameState& frame, bool* insideLoop) {
     PlayCursorTime = out.cursor;
     if (out.wrapped) PlaybackStartTime = CutTimeRange[0];
     *insideLoop = out.insideLoop;
-    // Interim: the video window that pauses at the playback's end is not built yet.
+    if (out.reachedEnd) VideoWindowPause();
 }
 
 // The visible time range of the current track from the horizontal scroll and zoom.
@@ -104,9 +106,10 @@ FrameState CollectFrameState(int32_t windowType) {
     frame.busy = frame.live || frame.armed;
     const float playback = DLPlaybackTime(FrameTimeMs);
     frame.playbackTime = playback >= 2147483648.0f || playback < 0.0f ? kNoFramePlayback : playback;
-    // Interim: no GetPointerPosition yet; the pointer's last x in the view and no pointer y.
-    frame.pointerX = EditorPointer.x;
-    frame.pointerY = -1;
+    XYPoint pointer{};
+    GetMouse(&pointer);
+    frame.pointerX = pointer.x;
+    frame.pointerY = pointer.y;
     frame.validTrack = CurrentFep >= 0 && DLTrackRecord(-1) != nullptr;
     frame.trackDuration = frame.validTrack ? static_cast<float>(DLTrackDuration(-1)) : 0.0f;
     frame.mainAreaLeft = MainAreaLeft(false);

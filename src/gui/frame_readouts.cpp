@@ -11,18 +11,28 @@
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/timed_status.h"
 #include "document/note_body_measurements.h"
+#include "document/note_set.h"
+#include "document/selection.h"
 #include "document/time_text.h"
+#include "document/track_table.h"
 #include "editor/range_overlays.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/hover_status_texts.h"
+#include "editor/note_names.h"
+#include "editor/pointer_hover.h"
+#include "editor/press_state.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/view_ranges.h"
 #include "engine/fepper/fepper_options.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/main_opengl_view.h"
+#include "gui/menu_bar_layout.h"
+#include "gui/panel_layout.h"
 #include "gui/round_rects.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
@@ -76,14 +86,18 @@ void FrequencyText(float hz, char16_t* out, uint32_t capacity) {
     fb_swprintf(out, capacity, hz < 1000.0f ? u"%.1f Hz" : u"%.0f Hz", static_cast<double>(hz));
 }
 
-// The note name of a pitch number with its octave, C4 = 60.
-// Interim: no display transposition; the pitch axis's own note names replace these.
+// The note name of a pitch number with its octave (C4 = 60) under the display transposition.
 void PitchNameText(float pitch, char16_t* out, uint32_t capacity) {
-    static constexpr const char16_t* kNames[12] = {u"C", u"C#", u"D", u"Eb", u"E", u"F",
-                                                    u"F#", u"G", u"G#", u"A", u"Bb", u"B"};
-    const int32_t n = static_cast<int32_t>(std::lround(pitch));
-    const int32_t c = ((n % 12) + 12) % 12;
-    fb_swprintf(out, capacity, u"%s%d", kNames[c], static_cast<int>(std::floor(n / 12.0)) - 1);
+    char16_t name[kNoteNameCapacity] = {};
+    PitchToNoteName(static_cast<int32_t>(std::lround(pitch)), DisplayTransposition, name, true, NoteNameTable);
+    fb_swprintf(out, capacity, u"%s", name);
+}
+
+// Whether a time selection is active: the selection has a time range of positive length and holds no
+// notes.
+bool TimeSelectionActive() {
+    const NoteSet* selection = NoteSelectionSet;
+    return selection != nullptr && selection->count == 0 && selection->end > selection->start;
 }
 
 bool Empty(const char16_t* text) { return text == nullptr || text[0] == 0; }
@@ -129,6 +143,12 @@ ViewStripRects LayoutViewStripRects(const FrameState& frame) {
     const int32_t cx = (frame.mainAreaLeft + edit.right) / 2;
     const int32_t cy = (edit.top + rulerTop) / 2;
     rects.progressBar = Rect32{cy - 5, cx - 140, cy + 5, cx + 140};
+    // Once the interface is laid out its own rectangles stand.
+    const auto laidOut = [](const Rect32& r) { return r.right > r.left && r.bottom > r.top; };
+    if (laidOut(TimeScrollBarRect)) rects.horizontalBar = TimeScrollBarRect;
+    if (laidOut(PitchScrollBarRect)) rects.verticalBar = PitchScrollBarRect;
+    if (laidOut(BottomStripRect)) rects.lowerStrip = BottomStripRect;
+    if (laidOut(ProgressBarRect)) rects.progressBar = ProgressBarRect;
     return rects;
 }
 
@@ -247,10 +267,12 @@ void DrawScrollBars(FrameState& frame) {
     in.menuOpen = frame.menuOpen;
     in.creditsShown = CreditsShownAt >= 0;
     in.live = frame.live;
-    // Interim: no hover flags, time selection or PanelsBusy yet; a bar is hovered while the pointer is over it.
+    in.timeSelection = TimeSelectionActive();
+    in.panelsBusy = PanelsBusy != 0;
+    // The hover pass notes which part of each bar the pointer is over (0: not over the bar).
     const Rect32& h = laidOut ? TimeScrollBarRect : strips.horizontalBar;
     in.pointerOverBar = frame.pointerY >= h.top && frame.pointerY < h.bottom;
-    in.barHovered = in.pointerOverBar && frame.pointerX >= h.left && frame.pointerX < h.right;
+    in.barHovered = TimeScrollBarPart != 0;
     in.thumbDrag = kHorizontalThumbDrag;
     const uint32_t hAlpha = ScrollThumbAlpha(in);
     GLFillRoundRect(&frame.vertexCount, &h, 0xFF000000, 4, kCornersAll);
@@ -273,7 +295,7 @@ void DrawScrollBars(FrameState& frame) {
     const bool narrower = ViewFreqRange[0] > FullFreqRange[0] + 1.0f || ViewFreqRange[1] < FullFreqRange[1] - 1.0f;
     if (narrower && FullFreqRange[0] > 0.0f && FullFreqRange[1] > FullFreqRange[0]) {
         in.pointerOverBar = frame.pointerX >= v.left && frame.pointerX < v.right;
-        in.barHovered = in.pointerOverBar && frame.pointerY >= v.top && frame.pointerY < v.bottom;
+        in.barHovered = PitchScrollBarPart != 0;
         in.thumbDrag = kVerticalThumbDrag;
         const uint32_t vAlpha = ScrollThumbAlpha(in);
         Rect32 thumb = PitchScrollThumbRect;
@@ -300,9 +322,22 @@ void DrawStatusReadouts(FrameState& frame) {
     in.right = StatusTextRight;
     in.horizontalThumbDragged = DragAction == kHorizontalThumbDrag;
     in.verticalThumbDragged = DragAction == kVerticalThumbDrag;
-    // Interim: no wheel scroll times, opening state, time selection or ruler, bar-line and range hovers yet.
-    in.sinceTimeScrollMs = now;
-    in.sincePitchScrollMs = now;
+    in.sinceTimeScrollMs = ClockSpan(now, static_cast<uint32_t>(LastTimeScrollTick));
+    in.sincePitchScrollMs = ClockSpan(now, static_cast<uint32_t>(LastPitchScrollTick));
+    // Interim: the fepping engine keeps no opening state, so "Opening %d %" is never shown.
+    in.timeSelection = TimeSelectionActive();
+    in.rulerHovered = ViewHover.topSection != 0;
+    const DLTrack* track = DLTrackRecord(-1);
+    in.barLineHovered = HoverBarLine >= 0 && track != nullptr && track->tables != nullptr &&
+                        static_cast<uint32_t>(HoverBarLine) < track->barCount;
+    if (in.barLineHovered) in.barLineTime = track->tables->barLineTimes[HoverBarLine];
+    in.timeRangeHovered = ViewHover.loopFrom != 0 || ViewHover.loopTo != 0 || ViewHover.loopRange != 0;
+    if (const NoteSet* selection = NoteSelectionSet; selection != nullptr) {
+        in.selectionStart = selection->start;
+        in.selectionEnd = selection->end;
+        in.selectionFreqLow = selection->lowerFrequency;
+        in.selectionFreqHigh = selection->upperFrequency;
+    }
     in.viewTimeStart = ViewTimeRange[0];
     in.viewTimeEnd = ViewTimeRange[1];
     in.frequencyDisplay = EditMode == kEditModeUnpitched;
@@ -324,8 +359,7 @@ void DrawStatusReadouts(FrameState& frame) {
                             (DragAction == 0 || DragAction == 1 || DragAction == 6) &&
                             !(in.frequencyDisplay && in.timeSelection);
     if (!levelShown) return;
-    // Interim: the hovered note's level is not kept yet; the level status is shown alone.
-    ComposeLevelReadout(LevelStatusText, false, -1.0f, text, kReadoutCapacity);
+    ComposeLevelReadout(LevelStatusText, HoverNote >= 0, HoverLoudness, text, kReadoutCapacity);
     if (text[0] == 0) return;
     Rect32 levelRect{rect.top, rect.left + 160, rect.bottom, rect.right};
     GLDrawText(FontText13, text, &levelRect, kTextCentreVertically, kWhite);

@@ -31,7 +31,9 @@ struct ViewStripRects {
     Rect32 progressBar;     // 280 x 10 centred in the editing area
     Rect32 lowerStrip;      // the strip below the editing area
 };
-// Interim: laid out from MainViewRect and the editing rectangle until the view strips' layout exists.
+// The scroll bars, the bottom strip and the progress bar as the interface's layout placed them
+// (editor/editor_scroll_bars.h, gui/menu_bar_layout.h); before the first layout each is worked out from
+// MainViewRect and the editing rectangle.
 ViewStripRects LayoutViewStripRects(const FrameState& frame);
 
 // What a scroll bar's thumb alpha is chosen from.

@@ -15,6 +15,9 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/edit_lock.h"
 #include "document/note_access.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "document/selection.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/chord_track.h"
@@ -29,6 +32,7 @@
 #include "editor/note_group_frames.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
+#include "editor/pointer_hover.h"
 #include "editor/range_overlays.h"
 #include "editor/rubber_band.h"
 #include "editor/rulers.h"
@@ -40,6 +44,8 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "engine/analysis/frame_time_conversions.h"
+#include "notation/musical_scales.h"
+#include "notation/scale_segments.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"
 #include "gui/frame_readouts.h"
@@ -103,14 +109,66 @@ void PitchAxisStep(FrameState& /*frame*/) { frameAxis = PitchAxisLayout(); }
 // The y (points) of a frequency on the frame's axis.
 float GuideY(float frequency) { return static_cast<float>(FreqToY(frameAxis, frequency)); }
 
+// The pitch classes of one key segment's scale, bit c for class c.
+uint32_t SegmentPitchClasses(const ScaleSegment& segment) {
+    uint8_t mask[12] = {};
+    ScaleMaskForScale(mask, ScaleIndexOrChromatic(segment.scale), KeyIndexOrC(segment.key));
+    uint32_t bits = 0;
+    for (uint32_t c = 0; c < 12; ++c) {
+        if (mask[c] != 0) bits |= 1u << c;
+    }
+    return bits;
+}
+
+// The layer id of the current note when a pitched (not percussion) note is current; -1 otherwise.
+int32_t CurrentPitchedNoteLayer(const DLTrack& track) {
+    if (CurrentNoteIndex < 0 || static_cast<uint32_t>(CurrentNoteIndex) >= track.noteLists[0].count) return -1;
+    const DLNoteData* body = track.noteLists[0].notes[CurrentNoteIndex].part.body;
+    if (body == nullptr || NoteDataIsPercussion(body)) return -1;
+    return body->layerBlock[0].layerId;
+}
+
+// Whether a key segment counts for the guides: it applies to the track's layers and, while a pitched
+// note is current (noteLayer >= 0), has no layer list or names that note's layer.
+bool SegmentAppliesToGuides(const ScaleSegment& segment, int32_t noteLayer) {
+    if (!ScaleSegmentHasLayer(&segment, DLCurrentTrack)) return false;
+    if (noteLayer < 0 || segment.layers == nullptr || segment.layerCount == 0) return true;
+    for (uint16_t i = 0; i < segment.layerCount; ++i) {
+        if (segment.layers[i] == noteLayer) return true;
+    }
+    return false;
+}
+
+// The semitone guides of the pitch classes in mask from x = left to x = right. With markPointer the
+// drawn line nearest to the pitch under the pointer (the lower one on a tie) is drawn once more, strong.
+void SemitoneGuideRun(FrameState& frame, uint32_t mask, float left, float right, bool semitoneGuides,
+                      bool octaveGuides, bool markPointer) {
+    if (!(right > left)) return;
+    std::array<GuideLine, kMaxGuideLines> lines{};
+    const int32_t n = SemitoneGuideLines(mask, ViewPitchRange[0], ViewPitchRange[1], semitoneGuides, octaveGuides,
+                                         lines.data(), kMaxGuideLines);
+    int32_t nearest = -1;
+    for (int32_t i = 0; i < n; ++i) {
+        const float y = GuideY(SemitoneGuideFrequency(static_cast<int32_t>(lines[i].value)));
+        const uint32_t argb = (lines[i].alpha << 24) | kGuideColour;
+        GLAddLine(&frame.vertexCount, argb, argb, left, y, right, y);
+        if (nearest < 0 || std::fabs(lines[i].value - PointerPitch) < std::fabs(lines[nearest].value - PointerPitch)) {
+            nearest = i;
+        }
+    }
+    if (!markPointer || nearest < 0) return;
+    const float y = GuideY(SemitoneGuideFrequency(static_cast<int32_t>(lines[nearest].value)));
+    const uint32_t argb = (kGuideAlphaStrong << 24) | kGuideColour;
+    GLAddLine(&frame.vertexCount, argb, argb, left, y, right, y);
+}
+
 void Guides(FrameState& frame) {
-    // Interim: the octave-guides option of the View menu is not kept yet; it counts as off.
-    const bool octaveGuides = false;
+    const bool octaveGuides = ShowOctaveGuides != 0;
     const bool semitoneGuides = ShowSemitoneGuides != 0;
     if (!frame.validTrack || !(semitoneGuides || octaveGuides)) return;
-    std::array<GuideLine, kMaxGuideLines> lines{};
     const float right = static_cast<float>(frame.editRect.right);
     if (EditMode == kEditModeUnpitched) {
+        std::array<GuideLine, kMaxGuideLines> lines{};
         const float step = FrequencyGuideStep(semitoneGuides, ViewFreqRange[1] - ViewFreqRange[0]);
         const int32_t n =
             FrequencyGuideLines(step, ViewFreqRange[0], ViewFreqRange[1], octaveGuides, lines.data(), kMaxGuideLines);
@@ -121,14 +179,36 @@ void Guides(FrameState& frame) {
         }
         return;
     }
-    // Interim: the key segments are not built; one run from the left edge with all 12 pitch classes.
-    const int32_t n = SemitoneGuideLines(0xFFF, ViewPitchRange[0], ViewPitchRange[1], semitoneGuides, octaveGuides,
-                                         lines.data(), kMaxGuideLines);
-    for (int32_t i = 0; i < n; ++i) {
-        const float y = GuideY(SemitoneGuideFrequency(static_cast<int32_t>(lines[i].value)));
-        const uint32_t argb = (lines[i].alpha << 24) | kGuideColour;
-        GLAddLine(&frame.vertexCount, argb, argb, 0.0f, y, right, y);
+    // The key segments in runs: segments starting at one bar form a run, whose pitch classes hold from
+    // the bar's x to the next run's; left of the first run every pitch class holds.
+    const DLTrack* track = DLTrackRecord(-1);
+    const uint32_t count = track != nullptr && track->tables != nullptr ? track->scaleSegmentCount : 0;
+    const int32_t noteLayer = track != nullptr ? CurrentPitchedNoteLayer(*track) : -1;
+    const bool markPointer = EditMode == kEditModeDrawPitch && semitoneGuides && noteLayer >= 0;
+    const float pixelsPerSecond = ViewZoomX * 32.0f;
+    const float originX = static_cast<float>(MainAreaLeft(true));
+    uint32_t mask = 0xFFF;
+    float runLeft = 0.0f;
+    bool runOpen = false;  // a run has been started and not yet drawn
+    int32_t runBar = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+        const ScaleSegment& segment = track->tables->scaleSegments[i];
+        // A segment at or past the bar count has no bar line of its own and never comes into force.
+        if (segment.startBarLine >= 0 && static_cast<uint32_t>(segment.startBarLine) >= track->barCount) break;
+        if (!SegmentAppliesToGuides(segment, noteLayer)) continue;
+        if (!runOpen || segment.startBarLine != runBar) {
+            const float barTime =
+                segment.startBarLine < 0 ? track->startTime : track->tables->barLineTimes[segment.startBarLine];
+            const float x = originX + barTime * pixelsPerSecond;
+            SemitoneGuideRun(frame, mask, runLeft, x, semitoneGuides, octaveGuides, markPointer);
+            runLeft = x;
+            runBar = segment.startBarLine;
+            runOpen = true;
+            mask = 0;
+        }
+        mask |= SegmentPitchClasses(segment);
     }
+    SemitoneGuideRun(frame, mask, runLeft, right, semitoneGuides, octaveGuides, markPointer);
 }
 
 void LayoutKeyboardStripStep(FrameState& /*frame*/) { LayoutKeyboardStrip(); }

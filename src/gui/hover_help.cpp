@@ -374,7 +374,10 @@ void HelpForSituation(const HelpSituation& s, std::u16string* id, std::u16string
         *text = s.scriptStatus;
         return;
     }
-    // Interim: the FepScript toolbar strip is not hovered yet, so "OVER_FEPSCRIPT_TOOLBAR" is never given.
+    if (s.scriptToolbar) {
+        *id = u"OVER_FEPSCRIPT_TOOLBAR";
+        return;
+    }
     if (s.outsideView || s.quietArea) return;
     if (s.noFep) {
         *id = u"BACKGROUND_NOFEP";
@@ -452,6 +455,7 @@ const char16_t* HelpTextAtPointer() {
     s.editMode = EditMode;
     s.barLine = HoverBarLine >= 0;
     s.scriptStatus = ScriptInteractiveHelpText;
+    s.scriptToolbar = ViewHover.scriptStrip != 0;
     s.outsideView = !IsMouseInsideView();
     s.quietArea = PointerOverMenuBar != 0 || AnyMenuBarMenuOpen(true) || IsPopupMenuOpen();
     s.noFep = FepListEntryAt(-1) == nullptr;

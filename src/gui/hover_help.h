@@ -65,6 +65,7 @@ struct HelpSituation {
     uint32_t editMode;
     bool barLine;
     const char16_t* scriptStatus;     // a status text a script set, null none
+    bool scriptToolbar;               // the pointer is over the FepScript strip under the menu bar
     bool outsideView;
     bool quietArea;                   // over the menu bar, an open drop-down or popup, or the panels
     bool noFep;

@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "app/shell/main_window_controller.h"
+#include "editor/edit_modes.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
 #include "gui/gui_fonts.h"
@@ -77,7 +78,8 @@ void InterfaceStartupCheck() {
     if (passed) passed = CreateMenuWindows();
     if (mainWindow != nullptr) SDL_GL_MakeCurrent(mainWindow, mainContext);
     if (passed) {
-        // Interim: the edit modes are not built, so the current mode is not set anew.
+        // The current mode is set anew, so that its ranges and pointer suit the interface just made.
+        SetEditMode(EditMode, 0);
         return;
     }
     GuiDrawingDisabled = 1;

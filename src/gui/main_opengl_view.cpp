@@ -11,6 +11,7 @@
 
 #include "app/dialogs/video_window.h"
 #include "app/shell/single_instance.h"
+#include "audio_io/playback/deferred_track_removal.h"
 #include "editor/drag_by_kind.h"
 #include "editor/main_view_presence.h"
 #include "engine/fepper/fepper_idle.h"
@@ -267,8 +268,9 @@ void QDOpenGLView::timerFired() {
     RefreshPanels(2);
     SyncScriptMenus();
     RunDeferredTransportCommand();
-    // Interim: deferred track removals and full-screen handling are not built.
     FepperIdle();
+    DLRunDeferredTrackRemoval(false);
+    // Interim: no full-screen handling; nothing tells whether the posted menu tree covers a full-screen window.
     VideoWindowIdle(std::chrono::steady_clock::now());
     TakeHandedOverFiles();
     OpenQueuedFilesWhenDue(GetTime100ths());

@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "editor/pitch_axis_layout.h"
+#include "editor/smooth_view_motion.h"
 #include "editor/view_pointer_state.h"
 #include "gui/frame_drawing.h"
 
@@ -109,9 +110,14 @@ void UpdateParticles(const Rect32& view) {
         particle.velocity += gravity * dt;
         particle.position += particle.velocity * dt;
         particle.lastUpdate = now;
-        // Interim: no smooth zoom runs yet, so a particle is always culled by the whole view rectangle.
+        // While a smooth zoom runs only a particle above the view's top goes: the zoom may bring the
+        // others back into view.
         const float screenX = particle.position.x * ViewZoomX - ViewScrollX;
         const float screenY = height - particle.position.y;
+        if (SmoothZoomActive()) {
+            if (screenY < 0.0f) particle.spawnTime = -1;
+            continue;
+        }
         const bool inside = screenX >= static_cast<float>(view.left) && screenX < static_cast<float>(view.right) &&
                             screenY >= static_cast<float>(view.top) && screenY < static_cast<float>(view.bottom);
         if (!inside) particle.spawnTime = -1;

@@ -9,8 +9,9 @@
 
 #include "gui/view_event.h"
 
-// Interim: only the open-file queue, the editor's pointer move and exit, the popup menu and the pitch axis moves are installed
-// (app/view_event_consumers.cpp); the other consumers named here are later subsystems'.
+// The consumers are installed by app/view_event_consumers.cpp, all but performKeyEquivalent: the main
+// window's key filter (app/shell/main_menu.cpp) offers every key-down to the menu's key equivalents
+// before it reaches the view, so the view finds none left to take.
 struct ViewEventServices {
     // The application's main menu; true when a key equivalent took the key.
     bool (*performKeyEquivalent)(const ViewEvent& event);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "app/document_title.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "document/bar_lines.h"
@@ -109,7 +110,6 @@ int32_t ImportMidiFile(const char16_t* path) {
     DLAssignStemsToLayers(track);
     SaveCurrentFepCommand();
     EndProgress();
-    // Interim: the save and export panels' remembered file titles do not take the file's name; the
-    // engine's file-name buffers are not built.
+    SetDocumentTitles(path);
     return 1;
 }

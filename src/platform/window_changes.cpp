@@ -103,8 +103,8 @@ void SetMainMenuFromWindow(WindowHandle window) {
     if (!IsRealWindowHandle(window)) {
         return;
     }
-    // Interim: the menu bar lives inside each window (the GUI toolkit's in-window menu bar, not built
-    // yet), so there is no application menu to switch.
+    // The menus live inside the main window (the GUI toolkit's in-window menu bar and the menu tree F10
+    // posts), so there is no application-wide menu to switch.
 }
 
 void SetScrollRange(WindowHandle window, int32_t bar, int32_t minimum, int32_t maximum, int32_t redraw) {

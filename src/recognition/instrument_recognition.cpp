@@ -12,6 +12,7 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
+#include "platform/mouse_tracking.h"
 #include "platform/system_info.h"
 #include "platform/task.h"
 #include "recognition/fep_recognition_hooks.h"
@@ -147,13 +148,15 @@ void DLAddDefaultLayers(int32_t track) {
 }
 
 uint32_t DLRecogniseInstruments(uint32_t assign, uint32_t resolve) {
-    // Interim: no busy cursor and no fepping stage indicator are shown.
+    // Interim: no fepping stage indicator is set; the fepping task keeps none.
+    BeginBusyCursor();
     int32_t progress = 0;
     RecognitionSetProgress(progress);
     if (assign != 0) {
         const uint16_t single = SingleInstrumentLayer(RecognitionAnalysisMode());
         if (single != kEmptyCandidate) {
             UseSingleLayer(single);
+            EndBusyCursor();
             return 1;
         }
         DLAddDefaultLayers(-1);
@@ -168,6 +171,7 @@ uint32_t DLRecogniseInstruments(uint32_t assign, uint32_t resolve) {
         progress += kRunProgress;
         RecognitionSetProgress(progress);
     }
+    EndBusyCursor();
     if (resolve != 0) {
         ResolveWithNeighbours();
         progress += 2 * kStageProgress;

@@ -10,7 +10,7 @@ uint32_t TrackChangeMarks = 0;
 
 void DLTrackMarkChanged(int32_t saved, int32_t track) {
     ++TrackChangeMarks;
-    if (ChangeMarkingSuppressed != 0) return;
+    if (ChangeMarkingSuppressed()) return;
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
     if (resolved == DLCurrentTrack) SetMainWindowTitle();

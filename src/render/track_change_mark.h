@@ -7,10 +7,11 @@
 
 #include <cstdint>
 
-// Unless change marking is suppressed (ChangeMarkingSuppressed): refreshes the main window's title when
-// the track (-1 = current) is the current track, then marks the Fep or FepCut that owns it as changed
-// (saved 0) or unchanged (saved 1; the Fep and all its cuts) with DLTrackSetModified. Nothing for a bad
-// track, a track no document owns, or a Fepple cut's track (never saved, so never shown as changed).
+// Unless change marking is suppressed (ChangeMarkingSuppressed: while a recording is under way):
+// refreshes the main window's title when the track (-1 = current) is the current track, then marks the
+// Fep or FepCut that owns it as changed (saved 0) or unchanged (saved 1; the Fep and all its cuts) with
+// DLTrackSetModified. Nothing for a bad track, a track no document owns, or a Fepple cut's track (never
+// saved, so never shown as changed).
 void DLTrackMarkChanged(int32_t saved, int32_t track);
 
 // How many times DLTrackMarkChanged has been called since the process started.

@@ -394,7 +394,7 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
     FinishBodies(session);
     if (!session.targetGiven && !restore) {
         if (!result.isBackup) SetCurrentDocumentPath(path);
-        GetFileTitleNoExt(CurrentDocumentTitle, path);
+        SetDocumentTitles(path);
     }
     CloseFile(session.file);
     session.file = nullptr;

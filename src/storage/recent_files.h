@@ -16,8 +16,8 @@ struct RecentFilesRecord {
 extern RecentFilesRecord RecentFilesList;
 
 // Puts path at the head of the list: an equal path already listed moves up, otherwise the oldest
-// path drops off a full list. A null or empty path changes nothing.
-// Interim: the recent-files menu is not rebuilt and the settings are not saved at once.
+// path drops off a full list. A null or empty path changes nothing. The list is written with the
+// "Global settings" at shut-down (SaveGlobalSettings); no menu lists it.
 void RecentFilesAdd(const char16_t* path);
 
 // Units of RecentFileMenuText's text, the terminator included.

@@ -195,9 +195,10 @@ TEST(KorvoProgram, ASecondKorvoHandsItsFilesToTheFirstAndEnds) {
     KorvoProcess first("korvo_single_home");
     ASSERT_TRUE(WaitFor([&] { return fs::exists(fs::path(first.home) / "korvo.sock"); }, 30))
         << "the first Korvo did not listen for a second one: " << first.Errors();
-    // An image opens quietly: a sound file would start a Fepper process that other tests' Fepper
-    // counts would see.
-    const fs::path image = fs::path(first.home) / "cover.png";
+    // A picture of a kind the program does not open is handed over quietly: a sound file would start a
+    // Fepper process that other tests' Fepper counts would see, and a PNG or JPEG picture asks for a Fep
+    // to put it behind.
+    const fs::path image = fs::path(first.home) / "cover.tif";
     fs::copy_file(fs::path(KORVO_SOURCE_DIR) / "resources/Resources/Copy.png", image);
     KorvoProcess second(first.home, "", {image.string()}, false);
     ASSERT_TRUE(WaitFor([&] { return !second.IsRunning(); }, 10)) << "the second Korvo did not end after handing over";

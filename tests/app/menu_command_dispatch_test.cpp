@@ -307,6 +307,16 @@ TEST_F(MenuCommandDispatch, SwitchingFepsAndTheVexmoorPanel) {
     EXPECT_TRUE(calls.empty()) << "ids outside the View range must do nothing";
 }
 
+TEST_F(MenuCommandDispatch, TheVexmoorWindowsStayWhileTheMenuBarAsksForThem) {
+    VexmoorPanelShown = 1;
+    VexmoorWindowsShownForChoice = 1;
+    ViewMenuCommand(363);
+    EXPECT_EQ(calls, (std::vector<std::string>{"showNamedFepScriptWindows Vexmoor 1"}))
+        << "hiding the panel hid the windows a choice in the tool's menu asks for";
+    VexmoorWindowsShownForChoice = 0;
+    VexmoorPanelShown = 0;
+}
+
 TEST_F(MenuCommandDispatch, RepeatLastEffectRefusesWhatCannotBeChosenAgain) {
     struct Case {
         const char* what;

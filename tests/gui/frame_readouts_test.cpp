@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "editor/note_names.h"
 #include "gui/frame_readouts.h"
 #include "gui/view_rects.h"
 
@@ -104,6 +105,20 @@ TEST(StatusReadout, TheFirstRuleThatAppliesGivesTheText) {
     for (const Row& row : rows) {
         EXPECT_EQ(Status(row.inputs), row.text) << row.situation;
     }
+}
+
+TEST(StatusReadout, ThePitchRangeIsNamedWithTheDisplayTransposition) {
+    const int32_t saved = DisplayTransposition;
+    const struct {
+        int32_t transposition;
+        std::u16string text;
+    } rows[] = {{0, u"A2-A6"}, {2, u"B2-B6"}, {-9, u"C2-C6"}};
+    for (const auto& row : rows) {
+        DisplayTransposition = row.transposition;
+        EXPECT_EQ(Status(With([](StatusReadoutInputs& i) { i.verticalThumbDragged = true; })), row.text)
+            << "transposed by " << row.transposition;
+    }
+    DisplayTransposition = saved;
 }
 
 TEST(StatusReadout, TheLevelReadoutAddsTheHoveredNotesLevel) {

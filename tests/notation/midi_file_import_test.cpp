@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "app/document_title.h"
+#include "app/general_settings.h"
 #include "document/bar_lines.h"
 #include "document/note_data.h"
 #include "document/track_fixture.h"
@@ -95,6 +97,23 @@ TEST_F(MidiFileImport, TheFilesMetreAndFirstTempoGiveTheBars) {
             EXPECT_NEAR(DLTracks[track].tables->barLineTimes[i], c.lines[i], 1e-4f) << "bar line " << i + 1;
         }
     }
+}
+
+TEST_F(MidiFileImport, TheTwelveDefaultFileTitlesTakeTheFilesName) {
+    const std::string folder = FreshTestFolder("midi_import_titles");
+    AddTrack(FixtureTrack{}, true);
+    ClearTitleFields();
+    SetCurrentDocumentPath(u"/elsewhere/Old Song.fep");
+    const std::string path = folder + "/Night Drive.v2.mid";
+    WriteRawFile(path, MidiFile(1, {}, 1024));
+    const std::u16string wide(path.begin(), path.end());
+    ASSERT_EQ(ImportMidiFile(wide.c_str()), 1) << "the file was refused";
+    EXPECT_EQ(std::u16string(CurrentDocumentTitle), u"Night Drive.v2") << "the document title is not the file's";
+    for (int32_t i = 0; i < kTitleFieldCount; ++i) {
+        EXPECT_EQ(std::u16string(TitleFields[i]), u"Night Drive.v2") << "title text " << i << " kept another name";
+    }
+    ClearTitleFields();
+    SetCurrentDocumentPath(nullptr);
 }
 
 TEST_F(MidiFileImport, RefusedFilesLeaveTheTrackAlone) {

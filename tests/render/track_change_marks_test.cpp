@@ -4,6 +4,7 @@
 
 #include "../document/fep_owned_track_fixture.h"
 #include "app/change_marking.h"
+#include "audio_io/input_activity.h"
 #include "document/fep_cuts.h"
 #include "document/track_modified.h"
 #include "render/layer_render_state.h"
@@ -21,7 +22,8 @@ protected:
         ASSERT_TRUE(MakeFepList(0, {1, 2})) << "the fixture FepList could not be made";
     }
     void TearDown() override {
-        ChangeMarkingSuppressed = 0;
+        CaptureRecordingFlags[kCapturingFlag] = 0;
+        CaptureRecordingFlags[kRecordInProgressFlag] = 0;
         FepOwnedTrackFixture::TearDown();
     }
 
@@ -43,10 +45,19 @@ TEST_F(TrackChangeMarks, EditMarksTheOwnerAndSavingClearsIt) {
 }
 
 TEST_F(TrackChangeMarks, NothingIsMarkedWhenSuppressedForFepplesOrForBadTracks) {
-    ChangeMarkingSuppressed = 1;
+    // Either recording-state flag of the capture suppresses the marking: a recording being set up, or
+    // one that runs.
+    for (const int flag : {kRecordInProgressFlag, kCapturingFlag}) {
+        CaptureRecordingFlags[flag] = 1;
+        EXPECT_TRUE(ChangeMarkingSuppressed()) << "recording flag " << flag << " did not suppress change marking";
+        DLTrackMarkChanged(0, 0);
+        EXPECT_FALSE(FepChanged()) << "an edit during a recording (flag " << flag << ") marked the Fep changed";
+        CaptureRecordingFlags[flag] = 0;
+    }
+    EXPECT_FALSE(ChangeMarkingSuppressed()) << "change marking stayed suppressed with no recording";
     DLTrackMarkChanged(0, 0);
-    EXPECT_FALSE(FepChanged()) << "a suppressed edit marked the Fep changed";
-    ChangeMarkingSuppressed = 0;
+    EXPECT_TRUE(FepChanged()) << "once the recording ended an edit did not mark the Fep changed";
+    DLTrackMarkChanged(1, 0);
 
     FepListEntries[0].cuts[0].flags |= kFepCutKindFepple;
     DLTrackMarkChanged(0, 1);
@@ -57,7 +68,7 @@ TEST_F(TrackChangeMarks, NothingIsMarkedWhenSuppressedForFepplesOrForBadTracks) 
 }
 
 TEST_F(TrackChangeMarks, SetModifiedMarksWhileSuppressedButNeverAFepple) {
-    ChangeMarkingSuppressed = 1;
+    CaptureRecordingFlags[kRecordInProgressFlag] = 1;
     DLTrackSetModified(0, 1);
     EXPECT_TRUE(FepChanged()) << "an undo or a finished fep left its Fep unmarked while marking was suppressed";
     DLTrackSetModified(-1, 0);

@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/dialogs/file_panels.h"
 #include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
@@ -127,6 +128,12 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
     TkUpdateIdleTasks();
     EXPECT_FALSE(TkWindowIsVisible(&script_.windows[0])) << "a hidden window is still shown";
     TkWindowMove(&script_.windows[0], 300, 300);
+    // Nothing comes back over a modal file panel.
+    ModalPanelOpen = true;
+    EXPECT_FALSE(SetScriptWindowsVisible(true, true)) << "windows were restored over a modal file panel";
+    ModalPanelOpen = false;
+    TkUpdateIdleTasks();
+    EXPECT_FALSE(TkWindowIsVisible(&script_.windows[0])) << "a window came back over a modal file panel";
     EXPECT_TRUE(SetScriptWindowsVisible(true, true)) << "restoring affected no window";
     TkUpdateIdleTasks();
     const Rect32 after = FrameOf(0);

@@ -10,6 +10,8 @@
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"
 #include "document/previous_fep.h"
+#include "document/track_table.h"
+#include "platform/editor_setting_values.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_name_kinds.h"
@@ -99,6 +101,25 @@ TEST_F(FepActivationLoading, AnUnloadedFepLoadsAndBecomesCurrent) {
         EXPECT_EQ(PreviousFep, row.previousFep) << "the Fep shown before is not remembered";
         EXPECT_TRUE(FepListIsValid());
     }
+}
+
+TEST_F(FepActivationLoading, AFirstLoadTakesTheAutoPitchToScaleSetting) {
+    // A document loaded for the first time in this run takes the setting, whatever its file holds.
+    const bool saved = DLSettings.autoPitchToScale;
+    for (const bool setting : {true, false}) {
+        SCOPED_TRACE(setting ? "setting on" : "setting off");
+        TearDown();
+        SetUp();
+        DLSettings.autoPitchToScale = setting;
+        const int32_t index = AddQuietly(0);
+        ASSERT_GE(index, 0) << "the Fep could not be added";
+        ASSERT_TRUE(FepListEnsureLoaded(index, nullptr, 0)) << "the Fep's document did not load";
+        const int32_t track = FepListEntries[index].track;
+        ASSERT_GE(track, 0);
+        EXPECT_EQ((DLTracks[track].flags & kTrackFlagAutoScale) != 0, setting)
+            << "the first load did not follow the Auto Pitch To Scale setting";
+    }
+    DLSettings.autoPitchToScale = saved;
 }
 
 }  // namespace

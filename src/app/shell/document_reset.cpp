@@ -18,6 +18,7 @@
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
 #include "editor/pointer_transient_state.h"
+#include "editor/smooth_view_motion.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "engine/fepping/fepping_state.h"
@@ -52,8 +53,9 @@ void ResetEditorTransientState() {
 void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t track) {
     if (stopScripts) StopAllFepScripts();
     DLCaptureReset();
-    // Interim: the view's zoom anchor comes with the editing view.
     ResetTrackPlayState(track == -1);
+    // The view keeps no zoom mode of its own; its anchored zoom starts from the left edge again.
+    SmoothZoomAnchor = 0.0f;
     EditLock();
     if (track == -1) {
         DLRemoveAllTracks(keepTempFiles ? 1 : 0, 0);

@@ -3,6 +3,7 @@
 // functions each step calls. Main thread.
 #include "app/shell/engine_startup.h"
 
+#include "app/general_settings.h"
 #include "app/global_locks.h"
 #include "app/shell/document_reset.h"
 #include "audio_io/capture/audio_capture.h"
@@ -26,9 +27,10 @@
 #include "storage/session_status.h"
 
 void EngineStartup() {
-    // Interim: the capture side's format and overview buffers, the analysis tables and the input device
-    // probe come with their subsystems; the twelve default file titles start empty.
+    // Interim: the capture side's format and overview buffers and the analysis tables come with their
+    // subsystems.
     CreateGlobalLocks();
+    ClearTitleFields();
     ViewAnimationsInit();
     SineTableInit();
     // A fep in this process (a recording, an imported file) reads the loudness tables.
@@ -38,8 +40,9 @@ void EngineStartup() {
     DefaultInstrumentList(nullptr);
     LoadInstrumentList();
     DLTrackSetFrequencyRange(-1, 1);
-    InstallUSBNotification(DLUSBDeviceChanged, true);
     LoadChordDatabase();
+    DLProbeInputDevices();
+    InstallUSBNotification(DLUSBDeviceChanged, true);
 }
 
 void EngineShutdown() {

@@ -251,8 +251,8 @@ void ViewMenuCommand(int32_t id) {
             return;
         case 363:
             Switch(VexmoorPanelShown);
-            // Interim: the in-window menu bar's own Vexmoor request is not built, so only the flag counts.
-            Calls().showNamedFepScriptWindows("Vexmoor", VexmoorPanelShown != 0);
+            // The windows stay shown while a choice in the tool's menu of the menu bar asks for them.
+            Calls().showNamedFepScriptWindows("Vexmoor", VexmoorPanelShown != 0 || VexmoorWindowsShownForChoice != 0);
             return;
         default:
             break;

@@ -6,6 +6,7 @@
 
 #include "scripting/events/builtin_script_calls.h"
 
+#include "editor/view_furniture_hover.h"
 #include "gui/progress_overlay.h"
 #include "platform/clocks.h"
 #include "platform/wide_format.h"
@@ -96,10 +97,12 @@ void CallFepperDoneCallback(uint32_t scriptId, uint32_t handlerToken, uint32_t f
 void CallScriptPanelItem(uint32_t scriptId, PyObject* callable, uint32_t itemIndex) {
     QDFepScript* script = FindFepScriptById(static_cast<int32_t>(scriptId));
     if (script == nullptr || callable == nullptr) return;
-    // Interim: the view's hover flag of the script toolbar is kept across the call once the toolbar exists.
+    // The pointer still stands over the FepScript strip after the call, whatever the script did.
+    const uint8_t overStrip = ViewHover.scriptStrip;
     const int32_t gil = EnterScriptContext(script, nullptr, true);
     PyObject* result = PyObject_CallFunction(callable, "I", itemIndex);
     Py_XDECREF(result);
     CheckBindingCallError(callable);
     LeaveScriptContext(script, gil, true, false, false, true);
+    ViewHover.scriptStrip = overStrip;
 }

@@ -11,6 +11,7 @@
 
 #include <vector>
 
+#include "app/dialogs/file_panels.h"
 #include "app/shell/main_window_controller.h"
 #include "editor/title_bar.h"
 #include "gui/side_panel_refresh.h"
@@ -237,8 +238,9 @@ void KeepDockedWindowsBehind() {
 // ---- Hiding and restoring ----
 
 bool SetScriptWindowsVisible(bool show, bool native) {
-    // Interim: the view's restore-at-next-mouse-up flag and the open-file-panel check come with the
-    // view's event entry and the file panels.
+    // Interim: the view keeps no restore-at-next-mouse-up flag, so there is none to clear here.
+    // Nothing is restored over a modal file panel.
+    if (show && ModalPanelOpen) return false;
     bool affected = false;
     constexpr uint16_t kBoth = kScriptWindowMarkedHidden | kScriptWindowHiddenToShow;
     for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) {

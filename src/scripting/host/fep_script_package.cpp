@@ -12,6 +12,7 @@
 
 #include "app/dialogs/file_panels.h"
 #include "app/shell/yes_no_question.h"
+#include "gui/in_window_menus.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
 #include "platform/key_codes.h"
@@ -181,7 +182,7 @@ bool ExportFepScriptPackage(const char16_t* path, int32_t scriptId) {
 
 bool ImportFepScriptPackage(const char16_t* path, bool silent) {
     const bool controlHeld = IsKeyDown(kVirtualKeyControl, false) != 0;
-    // Interim: an open menu-bar menu is closed first once the drawn menu bar exists.
+    if (!silent) CloseMenuBarMenus(0);
     FileCloser package{std::fopen(WideToUtf8(path).c_str(), "rb")};
     if (package.file == nullptr) return false;
     const std::u16string shownName = Utf8ToWide(PathOf(path).filename().string());

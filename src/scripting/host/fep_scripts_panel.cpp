@@ -11,6 +11,7 @@
 #include "gui/text_measure.h"
 #include "platform/collation.h"
 #include "scripting/editor/fep_script_documents.h"
+#include "scripting/host/fep_script_name_prompts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 
@@ -153,7 +154,7 @@ bool FepScriptsPanelHeaderClick(bool firstFlag, bool secondFlag, uint8_t kind) {
     if (kind == kFepScriptsEntryOpenEditor) {
         OpenFepScriptEditor(nullptr, nullptr, -1, -1, nullptr, false);
     } else if (kind == kFepScriptsEntryNewScript) {
-        // Interim: a new FepScript is made from the templates here once the New FepScript dialog exists.
+        NewFepScriptFromTemplate();
     }
     return true;
 }

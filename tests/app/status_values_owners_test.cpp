@@ -1,0 +1,50 @@
+// The status file's values go back to their owners: the template last chosen for a new FepScript and
+// the recently used instruments are gathered before the file is written and handed back after it is
+// read, a list longer than the owner keeps being cut to its newest entries.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "app/dialogs/create_fep_script_dialog.h"
+#include "app/session_status_services.h"
+#include "document/layer_commands.h"
+#include "platform/folders.h"
+#include "storage/session_status_hooks.h"
+#include "storage/session_status_values.h"
+
+TEST(StatusValuesOwners, TheLastTemplateAndTheRecentInstrumentsTravelBothWays) {
+    InitFolderGlobals();
+    const SessionStatusHooks previous = SessionStatusCalls();
+    InstallSessionStatusServices();
+    const int32_t keptTemplate = LastTemplateRow;
+    const RecentLayerList keptRecent = RecentLayers;
+
+    LastTemplateRow = 4;
+    RecentLayers = RecentLayerList{};
+    RecentLayers.count = 2;
+    RecentLayers.ids[0] = 130;
+    RecentLayers.ids[1] = 3;
+    const RecentLayerList pushed = RecentLayers;
+    SessionStatusValues values{};
+    SessionStatusCalls().gatherValues(&values);
+    EXPECT_EQ(values.lastScriptTemplate, 4) << "the last template was not written with the status";
+    EXPECT_EQ(values.recentInstruments, std::vector<uint16_t>(pushed.ids, pushed.ids + pushed.count))
+        << "the recent instruments were not written with the status, newest first";
+
+    LastTemplateRow = -1;
+    RecentLayers = RecentLayerList{};
+    SessionStatusCalls().applyValues(&values, true);
+    EXPECT_EQ(LastTemplateRow, 4) << "the last template was not taken back from the status";
+    ASSERT_EQ(RecentLayers.count, pushed.count) << "the recent instruments were not taken back";
+    for (uint16_t i = 0; i < pushed.count; ++i) EXPECT_EQ(RecentLayers.ids[i], pushed.ids[i]) << "entry " << i;
+
+    // A file with more entries than the list keeps gives the newest ones only.
+    values.recentInstruments = {9, 8, 7, 6, 5, 4, 3};
+    SessionStatusCalls().applyValues(&values, true);
+    ASSERT_EQ(RecentLayers.count, kRecentLayerSlots) << "the list grew past its slots";
+    for (uint32_t i = 0; i < kRecentLayerSlots; ++i) EXPECT_EQ(RecentLayers.ids[i], 9 - i) << "entry " << i;
+
+    LastTemplateRow = keptTemplate;
+    RecentLayers = keptRecent;
+    SetSessionStatusHooks(previous);
+}
