@@ -421,6 +421,21 @@ void NoteGroupsSelectInBox(uint8_t mode, float t0, float t1, float p0, float p1)
     }
 }
 
+void NoteGroupFlipFold(DLTrack* track, NoteGroupNode* node) {
+    node->flags ^= kGroupFolded;
+    if ((node->flags & kGroupFolded) != 0) {
+        NoteGroupFoldMode = true;
+    } else {
+        NoteGroupFoldMode = false;
+        NoteCommandClearNoteImages();
+    }
+    const int32_t now = static_cast<int32_t>(GetTime100ths());
+    node->clickTime = now;
+    NoteGroupLastClickTime = now;
+    NoteGroupLastClicked = node->id;
+    NoteGroupMarkChangedUp(track, node);
+}
+
 bool NoteGroupClick(uint32_t id) {
     const NoteGroupViewValues view = ViewValues();
     DLTrack* record = Current();
@@ -428,18 +443,7 @@ bool NoteGroupClick(uint32_t id) {
     if (view.noteMode == kNoteModeNoGroups || node == nullptr || (node->flags & kGroupBoxed) == 0) return true;
     if (view.foldModifier) {
         TrackCommandStoreUndoStep();
-        node->flags ^= kGroupFolded;
-        if ((node->flags & kGroupFolded) != 0) {
-            NoteGroupFoldMode = true;
-        } else {
-            NoteGroupFoldMode = false;
-            NoteCommandClearNoteImages();
-        }
-        const int32_t now = static_cast<int32_t>(GetTime100ths());
-        node->clickTime = now;
-        NoteGroupLastClickTime = now;
-        NoteGroupLastClicked = id;
-        NoteGroupMarkChangedUp(record, node);
+        NoteGroupFlipFold(record, node);
         return true;
     }
     if (view.timeSelectionModifier) {

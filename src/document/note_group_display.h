@@ -121,6 +121,10 @@ void NoteGroupsSelectInBox(uint8_t mode, float t0, float t1, float p0, float p1)
 // Returns true.
 bool NoteGroupClick(uint32_t id);
 
+// Folds or unfolds one group (the caller stores the undo step first): the fold mode follows it, an
+// unfold drops the note images, and the click time starts the fold animation.
+void NoteGroupFlipFold(DLTrack* track, NoteGroupNode* node);
+
 bool NoteGroupIsBoxSelected(uint32_t id);
 bool NoteGroupsAnyBoxSelected();
 bool NoteGroupsAnyFoldedSelected();

@@ -5,9 +5,34 @@
 
 #include <cstdint>
 
+// Splits list[s .. e) around its first entry and returns the pivot's place, or e when the range needs
+// no split: a range of at most one entry, or one whose keys all equal the pivot's (such a range would
+// come out as it went in, one entry a pass at quadratic cost; the silent bins of a frame are one).
+template <typename Index, typename KeyOf, typename StaysRight, typename StaysLeft>
+uint32_t QuickSortSplitRange(Index* list, uint32_t s, uint32_t e, KeyOf key, StaysRight staysRight,
+                             StaysLeft staysLeft) {
+    if (e <= s + 1) return e;
+    const Index pivot = list[s];
+    const float p = key(pivot);
+    uint32_t same = s + 1;
+    while (same < e && staysRight(key(list[same]), p) && staysLeft(key(list[same]), p)) ++same;
+    if (same == e) return e;
+    uint32_t lo = s;
+    uint32_t hi = e - 1;
+    do {
+        while (hi > lo && staysRight(key(list[hi]), p)) --hi;
+        if (hi > lo) list[lo++] = list[hi];
+        while (lo < hi && staysLeft(key(list[lo]), p)) ++lo;
+        if (lo < hi) list[hi--] = list[lo];
+    } while (hi > lo);
+    list[lo] = pivot;
+    return lo;
+}
+
 // Sorts list[0 .. count) in place, taking the first entry of each segment as its pivot and sorting the
-// right part of a split first. A segment whose keys all equal its pivot's stays as it is. staysRight(k, p) tells whether an entry with key k is passed over from
-// the right (it stays after the pivot p); staysLeft(k, p) whether it is passed over from the left.
+// right part of a split first. A segment whose keys all equal its pivot's stays as it is.
+// staysRight(k, p) tells whether an entry with key k is passed over from the right (it stays after the
+// pivot p); staysLeft(k, p) whether it is passed over from the left.
 template <typename Index, typename KeyOf, typename StaysRight, typename StaysLeft>
 void QuickSortIndexList(Index* list, uint32_t count, uint32_t* stackStart, uint32_t* stackEnd, KeyOf key,
                         StaysRight staysRight, StaysLeft staysLeft) {
@@ -19,23 +44,8 @@ void QuickSortIndexList(Index* list, uint32_t count, uint32_t* stackStart, uint3
         --top;
         const uint32_t s = stackStart[top];
         const uint32_t e = stackEnd[top];
-        if (e <= s + 1) continue;
-        const Index pivot = list[s];
-        const float p = key(pivot);
-        // A range whose keys all equal the pivot's would come out as it went in, one entry a pass at
-        // quadratic cost (the silent bins of a frame are such a range): it is left as it is at once.
-        uint32_t same = s + 1;
-        while (same < e && staysRight(key(list[same]), p) && staysLeft(key(list[same]), p)) ++same;
-        if (same == e) continue;
-        uint32_t lo = s;
-        uint32_t hi = e - 1;
-        do {
-            while (hi > lo && staysRight(key(list[hi]), p)) --hi;
-            if (hi > lo) list[lo++] = list[hi];
-            while (lo < hi && staysLeft(key(list[lo]), p)) ++lo;
-            if (lo < hi) list[hi--] = list[lo];
-        } while (hi > lo);
-        list[lo] = pivot;
+        const uint32_t lo = QuickSortSplitRange(list, s, e, key, staysRight, staysLeft);
+        if (lo == e) continue;
         // Each pop leaves at most two ranges, one more than it took: count + 1 entries always suffice.
         stackStart[top] = s;
         stackEnd[top] = lo;
@@ -75,21 +85,8 @@ void QuickSortIndexListThrough(Index* list, uint32_t through, uint32_t* stackSta
         --top;
         const uint32_t s = stackStart[top];
         const uint32_t e = stackEnd[top];
-        if (e <= s + 1) continue;
-        const Index pivot = list[s];
-        const float p = key(pivot);
-        uint32_t same = s + 1;
-        while (same < e && staysRight(key(list[same]), p) && staysLeft(key(list[same]), p)) ++same;
-        if (same == e) continue;
-        uint32_t lo = s;
-        uint32_t hi = e - 1;
-        do {
-            while (hi > lo && staysRight(key(list[hi]), p)) --hi;
-            if (hi > lo) list[lo++] = list[hi];
-            while (lo < hi && staysLeft(key(list[lo]), p)) ++lo;
-            if (lo < hi) list[hi--] = list[lo];
-        } while (hi > lo);
-        list[lo] = pivot;
+        const uint32_t lo = QuickSortSplitRange(list, s, e, key, staysRight, staysLeft);
+        if (lo == e) continue;
         // The right range goes under the left one, so the leftmost range stays on top; the stacks hold
         // disjoint ranges, at most count of them.
         stackStart[top] = lo + 1;
