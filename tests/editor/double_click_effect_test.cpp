@@ -26,6 +26,7 @@
 #include "sounds/palette_selection.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_lookup.h"
+#include "saved_view_ranges.h"
 
 namespace {
 
@@ -37,11 +38,6 @@ class DoubleClickEffects : public EditorSong {
 protected:
     void SetUp() override {
         EditorSong::SetUp();
-        for (int k = 0; k < 2; ++k) {
-            savedFull[k] = FullPitchRange[k];
-            savedView[k] = ViewPitchRange[k];
-            savedTime[k] = ViewTimeRange[k];
-        }
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 7.0f;
         // Box bands read as note numbers.
@@ -74,11 +70,6 @@ protected:
         EndTemporalEffectEdit(true);
         PaletteHover = PaletteArmed = PaletteSelection{kNoItem, kNoItem, 0, -1.0f};
         DLFreeSoundPalette();
-        for (int k = 0; k < 2; ++k) {
-            FullPitchRange[k] = savedFull[k];
-            ViewPitchRange[k] = savedView[k];
-            ViewTimeRange[k] = savedTime[k];
-        }
         EditorSong::TearDown();
     }
 
@@ -88,9 +79,7 @@ protected:
     }
 
 private:
-    float savedFull[2] = {};
-    float savedView[2] = {};
-    float savedTime[2] = {};
+    SavedViewRanges savedRanges;  // put back after the fixture's own tear-down
 };
 
 TEST_F(DoubleClickEffects, ADoubleClickOnANoteOpensItsEffect) {

@@ -15,6 +15,7 @@
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
+#include "saved_view_ranges.h"
 
 namespace {
 
@@ -25,11 +26,6 @@ class LayerRowDragOverEditor : public EditorSong {
 protected:
     void SetUp() override {
         EditorSong::SetUp();
-        for (int k = 0; k < 2; ++k) {
-            savedFull[k] = FullPitchRange[k];
-            savedView[k] = ViewPitchRange[k];
-            savedTime[k] = ViewTimeRange[k];
-        }
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 10.0f;
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
@@ -52,11 +48,6 @@ protected:
     void TearDown() override {
         EndTemporalEffectEdit(true);
         PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
-        for (int k = 0; k < 2; ++k) {
-            FullPitchRange[k] = savedFull[k];
-            ViewPitchRange[k] = savedView[k];
-            ViewTimeRange[k] = savedTime[k];
-        }
         ClearStatusReadout();
         EditorSong::TearDown();
     }
@@ -65,9 +56,7 @@ protected:
     static int32_t MiddleRow() { return ViewTopMargin + PitchAxisLayout().height / 2; }
 
 private:
-    float savedFull[2] = {};
-    float savedView[2] = {};
-    float savedTime[2] = {};
+    SavedViewRanges savedRanges;  // put back after the fixture's own tear-down
 };
 
 TEST_F(LayerRowDragOverEditor, ABoxUnderThePointerTakesTheRowAndShowsTheTime) {

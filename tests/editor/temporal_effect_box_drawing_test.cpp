@@ -25,6 +25,7 @@
 #include "sounds/palette_selection.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_lookup.h"
+#include "saved_view_ranges.h"
 
 namespace {
 
@@ -43,11 +44,6 @@ class TemporalEffectBoxDrawing : public EditorSong {
 protected:
     void SetUp() override {
         EditorSong::SetUp();
-        for (int k = 0; k < 2; ++k) {
-            savedFull[k] = FullPitchRange[k];
-            savedView[k] = ViewPitchRange[k];
-            savedTime[k] = ViewTimeRange[k];
-        }
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
@@ -76,11 +72,6 @@ protected:
         ClearEffectLabels();
         PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         DLFreeSoundPalette();
-        for (int k = 0; k < 2; ++k) {
-            FullPitchRange[k] = savedFull[k];
-            ViewPitchRange[k] = savedView[k];
-            ViewTimeRange[k] = savedTime[k];
-        }
         EditorSong::TearDown();
     }
 
@@ -126,9 +117,7 @@ protected:
     RecordedShapes shapes;
 
 private:
-    float savedFull[2] = {};
-    float savedView[2] = {};
-    float savedTime[2] = {};
+    SavedViewRanges savedRanges;  // put back after the fixture's own tear-down
 };
 
 TEST_F(TemporalEffectBoxDrawing, BoxesShowOnlyWithAPaletteItemAndSpanTheirNotes) {

@@ -16,6 +16,7 @@
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "storage/fep_list_lookup.h"
+#include "saved_view_ranges.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ class TemporalEffectBoxHits : public CurrentTrackFixture {
 protected:
     void SetUp() override {
         CurrentTrackFixture::SetUp();
-        for (int k = 0; k < 2; ++k) {
-            savedFull[k] = FullPitchRange[k];
-            savedView[k] = ViewPitchRange[k];
-            savedTime[k] = ViewTimeRange[k];
-        }
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
@@ -45,11 +41,6 @@ protected:
         EndTemporalEffectEdit(true);
         PaletteHover = savedHover;
         PaletteArmed = savedPick;
-        for (int k = 0; k < 2; ++k) {
-            FullPitchRange[k] = savedFull[k];
-            ViewPitchRange[k] = savedView[k];
-            ViewTimeRange[k] = savedTime[k];
-        }
         CurrentTrackFixture::TearDown();
     }
 
@@ -75,9 +66,7 @@ protected:
     float margins[12] = {0.05f, 0.05f, 1.0f, 1.0f, 0.5f, 0.5f, 0.05f, 0.05f, 0.0f, 0.0f, 0.0f, 0.0f};
 
 private:
-    float savedFull[2] = {};
-    float savedView[2] = {};
-    float savedTime[2] = {};
+    SavedViewRanges savedRanges;  // put back after the fixture's own tear-down
     PaletteSelection savedHover{};
     PaletteSelection savedPick{};
 };

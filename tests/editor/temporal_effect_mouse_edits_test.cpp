@@ -26,6 +26,7 @@
 #include "sounds/palette_steps.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_lookup.h"
+#include "saved_view_ranges.h"
 
 namespace {
 
@@ -38,11 +39,6 @@ class TemporalEffectMouseEdits : public EditorSong {
 protected:
     void SetUp() override {
         EditorSong::SetUp();
-        for (int k = 0; k < 2; ++k) {
-            savedFull[k] = FullPitchRange[k];
-            savedView[k] = ViewPitchRange[k];
-            savedTime[k] = ViewTimeRange[k];
-        }
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
@@ -70,11 +66,6 @@ protected:
         EndTemporalEffectEdit(true);
         PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         DLFreeSoundPalette();
-        for (int k = 0; k < 2; ++k) {
-            FullPitchRange[k] = savedFull[k];
-            ViewPitchRange[k] = savedView[k];
-            ViewTimeRange[k] = savedTime[k];
-        }
         EditorSong::TearDown();
     }
 
@@ -100,9 +91,7 @@ protected:
     static void Pick(uint32_t n) { ASSERT_TRUE(PressAt(NoteAt(n).start + 0.25f, 65.0f)) << "the box was not picked"; }
 
 private:
-    float savedFull[2] = {};
-    float savedView[2] = {};
-    float savedTime[2] = {};
+    SavedViewRanges savedRanges;  // put back after the fixture's own tear-down
 };
 
 TEST_F(TemporalEffectMouseEdits, ClicksPickBoxesAndCommandClicksTakeThemOutAtTheRelease) {
