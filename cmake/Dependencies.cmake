@@ -16,6 +16,8 @@ pkg_check_modules(PNG REQUIRED IMPORTED_TARGET libpng)
 
 # FTGL over FreeType: the interface's texture fonts and the wrapped-text layout.
 pkg_check_modules(FTGL REQUIRED IMPORTED_TARGET ftgl)
+# FreeType itself, for the tests that ask the installed faces which glyphs they hold.
+pkg_check_modules(FREETYPE REQUIRED IMPORTED_TARGET freetype2)
 
 # cairo: the 2-D drawing layer and window graphics contexts.
 pkg_check_modules(CAIRO REQUIRED IMPORTED_TARGET cairo)

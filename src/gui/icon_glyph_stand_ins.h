@@ -11,7 +11,7 @@ struct IconGlyphStandIn {
     uint32_t standIn;    // the installed face's near glyph
 };
 
-extern const std::array<IconGlyphStandIn, 28> kIconGlyphStandIns;
+extern const std::array<IconGlyphStandIn, 32> kIconGlyphStandIns;
 
 // The code point to draw with the icon face for code: its stand-in, or code itself.
 uint32_t IconGlyphFor(uint32_t code);
