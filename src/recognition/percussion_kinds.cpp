@@ -1,14 +1,7 @@
 // Percussion kinds and their instrument types (see percussion_kinds.h).
 #include "recognition/percussion_kinds.h"
 
-namespace {
+#include "recognition/instrument_types.h"
+#include "recognition/recognition_hooks.h"
 
-constexpr uint16_t kPercussionType = 33;
-
-}  // namespace
-
-uint16_t DLPercussionKindLayer(uint32_t kind) {
-    (void)kind;
-    // Interim: one type for every kind.
-    return kPercussionType;
-}
+uint16_t DLPercussionKindLayer(uint32_t kind) { return AnalysisClassLayerId(kind, RecognitionAnalysisMode()); }

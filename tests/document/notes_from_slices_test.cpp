@@ -10,6 +10,7 @@
 #include "document/note_visibility.h"
 #include "document/notes_from_slices.h"
 #include "document/slice_store.h"
+#include "recognition/recognition_hooks.h"
 #include "split_fixture.h"
 
 namespace {
@@ -120,22 +121,46 @@ TEST_F(NotesFromSlices, AChainAtTheWindowStartExtendsTheNoteItContinues) {
     EXPECT_EQ(NoteCount(track), 2u) << "without joining the chain should become a new note";
 }
 
+// The analysis mode the recognition hook reports while a percussion chain is built.
+uint32_t FixtureAnalysisMode = 0;
+uint32_t FixtureAnalysisModeHook() { return FixtureAnalysisMode; }
+
 TEST_F(NotesFromSlices, APercussionChainGetsOnePitchFrameAndItsKindsLayer) {
-    FixtureTrack table;
-    const int32_t track = AddTrack(table, true);
-    Window(0, 20);
-    for (uint32_t s = 2; s < 8; ++s) AddGroup(s, 9, 80.0f + s, 3000.0f, true);
-    DLBuildNotesFromSlices(true);
-    ASSERT_EQ(NoteCount(track), 1u) << "the percussion chain gave no note";
-    const DLNote& note = NoteAt(track, 0);
-    const DLNoteData* body = note.part.body;
-    EXPECT_TRUE(NoteDataIsPercussion(body)) << "the body is not percussion";
-    EXPECT_EQ(NoteDataPitchFrameCount(body), 1) << "a percussion body keeps one pitch frame";
-    EXPECT_FLOAT_EQ(body->pitch[0], 82.0f) << "the percussion pitch is not its first group's";
-    EXPECT_EQ(body->harmonics[0]->harmonicNumber, 0) << "percussion harmonics carry number 0";
-    EXPECT_EQ(body->layerCounts[0], 1) << "a percussion body has one layer per harmonic";
-    EXPECT_EQ(body->layerBlock[0].layerId, 33) << "the percussion note is not on its kind's layer";
-    EXPECT_NEAR(note.start, 0.02f, kTol) << "the note does not start at its first slice";
+    // The kind's layer: kick, percussion, a band's noise on layer 0, and the unpitched kinds on
+    // Percussion only in the drums mode (0), on their own types in the others.
+    struct Row {
+        uint8_t kind;
+        uint32_t mode;
+        uint16_t layer;
+    };
+    const Row kRows[] = {
+        {16, 0, 31}, {18, 65285, 33}, {200, 65285, 0}, {200, 0, 0},
+        {127, 0, 33}, {127, 65285, 20}, {128, 65280, 19}, {126, 65286, 0},
+    };
+    RecognitionHooks hooks;
+    hooks.analysisMode = FixtureAnalysisModeHook;
+    const RecognitionHooks previous = SetRecognitionHooks(hooks);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(testing::Message() << "kind " << int(row.kind) << " in mode " << row.mode);
+        FixtureAnalysisMode = row.mode;
+        FixtureTrack table;
+        const int32_t track = AddTrack(table, true);
+        Window(0, 20);
+        for (uint32_t s = 0; s < 20; ++s) DLSliceStore[s].groupCount = 0;
+        for (uint32_t s = 2; s < 8; ++s) AddGroup(s, 9, 80.0f + s, 3000.0f, true)->kind = row.kind;
+        DLBuildNotesFromSlices(true);
+        ASSERT_EQ(NoteCount(track), 1u) << "the percussion chain gave no note";
+        const DLNote& note = NoteAt(track, 0);
+        const DLNoteData* body = note.part.body;
+        EXPECT_TRUE(NoteDataIsPercussion(body)) << "the body is not percussion";
+        EXPECT_EQ(NoteDataPitchFrameCount(body), 1) << "a percussion body keeps one pitch frame";
+        EXPECT_FLOAT_EQ(body->pitch[0], 82.0f) << "the percussion pitch is not its first group's";
+        EXPECT_EQ(body->harmonics[0]->harmonicNumber, 0) << "percussion harmonics carry number 0";
+        EXPECT_EQ(body->layerCounts[0], 1) << "a percussion body has one layer per harmonic";
+        EXPECT_EQ(body->layerBlock[0].layerId, row.layer) << "the percussion note is not on its kind's layer";
+        EXPECT_NEAR(note.start, 0.02f, kTol) << "the note does not start at its first slice";
+    }
+    SetRecognitionHooks(previous);
 }
 
 TEST_F(NotesFromSlices, LoopTimeAndCheckpoint) {

@@ -1,10 +1,12 @@
 // The Fepper program's entry point: a helper process that Korvo starts to fep queued files outside its
-// own process (see engine/fepper/fepper_job.h). It installs the one hook its fep needs of the engine
-// beside recognition: the mode of the analysis, so a single-instrument fep puts every note on that
-// instrument's layer as it does inside Korvo.
+// own process (see engine/fepper/fepper_job.h). It sets up what its fep needs of recognition as Korvo's
+// start-up does: the mode of the analysis (so a single-instrument fep puts every note on that
+// instrument's layer) and the instrument types with the shipped timbre training data (so recognition
+// can score pitched notes and they land on a named instrument layer rather than on none).
 #include "engine/engine_locks.h"
 #include "engine/fepper/fepper_job.h"
 #include "engine/fepping/analysis_modes.h"
+#include "recognition/instrument_types.h"
 #include "recognition/recognition_hooks.h"
 
 int main() {
@@ -12,5 +14,6 @@ int main() {
     RecognitionHooks hooks;
     hooks.analysisMode = LastAnalysisModeCode;
     SetRecognitionHooks(hooks);
+    DefaultInstrumentList(nullptr);
     return FepperProcessMain();
 }
