@@ -16,6 +16,7 @@
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/view_ranges.h"
 #include "editor/view_time_axis.h"
+#include "gui/fep_list_panel.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_activity.h"
@@ -24,11 +25,13 @@
 #include "gui/main_opengl_view.h"
 #include "gui/panel_hover_fades.h"
 #include "gui/panel_layout.h"
+#include "gui/popup_menu_drawing.h"
 #include "gui/round_rects.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/text_measure.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
+#include "sounds/palette_panels.h"
 
 namespace {
 
@@ -100,6 +103,8 @@ std::atomic<uint32_t> FlyInStart{0};
 // pointer is away from their panel.
 uint32_t FrameNow100 = 0;
 constexpr uint32_t kHoverFadeFloor = 192;
+// Where the texture pass (0) collects its textures; null outside it.
+std::vector<PanelTextureDraw>* PassTextures = nullptr;
 
 // The ellipsis cache: where each text was cut for a font (and its size) and width (-1: it fitted whole).
 // Keyed on all of them, so a changed text or width is fitted anew. Emptied once it holds kFitCacheLimit
@@ -397,6 +402,24 @@ char16_t ExpanderGlyph(const GuiPanel& panel, const PanelItem& row, const PanelE
     return (row.flags & kRowCollapsed) != 0 ? kGlyphCollapsed : kGlyphExpanded;
 }
 
+// An icon's alpha: dimmed to 128 once its time stamp is more than 1000 ms old while its row is not
+// hovered; faded with the panel's hover except in headers, selected rows and rows drawn with the hover font.
+uint32_t IconAlpha(const GuiPanel& panel, const PanelItem& row, const PanelTextPayload& text, uint32_t now) {
+    const bool dimmed = text.timeStamp != 0 && !PointerOverRow(row) && now - text.timeStamp > kIconDimMs;
+    uint32_t alpha = dimmed ? 128 : kOpaque;
+    if (row.type != 1 && (row.flags & (kRowSelected | kRowHoverFont)) == 0) {
+        alpha = FadeTowardsPanelHover(panel, alpha, kHoverFadeFloor, FrameNow100);
+    }
+    return alpha;
+}
+
+// The theme texture an icon shows instead of its glyph while its row is not hovered; 0 none.
+uint32_t IconTexture(const PanelItem& row, const PanelEntry& entry) {
+    const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
+    if (text == nullptr || text->textureIndex == 0 || PointerOverRow(row)) return 0;
+    return PaletteIconTexture(text->textureIndex);
+}
+
 void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry, uint32_t now) {
     FTFont* font = GuiFontById(kIconFont);
     if (font == nullptr) return;
@@ -409,12 +432,8 @@ void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
         return;
     }
     const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
-    if (text == nullptr || text->text.empty()) return;
-    const bool dimmed = text->timeStamp != 0 && !PointerOverRow(row) && now - text->timeStamp > kIconDimMs;
-    uint32_t alpha = dimmed ? 128 : kOpaque;
-    if (row.type != 1 && (row.flags & (kRowSelected | kRowHoverFont)) == 0) {
-        alpha = FadeTowardsPanelHover(panel, alpha, kHoverFadeFloor, FrameNow100);
-    }
+    if (text == nullptr || text->text.empty() || IconTexture(row, entry) != 0) return;
+    const uint32_t alpha = IconAlpha(panel, row, *text, now);
     const char16_t glyph[2] = {text->text[0], 0};
     Rect32 rect = entry.rect;
     const int32_t shift = row.type == 1 ? 3 : 0;
@@ -422,6 +441,34 @@ void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     rect.right -= shift;
     GLDrawText(font, glyph, &rect, kTextCentreHorizontally | kTextCentreVertically,
                PanelArgb(text->colour, alpha));
+}
+
+// The textures of the row's entries (pass 0), appended to *out.
+void RowTextures(const GuiPanel& panel, const PanelItem& row, uint32_t now, std::vector<PanelTextureDraw>* out) {
+    const bool rowDisabled = (row.flags & kRowDisabled) != 0;
+    for (const PanelEntry& entry : row.entries) {
+        if (!EntryVisible(panel, row, entry)) continue;
+        const bool disabled = rowDisabled || (entry.flags & kEntryDisabled) != 0;
+        if (entry.kind == kEntryIcon) {
+            const uint32_t texture = IconTexture(row, entry);
+            if (texture == 0 || ExpanderGlyph(panel, row, entry) != 0) continue;
+            const uint32_t alpha = IconAlpha(panel, row, std::get<PanelTextPayload>(entry.payload), now);
+            out->push_back(PanelTextureDraw{texture, entry.rect, static_cast<uint8_t>(alpha)});
+        } else if (entry.kind == kEntryCell) {
+            const auto* cell = std::get_if<PanelCellPayload>(&entry.payload);
+            const uint32_t texture = cell != nullptr ? PaletteIconTexture(cell->a) : 0;
+            if (texture == 0) continue;
+            const bool stale = cell->b != 0 && now - cell->b >= kIconDimMs;
+            out->push_back(PanelTextureDraw{texture, entry.rect, static_cast<uint8_t>(disabled || stale ? 128 : kOpaque)});
+        } else if (entry.kind == kEntrySlider) {
+            const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+            if (slider == nullptr || slider->textureIndex == 0) continue;
+            const int32_t cell = row.rect.bottom - row.rect.top;
+            const Rect32 rect{entry.rect.top, entry.rect.left, entry.rect.bottom, entry.rect.left + cell};
+            const uint32_t alpha = FadeTowardsPanelHover(panel, disabled ? 128 : kOpaque, kHoverFadeFloor, FrameNow100);
+            out->push_back(PanelTextureDraw{slider->textureIndex, rect, static_cast<uint8_t>(alpha)});
+        }
+    }
 }
 
 void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
@@ -570,6 +617,14 @@ void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now) {
     GLFillRoundRect(count, &thumb, (alpha << 24) | kThumbGrey, 4, kCornersAll);
 }
 
+// An open panel's content background: from a dark shade of its colour at the top to black, over its
+// scroll bar too.
+void ContentBackground(uint32_t* count, const GuiPanel& panel) {
+    Rect32 background = panel.contentRect;
+    background.right += kScrollBarWidth;
+    GLFillRectGradientV(count, &background, PanelArgb(ScaleColour(panel.colour, 0.1f), kOpaque), 0xFF000000);
+}
+
 // Draws the row and its children for the pass, skipping rows above the content and stopping below it;
 // false once a row lies far enough below the content that nothing further shows.
 bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelItem& row, uint32_t now, bool child) {
@@ -583,6 +638,7 @@ bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelIt
         if (pass == 1) RowShapes(count, panel, row, false);
         if (pass == 1) RowProgress(count, panel, row);
         if (pass == 1) RowDropIndicator(count, panel, row);
+        if (pass == 0 && PassTextures != nullptr) RowTextures(panel, row, now, PassTextures);
         if (pass == 2) RowTexts(panel, row, now);
     }
     if ((row.flags & kRowCollapsed) != 0) return true;
@@ -624,17 +680,8 @@ void PanelProgress(uint32_t* count, const GuiPanel& panel) {
     if (bar.right > bar.left && bar.bottom > bar.top) GLFillRoundRect(count, &bar, PanelArgb(mean, kOpaque), 4, 15);
 }
 
-// A dragged row drawn at the pointer's offset from where the drag started, over everything.
-void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
-    if (PanelDrag == nullptr || PanelDrag->kind != kPanelDragRow || !PanelDrag->moved) return;
-    GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
-    const PanelItem* source = panel != nullptr ? PanelFindEntry(panel, PanelDrag->rowId, PanelDrag->childId) : nullptr;
-    if (source == nullptr) return;
-    PanelItem row = *source;
-    row.children.clear();
-    row.flags = static_cast<uint16_t>((row.flags | kRowSelected) & ~kRowCollapsed);
-    const int32_t dx = PanelDrag->previousX - PanelDrag->startX;
-    const int32_t dy = PanelDrag->previousY - PanelDrag->startY;
+// Moves a row, its entries and its children by dx, dy, pointing the entries and children at it.
+void ShiftRow(PanelItem& row, int32_t dx, int32_t dy) {
     const auto move = [dx, dy](Rect32& rect) {
         rect.left += dx;
         rect.right += dx;
@@ -646,31 +693,117 @@ void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
         move(entry.rect);
         entry.row = &row;
     }
+    for (PanelItem& child : row.children) {
+        ShiftRow(child, dx, dy);
+        child.parent = &row;
+    }
+}
+
+// The pointer's offset from where the drag started.
+int32_t DragDx() { return PanelDrag->previousX - PanelDrag->startX; }
+int32_t DragDy() { return PanelDrag->previousY - PanelDrag->startY; }
+
+bool PanelDragMoved(uint32_t kind) { return PanelDrag != nullptr && PanelDrag->kind == kind && PanelDrag->moved; }
+
+// Where the dragged row lay when its drag was first drawn (the drag's start time and row say which
+// drag): a panel that scrolls under the drag moves the row, not the copy at the pointer.
+struct DraggedRowStart {
+    uint32_t startTime = 0;
+    uint64_t serial = 0;
+    uint64_t rowId = UINT64_MAX;
+    uint64_t childId = UINT64_MAX;
+    int32_t left = 0;
+    int32_t top = 0;
+} RowAtDragStart;
+
+void DrawRowAt(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelItem& source, int32_t dx, int32_t dy,
+               uint32_t now) {
+    PanelItem row = source;
+    row.children.clear();
+    row.flags = static_cast<uint16_t>((row.flags | kRowSelected) & ~kRowCollapsed);
+    ShiftRow(row, dx, dy);
     GuiPanel shown;
-    shown.side = panel->side;
-    shown.flags = static_cast<uint16_t>(panel->flags | kPanelPointerOverContent);
+    shown.id = panel.id;
+    shown.side = panel.side;
+    shown.flags = static_cast<uint16_t>(panel.flags | kPanelPointerOverContent);
     shown.contentRect = Rect32{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
     if (pass == 1) RowShapes(count, shown, row, false);
+    if (pass == 0 && PassTextures != nullptr) RowTextures(shown, row, now, PassTextures);
     if (pass == 2) RowTexts(shown, row, now);
 }
 
-void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now) {
+// A dragged row drawn at the pointer's offset from where the drag started, over everything; a layer of a
+// Fep in the Feps panel takes the Fep's other selected layers along at the same offset.
+void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
+    if (!PanelDragMoved(kPanelDragRow)) return;
+    GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
+    const PanelItem* source = panel != nullptr ? PanelFindEntry(panel, PanelDrag->rowId, PanelDrag->childId) : nullptr;
+    if (source == nullptr) return;
+    DraggedRowStart& start = RowAtDragStart;
+    if (start.startTime != PanelDrag->startTime || start.serial != PanelDrag->panelSerial ||
+        start.rowId != PanelDrag->rowId || start.childId != PanelDrag->childId) {
+        start = DraggedRowStart{PanelDrag->startTime, PanelDrag->panelSerial, PanelDrag->rowId, PanelDrag->childId,
+                                source->rect.left, source->rect.top};
+    }
+    const int32_t dx = DragDx() - (source->rect.left - start.left);
+    const int32_t dy = DragDy() - (source->rect.top - start.top);
+    if (panel->id == kFepsPanelIdentity && source->type == kFepLayerRowType && source->parent != nullptr) {
+        for (const PanelItem& layer : source->parent->children) {
+            if (&layer == source || layer.type != kFepLayerRowType || (layer.flags & kRowSelected) == 0) continue;
+            DrawRowAt(count, pass, *panel, layer, dx, dy, now);
+        }
+    }
+    DrawRowAt(count, pass, *panel, *source, dx, dy, now);
+}
+
+void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now, bool atPointer) {
     if (!Shown(panel)) return;
+    const Rect32& content = panel.contentRect;
+    const bool open = panel.state == kPanelOpen && content.bottom > content.top;
+    if (!atPointer && PanelDragMoved(kPanelDragPanel) && PanelDrag->panelSerial == panel.serial) {
+        // The dragged panel leaves only its content's background in place.
+        if (pass == 1 && open) ContentBackground(count, panel);
+        return;
+    }
     if (pass == 1) HeaderShapes(count, panel);
     if (pass == 1) PanelProgress(count, panel);
     if (pass == 1) RowShapes(count, panel, panel.header, true);
+    if (pass == 0 && PassTextures != nullptr) RowTextures(panel, panel.header, now, PassTextures);
     if (pass == 2) RowTexts(panel, panel.header, now);
-    const Rect32& content = panel.contentRect;
-    if (panel.state != kPanelOpen || content.bottom <= content.top) return;
+    if (!open) return;
     if (pass == 1) {
-        Rect32 background = content;
-        background.right += 12;
-        GLFillRectGradientV(count, &background, PanelArgb(ScaleColour(panel.colour, 0.1f), kOpaque), 0xFF000000);
+        ContentBackground(count, panel);
         ScrollThumb(count, panel, now);
     }
     for (const PanelItem& row : panel.rows) {
         if (!DrawRow(count, pass, panel, row, now, false)) break;
     }
+}
+
+// The dragged panel drawn whole at the pointer's offset from where the drag started.
+void DraggedPanel(uint32_t* count, int32_t pass, uint32_t now) {
+    if (!PanelDragMoved(kPanelDragPanel)) return;
+    const GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
+    if (panel == nullptr) return;
+    const int32_t dx = DragDx();
+    const int32_t dy = DragDy();
+    GuiPanel shown = *panel;
+    for (Rect32* rect : {&shown.headerRect, &shown.contentRect}) {
+        rect->left += dx;
+        rect->right += dx;
+        rect->top += dy;
+        rect->bottom += dy;
+    }
+    ShiftRow(shown.header, dx, dy);
+    for (PanelItem& row : shown.rows) ShiftRow(row, dx, dy);
+    DrawPanel(count, pass, shown, now, true);
+}
+
+// Every panel in table order, then what is dragged, at the pointer.
+void DrawPanels(uint32_t* count, int32_t pass, uint32_t now) {
+    for (const GuiPanel& panel : GuiPanels) DrawPanel(count, pass, panel, now, false);
+    DraggedPanel(count, pass, now);
+    DraggedRow(count, pass, now);
 }
 
 }  // namespace
@@ -784,11 +917,22 @@ void DrawSidePanels(FrameState& frame, int32_t pass) {
             RecordGuiActivity(0);
         }
     }
-    if (pass == 0) return;
+    if (pass == 0) {
+        for (const PanelTextureDraw& draw : PanelTextureDraws()) GLDrawTexturedRect(draw.texture, draw.rect, draw.alpha);
+        return;
+    }
     const uint32_t now = GetTickCount();
     FrameNow100 = GetTime100ths();
     if (pass == 1) SlotColumns(&frame.vertexCount);
-    for (const GuiPanel& panel : GuiPanels) DrawPanel(&frame.vertexCount, pass, panel, now);
-    DraggedRow(&frame.vertexCount, pass, now);
+    DrawPanels(&frame.vertexCount, pass, now);
     if (pass == 1) DockHandles(&frame.vertexCount);
+}
+
+std::vector<PanelTextureDraw> PanelTextureDraws() {
+    std::vector<PanelTextureDraw> draws;
+    FrameNow100 = GetTime100ths();
+    PassTextures = &draws;
+    DrawPanels(nullptr, 0, GetTickCount());
+    PassTextures = nullptr;
+    return draws;
 }

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
@@ -15,9 +16,23 @@
 struct FTFont;
 
 // Pass 1 appends the panels' shapes to the frame's vertex batch; pass 0 draws their textures; pass 2
-// draws their texts.
-// Interim: no textures, cells or dragged panels drawn at the pointer yet.
+// draws their texts. A panel being dragged shows only its content background in place and is drawn whole
+// at the pointer's offset from the drag's start, over the others; a dragged row likewise (with the other
+// selected layers of its Fep when it is a layer in the Feps panel).
 void DrawSidePanels(FrameState& frame, int32_t pass);
+
+// One texture of the panels' texture pass: the texture's name, where it goes and its alpha.
+struct PanelTextureDraw {
+    uint32_t texture;
+    Rect32 rect;
+    uint8_t alpha;
+};
+// The textures pass 0 draws now, in drawing order: an icon's theme texture over the icon while its row is
+// not hovered; an Inputs cell's texture, at half alpha while disabled and once 1000 ms have passed since
+// its time stamp; a slider's texture (its payload holds the texture itself) in its left cell, a square
+// as tall as the row, with the hover-faded alpha; dragged panels and rows at their offsets. Icons and
+// cells name their texture by a palette icon index (PaletteIconTexture). Under the side-panel mutex.
+std::vector<PanelTextureDraw> PanelTextureDraws();
 
 // Starts the 750 ms fly-in of the row with the id in the panel with that id (a FepCut just made): its
 // texts slide from the editor into place. Main thread.
