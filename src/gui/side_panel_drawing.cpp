@@ -13,6 +13,7 @@
 #include "audio_io/playback/transport.h"
 #include "audio_io/text_with_halo.h"
 #include "document/selection.h"
+#include "editor/midi_learn_mode.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/view_ranges.h"
 #include "editor/view_time_axis.h"
@@ -32,6 +33,7 @@
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "sounds/palette_panels.h"
+#include "sounds/panel_row_types.h"
 
 namespace {
 
@@ -86,6 +88,11 @@ constexpr uint32_t kFirstExpander = 37;
 constexpr uint32_t kLastExpander = 42;
 constexpr char16_t kGlyphCollapsed = 0xF0DA;
 constexpr char16_t kGlyphExpanded = 0xF0D7;
+constexpr char16_t kGlyphHiddenSetSliders = 0xF152;
+// The scroll bar's hint arrows and the plain arrow drawn over the upper one while it is hovered.
+constexpr char16_t kGlyphHintUp = 0xF151;
+constexpr char16_t kGlyphHintDown = 0xF150;
+constexpr char16_t kGlyphArrowUp = 0xF0D8;
 // Row progress: the default work colour, the preview and playback green, the recording red, the
 // Feps panel's row type.
 constexpr PanelRgb kProgressColour{81, 94, 104};
@@ -103,6 +110,9 @@ std::atomic<uint32_t> FlyInStart{0};
 // pointer is away from their panel.
 uint32_t FrameNow100 = 0;
 constexpr uint32_t kHoverFadeFloor = 192;
+// The pointer in the view as the frame found it.
+int32_t FramePointerX = INT32_MIN;
+int32_t FramePointerY = INT32_MIN;
 // Where the texture pass (0) collects its textures; null outside it.
 std::vector<PanelTextureDraw>* PassTextures = nullptr;
 
@@ -392,6 +402,39 @@ void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     }
 }
 
+bool SliderSet(const PanelSliderPayload& slider);
+bool ControllerAssigned(const PanelSliderPayload& slider);
+PanelRgb SliderColour(const PanelSliderPayload& slider);
+
+// Adds the colours of the row's sliders that are set (or, while MIDI learn is on, have a controller)
+// to sums, counting them.
+void AddSetSliderColours(const PanelItem& row, uint32_t sums[3], uint32_t* count) {
+    for (const PanelEntry& entry : row.entries) {
+        const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+        if (entry.kind != kEntrySlider || slider == nullptr) continue;
+        if (!SliderSet(*slider) && !(ControllerAssigned(*slider) && IsMidiLearnActive())) continue;
+        const PanelRgb colour = SliderColour(*slider);
+        sums[0] += colour.r;
+        sums[1] += colour.g;
+        sums[2] += colour.b;
+        ++*count;
+    }
+}
+
+// The row's set sliders and its children's, except under Layers and Inputs rows and the palette's row 240.
+void AddRowSetSliderColours(const PanelItem& row, uint32_t sums[3], uint32_t* count) {
+    AddSetSliderColours(row, sums, count);
+    if (row.type == 13 || row.type == 7 || (row.type == 5 && row.id == 240)) return;
+    for (const PanelItem& child : row.children) AddSetSliderColours(child, sums, count);
+}
+
+// Whether the entry is the expander of its row (or the header's panel icon) and that row (or panel) is
+// collapsed.
+bool CollapsedExpander(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
+    if (entry.controlId == kPanelIconControl && row.type == 1) return panel.state == kPanelCollapsed;
+    return entry.controlId >= kFirstExpander && entry.controlId <= kLastExpander && (row.flags & kRowCollapsed) != 0;
+}
+
 // The expander a hovered row's expander entry (or a collapsed panel's icon) shows instead of its glyph.
 char16_t ExpanderGlyph(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
     if (!PointerOverRow(row)) return 0;
@@ -423,6 +466,20 @@ uint32_t IconTexture(const PanelItem& row, const PanelEntry& entry) {
 void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry, uint32_t now) {
     FTFont* font = GuiFontById(kIconFont);
     if (font == nullptr) return;
+    PanelRgb mixed{};
+    if (CollapsedExpander(panel, row, entry) && PanelSetSlidersColour(panel, row, &mixed)) {
+        // A collapsed row or panel hiding set sliders shows so in their mixed colour.
+        Rect32 rect = entry.rect;
+        rect.left -= 2;
+        rect.right -= 2;
+        const char16_t mark[2] = {kGlyphHiddenSetSliders, 0};
+        GLDrawText(font, mark, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(mixed, kOpaque));
+        if (PointerOverRow(row)) {
+            const char16_t over[2] = {kGlyphCollapsed, 0};
+            GLDrawText(font, over, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(kPanelWhite, kOpaque));
+        }
+        return;
+    }
     if (const char16_t expander = ExpanderGlyph(panel, row, entry)) {
         const char16_t glyph[2] = {expander, 0};
         Rect32 rect = entry.rect;
@@ -451,7 +508,11 @@ void RowTextures(const GuiPanel& panel, const PanelItem& row, uint32_t now, std:
         const bool disabled = rowDisabled || (entry.flags & kEntryDisabled) != 0;
         if (entry.kind == kEntryIcon) {
             const uint32_t texture = IconTexture(row, entry);
-            if (texture == 0 || ExpanderGlyph(panel, row, entry) != 0) continue;
+            PanelRgb mixed{};
+            if (texture == 0 || ExpanderGlyph(panel, row, entry) != 0 ||
+                (CollapsedExpander(panel, row, entry) && PanelSetSlidersColour(panel, row, &mixed))) {
+                continue;
+            }
             const uint32_t alpha = IconAlpha(panel, row, std::get<PanelTextPayload>(entry.payload), now);
             out->push_back(PanelTextureDraw{texture, entry.rect, static_cast<uint8_t>(alpha)});
         } else if (entry.kind == kEntryCell) {
@@ -756,6 +817,33 @@ void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
     DrawRowAt(count, pass, *panel, *source, dx, dy, now);
 }
 
+// The hint arrows of a Sound family panel's scroll bar (pass 2): at the track's top end when rows with set
+// sliders lie above the visible part, at its bottom end when some lie below, in their mixed colour, with
+// the plain arrow in white over it while the pointer is on it.
+void ScrollHintArrows(const GuiPanel& panel, uint32_t now, int32_t pointerX, int32_t pointerY) {
+    if (!DLIsEffectGroupKind(panel.id)) return;
+    Rect32 track{};
+    Rect32 thumb{};
+    if (!PanelScrollBarRects(panel, now, &track, &thumb)) return;
+    FTFont* font = GuiFontById(kIconFont);
+    if (font == nullptr) return;
+    for (int end = 0; end < 2; ++end) {
+        const PanelRowRef& hint = panel.scrollHints[end];
+        if (hint.rowId == UINT64_MAX) continue;
+        PanelRgb mixed{};
+        const auto row = std::find_if(panel.rows.begin(), panel.rows.end(),
+                                      [&](const PanelItem& each) { return each.id == hint.rowId; });
+        if (row == panel.rows.end() || !PanelSetSlidersColour(panel, *row, &mixed)) continue;
+        Rect32 rect = end == 0 ? Rect32{track.top, track.left, track.top + kScrollBarWidth, track.right}
+                               : Rect32{track.bottom - kScrollBarWidth, track.left, track.bottom, track.right};
+        const char16_t arrow[2] = {end == 0 ? kGlyphHintUp : kGlyphHintDown, 0};
+        GLDrawText(font, arrow, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(mixed, kOpaque));
+        if (!PtInRectXY(pointerX, pointerY, rect)) continue;
+        const char16_t over[2] = {end == 0 ? kGlyphArrowUp : kGlyphExpanded, 0};
+        GLDrawText(font, over, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(kPanelWhite, kOpaque));
+    }
+}
+
 void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now, bool atPointer) {
     if (!Shown(panel)) return;
     const Rect32& content = panel.contentRect;
@@ -775,6 +863,7 @@ void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t no
         ContentBackground(count, panel);
         ScrollThumb(count, panel, now);
     }
+    if (pass == 2) ScrollHintArrows(panel, now, FramePointerX, FramePointerY);
     for (const PanelItem& row : panel.rows) {
         if (!DrawRow(count, pass, panel, row, now, false)) break;
     }
@@ -832,6 +921,34 @@ int32_t FitEntryText(FTFont* font, std::u16string* text, int32_t width) {
         text->push_back(u'\u2026');
     }
     return cut;
+}
+
+void UpdatePanelScrollHints(GuiPanel* panel) {
+    panel->scrollHints[0] = panel->scrollHints[1] = PanelRowRef{};
+    if (!DLIsEffectGroupKind(panel->id)) return;
+    const Rect32& content = panel->contentRect;
+    PanelRgb colour{};
+    for (const PanelItem& row : panel->rows) {
+        if (!PanelSetSlidersColour(*panel, row, &colour)) continue;
+        if (row.rect.bottom <= content.top) panel->scrollHints[0] = PanelRowRef{row.id, UINT64_MAX};
+        if (row.rect.top >= content.bottom && panel->scrollHints[1].rowId == UINT64_MAX) {
+            panel->scrollHints[1] = PanelRowRef{row.id, UINT64_MAX};
+        }
+    }
+}
+
+bool PanelSetSlidersColour(const GuiPanel& panel, const PanelItem& row, PanelRgb* colour) {
+    uint32_t sums[3] = {0, 0, 0};
+    uint32_t count = 0;
+    if (row.type == 1) {
+        for (const PanelItem& each : panel.rows) AddRowSetSliderColours(each, sums, &count);
+    } else {
+        AddRowSetSliderColours(row, sums, &count);
+    }
+    if (count == 0) return false;
+    *colour = PanelRgb{static_cast<uint16_t>(sums[0] / count), static_cast<uint16_t>(sums[1] / count),
+                       static_cast<uint16_t>(sums[2] / count)};
+    return true;
 }
 
 float PanelFlyInShare(uint32_t elapsedMs) {
@@ -923,7 +1040,12 @@ void DrawSidePanels(FrameState& frame, int32_t pass) {
     }
     const uint32_t now = GetTickCount();
     FrameNow100 = GetTime100ths();
+    FramePointerX = frame.pointerX;
+    FramePointerY = frame.pointerY;
     if (pass == 1) SlotColumns(&frame.vertexCount);
+    if (pass == 2) {
+        for (GuiPanel& panel : GuiPanels) UpdatePanelScrollHints(&panel);
+    }
     DrawPanels(&frame.vertexCount, pass, now);
     if (pass == 1) DockHandles(&frame.vertexCount);
 }

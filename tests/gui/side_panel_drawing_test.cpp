@@ -225,4 +225,78 @@ TEST_F(SidePanelDrawing, ADraggedRowStaysUnderThePointerWhileItsPanelScrolls) {
     EXPECT_FALSE(Drawn(scrolled, kPanelLightBlue, 0x7F, 51, 73)) << "the copy must not follow the scrolled row";
 }
 
+// Which sliders a collapsed row's expander speaks for, as a table: set ones (apart from their reference
+// or marked set), the row's own and its children's (not under a Layers row), a header all the panel's.
+TEST_F(SidePanelDrawing, ACollapsedExpanderMixesTheColoursOfTheSetSlidersItHides) {
+    const auto slider = [](PanelItem* row, uint32_t r, uint32_t g, uint32_t b, float value, uint32_t marker) {
+        row->entries.emplace_back();
+        const uint32_t colour[3] = {r, g, b};
+        ASSERT_TRUE(InitSliderEntry(&row->entries.back(), 62, 50, u"", 0, kPanelWhite, 0, 0, u"", 0, colour, 0, row,
+                                    false, u"", 0.0f, value));
+        std::get<PanelSliderPayload>(row->entries.back().payload).setMarker = marker;
+    };
+    struct Case {
+        const char* what;
+        uint32_t rowType;
+        bool withChild;
+        bool header;
+        bool expected;
+        PanelRgb colour;
+    };
+    const Case cases[] = {
+        {"a set slider and an unset one: the set one's colour", 2, false, false, true, {200, 0, 0}},
+        {"with a child's set slider: the mean of both", 2, true, false, true, {100, 0, 50}},
+        {"a Layers row leaves its children out", 7, true, false, true, {200, 0, 0}},
+        {"a header speaks for every row of the panel", 2, true, true, true, {100, 0, 50}},
+    };
+    GuiPanel& panel = GuiPanels[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPanelItemCount(&panel, 1);
+        PanelItem& row = panel.rows[0];
+        row.type = c.rowType;
+        slider(&row, 200, 0, 0, 1.0f, 0);
+        slider(&row, 0, 200, 0, 0.0f, 0);
+        if (c.withChild) {
+            SetPanelChildCount(&row, 1);
+            row.children[0].parent = &row;
+            slider(&row.children[0], 0, 0, 100, 0.0f, 1);  // marked set at its reference
+        }
+        PanelRgb colour{};
+        EXPECT_EQ(PanelSetSlidersColour(panel, c.header ? panel.header : row, &colour), c.expected);
+        EXPECT_EQ(colour, c.colour);
+    }
+    SetPanelItemCount(&panel, 1);
+    PanelRgb colour{};
+    EXPECT_FALSE(PanelSetSlidersColour(panel, panel.rows[0], &colour)) << "a row without sliders hides none";
+}
+
+// A Sound family panel's scroll hints name the nearest rows with set sliders above and below its visible
+// part; other panels keep none.
+TEST_F(SidePanelDrawing, ScrollHintsNameTheNearestRowsWithSetSlidersOutOfView) {
+    GuiPanel& panel = GuiPanels[0];
+    panel.id = 3;  // the Pitch panel
+    panel.contentRect = Rect32{100, 8, 200, 218};
+    const int32_t tops[] = {30, 60, 120, 210, 240, 270};
+    const bool set[] = {true, true, true, false, true, true};
+    SetPanelItemCount(&panel, 6);
+    for (int i = 0; i < 6; ++i) {
+        PanelItem& row = panel.rows[i];
+        row.id = static_cast<uint64_t>(10 + i);
+        row.type = 5;
+        row.rect = Rect32{tops[i], 8, tops[i] + 23, 218};
+        row.entries.emplace_back();
+        const uint32_t colour[3] = {0, 0, 0};
+        ASSERT_TRUE(InitSliderEntry(&row.entries.back(), 62, 50, u"", 0, kPanelWhite, 0, 0, u"", 0, colour, 0, &row,
+                                    false, u"", 0.0f, set[i] ? 1.0f : 0.0f));
+    }
+    UpdatePanelScrollHints(&panel);
+    EXPECT_EQ(panel.scrollHints[0].rowId, 11u) << "the nearer of the two set rows above the view";
+    EXPECT_EQ(panel.scrollHints[1].rowId, 14u) << "the first set row below the view, past an unset one";
+    panel.id = 11;
+    UpdatePanelScrollHints(&panel);
+    EXPECT_EQ(panel.scrollHints[0].rowId, UINT64_MAX) << "the Layers panel keeps no hints";
+    EXPECT_EQ(panel.scrollHints[1].rowId, UINT64_MAX);
+}
+
 }  // namespace
