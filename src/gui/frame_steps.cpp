@@ -53,6 +53,7 @@
 #include "gui/gui_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
+#include "gui/panel_layout.h"
 #include "gui/particle_effect.h"
 #include "gui/popup_menu_drawing.h"
 #include "gui/side_panel_drawing.h"
@@ -61,6 +62,7 @@
 #include "gui/keyboard_strip.h"
 #include "gui/menu_bar_drawing.h"
 #include "gui/view_rects.h"
+#include "scripting/events/script_windows.h"
 #include "platform/rgb_color.h"
 #include "render/render_cache.h"
 #include "storage/fep_list_locks.h"
@@ -269,9 +271,9 @@ void NoteLayers(FrameState& frame) {
 // The keyboard strip's inputs for this frame: alpha 0xff with a current track, else 0x80, or opaque
 // while MIDI learn has a pitch.
 KeyboardDrawInputs KeyboardInputs(FrameState& frame) {
-    // The strip keeps the editing rectangle below the docked-window strip.
-    // Interim: no panels or docked-window strip yet; 34 points below the view's top.
-    frame.editRect.top = std::max(frame.editRect.top, kKeyboardTopInset);
+    // The strip keeps the editing rectangle 34 points below the docked-window strip.
+    frame.editRect.top = std::max(frame.editRect.top, MainViewRect.top + PanelsTop() +
+                                                          static_cast<int32_t>(DockAreaHeight) + kKeyboardTopInset);
     KeyboardDrawInputs in{};
     in.axis = frameAxis;
     in.viewHeight = MainViewRect.bottom - MainViewRect.top;
@@ -324,9 +326,16 @@ void RulerStripFill(FrameState& frame) {
     GLFillRect(&frame.vertexCount, &strip, kEditorBackgroundArgb);
 }
 
+// Above the panels the view's background across the whole width; under it the black strip of docked
+// script windows to the main area's right edge and under that a black band of 42 points behind the
+// rulers from the editing rectangle's left edge; and the ruler strip's part left of the main area.
 void TopStrips(FrameState& frame) {
-    // Interim: no panels or docked-window strip yet; only the 42-point black band and the ruler's left part.
-    const Rect32 band{frame.editRect.top, frame.editRect.left - 1, frame.editRect.top + 42, frame.editRect.right};
+    const int32_t panelsTop = MainViewRect.top + PanelsTop();
+    const Rect32 top{MainViewRect.top, MainViewRect.left, panelsTop, MainViewRect.right};
+    GLFillRect(&frame.vertexCount, &top, kEditorBackgroundArgb);
+    const Rect32 dock{panelsTop, MainViewRect.left, panelsTop + static_cast<int32_t>(DockAreaHeight), frame.editRect.right};
+    if (dock.bottom > dock.top && dock.right > dock.left) GLFillRect(&frame.vertexCount, &dock, 0xFF000000);
+    const Rect32 band{dock.bottom, frame.editRect.left - 1, dock.bottom + 42, frame.editRect.right};
     GLFillRect(&frame.vertexCount, &band, 0xFF000000);
     Rect32 rulerLeft = RulerStrip(frame);
     rulerLeft.right = frame.mainAreaLeft;
@@ -348,6 +357,13 @@ void PanelLocks(FrameState& frame) {
 void MenuPanelLock(FrameState& frame) { frame.sidePanelHeld = TakeSidePanels(kMenuSidePanelWaitMs); }
 
 void SidePanelShapes(FrameState& frame) { DrawSidePanels(frame, 1); }
+
+// The textures over the uploaded shapes: the side panels' (with the side-panel mutex), then the menu
+// bar's buttons.
+void OverlayTextures(FrameState& frame) {
+    if (frame.sidePanelHeld) DrawSidePanels(frame, 0);
+    MenuBarTexturesStep(frame);
+}
 
 void SidePanelTexts(FrameState& frame) {
     MenuBarTextsStep(frame);
@@ -438,7 +454,7 @@ void DiscardGLErrors(FrameState& /*frame*/) {
 }
 
 // The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: live input's held notes, panels' textures, images, ruler, help: nothing.
+// Interim: live input's held notes, images, ruler, help: nothing.
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -452,7 +468,7 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameMenuDropDownTexts] = MenuDropDownTextsStep;
     steps[kFrameMenuBarStates] = MenuBarStatesStep;
     steps[kFrameMenuBarShapes] = MenuBarShapesStep;
-    steps[kFrameGridOverlay] = MenuBarTexturesStep;
+    steps[kFrameGridOverlay] = OverlayTextures;
     steps[kFrameLayoutKeyboardStrip] = LayoutKeyboardStripStep;
     steps[kFrameKeyboardStrip] = KeyboardStripShapes;
     steps[kFrameKeyboardLabels] = KeyboardStripLabels;

@@ -21,6 +21,7 @@
 #include "gui/gui_fonts.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"
+#include "gui/interactive_help_panel.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
@@ -38,7 +39,6 @@ std::vector<HelpEntry> HelpEntries;
 
 namespace {
 
-constexpr uint32_t kInteractiveHelpPanelId = 12;
 constexpr int32_t kSettleHundredths = 15;
 constexpr uint32_t kHelpAlpha = 216;
 

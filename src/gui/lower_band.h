@@ -14,6 +14,5 @@ extern Rect32 LowerBandRect;
 constexpr int32_t kLowerBandHeight = 40;
 
 // Lays LowerBandRect out across the bottom of the area the docked panels leave free in the editing
-// view's bounds.
-// Interim: the band is the bottom margin of that area; the editor's bottom bars take no height of their own.
+// view's bounds: the last kLowerBandHeight points above the editor's bottom bars (which take none).
 void LayoutLowerBand();

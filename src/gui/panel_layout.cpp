@@ -22,6 +22,7 @@
 #include "gui/fep_list_panel.h"
 #include "gui/fep_scripts_panel_rows.h"
 #include "gui/gui_activity.h"
+#include "gui/interactive_help_panel.h"
 #include "gui/keyboard_strip.h"
 #include "gui/panel_hover_preview.h"
 #include "gui/panel_titles.h"
@@ -369,9 +370,14 @@ void LayoutPanelItems(GuiPanel* panel, uint32_t now) {
     }
 }
 
+int32_t PanelsTop() { return kMenuBarHeight; }
+
+int32_t EditorBottomBarsHeight() { return 0; }
+
 Rect32 ViewRectInsidePanels(const Rect32& rectangle) {
     Rect32 inside = rectangle;
-    inside.top -= 2;
+    inside.top += PanelsTop() + static_cast<int32_t>(DockAreaHeight) - 2;
+    inside.bottom -= EditorBottomBarsHeight();
     inside.left += 4;
     inside.right -= 4;
     for (uint32_t side = 1; side <= 4; ++side) {
@@ -408,10 +414,9 @@ namespace {
 
 // The layout pass over the main view, storing each panel's rectangles and laying out its rows.
 void LayoutPanelsOnce(uint32_t now) {
-    // The panels start below the menu bar and the strip of docked script windows.
-    // Interim: the editor's bottom bars take no height yet.
-    const Rect32 area{MainViewRect.top + kMenuBarHeight + static_cast<int32_t>(DockAreaHeight), MainViewRect.left - 1,
-                      MainViewRect.bottom, MainViewRect.right + 1};
+    // The panels lie below the menu bar and the strip of docked script windows, above the bottom bars.
+    const Rect32 area{MainViewRect.top + PanelsTop() + static_cast<int32_t>(DockAreaHeight), MainViewRect.left - 1,
+                      MainViewRect.bottom - EditorBottomBarsHeight(), MainViewRect.right + 1};
     SetPanelWidthScale(MainViewRect.right - MainViewRect.left);
     PanelLayoutCursor cursor;
     BeginPanelLayout(&cursor, area, ViewRectInsidePanels(MainViewRect), MainViewRect.right - MainViewRect.left, now);
@@ -511,12 +516,12 @@ bool RefreshPanels(int32_t mode) {
             paletteScrolls.emplace_back(panel.id, static_cast<uint64_t>(paletteScroll));
         }
     }
+    InteractiveHelpPanelBuild(GetPanelById(kInteractiveHelpPanelId));
     for (GuiPanel& panel : GuiPanels) PanelTitleText(&panel);
     LayoutPanelsOnce(GetTickCount());
     // The rows the builders asked to show are scrolled into view.
     if (layersScroll != kLayersNoScroll) ScrollBuiltRowIntoView(kLayersPanelIdentity, layersScroll);
     for (const auto& [panelId, key] : paletteScrolls) ScrollBuiltRowIntoView(panelId, key);
-    // Interim: no Interactive Help builder yet.
     SetAllPanelRebuildFlags(0);
     ReleaseMutex(&SidePanelsMutex);
     LayoutAroundPanels();
@@ -537,7 +542,7 @@ void InvalidatePanel(uint32_t panelId) {
     switch (panelId) {
         case 1: RequestPanelRefresh(); break;
         case 11: SidePanelsRebuild(); break;
-        case 12: PanelRebuild.interactiveHelp = 1; break;
+        case 12: RequestInteractiveHelpRebuild(); break;
         case 13:
             PanelRebuild.fepScripts = 1;
             FepScriptsPanelChanged();

@@ -67,8 +67,18 @@ float SetPanelWidthScale(int32_t windowWidth);
 // The current offset of a scroll record at now: the target, except during the 100 ms after a change.
 int32_t PanelScrollOffset(const PanelScroll& scroll, uint32_t now);
 
-// The part of rectangle that the visible panels leave free.
-// Interim: the menu bar, the docked script-window strip and the editor's bottom bars take no height yet.
+// Where the panels' area starts, in points below the main view's top: the menu bar's height. The strip
+// of docked script windows lies right under it.
+int32_t PanelsTop();
+// The height the editor's bars at the bottom of the view take from the panels' area: the FepList drop
+// strip's and the horizontal scroll bar's. The drop strip is collapsed to no height and the time scroll
+// bar lies inside the lower band (the view's bottom margin, gui/lower_band.h), so together they take none.
+int32_t EditorBottomBarsHeight();
+
+// The part of rectangle (the view's bounds or the window's frame) that the visible panels leave free: its
+// top moved down by the menu bar's height plus the docked script-window strip's less 2, its sides in by
+// 4 and its bottom up by the editor's bottom bars, then each side less the widths of its slots that show
+// a panel (plus 4 when there are any).
 Rect32 ViewRectInsidePanels(const Rect32& rectangle);
 
 // Runs the animation step: lays out again (no content builders) while a panel animates, and once more

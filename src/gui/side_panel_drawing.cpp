@@ -13,9 +13,11 @@
 #include "audio_io/playback/transport.h"
 #include "audio_io/text_with_halo.h"
 #include "document/selection.h"
+#include "editor/midi_learn_mode.h"
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/view_ranges.h"
 #include "editor/view_time_axis.h"
+#include "gui/fep_list_panel.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_activity.h"
@@ -24,11 +26,14 @@
 #include "gui/main_opengl_view.h"
 #include "gui/panel_hover_fades.h"
 #include "gui/panel_layout.h"
+#include "gui/popup_menu_drawing.h"
 #include "gui/round_rects.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/text_measure.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
+#include "sounds/palette_panels.h"
+#include "sounds/panel_row_types.h"
 
 namespace {
 
@@ -83,6 +88,11 @@ constexpr uint32_t kFirstExpander = 37;
 constexpr uint32_t kLastExpander = 42;
 constexpr char16_t kGlyphCollapsed = 0xF0DA;
 constexpr char16_t kGlyphExpanded = 0xF0D7;
+constexpr char16_t kGlyphHiddenSetSliders = 0xF152;
+// The scroll bar's hint arrows and the plain arrow drawn over the upper one while it is hovered.
+constexpr char16_t kGlyphHintUp = 0xF151;
+constexpr char16_t kGlyphHintDown = 0xF150;
+constexpr char16_t kGlyphArrowUp = 0xF0D8;
 // Row progress: the default work colour, the preview and playback green, the recording red, the
 // Feps panel's row type.
 constexpr PanelRgb kProgressColour{81, 94, 104};
@@ -100,6 +110,11 @@ std::atomic<uint32_t> FlyInStart{0};
 // pointer is away from their panel.
 uint32_t FrameNow100 = 0;
 constexpr uint32_t kHoverFadeFloor = 192;
+// The pointer in the view as the frame found it.
+int32_t FramePointerX = INT32_MIN;
+int32_t FramePointerY = INT32_MIN;
+// Where the texture pass (0) collects its textures; null outside it.
+std::vector<PanelTextureDraw>* PassTextures = nullptr;
 
 // The ellipsis cache: where each text was cut for a font (and its size) and width (-1: it fitted whole).
 // Keyed on all of them, so a changed text or width is fitted anew. Emptied once it holds kFitCacheLimit
@@ -387,6 +402,39 @@ void TextEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     }
 }
 
+bool SliderSet(const PanelSliderPayload& slider);
+bool ControllerAssigned(const PanelSliderPayload& slider);
+PanelRgb SliderColour(const PanelSliderPayload& slider);
+
+// Adds the colours of the row's sliders that are set (or, while MIDI learn is on, have a controller)
+// to sums, counting them.
+void AddSetSliderColours(const PanelItem& row, uint32_t sums[3], uint32_t* count) {
+    for (const PanelEntry& entry : row.entries) {
+        const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+        if (entry.kind != kEntrySlider || slider == nullptr) continue;
+        if (!SliderSet(*slider) && !(ControllerAssigned(*slider) && IsMidiLearnActive())) continue;
+        const PanelRgb colour = SliderColour(*slider);
+        sums[0] += colour.r;
+        sums[1] += colour.g;
+        sums[2] += colour.b;
+        ++*count;
+    }
+}
+
+// The row's set sliders and its children's, except under Layers and Inputs rows and the palette's row 240.
+void AddRowSetSliderColours(const PanelItem& row, uint32_t sums[3], uint32_t* count) {
+    AddSetSliderColours(row, sums, count);
+    if (row.type == 13 || row.type == 7 || (row.type == 5 && row.id == 240)) return;
+    for (const PanelItem& child : row.children) AddSetSliderColours(child, sums, count);
+}
+
+// Whether the entry is the expander of its row (or the header's panel icon) and that row (or panel) is
+// collapsed.
+bool CollapsedExpander(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
+    if (entry.controlId == kPanelIconControl && row.type == 1) return panel.state == kPanelCollapsed;
+    return entry.controlId >= kFirstExpander && entry.controlId <= kLastExpander && (row.flags & kRowCollapsed) != 0;
+}
+
 // The expander a hovered row's expander entry (or a collapsed panel's icon) shows instead of its glyph.
 char16_t ExpanderGlyph(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry) {
     if (!PointerOverRow(row)) return 0;
@@ -397,9 +445,41 @@ char16_t ExpanderGlyph(const GuiPanel& panel, const PanelItem& row, const PanelE
     return (row.flags & kRowCollapsed) != 0 ? kGlyphCollapsed : kGlyphExpanded;
 }
 
+// An icon's alpha: dimmed to 128 once its time stamp is more than 1000 ms old while its row is not
+// hovered; faded with the panel's hover except in headers, selected rows and rows drawn with the hover font.
+uint32_t IconAlpha(const GuiPanel& panel, const PanelItem& row, const PanelTextPayload& text, uint32_t now) {
+    const bool dimmed = text.timeStamp != 0 && !PointerOverRow(row) && now - text.timeStamp > kIconDimMs;
+    uint32_t alpha = dimmed ? 128 : kOpaque;
+    if (row.type != 1 && (row.flags & (kRowSelected | kRowHoverFont)) == 0) {
+        alpha = FadeTowardsPanelHover(panel, alpha, kHoverFadeFloor, FrameNow100);
+    }
+    return alpha;
+}
+
+// The theme texture an icon shows instead of its glyph while its row is not hovered; 0 none.
+uint32_t IconTexture(const PanelItem& row, const PanelEntry& entry) {
+    const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
+    if (text == nullptr || text->textureIndex == 0 || PointerOverRow(row)) return 0;
+    return PaletteIconTexture(text->textureIndex);
+}
+
 void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& entry, uint32_t now) {
     FTFont* font = GuiFontById(kIconFont);
     if (font == nullptr) return;
+    PanelRgb mixed{};
+    if (CollapsedExpander(panel, row, entry) && PanelSetSlidersColour(panel, row, &mixed)) {
+        // A collapsed row or panel hiding set sliders shows so in their mixed colour.
+        Rect32 rect = entry.rect;
+        rect.left -= 2;
+        rect.right -= 2;
+        const char16_t mark[2] = {kGlyphHiddenSetSliders, 0};
+        GLDrawText(font, mark, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(mixed, kOpaque));
+        if (PointerOverRow(row)) {
+            const char16_t over[2] = {kGlyphCollapsed, 0};
+            GLDrawText(font, over, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(kPanelWhite, kOpaque));
+        }
+        return;
+    }
     if (const char16_t expander = ExpanderGlyph(panel, row, entry)) {
         const char16_t glyph[2] = {expander, 0};
         Rect32 rect = entry.rect;
@@ -409,12 +489,8 @@ void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
         return;
     }
     const auto* text = std::get_if<PanelTextPayload>(&entry.payload);
-    if (text == nullptr || text->text.empty()) return;
-    const bool dimmed = text->timeStamp != 0 && !PointerOverRow(row) && now - text->timeStamp > kIconDimMs;
-    uint32_t alpha = dimmed ? 128 : kOpaque;
-    if (row.type != 1 && (row.flags & (kRowSelected | kRowHoverFont)) == 0) {
-        alpha = FadeTowardsPanelHover(panel, alpha, kHoverFadeFloor, FrameNow100);
-    }
+    if (text == nullptr || text->text.empty() || IconTexture(row, entry) != 0) return;
+    const uint32_t alpha = IconAlpha(panel, row, *text, now);
     const char16_t glyph[2] = {text->text[0], 0};
     Rect32 rect = entry.rect;
     const int32_t shift = row.type == 1 ? 3 : 0;
@@ -422,6 +498,38 @@ void IconEntry(const GuiPanel& panel, const PanelItem& row, const PanelEntry& en
     rect.right -= shift;
     GLDrawText(font, glyph, &rect, kTextCentreHorizontally | kTextCentreVertically,
                PanelArgb(text->colour, alpha));
+}
+
+// The textures of the row's entries (pass 0), appended to *out.
+void RowTextures(const GuiPanel& panel, const PanelItem& row, uint32_t now, std::vector<PanelTextureDraw>* out) {
+    const bool rowDisabled = (row.flags & kRowDisabled) != 0;
+    for (const PanelEntry& entry : row.entries) {
+        if (!EntryVisible(panel, row, entry)) continue;
+        const bool disabled = rowDisabled || (entry.flags & kEntryDisabled) != 0;
+        if (entry.kind == kEntryIcon) {
+            const uint32_t texture = IconTexture(row, entry);
+            PanelRgb mixed{};
+            if (texture == 0 || ExpanderGlyph(panel, row, entry) != 0 ||
+                (CollapsedExpander(panel, row, entry) && PanelSetSlidersColour(panel, row, &mixed))) {
+                continue;
+            }
+            const uint32_t alpha = IconAlpha(panel, row, std::get<PanelTextPayload>(entry.payload), now);
+            out->push_back(PanelTextureDraw{texture, entry.rect, static_cast<uint8_t>(alpha)});
+        } else if (entry.kind == kEntryCell) {
+            const auto* cell = std::get_if<PanelCellPayload>(&entry.payload);
+            const uint32_t texture = cell != nullptr ? PaletteIconTexture(cell->a) : 0;
+            if (texture == 0) continue;
+            const bool stale = cell->b != 0 && now - cell->b >= kIconDimMs;
+            out->push_back(PanelTextureDraw{texture, entry.rect, static_cast<uint8_t>(disabled || stale ? 128 : kOpaque)});
+        } else if (entry.kind == kEntrySlider) {
+            const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+            if (slider == nullptr || slider->textureIndex == 0) continue;
+            const int32_t cell = row.rect.bottom - row.rect.top;
+            const Rect32 rect{entry.rect.top, entry.rect.left, entry.rect.bottom, entry.rect.left + cell};
+            const uint32_t alpha = FadeTowardsPanelHover(panel, disabled ? 128 : kOpaque, kHoverFadeFloor, FrameNow100);
+            out->push_back(PanelTextureDraw{slider->textureIndex, rect, static_cast<uint8_t>(alpha)});
+        }
+    }
 }
 
 void RowTexts(const GuiPanel& panel, const PanelItem& row, uint32_t now) {
@@ -570,6 +678,14 @@ void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now) {
     GLFillRoundRect(count, &thumb, (alpha << 24) | kThumbGrey, 4, kCornersAll);
 }
 
+// An open panel's content background: from a dark shade of its colour at the top to black, over its
+// scroll bar too.
+void ContentBackground(uint32_t* count, const GuiPanel& panel) {
+    Rect32 background = panel.contentRect;
+    background.right += kScrollBarWidth;
+    GLFillRectGradientV(count, &background, PanelArgb(ScaleColour(panel.colour, 0.1f), kOpaque), 0xFF000000);
+}
+
 // Draws the row and its children for the pass, skipping rows above the content and stopping below it;
 // false once a row lies far enough below the content that nothing further shows.
 bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelItem& row, uint32_t now, bool child) {
@@ -583,6 +699,7 @@ bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelIt
         if (pass == 1) RowShapes(count, panel, row, false);
         if (pass == 1) RowProgress(count, panel, row);
         if (pass == 1) RowDropIndicator(count, panel, row);
+        if (pass == 0 && PassTextures != nullptr) RowTextures(panel, row, now, PassTextures);
         if (pass == 2) RowTexts(panel, row, now);
     }
     if ((row.flags & kRowCollapsed) != 0) return true;
@@ -624,17 +741,8 @@ void PanelProgress(uint32_t* count, const GuiPanel& panel) {
     if (bar.right > bar.left && bar.bottom > bar.top) GLFillRoundRect(count, &bar, PanelArgb(mean, kOpaque), 4, 15);
 }
 
-// A dragged row drawn at the pointer's offset from where the drag started, over everything.
-void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
-    if (PanelDrag == nullptr || PanelDrag->kind != kPanelDragRow || !PanelDrag->moved) return;
-    GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
-    const PanelItem* source = panel != nullptr ? PanelFindEntry(panel, PanelDrag->rowId, PanelDrag->childId) : nullptr;
-    if (source == nullptr) return;
-    PanelItem row = *source;
-    row.children.clear();
-    row.flags = static_cast<uint16_t>((row.flags | kRowSelected) & ~kRowCollapsed);
-    const int32_t dx = PanelDrag->previousX - PanelDrag->startX;
-    const int32_t dy = PanelDrag->previousY - PanelDrag->startY;
+// Moves a row, its entries and its children by dx, dy, pointing the entries and children at it.
+void ShiftRow(PanelItem& row, int32_t dx, int32_t dy) {
     const auto move = [dx, dy](Rect32& rect) {
         rect.left += dx;
         rect.right += dx;
@@ -646,31 +754,145 @@ void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
         move(entry.rect);
         entry.row = &row;
     }
+    for (PanelItem& child : row.children) {
+        ShiftRow(child, dx, dy);
+        child.parent = &row;
+    }
+}
+
+// The pointer's offset from where the drag started.
+int32_t DragDx() { return PanelDrag->previousX - PanelDrag->startX; }
+int32_t DragDy() { return PanelDrag->previousY - PanelDrag->startY; }
+
+bool PanelDragMoved(uint32_t kind) { return PanelDrag != nullptr && PanelDrag->kind == kind && PanelDrag->moved; }
+
+// Where the dragged row lay when its drag was first drawn (the drag's start time and row say which
+// drag): a panel that scrolls under the drag moves the row, not the copy at the pointer.
+struct DraggedRowStart {
+    uint32_t startTime = 0;
+    uint64_t serial = 0;
+    uint64_t rowId = UINT64_MAX;
+    uint64_t childId = UINT64_MAX;
+    int32_t left = 0;
+    int32_t top = 0;
+} RowAtDragStart;
+
+void DrawRowAt(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelItem& source, int32_t dx, int32_t dy,
+               uint32_t now) {
+    PanelItem row = source;
+    row.children.clear();
+    row.flags = static_cast<uint16_t>((row.flags | kRowSelected) & ~kRowCollapsed);
+    ShiftRow(row, dx, dy);
     GuiPanel shown;
-    shown.side = panel->side;
-    shown.flags = static_cast<uint16_t>(panel->flags | kPanelPointerOverContent);
+    shown.id = panel.id;
+    shown.side = panel.side;
+    shown.flags = static_cast<uint16_t>(panel.flags | kPanelPointerOverContent);
     shown.contentRect = Rect32{INT32_MIN / 2, INT32_MIN / 2, INT32_MAX / 2, INT32_MAX / 2};
     if (pass == 1) RowShapes(count, shown, row, false);
+    if (pass == 0 && PassTextures != nullptr) RowTextures(shown, row, now, PassTextures);
     if (pass == 2) RowTexts(shown, row, now);
 }
 
-void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now) {
+// A dragged row drawn at the pointer's offset from where the drag started, over everything; a layer of a
+// Fep in the Feps panel takes the Fep's other selected layers along at the same offset.
+void DraggedRow(uint32_t* count, int32_t pass, uint32_t now) {
+    if (!PanelDragMoved(kPanelDragRow)) return;
+    GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
+    const PanelItem* source = panel != nullptr ? PanelFindEntry(panel, PanelDrag->rowId, PanelDrag->childId) : nullptr;
+    if (source == nullptr) return;
+    DraggedRowStart& start = RowAtDragStart;
+    if (start.startTime != PanelDrag->startTime || start.serial != PanelDrag->panelSerial ||
+        start.rowId != PanelDrag->rowId || start.childId != PanelDrag->childId) {
+        start = DraggedRowStart{PanelDrag->startTime, PanelDrag->panelSerial, PanelDrag->rowId, PanelDrag->childId,
+                                source->rect.left, source->rect.top};
+    }
+    const int32_t dx = DragDx() - (source->rect.left - start.left);
+    const int32_t dy = DragDy() - (source->rect.top - start.top);
+    if (panel->id == kFepsPanelIdentity && source->type == kFepLayerRowType && source->parent != nullptr) {
+        for (const PanelItem& layer : source->parent->children) {
+            if (&layer == source || layer.type != kFepLayerRowType || (layer.flags & kRowSelected) == 0) continue;
+            DrawRowAt(count, pass, *panel, layer, dx, dy, now);
+        }
+    }
+    DrawRowAt(count, pass, *panel, *source, dx, dy, now);
+}
+
+// The hint arrows of a Sound family panel's scroll bar (pass 2): at the track's top end when rows with set
+// sliders lie above the visible part, at its bottom end when some lie below, in their mixed colour, with
+// the plain arrow in white over it while the pointer is on it.
+void ScrollHintArrows(const GuiPanel& panel, uint32_t now, int32_t pointerX, int32_t pointerY) {
+    if (!DLIsEffectGroupKind(panel.id)) return;
+    Rect32 track{};
+    Rect32 thumb{};
+    if (!PanelScrollBarRects(panel, now, &track, &thumb)) return;
+    FTFont* font = GuiFontById(kIconFont);
+    if (font == nullptr) return;
+    for (int end = 0; end < 2; ++end) {
+        const PanelRowRef& hint = panel.scrollHints[end];
+        if (hint.rowId == UINT64_MAX) continue;
+        PanelRgb mixed{};
+        const auto row = std::find_if(panel.rows.begin(), panel.rows.end(),
+                                      [&](const PanelItem& each) { return each.id == hint.rowId; });
+        if (row == panel.rows.end() || !PanelSetSlidersColour(panel, *row, &mixed)) continue;
+        Rect32 rect = end == 0 ? Rect32{track.top, track.left, track.top + kScrollBarWidth, track.right}
+                               : Rect32{track.bottom - kScrollBarWidth, track.left, track.bottom, track.right};
+        const char16_t arrow[2] = {end == 0 ? kGlyphHintUp : kGlyphHintDown, 0};
+        GLDrawText(font, arrow, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(mixed, kOpaque));
+        if (!PtInRectXY(pointerX, pointerY, rect)) continue;
+        const char16_t over[2] = {end == 0 ? kGlyphArrowUp : kGlyphExpanded, 0};
+        GLDrawText(font, over, &rect, kTextCentreHorizontally | kTextCentreVertically, PanelArgb(kPanelWhite, kOpaque));
+    }
+}
+
+void DrawPanel(uint32_t* count, int32_t pass, const GuiPanel& panel, uint32_t now, bool atPointer) {
     if (!Shown(panel)) return;
+    const Rect32& content = panel.contentRect;
+    const bool open = panel.state == kPanelOpen && content.bottom > content.top;
+    if (!atPointer && PanelDragMoved(kPanelDragPanel) && PanelDrag->panelSerial == panel.serial) {
+        // The dragged panel leaves only its content's background in place.
+        if (pass == 1 && open) ContentBackground(count, panel);
+        return;
+    }
     if (pass == 1) HeaderShapes(count, panel);
     if (pass == 1) PanelProgress(count, panel);
     if (pass == 1) RowShapes(count, panel, panel.header, true);
+    if (pass == 0 && PassTextures != nullptr) RowTextures(panel, panel.header, now, PassTextures);
     if (pass == 2) RowTexts(panel, panel.header, now);
-    const Rect32& content = panel.contentRect;
-    if (panel.state != kPanelOpen || content.bottom <= content.top) return;
+    if (!open) return;
     if (pass == 1) {
-        Rect32 background = content;
-        background.right += 12;
-        GLFillRectGradientV(count, &background, PanelArgb(ScaleColour(panel.colour, 0.1f), kOpaque), 0xFF000000);
+        ContentBackground(count, panel);
         ScrollThumb(count, panel, now);
     }
+    if (pass == 2) ScrollHintArrows(panel, now, FramePointerX, FramePointerY);
     for (const PanelItem& row : panel.rows) {
         if (!DrawRow(count, pass, panel, row, now, false)) break;
     }
+}
+
+// The dragged panel drawn whole at the pointer's offset from where the drag started.
+void DraggedPanel(uint32_t* count, int32_t pass, uint32_t now) {
+    if (!PanelDragMoved(kPanelDragPanel)) return;
+    const GuiPanel* panel = PanelFind(PanelDrag->panelSerial);
+    if (panel == nullptr) return;
+    const int32_t dx = DragDx();
+    const int32_t dy = DragDy();
+    GuiPanel shown = *panel;
+    for (Rect32* rect : {&shown.headerRect, &shown.contentRect}) {
+        rect->left += dx;
+        rect->right += dx;
+        rect->top += dy;
+        rect->bottom += dy;
+    }
+    ShiftRow(shown.header, dx, dy);
+    for (PanelItem& row : shown.rows) ShiftRow(row, dx, dy);
+    DrawPanel(count, pass, shown, now, true);
+}
+
+// Every panel in table order, then what is dragged, at the pointer.
+void DrawPanels(uint32_t* count, int32_t pass, uint32_t now) {
+    for (const GuiPanel& panel : GuiPanels) DrawPanel(count, pass, panel, now, false);
+    DraggedPanel(count, pass, now);
+    DraggedRow(count, pass, now);
 }
 
 }  // namespace
@@ -699,6 +921,34 @@ int32_t FitEntryText(FTFont* font, std::u16string* text, int32_t width) {
         text->push_back(u'\u2026');
     }
     return cut;
+}
+
+void UpdatePanelScrollHints(GuiPanel* panel) {
+    panel->scrollHints[0] = panel->scrollHints[1] = PanelRowRef{};
+    if (!DLIsEffectGroupKind(panel->id)) return;
+    const Rect32& content = panel->contentRect;
+    PanelRgb colour{};
+    for (const PanelItem& row : panel->rows) {
+        if (!PanelSetSlidersColour(*panel, row, &colour)) continue;
+        if (row.rect.bottom <= content.top) panel->scrollHints[0] = PanelRowRef{row.id, UINT64_MAX};
+        if (row.rect.top >= content.bottom && panel->scrollHints[1].rowId == UINT64_MAX) {
+            panel->scrollHints[1] = PanelRowRef{row.id, UINT64_MAX};
+        }
+    }
+}
+
+bool PanelSetSlidersColour(const GuiPanel& panel, const PanelItem& row, PanelRgb* colour) {
+    uint32_t sums[3] = {0, 0, 0};
+    uint32_t count = 0;
+    if (row.type == 1) {
+        for (const PanelItem& each : panel.rows) AddRowSetSliderColours(each, sums, &count);
+    } else {
+        AddRowSetSliderColours(row, sums, &count);
+    }
+    if (count == 0) return false;
+    *colour = PanelRgb{static_cast<uint16_t>(sums[0] / count), static_cast<uint16_t>(sums[1] / count),
+                       static_cast<uint16_t>(sums[2] / count)};
+    return true;
 }
 
 float PanelFlyInShare(uint32_t elapsedMs) {
@@ -784,11 +1034,27 @@ void DrawSidePanels(FrameState& frame, int32_t pass) {
             RecordGuiActivity(0);
         }
     }
-    if (pass == 0) return;
+    if (pass == 0) {
+        for (const PanelTextureDraw& draw : PanelTextureDraws()) GLDrawTexturedRect(draw.texture, draw.rect, draw.alpha);
+        return;
+    }
     const uint32_t now = GetTickCount();
     FrameNow100 = GetTime100ths();
+    FramePointerX = frame.pointerX;
+    FramePointerY = frame.pointerY;
     if (pass == 1) SlotColumns(&frame.vertexCount);
-    for (const GuiPanel& panel : GuiPanels) DrawPanel(&frame.vertexCount, pass, panel, now);
-    DraggedRow(&frame.vertexCount, pass, now);
+    if (pass == 2) {
+        for (GuiPanel& panel : GuiPanels) UpdatePanelScrollHints(&panel);
+    }
+    DrawPanels(&frame.vertexCount, pass, now);
     if (pass == 1) DockHandles(&frame.vertexCount);
+}
+
+std::vector<PanelTextureDraw> PanelTextureDraws() {
+    std::vector<PanelTextureDraw> draws;
+    FrameNow100 = GetTime100ths();
+    PassTextures = &draws;
+    DrawPanels(nullptr, 0, GetTickCount());
+    PassTextures = nullptr;
+    return draws;
 }

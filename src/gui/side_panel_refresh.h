@@ -14,7 +14,7 @@ bool RefreshPanels(int32_t mode);
 
 // Raises the rebuild flag of the panel's content builder and asks for a refresh: 1 the document's panel
 // request (RequestPanelRefresh), 2..10 the Sound family's (DLInvalidateSoundsPanel), 11 the Layers
-// panel's (SidePanelsRebuild), 13 the FepScripts panel's (FepScriptsPanelChanged), 14 the Inputs panel's
-// (DLInvalidateInputLayerPanel), 15 every flag. Other ids do nothing.
-// Interim: 12 raises the Interactive Help panel's flag itself until that panel's rebuild request exists.
+// panel's (SidePanelsRebuild), 12 the Interactive Help panel's (RequestInteractiveHelpRebuild), 13 the
+// FepScripts panel's (FepScriptsPanelChanged), 14 the Inputs panel's (DLInvalidateInputLayerPanel), 15
+// every flag. Other ids do nothing.
 void InvalidatePanel(uint32_t panelId);

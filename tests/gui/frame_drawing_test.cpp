@@ -22,6 +22,7 @@
 #include "gui/frame_play_cursor.h"
 #include "gui/frame_readouts.h"
 #include "gui/frame_steps.h"
+#include "gui/panel_layout.h"
 #include "gui/gl_context.h"
 #include "gui/gui_fonts.h"
 #include "gui/gui_gl_startup.h"
@@ -323,6 +324,9 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     // put the band under the menu bar over the whole bar.
     const uint8_t keyboard = ShowKeyboard;
     ShowKeyboard = 0;
+    // In this small window the black band behind the rulers (below the menu bar) covers the bar's place,
+    // so the top strips are left out of this frame.
+    const FrameStep topStrips = SetFrameStep(kFrameTopStrips, [](FrameState&) {});
     BeginProgress(u"Fepping", 0, 0, 0, false, -1);
     // Set directly: a SetProgress within 200 ms of an earlier one would be dropped.
     ProgressPercent = 40;
@@ -331,11 +335,11 @@ TEST_F(RealFrame, AnOverlayAfterItsFirstSecondShowsTheBandAndItsBar) {
     glFinish();
     EXPECT_EQ(FirstFrameDrawn, 1) << "the real frame should complete";
     // The bar is 280 points wide, centred; 40 % of it is filled from its left end.
+    SetFrameStep(kFrameTopStrips, topStrips);
     FrameState frame{};
-    frame.editRect = MainViewRect;
+    frame.editRect = ViewRectInsidePanels(MainViewRect);
     frame.mainAreaLeft = MainAreaLeft(false);
     const ViewStripRects strips = LayoutViewStripRects(frame);
-    // In this small window the black band under the menu bar covers the bar's upper rows.
     const int32_t barY = strips.progressBar.bottom - 1;
     // The keyboard strip is drawn over the bar's left end; the bar shows from the main area on.
     const auto filled = PixelAt(std::max(strips.progressBar.left, MainAreaLeft(false)) + 20, barY);

@@ -1,6 +1,8 @@
 // The side panels' shapes in the vertex batch: an open panel's header, content background and the
 // backgrounds of selected and coloured rows only; a collapsed panel's header alone; a hidden panel and
-// rows scrolled above the content draw nothing; the black column behind a slot that shows a panel.
+// rows scrolled above the content draw nothing; the black column behind a slot that shows a panel. The
+// texture pass's icons, cells and slider cells; a dragged panel drawn at the pointer with only its
+// content background left in place; a dragged row staying under the pointer while its panel scrolls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -11,9 +13,16 @@
 #include "gui/gui_vertex_batch.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_drawing.h"
+#include "gui/side_panel_pointer.h"
+#include "gui/skin_textures.h"
 #include "platform/backing_scale.h"
+#include "platform/clocks.h"
 
 namespace {
+
+bool SameRect(const Rect32& a, const Rect32& b) {
+    return a.top == b.top && a.left == b.left && a.bottom == b.bottom && a.right == b.right;
+}
 
 class SidePanelDrawing : public testing::Test {
 protected:
@@ -36,6 +45,7 @@ protected:
         SetPanelItemCount(&panel, 3);
         const int32_t tops[3] = {11, 34, 57};  // the first row scrolled above the content
         for (int i = 0; i < 3; ++i) {
+            panel.rows[i].id = static_cast<uint64_t>(i + 1);
             panel.rows[i].type = 2;
             panel.rows[i].rect = Rect32{tops[i], 8, tops[i] + 23, 218};
         }
@@ -44,6 +54,7 @@ protected:
         panel.rows[2].selectedColour = PanelRgb{200, 100, 50};
     }
     void TearDown() override {
+        PanelDrag.reset();
         FreePanels();
         GuiVertexBatch.reset();
     }
@@ -98,6 +109,194 @@ TEST_F(SidePanelDrawing, ASlotThatShowsAPanelHasABlackColumn) {
     })) << "the column should reach from the handle's right edge back over the slot's width";
     GuiPanels[0].state = kPanelClosed;
     EXPECT_TRUE(Shapes().empty()) << "a slot without a shown panel has no column";
+}
+
+// The texture pass: an icon's theme texture while its row is not hovered, an Inputs cell's texture at
+// half alpha while disabled or once its time stamp is 1000 ms old, a slider's texture in its left cell.
+TEST_F(SidePanelDrawing, TheTexturePassDrawsIconsCellsAndSliderCells) {
+    uint32_t* louder = SkinTextureSlot("MakeLouder.png");
+    uint32_t* stereo = SkinTextureSlot("StereoPosition.png");
+    ASSERT_NE(louder, nullptr);
+    ASSERT_NE(stereo, nullptr);
+    const uint32_t savedLouder = *louder;
+    const uint32_t savedStereo = *stereo;
+    *louder = 501;
+    *stereo = 502;
+    GuiPanel& panel = GuiPanels[0];
+    panel.flags |= kPanelPointerOverContent;  // no fading while the pointer is over the panel
+    PanelItem& row = panel.rows[1];
+    row.flags = 0;
+    row.entries.resize(3);
+    ASSERT_TRUE(InitHeaderEntry(&row.entries[0], 40, &row, nullptr, 1, 20, 0));
+    ASSERT_TRUE(InitCellEntry(&row.entries[1], 50, 2, &row, 0));
+    const uint32_t white[3] = {0, 0, 0};
+    ASSERT_TRUE(InitSliderEntry(&row.entries[2], 62, 100, u"Level", 0, kPanelWhite, 777, 0, u"", 0, white, 0, &row,
+                                false, u"", 0.5f, 0.5f));
+    row.entries[0].rect = Rect32{34, 8, 57, 28};
+    row.entries[1].rect = Rect32{34, 28, 57, 51};
+    row.entries[2].rect = Rect32{34, 51, 57, 151};
+    const uint32_t now = GetTickCount();
+    struct Case {
+        const char* what;
+        uint16_t rowFlags;
+        uint16_t cellFlags;
+        uint32_t cellStamp;
+        std::vector<PanelTextureDraw> draws;
+    };
+    const Case cases[] = {
+        {"all three at full alpha", 0, 0, 0,
+         {{501, Rect32{34, 8, 57, 28}, 255}, {502, Rect32{34, 28, 57, 51}, 255}, {777, Rect32{34, 51, 57, 74}, 255}}},
+        {"a hovered row shows the icon's glyph instead", kRowPointerOver, 0, 0,
+         {{502, Rect32{34, 28, 57, 51}, 255}, {777, Rect32{34, 51, 57, 74}, 255}}},
+        {"a disabled cell is dimmed", 0, 4, 0,
+         {{501, Rect32{34, 8, 57, 28}, 255}, {502, Rect32{34, 28, 57, 51}, 128}, {777, Rect32{34, 51, 57, 74}, 255}}},
+        {"a cell stamped 2 s ago is dimmed", 0, 0, now - 2000,
+         {{501, Rect32{34, 8, 57, 28}, 255}, {502, Rect32{34, 28, 57, 51}, 128}, {777, Rect32{34, 51, 57, 74}, 255}}},
+        {"a cell stamped just now is not", 0, 0, now,
+         {{501, Rect32{34, 8, 57, 28}, 255}, {502, Rect32{34, 28, 57, 51}, 255}, {777, Rect32{34, 51, 57, 74}, 255}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        row.flags = c.rowFlags;
+        row.entries[1].flags = c.cellFlags;
+        std::get<PanelCellPayload>(row.entries[1].payload).b = c.cellStamp;
+        const std::vector<PanelTextureDraw> draws = PanelTextureDraws();
+        ASSERT_EQ(draws.size(), c.draws.size());
+        for (size_t i = 0; i < draws.size(); ++i) {
+            EXPECT_EQ(draws[i].texture, c.draws[i].texture) << "draw " << i;
+            EXPECT_TRUE(SameRect(draws[i].rect, c.draws[i].rect)) << "draw " << i;
+            EXPECT_EQ(draws[i].alpha, c.draws[i].alpha) << "draw " << i;
+        }
+    }
+    *louder = savedLouder;
+    *stereo = savedStereo;
+}
+
+// A dragged panel leaves only its content's background in place and is drawn whole at the pointer's
+// offset from the drag's start, its textures too.
+TEST_F(SidePanelDrawing, ADraggedPanelIsDrawnAtThePointer) {
+    GuiPanel& panel = GuiPanels[0];
+    PanelItem& row = panel.rows[1];
+    row.entries.resize(1);
+    const uint32_t white[3] = {0, 0, 0};
+    ASSERT_TRUE(InitSliderEntry(&row.entries[0], 62, 100, u"Level", 0, kPanelWhite, 777, 0, u"", 0, white, 0, &row,
+                                false, u"", 0.0f, 0.0f));
+    row.entries[0].rect = Rect32{34, 8, 57, 108};
+    PanelDrag = std::make_unique<PanelDragRecord>();
+    PanelDrag->kind = kPanelDragPanel;
+    PanelDrag->panelSerial = panel.serial;
+    PanelDrag->moved = true;
+    PanelDrag->startX = 20;
+    PanelDrag->startY = 20;
+    PanelDrag->previousX = 120;
+    PanelDrag->previousY = 420;
+    const std::vector<GuiVertex> shapes = Shapes();
+    EXPECT_FALSE(Drawn(shapes, panel.colour, 255, 9, 31)) << "the header must not stay in place";
+    EXPECT_TRUE(Drawn(shapes, panel.colour, 255, 409, 431)) << "the header should follow the pointer";
+    EXPECT_TRUE(Drawn(shapes, ScaleColour(panel.colour, 0.1f), 255, 34, 34))
+        << "the content's background should stay in place";
+    EXPECT_TRUE(Drawn(shapes, ScaleColour(panel.colour, 0.1f), 255, 434, 434))
+        << "the content's background should come along too";
+    const std::vector<PanelTextureDraw> draws = PanelTextureDraws();
+    ASSERT_EQ(draws.size(), 1u) << "the slider's texture is drawn once, at the pointer";
+    EXPECT_TRUE(SameRect(draws[0].rect, Rect32{434, 108, 457, 131})) << "its left cell, moved by the drag";
+
+    PanelDrag->moved = false;
+    EXPECT_TRUE(Drawn(Shapes(), panel.colour, 255, 9, 31)) << "a press that has not moved yet drags nothing";
+}
+
+// The dragged row's copy stays under the pointer when its panel scrolls under it during the drag.
+TEST_F(SidePanelDrawing, ADraggedRowStaysUnderThePointerWhileItsPanelScrolls) {
+    GuiPanel& panel = GuiPanels[0];
+    PanelDrag = std::make_unique<PanelDragRecord>();
+    PanelDrag->kind = kPanelDragRow;
+    PanelDrag->panelSerial = panel.serial;
+    PanelDrag->rowId = 2;  // the plain row at 34..57
+    PanelDrag->moved = true;
+    PanelDrag->startTime = 1234;
+    PanelDrag->previousY = 40;
+    EXPECT_TRUE(Drawn(Shapes(), kPanelLightBlue, 0x7F, 74, 97)) << "the copy should be 40 points below the row";
+    for (PanelItem& row : panel.rows) {
+        row.rect.top -= 23;
+        row.rect.bottom -= 23;
+    }
+    const std::vector<GuiVertex> scrolled = Shapes();
+    EXPECT_TRUE(Drawn(scrolled, kPanelLightBlue, 0x7F, 74, 97)) << "the copy should not move with the panel";
+    EXPECT_FALSE(Drawn(scrolled, kPanelLightBlue, 0x7F, 51, 73)) << "the copy must not follow the scrolled row";
+}
+
+// Which sliders a collapsed row's expander speaks for, as a table: set ones (apart from their reference
+// or marked set), the row's own and its children's (not under a Layers row), a header all the panel's.
+TEST_F(SidePanelDrawing, ACollapsedExpanderMixesTheColoursOfTheSetSlidersItHides) {
+    const auto slider = [](PanelItem* row, uint32_t r, uint32_t g, uint32_t b, float value, uint32_t marker) {
+        row->entries.emplace_back();
+        const uint32_t colour[3] = {r, g, b};
+        ASSERT_TRUE(InitSliderEntry(&row->entries.back(), 62, 50, u"", 0, kPanelWhite, 0, 0, u"", 0, colour, 0, row,
+                                    false, u"", 0.0f, value));
+        std::get<PanelSliderPayload>(row->entries.back().payload).setMarker = marker;
+    };
+    struct Case {
+        const char* what;
+        uint32_t rowType;
+        bool withChild;
+        bool header;
+        bool expected;
+        PanelRgb colour;
+    };
+    const Case cases[] = {
+        {"a set slider and an unset one: the set one's colour", 2, false, false, true, {200, 0, 0}},
+        {"with a child's set slider: the mean of both", 2, true, false, true, {100, 0, 50}},
+        {"a Layers row leaves its children out", 7, true, false, true, {200, 0, 0}},
+        {"a header speaks for every row of the panel", 2, true, true, true, {100, 0, 50}},
+    };
+    GuiPanel& panel = GuiPanels[0];
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetPanelItemCount(&panel, 1);
+        PanelItem& row = panel.rows[0];
+        row.type = c.rowType;
+        slider(&row, 200, 0, 0, 1.0f, 0);
+        slider(&row, 0, 200, 0, 0.0f, 0);
+        if (c.withChild) {
+            SetPanelChildCount(&row, 1);
+            row.children[0].parent = &row;
+            slider(&row.children[0], 0, 0, 100, 0.0f, 1);  // marked set at its reference
+        }
+        PanelRgb colour{};
+        EXPECT_EQ(PanelSetSlidersColour(panel, c.header ? panel.header : row, &colour), c.expected);
+        EXPECT_EQ(colour, c.colour);
+    }
+    SetPanelItemCount(&panel, 1);
+    PanelRgb colour{};
+    EXPECT_FALSE(PanelSetSlidersColour(panel, panel.rows[0], &colour)) << "a row without sliders hides none";
+}
+
+// A Sound family panel's scroll hints name the nearest rows with set sliders above and below its visible
+// part; other panels keep none.
+TEST_F(SidePanelDrawing, ScrollHintsNameTheNearestRowsWithSetSlidersOutOfView) {
+    GuiPanel& panel = GuiPanels[0];
+    panel.id = 3;  // the Pitch panel
+    panel.contentRect = Rect32{100, 8, 200, 218};
+    const int32_t tops[] = {30, 60, 120, 210, 240, 270};
+    const bool set[] = {true, true, true, false, true, true};
+    SetPanelItemCount(&panel, 6);
+    for (int i = 0; i < 6; ++i) {
+        PanelItem& row = panel.rows[i];
+        row.id = static_cast<uint64_t>(10 + i);
+        row.type = 5;
+        row.rect = Rect32{tops[i], 8, tops[i] + 23, 218};
+        row.entries.emplace_back();
+        const uint32_t colour[3] = {0, 0, 0};
+        ASSERT_TRUE(InitSliderEntry(&row.entries.back(), 62, 50, u"", 0, kPanelWhite, 0, 0, u"", 0, colour, 0, &row,
+                                    false, u"", 0.0f, set[i] ? 1.0f : 0.0f));
+    }
+    UpdatePanelScrollHints(&panel);
+    EXPECT_EQ(panel.scrollHints[0].rowId, 11u) << "the nearer of the two set rows above the view";
+    EXPECT_EQ(panel.scrollHints[1].rowId, 14u) << "the first set row below the view, past an unset one";
+    panel.id = 11;
+    UpdatePanelScrollHints(&panel);
+    EXPECT_EQ(panel.scrollHints[0].rowId, UINT64_MAX) << "the Layers panel keeps no hints";
+    EXPECT_EQ(panel.scrollHints[1].rowId, UINT64_MAX);
 }
 
 }  // namespace

@@ -15,6 +15,7 @@
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/panel_layout.h"
+#include "scripting/events/script_windows.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
 #include "platform/mutex.h"
@@ -358,7 +359,8 @@ TEST_F(SidePanels, TheMainAreaBeginsRightOfTheShownLeftPanels) {
         PanelWidthScale[kPanelSideLeft] = c.scale;
         EXPECT_EQ(MainAreaLeft(c.withScroll), c.left) << c.what;
     }
-    // The area the panels leave free: 4 points inside the view, then each side's shown columns and 4.
+    // The area the panels leave free: below the menu bar (26 points) and the docked script-window strip
+    // less 2, 4 points inside the view's sides, then each side's shown columns and 4.
     FreePanels();
     ClearSlots();
     GuiPanels.resize(3);
@@ -369,8 +371,13 @@ TEST_F(SidePanels, TheMainAreaBeginsRightOfTheShownLeftPanels) {
     const Rect32 inside = ViewRectInsidePanels(Rect32{0, 0, 700, 1200});
     EXPECT_EQ(inside.left, 248) << "the left column and 4 points on either side";
     EXPECT_EQ(inside.right, 1200 - 4 - 204) << "a hidden panel's slot must leave no column";
-    EXPECT_EQ(inside.top, -2);
-    EXPECT_EQ(inside.bottom, 700);
+    EXPECT_EQ(inside.top, 26 - 2) << "the panels' area starts under the menu bar";
+    EXPECT_EQ(inside.bottom, 700) << "the editor's bottom bars take no height of the panels' area";
+    const uint32_t strip = DockAreaHeight;
+    DockAreaHeight = 30;
+    EXPECT_EQ(ViewRectInsidePanels(Rect32{0, 0, 700, 1200}).top, 26 + 30 - 2)
+        << "a strip of docked script windows pushes the area further down";
+    DockAreaHeight = strip;
 }
 
 TEST_F(SidePanels, AFullRefreshUnderTheDocumentsLockWaitsForTheNextTick) {
