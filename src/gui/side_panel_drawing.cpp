@@ -29,6 +29,8 @@
 #include "gui/text_measure.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
+#include "sounds/palette_panels.h"
+#include "sounds/palette_targets.h"
 
 namespace {
 
@@ -491,8 +493,9 @@ void SliderShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, 
     if ((entry.flags & kEntryHovered) != 0 && !noFrame) {
         GLFrameRoundRect(count, &rect, PanelArgb(colour, Scaled(alpha, 0.25f)), 2, kCornersAll);
     }
-    // Interim: the Sound family's rule of which sliders show a knob is not built; every knob shows.
-    if (!noFrame) GLFillRoundRect(count, &geometry.knob, PanelArgb(kPanelWhite, Scaled(alpha, 0.85f)), 2, kCornersAll);
+    // A Sound family slider shows its knob only while the palette has something to act on.
+    const bool knob = !noFrame && (row.type != kPaletteItemRow || SliderKnobShown(entry));
+    if (knob) GLFillRoundRect(count, &geometry.knob, PanelArgb(kPanelWhite, Scaled(alpha, 0.85f)), 2, kCornersAll);
 }
 
 // The label's area: the slider's own width in wide rows, else the span of all of the row's sliders.
