@@ -577,7 +577,10 @@ void ScrollThumb(uint32_t* count, const GuiPanel& panel, uint32_t now) {
 // false once a row lies far enough below the content that nothing further shows.
 bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelItem& row, uint32_t now, bool child) {
     const Rect32& content = panel.contentRect;
-    if (row.rect.bottom >= content.bottom + (child ? kChildrenBelowContent : kRowsBelowContent)) return false;
+    // An open row's rectangle spans its children: its own bottom is its first child's top.
+    const bool open = (row.flags & kRowCollapsed) == 0 && !row.children.empty();
+    const int32_t bottom = open ? row.children.front().rect.top : row.rect.bottom;
+    if (bottom >= content.bottom + (child ? kChildrenBelowContent : kRowsBelowContent)) return false;
     if ((row.flags & kRowContentHoverOnly) != 0 &&
         ((panel.flags & kPanelPointerOverContent) == 0 || (row.flags & kRowDisabled) != 0)) {
         return true;

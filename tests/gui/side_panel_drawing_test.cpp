@@ -1,6 +1,7 @@
 // The side panels' shapes in the vertex batch: an open panel's header, content background and the
 // backgrounds of selected and coloured rows only; a collapsed panel's header alone; a hidden panel and
-// rows scrolled above the content draw nothing; the black column behind a slot that shows a panel.
+// rows scrolled above the content draw nothing; an open row whose children run past the content still
+// draws; the black column behind a slot that shows a panel.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -79,6 +80,14 @@ TEST_F(SidePanelDrawing, AnOpenPanelDrawsItsHeaderContentAndMarkedRows) {
     EXPECT_FALSE(std::any_of(shapes.begin(), shapes.end(), [](const GuiVertex& v) {
         return v.alpha == 0x7F && v.y > 35 && v.y < 56;
     })) << "a plain row has no background";
+}
+
+TEST_F(SidePanelDrawing, AnOpenRowWhoseChildrenRunPastTheContentIsStillDrawn) {
+    PanelItem& row = GuiPanels[0].rows[2];
+    ASSERT_TRUE(SetPanelChildCount(&row, 20));
+    for (int k = 0; k < 20; ++k) row.children[k].rect = Rect32{80 + 23 * k, 8, 103 + 23 * k, 218};
+    row.rect.bottom = row.children.back().rect.bottom;  // the layout spans an open row over its children
+    EXPECT_TRUE(Drawn(Shapes(), PanelRgb{200, 100, 50}, 0x7F, 57, 80)) << "the open row itself lies in the content";
 }
 
 TEST_F(SidePanelDrawing, CollapsedAndHiddenPanelsDrawLess) {
