@@ -4,6 +4,11 @@
 #include "app/shell/view_geometry.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
+#include "document/note_set.h"
+#include "editor/note_drag_snapshots.h"
+#include "editor/press_state.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
 #include "platform/main_window_slots.h"
 #include "platform/rectangles.h"
 #include "platform/window_calls.h"
@@ -61,4 +66,16 @@ void BeginEditorDragByKind(uint32_t kind) {
         DragScrollOrigin = -pointer.y;
         break;
     }
+}
+
+bool BeginNoteDragAt(int32_t x, int32_t y) {
+    const NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr || selection->count == 0) return false;
+    if (!BeginNoteDrag(false, true, false, false, true, false, false)) return false;
+    DragAnchorX = x + static_cast<int32_t>(ViewScrollX);
+    DragAnchorY = y + ViewScrollY;
+    DragCancelled = false;
+    DragAction = kDragMoveNotes;
+    SetDragHandlers(EditorDragMove, EndDragAction);
+    return true;
 }

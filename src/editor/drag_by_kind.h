@@ -11,3 +11,9 @@
 // 6 to 9, 11 to 14 and those above 16 do nothing.
 // The drag runs with the editor's callbacks, EditorDragMove and EndDragAction (SetDragHandlers).
 void BeginEditorDragByKind(uint32_t kind);
+
+// Carries the selected notes along with the pointer, which is at (x, y) in the view's points, as a note
+// move that the button's release ends: the move's snapshots are taken (the caller has stored the undo
+// step), the drag action becomes the note move and the editor's callbacks are installed. False, changing
+// nothing, when no note is selected or another drag keeps the snapshots from being taken.
+bool BeginNoteDragAt(int32_t x, int32_t y);

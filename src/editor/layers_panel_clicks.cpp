@@ -49,6 +49,8 @@ constexpr uint32_t kControlLevel = 23;
 constexpr uint32_t kControlBand = 26;
 constexpr uint32_t kControlAddType = 27;
 constexpr uint32_t kControlAddButton = 31;
+constexpr uint32_t kControlIcon = 40;
+constexpr uint32_t kLayerExpanded = 128;
 constexpr uint16_t kHighestLayerId = 65532;
 constexpr int32_t kKeyControl = 59;
 
@@ -75,6 +77,19 @@ uint16_t LayerIdOf(const PanelItem* row) {
 bool EnsureDocument() {
     if (DLTrackRecord(-1) != nullptr && CurrentFep >= 0) return true;
     return FepCreate(nullptr, 1, 0, 0) >= 0 && DLTrackRecord(-1) != nullptr;
+}
+
+// The row's icon has opened or closed a layer or metronome row; the layer keeps that state.
+void KeepExpanded(const PanelItem* row) {
+    DLLayer* layer = nullptr;
+    if (row->id == kLayersMetronomeRowId) {
+        DLTrack* track = DLTrackRecord(-1);
+        layer = track != nullptr ? &track->metronomeLayer : nullptr;
+    } else if (row->id != kLayersMasterRowId) {
+        layer = DLLayerById(LayerIdOf(row), -1);
+    }
+    if (layer == nullptr) return;
+    layer->flags = (row->flags & kRowCollapsed) == 0 ? (layer->flags | kLayerExpanded) : (layer->flags & ~kLayerExpanded);
 }
 
 void TakeOverMetronome(uint16_t id) {
@@ -210,6 +225,9 @@ int32_t InstrumentsPanelOnClick(int32_t x, int32_t y, bool doubleClick, bool con
     if (row->type != kLayersLayerRowType) return 1;
     const bool buttonClick = !IsMidiLearnActive() && !release;
     switch (entry->controlId) {
+        case kControlIcon:
+            if (!release && row->parent == nullptr) KeepExpanded(row);
+            break;
         case kControlRecord:
             if (buttonClick) RecordClick(layerId);
             break;

@@ -16,7 +16,8 @@ InputDevice* FindSelectedInputDevice();
 
 // The content click handler for rows of kinds 7 and 8 (and sliders): the layer id is the row's id, or its
 // parent's for a band row. Context presses, the Add list's controls 27 and 16, and the layer rows'
-// controls 16, 17, 18, 20, 23 and 26 act; answers 1. A context press selects the layer and opens the
+// controls 16, 17, 18, 20, 23 and 26 act, and the icon (control 40) keeps the open or closed state that the side
+// panels gave a layer or metronome row in the layer's expanded flag; answers 1. A context press selects the layer and opens the
 // layer menu (the selection's menu with two or more layers selected); a press on a layer row's own slider
 // away from its knob starts a row drag (takes the side-panel mutex for it). Opening the menu, the
 // transfer and the release on a slider row forget the press, so it never becomes a drag.

@@ -18,6 +18,8 @@
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "document/view_pitch_span.h"
+#include "editor/drag_by_kind.h"
+#include "gui/side_panel_pointer.h"
 #include "sounds/palette_entry.h"
 #include "sounds/sound_display_names.h"
 #include "storage/fep_list.h"
@@ -75,6 +77,7 @@ std::u16string DroppedGroupName(const char16_t* fepName, const char16_t* const* 
 int32_t FepCreateFromSelection(int32_t x, int32_t y, uint32_t fepId, int32_t layer) {
     int32_t entry = -1;
     int32_t cut = -1;
+    if (PanelDrag == nullptr) return 0;
     FepListFindById(fepId, &entry, &cut);
     if (entry < 0) return 0;
     if (FepListEntries[entry].track < 0 && !FepListEnsureLoaded(entry, nullptr, 0)) return 0;
@@ -135,5 +138,8 @@ int32_t FepCreateFromSelection(int32_t x, int32_t y, uint32_t fepId, int32_t lay
     NoteGroupsRefresh(DLCurrentTrack, false);
     TrackCommandInvalidateRender(DLCurrentTrack);
     EditUnlock();
+    // The panel's drag hands over to a move of the new notes, which the pointer carries until the release.
+    EndPanelDrag(false);
+    BeginNoteDragAt(x, y);
     return 1;
 }

@@ -21,7 +21,11 @@
 #include "gui/side_panel_refresh.h"
 #include "platform/mutex.h"
 #include "recognition/layer_operations.h"
+#include "sounds/palette_row_events.h"
 #include "sounds/panel_row_types.h"
+#include "sounds/sounds_panel.h"
+#include "sounds/track_content_hash.h"
+#include "storage/fep_name_kinds.h"
 #include "storage/fep_list.h"
 
 namespace {
@@ -32,6 +36,7 @@ constexpr uint32_t kFepsRows = 2;
 constexpr uint32_t kLayerRows = 7;
 constexpr uint32_t kInputRows = 13;
 constexpr uint32_t kSoundRows = 5;
+constexpr uint32_t kSoundsPanel = 7;
 constexpr uint32_t kLoopsPanel = 8;
 
 // The FepList file's name without its folder and extension.
@@ -82,8 +87,8 @@ std::u16string SoundTitleLearning(const GuiPanel& panel, const std::u16string& n
     return ByLayers(n, none, n + u" - Multiple Layers");
 }
 
-// A Sound family panel's title: what its sounds and effects would act on.
-// Interim: the Sound Palette keeps no zero-length flag yet, so an empty time range never counts as none.
+// A Sound family panel's title: what its sounds and effects would act on. The whole range counts as no
+// time selection, and so does an empty one while the palette's zero-length flag is set.
 std::u16string SoundTitle(const GuiPanel& panel, const std::u16string& n) {
     if (IsMidiLearnActive()) return SoundTitleLearning(panel, n);
     if (DLTrackRecord(-1) == nullptr) return n;
@@ -94,7 +99,8 @@ std::u16string SoundTitle(const GuiPanel& panel, const std::u16string& n) {
     if (notes > 1) return n + u" - Selected Notes";
     const float start = selection != nullptr ? selection->start : 0.0f;
     const float end = selection != nullptr ? selection->end : kWholeRangeEnd;
-    if (start == 0.0f && end == kWholeRangeEnd) return ByLayers(n, n + u" - Master", n + u" - Selected Layers");
+    const bool none = (start == 0.0f && end == kWholeRangeEnd) || (start == end && PaletteSelectionTargetFlag);
+    if (none) return ByLayers(n, n + u" - Master", n + u" - Selected Layers");
     if (end <= std::max(0.0f, start)) return n + u" - Select Audio / Layer";
     if (DLCountSelectedLayers(-1) == 1) {
         const DLLayer* layer = DLFirstSelectedLayer(-1);
@@ -166,24 +172,41 @@ void RevealFepInPanel(int32_t index, int32_t cut) {
     const FepListEntry* entry = FepListEntryAt(index);
     if (entry == nullptr) return;
     const uint64_t fepId = entry->fepId;
+    // A built-in palette Fep is a sound group of the Sounds or Loops panel, its FepCuts the group's sounds.
+    const bool palette = FepListIsBuiltInPalette(index, nullptr, true);
     const FepCutEntry* cutRecord = cut >= 0 ? FepListCutAt(index, cut) : nullptr;
-    const uint64_t cutId = cutRecord != nullptr ? cutRecord->fepId : UINT64_MAX;
+    uint64_t childId = UINT64_MAX;
+    if (cutRecord != nullptr && !palette) childId = cutRecord->fepId;
+    if (cutRecord != nullptr && palette && cutRecord->fingerprint != 0) {
+        childId = SoundKeyFromFingerprint(static_cast<uint64_t>(cutRecord->fingerprint));
+    }
     SidePanelsLock();
-    GuiPanel* panel = GetPanelById(kFepsPanelIdentity);
-    PanelItem* row = panel != nullptr ? PanelFindEntry(panel, fepId, UINT64_MAX) : nullptr;
+    GuiPanel* panel = nullptr;
+    PanelItem* row = nullptr;
+    const uint32_t panelIds[2] = {palette ? kSoundsPanel : kFepsPanelIdentity, palette ? kLoopsPanel : 0};
+    for (const uint32_t id : panelIds) {
+        panel = id != 0 ? GetPanelById(id) : nullptr;
+        row = panel != nullptr ? PanelFindEntry(panel, fepId, UINT64_MAX) : nullptr;
+        if (row != nullptr) break;
+    }
     if (row == nullptr) {
         ReleaseMutex(&SidePanelsMutex);
         return;
     }
     if (panel->state == kPanelCollapsed) TogglePanelCollapsed(panel);
-    const bool expand = panel->state == kPanelOpen && cutId != UINT64_MAX && (row->flags & kRowCollapsed) != 0;
+    const bool expand = panel->state == kPanelOpen && childId != UINT64_MAX && (row->flags & kRowCollapsed) != 0;
+    const uint32_t panelId = panel->id;
     ReleaseMutex(&SidePanelsMutex);
     if (expand) {
-        FepShowCuts(index, -1);
-        SidePanelsRebuild();
+        if (palette) {
+            SoundGroupSetExpanded(panelId, fepId, true);
+        } else {
+            FepShowCuts(index, -1);
+            SidePanelsRebuild();
+        }
         RefreshPanels(1);
     }
     SidePanelsLock();
-    ScrollRowIntoView(kFepsPanelIdentity, fepId, cutId, true);
+    ScrollRowIntoView(panelId, fepId, childId, true);
     ReleaseMutex(&SidePanelsMutex);
 }

@@ -25,9 +25,10 @@ std::u16string LayerSuffixText();
 // panels keep their titles.
 void PanelTitleText(GuiPanel* panel);
 
-// Shows the Fep at FepList index (its FepCut cut, -1 the Fep itself) in the Feps panel: the panels are
-// refreshed, a collapsed panel opens, the Fep's FepCuts are shown when a FepCut is asked for under a
-// collapsed Fep, and the row is scrolled into view. Nothing for a negative index or a row not listed.
-// Interim: built-in palette Feps are not looked for in the Sounds and Loops panels yet.
+// Shows the Fep at FepList index (its FepCut cut, -1 the Fep itself) in its panel: a built-in palette Fep
+// as its sound group in the Sounds or Loops panel (a FepCut as the group's sound), any other in the Feps
+// panel. The panels are refreshed, a collapsed panel opens, a collapsed Fep or group opens when a FepCut
+// is asked for (the Fep shows its FepCuts, the group keeps its open state), and the row is scrolled into
+// view. Nothing for a negative index or a row not listed.
 // Main task, without the side-panel mutex held.
 void RevealFepInPanel(int32_t index, int32_t cut);

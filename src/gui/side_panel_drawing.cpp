@@ -33,6 +33,7 @@
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "sounds/palette_panels.h"
+#include "sounds/palette_targets.h"
 #include "sounds/panel_row_types.h"
 
 namespace {
@@ -599,8 +600,9 @@ void SliderShapes(uint32_t* count, const GuiPanel& panel, const PanelItem& row, 
     if ((entry.flags & kEntryHovered) != 0 && !noFrame) {
         GLFrameRoundRect(count, &rect, PanelArgb(colour, Scaled(alpha, 0.25f)), 2, kCornersAll);
     }
-    // Interim: the Sound family's rule of which sliders show a knob is not built; every knob shows.
-    if (!noFrame) GLFillRoundRect(count, &geometry.knob, PanelArgb(kPanelWhite, Scaled(alpha, 0.85f)), 2, kCornersAll);
+    // A Sound family slider shows its knob only while the palette has something to act on.
+    const bool knob = !noFrame && (row.type != kPaletteItemRow || SliderKnobShown(entry));
+    if (knob) GLFillRoundRect(count, &geometry.knob, PanelArgb(kPanelWhite, Scaled(alpha, 0.85f)), 2, kCornersAll);
 }
 
 // The label's area: the slider's own width in wide rows, else the span of all of the row's sliders.
@@ -690,7 +692,10 @@ void ContentBackground(uint32_t* count, const GuiPanel& panel) {
 // false once a row lies far enough below the content that nothing further shows.
 bool DrawRow(uint32_t* count, int32_t pass, const GuiPanel& panel, const PanelItem& row, uint32_t now, bool child) {
     const Rect32& content = panel.contentRect;
-    if (row.rect.bottom >= content.bottom + (child ? kChildrenBelowContent : kRowsBelowContent)) return false;
+    // An open row's rectangle spans its children: its own bottom is its first child's top.
+    const bool open = (row.flags & kRowCollapsed) == 0 && !row.children.empty();
+    const int32_t bottom = open ? row.children.front().rect.top : row.rect.bottom;
+    if (bottom >= content.bottom + (child ? kChildrenBelowContent : kRowsBelowContent)) return false;
     if ((row.flags & kRowContentHoverOnly) != 0 &&
         ((panel.flags & kPanelPointerOverContent) == 0 || (row.flags & kRowDisabled) != 0)) {
         return true;

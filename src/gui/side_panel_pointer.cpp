@@ -14,6 +14,7 @@
 #include "document/fep_view_state.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
+#include "editor/layers_panel_add_list.h"
 #include "editor/layers_panel_build.h"
 #include "editor/layers_panel_clicks.h"
 #include "editor/side_panels.h"
@@ -48,6 +49,7 @@ namespace {
 constexpr uint16_t kEntryHovered = 2;
 constexpr uint16_t kEntryDisabled = 4;
 constexpr uint16_t kEntryNoKnob = 64;
+constexpr uint16_t kEntryActsAsIcon = 128;
 // The panel's own icon in its header toggles it open or collapsed.
 constexpr uint32_t kPanelIconControl = 36;
 // The hovered parts of a slider and of a scroll bar.
@@ -256,24 +258,45 @@ void HeaderOwnerClick(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
     FreePanelEntryCopy(&copy);
 }
 
-// A row expander: the row opens (its children scrolled into view) or folds, then its owner keeps the new
-// state with the item, with the mutex released: a Fep shows or hides its FepCuts.
-void ToggleExpander(GuiPanel* panel, PanelItem* row) {
+bool IsExpander(const PanelEntry& entry) {
+    return entry.kind == kEntryIcon && entry.controlId >= kFirstExpander && entry.controlId <= kLastExpander;
+}
+
+// The row's icon entry, or null.
+PanelEntry* RowIcon(PanelItem& row) {
+    for (PanelEntry& entry : row.entries) {
+        if (entry.kind == kEntryIcon) return &entry;
+    }
+    return nullptr;
+}
+
+// A row expander: the row opens (its children scrolled into view) or folds. Answers whether it folded.
+bool FlipExpander(GuiPanel* panel, PanelItem* row) {
     const bool collapse = (row->flags & kRowCollapsed) == 0;
     if (collapse) {
         row->flags |= kRowCollapsed;
     } else {
         ExpandPanelRow(panel, row);
     }
-    const uint64_t id = row->id;
-    const uint32_t type = row->type;
+    return collapse;
+}
+
+// Rows whose expanded state is kept here rather than by their owner's click: a Fep shows or hides its
+// FepCuts, a FepScripts folder opens or closes, and the Layers panel's Add list keeps its state.
+bool KeepsExpanderHere(uint32_t type) {
+    return type == kFepRowType || type == kFepScriptsRowCategory || type == kLayersAddRowType;
+}
+
+// Keeps the new state of such a row with its item, with the mutex released.
+void KeepExpanderState(uint32_t type, uint64_t id, bool collapsed) {
     ReleaseMutex(&SidePanelsMutex);
-    if (type == kFepScriptsRowCategory) FepScriptsCategoryToggled(id, collapse);
+    if (type == kFepScriptsRowCategory) FepScriptsCategoryToggled(id, collapsed);
+    if (type == kLayersAddRowType) LayersPanelSetAddListCollapsed(collapsed);
     if (type == kFepRowType) {
         int32_t index = -1;
         FepListFindById(static_cast<uint32_t>(id), &index, nullptr);
-        if (index >= 0 && collapse) FepHideCuts(index);
-        if (index >= 0 && !collapse) FepShowCuts(index, -1);
+        if (index >= 0 && collapsed) FepHideCuts(index);
+        if (index >= 0 && !collapsed) FepShowCuts(index, -1);
     }
     RefreshPanels(0);
     SidePanelsLock();
@@ -375,12 +398,23 @@ bool PanelTakesButton(GuiPanel* panel, int32_t x, int32_t y, bool doubleClick, b
         SliderPress(x, y, doubleClick, contextPress, row, entry, panel->serial);
         return true;
     }
-    // Interim: only the Feps and FepScripts panels keep a row's expanded state here; the other expanders
-    // go to their owners' clicks.
-    if (entry->kind == kEntryIcon && entry->controlId >= kFirstExpander && entry->controlId <= kLastExpander &&
-        (row->type == kFepRowType || row->type == kFepScriptsRowCategory)) {
-        if (!release && !contextPress) ToggleExpander(panel, row);
-        return true;
+    // An entry that acts as its row's icon passes its release on as a press on the icon.
+    if (release && !contextPress && (entry->flags & kEntryActsAsIcon) != 0) {
+        if (PanelEntry* icon = RowIcon(*row); icon != nullptr && IsExpander(*icon)) {
+            entry = icon;
+            release = false;
+            doubleClick = false;
+        }
+    }
+    if (IsExpander(*entry)) {
+        const bool here = KeepsExpanderHere(row->type);
+        if (!release && !contextPress) {
+            const bool collapsed = FlipExpander(panel, row);
+            if (here) KeepExpanderState(row->type, row->id, collapsed);
+        }
+        if (here) return true;
+        // The owner's click keeps the new state with its item (a palette combo or sound group, a layer,
+        // an input device), reading it from the row's copy.
     }
     ContentClick(x, y, doubleClick, contextPress, release, row, entry);
     return true;
@@ -608,6 +642,24 @@ void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint6
     BeginEditorDragByKind(kEditorPanelDragKind);
 }
 
+namespace {
+
+bool OffersToEditor(uint32_t rowType) {
+    return rowType == kFepRowType || rowType == kFepLayerRowType || rowType == kPaletteItemRow;
+}
+
+// The row dragged onto the editing area, without the mutex: a Fep or a layer of one lands its notes, a
+// sound becomes a note; either ends the panel drag and hands the pointer to a move of what it made.
+void OfferRowToEditor(uint32_t rowType, uint64_t serial, uint64_t rowId, uint64_t childId, int32_t x, int32_t y) {
+    if (rowType == kFepRowType) FepCreateFromSelection(x, y, static_cast<uint32_t>(rowId), -1);
+    if (rowType == kFepLayerRowType) {
+        FepCreateFromSelection(x, y, static_cast<uint32_t>(rowId), static_cast<int32_t>(childId));
+    }
+    if (rowType == kPaletteItemRow && PaletteRowOverEditor(serial, rowId, childId, x, y)) EndPanelDrag(false);
+}
+
+}  // namespace
+
 void PanelDragTrack(int32_t x, int32_t y) {
     if (!MutexOrderAllows(&SidePanelsMutex)) return;
     SidePanelsLock();
@@ -632,7 +684,15 @@ void PanelDragTrack(int32_t x, int32_t y) {
     if (kind == kPanelDragSize) TrackSizeDrag(drag, x, y);
     drag.previousX = x;
     drag.previousY = y;
+    // A Fep, a layer of a Fep or a sound that reaches the editing area is dropped there once; what it
+    // makes goes on moving with the pointer.
+    const bool offer = kind == kPanelDragRow && drag.overEditor && !drag.offeredToEditor && OffersToEditor(rowType);
+    if (offer) drag.offeredToEditor = true;
+    const uint64_t serial = drag.panelSerial;
+    const uint64_t rowId = drag.rowId;
+    const uint64_t childId = drag.childId;
     ReleaseMutex(&SidePanelsMutex);
+    if (offer) OfferRowToEditor(rowType, serial, rowId, childId, x, y);
     if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
     if (kind == kPanelDragSlider && rowType == kInputPanelRowType) InputPanelSliderDrag(x);
     if (kind == kPanelDragSlider && rowType == kPaletteItemRow) PaletteRowSliderDrag(x, y);
@@ -641,7 +701,8 @@ void PanelDragTrack(int32_t x, int32_t y) {
 namespace {
 
 // A row drag's commit by the source row's type: a Fep row dropped among the Feps panel's Fep rows moves
-// its Fep; a layer of the Layers panel moves before or after its target.
+// its Fep; a layer of the Layers panel moves before or after its target; a palette row dropped in a
+// palette panel goes to the palette, which finds its own target there.
 void DropRow(const PanelDragRecord& drag) {
     GuiPanel* target = nullptr;
     if (drag.targetSerial != 0 && MutexOrderAllows(&SidePanelsMutex)) {
@@ -660,17 +721,9 @@ void DropRow(const PanelDragRecord& drag) {
         LayersPanelDropRow(static_cast<uint16_t>(drag.rowId), drag.targetSerial == 0,
                            targetPanel == kLayersPanelIdentity, drag.targetRowId, drag.targetPosition);
     }
-    if (drag.overEditor && drag.rowType == kFepRowType) {
-        FepCreateFromSelection(drag.previousX, drag.previousY, static_cast<uint32_t>(drag.rowId), -1);
+    if (drag.rowType == kPaletteItemRow && DLIsEffectGroupKind(targetPanel)) {
+        PaletteRowDropped(drag.panelSerial, drag.rowId, drag.childId, drag.previousX, drag.previousY);
     }
-    if (drag.overEditor && drag.rowType == kFepLayerRowType) {
-        FepCreateFromSelection(drag.previousX, drag.previousY, static_cast<uint32_t>(drag.rowId),
-                               static_cast<int32_t>(drag.childId));
-    }
-    if (drag.overEditor && drag.rowType == kPaletteItemRow) {
-        PaletteDropOnEditor(drag.childId != UINT64_MAX ? drag.childId : drag.rowId, drag.previousX, drag.previousY);
-    }
-    // Interim: sound rows dropped inside the palette panels are not handed to the palette yet.
 }
 
 }  // namespace

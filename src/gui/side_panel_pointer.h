@@ -52,6 +52,7 @@ struct PanelDragRecord {
     uint32_t targetType = 0;
     uint32_t targetPosition = 0;
     bool overEditor = false;
+    bool offeredToEditor = false;  // the row was dropped onto the editing area once already
     // Panel and size drags: the docking place (side 0: none; position 0..15 after that visible panel,
     // kDockNewSlot a new slot, kDockSlotTop the top of the slot; for a size drag the divider dragged, or
     // kDockSlotTop for the slot's width).
@@ -129,8 +130,10 @@ void TogglePanelCollapsed(GuiPanel* panel);
 // Any drag already running is ended first. The caller holds the side-panel mutex.
 void BeginPanelDrag(uint32_t kind, int32_t x, int32_t y, float startValue, uint64_t panelSerial, uint64_t rowId,
                     uint64_t childId, const PanelEntry* entry, uint32_t rowType);
-// The editor's drag step while the button is held, the pointer at (x, y) in the main view's points.
-// Main task; takes the side-panel mutex itself.
+// The editor's drag step while the button is held, the pointer at (x, y) in the main view's points. A
+// row drag of a Fep, a layer of a Fep or a sound that reaches the editing area is dropped there at once
+// (once per drag): the notes it makes become a note move that the pointer carries on. Main task; takes
+// the side-panel mutex itself.
 void PanelDragTrack(int32_t x, int32_t y);
 // A row drag's step at now (hundredths): the panel under the pointer is kept; 6 to 25 points above its
 // content it scrolls one row up, up to 25 points below it one row down, each scroll 10 hundredths after

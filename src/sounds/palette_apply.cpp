@@ -267,12 +267,12 @@ void PaletteSliderEditBegin(const PaletteRowTarget& target, PaletteSliderDragSta
 
 // ---- 3. The click handler ----
 
-void PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, bool second,
+bool PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, bool second,
                        const PaletteRowTarget& target, uint32_t hitPart) {
     const PaletteEntry* entry = PaletteEntryFind(target.key);
     const bool isStep = PaletteTargetIsStep(target);
     if (right) {
-        if (entry == nullptr) return;
+        if (entry == nullptr) return false;
         if (isStep) {
             OpenPopupMenu(PopupComboStep, -1, -1, target.key, PaletteStepIndex(target.key, target.stepKey));
         } else if (EffectKeyType(target.key) == kComboType) {
@@ -280,7 +280,7 @@ void PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, boo
         } else if (EffectKeyType(target.key) == kSoundType && !SoundIsBuiltIn(target.key)) {
             OpenPopupMenu(PopupPaletteSound, -1, -1, target.key, -1);
         }
-        return;
+        return false;
     }
     const bool afterCommit = PalettePreview.committed;
     if (afterCommit) {
@@ -293,34 +293,34 @@ void PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, boo
     } else if (second) {
         JustToggled = true;
     }
-    if (target.controlId < kFirstClickControl || target.controlId > kLastClickControl) return;
-    if (target.panelId == kLoopsPanel) return;
+    if (target.controlId < kFirstClickControl || target.controlId > kLastClickControl) return false;
+    if (target.panelId == kLoopsPanel) return false;
     if (!first && !second && hitPart != kPaletteHitKnob) {
-        // Interim: the row drag that a plain press starts is the panel toolkit's; nothing else happens here.
-        return;
+        // The press drags the row instead; the side panels run that drag.
+        return true;
     }
     if (IsPreviewed(target.key) && !isStep) {
         // The click keeps the previewed value (made permanent) and arms the row.
         PaletteSliderEditBegin(target, nullptr);
         if (!PaletteLearnMode() && PaletteToolsFree()) Arm(target.key, kNoPaletteStep, target.slider);
         DLInvalidateSoundsPanel();
-        return;
+        return false;
     }
     const bool selection = PaletteHasSelection();
     if (second && afterCommit) {
         if (PaletteToolsFree() && !PaletteLearnMode() && selection) PlaySelectionIfQuiet();
-        return;
+        return false;
     }
     if (second && !first && !PaletteLearnMode()) {
         const bool toggled = JustToggled;
         JustToggled = false;
-        if (toggled && target.highlighted) return;
-        if (PaletteRowPress(target)) return;
+        if (toggled && target.highlighted) return false;
+        if (PaletteRowPress(target)) return false;
     }
     JustToggled = false;
-    if (!PaletteLearnMode() && !isStep && PaletteToolsFree() && !selection) return;
-    if ((hitPart == kPaletteHitLeft || hitPart == kPaletteHitRight) && !first) return;
-    if (entry == nullptr) return;
+    if (!PaletteLearnMode() && !isStep && PaletteToolsFree() && !selection) return false;
+    if ((hitPart == kPaletteHitLeft || hitPart == kPaletteHitRight) && !first) return false;
+    if (entry == nullptr) return false;
     if (!isStep) {
         PaletteStoreUndo(target.key);
         const uint32_t k = target.slider;
@@ -332,7 +332,7 @@ void PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, boo
                 DLCancelPaletteDrag(0);
                 if (DragAction != kDragNone) EndDragAction();
                 DLInvalidateSoundsPanel();
-                return;
+                return false;
             }
         }
         const uint32_t mode = first ? kPaletteClickPlain : (hitPart == kPaletteHitKnob ? kPaletteClickRelative : kPaletteClickPlain);
@@ -355,6 +355,7 @@ void PalettePanelClick(int32_t /*x*/, int32_t /*y*/, bool first, bool right, boo
     }
     DLInvalidateSoundsPanel();
     if (first && !PaletteLearnMode() && selection) PlaySelectionIfQuiet();
+    return false;
 }
 
 // ---- 4. Slider drags ----

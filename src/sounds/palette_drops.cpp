@@ -22,6 +22,7 @@
 #include "document/track_table.h"
 #include "document/view_pitch_span.h"
 #include "editor/drag_action.h"
+#include "editor/drag_by_kind.h"
 #include "editor/drag_callbacks.h"
 #include "editor/layer_for_sound.h"
 #include "editor/note_drag_snapshots.h"
@@ -424,14 +425,8 @@ bool PaletteDropOnEditor(EffectKey key, int32_t x, int32_t y) {
     }
     for (uint16_t i = 0; i < count; ++i) DLEffectEntryFree(&effects[i]);
     if (note < 0) return false;
-    if (PaletteHasSelectedNotes() && BeginNoteDrag(false, true, false, false, true, false, false)) {
-        // The user keeps moving the new note with the pointer.
-        DragAnchorX = x + static_cast<int32_t>(ViewScrollX);
-        DragAnchorY = y + ViewScrollY;
-        DragCancelled = false;
-        DragAction = kDragMoveNotes;
-        SetDragHandlers(EditorDragMove, EndDragAction);
-    }
+    // The user keeps moving the new note with the pointer.
+    BeginNoteDragAt(x, y);
     DLTrackMarkNotesForRerender(track);
     DLInvalidateSoundsPanel();
     return true;

@@ -8,9 +8,11 @@
 #include "gui/gui_panels.h"
 #include "gui/panel_layout.h"
 #include "gui/panel_lookups.h"
+#include "gui/side_panel_pointer.h"
 #include "gui/view_rects.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
+#include "render/effects/effect_key.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_apply.h"
 #include "sounds/palette_panels.h"
@@ -66,21 +68,27 @@ uint32_t ModeIn(int32_t y, int32_t top, int32_t bottom) {
     return kPaletteDropOnto;
 }
 
-// Ends a slider drag that became a drag of its item: a drop in the palette panels or on the editing view.
-void DropDraggedItem(const PaletteSliderDragState& drag) {
-    const PaletteRowTarget& target = drag.target;
-    const bool isStep = PaletteTargetIsStep(target);
-    const EffectKey key = isStep ? target.stepKey : target.key;
-    const EffectKey combo = isStep ? target.key : kNoPaletteStep;
+// A palette item (key; combo its combo for a step, kNoPaletteStep otherwise) from panel sourcePanel
+// released at (x, y): a drop in the palette panels, or, unless it is a step, on the editing view when
+// onEditor is set.
+void DropItemAt(uint32_t sourcePanel, EffectKey key, EffectKey combo, int32_t x, int32_t y, bool onEditor) {
     SidePanelsLock();
-    const PaletteDropReport drop = PaletteDropTargetAt(drag.previousX, drag.previousY, target.panelId, key, combo);
+    const PaletteDropReport drop = PaletteDropTargetAt(x, y, sourcePanel, key, combo);
     const Rect32 editing = ViewRectInsidePanels(MainViewRect);
     ReleaseMutex(&SidePanelsMutex);
     if (drop.targetPanel != 0) {
         PaletteDrop(drop);
-    } else if (!isStep && PtInRectXY(drag.previousX, drag.previousY, editing)) {
-        PaletteDropOnEditor(key, drag.previousX, drag.previousY);
+    } else if (onEditor && combo == kNoPaletteStep && PtInRectXY(x, y, editing)) {
+        PaletteDropOnEditor(key, x, y);
     }
+}
+
+// Ends a slider drag that became a drag of its item: a drop in the palette panels or on the editing view.
+void DropDraggedItem(const PaletteSliderDragState& drag) {
+    const PaletteRowTarget& target = drag.target;
+    const bool isStep = PaletteTargetIsStep(target);
+    DropItemAt(target.panelId, isStep ? target.stepKey : target.key, isStep ? target.key : kNoPaletteStep,
+               drag.previousX, drag.previousY, true);
 }
 
 }  // namespace
@@ -133,16 +141,39 @@ void PaletteRowOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress
     if (release || entry == nullptr) return;
     const PaletteRowTarget target = TargetOf(rowId, childId, PanelIdOf(panelSerial), entry);
     if (entry->controlId == kPaletteComboHeaderControl && !contextPress) {
-        // The combo's expand control opens or closes its steps.
+        // The combo's expand control has opened or closed its row; the combo keeps that state.
         if (PaletteEntry* combo = const_cast<PaletteEntry*>(PaletteEntryFind(target.key))) {
-            combo->flags = static_cast<uint8_t>(combo->flags ^ kPaletteExpanded);
+            const bool expanded = entry->row != nullptr ? (entry->row->flags & kRowCollapsed) == 0
+                                                        : (combo->flags & kPaletteExpanded) == 0;
+            combo->flags = expanded ? static_cast<uint8_t>(combo->flags | kPaletteExpanded)
+                                    : static_cast<uint8_t>(combo->flags & ~kPaletteExpanded);
             DLInvalidateSoundsPanel();
         }
         return;
     }
     const uint32_t hit = entry->kind == kEntrySlider ? entry->hoveredPart : kPaletteHitNone;
-    PalettePanelClick(x, y, !doubleClick && !contextPress, contextPress, doubleClick, target,
-                      hit <= kPaletteHitRight ? hit : kPaletteHitNone);
+    if (PalettePanelClick(x, y, !doubleClick && !contextPress, contextPress, doubleClick, target,
+                          hit <= kPaletteHitRight ? hit : kPaletteHitNone)) {
+        SidePanelsLock();
+        BeginPanelDrag(kPanelDragRow, x, y, 0.0f, panelSerial, rowId, childId, entry, kPaletteItemRow);
+        ReleaseMutex(&SidePanelsMutex);
+    }
+}
+
+bool SoundGroupSetExpanded(uint32_t panelId, uint64_t fepId, bool expanded) {
+    // The group's expanded state is kept in its first sound's flags.
+    for (uint32_t i = 0; i < PaletteCount; ++i) {
+        PaletteEntry& sound = PaletteTable[i];
+        if (EffectKeyType(sound.key) != kEffectTypeSound || sound.sourceFepId != fepId || sound.category != panelId) continue;
+        const uint8_t flags = expanded ? static_cast<uint8_t>(sound.flags | kPaletteExpanded)
+                                       : static_cast<uint8_t>(sound.flags & ~kPaletteExpanded);
+        if (flags != sound.flags) {
+            sound.flags = flags;
+            DLInvalidateSoundsPanel();
+        }
+        return true;
+    }
+    return false;
 }
 
 void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
@@ -153,20 +184,36 @@ void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPre
         SoundsPanelHeaderClick(x, y, true, true, 0, panelId, rowId);
         return;
     }
+    // The group's icon has opened or closed its row already; the group keeps that state.
+    const bool icon = entry->controlId == kPaletteGroupHeaderControl && entry->row != nullptr;
+    if (icon) SoundGroupSetExpanded(panelId, rowId, (entry->row->flags & kRowCollapsed) == 0);
     if (doubleClick) return;
     // While a MIDI-learn key is chosen the group's sounds go onto the keys.
     if (MidiLearnMode == 2 && MidiLearnPitch >= 0) {
         SoundsPanelHeaderClick(x, y, true, false, GetModifierKeyMask(), panelId, rowId);
         return;
     }
-    // The group's expanded state is kept in its first sound's flags.
+    if (icon) return;
+    // A press on the group's name opens or closes it.
     for (uint32_t i = 0; i < PaletteCount; ++i) {
-        PaletteEntry& sound = PaletteTable[i];
-        if (sound.sourceFepId != rowId || sound.category != panelId) continue;
-        sound.flags = static_cast<uint8_t>(sound.flags ^ kPaletteExpanded);
-        DLInvalidateSoundsPanel();
+        const PaletteEntry& sound = PaletteTable[i];
+        if (EffectKeyType(sound.key) != kEffectTypeSound || sound.sourceFepId != rowId || sound.category != panelId) continue;
+        SoundGroupSetExpanded(panelId, rowId, (sound.flags & kPaletteExpanded) == 0);
         return;
     }
+}
+
+void PaletteRowDropped(uint64_t panelSerial, uint64_t rowId, uint64_t childId, int32_t x, int32_t y) {
+    const PaletteRowTarget target = TargetOf(rowId, childId, PanelIdOf(panelSerial), nullptr);
+    if (target.panelId == 0) return;
+    const bool isStep = PaletteTargetIsStep(target);
+    DropItemAt(target.panelId, isStep ? target.stepKey : target.key, isStep ? target.key : kNoPaletteStep, x, y, false);
+}
+
+bool PaletteRowOverEditor(uint64_t panelSerial, uint64_t rowId, uint64_t childId, int32_t x, int32_t y) {
+    const PaletteRowTarget target = TargetOf(rowId, childId, PanelIdOf(panelSerial), nullptr);
+    if (target.panelId == 0 || PaletteTargetIsStep(target)) return false;
+    return PaletteDropOnEditor(target.key, x, y);
 }
 
 void PaletteRowSliderPress(const PanelItem* row, const PanelEntry* entry, uint64_t panelSerial, int32_t x, int32_t y) {

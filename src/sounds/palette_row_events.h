@@ -19,11 +19,17 @@ struct PanelItem;
 void PaletteRowOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
                        uint64_t rowId, uint64_t childId, const PanelEntry* entry);
 
-// A content click on a sound group row: a plain press on its icon or name opens or closes the group, or,
-// while a MIDI-learn key is chosen, goes to SoundsPanelHeaderClick (sounds/sound_library.h) as a context
-// press always does.
+// A content click on a sound group row: a press on its icon keeps the open or closed state the side
+// panels gave the row (entry is a copy with its row); a plain press on its name opens or closes the
+// group; while a MIDI-learn key is chosen a plain press goes to SoundsPanelHeaderClick
+// (sounds/sound_library.h), as a context press always does.
 void PaletteGroupOnClick(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release, uint64_t panelSerial,
                          uint64_t rowId, uint64_t childId, const PanelEntry* entry);
+
+// Opens or closes the group of sounds that come from category Fep fepId in palette panel panelId (the
+// state is kept in the group's first sound) and asks for the panels to be rebuilt when it changed.
+// False when no sound of that panel comes from the Fep.
+bool SoundGroupSetExpanded(uint32_t panelId, uint64_t fepId, bool expanded);
 
 // A plain press on a palette slider's knob: starts the palette's slider drag. Caller holds the
 // side-panel mutex.
@@ -41,6 +47,17 @@ void PaletteRowSliderRelease(bool moved, bool cancel);
 // is over no open palette panel. Caller holds the side-panel mutex.
 PaletteDropReport PaletteDropTargetAt(int32_t x, int32_t y, uint32_t sourcePanel, EffectKey draggedKey,
                                       EffectKey draggedComboKey);
+
+// A row drag of a palette row (rowId, childId: a combo's step or a group's sound, UINT64_MAX for none)
+// of the panel with that serial released at (x, y): dropped in an open palette panel it goes to
+// PaletteDrop with the target PaletteDropTargetAt finds; elsewhere nothing happens here. Takes the
+// side-panel mutex for the target; called without it.
+void PaletteRowDropped(uint64_t panelSerial, uint64_t rowId, uint64_t childId, int32_t x, int32_t y);
+
+// The same row dragged onto the editing view at (x, y): an entry (not a combo's step) goes to
+// PaletteDropOnEditor, which makes its sound a note that the pointer carries on. Answers whether a note
+// was made. Called without the side-panel mutex.
+bool PaletteRowOverEditor(uint64_t panelSerial, uint64_t rowId, uint64_t childId, int32_t x, int32_t y);
 
 // After each pointer movement's hover pass: hovers or previews the palette slider row under the pointer,
 // or ends the hover when the pointer left the palette rows. Takes the side-panel mutex to read the

@@ -1,10 +1,16 @@
 // What the Sound Palette may act on now (see palette_targets.h).
 #include "sounds/palette_targets.h"
 
+#include <variant>
+
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/note_set.h"
+#include "editor/input_layer_recording.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
+#include "gui/gui_panels.h"
 #include "sounds/palette_selection.h"
+#include "sounds/sounds_panel.h"
 
 bool PaletteToolsFree() { return !SoundTargetIsLayer(false); }
 
@@ -17,3 +23,12 @@ bool PaletteHasSelection() {
 }
 
 bool PaletteLearnMode() { return IsMidiLearnActive(); }
+
+bool SliderKnobShown(const PanelEntry& entry) {
+    const auto* slider = std::get_if<PanelSliderPayload>(&entry.payload);
+    if (slider != nullptr && slider->builderValue != 0) return true;
+    if (InputLayerRecordingActive(false, false) || SoundTargetIsLayer(false) || PaletteSelectionTargetFlag) return true;
+    if (IsMidiLearnActive() && MidiLearnController >= 0) return true;
+    const NoteSet* set = NoteSelectionSet;
+    return set != nullptr && set->end > set->start;
+}

@@ -5,6 +5,8 @@
 // (sounds/palette_selection.h). Main thread.
 #pragma once
 
+struct PanelEntry;
+
 // True when the palette's effects go to the selection: not while they go to the selected layers.
 bool PaletteToolsFree();
 
@@ -16,3 +18,9 @@ bool PaletteHasSelectedNotes();
 
 // True while MIDI learn runs.
 bool PaletteLearnMode();
+
+// Whether a Sound family slider shows its knob: while live input is recorded into layers, while sounds
+// go to the selected layers, while the zero-length flag is set, while MIDI learn waits on a controller,
+// with a non-empty time selection, or when its builder value is set. Without a knob the slider reads as
+// having nothing to act on.
+bool SliderKnobShown(const PanelEntry& entry);

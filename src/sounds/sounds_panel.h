@@ -8,6 +8,8 @@
 // the next refresh on the main task rebuilds the palette panels (PalettePanelBuild). Takes no lock.
 void DLInvalidateSoundsPanel();
 
-// The palette's selection-dependent target flag; clearing the selection clears it.
-// Interim: a plain flag; the palette that sets it comes later.
+// The palette's selection-dependent target flag, its zero-length flag (PaletteZeroLengthFlag): while
+// it is set, a time selection of length 0 (start equal to end) counts as no selection, so the palette's
+// titles name the layers it acts on and its sliders show their knobs. Clearing the selection clears it.
+// Interim: nothing in the palette sets it yet; the readers and the reset are in place.
 extern bool PaletteSelectionTargetFlag;

@@ -2,8 +2,9 @@
 // under it, the glyphs and texts by state, the reveal mark reported once), the marks that clicks leave with
 // Control, Shift and secondary clicks and the menu the secondary click opens, a second click that does not
 // close a Fep the double click activated, a plain press starting a row drag, reordering by dropping a row
-// above or below another with CurrentFep following its entry, previews refused and checked, and revealing
-// a FepCut of a collapsed Fep.
+// above or below another with CurrentFep following its entry, previews refused and checked, revealing
+// a FepCut of a collapsed Fep (a built-in palette's as a sound of its group in the Sounds panel), and a
+// Fep dropped onto the editor whose notes the pointer carries on.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -15,6 +16,8 @@
 #include "document/note_record.h"
 #include "editor/drag_action.h"
 #include "editor/held_modifiers.h"
+#include "editor/note_drag_snapshots.h"
+#include "editor/side_panels.h"
 #include "gui/fep_list_panel.h"
 #include "gui/fep_list_panel_events.h"
 #include "gui/fep_play_preview.h"
@@ -28,7 +31,11 @@
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/view_rects.h"
+#include "platform/mutex.h"
 #include "platform/wide_string.h"
+#include "sounds/palette_entry.h"
+#include "sounds/palette_table.h"
+#include "sounds/track_content_hash.h"
 
 namespace {
 
@@ -37,6 +44,21 @@ struct Entry {
     bool loaded;
     uint8_t state;
 };
+
+// The top of the child row with that id within the panel's content (0 at the first row), -1 when it is
+// not shown.
+int32_t ContentTopOfChild(const GuiPanel& panel, uint64_t childId) {
+    int32_t y = 0;
+    for (const PanelItem& row : panel.rows) {
+        y += PanelEntryHeight(&row);
+        if ((row.flags & kRowCollapsed) != 0) continue;
+        for (const PanelItem& child : row.children) {
+            if (child.id == childId) return y;
+            y += PanelEntryHeight(&child);
+        }
+    }
+    return -1;
+}
 
 class FepListPanelTest : public FepOwnedTrackFixture {
 protected:
@@ -292,6 +314,44 @@ TEST_F(FepListPanelTest, RevealingAFepCutOfACollapsedFepShowsTheFepCutsScrollsTo
     EXPECT_EQ(Panel().state, kPanelOpen) << "revealing a Fep in a collapsed panel opens it";
 }
 
+TEST_F(FepListPanelTest, RevealingASoundOfABuiltInPaletteOpensItsGroupInTheSoundsPanelAndScrollsToIt) {
+    constexpr uint32_t kSoundsPanel = 7;
+    MainViewRect = Rect32{0, 0, 300, 1000};
+    MakeEntries({{u"#Kicks#", false, 100}});
+    AddCuts(0, 20);
+    DLFreeSoundPalette();
+    for (uint32_t c = 0; c < 20; ++c) {
+        FepListEntries[0].cuts[c].fingerprint = 100 + c;
+        const std::u16string name = u"Kick " + std::u16string(1, static_cast<char16_t>(u'A' + c));
+        PaletteEntry* sound = DLAddPaletteEntry(name.c_str(), 0, 0, SoundKeyFromFingerprint(100 + c), 0, 1,
+                                                kSoundsPanel, kPaletteKeyAfterLast, kPaletteInsertAfter);
+        ASSERT_NE(sound, nullptr);
+        sound->sourceFepId = FepListEntries[0].fepId;
+        sound->flags = 0;  // the group starts closed
+    }
+    GuiPanels.emplace_back();
+    InitPanel(&GuiPanels.back(), kSoundsPanel, kPanelSideLeft, 0, kPanelOpen, 240, 210, 2);
+    GuiPanels.back().stateTime = 0;
+    PanelRebuild.soundFamily = 1;
+    ASSERT_TRUE(RefreshPanels(1));
+    GuiPanel& sounds = GuiPanels.back();
+    ASSERT_EQ(sounds.rows.size(), 1u) << "the Fep's sounds should form one group";
+    ASSERT_NE(sounds.rows[0].flags & kRowCollapsed, 0) << "the group starts collapsed";
+
+    RevealFepInPanel(0, 18);
+    EXPECT_NE(PaletteTable[0].flags & kPaletteExpanded, 0) << "the group should keep its open state";
+    EXPECT_EQ(GuiPanels.back().rows[0].flags & kRowCollapsed, 0) << "the group's row is expanded";
+    EXPECT_GT(GuiPanels.back().verticalScroll.target, 0) << "the panel scrolls towards the 19th sound";
+    const Rect32 content = GuiPanels.back().contentRect;
+    constexpr int32_t kRowHeight = 23;
+    const int32_t rowTop = ContentTopOfChild(GuiPanels.back(), SoundKeyFromFingerprint(118));
+    ASSERT_GE(rowTop, 0) << "the revealed sound should be listed";
+    const int32_t scroll = GuiPanels.back().verticalScroll.target;
+    EXPECT_LE(scroll, rowTop) << "the sound's row must not lie above the visible rows";
+    EXPECT_GE(scroll + (content.bottom - content.top), rowTop + kRowHeight) << "the sound's row must lie within them";
+    EXPECT_EQ(Panel().rows.size(), 0u) << "the Feps panel lists no palette";
+    DLFreeSoundPalette();
+}
 
 TEST(DroppedGroupNames, LayerGroupsAreNamedAfterTheFepAndTheirLayersAndCutOnceTooLong) {
     const std::u16string longName(60, u'x');
@@ -314,7 +374,18 @@ TEST_F(FepListPanelTest, AFepDroppedOntoTheEditorLandsItsNotesAsANamedSelectedGr
     for (uint32_t i = 0; i < 2; ++i) NoteAt(FepListEntries[1].track, i).part.volume = 6000;
     const int32_t current = DLCurrentTrack;
     ASSERT_GE(current, 0);
+    EXPECT_EQ(FepCreateFromSelection(0, 0, FepListEntries[1].fepId, -1), 0) << "without a panel drag nothing is dropped";
+    EXPECT_EQ(DLTracks[current].noteLists[0].count, 0u);
+    SidePanelsLock();
+    BeginPanelDrag(kPanelDragRow, 0, 0, 0.0f, Panel().serial, FepListEntries[1].fepId, UINT64_MAX, nullptr, kFepRowType);
+    ReleaseMutex(&SidePanelsMutex);
     ASSERT_EQ(FepCreateFromSelection(0, 0, FepListEntries[1].fepId, -1), 1) << "the drop should be taken";
+    EXPECT_EQ(PanelDrag, nullptr) << "the drop ends the panel's drag";
+    EXPECT_EQ(DragAction, kDragMoveNotes) << "the pointer should carry the copied notes on";
+    ASSERT_NE(NoteSelectionSet, nullptr);
+    EXPECT_EQ(NoteSelectionSet->count, 2u) << "the copies are what the pointer moves";
+    DragAction = kDragNone;
+    FreeNoteDragSnapshots();
     EXPECT_EQ(DLTracks[current].noteLists[0].count, 2u) << "both notes of the dropped Fep are copied";
     const NoteGroupNode* group = DLTracks[current].groupHead;
     ASSERT_NE(group, nullptr) << "the copies form a group";

@@ -1,8 +1,9 @@
 // The side panels' shapes in the vertex batch: an open panel's header, content background and the
 // backgrounds of selected and coloured rows only; a collapsed panel's header alone; a hidden panel and
-// rows scrolled above the content draw nothing; the black column behind a slot that shows a panel. The
-// texture pass's icons, cells and slider cells; a dragged panel drawn at the pointer with only its
-// content background left in place; a dragged row staying under the pointer while its panel scrolls.
+// rows scrolled above the content draw nothing; an open row whose children run past the content still
+// draws; the black column behind a slot that shows a panel. The texture pass's icons, cells and slider
+// cells; a dragged panel drawn at the pointer with only its content background left in place; a dragged
+// row staying under the pointer while its panel scrolls.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -90,6 +91,14 @@ TEST_F(SidePanelDrawing, AnOpenPanelDrawsItsHeaderContentAndMarkedRows) {
     EXPECT_FALSE(std::any_of(shapes.begin(), shapes.end(), [](const GuiVertex& v) {
         return v.alpha == 0x7F && v.y > 35 && v.y < 56;
     })) << "a plain row has no background";
+}
+
+TEST_F(SidePanelDrawing, AnOpenRowWhoseChildrenRunPastTheContentIsStillDrawn) {
+    PanelItem& row = GuiPanels[0].rows[2];
+    ASSERT_TRUE(SetPanelChildCount(&row, 20));
+    for (int k = 0; k < 20; ++k) row.children[k].rect = Rect32{80 + 23 * k, 8, 103 + 23 * k, 218};
+    row.rect.bottom = row.children.back().rect.bottom;  // the layout spans an open row over its children
+    EXPECT_TRUE(Drawn(Shapes(), PanelRgb{200, 100, 50}, 0x7F, 57, 80)) << "the open row itself lies in the content";
 }
 
 TEST_F(SidePanelDrawing, CollapsedAndHiddenPanelsDrawLess) {

@@ -3,16 +3,20 @@
 // once the pointer leaves; scrolling stops one row past the end and at 0; the wheel scrolls the panel
 // under the pointer only; a slider's bar and the scroll thumb's shortest length as drawn; an
 // Option-press on a Layers slider, or any press on a Sound Palette slider, while a controller is learnt
-// connects it.
+// connects it; a row's expander opens and folds the row and its owner keeps the state; a palette row
+// dragged within its panel is handed to the palette.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
+#include "editor/layers_panel_add_list.h"
 #include "editor/layers_panel_build.h"
+#include "editor/side_panels.h"
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
 #include "gui/gui_vertex_batch.h"
@@ -21,6 +25,10 @@
 #include "gui/side_panel_pointer.h"
 #include "platform/backing_scale.h"
 #include "platform/key_state.h"
+#include "platform/mutex.h"
+#include "sounds/palette_entry.h"
+#include "sounds/palette_table.h"
+#include "sounds/track_content_hash.h"
 
 namespace {
 
@@ -302,4 +310,84 @@ TEST_F(SidePanelPointer, HoverLeavesTheHelpIdOfTheEntryOrThePanel) {
     EXPECT_TRUE(PanelHoverHelpId().empty()) << "a reset must clear the help id";
     EXPECT_FALSE(PanelsHavePointer()) << "a reset must clear the pointer's place";
     EXPECT_EQ(Panel().rows[0].flags & kRowPointerOver, 0) << "a reset must clear the rows' hover";
+}
+
+TEST_F(SidePanelPointer, AnExpanderOpensAndFoldsItsRowAndTheRowsOwnerKeepsTheState) {
+    DLFreeSoundPalette();
+    const EffectKey comboKey = MakePaletteKey(240, 0, 9);
+    PaletteEntry* sound = DLAddPaletteEntry(u"Kick", 0, 0, SoundKeyFromFingerprint(5), 0, 1, 7, kPaletteKeyAfterLast,
+                                            kPaletteInsertAfter);
+    ASSERT_NE(sound, nullptr);
+    sound->sourceFepId = 77;
+    ASSERT_NE(DLAddPaletteEntry(u"Combo", 0, 0, comboKey, 0, 1, 2, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+    const auto paletteOpen = [](EffectKey key) {
+        const PaletteEntry* entry = PaletteEntryFind(key);
+        return entry != nullptr && (entry->flags & kPaletteExpanded) != 0;
+    };
+    const EffectKey soundKey = sound->key;
+    const struct {
+        const char* what;
+        uint32_t panelId;
+        uint32_t rowType;
+        uint32_t controlId;
+        uint64_t rowId;
+        std::function<bool()> open;
+    } kCases[] = {
+        {"a sound group", 7, 6, 38, 77, [&] { return paletteOpen(soundKey); }},
+        {"a combo", 2, 5, 37, comboKey, [&] { return paletteOpen(comboKey); }},
+        {"the Layers panel's Add list", kLayersPanelIdentity, kLayersAddRowType, 40, kLayersAddRowId,
+         [] { return !AddListCollapsed; }},
+    };
+    for (const auto& c : kCases) {
+        SCOPED_TRACE(c.what);
+        Panel().id = c.panelId;
+        PanelItem& row = Panel().rows[0];
+        row.type = c.rowType;
+        row.id = c.rowId;
+        row.flags |= kRowCollapsed;
+        row.entries.clear();
+        ASSERT_TRUE(InitHeaderEntry(&row.entries.emplace_back(), c.controlId, &row, u"+", 0, kRowHeight, 0));
+        ASSERT_TRUE(SetPanelChildCount(&row, 2));
+        for (PanelItem& child : row.children) child.type = c.rowType;
+        AddListCollapsed = true;
+        LayOut();
+        for (const bool opens : {true, false}) {
+            const Rect32 icon = Panel().rows[0].entries[0].rect;
+            const int32_t x = (icon.left + icon.right) / 2;
+            const int32_t y = (icon.top + icon.bottom) / 2;
+            PanelsOnMouseMove(x, y);
+            EXPECT_TRUE(PanelsOnMouseButton(x, y, false, false, false));
+            PanelsOnMouseButton(x, y, false, false, true);
+            EXPECT_EQ((Panel().rows[0].flags & kRowCollapsed) == 0, opens) << "the row should follow its expander";
+            EXPECT_EQ(c.open(), opens) << "the owner should keep what the row shows";
+        }
+    }
+    AddListCollapsed = false;
+    DLFreeSoundPalette();
+}
+
+TEST_F(SidePanelPointer, APaletteRowDraggedWithinItsPanelIsHandedToThePalette) {
+    DLFreeSoundPalette();
+    const EffectKey first = MakePaletteKey(6, 0, 0);
+    const EffectKey second = MakePaletteKey(12, 0, 0);
+    ASSERT_NE(DLAddPaletteEntry(u"First", 0, 0, first, 0, 0, 2, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+    ASSERT_NE(DLAddPaletteEntry(u"Second", 0, 0, second, 0, 0, 2, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+    Panel().id = 2;  // Level Effects
+    Panel().rows[0].type = Panel().rows[1].type = 5;
+    Panel().rows[0].id = first;
+    Panel().rows[1].id = second;
+    LayOut();
+    const Rect32 from = Panel().rows[0].rect;
+    const Rect32 onto = Panel().rows[1].rect;
+    const int32_t x = 100;
+    SidePanelsLock();
+    BeginPanelDrag(kPanelDragRow, x, from.top + 10, 0.0f, Panel().serial, first, UINT64_MAX, nullptr, 5);
+    ReleaseMutex(&SidePanelsMutex);
+    // Dropped within 6 points of the second row's bottom: after it.
+    PanelDragTrack(x, onto.top + kRowHeight - 3);
+    EndPanelDrag(false);
+    ASSERT_EQ(PaletteCount, 2u);
+    EXPECT_EQ(PaletteTable[0].key, second) << "the dragged entry should have moved after its target";
+    EXPECT_EQ(PaletteTable[1].key, first);
+    DLFreeSoundPalette();
 }

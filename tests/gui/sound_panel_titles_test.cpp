@@ -1,7 +1,8 @@
 // The Sound family panels' titles say what their sounds and effects will act on: nothing without a
 // track, the selected note or notes, the whole track's layers (Master without one), a time selection and
-// its layer, an empty time range; in MIDI-learn mode the controller or key being learnt, the input to
-// learn for, and the Loops panel as not assignable.
+// its layer, an empty time range (none while the palette's zero-length flag is set); in MIDI-learn mode
+// the controller or key being learnt, the input to learn for, and the Loops panel as not assignable.
+// Their sliders show knobs only while the palette has something to act on.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -14,6 +15,9 @@
 #include "document/layer_record.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_titles.h"
+#include "editor/layers_panel_values.h"
+#include "sounds/palette_targets.h"
+#include "sounds/sounds_panel.h"
 
 namespace {
 
@@ -33,6 +37,8 @@ protected:
         MidiLearnMode = 0;
         MidiLearnController = -1;
         MidiLearnPitch = -1;
+        PaletteSelectionTargetFlag = false;
+        SoundToolsRangeSwitch = 1;
         NoteSetFixture::TearDown();
     }
 
@@ -85,6 +91,68 @@ TEST_F(SoundPanelTitles, TitlesFollowTheSelection) {
     for (const auto& row : kRows) {
         Select(row.notes, row.start, row.end, row.layer);
         EXPECT_EQ(TitleOf(kSoundsPanel), row.title) << row.name;
+    }
+}
+
+TEST_F(SoundPanelTitles, AnEmptyTimeRangeCountsAsNoneOnlyWhileTheZeroLengthFlagIsSet) {
+    MakeTrack();
+    const std::u16string n(PanelKind(kSoundsPanel).shortName);
+    const struct {
+        const char* name;
+        float start;
+        float end;
+        bool layer;
+        bool flag;
+        std::u16string title;
+    } kRows[] = {
+        {"an empty range without the flag", 1.25f, 1.25f, false, false, n + u" - Select Audio / Layer"},
+        {"an empty range with the flag", 1.25f, 1.25f, false, true, n + u" - Master"},
+        {"an empty range on a layer with the flag", 1.25f, 1.25f, true, true, n + u" - Piano"},
+        {"a reversed range with the flag", 1.5f, 1.25f, false, true, n + u" - Select Audio / Layer"},
+        {"a real range with the flag", 0.25f, 1.75f, false, true, n + u" - Selected Time"},
+    };
+    for (const auto& row : kRows) {
+        Select({}, row.start, row.end, row.layer);
+        PaletteSelectionTargetFlag = row.flag;
+        EXPECT_EQ(TitleOf(kSoundsPanel), row.title) << row.name;
+    }
+}
+
+TEST_F(SoundPanelTitles, SoundSlidersShowTheirKnobsOnlyWithSomethingToActOn) {
+    MakeTrack();
+    PanelEntry slider{};
+    slider.kind = kEntrySlider;
+    slider.payload = PanelSliderPayload{};
+    const struct {
+        const char* name;
+        std::vector<uint32_t> notes;
+        float start;
+        float end;
+        bool layer;
+        bool flag;
+        uint32_t builderValue;
+        int8_t controller;
+        uint8_t rangeSwitch;
+        bool shown;
+    } kRows[] = {
+        {"the whole range", {}, 0.0f, 999999.0f, false, false, 0, -1, 1, true},
+        {"a time range", {}, 0.25f, 1.75f, false, false, 0, -1, 1, true},
+        {"an empty range", {}, 1.25f, 1.25f, false, false, 0, -1, 1, false},
+        {"a note with an empty range", {1}, 1.25f, 1.25f, false, false, 0, -1, 1, false},
+        {"an empty range with the zero-length flag", {}, 1.25f, 1.25f, false, true, 0, -1, 1, true},
+        {"an empty range with a builder value", {}, 1.25f, 1.25f, false, false, 0x80, -1, 1, true},
+        {"an empty range while a controller is learnt", {}, 1.25f, 1.25f, false, false, 0, 7, 1, true},
+        {"an empty range while sounds go to the layer", {}, 1.25f, 1.25f, true, false, 0, -1, 0, true},
+        {"an empty range on a layer with the range switch on", {}, 1.25f, 1.25f, true, false, 0, -1, 1, false},
+    };
+    for (const auto& row : kRows) {
+        Select(row.notes, row.start, row.end, row.layer);
+        PaletteSelectionTargetFlag = row.flag;
+        std::get<PanelSliderPayload>(slider.payload).builderValue = row.builderValue;
+        MidiLearnMode = row.controller >= 0 ? 2 : 0;
+        MidiLearnController = row.controller;
+        SoundToolsRangeSwitch = row.rangeSwitch;
+        EXPECT_EQ(SliderKnobShown(slider), row.shown) << row.name;
     }
 }
 
