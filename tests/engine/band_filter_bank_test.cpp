@@ -143,6 +143,29 @@ TEST(AnalysisTransforms, ForwardMatchesDirectTransformAndMirrorsItsUpperHalf) {
     EXPECT_NEAR(spectrum[3], std::atan2(im, re), 1e-12) << "polar phase of bin 1 wrong";
 }
 
+// The peak picking reads the packed magnitudes in place of the full transform's, so they must be the
+// same doubles, with or without a plan of the length.
+TEST(AnalysisTransforms, PackedMagnitudesAreTheForwardTransformsOwn) {
+    const uint32_t n = 1024;
+    std::mt19937 random(11);
+    std::uniform_real_distribution<double> value(-30000.0, 30000.0);
+    std::vector<double> input(n);
+    for (double& x : input) x = value(random);
+    std::vector<double> spectrum(2 * n);
+    DLFftForward(spectrum.data(), input.data(), n, nullptr);
+    DLFftPlan* plan = DLNewFftPlan(n);
+    for (DLFftPlan* used : {plan, static_cast<DLFftPlan*>(nullptr)}) {
+        std::vector<double> packed(n + 2, -1.0);
+        DLFftForwardMagnitudes(packed.data(), input.data(), n, n / 2, used);
+        for (uint32_t k = 0; k < n / 2; ++k) {
+            const double re = spectrum[2 * k];
+            const double im = spectrum[2 * k + 1];
+            ASSERT_EQ(packed[k], std::sqrt(re * re + im * im)) << "magnitude of bin " << k << " differs";
+        }
+    }
+    DLFreeFftPlan(plan);
+}
+
 TEST(AnalysisWindows, GeneratorsAndFirDesignGiveTheirReferenceValues) {
     EXPECT_EQ(DLBesselI0(0.0), 1.0) << "I0(0) is not 1";
     EXPECT_NEAR(DLBesselI0(3.0), 4.880792585865024, 1e-12) << "I0(3) wrong";

@@ -35,15 +35,15 @@ protected:
         const uint32_t f = frame - DLRunOverlapFrames;
         return run_.state()->rings[0][mode][f / DLRingStride + 1 + DLRingLookBack];
     }
-    // Places a polar spectrum of magnitudes (all phases 0) in a ring entry, stored.
+    // Places a spectrum of bin magnitudes in a ring entry, stored.
     void PlaceSpectrum(uint32_t mode, const std::vector<std::pair<uint32_t, double>>& bins) {
         const uint32_t n = mode == 1 ? DLRunBinCount : 2 * DLRunBinCount;
         DLSpectrumRingEntry& entry = Entry(mode);
         // An entry's spectrum is made when first kept; the ring frees it.
-        if (entry.spectrum == nullptr) entry.spectrum = static_cast<double*>(std::malloc((2 * n + 2) * sizeof(double)));
+        if (entry.spectrum == nullptr) entry.spectrum = static_cast<double*>(std::malloc(n * sizeof(double)));
         ASSERT_NE(entry.spectrum, nullptr) << "no memory for a placed spectrum";
-        std::memset(entry.spectrum, 0, 2 * n * sizeof(double));
-        for (const auto& [bin, magnitude] : bins) entry.spectrum[2 * bin] = magnitude;
+        std::memset(entry.spectrum, 0, n * sizeof(double));
+        for (const auto& [bin, magnitude] : bins) entry.spectrum[bin] = magnitude;
         entry.state = kRingStored;
     }
     int32_t StrongestCell(const DLSpectrumBin* row, uint32_t from, uint32_t to) {
@@ -155,7 +155,7 @@ TEST_F(PeakMapAt44100, RingStatesFollowTheirRules) {
     Measure();
     EXPECT_EQ(Entry(1).state, kRingStored) << "a computed entry was not kept as stored (1 -> 3)";
     EXPECT_EQ(Entry(2).state, kRingEmpty) << "an entry to store once was not emptied (2 -> 0)";
-    EXPECT_GT(Entry(1).spectrum[2 * 41], 1000.0) << "the stored entry does not hold the frame's spectrum";
+    EXPECT_GT(Entry(1).spectrum[41], 1000.0) << "the stored entry does not hold the frame's spectrum";
 
     // A stored entry is reused as it stands: silence in, the stored spectrum's peak out.
     std::memset(run_.state()->bandSignals[0].slots[0], 0, DLBlockBufferSamples * sizeof(float));

@@ -3,6 +3,7 @@
 // the inverse. No shared state; a plan is used by one thread at a time.
 #include "engine/analysis/analysis_fft.h"
 
+#include <algorithm>
 #include <cmath>
 #include <new>
 
@@ -47,6 +48,24 @@ void DLFftForward(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
     DLFreeFftPlan(own);
 }
 
+void DLFftForwardMagnitudes(double* out, const double* in, uint32_t n, uint32_t count, DLFftPlan* plan) {
+    DLFftPlan* own = nullptr;
+    if (plan == nullptr || plan->size != n) {
+        own = MakePlan(n);
+        if (own == nullptr) return;
+        plan = own;
+    }
+    plan->plan.Forward(in, out);
+    // Bin k's pair sits at 2k and 2k + 1, both read before slot k (k <= 2k) is written.
+    count = std::min(count, n / 2 + 1);
+    for (uint32_t k = 0; k < count; ++k) {
+        const double re = out[2 * k];
+        const double im = out[2 * k + 1];
+        out[k] = std::sqrt(re * re + im * im);
+    }
+    DLFreeFftPlan(own);
+}
+
 void DLFftInverse(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
     DLFftPlan* own = nullptr;
     if (plan == nullptr || plan->size != n) {
@@ -66,14 +85,6 @@ void DLToPolar(double* values, uint32_t count) {
         const double im = values[2 * i + 1];
         values[2 * i] = std::sqrt(re * re + im * im);
         values[2 * i + 1] = std::atan2(im, re);
-    }
-}
-
-void DLToMagnitudes(double* values, uint32_t count) {
-    for (uint32_t i = 0; i < count; ++i) {
-        const double re = values[2 * i];
-        const double im = values[2 * i + 1];
-        values[2 * i] = std::sqrt(re * re + im * im);
     }
 }
 

@@ -26,6 +26,11 @@ void DLFreeFftPlan(DLFftPlan* plan);
 // plan: a plan of size n, or null to make and free one for this call. in and out must not overlap.
 void DLFftForward(double* out, const double* in, uint32_t n, DLFftPlan* plan);
 
+// The magnitudes of bins 0 .. count - 1 of the forward transform of n real values (count at most
+// n / 2 + 1), packed one double a bin into out (at least n + 2 doubles: the transform is made there
+// first): out[k] = sqrt(re^2 + im^2), the magnitude DLToPolar gives. plan as above.
+void DLFftForwardMagnitudes(double* out, const double* in, uint32_t n, uint32_t count, DLFftPlan* plan);
+
 // The inverse of DLFftForward: reads bins 0 .. n / 2 of in (n complex values) and writes n real
 // values divided by n, so DLFftInverse(DLFftForward(x)) = x. plan as above.
 void DLFftInverse(double* out, const double* in, uint32_t n, DLFftPlan* plan);
@@ -33,9 +38,6 @@ void DLFftInverse(double* out, const double* in, uint32_t n, DLFftPlan* plan);
 // Replaces each (re, im) of count complex values by (magnitude, phase) = (sqrt(re^2 + im^2),
 // atan2(im, re)).
 void DLToPolar(double* values, uint32_t count);
-// Replaces each re of count complex values by the magnitude sqrt(re^2 + im^2), as DLToPolar does, and
-// leaves each im as it was: for readers of the magnitudes only, who need no phase worked out.
-void DLToMagnitudes(double* values, uint32_t count);
 
 // out[i] = a[i] x b[i] for i < n; out may be a or b.
 void DLMultiplyArrays(double* out, const double* a, const double* b, uint32_t n);

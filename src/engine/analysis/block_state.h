@@ -100,7 +100,7 @@ constexpr uint32_t kRingStoreOnce = 2;
 constexpr uint32_t kRingStored = 3;
 
 struct DLSpectrumRingEntry {
-    double* spectrum;  // n pairs of the ring's mode: a magnitude, then a value no reader uses
+    double* spectrum;  // the n bin magnitudes of the ring's mode
     uint32_t state;
 };
 

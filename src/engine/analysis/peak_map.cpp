@@ -24,13 +24,13 @@ uint32_t frameWindowKeys[2] = {0, 0};
 constexpr float kFineModeTopHz = 220.0f;
 
 // Writes the peaks of one mode's magnitudes into a peak map row.
-void PickPeaks(const double* polar, uint32_t n, uint32_t mode, float binWidth, DLSpectrumBin* row) {
+void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWidth, DLSpectrumBin* row) {
     if (n < 2) return;
     const uint32_t b = DLRunBinCount;
     const float scale = static_cast<float>(2 * b) / static_cast<float>(n);
     // A full-scale sine under the Hann window; below this a local maximum is noise.
     const float threshold = static_cast<float>(2.0 * n * 0.7071067812 * 8.0);
-    auto magnitude = [polar](uint32_t j) { return polar[2 * j]; };
+    auto magnitude = [magnitudes](uint32_t j) { return magnitudes[j]; };
     for (uint32_t k = 0; k + 1 < n - 1; ++k) {
         const float frequency = static_cast<float>(k + 1) * binWidth;
         // Frequencies only rise from here, so the first bin past a mode's limit ends its search.
@@ -114,33 +114,33 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
                             static_cast<uint32_t>(r + lookBack) < state->ringEntries;
         DLSpectrumRingEntry* entry = inRing ? &ring[r + lookBack] : nullptr;
         if (entry != nullptr && entry->state == kRingStored) {
-            std::memcpy(spectrum, entry->spectrum, 2 * static_cast<size_t>(n) * sizeof(double));
+            std::memcpy(spectrum, entry->spectrum, static_cast<size_t>(n) * sizeof(double));
         } else {
             // An entry marked to be stored once keeps that mark until its spectrum is in.
             if (entry != nullptr && entry->state != kRingStoreOnce) entry->state = kRingComputing;
             double* samples = state->spectral[c].timeBuffers[mode];
-            std::memset(samples, 0, 2 * static_cast<size_t>(n) * sizeof(double));
+            // The window's n samples, zero where they fall outside the block's buffer, then n zeros.
             const int64_t q = static_cast<int64_t>(f + static_cast<int32_t>(overlap)) * frameSize;
             const int64_t first = q + hop + frameSize / 2 - (q % hop) - hop / 2 - n / 2;
             const float* input = state->bandSignals[c].slots[0];
-            for (uint32_t j = 0; j < n && input != nullptr; ++j) {
+            for (uint32_t j = 0; j < n; ++j) {
                 const int64_t at = first + j;
-                if (at < 0 || at >= static_cast<int64_t>(DLBlockBufferSamples)) continue;
-                samples[j] = input[at];
+                const bool inside = input != nullptr && at >= 0 && at < static_cast<int64_t>(DLBlockBufferSamples);
+                samples[j] = inside ? static_cast<double>(input[at]) : 0.0;
             }
+            std::memset(samples + n, 0, (static_cast<size_t>(fftLength) - n) * sizeof(double));
             DLMultiplyArrays(samples, samples, frameWindows[w], n);
             DLFftPlan*& plan = plans[w];
             if (plan == nullptr) plan = DLNewFftPlan(fftLength);
-            DLFftForward(spectrum, samples, fftLength, plan);
             // The peaks are picked from the magnitudes alone, so no phase is worked out.
-            DLToMagnitudes(spectrum, n);
+            DLFftForwardMagnitudes(spectrum, samples, fftLength, n, plan);
             // An entry's spectrum is made when it is first kept; without memory the entry stays empty.
             if (entry != nullptr && entry->spectrum == nullptr) {
-                entry->spectrum = static_cast<double*>(std::malloc((2 * static_cast<size_t>(n) + 2) * sizeof(double)));
+                entry->spectrum = static_cast<double*>(std::malloc(static_cast<size_t>(n) * sizeof(double)));
                 if (entry->spectrum == nullptr) entry->state = kRingEmpty;
             }
             if (entry != nullptr && entry->spectrum != nullptr) {
-                std::memcpy(entry->spectrum, spectrum, 2 * static_cast<size_t>(n) * sizeof(double));
+                std::memcpy(entry->spectrum, spectrum, static_cast<size_t>(n) * sizeof(double));
                 if (entry->state == kRingStoreOnce) {
                     entry->state = kRingEmpty;
                 } else if (entry->state == kRingComputing) {

@@ -87,43 +87,85 @@ struct CorrelationSums {
 constexpr uint32_t kIndexShift = 64 - 15;
 
 #if defined(__SSE2__)
+// The sine table as pairs: entry k holds sine k and cosine k (sine k + kSineTableSize / 4), so that one
+// 8-byte load gives both values of a sample. Made once from DLSineTable, which never changes once made.
+struct SineCosinePair {
+    float sine;
+    float cosine;
+};
+
+const SineCosinePair* SineCosinePairs() {
+    static const SineCosinePair* const pairs = [] {
+        static SineCosinePair table[kSineTableSize];
+        for (uint32_t k = 0; k < kSineTableSize; ++k) {
+            table[k] = {DLSineTable[k], DLSineTable[k + kSineTableSize / 4]};
+        }
+        return table;
+    }();
+    return pairs;
+}
+
 // Adds x sin and (withCosine) x cos over `quads` groups of four samples from signal, two sums to a
 // register; acc is the accumulator of the first sample.
 template <bool withCosine>
 void CorrelateQuads(const float* signal, uint32_t quads, uint64_t acc, uint64_t step, CorrelationSums* sums) {
-    const float* const sine = DLSineTable;
-    const float* const cosine = DLSineTable + kSineTableSize / 4;
-    __m128d s01 = _mm_loadu_pd(sums->sine);
-    __m128d s23 = _mm_loadu_pd(sums->sine + 2);
-    __m128d c01 = _mm_loadu_pd(sums->cosine);
-    __m128d c23 = _mm_loadu_pd(sums->cosine + 2);
     uint64_t high = acc << 17;
     const uint64_t highStep = step << 17;
-    for (uint32_t q = 0; q < quads; ++q, signal += 4) {
-        const uint64_t high1 = high + highStep;
-        const uint64_t high2 = high1 + highStep;
-        const uint64_t high3 = high2 + highStep;
-        const uint32_t k0 = static_cast<uint32_t>(high >> kIndexShift);
-        const uint32_t k1 = static_cast<uint32_t>(high1 >> kIndexShift);
-        const uint32_t k2 = static_cast<uint32_t>(high2 >> kIndexShift);
-        const uint32_t k3 = static_cast<uint32_t>(high3 >> kIndexShift);
-        high = high3 + highStep;
-        const __m128 x = _mm_loadu_ps(signal);
-        const __m128d x01 = _mm_cvtps_pd(x);
-        const __m128d x23 = _mm_cvtps_pd(_mm_movehl_ps(x, x));
-        const __m128 sv = _mm_setr_ps(sine[k0], sine[k1], sine[k2], sine[k3]);
-        s01 = _mm_add_pd(s01, _mm_mul_pd(x01, _mm_cvtps_pd(sv)));
-        s23 = _mm_add_pd(s23, _mm_mul_pd(x23, _mm_cvtps_pd(_mm_movehl_ps(sv, sv))));
-        if constexpr (withCosine) {
-            const __m128 cv = _mm_setr_ps(cosine[k0], cosine[k1], cosine[k2], cosine[k3]);
-            c01 = _mm_add_pd(c01, _mm_mul_pd(x01, _mm_cvtps_pd(cv)));
-            c23 = _mm_add_pd(c23, _mm_mul_pd(x23, _mm_cvtps_pd(_mm_movehl_ps(cv, cv))));
+    if constexpr (withCosine) {
+        // Each sample's sine and cosine travel together: lane 0 the sine sum, lane 1 the cosine sum of
+        // sample k of each group of four (k = 0..3), so every sum rounds as it would alone.
+        const SineCosinePair* const pairs = SineCosinePairs();
+        __m128d sc0 = _mm_setr_pd(sums->sine[0], sums->cosine[0]);
+        __m128d sc1 = _mm_setr_pd(sums->sine[1], sums->cosine[1]);
+        __m128d sc2 = _mm_setr_pd(sums->sine[2], sums->cosine[2]);
+        __m128d sc3 = _mm_setr_pd(sums->sine[3], sums->cosine[3]);
+        for (uint32_t q = 0; q < quads; ++q, signal += 4) {
+            const uint64_t high1 = high + highStep;
+            const uint64_t high2 = high1 + highStep;
+            const uint64_t high3 = high2 + highStep;
+            const __m128d p0 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
+                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
+            const __m128d p1 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
+                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high1 >> kIndexShift)]))));
+            const __m128d p2 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
+                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high2 >> kIndexShift)]))));
+            const __m128d p3 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
+                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high3 >> kIndexShift)]))));
+            high = high3 + highStep;
+            sc0 = _mm_add_pd(sc0, _mm_mul_pd(_mm_set1_pd(signal[0]), p0));
+            sc1 = _mm_add_pd(sc1, _mm_mul_pd(_mm_set1_pd(signal[1]), p1));
+            sc2 = _mm_add_pd(sc2, _mm_mul_pd(_mm_set1_pd(signal[2]), p2));
+            sc3 = _mm_add_pd(sc3, _mm_mul_pd(_mm_set1_pd(signal[3]), p3));
         }
+        _mm_storel_pd(&sums->sine[0], sc0);
+        _mm_storeh_pd(&sums->cosine[0], sc0);
+        _mm_storel_pd(&sums->sine[1], sc1);
+        _mm_storeh_pd(&sums->cosine[1], sc1);
+        _mm_storel_pd(&sums->sine[2], sc2);
+        _mm_storeh_pd(&sums->cosine[2], sc2);
+        _mm_storel_pd(&sums->sine[3], sc3);
+        _mm_storeh_pd(&sums->cosine[3], sc3);
+    } else {
+        const float* const sine = DLSineTable;
+        __m128d s01 = _mm_loadu_pd(sums->sine);
+        __m128d s23 = _mm_loadu_pd(sums->sine + 2);
+        for (uint32_t q = 0; q < quads; ++q, signal += 4) {
+            const uint64_t high1 = high + highStep;
+            const uint64_t high2 = high1 + highStep;
+            const uint64_t high3 = high2 + highStep;
+            const uint32_t k0 = static_cast<uint32_t>(high >> kIndexShift);
+            const uint32_t k1 = static_cast<uint32_t>(high1 >> kIndexShift);
+            const uint32_t k2 = static_cast<uint32_t>(high2 >> kIndexShift);
+            const uint32_t k3 = static_cast<uint32_t>(high3 >> kIndexShift);
+            high = high3 + highStep;
+            const __m128 x = _mm_loadu_ps(signal);
+            const __m128 sv = _mm_setr_ps(sine[k0], sine[k1], sine[k2], sine[k3]);
+            s01 = _mm_add_pd(s01, _mm_mul_pd(_mm_cvtps_pd(x), _mm_cvtps_pd(sv)));
+            s23 = _mm_add_pd(s23, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(x, x)), _mm_cvtps_pd(_mm_movehl_ps(sv, sv))));
+        }
+        _mm_storeu_pd(sums->sine, s01);
+        _mm_storeu_pd(sums->sine + 2, s23);
     }
-    _mm_storeu_pd(sums->sine, s01);
-    _mm_storeu_pd(sums->sine + 2, s23);
-    _mm_storeu_pd(sums->cosine, c01);
-    _mm_storeu_pd(sums->cosine + 2, c23);
 }
 #else
 template <bool withCosine>
