@@ -46,6 +46,7 @@
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
 #include "platform/app_folder_tree.h"
 #include "platform/fft.h"
@@ -311,9 +312,9 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 2;
     }
-    polyphony = static_cast<uint16_t>(args.size() == 3 ? std::strtoul(args[2].c_str(), nullptr, 0)
-                                                       : FepperInstrumentIdOfKind(0));
-    std::printf("analysis mode    %u (%s)\n", static_cast<unsigned>(polyphony), ModeName(polyphony).c_str());
+    FepAnalysisMode = static_cast<uint16_t>(args.size() == 3 ? std::strtoul(args[2].c_str(), nullptr, 0)
+                                                             : FepperInstrumentIdOfKind(0));
+    std::printf("analysis mode    %u (%s)\n", static_cast<unsigned>(FepAnalysisMode), ModeName(FepAnalysisMode).c_str());
     const std::filesystem::path input = std::filesystem::absolute(args[0]);
     const std::filesystem::path output = std::filesystem::absolute(args[1]);
     const std::filesystem::path scratch = output / "bench_home";

@@ -157,7 +157,7 @@ DLBlockWorkFunctions DLBlockWork = kStandardBlockWork;
 
 bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     DLEngineMutexesInit();
-    DLSetAnalysisMode(polyphony, false);
+    DLSetAnalysisMode(FepAnalysisMode, false);
     if (!sectioned) {
         MutexGuard guard(&SectionMutex);
         DLBlockRoadCounter = 0;

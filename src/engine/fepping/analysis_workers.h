@@ -61,7 +61,7 @@ extern DLBlockWorkFunctions DLBlockWork;
 // The standard per-block work (what DLBlockWork holds at start).
 extern const DLBlockWorkFunctions kStandardBlockWork;
 
-// Prepares a run on the current track: applies `polyphony` as the mode, resets the block road counter
+// Prepares a run on the current track: applies FepAnalysisMode (fepping_options.h) as the mode, resets the block road counter
 // when not sectioned, sets the run constants; unless prepareOnly, sets up the spectral state, the
 // per-section limit and creates min(limit x sections (1 when not sectioned), FepperThreadBudget, 128)
 // workers. Returns true. Fepping task or main thread, while no run is active.
