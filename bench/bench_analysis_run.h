@@ -8,8 +8,10 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
+#include "engine/fepping_options.h"
 
-// Sets up the run (prepareOnly: start no workers). The caller then readies its block state.
+// Sets up the run (prepareOnly: start no workers) in the mode FepAnalysisMode asks for. The caller then
+// readies its block state.
 inline void PrepareBenchAnalysisRun(bool prepareOnly) {
     DLNumTracks = 1;
     DLCurrentTrack = 0;

@@ -13,10 +13,11 @@
 // the notes are written as CSV, one a line: onset s, offset s, pitch as a MIDI note and the cents of the
 // mean fundamental from it, percussion flag (1 or 0) and layer id; bench/compare_notes.py compares two such
 // lists. --workers n sets the processor counts the worker budget is made from (to measure how the fep
-// scales). bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool:
+// scales). --blocks prints each block's section, analysis times and store time, and how many analyses
+// ran at once on average. bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool:
 // built with the tree, not run by the tests.
 //
-//   fep_render_bench input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n]
+//   fep_render_bench input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n] [--blocks]
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -29,6 +30,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -39,10 +41,12 @@
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
+#include "engine/analysis/block_state.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping_options.h"
 #include "engine/fepping_task.h"
 #include "platform/app_folder_tree.h"
 #include "platform/fft.h"
@@ -188,10 +192,33 @@ std::atomic<int64_t> AnalyseNanoseconds{0};
 std::atomic<int64_t> StoreNanoseconds{0};
 std::atomic<int32_t> BlocksAnalysed{0};
 
+// One block's times for --blocks: wall seconds from the fep's start at the analysis's start and end
+// and at the store's end, and the analysis's CPU seconds.
+struct BlockTimes {
+    int32_t section = 0;
+    int32_t block = 0;
+    double analyseStart = 0.0;
+    double analyseEnd = 0.0;
+    double storeEnd = 0.0;
+    double analyseCpu = 0.0;
+};
+Clock::time_point FepStart;
+std::mutex BlockTimesMutex;
+std::vector<BlockTimes> BlockTimeList;
+thread_local BlockTimes CurrentBlock;
+
+double SinceFepStart() { return std::chrono::duration<double>(Clock::now() - FepStart).count(); }
+
 void TimedAnalyse(DLBlockState* state) {
+    CurrentBlock = BlockTimes{};
+    CurrentBlock.analyseStart = SinceFepStart();
     const double started = ThreadCpuSeconds();
     kStandardBlockWork.analyse(state);
-    AnalyseNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+    CurrentBlock.analyseCpu = ThreadCpuSeconds() - started;
+    AnalyseNanoseconds += static_cast<int64_t>(CurrentBlock.analyseCpu * 1e9);
+    CurrentBlock.analyseEnd = SinceFepStart();
+    CurrentBlock.section = state->section;
+    CurrentBlock.block = state->block;
     ++BlocksAnalysed;
 }
 
@@ -199,6 +226,23 @@ void TimedStore(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
     const double started = ThreadCpuSeconds();
     kStandardBlockWork.store(state, fromFrame, toFrame);
     StoreNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+    CurrentBlock.storeEnd = SinceFepStart();
+    std::lock_guard<std::mutex> guard(BlockTimesMutex);
+    BlockTimeList.push_back(CurrentBlock);
+}
+
+// Prints each block's times, in order of analysis start, and how many analyses ran at once on average.
+void PrintBlockTimes(double fepSeconds) {
+    std::sort(BlockTimeList.begin(), BlockTimeList.end(),
+              [](const BlockTimes& a, const BlockTimes& b) { return a.analyseStart < b.analyseStart; });
+    double busy = 0.0;
+    std::printf("blocks           section block  analysis from .. to (CPU)   stored at (wall s from the fep's start)\n");
+    for (const BlockTimes& t : BlockTimeList) {
+        std::printf("                 %7d %5d  %7.3f .. %7.3f (%6.3f)  %7.3f\n", t.section, t.block, t.analyseStart,
+                    t.analyseEnd, t.analyseCpu, t.storeEnd);
+        busy += t.analyseEnd - t.analyseStart;
+    }
+    std::printf("analyses at once %.2f on average\n", fepSeconds > 0.0 ? busy / fepSeconds : 0.0);
 }
 
 // CPU seconds of every thread of the process so far, user and system.
@@ -250,9 +294,12 @@ int main(int argc, char** argv) {
     std::vector<std::string> args;
     std::string csvPath;
     int32_t workers = 0;  // 0: as many as the processor count gives
+    bool blockTimes = false;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--csv") == 0 && i + 1 < argc) {
             csvPath = argv[++i];
+        } else if (std::strcmp(argv[i], "--blocks") == 0) {
+            blockTimes = true;
         } else if (std::strcmp(argv[i], "--workers") == 0 && i + 1 < argc) {
             workers = static_cast<int32_t>(std::strtol(argv[++i], nullptr, 10));
         } else {
@@ -260,13 +307,14 @@ int main(int argc, char** argv) {
         }
     }
     if (args.size() != 2 && args.size() != 3) {
-        std::fprintf(stderr, "usage: %s input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n]\n",
+        std::fprintf(stderr,
+                     "usage: %s input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n] [--blocks]\n",
                      argv[0]);
         return 2;
     }
-    polyphony = static_cast<uint16_t>(args.size() == 3 ? std::strtoul(args[2].c_str(), nullptr, 0)
-                                                       : FepperInstrumentIdOfKind(0));
-    std::printf("analysis mode    %u (%s)\n", static_cast<unsigned>(polyphony), ModeName(polyphony).c_str());
+    FepAnalysisMode = static_cast<uint16_t>(args.size() == 3 ? std::strtoul(args[2].c_str(), nullptr, 0)
+                                                             : FepperInstrumentIdOfKind(0));
+    std::printf("analysis mode    %u (%s)\n", static_cast<unsigned>(FepAnalysisMode), ModeName(FepAnalysisMode).c_str());
     const std::filesystem::path input = std::filesystem::absolute(args[0]);
     const std::filesystem::path output = std::filesystem::absolute(args[1]);
     const std::filesystem::path scratch = output / "bench_home";
@@ -303,6 +351,7 @@ int main(int argc, char** argv) {
     DLBlockWork.analyse = TimedAnalyse;
     DLBlockWork.store = TimedStore;
     const auto fepStarted = Clock::now();
+    FepStart = fepStarted;
     const double fepCpuStarted = ProcessCpuSeconds();
     const std::string inputText = input.string();
     const std::u16string inputPath(inputText.begin(), inputText.end());
@@ -353,6 +402,7 @@ int main(int argc, char** argv) {
     std::printf("  slice store    %.3f s CPU\n", storeCpu);
     std::printf("  the rest       %.3f s CPU (input feed, notes from slices, recognition, waiting)\n",
                 fepCpu - analyseCpu - storeCpu);
+    if (blockTimes) PrintBlockTimes(fepSeconds);
     std::printf("notes            %u\n", notes);
     std::printf("save             %.3f s wall, %.3f s CPU%s\n", saveSeconds, saveCpu, saved == 1 ? "" : " (FAILED)");
     std::printf("render           %.3f s wall, %.3f s CPU%s\n", renderSeconds, renderCpu,

@@ -25,7 +25,7 @@ struct ChordRun {
     std::unique_ptr<DLBlockState> state = std::make_unique<DLBlockState>();
 
     ChordRun() {
-        polyphony = 4;
+        FepAnalysisMode = 4;
         PrepareBenchAnalysisRun(true);
         DLAnalysisSetupRunSpectra();
         DLWorkerContextInit(state.get());

@@ -7,7 +7,7 @@
 #include "document/note_visibility.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_pending_files.h"
-#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping_options.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/message_by_key.h"
@@ -32,6 +32,6 @@ bool DLOpenAudioFile(const char16_t* path, int32_t /*flag*/) {
     }
     // The fep runs here, in one process: it can only take one instrument.
     if (!FepperShowOptions(false, 0, true)) return false;
-    if (FepperMaxNotesCode != 0xFFFF) polyphony = FepperMaxNotesCode;
+    if (FepperMaxNotesCode != 0xFFFF) FepAnalysisMode = FepperMaxNotesCode;
     return FepCreate(path, 1, 0, 0) >= 0;
 }

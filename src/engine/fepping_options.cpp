@@ -9,6 +9,7 @@ float FepRangeEnd = -1.0f;
 int32_t FepFirstNewNote = -1;
 int16_t FepTargetLayer = -1;
 bool FepQueued = false;
+uint16_t FepAnalysisMode = 0;
 bool FeppingPitchSplitOverride = true;
 
 void FepOptionsTakeFirstNewNote() {

@@ -18,6 +18,10 @@ extern int32_t FepFirstNewNote;
 extern int16_t FepTargetLayer;
 // The fep runs as a queued Fepper job (its thread budget is capped at 2).
 extern bool FepQueued;
+// The analysis mode the next fep or capture asks for: a mode code (65280..65286, 65024) or a plain
+// voice count; 0 keeps only the unpitched band notes. DLAnalysisStart makes the run record from it;
+// what the run then seeks is read from the record (and its view `polyphony`), never from here.
+extern uint16_t FepAnalysisMode;
 
 // Takes the current track's note count as FepFirstNewNote (0 without a current track).
 // Interim: the fep options dialog and presets are not built; this is the one option they set per fep.

@@ -16,7 +16,7 @@
 #include "document/note_visibility.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_pending_files.h"
-#include "engine/fepping/analysis_modes.h"
+#include "engine/fepping_options.h"
 #include "platform/message_text.h"
 #include "platform/system_string.h"
 #include "storage/fep_naming.h"
@@ -50,7 +50,7 @@ protected:
         CurrentFep = -1;
         optionsAnswer = true;
         optionsShown = 0;
-        savedPolyphony = polyphony;
+        savedMode = FepAnalysisMode;
         FepperMaxNotesCode = 0xFFFF;
         ClearShownMessages();
     }
@@ -60,7 +60,7 @@ protected:
         InputCapturePending = false;
         RecordStopIndex.store(-1);
         FeppingInProgress = false;
-        polyphony = savedPolyphony;
+        FepAnalysisMode = savedMode;
         FepperMaxNotesCode = 0xFFFF;
         FepOwnedTrackFixture::TearDown();
     }
@@ -70,7 +70,7 @@ protected:
         return WideToUtf8(text);
     }
 
-    uint16_t savedPolyphony = 0;
+    uint16_t savedMode = 0;
     ScopedHook<FepperPendingFileHooks> options_{SetFepperPendingFileHooks, OptionsHooks()};
     ScopedHook<FepCutHooks> cuts_{SetFepCutHooks, CreationHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, FepViewHooks{}};
@@ -125,7 +125,7 @@ TEST_F(OpenAudioFile, TheOptionsDecideAndTheNewFepFepsInTheChosenInstrumentsMode
     ASSERT_EQ(FepListCount, 1u) << "no Fep was made for the opened file";
     EXPECT_EQ(std::u16string(FepListEntries[0].name), u"song");
     EXPECT_EQ(CurrentFep, 0) << "the new Fep was not made current";
-    EXPECT_EQ(polyphony, 0xFF02) << "the fep does not run in the chosen instrument's mode";
+    EXPECT_EQ(FepAnalysisMode, 0xFF02) << "the fep does not run in the chosen instrument's mode";
     EXPECT_EQ(*FepperChoice, kFepperChoiceSingle) << "stems were offered for a fep in this process";
 }
 

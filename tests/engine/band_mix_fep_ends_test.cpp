@@ -51,7 +51,7 @@ TEST_F(BandMixFepEnds, TheBandMixFepsToTheEndInTheBandAndInstrumentModes) {
         SCOPED_TRACE(mode.name);
         const int32_t fresh = AddTrack(FixtureTrack{}, true);
         ASSERT_GE(fresh, 0) << "no track to fep into";
-        polyphony = mode.mode;
+        FepAnalysisMode = mode.mode;
         ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the recording was not fepped";
         ASSERT_TRUE(WaitUntil(240.0, [] { return FeppingTaskExists.load() == 0; }))
             << "the fep of the band mix did not end (an analysis worker is stuck)";

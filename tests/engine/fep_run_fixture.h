@@ -1,5 +1,5 @@
 // A fresh current track to fep into, with the fep road's globals set to known values for each test: a
-// budget of two workers, no downmix, the run record at its defaults with eight voices asked for, no layer
+// budget of two workers, no downmix, the run record at its defaults with eight voices asked for (FepAnalysisMode), no layer
 // or range, the standard per-block work; afterwards waits (bounded) for the fepping task to end and puts
 // the globals and source wave back.
 #pragma once
@@ -40,7 +40,7 @@ protected:
         DLMemoryWorkerLimit = kMaxWorkers;
         DLSettings.downmixToMono = false;
         DLResetRunSettings();  // no mode left over from an earlier fep
-        polyphony = 8;
+        FepAnalysisMode = 8;
         FepRecogniseInstruments = 1;
         FepTargetLayer = -1;
         FepRangeStart = -1.0f;
@@ -59,6 +59,7 @@ protected:
         FepTargetLayer = -1;
         FepFirstNewNote = -1;
         DLResetRunSettings();
+        FepAnalysisMode = 0;
         DLSettings.downmixToMono = false;
         PhysicalCPUCount = savedPhysical;
         LogicalCPUCount = savedLogical;
@@ -80,7 +81,7 @@ protected:
                               std::vector<float>* render) {
         const int32_t fresh = AddTrack(FixtureTrack{}, true);
         ASSERT_GE(fresh, 0) << "no track to fep into";
-        polyphony = mode;
+        FepAnalysisMode = mode;
         ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the recording was not fepped";
         ASSERT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
         DrainMainQueue();

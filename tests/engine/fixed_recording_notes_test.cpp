@@ -246,7 +246,7 @@ TEST_F(FixedRecordingNotes, EachModeFindsThePinnedNotes) {
         SortNotes(&pinned);
         const int32_t fresh = AddTrack(FixtureTrack{}, true);
         ASSERT_GE(fresh, 0) << "no track to fep into";
-        polyphony = row.mode;
+        FepAnalysisMode = row.mode;
         ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the fixed recording was not fepped";
         ASSERT_TRUE(WaitUntil(300.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
         DrainMainQueue();

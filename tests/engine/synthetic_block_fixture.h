@@ -20,6 +20,7 @@
 #include "engine/analysis/fir_band_filters.h"
 #include "engine/analysis/fundamental_selection.h"
 #include "engine/fepping/analysis_modes.h"
+#include "engine/fepping_options.h"
 
 // One sine of a test signal: channel group (0 mono or mix, 1 left, 2 right), amplitude (full scale
 // 32767), frequency.
@@ -33,8 +34,8 @@ class SyntheticBlock {
 public:
     // polyphonyCode: a voice count or a mode code, applied when the run starts; channelSlots 1 or 3.
     SyntheticBlock(uint16_t polyphonyCode, uint32_t channelSlots) {
-        savedPolyphony_ = polyphony;
-        polyphony = polyphonyCode;
+        savedMode_ = FepAnalysisMode;
+        FepAnalysisMode = polyphonyCode;
         PlaybackStartTime = 0.0;
         run_ = std::make_unique<AnalysisRun>(44100, channelSlots);
         DLBlockState* s = run_->state();
@@ -49,7 +50,7 @@ public:
     ~SyntheticBlock() {
         run_.reset();
         DLSetAnalysisMode(12, false);
-        polyphony = savedPolyphony_;
+        FepAnalysisMode = savedMode_;
     }
     SyntheticBlock(const SyntheticBlock&) = delete;
     SyntheticBlock& operator=(const SyntheticBlock&) = delete;
@@ -103,5 +104,5 @@ private:
     std::unique_ptr<AnalysisRun> run_;
     std::vector<DLFrameNotes> history_;
     std::vector<std::vector<DLHarmonicGroup>> groups_;
-    uint16_t savedPolyphony_ = 0;
+    uint16_t savedMode_ = 0;
 };

@@ -303,7 +303,7 @@ TEST_F(WaveFep, StereoBlocksReachTheSegmentationAsThreeModes) {
         if (c != 0 || (f / 4000) % 2 == 0) return 0;
         return static_cast<int32_t>((f * 2654435761u >> 16) % 16001) - 8000;
     };
-    polyphony = 0;
+    FepAnalysisMode = 0;
     segmentBlocks.store(true);
     ASSERT_TRUE(Fep(WriteTestWave("left_only.wav", layout, leftNoise)));
     EXPECT_EQ(AnalysisChannelSlots, 3u) << "a stereo fep did not analyse three channel modes";

@@ -85,7 +85,7 @@ TEST_F(ShippedTimbreData, NotesItWasNotTaughtLandOnTheirOwnTypeOrItsSibling) {
         SCOPED_TRACE(row.file);
         const int32_t fresh = AddTrack(FixtureTrack{}, true);
         ASSERT_GE(fresh, 0) << "no track to fep into";
-        polyphony = 8;
+        FepAnalysisMode = 8;
         FepRecogniseInstruments = 1;
         const std::u16string path = Utf8ToWide(std::string(KORVO_TEST_DATA_DIR) + "/" + row.file);
         ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the render was not fepped";

@@ -13,6 +13,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/wake_signal.h"
 #include "engine/segmentation/event_regions.h"
 #include "engine/segmentation/segmentation_drivers.h"
 #include "platform/task.h"
@@ -57,6 +58,14 @@ MutexHandle* Mutex() { return &DLHandoverMutex; }
 
 void Lock() { WaitForMutex(Mutex(), kWaitForever); }
 void Unlock() { ReleaseMutex(Mutex()); }
+
+// Moves a record (held under the mutex) to a stage, lets go of the mutex and wakes the blocks waiting
+// for their predecessor.
+void PublishStage(DLHandoverRecord* r, uint32_t stage) {
+    r->stage = stage;
+    Unlock();
+    DLHandoverWake.Notify();
+}
 
 // The worker's bound fields; false when it is not bound. Takes the mutex briefly.
 bool FieldsOf(const DLBlockState* worker, DLHandoverWorkerFields* out) {
@@ -118,8 +127,7 @@ void PutHistory(DLBlockState* worker, uint32_t which, uint32_t stage, int32_t up
     DLCarriedRegionsFree(r->carried[which], r->carriedCount[which]);
     r->carried[which] = buffer;
     r->carriedCount[which] = count;
-    r->stage = stage;
-    Unlock();
+    PublishStage(r, stage);
 }
 
 int32_t GetHistory(DLBlockState* worker, uint32_t which, uint32_t stage, DLSegRegion** buffer, uint32_t* count) {
@@ -220,6 +228,7 @@ DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k) {
     if (!FieldsOf(worker, &fields)) return nullptr;
     if (fields.blockIndex == fields.sectionFirstBlock) return nullptr;
     for (;;) {
+        const uint64_t ticket = DLHandoverWake.Ticket();
         Lock();
         DLHandoverRecord* r = Find(fields.blockIndex - 1, fields.sectionKey);
         if (r != nullptr && r->stage >= k) return r;
@@ -227,7 +236,7 @@ DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k) {
         // A predecessor abandoned by a stop may never publish; the block then goes on as one without
         // a predecessor and is itself dropped before it is stored.
         if (FeppingStopRequested.load() != 0) return nullptr;
-        SleepMs(kHandoverPollMs);
+        DLHandoverWake.WaitAfter(ticket, kFeppingWaitLimitMs);
     }
 }
 
@@ -275,8 +284,7 @@ void DLHandoverPutPeakFrames(DLBlockState* worker, int32_t fromFrame, int32_t to
         r->peakCounts[i] = count;
     }
     r->peakFrameCount = static_cast<uint32_t>(n);
-    r->stage = 3;
-    Unlock();
+    PublishStage(r, 3);
 }
 
 int32_t DLHandoverGetPeakFrames(DLBlockState* worker, DLSpectralPeak** firstPeaks, uint32_t* firstCount) {
@@ -305,8 +313,7 @@ void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count)
     if (r == nullptr) return;
     if (count == 0 && window == nullptr) {
         r->noteCount = 0;
-        r->stage = 4;
-        Unlock();
+        PublishStage(r, 4);
         return;
     }
     const size_t bytes = r->noteEntryBytes;
@@ -327,8 +334,7 @@ void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count)
         std::memset(r->noteWindow + copy * bytes, 0, (r->windowEntries - copy) * bytes);
     }
     r->noteCount = count;
-    r->stage = 4;
-    Unlock();
+    PublishStage(r, 4);
 }
 
 void DLHandoverGetNoteWindow(DLBlockState* worker, void** window, uint32_t* count) {
@@ -372,8 +378,7 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
         out.pointCount = static_cast<uint16_t>(points);
         out.startFrame = static_cast<int16_t>(s - d0 - blockFrames);
     }
-    r->stage = 6;
-    Unlock();
+    PublishStage(r, 6);
 }
 
 void DLHandoverGetOpenTracks(DLBlockState* worker, DLPartialTrack** tracks, uint32_t* count) {

@@ -1,8 +1,9 @@
 // The block hand-over: the store through which an analysis block publishes, stage by stage, the state
 // its successor in the same section needs (band history, seam peaks, the recent-note window, carried
 // segmentation regions, open partial tracks), and through which the successor waits for it and takes
-// it over. One global list of records under DLHandoverMutex; a reader polls every 30 ms with the mutex
-// released between polls. Data handed out by pointer stays the predecessor's until DLHandoverFree.
+// it over. One global list of records under DLHandoverMutex; a reader waits with the mutex released
+// until a stage is published (DLHandoverWake, engine/fepping/wake_signal.h). Data handed out by
+// pointer stays the predecessor's until DLHandoverFree.
 #pragma once
 
 #include <cstdint>
@@ -15,8 +16,6 @@ struct DLSegRegion;
 
 // Open partial tracks one hand-over record holds.
 constexpr uint32_t kMaxHandoverTracks = 15360;
-// Poll period of a reader waiting for its predecessor, ms.
-constexpr int64_t kHandoverPollMs = 30;
 
 // Guards the record list and every record. Made on first use; waited on without a time-out.
 extern MutexHandle DLHandoverMutex;

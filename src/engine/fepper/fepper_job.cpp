@@ -17,7 +17,6 @@
 #include "engine/analysis/loudness_tables.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_file.h"
-#include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"
@@ -61,7 +60,7 @@ void ApplyJobOptions(const FepperJob& job) {
     DLSettings.reduceThreads = (job.flags & kFepperJobFewerThreads) != 0;
     FepQueued = (job.flags & kFepperJobShared) != 0;
     const uint16_t mode = FepperInstrumentIdOfKind((job.flags & kFepperJobKindMask) >> kFepperJobKindShift);
-    if (mode != 0xFFFF) polyphony = mode;
+    if (mode != 0xFFFF) FepAnalysisMode = mode;
 }
 
 // The fep's progress 0..99: the share of the source's blocks handed to the analysis.

@@ -21,8 +21,8 @@ constexpr uint16_t kMode65024 = 65024;
 constexpr uint16_t kNoPendingMode = 65535;
 
 // Interim: the segmentation, band groups, grouping, candidate choice and support tables still read these views.
-// Before DLSetAnalysisMode: a mode code or a plain voice count; afterwards the voices sought per
-// frame (0 selects the default block path, 1 the shortest minimum track length).
+// The voices sought per frame of the current (or last) run (0 selects the default block path, 1 the
+// shortest minimum track length). The mode a fep asks for is FepAnalysisMode (fepping_options.h).
 extern uint16_t polyphony;
 extern uint16_t polyphonyCap;             // upper bound of polyphony; 12 at start
 extern std::atomic<uint16_t> pendingMode; // a mode to apply at the next block; kNoPendingMode none

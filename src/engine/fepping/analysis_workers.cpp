@@ -21,6 +21,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
+#include "engine/fepping/wake_signal.h"
 #include "engine/fepping_options.h"
 #include "platform/editor_setting_values.h"
 #include "platform/main_queue.h"
@@ -32,7 +33,6 @@ uint32_t DLMemoryWorkerLimit = kMaxWorkers;
 
 namespace {
 
-constexpr int64_t kPollMs = 30;
 constexpr uint32_t kWorkerWeight = 100;
 
 // The block's analysis on the worker's state: its hand-over record, the per-block resets and the
@@ -52,8 +52,11 @@ void StoreBlock(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
 uint32_t ChannelCount() { return AnalysisChannelSlots >= 3 ? 3 : 1; }
 
 void SetState(DLWorkerBlock* record, uint32_t state) {
-    MutexGuard guard(&WorkerMutex);
-    record->state = state;
+    {
+        MutexGuard guard(&WorkerMutex);
+        record->state = state;
+    }
+    DLWorkerWake.Notify();
 }
 
 // Waits until the block's turn to store has come: every earlier block of its section (or of the
@@ -61,6 +64,7 @@ void SetState(DLWorkerBlock* record, uint32_t state) {
 // its successor waiting.
 bool WaitForStoreTurn(DLWorkerBlock* record, int32_t block, int32_t section) {
     for (;;) {
+        const uint64_t ticket = DLWorkerWake.Ticket();
         {
             MutexGuard workers(&WorkerMutex);
             if (record->state == kWorkerStopRequested || record->state == kWorkerStopped) return false;
@@ -69,7 +73,7 @@ bool WaitForStoreTurn(DLWorkerBlock* record, int32_t block, int32_t section) {
             if (block <= stored) return true;
         }
         if (FeppingStopRequested.load() != 0) return false;
-        SleepMs(kPollMs);
+        DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
     }
 }
 
@@ -94,6 +98,7 @@ void StoreRange(const DLBlockState* state, int32_t* fromFrame, int32_t* toFrame)
 // The loop of a worker whose block state is ready; returns when it is to stop.
 void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
     for (;;) {
+        const uint64_t ticket = DLWorkerWake.Ticket();
         uint32_t seen;
         {
             MutexGuard guard(&WorkerMutex);
@@ -101,7 +106,7 @@ void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
             if (seen == kWorkerHandedOver) record->state = kWorkerAnalysing;
         }
         if (seen != kWorkerHandedOver) {
-            SleepMs(kPollMs);
+            DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
             if ((seen == kWorkerIdle || seen == kWorkerAnalysing) && FeppingStopRequested.load() == 0) continue;
             return;
         }
@@ -120,13 +125,21 @@ void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
         int32_t to = 0;
         StoreRange(state, &from, &to);
         DLBlockWork.store(state, from, to);
-        MutexGuard workers(&WorkerMutex);
-        MutexGuard sections(&SectionMutex);
-        if (state->section >= 0) DLSections[state->section].nextStore += 1;
-        else DLBlockRoadCounter += 1;
-        if (record->state != kWorkerAnalysing) return;
-        record->state = kWorkerIdle;
-        if (state->section >= 0) DLSections[state->section].activeWorkers -= 1;
+        bool goOn = false;
+        {
+            MutexGuard workers(&WorkerMutex);
+            MutexGuard sections(&SectionMutex);
+            if (state->section >= 0) DLSections[state->section].nextStore += 1;
+            else DLBlockRoadCounter += 1;
+            if (record->state == kWorkerAnalysing) {
+                goOn = true;
+                record->state = kWorkerIdle;
+                if (state->section >= 0) DLSections[state->section].activeWorkers -= 1;
+            }
+        }
+        // The next block's store turn, a free place in the section and an idle worker.
+        DLWorkerWake.Notify();
+        if (!goOn) return;
     }
 }
 
@@ -144,7 +157,7 @@ DLBlockWorkFunctions DLBlockWork = kStandardBlockWork;
 
 bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     DLEngineMutexesInit();
-    DLSetAnalysisMode(polyphony, false);
+    DLSetAnalysisMode(FepAnalysisMode, false);
     if (!sectioned) {
         MutexGuard guard(&SectionMutex);
         DLBlockRoadCounter = 0;
@@ -183,15 +196,19 @@ void DLAnalysisWorker(void* parameter) {
     DLBlockState* state = new (std::nothrow) DLBlockState();
     if (state == nullptr || !DLBlockWork.prepare(state)) {
         delete state;
-        MutexGuard guard(&WorkerMutex);
-        record->initFailed = 1;
-        record->state = kWorkerStopped;
+        {
+            MutexGuard guard(&WorkerMutex);
+            record->initFailed = 1;
+            record->state = kWorkerStopped;
+        }
+        DLWorkerWake.Notify();
         return;
     }
     {
         MutexGuard guard(&WorkerMutex);
         if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) record->state = kWorkerIdle;
     }
+    DLWorkerWake.Notify();
     WorkBlocks(record, state);
     DLBlockWork.release(state);
     delete state;
@@ -226,6 +243,7 @@ void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record) {
 bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firstBlock, int32_t block, bool last,
                            int32_t section) {
     for (;;) {
+        const uint64_t ticket = DLWorkerWake.Ticket();
         bool allStopping = true;
         bool allFailed = true;
         {
@@ -248,6 +266,8 @@ bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firs
                 record->section = section;
                 record->last = last ? 1 : 0;
                 record->state = kWorkerHandedOver;
+                guard.Release();
+                DLWorkerWake.Notify();
                 return true;
             }
         }
@@ -255,7 +275,7 @@ bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firs
             FreeChannels(channels);
             return !allFailed;
         }
-        SleepMs(kPollMs);
+        DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
         if (FeppingStopRequested.load() != 0) {
             FreeChannels(channels);
             return true;
@@ -264,17 +284,23 @@ bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firs
 }
 
 void DLStopWorkers() {
-    MutexGuard guard(&WorkerMutex);
-    for (uint32_t i = 0; i < DLWorkerCount; ++i) {
-        DLWorkerBlock* record = DLWorkerTable[i];
-        if (record == nullptr) continue;
-        if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) record->state = kWorkerStopRequested;
+    {
+        MutexGuard guard(&WorkerMutex);
+        for (uint32_t i = 0; i < DLWorkerCount; ++i) {
+            DLWorkerBlock* record = DLWorkerTable[i];
+            if (record == nullptr) continue;
+            if (record->state != kWorkerStopRequested && record->state != kWorkerStopped) {
+                record->state = kWorkerStopRequested;
+            }
+        }
     }
+    DLWorkerWake.Notify();
 }
 
 bool DLWaitWorkersStopped(uint32_t timeOutMs) {
     const uint32_t firstTick = GetTickCountLow32();
     for (;;) {
+        const uint64_t ticket = DLWorkerWake.Ticket();
         {
             MutexGuard guard(&WorkerMutex);
             bool allStopped = true;
@@ -283,14 +309,16 @@ bool DLWaitWorkersStopped(uint32_t timeOutMs) {
             }
             if (allStopped) return true;
         }
-        if (TickDifferenceMs(firstTick, GetTickCountLow32()) >= timeOutMs) return false;
-        SleepMs(kPollMs);
+        const uint32_t waited = TickDifferenceMs(firstTick, GetTickCountLow32());
+        if (waited >= timeOutMs) return false;
+        DLWorkerWake.WaitAfter(ticket, std::min<int64_t>(kFeppingWaitLimitMs, timeOutMs - waited));
     }
 }
 
 void DLAnalysisFinish() {
     if (FeppingStopRequested.load() == 0) {
         for (;;) {
+            const uint64_t ticket = DLWorkerWake.Ticket();
             bool busy = false;
             {
                 MutexGuard guard(&WorkerMutex);
@@ -302,7 +330,7 @@ void DLAnalysisFinish() {
                 }
             }
             if (!busy) break;
-            SleepMs(kPollMs);
+            DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
         }
     }
     DLStopWorkers();

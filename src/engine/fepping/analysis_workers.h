@@ -4,7 +4,8 @@
 // frees the run. Also the worker budget, the memory check that limits it, and the hand-over of a
 // block to an idle worker.
 // Locks: WorkerMutex guards the worker table and the control states, then SectionMutex the counters
-// (engine_mutexes.h); a worker takes SliceStoreMutex alone to store. All waits are 30 ms polls.
+// (engine_mutexes.h); a worker takes SliceStoreMutex alone to store. Waits sleep until DLWorkerWake
+// (wake_signal.h) is notified of a change, looking again at least every 30 ms for a stop.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +61,7 @@ extern DLBlockWorkFunctions DLBlockWork;
 // The standard per-block work (what DLBlockWork holds at start).
 extern const DLBlockWorkFunctions kStandardBlockWork;
 
-// Prepares a run on the current track: applies `polyphony` as the mode, resets the block road counter
+// Prepares a run on the current track: applies FepAnalysisMode (fepping_options.h) as the mode, resets the block road counter
 // when not sectioned, sets the run constants; unless prepareOnly, sets up the spectral state, the
 // per-section limit and creates min(limit x sections (1 when not sectioned), FepperThreadBudget, 128)
 // workers. Returns true. Fepping task or main thread, while no run is active.
@@ -74,7 +75,7 @@ void DLAnalysisWorker(void* parameter);
 void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record);
 
 // Hands a block to the first idle worker: the channel buffers (taken over), lead, end frame, start
-// frame, block, first block, section and last flag; its state becomes 2. Polls every 30 ms while none
+// frame, block, first block, section and last flag; its state becomes 2. Waits for a wake-up while none
 // is idle. When every worker is stopping or stopped, or a stop was asked for, the buffers are freed
 // and the block dropped: true. False (buffers freed) when no worker could ever set up its block state.
 bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firstBlock, int32_t block, bool last,
@@ -82,8 +83,8 @@ bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firs
 
 // Requests a stop (state 4) of every worker not already stopping or stopped.
 void DLStopWorkers();
-// Polls every 30 ms until the worker table is empty or every worker is stopped: true, or false after
-// timeOutMs.
+// Waits (wake-ups, at most 30 ms apart) until the worker table is empty or every worker is stopped:
+// true, or false after timeOutMs.
 bool DLWaitWorkersStopped(uint32_t timeOutMs);
 // Ends a run: unless a stop was asked for, waits until no worker has a block; stops the workers, waits
 // until all have stopped, frees the table and the run's shared state.

@@ -10,6 +10,7 @@
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/wave_checks.h"
+#include "engine/fepping/wake_signal.h"
 #include "engine/fepping_options.h"
 #include "platform/key_state.h"
 #include "platform/task.h"
@@ -111,6 +112,7 @@ bool DLPlanSourceSections(const char16_t* path, uint32_t* start, uint32_t* end) 
 
 int32_t DLNextSectionBlock(int32_t* block) {
     for (;;) {
+        const uint64_t ticket = DLWorkerWake.Ticket();
         bool someAtLimit = false;
         {
             MutexGuard guard(&SectionMutex);
@@ -137,7 +139,7 @@ int32_t DLNextSectionBlock(int32_t* block) {
         }
         // A stop ends the wait too: the workers it would wait for are leaving without storing.
         if (!someAtLimit || FeppingStopRequested.load() != 0) return -1;
-        SleepMs(30);
+        DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
     }
 }
 
