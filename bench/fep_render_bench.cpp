@@ -53,6 +53,8 @@
 #include "platform/folders.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
+#include "recognition/instrument_types.h"
+#include "recognition/recognition_hooks.h"
 #include "render/render_file.h"
 #include "storage/fep_list.h"
 #include "storage/project_save.h"
@@ -341,6 +343,12 @@ int main(int argc, char** argv) {
     CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
+    // Recognition as the program and the Fepper set it up: the analysis mode decides a one-instrument
+    // fep's layer, and the instrument types with their timbre data let pitched notes be scored.
+    RecognitionHooks hooks;
+    hooks.analysisMode = LastAnalysisModeCode;
+    SetRecognitionHooks(hooks);
+    DefaultInstrumentList(nullptr);
     if (DLAddTrack(0, kAddTrackOneList, kAddTrackResetFormat, kAddTrackDeleteTempFiles, kAddTrackInPlace,
                    kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays) != 0) {
         std::fprintf(stderr, "no track could be made\n");
