@@ -22,6 +22,7 @@
 #include "document/slice_store.h"
 #include "document/split_fixture.h"
 #include "engine/fepping/fepping_state.h"
+#include "recognition/percussion_kinds.h"
 
 namespace {
 
@@ -119,9 +120,9 @@ protected:
 }  // namespace
 
 TEST_F(RecordedAudioInputLayerTest, ACaptureIntoTheInputLayersStartsTheLiveInputState) {
+    AddChain(0, 1, 220.0f, false);
     Build(0);
     EXPECT_EQ(NoteCount(track), 0u) << "notes were built with neither fepping nor live input running";
-    DLTracks[track].noteLists[0].count = 0;
     DLLiveInputBegin();
     EXPECT_TRUE(LiveInputActive);
     EXPECT_EQ(LiveInputDevice, IndexOf(mic)) << "the live input device is not the recorded input's index";
@@ -167,6 +168,7 @@ TEST_F(RecordedAudioInputLayerTest, EachInputIsAssignedTheLayerItRecordsInto) {
 TEST_F(RecordedAudioInputLayerTest, RecordedNotesLandOnTheInputLayerAndKeepDrumsOnlyOnADrumsLayer) {
     DLTrack& record = DLTracks[track];
     std::u16string(u"Drums").copy(record.tables->layers[0].name, 5);
+    record.tables->layers[0].name[5] = 0;
     const struct {
         const char* what;
         uint16_t inputLayer;
