@@ -6,5 +6,7 @@
 struct DLNoteData;
 
 // Clears the render-body pointer of every live voice that holds renderBody. Null is allowed.
-// Interim: live input makes no voices yet, so there is nothing to clear.
+// The live voices are the live notes' rendered blocks (input_layers/live_note_table.h): the live-input
+// tick hands each block to the mixer as its note's render body and lets go of it in the same step, so
+// no live voice ever points at a render body the mixer frees, and there is nothing to clear.
 void DLLiveVoicesForgetRenderBody(const DLNoteData* renderBody);

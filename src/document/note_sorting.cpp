@@ -249,11 +249,15 @@ int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint3
     (void)reserved1;
     (void)reserved2;
     (void)reserved3;
+    if (InputLayerRecordingActive(0, 0)) return 0;
+    return DLSortNotesDuringLiveInput(track, first, allowQuicksort);
+}
+
+int32_t DLSortNotesDuringLiveInput(int32_t track, uint32_t first, bool allowQuicksort) {
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return 0;
     DLTrack& record = DLTracks[resolved];
     if (record.noteLists[0].count == 0) return 0;
-    if (InputLayerRecordingActive(0, 0)) return 0;
 
     BulkEditScope bulkEdit;
     EditLock();

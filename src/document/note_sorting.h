@@ -21,6 +21,10 @@ struct DLNote;
 int32_t DLSortNotes(uint32_t reserved1, int32_t track, uint32_t reserved2, uint32_t first, uint32_t reserved3,
                     bool allowQuicksort);
 
+// DLSortNotes without its refusal while a layer receives live input: the live-input tick puts the
+// notes a live recording added in order while it runs.
+int32_t DLSortNotesDuringLiveInput(int32_t track, uint32_t first, bool allowQuicksort);
+
 // Narrows [*first, *end) of list 0 of the track (-1 = current) to the span that holds every note out
 // of order by placement start. Returns true when that span holds more than one note; otherwise false
 // (both set to 0 when nothing is out of order or the span was shorter than two notes).

@@ -108,6 +108,7 @@ int32_t DLAddTrack(uint32_t position, uint32_t listCount, uint32_t resetAudio, u
     track.captureEndFrame = 0;
     track.scaleSegmentCount = 0;
     track.flags = 0;
+    track.flagsWord = 0;
     track.effects = nullptr;
     track.effectCompanions = nullptr;
     track.effectCount = 0;

@@ -47,6 +47,9 @@ constexpr uint8_t kTrackFlagRetune = 0x10;       // the latest notes may be retu
 constexpr uint8_t kTrackFlagAutoScale = 0x20;    // automatic pitch-to-scale
 constexpr uint8_t kTrackSlotInUse = 0x40;        // the slot holds a track
 constexpr uint8_t kTrackFlagLoop = 0x80;         // passed to playback as its loop flag
+// Bit of DLTrack::flagsWord: input-layer mode was switched on while the track was current (its
+// selected layers take live input); cleared when the mode goes off on the current track.
+constexpr uint16_t kTrackFlagWordInput = 0x400;
 // DLAddTrack flags argument: leave the audio track bytes alone.
 constexpr uint32_t kAddTrackKeepAudioTrack = 0x01;
 
@@ -123,6 +126,8 @@ struct DLTrack {
     uint8_t timeSigType;       // the byte stored before the time signature ("DL Timesig Type"); cleared on add
     uint8_t timeSigExtra;      // the byte stored after it
     uint8_t flags;             // kTrackSlotInUse and the kTrackFlag* bits
+    uint16_t flagsWord;        // kTrackFlagWordInput; kept in memory only (project files keep the flags
+                               // byte, not this); cleared when the track is made
     uint16_t audioTrack;       // the owner: the track whose temporary wave files hold this track's audio (a
                                // FepCut's is its Fep's track, a Fep's its own); kNoAudioTrack none. Wider
                                // than the project file's byte, so a Fep on track 255 or above keeps its cuts

@@ -20,6 +20,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/fep_view_hooks.h"
 #include "document/track_fixture.h"
 #include "editor/layers_panel_build.h"
 #include "gui/gui_panels.h"
@@ -116,10 +117,12 @@ TEST_F(InputLayerRecordingTest, TheCountInIsWholeBarsOfAboutTwoSecondsWithTheMet
 TEST_F(InputLayerRecordingTest, InputLayerModeKeepsItsFlagAndGivesWayToMidiLearn) {
     DLSetInputLayerMode(true, true);
     EXPECT_EQ(InputLayerMode, 1);
+    EXPECT_NE(DLTracks[track].flagsWord & kTrackFlagWordInput, 0) << "the current track did not get its input flag";
     DLSetInputLayerMode(false, false);
     EXPECT_EQ(InputLayerMode, 1) << "a kept mode went off without keep";
     DLToggleMidiLearn();
     EXPECT_EQ(InputLayerMode, 0) << "turning MIDI learn on should switch input-layer mode off";
+    EXPECT_EQ(DLTracks[track].flagsWord & kTrackFlagWordInput, 0) << "the current track kept its input flag";
     DLSetInputLayerMode(true, false);
     EXPECT_EQ(MidiLearnMode, 0u) << "switching input-layer mode on should turn MIDI learn off";
     InputLayerTrack = track;
@@ -130,7 +133,14 @@ TEST_F(InputLayerRecordingTest, InputLayerModeKeepsItsFlagAndGivesWayToMidiLearn
 }
 
 TEST_F(InputLayerRecordingTest, APlayAlongTakeRecordsIntoTheBoundLayerAndLeavesNothingBehind) {
+    static int masterMarked = 0;
+    masterMarked = 0;
+    FepViewHooks hooks{};
+    hooks.setInstrumentsMasterFlag = [] { ++masterMarked; };
+    const FepViewHooks saved = SetFepViewHooks(hooks);
     ASSERT_EQ(DLRecordInputLayers(), 1);
+    SetFepViewHooks(saved);
+    EXPECT_EQ(masterMarked, 1) << "the record command did not mark the Layers panel's Master row";
     EXPECT_EQ(InputLayerTrack, track) << "the current track was not armed";
     EXPECT_EQ(FirstLiveNoteIndex, 0);
     EXPECT_EQ(PlayingAlong, 1) << "a take over a running playback plays along";

@@ -2,8 +2,9 @@
 // the start sets up the capture, the track's temporary wave file, the capture thread and the fepping
 // task; a start while a fepping task exists is refused; the first stop stops the device and keeps the
 // recording until it is finished, a second stop finishes at once, a stop after which the capture
-// thread ends finishes through the main queue, and an abort ends both threads. Also the temporary wave
-// files a recording and a render make.
+// thread ends finishes through the main queue, and an abort ends both threads. A recording while a
+// track is armed for live input runs as live input into the recorded device's layer until its audio is
+// fepped. Also the temporary wave files a recording and a render make.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -20,6 +21,9 @@
 #include "audio_io/capture_work_state.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/live_input_tick.h"
+#include "audio_io/live_input_state.h"
 #include "audio_io/output_setup.h"
 #include "document/slice_store.h"
 #include "document/track_fixture.h"
@@ -181,6 +185,28 @@ TEST_F(RecordingTest, AbortEndsBothThreads) {
         << "the abort did not end the recording's threads";
     DrainMainQueue();
     ExpectFinished("after the abort");
+}
+
+TEST_F(RecordingTest, AudioRecordedIntoAnArmedInputLayerIsFeppedAsLiveInput) {
+    InputDevicesReset();
+    InputDevice& mic = InputDeviceTable[InputDeviceCount++];
+    mic.source = CurrentInputSource;
+    mic.source.deviceId = DLNewInputDeviceId();
+    CurrentInputSource = mic.source;
+    CurrentInputLayer = 7;
+    InputLayerTrack = track;
+    StartAndRecordSome();
+    EXPECT_TRUE(LiveInputActive) << "a capture into an armed track did not start live input";
+    EXPECT_EQ(LiveInputDevice, 0) << "the live input is not the recorded device";
+    EXPECT_EQ(LiveInputLayer, 7);
+    EXPECT_EQ(DLStopRecording(), 0);
+    EXPECT_EQ(DLStopRecording(), 0);
+    ExpectFinished("after the second stop");
+    DLLiveInputTick();
+    EXPECT_FALSE(LiveInputActive) << "live input stayed on after the recorded audio was fepped";
+    InputLayerTrack = -1;
+    CurrentInputLayer = 0;
+    InputDevicesReset();
 }
 
 TEST_F(RecordingTest, StopWithoutARecordingAndAStartWithoutADevice) {

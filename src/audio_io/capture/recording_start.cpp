@@ -10,6 +10,7 @@
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/input_device_layers.h"
+#include "audio_io/live_input_state.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_record.h"
@@ -84,6 +85,8 @@ int32_t DLStartRecording(int32_t /*reserved*/, int32_t analysisFlag, int32_t fro
     FeppingStopRequested.store(0);
     DLResetCaptureCounters();
     if (AnalysisSliceStoreAlloc() == 0) return 1;
+    // Recorded into armed input layers, the audio's notes are built as live input into its layer.
+    if (InputLayerTrack >= 0) DLLiveInputBegin();
     DLStartCapture(false, 0, fromPlayback != 0);
     return 0;
 }

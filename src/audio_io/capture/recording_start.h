@@ -10,7 +10,9 @@
 // there is no current track (nothing changes then), or when the capture format is refused, the capture
 // set-up fails ("Error with CoreAudio recording buffer (1)") or the temporary wave file cannot be made
 // (the state is left as reached; a stop ends it). analysisFlag is the analysis mode of the recording;
-// fromPlayback takes the start time from the running playback. reserved is not read.
+// fromPlayback takes the start time from the running playback. While a track is armed for live input
+// the live-input state starts with it (DLLiveInputBegin), so that the audio's notes land on the input
+// layer. reserved is not read.
 int32_t DLStartRecording(int32_t reserved, int32_t analysisFlag, int32_t fromPlayback);
 
 // Stops the recording: 1 when none was armed, else 0. The first stop sets the stop index to 1, keeps

@@ -28,6 +28,7 @@
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
 #include "document/layer_commands.h"
 #include "document/note_deletion.h"
 #include "document/note_sorting.h"
@@ -105,11 +106,6 @@ constexpr uint16_t kKickLayerId = 31;
 constexpr uint16_t kDrumsLayerId = 32;
 constexpr uint16_t kPercussionLayerId = 33;
 
-bool IsDrumsLayer(const DLLayer& layer) {
-    if (layer.id == kDrumsLayerId) return true;
-    return std::u16string_view(layer.name) == u"Drums";
-}
-
 void ResetMidiControllers() {
     for (uint32_t k = 0; k < InputDeviceCount; ++k) {
         if (InputDeviceTable[k].portController != nullptr) InputDeviceTable[k].portController->ResetMpeState();
@@ -118,11 +114,17 @@ void ResetMidiControllers() {
 
 }  // namespace
 
+bool DLIsDrumsLayer(const DLLayer& layer) {
+    if (layer.id == kDrumsLayerId) return true;
+    return std::u16string_view(layer.name) == u"Drums";
+}
+
 void DLSetInputLayerMode(bool on, bool keep) {
     if ((InputLayerMode != 0) == on) return;
     if (on) {
         InputLayerModeKeep = keep ? 1 : 0;
         InputLayerMode = 1;
+        if (DLTrack* record = DLTrackRecord(-1)) record->flagsWord |= kTrackFlagWordInput;
         if (MidiLearnMode != 0) DLToggleMidiLearn();
     } else {
         if (InputLayerTrack >= 0) return;
@@ -132,7 +134,7 @@ void DLSetInputLayerMode(bool on, bool keep) {
             return;
         }
         InputLayerMode = 0;
-        // Interim: tracks keep no input flag of their own yet, so none is cleared.
+        if (DLTrack* record = DLTrackRecord(-1)) record->flagsWord &= static_cast<uint16_t>(~kTrackFlagWordInput);
     }
     DLInvalidateInputLayerPanel();
     DLInvalidateSoundsPanel();
@@ -253,7 +255,7 @@ int32_t DLAddDrumLayers(InputDevice* device) {
 
     bool drumsLayer = false;
     for (uint16_t k = 0; k < count && !drumsLayer; ++k) {
-        drumsLayer = (layers[k].flags & kLayerSelected) != 0 && IsDrumsLayer(layers[k]) &&
+        drumsLayer = (layers[k].flags & kLayerSelected) != 0 && DLIsDrumsLayer(layers[k]) &&
                      layers[k].settingWord == device->source.deviceId;
     }
     if (mode == 0 && drumsLayer) {
@@ -328,6 +330,8 @@ int32_t DLRecordInputLayers() {
         DLFinishRecording();
         return 1;
     }
+    // The Layers panel's Master row shows what the recording goes to.
+    FepViewSetInstrumentsMasterFlag();
     if (DLArmInputLayers() == 0) return 0;
     return DLStartInputLayerRecording();
 }

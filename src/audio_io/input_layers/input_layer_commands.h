@@ -10,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 
+struct DLLayer;
 struct DLTrack;
 struct InputDevice;
 
@@ -37,10 +38,15 @@ extern uint8_t InputLayerModeKeep;
 extern float MetronomeClickInterval;
 extern float MetronomeClickLength;
 
+// Whether the layer is a drums layer (id 32, or named "Drums"): recorded as "Drums / Unpitched", its
+// separated drums go to the Kick and Percussion layers.
+bool DLIsDrumsLayer(const DLLayer& layer);
+
 // Switches input-layer mode. On: the keep flag becomes keep and MIDI learn is turned off. Off: refused
 // while a live recording runs, and without keep while the keep flag is set (with keep the flag is set
-// and the mode goes off); the current track loses its input flag. Nothing when the mode is already so;
-// after a change the input, Sounds and side panels are refreshed.
+// and the mode goes off). The current track gets its input flag (kTrackFlagWordInput) when the mode goes
+// on and loses it when the mode goes off. Nothing when the mode is already so; after a change the input,
+// Sounds and side panels are refreshed.
 void DLSetInputLayerMode(bool on, bool keep);
 
 // The lead-in (seconds) before a live recording from start on the armed (else current) track: whole
@@ -76,8 +82,8 @@ int32_t DLAddDrumLayers(InputDevice* device);
 DLTrack* DLCurrentTrackLoaded();
 
 // The record command in input-layer mode: a running live recording stops (at once without a timed stop,
-// else finished); a running capture is finished; otherwise the inputs are armed and a live recording
-// starts. 1 when it acted.
+// else finished); a running capture is finished; otherwise the Layers panel's Master row is marked, the
+// inputs are armed and a live recording starts. 1 when it acted.
 int32_t DLRecordInputLayers();
 
 // Stops the live recording: nothing (0) unless one runs. With stopCapture a running capture is stopped.

@@ -2,17 +2,20 @@
 #include "audio_io/input_layers/live_input_tick.h"
 
 #include <algorithm>
+#include <atomic>
 #include <variant>
 #include <vector>
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/input_activity.h"
+#include "audio_io/input_recording_state.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/metronome_clicks.h"
+#include "audio_io/live_input_state.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"
@@ -23,6 +26,8 @@
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
+#include "document/note_sorting.h"
+#include "document/notes_from_slices.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "editor/layers_panel_build.h"
@@ -30,6 +35,7 @@
 #include "editor/note_view_refresh.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "editor/side_panels.h"
+#include "engine/fepping/fepping_state.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_lookups.h"
 #include "platform/clocks.h"
@@ -177,9 +183,60 @@ void TakeLiveNoteChanges() {
     }
 }
 
-// After a capture into the input layers ended: the notes it appended are finished and, for drums,
-// grouped from the analysis and rebuilt as sampled notes.
+// The recorded audio is still being fepped into notes (by a capture or the fepping task after it).
+bool RecordedAudioFepping() {
+    return std::atomic_ref<uint8_t>(CaptureRecordingFlags[kCapturingFlag]).load() != 0 ||
+           std::atomic_ref<uint8_t>(CaptureRecordingFlags[kRecordInProgressFlag]).load() != 0 ||
+           FeppingTaskExists.load() != 0;
+}
+
+// The notes the recorded audio added since the last tick: the extent they reach is left for the tick.
+void TakeRecordedNotes() {
+    if (!LiveInputActive) return;
+    EditLockGuard lock;
+    if (!SliceNotesNew) return;
+    SliceNotesNew = false;
+    PendingExtentEnd = std::max(PendingExtentEnd, SliceNotesNewestEnd);
+}
+
+// The extent the recording reached. While only recorded audio adds notes (no live note is held), the
+// armed track's notes are put in order and the live notes begin after them; the recorded audio's pass
+// begins at its first note not yet finished, wherever the sort put it.
+void ReachExtent() {
+    if (PendingExtentEnd < 0.0f) return;
+    DLTrack* record = DLTrackRecord(InputLayerTrack);
+    if (InputLayerTrack >= 0 && record != nullptr) {
+        if (DLLiveNoteTable.empty() && LiveInputActive) {
+            EditLockGuard lock;
+            DLSortNotesDuringLiveInput(InputLayerTrack, 0, true);
+            const DLNoteList& list = record->noteLists[0];
+            FirstLiveNoteIndex = static_cast<int32_t>(list.count);
+            InputRecordingFirstNote = FirstLiveNoteIndex;
+            uint32_t first = 0;
+            while (first < list.count && !(list.notes[first].part.body != nullptr &&
+                                           (list.notes[first].part.body->flags & kNoteDataNewFromAnalysis) != 0)) {
+                ++first;
+            }
+            LivePassFirstNote = static_cast<int32_t>(first);
+            DrumSeparationFirstNote = std::min(DrumSeparationFirstNote, first);
+        }
+        DLTrackUpdateExtent(static_cast<uint16_t>(InputLayerTrack), PendingExtentEnd);
+    }
+    PendingExtentEnd = -1.0f;
+}
+
+// Once the recorded audio has been fepped to its end the live-input state goes back to idle; notes it
+// added after the live recording ended are put in order.
+void EndLiveInputWhenFepped() {
+    if (!LiveInputActive || RecordedAudioFepping()) return;
+    DLLiveInputEnd();
+    if (InputLayerTrack < 0) DLSortNotes(0, -1, 1, 0, 0, false);
+}
+
+// After a capture into the input layers ended and its audio was fepped: the notes it appended are
+// finished and, for drums, grouped from the analysis and rebuilt as sampled notes.
 void SeparateDrums() {
+    if (DrumSeparationRequested.load() == 0 || FeppingTaskExists.load() != 0) return;
     if (DrumSeparationRequested.exchange(0) == 0) return;
     const int32_t track = DrumSeparationTrack;
     DrumSeparationTrack = -1;
@@ -228,12 +285,11 @@ void DLLiveInputTick() {
         mpeStamped = false;
     }
     TakeLiveNoteChanges();
-    if (PendingExtentEnd >= 0.0f) {
-        if (InputLayerTrack >= 0) DLTrackUpdateExtent(static_cast<uint16_t>(InputLayerTrack), PendingExtentEnd);
-        PendingExtentEnd = -1.0f;
-    }
+    TakeRecordedNotes();
+    ReachExtent();
     if (FinishRequested != 0) DLFinishInputLayers();
     if (InputLayerTrack >= 0) ShowCountIn();
     SeparateDrums();
+    EndLiveInputWhenFepped();
     ticking = false;
 }

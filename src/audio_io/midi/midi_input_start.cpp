@@ -55,7 +55,11 @@ MIDILivePortCntrl& MainMidiController() {
 int32_t DLMidiStart() {
     if (MidiMainController != nullptr && MidiMainController->Port() != nullptr) return 0;
     DLCreateMidiClient();
-    if (!MainMidiController().ActivatePort()) return 1;
+    // The tick serves audio input and live recording too: it runs even without a MIDI port.
+    if (!MainMidiController().ActivatePort()) {
+        DLStartLiveInputTimer();
+        return 1;
+    }
     if (MidiStartTime == -1) MidiStartTime = static_cast<int32_t>(GetTime100ths());
     DLRefreshMidiSources();
     DLStartLiveInputTimer();

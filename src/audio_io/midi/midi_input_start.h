@@ -26,7 +26,8 @@ extern int32_t MidiStartTime;
 extern MIDILivePortCntrl* MidiMainController;
 
 // Starts MIDI input once: the client, the main controller and its port, MidiStartTime, the source
-// list and the live-input timer. 1 when the main controller's port cannot be made, else 0.
+// list and the live-input timer. 1 when the main controller's port cannot be made (the live-input timer
+// is started all the same), else 0.
 int32_t DLMidiStart();
 // Frees the main controller and the device controllers and kills the live-input timer.
 void DLMidiStop();
