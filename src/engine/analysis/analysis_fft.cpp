@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 #include <new>
 
 namespace {
@@ -21,6 +22,14 @@ DLFftPlan* MakePlan(uint32_t n) {
     return made;
 }
 
+// The plan to transform n points with: the caller's when it fits, else one made here and kept in own
+// (nullptr when none can be made).
+DLFftPlan* PlanFor(uint32_t n, DLFftPlan* plan, std::unique_ptr<DLFftPlan>* own) {
+    if (plan != nullptr && plan->size == n) return plan;
+    own->reset(MakePlan(n));
+    return own->get();
+}
+
 }  // namespace
 
 DLFftPlan* DLNewFftPlan(uint32_t n) { return MakePlan(n); }
@@ -30,12 +39,9 @@ DLFftPlan* DLNewInverseFftPlan(uint32_t n) { return MakePlan(n); }
 void DLFreeFftPlan(DLFftPlan* plan) { delete plan; }
 
 void DLFftForward(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
-    DLFftPlan* own = nullptr;
-    if (plan == nullptr || plan->size != n) {
-        own = MakePlan(n);
-        if (own == nullptr) return;
-        plan = own;
-    }
+    std::unique_ptr<DLFftPlan> own;
+    plan = PlanFor(n, plan, &own);
+    if (plan == nullptr) return;
     // The plan writes bins 0 .. n / 2 (n + 2 doubles); the rest mirrors them.
     plan->plan.Forward(in, out);
     const uint32_t half = n / 2;
@@ -45,16 +51,12 @@ void DLFftForward(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
         out[2 * to] = out[2 * from];
         out[2 * to + 1] = -out[2 * from + 1];
     }
-    DLFreeFftPlan(own);
 }
 
 void DLFftForwardMagnitudes(double* out, const double* in, uint32_t n, uint32_t count, DLFftPlan* plan) {
-    DLFftPlan* own = nullptr;
-    if (plan == nullptr || plan->size != n) {
-        own = MakePlan(n);
-        if (own == nullptr) return;
-        plan = own;
-    }
+    std::unique_ptr<DLFftPlan> own;
+    plan = PlanFor(n, plan, &own);
+    if (plan == nullptr) return;
     plan->plan.Forward(in, out);
     // Bin k's pair sits at 2k and 2k + 1, both read before slot k (k <= 2k) is written.
     count = std::min(count, n / 2 + 1);
@@ -63,20 +65,15 @@ void DLFftForwardMagnitudes(double* out, const double* in, uint32_t n, uint32_t 
         const double im = out[2 * k + 1];
         out[k] = std::sqrt(re * re + im * im);
     }
-    DLFreeFftPlan(own);
 }
 
 void DLFftInverse(double* out, const double* in, uint32_t n, DLFftPlan* plan) {
-    DLFftPlan* own = nullptr;
-    if (plan == nullptr || plan->size != n) {
-        own = MakePlan(n);
-        if (own == nullptr) return;
-        plan = own;
-    }
+    std::unique_ptr<DLFftPlan> own;
+    plan = PlanFor(n, plan, &own);
+    if (plan == nullptr) return;
     plan->plan.Inverse(in, out);
     const double scale = 1.0 / static_cast<double>(n);
     for (uint32_t i = 0; i < n; ++i) out[i] *= scale;
-    DLFreeFftPlan(own);
 }
 
 void DLToPolar(double* values, uint32_t count) {
