@@ -31,7 +31,40 @@ std::string FirstLine(const std::string& path) {
     return line;
 }
 
-// Whether the process of /proc/<name> is a live Fepper of this user.
+// The value of the variable in a /proc/<pid>/environ text (entries "NAME=value" ended by NUL); empty
+// when absent.
+std::string EnvironmentValue(const std::string& environment, const char* variable) {
+    const std::string prefix = std::string(variable) + "=";
+    for (size_t at = 0; at < environment.size();) {
+        size_t end = environment.find('\0', at);
+        if (end == std::string::npos) end = environment.size();
+        if (environment.compare(at, prefix.size(), prefix) == 0) {
+            return environment.substr(at + prefix.size(), end - at - prefix.size());
+        }
+        at = end + 1;
+    }
+    return std::string();
+}
+
+// Whether the process whose environment /proc shows at path finds the same data folder as this one,
+// so it serves this user's Fepper queue: the same HOME and XDG_DATA_HOME. A process whose environment
+// cannot be read (it is ending) is not.
+bool ServesOurQueue(const std::string& path) {
+    FILE* file = std::fopen(path.c_str(), "rb");
+    if (file == nullptr) return false;
+    std::string environment;
+    char chunk[4096];
+    size_t read = 0;
+    while ((read = std::fread(chunk, 1, sizeof(chunk), file)) > 0) environment.append(chunk, read);
+    std::fclose(file);
+    for (const char* variable : {"HOME", "XDG_DATA_HOME"}) {
+        const char* ours = std::getenv(variable);
+        if (EnvironmentValue(environment, variable) != (ours != nullptr ? ours : "")) return false;
+    }
+    return true;
+}
+
+// Whether the process of /proc/<name> is a live Fepper of this user serving this data folder.
 bool IsLiveFepper(const char* name) {
     const std::string folder = std::string("/proc/") + name;
     struct stat status = {};
@@ -40,7 +73,8 @@ bool IsLiveFepper(const char* name) {
     // The state letter follows the parenthesised command name; a zombie has ended already.
     const std::string stat = FirstLine(folder + "/stat");
     const size_t close = stat.rfind(')');
-    return close != std::string::npos && close + 2 < stat.size() && stat[close + 2] != 'Z';
+    if (close == std::string::npos || close + 2 >= stat.size() || stat[close + 2] == 'Z') return false;
+    return ServesOurQueue(folder + "/environ");
 }
 
 // The process ids of the live Fepper processes of this user.

@@ -1,7 +1,8 @@
 // The Fepper helper processes: launching one more, counting the running ones and ending them all. The
 // helper is the executable "Fepper" in the folder of Korvo's executable; it is started with posix_spawn
 // and an argument vector (never through a shell), and running helpers are found in /proc as the
-// processes of this user whose command name is "Fepper", whoever started them. Main thread.
+// processes of this user whose command name is "Fepper" and whose HOME and XDG_DATA_HOME are ours (the
+// ones that serve this data folder's queue), whoever started them. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,9 +14,9 @@ constexpr const char* kFepperCommandName = "Fepper";
 // one, without waiting for it. True when the process was started; false without a message otherwise.
 bool FepperLaunchHelperApp();
 
-// The number of running Fepper processes of this user (zombies not counted); 0 when none or when
-// /proc cannot be read.
+// The number of running Fepper processes of this user serving this data folder (zombies not counted);
+// 0 when none or when /proc cannot be read.
 int32_t FepperHelperCount();
 
-// Sends every running Fepper process of this user the kill signal.
+// Sends every running Fepper process of this user serving this data folder the kill signal.
 void FepperTerminateHelpers();
