@@ -616,5 +616,5 @@ void EditorOnMouseExited() {
     int32_t menu = -2;
     ResetViewHoverState(&menu, false);
     DLStopSoundPreview(true);
-    // Interim: the side panels keep their hover marks and hover-preview candidate (no clearing call yet).
+    PanelsOnMouseExited();
 }

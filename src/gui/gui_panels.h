@@ -40,6 +40,9 @@ constexpr uint16_t kRowDisabled = 4;
 constexpr uint16_t kRowCollapsed = 8;
 constexpr uint16_t kRowSelected = 16;
 
+// Entry flags (PanelEntry::flags): the pointer is over the entry.
+constexpr uint16_t kEntryHovered = 2;
+
 // Entry kinds (PanelEntry::kind).
 constexpr uint32_t kEntrySpacer = 0;
 constexpr uint32_t kEntryLine = 1;

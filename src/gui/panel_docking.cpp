@@ -23,7 +23,6 @@ constexpr uint8_t kHovered = 1;
 constexpr uint8_t kWasHovered = 4;
 constexpr int32_t kGap = 9;
 constexpr int32_t kHeaderHeight = 25;
-constexpr uint16_t kEntryHovered = 2;
 constexpr uint32_t kSliderKnob = 1;
 
 bool Shown(const GuiPanel& panel) {

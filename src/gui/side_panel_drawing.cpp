@@ -51,9 +51,8 @@ constexpr uint16_t kEntryDisabled = 4;
 constexpr uint16_t kEntryRowHoverOnly = 8;
 constexpr uint16_t kEntryChildHoverOnly = 16;
 constexpr uint16_t kEntryPanelHoverOnly = 32;
-// Entry flags the pointer handling and drawing read: hovered; no hover frame or knob; a slider drawn
-// as a filled bar in its colour.
-constexpr uint16_t kEntryHovered = 2;
+// Entry flags the pointer handling and drawing read besides hovered: no hover frame or knob; a slider
+// drawn as a filled bar in its colour.
 constexpr uint16_t kEntryNoHoverFrame = 64;
 constexpr uint16_t kEntryFilledSlider = 256;
 // A slider's value and reference closer than this leave it unset.

@@ -46,7 +46,6 @@ uint32_t PanelDragEndTime = 0;
 
 namespace {
 
-constexpr uint16_t kEntryHovered = 2;
 constexpr uint16_t kEntryDisabled = 4;
 constexpr uint16_t kEntryNoKnob = 64;
 constexpr uint16_t kEntryActsAsIcon = 128;
@@ -521,6 +520,17 @@ bool PanelsOnMouseMove(int32_t x, int32_t y) {
     ReleaseMutex(&SidePanelsMutex);
     PaletteRowsPointerMoved(x);
     return over;
+}
+
+void PanelsOnMouseExited() {
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    SidePanelsLock();
+    ResetPanelHover();
+    HoverHelpId.clear();
+    PointerOverAPanel = false;
+    PanelHoverPreviewCandidate(PanelReference{}, 0, 0.0f, GetTime100ths());
+    UpdatePanelFadeTimes(GetTime100ths());
+    ReleaseMutex(&SidePanelsMutex);
 }
 
 bool PanelsOnMouseButton(int32_t x, int32_t y, bool doubleClick, bool contextPress, bool release) {

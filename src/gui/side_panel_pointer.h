@@ -80,6 +80,10 @@ extern uint32_t PanelDragEndTime;
 // Answers whether the pointer is over a panel. Takes the side-panel mutex; main task.
 bool PanelsOnMouseMove(int32_t x, int32_t y);
 
+// The pointer left the view: no panel, row, entry or scroll part stays hovered, and the hover preview's
+// candidate goes (a preview hovering started stops). Takes the side-panel mutex; main task.
+void PanelsOnMouseExited();
+
 // Whether the pointer is over a panel's header, content or scroll bar as the last move found it, or a
 // panel drag runs: the editor and the hover help leave the pointer to the panels then. Main task.
 bool PanelsHavePointer();

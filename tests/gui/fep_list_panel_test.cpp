@@ -17,6 +17,7 @@
 #include "editor/drag_action.h"
 #include "editor/held_modifiers.h"
 #include "editor/note_drag_snapshots.h"
+#include "editor/pointer_hover.h"
 #include "editor/side_panels.h"
 #include "gui/fep_list_panel.h"
 #include "gui/fep_list_panel_events.h"
@@ -472,6 +473,26 @@ TEST_F(FepListPanelTest, AClickOnAFepActsAtTheReleaseButTheReleaseJustAfterADrag
     PanelsOnMouseMove(x, y);
     EXPECT_TRUE(PanelsOnMouseButton(0, 0, false, false, true)) << "the release after a drag is the panels'";
     EXPECT_EQ(MarkedNames(), std::vector<std::u16string>{u"Other"}) << "a release just after a drag must not click";
+}
+
+
+TEST_F(FepListPanelTest, ThePointerLeavingTheViewClearsTheRowHoverAndForgetsThePreviewCandidate) {
+    MakeEntries({{u"Song", true, 100}, {u"Other", false, 100}});
+    Build();
+    Panel().headerRect = Rect32{9, 8, 34, 230};
+    Panel().contentRect = Rect32{34, 8, 234, 218};
+    LayoutPanelItems(&Panel(), 0);
+    const Rect32 name = Panel().rows[1].entries[1].rect;
+    ReleasePanelPress();
+    ASSERT_TRUE(PanelsOnMouseMove((name.left + name.right) / 2, (name.top + name.bottom) / 2));
+    ASSERT_NE(Panel().rows[1].flags & kRowPointerOver, 0) << "the row under the pointer is hovered";
+    ASSERT_NE(PanelHoverPreview.candidate.panelSerial, 0u) << "the hovered Fep is the preview candidate";
+
+    EditorOnMouseExited();
+    EXPECT_EQ(Panel().rows[1].flags & kRowPointerOver, 0) << "the row stays hovered after the pointer left";
+    EXPECT_EQ(Panel().rows[1].entries[1].flags & kEntryHovered, 0) << "the entry stays hovered";
+    EXPECT_EQ(Panel().flags & kPanelPointerOverContent, 0) << "the panel still counts the pointer as over it";
+    EXPECT_EQ(PanelHoverPreview.candidate.panelSerial, 0u) << "the preview candidate outlived the exit";
 }
 
 }  // namespace
