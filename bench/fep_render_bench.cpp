@@ -13,8 +13,9 @@
 // the notes are written as CSV, one a line: onset s, offset s, pitch as a MIDI note and the cents of the
 // mean fundamental from it, percussion flag (1 or 0) and layer id; bench/compare_notes.py compares two such
 // lists. --workers n sets the processor counts the worker budget is made from (to measure how the fep
-// scales). --blocks prints each block's section, analysis times and store time, and how many analyses
-// ran at once on average. bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool:
+// scales). --blocks prints each block's section, analysis times and store time, the CPU seconds of each
+// analysis stage and the waits for the predecessor and the store turn, the stages summed over the run,
+// and how many analyses ran at once on average. bench/make_mixed_recording.py makes mixed recordings to measure. A developer's measuring tool:
 // built with the tree, not run by the tests.
 //
 //   fep_render_bench input.wav output-folder [analysis-mode] [--csv notes.csv] [--workers n] [--blocks]
@@ -41,6 +42,7 @@
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
+#include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/analysis_modes.h"
@@ -195,14 +197,20 @@ std::atomic<int64_t> StoreNanoseconds{0};
 std::atomic<int32_t> BlocksAnalysed{0};
 
 // One block's times for --blocks: wall seconds from the fep's start at the analysis's start and end
-// and at the store's end, and the analysis's CPU seconds.
+// and at the store's start and end, the analysis's CPU seconds, and each analysis stage's CPU and wall
+// seconds (DLBlockStageHook; a stage's wall less its CPU is mostly waiting for the predecessor, or
+// the machine's other load).
 struct BlockTimes {
     int32_t section = 0;
     int32_t block = 0;
     double analyseStart = 0.0;
     double analyseEnd = 0.0;
+    double storeStart = 0.0;
     double storeEnd = 0.0;
     double analyseCpu = 0.0;
+    double storeCpu = 0.0;
+    double stageCpu[kBlockStageCount] = {};
+    double stageWall[kBlockStageCount] = {};
 };
 Clock::time_point FepStart;
 std::mutex BlockTimesMutex;
@@ -211,8 +219,31 @@ thread_local BlockTimes CurrentBlock;
 
 double SinceFepStart() { return std::chrono::duration<double>(Clock::now() - FepStart).count(); }
 
+// The stage the calling worker is in and when it began (CPU and wall seconds).
+thread_local int CurrentStage = -1;
+thread_local double StageCpuStart = 0.0;
+thread_local double StageWallStart = 0.0;
+
+// The stage hook: closes the stage that ran so far into the block's times and opens the next one.
+void MarkStage(const DLBlockState*, DLBlockStage stage) {
+    const double cpu = ThreadCpuSeconds();
+    const double wall = SinceFepStart();
+    if (CurrentStage >= 0 && CurrentStage < kBlockStageCount) {
+        CurrentBlock.stageCpu[CurrentStage] += cpu - StageCpuStart;
+        CurrentBlock.stageWall[CurrentStage] += wall - StageWallStart;
+    }
+    CurrentStage = static_cast<int>(stage);
+    StageCpuStart = cpu;
+    StageWallStart = wall;
+}
+
+constexpr const char* kStageNames[kBlockStageCount] = {"tables, hand-over", "band split", "spectra, peaks",
+                                                       "harmonic groups", "partial linking", "track refinement",
+                                                       "segmentation", "open tracks on"};
+
 void TimedAnalyse(DLBlockState* state) {
     CurrentBlock = BlockTimes{};
+    CurrentStage = -1;
     CurrentBlock.analyseStart = SinceFepStart();
     const double started = ThreadCpuSeconds();
     kStandardBlockWork.analyse(state);
@@ -225,25 +256,61 @@ void TimedAnalyse(DLBlockState* state) {
 }
 
 void TimedStore(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
+    CurrentBlock.storeStart = SinceFepStart();
     const double started = ThreadCpuSeconds();
     kStandardBlockWork.store(state, fromFrame, toFrame);
-    StoreNanoseconds += static_cast<int64_t>((ThreadCpuSeconds() - started) * 1e9);
+    CurrentBlock.storeCpu = ThreadCpuSeconds() - started;
+    StoreNanoseconds += static_cast<int64_t>(CurrentBlock.storeCpu * 1e9);
     CurrentBlock.storeEnd = SinceFepStart();
     std::lock_guard<std::mutex> guard(BlockTimesMutex);
     BlockTimeList.push_back(CurrentBlock);
 }
 
-// Prints each block's times, in order of analysis start, and how many analyses ran at once on average.
+// Prints each block's times, in order of analysis start, with its stages' CPU seconds and its waits
+// (the wall less the CPU of the peak stage, which waits for the predecessor's segment history and seam
+// peaks, and of the group stage, which waits for its note window and open tracks; and the wall from
+// the analysis's end to the store's start, the store turn); then the stages summed over the run and
+// how many analyses ran at once on average.
 void PrintBlockTimes(double fepSeconds) {
     std::sort(BlockTimeList.begin(), BlockTimeList.end(),
               [](const BlockTimes& a, const BlockTimes& b) { return a.analyseStart < b.analyseStart; });
+    constexpr int kPeaks = static_cast<int>(DLBlockStage::kPeaks);
+    constexpr int kGroups = static_cast<int>(DLBlockStage::kGroups);
     double busy = 0.0;
+    double cpuSums[kBlockStageCount] = {};
+    double wallSums[kBlockStageCount] = {};
+    double storeWaits = 0.0;
+    double storeWall = 0.0;
+    double storeCpu = 0.0;
     std::printf("blocks           section block  analysis from .. to (CPU)   stored at (wall s from the fep's start)\n");
+    std::printf("                   stage CPU s: tables bands peaks groups link refine segment open;"
+                " waits s: peaks groups store turn\n");
     for (const BlockTimes& t : BlockTimeList) {
         std::printf("                 %7d %5d  %7.3f .. %7.3f (%6.3f)  %7.3f\n", t.section, t.block, t.analyseStart,
                     t.analyseEnd, t.analyseCpu, t.storeEnd);
+        std::printf("                  ");
+        for (int s = 0; s < kBlockStageCount; ++s) std::printf(" %6.3f", t.stageCpu[s]);
+        const double storeWait = std::max(0.0, t.storeStart - t.analyseEnd);
+        std::printf(";  %6.3f %6.3f %6.3f\n", t.stageWall[kPeaks] - t.stageCpu[kPeaks],
+                    t.stageWall[kGroups] - t.stageCpu[kGroups], storeWait);
         busy += t.analyseEnd - t.analyseStart;
+        for (int s = 0; s < kBlockStageCount; ++s) {
+            cpuSums[s] += t.stageCpu[s];
+            wallSums[s] += t.stageWall[s];
+        }
+        storeWaits += storeWait;
+        storeWall += t.storeEnd - t.storeStart;
+        storeCpu += t.storeCpu;
     }
+    const double blocks = std::max<double>(1.0, static_cast<double>(BlockTimeList.size()));
+    std::printf("stages           CPU s summed (a block)   wall s summed (a block)   wall less CPU (waiting, load)\n");
+    for (int s = 0; s < kBlockStageCount; ++s) {
+        std::printf("  %-18s %8.3f (%6.3f)  %8.3f (%6.3f)  %8.3f\n", kStageNames[s], cpuSums[s], cpuSums[s] / blocks,
+                    wallSums[s], wallSums[s] / blocks, wallSums[s] - cpuSums[s]);
+    }
+    std::printf("  %-18s %8.3f (%6.3f)  %8.3f (%6.3f)  %8.3f\n", "store (slice lock)", storeCpu, storeCpu / blocks,
+                storeWall, storeWall / blocks, storeWall - storeCpu);
+    std::printf("  %-18s %17s  %8.3f (%6.3f)\n", "store turn wait", "", storeWaits, storeWaits / blocks);
     std::printf("analyses at once %.2f on average\n", fepSeconds > 0.0 ? busy / fepSeconds : 0.0);
 }
 
@@ -358,6 +425,7 @@ int main(int argc, char** argv) {
 
     DLBlockWork.analyse = TimedAnalyse;
     DLBlockWork.store = TimedStore;
+    if (blockTimes) DLBlockStageHook = MarkStage;
     const auto fepStarted = Clock::now();
     FepStart = fepStarted;
     const double fepCpuStarted = ProcessCpuSeconds();

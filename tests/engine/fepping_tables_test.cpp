@@ -63,7 +63,12 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
         std::vector<Span> sections;
     };
     const Row kRows[] = {
-        {"10 blocks in 4 sections", 10, 4, {{0, 3}, {2, 6}, {5, 8}, {7, 10}}},
+        {"18 blocks in 4 sections", 18, 4, {{0, 5}, {4, 10}, {9, 14}, {13, 18}}},
+        // A short file gets a third and later section only while n (n - 1) <= blocks.
+        {"10 blocks with budget 4", 10, 4, {{0, 4}, {3, 7}, {6, 10}}},
+        {"20 blocks with budget 8", 20, 8, {{0, 4}, {3, 8}, {7, 12}, {11, 16}, {15, 20}}},
+        {"56 blocks with budget 8", 56, 8, {{0, 7}, {6, 14}, {13, 21}, {20, 28}, {27, 35}, {34, 42}, {41, 49}, {48, 56}}},
+        {"5 blocks with budget 8", 5, 8, {{0, 3}, {2, 5}}},
         {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}},
         {"one block", 1, 8, {{0, 1}}},
         {"part of a block", 0, 8, {{0, 1}}},
@@ -85,7 +90,7 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
 
 TEST_F(FixedBudget, HandsOutTheWidestSectionFirstAndStopsWhenExhausted) {
     SetBudget(4);
-    DLPlanSections(10 * 32 * 512, 44100);
+    DLPlanSections(18 * 32 * 512, 44100);
     DLPerSectionLimit = 1;
     std::vector<int32_t> sections;
     int32_t block = -1;
@@ -222,14 +227,14 @@ TEST(AnalysedChannels, MixAndTwoChannelsOrOne) {
 
 TEST_F(FixedBudget, ProgressCountsHandedBlocksAndNeverFallsBelowZero) {
     SetBudget(4);
-    DLPlanSections(10 * 32 * 512, 44100);  // [0, 3) [2, 6) [5, 8) [7, 10): 13 planned blocks
+    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18): 21 planned blocks
     EXPECT_FLOAT_EQ(DLSectionProgress(), 0.0f) << "a plan with nothing handed out shows progress";
     DLPerSectionLimit = 1;
     int32_t block = -1;
     for (int i = 0; i < 4; ++i) DLNextSectionBlock(&block);
     EXPECT_GE(DLSectionProgress(), 0.0f) << "handing out each section's first block made the progress negative";
     for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].nextRead = DLSections[i].endBlock;
-    EXPECT_FLOAT_EQ(DLSectionProgress(), 9.0f / 13.0f) << "the share of handed-out blocks is wrong";
+    EXPECT_FLOAT_EQ(DLSectionProgress(), 17.0f / 21.0f) << "the share of handed-out blocks is wrong";
 }
 
 TEST(MemoryCheck, ShortMemoryLimitsTheWorkersAndTellsTheUser) {

@@ -27,14 +27,23 @@ void BindHandover(DLBlockState* state) {
     DLHandoverBindWorker(state, fields);
 }
 
+void Mark(const DLBlockState* state, DLBlockStage stage) {
+    if (DLBlockStageHook != nullptr) DLBlockStageHook(state, stage);
+}
+
 }  // namespace
 
+void (*DLBlockStageHook)(const DLBlockState* state, DLBlockStage stage) = nullptr;
+
 void DLAnalyseBlockFrames(DLBlockState* state) {
+    Mark(state, DLBlockStage::kTables);
     DLBlockTablesReset(state);
     BindHandover(state);
     DLHandoverCreate(state);
     DLClearSpectrumRings(state);
+    Mark(state, DLBlockStage::kBands);
     DLSplitIntoBands(state);
+    Mark(state, DLBlockStage::kPeaks);
 
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     if (state->run.voices == 0) {
@@ -42,12 +51,18 @@ void DLAnalyseBlockFrames(DLBlockState* state) {
     } else {
         DLFindBlockPeaks(state);
     }
+    Mark(state, DLBlockStage::kGroups);
     DLBuildHarmonicGroups(state, true);
+    Mark(state, DLBlockStage::kLinking);
     DLLinkPartials(state);
+    Mark(state, DLBlockStage::kRefinement);
     DLRefineTracks(state, first, state->endFrame);
     // The open tracks the hand-over reads are the ones grouping left in the state.
+    Mark(state, DLBlockStage::kSegmentation);
     BindHandover(state);
     DLSegmentWorkerBlock(state);
+    Mark(state, DLBlockStage::kOpenTracks);
     BindHandover(state);
     DLHandoverPutOpenTracks(state);
+    Mark(state, DLBlockStage::kDone);
 }

@@ -17,3 +17,20 @@
 // taken out, the bands segmented, band tracks built and split at onsets); and publishes the block's
 // open tracks for the next block.
 void DLAnalyseBlockFrames(DLBlockState* state);
+
+// The stages of DLAnalyseBlockFrames, in their order, for measuring where a block's time goes.
+enum class DLBlockStage : int {
+    kTables,        // table resets, hand-over binding and record, spectrum rings cleared
+    kBands,         // the band split of the input
+    kPeaks,         // spectra and peaks (waits for the predecessor's segment history and seam peaks)
+    kGroups,        // harmonic groups (waits for the predecessor's note window and open tracks)
+    kLinking,       // partial linking
+    kRefinement,    // track refinement and energy reallocation
+    kSegmentation,  // the residual band pass
+    kOpenTracks,    // the open tracks handed on
+    kDone,          // after the last stage
+};
+constexpr int kBlockStageCount = static_cast<int>(DLBlockStage::kDone);
+// Called on the worker's thread as each stage starts (and with kDone at the end) when set; null (the
+// default) costs one test a stage. Set before a run starts, read by the workers without a lock.
+extern void (*DLBlockStageHook)(const DLBlockState* state, DLBlockStage stage);
