@@ -10,18 +10,20 @@
 
 namespace {
 
-// Restores the mode settings a row changed.
+// A run record with a row's mode settings, also set in the mode views (which the note passes' form of
+// the minimum length reads) and put back afterwards.
 struct ModeSettings {
     ModeSettings(uint8_t low, uint16_t voices, uint8_t voice) {
-        modeLow = low;
-        polyphony = voices;
-        modeVoice = voice;
+        run.modeLow = modeLow = low;
+        run.voices = polyphony = voices;
+        run.modeVoice = modeVoice = voice;
     }
     ~ModeSettings() {
         modeLow = 0;
         polyphony = 0;
         modeVoice = 0;
     }
+    DLRunSettings run{};
 };
 
 }  // namespace
@@ -47,11 +49,12 @@ TEST(AnalysisSupport, MinimumTrackFramesByModeAndFrequency) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ModeSettings modes(row.low, row.voices, row.voice);
-        EXPECT_EQ(DLMinTrackFrames(row.kind, -1, row.f), row.frames) << "minimum track length wrong";
+        EXPECT_EQ(DLMinTrackFrames(modes.run, row.kind, -1, row.f), row.frames) << "minimum track length wrong";
+        EXPECT_EQ(DLMinTrackFrames(row.kind, -1, row.f), row.frames) << "the views' minimum track length differs";
     }
     DLTracks[0].timeStep = 1.0;  // the longest steps round the shortest span to 0 frames
     ModeSettings modes(0, 1, 0);
-    EXPECT_EQ(DLMinTrackFrames(1, -1, 100.0f), 1u) << "a minimum track length of 0 frames";
+    EXPECT_EQ(DLMinTrackFrames(modes.run, 1, -1, 100.0f), 1u) << "a minimum track length of 0 frames";
 }
 
 TEST(AnalysisSupport, TrackPointsThatCount) {
@@ -148,7 +151,7 @@ TEST(AnalysisSupport, MatchScoresAndClosenessTests) {
     for (const ScoreRow& row : rows) {
         SCOPED_TRACE(row.name);
         ModeSettings modes(row.low, 0, 0);
-        EXPECT_NEAR(DLHarmonicMatchScore(row.a0, row.a1, row.f0, row.f1, row.scale), row.score, 1e-4)
+        EXPECT_NEAR(DLHarmonicMatchScore(modes.run, row.a0, row.a1, row.f0, row.f1, row.scale), row.score, 1e-4)
             << "match score wrong";
     }
     EXPECT_TRUE(DLCloseEnough(1.0f, 1.3f, 100.0f, 200.0f, 0.4f, 6.5f)) << "close a-values not accepted";

@@ -1,5 +1,6 @@
 // Analysis workers on a real run: blocks analysed out of order are still stored in block order, each
-// block stores its half-shifted frame range, and a stop in the middle of a run ends it without a hang.
+// block stores its half-shifted frame range, a stop in the middle of a run ends it without a hang, and a
+// mode asked for while a block is analysed reaches the run record of every block taken after it.
 // The worker budget is fixed through the processor counts; the per-block work is replaced by the
 // test's own (a slower analysis of one block) and every wait is bounded.
 #include <gtest/gtest.h>
@@ -12,7 +13,9 @@
 
 #include "analysis_run_fixture.h"
 #include "document/slice_store.h"
+#include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/run_settings.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/system_info.h"
 #include "platform/task.h"
@@ -34,6 +37,28 @@ std::atomic<int32_t> stopAtBlock{-1};
 void SlowOneBlock(DLBlockState* state) {
     if (state->block == stopAtBlock.load()) FeppingStopRequested.store(1);
     if (state->block == slowBlock.load()) SleepMs(150);
+}
+
+// The run each analysed block was given: the mode code, the voice flag and the block's lowest
+// fundamental sought.
+struct BlockRun {
+    int32_t block;
+    uint16_t modeCode;
+    uint8_t voice;
+    float fundamentalMin;
+};
+std::vector<BlockRun> blockRuns;
+
+// Block 0 asks for voice mode at the next block (as a worker would between blocks) and is slow, so that
+// every later block is taken after the request.
+void AskForVoiceModeInBlock0(DLBlockState* state) {
+    {
+        std::lock_guard<std::mutex> guard(storedLock);
+        blockRuns.push_back({state->block, state->run.modeCode, state->run.modeVoice, state->fundamentalMin});
+    }
+    if (state->block != 0) return;
+    DLSetAnalysisMode(kModeVoiceFew, true);
+    SleepMs(50);
 }
 
 void RecordStore(DLBlockState* state, int32_t from, int32_t to) {
@@ -68,6 +93,7 @@ protected:
         slowBlock.store(-1);
         stopAtBlock.store(-1);
         stored.clear();
+        blockRuns.clear();
         DLBlockWork = kStandardBlockWork;
         DLBlockWork.analyse = SlowOneBlock;
         DLBlockWork.store = RecordStore;
@@ -78,6 +104,7 @@ protected:
         PhysicalCPUCount = savedPhysical;
         LogicalCPUCount = savedLogical;
         AnalysisSliceStoreFree();
+        DLResetRunSettings();
     }
     // Hands blocks 0 .. count - 1 of the capture road to the workers.
     static void QueueBlocks(int32_t count) {
@@ -137,4 +164,25 @@ TEST_F(WorkerRun, StopMidRunEndsWithoutAHang) {
     EXPECT_TRUE(queued.load());
     EXPECT_LT(stored.size(), 6u) << "a stopped run went on storing every block";
     EXPECT_EQ(DLWorkerCount, 0u) << "the worker table was not freed";
+}
+
+TEST_F(WorkerRun, AModeAskedForBetweenBlocksReachesEveryWorkersRun) {
+    AnalysisRun run(44100);
+    ASSERT_EQ(DLWorkerCount, 2u);
+    ASSERT_EQ(DLCurrentRun.modeVoice, 0) << "the run must not start in voice mode";
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    DLBlockWork.analyse = AskForVoiceModeInBlock0;
+    QueueBlocks(6);
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
+    ASSERT_EQ(blockRuns.size(), 6u) << "not every block was analysed";
+    for (const BlockRun& b : blockRuns) {
+        SCOPED_TRACE(testing::Message() << "block " << b.block);
+        // Block 1 may be taken while block 0 is still asking; every block after them is taken later.
+        if (b.block < 2) continue;
+        EXPECT_EQ(b.modeCode, kModeVoiceFew) << "a block taken after the request kept the old mode";
+        EXPECT_EQ(b.voice, 1) << "a block taken after the request did not analyse in voice mode";
+        EXPECT_FLOAT_EQ(b.fundamentalMin, 80.0f) << "the block's fundamental range is not the new mode's";
+    }
+    EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "the pending mode was never applied";
+    EXPECT_EQ(modeVoice, 1) << "the view of the run does not show the applied mode";
 }

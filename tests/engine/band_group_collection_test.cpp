@@ -17,23 +17,18 @@ class BandGroups : public ::testing::Test {
 protected:
     void SetUp() override {
         savedTable_ = DLBandTable;
-        savedPolyphony_ = polyphony;
-        savedVoice_ = modeVoice;
         savedSlots_ = AnalysisChannelSlots;
         DLBandTable = {};
         DLBandTable.binWidth = 12.0f;
         // Two bands of four 12 Hz slots: 100, 112, 124, 136 Hz and 148, 160, 172, 184 Hz.
         DLBandTable.entries[0] = {192, 100.0f, 148.0f, 4.0f};
         DLBandTable.entries[1] = {193, 148.0f, 196.0f, 4.0f};
-        polyphony = 4;
-        modeVoice = 0;
+        run_.voices = 4;
         AnalysisChannelSlots = 1;
         groups_.assign(kMaxFrameGroups + 1, DLHarmonicGroup{});
     }
     void TearDown() override {
         DLBandTable = savedTable_;
-        polyphony = savedPolyphony_;
-        modeVoice = savedVoice_;
         AnalysisChannelSlots = savedSlots_;
     }
 
@@ -51,15 +46,14 @@ protected:
     }
     uint16_t Collect(uint32_t channel) {
         uint16_t count = 99;
-        DLCollectBandGroups(records_.data(), static_cast<uint32_t>(records_.size()), groups_.data(), &count, channel);
+        DLCollectBandGroups(run_, records_.data(), static_cast<uint32_t>(records_.size()), groups_.data(), &count, channel);
         return count;
     }
 
+    DLRunSettings run_{};  // the run the collecting worker holds
     std::vector<DLBandRecord> records_;
     std::vector<DLHarmonicGroup> groups_;
     DLBandTableRecord savedTable_{};
-    uint16_t savedPolyphony_ = 0;
-    uint8_t savedVoice_ = 0;
     uint32_t savedSlots_ = 1;
 };
 
@@ -123,8 +117,8 @@ TEST_F(BandGroups, TheKindsTriedFollowTheChannelAndTheMode) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         records_.clear();
-        polyphony = row.polyphonyValue;
-        modeVoice = row.voice;
+        run_.voices = row.polyphonyValue;
+        run_.modeVoice = row.voice;
         Add(112.0f, row.kind, 9, true, 100.0f, row.channel);
         EXPECT_EQ(Collect(row.channel) == 1, row.collected) << "the kind was collected wrongly for the channel";
     }

@@ -32,8 +32,6 @@ public:
         savedBlock_ = DLBlockFrames;
         savedLookahead_ = DLLookaheadFrames;
         savedSlots_ = AnalysisChannelSlots;
-        savedPolyphony_ = polyphony;
-        savedVoice_ = modeVoice;
         savedCoarse_ = DLCoarseBandWidth;
 
         DLTrack& track = DLTracks[0];
@@ -48,12 +46,10 @@ public:
         DLBlockFrames = kBlock;
         DLLookaheadFrames = kLookahead;
         AnalysisChannelSlots = channelSlots;
-        polyphony = 0;
-        modeVoice = 0;
         DLCoarseBandWidth = binWidth * static_cast<float>(static_cast<int>(500.0f / binWidth + 0.5f));
         DLRegionIdMutexInit();
 
-        state_ = std::make_unique<DLBlockState>();
+        state_ = std::make_unique<DLBlockState>();  // its run: the default path, no mode flags
         state_->firstFrame = 17;
         state_->endFrame = 17 + kBlock;
         slots_ = DLHistoryFrames + kBlock + kLookahead;
@@ -80,8 +76,6 @@ public:
         DLBlockFrames = savedBlock_;
         DLLookaheadFrames = savedLookahead_;
         AnalysisChannelSlots = savedSlots_;
-        polyphony = savedPolyphony_;
-        modeVoice = savedVoice_;
         DLCoarseBandWidth = savedCoarse_;
     }
     BandRing(const BandRing&) = delete;
@@ -138,7 +132,5 @@ private:
     uint32_t savedBlock_ = 0;
     uint32_t savedLookahead_ = 0;
     uint32_t savedSlots_ = 1;
-    uint16_t savedPolyphony_ = 0;
-    uint8_t savedVoice_ = 0;
     float savedCoarse_ = 0.0f;
 };

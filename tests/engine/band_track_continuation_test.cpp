@@ -26,12 +26,11 @@ class BandTrackContinuation : public ::testing::Test {
 protected:
     void SetUp() override {
         savedTable_ = DLBandTable;
-        savedPolyphony_ = polyphony;
         DLBandTable = {};
         DLBandTable.binWidth = 12.0f;
         DLBandTable.entries[0] = {192, 100.0f, 148.0f, 4.0f};
-        polyphony = 4;
         DLBlockState* s = run_.state();
+        s->run.voices = 4;
         savedRecords_ = s->bandRecords;
         savedCounts_ = s->bandRecordCounts;
         savedSlots_ = s->bandRingSlots;
@@ -48,7 +47,6 @@ protected:
         s->bandRecordCounts = savedCounts_;
         s->bandRingSlots = savedSlots_;
         DLBandTable = savedTable_;
-        polyphony = savedPolyphony_;
     }
 
     int32_t First() { return static_cast<int32_t>(run_.state()->firstFrame); }
@@ -89,7 +87,6 @@ protected:
     uint16_t* savedCounts_ = nullptr;
     uint32_t savedSlots_ = 0;
     DLBandTableRecord savedTable_{};
-    uint16_t savedPolyphony_ = 0;
 };
 
 struct ContinuationRow {

@@ -131,20 +131,20 @@ TEST_F(CandidateChoice, NothingUnderTheUpperLimitIsNoChoice) {
 TEST_F(CandidateChoice, ThresholdAndScoreOutsideVoiceAndWideMode) {
     DLFundamentalCandidate* c = Add(440.0f, {60.0f, 40.0f});
     c->historyLength = 3;
-    EXPECT_FLOAT_EQ(DLCandidateThreshold(c, nullptr, 0), 32.0f) << "three frames of history lower the bar to 32";
+    EXPECT_FLOAT_EQ(DLCandidateThreshold(block_->run, c, nullptr, 0), 32.0f) << "three frames of history lower the bar to 32";
     c->historyLength = 2;
-    EXPECT_FLOAT_EQ(DLCandidateThreshold(c, nullptr, 0), 200.0f) << "the threshold is at least 200";
+    EXPECT_FLOAT_EQ(DLCandidateThreshold(block_->run, c, nullptr, 0), 200.0f) << "the threshold is at least 200";
 
     DLHarmonicGroup note{};
     note.frequency = 220.0f;
     note.harmonics[0].pitch = FreqToPitch(220.0f, 440.0f);
     for (uint32_t k = 0; k < kRecordHarmonics; ++k) note.harmonics[k].level = 100.0f;
-    EXPECT_FLOAT_EQ(DLCandidateThreshold(c, &note, 1), 360.0f) << "7.5 % of a lower note of strength 4800";
-    EXPECT_FLOAT_EQ(DLCandidateResidualScore(c, &note, 1), 100.0f) << "outside the modes the score is the plain sum";
+    EXPECT_FLOAT_EQ(DLCandidateThreshold(block_->run, c, &note, 1), 360.0f) << "7.5 % of a lower note of strength 4800";
+    EXPECT_FLOAT_EQ(DLCandidateResidualScore(block_->run, c, &note, 1), 100.0f) << "outside the modes the score is the plain sum";
 }
 
 TEST_F(CandidateChoice, ANoteOnTheOtherSideOfTheStereoImageExplainsNothing) {
-    modeVoice = 1;
+    block_->run.modeVoice = 1;
     AnalysisChannelSlots = 3;
     DLFundamentalCandidate* c = Add(440.0f, {300.0f, 200.0f}, {0, 1}, 32767);
     DLHarmonicGroup note{};
@@ -152,7 +152,7 @@ TEST_F(CandidateChoice, ANoteOnTheOtherSideOfTheStereoImageExplainsNothing) {
     note.pan = -32767;
     note.harmonics[0].pitch = c->slots[0].pitch;
     note.harmonics[1].pitch = c->slots[1].pitch;
-    EXPECT_FLOAT_EQ(DLCandidateResidualScore(c, &note, 1), 500.0f)
+    EXPECT_FLOAT_EQ(DLCandidateResidualScore(block_->run, c, &note, 1), 500.0f)
         << "a note on the opposite side took something from the candidate";
 }
 

@@ -1,5 +1,5 @@
 // A worker's candidate state for the candidate tests: a zeroed block state (sort stacks, peak order)
-// and the candidate arrays, with a 512-sample frame step at 44100 Hz and the mode settings cleared.
+// and the candidate arrays, with a 512-sample frame step at 44100 Hz and a run record without mode flags.
 // Candidates are added with harmonic series given per slot. Everything is released when it ends.
 #pragma once
 
@@ -18,19 +18,13 @@
 class CandidateStateFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        modeVoice = 0;
-        modeWide = 0;
-        modeLow = 0;
-        block_ = std::make_unique<DLBlockState>();
+        block_ = std::make_unique<DLBlockState>();  // its run record has no mode flags
         ASSERT_TRUE(DLCandidateStateInit(&ctx_, block_.get(), 18)) << "the candidate state could not be made";
         ctx_.timeStep = 512.0 / 44100.0;
         ctx_.upperFrequencyLimit = 4300.0f;
     }
     void TearDown() override {
         DLCandidateStateFree(&ctx_);
-        modeVoice = 0;
-        modeWide = 0;
-        modeLow = 0;
         AnalysisChannelSlots = 1;
     }
 

@@ -1,4 +1,4 @@
-// The selection passes of a frame: two notes give two new groups unless `polyphony` 1 ends the frame
+// The selection passes of a frame: two notes give two new groups unless a run of one voice ends the frame
 // at the first; a candidate at the pitch of a group already taken starts no second group and feeds its
 // energy to that group; in voice, wide and low mode a peak used above harmonic 1 can no longer be
 // harmonic 1; a candidate left with even harmonics only leaves the table; the history drops its
@@ -40,7 +40,7 @@ TEST_F(FundamentalSelection, TwoNotesGiveTwoGroupsButOneVoiceEndsTheFrameAtTheFi
     } rows[] = {{4, 2}, {1, 1}};
     for (const auto& row : rows) {
         SCOPED_TRACE(testing::Message() << row.voices << " voices sought");
-        polyphony = row.voices;
+        state_->run.voices = row.voices;
         peaks_.clear();
         Note(200.0f, 5, 6000.0f);
         Note(310.0f, 5, 5000.0f);

@@ -12,12 +12,7 @@ namespace {
 
 class HarmonicSeriesShaping : public ::testing::Test {
 protected:
-    void SetUp() override {
-        modeVoice = 0;
-        modeWide = 0;
-        modeLow = 0;
-    }
-    void TearDown() override { SetUp(); }
+    DLRunSettings run{};  // no mode flags
 };
 
 constexpr float kUnwritten = -7.0f;
@@ -43,11 +38,11 @@ TEST_F(HarmonicSeriesShaping, MaskingWeightRowsStartAboveTheirLowEdge) {
 }
 
 TEST_F(HarmonicSeriesShaping, ThresholdWeightIsLowerOnlyBetween250And500HzOutsideTheModes) {
-    EXPECT_FLOAT_EQ(DLFrequencyWeight(250.0f), 1.0f) << "250 Hz itself is outside the halved range";
-    EXPECT_FLOAT_EQ(DLFrequencyWeight(300.0f), 0.5f) << "between 250 and 450 Hz the threshold is halved";
-    EXPECT_FLOAT_EQ(DLFrequencyWeight(450.0f), 0.7f) << "from 450 to 500 Hz the weight is 0.7";
-    modeLow = 1;
-    EXPECT_FLOAT_EQ(DLFrequencyWeight(300.0f), 1.0f) << "in low mode the weight is always 1";
+    EXPECT_FLOAT_EQ(DLFrequencyWeight(run, 250.0f), 1.0f) << "250 Hz itself is outside the halved range";
+    EXPECT_FLOAT_EQ(DLFrequencyWeight(run, 300.0f), 0.5f) << "between 250 and 450 Hz the threshold is halved";
+    EXPECT_FLOAT_EQ(DLFrequencyWeight(run, 450.0f), 0.7f) << "from 450 to 500 Hz the weight is 0.7";
+    run.modeLow = 1;
+    EXPECT_FLOAT_EQ(DLFrequencyWeight(run, 300.0f), 1.0f) << "in low mode the weight is always 1";
 }
 
 TEST_F(HarmonicSeriesShaping, EdgeCasesOfTheShaping) {
@@ -55,7 +50,7 @@ TEST_F(HarmonicSeriesShaping, EdgeCasesOfTheShaping) {
     {
         const float x[2] = {5.0f, 9.0f};
         float y[2] = {kUnwritten, kUnwritten};
-        DLPickPeaks(x, y, 1, 0, 200.0f);
+        DLPickPeaks(run, x, y, 1, 0, 200.0f);
         EXPECT_FLOAT_EQ(y[0], 5.0f) << "the first entry is always copied";
         EXPECT_FLOAT_EQ(y[1], kUnwritten) << "nothing beyond the one entry is written";
     }
@@ -63,14 +58,14 @@ TEST_F(HarmonicSeriesShaping, EdgeCasesOfTheShaping) {
     {
         const float x[6] = {};
         float y[6] = {kUnwritten, kUnwritten, kUnwritten, kUnwritten, kUnwritten, kUnwritten};
-        DLSpectrumPickPeaks(x, y, 6, 200.0f);
+        DLSpectrumPickPeaks(run, x, y, 6, 200.0f);
         for (int i = 0; i < 6; ++i) EXPECT_FLOAT_EQ(y[i], 0.0f) << "an all-zero series gives zeros, index " << i;
     }
     // The wrapper zeroes everything after the last positive entry.
     {
         const float x[6] = {100.0f, 60.0f, 30.0f, 0.0f, 0.0f, 0.0f};
         float y[6] = {kUnwritten, kUnwritten, kUnwritten, kUnwritten, kUnwritten, kUnwritten};
-        DLSpectrumPickPeaks(x, y, 6, 200.0f);
+        DLSpectrumPickPeaks(run, x, y, 6, 200.0f);
         EXPECT_FLOAT_EQ(y[0], 100.0f) << "the fundamental is kept";
         for (int i = 3; i < 6; ++i) EXPECT_FLOAT_EQ(y[i], 0.0f) << "silent tail stays silent, index " << i;
     }
@@ -80,7 +75,7 @@ TEST_F(HarmonicSeriesShaping, EdgeCasesOfTheShaping) {
         x[0] = 0.0f;
         x[3] = 1000.0f;
         std::vector<float> y(8, kUnwritten);
-        DLPickPeaks(x.data(), y.data(), 8, wide, 200.0f);
+        DLPickPeaks(run, x.data(), y.data(), 8, wide, 200.0f);
         EXPECT_FLOAT_EQ(y[3], 0.0f) << "an isolated spike is cut to 0 (wide " << wide << ")";
     }
     // The envelope limit with a silent fundamental silences the rest.
@@ -100,14 +95,14 @@ std::vector<float> SeriesWithMultiple(float third) {
 TEST_F(HarmonicSeriesShaping, AWholeMultipleOfAStrongHarmonicIsSuppressedInNarrowMode) {
     std::vector<float> y(8, 0.0f);
     const std::vector<float> alone = SeriesWithMultiple(0.0f);
-    DLPickPeaks(alone.data(), y.data(), 8, 0, 200.0f);
+    DLPickPeaks(run, alone.data(), y.data(), 8, 0, 200.0f);
     EXPECT_NEAR(y[5], 20.0f, 1e-3f) << "without a strong third harmonic the sixth keeps its neighbours' support";
 
     const std::vector<float> withThird = SeriesWithMultiple(50.0f);
-    DLPickPeaks(withThird.data(), y.data(), 8, 0, 200.0f);
+    DLPickPeaks(run, withThird.data(), y.data(), 8, 0, 200.0f);
     EXPECT_LE(y[5], 10.0f) << "the sixth harmonic, a multiple of a strong third, falls back to its neighbour cap";
 
-    DLPickPeaks(alone.data(), y.data(), 8, 1, 200.0f);
+    DLPickPeaks(run, alone.data(), y.data(), 8, 1, 200.0f);
     EXPECT_LE(y[5], 10.0f) << "wide masking supports only indexes 2 and 3";
 }
 

@@ -66,12 +66,12 @@ TEST(SegmentFrameRanges, WindowLengthSampleRangesAndLimits) {
 
     float low = -1.0f;
     float high = -1.0f;
-    DLSegmentFrequencyLimits(&low, &high);
+    DLRunSettings settings{};
+    DLSegmentFrequencyLimits(settings, &low, &high);
     EXPECT_EQ(low, 0.0f) << "limits outside voice mode are not empty";
     EXPECT_EQ(high, 0.0f) << "limits outside voice mode are not empty";
-    modeVoice = 1;
-    DLSegmentFrequencyLimits(&low, &high);
-    modeVoice = 0;
+    settings.modeVoice = 1;
+    DLSegmentFrequencyLimits(settings, &low, &high);
     EXPECT_EQ(low, 21.0f) << "voice-mode lower limit wrong";
     EXPECT_EQ(high, 24000.0f) << "voice-mode upper limit wrong";
 

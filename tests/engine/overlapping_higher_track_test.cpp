@@ -25,7 +25,7 @@ TEST(OverlappingHigherTrack, JudgesTheOtherNotesHarmonicByItsPitchRange) {
         bool found;
         float value;
     };
-    const float partial = DLPartialMatchScoreScaled(81.0f, 880.0f, 84.0f, Hz(84.0), kMargin);
+    const float partial = DLPartialMatchScoreScaled(DLRunSettings{}, 81.0f, 880.0f, 84.0f, Hz(84.0), kMargin);
     const Row rows[] = {
         {"contained: the octave's second harmonic on the same 880 Hz", {81.0, 81.0, 81.0}, true, 1.0f},
         {"partly overlapping: 84 to 88 against 81 widened by the margin", {84.0, 86.0, 88.0}, true, partial},
@@ -40,8 +40,8 @@ TEST(OverlappingHigherTrack, JudgesTheOtherNotesHarmonicByItsPitchRange) {
         for (uint32_t i = 0; i < 3; ++i) block.Point(other, i).fundamental = Hz(row.pitches[i]) / 2.0f;
         uint32_t position = 0;
         float value = -1.0f;
-        EXPECT_EQ(DLFindOverlappingHigherTrack(&block.Track(0), block.List(1), block.ListCount(1), 1, &block.Track(own),
-                                               &position, &value),
+        EXPECT_EQ(DLFindOverlappingHigherTrack(DLRunSettings{}, &block.Track(0), block.List(1), block.ListCount(1), 1,
+                                               &block.Track(own), &position, &value),
                   row.found)
             << "the overlap was judged wrongly";
         EXPECT_NEAR(value, row.value, 1e-5) << "the overlap value is off";
@@ -73,8 +73,8 @@ TEST(OverlappingHigherTrack, SkipsHigherHarmonicsAndLowerOrFarFundamentals) {
         block.Track(other).groupFundamental = row.groupFundamental;
         uint32_t position = 0;
         float value = -1.0f;
-        EXPECT_EQ(DLFindOverlappingHigherTrack(&block.Track(0), block.List(1), block.ListCount(1), 1, &block.Track(own),
-                                               &position, &value),
+        EXPECT_EQ(DLFindOverlappingHigherTrack(DLRunSettings{}, &block.Track(0), block.List(1), block.ListCount(1), 1,
+                                               &block.Track(own), &position, &value),
                   row.found)
             << "the other note was judged wrongly";
     }
@@ -100,14 +100,19 @@ TEST(OverlappingHigherTrack, ScaledScoreIsTheHarmonicMatchScore) {
     } rows[] = {{60.0f, 261.6f, 60.5f, 269.3f, 2.0f},
                 {40.0f, 82.4f, 41.0f, 87.3f, 0.5f},
                 {81.0f, 880.0f, 84.0f, 1046.5f, 4.5f}};
-    for (const auto& row : rows) {
-        EXPECT_EQ(DLPartialMatchScoreScaled(row.a, row.fa, row.b, row.fb, row.scale),
-                  DLHarmonicMatchScore(row.a, row.b, row.fa, row.fb, row.scale))
-            << "the scaled score differs from the harmonic match score";
+    for (const uint8_t low : {0, 1}) {
+        SCOPED_TRACE(low != 0 ? "low mode" : "no mode");
+        DLRunSettings modes{};
+        modes.modeLow = low;
+        for (const auto& row : rows) {
+            EXPECT_EQ(DLPartialMatchScoreScaled(modes, row.a, row.fa, row.b, row.fb, row.scale),
+                      DLHarmonicMatchScore(modes, row.a, row.b, row.fa, row.fb, row.scale))
+                << "the scaled score differs from the harmonic match score";
+        }
+        EXPECT_EQ(DLPartialMatchScoreScaled(modes, 60.0f, 261.6f, 60.5f, 269.3f, 1.0f),
+                  DLPartialMatchScore(modes, 60.0f, 60.5f, 261.6f, 269.3f))
+            << "a scale of 1 does not give the partial match score";
     }
-    EXPECT_EQ(DLPartialMatchScoreScaled(60.0f, 261.6f, 60.5f, 269.3f, 1.0f),
-              DLPartialMatchScore(60.0f, 60.5f, 261.6f, 269.3f))
-        << "a scale of 1 does not give the partial match score";
 }
 
 }  // namespace

@@ -9,8 +9,7 @@ namespace {
 
 class PartialMatchScore : public ::testing::Test {
 protected:
-    void SetUp() override { modeLow = 0; }
-    void TearDown() override { modeLow = 0; }
+    DLRunSettings run{};  // no mode flags
 };
 
 TEST_F(PartialMatchScore, CasesOfBothFrequencyRules) {
@@ -25,16 +24,16 @@ TEST_F(PartialMatchScore, CasesOfBothFrequencyRules) {
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
-        EXPECT_NEAR(DLPartialMatchScore(r.a, r.b, r.fa, r.fb), r.score, 1e-4f) << "match score";
+        EXPECT_NEAR(DLPartialMatchScore(run, r.a, r.b, r.fa, r.fb), r.score, 1e-4f) << "match score";
     }
 }
 
 TEST_F(PartialMatchScore, LowModeMovesTheSplitAndTheDivisor) {
-    EXPECT_NEAR(DLPartialMatchScore(1.5f, 1, 160.0f, 170.0f), 0.5f, 1e-4f) << "160 Hz is above the usual split";
-    modeLow = 1;
-    EXPECT_NEAR(DLPartialMatchScore(1.5f, 1, 160.0f, 170.0f), 2.0f, 1e-4f)
+    EXPECT_NEAR(DLPartialMatchScore(run, 1.5f, 1, 160.0f, 170.0f), 0.5f, 1e-4f) << "160 Hz is above the usual split";
+    run.modeLow = 1;
+    EXPECT_NEAR(DLPartialMatchScore(run, 1.5f, 1, 160.0f, 170.0f), 2.0f, 1e-4f)
         << "in low mode 160 Hz is below the split, and 10 Hz is one divisor";
-    EXPECT_NEAR(DLPartialMatchScore(1.5f, 1, 173.17154f, 183.17154f), 0.5f, 1e-4f)
+    EXPECT_NEAR(DLPartialMatchScore(run, 1.5f, 1, 173.17154f, 183.17154f), 0.5f, 1e-4f)
         << "in low mode the high rule starts at 173.17154 Hz";
 }
 

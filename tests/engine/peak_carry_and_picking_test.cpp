@@ -23,18 +23,9 @@ constexpr int32_t kFrame = 40;
 class PeakPicking : public ::testing::Test {
 protected:
     void SetUp() override {
-        savedModes_[0] = modeFewPeaks;
-        savedModes_[1] = modeDense;
-        savedModes_[2] = modeGeneral;
-        savedModes_[3] = modeVoice;
-        modeFewPeaks = modeDense = modeGeneral = modeVoice = 0;
+        DLRunSettings& modes = run_.state()->run;
+        modes.modeFewPeaks = modes.modeDense = modes.modeGeneral = modes.modeVoice = 0;
         DLBlockTablesReset(run_.state());
-    }
-    void TearDown() override {
-        modeFewPeaks = savedModes_[0];
-        modeDense = savedModes_[1];
-        modeGeneral = savedModes_[2];
-        modeVoice = savedModes_[3];
     }
     DLBlockState* state() { return run_.state(); }
     DLSpectrumBin* Bins(int32_t frame = kFrame) { return DLFrameBinRow(state(), 0, frame); }
@@ -52,7 +43,6 @@ protected:
     float Width() const { return DLRunBinWidth; }
 
     AnalysisRun run_{44100};
-    uint8_t savedModes_[4] = {};
 };
 
 TEST_F(PeakPicking, APreviousPeakTakesItsBinOrAFreeNeighbour) {
@@ -138,7 +128,7 @@ TEST_F(PeakPicking, AboveNinetyFivePeaksEveryRejectionLowersTheLimit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        modeGeneral = row.fewPeaks ? 1 : 0;
+        state()->run.modeGeneral = row.fewPeaks ? 1 : 0;
         DLBlockTablesReset(state());
         std::fill(Bins(), Bins() + DLRunBinCount, DLSpectrumBin{});
         FillRejectedBins(Bins(), Width());
@@ -171,7 +161,7 @@ TEST_F(PeakPicking, ARefinedBinBecomesAPeakAndVoiceModeTakesHalfTheBackground) {
     float plainLevel = 0.0f;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        modeVoice = row.voice;
+        state()->run.modeVoice = row.voice;
         DLBlockTablesReset(state());
         const int32_t slot = DLBandRingSlot(state(), kFrame);
         ASSERT_GE(slot, 0);

@@ -32,7 +32,7 @@ TEST(PeaksFromTracks, MergesPartialsCloserThan6Point5Hz) {
             EXPECT_FLOAT_EQ(first.pitch, static_cast<float>(DLFrequencyToPitch(440.0, 440.0))) << "the pitch is off";
             EXPECT_FLOAT_EQ(first.binFrequency, 1.0f) << "a peak from a track has the wrong bin frequency";
             const float secondPitch = static_cast<float>(DLFrequencyToPitch(row.second, 440.0));
-            const float score = DLPartialMatchScore(first.pitch, secondPitch, 440.0f, row.second);
+            const float score = DLPartialMatchScore(block.state()->run, first.pitch, secondPitch, 440.0f, row.second);
             const float merged = DLCompressAmplitude(DLExpandAmplitude(2000.0f) + DLExpandAmplitude(score * 1000.0f));
             EXPECT_FLOAT_EQ(first.level, row.peaks == 1 ? merged : 2000.0f) << "the stronger peak's level is off";
             if (row.peaks == 2) {

@@ -195,7 +195,7 @@ TEST(RegionLayers, BackgroundIsSharedAmongTheEventLayers) {
     burst->tag[0] = kKindBroadband;
     uint32_t count = 0;
     DLBandRecord* records = DLBandRingFrame(ring.worker(), 40, &count);
-    DLFrameShareBackground(records, 0, 0, count - 1);
+    DLFrameShareBackground(ring.worker(), records, 0, 0, count - 1);
 
     EXPECT_EQ(silent->tag[0], 42) << "a record without layer-0 energy lost its layer-0 tag";
     EXPECT_FLOAT_EQ(shared->layers[2][kBandColumnLeft], 75.0f) << "the background was not shared by amplitude";

@@ -1,6 +1,6 @@
 // A frame's peaks and the worker's candidate table for the candidate search and selection tests: a
 // block state holding only the candidate table, the peak index and the sort stacks, fundamentals
-// sought from 31 to 4300 Hz and the mode settings cleared (mono, four voices, general mode off).
+// sought from 31 to 4300 Hz and a run record of four voices without mode flags (mono).
 // Peaks are added by frequency and level; the settings it touches are put back when it ends.
 #pragma once
 
@@ -15,19 +15,15 @@
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/candidate_state.h"
 #include "engine/analysis/index_sorts.h"
-#include "engine/fepping/analysis_modes.h"
 
 class SearchTable : public ::testing::Test {
 protected:
     void SetUp() override {
-        saved_ = {polyphony, passBudget, modeVoice, modeWide, modeLow, modeGeneral, AnalysisChannelSlots,
-                  DLHighestFrequency};
-        polyphony = 4;
-        passBudget = 24;
-        modeVoice = modeWide = modeLow = modeGeneral = 0;
+        saved_ = {AnalysisChannelSlots, DLHighestFrequency};
         AnalysisChannelSlots = 1;
         DLHighestFrequency = 22050.0f;
         state_ = std::make_unique<DLBlockState>();
+        state_->run.voices = 4;
         state_->fundamentalMin = 31.0f;
         state_->fundamentalMax = 4300.0f;
         state_->choiceFrequencyMax = 4300.0f;
@@ -39,12 +35,6 @@ protected:
     }
     void TearDown() override {
         DLCandidateStateFree(&state_->candidateTable);
-        polyphony = saved_.polyphony;
-        passBudget = saved_.passBudget;
-        modeVoice = saved_.voice;
-        modeWide = saved_.wide;
-        modeLow = saved_.low;
-        modeGeneral = saved_.general;
         AnalysisChannelSlots = saved_.slots;
         DLHighestFrequency = saved_.highest;
     }
@@ -83,9 +73,6 @@ protected:
     }
 
     struct Saved {
-        uint16_t polyphony;
-        int32_t passBudget;
-        uint8_t voice, wide, low, general;
         uint32_t slots;
         float highest;
     } saved_{};

@@ -122,7 +122,7 @@ TEST(SegmentationQueries, OutsideVoiceModeNothingIsMeasuredOrReported) {
 TEST(SegmentationQueries, InVoiceModeTheNearestRecordsLayersAreSummed) {
     BandRing ring(32, 100.0f, kBinWidth);
     BinWidth width(kBinWidth);
-    modeVoice = 1;  // put back by the ring
+    ring.worker()->run.modeVoice = 1;
     DLBandRecord* record = ring.Record(ring.F0(), 10);  // 315.3 Hz
     record->layers[0][kBandColumnLeft] = 8000.0f;
     record->layers[2][kBandColumnLeft] = 6000.0f;

@@ -50,10 +50,9 @@ TEST(SegmentationWorkerBlock, SyntheticHitsAndBurstsGetEventLayers) {
     for (const uint32_t slots : {1u, 3u}) {
         SCOPED_TRACE(slots == 1 ? "mono" : "stereo");
         AnalysisRun run(44100, slots);
-        const uint16_t savedPolyphony = polyphony;
-        polyphony = 0;
         DLRegionIdMutexInit();
         DLBlockState* w = run.state();
+        w->run.voices = 0;  // the default path
         const uint32_t hitFrame = w->firstFrame + 6;
         const uint32_t burstFrame = w->firstFrame + 20;
         for (uint32_t c = 0; c < (slots >= 3 ? 3u : 1u); ++c) AddEvents(run, c, hitFrame, burstFrame, 11);
@@ -91,15 +90,13 @@ TEST(SegmentationWorkerBlock, SyntheticHitsAndBurstsGetEventLayers) {
             }
         }
         EXPECT_LE(largest, 32767.0f) << "an amplitude was left off the compressed scale";
-        polyphony = savedPolyphony;
     }
 }
 
 TEST(SegmentationWorkerBlock, TheModePathOutsideVoiceModeRebuildsWithoutSegmenting) {
     AnalysisRun run(44100);
-    const uint16_t savedPolyphony = polyphony;
-    polyphony = 3;  // the mode path
     DLBlockState* w = run.state();
+    w->run.voices = 3;  // the mode path
     run.FillSine(0, 12000.0f, 1000.0, 0.0);
     DLSegRegion* carried = nullptr;
     uint32_t count = 7;
@@ -125,17 +122,15 @@ TEST(SegmentationWorkerBlock, TheModePathOutsideVoiceModeRebuildsWithoutSegmenti
     EXPECT_NEAR(loudestFrequency, 1000.0f, DLBandTable.binWidth) << "the sine's band is not the loudest";
     EXPECT_LE(loudest, 32767.0f) << "amplitudes are not compressed";
     EXPECT_GT(loudest, 12000.0f) << "a compressed 12000-amplitude sine should read above 12000";
-    polyphony = savedPolyphony;
 }
 
 // A noise event sounding across the ends of blocks A and B is carried over through the hand-over and
 // keeps the region id block A gave it.
 TEST(SegmentationWorkerBlock, AnEventAcrossTheBlockEndKeepsItsIdInTheNextBlock) {
     AnalysisRun run(44100);
-    const uint16_t savedPolyphony = polyphony;
-    polyphony = 0;
     DLRegionIdMutexInit();
     DLBlockState* w = run.state();
+    w->run.voices = 0;  // the default path
     const uint32_t hop = run.frameSize();
     const uint32_t shift = DLBlockFrames * hop;
     // The event in block A's buffer numbering: frames end - 6 .. end + 40 (past block B's end too).
@@ -183,17 +178,15 @@ TEST(SegmentationWorkerBlock, AnEventAcrossTheBlockEndKeepsItsIdInTheNextBlock) 
     EXPECT_TRUE(kept) << "block B did not continue the event under the id block A gave it";
     DLHandoverFree(nullptr);
     DLHandoverUnbindWorker(w);
-    polyphony = savedPolyphony;
 }
 
 // Frames before the first frame to rebuild go back to the unsegmented state: in stereo the accumulated
 // amplitude is spread by the record's pan (left 2 - p, right p) before the block is segmented again.
 TEST(SegmentationWorkerBlock, FramesBeforeTheRebuildAreResetByTheirPan) {
     AnalysisRun run(44100, 3);
-    const uint16_t savedPolyphony = polyphony;
-    polyphony = 0;
     DLRegionIdMutexInit();
     DLBlockState* w = run.state();
+    w->run.voices = 0;  // the default path
     DLSegRegion* carried = nullptr;
     uint32_t count = 0;
     DLSegmentRange(w, w->firstFrame, 0, nullptr, 0, &carried, &count);
@@ -217,5 +210,4 @@ TEST(SegmentationWorkerBlock, FramesBeforeTheRebuildAreResetByTheirPan) {
     EXPECT_EQ(record.layers[3][kBandColumnLeft], 0.0f) << "higher layers are not emptied";
     EXPECT_EQ(record.regionId[0], 0u) << "region ids are not cleared";
     EXPECT_EQ(record.tag[0], 126) << "layer 0 is not background again";
-    polyphony = savedPolyphony;
 }

@@ -1,6 +1,7 @@
 // Small numeric routines of the analysis core (see analysis_support.h): minimum track lengths, band
-// table look-ups, harmonic-number ranges, match scores and weights. Reads the mode settings, the band
-// table, the loudness table and the track table; keeps no state.
+// table look-ups, harmonic-number ranges, match scores and weights. Reads the run record it is given
+// (the mode views for the note passes' minimum length), the band table, the loudness table and the
+// track table; keeps no state.
 #include "engine/analysis/analysis_support.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include "document/track_table.h"
 #include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/loudness_tables.h"
+#include "engine/fepping/analysis_modes.h"
 
 namespace {
 
@@ -21,16 +23,15 @@ constexpr int32_t kPanSameSource = 28672;
 // The row of the loudness table used for weighting: -40 dB.
 constexpr uint32_t kLoudnessWeightRow = 40;
 
-}  // namespace
-
-uint32_t DLMinTrackFrames(uint8_t kind, int32_t track, float f) {
+// DLMinTrackFrames with the three mode settings it reads.
+uint32_t MinTrackFrames(bool low, uint16_t voices, bool voice, uint8_t kind, int32_t track, float f) {
     if (kind != 1) return 1;
     double seconds = 0.0;
-    if (modeLow != 0) {
+    if (low) {
         seconds = f < 50.0f ? 0.1 : 0.07;
-    } else if (polyphony == 1) {
+    } else if (voices == 1) {
         seconds = 0.025;
-    } else if (modeVoice != 0) {
+    } else if (voice) {
         seconds = 0.1;
     } else if (f > 1000.0f) {
         seconds = 0.05;
@@ -40,6 +41,16 @@ uint32_t DLMinTrackFrames(uint8_t kind, int32_t track, float f) {
     const DLTrack* record = DLTrackRecord(track < 0 ? -1 : track);
     if (record == nullptr || record->timeStep <= 0.0) return 1;
     return std::max<uint32_t>(1, static_cast<uint32_t>(seconds / record->timeStep + 0.5));
+}
+
+}  // namespace
+
+uint32_t DLMinTrackFrames(const DLRunSettings& run, uint8_t kind, int32_t track, float f) {
+    return MinTrackFrames(run.modeLow != 0, run.voices, run.modeVoice != 0, kind, track, f);
+}
+
+uint32_t DLMinTrackFrames(uint8_t kind, int32_t track, float f) {
+    return MinTrackFrames(modeLow != 0, polyphony, modeVoice != 0, kind, track, f);
 }
 
 uint32_t DLTrackHasEnoughPoints(const DLPartialTrack* track, uint32_t m) {
@@ -93,13 +104,13 @@ void DLHarmonicNumberRange(int32_t* lo, int32_t* hi, float t, float f, float f0,
     *hi = std::min<int32_t>(48, static_cast<int32_t>(n + w + 0.5));
 }
 
-float DLHarmonicMatchScore(float a0, float a1, float f0, float f1, float scale) {
+float DLHarmonicMatchScore(const DLRunSettings& run, float a0, float a1, float f0, float f1, float scale) {
     const float d = a0 >= a1 ? f0 - f1 : f1 - f0;
     const float e = std::fabs(a0 - a1) / scale;
-    const float split = modeLow != 0 ? kMatchSplitLowModeHz : kMatchSplitHz;
+    const float split = run.modeLow != 0 ? kMatchSplitLowModeHz : kMatchSplitHz;
     float x = 0.0f;
     if (f0 < split) {
-        x = std::min(d / (modeLow != 0 ? 10.0f : 8.5f), e);
+        x = std::min(d / (run.modeLow != 0 ? 10.0f : 8.5f), e);
     } else {
         x = std::max(d / 310.0f, e);
     }

@@ -1,7 +1,8 @@
 // Small numeric routines the analysis core calls from many places: the minimum length of a partial
 // track, the unpitched band table look-ups, the harmonic-number range of a peak, matching scores
-// between harmonics, pan closeness and a loudness weighting. No state of their own; several read the
-// analysis mode settings and the band table, which do not change while workers run. Any thread.
+// between harmonics, pan closeness and a loudness weighting. No state of their own; the mode-dependent
+// ones read the run record they are given, and several read the band table, which does not change
+// while workers run. Any thread.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,12 @@
 #include "engine/analysis/block_state.h"
 
 // Frames a partial track of this kind must span to be kept: 1 for a kind other than 1; otherwise
-// 0.1 s (low mode: 0.1 s below 50 Hz, else 0.07 s), 0.025 s when polyphony is 1, 0.1 s in voice mode,
-// 0.05 s above 1000 Hz, else twenty periods held in 60..100 ms; in frames of the track's time step
-// (track -1 = current), rounded, never below 1.
+// 0.1 s (low mode: 0.1 s below 50 Hz, else 0.07 s), 0.025 s when the run seeks one voice, 0.1 s in
+// voice mode, 0.05 s above 1000 Hz, else twenty periods held in 60..100 ms; in frames of the track's
+// time step (track -1 = current), rounded, never below 1. The modes are the given run's.
+uint32_t DLMinTrackFrames(const DLRunSettings& run, uint8_t kind, int32_t track, float f);
+// The same with the modes of the current run as the mode views hold them: for the note passes that
+// work on stored notes outside the analysis workers.
 uint32_t DLMinTrackFrames(uint8_t kind, int32_t track, float f);
 
 // 1 when at least m of the track's points count (neither kPointInterpolated nor kPointLowContinuity
@@ -33,8 +37,8 @@ void DLHarmonicNumberRange(int32_t* lo, int32_t* hi, float t, float f, float f0,
 
 // 1 - min(1, x): how well two measurements of a harmonic (levels a0, a1, frequencies f0, f1) fit
 // together, from the level difference over scale and the frequency change in the direction of the
-// larger level (divided by 8.5 Hz, 10 Hz in low mode, below the split frequency; by 310 above it).
-float DLHarmonicMatchScore(float a0, float a1, float f0, float f1, float scale);
+// larger level (divided by 8.5 Hz, 10 Hz in the run's low mode, below the split frequency; by 310 above it).
+float DLHarmonicMatchScore(const DLRunSettings& run, float a0, float a1, float f0, float f1, float scale);
 
 // True when |a1 - a0| < tolA, or the b-difference taken in the direction of the a-values is below
 // tolB (6 when tolB is negative).

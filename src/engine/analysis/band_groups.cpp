@@ -21,24 +21,24 @@ constexpr float kBandOverlapGain = 0.811673f;
 float RecordLevel(const DLBandRecord& entry) { return entry.layers[0][1]; }
 
 // The kinds tried for a channel, in order; returns how many.
-uint32_t KindsFor(uint32_t channel, uint8_t kinds[3]) {
+uint32_t KindsFor(const DLRunSettings& run, uint32_t channel, uint8_t kinds[3]) {
     if (channel == 0) {
         kinds[0] = 126;
         kinds[1] = 2;
         kinds[2] = 18;
-        return polyphony == 0 ? 3 : 2;
+        return run.voices == 0 ? 3 : 2;
     }
     if (channel == 1) {
         kinds[0] = 16;
         kinds[1] = 17;
         return 2;
     }
-    if (modeVoice != 0) {
+    if (run.modeVoice != 0) {
         kinds[0] = 64;
         return 1;
     }
     kinds[0] = 17;
-    kinds[1] = polyphony == 0 ? 18 : 64;
+    kinds[1] = run.voices == 0 ? 18 : 64;
     return 2;
 }
 
@@ -82,12 +82,12 @@ float DLBandVoicing(const DLBandRecord* entry, uint32_t channel) {
     return (set[2] + set[3]) * 0.5f;
 }
 
-void DLCollectBandGroups(DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups, uint16_t* groupCount,
-                         uint32_t channel) {
+void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups,
+                         uint16_t* groupCount, uint32_t channel) {
     *groupCount = 0;
     if (DLBandTable.entries[0].kind == 0 || channel >= kBandRecordLayers) return;
     uint8_t kinds[3] = {};
-    const uint32_t kindCount = KindsFor(channel, kinds);
+    const uint32_t kindCount = KindsFor(run, channel, kinds);
     for (uint32_t b = 0; b < kMaxBandTableEntries && DLBandTable.entries[b].kind != 0; ++b) {
         const DLBandTableEntry& band = DLBandTable.entries[b];
         for (uint32_t k = 0; k < kindCount; ++k) {

@@ -1,12 +1,15 @@
 // Band groups of a frame: the frame's band records that the segmentation tagged as one sound (a kind
 // and a region id per channel) collected, band by band, into groups of the frame's group list, so that
-// harmonic grouping follows noise bands like notes. Reads the band table, `polyphony` and modeVoice;
+// harmonic grouping follows noise bands like notes. Reads the band table and the voices and voice mode
+// of the run record it is given;
 // changes the records' region ids (taken ones become -1). Worker thread, on its own frame data.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/analysis/analysis_records.h"
+
+struct DLRunSettings;
 
 // A region id that a band group has taken.
 constexpr uint32_t kBandIdTaken = 0xFFFFFFFFu;
@@ -18,11 +21,11 @@ constexpr float kVoicedMeasure = 0.5f;
 float DLBandVoicing(const DLBandRecord* entry, uint32_t channel);
 
 // Rebuilds the frame's group list (groups, *groupCount from 0) from its entryCount band records for
-// channel c. For each band of DLBandTable and each kind tried for the channel (c 0: 126, 2 and, with
-// polyphony 0, 18; c 1: 16, 17; c 2..7: 64 in voice mode, else 17, 18 with polyphony 0, else 17, 64),
+// channel c. For each band of DLBandTable and each kind tried for the channel (c 0: 126, 2 and, with no
+// voices sought, 18; c 1: 16, 17; c 2..7: 64 in voice mode, else 17, 18 with no voices, else 17, 64),
 // the records of the band carrying that kind for c are taken one region id at a time (ids become
 // kBandIdTaken); a region with a voiced record among its first 48 becomes a group (level the sum of
 // their levels, frequency the band's slot 1, entries filled by band slot), and the first region
 // without one ends that kind. At most kMaxFrameGroups groups; nothing when the band table is empty.
-void DLCollectBandGroups(DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups, uint16_t* groupCount,
-                         uint32_t channel);
+void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups,
+                         uint16_t* groupCount, uint32_t channel);

@@ -172,7 +172,7 @@ void DLBuildBandTracks(DLBlockState* state) {
             uint32_t count = 0;
             DLBandRecord* entries = DLBandRingFrame(state, f, &count);
             uint16_t groupCount = 0;
-            if (entries != nullptr && count > 0) DLCollectBandGroups(entries, count, groups, &groupCount, c);
+            if (entries != nullptr && count > 0) DLCollectBandGroups(state->run, entries, count, groups, &groupCount, c);
             state->groupCounts[row] = groupCount;
             for (uint32_t i = 0; i < groupCount; ++i) {
                 if (!AttachBandGroup(state, groups[i], f)) break;

@@ -1,5 +1,5 @@
 // The per-block analysis a worker runs on a block it has taken: the block's hand-over record, the
-// per-block resets, the spectral peaks (none on the `polyphony` 0 path), harmonic grouping, partial
+// per-block resets, the spectral peaks (none on the default path), harmonic grouping, partial
 // track refinement and energy reallocation, the residual band pass (segmentation and band tracks),
 // and the hand-on of the block's open tracks. The store and the release of the previous block's record
 // follow in the worker (DLBlockStateRelease after storing). Worker thread; takes DLHandoverMutex
@@ -10,7 +10,7 @@
 
 // Analyses the block the state holds (after DLWorkerTakeBlock): binds the state's hand-over fields and
 // creates the block's hand-over record; empties the state's tables and spectrum rings and splits the
-// input into its band signals; finds the block's peaks (with `polyphony` 0 it publishes empty peak
+// input into its band signals; finds the block's peaks (when its run seeks no voices it publishes empty peak
 // frames instead); groups them into notes (DLBuildHarmonicGroups, which hands the group history on),
 // refines the notes' tracks (DLLinkPartials) and reallocates their energy over the block's frames
 // (DLRefineTracks); runs the residual band pass (DLSegmentWorkerBlock: the harmonic tracks' energy

@@ -359,7 +359,7 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
     for (uint32_t i = 0; i < fields.openTrackCount && fields.openTracks != nullptr; ++i) {
         const DLPartialTrack& t = fields.openTracks[i];
         if ((t.flags & kTrackClosed) != 0) continue;
-        const uint32_t minimum = DLMinTrackFrames(t.kind, -1, t.groupFundamental);
+        const uint32_t minimum = DLMinTrackFrames(worker->run, t.kind, -1, t.groupFundamental);
         if (DLTrackHasEnoughPoints(&t, minimum) == 0) continue;
         const int64_t s = t.startFrame;
         const int64_t e = s + t.pointCount;

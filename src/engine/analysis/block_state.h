@@ -16,7 +16,8 @@
 #include "engine/fepping/run_settings.h"
 
 // ---- Analysis mode settings ----
-// `polyphony` and the mode flags live with the mode table (engine/fepping/analysis_modes.h).
+// A worker reads the run's voices, pass budget, mode flags and fundamental range from its copy of the
+// run record (DLBlockState::run), never from the process-wide views of engine/fepping/analysis_modes.h.
 
 // ---- Run geometry, set by DLAnalysisStart ----
 

@@ -45,20 +45,20 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmo
         }
     }
     if (choice == nullptr) return nullptr;
-    const float t = DLCandidateThreshold(choice, notes, noteCount);
-    const float s = DLCandidateResidualScore(choice, notes, noteCount);
+    const float t = DLCandidateThreshold(ctx->block->run, choice, notes, noteCount);
+    const float s = DLCandidateResidualScore(ctx->block->run, choice, notes, noteCount);
     if (s > t) *verdict = kCandidateAccepted;
     return choice;
 }
 
-float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+float DLCandidateThreshold(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
                            uint32_t noteCount) {
     if (cand->historyLength >= 3) return 32.0f;
     const float lowerBelow = cand->slots[0].pitch - 0.6666667f;
     float q = 0.0f;
     float lowerSum = 0.0f;
     float allSum = 0.0f;
-    const bool voiceOrWide = modeVoice || modeWide;
+    const bool voiceOrWide = run.modeVoice || run.modeWide;
     for (uint32_t i = 0; i < noteCount; ++i) {
         const float a = NoteStrength(notes[i]);
         allSum += a;
@@ -67,15 +67,15 @@ float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLHarmonicG
             if (voiceOrWide) q = std::max(q, a / 4.0f);
         }
     }
-    const float c = modeVoice ? 0.055f : 0.06f;
+    const float c = run.modeVoice ? 0.055f : 0.06f;
     return std::max({q, 0.075f * lowerSum, c * allSum, 200.0f});
 }
 
-float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+float DLCandidateResidualScore(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
                                uint32_t noteCount) {
     float best = 0.0f;
     for (uint32_t i = 0; i < kRecordHarmonics; ++i) best += cand->slots[i].amplitude;
-    if ((!modeVoice && !modeWide) || noteCount == 0) return best;
+    if ((!run.modeVoice && !run.modeWide) || noteCount == 0) return best;
 
     float held[kRecordHarmonics];
     for (uint32_t i = 0; i < kRecordHarmonics; ++i) held[i] = 0.8f * cand->historyMaxima[i];
@@ -104,7 +104,7 @@ float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLHarmo
                 if (slot.peak < 0) continue;
                 const float fi =
                     DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(i), cand->inharmonicity, cand->frequency);
-                const float m = DLHarmonicMatchScore(g.harmonics[h].pitch, slot.pitch, fh, fi, 2.0f);
+                const float m = DLHarmonicMatchScore(run, g.harmonics[h].pitch, slot.pitch, fh, fi, 2.0f);
                 if (m * p == 0.0f || matchCount[h] >= kMatchesPerHarmonic) continue;
                 matches[h][matchCount[h]++] = {i - 1, octaveAbove ? p : m * p};
             }
@@ -121,7 +121,7 @@ float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLHarmo
             r[h] = DLCompressAmplitude(s);
         }
         float picked[kRecordHarmonics];
-        DLSpectrumPickPeaks(explained, picked, kRecordHarmonics, g.frequency);
+        DLSpectrumPickPeaks(run, explained, picked, kRecordHarmonics, g.frequency);
 
         for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
             if (matchCount[h] == 0) continue;

@@ -1,13 +1,15 @@
 // Choice of a frame's next note candidate: the strongest candidate under the upper frequency limit,
 // the threshold it must beat and the part of it the notes already taken in the frame leave
-// unexplained. Reads the worker's candidate state and the analysis mode settings; changes nothing but
-// the verdict. The worker's thread.
+// unexplained. Reads the worker's candidate state and the mode settings of its run record; changes
+// nothing but the verdict. The worker's thread.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/analysis/analysis_records.h"
 #include "engine/analysis/candidate_state.h"
+
+struct DLRunSettings;
 
 // Verdict of DLPickBestCandidate: the candidate explains enough of its own to be a note.
 constexpr uint8_t kCandidateAccepted = 2;
@@ -21,11 +23,11 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmo
 
 // The residual score a candidate must exceed: 32 once it has lasted three frames; otherwise at least
 // 200 and a share of the strength of the notes taken (more of the lower ones).
-float DLCandidateThreshold(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+float DLCandidateThreshold(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
                            uint32_t noteCount);
 
 // The candidate's amplitude left unexplained by the notes taken: the plain sum of its slot amplitudes
 // outside voice and wide mode or without notes; else the smallest loudness-weighted remainder after
 // taking out, note by note, what each note's harmonics explain of the candidate's.
-float DLCandidateResidualScore(const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+float DLCandidateResidualScore(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
                                uint32_t noteCount);

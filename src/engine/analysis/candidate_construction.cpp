@@ -39,7 +39,7 @@ struct Match {
     float modelScore;
 };
 
-float FloorHz() { return modeLow != 0 ? 10.0f : 8.5f; }
+float FloorHz(const DLRunSettings& run) { return run.modeLow != 0 ? 10.0f : 8.5f; }
 
 // The amplitude-weighted fundamental of the seeds strong enough to place it; 0 when none is.
 float MeanFundamentalOfStrongSeeds(const float* frequencies, const float* levels) {
@@ -56,7 +56,7 @@ float PitchOfHarmonic(float frequency) {
 // Matches harmonics 1..48 (up to kCandidateTopHz) of one hypothesis to the peaks.
 void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                     const Hypothesis& h, int16_t pan, Match* m) {
-    const float floorHz = FloorHz();
+    const float floorHz = FloorHz(state->run);
     m->count = 0;
     uint32_t cursor = 0;
     uint32_t reached = 0;
@@ -85,7 +85,7 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
                 cursorSet = true;
             }
             if (std::abs(static_cast<int32_t>(q.pan) - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
-            const float value = DLPartialMatchScore(pn, q.pitch, fn, q.frequency) * q.level;
+            const float value = DLPartialMatchScore(state->run, pn, q.pitch, fn, q.frequency) * q.level;
             if (value > best) {
                 best = value;
                 m->peak[n - 1] = k;
@@ -98,7 +98,7 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
     m->modelScore = 0.0f;
     std::fill(m->model, m->model + kRecordHarmonics, 0.0f);
     if (m->count == 0) return;
-    DLPickPeaks(m->level, m->model, static_cast<int32_t>(m->count), 0, h.fundamental);
+    DLPickPeaks(state->run, m->level, m->model, static_cast<int32_t>(m->count), 0, h.fundamental);
     for (uint32_t n = 0; n < m->count; ++n) {
         m->total += m->level[n];
         m->modelScore += m->model[n];

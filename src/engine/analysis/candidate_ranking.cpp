@@ -49,14 +49,14 @@ void SortByAmplitude(DLCandidateState* ctx) {
 
 // Re-shapes a candidate's slots after claimed shares changed: the remainder of each slot's expanded
 // amplitude bounds the slot amplitudes and sets the envelope amplitudes.
-void ReshapeFromClaims(DLFundamentalCandidate& c) {
+void ReshapeFromClaims(const DLRunSettings& run, DLFundamentalCandidate& c) {
     const int32_t n = std::min<int32_t>(c.harmonicCount, kRecordHarmonics);
     float r[kRecordHarmonics] = {};
     float p[kRecordHarmonics] = {};
     float z[kRecordHarmonics] = {};
     for (int32_t k = 0; k < n; ++k)
         r[k] = std::max(0.0f, DLCompressAmplitude(c.slots[k].expandedAmplitude - c.slots[k].claimedShare));
-    DLPickPeaks(r, p, n, 0, c.frequency);
+    DLPickPeaks(run, r, p, n, 0, c.frequency);
     DLHarmonicEnvelopeLimit(r, z, n);
     for (int32_t k = 0; k < n; ++k) {
         c.slots[k].amplitude = std::min(c.slots[k].amplitude, p[k]);
@@ -239,7 +239,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                 const float a = y.slots[0].amplitude;
                 if (yCount < 1 || a == 0.0f) continue;
                 const float s = DLPartialMatchScore(
-                    x.slots[m].pitch, y.slots[0].pitch,
+                    ctx->block->run, x.slots[m].pitch, y.slots[0].pitch,
                     DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency),
                     DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity, y.frequency));
                 const float g = (voice && y.historyLength < shortHistory) ? 0.78f : 1.0f;
@@ -268,7 +268,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             x.slots[m].claimedShare += DLExpandAmplitude(share[m]);
             added = true;
         }
-        if (added) ReshapeFromClaims(x);
+        if (added) ReshapeFromClaims(ctx->block->run, x);
 
         // Each owner's fundamental gives up what X's series supports.
         const int32_t i0 = x.frequency < 65.0f ? 1 : 3;
@@ -281,7 +281,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             float most = 0.0f;
             for (int32_t k = i0; k <= 6; ++k) most = std::max(most, y.claimedAmounts[k]);
             y.slots[0].claimedShare = DLExpandAmplitude(most);
-            ReshapeFromClaims(y);
+            ReshapeFromClaims(ctx->block->run, y);
         }
     }
 }
@@ -308,7 +308,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
         }
         float y[kRecordHarmonics] = {};
         float z[kRecordHarmonics] = {};
-        DLPickPeaks(x, y, n, 0, c.frequency);
+        DLPickPeaks(run, x, y, n, 0, c.frequency);
         DLHarmonicEnvelopeLimit(x, z, n);
         for (int32_t k = 0; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
             DLCandidateSlot& s = c.slots[k];
@@ -339,7 +339,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
         float raw[kRecordHarmonics] = {};
         float picked[kRecordHarmonics] = {};
         for (int32_t k = 0; k < n; ++k) raw[k] = c.slots[k].rawAmplitude;
-        DLPickPeaks(raw, picked, n, 1, c.frequency);
+        DLPickPeaks(run, raw, picked, n, 1, c.frequency);
         const int32_t m = std::max(1, n);
         float sum = 0.0f;
         for (int32_t k = 0; k < m; ++k) sum += std::min(picked[k], c.slots[k].amplitude);

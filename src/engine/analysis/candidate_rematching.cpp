@@ -154,7 +154,7 @@ void DLMatchCandidatePeaks(DLCandidateState* ctx, DLFundamentalCandidate* cand, 
             if (q.pitch <= p - 1.0f && q.frequency <= fh - tol) continue;
             if (q.pitch >= p + 1.0f && q.frequency >= fh + tol) break;
             if (!DLValuesWithin28672(q.pan, cand->pan)) continue;
-            const float score = DLPartialMatchScore(p, q.pitch, fh, q.frequency);
+            const float score = DLPartialMatchScore(ctx->block->run, p, q.pitch, fh, q.frequency);
             if (score > bestScore) {
                 bestScore = score;
                 winner = static_cast<int32_t>(k);
@@ -192,7 +192,7 @@ void DLRebuildCandidatesFromWindow(DLCandidateState* ctx, const DLSpectralPeak* 
         float raw[kRecordHarmonics];
         float shaped[kRecordHarmonics];
         for (uint32_t k = 0; k < kRecordHarmonics; ++k) raw[k] = c->slots[k].rawAmplitude;
-        DLSpectrumPickPeaks(raw, shaped, kRecordHarmonics, c->frequency);
+        DLSpectrumPickPeaks(ctx->block->run, raw, shaped, kRecordHarmonics, c->frequency);
         for (uint32_t k = 0; k < kRecordHarmonics; ++k) c->slots[k].amplitude = shaped[k];
     }
 }

@@ -37,7 +37,7 @@ void BuildModel(DLBlockState* state, uint32_t frame, uint32_t a, uint32_t b, Run
         }
     }
     const DLPartialTrack* first = DLFrameListTrack(state, frame, a);
-    DLSpectrumPickPeaks(m->levels, m->model, static_cast<int32_t>(kRecordHarmonics),
+    DLSpectrumPickPeaks(state->run, m->levels, m->model, static_cast<int32_t>(kRecordHarmonics),
                         first != nullptr ? first->groupFundamental : 0.0f);
 }
 

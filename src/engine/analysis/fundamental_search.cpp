@@ -20,7 +20,7 @@ constexpr float kHighLowPeakHz = 3000.0f;
 constexpr uint32_t kWindowPeaks = 8;
 constexpr int32_t kSeedHarmonics = 8;
 
-float ToleranceFloor() { return modeLow != 0 ? 10.0f : 8.5f; }
+float ToleranceFloor(const DLRunSettings& run) { return run.modeLow != 0 ? 10.0f : 8.5f; }
 
 bool UsableForSlot(const DLSpectralPeak& p, int32_t slot) { return p.slotUseCounts[slot - 1] < 3; }
 
@@ -56,7 +56,7 @@ void TryHypothesis(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t pe
     if (!(low.frequency <= kHighLowPeakHz || nl <= (tryIndex == 0 ? 1 : 2))) return;
     if (oddOnly && nl % 2 == 0) return;
     const float e = low.frequency - f0 * static_cast<float>(nl);
-    if (std::fabs(e) > static_cast<float>(factor) * DLSemitoneTolerance(e < 0.0f ? -1 : 1, f0)) return;
+    if (std::fabs(e) > static_cast<float>(factor) * DLSemitoneTolerance(state->run, e < 0.0f ? -1 : 1, f0)) return;
     const int32_t nh = DLHarmonicNumberOf(high.frequency, f0);
     if (nh > kSeedHarmonics || (tryIndex == 1 && nh != nl + 2) || nh < 1 || !UsableForSlot(high, nh)) return;
     if (!(nh <= (tryIndex == 0 ? 3 : 4) || low.frequency <= kHighLowPeakHz)) return;
@@ -71,8 +71,8 @@ void TryHypothesis(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t pe
 }
 
 // Both peaks within a semitone (of f0) of their harmonic places.
-bool FitsBoth(float f0, float a, float b) {
-    const float t = DLSemitoneTolerance(1, f0);
+bool FitsBoth(const DLRunSettings& run, float f0, float a, float b) {
+    const float t = DLSemitoneTolerance(run, 1, f0);
     const auto fits = [f0, t](float f) {
         return std::fabs(f - f0 * static_cast<float>(DLHarmonicNumberOf(f, f0))) <= t;
     };
@@ -121,13 +121,13 @@ uint16_t DLHarmonicNumberOf(float frequency, float fundamental) {
     return static_cast<uint16_t>(std::trunc(std::max(0.0f, frequency / fundamental + 0.5001f)));
 }
 
-float DLSemitoneTolerance(int32_t direction, float f) {
-    return std::max(ToleranceFloor(), f / (direction < 0 ? kSemitoneDown : kSemitoneUp));
+float DLSemitoneTolerance(const DLRunSettings& run, int32_t direction, float f) {
+    return std::max(ToleranceFloor(run), f / (direction < 0 ? kSemitoneDown : kSemitoneUp));
 }
 
-float DLWindowTolerance(int32_t direction, float f) {
-    if (direction < 0) return std::max(ToleranceFloor(), f / kSemitoneDown / 4.0f);
-    return std::max(ToleranceFloor(), f / kSemitoneUp / 3.0f);
+float DLWindowTolerance(const DLRunSettings& run, int32_t direction, float f) {
+    if (direction < 0) return std::max(ToleranceFloor(run), f / kSemitoneDown / 4.0f);
+    return std::max(ToleranceFloor(run), f / kSemitoneUp / 3.0f);
 }
 
 bool DLPansCompatible(const DLSpectralPeak* a, const DLSpectralPeak* b) {
@@ -155,13 +155,13 @@ void DLFindPairHypotheses(DLBlockState* state, const DLSpectralPeak* peaks, uint
             uint32_t factor = 1;
             bool oddOnly = false;
             int32_t tries = j != i ? 2 : 1;
-            if (!FitsBoth(f0, fi, fj)) {
+            if (!FitsBoth(state->run, f0, fi, fj)) {
                 tries = 1;
                 oddOnly = true;
-                if (FitsBoth(f0 * 0.5f, fi, fj)) {
+                if (FitsBoth(state->run, f0 * 0.5f, fi, fj)) {
                     f0 *= 0.5f;
                     factor = 2;
-                } else if (FitsBoth(d / 3.0f, fi, fj)) {
+                } else if (FitsBoth(state->run, d / 3.0f, fi, fj)) {
                     f0 = d / 3.0f;
                     factor = 3;
                 } else {
@@ -210,10 +210,10 @@ void DLExtendCandidate(DLBlockState* state, const DLSpectralPeak* peaks, uint32_
             aboveEstimate = freqOf(u) * static_cast<float>(hi + 1);
         }
     }
-    const float belowLower = belowEstimate - DLWindowTolerance(-1, belowStep);
-    const float belowUpper = belowEstimate + DLWindowTolerance(1, belowStep);
-    const float aboveLower = aboveEstimate - DLWindowTolerance(-1, aboveStep);
-    const float aboveUpper = aboveEstimate + DLWindowTolerance(1, aboveStep);
+    const float belowLower = belowEstimate - DLWindowTolerance(state->run, -1, belowStep);
+    const float belowUpper = belowEstimate + DLWindowTolerance(state->run, 1, belowStep);
+    const float aboveLower = aboveEstimate - DLWindowTolerance(state->run, -1, aboveStep);
+    const float aboveUpper = aboveEstimate + DLWindowTolerance(state->run, 1, aboveStep);
     const int16_t pan = SeedPan(peaks, seeds, lo, hi);
 
     const bool belowDone = lo == 1 || !belowKnown || belowEstimate < state->fundamentalMin;

@@ -28,12 +28,12 @@ constexpr float kExtensionTopHz = 16000.0f;
 uint16_t DLHarmonicNumberOf(float frequency, float fundamental);
 
 // max(8.5 Hz, f / 17.817154) for a negative direction, max(8.5 Hz, f / 16.817154) otherwise (a
-// semitone below or above f in Hz); the floor is 10 Hz in low mode.
-float DLSemitoneTolerance(int32_t direction, float f);
+// semitone below or above f in Hz); the floor is 10 Hz in the run's low mode.
+float DLSemitoneTolerance(const DLRunSettings& run, int32_t direction, float f);
 
 // max(8.5 Hz, f / 17.817154 / 4) for direction -1, max(8.5 Hz, f / 16.817154 / 3) for +1 (floor 10 Hz
-// in low mode): the reach of a window around an expected harmonic.
-float DLWindowTolerance(int32_t direction, float f);
+// in the run's low mode): the reach of a window around an expected harmonic.
+float DLWindowTolerance(const DLRunSettings& run, int32_t direction, float f);
 
 // True with a mono source (fewer than 2 channel slots); otherwise when the pans are less than
 // kPanApart apart.
@@ -47,7 +47,8 @@ bool DLPansCompatible(const DLSpectralPeak* a, const DLSpectralPeak* b);
 // the state (and within half a semitone of a guide frequency of the frame when one is loaded), with
 // nl 1..8, nh at most 8 (a low peak above 3000 Hz only as harmonic 1, or 2 in the second try; nh at
 // most 3, or 4, unless the low peak lies at or below 3000 Hz), both peaks' use counters of their
-// slots below 3, and not already seeded (or, with polyphony 3 or more in general mode, matched) so.
+// slots below 3, and not already seeded (or, when the run seeks 3 voices or more in general mode,
+// matched) so.
 void DLFindPairHypotheses(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount, int32_t frame);
 
 // Extends the seeds of slots lowSlot..highSlot (1-based; at least the outer two filled) one harmonic

@@ -18,7 +18,7 @@ constexpr uint8_t kSlotClosed = 255;
 // The selection passes of a frame (a block frame) over its peakCount peaks, appending accepted groups
 // to groups (*groupCount, from the caller's starting count). Each peak's 48 slot levels start at its
 // level and its use counters at 0; the candidate table is filled and ranked; then, while the pass
-// counter stays below passBudget - 2 x groups (the first pass runs unless passBudget equals twice the
+// counter stays below the run's pass budget - 2 x groups (the first pass runs unless the budget equals twice the
 // starting count), the best candidate (DLPickBestCandidate over the frame's groups) is accepted
 // (DLAcceptCandidate, whose false ends the passes); its matched peaks lose the amount given (the
 // matched level in voice and wide mode, else the model amplitude) in the slot and in their level, count

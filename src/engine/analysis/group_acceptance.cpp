@@ -28,7 +28,8 @@ struct Spread {
     float sum;
 };
 
-Spread SpreadOver(const DLFundamentalCandidate& c, uint32_t n, const DLHarmonicGroup& g, bool nonZeroOnly) {
+Spread SpreadOver(const DLRunSettings& run, const DLFundamentalCandidate& c, uint32_t n, const DLHarmonicGroup& g,
+                  bool nonZeroOnly) {
     Spread s{};
     s.lo = 1;
     s.hi = 0;
@@ -45,7 +46,7 @@ Spread SpreadOver(const DLFundamentalCandidate& c, uint32_t n, const DLHarmonicG
         float score = 0.0f;
         if (!nonZeroOnly || entry.level != 0.0f) {
             const float fk = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(k), g.inharmonicity, g.frequency);
-            score = DLPartialMatchScore(entry.pitch, c.slots[n - 1].pitch, fk, fn);
+            score = DLPartialMatchScore(run, entry.pitch, c.slots[n - 1].pitch, fk, fn);
         }
         s.score[k - lo] = score;
         s.sum += score;
@@ -99,7 +100,8 @@ bool Before(const Rated& a, const Rated& b, const DLHarmonicGroup* groups) {
     return groups[a.group].frequency > groups[b.group].frequency;
 }
 
-void ShareOut(DLHarmonicGroup* groups, uint32_t groupCount, const bool* related, DLFundamentalCandidate* c) {
+void ShareOut(const DLRunSettings& run, DLHarmonicGroup* groups, uint32_t groupCount, const bool* related,
+              DLFundamentalCandidate* c) {
     const uint32_t m = std::min<uint32_t>(c->harmonicCount, kRecordHarmonics);
     float a[kRecordHarmonics];
     for (uint32_t n = 0; n < kRecordHarmonics; ++n) a[n] = c->slots[n].amplitude;
@@ -113,7 +115,7 @@ void ShareOut(DLHarmonicGroup* groups, uint32_t groupCount, const bool* related,
         float total = 0.0f;
         for (uint32_t n = 1; n <= m; ++n) {
             if (a[n - 1] == 0.0f) continue;
-            const Spread s = SpreadOver(*c, n, g, true);
+            const Spread s = SpreadOver(run, *c, n, g, true);
             if (s.sum == 0.0f) continue;
             for (int32_t k = s.lo; k <= s.hi; ++k) {
                 levels[k - 1] = Add(levels[k - 1], ShareOf(s, k, a[n - 1]));
@@ -122,7 +124,7 @@ void ShareOut(DLHarmonicGroup* groups, uint32_t groupCount, const bool* related,
         }
         if (!(total > 0.0f)) continue;
         float picked[kRecordHarmonics];
-        DLSpectrumPickPeaks(levels, picked, kRecordHarmonics, g.frequency);
+        DLSpectrumPickPeaks(run, levels, picked, kRecordHarmonics, g.frequency);
         float excess = 0.0f;
         for (uint32_t k = 0; k < kRecordHarmonics; ++k) {
             excess += DLExpandAmplitude(levels[k]) - DLExpandAmplitude(picked[k]);
@@ -149,13 +151,13 @@ void ShareOut(DLHarmonicGroup* groups, uint32_t groupCount, const bool* related,
         Spread spreads[kRecordHarmonics];
         for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
             if (a[n - 1] == 0.0f) continue;
-            spreads[n - 1] = SpreadOver(*c, n, g, false);
+            spreads[n - 1] = SpreadOver(run, *c, n, g, false);
             const Spread& s = spreads[n - 1];
             if (s.sum == 0.0f) continue;
             for (int32_t k = s.lo; k <= s.hi; ++k) levels[k - 1] = Add(levels[k - 1], ShareOf(s, k, r[n - 1]));
         }
         float picked[kRecordHarmonics];
-        DLSpectrumPickPeaks(levels, picked, kRecordHarmonics, g.frequency);
+        DLSpectrumPickPeaks(run, levels, picked, kRecordHarmonics, g.frequency);
         for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
             if (a[n - 1] == 0.0f) continue;
             const Spread& s = spreads[n - 1];
@@ -179,7 +181,6 @@ void ShareOut(DLHarmonicGroup* groups, uint32_t groupCount, const bool* related,
 
 bool DLAcceptCandidate(DLBlockState* state, DLHarmonicGroup* groups, uint16_t* groupCount, uint8_t choiceFlag,
                        DLFundamentalCandidate* candidate) {
-    (void)state;
     const uint32_t count = std::min<uint32_t>(*groupCount, kMaxFrameGroups);
     bool related[kMaxFrameGroups] = {};
     bool anyRelated = false;
@@ -192,8 +193,8 @@ bool DLAcceptCandidate(DLBlockState* state, DLHarmonicGroup* groups, uint16_t* g
         if (count >= kMaxFrameGroups) return false;
         NewGroup(groups[count], *candidate, choiceFlag);
         *groupCount = static_cast<uint16_t>(count + 1);
-        return *groupCount < std::min<uint32_t>(polyphony, kMaxFrameGroups);
+        return *groupCount < std::min<uint32_t>(state->run.voices, kMaxFrameGroups);
     }
-    ShareOut(groups, count, related, candidate);
+    ShareOut(state->run, groups, count, related, candidate);
     return true;
 }

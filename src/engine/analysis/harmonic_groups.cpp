@@ -221,7 +221,7 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
             note.push_back(u);
             end = std::max<int32_t>(end, track.startFrame + track.pointCount);
             longest = std::max<uint32_t>(longest, track.pointCount);
-            usable = usable || DLTrackIsUsable(&track);
+            usable = usable || DLTrackIsUsable(state->run, &track);
         }
         if (f - smooth <= end) continue;
         if (!usable) {
@@ -330,7 +330,7 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         DLHarmonicGroup* groups = state->groups;
         uint16_t count = 0;
         DLSpectralPeak* peaks = DLFramePeakRow(state, f);
-        if (peaks != nullptr && polyphony != 0) {
+        if (peaks != nullptr && state->run.voices != 0) {
             DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], groups, &count, f, history.data(),
                                       static_cast<uint32_t>(history.size()));
         }

@@ -1,5 +1,6 @@
 // Weights and caps of the harmonic amplitude model (see harmonic_model_weights.h).
-// Reads the analysis mode settings and the worker's peak buckets; no state of its own.
+// Reads the mode settings of the run record it is given and the worker's peak buckets; no state of
+// its own.
 #include "engine/analysis/harmonic_model_weights.h"
 
 #include <algorithm>
@@ -23,8 +24,8 @@ void DLCapIsolatedHarmonics(const float* x, float* out, int32_t n) {
     }
 }
 
-float DLFrequencyWeight(float f) {
-    if (modeVoice || modeWide || modeLow) return 1.0f;
+float DLFrequencyWeight(const DLRunSettings& run, float f) {
+    if (run.modeVoice || run.modeWide || run.modeLow) return 1.0f;
     if (f > 250.0f && f < 450.0f) return 0.5f;
     if (f >= 450.0f && f < 500.0f) return 0.7f;
     return 1.0f;

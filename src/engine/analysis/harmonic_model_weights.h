@@ -1,21 +1,22 @@
 // Weights and caps of the harmonic amplitude model: the neighbour cap of isolated harmonics, the
 // frequency weight of the peak threshold, the per-step masking slope, and the start of a 50 Hz bucket
-// in a frame's frequency-ordered peaks. Pure functions apart from the mode settings and the block
-// state they read; the mode settings do not change while workers run. Any thread.
+// in a frame's frequency-ordered peaks. Pure functions apart from the run record and the block state
+// they are given. Any thread.
 #pragma once
 
 #include <cstdint>
 
 struct DLBlockState;
+struct DLRunSettings;
 
 // out[0] = x[0]; for even k >= 2, out[k] = min(x[k], max of x[k-2], x[k-1], x[k+1], x[k+2] that
 // exist); for odd k, out[k] = min(x[k], max of x[k-1] and x[k+1] where it exists). With n < 2 only
 // out[0] is written; nothing for n < 1. x and out must not overlap.
 void DLCapIsolatedHarmonics(const float* x, float* out, int32_t n);
 
-// Weight of a peak threshold at f Hz: 1.0 in voice, wide or low mode; else 0.5 for 250 < f < 450,
-// 0.7 for 450 <= f < 500, otherwise 1.0.
-float DLFrequencyWeight(float f);
+// Weight of a peak threshold at f Hz: 1.0 in the run's voice, wide or low mode; else 0.5 for
+// 250 < f < 450, 0.7 for 450 <= f < 500, otherwise 1.0.
+float DLFrequencyWeight(const DLRunSettings& run, float f);
 
 // Per-step masking slope at index n for a reference frequency f Hz: 1/3 when flags bit 0 (wide) is
 // set; otherwise a few narrower slopes at indexes 4, 5, 7, 8, 9 and 10 for certain ranges of f, else

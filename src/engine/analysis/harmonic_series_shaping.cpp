@@ -53,7 +53,7 @@ float WideSupport(const float* s, int32_t k, int32_t n, float v, float g, float 
 
 }  // namespace
 
-void DLPickPeaks(const float* x, float* y, int32_t n, uint32_t wide, float f) {
+void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, uint32_t wide, float f) {
     if (n < 1) return;
     y[0] = x[0];
     if (n < 2) return;
@@ -65,12 +65,12 @@ void DLPickPeaks(const float* x, float* y, int32_t n, uint32_t wide, float f) {
     DLCapIsolatedHarmonics(x, s, n);
     std::copy(s, s + n, b);
 
-    const float weight = DLFrequencyWeight(f);
+    const float weight = DLFrequencyWeight(run, f);
     float sum = 0.0f;
     for (int32_t i = 0; i < n; ++i) sum += s[i];
     s[1] = std::max(s[1], std::min(weight * sum, x[1]));
 
-    const bool raised = modeWide || modeVoice || (modeLow && f < 50.0f);
+    const bool raised = run.modeWide || run.modeVoice || (run.modeLow && f < 50.0f);
     const float g = raised ? 1.2f : 1.0f;
 
     const int32_t last = std::min(n - 1, wide ? 3 : 23);
@@ -123,7 +123,7 @@ void DLPickPeaks(const float* x, float* y, int32_t n, uint32_t wide, float f) {
     y[1] = std::max(b[1], std::min(weight * sum2, x[1]));
 }
 
-void DLSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
+void DLSpectrumPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, float f) {
     int32_t p = n - 1;
     while (p >= 0 && !(x[p] > 0.0f)) --p;
     if (p < 0) {
@@ -131,7 +131,11 @@ void DLSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
         return;
     }
     for (int32_t i = p + 1; i < n; ++i) y[i] = 0.0f;
-    DLPickPeaks(x, y, p + 1, 0, f);
+    DLPickPeaks(run, x, y, p + 1, 0, f);
+}
+
+void DLSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
+    DLSpectrumPickPeaks(DLCurrentRun, x, y, n, f);
 }
 
 void DLHarmonicEnvelopeLimit(const float* x, float* y, int32_t n) {

@@ -9,7 +9,7 @@
 namespace {
 
 // The overlap value of two ranges with the margin (semitones).
-float OverlapValue(const DLTrackRange& own, const DLTrackRange& other, float margin) {
+float OverlapValue(const DLRunSettings& run, const DLTrackRange& own, const DLTrackRange& other, float margin) {
     const float ownLow = own.pitchLow - margin;
     const float ownHigh = own.pitchHigh + margin;
     if (other.pitchLow > ownHigh || other.pitchHigh < ownLow) return 0.0f;
@@ -18,9 +18,9 @@ float OverlapValue(const DLTrackRange& own, const DLTrackRange& other, float mar
     if (otherInside || ownInside) return 1.0f;
     const bool otherHigher = other.pitchLow + other.pitchHigh > own.pitchLow + own.pitchHigh;
     if (otherHigher) {
-        return DLPartialMatchScoreScaled(own.pitchHigh, own.frequencyHigh, other.pitchLow, other.frequencyLow, margin);
+        return DLPartialMatchScoreScaled(run, own.pitchHigh, own.frequencyHigh, other.pitchLow, other.frequencyLow, margin);
     }
-    return DLPartialMatchScoreScaled(own.pitchLow, own.frequencyLow, other.pitchHigh, other.frequencyHigh, margin);
+    return DLPartialMatchScoreScaled(run, own.pitchLow, own.frequencyLow, other.pitchHigh, other.frequencyHigh, margin);
 }
 
 }  // namespace
@@ -31,8 +31,9 @@ void DLGroupRunEnd(uint32_t* position, const DLPartialTrack* tracks, const DLFra
     while (*position + 1 < count && tracks[list[*position + 1].track].groupId == group) ++*position;
 }
 
-bool DLFindOverlappingHigherTrack(const DLPartialTrack* tracks, const DLFrameListEntry* list, uint32_t count,
-                                  int32_t frame, const DLPartialTrack* track, uint32_t* position, float* value) {
+bool DLFindOverlappingHigherTrack(const DLRunSettings& run, const DLPartialTrack* tracks, const DLFrameListEntry* list,
+                                  uint32_t count, int32_t frame, const DLPartialTrack* track, uint32_t* position,
+                                  float* value) {
     DLTrackRange own{};
     if (!DLTrackPitchRange(frame, track, &own)) return false;
     const float meanPitch = (own.pitchLow + own.pitchHigh) * 0.5f;
@@ -50,7 +51,7 @@ bool DLFindOverlappingHigherTrack(const DLPartialTrack* tracks, const DLFrameLis
         }
         DLTrackRange range{};
         if (!DLTrackPitchRange(frame, &other, &range)) continue;
-        const float v = OverlapValue(own, range, margin);
+        const float v = OverlapValue(run, own, range, margin);
         if (!(v > 0.0f)) continue;
         *position = p;
         *value = v;

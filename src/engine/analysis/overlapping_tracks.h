@@ -10,6 +10,8 @@
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/partial_track_records.h"
 
+struct DLRunSettings;
+
 // Higher notes are looked at up to this many times the track's group fundamental (exclusive).
 constexpr float kHigherTrackFundamentalLimit = 48.5f;
 
@@ -25,8 +27,9 @@ void DLGroupRunEnd(uint32_t* position, const DLPartialTrack* tracks, const DLFra
 // range: when track's range widened by the margin holds the other's, or the other's holds track's, the
 // value is 1; when the other meets track's widened range otherwise it is DLPartialMatchScoreScaled of the
 // facing edges (track's top and the other's bottom when the other lies higher, else track's bottom and the
-// other's top) with the margin as the scale; apart, 0. The first positive value stops the walk: *position
-// names that entry, *value holds it and the answer is true. Otherwise false, *position and *value unchanged
-// (also when track has no range at the frame).
-bool DLFindOverlappingHigherTrack(const DLPartialTrack* tracks, const DLFrameListEntry* list, uint32_t count,
-                                  int32_t frame, const DLPartialTrack* track, uint32_t* position, float* value);
+// other's top) with the margin as the scale, in the given run's mode; apart, 0. The first positive value
+// stops the walk: *position names that entry, *value holds it and the answer is true. Otherwise false,
+// *position and *value unchanged (also when track has no range at the frame).
+bool DLFindOverlappingHigherTrack(const DLRunSettings& run, const DLPartialTrack* tracks, const DLFrameListEntry* list,
+                                  uint32_t count, int32_t frame, const DLPartialTrack* track, uint32_t* position,
+                                  float* value);

@@ -1,13 +1,15 @@
 // How well two measurements of a partial fit together, from their difference in position (pitch) and
-// their frequency change. Reads the low-mode setting only. Any thread.
+// their frequency change. Reads the low-mode setting of the run record it is given only. Any thread.
 #pragma once
 
+struct DLRunSettings;
+
 // a, b: the two positions (pitches); fa, fb: their frequencies, Hz. Below the split frequency (147.1958
-// Hz, 173.17154 in low mode) x = min(d / 8.5 (10 in low mode), |a - b|), else x = max(d / 310, |a - b|),
-// with d = fa - fb when a >= b, else fb - fa. Returns 1 - min(1, x): above 1 when x < 0 (a change
-// against the direction). Single precision throughout.
-float DLPartialMatchScore(float a, float b, float fa, float fb);
+// Hz, 173.17154 in the run's low mode) x = min(d / 8.5 (10 in low mode), |a - b|), else x = max(d / 310,
+// |a - b|), with d = fa - fb when a >= b, else fb - fa. Returns 1 - min(1, x): above 1 when x < 0 (a
+// change against the direction). Single precision throughout.
+float DLPartialMatchScore(const DLRunSettings& run, float a, float b, float fa, float fb);
 
 // The same score with the position difference divided by scale (a positive factor), in the argument
-// order position a, frequency a, position b, frequency b: DLHarmonicMatchScore(a, b, fa, fb, scale).
-float DLPartialMatchScoreScaled(float a, float fa, float b, float fb, float scale);
+// order position a, frequency a, position b, frequency b: DLHarmonicMatchScore(run, a, b, fa, fb, scale).
+float DLPartialMatchScoreScaled(const DLRunSettings& run, float a, float fa, float b, float fb, float scale);

@@ -8,8 +8,8 @@
 
 namespace {
 
-float Score(const DLSpectralPeak& a, const DLSpectralPeak& b) {
-    return DLPartialMatchScore(a.pitch, b.pitch, a.frequency, b.frequency);
+float Score(const DLRunSettings& run, const DLSpectralPeak& a, const DLSpectralPeak& b) {
+    return DLPartialMatchScore(run, a.pitch, b.pitch, a.frequency, b.frequency);
 }
 
 // Bridges the middle frame for one peak p of frame f, q looked for in the far frame.
@@ -20,7 +20,7 @@ void BridgeOne(DLBlockState* state, const DLSpectralPeak& p, int32_t farFrame, i
     float best = 0.0f;
     for (uint32_t i = 0; i < farCount; ++i) {
         if (!DLPansCompatible(&p, &farPeaks[i])) continue;
-        const float value = Score(p, farPeaks[i]) * farPeaks[i].level;
+        const float value = Score(state->run, p, farPeaks[i]) * farPeaks[i].level;
         if (value > best) {
             best = value;
             q = &farPeaks[i];
@@ -35,9 +35,9 @@ void BridgeOne(DLBlockState* state, const DLSpectralPeak& p, int32_t farFrame, i
     best = 0.0f;
     for (uint32_t i = 0; i < middleCount; ++i) {
         if (!DLPansCompatible(&p, &middle[i])) continue;
-        const float s1 = Score(p, middle[i]);
+        const float s1 = Score(state->run, p, middle[i]);
         if (!(s1 > 0.0f)) continue;
-        const float s2 = Score(*q, middle[i]);
+        const float s2 = Score(state->run, *q, middle[i]);
         const float value = middle[i].level * (s1 < s2 ? s1 : s2);
         if (value > best) {
             best = value;

@@ -61,7 +61,8 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
     QuickSortProgress order;
     DLBeginBinOrder(binCount, state->binStackStart, state->binStackEnd, &order);
 
-    uint32_t limit = (modeFewPeaks || modeDense || modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
+    const DLRunSettings& run = state->run;
+    uint32_t limit = (run.modeFewPeaks || run.modeDense || run.modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
     if (count >= limit) return;
     const DLFrameBins bins{row, state->binOrder, binCount};
     int32_t cursor = -1;
@@ -73,7 +74,7 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
         bool accepted = found.frequency != 0.0f;
         float level = found.amplitude;
         const int16_t pan = 0;
-        if (accepted && modeVoice != 0) {
+        if (accepted && run.modeVoice != 0) {
             const float x = DLBandEnergyNear(state, frame, static_cast<uint32_t>(DLPanSide(pan)), kAllLayers,
                                              kVoiceEventTag, found.frequency);
             if (x > kVoiceBackgroundFloor) {

@@ -8,7 +8,7 @@
 
 #include "engine/analysis/block_state.h"
 
-// Peaks a frame may take with modeFewPeaks, modeDense or modeGeneral, and otherwise.
+// Peaks a frame may take when the worker's run has modeFewPeaks, modeDense or modeGeneral, and otherwise.
 constexpr uint32_t kFewPeaksLimit = 96;
 constexpr uint32_t kManyPeaksLimit = 272;
 // Above this many peaks in a frame, every rejected bin lowers the frame's limit by one.

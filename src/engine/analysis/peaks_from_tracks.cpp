@@ -51,7 +51,7 @@ void DLPeaksFromTracks(DLBlockState* state) {
                     ++j;
                     continue;
                 }
-                const float score = DLPartialMatchScore(row[i].pitch, row[j].pitch, row[i].frequency, row[j].frequency);
+                const float score = DLPartialMatchScore(state->run, row[i].pitch, row[j].pitch, row[i].frequency, row[j].frequency);
                 row[i].level =
                     DLCompressAmplitude(DLExpandAmplitude(row[i].level) + DLExpandAmplitude(score * row[j].level));
                 for (uint32_t k = j; k + 1 < n; ++k) row[k] = row[k + 1];

@@ -139,6 +139,6 @@ float DLTrackFundamentalAt(const DLPartialTrack* track, uint32_t index) {
     return track->points[index].fundamental;
 }
 
-bool DLTrackIsUsable(const DLPartialTrack* track) {
-    return DLTrackHasEnoughPoints(track, DLMinTrackFrames(track->kind, -1, track->groupFundamental)) != 0;
+bool DLTrackIsUsable(const DLRunSettings& run, const DLPartialTrack* track) {
+    return DLTrackHasEnoughPoints(track, DLMinTrackFrames(run, track->kind, -1, track->groupFundamental)) != 0;
 }

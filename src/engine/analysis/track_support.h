@@ -77,5 +77,5 @@ float DLPointStrengthFloor(uint32_t n, float value);
 float DLTrackFundamentalAt(const DLPartialTrack* track, uint32_t index);
 
 // The minimum number of usable points a track needs (DLMinTrackFrames of its kind and group
-// fundamental) and whether it has them.
-bool DLTrackIsUsable(const DLPartialTrack* track);
+// fundamental, in the given run) and whether it has them.
+bool DLTrackIsUsable(const DLRunSettings& run, const DLPartialTrack* track);

@@ -103,10 +103,9 @@ void DLSetAnalysisMode(uint16_t code, bool pending) {
         for (uint8_t* flag : row->flags) {
             if (flag != nullptr) *flag = 1;
         }
-        // 65286 keeps the low end the views held before.
+        // 65286 keeps the low end the run held before.
         if (row->fmin == kGeneralLow) run.fundamentalMin = generalLow;
         else if (row->fmin > 0.0f) run.fundamentalMin = row->fmin;
-        else run.fundamentalMin = DLFundamentalMin;
         run.fundamentalMax = row->fmax;
         run.choiceFrequencyMax = row->fsel;
     }

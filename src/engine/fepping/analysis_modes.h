@@ -1,8 +1,10 @@
-// The analysis mode settings: the voices sought per frame (`polyphony`), the selection pass budget,
-// the mode flags the per-frame passes and recognition read, and the fundamental range of the run;
-// DLSetAnalysisMode derives them from a mode code into the run record (engine/fepping/run_settings.h)
-// and publishes them here as read-only views. Written on the starting thread before the workers exist,
-// or by a worker applying a pending mode under WorkerMutex; workers read their own copy of the record.
+// The analysis mode table: DLSetAnalysisMode derives the voices sought per frame, the selection pass
+// budget, the mode flags and the fundamental range from a mode code into the run record
+// (engine/fepping/run_settings.h). The analysis itself reads only the worker's copy of that record
+// (DLBlockState::run); the globals below are read-only views of the current run for what looks at the
+// run from outside the workers (the fepping task, recognition, the note passes, editing effects).
+// Written on the starting thread before the workers exist, or by a worker applying a pending mode under
+// WorkerMutex.
 #pragma once
 
 #include <atomic>
@@ -20,7 +22,6 @@ constexpr uint16_t kMode65024 = 65024;
 // No pending mode.
 constexpr uint16_t kNoPendingMode = 65535;
 
-// Interim: the segmentation, band groups, grouping, candidate choice and support tables still read these views.
 // The voices sought per frame of the current (or last) run (0 selects the default block path, 1 the
 // shortest minimum track length). The mode a fep asks for is FepAnalysisMode (fepping_options.h).
 extern uint16_t polyphony;
@@ -43,7 +44,8 @@ extern float DLChoiceFrequencyMax; // highest fundamental the candidate choice a
 // With pending set, only stores code as the pending mode. Otherwise clears the pending mode and, in
 // DLCurrentRun and then in the views above, every mode flag, sets passBudget to 24 and applies the
 // code's row: voices, pass budget, flags and the
-// fundamental range (the low end max(31, half the lowest analysed frequency), kept as it was by 65286);
+// fundamental range (the low end max(31, half the lowest analysed frequency), kept as the run held it by
+// 65286);
 // polyphony is then held to polyphonyCap. Starting thread, or a worker between blocks.
 void DLSetAnalysisMode(uint16_t code, bool pending);
 

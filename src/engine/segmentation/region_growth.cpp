@@ -70,7 +70,7 @@ void GrowOneWay(const GrowthArea& area, int32_t startFrame, int32_t direction, i
             break;
         }
         const float rise = span.strength - previousStrength;
-        if (!rising && span.strength < region->strength * fall && (SegDefaultPath() || rise <= 32.0f)) break;
+        if (!rising && span.strength < region->strength * fall && (SegDefaultPath(area.worker) || rise <= 32.0f)) break;
 
         DLSegRegion probe{};
         const int32_t coveredFrom = f;
@@ -124,7 +124,7 @@ void GrowOneWay(const GrowthArea& area, int32_t startFrame, int32_t direction, i
 
 // Links a region that reaches back to the block's first frame to the carried region it continues:
 // the closest block-end span that overlaps it and passes the span check.
-void LinkCarried(DLSegRegion* region, DLSegRegion* carried, uint32_t carriedCount) {
+void LinkCarried(const DLBlockState* worker, DLSegRegion* region, DLSegRegion* carried, uint32_t carriedCount) {
     int32_t best = -1;
     int32_t bestDistance = 0;
     for (uint32_t i = 0; i < carriedCount; ++i) {
@@ -133,7 +133,7 @@ void LinkCarried(DLSegRegion* region, DLSegRegion* carried, uint32_t carriedCoun
         if (entry.lowBandAtEnd > region->highBand || entry.highBandAtEnd < region->lowBand) continue;
         int32_t low = region->lowBand;
         int32_t high = region->highBand;
-        if (DLRegionSpanCheck(&low, &high, entry.lowBandAtEnd, entry.highBandAtEnd, region) == 0) continue;
+        if (DLRegionSpanCheck(worker, &low, &high, entry.lowBandAtEnd, entry.highBandAtEnd, region) == 0) continue;
         const int32_t distance = std::abs(region->lowBand - entry.lowBandAtEnd) + std::abs(region->highBand - entry.highBandAtEnd);
         if (best < 0 || distance < bestDistance) {
             best = static_cast<int32_t>(i);
@@ -265,7 +265,9 @@ void DLRegionGrow(DLBlockState* worker, DLCoarseBandLevel* levels, uint32_t nb, 
     const int32_t peakHigh = region->highBand;
     GrowOneWay(area, peak, 1, peakLow, peakHigh);
     GrowOneWay(area, peak - 1, -1, peakLow, peakHigh);
-    if (region->startFrame <= firstFrame && carriedCount > 0 && carried != nullptr) LinkCarried(region, carried, carriedCount);
+    if (region->startFrame <= firstFrame && carriedCount > 0 && carried != nullptr) {
+        LinkCarried(worker, region, carried, carriedCount);
+    }
     if (region->startFrame < firstFrame) return;
     while (TrimOnce(area)) {
     }

@@ -129,7 +129,8 @@ void DLRegionAssignLayers(DLBlockState* worker, uint32_t nb, uint32_t k500, DLSe
     if (shareBackground) DLBlockShareBackground(worker, firstFrame, lastFrame);
 }
 
-void DLFrameShareBackground(DLBandRecord* records, uint32_t unused, uint32_t first, uint32_t last) {
+void DLFrameShareBackground(const DLBlockState* worker, DLBandRecord* records, uint32_t unused, uint32_t first,
+                            uint32_t last) {
     (void)unused;
     if (records == nullptr) return;
     uint32_t columns[2];
@@ -155,7 +156,7 @@ void DLFrameShareBackground(DLBandRecord* records, uint32_t unused, uint32_t fir
             }
             record.layers[0][column] = 0.0f;
         }
-        if (sounding && !(SegDefaultPath() && record.tag[0] == kKindBroadband)) record.tag[0] = kKindBackground;
+        if (sounding && !(SegDefaultPath(worker) && record.tag[0] == kKindBroadband)) record.tag[0] = kKindBackground;
     }
 }
 
@@ -164,6 +165,6 @@ void DLBlockShareBackground(DLBlockState* worker, int32_t firstFrame, int32_t la
         uint32_t count = 0;
         DLBandRecord* records = DLBandRingFrame(worker, f, &count);
         if (records == nullptr || count == 0) continue;
-        DLFrameShareBackground(records, 0, 0, count - 1);
+        DLFrameShareBackground(worker, records, 0, 0, count - 1);
     }
 }

@@ -23,8 +23,10 @@ void DLRegionAssignLayers(DLBlockState* worker, uint32_t nb, uint32_t k500, DLSe
 
 // Background sharing of the records first..last of one frame's records: layer-0 energy is added to
 // the layers 1..7 tagged 17 or 64 in proportion to their amplitudes (layer 0 then 0), and a record
-// that had layer-0 energy gets layer-0 tag 126 (except a tag 18 on the default path). unused must be 0.
-void DLFrameShareBackground(DLBandRecord* records, uint32_t unused, uint32_t first, uint32_t last);
+// that had layer-0 energy gets layer-0 tag 126 (except a tag 18 on the worker's default path). unused
+// must be 0.
+void DLFrameShareBackground(const DLBlockState* worker, DLBandRecord* records, uint32_t unused, uint32_t first,
+                            uint32_t last);
 
 // Background sharing of all records of every frame firstFrame..lastFrame of the ring.
 void DLBlockShareBackground(DLBlockState* worker, int32_t firstFrame, int32_t lastFrame);

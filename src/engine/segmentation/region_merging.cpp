@@ -41,11 +41,12 @@ double ShareSum(const DLSegRegion& region, uint32_t nb, int32_t firstFrame, int3
 bool BeganBefore(const DLSegRegion& region, int32_t blockFirst) { return region.startFrame < blockFirst; }
 
 // Whether pair (i, j) of the width-ordered list is one event.
-bool ShouldMerge(const DLSegRegion& a, const DLSegRegion& b, uint32_t nb, int32_t firstFrame, int32_t blockFirst) {
+bool ShouldMerge(const DLBlockState* worker, const DLSegRegion& a, const DLSegRegion& b, uint32_t nb,
+                 int32_t firstFrame, int32_t blockFirst) {
     const float width = DLCoarseBandWidth;
     if (BeganBefore(a, blockFirst) && BeganBefore(b, blockFirst) && a.kind != b.kind) return false;
     const int32_t longest = SegFramesFor(0.5);
-    if (SegModeA()) {
+    if (SegModeA(worker)) {
         auto middle = [&](const DLSegRegion& r) { return r.lowBand * width < 3000.0f && r.highBand * width < 6500.0f; };
         const bool bothLow = a.lowBand * width < 1500.0f && b.lowBand * width < 1500.0f;
         const bool bothHigh = a.lowBand * width >= 1500.0f && b.lowBand * width >= 1500.0f && !middle(a) && !middle(b);
@@ -56,12 +57,12 @@ bool ShouldMerge(const DLSegRegion& a, const DLSegRegion& b, uint32_t nb, int32_
         }
     }
     int32_t near = SegFramesFor(0.1);
-    if (!SegDefaultPath()) {
+    if (!SegDefaultPath(worker)) {
         near = std::max(1, std::min(SegFramesFor(0.05), SegNearest((a.endFrame - a.startFrame + 1) * 0.5)));
     }
     if (b.startFrame < a.startFrame - near || b.endFrame > a.endFrame + near) return false;
     const int32_t kb = SegNearest(width / 500.0f);
-    if (SegDefaultPath()) {
+    if (SegDefaultPath(worker)) {
         if (!(b.highBand >= a.lowBand - 2 * kb && b.lowBand <= a.highBand + kb &&
               std::abs(a.endFrame - b.endFrame) < near && std::abs(a.startFrame - b.startFrame) < near)) {
             return false;
@@ -146,7 +147,7 @@ void DLRegionClassify(DLBlockState* worker, uint32_t nb, uint32_t k500, int32_t 
         for (uint32_t i = 0; i < *count; ++i) {
             uint32_t j = i + 1;
             while (j < *count) {
-                if (ShouldMerge(regions[i], regions[j], nb, firstFrame, blockFirst)) {
+                if (ShouldMerge(worker, regions[i], regions[j], nb, firstFrame, blockFirst)) {
                     DLRegionMerge(worker, nb, firstFrame, regions, i, j, count, carried, carriedCount);
                     j = i + 1;
                     continue;
@@ -160,8 +161,8 @@ void DLRegionClassify(DLBlockState* worker, uint32_t nb, uint32_t k500, int32_t 
         for (uint32_t i = 0; i < *count; ++i) {
             DLSegRegion& r = regions[i];
             if (r.startFrame < firstFrame || r.kind != 0) continue;
-            if (!SegModeA()) {
-                if (SegDefaultPath()) r.kind = kKindBroadband;
+            if (!SegModeA(worker)) {
+                if (SegDefaultPath(worker)) r.kind = kKindBroadband;
             } else {
                 const float span = (r.highBand - r.lowBand) * width;
                 const float least = r.highBand * width > 9000.0f ? 1500.0f : 3000.0f;
@@ -178,7 +179,7 @@ void DLRegionClassify(DLBlockState* worker, uint32_t nb, uint32_t k500, int32_t 
         }
 
         // 4. Mode path: consecutive regions of one kind and nearly the same bands are one event.
-        if (!SegDefaultPath()) {
+        if (!SegDefaultPath(worker)) {
             const int32_t slack = SegNearest(width / 1000.0f);
             for (uint32_t i = 0; i < *count; ++i) {
                 uint32_t j = i + 1;
@@ -198,7 +199,7 @@ void DLRegionClassify(DLBlockState* worker, uint32_t nb, uint32_t k500, int32_t 
         }
 
         // 5. Voice mode: a long kind-64 region with little energy above 6000 Hz is no short event.
-        if (SegModeA()) {
+        if (SegModeA(worker)) {
             const int32_t longFrames = SegFramesFor(0.3);
             const int32_t from6000 = width > 0.0f ? SegNearest(6000.0f / width) : 0;
             for (uint32_t i = 0; i < *count; ++i) {
@@ -214,7 +215,7 @@ void DLRegionClassify(DLBlockState* worker, uint32_t nb, uint32_t k500, int32_t 
         }
     }
 
-    if (!SegDefaultPath()) return;
+    if (!SegDefaultPath(worker)) return;
 
     // 6. Default path: low hits, hit continuation, unlinked broadband regions, bursts.
     if (regions != nullptr) SegLinkLowHitRegions(worker, nb, k500, firstFrame, regions, *count);

@@ -55,7 +55,7 @@ DLRegionSpan DLRegionBandEdges(DLBlockState* worker, DLCoarseBandLevel* levels, 
     const float up3 = DLDecibelsToGainF(3);
     const float up10 = DLDecibelsToGainF(10);
     const float down10 = DLDecibelsToGainF(-10);
-    const bool modeA = SegModeA();
+    const bool modeA = SegModeA(worker);
     const float width = DLCoarseBandWidth;
     const float centreAbove = above(centre);
     const int32_t allowedFailures = modeA ? 0 : 1;
@@ -95,11 +95,11 @@ DLRegionSpan DLRegionBandEdges(DLBlockState* worker, DLCoarseBandLevel* levels, 
     return span;
 }
 
-int32_t DLRegionSpanCheck(int32_t* low, int32_t* high, int32_t previousLow, int32_t previousHigh,
-                          const DLSegRegion* region) {
+int32_t DLRegionSpanCheck(const DLBlockState* worker, int32_t* low, int32_t* high, int32_t previousLow,
+                          int32_t previousHigh, const DLSegRegion* region) {
     const int32_t half = std::max(1, SegNearest((previousHigh - previousLow + 1) * 0.5));
     if (!(*low <= previousLow + half && *high >= previousHigh - half)) return 0;
-    if (SegModeA() && region != nullptr) {
+    if (SegModeA(worker) && region != nullptr) {
         // Voice mode keeps events on their side of 1500 Hz: a region that starts low may not spread
         // upwards, and one that reaches above 1500 Hz may not spread downwards.
         const float width = DLCoarseBandWidth;
@@ -125,7 +125,7 @@ bool DLRegionBestSpan(DLBlockState* worker, DLCoarseBandLevel* levels, uint32_t 
         const float total = found.strength + meanFloor;
         if (!(total > meanFloor * DLCoarseBandGain5)) return false;
         if (!(total > meanFloor + std::min(48.0f, regionStrength * DLDecibelsToGainF(-30)))) return false;
-        if (DLRegionSpanCheck(&found.low, &found.high, previousLow, previousHigh, region) == 0) return false;
+        if (DLRegionSpanCheck(worker, &found.low, &found.high, previousLow, previousHigh, region) == 0) return false;
     }
     if (!(found.strength > kSpanLeastStrength)) return false;
     *span = found;
@@ -221,7 +221,7 @@ int32_t DLRegionScan(DLBlockState* worker, DLCoarseBandLevel* levels, uint32_t n
 void DLRegionFindStrongest(DLBlockState* worker, DLCoarseBandLevel* levels, uint32_t nb, DLSegRegion* region,
                            int32_t firstFrame, int32_t lastFrame) {
     if (levels == nullptr || nb == 0) return;
-    const float lowestHz = SegModeA() ? 1500.0f : 500.0f;
+    const float lowestHz = SegModeA(worker) ? 1500.0f : 500.0f;
     std::vector<float> floor(nb, 0.0f);
     for (uint32_t b = 0; b < nb; ++b) {
         if (static_cast<float>(b) * DLCoarseBandWidth < lowestHz) continue;

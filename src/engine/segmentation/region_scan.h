@@ -51,9 +51,10 @@ DLRegionSpan DLRegionBandEdges(DLBlockState* worker, DLCoarseBandLevel* levels, 
                                float* meanFloor);
 
 // 1 when the span (*low, *high) stays close to the previous span, then clipped to at most an eighth
-// beyond it; 0 (span unchanged) when refused.
-int32_t DLRegionSpanCheck(int32_t* low, int32_t* high, int32_t previousLow, int32_t previousHigh,
-                          const DLSegRegion* region);
+// beyond it; 0 (span unchanged) when refused. In the worker's voice mode a region may not cross
+// 1500 Hz either.
+int32_t DLRegionSpanCheck(const DLBlockState* worker, int32_t* low, int32_t* high, int32_t previousLow,
+                          int32_t previousHigh, const DLSegRegion* region);
 
 // The renewed-onset test of a scan at frame (scanStart: the frame the scan began at; nothing is
 // tested within two frames of it): -1 while the event simply goes on. At a renewed onset (a rise of

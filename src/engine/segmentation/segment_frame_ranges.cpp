@@ -33,8 +33,8 @@ uint32_t DLFrameSampleRange(int32_t frame, int32_t offset, int32_t* start, int32
     return static_cast<uint32_t>(length);
 }
 
-void DLSegmentFrequencyLimits(float* low, float* high) {
-    if (modeVoice != 0) {
+void DLSegmentFrequencyLimits(const DLRunSettings& run, float* low, float* high) {
+    if (run.modeVoice != 0) {
         *low = DLLowestFrequency;
         *high = 24000.0f;
         return;

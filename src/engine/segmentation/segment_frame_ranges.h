@@ -1,12 +1,13 @@
 // Frame-to-sample mapping and band levels as the note segmentation reads them: the analysis window
 // length of the current track, the sample range of a frame's window, the frequency limits of the
-// band-energy queries and the amplitude of one layer of a band record. Reads the engine's run
-// settings (bin width of the band table, mode flags) and the current track; changes nothing.
+// band-energy queries and the amplitude of one layer of a band record. Reads the band table's bin
+// width, the current track and the mode flags of the run record it is given; changes nothing.
 #pragma once
 
 #include <cstdint>
 
 #include "engine/analysis/analysis_records.h"
+#include "engine/fepping/run_settings.h"
 
 // The amplitude of one layer of a band record: column 0 with one channel slot, else the mean of the
 // left and right columns (in double precision, as float).
@@ -22,5 +23,5 @@ uint32_t DLFrameWindowLength();
 uint32_t DLFrameSampleRange(int32_t frame, int32_t offset, int32_t* start, int32_t* end);
 
 // The frequency limits of the segmentation's band-energy queries: DLLowestFrequency .. 24000 Hz in
-// voice mode, else 0 .. 0 (so every query gives 0).
-void DLSegmentFrequencyLimits(float* low, float* high);
+// voice mode (of the given run), else 0 .. 0 (so every query gives 0).
+void DLSegmentFrequencyLimits(const DLRunSettings& run, float* low, float* high);

@@ -65,7 +65,7 @@ float DLBandEnergyNear(DLBlockState* worker, int32_t frame, uint32_t channel, ui
                        float frequency) {
     float low = 0.0f;
     float high = 0.0f;
-    DLSegmentFrequencyLimits(&low, &high);
+    DLSegmentFrequencyLimits(worker->run, &low, &high);
     if (!(frequency >= low && frequency <= high) || high <= 0.0f) return 0.0f;
     const int64_t first = static_cast<int64_t>(worker->firstFrame) - DLHistoryFrames;
     const int64_t end = static_cast<int64_t>(worker->endFrame) + DLLookaheadFrames;
@@ -136,7 +136,7 @@ void DLSegmentBlock(DLBlockState* worker, int32_t firstFrame, int32_t lastFrame,
     const float binWidth = DLBandTable.binWidth;
     const uint32_t k500 = binWidth > 0.0f ? static_cast<uint32_t>(std::max(1, SegNearest(500.0 / binWidth))) : 1;
     DLCoarseBandWidth = binWidth * static_cast<float>(k500);
-    if (SegDefaultPath()) DLMarkLowHits(worker, firstFrame - static_cast<int32_t>(DLHistoryFrames), lastFrame);
+    if (SegDefaultPath(worker)) DLMarkLowHits(worker, firstFrame - static_cast<int32_t>(DLHistoryFrames), lastFrame);
     uint32_t nb = 0;
     DLCoarseBandLevel* levels = DLBandNoiseLevels(worker, k500, 3, firstFrame, lastFrame, &nb);
     uint32_t count = 0;
@@ -174,17 +174,17 @@ uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limit
     const uint32_t f0 = worker->firstFrame;
     float low = 0.0f;
     float high = 0.0f;
-    DLSegmentFrequencyLimits(&low, &high);
+    DLSegmentFrequencyLimits(worker->run, &low, &high);
     if (high == 0.0f && limitToRange != 0) return f0;
 
-    const bool segment = SegModeA() || SegDefaultPath();
+    const bool segment = SegModeA(worker) || SegDefaultPath(worker);
     // Interim: no analysis time limit and no block frame offset are kept on the worker yet, so E is
     // never lowered; the largest band count of the table is not stored on the worker either.
     const int64_t e = static_cast<int64_t>(worker->endFrame) + (segment ? static_cast<int64_t>(DLLookaheadFrames) - 1 : 0);
     // (With a time limit, E would be lowered here and an E at or before fromFrame would return F0.)
 
     const uint32_t m = ChannelModes(worker);
-    const bool compress = !SegDefaultPath() && !SegModeA();
+    const bool compress = !SegDefaultPath(worker) && !SegModeA(worker);
     for (int64_t f = fromFrame; f <= e; ++f) {
         const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
         if (slot < 0) continue;
@@ -303,7 +303,7 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
     uint32_t carriedCount = 0;
     const uint32_t next = DLSegmentRange(worker, static_cast<uint32_t>(std::max<int32_t>(start, static_cast<int32_t>(f0))),
                                          0, handed, handedCount, &carried, &carriedCount);
-    const int32_t upTo = SegDefaultPath() ? static_cast<int32_t>(next) : static_cast<int32_t>(fend);
+    const int32_t upTo = SegDefaultPath(worker) ? static_cast<int32_t>(next) : static_cast<int32_t>(fend);
     DLHandoverPutSegmentHistory(worker, upTo, carried, carriedCount);
 
     for (int64_t f = f0 - DLHistoryFrames; f < fend + DLLookaheadFrames; ++f) {

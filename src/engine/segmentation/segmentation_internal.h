@@ -1,7 +1,7 @@
 // Small helpers shared by the segmentation files of this folder: rounding to whole frames, frame
 // counts from seconds at the current track's time step, the decibel gains the steps compare with,
 // and the run's path and mode switches. Never include this from another folder.
-// Reads the current track and the analysis mode settings, which do not change while workers run.
+// Reads the current track; the path and mode switches read the worker's copy of the run record.
 #pragma once
 
 #include <cstdint>
@@ -29,10 +29,11 @@ inline int32_t SegFramesFor(double seconds) {
     return frames < 1 ? 1 : frames;
 }
 
-// True on the default block path (analysis mode value 0); every other value is the mode path.
-inline bool SegDefaultPath() { return polyphony == 0; }
+// True on the default block path (no voices sought in the worker's run); every other value is the
+// mode path.
+inline bool SegDefaultPath(const DLBlockState* worker) { return worker->run.voices == 0; }
 // True in voice mode, the mode that segments short broadband events above 1500 Hz separately.
-inline bool SegModeA() { return modeVoice != 0; }
+inline bool SegModeA(const DLBlockState* worker) { return worker->run.modeVoice != 0; }
 
 // The last frame the classification of a block works on: the worker's end frame.
 inline int32_t SegBlockEndFrame(const DLBlockState* worker) { return worker->endFrame; }
