@@ -459,15 +459,19 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
         kept.push_back({i, -d0, points});
         totalPoints += static_cast<size_t>(points);
     }
+    // Grown with room to spare (pages never written cost nothing), so a record made again seldom
+    // grows twice.
     if (kept.size() > r->trackCapacity) {
         delete[] r->tracks;
-        r->tracks = new (std::nothrow) DLPartialTrack[kept.size()];
-        r->trackCapacity = r->tracks != nullptr ? static_cast<uint32_t>(kept.size()) : 0;
+        const size_t capacity = std::min<size_t>(kMaxHandoverTracks, std::max(kept.size(), 2 * static_cast<size_t>(r->trackCapacity)));
+        r->tracks = new (std::nothrow) DLPartialTrack[capacity];
+        r->trackCapacity = r->tracks != nullptr ? static_cast<uint32_t>(capacity) : 0;
     }
     if (totalPoints > r->pointCapacity) {
         delete[] r->points;
-        r->points = new (std::nothrow) DLPartialPoint[totalPoints];
-        r->pointCapacity = r->points != nullptr ? totalPoints : 0;
+        const size_t capacity = std::max(totalPoints, 2 * r->pointCapacity);
+        r->points = new (std::nothrow) DLPartialPoint[capacity];
+        r->pointCapacity = r->points != nullptr ? capacity : 0;
     }
     // Without the memory for them no track is handed on.
     if (r->trackCapacity >= kept.size() && r->pointCapacity >= totalPoints) {
