@@ -1,7 +1,8 @@
 // The block hand-over between analysis workers: blocks of one section started on their own threads in
 // scrambled order still receive their predecessor's band history and carried regions, seam peaks,
 // note window and open tracks; other sections never match; freeing takes only the predecessor; a
-// record made again from a freed one's room hands out only what its new block published.
+// record made again from a freed one's room hands out only what its new block published, and empty
+// seam peaks and note window where that block published none.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -334,6 +335,32 @@ TEST_F(HandoverSection, ARecordMadeAgainAfterItsBlockWasFreedHandsOutOnlyTheNewB
         EXPECT_EQ(tracks[i].points[tracks[i].pointCount - 1].fundamental, firstPoints[i] + tracks[i].pointCount - 1)
             << "track " << i << " keeps its own last point";
     }
+}
+
+TEST_F(HandoverSection, ABlockThatSkipsItsPeaksAndWindowHandsOutEmptyOnesFromAReusedRecord) {
+    TestBlock a(0, 0, 3), b(1, 0, 3);
+    ASSERT_TRUE(DLHandoverCreate(&a.state));
+    std::vector<int64_t> own = {11, 12, 13, 14};
+    DLHandoverPutNoteWindow(&a.state, own.data(), 4);
+    for (uint32_t slot = 6; slot <= 8; ++slot) a.peakCounts[slot] = 1;
+    DLHandoverPutPeakFrames(&a.state, 10, 13);
+    DLHandoverFree(&b.state);
+
+    // Its successor's record comes from the freed one; that block publishes its open tracks only.
+    TestBlock c(0, 0, 4), d(1, 0, 4);
+    ASSERT_TRUE(DLHandoverCreate(&c.state));
+    DLHandoverPutOpenTracks(&c.state);
+    DLSpectralPeak* first = nullptr;
+    uint32_t firstCount = 5;
+    DLHandoverGetPeakFrames(&d.state, &first, &firstCount);
+    EXPECT_EQ(firstCount, 0u) << "no seam peak is lent";
+    void* window = nullptr;
+    uint32_t count = 0;
+    DLHandoverGetNoteWindow(&d.state, &window, &count);
+    ASSERT_EQ(count, 4u) << "an unpublished window still has its M entries";
+    ASSERT_NE(window, nullptr);
+    const int64_t* entries = static_cast<const int64_t*>(window);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i], 0) << "entry " << i;
 }
 
 }  // namespace

@@ -40,6 +40,7 @@ struct DLHandoverRecord {
     uint32_t carriedCount[2];
     uint8_t* noteWindow;             // windowEntries x noteEntryBytes
     uint32_t noteCount;
+    uint8_t noteWindowWritten;       // the window holds a publication (else it is cleared when lent)
     uint32_t windowEntries;          // M, fixed at creation
     uint32_t noteEntryBytes;
     DLPartialTrack* tracks;          // trackCapacity records, trackCount in use
@@ -164,8 +165,8 @@ DLHandoverRecord* TakeRecord(uint32_t peakFrames, uint32_t bandFrames, uint32_t 
     }
     DLHandoverRecord* r = new (std::nothrow) DLHandoverRecord();
     if (r == nullptr) return nullptr;
-    // Each list is written before it is read (counts with their lists, the note window at its
-    // publication), so none is cleared here.
+    // The lists are written before they are read (the counts are cleared when the record is made, the
+    // note window when it is published or first lent), so none is cleared here.
     r->peaks = new (std::nothrow) DLSpectralPeak[static_cast<size_t>(peakFrames) * kMaxFramePeaks];
     r->peakCounts = new (std::nothrow) uint16_t[peakFrames];
     bool ok = r->peaks != nullptr && r->peakCounts != nullptr;
@@ -274,6 +275,9 @@ bool DLHandoverCreate(DLBlockState* worker) {
     r->windowEntries = windowEntries;
     r->noteEntryBytes = fields.noteEntryBytes;
     r->noteCount = r->windowEntries;
+    // A block that publishes a later stage without its peaks or band history hands out empty lists.
+    std::fill(r->peakCounts, r->peakCounts + peakFrames, static_cast<uint16_t>(0));
+    for (uint32_t s = 0; s < 2; ++s) std::fill(r->bandCounts[s], r->bandCounts[s] + bandFrames, static_cast<uint16_t>(0));
     r->next = gList;
     if (gList != nullptr) gList->previous = r;
     gList = r;
@@ -413,6 +417,7 @@ void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count)
         std::memcpy(r->noteWindow, entries, copy * bytes);
         std::memset(r->noteWindow + copy * bytes, 0, (r->windowEntries - copy) * bytes);
     }
+    r->noteWindowWritten = 1;
     r->noteCount = count;
     PublishStage(r, 4);
 }
@@ -422,6 +427,11 @@ void DLHandoverGetNoteWindow(DLBlockState* worker, void** window, uint32_t* coun
     *count = 0;
     DLHandoverRecord* p = DLHandoverWaitPrevious(worker, 4);
     if (p == nullptr) return;
+    // A predecessor past stage 4 that never published its window lends M empty entries.
+    if (p->noteWindowWritten == 0) {
+        std::memset(p->noteWindow, 0, static_cast<size_t>(p->windowEntries) * p->noteEntryBytes);
+        p->noteWindowWritten = 1;
+    }
     *window = p->noteWindow;
     *count = p->noteCount;
     Unlock();
