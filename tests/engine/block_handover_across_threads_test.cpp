@@ -1,6 +1,8 @@
 // The block hand-over between analysis workers: blocks of one section started on their own threads in
 // scrambled order still receive their predecessor's band history and carried regions, seam peaks,
-// note window and open tracks; other sections never match; freeing takes only the predecessor.
+// note window and open tracks; other sections never match; freeing takes only the predecessor; a
+// record made again from a freed one's room hands out only what its new block published, and empty
+// seam peaks and note window where that block published none.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -284,6 +286,81 @@ TEST_F(HandoverSection, OtherSectionsNeverMatchAndFreeingTakesOnlyThePredecessor
     EXPECT_EQ(DLHandoverStage(&b.state), 0u) << "the predecessor's record is gone";
     EXPECT_EQ(DLHandoverStage(&a.state), 6u) << "the record before it is kept";
     EXPECT_EQ(DLHandoverStage(&other.state), 6u) << "another section's record is kept";
+}
+
+TEST_F(HandoverSection, ARecordMadeAgainAfterItsBlockWasFreedHandsOutOnlyTheNewBlocksState) {
+    TestBlock a(0, 0, 3), b(1, 0, 3);
+    a.AddTrack(9, 5, 0, 0);
+    a.Bind(0, 0, 3);
+    ASSERT_TRUE(DLHandoverCreate(&a.state));
+    std::vector<int64_t> own = {11, 12, 13, 14};
+    DLHandoverPutNoteWindow(&a.state, own.data(), 4);
+    for (uint32_t slot = 6; slot <= 8; ++slot) a.peakCounts[slot] = 1;
+    DLHandoverPutPeakFrames(&a.state, 10, 13);
+    DLHandoverPutOpenTracks(&a.state);
+    DLHandoverFree(&b.state);
+    ASSERT_EQ(DLHandoverRecordCount(), 0u) << "the predecessor's record is freed";
+
+    // The next block's record (another section) is made from the freed one's room.
+    TestBlock c(0, 0, 4), d(1, 0, 4);
+    c.AddTrack(2, 10, 0, 0);
+    c.AddTrack(9, 5, 0, 0);
+    c.AddTrack(10, 3, 0, 0);
+    c.Bind(0, 0, 4);
+    ASSERT_TRUE(DLHandoverCreate(&c.state));
+    DLHandoverPutNoteWindow(&c.state, nullptr, 4);  // a window of 4 entries, nothing to copy
+    DLHandoverPutPeakFrames(&c.state, 12, 12);
+    DLHandoverPutOpenTracks(&c.state);
+
+    void* window = nullptr;
+    uint32_t count = 0;
+    DLHandoverGetNoteWindow(&d.state, &window, &count);
+    ASSERT_EQ(count, 4u);
+    ASSERT_NE(window, nullptr);
+    const int64_t* entries = static_cast<const int64_t*>(window);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i], 0) << "entry " << i << " is empty, not the freed block's";
+    DLSpectralPeak* first = nullptr;
+    uint32_t firstCount = 5;
+    EXPECT_EQ(DLHandoverGetPeakFrames(&d.state, &first, &firstCount), static_cast<int32_t>(kFirst) - 1);
+    EXPECT_EQ(firstCount, 0u) << "no seam peak of the freed block is lent";
+    DLPartialTrack* tracks = nullptr;
+    uint32_t trackCount = 0;
+    DLHandoverGetOpenTracks(&d.state, &tracks, &trackCount);
+    ASSERT_EQ(trackCount, 3u) << "all three open tracks, more than the freed record held";
+    const float firstPoints[3] = {1008.0f, 1009.0f, 1010.0f};
+    const uint16_t pointCounts[3] = {4, 5, 3};
+    for (uint32_t i = 0; i < 3; ++i) {
+        EXPECT_EQ(tracks[i].pointCount, pointCounts[i]) << "track " << i;
+        EXPECT_EQ(tracks[i].points[0].fundamental, firstPoints[i]) << "track " << i;
+        EXPECT_EQ(tracks[i].points[tracks[i].pointCount - 1].fundamental, firstPoints[i] + tracks[i].pointCount - 1)
+            << "track " << i << " keeps its own last point";
+    }
+}
+
+TEST_F(HandoverSection, ABlockThatSkipsItsPeaksAndWindowHandsOutEmptyOnesFromAReusedRecord) {
+    TestBlock a(0, 0, 3), b(1, 0, 3);
+    ASSERT_TRUE(DLHandoverCreate(&a.state));
+    std::vector<int64_t> own = {11, 12, 13, 14};
+    DLHandoverPutNoteWindow(&a.state, own.data(), 4);
+    for (uint32_t slot = 6; slot <= 8; ++slot) a.peakCounts[slot] = 1;
+    DLHandoverPutPeakFrames(&a.state, 10, 13);
+    DLHandoverFree(&b.state);
+
+    // Its successor's record comes from the freed one; that block publishes its open tracks only.
+    TestBlock c(0, 0, 4), d(1, 0, 4);
+    ASSERT_TRUE(DLHandoverCreate(&c.state));
+    DLHandoverPutOpenTracks(&c.state);
+    DLSpectralPeak* first = nullptr;
+    uint32_t firstCount = 5;
+    DLHandoverGetPeakFrames(&d.state, &first, &firstCount);
+    EXPECT_EQ(firstCount, 0u) << "no seam peak is lent";
+    void* window = nullptr;
+    uint32_t count = 0;
+    DLHandoverGetNoteWindow(&d.state, &window, &count);
+    ASSERT_EQ(count, 4u) << "an unpublished window still has its M entries";
+    ASSERT_NE(window, nullptr);
+    const int64_t* entries = static_cast<const int64_t*>(window);
+    for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i], 0) << "entry " << i;
 }
 
 }  // namespace

@@ -1,13 +1,17 @@
 // The block hand-over (see block_handover.h): a list of per-block records, newest first, each holding
 // the stages its block has published. Every access goes through DLHandoverMutex (a recursive platform
 // mutex, made with its rank by the start-up routine); readers poll every 30 ms with it released. Records are owned by the list
-// and freed by the successor block (DLHandoverFree) or by the engine's stop.
+// and freed by the successor block (DLHandoverFree) or by the engine's stop. A freed record keeps its
+// buffers among the spare records and the next block's record is made from them, so the lists are
+// allocated (and their pages first touched) once rather than per block; the open tracks' points sit in
+// one buffer of the record, grown when a block hands on more of them.
 #include "engine/analysis/block_handover.h"
 
 #include <algorithm>
 #include <cstring>
 #include <map>
 #include <new>
+#include <vector>
 
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -36,10 +40,14 @@ struct DLHandoverRecord {
     uint32_t carriedCount[2];
     uint8_t* noteWindow;             // windowEntries x noteEntryBytes
     uint32_t noteCount;
+    uint8_t noteWindowWritten;       // the window holds a publication (else it is cleared when lent)
     uint32_t windowEntries;          // M, fixed at creation
     uint32_t noteEntryBytes;
-    DLPartialTrack* tracks;          // kMaxHandoverTracks
+    DLPartialTrack* tracks;          // trackCapacity records, trackCount in use
     uint32_t trackCount;
+    uint32_t trackCapacity;
+    DLPartialPoint* points;          // the published tracks' points, one after the other
+    size_t pointCapacity;
     DLHandoverRecord* previous;
     DLHandoverRecord* next;
 };
@@ -47,6 +55,9 @@ struct DLHandoverRecord {
 namespace {
 
 DLHandoverRecord* gList = nullptr;
+// Records whose block was freed, kept with their buffers for the next blocks' records (linked by next).
+// Never more than the list held at once; emptied at the engine's stop.
+DLHandoverRecord* gSpare = nullptr;
 std::map<const DLBlockState*, DLHandoverWorkerFields>& Bindings() {
     static std::map<const DLBlockState*, DLHandoverWorkerFields> bindings;
     return bindings;
@@ -85,21 +96,93 @@ DLHandoverRecord* Find(uint32_t blockIndex, uint32_t sectionKey) {
     return nullptr;
 }
 
-void FreeRecord(DLHandoverRecord* r) {
+void DeleteBuffers(DLHandoverRecord* r) {
     delete[] r->peaks;
     delete[] r->peakCounts;
     for (uint32_t s = 0; s < 2; ++s) {
         delete[] r->bandLists[s];
         delete[] r->bandCounts[s];
-        DLCarriedRegionsFree(r->carried[s], r->carriedCount[s]);
     }
     delete[] r->noteWindow;
-    for (uint32_t i = 0; i < r->trackCount; ++i) delete[] r->tracks[i].points;
     delete[] r->tracks;
+    delete[] r->points;
+}
+
+void Unlink(DLHandoverRecord* r) {
     if (r->previous != nullptr) r->previous->next = r->next;
     if (r->next != nullptr) r->next->previous = r->previous;
     if (gList == r) gList = r->next;
-    delete r;
+    r->previous = r->next = nullptr;
+}
+
+// Takes a record out of the list and keeps it, with its buffers, among the spare records; what it
+// published is forgotten and its carried regions are released.
+void FreeRecord(DLHandoverRecord* r) {
+    for (uint32_t s = 0; s < 2; ++s) {
+        DLCarriedRegionsFree(r->carried[s], r->carriedCount[s]);
+        r->carried[s] = nullptr;
+        r->carriedCount[s] = 0;
+    }
+    Unlink(r);
+    r->next = gSpare;
+    gSpare = r;
+}
+
+void DeleteSpares() {
+    while (gSpare != nullptr) {
+        DLHandoverRecord* next = gSpare->next;
+        DeleteBuffers(gSpare);
+        delete gSpare;
+        gSpare = next;
+    }
+}
+
+// A record for the current geometry: a spare one of the same sizes (its buffers kept, its counts and
+// stages reset), or a new one. Null when memory runs out. Call with the mutex held.
+DLHandoverRecord* TakeRecord(uint32_t peakFrames, uint32_t bandFrames, uint32_t windowEntries, uint32_t entryBytes) {
+    while (gSpare != nullptr) {
+        DLHandoverRecord* r = gSpare;
+        gSpare = r->next;
+        if (r->peakFrames == peakFrames && r->bandFrames == bandFrames && r->windowEntries == windowEntries &&
+            r->noteEntryBytes == entryBytes) {
+            DLHandoverRecord reset{};
+            reset.peaks = r->peaks;
+            reset.peakCounts = r->peakCounts;
+            for (uint32_t s = 0; s < 2; ++s) {
+                reset.bandLists[s] = r->bandLists[s];
+                reset.bandCounts[s] = r->bandCounts[s];
+            }
+            reset.noteWindow = r->noteWindow;
+            reset.tracks = r->tracks;
+            reset.trackCapacity = r->trackCapacity;
+            reset.points = r->points;
+            reset.pointCapacity = r->pointCapacity;
+            *r = reset;
+            return r;
+        }
+        DeleteBuffers(r);
+        delete r;
+    }
+    DLHandoverRecord* r = new (std::nothrow) DLHandoverRecord();
+    if (r == nullptr) return nullptr;
+    // The lists are written before they are read (the counts are cleared when the record is made, the
+    // note window when it is published or first lent), so none is cleared here.
+    r->peaks = new (std::nothrow) DLSpectralPeak[static_cast<size_t>(peakFrames) * kMaxFramePeaks];
+    r->peakCounts = new (std::nothrow) uint16_t[peakFrames];
+    bool ok = r->peaks != nullptr && r->peakCounts != nullptr;
+    for (uint32_t s = 0; s < 2; ++s) {
+        r->bandLists[s] = new (std::nothrow) DLBandRecord[static_cast<size_t>(bandFrames) * kMaxFrameBandRecords];
+        r->bandCounts[s] = new (std::nothrow) uint16_t[bandFrames];
+        ok = ok && r->bandLists[s] != nullptr && r->bandCounts[s] != nullptr;
+    }
+    r->noteWindow = new (std::nothrow) uint8_t[std::max<size_t>(1, static_cast<size_t>(windowEntries) * entryBytes)];
+    ok = ok && r->noteWindow != nullptr;
+    if (!ok) {
+        DeleteBuffers(r);
+        delete r;
+        return nullptr;
+    }
+    return r;
 }
 
 void PutHistory(DLBlockState* worker, uint32_t which, uint32_t stage, int32_t upTo, DLSegRegion* buffer,
@@ -176,33 +259,30 @@ uint32_t DLHandoverNoteWindowEntries() {
 bool DLHandoverCreate(DLBlockState* worker) {
     DLHandoverWorkerFields fields{};
     if (!FieldsOf(worker, &fields)) return false;
-    DLHandoverRecord* r = new (std::nothrow) DLHandoverRecord();
-    if (r == nullptr) return false;
+    const uint32_t peakFrames = DLLookaheadFrames + 1;
+    const uint32_t bandFrames = DLHistoryFrames + DLLookaheadFrames;
+    const uint32_t windowEntries = DLHandoverNoteWindowEntries();
+    Lock();
+    DLHandoverRecord* r = TakeRecord(peakFrames, bandFrames, windowEntries, fields.noteEntryBytes);
+    if (r == nullptr) {
+        Unlock();
+        return false;
+    }
     r->blockIndex = fields.blockIndex;
     r->sectionKey = fields.sectionKey;
-    r->peakFrames = DLLookaheadFrames + 1;
-    r->bandFrames = DLHistoryFrames + DLLookaheadFrames;
-    r->windowEntries = DLHandoverNoteWindowEntries();
+    r->peakFrames = peakFrames;
+    r->bandFrames = bandFrames;
+    r->windowEntries = windowEntries;
     r->noteEntryBytes = fields.noteEntryBytes;
     r->noteCount = r->windowEntries;
-    r->peaks = new (std::nothrow) DLSpectralPeak[static_cast<size_t>(r->peakFrames) * kMaxFramePeaks];
-    r->peakCounts = new (std::nothrow) uint16_t[r->peakFrames]();
-    bool ok = r->peaks != nullptr && r->peakCounts != nullptr;
-    for (uint32_t s = 0; s < 2; ++s) {
-        r->bandLists[s] = new (std::nothrow) DLBandRecord[static_cast<size_t>(r->bandFrames) * kMaxFrameBandRecords];
-        r->bandCounts[s] = new (std::nothrow) uint16_t[r->bandFrames]();
-        ok = ok && r->bandLists[s] != nullptr && r->bandCounts[s] != nullptr;
-    }
-    r->noteWindow = new (std::nothrow) uint8_t[std::max<size_t>(1, static_cast<size_t>(r->windowEntries) * r->noteEntryBytes)]();
-    r->tracks = new (std::nothrow) DLPartialTrack[kMaxHandoverTracks]();
-    ok = ok && r->noteWindow != nullptr && r->tracks != nullptr;
-    Lock();
+    // A block that publishes a later stage without its peaks or band history hands out empty lists.
+    std::fill(r->peakCounts, r->peakCounts + peakFrames, static_cast<uint16_t>(0));
+    for (uint32_t s = 0; s < 2; ++s) std::fill(r->bandCounts[s], r->bandCounts[s] + bandFrames, static_cast<uint16_t>(0));
     r->next = gList;
     if (gList != nullptr) gList->previous = r;
     gList = r;
-    if (!ok) FreeRecord(r);
     Unlock();
-    return ok;
+    return true;
 }
 
 void DLHandoverFree(DLBlockState* worker) {
@@ -220,6 +300,7 @@ void DLHandoverFree(DLBlockState* worker) {
         }
         r = next;
     }
+    if (worker == nullptr) DeleteSpares();
     Unlock();
 }
 
@@ -318,7 +399,10 @@ void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count)
     }
     const size_t bytes = r->noteEntryBytes;
     uint8_t* entries = static_cast<uint8_t*>(window);
-    if (entries != nullptr && bytes > 0) {
+    if (entries == nullptr || bytes == 0) {
+        // Nothing to copy: the successor reads an empty window of the record's M entries.
+        std::memset(r->noteWindow, 0, static_cast<size_t>(r->windowEntries) * bytes);
+    } else {
         for (uint32_t i = 0; i < count; ++i) {
             const uint64_t from = static_cast<uint64_t>(i) + DLLookaheadFrames;
             if (from < count) {
@@ -333,6 +417,7 @@ void DLHandoverPutNoteWindow(DLBlockState* worker, void* window, uint32_t count)
         std::memcpy(r->noteWindow, entries, copy * bytes);
         std::memset(r->noteWindow + copy * bytes, 0, (r->windowEntries - copy) * bytes);
     }
+    r->noteWindowWritten = 1;
     r->noteCount = count;
     PublishStage(r, 4);
 }
@@ -342,6 +427,11 @@ void DLHandoverGetNoteWindow(DLBlockState* worker, void** window, uint32_t* coun
     *count = 0;
     DLHandoverRecord* p = DLHandoverWaitPrevious(worker, 4);
     if (p == nullptr) return;
+    // A predecessor past stage 4 that never published its window lends M empty entries.
+    if (p->noteWindowWritten == 0) {
+        std::memset(p->noteWindow, 0, static_cast<size_t>(p->windowEntries) * p->noteEntryBytes);
+        p->noteWindowWritten = 1;
+    }
     *window = p->noteWindow;
     *count = p->noteCount;
     Unlock();
@@ -352,10 +442,17 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
     if (!FieldsOf(worker, &fields)) return;
     DLHandoverRecord* r = DLHandoverLockOwn(worker);
     if (r == nullptr) return;
-    for (uint32_t i = 0; i < r->trackCount; ++i) delete[] r->tracks[i].points;
     r->trackCount = 0;
     const int64_t middle = static_cast<int64_t>(worker->firstFrame) + DLBlockFrames / 2;
     const int64_t blockFrames = DLBlockFrames;
+    // First the tracks that go on and their points, then one buffer each for them, then the copies.
+    struct Kept {
+        uint32_t track;
+        int64_t dropped;  // leading points left out
+        int64_t points;
+    };
+    std::vector<Kept> kept;
+    size_t totalPoints = 0;
     for (uint32_t i = 0; i < fields.openTrackCount && fields.openTracks != nullptr; ++i) {
         const DLPartialTrack& t = fields.openTracks[i];
         if ((t.flags & kTrackClosed) != 0) continue;
@@ -364,19 +461,42 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
         const int64_t s = t.startFrame;
         const int64_t e = s + t.pointCount;
         if (!(worker->endFrame > s && middle <= e)) continue;
-        if (r->trackCount >= kMaxHandoverTracks) continue;
+        if (kept.size() >= kMaxHandoverTracks) continue;
         const int64_t d0 = std::min<int64_t>(0, s - blockFrames);
         const int64_t points = static_cast<int64_t>(t.pointCount) + d0;
         // A track that ends before frame DLBlockFrames would keep no point at all.
         if (points <= 0) continue;
-        DLPartialPoint* copy = new (std::nothrow) DLPartialPoint[static_cast<size_t>(points)];
-        if (copy == nullptr) continue;
-        std::memcpy(copy, t.points + (-d0), sizeof(DLPartialPoint) * static_cast<size_t>(points));
-        DLPartialTrack& out = r->tracks[r->trackCount++];
-        out = t;
-        out.points = copy;
-        out.pointCount = static_cast<uint16_t>(points);
-        out.startFrame = static_cast<int16_t>(s - d0 - blockFrames);
+        kept.push_back({i, -d0, points});
+        totalPoints += static_cast<size_t>(points);
+    }
+    // Grown with room to spare (pages never written cost nothing), so a record made again seldom
+    // grows twice.
+    if (kept.size() > r->trackCapacity) {
+        delete[] r->tracks;
+        const size_t capacity = std::min<size_t>(kMaxHandoverTracks, std::max(kept.size(), 2 * static_cast<size_t>(r->trackCapacity)));
+        r->tracks = new (std::nothrow) DLPartialTrack[capacity];
+        r->trackCapacity = r->tracks != nullptr ? static_cast<uint32_t>(capacity) : 0;
+    }
+    if (totalPoints > r->pointCapacity) {
+        delete[] r->points;
+        const size_t capacity = std::max(totalPoints, 2 * r->pointCapacity);
+        r->points = new (std::nothrow) DLPartialPoint[capacity];
+        r->pointCapacity = r->points != nullptr ? capacity : 0;
+    }
+    // Without the memory for them no track is handed on.
+    if (r->trackCapacity >= kept.size() && r->pointCapacity >= totalPoints) {
+        size_t at = 0;
+        for (const Kept& k : kept) {
+            const DLPartialTrack& t = fields.openTracks[k.track];
+            DLPartialPoint* copy = r->points + at;
+            at += static_cast<size_t>(k.points);
+            std::memcpy(copy, t.points + k.dropped, sizeof(DLPartialPoint) * static_cast<size_t>(k.points));
+            DLPartialTrack& out = r->tracks[r->trackCount++];
+            out = t;
+            out.points = copy;
+            out.pointCount = static_cast<uint16_t>(k.points);
+            out.startFrame = static_cast<int16_t>(t.startFrame + k.dropped - blockFrames);
+        }
     }
     PublishStage(r, 6);
 }

@@ -45,14 +45,16 @@ bool DLHandoverWorkerFieldsOf(const DLBlockState* worker, DLHandoverWorkerFields
 // Entries of the note window: trunc(0.2 s / time step + 0.5001) of the current track.
 uint32_t DLHandoverNoteWindowEntries();
 
-// Makes the block's record (stage 0, zeroed note window of M entries, count M) in front of the list.
+// Makes the block's record (stage 0, a note window of M entries, count M, read only once published)
+// in front of the list, from a freed record's buffers when one of the same sizes is kept.
 // Call once per block before its analysis starts. Returns false when memory runs out or the worker is
 // not bound.
 bool DLHandoverCreate(DLBlockState* worker);
 
 // With a worker: frees the predecessor's record (nothing for the first block of a section). With
-// null: frees every record (the engine's stop, after all workers went idle). Frees the peak and band
-// lists, both carried buffers with their end profiles, the note window and the open tracks' points.
+// null: frees every record (the engine's stop, after all workers went idle). Both carried buffers are
+// released with their end profiles; the record's peak and band lists, note window and open tracks
+// are kept for the next record made (with null, released too).
 void DLHandoverFree(DLBlockState* worker);
 
 struct DLHandoverRecord;
