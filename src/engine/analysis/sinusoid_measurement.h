@@ -74,3 +74,9 @@ float DLParabolaVertex(const double coef[3], double* minimum);
 // 1.0 when the score is above 0, else 0.0 (amplitude 0).
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
                         uint32_t useCopy, uint32_t reuseWindow);
+
+// DLMeasurePartial on two partials that differ only in their channel group (say left and right), with
+// the same results as measuring one after the other; the two correlations run together, sharing the
+// table reads of the phase pass. Partials that differ otherwise are measured one after the other.
+void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);
