@@ -117,7 +117,7 @@ TEST(SinusoidMeasurement, UnchirpedPathMatchesAChirpWithVanishingIncrements) {
 }
 
 TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
-    // Left and right carry different mixes, so any crossed signal, sum or phase shows in the results.
+    // Left and right carry different mixes, so any crossed signal, sum, step or phase shows in the results.
     AnalysisRun run(44100, 3);
     run.FillSine(1, 5000.0f, 1000.0, 0.5);
     run.FillSine(1, 700.0f, 1013.0, 1.0);
@@ -129,15 +129,18 @@ TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
         int32_t selector;
         uint32_t windowed;
         uint32_t useCopy;
-        double change;         // frequency change of the window's frames (0: unchirped)
+        double change;          // frequency change of the window's frames (0: unchirped)
         float secondFrequency;  // of the right partial (1000: alike)
+        double secondChange;
     };
-    const Row rows[] = {{"input, windowed", -1, 1, 0, 0.0, 1000.0f},
-                        {"band, plain", kChooseBandSelector, 0, 0, 0.0, 1000.0f},
-                        {"band, phase on the copy", kChooseBandSelector, 1, 1, 0.0, 1000.0f},
-                        {"band, chirped", kChooseBandSelector, 1, 0, 2e-7, 1000.0f},
-                        {"input, chirped", -1, 0, 0, -3e-7, 1000.0f},
-                        {"unlike frequencies", -1, 1, 0, 0.0, 1002.0f}};
+    const Row rows[] = {{"input, windowed", -1, 1, 0, 0.0, 1000.0f, 0.0},
+                        {"band, plain", kChooseBandSelector, 0, 0, 0.0, 1000.0f, 0.0},
+                        {"band, phase on the copy", kChooseBandSelector, 1, 1, 0.0, 1000.0f, 0.0},
+                        {"band, chirped", kChooseBandSelector, 1, 0, 2e-7, 1000.0f, 2e-7},
+                        {"input, chirped", -1, 0, 0, -3e-7, 1000.0f, -3e-7},
+                        {"unlike frequencies", -1, 1, 0, 0.0, 1002.0f, 0.0},
+                        {"unlike chirps", kChooseBandSelector, 1, 0, 2e-7, 1003.0f, -1e-7},
+                        {"one chirped, one not", -1, 1, 0, 0.0, 1000.0f, 1e-7}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         DLPartialRecord left = PartialAround(run.state(), 1000.0f, row.selector);
@@ -147,6 +150,7 @@ TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
         DLPartialRecord right = left;
         right.panSide = 2;
         right.frequency = row.secondFrequency;
+        for (double& change : right.frequencyChanges) change = row.secondChange;
         DLPartialRecord pairedLeft = left;
         DLPartialRecord pairedRight = right;
         DLMeasurePartial(run.state(), kFrame, &left, row.windowed, row.useCopy, 0);

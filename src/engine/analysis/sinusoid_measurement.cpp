@@ -230,13 +230,69 @@ void CorrelateQuadsShared(const float* x0, const float* x1, uint32_t quads, uint
     }
 }
 
-// CorrelateQuads<false> for two signals with their own accumulators, interleaved so that the two
-// correlations' additions do not wait on each other.
-void CorrelateSineQuadsPair(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
-                            uint64_t step, CorrelationSums* sums0, CorrelationSums* sums1) {
+// CorrelateQuads<withCosine> for two signals with their own accumulators and steps, interleaved so that
+// the two correlations' additions do not wait on each other.
+template <bool withCosine>
+void CorrelateQuadsTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                       uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1);
+
+template <>
+void CorrelateQuadsTwo<true>(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                             uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
     uint64_t high0 = acc0 << 17;
     uint64_t high1 = acc1 << 17;
-    const uint64_t highStep = step << 17;
+    const uint64_t highStep0 = step0 << 17;
+    const uint64_t highStep1 = step1 << 17;
+    const SineCosinePair* const pairs = SineCosinePairs();
+    const auto pairAt = [pairs](uint64_t high) {
+        return _mm_cvtps_pd(_mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
+    };
+    __m128d a[4];
+    __m128d b[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        a[k] = _mm_setr_pd(sums0->sine[k], sums0->cosine[k]);
+        b[k] = _mm_setr_pd(sums1->sine[k], sums1->cosine[k]);
+    }
+    __m128d a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    __m128d b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
+        const __m128d p0 = pairAt(high0);
+        const __m128d r0 = pairAt(high1);
+        const __m128d p1 = pairAt(high0 + highStep0);
+        const __m128d r1 = pairAt(high1 + highStep1);
+        const __m128d p2 = pairAt(high0 + 2 * highStep0);
+        const __m128d r2 = pairAt(high1 + 2 * highStep1);
+        const __m128d p3 = pairAt(high0 + 3 * highStep0);
+        const __m128d r3 = pairAt(high1 + 3 * highStep1);
+        high0 += 4 * highStep0;
+        high1 += 4 * highStep1;
+        a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_set1_pd(x0[0]), p0));
+        b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_set1_pd(x1[0]), r0));
+        a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_set1_pd(x0[1]), p1));
+        b1 = _mm_add_pd(b1, _mm_mul_pd(_mm_set1_pd(x1[1]), r1));
+        a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_set1_pd(x0[2]), p2));
+        b2 = _mm_add_pd(b2, _mm_mul_pd(_mm_set1_pd(x1[2]), r2));
+        a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_set1_pd(x0[3]), p3));
+        b3 = _mm_add_pd(b3, _mm_mul_pd(_mm_set1_pd(x1[3]), r3));
+    }
+    a[0] = a0, a[1] = a1, a[2] = a2, a[3] = a3;
+    b[0] = b0, b[1] = b1, b[2] = b2, b[3] = b3;
+    for (uint32_t k = 0; k < 4; ++k) {
+        _mm_storel_pd(&sums0->sine[k], a[k]);
+        _mm_storeh_pd(&sums0->cosine[k], a[k]);
+        _mm_storel_pd(&sums1->sine[k], b[k]);
+        _mm_storeh_pd(&sums1->cosine[k], b[k]);
+    }
+}
+
+template <>
+void CorrelateQuadsTwo<false>(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                              uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    uint64_t high0 = acc0 << 17;
+    uint64_t high1 = acc1 << 17;
+    const uint64_t highStep0 = step0 << 17;
+    const uint64_t highStep1 = step1 << 17;
     const float* const sine = DLSineTable;
     __m128d a01 = _mm_loadu_pd(sums0->sine);
     __m128d a23 = _mm_loadu_pd(sums0->sine + 2);
@@ -244,15 +300,15 @@ void CorrelateSineQuadsPair(const float* x0, const float* x1, uint32_t quads, ui
     __m128d b23 = _mm_loadu_pd(sums1->sine + 2);
     for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
         const uint32_t j0 = static_cast<uint32_t>(high0 >> kIndexShift);
-        const uint32_t j1 = static_cast<uint32_t>((high0 + highStep) >> kIndexShift);
-        const uint32_t j2 = static_cast<uint32_t>((high0 + 2 * highStep) >> kIndexShift);
-        const uint32_t j3 = static_cast<uint32_t>((high0 + 3 * highStep) >> kIndexShift);
+        const uint32_t j1 = static_cast<uint32_t>((high0 + highStep0) >> kIndexShift);
+        const uint32_t j2 = static_cast<uint32_t>((high0 + 2 * highStep0) >> kIndexShift);
+        const uint32_t j3 = static_cast<uint32_t>((high0 + 3 * highStep0) >> kIndexShift);
         const uint32_t k0 = static_cast<uint32_t>(high1 >> kIndexShift);
-        const uint32_t k1 = static_cast<uint32_t>((high1 + highStep) >> kIndexShift);
-        const uint32_t k2 = static_cast<uint32_t>((high1 + 2 * highStep) >> kIndexShift);
-        const uint32_t k3 = static_cast<uint32_t>((high1 + 3 * highStep) >> kIndexShift);
-        high0 += 4 * highStep;
-        high1 += 4 * highStep;
+        const uint32_t k1 = static_cast<uint32_t>((high1 + highStep1) >> kIndexShift);
+        const uint32_t k2 = static_cast<uint32_t>((high1 + 2 * highStep1) >> kIndexShift);
+        const uint32_t k3 = static_cast<uint32_t>((high1 + 3 * highStep1) >> kIndexShift);
+        high0 += 4 * highStep0;
+        high1 += 4 * highStep1;
         const __m128 u = _mm_loadu_ps(x0);
         const __m128 v = _mm_loadu_ps(x1);
         const __m128 su = _mm_setr_ps(sine[j0], sine[j1], sine[j2], sine[j3]);
@@ -274,10 +330,11 @@ void CorrelateQuadsShared(const float* x0, const float* x1, uint32_t quads, uint
     CorrelateQuads<true>(x1, quads, acc, step, sums1);
 }
 
-void CorrelateSineQuadsPair(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
-                            uint64_t step, CorrelationSums* sums0, CorrelationSums* sums1) {
-    CorrelateQuads<false>(x0, quads, acc0, step, sums0);
-    CorrelateQuads<false>(x1, quads, acc1, step, sums1);
+template <bool withCosine>
+void CorrelateQuadsTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                       uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    CorrelateQuads<withCosine>(x0, quads, acc0, step0, sums0);
+    CorrelateQuads<withCosine>(x1, quads, acc1, step1, sums1);
 }
 #endif
 
@@ -304,24 +361,23 @@ uint64_t CorrelateRun(const float* signal, uint32_t a, uint32_t b, uint64_t acc,
     return acc;
 }
 
-// Two correlations of one window with two signals, as CorrelateRun on each: with `shared` both read the
-// table at acc0 (sines and cosines), otherwise each at its own accumulator (sines only). Returns the
-// accumulators at sample b.
-template <bool shared>
-void CorrelateRunPair(const float* x0, const float* x1, uint32_t a, uint32_t b, uint64_t* acc0, uint64_t* acc1,
-                      uint64_t step, CorrelationSums* sums0, CorrelationSums* sums1) {
+// Two correlations over the same samples [a, b) of two signals, as CorrelateRun on each, each with its
+// own accumulator and step (both advanced to sample b). Two phase passes that read the table at the same
+// accumulators load each table pair once for both.
+template <bool withCosine>
+void CorrelateRunTwo(const float* x0, const float* x1, uint32_t a, uint32_t b, uint64_t* acc0, uint64_t* acc1,
+                     uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
     const uint32_t quads = b > a ? (b - a) / 4 : 0;
     if (quads != 0) {
-        if constexpr (shared) {
-            CorrelateQuadsShared(x0 + a, x1 + a, quads, *acc0, step, sums0, sums1);
+        if (withCosine && *acc0 == *acc1 && step0 == step1) {
+            CorrelateQuadsShared(x0 + a, x1 + a, quads, *acc0, step0, sums0, sums1);
         } else {
-            CorrelateSineQuadsPair(x0 + a, x1 + a, quads, *acc0, *acc1, step, sums0, sums1);
+            CorrelateQuadsTwo<withCosine>(x0 + a, x1 + a, quads, *acc0, *acc1, step0, step1, sums0, sums1);
         }
     }
     const uint32_t tail = a + 4 * quads;
-    const uint64_t skipped = static_cast<uint64_t>(quads) * 4 * step;
-    *acc0 = CorrelateRun<shared>(x0, tail, b, *acc0 + skipped, step, sums0);
-    *acc1 = CorrelateRun<shared>(x1, tail, b, *acc1 + skipped, step, sums1);
+    *acc0 = CorrelateRun<withCosine>(x0, tail, b, *acc0 + static_cast<uint64_t>(quads) * 4 * step0, step0, sums0);
+    *acc1 = CorrelateRun<withCosine>(x1, tail, b, *acc1 + static_cast<uint64_t>(quads) * 4 * step1, step1, sums1);
 }
 
 // The running sums of Correlate, the cosine ones only withCosine.
@@ -352,37 +408,42 @@ void CorrelateSums(const DLMeasureDesc& d, double w, double phase, const FrameIn
     }
 }
 
-// CorrelateSums for two signals over d's samples (x1 read like d.signal), the first at phase0, the
-// second at phase1; `shared` (both phases the same) sums sines and cosines, otherwise sines only.
-template <bool shared>
-void CorrelateSumsPair(const DLMeasureDesc& d, const float* x1, double w, double phase0, double phase1,
-                       const FrameIncrements& increments, CorrelationSums* sums0, CorrelationSums* sums1) {
-    if (increments.chirped) {
-        uint64_t step = PhaseToAccumulator(w);
-        uint64_t acc0 = PhaseToAccumulator(phase0 + kPhaseLift) - step;
-        uint64_t acc1 = PhaseToAccumulator(phase1 + kPhaseLift) - step;
+// CorrelateSums for two sinusoids (w0 from phase0 with increments0, w1 from phase1 with increments1)
+// against two signals over d's samples (x1 read like d.signal). Both windows must be chirped or both not.
+template <bool withCosine>
+void CorrelateSumsTwo(const DLMeasureDesc& d, const float* x1, double w0, double w1, double phase0, double phase1,
+                      const FrameIncrements& increments0, const FrameIncrements& increments1,
+                      CorrelationSums* sums0, CorrelationSums* sums1) {
+    if (increments0.chirped) {
+        uint64_t step0 = PhaseToAccumulator(w0);
+        uint64_t step1 = PhaseToAccumulator(w1);
+        uint64_t acc0 = PhaseToAccumulator(phase0 + kPhaseLift) - step0;
+        uint64_t acc1 = PhaseToAccumulator(phase1 + kPhaseLift) - step1;
         uint32_t j = 0;
         uint32_t i = d.start;
         while (i < d.end) {
             if (i != d.start && d.frameSize != 0 && i % d.frameSize == 0 && j < kPartialChangeFrames) {
-                w += increments[j++];
-                step = PhaseToAccumulator(w);
+                w0 += increments0[j];
+                w1 += increments1[j++];
+                step0 = PhaseToAccumulator(w0);
+                step1 = PhaseToAccumulator(w1);
             }
             uint32_t runEnd = d.end;
             if (d.frameSize != 0 && j < kPartialChangeFrames) {
                 runEnd = std::min(d.end, (i / d.frameSize + 1) * d.frameSize);
             }
-            acc0 += step;
-            acc1 += step;
-            CorrelateRunPair<shared>(d.signal, x1, i, runEnd, &acc0, &acc1, step, sums0, sums1);
-            acc0 -= step;
-            acc1 -= step;
+            acc0 += step0;
+            acc1 += step1;
+            CorrelateRunTwo<withCosine>(d.signal, x1, i, runEnd, &acc0, &acc1, step0, step1, sums0, sums1);
+            acc0 -= step0;
+            acc1 -= step1;
             i = runEnd;
         }
     } else {
         uint64_t acc0 = PhaseToAccumulator(phase0);
         uint64_t acc1 = PhaseToAccumulator(phase1);
-        CorrelateRunPair<shared>(d.signal, x1, d.start, d.end, &acc0, &acc1, PhaseToAccumulator(w), sums0, sums1);
+        CorrelateRunTwo<withCosine>(d.signal, x1, d.start, d.end, &acc0, &acc1, PhaseToAccumulator(w0),
+                                    PhaseToAccumulator(w1), sums0, sums1);
     }
 }
 
@@ -710,12 +771,10 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     uint32_t secondEnd = 0;
     windowOf(first, &start, &end);
     windowOf(second, &secondStart, &secondEnd);
-    const bool alike = start == secondStart && end == secondEnd && first->bandSelector == second->bandSelector &&
-                       std::memcmp(&first->frequency, &second->frequency, sizeof first->frequency) == 0 &&
-                       std::memcmp(first->frequencyChanges, second->frequencyChanges,
-                                   sizeof first->frequencyChanges) == 0;
+    const FrameIncrements increments[2] = {{first->frequencyChanges, start}, {second->frequencyChanges, start}};
     const DLTrack* track = DLTrackRecord(-1);
-    if (!alike || track == nullptr || track->frameSize == 0) {
+    if (start != secondStart || end != secondEnd || first->bandSelector != second->bandSelector ||
+        increments[0].chirped != increments[1].chirped || track == nullptr || track->frameSize == 0) {
         DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow);
         DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow);
         return;
@@ -723,38 +782,41 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     const uint32_t frameSize = track->frameSize;
     const double rate = track->sourceFormat.sampleRate;
     const uint32_t offset = start % frameSize;
-    for (DLPartialRecord* r : records) {
+    float f[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        DLPartialRecord* r = records[k];
         if (reuseWindow == 0) {
             r->savedWindowStart = r->windowStart;
             r->savedWindowEnd = r->windowEnd;
         }
         r->frequency = static_cast<float>(r->frequency + r->frequencyChanges[0] * offset / (kTwoPi / rate));
+        f[k] = r->frequency;
     }
-    const float f = first->frequency;
-    const double* changes = first->frequencyChanges;
-    const FrameIncrements increments(changes, start);
 
-    // The phases: both signals read the table at the same samples from phase 0.
+    // The phases, from phase 0 (partials alike but for their channels read the same table entries).
     const int32_t selector =
         useCopy != 0 && first->bandSelector >= 0 && first->bandSelector <= 3 ? 4 : first->bandSelector;
     DLMeasureDesc d[2] = {};
     double sSin[2] = {0.0, 0.0};
     double sCos[2] = {0.0, 0.0};
     for (uint32_t k = 0; k < 2; ++k) {
-        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, selector, windowed, f);
+        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, selector, windowed, f[k]);
     }
     const bool usable[2] = {d[0].signal != nullptr && d[0].rate > 0.0f, d[1].signal != nullptr && d[1].rate > 0.0f};
     if (usable[0] && usable[1] && SameSamples(d[0], d[1])) {
-        const double w = WrapPhase(kTwoPi / d[0].rate * f);
         CorrelationSums sums[2];
-        CorrelateSumsPair<true>(d[0], d[1].signal, w, 0.0, 0.0, increments, &sums[0], &sums[1]);
+        CorrelateSumsTwo<true>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
+                               WrapPhase(kTwoPi / d[1].rate * f[1]), 0.0, 0.0, increments[0], increments[1], &sums[0],
+                               &sums[1]);
         for (uint32_t k = 0; k < 2; ++k) {
             sCos[k] = CosineTotal(sums[k]);
             sSin[k] = SineTotal(sums[k]);
         }
     } else {
         for (uint32_t k = 0; k < 2; ++k) {
-            if (usable[k]) Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f), 0.0, increments, &sSin[k], &sCos[k]);
+            if (usable[k]) {
+                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), 0.0, increments[k], &sSin[k], &sCos[k]);
+            }
         }
     }
     for (uint32_t k = 0; k < 2; ++k) {
@@ -768,18 +830,21 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     double energy[2] = {0.0, 0.0};
     for (uint32_t k = 0; k < 2; ++k) {
         d[k] = DLMeasureDesc{};
-        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, first->bandSelector, windowed, f);
+        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, first->bandSelector, windowed,
+                             f[k]);
     }
     const bool measurable[2] = {AmplitudeMeasurable(d[0]), AmplitudeMeasurable(d[1])};
     if (measurable[0] && measurable[1] && SameSamples(d[0], d[1])) {
-        const double w = WrapPhase(kTwoPi / d[0].rate * f);
         CorrelationSums sums[2];
-        CorrelateSumsPair<false>(d[0], d[1].signal, w, first->phase, second->phase, increments, &sums[0], &sums[1]);
+        CorrelateSumsTwo<false>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
+                                WrapPhase(kTwoPi / d[1].rate * f[1]), first->phase, second->phase, increments[0],
+                                increments[1], &sums[0], &sums[1]);
         for (uint32_t k = 0; k < 2; ++k) sSin[k] = SineTotal(sums[k]);
     } else {
         for (uint32_t k = 0; k < 2; ++k) {
             if (measurable[k]) {
-                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f), records[k]->phase, increments, &sSin[k], nullptr);
+                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), records[k]->phase, increments[k], &sSin[k],
+                          nullptr);
             }
         }
     }

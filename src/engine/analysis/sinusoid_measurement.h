@@ -75,8 +75,9 @@ float DLParabolaVertex(const double coef[3], double* minimum);
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
                         uint32_t useCopy, uint32_t reuseWindow);
 
-// DLMeasurePartial on two partials that differ only in their channel group (say left and right), with
-// the same results as measuring one after the other; the two correlations run together, sharing the
-// table reads of the phase pass. Partials that differ otherwise are measured one after the other.
+// DLMeasurePartial on two partials, with the same results as measuring one after the other. Partials
+// on the same window and band (their channel groups, frequencies and frequency changes may differ, but
+// both are chirped or neither) are correlated together: the two correlations run interleaved, and
+// partials alike but for their channel groups read each table entry of the phase pass once for both.
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
                           uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);
