@@ -1,5 +1,6 @@
 // Speed of the first analysis stages on one 44100 Hz mono block: the four-band split, one frame's
-// peak map at two resolutions (transformed, not taken from the rings) and one partial measurement.
+// peak map at two resolutions (transformed, not taken from the rings), one partial measurement and two
+// measured one after the other or together.
 // Sets up its own one-track run; prints Google Benchmark's timings.
 #include <benchmark/benchmark.h>
 
@@ -74,6 +75,43 @@ void MeasurePartialOnBand(benchmark::State& bench) {
     }
 }
 BENCHMARK(MeasurePartialOnBand)->Unit(benchmark::kMicrosecond);
+
+// Two partials on one window of the input, measured one after the other (first argument 0) or together
+// (1): alike (second argument 0: the phase pass reads each table entry once for both, as the
+// segmentation's left and right partials) or two chirped probes of different centres (1, as the
+// frequency refinement's pairs).
+void MeasureTwoPartials(benchmark::State& bench) {
+    const bool together = bench.range(0) != 0;
+    const bool probes = bench.range(1) != 0;
+    BenchRun run;
+    DLSplitIntoBands(run.state.get());
+    DLPartialRecord first{};
+    first.frequency = 1000.0f;
+    first.bandSelector = -1;
+    DLMeasureSampleRange(40, 1, first.frequency, &first.windowStart, &first.windowEnd);
+    DLPartialRecord second = first;
+    if (probes) {
+        second.frequency = 1004.0f;
+        for (uint32_t j = 0; j < kPartialChangeFrames; ++j) {
+            first.frequencyChanges[j] = 2e-7;
+            second.frequencyChanges[j] = -1e-7;
+        }
+    }
+    for (auto _ : bench) {
+        DLPartialRecord a = first;
+        DLPartialRecord b = second;
+        DLResetMeasureCache(run.state.get(), a.windowStart, a.windowEnd);
+        if (together) {
+            DLMeasurePartialPair(run.state.get(), 40, &a, &b, 1, 0, 0);
+        } else {
+            DLMeasurePartial(run.state.get(), 40, &a, 1, 0, 0);
+            DLMeasurePartial(run.state.get(), 40, &b, 1, 0, 0);
+        }
+        benchmark::DoNotOptimize(a.amplitude);
+        benchmark::DoNotOptimize(b.amplitude);
+    }
+}
+BENCHMARK(MeasureTwoPartials)->ArgsProduct({{0, 1}, {0, 1}})->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 

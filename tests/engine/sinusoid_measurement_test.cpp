@@ -1,6 +1,7 @@
 // Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
-// a chirped one whose increments vanish, and the parabola fit's vertex and clamps.
+// a chirped one whose increments vanish, two channels measured together against one after the other,
+// and the parabola fit's vertex and clamps.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -113,6 +114,61 @@ TEST(SinusoidMeasurement, UnchirpedPathMatchesAChirpWithVanishingIncrements) {
                           residuals, kFrame, -1, 0, 1500.0f, 0.0f);
     EXPECT_NEAR((residuals[0] + residuals[2]) / 2.0, (residuals[1] + residuals[3]) / 2.0, 1.0)
         << "sine and cosine residuals do not share their mean energy";
+}
+
+TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
+    // Left and right carry different mixes, so any crossed signal, sum, step or phase shows in the results.
+    AnalysisRun run(44100, 3);
+    run.FillSine(1, 5000.0f, 1000.0, 0.5);
+    run.FillSine(1, 700.0f, 1013.0, 1.0);
+    run.FillSine(2, 2000.0f, 1000.0, 2.0);
+    run.FillSine(2, 1500.0f, 987.0, 4.0);
+    DLSplitIntoBands(run.state());
+    struct Row {
+        const char* name;
+        int32_t selector;
+        uint32_t windowed;
+        uint32_t useCopy;
+        double change;          // frequency change of the window's frames (0: unchirped)
+        float secondFrequency;  // of the right partial (1000: alike)
+        double secondChange;
+    };
+    const Row rows[] = {{"input, windowed", -1, 1, 0, 0.0, 1000.0f, 0.0},
+                        {"band, plain", kChooseBandSelector, 0, 0, 0.0, 1000.0f, 0.0},
+                        {"band, phase on the copy", kChooseBandSelector, 1, 1, 0.0, 1000.0f, 0.0},
+                        {"band, chirped", kChooseBandSelector, 1, 0, 2e-7, 1000.0f, 2e-7},
+                        {"input, chirped", -1, 0, 0, -3e-7, 1000.0f, -3e-7},
+                        {"unlike frequencies", -1, 1, 0, 0.0, 1002.0f, 0.0},
+                        {"unlike chirps", kChooseBandSelector, 1, 0, 2e-7, 1003.0f, -1e-7},
+                        {"one chirped, one not", -1, 1, 0, 0.0, 1000.0f, 1e-7}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        DLPartialRecord left = PartialAround(run.state(), 1000.0f, row.selector);
+        if (row.selector == kChooseBandSelector) left.bandSelector = static_cast<int32_t>(DLBandForFrequency(1, 1000.0f));
+        for (double& change : left.frequencyChanges) change = row.change;
+        left.panSide = 1;
+        DLPartialRecord right = left;
+        right.panSide = 2;
+        right.frequency = row.secondFrequency;
+        for (double& change : right.frequencyChanges) change = row.secondChange;
+        DLPartialRecord pairedLeft = left;
+        DLPartialRecord pairedRight = right;
+        DLMeasurePartial(run.state(), kFrame, &left, row.windowed, row.useCopy, 0);
+        DLMeasurePartial(run.state(), kFrame, &right, row.windowed, row.useCopy, 0);
+        DLMeasurePartialPair(run.state(), kFrame, &pairedLeft, &pairedRight, row.windowed, row.useCopy, 0);
+        const DLPartialRecord* alone[2] = {&left, &right};
+        const DLPartialRecord* paired[2] = {&pairedLeft, &pairedRight};
+        for (uint32_t k = 0; k < 2; ++k) {
+            SCOPED_TRACE(k == 0 ? "left" : "right");
+            EXPECT_EQ(paired[k]->phase, alone[k]->phase) << "the phase differs from a lone measurement";
+            EXPECT_EQ(paired[k]->amplitude, alone[k]->amplitude) << "the amplitude differs from a lone measurement";
+            EXPECT_EQ(paired[k]->score, alone[k]->score) << "the score differs from a lone measurement";
+            EXPECT_EQ(paired[k]->frequency, alone[k]->frequency) << "the frequency differs from a lone measurement";
+            EXPECT_EQ(paired[k]->savedWindowEnd, alone[k]->savedWindowEnd) << "the window was not saved";
+        }
+        EXPECT_GT(left.amplitude, 0.0f) << "the left partial was not found";
+        EXPECT_NE(left.amplitude, right.amplitude) << "the two channels were not told apart";
+    }
 }
 
 TEST(SinusoidMeasurement, SilenceGivesNoPartial) {

@@ -51,8 +51,8 @@ void Warp(const Search& s, float c, float u[kN]) {
     }
 }
 
-// A probe of centre c: the warped trajectory's frequency changes measured against the signal.
-DLPartialRecord Probe(const Search& s, float c) {
+// The record of a probe of centre c: the warped trajectory's frequency changes, not yet measured.
+DLPartialRecord ProbeRecord(const Search& s, float c) {
     float u[kN];
     Warp(s, c, u);
     DLPartialRecord probe{};
@@ -69,8 +69,21 @@ DLPartialRecord Probe(const Search& s, float c) {
         const float diff = u[i + 1] - u[i];
         probe.frequencyChanges[i] = 2.0 * M_PI / rate * static_cast<double>(diff) / hop;
     }
+    return probe;
+}
+
+// A probe of centre c measured against the signal.
+DLPartialRecord Probe(const Search& s, float c) {
+    DLPartialRecord probe = ProbeRecord(s, c);
     DLMeasurePartial(s.ctx, s.frame, &probe, 1, 0, 0);
     return probe;
+}
+
+// The probes of centres ca and cb, measured together.
+void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b) {
+    *a = ProbeRecord(s, ca);
+    *b = ProbeRecord(s, cb);
+    DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
 }
 
 bool InRange(float c) { return c >= DLLowestFrequency && c <= DLHighestFrequency; }
@@ -113,8 +126,9 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
     for (uint32_t pass = 1;; ++pass) {
         float ca = lo + q;
         float cb = hi - q;
-        DLPartialRecord a = Probe(s, ca);
-        DLPartialRecord b = Probe(s, cb);
+        DLPartialRecord a;
+        DLPartialRecord b;
+        ProbeTwo(s, ca, cb, &a, &b);
         if (a.score == 0.0 && b.score == 0.0) break;
         if (pass == 1 && std::fabs(a.score - b.score) > 0.1 && steps >= 2) {
             const bool low = a.score > b.score;

@@ -182,6 +182,162 @@ void CorrelateQuads(const float* signal, uint32_t quads, uint64_t acc, uint64_t 
 }
 #endif
 
+#if defined(__SSE2__)
+// CorrelateQuads<true> for two signals read at the same accumulators: each table pair is loaded once
+// and multiplies both signals' samples, each signal's sums rounding as in its own correlation.
+void CorrelateQuadsShared(const float* x0, const float* x1, uint32_t quads, uint64_t acc, uint64_t step,
+                          CorrelationSums* sums0, CorrelationSums* sums1) {
+    uint64_t high = acc << 17;
+    const uint64_t highStep = step << 17;
+    const SineCosinePair* const pairs = SineCosinePairs();
+    __m128d a0 = _mm_setr_pd(sums0->sine[0], sums0->cosine[0]);
+    __m128d a1 = _mm_setr_pd(sums0->sine[1], sums0->cosine[1]);
+    __m128d a2 = _mm_setr_pd(sums0->sine[2], sums0->cosine[2]);
+    __m128d a3 = _mm_setr_pd(sums0->sine[3], sums0->cosine[3]);
+    __m128d b0 = _mm_setr_pd(sums1->sine[0], sums1->cosine[0]);
+    __m128d b1 = _mm_setr_pd(sums1->sine[1], sums1->cosine[1]);
+    __m128d b2 = _mm_setr_pd(sums1->sine[2], sums1->cosine[2]);
+    __m128d b3 = _mm_setr_pd(sums1->sine[3], sums1->cosine[3]);
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
+        const uint64_t high1 = high + highStep;
+        const uint64_t high2 = high1 + highStep;
+        const uint64_t high3 = high2 + highStep;
+        const __m128d p0 = _mm_cvtps_pd(_mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
+        const __m128d p1 = _mm_cvtps_pd(_mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high1 >> kIndexShift)]))));
+        const __m128d p2 = _mm_cvtps_pd(_mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high2 >> kIndexShift)]))));
+        const __m128d p3 = _mm_cvtps_pd(_mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high3 >> kIndexShift)]))));
+        high = high3 + highStep;
+        a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_set1_pd(x0[0]), p0));
+        b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_set1_pd(x1[0]), p0));
+        a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_set1_pd(x0[1]), p1));
+        b1 = _mm_add_pd(b1, _mm_mul_pd(_mm_set1_pd(x1[1]), p1));
+        a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_set1_pd(x0[2]), p2));
+        b2 = _mm_add_pd(b2, _mm_mul_pd(_mm_set1_pd(x1[2]), p2));
+        a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_set1_pd(x0[3]), p3));
+        b3 = _mm_add_pd(b3, _mm_mul_pd(_mm_set1_pd(x1[3]), p3));
+    }
+    const __m128d a[4] = {a0, a1, a2, a3};
+    const __m128d b[4] = {b0, b1, b2, b3};
+    for (uint32_t k = 0; k < 4; ++k) {
+        _mm_storel_pd(&sums0->sine[k], a[k]);
+        _mm_storeh_pd(&sums0->cosine[k], a[k]);
+        _mm_storel_pd(&sums1->sine[k], b[k]);
+        _mm_storeh_pd(&sums1->cosine[k], b[k]);
+    }
+}
+
+// CorrelateQuads<withCosine> for two signals with their own accumulators and steps, interleaved so that
+// the two correlations' additions do not wait on each other.
+template <bool withCosine>
+void CorrelateQuadsTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                       uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1);
+
+template <>
+void CorrelateQuadsTwo<true>(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                             uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    uint64_t high0 = acc0 << 17;
+    uint64_t high1 = acc1 << 17;
+    const uint64_t highStep0 = step0 << 17;
+    const uint64_t highStep1 = step1 << 17;
+    const SineCosinePair* const pairs = SineCosinePairs();
+    const auto pairAt = [pairs](uint64_t high) {
+        return _mm_cvtps_pd(_mm_castpd_ps(
+            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
+    };
+    __m128d a[4];
+    __m128d b[4];
+    for (uint32_t k = 0; k < 4; ++k) {
+        a[k] = _mm_setr_pd(sums0->sine[k], sums0->cosine[k]);
+        b[k] = _mm_setr_pd(sums1->sine[k], sums1->cosine[k]);
+    }
+    __m128d a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
+    __m128d b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
+        const __m128d p0 = pairAt(high0);
+        const __m128d r0 = pairAt(high1);
+        const __m128d p1 = pairAt(high0 + highStep0);
+        const __m128d r1 = pairAt(high1 + highStep1);
+        const __m128d p2 = pairAt(high0 + 2 * highStep0);
+        const __m128d r2 = pairAt(high1 + 2 * highStep1);
+        const __m128d p3 = pairAt(high0 + 3 * highStep0);
+        const __m128d r3 = pairAt(high1 + 3 * highStep1);
+        high0 += 4 * highStep0;
+        high1 += 4 * highStep1;
+        a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_set1_pd(x0[0]), p0));
+        b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_set1_pd(x1[0]), r0));
+        a1 = _mm_add_pd(a1, _mm_mul_pd(_mm_set1_pd(x0[1]), p1));
+        b1 = _mm_add_pd(b1, _mm_mul_pd(_mm_set1_pd(x1[1]), r1));
+        a2 = _mm_add_pd(a2, _mm_mul_pd(_mm_set1_pd(x0[2]), p2));
+        b2 = _mm_add_pd(b2, _mm_mul_pd(_mm_set1_pd(x1[2]), r2));
+        a3 = _mm_add_pd(a3, _mm_mul_pd(_mm_set1_pd(x0[3]), p3));
+        b3 = _mm_add_pd(b3, _mm_mul_pd(_mm_set1_pd(x1[3]), r3));
+    }
+    a[0] = a0, a[1] = a1, a[2] = a2, a[3] = a3;
+    b[0] = b0, b[1] = b1, b[2] = b2, b[3] = b3;
+    for (uint32_t k = 0; k < 4; ++k) {
+        _mm_storel_pd(&sums0->sine[k], a[k]);
+        _mm_storeh_pd(&sums0->cosine[k], a[k]);
+        _mm_storel_pd(&sums1->sine[k], b[k]);
+        _mm_storeh_pd(&sums1->cosine[k], b[k]);
+    }
+}
+
+template <>
+void CorrelateQuadsTwo<false>(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                              uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    uint64_t high0 = acc0 << 17;
+    uint64_t high1 = acc1 << 17;
+    const uint64_t highStep0 = step0 << 17;
+    const uint64_t highStep1 = step1 << 17;
+    const float* const sine = DLSineTable;
+    __m128d a01 = _mm_loadu_pd(sums0->sine);
+    __m128d a23 = _mm_loadu_pd(sums0->sine + 2);
+    __m128d b01 = _mm_loadu_pd(sums1->sine);
+    __m128d b23 = _mm_loadu_pd(sums1->sine + 2);
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
+        const uint32_t j0 = static_cast<uint32_t>(high0 >> kIndexShift);
+        const uint32_t j1 = static_cast<uint32_t>((high0 + highStep0) >> kIndexShift);
+        const uint32_t j2 = static_cast<uint32_t>((high0 + 2 * highStep0) >> kIndexShift);
+        const uint32_t j3 = static_cast<uint32_t>((high0 + 3 * highStep0) >> kIndexShift);
+        const uint32_t k0 = static_cast<uint32_t>(high1 >> kIndexShift);
+        const uint32_t k1 = static_cast<uint32_t>((high1 + highStep1) >> kIndexShift);
+        const uint32_t k2 = static_cast<uint32_t>((high1 + 2 * highStep1) >> kIndexShift);
+        const uint32_t k3 = static_cast<uint32_t>((high1 + 3 * highStep1) >> kIndexShift);
+        high0 += 4 * highStep0;
+        high1 += 4 * highStep1;
+        const __m128 u = _mm_loadu_ps(x0);
+        const __m128 v = _mm_loadu_ps(x1);
+        const __m128 su = _mm_setr_ps(sine[j0], sine[j1], sine[j2], sine[j3]);
+        const __m128 sv = _mm_setr_ps(sine[k0], sine[k1], sine[k2], sine[k3]);
+        a01 = _mm_add_pd(a01, _mm_mul_pd(_mm_cvtps_pd(u), _mm_cvtps_pd(su)));
+        b01 = _mm_add_pd(b01, _mm_mul_pd(_mm_cvtps_pd(v), _mm_cvtps_pd(sv)));
+        a23 = _mm_add_pd(a23, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(u, u)), _mm_cvtps_pd(_mm_movehl_ps(su, su))));
+        b23 = _mm_add_pd(b23, _mm_mul_pd(_mm_cvtps_pd(_mm_movehl_ps(v, v)), _mm_cvtps_pd(_mm_movehl_ps(sv, sv))));
+    }
+    _mm_storeu_pd(sums0->sine, a01);
+    _mm_storeu_pd(sums0->sine + 2, a23);
+    _mm_storeu_pd(sums1->sine, b01);
+    _mm_storeu_pd(sums1->sine + 2, b23);
+}
+#else
+void CorrelateQuadsShared(const float* x0, const float* x1, uint32_t quads, uint64_t acc, uint64_t step,
+                          CorrelationSums* sums0, CorrelationSums* sums1) {
+    CorrelateQuads<true>(x0, quads, acc, step, sums0);
+    CorrelateQuads<true>(x1, quads, acc, step, sums1);
+}
+
+template <bool withCosine>
+void CorrelateQuadsTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                       uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    CorrelateQuads<withCosine>(x0, quads, acc0, step0, sums0);
+    CorrelateQuads<withCosine>(x1, quads, acc1, step1, sums1);
+}
+#endif
+
 // Adds x sin and (withCosine) x cos of the table sinusoid over signal[a, b): acc is the accumulator at
 // sample a and advances by step a sample. Returns the accumulator at sample b.
 template <bool withCosine>
@@ -203,6 +359,25 @@ uint64_t CorrelateRun(const float* signal, uint32_t a, uint32_t b, uint64_t acc,
         acc += step;
     }
     return acc;
+}
+
+// Two correlations over the same samples [a, b) of two signals, as CorrelateRun on each, each with its
+// own accumulator and step (both advanced to sample b). Two phase passes that read the table at the same
+// accumulators load each table pair once for both.
+template <bool withCosine>
+void CorrelateRunTwo(const float* x0, const float* x1, uint32_t a, uint32_t b, uint64_t* acc0, uint64_t* acc1,
+                     uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    const uint32_t quads = b > a ? (b - a) / 4 : 0;
+    if (quads != 0) {
+        if (withCosine && *acc0 == *acc1 && step0 == step1) {
+            CorrelateQuadsShared(x0 + a, x1 + a, quads, *acc0, step0, sums0, sums1);
+        } else {
+            CorrelateQuadsTwo<withCosine>(x0 + a, x1 + a, quads, *acc0, *acc1, step0, step1, sums0, sums1);
+        }
+    }
+    const uint32_t tail = a + 4 * quads;
+    *acc0 = CorrelateRun<withCosine>(x0, tail, b, *acc0 + static_cast<uint64_t>(quads) * 4 * step0, step0, sums0);
+    *acc1 = CorrelateRun<withCosine>(x1, tail, b, *acc1 + static_cast<uint64_t>(quads) * 4 * step1, step1, sums1);
 }
 
 // The running sums of Correlate, the cosine ones only withCosine.
@@ -233,6 +408,53 @@ void CorrelateSums(const DLMeasureDesc& d, double w, double phase, const FrameIn
     }
 }
 
+// CorrelateSums for two sinusoids (w0 from phase0 with increments0, w1 from phase1 with increments1)
+// against two signals over d's samples (x1 read like d.signal). Both windows must be chirped or both not.
+template <bool withCosine>
+void CorrelateSumsTwo(const DLMeasureDesc& d, const float* x1, double w0, double w1, double phase0, double phase1,
+                      const FrameIncrements& increments0, const FrameIncrements& increments1,
+                      CorrelationSums* sums0, CorrelationSums* sums1) {
+    if (increments0.chirped) {
+        uint64_t step0 = PhaseToAccumulator(w0);
+        uint64_t step1 = PhaseToAccumulator(w1);
+        uint64_t acc0 = PhaseToAccumulator(phase0 + kPhaseLift) - step0;
+        uint64_t acc1 = PhaseToAccumulator(phase1 + kPhaseLift) - step1;
+        uint32_t j = 0;
+        uint32_t i = d.start;
+        while (i < d.end) {
+            if (i != d.start && d.frameSize != 0 && i % d.frameSize == 0 && j < kPartialChangeFrames) {
+                w0 += increments0[j];
+                w1 += increments1[j++];
+                step0 = PhaseToAccumulator(w0);
+                step1 = PhaseToAccumulator(w1);
+            }
+            uint32_t runEnd = d.end;
+            if (d.frameSize != 0 && j < kPartialChangeFrames) {
+                runEnd = std::min(d.end, (i / d.frameSize + 1) * d.frameSize);
+            }
+            acc0 += step0;
+            acc1 += step1;
+            CorrelateRunTwo<withCosine>(d.signal, x1, i, runEnd, &acc0, &acc1, step0, step1, sums0, sums1);
+            acc0 -= step0;
+            acc1 -= step1;
+            i = runEnd;
+        }
+    } else {
+        uint64_t acc0 = PhaseToAccumulator(phase0);
+        uint64_t acc1 = PhaseToAccumulator(phase1);
+        CorrelateRunTwo<withCosine>(d.signal, x1, d.start, d.end, &acc0, &acc1, PhaseToAccumulator(w0),
+                                    PhaseToAccumulator(w1), sums0, sums1);
+    }
+}
+
+double SineTotal(const CorrelationSums& sums) {
+    return (sums.sine[0] + sums.sine[1]) + (sums.sine[2] + sums.sine[3]);
+}
+
+double CosineTotal(const CorrelationSums& sums) {
+    return (sums.cosine[0] + sums.cosine[1]) + (sums.cosine[2] + sums.cosine[3]);
+}
+
 // Sums x sin and (when cosineSum is given) x cos of the table sinusoid starting at `phase` with w
 // radians per sample over the descriptor's samples; a chirped window changes w by the next increment at
 // every frame boundary.
@@ -241,11 +463,97 @@ void Correlate(const DLMeasureDesc& d, double w, double phase, const FrameIncrem
     CorrelationSums sums;
     if (cosineSum != nullptr) {
         CorrelateSums<true>(d, w, phase, increments, &sums);
-        *cosineSum = (sums.cosine[0] + sums.cosine[1]) + (sums.cosine[2] + sums.cosine[3]);
+        *cosineSum = CosineTotal(sums);
     } else {
         CorrelateSums<false>(d, w, phase, increments, &sums);
     }
-    *sineSum = (sums.sine[0] + sums.sine[1]) + (sums.sine[2] + sums.sine[3]);
+    *sineSum = SineTotal(sums);
+}
+
+// Whether two descriptors read the same samples of their signals.
+bool SameSamples(const DLMeasureDesc& a, const DLMeasureDesc& b) {
+    return a.start == b.start && a.end == b.end && a.frameSize == b.frameSize && a.rate == b.rate;
+}
+
+// The residual energies of DLQuadratureResiduals from the correlation's sums.
+void ResidualsFromSums(const DLMeasureDesc& d, uint32_t windowed, double sSin, double sCos, double out[4]) {
+    const double e0 = d.energy + (d.end - d.start) * kMeanSineSquare * (windowed != 0 ? d.weight : 1.0);
+    out[0] = static_cast<float>(e0 - 2.0 * sSin);
+    out[1] = static_cast<float>(e0 - 2.0 * sCos);
+    out[2] = static_cast<float>(e0 + 2.0 * sSin);
+    out[3] = static_cast<float>(e0 + 2.0 * sCos);
+}
+
+// The phase at the window's first sample from the four residual energies.
+float PhaseFromResiduals(const double out[4]) {
+    const double a = out[0];
+    const double b = out[1];
+    const double c = out[2];
+    const double d = out[3];
+    const double m1 = (a + c) / 2.0;
+    const double m2 = (b + d) / 2.0;
+    const double y = ((a - m1) + (a - m2) - (c - m1) - (c - m2)) * 0.25;
+    const double x = ((b - m1) + (b - m2) - (d - m1) - (d - m2)) * 0.25;
+    return static_cast<float>(WrapPhase(kThreeHalvesPi - std::atan2(y, x)));
+}
+
+// Whether DLEstimateAmplitude correlates d (otherwise it returns 0).
+bool AmplitudeMeasurable(const DLMeasureDesc& d) {
+    return !(d.energy == 0.0 || d.signal == nullptr || d.rate <= 0.0f);
+}
+
+// The amplitude fit of DLEstimateAmplitude from the sine sum at the partial's phase.
+double AmplitudeFromSineSum(const DLMeasureDesc& d, uint32_t windowed, double sSin, double coef[3]) {
+    const float p = static_cast<float>(-sSin * 16383.5);
+    const double q = (d.end - d.start) * kTrialEnergyPerSample * (windowed != 0 ? d.weight : 1.0);
+    double x[3];
+    double y[3];
+    for (uint32_t a = 1; a <= 3; ++a) {
+        x[a - 1] = kTrialAmplitude * a;
+        y[a - 1] = static_cast<double>(static_cast<float>(d.energy + a * a * q + a * static_cast<double>(p))) *
+                   d.decimation;
+    }
+    DLFitParabola(x, y, coef);
+    return d.energy * d.decimation;
+}
+
+// The end of DLMeasurePartial once the phase at the window's first sample is in r and `energy` and coef
+// come from DLEstimateAmplitude: amplitude, score and the phase carried to the frame.
+double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_t end, double energy,
+                     const double coef[3]) {
+    const DLTrack* track = DLTrackRecord(-1);
+    const uint32_t frameSize = track->frameSize;
+    const double rate = track->sourceFormat.sampleRate;
+    const double* changes = r->frequencyChanges;
+    const uint32_t offset = start % frameSize;
+    const float f = r->frequency;
+    float amplitude = 0.0f;
+    double score = 0.0;
+    if (energy != 0.0) {
+        double minimum = 0.0;
+        amplitude = DLParabolaVertex(coef, &minimum);
+        score = energy - minimum;
+    }
+    if (score <= 0.0) amplitude = 0.0f;
+    r->amplitude = amplitude;
+    r->score = score;
+
+    // Carry the phase from the window's first sample to the first sample of the frame.
+    uint32_t firstFrame = 0;
+    uint32_t endFrame = 0;
+    DLSampleRangeToFrames(static_cast<int32_t>(start), end, &firstFrame, &endFrame);
+    if (firstFrame < frame) {
+        float w = static_cast<float>(f * kTwoPi / rate);
+        double phase = r->phase;
+        for (uint32_t j = 0; j < frame - firstFrame; ++j) {
+            const uint32_t length = j == 0 ? frameSize - offset : frameSize;
+            phase = WrapPhase(static_cast<double>(w) * length + phase);
+            const double change = j < kPartialChangeFrames ? changes[j] : 0.0;
+            w = static_cast<float>(change * length + w);
+        }
+        r->phase = static_cast<float>(phase);
+    }
+    return score > 0.0 ? 1.0 : 0.0;
 }
 
 }  // namespace
@@ -376,26 +684,14 @@ void DLQuadratureResiduals(DLBlockState* state, uint32_t start, uint32_t end, co
         const double w = WrapPhase(kTwoPi / d.rate * f);
         Correlate(d, w, phase, increments, &sSin, &sCos);
     }
-    const double e0 = d.energy + (d.end - d.start) * kMeanSineSquare * (windowed != 0 ? d.weight : 1.0);
-    out[0] = static_cast<float>(e0 - 2.0 * sSin);
-    out[1] = static_cast<float>(e0 - 2.0 * sCos);
-    out[2] = static_cast<float>(e0 + 2.0 * sSin);
-    out[3] = static_cast<float>(e0 + 2.0 * sCos);
+    ResidualsFromSums(d, windowed, sSin, sCos, out);
 }
 
 float DLEstimatePhase(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, const DLPartialRecord* r,
                       const double* changes, int32_t selector, uint32_t windowed, float f) {
     double out[4];
     DLQuadratureResiduals(state, start, end, r, changes, out, frame, selector, windowed, f, 0.0f);
-    const double a = out[0];
-    const double b = out[1];
-    const double c = out[2];
-    const double d = out[3];
-    const double m1 = (a + c) / 2.0;
-    const double m2 = (b + d) / 2.0;
-    const double y = ((a - m1) + (a - m2) - (c - m1) - (c - m2)) * 0.25;
-    const double x = ((b - m1) + (b - m2) - (d - m1) - (d - m2)) * 0.25;
-    return static_cast<float>(WrapPhase(kThreeHalvesPi - std::atan2(y, x)));
+    return PhaseFromResiduals(out);
 }
 
 double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, const DLPartialRecord* r,
@@ -403,22 +699,12 @@ double DLEstimateAmplitude(DLBlockState* state, uint32_t start, uint32_t end, co
     const FrameIncrements increments(changes, start);
     DLMeasureDesc d{};
     DLPrepareMeasurement(state, &d, start, end, frame, r->panSide, r->bandSelector, windowed, f);
-    if (d.energy == 0.0 || d.signal == nullptr || d.rate <= 0.0f) return 0.0;
+    if (!AmplitudeMeasurable(d)) return 0.0;
     const double w = WrapPhase(kTwoPi / d.rate * f);
     // The fit needs only the sine sum.
     double sSin = 0.0;
     Correlate(d, w, r->phase, increments, &sSin, nullptr);
-    const float p = static_cast<float>(-sSin * 16383.5);
-    const double q = (d.end - d.start) * kTrialEnergyPerSample * (windowed != 0 ? d.weight : 1.0);
-    double x[3];
-    double y[3];
-    for (uint32_t a = 1; a <= 3; ++a) {
-        x[a - 1] = kTrialAmplitude * a;
-        y[a - 1] = static_cast<double>(static_cast<float>(d.energy + a * a * q + a * static_cast<double>(p))) *
-                   d.decimation;
-    }
-    DLFitParabola(x, y, coef);
-    return d.energy * d.decimation;
+    return AmplitudeFromSineSum(d, windowed, sSin, coef);
 }
 
 void DLFitParabola(const double x[3], const double y[3], double coef[3]) {
@@ -469,31 +755,101 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
 
     double coef[3];
     const double energy = DLEstimateAmplitude(state, start, end, r, changes, coef, frame, windowed, f);
-    float amplitude = 0.0f;
-    double score = 0.0;
-    if (energy != 0.0) {
-        double minimum = 0.0;
-        amplitude = DLParabolaVertex(coef, &minimum);
-        score = energy - minimum;
-    }
-    if (score <= 0.0) amplitude = 0.0f;
-    r->amplitude = amplitude;
-    r->score = score;
+    return FinishPartial(r, frame, start, end, energy, coef);
+}
 
-    // Carry the phase from the window's first sample to the first sample of the frame.
-    uint32_t firstFrame = 0;
-    uint32_t endFrame = 0;
-    DLSampleRangeToFrames(static_cast<int32_t>(start), end, &firstFrame, &endFrame);
-    if (firstFrame < frame) {
-        float w = static_cast<float>(f * kTwoPi / rate);
-        double phase = r->phase;
-        for (uint32_t j = 0; j < frame - firstFrame; ++j) {
-            const uint32_t length = j == 0 ? frameSize - offset : frameSize;
-            phase = WrapPhase(static_cast<double>(w) * length + phase);
-            const double change = j < kPartialChangeFrames ? changes[j] : 0.0;
-            w = static_cast<float>(change * length + w);
-        }
-        r->phase = static_cast<float>(phase);
+void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow) {
+    DLPartialRecord* const records[2] = {first, second};
+    const auto windowOf = [reuseWindow](const DLPartialRecord* r, uint32_t* start, uint32_t* end) {
+        *start = reuseWindow != 0 ? r->savedWindowStart : r->windowStart;
+        *end = reuseWindow != 0 ? r->savedWindowEnd : r->windowEnd;
+    };
+    uint32_t start = 0;
+    uint32_t end = 0;
+    uint32_t secondStart = 0;
+    uint32_t secondEnd = 0;
+    windowOf(first, &start, &end);
+    windowOf(second, &secondStart, &secondEnd);
+    const FrameIncrements increments[2] = {{first->frequencyChanges, start}, {second->frequencyChanges, start}};
+    const DLTrack* track = DLTrackRecord(-1);
+    if (start != secondStart || end != secondEnd || first->bandSelector != second->bandSelector ||
+        increments[0].chirped != increments[1].chirped || track == nullptr || track->frameSize == 0) {
+        DLMeasurePartial(state, frame, first, windowed, useCopy, reuseWindow);
+        DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow);
+        return;
     }
-    return score > 0.0 ? 1.0 : 0.0;
+    const uint32_t frameSize = track->frameSize;
+    const double rate = track->sourceFormat.sampleRate;
+    const uint32_t offset = start % frameSize;
+    float f[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        DLPartialRecord* r = records[k];
+        if (reuseWindow == 0) {
+            r->savedWindowStart = r->windowStart;
+            r->savedWindowEnd = r->windowEnd;
+        }
+        r->frequency = static_cast<float>(r->frequency + r->frequencyChanges[0] * offset / (kTwoPi / rate));
+        f[k] = r->frequency;
+    }
+
+    // The phases, from phase 0 (partials alike but for their channels read the same table entries).
+    const int32_t selector =
+        useCopy != 0 && first->bandSelector >= 0 && first->bandSelector <= 3 ? 4 : first->bandSelector;
+    DLMeasureDesc d[2] = {};
+    double sSin[2] = {0.0, 0.0};
+    double sCos[2] = {0.0, 0.0};
+    for (uint32_t k = 0; k < 2; ++k) {
+        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, selector, windowed, f[k]);
+    }
+    const bool usable[2] = {d[0].signal != nullptr && d[0].rate > 0.0f, d[1].signal != nullptr && d[1].rate > 0.0f};
+    if (usable[0] && usable[1] && SameSamples(d[0], d[1])) {
+        CorrelationSums sums[2];
+        CorrelateSumsTwo<true>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
+                               WrapPhase(kTwoPi / d[1].rate * f[1]), 0.0, 0.0, increments[0], increments[1], &sums[0],
+                               &sums[1]);
+        for (uint32_t k = 0; k < 2; ++k) {
+            sCos[k] = CosineTotal(sums[k]);
+            sSin[k] = SineTotal(sums[k]);
+        }
+    } else {
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (usable[k]) {
+                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), 0.0, increments[k], &sSin[k], &sCos[k]);
+            }
+        }
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+        double out[4];
+        ResidualsFromSums(d[k], windowed, sSin[k], sCos[k], out);
+        records[k]->phase = PhaseFromResiduals(out);
+    }
+
+    // The amplitudes, each at its own phase.
+    double coef[2][3];
+    double energy[2] = {0.0, 0.0};
+    for (uint32_t k = 0; k < 2; ++k) {
+        d[k] = DLMeasureDesc{};
+        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, first->bandSelector, windowed,
+                             f[k]);
+    }
+    const bool measurable[2] = {AmplitudeMeasurable(d[0]), AmplitudeMeasurable(d[1])};
+    if (measurable[0] && measurable[1] && SameSamples(d[0], d[1])) {
+        CorrelationSums sums[2];
+        CorrelateSumsTwo<false>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
+                                WrapPhase(kTwoPi / d[1].rate * f[1]), first->phase, second->phase, increments[0],
+                                increments[1], &sums[0], &sums[1]);
+        for (uint32_t k = 0; k < 2; ++k) sSin[k] = SineTotal(sums[k]);
+    } else {
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (measurable[k]) {
+                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), records[k]->phase, increments[k], &sSin[k],
+                          nullptr);
+            }
+        }
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+        if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
+        FinishPartial(records[k], frame, start, end, energy[k], coef[k]);
+    }
 }

@@ -74,3 +74,10 @@ float DLParabolaVertex(const double coef[3], double* minimum);
 // 1.0 when the score is above 0, else 0.0 (amplitude 0).
 double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r, uint32_t windowed,
                         uint32_t useCopy, uint32_t reuseWindow);
+
+// DLMeasurePartial on two partials, with the same results as measuring one after the other. Partials
+// on the same window and band (their channel groups, frequencies and frequency changes may differ, but
+// both are chirped or neither) are correlated together: the two correlations run interleaved, and
+// partials alike but for their channel groups read each table entry of the phase pass once for both.
+void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
+                          uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);

@@ -56,8 +56,15 @@ void DLMeasureAtFrequency(DLBlockState* worker, int32_t frame, int32_t offset, D
         r.windowStart = static_cast<uint32_t>(std::max(0, start));
         r.windowEnd = static_cast<uint32_t>(std::max(0, end));
         r.frequency = frequency;
-        DLMeasurePartial(worker, static_cast<uint32_t>(std::max(0, frame - offset)), &r, 1, 0, 0);
-        if (compress != 0) r.amplitude = DLCompressAmplitude(r.amplitude);
+    }
+    const uint32_t measureFrame = static_cast<uint32_t>(std::max(0, frame - offset));
+    if (m >= 3) {
+        DLMeasurePartialPair(worker, measureFrame, &records[1], &records[2], 1, 0, 0);
+    } else {
+        DLMeasurePartial(worker, measureFrame, &records[0], 1, 0, 0);
+    }
+    for (uint32_t c = (m >= 3 ? 1 : 0); c < m; ++c) {
+        if (compress != 0) records[c].amplitude = DLCompressAmplitude(records[c].amplitude);
     }
 }
 
