@@ -89,6 +89,13 @@ protected:
 
     static GuiPanel& Panel() { return GuiPanels[0]; }
 
+    // Places the built panel with its header at the top left of the view and lays its rows out there.
+    static void LayOutOnScreen() {
+        Panel().headerRect = Rect32{9, 8, 34, 230};
+        Panel().contentRect = Rect32{34, 8, 234, 218};
+        LayoutPanelItems(&Panel(), 0);
+    }
+
     // The FepList of the entries; the first loaded entry becomes current, showing itself.
     static void MakeEntries(const std::vector<Entry>& entries) {
         FepListCount = static_cast<uint32_t>(entries.size());
@@ -452,9 +459,7 @@ TEST_F(FepListPanelTest, Resting1SecondOnAFepChecksItsPreviewHalfASecondLaterSta
 TEST_F(FepListPanelTest, AClickOnAFepActsAtTheReleaseButTheReleaseJustAfterADragClicksNothing) {
     MakeEntries({{u"Song", true, 100}, {u"Other", false, 100}});
     Build();
-    Panel().headerRect = Rect32{9, 8, 34, 230};
-    Panel().contentRect = Rect32{34, 8, 234, 218};
-    LayoutPanelItems(&Panel(), 0);
+    LayOutOnScreen();
     const Rect32 name = Panel().rows[1].entries[1].rect;
     const int32_t x = (name.left + name.right) / 2;
     const int32_t y = (name.top + name.bottom) / 2;
@@ -479,9 +484,7 @@ TEST_F(FepListPanelTest, AClickOnAFepActsAtTheReleaseButTheReleaseJustAfterADrag
 TEST_F(FepListPanelTest, ThePointerLeavingTheViewClearsTheRowHoverAndForgetsThePreviewCandidate) {
     MakeEntries({{u"Song", true, 100}, {u"Other", false, 100}});
     Build();
-    Panel().headerRect = Rect32{9, 8, 34, 230};
-    Panel().contentRect = Rect32{34, 8, 234, 218};
-    LayoutPanelItems(&Panel(), 0);
+    LayOutOnScreen();
     const Rect32 name = Panel().rows[1].entries[1].rect;
     ReleasePanelPress();
     ASSERT_TRUE(PanelsOnMouseMove((name.left + name.right) / 2, (name.top + name.bottom) / 2));
