@@ -528,8 +528,9 @@ void PanelsOnMouseExited() {
     ResetPanelHover();
     HoverHelpId.clear();
     PointerOverAPanel = false;
-    PanelHoverPreviewCandidate(PanelReference{}, 0, 0.0f, GetTime100ths());
-    UpdatePanelFadeTimes(GetTime100ths());
+    const uint32_t now = GetTime100ths();
+    PanelHoverPreviewCandidate(PanelReference{}, 0, 0.0f, now);
+    UpdatePanelFadeTimes(now);
     ReleaseMutex(&SidePanelsMutex);
 }
 

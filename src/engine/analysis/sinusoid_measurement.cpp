@@ -105,6 +105,20 @@ const SineCosinePair* SineCosinePairs() {
     return pairs;
 }
 
+// The sine and cosine of the table entry that the accumulator's high bits (acc << 17) name, widened to
+// one register: lane 0 the sine, lane 1 the cosine.
+inline __m128d PairAt(const SineCosinePair* pairs, uint64_t high) {
+    return _mm_cvtps_pd(
+        _mm_castpd_ps(_mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
+}
+
+// Sample k's two sums as one register (lane 0 sine, lane 1 cosine), and back.
+inline __m128d LoadSumPair(const CorrelationSums* sums, uint32_t k) { return _mm_setr_pd(sums->sine[k], sums->cosine[k]); }
+inline void StoreSumPair(CorrelationSums* sums, uint32_t k, __m128d pair) {
+    _mm_storel_pd(&sums->sine[k], pair);
+    _mm_storeh_pd(&sums->cosine[k], pair);
+}
+
 // Adds x sin and (withCosine) x cos over `quads` groups of four samples from signal, two sums to a
 // register; acc is the accumulator of the first sample.
 template <bool withCosine>
@@ -115,36 +129,28 @@ void CorrelateQuads(const float* signal, uint32_t quads, uint64_t acc, uint64_t 
         // Each sample's sine and cosine travel together: lane 0 the sine sum, lane 1 the cosine sum of
         // sample k of each group of four (k = 0..3), so every sum rounds as it would alone.
         const SineCosinePair* const pairs = SineCosinePairs();
-        __m128d sc0 = _mm_setr_pd(sums->sine[0], sums->cosine[0]);
-        __m128d sc1 = _mm_setr_pd(sums->sine[1], sums->cosine[1]);
-        __m128d sc2 = _mm_setr_pd(sums->sine[2], sums->cosine[2]);
-        __m128d sc3 = _mm_setr_pd(sums->sine[3], sums->cosine[3]);
+        __m128d sc0 = LoadSumPair(sums, 0);
+        __m128d sc1 = LoadSumPair(sums, 1);
+        __m128d sc2 = LoadSumPair(sums, 2);
+        __m128d sc3 = LoadSumPair(sums, 3);
         for (uint32_t q = 0; q < quads; ++q, signal += 4) {
             const uint64_t high1 = high + highStep;
             const uint64_t high2 = high1 + highStep;
             const uint64_t high3 = high2 + highStep;
-            const __m128d p0 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
-                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
-            const __m128d p1 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
-                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high1 >> kIndexShift)]))));
-            const __m128d p2 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
-                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high2 >> kIndexShift)]))));
-            const __m128d p3 = _mm_cvtps_pd(_mm_castpd_ps(_mm_load_sd(
-                reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high3 >> kIndexShift)]))));
+            const __m128d p0 = PairAt(pairs, high);
+            const __m128d p1 = PairAt(pairs, high1);
+            const __m128d p2 = PairAt(pairs, high2);
+            const __m128d p3 = PairAt(pairs, high3);
             high = high3 + highStep;
             sc0 = _mm_add_pd(sc0, _mm_mul_pd(_mm_set1_pd(signal[0]), p0));
             sc1 = _mm_add_pd(sc1, _mm_mul_pd(_mm_set1_pd(signal[1]), p1));
             sc2 = _mm_add_pd(sc2, _mm_mul_pd(_mm_set1_pd(signal[2]), p2));
             sc3 = _mm_add_pd(sc3, _mm_mul_pd(_mm_set1_pd(signal[3]), p3));
         }
-        _mm_storel_pd(&sums->sine[0], sc0);
-        _mm_storeh_pd(&sums->cosine[0], sc0);
-        _mm_storel_pd(&sums->sine[1], sc1);
-        _mm_storeh_pd(&sums->cosine[1], sc1);
-        _mm_storel_pd(&sums->sine[2], sc2);
-        _mm_storeh_pd(&sums->cosine[2], sc2);
-        _mm_storel_pd(&sums->sine[3], sc3);
-        _mm_storeh_pd(&sums->cosine[3], sc3);
+        StoreSumPair(sums, 0, sc0);
+        StoreSumPair(sums, 1, sc1);
+        StoreSumPair(sums, 2, sc2);
+        StoreSumPair(sums, 3, sc3);
     } else {
         const float* const sine = DLSineTable;
         __m128d s01 = _mm_loadu_pd(sums->sine);
@@ -190,26 +196,22 @@ void CorrelateQuadsShared(const float* x0, const float* x1, uint32_t quads, uint
     uint64_t high = acc << 17;
     const uint64_t highStep = step << 17;
     const SineCosinePair* const pairs = SineCosinePairs();
-    __m128d a0 = _mm_setr_pd(sums0->sine[0], sums0->cosine[0]);
-    __m128d a1 = _mm_setr_pd(sums0->sine[1], sums0->cosine[1]);
-    __m128d a2 = _mm_setr_pd(sums0->sine[2], sums0->cosine[2]);
-    __m128d a3 = _mm_setr_pd(sums0->sine[3], sums0->cosine[3]);
-    __m128d b0 = _mm_setr_pd(sums1->sine[0], sums1->cosine[0]);
-    __m128d b1 = _mm_setr_pd(sums1->sine[1], sums1->cosine[1]);
-    __m128d b2 = _mm_setr_pd(sums1->sine[2], sums1->cosine[2]);
-    __m128d b3 = _mm_setr_pd(sums1->sine[3], sums1->cosine[3]);
+    __m128d a0 = LoadSumPair(sums0, 0);
+    __m128d a1 = LoadSumPair(sums0, 1);
+    __m128d a2 = LoadSumPair(sums0, 2);
+    __m128d a3 = LoadSumPair(sums0, 3);
+    __m128d b0 = LoadSumPair(sums1, 0);
+    __m128d b1 = LoadSumPair(sums1, 1);
+    __m128d b2 = LoadSumPair(sums1, 2);
+    __m128d b3 = LoadSumPair(sums1, 3);
     for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
         const uint64_t high1 = high + highStep;
         const uint64_t high2 = high1 + highStep;
         const uint64_t high3 = high2 + highStep;
-        const __m128d p0 = _mm_cvtps_pd(_mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
-        const __m128d p1 = _mm_cvtps_pd(_mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high1 >> kIndexShift)]))));
-        const __m128d p2 = _mm_cvtps_pd(_mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high2 >> kIndexShift)]))));
-        const __m128d p3 = _mm_cvtps_pd(_mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high3 >> kIndexShift)]))));
+        const __m128d p0 = PairAt(pairs, high);
+        const __m128d p1 = PairAt(pairs, high1);
+        const __m128d p2 = PairAt(pairs, high2);
+        const __m128d p3 = PairAt(pairs, high3);
         high = high3 + highStep;
         a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_set1_pd(x0[0]), p0));
         b0 = _mm_add_pd(b0, _mm_mul_pd(_mm_set1_pd(x1[0]), p0));
@@ -223,10 +225,8 @@ void CorrelateQuadsShared(const float* x0, const float* x1, uint32_t quads, uint
     const __m128d a[4] = {a0, a1, a2, a3};
     const __m128d b[4] = {b0, b1, b2, b3};
     for (uint32_t k = 0; k < 4; ++k) {
-        _mm_storel_pd(&sums0->sine[k], a[k]);
-        _mm_storeh_pd(&sums0->cosine[k], a[k]);
-        _mm_storel_pd(&sums1->sine[k], b[k]);
-        _mm_storeh_pd(&sums1->cosine[k], b[k]);
+        StoreSumPair(sums0, k, a[k]);
+        StoreSumPair(sums1, k, b[k]);
     }
 }
 
@@ -244,27 +244,23 @@ void CorrelateQuadsTwo<true>(const float* x0, const float* x1, uint32_t quads, u
     const uint64_t highStep0 = step0 << 17;
     const uint64_t highStep1 = step1 << 17;
     const SineCosinePair* const pairs = SineCosinePairs();
-    const auto pairAt = [pairs](uint64_t high) {
-        return _mm_cvtps_pd(_mm_castpd_ps(
-            _mm_load_sd(reinterpret_cast<const double*>(&pairs[static_cast<uint32_t>(high >> kIndexShift)]))));
-    };
     __m128d a[4];
     __m128d b[4];
     for (uint32_t k = 0; k < 4; ++k) {
-        a[k] = _mm_setr_pd(sums0->sine[k], sums0->cosine[k]);
-        b[k] = _mm_setr_pd(sums1->sine[k], sums1->cosine[k]);
+        a[k] = LoadSumPair(sums0, k);
+        b[k] = LoadSumPair(sums1, k);
     }
     __m128d a0 = a[0], a1 = a[1], a2 = a[2], a3 = a[3];
     __m128d b0 = b[0], b1 = b[1], b2 = b[2], b3 = b[3];
     for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
-        const __m128d p0 = pairAt(high0);
-        const __m128d r0 = pairAt(high1);
-        const __m128d p1 = pairAt(high0 + highStep0);
-        const __m128d r1 = pairAt(high1 + highStep1);
-        const __m128d p2 = pairAt(high0 + 2 * highStep0);
-        const __m128d r2 = pairAt(high1 + 2 * highStep1);
-        const __m128d p3 = pairAt(high0 + 3 * highStep0);
-        const __m128d r3 = pairAt(high1 + 3 * highStep1);
+        const __m128d p0 = PairAt(pairs, high0);
+        const __m128d r0 = PairAt(pairs, high1);
+        const __m128d p1 = PairAt(pairs, high0 + highStep0);
+        const __m128d r1 = PairAt(pairs, high1 + highStep1);
+        const __m128d p2 = PairAt(pairs, high0 + 2 * highStep0);
+        const __m128d r2 = PairAt(pairs, high1 + 2 * highStep1);
+        const __m128d p3 = PairAt(pairs, high0 + 3 * highStep0);
+        const __m128d r3 = PairAt(pairs, high1 + 3 * highStep1);
         high0 += 4 * highStep0;
         high1 += 4 * highStep1;
         a0 = _mm_add_pd(a0, _mm_mul_pd(_mm_set1_pd(x0[0]), p0));
@@ -279,10 +275,8 @@ void CorrelateQuadsTwo<true>(const float* x0, const float* x1, uint32_t quads, u
     a[0] = a0, a[1] = a1, a[2] = a2, a[3] = a3;
     b[0] = b0, b[1] = b1, b[2] = b2, b[3] = b3;
     for (uint32_t k = 0; k < 4; ++k) {
-        _mm_storel_pd(&sums0->sine[k], a[k]);
-        _mm_storeh_pd(&sums0->cosine[k], a[k]);
-        _mm_storel_pd(&sums1->sine[k], b[k]);
-        _mm_storeh_pd(&sums1->cosine[k], b[k]);
+        StoreSumPair(sums0, k, a[k]);
+        StoreSumPair(sums1, k, b[k]);
     }
 }
 
