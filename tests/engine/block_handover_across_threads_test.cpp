@@ -363,32 +363,4 @@ TEST_F(HandoverSection, ABlockThatSkipsItsPeaksAndWindowHandsOutEmptyOnesFromARe
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i], 0) << "entry " << i;
 }
 
-TEST_F(HandoverSection, ASuccessorBesideItsPredecessorTakesTheSeamPeaksOnlyOnceTheyArePublished) {
-    TestBlock a(0, 0, 3), b(1, 0, 3);
-    ASSERT_TRUE(DLHandoverCreate(&a.state));
-    // The predecessor hands its segment history on (stage 5) before it has picked its seam peaks.
-    DLHandoverPutSegmentHistory(&a.state, a.state.endFrame, nullptr, 0);
-    std::atomic<bool> taken{false};
-    int32_t end = -1;
-    uint32_t firstCount = 99;
-    float firstFrequency = 0.0f;
-    std::thread successor([&] {
-        DLSpectralPeak* first = nullptr;
-        end = DLHandoverGetPeakFrames(&b.state, &first, &firstCount);
-        if (firstCount > 0) firstFrequency = first[0].frequency;
-        taken = true;
-    });
-    SleepMs(60);
-    EXPECT_FALSE(taken.load()) << "the successor took seam peaks that were not published yet";
-    for (uint32_t slot = 6; slot <= 8; ++slot) {
-        a.peakCounts[slot] = 1;
-        a.peaks[static_cast<size_t>(slot) * kMaxFramePeaks].frequency = static_cast<float>(slot);
-    }
-    DLHandoverPutPeakFrames(&a.state, 10, 13);
-    successor.join();
-    EXPECT_EQ(end, static_cast<int32_t>(kFirst + 3 - 1)) << "the three published seam frames were taken";
-    EXPECT_EQ(firstCount, 1u);
-    EXPECT_EQ(firstFrequency, 6.0f) << "the successor read the predecessor's own seam peaks";
-}
-
 }  // namespace

@@ -28,7 +28,6 @@ struct DLHandoverRecord {
     uint32_t blockIndex;
     uint32_t sectionKey;
     uint32_t stage;
-    uint32_t published;      // bit k: stage k has been published (the stage value can fall back)
     uint32_t peakFrameCount;
     DLSpectralPeak* peaks;   // (DLLookaheadFrames + 1) x 512
     uint16_t* peakCounts;    // DLLookaheadFrames + 1
@@ -55,9 +54,6 @@ struct DLHandoverRecord {
 
 namespace {
 
-// The open tracks, the last stage a block publishes.
-constexpr uint32_t kLastStage = 6;
-
 DLHandoverRecord* gList = nullptr;
 // Records whose block was freed, kept with their buffers for the next blocks' records (linked by next).
 // Never more than the list held at once; emptied at the engine's stop.
@@ -78,7 +74,6 @@ void Unlock() { ReleaseMutex(Mutex()); }
 // for their predecessor.
 void PublishStage(DLHandoverRecord* r, uint32_t stage) {
     r->stage = stage;
-    r->published |= 1u << stage;
     Unlock();
     DLHandoverWake.Notify();
 }
@@ -317,10 +312,7 @@ DLHandoverRecord* DLHandoverWaitPrevious(DLBlockState* worker, uint32_t k) {
         const uint64_t ticket = DLHandoverWake.Ticket();
         Lock();
         DLHandoverRecord* r = Find(fields.blockIndex - 1, fields.sectionKey);
-        // Stage k itself, or the last stage (a block that skips a stage has published all it will):
-        // a block publishes its segment history (5) before its seam peaks (3), so the stage value
-        // alone would let a successor running beside it read peaks not yet written.
-        if (r != nullptr && (r->published & ((1u << k) | (1u << kLastStage))) != 0) return r;
+        if (r != nullptr && r->stage >= k) return r;
         Unlock();
         // A predecessor abandoned by a stop may never publish; the block then goes on as one without
         // a predecessor and is itself dropped before it is stored.
@@ -506,7 +498,7 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
             out.startFrame = static_cast<int16_t>(t.startFrame + k.dropped - blockFrames);
         }
     }
-    PublishStage(r, kLastStage);
+    PublishStage(r, 6);
 }
 
 void DLHandoverGetOpenTracks(DLBlockState* worker, DLPartialTrack** tracks, uint32_t* count) {

@@ -58,8 +58,7 @@ bool DLHandoverCreate(DLBlockState* worker);
 void DLHandoverFree(DLBlockState* worker);
 
 struct DLHandoverRecord;
-// The predecessor's record once it has published stage k (or its last stage, the open tracks),
-// returned with DLHandoverMutex held; null at
+// The predecessor's record once its stage is at least k, returned with DLHandoverMutex held; null at
 // once (mutex not taken) for the first block of a section. Waits without a time-out, but gives up with
 // null (mutex not taken) once FeppingStopRequested is set, so no block waits for ever on a
 // predecessor that a stop abandoned.
