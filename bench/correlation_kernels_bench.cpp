@@ -1,0 +1,55 @@
+// The correlation kernels alone: the generic set (argument 0) against the 256-bit set (1), on a window
+// of 1104 samples (276 groups of four), for each kernel of the set.
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+#include "document/sine_table.h"
+#include "engine/analysis/correlation_kernels.h"
+
+namespace {
+
+constexpr uint32_t kQuads = 276;
+
+const DLCorrelationKernels* KernelSet(int64_t wide) {
+    SineTableInit();
+    return wide != 0 ? DLWideCorrelationKernels() : &DLGenericCorrelationKernels();
+}
+
+std::vector<float> Signal(float f) {
+    std::vector<float> x(4 * kQuads);
+    for (uint32_t i = 0; i < x.size(); ++i) x[i] = static_cast<float>(0.3 * std::sin(f * i) + 0.1 * std::sin(0.37 * i));
+    return x;
+}
+
+void Kernel(benchmark::State& bench) {
+    const DLCorrelationKernels* kernels = KernelSet(bench.range(0));
+    if (kernels == nullptr) {
+        bench.SkipWithError("no 256-bit kernels on this processor");
+        return;
+    }
+    const std::vector<float> x0 = Signal(0.1f);
+    const std::vector<float> x1 = Signal(0.13f);
+    const uint64_t step0 = bench.range(2) != 0 ? 0x1234567890ull : 0x123456789ull;
+    const uint64_t step1 = bench.range(2) != 0 ? 0x1334567890ull : 0x133456789ull;
+    for (auto _ : bench) {
+        DLCorrelationSums a;
+        DLCorrelationSums b;
+        switch (bench.range(1)) {
+        case 0: kernels->sine(x0.data(), kQuads, 5, step0, &a); break;
+        case 1: kernels->sineCosine(x0.data(), kQuads, 5, step0, &a); break;
+        case 2: kernels->sineCosineShared(x0.data(), x1.data(), kQuads, 5, step0, &a, &b); break;
+        case 3: kernels->sineTwo(x0.data(), x1.data(), kQuads, 5, 7, step0, step1, &a, &b); break;
+        default: kernels->sineCosineTwo(x0.data(), x1.data(), kQuads, 5, 7, step0, step1, &a, &b); break;
+        }
+        benchmark::DoNotOptimize(a);
+        benchmark::DoNotOptimize(b);
+    }
+}
+BENCHMARK(Kernel)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1}})->ArgNames({"wide", "kernel", "far"});
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,40 @@
+// The inner loops of the sinusoid correlation (sinusoid_measurement.cpp): groups of four samples of a
+// signal times the table sine (and cosine) read through the 32.32 phase accumulator, added to four
+// running sums per signal. Sample i + k of each group of four goes to sums k (k = 0..3) in sample
+// order, so every set of kernels gives the same bits. The generic set runs on any processor; a wider
+// set (256-bit vectors) is chosen at run time where the processor has it. Only the analysis measurement
+// and its tests include this.
+#pragma once
+
+#include <cstdint>
+
+// The running sums of one correlation, four apart so that the additions of neighbouring samples do not
+// wait on each other; added together at the end.
+struct DLCorrelationSums {
+    double sine[4] = {0.0, 0.0, 0.0, 0.0};
+    double cosine[4] = {0.0, 0.0, 0.0, 0.0};
+};
+
+// One set of kernels. acc is the accumulator of the first sample and advances by step a sample; the
+// sums are added to (not cleared).
+struct DLCorrelationKernels {
+    // x sin over `quads` groups of four samples.
+    void (*sine)(const float* signal, uint32_t quads, uint64_t acc, uint64_t step, DLCorrelationSums* sums);
+    // x sin and x cos.
+    void (*sineCosine)(const float* signal, uint32_t quads, uint64_t acc, uint64_t step, DLCorrelationSums* sums);
+    // sineCosine for two signals read at the same accumulators.
+    void (*sineCosineShared)(const float* x0, const float* x1, uint32_t quads, uint64_t acc, uint64_t step,
+                             DLCorrelationSums* sums0, DLCorrelationSums* sums1);
+    // sine, and sineCosine, for two signals with their own accumulators and steps.
+    void (*sineTwo)(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1, uint64_t step0,
+                    uint64_t step1, DLCorrelationSums* sums0, DLCorrelationSums* sums1);
+    void (*sineCosineTwo)(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                          uint64_t step0, uint64_t step1, DLCorrelationSums* sums0, DLCorrelationSums* sums1);
+};
+
+// The kernels for any processor.
+const DLCorrelationKernels& DLGenericCorrelationKernels();
+// The 256-bit kernels, or nullptr when this processor lacks them.
+const DLCorrelationKernels* DLWideCorrelationKernels();
+// The kernels the measurement uses: the widest this processor runs. Chosen once; any thread.
+const DLCorrelationKernels& DLCorrelationKernelsInUse();
