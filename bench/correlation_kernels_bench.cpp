@@ -1,5 +1,8 @@
-// The correlation kernels alone: the generic set (argument 0) against the 256-bit set (1), on a window
-// of 1104 samples (276 groups of four), for each kernel of the set.
+// The correlation kernels alone: the generic set (wide 0) against the 256-bit set (wide 1), on a window
+// of 1104 samples (276 groups of four), for each kernel of the set (0 sine, 1 sine and cosine, 2 two
+// signals sharing the accumulators, 3 two sines, 4 two sines and cosines). far 0 steps about one table
+// entry a sample (the table reads stay in the first-level cache), far 1 about 18 (a new cache line
+// every sample, as for any sinusoid above about 60 Hz at 44.1 kHz).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
