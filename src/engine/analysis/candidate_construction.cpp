@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "platform/message_by_key.h"
 #include "document/fundamental_fit.h"
@@ -162,6 +164,76 @@ void WriteRecord(DLFundamentalCandidate& c, const Hypothesis& h, const Match& m,
 
 }  // namespace
 
+// A direct-mapped store: a try whose place holds another hypothesis (or one of an earlier search) is
+// matched afresh and takes the place.
+struct DLHypothesisMatches {
+    static constexpr uint32_t kPlaces = 1024;
+    struct Place {
+        uint32_t search;  // the search that filled it; 0 never
+        uint32_t fundamentalBits;
+        uint32_t inharmonicityBits;
+        int16_t pan;
+        Match match;
+    };
+    uint32_t search;  // the open search, 0 when closed
+    uint32_t lastSearch;
+    Place places[kPlaces];
+};
+
+namespace {
+
+uint32_t BitsOf(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis.
+void MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const DLSpectralPeak* peaks,
+                  uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* m) {
+    if (store == nullptr || store->search == 0) {
+        MatchHarmonics(state, peaks, peakCount, h, pan, m);
+        return;
+    }
+    const uint32_t fb = BitsOf(h.fundamental);
+    const uint32_t bb = BitsOf(h.inharmonicity);
+    const uint32_t hash = (fb * 0x9E3779B1u) ^ (bb * 0x85EBCA77u) ^ (static_cast<uint32_t>(pan) * 0xC2B2AE3Du);
+    DLHypothesisMatches::Place& place = store->places[(hash >> 16) % DLHypothesisMatches::kPlaces];
+    if (place.search == store->search && place.fundamentalBits == fb && place.inharmonicityBits == bb &&
+        place.pan == pan) {
+        *m = place.match;
+        return;
+    }
+    MatchHarmonics(state, peaks, peakCount, h, pan, m);
+    place.search = store->search;
+    place.fundamentalBits = fb;
+    place.inharmonicityBits = bb;
+    place.pan = pan;
+    place.match = *m;
+}
+
+}  // namespace
+
+DLHypothesisMatches* DLHypothesisMatchesMake() {
+    return static_cast<DLHypothesisMatches*>(std::calloc(1, sizeof(DLHypothesisMatches)));
+}
+
+void DLHypothesisMatchesFree(DLHypothesisMatches* matches) { std::free(matches); }
+
+void DLHypothesisMatchesOpen(DLHypothesisMatches* matches) {
+    if (matches == nullptr) return;
+    if (matches->lastSearch == UINT32_MAX) {
+        // The search numbers wrapped: forget every place so that no old one can pass for the new.
+        std::fill(std::begin(matches->places), std::end(matches->places), DLHypothesisMatches::Place{});
+        matches->lastSearch = 0;
+    }
+    matches->search = ++matches->lastSearch;
+}
+
+void DLHypothesisMatchesClose(DLHypothesisMatches* matches) {
+    if (matches != nullptr) matches->search = 0;
+}
+
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                                  const int32_t* seeds, int16_t pan, int32_t candidateIndex) {
     DLCandidateState& table = state->candidateTable;
@@ -194,7 +266,8 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
     for (uint32_t i = 0; i < count; ++i) {
         const Hypothesis& h = hypotheses[i];
         if (!(h.fundamental >= state->fundamentalMin && h.fundamental <= state->fundamentalMax)) continue;
-        MatchHarmonics(state, peaks, peakCount, h, pan, &m);
+        if (rebuild) MatchHarmonics(state, peaks, peakCount, h, pan, &m);
+        else MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &m);
         if (m.count == 0) continue;
         int32_t index = candidateIndex;
         if (!rebuild) {

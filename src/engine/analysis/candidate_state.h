@@ -9,6 +9,7 @@
 #include "engine/analysis/analysis_records.h"
 
 struct DLBlockState;
+struct DLHypothesisMatches;
 
 // Notes one note-window entry holds.
 constexpr uint32_t kFrameNotesMax = 96;
@@ -56,6 +57,7 @@ struct DLCandidateState {
     uint16_t overlapCounts[kRecordHarmonics];
     float upperFrequencyLimit;           // Hz: candidates above it are never chosen
     double timeStep;                     // seconds per analysis frame
+    DLHypothesisMatches* matches;        // the search's reused matches (candidate_construction.h); may be null
 };
 
 // Allocates the state's arrays (zeroed; the claims set to -1) for a worker's block state with a note
