@@ -39,6 +39,11 @@ struct Match {
     uint32_t count;                  // highest harmonic that found a peak
     float total;
     float modelScore;
+    // Harmonics whose pitch is not yet in pitch (bit n - 1 for harmonic n; never harmonic 1): one whose
+    // search met no peak, or one past the matched range, needs its pitch only when the record is
+    // written, so it is worked out then (PitchesOfUnsearched), by the same conversion.
+    uint64_t unsearched;  // searched range, no peak met: DLFrequencyToPitch
+    uint64_t unreached;   // past the searched range: PitchOfHarmonic
 };
 
 float FloorHz(const DLRunSettings& run) { return run.modeLow != 0 ? 10.0f : 8.5f; }
@@ -60,6 +65,8 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
                     const Hypothesis& h, int16_t pan, Match* m) {
     const float floorHz = FloorHz(state->run);
     m->count = 0;
+    m->unsearched = 0;
+    m->unreached = 0;
     uint32_t cursor = 0;
     uint32_t reached = 0;
     for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
@@ -67,14 +74,19 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         m->level[n - 1] = 0.0f;
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
         if (reached + 1 != n || fn > kCandidateTopHz) {
-            m->pitch[n - 1] = PitchOfHarmonic(fn);
+            if (n == 1) m->pitch[0] = PitchOfHarmonic(fn);
+            else m->unreached |= uint64_t{1} << (n - 1);
             continue;
         }
         reached = n;
-        const float pn = static_cast<float>(DLFrequencyToPitch(fn, 440.0));
-        m->pitch[n - 1] = pn;
         const float t = std::max(floorHz, fn / kSemitoneDown);
         uint32_t position = std::max<uint32_t>(cursor, DLPeakBucketStart(state, fn - t));
+        if (position >= peakCount && n > 1) {
+            m->unsearched |= uint64_t{1} << (n - 1);
+            continue;
+        }
+        const float pn = static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+        m->pitch[n - 1] = pn;
         bool cursorSet = false;
         float best = 0.0f;
         for (; position < peakCount; ++position) {
@@ -105,6 +117,18 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         m->total += m->level[n];
         m->modelScore += m->model[n];
     }
+}
+
+// Fills the pitches MatchHarmonics left out, as it would have worked them out.
+void PitchesOfUnsearched(const Hypothesis& h, Match* m) {
+    for (uint32_t n = 2; n <= kRecordHarmonics; ++n) {
+        const uint64_t bit = uint64_t{1} << (n - 1);
+        if (((m->unsearched | m->unreached) & bit) == 0) continue;
+        const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
+        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn) : static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+    }
+    m->unsearched = 0;
+    m->unreached = 0;
 }
 
 bool SameMatchedPeaks(const DLFundamentalCandidate& c, const Match& m) {
@@ -281,6 +305,7 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
                 if (table.count == kMaxFrameCandidates) ShowMessageByKey(0, kFullCandidateTableKey);
             }
         }
+        PitchesOfUnsearched(h, &m);
         WriteRecord(table.candidates[index], h, m, seeds, pan);
         written = true;
     }
