@@ -19,8 +19,9 @@ bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t
     made.overlapLists =
         static_cast<uint16_t*>(std::calloc(static_cast<size_t>(kRecordHarmonics) * kMaxFrameCandidates, sizeof(uint16_t)));
     made.matches = DLHypothesisMatchesMake();
+    made.shapes = static_cast<DLShapedAmplitudes*>(std::calloc(kMaxFrameCandidates, sizeof(DLShapedAmplitudes)));
     if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists ||
-        !made.matches) {
+        !made.matches || !made.shapes) {
         DLCandidateStateFree(&made);
         return false;
     }
@@ -37,6 +38,7 @@ void DLCandidateStateFree(DLCandidateState* state) {
     std::free(state->peakClaims);
     std::free(state->overlapLists);
     DLHypothesisMatchesFree(state->matches);
+    std::free(state->shapes);
     *state = DLCandidateState{};
 }
 
