@@ -1,7 +1,8 @@
 // Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
 // pans never merge), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
-// a peak shared between one candidate's harmonic and another's fundamental, and the choice of the next
-// candidate with its threshold and residual score.
+// a peak shared between one candidate's harmonic and another's fundamental, a record shaped anew
+// from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
+// threshold and residual score.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -9,6 +10,7 @@
 #include "candidate_state_fixture.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/candidate_ranking.h"
+#include "engine/analysis/harmonic_series_shaping.h"
 
 namespace {
 
@@ -72,6 +74,44 @@ TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSh
     EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
     EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
         << "the low candidate kept the shared peak although the higher one's series supports it";
+}
+
+TEST_F(CandidateRanking, EachCleanUpShapesARecordFromItsAmplitudesAsTheyStandThen) {
+    // One record, rewritten before each clean-up: the same amplitudes again (a fresh record whose
+    // expanded amplitudes start empty), then one harmonic changed, then unchanged.
+    const std::vector<float> a = {900.0f, 300.0f, 700.0f, 100.0f, 500.0f, 50.0f, 400.0f};
+    std::vector<float> b = a;
+    b[3] = 650.0f;
+    const struct {
+        const char* name;
+        const std::vector<float>* amps;
+    } steps[] = {{"first", &a}, {"the same again", &a}, {"harmonic 4 raised", &b}, {"unchanged", &b}};
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ctx_.count = 0;
+        ctx_.candidates[0] = DLFundamentalCandidate{};  // written anew, as the search writes a record
+        DLFundamentalCandidate* c = Add(150.0f, *step.amps);
+        ASSERT_NE(c, nullptr);
+        c->flags = 0;
+        DLCleanCandidates(&ctx_, 12, 0);
+        ASSERT_EQ(ctx_.count, 1);
+        const int32_t n = static_cast<int32_t>(step.amps->size());
+        float shaped[kRecordHarmonics] = {};
+        float envelope[kRecordHarmonics] = {};
+        float wide[kRecordHarmonics] = {};
+        DLPickPeaks(block_->run, step.amps->data(), shaped, n, 0, 150.0f);
+        DLHarmonicEnvelopeLimit(step.amps->data(), envelope, n);
+        DLPickPeaks(block_->run, step.amps->data(), wide, n, 1, 150.0f);
+        float sum = 0.0f;
+        for (int32_t k = 0; k < n; ++k) {
+            EXPECT_EQ(c->slots[k].amplitude, shaped[k]) << "harmonic " << k + 1 << " was shaped from other amplitudes";
+            EXPECT_EQ(c->slots[k].envelopeAmplitude, envelope[k]) << "harmonic " << k + 1 << "'s envelope";
+            EXPECT_EQ(c->slots[k].expandedAmplitude, DLExpandAmplitude((*step.amps)[k]))
+                << "harmonic " << k + 1 << "'s expanded amplitude";
+            sum += std::min(wide[k], shaped[k]);
+        }
+        EXPECT_EQ(c->amplitudeSum, sum) << "the final sum was taken from other amplitudes";
+    }
 }
 
 TEST_F(CandidateRanking, AKnownHistoryIsNotTracedAgain) {

@@ -2,7 +2,8 @@
 // and 4; a difference that only fits halved (or thirded) admits odd low harmonics only; a low peak
 // above 3000 Hz seeds only a low harmonic; hypotheses outside [fmin, fmax] or off the guide make
 // nothing; the 3072nd appended record shows the full-table message and a 3073rd is dropped silently;
-// an identical hypothesis is dropped and a rebuilt record keeps its index.
+// an identical hypothesis is dropped and a rebuilt record keeps its index; a second search of the
+// same peaks matches them as they stand then, not as the first search found them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -158,6 +159,26 @@ TEST_F(FundamentalSearch, AnIdenticalHypothesisIsDroppedAndARebuildKeepsItsIndex
     EXPECT_EQ(Table().count, 5) << "a rebuild changed the table's count";
     EXPECT_NEAR(Table().candidates[3].frequency, 200.0f, 0.5f) << "the rebuild did not land in its own record";
     EXPECT_EQ(Table().candidates[3].pan, 7) << "the rebuild lost its pan";
+}
+
+TEST_F(FundamentalSearch, ASecondSearchMatchesThePeaksAsTheyStandThen) {
+    const int32_t a = Peak(300.0f, 1000.0f);
+    const int32_t b = Peak(400.0f, 1000.0f);
+    const int32_t c = Peak(500.0f, 1000.0f);
+    Index();
+    const auto holdsAsFifth = [&] {
+        uint32_t n = 0;
+        for (uint32_t i = 0; i < Table().count; ++i) n += Table().candidates[i].slots[4].peak == c ? 1 : 0;
+        return n;
+    };
+    DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+    ASSERT_NE(Seeded(3, a, 4, b), nullptr) << "300 and 400 Hz did not seed 100 Hz";
+    EXPECT_GT(holdsAsFifth(), 0u) << "the 500 Hz peak was not matched as harmonic 5 of 100 Hz";
+
+    peaks_[c].slotUseCounts[4] = 3;  // an accepted note has used it as a fifth harmonic three times
+    DLFindPairHypotheses(state_.get(), peaks_.data(), PeakCount(), 40);
+    ASSERT_NE(Seeded(3, a, 4, b), nullptr) << "300 and 400 Hz no longer seed 100 Hz";
+    EXPECT_EQ(holdsAsFifth(), 0u) << "the second search matched a peak whose fifth-harmonic place is used up";
 }
 
 }  // namespace

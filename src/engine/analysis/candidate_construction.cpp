@@ -4,6 +4,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 
 #include "platform/message_by_key.h"
 #include "document/fundamental_fit.h"
@@ -37,6 +39,11 @@ struct Match {
     uint32_t count;                  // highest harmonic that found a peak
     float total;
     float modelScore;
+    // Harmonics whose pitch is not yet in pitch (bit n - 1 for harmonic n; never harmonic 1): one whose
+    // search met no peak, or one past the matched range, needs its pitch only when the record is
+    // written, so it is worked out then (PitchesOfUnsearched), by the same conversion.
+    uint64_t unsearched;  // searched range, no peak met: DLFrequencyToPitch
+    uint64_t unreached;   // past the searched range: PitchOfHarmonic
 };
 
 float FloorHz(const DLRunSettings& run) { return run.modeLow != 0 ? 10.0f : 8.5f; }
@@ -58,6 +65,8 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
                     const Hypothesis& h, int16_t pan, Match* m) {
     const float floorHz = FloorHz(state->run);
     m->count = 0;
+    m->unsearched = 0;
+    m->unreached = 0;
     uint32_t cursor = 0;
     uint32_t reached = 0;
     for (uint32_t n = 1; n <= kRecordHarmonics; ++n) {
@@ -65,14 +74,19 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         m->level[n - 1] = 0.0f;
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
         if (reached + 1 != n || fn > kCandidateTopHz) {
-            m->pitch[n - 1] = PitchOfHarmonic(fn);
+            if (n == 1) m->pitch[0] = PitchOfHarmonic(fn);
+            else m->unreached |= uint64_t{1} << (n - 1);
             continue;
         }
         reached = n;
-        const float pn = static_cast<float>(DLFrequencyToPitch(fn, 440.0));
-        m->pitch[n - 1] = pn;
         const float t = std::max(floorHz, fn / kSemitoneDown);
         uint32_t position = std::max<uint32_t>(cursor, DLPeakBucketStart(state, fn - t));
+        if (position >= peakCount && n > 1) {
+            m->unsearched |= uint64_t{1} << (n - 1);
+            continue;
+        }
+        const float pn = static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+        m->pitch[n - 1] = pn;
         bool cursorSet = false;
         float best = 0.0f;
         for (; position < peakCount; ++position) {
@@ -103,6 +117,18 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         m->total += m->level[n];
         m->modelScore += m->model[n];
     }
+}
+
+// Fills the pitches MatchHarmonics left out, as it would have worked them out.
+void PitchesOfUnsearched(const Hypothesis& h, Match* m) {
+    for (uint32_t n = 2; n <= kRecordHarmonics; ++n) {
+        const uint64_t bit = uint64_t{1} << (n - 1);
+        if (((m->unsearched | m->unreached) & bit) == 0) continue;
+        const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
+        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn) : static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+    }
+    m->unsearched = 0;
+    m->unreached = 0;
 }
 
 bool SameMatchedPeaks(const DLFundamentalCandidate& c, const Match& m) {
@@ -162,6 +188,76 @@ void WriteRecord(DLFundamentalCandidate& c, const Hypothesis& h, const Match& m,
 
 }  // namespace
 
+// A direct-mapped store: a try whose place holds another hypothesis (or one of an earlier search) is
+// matched afresh and takes the place.
+struct DLHypothesisMatches {
+    static constexpr uint32_t kPlaces = 1024;
+    struct Place {
+        uint32_t search;  // the search that filled it; 0 never
+        uint32_t fundamentalBits;
+        uint32_t inharmonicityBits;
+        int16_t pan;
+        Match match;
+    };
+    uint32_t search;  // the open search, 0 when closed
+    uint32_t lastSearch;
+    Place places[kPlaces];
+};
+
+namespace {
+
+uint32_t BitsOf(float v) {
+    uint32_t bits;
+    std::memcpy(&bits, &v, sizeof bits);
+    return bits;
+}
+
+// Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis.
+void MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const DLSpectralPeak* peaks,
+                  uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* m) {
+    if (store == nullptr || store->search == 0) {
+        MatchHarmonics(state, peaks, peakCount, h, pan, m);
+        return;
+    }
+    const uint32_t fb = BitsOf(h.fundamental);
+    const uint32_t bb = BitsOf(h.inharmonicity);
+    const uint32_t hash = (fb * 0x9E3779B1u) ^ (bb * 0x85EBCA77u) ^ (static_cast<uint32_t>(pan) * 0xC2B2AE3Du);
+    DLHypothesisMatches::Place& place = store->places[(hash >> 16) % DLHypothesisMatches::kPlaces];
+    if (place.search == store->search && place.fundamentalBits == fb && place.inharmonicityBits == bb &&
+        place.pan == pan) {
+        *m = place.match;
+        return;
+    }
+    MatchHarmonics(state, peaks, peakCount, h, pan, m);
+    place.search = store->search;
+    place.fundamentalBits = fb;
+    place.inharmonicityBits = bb;
+    place.pan = pan;
+    place.match = *m;
+}
+
+}  // namespace
+
+DLHypothesisMatches* DLHypothesisMatchesMake() {
+    return static_cast<DLHypothesisMatches*>(std::calloc(1, sizeof(DLHypothesisMatches)));
+}
+
+void DLHypothesisMatchesFree(DLHypothesisMatches* matches) { std::free(matches); }
+
+void DLHypothesisMatchesOpen(DLHypothesisMatches* matches) {
+    if (matches == nullptr) return;
+    if (matches->lastSearch == UINT32_MAX) {
+        // The search numbers wrapped: forget every place so that no old one can pass for the new.
+        std::fill(std::begin(matches->places), std::end(matches->places), DLHypothesisMatches::Place{});
+        matches->lastSearch = 0;
+    }
+    matches->search = ++matches->lastSearch;
+}
+
+void DLHypothesisMatchesClose(DLHypothesisMatches* matches) {
+    if (matches != nullptr) matches->search = 0;
+}
+
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                                  const int32_t* seeds, int16_t pan, int32_t candidateIndex) {
     DLCandidateState& table = state->candidateTable;
@@ -194,7 +290,8 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
     for (uint32_t i = 0; i < count; ++i) {
         const Hypothesis& h = hypotheses[i];
         if (!(h.fundamental >= state->fundamentalMin && h.fundamental <= state->fundamentalMax)) continue;
-        MatchHarmonics(state, peaks, peakCount, h, pan, &m);
+        if (rebuild) MatchHarmonics(state, peaks, peakCount, h, pan, &m);
+        else MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &m);
         if (m.count == 0) continue;
         int32_t index = candidateIndex;
         if (!rebuild) {
@@ -208,6 +305,7 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
                 if (table.count == kMaxFrameCandidates) ShowMessageByKey(0, kFullCandidateTableKey);
             }
         }
+        PitchesOfUnsearched(h, &m);
         WriteRecord(table.candidates[index], h, m, seeds, pan);
         written = true;
     }

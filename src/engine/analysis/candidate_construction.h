@@ -26,3 +26,17 @@ constexpr const char* kFullCandidateTableKey = "kDLMaxRawFundamentalCandidates";
 // when a record was written.
 bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                                  const int32_t* seeds, int16_t pan, int32_t candidateIndex);
+
+// Matches of hypotheses already tried in a frame's search: the search tries the same fundamental and
+// inharmonicity again from many seed assignments (about half its tries), and within one search the
+// peaks and their slot uses do not change, so a match found once is found the same again.
+// Worker-owned, like the candidate table that points at it.
+struct DLHypothesisMatches;
+// Makes an empty store (nullptr when memory runs out; the search then matches every try afresh).
+DLHypothesisMatches* DLHypothesisMatchesMake();
+void DLHypothesisMatchesFree(DLHypothesisMatches* matches);
+// Opens the store for one search of the state's peaks (forgetting earlier matches) and closes it
+// when the search ends: only while open does DLFindFundamentalCandidates (candidateIndex -1) reuse
+// what it matched, so a caller that changes the peaks between searches need do nothing more.
+void DLHypothesisMatchesOpen(DLHypothesisMatches* matches);
+void DLHypothesisMatchesClose(DLHypothesisMatches* matches);

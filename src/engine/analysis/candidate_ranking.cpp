@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstring>
 
 #include "document/note_record.h"
 #include "engine/analysis/analysis_support.h"
@@ -65,6 +67,32 @@ void ReshapeFromClaims(const DLRunSettings& run, DLFundamentalCandidate& c) {
 }
 
 float SlotValue(const DLCandidateSlot& s) { return std::max(s.envelopeAmplitude, s.amplitude); }
+
+// The record's memo half, or null without a memo.
+DLShapedAmplitudes::Half* ShapeMemo(DLCandidateState* ctx, const DLFundamentalCandidate& c, bool wide) {
+    if (ctx->shapes == nullptr) return nullptr;
+    const ptrdiff_t index = &c - ctx->candidates;
+    if (index < 0 || index >= static_cast<ptrdiff_t>(kMaxFrameCandidates)) return nullptr;
+    DLShapedAmplitudes& entry = ctx->shapes[index];
+    return wide ? &entry.wide : &entry.narrow;
+}
+
+// Whether the memo half was worked out from these very inputs.
+bool ShapedFrom(const DLShapedAmplitudes::Half& h, const DLRunSettings& run, const float* x, int32_t n, float f) {
+    return h.valid != 0 && h.count == n && std::memcmp(&h.frequency, &f, sizeof f) == 0 && h.modes[0] == run.modeWide &&
+           h.modes[1] == run.modeVoice && h.modes[2] == run.modeLow &&
+           std::memcmp(h.input, x, sizeof(float) * static_cast<size_t>(n)) == 0;
+}
+
+void KeepInputs(DLShapedAmplitudes::Half& h, const DLRunSettings& run, const float* x, int32_t n, float f) {
+    h.valid = 1;
+    h.modes[0] = run.modeWide;
+    h.modes[1] = run.modeVoice;
+    h.modes[2] = run.modeLow;
+    h.count = n;
+    h.frequency = f;
+    std::copy(x, x + n, h.input);
+}
 
 }  // namespace
 
@@ -308,14 +336,27 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
         }
         float y[kRecordHarmonics] = {};
         float z[kRecordHarmonics] = {};
-        DLPickPeaks(run, x, y, n, 0, c.frequency);
-        DLHarmonicEnvelopeLimit(x, z, n);
+        DLShapedAmplitudes::Half* memo = ShapeMemo(ctx, c, false);
+        const bool reused = memo != nullptr && ShapedFrom(*memo, run, x, n, c.frequency);
+        if (reused) {
+            std::copy(memo->shaped, memo->shaped + n, y);
+            std::copy(memo->envelope, memo->envelope + n, z);
+        } else {
+            DLPickPeaks(run, x, y, n, 0, c.frequency);
+            DLHarmonicEnvelopeLimit(x, z, n);
+        }
         for (int32_t k = 0; k < static_cast<int32_t>(kRecordHarmonics); ++k) {
             DLCandidateSlot& s = c.slots[k];
             s.amplitude = k < n ? y[k] : 0.0f;
             s.envelopeAmplitude = k < n ? z[k] : 0.0f;
             s.claimedShare = 0.0f;
-            if (k < n) s.expandedAmplitude = DLExpandAmplitude(x[k]);
+            if (k < n) s.expandedAmplitude = reused ? memo->expanded[k] : DLExpandAmplitude(x[k]);
+        }
+        if (memo != nullptr && !reused) {
+            KeepInputs(*memo, run, x, n, c.frequency);
+            std::copy(y, y + n, memo->shaped);
+            std::copy(z, z + n, memo->envelope);
+            for (int32_t k = 0; k < n; ++k) memo->expanded[k] = c.slots[k].expandedAmplitude;
         }
         std::fill(c.claimedAmounts, c.claimedAmounts + kRecordHarmonics, 0.0f);
     }
@@ -339,7 +380,16 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
         float raw[kRecordHarmonics] = {};
         float picked[kRecordHarmonics] = {};
         for (int32_t k = 0; k < n; ++k) raw[k] = c.slots[k].rawAmplitude;
-        DLPickPeaks(run, raw, picked, n, 1, c.frequency);
+        DLShapedAmplitudes::Half* memo = ShapeMemo(ctx, c, true);
+        if (memo != nullptr && ShapedFrom(*memo, run, raw, n, c.frequency)) {
+            std::copy(memo->shaped, memo->shaped + n, picked);
+        } else {
+            DLPickPeaks(run, raw, picked, n, 1, c.frequency);
+            if (memo != nullptr) {
+                KeepInputs(*memo, run, raw, n, c.frequency);
+                std::copy(picked, picked + n, memo->shaped);
+            }
+        }
         const int32_t m = std::max(1, n);
         float sum = 0.0f;
         for (int32_t k = 0; k < m; ++k) sum += std::min(picked[k], c.slots[k].amplitude);

@@ -5,6 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "engine/analysis/candidate_construction.h"
+
 bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t windowEntries) {
     DLCandidateState made{};
     made.block = block;
@@ -16,7 +18,10 @@ bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t
     made.peakClaims = static_cast<int16_t*>(std::malloc(claims * sizeof(int16_t)));
     made.overlapLists =
         static_cast<uint16_t*>(std::calloc(static_cast<size_t>(kRecordHarmonics) * kMaxFrameCandidates, sizeof(uint16_t)));
-    if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists) {
+    made.matches = DLHypothesisMatchesMake();
+    made.shapes = static_cast<DLShapedAmplitudes*>(std::calloc(kMaxFrameCandidates, sizeof(DLShapedAmplitudes)));
+    if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists ||
+        !made.matches || !made.shapes) {
         DLCandidateStateFree(&made);
         return false;
     }
@@ -32,6 +37,8 @@ void DLCandidateStateFree(DLCandidateState* state) {
     std::free(state->noteWindow);
     std::free(state->peakClaims);
     std::free(state->overlapLists);
+    DLHypothesisMatchesFree(state->matches);
+    std::free(state->shapes);
     *state = DLCandidateState{};
 }
 

@@ -9,6 +9,7 @@
 #include "engine/analysis/analysis_records.h"
 
 struct DLBlockState;
+struct DLHypothesisMatches;
 
 // Notes one note-window entry holds.
 constexpr uint32_t kFrameNotesMax = 96;
@@ -37,6 +38,25 @@ struct DLFrameNotes {
     uint16_t count;  // 0..kFrameNotesMax
 };
 
+// What the clean-up last worked out for one candidate record from its slot amplitudes: the shaped
+// amplitudes and envelope, and the wide-shaped amplitudes of the final sums. Each half holds the
+// inputs it came from and is reused only while they are bit for bit the same (most records come
+// through a selection pass untouched, and the shaping is a pure function of them).
+struct DLShapedAmplitudes {
+    struct Half {
+        uint8_t valid;
+        uint8_t modes[3];  // modeWide, modeVoice, modeLow of the run it was worked out for
+        int32_t count;     // harmonics
+        float frequency;
+        float input[kRecordHarmonics];
+        float shaped[kRecordHarmonics];
+        float envelope[kRecordHarmonics];  // the narrow half only
+        float expanded[kRecordHarmonics];  // the narrow half only: the inputs on the expanded scale
+    };
+    Half narrow;
+    Half wide;
+};
+
 // The candidate state of one worker: the candidate table of its block state (DLBlockState's
 // candidateTable, pointing back at the state). While the search fills it, count is the number of
 // records; once ranked, it is the length of the order list. noteWindow is the group history the
@@ -56,6 +76,8 @@ struct DLCandidateState {
     uint16_t overlapCounts[kRecordHarmonics];
     float upperFrequencyLimit;           // Hz: candidates above it are never chosen
     double timeStep;                     // seconds per analysis frame
+    DLHypothesisMatches* matches;        // the search's reused matches (candidate_construction.h); may be null
+    DLShapedAmplitudes* shapes;          // kMaxFrameCandidates entries, by record index; may be null
 };
 
 // Allocates the state's arrays (zeroed; the claims set to -1) for a worker's block state with a note

@@ -139,6 +139,7 @@ void DLFindPairHypotheses(DLBlockState* state, const DLSpectralPeak* peaks, uint
     DLCandidateState& table = state->candidateTable;
     table.count = 0;
     table.frameCandidateTotal = 0;
+    DLHypothesisMatchesOpen(table.matches);
     const float guide = GuideAt(state, frame);
     for (uint32_t i = 0; i < peakCount; ++i) {
         if (!(peaks[i].level >= kSeedLevelFloor)) continue;
@@ -174,6 +175,7 @@ void DLFindPairHypotheses(DLBlockState* state, const DLSpectralPeak* peaks, uint
             }
         }
     }
+    DLHypothesisMatchesClose(table.matches);
 }
 
 void DLExtendCandidate(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount, int32_t lowSlot,
