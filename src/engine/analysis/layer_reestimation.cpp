@@ -284,12 +284,14 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     if (fitted) {
         l.frequency[0] = l.frequency[1] = record.frequency;
         if (AnalysisChannelSlots >= 3) {
+            // The two channels over the same window, measured together.
+            DLPartialRecord sides[2] = {record, record};
+            sides[0].panSide = 1;
+            sides[1].panSide = 2;
+            DLMeasurePartialPair(state, static_cast<uint32_t>(frame), &sides[0], &sides[1], 1, 0, 1);
             for (uint32_t c = 0; c < 2; ++c) {
-                DLPartialRecord side = record;
-                side.panSide = c + 1;
-                DLMeasurePartial(state, static_cast<uint32_t>(frame), &side, 1, 0, 1);
-                l.amplitude[c] = DLCompressAmplitude(side.amplitude);
-                l.phase[c] = side.phase;
+                l.amplitude[c] = DLCompressAmplitude(sides[c].amplitude);
+                l.phase[c] = sides[c].phase;
             }
         } else {
             l.amplitude[0] = l.amplitude[1] = DLCompressAmplitude(record.amplitude);
