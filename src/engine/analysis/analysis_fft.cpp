@@ -8,6 +8,10 @@
 #include <memory>
 #include <new>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 DLFftPlan* MakePlan(uint32_t n) {
@@ -58,9 +62,21 @@ void DLFftForwardMagnitudes(double* out, const double* in, uint32_t n, uint32_t 
     plan = PlanFor(n, plan, &own);
     if (plan == nullptr) return;
     plan->plan.Forward(in, out);
-    // Bin k's pair sits at 2k and 2k + 1, both read before slot k (k <= 2k) is written.
+    // Bin k's pair sits at 2k and 2k + 1, both read before slot k (k <= 2k) is written; two bins at a
+    // time read slots 2k .. 2k + 3 before writing k and k + 1, which no later pair reads.
     count = std::min(count, n / 2 + 1);
-    for (uint32_t k = 0; k < count; ++k) {
+    uint32_t k = 0;
+#if defined(__SSE2__)
+    for (; k + 2 <= count; k += 2) {
+        const __m128d a = _mm_loadu_pd(out + 2 * k);      // re k, im k
+        const __m128d b = _mm_loadu_pd(out + 2 * k + 2);  // re k + 1, im k + 1
+        const __m128d squaresA = _mm_mul_pd(a, a);
+        const __m128d squaresB = _mm_mul_pd(b, b);
+        const __m128d sums = _mm_add_pd(_mm_unpacklo_pd(squaresA, squaresB), _mm_unpackhi_pd(squaresA, squaresB));
+        _mm_storeu_pd(out + k, _mm_sqrt_pd(sums));
+    }
+#endif
+    for (; k < count; ++k) {
         const double re = out[2 * k];
         const double im = out[2 * k + 1];
         out[k] = std::sqrt(re * re + im * im);

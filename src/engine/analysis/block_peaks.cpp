@@ -1,6 +1,6 @@
 // Spectral peak extraction of a block (see block_peaks.h). The spectrum of each frame comes from the
-// peak map of the spectral frames (one row of bins per frame and channel); its plans are made on first
-// use and released when the spectra are done.
+// peak map of the spectral frames (one row of bins per frame and channel); its plans are made on a
+// thread's first use and kept for its later blocks.
 #include "engine/analysis/block_peaks.h"
 
 #include <algorithm>
@@ -41,8 +41,23 @@ void HandOnSegments(DLBlockState* state) {
     DLHandoverPutSegmentHistory(state, static_cast<int32_t>(value), carried, carriedCount);
 }
 
-void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end, uint32_t frameSize) {
+// The two transform plans of a thread's frame spectra, kept from block to block (a plan is made again
+// only when the transform length changes) and released when the thread ends.
+struct FramePlans {
     DLFftPlan* plans[2] = {nullptr, nullptr};
+    FramePlans() = default;
+    FramePlans(const FramePlans&) = delete;
+    FramePlans& operator=(const FramePlans&) = delete;
+    ~FramePlans() {
+        DLFreeFftPlan(plans[0]);
+        DLFreeFftPlan(plans[1]);
+    }
+};
+
+thread_local FramePlans threadFramePlans;
+
+void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end, uint32_t frameSize) {
+    DLFftPlan** plans = threadFramePlans.plans;
     const bool stereo = IsStereo(state);
     for (int32_t f = start; f < end; ++f) {
         const int32_t sample = f * static_cast<int32_t>(frameSize);
@@ -53,8 +68,6 @@ void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end, uint32_t fr
             DLMeasureFrameSpectrum(state, 0, sample, plans);
         }
     }
-    DLFreeFftPlan(plans[0]);
-    DLFreeFftPlan(plans[1]);
 }
 
 void PrepareBins(DLBlockState* state, int32_t start, int32_t end) {

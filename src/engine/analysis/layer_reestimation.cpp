@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
@@ -32,12 +33,56 @@ struct Passes {
     uint32_t* done;
     uint32_t doneCount;
     uint32_t capacity;
+    // The loudest layer 0 of the points already re-estimated in each frame of the passes, from
+    // loudestFirst on: a point's layer 0 no longer changes once it is done, so the frame's figure only
+    // grows as its points are done.
+    std::vector<float> loudest;
+    uint32_t loudestFirst;
 };
 
 bool IsFinal(const DLPartialPoint& p) { return (p.flags & kPointFinal) != 0; }
 bool IsConsumed(const DLPartialPoint& p) { return (p.flags & kPointConsumed) != 0; }
 
 float UpperLimit() { return std::min(16000.0f, DLHighestFrequency); }
+
+// The loudest layer 0 among a frame's listed points that are done with it (0 when none is).
+float LoudestDone(DLBlockState* state, int32_t frame) {
+    float loudest = 0.0f;
+    const DLFrameLists* lists = state->frameLists;
+    if (lists != nullptr && frame >= 0 && static_cast<uint32_t>(frame) < lists->frames) {
+        for (uint32_t e = 0; e < lists->counts[frame]; ++e) {
+            const DLPartialPoint* q = DLFrameListPoint(state, static_cast<uint32_t>(frame), e);
+            if (q != nullptr && DLLayerDone(q, 0)) loudest = std::max(loudest, DLLayerAmplitude(q, 0));
+        }
+    }
+    return loudest;
+}
+
+// LoudestDone from the passes' figures where they hold the frame.
+float PassLoudest(const Passes& p, int32_t frame) {
+    const int64_t at = static_cast<int64_t>(frame) - p.loudestFirst;
+    if (at >= 0 && at < static_cast<int64_t>(p.loudest.size())) return p.loudest[static_cast<size_t>(at)];
+    return LoudestDone(p.state, frame);
+}
+
+// Counts a point of the frame's list that is now done with layer 0 into the frame's figure.
+void NoteLayerZeroDone(Passes& p, uint32_t frame, const DLPartialPoint* point) {
+    const int64_t at = static_cast<int64_t>(frame) - p.loudestFirst;
+    if (at < 0 || at >= static_cast<int64_t>(p.loudest.size())) return;
+    float& loudest = p.loudest[static_cast<size_t>(at)];
+    loudest = std::max(loudest, DLLayerAmplitude(point, 0));
+}
+
+// Whether the point is one of its frame's listed points.
+bool Listed(DLBlockState* state, uint32_t frame, uint32_t track, const DLPartialPoint* point) {
+    const DLFrameLists* lists = state->frameLists;
+    if (lists == nullptr || frame >= lists->frames) return false;
+    const DLFrameListEntry* row = lists->entries + static_cast<size_t>(frame) * kMaxFrameListEntries;
+    for (uint32_t i = 0; i < lists->counts[frame]; ++i) {
+        if (row[i].track == track && DLFrameListPoint(state, frame, i) == point) return true;
+    }
+    return false;
+}
 
 // The list entry of a track at a frame, -1 when the frame's list does not hold it.
 int32_t EntryOf(DLBlockState* state, uint32_t frame, uint32_t track) {
@@ -74,6 +119,7 @@ bool NextSeed(Passes& p, uint32_t* cursor, uint32_t layer, uint32_t* seedTrack, 
                 l.amplitude[0] = l.amplitude[1] = 0.0f;
             }
             DLSetLayerDone(point, layer);
+            if (layer == 0) NoteLayerZeroDone(p, frame, point);
             point->flags |= kPointConsumed;
             continue;
         }
@@ -123,9 +169,11 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
         const uint32_t rf = DLReferenceFrame(reference);
         const uint32_t re = DLReferenceEntry(reference);
         const uint32_t rl = DLReferenceLayer(reference);
-        DLPartialTrack* other = DLFrameListTrack(state, rf, re);
-        const DLPartialPoint* q = DLFrameListPoint(state, rf, re);
-        bool clear = other != nullptr && q != nullptr && rf >= from && rf < to && rl < 3;
+        // Most references lie outside the window; only those inside are looked up.
+        bool clear = rf >= from && rf < to && rl < 3;
+        DLPartialTrack* other = clear ? DLFrameListTrack(state, rf, re) : nullptr;
+        const DLPartialPoint* q = clear ? DLFrameListPoint(state, rf, re) : nullptr;
+        clear = clear && other != nullptr && q != nullptr;
         if (clear && other == &track && rl >= layer) clear = false;
         if (clear) {
             const float g = q->layers[rl].frequency[0];
@@ -160,6 +208,8 @@ void RecordDone(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t laye
     if (entry >= 0) AddDone(p, DLPointReference(frame, static_cast<uint32_t>(entry), layer));
 }
 
+float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer, const Passes* passes);
+
 void Retire(DLPartialPoint& point, uint32_t layer, float floor) {
     if (!IsFinal(point)) {
         if (layer + 1 >= kReestimatedLayers || DLLayerAmplitude(&point, layer) < floor) point.flags |= kPointConsumed;
@@ -183,19 +233,19 @@ void DLSetLayerDone(DLPartialPoint* point, uint32_t layer) {
 }
 
 float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer) {
+    return ReestimatePoint(state, track, index, layer, nullptr);
+}
+
+namespace {
+
+// DLReestimatePoint, with the frames' loudest re-estimated points from the passes when given.
+float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer, const Passes* passes) {
     DLPartialPoint& p = track->points[index];
     if (IsFinal(p) || p.activeLayers < layer) return 0.0f;
     const int32_t frame = track->startFrame + static_cast<int32_t>(index);
 
     const float base = DLCompressAmplitude(16.0f);
-    float loudest = 0.0f;
-    const DLFrameLists* lists = state->frameLists;
-    if (lists != nullptr && frame >= 0 && static_cast<uint32_t>(frame) < lists->frames) {
-        for (uint32_t e = 0; e < lists->counts[frame]; ++e) {
-            const DLPartialPoint* q = DLFrameListPoint(state, static_cast<uint32_t>(frame), e);
-            if (q != nullptr && DLLayerDone(q, 0)) loudest = std::max(loudest, DLLayerAmplitude(q, 0));
-        }
-    }
+    const float loudest = passes != nullptr ? PassLoudest(*passes, frame) : LoudestDone(state, frame);
     const float f = LayerFrequency(p, layer);
     float floor = std::max(base, loudest * 0.03125f);
     if (state->run.modeVoice != 0) {
@@ -234,12 +284,14 @@ float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t ind
     if (fitted) {
         l.frequency[0] = l.frequency[1] = record.frequency;
         if (AnalysisChannelSlots >= 3) {
+            // The two channels over the same window, measured together.
+            DLPartialRecord sides[2] = {record, record};
+            sides[0].panSide = 1;
+            sides[1].panSide = 2;
+            DLMeasurePartialPair(state, static_cast<uint32_t>(frame), &sides[0], &sides[1], 1, 0, 1);
             for (uint32_t c = 0; c < 2; ++c) {
-                DLPartialRecord side = record;
-                side.panSide = c + 1;
-                DLMeasurePartial(state, static_cast<uint32_t>(frame), &side, 1, 0, 1);
-                l.amplitude[c] = DLCompressAmplitude(side.amplitude);
-                l.phase[c] = side.phase;
+                l.amplitude[c] = DLCompressAmplitude(sides[c].amplitude);
+                l.phase[c] = sides[c].phase;
             }
         } else {
             l.amplitude[0] = l.amplitude[1] = DLCompressAmplitude(record.amplitude);
@@ -259,6 +311,8 @@ float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t ind
     return floor;
 }
 
+}  // namespace
+
 void DLReestimateLayers(DLBlockState* state) {
     DLFrameLists* lists = state->frameLists;
     if (lists == nullptr) return;
@@ -267,7 +321,7 @@ void DLReestimateLayers(DLBlockState* state) {
     uint32_t total = 0;
     for (uint32_t f = first; f < last; ++f) total += lists->counts[f];
     if (!DLReserveReferences(state, total + 1)) return;
-    Passes p{state, lists->references, 0, lists->references + lists->referenceCapacity, 0, lists->referenceCapacity};
+    Passes p{state, lists->references, 0, lists->references + lists->referenceCapacity, 0, lists->referenceCapacity, {}, first};
     for (uint32_t f = first; f < last; ++f) {
         for (uint32_t e = 0; e < lists->counts[f]; ++e) {
             DLPartialPoint* point = DLFrameListPoint(state, f, e);
@@ -281,6 +335,8 @@ void DLReestimateLayers(DLBlockState* state) {
         }
     }
     DLSortRefsByStrength(state, p.ordered, p.orderedCount);
+    p.loudest.assign(last > first ? last - first : 0, 0.0f);
+    for (uint32_t f = first; f < last; ++f) p.loudest[f - first] = LoudestDone(state, static_cast<int32_t>(f));
     for (uint32_t layer = 0; layer < kReestimatedLayers; ++layer) {
         uint32_t cursor = 0;
         uint32_t seedTrack = 0;
@@ -289,9 +345,13 @@ void DLReestimateLayers(DLBlockState* state) {
             ClearNeighbours(p, seedTrack, seedIndex, layer);
             DLPartialTrack* track = &state->tracks[seedTrack];
             DLPartialPoint& point = track->points[seedIndex];
-            float floor = DLReestimatePoint(state, track, seedIndex, layer);
+            float floor = ReestimatePoint(state, track, seedIndex, layer, &p);
             // A point the fit skips (final, or without the layers below) is done with this layer.
             DLSetLayerDone(&point, layer);
+            if (layer == 0) {
+                const uint32_t frame = static_cast<uint32_t>(track->startFrame + static_cast<int32_t>(seedIndex));
+                if (Listed(state, frame, seedTrack, &point)) NoteLayerZeroDone(p, frame, &point);
+            }
             RecordDone(p, seedTrack, seedIndex, layer);
             if (floor == 0.0f) floor = DLCompressAmplitude(16.0f);
             Retire(point, layer, floor);

@@ -131,6 +131,10 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
             std::memset(samples + n, 0, (static_cast<size_t>(fftLength) - n) * sizeof(double));
             DLMultiplyArrays(samples, samples, frameWindows[w], n);
             DLFftPlan*& plan = plans[w];
+            if (plan != nullptr && plan->size != fftLength) {
+                DLFreeFftPlan(plan);
+                plan = nullptr;
+            }
             if (plan == nullptr) plan = DLNewFftPlan(fftLength);
             // The peaks are picked from the magnitudes alone, so no phase is worked out.
             DLFftForwardMagnitudes(spectrum, samples, fftLength, n, plan);

@@ -14,8 +14,8 @@ struct DLBlockState;
 // Measures the frame that holds sample position p of channel group c's input block into the peak map
 // row (frame - first frame) of that group, which is cleared first. Mode 1 (bins of rate / 2B) covers
 // every frequency up to DLHighestFrequency; mode 2 (rate / 4B) adds the bins below 220 Hz and replaces
-// a cell only with a larger peak. plans: the forward plans of modes 1 and 2; a null one is made on
-// first use and left there for the caller to keep and free.
+// a cell only with a larger peak. plans: the forward plans of modes 1 and 2; a null one, or one of
+// another length (freed here), is made on use and left there for the caller to keep and free.
 // With a null state it only (re)builds the two frame windows when the FFT lengths changed.
 void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2]);
 

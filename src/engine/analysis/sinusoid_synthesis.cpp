@@ -83,6 +83,20 @@ void AddSineRun(float* out, int32_t count, uint64_t* acc, uint64_t step, float a
     }
 }
 
+// mix[n] = (left[n] + right[n]) / 2 over [from, to), four samples at a time where vector registers
+// allow (each lane rounds as the sample alone would).
+void RebuildMix(float* mix, const float* left, const float* right, int32_t from, int32_t to) {
+    int32_t n = from;
+#if defined(__SSE2__)
+    const __m128 halves = _mm_set1_ps(0.5f);
+    for (; n + 4 <= to; n += 4) {
+        const __m128 sum = _mm_add_ps(_mm_loadu_ps(left + n), _mm_loadu_ps(right + n));
+        _mm_storeu_ps(mix + n, _mm_mul_ps(sum, halves));
+    }
+#endif
+    for (; n < to; ++n) mix[n] = (left[n] + right[n]) * 0.5f;
+}
+
 }  // namespace
 
 void DLAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, uint64_t spare, float amp,
@@ -188,7 +202,7 @@ void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, u
                 const float* leftSignal = groups[1].slots[slot];
                 const float* rightSignal = groups[2].slots[slot];
                 if (mix == nullptr || leftSignal == nullptr || rightSignal == nullptr) continue;
-                for (int32_t n = std::max(from, 0); n < to; ++n) mix[n] = (leftSignal[n] + rightSignal[n]) * 0.5f;
+                RebuildMix(mix, leftSignal, rightSignal, std::max(from, 0), to);
             }
         }
     }
