@@ -364,35 +364,6 @@ KORVO_WIDE void WideSineCosine(const float* signal, uint32_t quads, uint64_t acc
     StoreSumQuad(sums, 2, s23);
 }
 
-KORVO_WIDE void WideSineCosineShared(const float* x0, const float* x1, uint32_t quads, uint64_t acc, uint64_t step,
-                                     CorrelationSums* sums0, CorrelationSums* sums1) {
-    FourHighs high(acc, step);
-    const SineCosinePair* const pairs = SineCosinePairs();
-    __m256d a01 = LoadSumQuad(sums0, 0);
-    __m256d a23 = LoadSumQuad(sums0, 2);
-    __m256d b01 = LoadSumQuad(sums1, 0);
-    __m256d b23 = LoadSumQuad(sums1, 2);
-    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
-        const __m256d p01 = _mm256_cvtps_pd(TwoPairs(pairs, high.h0, high.h1));
-        const __m256d p23 = _mm256_cvtps_pd(TwoPairs(pairs, high.h2, high.h3));
-        high.Next();
-        __m256d u01;
-        __m256d u23;
-        __m256d v01;
-        __m256d v23;
-        TwiceEach(x0, &u01, &u23);
-        TwiceEach(x1, &v01, &v23);
-        a01 = _mm256_add_pd(a01, _mm256_mul_pd(u01, p01));
-        b01 = _mm256_add_pd(b01, _mm256_mul_pd(v01, p01));
-        a23 = _mm256_add_pd(a23, _mm256_mul_pd(u23, p23));
-        b23 = _mm256_add_pd(b23, _mm256_mul_pd(v23, p23));
-    }
-    StoreSumQuad(sums0, 0, a01);
-    StoreSumQuad(sums0, 2, a23);
-    StoreSumQuad(sums1, 0, b01);
-    StoreSumQuad(sums1, 2, b23);
-}
-
 KORVO_WIDE void WideSineTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
                             uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
     FourHighs high0(acc0, step0);
@@ -412,8 +383,11 @@ KORVO_WIDE void WideSineTwo(const float* x0, const float* x1, uint32_t quads, ui
     _mm256_storeu_pd(sums1->sine, b);
 }
 
-KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
-                                  uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+// Two signals against two sinusoids' sines and cosines; with shared, both against the first sinusoid,
+// each table pair read once for both signals.
+template <bool shared>
+KORVO_WIDE void WideSineCosineBoth(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                                   uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
     FourHighs high0(acc0, step0);
     FourHighs high1(acc1, step1);
     const SineCosinePair* const pairs = SineCosinePairs();
@@ -424,10 +398,14 @@ KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t qua
     for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4) {
         const __m256d p01 = _mm256_cvtps_pd(TwoPairs(pairs, high0.h0, high0.h1));
         const __m256d p23 = _mm256_cvtps_pd(TwoPairs(pairs, high0.h2, high0.h3));
-        const __m256d r01 = _mm256_cvtps_pd(TwoPairs(pairs, high1.h0, high1.h1));
-        const __m256d r23 = _mm256_cvtps_pd(TwoPairs(pairs, high1.h2, high1.h3));
+        __m256d r01 = p01;
+        __m256d r23 = p23;
+        if constexpr (!shared) {
+            r01 = _mm256_cvtps_pd(TwoPairs(pairs, high1.h0, high1.h1));
+            r23 = _mm256_cvtps_pd(TwoPairs(pairs, high1.h2, high1.h3));
+            high1.Next();
+        }
         high0.Next();
-        high1.Next();
         __m256d u01;
         __m256d u23;
         __m256d v01;
@@ -443,6 +421,16 @@ KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t qua
     StoreSumQuad(sums0, 2, a23);
     StoreSumQuad(sums1, 0, b01);
     StoreSumQuad(sums1, 2, b23);
+}
+
+KORVO_WIDE void WideSineCosineShared(const float* x0, const float* x1, uint32_t quads, uint64_t acc, uint64_t step,
+                                     CorrelationSums* sums0, CorrelationSums* sums1) {
+    WideSineCosineBoth<true>(x0, x1, quads, acc, acc, step, step, sums0, sums1);
+}
+
+KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                                  uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    WideSineCosineBoth<false>(x0, x1, quads, acc0, acc1, step0, step1, sums0, sums1);
 }
 
 #undef KORVO_WIDE_INLINE
