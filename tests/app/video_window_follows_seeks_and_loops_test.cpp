@@ -181,6 +181,20 @@ TEST_F(VideoWindow, ALoopOfTwoAndAHalfSecondsHoldsFourCopiesAndPlaysPastTenSecon
     EXPECT_EQ(window.loopPlayer()->rate(), 0.0f) << "a loop that ran out of copies kept playing";
 }
 
+// Play asked for after the loop player finished opening but before the window observed it (a busy main
+// thread): the observation must not replace the preroll that plays with one that only waits.
+TEST_F(VideoWindow, ALoopReadyBeforeItsFirstObservationStillPlaysWhenAskedTo) {
+    Open();
+    VideoWindowLoop(3.0f, 2.5f);
+    QDVideoWindowController& window = Window();
+    ASSERT_NE(window.loopPlayer(), nullptr);
+    ASSERT_TRUE(WaitUntil(10.0, [&] { return window.loopPlayer()->status() == VideoPlayerStatus::ReadyToPlay; }))
+        << "the loop's movie never opened";
+    VideoWindowPlay();
+    EXPECT_TRUE(Observe([&] { return window.loopPlayer()->rate() == 1.0f; }))
+        << "the loop never started: its observation prerolled it again without playing";
+}
+
 TEST(VideoWindowAbsent, EveryEntryPointIsHarmlessWithoutAWindow) {
     ASSERT_EQ(VideoWindowController(), nullptr);
     VideoWindowClose();

@@ -253,10 +253,14 @@ void QDVideoWindowController::observe(Clock::time_point now) {
         }
         showWhenAllowed();
     }
+    // A player that became ready before play() was asked for already has a preroll that plays: the
+    // observation keeps it, since a preroll that only waits would leave the held audio waiting for good.
     if (playerStatusKVObserverSet_ && player_->status() == VideoPlayerStatus::ReadyToPlay) {
         playerStatusKVObserverSet_ = false;
-        pendingPreroll_ = player_->preroll();
-        pendingPrerollPlays_ = false;
+        if (pendingPreroll_ == 0 || !pendingPrerollPlays_) {
+            pendingPreroll_ = player_->preroll();
+            pendingPrerollPlays_ = false;
+        }
     }
     if (pendingSeek_ != 0 && player_->hasFinished(pendingSeek_)) {
         pendingSeek_ = 0;
@@ -277,8 +281,10 @@ void QDVideoWindowController::observe(Clock::time_point now) {
     }
     if (loopStatusObserved_ && loopPlayer_ && loopPlayer_->status() == VideoPlayerStatus::ReadyToPlay) {
         loopStatusObserved_ = false;
-        loopPrerollComplete_ = false;
-        prerollLoopAndPlay(false);
+        if (pendingLoopPreroll_ == 0 || !pendingLoopPrerollPlays_) {
+            loopPrerollComplete_ = false;
+            prerollLoopAndPlay(false);
+        }
     }
     if (pendingLoopPreroll_ != 0 && loopPlayer_ && loopPlayer_->hasFinished(pendingLoopPreroll_)) {
         pendingLoopPreroll_ = 0;
