@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdio>
 #include <memory>
+#include <mutex>
 #include <vector>
 
 #include "audio_io/capture_control.h"
@@ -60,7 +61,10 @@ constexpr float kSineRms = 0.7071067812f;
 
 SDL_AudioDeviceID captureDevice = 0;
 std::unique_ptr<CaptureFifo> captureFifo;   // under CaptureFifoMutex
-SemaphoreId captureSemaphore = nullptr;
+SemaphoreId captureSemaphore = nullptr;  // the thread's wake; signalled and destroyed under captureWakeLock
+// Held while the capture semaphore is signalled from another thread and while the ending thread takes
+// it away, so a signal never reaches a destroyed semaphore. A leaf lock: nothing else is taken under it.
+std::mutex captureWakeLock;
 TaskHandle captureTask;
 std::atomic<bool> threadAlive{false};
 uint32_t clientChannels = 2;               // channels the device delivers
@@ -310,14 +314,17 @@ void DLCaptureInputCallback(void* /*userData*/, uint8_t* stream, int length) {
         MutexGuard guard(&CaptureFifoMutex);
         if (captureFifo != nullptr) captureFifo->Append(stream, length);
     }
-    if (captureSemaphore != nullptr) SignalSemaphore(captureSemaphore);
+    DLSignalCaptureThread();
 }
 
 bool DLStartCaptureThread() {
     if (threadAlive) return true;
     threadAlive = true;
     captureTask = TaskHandle{};
-    CreateTask(&captureTask, DLCaptureThreadMain, nullptr, &captureSemaphore, false, 100);
+    {
+        std::lock_guard<std::mutex> wake(captureWakeLock);
+        CreateTask(&captureTask, DLCaptureThreadMain, nullptr, &captureSemaphore, false, 100);
+    }
     if (captureTask.taskId == 0) threadAlive = false;
     return threadAlive;
 }
@@ -342,8 +349,12 @@ void DLCaptureThreadMain(void* /*parameter*/) {
         MutexGuard guard(&CaptureFifoMutex);
         captureFifo.reset();
     }
-    SemaphoreId semaphore = captureSemaphore;
-    captureSemaphore = nullptr;
+    SemaphoreId semaphore = nullptr;
+    {
+        std::lock_guard<std::mutex> wake(captureWakeLock);
+        semaphore = captureSemaphore;
+        captureSemaphore = nullptr;
+    }
     DestroyTaskSemaphore(semaphore);
     threadAlive = false;
     // An abort (finishing raised while the recording runs) is completed here, which ends the fepping
@@ -419,6 +430,7 @@ int32_t DLRecordCapturedDataThread() {
 }
 
 void DLSignalCaptureThread() {
+    std::lock_guard<std::mutex> wake(captureWakeLock);
     if (captureSemaphore != nullptr) SignalSemaphore(captureSemaphore);
 }
 
