@@ -208,8 +208,6 @@ void RecordDone(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t laye
     if (entry >= 0) AddDone(p, DLPointReference(frame, static_cast<uint32_t>(entry), layer));
 }
 
-float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer, const Passes* passes);
-
 void Retire(DLPartialPoint& point, uint32_t layer, float floor) {
     if (!IsFinal(point)) {
         if (layer + 1 >= kReestimatedLayers || DLLayerAmplitude(&point, layer) < floor) point.flags |= kPointConsumed;
@@ -230,10 +228,6 @@ void DLSetLayerDone(DLPartialPoint* point, uint32_t layer) {
     if (layer == 0) point->flags |= kPointReestimated;
     else if (layer == 1) point->layer1Flags |= 1;
     else point->layer2Flags |= 1;
-}
-
-float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer) {
-    return ReestimatePoint(state, track, index, layer, nullptr);
 }
 
 namespace {
@@ -312,6 +306,10 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
 }
 
 }  // namespace
+
+float DLReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index, uint32_t layer) {
+    return ReestimatePoint(state, track, index, layer, nullptr);
+}
 
 void DLReestimateLayers(DLBlockState* state) {
     DLFrameLists* lists = state->frameLists;
