@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <vector>
 
 #include "document/edit_lock.h"
@@ -65,14 +66,40 @@ struct WindowMeasure {
     double pitch;  // fractional MIDI pitch of the level-weighted mean fundamental
 };
 
-WindowMeasure MeasureWindow(const DLNoteData* body, int32_t from, int32_t length, int32_t steadyNeeded) {
+// The level (NoteDataHarmonicEnergy of one layer or every layer, harmonics from firstHarmonic on) at each
+// frame of a body, taken once for a scan that reads each frame many times. A split changes the body, so
+// each scan takes its own.
+class FrameLevels {
+public:
+    explicit FrameLevels(const DLNoteData* body, uint32_t layer = kEveryLayer, uint32_t firstHarmonic = 0)
+        : first_(body->firstFrame), levels_(Positions(body)) {
+        for (size_t p = 0; p < levels_.size(); ++p) {
+            levels_[p] =
+                NoteDataHarmonicEnergy(body, first_ + static_cast<int32_t>(p), layer, firstHarmonic, 0, nullptr);
+        }
+    }
+
+    // The level at absolute frame t, inside the body.
+    float operator[](int32_t t) const { return levels_[static_cast<size_t>(t - first_)]; }
+
+private:
+    static size_t Positions(const DLNoteData* body) {
+        return static_cast<size_t>(std::max(0, NoteDataFrameCount(body)));
+    }
+
+    int32_t first_;
+    std::vector<float> levels_;
+};
+
+WindowMeasure MeasureWindow(const DLNoteData* body, const FrameLevels& levels, int32_t from, int32_t length,
+                            int32_t steadyNeeded) {
     WindowMeasure result{false, 0.0};
     double level = 0.0;
     double weighted = 0.0;
     int32_t run = 1;
     int32_t longest = 0;
     for (int32_t t = from; t < from + length; ++t) {
-        const double e = NoteDataHarmonicEnergy(body, t, kEveryLayer, 0, 0, nullptr);
+        const double e = levels[t];
         const double f = body->pitch[t - body->firstFrame];
         level += e;
         weighted += e * f;
@@ -95,6 +122,7 @@ int32_t FindPitchChange(const DLNoteData* body, int32_t track, double step) {
     const int32_t first = body->firstFrame;
     const int32_t end = body->endFrame;
     const int32_t steadyNeeded = RoundToFrames(0.035, step);
+    const FrameLevels levels(body);
     for (int32_t t = first; t < end; ++t) {
         const double f = body->pitch[t - first];
         const int32_t m = static_cast<int32_t>(std::max<uint32_t>(1, DLMinTrackFrames(1, track, static_cast<float>(f))));
@@ -108,16 +136,15 @@ int32_t FindPitchChange(const DLNoteData* body, int32_t track, double step) {
             const double g = BlendByFundamental(f, 0.2, 0.15);
             const int32_t n = std::min({static_cast<int32_t>(std::min(t + w - first, left) / 3.0 + 0.5001),
                                         left - 2 * w, RoundToFrames(g, step)});
-            const WindowMeasure a = MeasureWindow(body, t, w, steadyNeeded);
+            const WindowMeasure a = MeasureWindow(body, levels, t, w, steadyNeeded);
             if (!a.counts) continue;
             const double threshold = BlendByFundamental(f, 0.95, 0.8);
             double bestRise = -std::numeric_limits<double>::infinity();
             int32_t bestU = -1;
             for (int32_t u = t + w; u < t + w + n && u + w <= end; ++u) {
-                const WindowMeasure b = MeasureWindow(body, u, w, steadyNeeded);
+                const WindowMeasure b = MeasureWindow(body, levels, u, w, steadyNeeded);
                 if (!b.counts || std::fabs(b.pitch - a.pitch) <= threshold) continue;
-                const double rise = NoteDataHarmonicEnergy(body, u, kEveryLayer, 0, 0, nullptr) -
-                                    NoteDataHarmonicEnergy(body, u - 1, kEveryLayer, 0, 0, nullptr);
+                const double rise = levels[u] - levels[u - 1];  // a float difference, as the levels are
                 if (rise > bestRise) {
                     bestRise = rise;
                     bestU = u;
@@ -129,15 +156,12 @@ int32_t FindPitchChange(const DLNoteData* body, int32_t track, double step) {
     return -1;
 }
 
-// The level a re-attack pass follows at frame t: layer 0 of every harmonic from firstHarmonic on.
-double AttackLevel(const DLNoteData* body, int32_t t, uint32_t firstHarmonic) {
-    return NoteDataHarmonicEnergy(body, t, 0, firstHarmonic, 0, nullptr);
-}
-
-double MeanOver(const DLNoteData* body, int32_t from, int32_t to, uint32_t firstHarmonic) {
+// The mean over frames [from, to) of the level a re-attack pass follows (layer 0 of every harmonic from
+// its first harmonic on).
+double MeanOver(const FrameLevels& attack, int32_t from, int32_t to) {
     if (to <= from) return 0.0;
     double sum = 0.0;
-    for (int32_t t = from; t < to; ++t) sum += AttackLevel(body, t, firstHarmonic);
+    for (int32_t t = from; t < to; ++t) sum += attack[t];
     return sum / (to - from);
 }
 
@@ -156,14 +180,21 @@ int32_t FindReattack(const DLNoteData* body, int32_t w, bool firstPass, double* 
     const int32_t half = w / 2;
     double best = 0.0;
     int32_t bestU = -1;
+    if (first + w > end - w - 1) {
+        *score = best;
+        return bestU;
+    }
+    const FrameLevels attack(body, 0, firstHarmonic);
+    std::optional<FrameLevels> every;  // every layer: only the second pass reads it
+    if (!firstPass) every.emplace(body);
     for (int32_t u = first + w; u <= end - w - 1; ++u) {
-        const double previous = AttackLevel(body, u - 1, firstHarmonic);
-        const double level = AttackLevel(body, u, firstHarmonic);
+        const double previous = attack[u - 1];
+        const double level = attack[u];
         if (!(level > previous + kLevelFloor && level > 1.2589254 * previous)) continue;
-        const double q1 = MeanOver(body, u - w, u - half, firstHarmonic);
-        const double q2 = MeanOver(body, u - half, u, firstHarmonic);
-        const double q3 = MeanOver(body, u, u + half, firstHarmonic);
-        const double q4 = MeanOver(body, u + half, u + w, firstHarmonic);
+        const double q1 = MeanOver(attack, u - w, u - half);
+        const double q2 = MeanOver(attack, u - half, u);
+        const double q3 = MeanOver(attack, u, u + half);
+        const double q4 = MeanOver(attack, u + half, u + w);
         const double before = q1 + q2;
         const double after = q3 + q4;
         if (firstPass) {
@@ -186,7 +217,7 @@ int32_t FindReattack(const DLNoteData* body, int32_t w, bool firstPass, double* 
         if (riseBefore || riseAfter) continue;
         if (!firstPass) {
             double total = 0.0;
-            for (int32_t t = u - w; t < u + w; ++t) total += NoteDataHarmonicEnergy(body, t, kEveryLayer, 0, 0, nullptr);
+            for (int32_t t = u - w; t < u + w; ++t) total += (*every)[t];
             const double floorDb = AmplitudeToDecibels(static_cast<float>(total / (2 * w))) - 50.0;
             if (AmplitudeToDecibels(static_cast<float>(before)) < floorDb &&
                 AmplitudeToDecibels(static_cast<float>(after)) < floorDb) {
