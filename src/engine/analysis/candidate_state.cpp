@@ -39,7 +39,18 @@ void DLCandidateStateFree(DLCandidateState* state) {
     std::free(state->overlapLists);
     DLHypothesisMatchesFree(state->matches);
     std::free(state->shapes);
+    std::free(state->blockHistory);
     *state = DLCandidateState{};
+}
+
+DLFrameNotes* DLCandidateBlockHistory(DLCandidateState* state, uint32_t entries) {
+    if (entries <= state->blockHistoryCapacity && state->blockHistory != nullptr) return state->blockHistory;
+    void* grown = std::malloc(sizeof(DLFrameNotes) * std::max<uint32_t>(1, entries));
+    if (grown == nullptr) return nullptr;
+    std::free(state->blockHistory);
+    state->blockHistory = static_cast<DLFrameNotes*>(grown);
+    state->blockHistoryCapacity = std::max<uint32_t>(1, entries);
+    return state->blockHistory;
 }
 
 int16_t* DLPeakClaimsOf(DLCandidateState* state, uint32_t k, uint32_t h) {

@@ -78,12 +78,18 @@ struct DLCandidateState {
     double timeStep;                     // seconds per analysis frame
     DLHypothesisMatches* matches;        // the search's reused matches (candidate_construction.h); may be null
     DLShapedAmplitudes* shapes;          // kMaxFrameCandidates entries, by record index; may be null
+    DLFrameNotes* blockHistory;          // the group history of the worker's block, kept from block to block
+    uint32_t blockHistoryCapacity;       // entries blockHistory holds
 };
 
 // Allocates the state's arrays (zeroed; the claims set to -1) for a worker's block state with a note
 // window of windowEntries entries; upper limit and time step are the caller's to set. Returns false,
 // with nothing allocated, when memory runs out.
 bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t windowEntries);
+// The state's block history grown to hold at least entries entries (their contents undefined), or
+// null when memory runs out. Kept from block to block so that a block's history is not made afresh.
+DLFrameNotes* DLCandidateBlockHistory(DLCandidateState* state, uint32_t entries);
+
 // Releases what DLCandidateStateInit made; the state may be initialised again.
 void DLCandidateStateFree(DLCandidateState* state);
 
