@@ -207,6 +207,7 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
     const uint32_t onsetFrames = DLFramesForSeconds(0.035);
     for (uint32_t t = 0; t < state->trackCount; ++t) state->tracks[t].flags &= static_cast<uint8_t>(~kTrackMarked);
     std::vector<uint32_t> note;
+    std::vector<uint32_t> members;
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& first = state->tracks[t];
         if ((first.flags & (kTrackClosed | kTrackMarked)) != 0 || first.kind != 1) continue;
@@ -235,8 +236,9 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
             float total = 0.0f;
             float onsetPeak = 0.0f;
             float peak = 0.0f;
+            DLGroupMembers(state->tracks, state->trackCount, groupId, &members);
             for (uint32_t i = 0; i < first.pointCount; ++i) {
-                const float a = DLGroupAmplitudeAtFrame(state->tracks, state->trackCount, groupId,
+                const float a = DLGroupAmplitudeAtFrame(state->tracks, members,
                                                         first.startFrame + static_cast<int32_t>(i), nullptr, false);
                 total += a;
                 peak = std::max(peak, a);
