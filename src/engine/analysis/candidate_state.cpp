@@ -20,8 +20,9 @@ bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t
         static_cast<uint16_t*>(std::calloc(static_cast<size_t>(kRecordHarmonics) * kMaxFrameCandidates, sizeof(uint16_t)));
     made.matches = DLHypothesisMatchesMake();
     made.shapes = static_cast<DLShapedAmplitudes*>(std::calloc(kMaxFrameCandidates, sizeof(DLShapedAmplitudes)));
+    made.orderedPeaks = static_cast<DLOrderedPeak*>(std::calloc(kMaxFramePeaks, sizeof(DLOrderedPeak)));
     if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists ||
-        !made.matches || !made.shapes) {
+        !made.matches || !made.shapes || !made.orderedPeaks) {
         DLCandidateStateFree(&made);
         return false;
     }
@@ -39,6 +40,7 @@ void DLCandidateStateFree(DLCandidateState* state) {
     std::free(state->overlapLists);
     DLHypothesisMatchesFree(state->matches);
     std::free(state->shapes);
+    std::free(state->orderedPeaks);
     std::free(state->blockHistory);
     *state = DLCandidateState{};
 }
