@@ -149,12 +149,14 @@ int32_t RelatedTarget(const DLCandidateState& table, const DLSpectralPeak* peaks
     for (int32_t i = static_cast<int32_t>(table.count) - 1; i >= 0; --i) {
         const DLFundamentalCandidate& c = table.candidates[i];
         if (c.frequency == 0.0f) continue;
+        // The pitch test first: most records lie far off in pitch, and both tests only read.
+        if (!DLCloseEnough(m.pitch[0], c.slots[0].pitch, frequency1, c.frequency, 0.5f, 6.5f)) continue;
         const uint32_t reach = std::max<uint32_t>(m.count, std::min<uint32_t>(kRecordHarmonics, c.harmonicCount));
         bool related = true;
         for (uint32_t n = 0; n < reach && related; ++n) {
             related = c.slots[n].peak == m.peak[n] || c.slots[n].peak == -1;
         }
-        if (!related || !DLCloseEnough(m.pitch[0], c.slots[0].pitch, frequency1, c.frequency, 0.5f, 6.5f)) continue;
+        if (!related) continue;
         const bool identical = SameMatchedPeaks(c, m);
         if (m.total < c.amplitudeSum || (m.total == c.amplitudeSum && identical) || m.modelScore < c.amplitudeSum ||
             (m.modelScore == c.amplitudeSum && identical)) {
