@@ -64,6 +64,7 @@ float PitchOfHarmonic(float frequency) {
 void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                     const Hypothesis& h, int16_t pan, Match* m) {
     const float floorHz = FloorHz(state->run);
+    const DLOrderedPeak* ordered = state->candidateTable.orderedPeaks;
     m->count = 0;
     m->unsearched = 0;
     m->unreached = 0;
@@ -90,16 +91,17 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
         bool cursorSet = false;
         float best = 0.0f;
         for (; position < peakCount; ++position) {
-            const int32_t k = state->peakOrder[position];
-            const DLSpectralPeak& q = peaks[k];
-            if (q.pitch <= pn - 1.0f && q.frequency <= fn - floorHz) continue;
-            if (q.pitch >= pn + 1.0f && q.frequency >= fn + floorHz) break;
+            const DLOrderedPeak& o = ordered[position];
+            if (o.pitch <= pn - 1.0f && o.frequency <= fn - floorHz) continue;
+            if (o.pitch >= pn + 1.0f && o.frequency >= fn + floorHz) break;
             if (!cursorSet) {
                 cursor = position;
                 cursorSet = true;
             }
-            if (std::abs(static_cast<int32_t>(q.pan) - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
-            const float value = DLPartialMatchScore(state->run, pn, q.pitch, fn, q.frequency) * q.level;
+            const int32_t k = o.peak;
+            const DLSpectralPeak& q = peaks[k];
+            if (std::abs(o.pan - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
+            const float value = DLPartialMatchScore(state->run, pn, o.pitch, fn, o.frequency) * q.level;
             if (value > best) {
                 best = value;
                 m->peak[n - 1] = k;
@@ -147,12 +149,14 @@ int32_t RelatedTarget(const DLCandidateState& table, const DLSpectralPeak* peaks
     for (int32_t i = static_cast<int32_t>(table.count) - 1; i >= 0; --i) {
         const DLFundamentalCandidate& c = table.candidates[i];
         if (c.frequency == 0.0f) continue;
+        // The pitch test first: most records lie far off in pitch, and both tests only read.
+        if (!DLCloseEnough(m.pitch[0], c.slots[0].pitch, frequency1, c.frequency, 0.5f, 6.5f)) continue;
         const uint32_t reach = std::max<uint32_t>(m.count, std::min<uint32_t>(kRecordHarmonics, c.harmonicCount));
         bool related = true;
         for (uint32_t n = 0; n < reach && related; ++n) {
             related = c.slots[n].peak == m.peak[n] || c.slots[n].peak == -1;
         }
-        if (!related || !DLCloseEnough(m.pitch[0], c.slots[0].pitch, frequency1, c.frequency, 0.5f, 6.5f)) continue;
+        if (!related) continue;
         const bool identical = SameMatchedPeaks(c, m);
         if (m.total < c.amplitudeSum || (m.total == c.amplitudeSum && identical) || m.modelScore < c.amplitudeSum ||
             (m.modelScore == c.amplitudeSum && identical)) {

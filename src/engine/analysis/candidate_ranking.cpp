@@ -293,7 +293,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
         bool added = false;
         for (int32_t m = 1; m < np && m < static_cast<int32_t>(kRecordHarmonics); ++m) {
             if (!(share[m] > 0.0f)) continue;
-            x.slots[m].claimedShare += DLExpandAmplitude(share[m]);
+            x.slots[m].claimedShare += DLExpandAmplitudeRecalled(share[m]);
             added = true;
         }
         if (added) ReshapeFromClaims(ctx->block->run, x);
@@ -308,7 +308,7 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             y.claimedAmounts[i] = c;
             float most = 0.0f;
             for (int32_t k = i0; k <= 6; ++k) most = std::max(most, y.claimedAmounts[k]);
-            y.slots[0].claimedShare = DLExpandAmplitude(most);
+            y.slots[0].claimedShare = DLExpandAmplitudeRecalled(most);
             ReshapeFromClaims(ctx->block->run, y);
         }
     }
@@ -350,7 +350,7 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
             s.amplitude = k < n ? y[k] : 0.0f;
             s.envelopeAmplitude = k < n ? z[k] : 0.0f;
             s.claimedShare = 0.0f;
-            if (k < n) s.expandedAmplitude = reused ? memo->expanded[k] : DLExpandAmplitude(x[k]);
+            if (k < n) s.expandedAmplitude = reused ? memo->expanded[k] : DLExpandAmplitudeRecalled(x[k]);
         }
         if (memo != nullptr && !reused) {
             KeepInputs(*memo, run, x, n, c.frequency);

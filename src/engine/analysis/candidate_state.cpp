@@ -20,8 +20,9 @@ bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t
         static_cast<uint16_t*>(std::calloc(static_cast<size_t>(kRecordHarmonics) * kMaxFrameCandidates, sizeof(uint16_t)));
     made.matches = DLHypothesisMatchesMake();
     made.shapes = static_cast<DLShapedAmplitudes*>(std::calloc(kMaxFrameCandidates, sizeof(DLShapedAmplitudes)));
+    made.orderedPeaks = static_cast<DLOrderedPeak*>(std::calloc(kMaxFramePeaks, sizeof(DLOrderedPeak)));
     if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists ||
-        !made.matches || !made.shapes) {
+        !made.matches || !made.shapes || !made.orderedPeaks) {
         DLCandidateStateFree(&made);
         return false;
     }
@@ -39,7 +40,19 @@ void DLCandidateStateFree(DLCandidateState* state) {
     std::free(state->overlapLists);
     DLHypothesisMatchesFree(state->matches);
     std::free(state->shapes);
+    std::free(state->orderedPeaks);
+    std::free(state->blockHistory);
     *state = DLCandidateState{};
+}
+
+DLFrameNotes* DLCandidateBlockHistory(DLCandidateState* state, uint32_t entries) {
+    if (entries <= state->blockHistoryCapacity && state->blockHistory != nullptr) return state->blockHistory;
+    void* grown = std::malloc(sizeof(DLFrameNotes) * std::max<uint32_t>(1, entries));
+    if (grown == nullptr) return nullptr;
+    std::free(state->blockHistory);
+    state->blockHistory = static_cast<DLFrameNotes*>(grown);
+    state->blockHistoryCapacity = std::max<uint32_t>(1, entries);
+    return state->blockHistory;
 }
 
 int16_t* DLPeakClaimsOf(DLCandidateState* state, uint32_t k, uint32_t h) {

@@ -57,6 +57,16 @@ struct DLShapedAmplitudes {
     Half wide;
 };
 
+// A frame's peak in the frequency order of the state's peak index, with the values the harmonic
+// matching scans by (copied from the peak, which the selection passes never change them in), so
+// that the scan reads a short dense array instead of whole peak records.
+struct DLOrderedPeak {
+    float frequency;
+    float pitch;
+    int32_t pan;
+    int32_t peak;  // the peak's index in the frame's row
+};
+
 // The candidate state of one worker: the candidate table of its block state (DLBlockState's
 // candidateTable, pointing back at the state). While the search fills it, count is the number of
 // records; once ranked, it is the length of the order list. noteWindow is the group history the
@@ -78,12 +88,19 @@ struct DLCandidateState {
     double timeStep;                     // seconds per analysis frame
     DLHypothesisMatches* matches;        // the search's reused matches (candidate_construction.h); may be null
     DLShapedAmplitudes* shapes;          // kMaxFrameCandidates entries, by record index; may be null
+    DLOrderedPeak* orderedPeaks;         // kMaxFramePeaks entries, filled by DLIndexPeaksByFrequency
+    DLFrameNotes* blockHistory;          // the group history of the worker's block, kept from block to block
+    uint32_t blockHistoryCapacity;       // entries blockHistory holds
 };
 
 // Allocates the state's arrays (zeroed; the claims set to -1) for a worker's block state with a note
 // window of windowEntries entries; upper limit and time step are the caller's to set. Returns false,
 // with nothing allocated, when memory runs out.
 bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t windowEntries);
+// The state's block history grown to hold at least entries entries (their contents undefined), or
+// null when memory runs out. Kept from block to block so that a block's history is not made afresh.
+DLFrameNotes* DLCandidateBlockHistory(DLCandidateState* state, uint32_t entries);
+
 // Releases what DLCandidateStateInit made; the state may be initialised again.
 void DLCandidateStateFree(DLCandidateState* state);
 

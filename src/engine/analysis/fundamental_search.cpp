@@ -101,13 +101,15 @@ uint32_t CollectWindow(const DLBlockState* state, const DLSpectralPeak* peaks, u
                        float upper, int32_t slot, int16_t pan, uint32_t* cursor, int32_t out[kWindowPeaks]) {
     uint32_t position = std::max<uint32_t>(*cursor, DLPeakBucketStart(state, lower));
     uint32_t found = 0;
+    const DLOrderedPeak* ordered = state->candidateTable.orderedPeaks;
     for (; position < peakCount; ++position) {
-        const int32_t k = state->peakOrder[position];
-        const DLSpectralPeak& q = peaks[k];
-        if (q.frequency < lower) continue;
-        if (q.frequency > upper) break;
+        const DLOrderedPeak& o = ordered[position];
+        if (o.frequency < lower) continue;
+        if (o.frequency > upper) break;
         if (found >= kWindowPeaks) continue;
-        if (!(q.level >= kSeedLevelFloor) || std::abs(static_cast<int32_t>(q.pan) - pan) >= kPanApart) continue;
+        const int32_t k = o.peak;
+        const DLSpectralPeak& q = peaks[k];
+        if (!(q.level >= kSeedLevelFloor) || std::abs(o.pan - pan) >= kPanApart) continue;
         if (q.slotUseCounts[slot - 1] > 2) continue;
         out[found++] = k;
     }

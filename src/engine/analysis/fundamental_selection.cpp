@@ -162,6 +162,11 @@ void DLSelectFrameFundamentals(DLBlockState* state, DLSpectralPeak* peaks, uint3
                                uint32_t historyLength) {
     DLSelectFundamentals(state, peaks, peakCount, groups, groupCount, frame, history, historyLength);
     if (history == nullptr || historyLength == 0) return;
-    for (uint32_t i = historyLength - 1; i > 0; --i) history[i] = history[i - 1];
+    // Only the notes an entry counts are ever read, so only they move.
+    for (uint32_t i = historyLength - 1; i > 0; --i) {
+        const DLFrameNotes& from = history[i - 1];
+        history[i].count = from.count;
+        std::copy(from.notes, from.notes + std::min<uint32_t>(from.count, kFrameNotesMax), history[i].notes);
+    }
     SummariseGroups(groups, *groupCount, history[0]);
 }

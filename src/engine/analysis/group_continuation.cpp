@@ -5,6 +5,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "document/note_body_measurements.h"
 #include "document/note_record.h"
@@ -35,21 +36,20 @@ int32_t AllowedGap(const DLRunSettings& run, const DLPartialTrack& track, float 
 }
 
 // Whether enough of the track's last points have a note amplitude of kEmptyLevel or more.
-bool StoppedTrackUsable(const DLBlockState* state, const DLPartialTrack& track) {
+bool StoppedTrackUsable(const DLBlockState* state, const DLPartialTrack& track, const std::vector<uint32_t>& members) {
     const uint32_t need = DLFramesForSeconds(0.025);
     uint32_t found = 0;
     for (int32_t i = track.pointCount - 1; i >= 0 && found < need; --i) {
-        const float a = DLGroupAmplitudeAtFrame(state->tracks, state->trackCount, track.groupId, track.startFrame + i,
-                                                nullptr, false);
+        const float a = DLGroupAmplitudeAtFrame(state->tracks, members, track.startFrame + i, nullptr, false);
         if (a >= kEmptyLevel) ++found;
     }
     return found >= need;
 }
 
-float ShapeCost(DLBlockState* state, const DLPartialTrack& track, int32_t frame, const DLHarmonicGroup& g,
+float ShapeCost(DLBlockState* state, const std::vector<uint32_t>& members, int32_t frame, const DLHarmonicGroup& g,
                 uint32_t harmonics) {
     Scratch s{};
-    DLGroupAmplitudeAtFrame(state->tracks, state->trackCount, track.groupId, frame, s.trackLevels, true);
+    DLGroupAmplitudeAtFrame(state->tracks, members, frame, s.trackLevels, true);
     float trackSum = 0.0f;
     float groupSum = 0.0f;
     float difference = 0.0f;
@@ -85,6 +85,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
     const bool anyMode = run.modeWide != 0 || run.modeVoice != 0 || run.modeLow != 0 || run.modeGeneral != 0;
     const float wp = (run.modeWide != 0 || run.modeVoice != 0) ? 0.5f : 1.5f;
     const float wt = (run.modeWide != 0 || run.modeVoice != 0) ? 1.0f : 1.5f;
+    thread_local std::vector<uint32_t> members;
 
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& track = state->tracks[t];
@@ -101,6 +102,14 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
             }
         }
         if (start >= f || track.pointCount == 0) continue;
+        // The tracks stay as they are during the search, so the group's are listed once a track, when
+        // first needed.
+        bool listed = false;
+        const auto groupTracks = [&]() -> const std::vector<uint32_t>& {
+            if (!listed) DLGroupMembers(state->tracks, state->trackCount, track.groupId, &members);
+            listed = true;
+            return members;
+        };
         const int32_t n = std::min<int32_t>(f - start, track.pointCount);
         float recent = 0.0f;
         for (int32_t i = std::max(0, n - 3); i < n; ++i) recent = std::max(recent, track.points[i].layers[0].amplitude[0]);
@@ -108,7 +117,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
         const int32_t gap = std::max(0, f - start - static_cast<int32_t>(track.pointCount));
         int32_t allowed = 0;
         if (gap >= 1) {
-            if (!StoppedTrackUsable(state, track)) continue;
+            if (!StoppedTrackUsable(state, track, groupTracks())) continue;
             allowed = AllowedGap(run, track, level, recent, strong);
             if (run.modeVoice != 0) {
                 const DLPartialPoint& last = track.points[track.pointCount - 1];
@@ -155,7 +164,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
             if (g.frequency < lo || g.frequency > hi) continue;
             float cost = (d / scale) * wp + wt * static_cast<float>(f - pf) / static_cast<float>(std::max(1, allowed));
             cost += 1.0f - static_cast<float>(DLPanCloseness(p.pan, g.pan));
-            cost += ShapeCost(state, track, pf, g, harmonics);
+            cost += ShapeCost(state, groupTracks(), pf, g, harmonics);
             bool nextFinal = false;
             if (i + 1 < static_cast<int32_t>(track.pointCount)) {
                 const DLPartialPoint& next = track.points[i + 1];

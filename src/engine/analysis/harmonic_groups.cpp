@@ -10,6 +10,7 @@
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"
+#include "engine/analysis/candidate_state.h"
 #include "engine/analysis/fundamental_selection.h"
 #include "engine/analysis/group_continuation.h"
 #include "engine/analysis/group_ids.h"
@@ -206,6 +207,7 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
     const uint32_t onsetFrames = DLFramesForSeconds(0.035);
     for (uint32_t t = 0; t < state->trackCount; ++t) state->tracks[t].flags &= static_cast<uint8_t>(~kTrackMarked);
     std::vector<uint32_t> note;
+    std::vector<uint32_t> members;
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         const DLPartialTrack& first = state->tracks[t];
         if ((first.flags & (kTrackClosed | kTrackMarked)) != 0 || first.kind != 1) continue;
@@ -234,8 +236,9 @@ void DLJudgeStoppedNotes(DLBlockState* state, int32_t f) {
             float total = 0.0f;
             float onsetPeak = 0.0f;
             float peak = 0.0f;
+            DLGroupMembers(state->tracks, state->trackCount, groupId, &members);
             for (uint32_t i = 0; i < first.pointCount; ++i) {
-                const float a = DLGroupAmplitudeAtFrame(state->tracks, state->trackCount, groupId,
+                const float a = DLGroupAmplitudeAtFrame(state->tracks, members,
                                                         first.startFrame + static_cast<int32_t>(i), nullptr, false);
                 total += a;
                 peak = std::max(peak, a);
@@ -293,16 +296,20 @@ void DLFinishBlockTracks(DLBlockState* state) {
 }
 
 void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
-    const uint32_t windowEntries = DLHandoverNoteWindowEntries();
-    std::vector<DLFrameNotes> history(std::max<uint32_t>(1, windowEntries));
-    std::memset(static_cast<void*>(history.data()), 0, sizeof(DLFrameNotes) * history.size());
+    const uint32_t historyLength = std::max<uint32_t>(1, DLHandoverNoteWindowEntries());
+    // The worker's own history buffer; a local one only when that cannot grow.
+    std::vector<DLFrameNotes> spare;
+    DLFrameNotes* history = DLCandidateBlockHistory(&state->candidateTable, historyLength);
+    if (history == nullptr) {
+        spare.resize(historyLength);
+        history = spare.data();
+    }
     void* previous = nullptr;
     uint32_t previousCount = 0;
     DLHandoverGetNoteWindow(state, &previous, &previousCount);
-    if (previous != nullptr) {
-        const uint32_t copy = std::min<uint32_t>(previousCount, static_cast<uint32_t>(history.size()));
-        std::memcpy(static_cast<void*>(history.data()), previous, sizeof(DLFrameNotes) * copy);
-    }
+    const uint32_t copy = previous != nullptr ? std::min(previousCount, historyLength) : 0;
+    if (copy > 0) std::memcpy(static_cast<void*>(history), previous, sizeof(DLFrameNotes) * copy);
+    std::memset(static_cast<void*>(history + copy), 0, sizeof(DLFrameNotes) * (historyLength - copy));
 
     // The previous block's open tracks go on in this block, each in a long run of its own.
     state->trackCount = 0;
@@ -331,8 +338,8 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         uint16_t count = 0;
         DLSpectralPeak* peaks = DLFramePeakRow(state, f);
         if (peaks != nullptr && state->run.voices != 0) {
-            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], groups, &count, f, history.data(),
-                                      static_cast<uint32_t>(history.size()));
+            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], groups, &count, f, history,
+                                      historyLength);
         }
         state->groupCounts[row] = count;
         order.resize(count);
@@ -344,6 +351,6 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         }
         DLJudgeStoppedNotes(state, f);
     }
-    if (own) DLHandoverPutNoteWindow(state, history.data(), static_cast<uint32_t>(history.size()));
+    if (own) DLHandoverPutNoteWindow(state, history, historyLength);
     DLFinishBlockTracks(state);
 }

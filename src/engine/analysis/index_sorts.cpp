@@ -49,5 +49,12 @@ uint32_t DLIndexPeaksByFrequency(DLBlockState* state, const DLSpectralPeak* peak
         while (position < n && peaks[state->peakOrder[position]].frequency < floor) ++position;
         state->peakBuckets[k] = static_cast<uint16_t>(position);
     }
+    DLOrderedPeak* ordered = state->candidateTable.orderedPeaks;
+    if (ordered != nullptr) {
+        for (uint32_t i = 0; i < n; ++i) {
+            const uint16_t k = state->peakOrder[i];
+            ordered[i] = DLOrderedPeak{peaks[k].frequency, peaks[k].pitch, peaks[k].pan, k};
+        }
+    }
     return result;
 }

@@ -25,5 +25,7 @@ uint32_t DLSortPeaksByFrequency(DLBlockState* state, uint16_t* list, const DLSpe
 
 // Sets the state's peak order entries from .. n - 1 to their own index, sorts the first n by peak
 // frequency and fills the 320 buckets: bucket k = the first position whose peak lies at or above
-// 50 k Hz, n when none does. n at most kMaxFramePeaks. Returns 1 (0 for a larger n).
+// 50 k Hz, n when none does; with the state's candidate table, also its ordered peaks (the first n
+// positions; the harmonic matching scans them, so the peaks' frequency, pitch and pan must stay as
+// they are while it runs). n at most kMaxFramePeaks. Returns 1 (0 for a larger n).
 uint32_t DLIndexPeaksByFrequency(DLBlockState* state, const DLSpectralPeak* peaks, uint32_t n, uint32_t from);

@@ -1,7 +1,7 @@
 // Level and pitch conversions of the analysis and segmentation: whole decibels to a gain, the
 // perceptual (compressed) amplitude curve of stored note data and band records, and fractions of full
-// scale on the expanded curve. Pure functions with the mixed precision the stored data were made
-// with (powers in double, results as float); safe on any thread.
+// scale on the expanded curve. Pure functions with the mixed precision the stored data were made with
+// (powers in double, results as float); safe on any thread (the curves keep recent results per thread).
 // Pitch numbers convert to frequencies with DLPitchToFrequency (document/note_body_measurements.h),
 // the one conversion every subsystem shares.
 #pragma once
@@ -13,8 +13,13 @@
 float DLDecibelsToGainF(int32_t db);
 
 // 32767 (a / 32767)^0.6020599913 (log10 4), the power taken in double precision; 0 for a <= 0.
-// The inverse of the expansion curve that raises to 1.6609640475208238.
+// The inverse of the expansion curve that raises to 1.6609640475208238. Recent results are kept per
+// thread and given again for the same argument.
 float DLCompressAmplitude(float a);
+
+// DLExpandAmplitude (document/note_record.h) with recent results kept per thread the same way: for
+// loops that expand the same amplitudes again and again.
+float DLExpandAmplitudeRecalled(float a);
 
 // A fraction of full scale as an expanded amplitude: 32767 x^1.6609640475208238 (the power in double
 // precision, converted to float before the single-precision product); 0 for x <= 0.

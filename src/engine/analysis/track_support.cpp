@@ -58,23 +58,50 @@ bool DLWithinPitchWindow(float f1, float f2, float semitones, float floor) {
     return f1 - f2 < below;
 }
 
+namespace {
+
+// Adds track's layer-0 amplitude at frame to sum (and at its harmonic number to perHarmonic) as
+// DLGroupAmplitudeAtFrame counts it; the track is one of the group's.
+void AddGroupPoint(const DLPartialTrack& track, int32_t frame, float* perHarmonic, bool usableOnly, float* sum) {
+    const int32_t index = frame - track.startFrame;
+    if (index < 0 || index >= track.pointCount) return;
+    const DLPartialPoint& point = track.points[index];
+    if (usableOnly && (point.flags & kPointInterpolated) != 0) return;
+    const float a = DLLayerAmplitude(&point, 0);
+    *sum += a;
+    if (perHarmonic != nullptr && track.harmonicNumber >= 1 && track.harmonicNumber <= kRecordHarmonics) {
+        perHarmonic[track.harmonicNumber - 1] += a;
+    }
+}
+
+bool GroupMember(const DLPartialTrack& track, int32_t groupId) {
+    return (track.flags & kTrackClosed) == 0 && track.groupId == groupId && track.points != nullptr;
+}
+
+}  // namespace
+
 float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, int32_t frame,
                               float* perHarmonic, bool usableOnly) {
     if (perHarmonic != nullptr) std::memset(perHarmonic, 0, sizeof(float) * kRecordHarmonics);
     float sum = 0.0f;
     for (uint32_t t = 0; t < count; ++t) {
-        const DLPartialTrack& track = tracks[t];
-        if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId || track.points == nullptr) continue;
-        const int32_t index = frame - track.startFrame;
-        if (index < 0 || index >= track.pointCount) continue;
-        const DLPartialPoint& point = track.points[index];
-        if (usableOnly && (point.flags & kPointInterpolated) != 0) continue;
-        const float a = DLLayerAmplitude(&point, 0);
-        sum += a;
-        if (perHarmonic != nullptr && track.harmonicNumber >= 1 && track.harmonicNumber <= kRecordHarmonics) {
-            perHarmonic[track.harmonicNumber - 1] += a;
-        }
+        if (GroupMember(tracks[t], groupId)) AddGroupPoint(tracks[t], frame, perHarmonic, usableOnly, &sum);
     }
+    return sum;
+}
+
+void DLGroupMembers(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, std::vector<uint32_t>* members) {
+    members->clear();
+    for (uint32_t t = 0; t < count; ++t) {
+        if (GroupMember(tracks[t], groupId)) members->push_back(t);
+    }
+}
+
+float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, const std::vector<uint32_t>& members, int32_t frame,
+                              float* perHarmonic, bool usableOnly) {
+    if (perHarmonic != nullptr) std::memset(perHarmonic, 0, sizeof(float) * kRecordHarmonics);
+    float sum = 0.0f;
+    for (const uint32_t t : members) AddGroupPoint(tracks[t], frame, perHarmonic, usableOnly, &sum);
     return sum;
 }
 

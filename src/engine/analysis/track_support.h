@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "engine/analysis/analysis_records.h"
 #include "engine/analysis/block_state.h"
@@ -41,6 +42,13 @@ bool DLWithinPitchWindow(float f1, float f2, float semitones, float floor);
 // entries, zeroed here) each amplitude is also added at its harmonic number; usableOnly leaves out
 // interpolated points.
 float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, int32_t frame,
+                              float* perHarmonic, bool usableOnly);
+
+// The tracks DLGroupAmplitudeAtFrame reads for a group (not free, with points), in table order; and the
+// same sum over such a list, for callers that sum one group at many frames while its tracks stay as
+// they are.
+void DLGroupMembers(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, std::vector<uint32_t>* members);
+float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, const std::vector<uint32_t>& members, int32_t frame,
                               float* perHarmonic, bool usableOnly);
 
 // Points a run can hold: kShortRunPoints for a run of the short pool, else the long pool's run length.
