@@ -84,7 +84,7 @@ void MeasureOnWindow(const DLInputWindowPair& w, float frequency, bool compress,
 // phase pass is made once for them and stays in the first-level cache while their windows are read.
 constexpr uint32_t kWindowTileFrames = 32;
 
-// A worker thread's scratch for measuring the band records of a block's frames by windows (kept from
+// A worker thread's scratch for measuring the band records of a tile's frames by windows (kept from
 // block to block, grown as needed).
 struct BandWindowScratch {
     std::vector<float> samples;              // two window lengths a frame: its windowed left and right
@@ -253,87 +253,91 @@ uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limit
 
     const uint32_t m = ChannelModes(worker);
     const bool compress = !SegDefaultPath(worker) && !SegModeA(worker);
-    // A stereo source's frames are measured by windows: each frame's window made ready in frame order
-    // (the state's caches as the usual measurement leaves them), then the band frequencies measured
-    // tile by tile, each frequency over the frames of a tile. A frame whose window is not ready is
-    // measured the usual way at once.
+    // A stereo source's frames are measured by windows, a tile of frames at a time: each frame's window
+    // made ready in frame order (the state's caches left as the usual measurement leaves them), then
+    // the band frequencies measured one by one over the tile's windows. A frame whose window is not
+    // ready is measured the usual way at once.
     float bandFrequencies[kMaxFrameBandRecords];
     uint32_t bandCount = 0;
     const uint32_t length = DLFrameWindowLength();
-    const bool byWindows = m >= 3 && length > 0 && fromFrame <= e;
+    const bool byWindows = m >= 3 && length > 0;
     BandWindowScratch& scratch = threadBandWindows;
-    const uint32_t frames = byWindows ? static_cast<uint32_t>(e - fromFrame + 1) : 0;
     if (byWindows) {
-        scratch.samples.resize(static_cast<size_t>(frames) * 2 * length);
-        scratch.windows.assign(frames, DLInputWindowPair{});
-        scratch.records.assign(frames, nullptr);
-    }
-    for (int64_t f = fromFrame; f <= e; ++f) {
-        const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
-        if (slot < 0) continue;
-        worker->bandRecordCounts[slot] = 0;
-        DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
-        int32_t start = 0;
-        int32_t end = 0;
-        DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
-        const uint32_t j = static_cast<uint32_t>(f - static_cast<int64_t>(fromFrame));
-        bool later = false;
-        if (byWindows) {
-            DLPrepareInputWindowPair(worker, static_cast<uint32_t>(std::max<int64_t>(0, f)),
-                                     static_cast<uint32_t>(std::max(0, start)), static_cast<uint32_t>(std::max(0, end)),
-                                     scratch.samples.data() + static_cast<size_t>(j) * 2 * length, &scratch.windows[j]);
-            scratch.records[j] = records;
-            later = scratch.windows[j].ready;
-        } else {
-            DLResetMeasureCache(worker, static_cast<uint32_t>(std::max(0, start)),
-                                static_cast<uint32_t>(std::max(0, end)));
-        }
-        uint32_t index = 0;
-        for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
-            const DLBandTableEntry& entry = DLBandTable.entries[t];
-            if (entry.kind == 0) break;
-            const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
-            if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
-            for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
-                const float frequency = DLUnpitchedBandFrequency(entry.kind, k);
-                bandFrequencies[index] = frequency;
-                DLBandRecord& record = records[index++];
-                record = DLBandRecord{};
-                record.frequency = frequency;
-                record.tag[0] = kKindBackground;
-                record.regionId[0] = 0;
-                if (!later && (limitToRange == 0 || (low < frequency && frequency < high))) {
-                    DLPartialRecord measured[kMaxChannelGroups] = {};
-                    DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0, frequency);
-                    WriteMeasured(record, measured, m);
-                }
-                record.layers[1][0] = frequency;
-                record.origin = 1;
-            }
-        }
-        bandCount = index;
-        worker->bandRecordCounts[slot] = static_cast<uint16_t>(index);
-    }
-    if (byWindows) {
+        scratch.samples.resize(static_cast<size_t>(kWindowTileFrames) * 2 * length);
+        scratch.windows.resize(kWindowTileFrames);
+        scratch.records.resize(kWindowTileFrames);
         scratch.pass.resize(DLStoredPhasePassFloats(length));
-        for (uint32_t t0 = 0; t0 < frames; t0 += kWindowTileFrames) {
-            const uint32_t t1 = std::min(frames, t0 + kWindowTileFrames);
-            for (uint32_t i = 0; i < bandCount; ++i) {
-                const float frequency = bandFrequencies[i];
-                if (!(limitToRange == 0 || (low < frequency && frequency < high))) continue;
-                DLStoredPhasePass stored{};
-                bool made = false;
-                for (uint32_t j = t0; j < t1; ++j) {
-                    const DLInputWindowPair& w = scratch.windows[j];
-                    if (!w.ready) continue;
-                    if (!made) {
-                        stored = DLStorePhasePass(frequency, length, scratch.pass.data());
-                        made = true;
+    }
+    const int64_t tile = byWindows ? kWindowTileFrames : std::max<int64_t>(1, e - fromFrame + 1);
+    for (int64_t t0 = fromFrame; t0 <= e; t0 += tile) {
+        const int64_t t1 = std::min(e, t0 + tile - 1);
+        for (int64_t f = t0; f <= t1; ++f) {
+            const uint32_t j = static_cast<uint32_t>(f - t0);
+            if (byWindows) scratch.windows[j] = DLInputWindowPair{};
+            const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
+            if (slot < 0) continue;
+            worker->bandRecordCounts[slot] = 0;
+            DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
+            int32_t start = 0;
+            int32_t end = 0;
+            DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
+            bool later = false;
+            if (byWindows) {
+                DLPrepareInputWindowPair(worker, static_cast<uint32_t>(std::max<int64_t>(0, f)),
+                                         static_cast<uint32_t>(std::max(0, start)),
+                                         static_cast<uint32_t>(std::max(0, end)),
+                                         scratch.samples.data() + static_cast<size_t>(j) * 2 * length,
+                                         &scratch.windows[j]);
+                scratch.records[j] = records;
+                later = scratch.windows[j].ready;
+            } else {
+                DLResetMeasureCache(worker, static_cast<uint32_t>(std::max(0, start)),
+                                    static_cast<uint32_t>(std::max(0, end)));
+            }
+            uint32_t index = 0;
+            for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
+                const DLBandTableEntry& entry = DLBandTable.entries[t];
+                if (entry.kind == 0) break;
+                const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
+                if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
+                for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
+                    const float frequency = DLUnpitchedBandFrequency(entry.kind, k);
+                    bandFrequencies[index] = frequency;
+                    DLBandRecord& record = records[index++];
+                    record = DLBandRecord{};
+                    record.frequency = frequency;
+                    record.tag[0] = kKindBackground;
+                    record.regionId[0] = 0;
+                    if (!later && (limitToRange == 0 || (low < frequency && frequency < high))) {
+                        DLPartialRecord measured[kMaxChannelGroups] = {};
+                        DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0,
+                                             frequency);
+                        WriteMeasured(record, measured, m);
                     }
-                    DLPartialRecord measured[kMaxChannelGroups];
-                    MeasureOnWindow(w, frequency, compress, &stored, measured);
-                    WriteMeasured(scratch.records[j][i], measured, m);
+                    record.layers[1][0] = frequency;
+                    record.origin = 1;
                 }
+            }
+            bandCount = index;
+            worker->bandRecordCounts[slot] = static_cast<uint16_t>(index);
+        }
+        if (!byWindows) continue;
+        const uint32_t frames = static_cast<uint32_t>(t1 - t0 + 1);
+        for (uint32_t i = 0; i < bandCount; ++i) {
+            const float frequency = bandFrequencies[i];
+            if (!(limitToRange == 0 || (low < frequency && frequency < high))) continue;
+            DLStoredPhasePass stored{};
+            bool made = false;
+            for (uint32_t j = 0; j < frames; ++j) {
+                const DLInputWindowPair& w = scratch.windows[j];
+                if (!w.ready) continue;
+                if (!made) {
+                    stored = DLStorePhasePass(frequency, length, scratch.pass.data());
+                    made = true;
+                }
+                DLPartialRecord measured[kMaxChannelGroups];
+                MeasureOnWindow(w, frequency, compress, &stored, measured);
+                WriteMeasured(scratch.records[j][i], measured, m);
             }
         }
     }
