@@ -1,7 +1,8 @@
 // The correlation kernels: the 256-bit set against the generic set on a table of windows (one to many
 // groups of four, plain and chirp-like steps, accumulators near the wrap, sums carried in from an
 // earlier run, samples with signed zeros and tiny values, two signals sharing accumulators or not).
-// Both sets must give the same bits in every sum.
+// Both sets must give the same bits in every sum, and the stored kernel (table values stored ahead in
+// sample order) the bits of the shared kernel reading the table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -85,6 +86,12 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
             case 0: set.sine(x0.data(), row.quads, row.acc0, row.step0, &p.a); break;
             case 1: set.sineCosine(x0.data(), row.quads, row.acc0, row.step0, &p.a); break;
             case 2: set.sineCosineShared(x0.data(), x1.data(), row.quads, row.acc0, row.step0, &p.a, &p.b); break;
+            case 5: {
+                std::vector<float> values(DLStoredSineCosineFloats(4 * row.quads));
+                DLStoreSineCosineRun(row.acc0, row.step0, 4 * row.quads, values.data());
+                set.sineCosineStored(x0.data(), x1.data(), row.quads, values.data(), &p.a, &p.b);
+                break;
+            }
             case 3:
                 set.sineTwo(x0.data(), x1.data(), row.quads, row.acc0, row.acc1, row.step0, row.step1, &p.a, &p.b);
                 break;
@@ -102,6 +109,13 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
             const Pair got = run(*wide, kernel);
             EXPECT_TRUE(SameBits(expected.a, got.a)) << "first signal's sums differ";
             EXPECT_TRUE(SameBits(expected.b, got.b)) << "second signal's sums differ";
+        }
+        const Pair shared = run(generic, 2);
+        for (const DLCorrelationKernels* set : {&generic, wide}) {
+            SCOPED_TRACE(set == wide ? "stored, wide set" : "stored, generic set");
+            const Pair got = run(*set, 5);
+            EXPECT_TRUE(SameBits(shared.a, got.a)) << "first signal's sums differ";
+            EXPECT_TRUE(SameBits(shared.b, got.b)) << "second signal's sums differ";
         }
     }
 }

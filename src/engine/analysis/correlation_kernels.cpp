@@ -270,6 +270,21 @@ void CorrelateQuadsTwo(const float* x0, const float* x1, uint32_t quads, uint64_
 }
 #endif
 
+// CorrelateQuadsShared with the table values read in sample order from a stored run.
+void CorrelateQuadsStored(const float* x0, const float* x1, uint32_t quads, const float* values,
+                          CorrelationSums* sums0, CorrelationSums* sums1) {
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4, values += 8) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            const double sine = values[k];
+            const double cosine = values[4 + k];
+            sums0->sine[k] += static_cast<double>(x0[k]) * sine;
+            sums0->cosine[k] += static_cast<double>(x0[k]) * cosine;
+            sums1->sine[k] += static_cast<double>(x1[k]) * sine;
+            sums1->cosine[k] += static_cast<double>(x1[k]) * cosine;
+        }
+    }
+}
+
 #if defined(KORVO_WIDE_KERNELS)
 // The 256-bit kernels. A register holds the sums of samples 0 and 1 (or 2 and 3) of each group, sine
 // and cosine side by side as the pairs come from the table, or the four sine sums of the sine-only
@@ -433,6 +448,28 @@ KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t qua
     WideSineCosineBoth<false>(x0, x1, quads, acc0, acc1, step0, step1, sums0, sums1);
 }
 
+KORVO_WIDE void WideSineCosineStored(const float* x0, const float* x1, uint32_t quads, const float* values,
+                                     CorrelationSums* sums0, CorrelationSums* sums1) {
+    __m256d as = _mm256_loadu_pd(sums0->sine);
+    __m256d ac = _mm256_loadu_pd(sums0->cosine);
+    __m256d bs = _mm256_loadu_pd(sums1->sine);
+    __m256d bc = _mm256_loadu_pd(sums1->cosine);
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4, values += 8) {
+        const __m256d sine = _mm256_cvtps_pd(_mm_loadu_ps(values));
+        const __m256d cosine = _mm256_cvtps_pd(_mm_loadu_ps(values + 4));
+        const __m256d u = _mm256_cvtps_pd(_mm_loadu_ps(x0));
+        const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(x1));
+        as = _mm256_add_pd(as, _mm256_mul_pd(u, sine));
+        ac = _mm256_add_pd(ac, _mm256_mul_pd(u, cosine));
+        bs = _mm256_add_pd(bs, _mm256_mul_pd(v, sine));
+        bc = _mm256_add_pd(bc, _mm256_mul_pd(v, cosine));
+    }
+    _mm256_storeu_pd(sums0->sine, as);
+    _mm256_storeu_pd(sums0->cosine, ac);
+    _mm256_storeu_pd(sums1->sine, bs);
+    _mm256_storeu_pd(sums1->cosine, bc);
+}
+
 #undef KORVO_WIDE_INLINE
 #undef KORVO_WIDE
 #endif
@@ -440,15 +477,16 @@ KORVO_WIDE void WideSineCosineTwo(const float* x0, const float* x1, uint32_t qua
 }  // namespace
 
 const DLCorrelationKernels& DLGenericCorrelationKernels() {
-    static const DLCorrelationKernels kernels = {CorrelateQuads<false>, CorrelateQuads<true>, CorrelateQuadsShared,
-                                                 CorrelateQuadsTwo<false>, CorrelateQuadsTwo<true>};
+    static const DLCorrelationKernels kernels = {CorrelateQuads<false>,    CorrelateQuads<true>,
+                                                 CorrelateQuadsShared,     CorrelateQuadsTwo<false>,
+                                                 CorrelateQuadsTwo<true>, CorrelateQuadsStored};
     return kernels;
 }
 
 const DLCorrelationKernels* DLWideCorrelationKernels() {
 #if defined(KORVO_WIDE_KERNELS)
-    static const DLCorrelationKernels kernels = {WideSine, WideSineCosine, WideSineCosineShared, WideSineTwo,
-                                                 WideSineCosineTwo};
+    static const DLCorrelationKernels kernels = {WideSine,          WideSineCosine,    WideSineCosineShared,
+                                                 WideSineTwo,       WideSineCosineTwo, WideSineCosineStored};
     static const bool supported = __builtin_cpu_supports("avx2") != 0;
     return supported ? &kernels : nullptr;
 #else
@@ -460,4 +498,30 @@ const DLCorrelationKernels& DLCorrelationKernelsInUse() {
     static const DLCorrelationKernels& kernels =
         DLWideCorrelationKernels() != nullptr ? *DLWideCorrelationKernels() : DLGenericCorrelationKernels();
     return kernels;
+}
+
+void DLStoreSineCosineRun(uint64_t acc, uint64_t step, uint32_t samples, float* values) {
+    const uint32_t groups = (samples + 3) / 4;
+#if defined(__SSE2__)
+    const SineCosinePair* const pairs = SineCosinePairs();
+#endif
+    for (uint32_t q = 0; q < groups; ++q, values += 8) {
+        for (uint32_t k = 0; k < 4; ++k, acc += step) {
+            if (4 * q + k >= samples) {
+                values[k] = 0.0f;
+                values[4 + k] = 0.0f;
+                continue;
+            }
+            const uint32_t index = static_cast<uint32_t>(acc >> 32) & (kSineTableSize - 1);
+#if defined(__SSE2__)
+            // One line of the pair table holds both values.
+            const SineCosinePair pair = pairs[index];
+            values[k] = pair.sine;
+            values[4 + k] = pair.cosine;
+#else
+            values[k] = DLSineTable[index];
+            values[4 + k] = DLSineTable[index + kSineTableSize / 4];
+#endif
+        }
+    }
 }

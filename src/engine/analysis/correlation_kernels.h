@@ -30,7 +30,20 @@ struct DLCorrelationKernels {
                     uint64_t step1, DLCorrelationSums* sums0, DLCorrelationSums* sums1);
     void (*sineCosineTwo)(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
                           uint64_t step0, uint64_t step1, DLCorrelationSums* sums0, DLCorrelationSums* sums1);
+    // sineCosineShared with the table values read from a stored run (DLStoreSineCosineRun) instead of
+    // the table: the same products added in the same order, the values read in sample order.
+    void (*sineCosineStored)(const float* x0, const float* x1, uint32_t quads, const float* values,
+                             DLCorrelationSums* sums0, DLCorrelationSums* sums1);
 };
+
+// Floats a stored run of `samples` samples takes: eight a group of four (the four sines, then the four
+// cosines), the last group filled up with zeros.
+inline uint32_t DLStoredSineCosineFloats(uint32_t samples) { return (samples + 3) / 4 * 8; }
+
+// Stores the table sines and cosines that samples 0 .. samples - 1 of a correlation starting at acc and
+// advancing by step read, in the layout of sineCosineStored (DLStoredSineCosineFloats(samples) floats).
+// The sine table must be made.
+void DLStoreSineCosineRun(uint64_t acc, uint64_t step, uint32_t samples, float* values);
 
 // The kernels for any processor.
 const DLCorrelationKernels& DLGenericCorrelationKernels();

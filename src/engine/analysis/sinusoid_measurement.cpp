@@ -185,6 +185,40 @@ void CorrelateSumsTwo(const DLMeasureDesc& d, const float* x1, double w0, double
     }
 }
 
+// The phase pass of a pair (both signals against one unchirped sinusoid from phase 0) from a stored
+// run, in CorrelateSumsTwo's order: groups of four by the stored kernel, the samples left over one by
+// one into sums 0, 1, 2. False, nothing added, when the run does not cover the pass.
+bool CorrelateStoredPair(const DLMeasureDesc& d, const float* x1, double w0, double w1,
+                         const FrameIncrements& increments0, const FrameIncrements& increments1,
+                         const DLStoredPhasePass* stored, CorrelationSums* sums0, CorrelationSums* sums1) {
+    if (stored == nullptr || increments0.chirped || increments1.chirped) return false;
+    const uint64_t step = PhaseToAccumulator(w0);
+    if (step != stored->step || PhaseToAccumulator(w1) != step) return false;
+    const uint32_t samples = d.end > d.start ? d.end - d.start : 0;
+    if (samples > stored->samples) return false;
+    const uint32_t quads = samples / 4;
+    const float* const x0 = d.signal;
+    if (quads != 0) {
+        DLCorrelationKernelsInUse().sineCosineStored(x0 + d.start, x1 + d.start, quads, stored->values, sums0, sums1);
+    }
+    const float* const values = stored->values + static_cast<size_t>(quads) * 8;
+    for (uint32_t k = 0; 4 * quads + k < samples; ++k) {
+        const double sine = values[k];
+        const double cosine = values[4 + k];
+        const uint32_t i = d.start + 4 * quads + k;
+        sums0->sine[k] += static_cast<double>(x0[i]) * sine;
+        sums0->cosine[k] += static_cast<double>(x0[i]) * cosine;
+    }
+    for (uint32_t k = 0; 4 * quads + k < samples; ++k) {
+        const double sine = values[k];
+        const double cosine = values[4 + k];
+        const uint32_t i = d.start + 4 * quads + k;
+        sums1->sine[k] += static_cast<double>(x1[i]) * sine;
+        sums1->cosine[k] += static_cast<double>(x1[i]) * cosine;
+    }
+    return true;
+}
+
 double SineTotal(const CorrelationSums& sums) {
     return (sums.sine[0] + sums.sine[1]) + (sums.sine[2] + sums.sine[3]);
 }
@@ -292,6 +326,71 @@ double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_
         r->phase = static_cast<float>(phase);
     }
     return score > 0.0 ? 1.0 : 0.0;
+}
+
+// The rest of DLMeasurePartialPair once the records' frequencies f are set and the phase pass's
+// descriptors made: the phases, then the amplitude pass on the descriptors amplitudeDescs makes, then
+// each record finished.
+template <typename AmplitudeDescs>
+void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t start, uint32_t end,
+                 const DLMeasureDesc phaseDescs[2], const AmplitudeDescs& amplitudeDescs,
+                 const FrameIncrements increments[2], uint32_t windowed, const float f[2],
+                 const DLStoredPhasePass* stored) {
+    const DLMeasureDesc* d = phaseDescs;
+    double sSin[2] = {0.0, 0.0};
+    double sCos[2] = {0.0, 0.0};
+    const bool usable[2] = {d[0].signal != nullptr && d[0].rate > 0.0f, d[1].signal != nullptr && d[1].rate > 0.0f};
+    if (usable[0] && usable[1] && SameSamples(d[0], d[1])) {
+        CorrelationSums sums[2];
+        const double w0 = WrapPhase(kTwoPi / d[0].rate * f[0]);
+        const double w1 = WrapPhase(kTwoPi / d[1].rate * f[1]);
+        if (!CorrelateStoredPair(d[0], d[1].signal, w0, w1, increments[0], increments[1], stored, &sums[0],
+                                 &sums[1])) {
+            CorrelateSumsTwo<true>(d[0], d[1].signal, w0, w1, 0.0, 0.0, increments[0], increments[1], &sums[0],
+                                   &sums[1]);
+        }
+        for (uint32_t k = 0; k < 2; ++k) {
+            sCos[k] = CosineTotal(sums[k]);
+            sSin[k] = SineTotal(sums[k]);
+        }
+    } else {
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (usable[k]) {
+                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), 0.0, increments[k], &sSin[k], &sCos[k]);
+            }
+        }
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+        double out[4];
+        ResidualsFromSums(d[k], windowed, sSin[k], sCos[k], out);
+        records[k]->phase = PhaseFromResiduals(out);
+    }
+
+    // The amplitudes, each at its own phase.
+    double coef[2][3];
+    double energy[2] = {0.0, 0.0};
+    DLMeasureDesc amplitude[2];
+    amplitudeDescs(amplitude);
+    d = amplitude;
+    const bool measurable[2] = {AmplitudeMeasurable(d[0]), AmplitudeMeasurable(d[1])};
+    if (measurable[0] && measurable[1] && SameSamples(d[0], d[1])) {
+        CorrelationSums sums[2];
+        CorrelateSumsTwo<false>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
+                                WrapPhase(kTwoPi / d[1].rate * f[1]), records[0]->phase, records[1]->phase,
+                                increments[0], increments[1], &sums[0], &sums[1]);
+        for (uint32_t k = 0; k < 2; ++k) sSin[k] = SineTotal(sums[k]);
+    } else {
+        for (uint32_t k = 0; k < 2; ++k) {
+            if (measurable[k]) {
+                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), records[k]->phase, increments[k], &sSin[k],
+                          nullptr);
+            }
+        }
+    }
+    for (uint32_t k = 0; k < 2; ++k) {
+        if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
+        FinishPartial(records[k], frame, start, end, energy[k], coef[k]);
+    }
 }
 
 }  // namespace
@@ -496,6 +595,17 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
     return FinishPartial(r, frame, start, end, energy, coef);
 }
 
+uint32_t DLStoredPhasePassFloats(uint32_t samples) { return DLStoredSineCosineFloats(samples); }
+
+DLStoredPhasePass DLStorePhasePass(float f, uint32_t samples, float* values) {
+    // The step and start of the phase pass on the input: DLPrepareMeasurement's rate, phase 0.
+    const DLTrack* track = DLTrackRecord(-1);
+    const float rate = track == nullptr ? 0.0f : static_cast<float>(track->sourceFormat.sampleRate);
+    const uint64_t step = PhaseToAccumulator(WrapPhase(kTwoPi / rate * f));
+    DLStoreSineCosineRun(PhaseToAccumulator(0.0), step, samples, values);
+    return DLStoredPhasePass{step, samples, values};
+}
+
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
                           uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow) {
     DLPartialRecord* const records[2] = {first, second};
@@ -535,59 +645,67 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
     const int32_t selector =
         useCopy != 0 && first->bandSelector >= 0 && first->bandSelector <= 3 ? 4 : first->bandSelector;
     DLMeasureDesc d[2] = {};
-    double sSin[2] = {0.0, 0.0};
-    double sCos[2] = {0.0, 0.0};
     for (uint32_t k = 0; k < 2; ++k) {
         DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, selector, windowed, f[k]);
     }
-    const bool usable[2] = {d[0].signal != nullptr && d[0].rate > 0.0f, d[1].signal != nullptr && d[1].rate > 0.0f};
-    if (usable[0] && usable[1] && SameSamples(d[0], d[1])) {
-        CorrelationSums sums[2];
-        CorrelateSumsTwo<true>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
-                               WrapPhase(kTwoPi / d[1].rate * f[1]), 0.0, 0.0, increments[0], increments[1], &sums[0],
-                               &sums[1]);
+    const auto amplitudeDescs = [&](DLMeasureDesc out[2]) {
         for (uint32_t k = 0; k < 2; ++k) {
-            sCos[k] = CosineTotal(sums[k]);
-            sSin[k] = SineTotal(sums[k]);
+            out[k] = DLMeasureDesc{};
+            DLPrepareMeasurement(state, &out[k], start, end, frame, records[k]->panSide, first->bandSelector,
+                                 windowed, f[k]);
         }
-    } else {
-        for (uint32_t k = 0; k < 2; ++k) {
-            if (usable[k]) {
-                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), 0.0, increments[k], &sSin[k], &sCos[k]);
-            }
-        }
-    }
-    for (uint32_t k = 0; k < 2; ++k) {
-        double out[4];
-        ResidualsFromSums(d[k], windowed, sSin[k], sCos[k], out);
-        records[k]->phase = PhaseFromResiduals(out);
-    }
+    };
+    MeasurePair(records, frame, start, end, d, amplitudeDescs, increments, windowed, f, nullptr);
+}
 
-    // The amplitudes, each at its own phase.
-    double coef[2][3];
-    double energy[2] = {0.0, 0.0};
+void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, float* samples,
+                              DLInputWindowPair* w) {
+    DLResetMeasureCache(state, start, end);
+    *w = DLInputWindowPair{};
+    w->frame = frame;
+    w->start = start;
+    w->end = end;
+    w->ready = true;
     for (uint32_t k = 0; k < 2; ++k) {
-        d[k] = DLMeasureDesc{};
-        DLPrepareMeasurement(state, &d[k], start, end, frame, records[k]->panSide, first->bandSelector, windowed,
-                             f[k]);
+        DLMeasureDesc& d = w->d[k];
+        DLPrepareMeasurement(state, &d, start, end, frame, k + 1, -1, 1, 0.0f);
+        if (d.signal == nullptr || !(d.rate > 0.0f)) w->ready = false;
     }
-    const bool measurable[2] = {AmplitudeMeasurable(d[0]), AmplitudeMeasurable(d[1])};
-    if (measurable[0] && measurable[1] && SameSamples(d[0], d[1])) {
-        CorrelationSums sums[2];
-        CorrelateSumsTwo<false>(d[0], d[1].signal, WrapPhase(kTwoPi / d[0].rate * f[0]),
-                                WrapPhase(kTwoPi / d[1].rate * f[1]), first->phase, second->phase, increments[0],
-                                increments[1], &sums[0], &sums[1]);
-        for (uint32_t k = 0; k < 2; ++k) sSin[k] = SineTotal(sums[k]);
-    } else {
-        for (uint32_t k = 0; k < 2; ++k) {
-            if (measurable[k]) {
-                Correlate(d[k], WrapPhase(kTwoPi / d[k].rate * f[k]), records[k]->phase, increments[k], &sSin[k],
-                          nullptr);
-            }
-        }
-    }
+    if (!w->ready) return;
+    const uint32_t room = end > start ? end - start : 0;
     for (uint32_t k = 0; k < 2; ++k) {
-        if (measurable[k]) energy[k] = AmplitudeFromSineSum(d[k], windowed, sSin[k], coef[k]);
-        FinishPartial(records[k], frame, start, end, energy[k], coef[k]);
+        DLMeasureDesc& d = w->d[k];
+        const uint32_t n = std::min(d.end - d.start, room);
+        float* copy = samples + static_cast<size_t>(k) * room;
+        std::memcpy(copy, d.signal + d.start, sizeof(float) * n);
+        d.signal = copy;
+        d.start = 0;
+        d.end = n;
     }
+}
+
+void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first, DLPartialRecord* second,
+                              const DLStoredPhasePass* stored) {
+    DLPartialRecord* const records[2] = {first, second};
+    const uint32_t start = first->windowStart;
+    const uint32_t end = first->windowEnd;
+    const FrameIncrements increments[2] = {{first->frequencyChanges, start}, {second->frequencyChanges, start}};
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return;
+    const uint32_t frameSize = track->frameSize;
+    const double rate = track->sourceFormat.sampleRate;
+    const uint32_t offset = start % frameSize;
+    float f[2];
+    for (uint32_t k = 0; k < 2; ++k) {
+        DLPartialRecord* r = records[k];
+        r->savedWindowStart = r->windowStart;
+        r->savedWindowEnd = r->windowEnd;
+        r->frequency = static_cast<float>(r->frequency + r->frequencyChanges[0] * offset / (kTwoPi / rate));
+        f[k] = r->frequency;
+    }
+    const auto amplitudeDescs = [&w](DLMeasureDesc out[2]) {
+        out[0] = w.d[0];
+        out[1] = w.d[1];
+    };
+    MeasurePair(records, w.frame, start, end, w.d, amplitudeDescs, increments, 1, f, stored);
 }

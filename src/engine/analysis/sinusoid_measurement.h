@@ -79,5 +79,45 @@ double DLMeasurePartial(DLBlockState* state, uint32_t frame, DLPartialRecord* r,
 // on the same window and band (their channel groups, frequencies and frequency changes may differ, but
 // both are chirped or neither) are correlated together: the two correlations run interleaved, and
 // partials alike but for their channel groups read each table entry of the phase pass once for both.
+// A stored phase pass: the table sines and cosines (DLStoreSineCosineRun) that the phase pass of an
+// unchirped partial reads from phase 0 at `step` a sample, for windows of up to `samples` samples.
+struct DLStoredPhasePass {
+    uint64_t step;
+    uint32_t samples;
+    const float* values;
+};
+
+// Floats the values of a stored phase pass over `samples` samples take.
+uint32_t DLStoredPhasePassFloats(uint32_t samples);
+
+// Stores the phase pass of an unchirped partial at f Hz on the full-rate input (band selector -1) over
+// windows of up to `samples` samples into values (DLStoredPhasePassFloats(samples) floats), and returns
+// the pass, which reads values.
+DLStoredPhasePass DLStorePhasePass(float f, uint32_t samples, float* values);
+
+// One window of the full-rate input made ready for measuring many unchirped partial pairs on it:
+// channel groups 1 and 2 (left and right), windowed, each group's windowed samples copied out with
+// their energy and mean weight, as DLMeasurePartialPair reads them from the state's caches.
+struct DLInputWindowPair {
+    uint32_t frame = 0;       // the frame the partials are measured around
+    uint32_t start = 0;       // the window, full-rate samples
+    uint32_t end = 0;
+    bool ready = false;       // both groups have samples and a rate
+    DLMeasureDesc d[2] = {};  // groups 1 and 2, over samples [0, n) of their copies
+};
+
+// Sets the state's measurement range to [start, end) (DLResetMeasureCache) and makes w for measuring
+// around frame; each group's windowed samples go to `samples` (room for 2 x (end - start) floats),
+// which must outlive w. The state's caches are left as a windowed measurement there leaves them.
+void DLPrepareInputWindowPair(DLBlockState* state, uint32_t frame, uint32_t start, uint32_t end, float* samples,
+                              DLInputWindowPair* w);
+
+// DLMeasurePartialPair(state, w.frame, first, second, 1, 0, 0) read from a ready window instead of the
+// state, with the same results: first and second must be unchirped records of w's window with band
+// selector -1 and channel groups 1 and 2. A stored phase pass that covers the pair (at its step, the
+// window no longer than it) is read instead of the table; null reads the table.
+void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first, DLPartialRecord* second,
+                              const DLStoredPhasePass* stored);
+
 void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* first, DLPartialRecord* second,
                           uint32_t windowed, uint32_t useCopy, uint32_t reuseWindow);

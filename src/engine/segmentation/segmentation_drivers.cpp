@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "document/note_record.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -33,6 +34,66 @@ namespace {
 uint32_t ChannelModes(const DLBlockState*) {
     return AnalysisChannelSlots >= 3 ? 3 : 1;
 }
+
+// Writes a band record's layer-0 values from its measurement (measured[1] and [2] for stereo, [0] mono).
+void WriteMeasured(DLBandRecord& record, const DLPartialRecord* measured, uint32_t m) {
+    float* layer0 = record.layers[0];
+    uint32_t packed = 0;
+    if (m >= 3) {
+        const float levels[3] = {0.0f, measured[1].amplitude, measured[2].amplitude};
+        record.pan = static_cast<int16_t>(DLPanFromChannelLevels(levels));
+        layer0[1] = static_cast<float>(layer0[1] +
+                                       (static_cast<double>(measured[1].amplitude) + measured[2].amplitude) * 0.5);
+        DLPackPhasePair(&packed, measured[1].phase, measured[2].phase);
+        layer0[kBandColumnLeft] = measured[1].amplitude;
+        layer0[kBandColumnRight] = measured[2].amplitude;
+        layer0[2] = measured[1].phase;
+        layer0[3] = measured[2].phase;
+    } else {
+        record.pan = 0;
+        layer0[1] += measured[0].amplitude;
+        DLPackPhasePair(&packed, measured[0].phase, measured[0].phase);
+        layer0[kBandColumnLeft] = measured[0].amplitude;
+        layer0[kBandColumnRight] = measured[0].amplitude;
+        layer0[2] = measured[0].phase;
+        layer0[3] = measured[0].phase;
+    }
+    std::memcpy(&layer0[0], &packed, sizeof packed);  // the pair's bits, kept exactly
+}
+
+// DLMeasureAtFrequency(worker, w.frame, 0, records, 1, compress, frequency) for a stereo source, read
+// from a ready window of that frame.
+void MeasureOnWindow(const DLInputWindowPair& w, float frequency, bool compress, const DLStoredPhasePass* stored,
+                     DLPartialRecord* records) {
+    for (uint32_t c = 1; c < 3; ++c) {
+        DLPartialRecord& r = records[c];
+        r = DLPartialRecord{};
+        r.bandSelector = -1;
+        r.panSide = c;
+        r.windowStart = w.start;
+        r.windowEnd = w.end;
+        r.frequency = frequency;
+    }
+    DLMeasureInputWindowPair(w, &records[1], &records[2], stored);
+    for (uint32_t c = 1; c < 3; ++c) {
+        if (compress) records[c].amplitude = DLCompressAmplitude(records[c].amplitude);
+    }
+}
+
+// Frames of a block whose band measurements run together, frequency by frequency: one frequency's stored
+// phase pass is made once for them and stays in the first-level cache while their windows are read.
+constexpr uint32_t kWindowTileFrames = 32;
+
+// A worker thread's scratch for measuring the band records of a tile's frames by windows (kept from
+// block to block, grown as needed).
+struct BandWindowScratch {
+    std::vector<float> samples;              // two window lengths a frame: its windowed left and right
+    std::vector<DLInputWindowPair> windows;  // a frame's window; not ready when measured the usual way
+    std::vector<DLBandRecord*> records;      // a frame's ring records
+    std::vector<float> pass;                 // one frequency's stored phase pass
+};
+
+thread_local BandWindowScratch threadBandWindows;
 
 }  // namespace
 
@@ -192,59 +253,93 @@ uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limit
 
     const uint32_t m = ChannelModes(worker);
     const bool compress = !SegDefaultPath(worker) && !SegModeA(worker);
-    for (int64_t f = fromFrame; f <= e; ++f) {
-        const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
-        if (slot < 0) continue;
-        worker->bandRecordCounts[slot] = 0;
-        DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
-        int32_t start = 0;
-        int32_t end = 0;
-        DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
-        DLResetMeasureCache(worker, static_cast<uint32_t>(std::max(0, start)), static_cast<uint32_t>(std::max(0, end)));
-        uint32_t index = 0;
-        for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
-            const DLBandTableEntry& entry = DLBandTable.entries[t];
-            if (entry.kind == 0) break;
-            const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
-            if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
-            for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
-                const float frequency = DLUnpitchedBandFrequency(entry.kind, k);
-                DLBandRecord& record = records[index++];
-                record = DLBandRecord{};
-                record.frequency = frequency;
-                record.tag[0] = kKindBackground;
-                record.regionId[0] = 0;
-                if (limitToRange == 0 || (low < frequency && frequency < high)) {
-                    DLPartialRecord measured[kMaxChannelGroups] = {};
-                    DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0, frequency);
-                    float* layer0 = record.layers[0];
-                    uint32_t packed = 0;
-                    if (m >= 3) {
-                        const float levels[3] = {0.0f, measured[1].amplitude, measured[2].amplitude};
-                        record.pan = static_cast<int16_t>(DLPanFromChannelLevels(levels));
-                        layer0[1] = static_cast<float>(layer0[1] +
-                                                       (static_cast<double>(measured[1].amplitude) + measured[2].amplitude) * 0.5);
-                        DLPackPhasePair(&packed, measured[1].phase, measured[2].phase);
-                        layer0[kBandColumnLeft] = measured[1].amplitude;
-                        layer0[kBandColumnRight] = measured[2].amplitude;
-                        layer0[2] = measured[1].phase;
-                        layer0[3] = measured[2].phase;
-                    } else {
-                        record.pan = 0;
-                        layer0[1] += measured[0].amplitude;
-                        DLPackPhasePair(&packed, measured[0].phase, measured[0].phase);
-                        layer0[kBandColumnLeft] = measured[0].amplitude;
-                        layer0[kBandColumnRight] = measured[0].amplitude;
-                        layer0[2] = measured[0].phase;
-                        layer0[3] = measured[0].phase;
+    // A stereo source's frames are measured by windows, a tile of frames at a time: each frame's window
+    // made ready in frame order (the state's caches left as the usual measurement leaves them), then
+    // the band frequencies measured one by one over the tile's windows. A frame whose window is not
+    // ready is measured the usual way at once.
+    float bandFrequencies[kMaxFrameBandRecords];
+    uint32_t bandCount = 0;
+    const uint32_t length = DLFrameWindowLength();
+    const bool byWindows = m >= 3 && length > 0;
+    BandWindowScratch& scratch = threadBandWindows;
+    if (byWindows) {
+        scratch.samples.resize(static_cast<size_t>(kWindowTileFrames) * 2 * length);
+        scratch.windows.resize(kWindowTileFrames);
+        scratch.records.resize(kWindowTileFrames);
+        scratch.pass.resize(DLStoredPhasePassFloats(length));
+    }
+    const int64_t tile = byWindows ? kWindowTileFrames : std::max<int64_t>(1, e - fromFrame + 1);
+    for (int64_t t0 = fromFrame; t0 <= e; t0 += tile) {
+        const int64_t t1 = std::min(e, t0 + tile - 1);
+        for (int64_t f = t0; f <= t1; ++f) {
+            const uint32_t j = static_cast<uint32_t>(f - t0);
+            if (byWindows) scratch.windows[j] = DLInputWindowPair{};
+            const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
+            if (slot < 0) continue;
+            worker->bandRecordCounts[slot] = 0;
+            DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
+            int32_t start = 0;
+            int32_t end = 0;
+            DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
+            bool later = false;
+            if (byWindows) {
+                DLPrepareInputWindowPair(worker, static_cast<uint32_t>(std::max<int64_t>(0, f)),
+                                         static_cast<uint32_t>(std::max(0, start)),
+                                         static_cast<uint32_t>(std::max(0, end)),
+                                         scratch.samples.data() + static_cast<size_t>(j) * 2 * length,
+                                         &scratch.windows[j]);
+                scratch.records[j] = records;
+                later = scratch.windows[j].ready;
+            } else {
+                DLResetMeasureCache(worker, static_cast<uint32_t>(std::max(0, start)),
+                                    static_cast<uint32_t>(std::max(0, end)));
+            }
+            uint32_t index = 0;
+            for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
+                const DLBandTableEntry& entry = DLBandTable.entries[t];
+                if (entry.kind == 0) break;
+                const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
+                if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
+                for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
+                    const float frequency = DLUnpitchedBandFrequency(entry.kind, k);
+                    bandFrequencies[index] = frequency;
+                    DLBandRecord& record = records[index++];
+                    record = DLBandRecord{};
+                    record.frequency = frequency;
+                    record.tag[0] = kKindBackground;
+                    record.regionId[0] = 0;
+                    if (!later && (limitToRange == 0 || (low < frequency && frequency < high))) {
+                        DLPartialRecord measured[kMaxChannelGroups] = {};
+                        DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0,
+                                             frequency);
+                        WriteMeasured(record, measured, m);
                     }
-                    std::memcpy(&layer0[0], &packed, sizeof packed);  // the pair's bits, kept exactly
+                    record.layers[1][0] = frequency;
+                    record.origin = 1;
                 }
-                record.layers[1][0] = frequency;
-                record.origin = 1;
+            }
+            bandCount = index;
+            worker->bandRecordCounts[slot] = static_cast<uint16_t>(index);
+        }
+        if (!byWindows) continue;
+        const uint32_t frames = static_cast<uint32_t>(t1 - t0 + 1);
+        for (uint32_t i = 0; i < bandCount; ++i) {
+            const float frequency = bandFrequencies[i];
+            if (!(limitToRange == 0 || (low < frequency && frequency < high))) continue;
+            DLStoredPhasePass stored{};
+            bool made = false;
+            for (uint32_t j = 0; j < frames; ++j) {
+                const DLInputWindowPair& w = scratch.windows[j];
+                if (!w.ready) continue;
+                if (!made) {
+                    stored = DLStorePhasePass(frequency, length, scratch.pass.data());
+                    made = true;
+                }
+                DLPartialRecord measured[kMaxChannelGroups];
+                MeasureOnWindow(w, frequency, compress, &stored, measured);
+                WriteMeasured(scratch.records[j][i], measured, m);
             }
         }
-        worker->bandRecordCounts[slot] = static_cast<uint16_t>(index);
     }
 
     if (segment) {
