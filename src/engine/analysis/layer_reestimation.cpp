@@ -183,7 +183,9 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
             p.done[kept++] = reference;
             continue;
         }
-        DLSubtractPartial(state->bandSignals, other, rf, rl, 1, 1, 0, 0, kSubtractRebuildMix);
+        // Only the bands: no measurement reads the full-rate input copy once the bands are split (each
+        // reads its band or the input), so taking the partial out of it would change nothing read.
+        DLSubtractPartial(state->bandSignals, other, rf, rl, 1, 0, 0, 0, kSubtractRebuildMix);
     }
     p.doneCount = kept;
 }
