@@ -88,3 +88,19 @@ TEST(PeakGapBridging, ThePreviousBlocksLastFrameBridgesIntoTheFirst) {
 }
 
 }  // namespace
+
+// A bridge added to the middle frame is the continuation the frame's next peaks find there: two peaks
+// of one partial bridge the gap once, among unrelated peaks of the middle frame.
+TEST(PeakGapBridging, ABridgeJustAddedIsFoundByTheNextPeaksOfItsFrame) {
+    PeakRows rows;
+    rows.Add(12, 440.0f, 1000.0f);
+    rows.Add(12, 441.0f, 900.0f);
+    rows.Add(14, 440.5f, 1000.0f);
+    for (uint32_t i = 0; i < 20; ++i) rows.Add(13, 2000.0f + 150.0f * static_cast<float>(i), 800.0f);
+    DLBridgePeakGaps(rows.state(), PeakRows::kFirst, rows.End());
+    const std::vector<DLSpectralPeak> middle = rows.Peaks(13);
+    uint32_t bridges = 0;
+    for (const DLSpectralPeak& peak : middle) bridges += peak.frequency < 1000.0f ? 1 : 0;
+    EXPECT_EQ(bridges, 1u) << "the partial's second peak did not find the bridge its first one added";
+    EXPECT_EQ(rows.Count(13), 21u) << "the unrelated peaks of the middle frame changed in number";
+}

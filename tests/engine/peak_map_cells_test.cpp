@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "analysis_run_fixture.h"
 #include "engine/analysis/peak_map.h"
@@ -161,4 +162,51 @@ TEST_F(PeakMapAt44100, RingStatesFollowTheirRules) {
     std::memset(run_.state()->bandSignals[0].slots[0], 0, DLBlockBufferSamples * sizeof(float));
     Measure();
     EXPECT_EQ(StrongestCell(Row(), 30, 60), 40) << "a stored spectrum was transformed again instead of reused";
+}
+
+// A block's frames measured in one call give the rows of measuring them one at a time, at a rate whose
+// frames each have their own ring entry (nothing is kept there) and at one whose frames share an entry
+// and its window two at a time (the second frame reuses the first one's spectrum).
+TEST(PeakMapBlockSpectra, GiveTheRowsOfFramesMeasuredOneAtATime) {
+    struct Row {
+        uint32_t rate;
+        uint32_t stride;  // frames a ring entry
+    };
+    for (const Row& row : {Row{44100, 1}, Row{192000, 2}}) {
+        SCOPED_TRACE(row.rate);
+        AnalysisRun run(row.rate);
+        ASSERT_EQ(DLRingStride, row.stride) << "the rate does not give the ring stride this case needs";
+        run.FillSine(0, 1000.0f, 440.0, 0.3);
+        run.FillSine(0, 300.0f, 3150.0, 1.7);
+        run.FillSine(0, 200.0f, 97.0, 0.5);
+        DLBlockState* state = run.state();
+        const int32_t first = static_cast<int32_t>(state->firstFrame);
+        constexpr int32_t kFrames = 7;
+        const size_t cells = static_cast<size_t>(kFrames) * DLRunBinCount;
+        DLFftPlan* plans[2] = {nullptr, nullptr};
+
+        DLClearSpectrumRings(state);
+        DLMeasureBlockSpectra(state, 0, first, first + kFrames, plans);
+        const std::vector<DLSpectrumBin> together(state->spectral[0].peakMap, state->spectral[0].peakMap + cells);
+        if (row.stride == 1) {
+            for (uint32_t e = 0; e < state->ringEntries; ++e) {
+                EXPECT_NE(state->rings[0][1][e].state, kRingStored) << "entry " << e << " was kept, though no frame reads it";
+            }
+        }
+
+        DLClearSpectrumRings(state);
+        for (int32_t f = first; f < first + kFrames; ++f) {
+            DLMeasureFrameSpectrum(state, 0, f * static_cast<int32_t>(run.frameSize()), plans);
+        }
+        const DLSpectrumBin* alone = state->spectral[0].peakMap;
+        for (size_t i = 0; i < cells; ++i) {
+            const bool same = std::memcmp(&together[i].amplitude, &alone[i].amplitude, sizeof(float)) == 0 &&
+                              std::memcmp(&together[i].frequency, &alone[i].frequency, sizeof(float)) == 0 &&
+                              together[i].pan == alone[i].pan;
+            ASSERT_TRUE(same) << "frame " << first + static_cast<int32_t>(i / DLRunBinCount) << ", cell "
+                              << i % DLRunBinCount << " differs from the frame measured alone";
+        }
+        DLFreeFftPlan(plans[0]);
+        DLFreeFftPlan(plans[1]);
+    }
 }

@@ -56,17 +56,13 @@ struct FramePlans {
 
 thread_local FramePlans threadFramePlans;
 
-void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end, uint32_t frameSize) {
+void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end) {
     DLFftPlan** plans = threadFramePlans.plans;
-    const bool stereo = IsStereo(state);
-    for (int32_t f = start; f < end; ++f) {
-        const int32_t sample = f * static_cast<int32_t>(frameSize);
-        if (stereo) {
-            DLMeasureFrameSpectrum(state, 1, sample, plans);
-            DLMeasureFrameSpectrum(state, 2, sample, plans);
-        } else {
-            DLMeasureFrameSpectrum(state, 0, sample, plans);
-        }
+    if (IsStereo(state)) {
+        DLMeasureBlockSpectra(state, 1, start, end, plans);
+        DLMeasureBlockSpectra(state, 2, start, end, plans);
+    } else {
+        DLMeasureBlockSpectra(state, 0, start, end, plans);
     }
 }
 
@@ -125,7 +121,7 @@ void DLFindBlockPeaks(DLBlockState* state) {
     state->previousPeakCount = previousCount;
     int32_t start = std::max(first, shared - 1);
 
-    ComputeSpectra(state, start, end, track->frameSize);
+    ComputeSpectra(state, start, end);
     PrepareBins(state, start, end);
 
     start = std::max(start, PlaybackStartFrame(*track));

@@ -1,5 +1,5 @@
-// Re-estimating the block's harmonic points (see layer_reestimation.h). The reference arrays of the
-// frame lists hold the strength-ordered list (first half) and the done list (second half).
+// Re-estimating the block's harmonic points (see layer_reestimation.h). The reference array of the
+// frame lists holds the strength-ordered list; the done references are a worker thread's own lists.
 #include "engine/analysis/layer_reestimation.h"
 
 #include <algorithm>
@@ -26,13 +26,34 @@ constexpr float kNoPhase = -999999.0f;
 // Frames of frequencies a re-estimation hands to the fit at most.
 constexpr int32_t kMaxFitFrames = 64;
 
+// The references already re-estimated whose partials are still in the signals, in the order they were
+// done, filed by frame as well so that a window's references are found without a scan of them all.
+struct DoneReferences {
+    std::vector<uint32_t> references;            // by sequence (the order done)
+    std::vector<uint8_t> present;                // by sequence: not yet taken out
+    std::vector<std::vector<uint32_t>> byFrame;  // sequences, ascending
+    std::vector<uint32_t> found;                 // a window's present sequences
+    uint32_t count = 0;                          // present references
+    uint32_t capacity = 0;
+
+    void Reset(uint32_t frames, uint32_t most) {
+        references.clear();
+        present.clear();
+        if (byFrame.size() < frames) byFrame.resize(frames);
+        for (std::vector<uint32_t>& sequences : byFrame) sequences.clear();
+        count = 0;
+        capacity = most;
+    }
+};
+
+// Each worker thread keeps its lists from block to block.
+thread_local DoneReferences threadDone;
+
 struct Passes {
     DLBlockState* state;
     uint32_t* ordered;
     uint32_t orderedCount;
-    uint32_t* done;
-    uint32_t doneCount;
-    uint32_t capacity;
+    DoneReferences* done;
     // The loudest layer 0 of the points already re-estimated in each frame of the passes, from
     // loudestFirst on: a point's layer 0 no longer changes once it is done, so the frame's figure only
     // grows as its points are done.
@@ -96,7 +117,14 @@ int32_t EntryOf(DLBlockState* state, uint32_t frame, uint32_t track) {
 }
 
 void AddDone(Passes& p, uint32_t reference) {
-    if (p.doneCount < p.capacity) p.done[p.doneCount++] = reference;
+    DoneReferences& done = *p.done;
+    if (done.count >= done.capacity) return;
+    const uint32_t frame = DLReferenceFrame(reference);
+    if (frame >= done.byFrame.size()) done.byFrame.resize(frame + 1);
+    done.byFrame[frame].push_back(static_cast<uint32_t>(done.references.size()));
+    done.references.push_back(reference);
+    done.present.push_back(1);
+    ++done.count;
 }
 
 // The next seed from the cursor on for layer L: the reference's segment is searched back to its start
@@ -163,14 +191,28 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
     uint32_t from = 0;
     uint32_t to = 0;
     DLMeasureFrameRangeFrames(frame, 1, f, &from, &to);
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < p.doneCount; ++i) {
-        const uint32_t reference = p.done[i];
+    // The references of the window's frames, in the order they were done (the order their partials
+    // are taken out in, which the signals' sums depend on).
+    DoneReferences& done = *p.done;
+    done.found.clear();
+    const uint32_t end = std::min<uint32_t>(to, static_cast<uint32_t>(done.byFrame.size()));
+    for (uint32_t rf = from; rf < end; ++rf) {
+        std::vector<uint32_t>& sequences = done.byFrame[rf];
+        uint32_t kept = 0;
+        for (const uint32_t sequence : sequences) {
+            if (done.present[sequence] == 0) continue;
+            sequences[kept++] = sequence;
+            done.found.push_back(sequence);
+        }
+        sequences.resize(kept);
+    }
+    std::sort(done.found.begin(), done.found.end());
+    for (const uint32_t sequence : done.found) {
+        const uint32_t reference = done.references[sequence];
         const uint32_t rf = DLReferenceFrame(reference);
         const uint32_t re = DLReferenceEntry(reference);
         const uint32_t rl = DLReferenceLayer(reference);
-        // Most references lie outside the window; only those inside are looked up.
-        bool clear = rf >= from && rf < to && rl < 3;
+        bool clear = rl < 3;
         DLPartialTrack* other = clear ? DLFrameListTrack(state, rf, re) : nullptr;
         const DLPartialPoint* q = clear ? DLFrameListPoint(state, rf, re) : nullptr;
         clear = clear && other != nullptr && q != nullptr;
@@ -179,13 +221,13 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
             const float g = q->layers[rl].frequency[0];
             clear = g > f / 2.0f + 3.0f && g < 2.0f * f - 3.0f;
         }
-        if (!clear) {
-            p.done[kept++] = reference;
-            continue;
-        }
-        DLSubtractPartial(state->bandSignals, other, rf, rl, 1, 1, 0, 0, kSubtractRebuildMix);
+        if (!clear) continue;
+        done.present[sequence] = 0;
+        --done.count;
+        // Only the bands: no measurement reads the full-rate input copy once the bands are split (each
+        // reads its band or the input), so taking the partial out of it would change nothing read.
+        DLSubtractPartial(state->bandSignals, other, rf, rl, 1, 0, 0, 0, kSubtractRebuildMix);
     }
-    p.doneCount = kept;
 }
 
 void RecordDone(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t layer) {
@@ -319,7 +361,8 @@ void DLReestimateLayers(DLBlockState* state) {
     uint32_t total = 0;
     for (uint32_t f = first; f < last; ++f) total += lists->counts[f];
     if (!DLReserveReferences(state, total + 1)) return;
-    Passes p{state, lists->references, 0, lists->references + lists->referenceCapacity, 0, lists->referenceCapacity, {}, first};
+    threadDone.Reset(lists->frames, lists->referenceCapacity);
+    Passes p{state, lists->references, 0, &threadDone, {}, first};
     for (uint32_t f = first; f < last; ++f) {
         for (uint32_t e = 0; e < lists->counts[f]; ++e) {
             DLPartialPoint* point = DLFrameListPoint(state, f, e);

@@ -25,28 +25,41 @@ struct Search {
     uint32_t frame;
     const DLPartialRecord* rec;
     double t[kN];
+    // The weight of the probed centre in each frame of the warped trajectory (the same for every probe).
+    float weights[kN];
     uint32_t k0;
     int64_t fs;
     int64_t n2;
+    // The track's rate and frame step (0 without a track).
+    double rate;
+    double hop;
 };
 
-// The trajectory warped towards centre c (held within the analysed range).
-void Warp(const Search& s, float c, float u[kN]) {
-    const float centre = std::min(DLHighestFrequency, std::max(DLLowestFrequency, c));
+// Fills s.weights from the window table and the search's frames.
+void WarpWeights(Search& s) {
     const int64_t len = DLAnalysisWindowLength;
     for (uint32_t i = 0; i < kN; ++i) {
-        if (s.t[i] == 0.0) {
-            u[i] = 0.0f;
-            continue;
-        }
         float w = 1.0f;
-        if (DLAnalysisWindowTable != nullptr && len > 0) {
+        if (s.t[i] != 0.0 && DLAnalysisWindowTable != nullptr && len > 0) {
             const double at = static_cast<double>(len / 2) * static_cast<double>(s.fs - s.frame + i) * 0.125 /
                                   static_cast<double>(s.n2) +
                               static_cast<double>(len / 2);
             const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(at), 0, len - 1);
             w = DLAnalysisWindowTable[index];
         }
+        s.weights[i] = w;
+    }
+}
+
+// The trajectory warped towards centre c (held within the analysed range).
+void Warp(const Search& s, float c, float u[kN]) {
+    const float centre = std::min(DLHighestFrequency, std::max(DLLowestFrequency, c));
+    for (uint32_t i = 0; i < kN; ++i) {
+        if (s.t[i] == 0.0) {
+            u[i] = 0.0f;
+            continue;
+        }
+        const float w = s.weights[i];
         u[i] = static_cast<float>(s.t[i] * (1.0 - w) + static_cast<double>(centre) * w);
     }
 }
@@ -61,9 +74,8 @@ DLPartialRecord ProbeRecord(const Search& s, float c) {
     probe.panSide = s.rec->panSide;
     probe.windowStart = s.rec->windowStart;
     probe.windowEnd = s.rec->windowEnd;
-    const DLTrack* track = DLTrackRecord(-1);
-    const double rate = track == nullptr ? 0.0 : track->sourceFormat.sampleRate;
-    const double hop = track == nullptr ? 0.0 : track->frameSize;
+    const double rate = s.rate;
+    const double hop = s.hop;
     for (uint32_t i = 0; i + 1 < kN; ++i) {
         if (u[i] == 0.0f || u[i + 1] == 0.0f || rate <= 0.0 || hop <= 0.0) continue;
         const float diff = u[i + 1] - u[i];
@@ -115,6 +127,10 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
             found = true;
         }
     }
+    WarpWeights(s);
+    const DLTrack* track = DLTrackRecord(-1);
+    s.rate = track == nullptr ? 0.0 : track->sourceFormat.sampleRate;
+    s.hop = track == nullptr ? 0.0 : track->frameSize;
     rec->amplitude = 0.0f;
     rec->score = 0.0;
     float q = (hi - lo) / 4.0f;
@@ -224,7 +240,10 @@ uint32_t DLRefineNextBin(DLBlockState* ctx, uint32_t frame, const DLFrameBins* b
     record.panSide = side;
     const float lo = std::max(DLLowestFrequency, f - 7.0f);
     const float hi = std::min(DLHighestFrequency, f + 7.0f);
-    DLResetMeasureCache(ctx, start, end);
+    // The cached energies are those of this frame's window when the range is the same.
+    if (!bins->frameMeasured || ctx->measureStart != start || ctx->measureEnd != end) {
+        DLResetMeasureCache(ctx, start, end);
+    }
     const int32_t r = DLRefinePartial(ctx, frame, &record, steps, lo, hi, precision);
     bin.amplitude = 0.0f;
     if (r != 0 || record.score <= 0.0 || record.frequency == 0.0f || record.amplitude < 1.0f) return 1;

@@ -16,6 +16,9 @@ struct DLFrameBins {
     DLSpectrumBin* bins;
     const uint32_t* order;  // bin indexes, strongest first
     uint32_t usable;        // entries of order that may be taken
+    // Set by the caller once a bin of this frame was refined and the signals have not changed since:
+    // a window the measurement cache then holds is not measured again.
+    bool frameMeasured = false;
 };
 
 // Trajectory entries a refinement works with (one per frame from the window's first frame).

@@ -65,7 +65,18 @@ void DLFreeFrameWindows() {
     }
 }
 
-void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2]) {
+namespace {
+
+// The ring entry (before the look-back offset) that holds the spectra of a frame.
+int32_t RingIndex(int32_t frame) {
+    const int32_t overlap = static_cast<int32_t>(DLRunOverlapFrames);
+    const int32_t f = std::min(std::max(frame - overlap, 0), overlap + static_cast<int32_t>(DLBlockFrames) - 1);
+    const int32_t stride = static_cast<int32_t>(DLRingStride);
+    return stride == 0 ? -static_cast<int32_t>(DLRingLookBack) - 1 : f / stride + 1;
+}
+
+// DLMeasureFrameSpectrum; a spectrum transformed here is kept in its ring entry only with keep.
+void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2], bool keep) {
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
     const uint32_t frameSize = track->frameSize;
@@ -106,9 +117,8 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
 
         double* spectrum = state->spectral[c].spectrumBuffers[mode];
         DLSpectrumRingEntry* ring = state->rings[c][mode];
-        const int32_t stride = static_cast<int32_t>(DLRingStride);
         const int32_t lookBack = static_cast<int32_t>(DLRingLookBack);
-        const int32_t r = stride == 0 ? -lookBack - 1 : f / stride + 1;
+        const int32_t r = RingIndex(frame);
         // Also held to the entries the ring was made with.
         const bool inRing = ring != nullptr && r >= -lookBack && r < static_cast<int32_t>(DLRingLength) &&
                             static_cast<uint32_t>(r + lookBack) < state->ringEntries;
@@ -117,6 +127,7 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
             std::memcpy(spectrum, entry->spectrum, static_cast<size_t>(n) * sizeof(double));
         } else {
             // An entry marked to be stored once keeps that mark until its spectrum is in.
+            if (!keep) entry = nullptr;
             if (entry != nullptr && entry->state != kRingStoreOnce) entry->state = kRingComputing;
             double* samples = state->spectral[c].timeBuffers[mode];
             // The window's n samples, zero where they fall outside the block's buffer, then n zeros.
@@ -153,5 +164,22 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
             }
         }
         if (row != nullptr) PickPeaks(spectrum, n, mode, binWidth, row);
+    }
+}
+
+}  // namespace
+
+void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2]) {
+    MeasureFrame(state, c, p, plans, true);
+}
+
+void DLMeasureBlockSpectra(DLBlockState* state, uint32_t c, int32_t start, int32_t end, DLFftPlan* plans[2]) {
+    const DLTrack* track = DLTrackRecord(-1);
+    if (track == nullptr || track->frameSize == 0) return;
+    const int32_t frameSize = static_cast<int32_t>(track->frameSize);
+    for (int32_t f = start; f < end; ++f) {
+        // The rings are cleared with each block, so only a later frame of the same entry reads it.
+        const bool keep = f + 1 < end && RingIndex(f + 1) == RingIndex(f);
+        MeasureFrame(state, c, f * frameSize, plans, keep);
     }
 }

@@ -19,5 +19,10 @@ struct DLBlockState;
 // With a null state it only (re)builds the two frame windows when the FFT lengths changed.
 void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2]);
 
+// DLMeasureFrameSpectrum for frames [start, end) of group c in order, in a block whose rings were
+// cleared when it began: a frame's spectra are kept in their ring entry only when the next frame shares
+// the entry (with one entry a frame, nothing is kept), which gives the same rows.
+void DLMeasureBlockSpectra(DLBlockState* state, uint32_t c, int32_t start, int32_t end, DLFftPlan* plans[2]);
+
 // Releases the two frame windows (the next preparation builds them again).
 void DLFreeFrameWindows();

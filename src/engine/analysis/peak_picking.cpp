@@ -64,13 +64,15 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
     const DLRunSettings& run = state->run;
     uint32_t limit = (run.modeFewPeaks || run.modeDense || run.modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
     if (count >= limit) return;
-    const DLFrameBins bins{row, state->binOrder, binCount};
+    DLFrameBins bins{row, state->binOrder, binCount};
     int32_t cursor = -1;
     for (;;) {
         DLSettleBinOrder(state->binOrder, row, static_cast<uint32_t>(cursor + 1), state->binStackStart,
                          state->binStackEnd, &order);
         DLPartialRecord found{};
         if (DLRefineNextBin(state, static_cast<uint32_t>(frame), &bins, &found, &cursor) == 0) return;
+        // Picking changes no signal, so the frame's measured windows stay valid for its next bins.
+        bins.frameMeasured = true;
         bool accepted = found.frequency != 0.0f;
         float level = found.amplitude;
         const int16_t pan = 0;

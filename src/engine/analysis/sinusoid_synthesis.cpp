@@ -184,13 +184,18 @@ void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, u
             const int32_t len = static_cast<int32_t>(frameSize);
             const int32_t bufferLength = static_cast<int32_t>((DLBlockFrames + 2 * DLOverlapFrames) * frameSize);
 
+            // The band's gain at f, worked out for the first channel that needs it.
+            float response = -1.0f;
             for (uint32_t c = groupCount >= 3 ? 1 : 0; c < groupCount; ++c) {
                 const uint32_t column = c == 0 ? 0 : c - 1;
                 const float a = layer.amplitude[column];
                 if (a < kSmallestSubtractedAmplitude || f == 0.0f) continue;
                 float amplitude = DLExpandAmplitude(a);
                 if ((flags & 0xFF) != 0) amplitude = std::trunc(amplitude + 0.5f);
-                if (band != nullptr && band->spectrum != nullptr) amplitude *= BandResponse(*band, f, trackRate);
+                if (band != nullptr && band->spectrum != nullptr) {
+                    if (response < 0.0f) response = BandResponse(*band, f, trackRate);
+                    amplitude *= response;
+                }
                 if (amplitude < 1.0f) continue;
                 DLAddSinusoid(groups[c].slots[slot], pos, bufferLength, len, static_cast<int32_t>(rate), spare,
                               -amplitude, f, layer.phase[column]);
