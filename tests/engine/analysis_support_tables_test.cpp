@@ -1,9 +1,12 @@
 // Analysis support routines: minimum track lengths by mode and frequency (never 0), the unpitched
 // band table and its look-ups, harmonic-number ranges (a round trip through DLHarmonicFrequency),
-// match scores, closeness tests, and the loudness and decay helpers.
+// match scores, closeness tests, the loudness and decay helpers, and the workers' large tables.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 
 #include "analysis_run_fixture.h"
 #include "engine/analysis/analysis_support.h"
@@ -172,4 +175,32 @@ TEST(AnalysisSupport, MatchScoresAndClosenessTests) {
     EXPECT_NEAR(DLDecayFactor(10), std::pow(0.99, 10), 1e-15) << "decay factor wrong";
     EXPECT_FLOAT_EQ(DLPeakSpacingSteps(360.0f), 20.0f) << "peak spacing wrong";
     EXPECT_FLOAT_EQ(DLPeakSpacingSteps(2000.0f), 49.0f) << "peak spacing not held at 49";
+}
+
+TEST(AnalysisSupport, WorkerTablesAreZeroedAlignedAndWritableToTheirEnd) {
+    // Below 2 MiB a table comes from calloc, from 2 MiB on it is mapped on its own: both sides of the
+    // border, a table that is not a whole number of large pages, and one of several.
+    struct Row {
+        size_t count;
+        size_t size;
+        size_t alignment;
+    };
+    constexpr size_t kLarge = size_t{2} << 20;
+    const Row rows[] = {{1, 1, 64}, {kLarge / 16 - 1, 16, 64}, {kLarge / 16, 16, kLarge}, {kLarge + 1, 1, kLarge},
+                        {89 * 464, 236, kLarge}, {0, 8, 64}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.count << " x " << row.size << " bytes");
+        auto* table = static_cast<uint8_t*>(DLAllocWorkerTable(row.count, row.size));
+        ASSERT_NE(table, nullptr);
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(table) % row.alignment, 0u) << "table not aligned";
+        const size_t bytes = std::max<size_t>(1, row.count * row.size);
+        bool zeroed = true;
+        for (size_t i = 0; i < bytes; i += 509) zeroed = zeroed && table[i] == 0;
+        EXPECT_TRUE(zeroed && table[bytes - 1] == 0) << "table not zeroed";
+        std::memset(table, 0xA5, bytes);  // the whole table is the caller's, up to its last byte
+        EXPECT_EQ(table[bytes - 1], 0xA5);
+        DLFreeWorkerTable(table);
+    }
+    EXPECT_EQ(DLAllocWorkerTable(SIZE_MAX / 4, 8), nullptr) << "an overflowing size was not refused";
+    DLFreeWorkerTable(nullptr);
 }

@@ -4,8 +4,11 @@
 // track table; keeps no state.
 #include "engine/analysis/analysis_support.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 
 #include "document/note_record.h"
 #include "document/track_table.h"
@@ -14,6 +17,17 @@
 #include "engine/fepping/analysis_modes.h"
 
 namespace {
+
+// Worker tables from this size on are mapped on their own, in 2 MiB pages where the system has them.
+constexpr size_t kLargePageBytes = size_t{2} << 20;
+constexpr size_t kSmallPageBytes = 4096;
+
+// Kept just before a worker table: where its memory came from, to give it back.
+struct WorkerTableHeader {
+    void* base;     // the mapping or the calloc block
+    size_t length;  // bytes of the mapping; 0 for a calloc block
+};
+constexpr size_t kHeaderRoom = 64;  // keeps a calloc'd table 64-byte aligned
 
 // Above this fundamental, harmonic matches weigh a frequency change far less (310 Hz per unit).
 constexpr float kMatchSplitHz = 147.1958f;
@@ -138,3 +152,41 @@ double DLLoudnessWeighted(double a, float f) {
 double DLDecayFactor(uint32_t n) { return std::pow(0.99, static_cast<double>(n)); }
 
 float DLPeakSpacingSteps(float f) { return std::min(49.0f, f / 18.0f); }
+
+void* DLAllocWorkerTable(size_t count, size_t size) {
+    if (size != 0 && count > (SIZE_MAX - 2 * kLargePageBytes) / size) return nullptr;
+    const size_t bytes = std::max<size_t>(1, count * size);
+    if (bytes < kLargePageBytes) {
+        void* block = std::calloc(1, bytes + 2 * kHeaderRoom);
+        if (block == nullptr) return nullptr;
+        const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHeaderRoom + 63) & ~uintptr_t{63};
+        auto* header = reinterpret_cast<WorkerTableHeader*>(start - sizeof(WorkerTableHeader));
+        header->base = block;
+        header->length = 0;
+        return reinterpret_cast<void*>(start);
+    }
+    // Room to align the table to a large page, with the header on the small page before it.
+    const size_t rounded = (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    const size_t length = rounded + kLargePageBytes;
+    void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (base == MAP_FAILED) return nullptr;
+    const uintptr_t start =
+        (reinterpret_cast<uintptr_t>(base) + kSmallPageBytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
+    // Only a hint: without 2 MiB pages the table is made of small ones as before.
+    madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
+    auto* header = reinterpret_cast<WorkerTableHeader*>(start - sizeof(WorkerTableHeader));
+    header->base = base;
+    header->length = length;
+    return reinterpret_cast<void*>(start);
+}
+
+void DLFreeWorkerTable(void* table) {
+    if (table == nullptr) return;
+    const auto* header =
+        reinterpret_cast<const WorkerTableHeader*>(reinterpret_cast<uintptr_t>(table) - sizeof(WorkerTableHeader));
+    if (header->length == 0) {
+        std::free(header->base);
+        return;
+    }
+    munmap(header->base, header->length);
+}

@@ -5,6 +5,7 @@
 // while workers run. Any thread.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/analysis/analysis_records.h"
@@ -56,3 +57,11 @@ double DLDecayFactor(uint32_t n);
 
 // min(49, f / 18).
 float DLPeakSpacingSteps(float f);
+
+// Zeroed memory for a worker's large tables (count records of size bytes). A table of 2 MiB and more
+// is mapped on its own, aligned to 2 MiB and advised for 2 MiB pages, so the first touch of the part a
+// block fills costs one fault a 2 MiB page instead of one a 4 KiB page; a smaller one comes from
+// calloc. Null when memory runs out. Any thread; free with DLFreeWorkerTable.
+void* DLAllocWorkerTable(size_t count, size_t size);
+// Releases a table of DLAllocWorkerTable (null: nothing).
+void DLFreeWorkerTable(void* table);

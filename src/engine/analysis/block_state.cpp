@@ -11,6 +11,7 @@
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/block_tables.h"
 #include "engine/analysis/fir_band_filters.h"
@@ -49,12 +50,12 @@ uint32_t FramesForSeconds(double seconds, double timeStep) {
     return std::max<uint32_t>(1, static_cast<uint32_t>(seconds / timeStep + 0.5));
 }
 
-// Makes the zeroed band-record ring: look-back, block and look-ahead frames. Made with calloc, so the
+// Makes the zeroed band-record ring: look-back, block and look-ahead frames. A worker table, so the
 // pages of records no frame fills cost no memory.
 bool AllocBandRing(DLBlockState* state) {
     const uint32_t slots = DLHistoryFrames + DLBlockFrames + DLLookaheadFrames;
     state->bandRecords = static_cast<DLBandRecord*>(
-        std::calloc(static_cast<size_t>(slots) * kMaxFrameBandRecords, sizeof(DLBandRecord)));
+        DLAllocWorkerTable(static_cast<size_t>(slots) * kMaxFrameBandRecords, sizeof(DLBandRecord)));
     state->bandRecordCounts = static_cast<uint16_t*>(std::calloc(slots, sizeof(uint16_t)));
     if (state->bandRecords == nullptr || state->bandRecordCounts == nullptr) return false;
     state->bandRingSlots = slots;
@@ -101,7 +102,7 @@ bool DLWorkerContextInit(DLBlockState* state) {
 
 void DLWorkerContextFree(DLBlockState* state) {
     DLBlockTablesFree(state);
-    std::free(state->bandRecords);
+    DLFreeWorkerTable(state->bandRecords);
     std::free(state->bandRecordCounts);
     state->bandRecords = nullptr;
     state->bandRecordCounts = nullptr;
