@@ -202,20 +202,18 @@ bool CorrelateStoredPair(const DLMeasureDesc& d, const float* x1, double w0, dou
         DLCorrelationKernelsInUse().sineCosineStored(x0 + d.start, x1 + d.start, quads, stored->values, sums0, sums1);
     }
     const float* const values = stored->values + static_cast<size_t>(quads) * 8;
-    for (uint32_t k = 0; 4 * quads + k < samples; ++k) {
-        const double sine = values[k];
-        const double cosine = values[4 + k];
-        const uint32_t i = d.start + 4 * quads + k;
-        sums0->sine[k] += static_cast<double>(x0[i]) * sine;
-        sums0->cosine[k] += static_cast<double>(x0[i]) * cosine;
-    }
-    for (uint32_t k = 0; 4 * quads + k < samples; ++k) {
-        const double sine = values[k];
-        const double cosine = values[4 + k];
-        const uint32_t i = d.start + 4 * quads + k;
-        sums1->sine[k] += static_cast<double>(x1[i]) * sine;
-        sums1->cosine[k] += static_cast<double>(x1[i]) * cosine;
-    }
+    // The last samples past the whole quads, one channel after the other.
+    auto addTail = [&](const float* x, CorrelationSums* sums) {
+        for (uint32_t k = 0; 4 * quads + k < samples; ++k) {
+            const double sine = values[k];
+            const double cosine = values[4 + k];
+            const uint32_t i = d.start + 4 * quads + k;
+            sums->sine[k] += static_cast<double>(x[i]) * sine;
+            sums->cosine[k] += static_cast<double>(x[i]) * cosine;
+        }
+    };
+    addTail(x0, sums0);
+    addTail(x1, sums1);
     return true;
 }
 
