@@ -326,6 +326,23 @@ double FinishPartial(DLPartialRecord* r, uint32_t frame, uint32_t start, uint32_
     return score > 0.0 ? 1.0 : 0.0;
 }
 
+// Moves each record of a pair on to the frequency at the window's start (its frequency change over the
+// window's offset into its frame) into f, first keeping the window it is measured on when saveWindow.
+void FrequenciesAtWindowStart(DLPartialRecord* const records[2], uint32_t start, const DLTrack& track,
+                              bool saveWindow, float f[2]) {
+    const double rate = track.sourceFormat.sampleRate;
+    const uint32_t offset = start % track.frameSize;
+    for (uint32_t k = 0; k < 2; ++k) {
+        DLPartialRecord* r = records[k];
+        if (saveWindow) {
+            r->savedWindowStart = r->windowStart;
+            r->savedWindowEnd = r->windowEnd;
+        }
+        r->frequency = static_cast<float>(r->frequency + r->frequencyChanges[0] * offset / (kTwoPi / rate));
+        f[k] = r->frequency;
+    }
+}
+
 // The rest of DLMeasurePartialPair once the records' frequencies f are set and the phase pass's
 // descriptors made: the phases, then the amplitude pass on the descriptors amplitudeDescs makes, then
 // each record finished.
@@ -625,19 +642,8 @@ void DLMeasurePartialPair(DLBlockState* state, uint32_t frame, DLPartialRecord* 
         DLMeasurePartial(state, frame, second, windowed, useCopy, reuseWindow);
         return;
     }
-    const uint32_t frameSize = track->frameSize;
-    const double rate = track->sourceFormat.sampleRate;
-    const uint32_t offset = start % frameSize;
     float f[2];
-    for (uint32_t k = 0; k < 2; ++k) {
-        DLPartialRecord* r = records[k];
-        if (reuseWindow == 0) {
-            r->savedWindowStart = r->windowStart;
-            r->savedWindowEnd = r->windowEnd;
-        }
-        r->frequency = static_cast<float>(r->frequency + r->frequencyChanges[0] * offset / (kTwoPi / rate));
-        f[k] = r->frequency;
-    }
+    FrequenciesAtWindowStart(records, start, *track, reuseWindow == 0, f);
 
     // The phases, from phase 0 (partials alike but for their channels read the same table entries).
     const int32_t selector =
@@ -690,17 +696,8 @@ void DLMeasureInputWindowPair(const DLInputWindowPair& w, DLPartialRecord* first
     const FrameIncrements increments[2] = {{first->frequencyChanges, start}, {second->frequencyChanges, start}};
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
-    const uint32_t frameSize = track->frameSize;
-    const double rate = track->sourceFormat.sampleRate;
-    const uint32_t offset = start % frameSize;
     float f[2];
-    for (uint32_t k = 0; k < 2; ++k) {
-        DLPartialRecord* r = records[k];
-        r->savedWindowStart = r->windowStart;
-        r->savedWindowEnd = r->windowEnd;
-        r->frequency = static_cast<float>(r->frequency + r->frequencyChanges[0] * offset / (kTwoPi / rate));
-        f[k] = r->frequency;
-    }
+    FrequenciesAtWindowStart(records, start, *track, true, f);
     const auto amplitudeDescs = [&w](DLMeasureDesc out[2]) {
         out[0] = w.d[0];
         out[1] = w.d[1];

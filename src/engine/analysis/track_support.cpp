@@ -60,8 +60,8 @@ bool DLWithinPitchWindow(float f1, float f2, float semitones, float floor) {
 
 namespace {
 
-// Adds track's layer-0 amplitude at frame to sum (and at its harmonic number to perHarmonic) as
-// DLGroupAmplitudeAtFrame counts it; the track is one of the group's.
+// Adds track's layer-0 amplitude at frame to sum (and at its harmonic number to perHarmonic); the track
+// is one of the group's.
 void AddGroupPoint(const DLPartialTrack& track, int32_t frame, float* perHarmonic, bool usableOnly, float* sum) {
     const int32_t index = frame - track.startFrame;
     if (index < 0 || index >= track.pointCount) return;
@@ -74,26 +74,15 @@ void AddGroupPoint(const DLPartialTrack& track, int32_t frame, float* perHarmoni
     }
 }
 
-bool GroupMember(const DLPartialTrack& track, int32_t groupId) {
-    return (track.flags & kTrackClosed) == 0 && track.groupId == groupId && track.points != nullptr;
-}
-
 }  // namespace
-
-float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, int32_t frame,
-                              float* perHarmonic, bool usableOnly) {
-    if (perHarmonic != nullptr) std::memset(perHarmonic, 0, sizeof(float) * kRecordHarmonics);
-    float sum = 0.0f;
-    for (uint32_t t = 0; t < count; ++t) {
-        if (GroupMember(tracks[t], groupId)) AddGroupPoint(tracks[t], frame, perHarmonic, usableOnly, &sum);
-    }
-    return sum;
-}
 
 void DLGroupMembers(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, std::vector<uint32_t>* members) {
     members->clear();
     for (uint32_t t = 0; t < count; ++t) {
-        if (GroupMember(tracks[t], groupId)) members->push_back(t);
+        const DLPartialTrack& track = tracks[t];
+        if ((track.flags & kTrackClosed) == 0 && track.groupId == groupId && track.points != nullptr) {
+            members->push_back(t);
+        }
     }
 }
 

@@ -38,16 +38,12 @@ void DLSemitoneWindow(float f, float semitones, float floor, float* below, float
 // (floor 6.0 when the floor given is negative).
 bool DLWithinPitchWindow(float f1, float f2, float semitones, float floor);
 
-// The summed layer-0 amplitude at `frame` of the tracks (not free) of a group; with perHarmonic (48
-// entries, zeroed here) each amplitude is also added at its harmonic number; usableOnly leaves out
-// interpolated points.
-float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, int32_t frame,
-                              float* perHarmonic, bool usableOnly);
-
-// The tracks DLGroupAmplitudeAtFrame reads for a group (not free, with points), in table order; and the
-// same sum over such a list, for callers that sum one group at many frames while its tracks stay as
-// they are.
+// The tracks of a group (not free, with points), in table order, into members.
 void DLGroupMembers(const DLPartialTrack* tracks, uint32_t count, int32_t groupId, std::vector<uint32_t>* members);
+
+// The summed layer-0 amplitude at `frame` of a group's tracks (members, from DLGroupMembers while the
+// tracks stay as they are); with perHarmonic (48 entries, zeroed here) each amplitude is also added at
+// its harmonic number; usableOnly leaves out interpolated points.
 float DLGroupAmplitudeAtFrame(const DLPartialTrack* tracks, const std::vector<uint32_t>& members, int32_t frame,
                               float* perHarmonic, bool usableOnly);
 
