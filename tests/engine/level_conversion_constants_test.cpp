@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <limits>
 
 #include "analysis_run_fixture.h"
 #include "document/note_body_measurements.h"
@@ -43,6 +45,34 @@ TEST(LevelConversions, CompressionExpansionAndFractions) {
     EXPECT_EQ(DLExpandLevelFraction(0.0f), 0.0f) << "a zero fraction expanded to a level";
     EXPECT_EQ(DLPitchToFrequency(69.0, 440.0), 440.0) << "pitch 69 is not 440 Hz";
     EXPECT_EQ(DLPitchToFrequency(57.0, 440.0), 220.0) << "pitch 57 is not 220 Hz";
+}
+
+// The table-and-series pitch must be the shared conversion's float for every frequency, including
+// those whose double pitch lies next to a float rounding boundary (the sweep meets hundreds of them).
+TEST(LevelConversions, FastPitchIsTheSharedConversionsFloat) {
+    const auto same = [](float f) {
+        const float shared = static_cast<float>(DLFrequencyToPitch(f, 440.0));
+        const float fast = DLFrequencyToPitchF(f);
+        return std::memcmp(&shared, &fast, sizeof fast) == 0 || (std::isnan(shared) && std::isnan(fast));
+    };
+    uint32_t bits = 0;
+    const float lowest = 0.5f;
+    std::memcpy(&bits, &lowest, sizeof bits);
+    uint32_t differ = 0;
+    uint32_t checked = 0;
+    for (float f = lowest; f < 40000.0f; std::memcpy(&f, &bits, sizeof f)) {
+        if (!same(f) && ++differ <= 5) ADD_FAILURE() << "pitch of " << f << " Hz differs";
+        ++checked;
+        bits += 37;
+    }
+    EXPECT_EQ(differ, 0u);
+    EXPECT_GT(checked, 3000000u);
+    for (float f : {440.0f, 220.0f, 13.75f, 27.5f, 1.0f, 1e-30f, 1e-40f, 3e38f, 0.0f, -0.0f, -440.0f,
+                    std::numeric_limits<float>::infinity(), std::numeric_limits<float>::quiet_NaN()}) {
+        SCOPED_TRACE(f);
+        EXPECT_TRUE(same(f)) << "a special frequency converts differently";
+    }
+    EXPECT_EQ(DLFrequencyToPitchF(440.0f), 69.0f) << "440 Hz is not pitch 69";
 }
 
 TEST(LevelConversions, LoudnessWeightAtOneKilohertzKeepsTheLevel) {

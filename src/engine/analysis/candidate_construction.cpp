@@ -16,6 +16,7 @@
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/harmonic_series_shaping.h"
+#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/partial_match_score.h"
 
 namespace {
@@ -42,7 +43,7 @@ struct Match {
     // Harmonics whose pitch is not yet in pitch (bit n - 1 for harmonic n; never harmonic 1): one whose
     // search met no peak, or one past the matched range, needs its pitch only when the record is
     // written, so it is worked out then (PitchesOfUnsearched), by the same conversion.
-    uint64_t unsearched;  // searched range, no peak met: DLFrequencyToPitch
+    uint64_t unsearched;  // searched range, no peak met: DLFrequencyToPitchF
     uint64_t unreached;   // past the searched range: PitchOfHarmonic
 };
 
@@ -57,13 +58,14 @@ float MeanFundamentalOfStrongSeeds(const float* frequencies, const float* levels
 
 float PitchOfHarmonic(float frequency) {
     if (frequency >= DLHighestFrequency) return kUnreachablePitch;
-    return static_cast<float>(DLFrequencyToPitch(frequency, 440.0));
+    return DLFrequencyToPitchF(frequency);
 }
 
 // Matches harmonics 1..48 (up to kCandidateTopHz) of one hypothesis to the peaks.
 void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint32_t peakCount,
                     const Hypothesis& h, int16_t pan, Match* m) {
     const float floorHz = FloorHz(state->run);
+    const bool low = state->run.modeLow != 0;
     const DLOrderedPeak* ordered = state->candidateTable.orderedPeaks;
     m->count = 0;
     m->unsearched = 0;
@@ -86,7 +88,7 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
             m->unsearched |= uint64_t{1} << (n - 1);
             continue;
         }
-        const float pn = static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+        const float pn = DLFrequencyToPitchF(fn);
         m->pitch[n - 1] = pn;
         bool cursorSet = false;
         float best = 0.0f;
@@ -101,7 +103,7 @@ void MatchHarmonics(const DLBlockState* state, const DLSpectralPeak* peaks, uint
             const int32_t k = o.peak;
             const DLSpectralPeak& q = peaks[k];
             if (std::abs(o.pan - pan) >= kPanApart || q.slotUseCounts[n - 1] > 2) continue;
-            const float value = DLPartialMatchScore(state->run, pn, o.pitch, fn, o.frequency) * q.level;
+            const float value = DLPartialMatchScoreIn(low, pn, o.pitch, fn, o.frequency) * q.level;
             if (value > best) {
                 best = value;
                 m->peak[n - 1] = k;
@@ -127,7 +129,7 @@ void PitchesOfUnsearched(const Hypothesis& h, Match* m) {
         const uint64_t bit = uint64_t{1} << (n - 1);
         if (((m->unsearched | m->unreached) & bit) == 0) continue;
         const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), h.inharmonicity, h.fundamental);
-        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn) : static_cast<float>(DLFrequencyToPitch(fn, 440.0));
+        m->pitch[n - 1] = (m->unreached & bit) != 0 ? PitchOfHarmonic(fn) : DLFrequencyToPitchF(fn);
     }
     m->unsearched = 0;
     m->unreached = 0;

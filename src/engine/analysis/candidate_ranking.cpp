@@ -205,6 +205,7 @@ void DLCandidateUpdateHistory(DLCandidateState* ctx, DLFundamentalCandidate* can
 
 void DLResolveSharedHarmonics(DLCandidateState* ctx) {
     const bool voice = ctx->block->run.modeVoice != 0;
+    const bool low = ctx->block->run.modeLow != 0;
     const uint32_t shortHistory = DLCandidateFramesFor(ctx, 0.035);
     float share[kRecordHarmonics];
     float keep[kRecordHarmonics];
@@ -266,8 +267,8 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                 else r = sumY > 0.0f ? 1.0f : 0.0f;
                 const float a = y.slots[0].amplitude;
                 if (yCount < 1 || a == 0.0f) continue;
-                const float s = DLPartialMatchScore(
-                    ctx->block->run, x.slots[m].pitch, y.slots[0].pitch,
+                const float s = DLPartialMatchScoreIn(
+                    low, x.slots[m].pitch, y.slots[0].pitch,
                     DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency),
                     DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity, y.frequency));
                 const float g = (voice && y.historyLength < shortHistory) ? 0.78f : 1.0f;

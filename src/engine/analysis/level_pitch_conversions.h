@@ -25,3 +25,9 @@ float DLExpandAmplitudeRecalled(float a);
 // precision, converted to float before the single-precision product); 0 for x <= 0.
 // 0.2 gives 2261.896, 0.075 gives 443.5615.
 float DLExpandLevelFraction(float x);
+
+// The pitch number of a frequency against A 440 as float: bit for bit
+// static_cast<float>(DLFrequencyToPitch(frequency, 440.0)). A table and a short series give the
+// pitch within about 1e-13; when that leaves the float rounding in doubt (or for a frequency that is
+// not positive and finite) the shared conversion decides. For loops that convert many frequencies.
+float DLFrequencyToPitchF(float frequency);

@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
-#include "document/note_body_measurements.h"
 #include "document/note_record.h"
+#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/track_support.h"
 
 namespace {
@@ -31,8 +31,8 @@ bool RangeNear(int32_t frame, const DLPartialTrack* track, DLTrackRange* range, 
     if (!found) return false;
     range->frequencyLow = low;
     range->frequencyHigh = high;
-    range->pitchLow = static_cast<float>(DLFrequencyToPitch(low, 440.0));
-    range->pitchHigh = static_cast<float>(DLFrequencyToPitch(high, 440.0));
+    range->pitchLow = DLFrequencyToPitchF(low);
+    range->pitchHigh = DLFrequencyToPitchF(high);
     return true;
 }
 
