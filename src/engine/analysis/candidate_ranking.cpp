@@ -251,6 +251,9 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             for (uint32_t li = 0; li < ctx->overlapCounts[m]; ++li) {
                 const DLFundamentalCandidate& y = At(ctx, list[li]);
                 const int32_t yCount = std::min<int32_t>(y.harmonicCount, kRecordHarmonics);
+                const float a = y.slots[0].amplitude;
+                // A candidate without a fundamental amplitude takes no share: its sums are not needed.
+                if (yCount < 1 || a == 0.0f) continue;
                 const int32_t kMax = std::min<int32_t>(kRecordHarmonics / hNum, std::max(yCount, xCount / hNum));
                 float sumX = 0.0f;
                 float sumY = 0.0f;
@@ -265,8 +268,6 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                 float r;
                 if (sumX > 0.0f) r = std::clamp(sumY / sumX - 1.0f, 0.0f, 1.0f);
                 else r = sumY > 0.0f ? 1.0f : 0.0f;
-                const float a = y.slots[0].amplitude;
-                if (yCount < 1 || a == 0.0f) continue;
                 const float s = DLPartialMatchScoreIn(
                     low, x.slots[m].pitch, y.slots[0].pitch,
                     DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency),

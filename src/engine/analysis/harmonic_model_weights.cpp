@@ -44,9 +44,3 @@ float DLHarmonicModelWeight(int32_t n, int32_t width, uint32_t flags, float f) {
     if (n == 10 && f < 100.0f) return 0.2f;
     return n < 12 ? 0.36602542f : 0.18301271f;
 }
-
-uint16_t DLPeakBucketStart(const DLBlockState* state, float f) {
-    int32_t bucket = 0;
-    if (f > 0.0f) bucket = static_cast<int32_t>(std::min(319.0f, f / 50.0f));
-    return state->peakBuckets[bucket];
-}

@@ -4,10 +4,10 @@
 // they are given. Any thread.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
-struct DLBlockState;
-struct DLRunSettings;
+#include "engine/analysis/block_state.h"
 
 // out[0] = x[0]; for even k >= 2, out[k] = min(x[k], max of x[k-2], x[k-1], x[k+1], x[k+2] that
 // exist); for odd k, out[k] = min(x[k], max of x[k-1] and x[k+1] where it exists). With n < 2 only
@@ -24,5 +24,10 @@ float DLFrequencyWeight(const DLRunSettings& run, float f);
 float DLHarmonicModelWeight(int32_t n, int32_t width, uint32_t flags, float f);
 
 // Position in the state's frequency-ordered peak order of the first peak of the 50 Hz bucket of f:
-// bucket min(319, trunc(f / 50)); a frequency below 0 uses bucket 0.
-uint16_t DLPeakBucketStart(const DLBlockState* state, float f);
+// bucket min(319, trunc(f / 50)); a frequency below 0 uses bucket 0. Inline: the harmonic matching
+// asks for every harmonic it searches.
+inline uint16_t DLPeakBucketStart(const DLBlockState* state, float f) {
+    int32_t bucket = 0;
+    if (f > 0.0f) bucket = static_cast<int32_t>(std::min(319.0f, f / 50.0f));
+    return state->peakBuckets[bucket];
+}
