@@ -74,37 +74,37 @@ void Warp(const Search& s, float c, float u[kN]) {
     }
 }
 
-// The record of a probe of centre c: the warped trajectory's frequency changes, not yet measured.
-DLPartialRecord ProbeRecord(const Search& s, float c) {
+// The record of a probe of centre c, written into *out: the warped trajectory's frequency changes,
+// not yet measured.
+void ProbeRecord(const Search& s, float c, DLPartialRecord* out) {
     float u[kN];
     Warp(s, c, u);
-    DLPartialRecord probe{};
+    DLPartialRecord& probe = *out;
+    probe = DLPartialRecord{};
     probe.frequency = s.k0 < s.kEnd ? u[s.k0] : 0.0f;
     probe.bandSelector = s.rec->bandSelector;
     probe.panSide = s.rec->panSide;
     probe.windowStart = s.rec->windowStart;
     probe.windowEnd = s.rec->windowEnd;
-    if (s.rate <= 0.0 || s.hop <= 0.0) return probe;
+    if (s.rate <= 0.0 || s.hop <= 0.0) return;
     for (uint32_t i = s.k0; i + 1 < s.kEnd; ++i) {
         if (u[i] == 0.0f || u[i + 1] == 0.0f) continue;
         const float diff = u[i + 1] - u[i];
         const double radians = s.radiansPerHz * static_cast<double>(diff);
         probe.frequencyChanges[i] = s.inverseHop != 0.0 ? radians * s.inverseHop : radians / s.hop;
     }
-    return probe;
 }
 
-// A probe of centre c measured against the signal.
-DLPartialRecord Probe(const Search& s, float c) {
-    DLPartialRecord probe = ProbeRecord(s, c);
-    DLMeasurePartial(s.ctx, s.frame, &probe, 1, 0, 0);
-    return probe;
+// A probe of centre c measured against the signal, into *out.
+void Probe(const Search& s, float c, DLPartialRecord* out) {
+    ProbeRecord(s, c, out);
+    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0);
 }
 
 // The probes of centres ca and cb, measured together.
 void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b) {
-    *a = ProbeRecord(s, ca);
-    *b = ProbeRecord(s, cb);
+    ProbeRecord(s, ca, a);
+    ProbeRecord(s, cb, b);
     DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
 }
 
@@ -169,7 +169,8 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
             for (uint32_t slide = 0; slide + 1 < steps; ++slide) {
                 const float c = low ? lo - q : hi + q;
                 if (!InRange(c)) break;
-                DLPartialRecord p = Probe(s, c);
+                DLPartialRecord p;
+                Probe(s, c, &p);
                 if (!(p.score > (low ? a.score : b.score))) break;
                 const float width = 4.0f * q;
                 if (low) {
@@ -178,14 +179,14 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
                     b = p;
                     cb = c;
                     ca = lo + q;
-                    a = Probe(s, ca);
+                    Probe(s, ca, &a);
                 } else {
                     lo += width;
                     hi += width;
                     a = p;
                     ca = c;
                     cb = hi - q;
-                    b = Probe(s, cb);
+                    Probe(s, cb, &b);
                 }
                 if ((a.score > b.score) != low) break;
             }
