@@ -96,6 +96,9 @@ uint32_t DLSortRefsByStrength(DLBlockState* state, uint32_t* references, uint32_
     // Ranges still to sort; every partition pushes at most one more range than it pops.
     std::vector<uint32_t> starts;
     std::vector<uint32_t> ends;
+    // Each reference's strength, looked up once and moved with it (the sort changes no point).
+    std::vector<float> keys(count);
+    for (uint32_t i = 0; i < count; ++i) keys[i] = StrengthOf(state, references[i]);
     starts.push_back(0);
     ends.push_back(count);
     while (!starts.empty()) {
@@ -104,16 +107,17 @@ uint32_t DLSortRefsByStrength(DLBlockState* state, uint32_t* references, uint32_
         starts.pop_back();
         ends.pop_back();
         if (hi - lo < 2) continue;
-        const uint32_t pivot = references[lo];
-        const float key = StrengthOf(state, pivot);
+        const float key = keys[lo];
         uint32_t store = lo;
         for (uint32_t i = lo + 1; i < hi; ++i) {
-            if (StrengthOf(state, references[i]) > key) {
+            if (keys[i] > key) {
                 ++store;
                 std::swap(references[store], references[i]);
+                std::swap(keys[store], keys[i]);
             }
         }
         std::swap(references[lo], references[store]);
+        std::swap(keys[lo], keys[store]);
         starts.push_back(lo);
         ends.push_back(store);
         starts.push_back(store + 1);

@@ -31,6 +31,10 @@ constexpr int32_t kMaxFitFrames = 64;
 struct DoneReferences {
     std::vector<uint32_t> references;            // by sequence (the order done)
     std::vector<uint8_t> present;                // by sequence: not yet taken out
+    // By sequence: the reference's frequency in its layer (0 without a listed point). A layer's
+    // frequency is settled once the layer is done: only a seed's own layer is fitted, and no frame
+    // before the block's first is a seed.
+    std::vector<float> frequencies;
     std::vector<std::vector<uint32_t>> byFrame;  // sequences, ascending
     std::vector<uint32_t> found;                 // a window's present sequences
     uint32_t count = 0;                          // present references
@@ -39,6 +43,7 @@ struct DoneReferences {
     void Reset(uint32_t frames, uint32_t most) {
         references.clear();
         present.clear();
+        frequencies.clear();
         if (byFrame.size() < frames) byFrame.resize(frames);
         for (std::vector<uint32_t>& sequences : byFrame) sequences.clear();
         count = 0;
@@ -122,6 +127,9 @@ void AddDone(Passes& p, uint32_t reference) {
     const uint32_t frame = DLReferenceFrame(reference);
     if (frame >= done.byFrame.size()) done.byFrame.resize(frame + 1);
     done.byFrame[frame].push_back(static_cast<uint32_t>(done.references.size()));
+    const DLPartialPoint* q = DLFrameListPoint(p.state, frame, DLReferenceEntry(reference));
+    const uint32_t layer = DLReferenceLayer(reference);
+    done.frequencies.push_back(q != nullptr && layer < 3 ? q->layers[layer].frequency[0] : 0.0f);
     done.references.push_back(reference);
     done.present.push_back(1);
     ++done.count;
@@ -207,7 +215,13 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
         sequences.resize(kept);
     }
     std::sort(done.found.begin(), done.found.end());
+    const float lowest = f / 2.0f + 3.0f;
+    const float highest = 2.0f * f - 3.0f;
     for (const uint32_t sequence : done.found) {
+        // The frequency test first, on the frequency filed when the reference was done (a reference
+        // without a listed point fails the checks below as well).
+        const float g = done.frequencies[sequence];
+        if (!(g > lowest && g < highest)) continue;
         const uint32_t reference = done.references[sequence];
         const uint32_t rf = DLReferenceFrame(reference);
         const uint32_t re = DLReferenceEntry(reference);
@@ -217,10 +231,6 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
         const DLPartialPoint* q = clear ? DLFrameListPoint(state, rf, re) : nullptr;
         clear = clear && other != nullptr && q != nullptr;
         if (clear && other == &track && rl >= layer) clear = false;
-        if (clear) {
-            const float g = q->layers[rl].frequency[0];
-            clear = g > f / 2.0f + 3.0f && g < 2.0f * f - 3.0f;
-        }
         if (!clear) continue;
         done.present[sequence] = 0;
         --done.count;

@@ -30,6 +30,18 @@ void DLSmoothTracks(DLBlockState* state, bool amplitudes) {
     const int32_t wideWindow = static_cast<int32_t>(DLFramesForSeconds(0.035));
     const int32_t narrowWindow = static_cast<int32_t>(DLFramesForSeconds(0.025));
     const int32_t span = static_cast<int32_t>(DLFramesForSeconds(0.35));
+    // The triangle weights of the two windows by distance from the middle, worked out once.
+    auto triangle = [](int32_t w) {
+        std::vector<double> weights(static_cast<size_t>(std::max(0, w) + 1));
+        for (int32_t d = 0; d <= w; ++d) weights[static_cast<size_t>(d)] = 1.0 - d / static_cast<double>(w + 1);
+        return weights;
+    };
+    const std::vector<double> wideWeights = triangle(wideWindow);
+    const std::vector<double> narrowWeights = triangle(narrowWindow);
+    // A track's fundamentals and layer 0 levels as they were before any is smoothed (the sums read the
+    // old values only; the new ones are written after).
+    std::vector<float> before;
+    std::vector<float> beforeLevels;
     std::vector<float> fundamentals;
     std::vector<float> levels;
     for (uint32_t t = 0; t < state->trackCount; ++t) {
@@ -38,21 +50,30 @@ void DLSmoothTracks(DLBlockState* state, bool amplitudes) {
         const int32_t count = track.pointCount;
         fundamentals.assign(count, 0.0f);
         levels.assign(count, 0.0f);
+        before.resize(static_cast<size_t>(count));
+        beforeLevels.resize(static_cast<size_t>(count));
         for (int32_t i = 0; i < count; ++i) {
-            const DLPartialPoint& p = track.points[i];
-            const int32_t w = p.fundamental >= 100.0f ? narrowWindow : wideWindow;
+            before[i] = track.points[i].fundamental;
+            if (amplitudes) beforeLevels[i] = DLLayerAmplitude(&track.points[i], 0);
+        }
+        for (int32_t i = 0; i < count; ++i) {
+            const bool narrow = before[i] >= 100.0f;
+            const int32_t w = narrow ? narrowWindow : wideWindow;
+            const std::vector<double>& triangleWeights = narrow ? narrowWeights : wideWeights;
             double sum = 0.0;
             double weights = 0.0;
             for (int32_t k = std::max(0, i - w); k <= std::min(count - 1, i + w); ++k) {
-                const double weight = 1.0 - std::abs(k - i) / static_cast<double>(w + 1);
-                sum += weight * track.points[k].fundamental;
+                const double weight = triangleWeights[static_cast<size_t>(std::abs(k - i))];
+                sum += weight * before[k];
                 weights += weight;
             }
-            fundamentals[i] = weights > 0.0 ? static_cast<float>(sum / weights) : p.fundamental;
+            fundamentals[i] = weights > 0.0 ? static_cast<float>(sum / weights) : before[i];
+            // The levels are written only with amplitudes.
+            if (!amplitudes) continue;
             double level = 0.0;
             int32_t n = 0;
             for (int32_t k = std::max(0, i - span - 1); k <= std::min(count - 1, i + span - 1); ++k) {
-                level += DLLayerAmplitude(&track.points[k], 0);
+                level += beforeLevels[k];
                 ++n;
             }
             levels[i] = n > 0 ? static_cast<float>(level / n) : 0.0f;

@@ -25,14 +25,23 @@ struct Search {
     uint32_t frame;
     const DLPartialRecord* rec;
     double t[kN];
-    // The weight of the probed centre in each frame of the warped trajectory (the same for every probe).
+    // The weight of the probed centre in each frame of the warped trajectory and the part of the frame's
+    // own frequency kept, t (1 - weight) (the same for every probe).
     float weights[kN];
+    double kept[kN];
+    // The trajectory's frames run from its first frame k0 to before kEnd (none: both 0); a frame
+    // outside them warps to 0.
     uint32_t k0;
+    uint32_t kEnd;
     int64_t fs;
     int64_t n2;
     // The track's rate and frame step (0 without a track).
     double rate;
     double hop;
+    // 2 pi / rate, and 1 / hop where dividing by the step is the same as multiplying by it (a power
+    // of two: its inverse is exact), else 0.
+    double radiansPerHz;
+    double inverseHop;
 };
 
 // Fills s.weights from the window table and the search's frames.
@@ -48,53 +57,54 @@ void WarpWeights(Search& s) {
             w = DLAnalysisWindowTable[index];
         }
         s.weights[i] = w;
+        s.kept[i] = s.t[i] * (1.0 - w);
     }
 }
 
-// The trajectory warped towards centre c (held within the analysed range).
+// The trajectory warped towards centre c (held within the analysed range), from frame k0 to before
+// kEnd (the frames outside are 0 and left as they are).
 void Warp(const Search& s, float c, float u[kN]) {
     const float centre = std::min(DLHighestFrequency, std::max(DLLowestFrequency, c));
-    for (uint32_t i = 0; i < kN; ++i) {
+    for (uint32_t i = s.k0; i < s.kEnd; ++i) {
         if (s.t[i] == 0.0) {
             u[i] = 0.0f;
             continue;
         }
-        const float w = s.weights[i];
-        u[i] = static_cast<float>(s.t[i] * (1.0 - w) + static_cast<double>(centre) * w);
+        u[i] = static_cast<float>(s.kept[i] + static_cast<double>(centre) * s.weights[i]);
     }
 }
 
-// The record of a probe of centre c: the warped trajectory's frequency changes, not yet measured.
-DLPartialRecord ProbeRecord(const Search& s, float c) {
+// The record of a probe of centre c, written into *out: the warped trajectory's frequency changes,
+// not yet measured.
+void ProbeRecord(const Search& s, float c, DLPartialRecord* out) {
     float u[kN];
     Warp(s, c, u);
-    DLPartialRecord probe{};
-    probe.frequency = u[s.k0];
+    DLPartialRecord& probe = *out;
+    probe = DLPartialRecord{};
+    probe.frequency = s.k0 < s.kEnd ? u[s.k0] : 0.0f;
     probe.bandSelector = s.rec->bandSelector;
     probe.panSide = s.rec->panSide;
     probe.windowStart = s.rec->windowStart;
     probe.windowEnd = s.rec->windowEnd;
-    const double rate = s.rate;
-    const double hop = s.hop;
-    for (uint32_t i = 0; i + 1 < kN; ++i) {
-        if (u[i] == 0.0f || u[i + 1] == 0.0f || rate <= 0.0 || hop <= 0.0) continue;
+    if (s.rate <= 0.0 || s.hop <= 0.0) return;
+    for (uint32_t i = s.k0; i + 1 < s.kEnd; ++i) {
+        if (u[i] == 0.0f || u[i + 1] == 0.0f) continue;
         const float diff = u[i + 1] - u[i];
-        probe.frequencyChanges[i] = 2.0 * M_PI / rate * static_cast<double>(diff) / hop;
+        const double radians = s.radiansPerHz * static_cast<double>(diff);
+        probe.frequencyChanges[i] = s.inverseHop != 0.0 ? radians * s.inverseHop : radians / s.hop;
     }
-    return probe;
 }
 
-// A probe of centre c measured against the signal.
-DLPartialRecord Probe(const Search& s, float c) {
-    DLPartialRecord probe = ProbeRecord(s, c);
-    DLMeasurePartial(s.ctx, s.frame, &probe, 1, 0, 0);
-    return probe;
+// A probe of centre c measured against the signal, into *out.
+void Probe(const Search& s, float c, DLPartialRecord* out) {
+    ProbeRecord(s, c, out);
+    DLMeasurePartial(s.ctx, s.frame, out, 1, 0, 0);
 }
 
 // The probes of centres ca and cb, measured together.
 void ProbeTwo(const Search& s, float ca, float cb, DLPartialRecord* a, DLPartialRecord* b) {
-    *a = ProbeRecord(s, ca);
-    *b = ProbeRecord(s, cb);
+    ProbeRecord(s, ca, a);
+    ProbeRecord(s, cb, b);
     DLMeasurePartialPair(s.ctx, s.frame, a, b, 1, 0, 0);
 }
 
@@ -119,18 +129,26 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
     s.fs = fs;
     s.n2 = std::max<int64_t>({1, static_cast<int64_t>(fe) - frame, static_cast<int64_t>(frame) - fs + 1}) + 1;
     s.k0 = 0;
+    s.kEnd = 0;
     bool found = false;
     for (uint32_t i = 0; i < kN; ++i) {
         s.t[i] = rec->frequencyChanges[i];
-        if (!found && s.t[i] != 0.0) {
+        if (s.t[i] == 0.0) continue;
+        if (!found) {
             s.k0 = i;
             found = true;
         }
+        s.kEnd = i + 1;
     }
     WarpWeights(s);
     const DLTrack* track = DLTrackRecord(-1);
     s.rate = track == nullptr ? 0.0 : track->sourceFormat.sampleRate;
     s.hop = track == nullptr ? 0.0 : track->frameSize;
+    s.radiansPerHz = s.rate > 0.0 ? 2.0 * M_PI / s.rate : 0.0;
+    s.inverseHop = 0.0;
+    if (track != nullptr && track->frameSize != 0 && (track->frameSize & (track->frameSize - 1)) == 0) {
+        s.inverseHop = 1.0 / s.hop;
+    }
     rec->amplitude = 0.0f;
     rec->score = 0.0;
     float q = (hi - lo) / 4.0f;
@@ -151,7 +169,8 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
             for (uint32_t slide = 0; slide + 1 < steps; ++slide) {
                 const float c = low ? lo - q : hi + q;
                 if (!InRange(c)) break;
-                DLPartialRecord p = Probe(s, c);
+                DLPartialRecord p;
+                Probe(s, c, &p);
                 if (!(p.score > (low ? a.score : b.score))) break;
                 const float width = 4.0f * q;
                 if (low) {
@@ -160,14 +179,14 @@ int32_t DLRefinePartial(DLBlockState* ctx, uint32_t frame, DLPartialRecord* rec,
                     b = p;
                     cb = c;
                     ca = lo + q;
-                    a = Probe(s, ca);
+                    Probe(s, ca, &a);
                 } else {
                     lo += width;
                     hi += width;
                     a = p;
                     ca = c;
                     cb = hi - q;
-                    b = Probe(s, cb);
+                    Probe(s, cb, &b);
                 }
                 if ((a.score > b.score) != low) break;
             }
