@@ -484,6 +484,13 @@ KORVO_WIDE void WideSineCosineStored(const float* x0, const float* x1, uint32_t 
 #pragma GCC diagnostic ignored "-Wuninitialized"
 #pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
 
+// a x b lane by lane. A plain 512-bit multiply followed by an addition would be fused into one
+// multiply-add where the processor has one; this form (rounding as the current mode says, as any
+// multiply does) is never fused, so every product is rounded on its own as in the other sets.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m512d Product(__m512d a, __m512d b) {
+    return _mm512_mul_round_pd(a, b, _MM_FROUND_CUR_DIRECTION);
+}
+
 // Four samples of each signal widened to one register: a's in the low half, b's in the high half.
 __attribute__((target("avx2,avx512f"), always_inline)) inline __m512d EightSamples(const float* a, const float* b) {
     return _mm512_cvtps_pd(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1));
@@ -509,12 +516,12 @@ KORVO_WIDE512 void Wide512SineTwo(const float* x0, const float* x1, uint32_t qua
         const __m256 t1 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(odd, kIndexShift)), 4);
         even = _mm512_add_epi64(even, twoSteps);
         odd = _mm512_add_epi64(odd, twoSteps);
-        s = _mm512_add_pd(s, _mm512_mul_pd(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
-        s = _mm512_add_pd(s, _mm512_mul_pd(EightSamples(x0 + 4, x1 + 4), _mm512_cvtps_pd(t1)));
+        s = _mm512_add_pd(s, Product(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
+        s = _mm512_add_pd(s, Product(EightSamples(x0 + 4, x1 + 4), _mm512_cvtps_pd(t1)));
     }
     if (q < quads) {
         const __m256 t0 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(even, kIndexShift)), 4);
-        s = _mm512_add_pd(s, _mm512_mul_pd(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
+        s = _mm512_add_pd(s, Product(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
     }
     _mm256_storeu_pd(sums0->sine, _mm512_castpd512_pd256(s));
     _mm256_storeu_pd(sums1->sine, _mm512_extractf64x4_pd(s, 1));
