@@ -1,8 +1,10 @@
-// The correlation kernels alone: the generic set (wide 0) against the 256-bit set (wide 1), on a window
+// The correlation kernels alone: the generic set (wide 0) against the 256-bit set (wide 1) and the
+// 512-bit set (wide 2, its own two-sine kernel), on a window
 // of 1104 samples (276 groups of four), for each kernel of the set (0 sine, 1 sine and cosine, 2 two
 // signals sharing the accumulators, 3 two sines, 4 two sines and cosines). far 0 steps about one table
 // entry a sample (the table reads stay in the first-level cache), far 1 about 18 (a new cache line
-// every sample, as for any sinusoid above about 60 Hz at 44.1 kHz).
+// every sample, as for any sinusoid above about 60 Hz at 44.1 kHz), far 2 about 11 000 (a band in the
+// upper range: the reads spread over the whole table).
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -18,6 +20,7 @@ constexpr uint32_t kQuads = 276;
 
 const DLCorrelationKernels* KernelSet(int64_t wide) {
     SineTableInit();
+    if (wide == 2) return DLWide512CorrelationKernels();
     return wide != 0 ? DLWideCorrelationKernels() : &DLGenericCorrelationKernels();
 }
 
@@ -30,13 +33,13 @@ std::vector<float> Signal(float f) {
 void Kernel(benchmark::State& bench) {
     const DLCorrelationKernels* kernels = KernelSet(bench.range(0));
     if (kernels == nullptr) {
-        bench.SkipWithError("no 256-bit kernels on this processor");
+        bench.SkipWithError("no such kernels on this processor");
         return;
     }
     const std::vector<float> x0 = Signal(0.1f);
     const std::vector<float> x1 = Signal(0.13f);
-    const uint64_t step0 = bench.range(2) != 0 ? 0x1234567890ull : 0x123456789ull;
-    const uint64_t step1 = bench.range(2) != 0 ? 0x1334567890ull : 0x133456789ull;
+    const uint64_t step0 = bench.range(2) == 2 ? 0x2b1c0d0e0f1ull << 12 : bench.range(2) != 0 ? 0x1234567890ull : 0x123456789ull;
+    const uint64_t step1 = bench.range(2) == 2 ? 0x2c1c0d0e0f1ull << 12 : bench.range(2) != 0 ? 0x1334567890ull : 0x133456789ull;
     for (auto _ : bench) {
         DLCorrelationSums a;
         DLCorrelationSums b;
@@ -51,7 +54,7 @@ void Kernel(benchmark::State& bench) {
         benchmark::DoNotOptimize(b);
     }
 }
-BENCHMARK(Kernel)->ArgsProduct({{0, 1}, {0, 1, 2, 3, 4}, {0, 1}})->ArgNames({"wide", "kernel", "far"});
+BENCHMARK(Kernel)->ArgsProduct({{0, 1, 2}, {0, 1, 2, 3, 4}, {0, 1, 2}})->ArgNames({"wide", "kernel", "far"});
 
 }  // namespace
 

@@ -4,6 +4,7 @@
 // follow the channel and the mode; every record taken is marked; at most 96 groups are made.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <vector>
 
 #include "document/note_record.h"
@@ -140,6 +141,48 @@ TEST_F(BandGroups, AtMost96GroupsAreMade) {
     EXPECT_EQ(Collect(0), kMaxFrameGroups) << "the group list ran past 96 groups";
     EXPECT_EQ(groups_[kMaxFrameGroups].kind, 0) << "a record past the list's end was written";
     EXPECT_EQ(records_[96].regionId[0], 97u) << "collection went on after the list was full";
+}
+
+TEST_F(BandGroups, BandMembersFoundOnceGiveTheGroupsOfAFullScan) {
+    // Two bands that overlap (136 .. 148 Hz lies in both), records out of frequency order and one outside
+    // every band: each band's members must be its records in record order, as a scan of all finds them.
+    DLBandTable.entries[1] = {193, 136.0f, 196.0f, 5.0f};
+    DLBandTable.entries[2] = {194, 300.0f, 348.0f, 4.0f};
+    Add(172.0f, 126, 7, true, 50.0f);
+    Add(124.0f, 126, 7, false, 60.0f);
+    Add(150.0f, 126, 7, true, 70.0f);
+    Add(100.0f, 126, 8, true, 80.0f);
+    Add(500.0f, 126, 8, true, 90.0f);
+    Add(136.0f, 2, 9, true, 30.0f);
+    const std::vector<DLBandRecord> original = records_;
+    DLBandMembers members;
+    DLFindBandMembers(records_.data(), static_cast<uint32_t>(records_.size()), &members);
+    ASSERT_TRUE(members.complete);
+    EXPECT_EQ(members.first[1] - members.first[0], 3) << "band 0 (100 .. 148 Hz) should hold three records";
+    EXPECT_EQ(members.first[2] - members.first[1], 3) << "band 1 (136 .. 196 Hz) should hold three records";
+    EXPECT_EQ(members.first[3], members.first[2]) << "band 2 should hold none";
+
+    for (uint32_t channel : {0u, 1u}) {
+        SCOPED_TRACE(channel == 0 ? "channel 0" : "channel 1");
+        records_ = original;
+        const uint16_t found = Collect(channel);
+        const std::vector<DLHarmonicGroup> byMembers(groups_.begin(), groups_.begin() + found);
+        const std::vector<DLBandRecord> takenByMembers = records_;
+        records_ = original;
+        DLBandMembers scan;
+        scan.complete = false;  // every record scanned, as when the members overflow
+        uint16_t scanned = 99;
+        DLCollectBandGroups(run_, records_.data(), static_cast<uint32_t>(records_.size()), groups_.data(), &scanned,
+                            channel, scan);
+        ASSERT_EQ(found, scanned) << "the two ways made different group counts";
+        for (uint16_t i = 0; i < found; ++i) {
+            EXPECT_EQ(std::memcmp(&byMembers[i], &groups_[i], sizeof(DLHarmonicGroup)), 0) << "group " << i << " differs";
+        }
+        for (size_t i = 0; i < records_.size(); ++i) {
+            EXPECT_EQ(takenByMembers[i].regionId[0], records_[i].regionId[0]) << "record " << i << " was taken differently";
+        }
+    }
+    EXPECT_GE(Collect(0), 2) << "the fixture should make groups in both overlapping bands";
 }
 
 }  // namespace

@@ -1,4 +1,4 @@
-// The correlation kernels: the 256-bit set against the generic set on a table of windows (one to many
+// The correlation kernels: the 256-bit and 512-bit sets against the generic set on a table of windows (one to many
 // groups of four, plain and chirp-like steps, accumulators near the wrap, sums carried in from an
 // earlier run, samples with signed zeros and tiny values, two signals sharing accumulators or not).
 // Both sets must give the same bits in every sum, and the stored kernel (table values stored ahead in
@@ -43,6 +43,7 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
     const DLCorrelationKernels& generic = DLGenericCorrelationKernels();
     const DLCorrelationKernels* wide = DLWideCorrelationKernels();
     if (wide == nullptr) GTEST_SKIP() << "this processor has no 256-bit kernels";
+    const DLCorrelationKernels* wide512 = DLWide512CorrelationKernels();
 
     struct Row {
         const char* name;
@@ -61,6 +62,8 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
         {"accumulator near the wrap", 33, ~0ull - 3, ~0ull - 1000000, 0x7fff00000000ull, 0x7ffe00000000ull, false},
         {"step of half a turn", 17, 1ull << 40, 1ull << 41, 0x4000ull << 32, 0x3fffull << 32, true},
         {"frozen phase", 9, 0x1ull << 45, 0x1ull << 45, 0, 0, false},
+        {"high band, odd groups", 275, 0x9e3779b97f4a7c15ull, 0x7f4a7c159e3779b9ull, 0x3a2b1c0d0e0f1ull << 8,
+         0x2b1c0d0e0f1a3ull << 8, true},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -106,9 +109,13 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
         for (uint32_t kernel = 0; kernel < 5; ++kernel) {
             SCOPED_TRACE(kernelNames[kernel]);
             const Pair expected = run(generic, kernel);
-            const Pair got = run(*wide, kernel);
-            EXPECT_TRUE(SameBits(expected.a, got.a)) << "first signal's sums differ";
-            EXPECT_TRUE(SameBits(expected.b, got.b)) << "second signal's sums differ";
+            for (const DLCorrelationKernels* set : {wide, wide512}) {
+                if (set == nullptr) continue;
+                SCOPED_TRACE(set == wide ? "256-bit set" : "512-bit set");
+                const Pair got = run(*set, kernel);
+                EXPECT_TRUE(SameBits(expected.a, got.a)) << "first signal's sums differ";
+                EXPECT_TRUE(SameBits(expected.b, got.b)) << "second signal's sums differ";
+            }
         }
         const Pair shared = run(generic, 2);
         for (const DLCorrelationKernels* set : {&generic, wide}) {

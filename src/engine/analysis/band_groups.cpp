@@ -82,14 +82,51 @@ float DLBandVoicing(const DLBandRecord* entry, uint32_t channel) {
     return (set[2] + set[3]) * 0.5f;
 }
 
+namespace {
+
+bool InBand(const DLBandTableEntry& band, float frequency) {
+    return band.low - 0.001f <= frequency && frequency < band.high - 0.001f;
+}
+
+}  // namespace
+
+void DLFindBandMembers(const DLBandRecord* entries, uint32_t entryCount, DLBandMembers* members) {
+    uint32_t n = 0;
+    members->complete = true;
+    uint32_t b = 0;
+    for (; b < kMaxBandTableEntries && DLBandTable.entries[b].kind != 0; ++b) {
+        members->first[b] = static_cast<uint16_t>(n);
+        const DLBandTableEntry& band = DLBandTable.entries[b];
+        for (uint32_t i = 0; i < entryCount; ++i) {
+            if (!InBand(band, entries[i].frequency)) continue;
+            if (n >= 2 * kMaxFrameBandRecords) {
+                members->complete = false;
+                return;
+            }
+            members->index[n++] = static_cast<uint16_t>(i);
+        }
+    }
+    members->first[b] = static_cast<uint16_t>(n);
+}
+
 void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups,
                          uint16_t* groupCount, uint32_t channel) {
+    DLBandMembers members;
+    DLFindBandMembers(entries, entryCount, &members);
+    DLCollectBandGroups(run, entries, entryCount, groups, groupCount, channel, members);
+}
+
+void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups,
+                         uint16_t* groupCount, uint32_t channel, const DLBandMembers& members) {
     *groupCount = 0;
     if (DLBandTable.entries[0].kind == 0 || channel >= kBandRecordLayers) return;
     uint8_t kinds[3] = {};
     const uint32_t kindCount = KindsFor(run, channel, kinds);
     for (uint32_t b = 0; b < kMaxBandTableEntries && DLBandTable.entries[b].kind != 0; ++b) {
         const DLBandTableEntry& band = DLBandTable.entries[b];
+        // The band's records: its members, or every record that lies in it.
+        const uint32_t from = members.complete ? members.first[b] : 0;
+        const uint32_t to = members.complete ? members.first[b + 1] : entryCount;
         for (uint32_t k = 0; k < kindCount; ++k) {
             const uint8_t kind = kinds[k];
             for (;;) {
@@ -99,9 +136,9 @@ void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32
                 uint32_t id = 0;
                 float level = 0.0f;
                 uint32_t voiced = 0;
-                for (uint32_t i = 0; i < entryCount; ++i) {
-                    DLBandRecord& entry = entries[i];
-                    if (!(band.low - 0.001f <= entry.frequency && entry.frequency < band.high - 0.001f)) continue;
+                for (uint32_t m = from; m < to; ++m) {
+                    DLBandRecord& entry = entries[members.complete ? members.index[m] : m];
+                    if (!members.complete && !InBand(band, entry.frequency)) continue;
                     if (entry.tag[channel] != kind || entry.regionId[channel] == kBandIdTaken) continue;
                     if (!found) {
                         found = true;

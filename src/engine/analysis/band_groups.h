@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "engine/analysis/analysis_records.h"
+#include "engine/analysis/block_state.h"
 
 struct DLRunSettings;
 
@@ -29,3 +30,18 @@ float DLBandVoicing(const DLBandRecord* entry, uint32_t channel);
 // without one ends that kind. At most kMaxFrameGroups groups; nothing when the band table is empty.
 void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups,
                          uint16_t* groupCount, uint32_t channel);
+
+// The records of a frame that each band of DLBandTable takes in (those whose frequency lies in the
+// band), in record order, found once for all the channels of the frame. Band b's records are
+// index[first[b]] .. index[first[b + 1] - 1]; without `complete` (more band places than index holds)
+// the collection scans every record as before.
+struct DLBandMembers {
+    uint16_t first[kMaxBandTableEntries + 1];
+    uint16_t index[2 * kMaxFrameBandRecords];
+    bool complete;
+};
+void DLFindBandMembers(const DLBandRecord* entries, uint32_t entryCount, DLBandMembers* members);
+// DLCollectBandGroups reading each band's records from members (found for these entries, whose
+// frequencies it does not change).
+void DLCollectBandGroups(const DLRunSettings& run, DLBandRecord* entries, uint32_t entryCount, DLHarmonicGroup* groups,
+                         uint16_t* groupCount, uint32_t channel, const DLBandMembers& members);

@@ -16,6 +16,9 @@ namespace {
 
 constexpr uint32_t kBandChannels = 8;
 
+// A worker thread's band members of the frame whose groups are being collected.
+thread_local DLBandMembers threadBandMembers;
+
 bool Percussive(uint8_t kind) { return kind == 16 || kind == 17 || kind == 18 || kind == 64; }
 
 // The last non-zero layer-0 left frequency among the first `end` points.
@@ -30,13 +33,15 @@ void WriteBandPoints(DLPartialTrack& track, const DLHarmonicGroup& g, uint32_t h
     const DLSpectralPeak& entry = g.harmonics[h - 1];
     const bool has = entry.frequency != 0.0f && entry.level > 0.0f;
     const bool stereo = AnalysisChannelSlots >= 3;
+    // The points before oldEnd stay as they are, so their last frequency is found once.
+    const float last = has ? 0.0f : LastFrequency(track, oldEnd);
     for (int32_t k = i; k >= oldEnd; --k) {
         DLPartialPoint& p = track.points[k];
         p = DLPartialPoint{};
         p.fundamental = g.frequency;
         p.pan = entry.pan;
         if (!has) {
-            p.layers[0].frequency[0] = p.layers[0].frequency[1] = LastFrequency(track, oldEnd);
+            p.layers[0].frequency[0] = p.layers[0].frequency[1] = last;
             continue;
         }
         DLPartialLayer& layer = p.layers[0];
@@ -168,11 +173,16 @@ void DLBuildBandTracks(DLBlockState* state) {
         const uint32_t row = static_cast<uint32_t>(f - first);
         if (row >= state->tableFrames) break;
         DLHarmonicGroup* groups = state->groups;
+        uint32_t count = 0;
+        DLBandRecord* entries = DLBandRingFrame(state, f, &count);
+        // The frame's records of each band, found once for the channels.
+        DLBandMembers& members = threadBandMembers;
+        if (entries != nullptr && count > 0) DLFindBandMembers(entries, count, &members);
         for (uint32_t c = 0; c < kBandChannels; ++c) {
-            uint32_t count = 0;
-            DLBandRecord* entries = DLBandRingFrame(state, f, &count);
             uint16_t groupCount = 0;
-            if (entries != nullptr && count > 0) DLCollectBandGroups(state->run, entries, count, groups, &groupCount, c);
+            if (entries != nullptr && count > 0) {
+                DLCollectBandGroups(state->run, entries, count, groups, &groupCount, c, members);
+            }
             state->groupCounts[row] = groupCount;
             for (uint32_t i = 0; i < groupCount; ++i) {
                 if (!AttachBandGroup(state, groups[i], f)) break;

@@ -472,6 +472,63 @@ KORVO_WIDE void WideSineCosineStored(const float* x0, const float* x1, uint32_t 
 
 #undef KORVO_WIDE_INLINE
 #undef KORVO_WIDE
+
+// The 512-bit kernels: the 256-bit set with the two-sine kernel (the amplitude passes of a pair) on
+// registers of eight sums, the four of the first signal in the low half and the four of the second in
+// the high half, the eight table sines of a group read by one gather. (The same for the two sines and
+// cosines, eight table pairs a gather, was slower than the 256-bit kernel.)
+#define KORVO_WIDE512 __attribute__((target("avx2,avx512f")))
+// The compiler's 512-bit intrinsics start some results from deliberately undefined registers, which
+// its own uninitialised-value warnings flag.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+
+// a x b lane by lane. A plain 512-bit multiply followed by an addition would be fused into one
+// multiply-add where the processor has one; this form (rounding as the current mode says, as any
+// multiply does) is never fused, so every product is rounded on its own as in the other sets.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m512d Product(__m512d a, __m512d b) {
+    return _mm512_mul_round_pd(a, b, _MM_FROUND_CUR_DIRECTION);
+}
+
+// Four samples of each signal widened to one register: a's in the low half, b's in the high half.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m512d EightSamples(const float* a, const float* b) {
+    return _mm512_cvtps_pd(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1));
+}
+
+KORVO_WIDE512 void Wide512SineTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
+                                  uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
+    // Each lane's accumulator (shifted up by 17) advances by four of its signal's steps a group; two
+    // groups are read ahead of their additions so that two gathers are in flight.
+    const uint64_t step40 = (4 * step0) << 17;
+    const uint64_t step41 = (4 * step1) << 17;
+    const __m512i step = _mm512_setr_epi64(step40, step40, step40, step40, step41, step41, step41, step41);
+    const __m512i twoSteps = _mm512_add_epi64(step, step);
+    __m512i even = _mm512_setr_epi64(acc0 << 17, (acc0 + step0) << 17, (acc0 + 2 * step0) << 17,
+                                     (acc0 + 3 * step0) << 17, acc1 << 17, (acc1 + step1) << 17,
+                                     (acc1 + 2 * step1) << 17, (acc1 + 3 * step1) << 17);
+    __m512i odd = _mm512_add_epi64(even, step);
+    const float* const sine = DLSineTable;
+    __m512d s = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(sums0->sine)), _mm256_loadu_pd(sums1->sine), 1);
+    uint32_t q = 0;
+    for (; q + 2 <= quads; q += 2, x0 += 8, x1 += 8) {
+        const __m256 t0 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(even, kIndexShift)), 4);
+        const __m256 t1 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(odd, kIndexShift)), 4);
+        even = _mm512_add_epi64(even, twoSteps);
+        odd = _mm512_add_epi64(odd, twoSteps);
+        s = _mm512_add_pd(s, Product(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
+        s = _mm512_add_pd(s, Product(EightSamples(x0 + 4, x1 + 4), _mm512_cvtps_pd(t1)));
+    }
+    if (q < quads) {
+        const __m256 t0 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(even, kIndexShift)), 4);
+        s = _mm512_add_pd(s, Product(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
+    }
+    _mm256_storeu_pd(sums0->sine, _mm512_castpd512_pd256(s));
+    _mm256_storeu_pd(sums1->sine, _mm512_extractf64x4_pd(s, 1));
+}
+
+#pragma GCC diagnostic pop
+#undef KORVO_WIDE512
 #endif
 
 }  // namespace
@@ -494,9 +551,21 @@ const DLCorrelationKernels* DLWideCorrelationKernels() {
 #endif
 }
 
+const DLCorrelationKernels* DLWide512CorrelationKernels() {
+#if defined(KORVO_WIDE_KERNELS)
+    static const DLCorrelationKernels kernels = {WideSine,       WideSineCosine,    WideSineCosineShared,
+                                                 Wide512SineTwo, WideSineCosineTwo, WideSineCosineStored};
+    static const bool supported = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("avx512f") != 0;
+    return supported ? &kernels : nullptr;
+#else
+    return nullptr;
+#endif
+}
+
 const DLCorrelationKernels& DLCorrelationKernelsInUse() {
-    static const DLCorrelationKernels& kernels =
-        DLWideCorrelationKernels() != nullptr ? *DLWideCorrelationKernels() : DLGenericCorrelationKernels();
+    static const DLCorrelationKernels& kernels = DLWide512CorrelationKernels() != nullptr ? *DLWide512CorrelationKernels()
+                                                 : DLWideCorrelationKernels() != nullptr ? *DLWideCorrelationKernels()
+                                                                                         : DLGenericCorrelationKernels();
     return kernels;
 }
 
