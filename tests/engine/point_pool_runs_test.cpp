@@ -76,4 +76,36 @@ TEST_F(PointPools, APointerOutsideBothPoolsChangesNothing) {
     EXPECT_EQ(state_->longPool.freeCursor, 1u) << "a foreign pointer moved the cursor";
 }
 
+// Runs of a page or more start on page boundaries: each run still holds its full length apart from
+// the others, a point inside a run frees that run's slot, and the pool ends after its last slot.
+TEST(PointPoolPages, LongRunsOnPageBoundariesKeepTheirPointsApart) {
+    DLBlockState state{};
+    constexpr uint32_t kSlots = 3;
+    constexpr uint32_t kLength = 136;  // the run length of a 44.1 kHz fep's long pool
+    ASSERT_TRUE(DLPointPoolInit(&state.longPool, kSlots, kLength)) << "the long pool could not be made";
+    DLPartialPoint* runs[kSlots];
+    for (uint32_t i = 0; i < kSlots; ++i) {
+        runs[i] = DLPoolAlloc(&state, 0);
+        ASSERT_NE(runs[i], nullptr) << "slot " << i << " of a fresh pool was not free";
+        EXPECT_EQ(reinterpret_cast<uintptr_t>(runs[i]) % 4096, 0u) << "run " << i << " does not start on a page";
+        for (uint32_t p = 0; p < kLength; ++p) runs[i][p].fundamental = static_cast<float>(1000 * i + p);
+    }
+    EXPECT_EQ(DLPoolAlloc(&state, 0), nullptr) << "a full long pool still handed out a run";
+    for (uint32_t i = 0; i < kSlots; ++i) {
+        for (uint32_t p = 0; p < kLength; ++p) {
+            ASSERT_EQ(runs[i][p].fundamental, static_cast<float>(1000 * i + p))
+                << "point " << p << " of run " << i << " was overwritten by another run";
+        }
+    }
+    const DLPartialPoint* pastLast = reinterpret_cast<const DLPartialPoint*>(
+        reinterpret_cast<const unsigned char*>(state.longPool.points) + kSlots * state.longPool.slotStride);
+    EXPECT_TRUE(DLInLongPool(&state, runs[kSlots - 1] + kLength - 1)) << "the last run's last point is outside";
+    EXPECT_FALSE(DLInLongPool(&state, pastLast)) << "the place after the last slot counted as inside";
+    DLPoolFree(&state, runs[1] + kLength - 1);  // the last point of run 1 frees run 1, not run 2
+    EXPECT_EQ(state.longPool.used[1], 0) << "a point inside run 1 did not free its slot";
+    EXPECT_EQ(state.longPool.used[2], 1) << "a point inside run 1 freed the next slot";
+    EXPECT_EQ(DLPoolAlloc(&state, 0), runs[1]) << "the freed run was not handed out again";
+    DLPointPoolFree(&state.longPool);
+}
+
 }  // namespace

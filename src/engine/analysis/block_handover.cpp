@@ -11,6 +11,7 @@
 #include <cstring>
 #include <map>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "document/track_table.h"
@@ -442,6 +443,19 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
     if (!FieldsOf(worker, &fields)) return;
     DLHandoverRecord* r = DLHandoverLockOwn(worker);
     if (r == nullptr) return;
+    // The predecessor's open tracks were copied into this block's runs when its groups began and
+    // nothing reads them again, so this record takes over the predecessor's written buffers and
+    // leaves it its own: a section keeps one set of track and point buffers in use, not two.
+    if (fields.blockIndex != fields.sectionFirstBlock) {
+        DLHandoverRecord* p = Find(fields.blockIndex - 1, fields.sectionKey);
+        if (p != nullptr && p->stage >= 6) {
+            std::swap(r->tracks, p->tracks);
+            std::swap(r->trackCapacity, p->trackCapacity);
+            std::swap(r->points, p->points);
+            std::swap(r->pointCapacity, p->pointCapacity);
+            p->trackCount = 0;
+        }
+    }
     r->trackCount = 0;
     const int64_t middle = static_cast<int64_t>(worker->firstFrame) + DLBlockFrames / 2;
     const int64_t blockFrames = DLBlockFrames;

@@ -5,6 +5,7 @@
 // lock: a pool belongs to one worker.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "engine/analysis/analysis_records.h"
@@ -16,13 +17,17 @@ constexpr uint32_t kPoolSlots = 7680;
 // Points of a short-pool run; a request of 1..kShortRunPoints points is served from the short pool.
 constexpr uint32_t kShortRunPoints = 32;
 
-// One pool: slotCount slots of slotLength points each.
+// One pool: slotCount slots of slotLength points each. A slot of a page or more starts on a page
+// boundary (its stride rounded up to whole pages): a run's points are written from its first on, so
+// a short run then touches the fewest pages; smaller slots lie packed.
 struct DLPointPool {
-    DLPartialPoint* points;  // slotCount x slotLength points
+    DLPartialPoint* points;  // the first slot; slot s starts slotStride x s bytes further on
     uint8_t* used;           // one flag a slot: 1 handed out
     uint32_t slotCount;
     uint32_t slotLength;     // points of a run
     uint32_t freeCursor;     // no free slot lies before it
+    size_t slotStride;       // bytes from one slot's start to the next
+    size_t mappedBytes;      // length of the page mapping of a page-aligned pool; 0 when allocated
 };
 
 // Makes a pool of slotCount zeroed runs of slotLength points. False (nothing kept) when memory runs out.
