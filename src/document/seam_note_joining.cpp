@@ -2,8 +2,10 @@
 // their frames from 0, so a note's track frames come from its start time and its body's length.
 #include "document/seam_note_joining.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
@@ -68,6 +70,34 @@ void JoinPair(int32_t track, uint32_t earlier, uint32_t later) {
     DLDeleteNote(later, track, 0x7FFFFFFF, 0, true);
 }
 
+// A note that meets the seam: its body, frames and edge pitches.
+struct SeamNote {
+    DLNoteData* body;
+    int32_t first;
+    int32_t end;
+    double firstPitch;
+    double lastPitch;
+    uint32_t volume;  // the note's representative level
+    bool alive;       // not yet taken over by another note
+};
+
+bool SeamOrder(const SeamNote& a, const SeamNote& b) {
+    if (a.first != b.first) return a.first < b.first;
+    if (a.end != b.end) return a.end > b.end;
+    const bool pa = NoteDataIsPercussion(a.body);
+    const bool pb = NoteDataIsPercussion(b.body);
+    if (pa != pb) return pb;
+    if (a.firstPitch != b.firstPitch) return a.firstPitch < b.firstPitch;
+    if (a.lastPitch != b.lastPitch) return a.lastPitch < b.lastPitch;
+    return a.volume > b.volume;
+}
+
+uint32_t IndexOf(const DLNoteList& list, const DLNoteData* body) {
+    uint32_t i = 0;
+    while (i < list.count && list.notes[i].part.body != body) ++i;
+    return i;
+}
+
 }  // namespace
 
 void DLTrackSortNoteList(DLNote* notes, uint32_t count, int32_t track) {
@@ -82,27 +112,37 @@ uint32_t DLJoinNotesAtFrame(int32_t frame, uint32_t* counter, uint32_t keepOrder
     const int32_t track = DLResolveTrack(-1);
     if (track < 0 || !(DLTracks[track].timeStep > 0.0)) return 0;
     EditLockGuard edit;
-    uint32_t joins = 0;
     DLNoteList& list = DLTracks[track].noteLists[0];
+    // The notes that meet the seam, taken in an order of their own (by start, the longer first, then by
+    // kind, pitch and level) rather than in list order: the sections store their notes in whatever order their
+    // workers finish, and notes starting on the seam frame itself tie on their start.
+    std::vector<SeamNote> near;
     for (uint32_t i = 0; i < list.count; ++i) {
-        const DLNoteData* body = list.notes[i].part.body;
-        if (!Joinable(body)) continue;
-        int32_t first = 0;
-        int32_t end = 0;
-        NoteFrames(track, list.notes[i], &first, &end);
+        const DLNote& note = list.notes[i];
+        if (!Joinable(note.part.body)) continue;
+        SeamNote entry{note.part.body, 0, 0, 0.0, 0.0, note.part.volume, true};
+        NoteFrames(track, note, &entry.first, &entry.end);
         // The section before the seam stores the seam frame itself, so its notes end one past it.
-        if (std::abs(end - (frame + 1)) > 1) continue;
-        for (uint32_t j = i + 1; j < list.count; ++j) {
-            const DLNoteData* next = list.notes[j].part.body;
-            int32_t nextFirst = 0;
-            int32_t nextEnd = 0;
-            if (next == nullptr) continue;
-            NoteFrames(track, list.notes[j], &nextFirst, &nextEnd);
-            if (nextFirst > frame + 1) break;  // sorted by start: no later note can meet the seam
-            if (std::abs(nextFirst - frame) > 1 || nextFirst < first || !Joinable(next)) continue;
-            if (NoteDataIsPercussion(body) != NoteDataIsPercussion(next)) continue;
-            if (!(std::fabs(EdgePitch(body, true) - EdgePitch(next, false)) <= kSeamPitchSemitones)) continue;
-            JoinPair(track, i, j);
+        const bool ends = std::abs(entry.end - (frame + 1)) <= 1;
+        const bool starts = std::abs(entry.first - frame) <= 1;
+        if (!ends && !starts) continue;
+        entry.firstPitch = EdgePitch(entry.body, false);
+        entry.lastPitch = EdgePitch(entry.body, true);
+        near.push_back(entry);
+    }
+    std::sort(near.begin(), near.end(), SeamOrder);
+    uint32_t joins = 0;
+    for (SeamNote& earlier : near) {
+        // A note that grew by a join no longer ends on the seam.
+        if (!earlier.alive || std::abs(earlier.end - (frame + 1)) > 1) continue;
+        for (SeamNote& later : near) {
+            if (&later == &earlier || !later.alive) continue;
+            if (std::abs(later.first - frame) > 1 || later.first < earlier.first) continue;
+            if (NoteDataIsPercussion(earlier.body) != NoteDataIsPercussion(later.body)) continue;
+            if (!(std::fabs(earlier.lastPitch - later.firstPitch) <= kSeamPitchSemitones)) continue;
+            JoinPair(track, IndexOf(list, earlier.body), IndexOf(list, later.body));
+            later.alive = false;
+            earlier.end = -1;
             ++joins;
             break;
         }

@@ -15,13 +15,16 @@ struct DLNote;
 void DLTrackSortNoteList(DLNote* notes, uint32_t count, int32_t track);
 
 // Joins notes of the current track that meet at the track frame `frame`: a note whose body ends on the
-// seam (its end frame within one frame of frame + 1) takes over a later note that starts within one
-// frame of the seam, when neither is kept out of joining, both are percussion or both are not, and
-// the first note's last pitch and the second note's first pitch lie within 1.0 semitone. The second
-// note's frames from the seam on continue the first note's body (NoteDataJoin), its record is deleted
-// and the first note's end times follow its new body. Notes must be sorted by start. *counter, when
-// given, grows by the joins made. keepOrder and unused are not read. Returns the joins made. Takes the
-// edit lock.
+// seam (its end frame within one frame of frame + 1) takes over a note that starts within one frame of
+// the seam and not before it, when neither is kept out of joining, both are percussion or both are
+// not, and the first note's last pitch and the second note's first pitch lie within 1.0 semitone.
+// The notes are matched in the order of their start, the longer first (then kind, pitch and level),
+// never in list order, so the joins do not depend on the order the sections stored their notes in: a
+// note ending on the seam takes the longest match starting there (the later section's continuation
+// before the earlier section's one-frame note on the seam frame). The second note's frames from the
+// seam on continue the first note's body (NoteDataJoin), its record is deleted and the first note's
+// end times follow its new body. *counter, when given, grows by the joins made. keepOrder and unused
+// are not read. Returns the joins made. Takes the edit lock.
 // Interim: the finer seam rules of the analysis (link ids carried across sections, partial overlaps of
 // more than one frame) are not built; notes are matched by frame, percussion state and pitch alone.
 uint32_t DLJoinNotesAtFrame(int32_t frame, uint32_t* counter, uint32_t keepOrder, uint32_t unused);

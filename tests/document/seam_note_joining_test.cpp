@@ -3,6 +3,10 @@
 // anything else stays apart. Also the seams of a sectioned run, found from its section table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <utility>
+#include <vector>
+
 #include "document/frame_ranges.h"
 #include "document/seam_note_joining.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -91,4 +95,47 @@ TEST_F(SeamJoin, RunSeamsLieHalfABlockBeforeEachSectionEnd) {
     const int32_t single = AddTrack(table);
     DLJoinSectionSeams();
     EXPECT_EQ(DLTracks[single].noteLists[0].count, 2u) << "a run of one section joined notes";
+}
+
+TEST_F(SeamJoin, TheListOrderOfNotesOnTheSeamFrameDoesNotDecide) {
+    // The sections store their notes in whatever order their workers finish, so notes starting on the
+    // seam frame come in any order. Seam frame 19: E ends one past it, S is the earlier section's own
+    // one-frame note on the seam, L the later section's note from the seam on.
+    const FixtureNote e{0.0f, 0.20f, true, 0, 20, false, 220.0f};
+    const FixtureNote s{0.19f, 0.20f, true, 0, 1, false, 221.0f};
+    const FixtureNote l{0.19f, 0.30f, true, 0, 11, false, 222.0f};
+    struct Row {
+        const char* name;
+        std::vector<FixtureNote> notes;  // in list order
+        std::vector<float> ends;         // the notes left, by start then end
+    };
+    const Row kRows[] = {
+        {"the seam's one-frame note listed first", {e, s, l}, {0.30f, 0.20f}},
+        {"the later section's note listed first", {e, l, s}, {0.30f, 0.20f}},
+        {"a one-frame note alone, listed first", {s, l}, {0.30f}},
+        {"a one-frame note alone, listed last", {l, s}, {0.30f}},
+        {"percussion, one-frame note first",
+         {{0.0f, 0.20f, true, 0, 20, true, 220.0f}, {0.19f, 0.20f, true, 0, 1, true, 220.0f}, {0.19f, 0.30f, true, 0, 11, true, 220.0f}},
+         {0.30f, 0.20f}},
+        {"percussion, later section's note first",
+         {{0.0f, 0.20f, true, 0, 20, true, 220.0f}, {0.19f, 0.30f, true, 0, 11, true, 220.0f}, {0.19f, 0.20f, true, 0, 1, true, 220.0f}},
+         {0.30f, 0.20f}},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        FixtureTrack table;
+        table.notes = row.notes;
+        const int32_t track = AddTrack(table);
+        ASSERT_GE(track, 0);
+        DLJoinNotesAtFrame(19, nullptr, 1, 1);
+        const DLNoteList& list = DLTracks[track].noteLists[0];
+        std::vector<std::pair<float, float>> left;
+        for (uint32_t i = 0; i < list.count; ++i) left.emplace_back(list.notes[i].start, list.notes[i].end);
+        std::sort(left.begin(), left.end());
+        ASSERT_EQ(left.size(), row.ends.size()) << "the seam left a different number of notes";
+        for (size_t i = 0; i < left.size(); ++i) {
+            EXPECT_NEAR(left[i].second, row.ends[i], 1e-5f) << "note " << i << " ends elsewhere";
+        }
+    }
 }
