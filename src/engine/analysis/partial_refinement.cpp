@@ -62,7 +62,7 @@ void WarpWeights(Search& s) {
 }
 
 // The trajectory warped towards centre c (held within the analysed range), from frame k0 to before
-// kEnd (the frames outside are 0 and left as they are).
+// kEnd (u is written there only: no reader looks outside).
 void Warp(const Search& s, float c, float u[kN]) {
     const float centre = std::min(DLHighestFrequency, std::max(DLLowestFrequency, c));
     for (uint32_t i = s.k0; i < s.kEnd; ++i) {

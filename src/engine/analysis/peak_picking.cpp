@@ -1,10 +1,10 @@
 // Peak picking of one frame (see peak_picking.h).
 #include "engine/analysis/peak_picking.h"
 
-#include "document/note_body_measurements.h"
 #include "document/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/block_tables.h"
+#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/partial_refinement.h"
 #include "engine/analysis/spectrum_bins.h"
 #include "engine/segmentation/segmentation_drivers.h"
@@ -91,7 +91,7 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
             DLSpectralPeak& peak = peaks[count];
             peak = DLSpectralPeak{};
             peak.frequency = found.frequency;
-            peak.pitch = static_cast<float>(DLFrequencyToPitch(found.frequency, 440.0));
+            peak.pitch = DLFrequencyToPitchF(found.frequency);
             peak.level = level;
             peak.binFrequency = static_cast<float>(found.score);
             peak.pan = pan;

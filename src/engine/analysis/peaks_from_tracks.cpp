@@ -3,7 +3,6 @@
 
 #include <cmath>
 
-#include "document/note_body_measurements.h"
 #include "document/note_record.h"
 #include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/partial_match_score.h"
@@ -28,7 +27,7 @@ uint32_t CollectPeaks(const DLBlockState* state, int64_t frame, DLSpectralPeak* 
         DLSpectralPeak& peak = row[count++];
         peak = DLSpectralPeak{};
         peak.frequency = frequency;
-        peak.pitch = static_cast<float>(DLFrequencyToPitch(frequency, 440.0));
+        peak.pitch = DLFrequencyToPitchF(frequency);
         peak.binFrequency = 1.0f;
         peak.level = level;
         peak.pan = DLLayerPan(point, 0);
