@@ -4,6 +4,7 @@
 #include "engine/segmentation/segmentation_drivers.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <new>
 #include <vector>
@@ -235,8 +236,13 @@ void DLSegmentBlock(DLBlockState* worker, int32_t firstFrame, int32_t lastFrame,
     DLBandNoiseLevelsFree(levels);
 }
 
-uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitToRange, DLSegRegion* carriedIn,
-                        uint32_t carriedInCount, DLSegRegion** carriedOut, uint32_t* carriedOutCount) {
+namespace {
+
+// DLSegmentRange, with the band records of the frames after lastNeeded left unmeasured when nothing
+// segments the block (only a caller that reads no such frame passes one below E).
+uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitToRange, DLSegRegion* carriedIn,
+                      uint32_t carriedInCount, DLSegRegion** carriedOut, uint32_t* carriedOutCount,
+                      int64_t lastNeeded) {
     *carriedOut = nullptr;
     *carriedOutCount = 0;
     const uint32_t f0 = worker->firstFrame;
@@ -250,6 +256,7 @@ uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limit
     // never lowered; the largest band count of the table is not stored on the worker either.
     const int64_t e = static_cast<int64_t>(worker->endFrame) + (segment ? static_cast<int64_t>(DLLookaheadFrames) - 1 : 0);
     // (With a time limit, E would be lowered here and an E at or before fromFrame would return F0.)
+    const int64_t lastMeasured = segment ? e : std::min(e, lastNeeded);
 
     const uint32_t m = ChannelModes(worker);
     const bool compress = !SegDefaultPath(worker) && !SegModeA(worker);
@@ -268,9 +275,9 @@ uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limit
         scratch.records.resize(kWindowTileFrames);
         scratch.pass.resize(DLStoredPhasePassFloats(length));
     }
-    const int64_t tile = byWindows ? kWindowTileFrames : std::max<int64_t>(1, e - fromFrame + 1);
-    for (int64_t t0 = fromFrame; t0 <= e; t0 += tile) {
-        const int64_t t1 = std::min(e, t0 + tile - 1);
+    const int64_t tile = byWindows ? kWindowTileFrames : std::max<int64_t>(1, lastMeasured - fromFrame + 1);
+    for (int64_t t0 = fromFrame; t0 <= lastMeasured; t0 += tile) {
+        const int64_t t1 = std::min(lastMeasured, t0 + tile - 1);
         for (int64_t f = t0; f <= t1; ++f) {
             const uint32_t j = static_cast<uint32_t>(f - t0);
             if (byWindows) scratch.windows[j] = DLInputWindowPair{};
@@ -376,6 +383,14 @@ uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limit
     return static_cast<uint32_t>(e + 1);
 }
 
+}  // namespace
+
+uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitToRange, DLSegRegion* carriedIn,
+                        uint32_t carriedInCount, DLSegRegion** carriedOut, uint32_t* carriedOutCount) {
+    return SegmentRange(worker, fromFrame, limitToRange, carriedIn, carriedInCount, carriedOut, carriedOutCount,
+                        INT64_MAX);
+}
+
 void DLSegmentWorkerBlock(DLBlockState* worker) {
     const int64_t f0 = worker->firstFrame;
     const int64_t fend = worker->endFrame;
@@ -403,8 +418,12 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
     const int32_t start = DLHandoverGetSegmentHistory(worker, &handed, &handedCount);
     DLSegRegion* carried = nullptr;
     uint32_t carriedCount = 0;
-    const uint32_t next = DLSegmentRange(worker, static_cast<uint32_t>(std::max<int32_t>(start, static_cast<int32_t>(f0))),
-                                         0, handed, handedCount, &carried, &carriedCount);
+    // Without segmenting, only the block's own frames are read after this: the band tracks of frames
+    // f0 .. fend - 1, the history handed on (the last DLHistoryFrames of them); the ring slots past the
+    // block are emptied below. So the frame at the block's end is not measured.
+    const uint32_t next =
+        SegmentRange(worker, static_cast<uint32_t>(std::max<int32_t>(start, static_cast<int32_t>(f0))), 0, handed,
+                     handedCount, &carried, &carriedCount, fend - 1);
     const int32_t upTo = SegDefaultPath(worker) ? static_cast<int32_t>(next) : static_cast<int32_t>(fend);
     DLHandoverPutSegmentHistory(worker, upTo, carried, carriedCount);
 
