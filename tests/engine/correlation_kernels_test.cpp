@@ -126,3 +126,44 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
         }
     }
 }
+
+// A stored run holds, for sample i, the table sine and cosine at bits 32 to 46 of acc + i x step: the
+// sines of a group of four first, then their cosines, the last group filled up with zeros. Lengths that
+// end inside a group and accumulators that wrap check where the whole groups hand over to the rest.
+TEST(CorrelationKernels, StoredRunHoldsEachSamplesTableValues) {
+    ASSERT_EQ(SineTableInit(), 1);
+    struct Row {
+        const char* name;
+        uint32_t samples;
+        uint64_t acc;
+        uint64_t step;
+    };
+    const Row rows[] = {
+        {"one sample", 1, 0x123456789abull, 0x2e7d1234567ull},
+        {"three samples", 3, 0, 0x2f00000000ull},
+        {"one group and one", 5, 12345, 0x2e7d1234567ull},
+        {"a window's length, wrapping", 1023, ~0ull - 1000000, 0x7fff00001234ull},
+        {"whole groups, half a turn", 64, 1ull << 40, 0x4000ull << 32},
+        {"frozen phase, two past a group", 10, 0x1ull << 45, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const uint32_t floats = DLStoredSineCosineFloats(row.samples);
+        std::vector<float> values(floats, 7.0f);
+        DLStoreSineCosineRun(row.acc, row.step, row.samples, values.data());
+        for (uint32_t i = 0; i < floats / 2; ++i) {
+            const uint32_t group = i / 4;
+            const uint32_t k = i % 4;
+            float sine = 0.0f;
+            float cosine = 0.0f;
+            if (i < row.samples) {
+                const uint32_t index = static_cast<uint32_t>((row.acc + i * row.step) >> 32) & (kSineTableSize - 1);
+                sine = DLSineTable[index];
+                cosine = DLSineTable[index + kSineTableSize / 4];
+            }
+            SCOPED_TRACE(i);
+            EXPECT_EQ(std::memcmp(&values[8 * group + k], &sine, sizeof sine), 0);
+            EXPECT_EQ(std::memcmp(&values[8 * group + 4 + k], &cosine, sizeof cosine), 0);
+        }
+    }
+}

@@ -571,10 +571,24 @@ const DLCorrelationKernels& DLCorrelationKernelsInUse() {
 
 void DLStoreSineCosineRun(uint64_t acc, uint64_t step, uint32_t samples, float* values) {
     const uint32_t groups = (samples + 3) / 4;
+    uint32_t q = 0;
 #if defined(__SSE2__)
     const SineCosinePair* const pairs = SineCosinePairs();
+    // The whole groups: each sample's index from its own accumulator (shifted up by 17, as the kernels
+    // keep it), so that no load waits on the one before.
+    uint64_t high[4] = {acc << 17, (acc + step) << 17, (acc + 2 * step) << 17, (acc + 3 * step) << 17};
+    const uint64_t step4 = (4 * step) << 17;
+    for (; q < samples / 4; ++q, values += 8) {
+        for (uint32_t k = 0; k < 4; ++k) {
+            const SineCosinePair pair = pairs[static_cast<uint32_t>(high[k] >> kIndexShift)];
+            values[k] = pair.sine;
+            values[4 + k] = pair.cosine;
+            high[k] += step4;
+        }
+    }
+    acc += static_cast<uint64_t>(q) * 4 * step;
 #endif
-    for (uint32_t q = 0; q < groups; ++q, values += 8) {
+    for (; q < groups; ++q, values += 8) {
         for (uint32_t k = 0; k < 4; ++k, acc += step) {
             if (4 * q + k >= samples) {
                 values[k] = 0.0f;
