@@ -14,8 +14,8 @@
 
 // The worker's segmentation step for its block, run after its harmonic grouping and before it hands
 // its open tracks on: the open harmonic tracks are taken out of the signals, the previous block's
-// band history and carried regions are taken over, the frames are rebuilt and segmented, the block's
-// history and carried regions are published, ring slots outside the block are emptied, and the
+// band history and carried regions are taken over, the frames are rebuilt and segmented (a block that
+// is not segmented rebuilds its own frames only), the block's history and carried regions are published, ring slots outside the block are emptied, and the
 // band tracks are built (DLBuildBandTracks), the other kinds' frame lists made and their tracks split at
 // onsets. No result.
 void DLSegmentWorkerBlock(DLBlockState* worker);
