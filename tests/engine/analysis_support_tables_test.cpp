@@ -2,6 +2,8 @@
 // band table and its look-ups, harmonic-number ranges (a round trip through DLHarmonicFrequency),
 // match scores, closeness tests, the loudness and decay helpers, and the workers' large tables.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
@@ -203,4 +205,44 @@ TEST(AnalysisSupport, WorkerTablesAreZeroedAlignedAndWritableToTheirEnd) {
     }
     EXPECT_EQ(DLAllocWorkerTable(SIZE_MAX / 4, 8), nullptr) << "an overflowing size was not refused";
     DLFreeWorkerTable(nullptr);
+}
+
+TEST(AnalysisSupport, PopulatingATableKeepsItsContentsAndStaysInsideIt) {
+    // A fresh mapping of 8 pages: the table is a range inside it, off page boundaries at both ends, so
+    // only its whole pages 2..5 may become resident and its contents (here a pattern on page 2 and
+    // the zeros elsewhere) must come through unchanged.
+    const size_t page = static_cast<size_t>(sysconf(_SC_PAGESIZE));
+    const size_t length = 8 * page;
+    void* mapped = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(mapped, MAP_FAILED);
+    auto* base = static_cast<uint8_t*>(mapped);
+    uint8_t* table = base + page + 100;
+    const size_t bytes = 5 * page;  // ends 100 bytes into page 6
+    std::memset(base + 2 * page, 0x5A, page);
+    DLPopulateWorkerTable(table, bytes);
+    unsigned char resident[8] = {};
+    ASSERT_EQ(mincore(mapped, length, resident), 0);
+    const bool expected[8] = {false, false, true, true, true, true, false, false};
+    for (size_t i = 0; i < 8; ++i) {
+        if (i == 2) continue;  // written above, resident either way
+#ifdef MADV_POPULATE_WRITE
+        EXPECT_EQ((resident[i] & 1) != 0, expected[i]) << "page " << i;
+#else
+        EXPECT_TRUE((resident[i] & 1) == 0 || expected[i]) << "page " << i;
+#endif
+    }
+    bool kept = true;
+    for (size_t i = 0; i < page; ++i) kept = kept && base[2 * page + i] == 0x5A;
+    EXPECT_TRUE(kept) << "the written page changed";
+    bool zeros = true;
+    for (size_t i = 3 * page; i < 6 * page; ++i) zeros = zeros && base[i] == 0;
+    EXPECT_TRUE(zeros) << "populated pages are not zero";
+    // A table inside one page, an empty one and none at all: nothing happens.
+    DLPopulateWorkerTable(base + 7 * page + 8, 64);
+    DLPopulateWorkerTable(base, 0);
+    DLPopulateWorkerTable(nullptr, page);
+    ASSERT_EQ(mincore(mapped, length, resident), 0);
+    EXPECT_EQ(resident[7] & 1, 0) << "a table smaller than a page made its page resident";
+    EXPECT_EQ(resident[0] & 1, 0);
+    munmap(mapped, length);
 }

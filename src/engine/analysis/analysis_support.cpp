@@ -190,3 +190,15 @@ void DLFreeWorkerTable(void* table) {
     }
     munmap(header->base, header->length);
 }
+
+void DLPopulateWorkerTable(void* table, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (table == nullptr) return;
+    const uintptr_t start = (reinterpret_cast<uintptr_t>(table) + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(table) + bytes) & ~(kSmallPageBytes - 1);
+    if (end > start) madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)table;
+    (void)bytes;
+#endif
+}

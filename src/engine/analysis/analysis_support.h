@@ -65,3 +65,8 @@ float DLPeakSpacingSteps(float f);
 void* DLAllocWorkerTable(size_t count, size_t size);
 // Releases a table of DLAllocWorkerTable (null: nothing).
 void DLFreeWorkerTable(void* table);
+// Makes the whole pages of a worker table that every block writes in full resident in one call, at
+// about a third of the cost of a first-touch fault a page; the contents stay as they are. Only for
+// tables written in full, so it adds no memory. Without the system's support the first writes fault
+// as before. Any thread.
+void DLPopulateWorkerTable(void* table, size_t bytes);

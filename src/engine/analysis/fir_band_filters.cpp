@@ -11,6 +11,7 @@
 
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/fir_design.h"
 #include "engine/analysis/measurement_windows.h"
@@ -232,6 +233,12 @@ uint32_t DLAllocBandSignals(DLBandSignalGroup* a, DLBandSignalGroup* b, uint32_t
             }
             if (DLBandCount != 0) set[g].slots[kInputCopySlot] = AllocSamples(DLBlockBufferSamples);
         }
+        // Every block writes the first set's input, band and copy slots in full.
+        DLPopulateWorkerTable(a[g].slots[0], sizeof(float) * DLBlockBufferSamples);
+        for (uint32_t k = 0; k < DLBandCount; ++k) {
+            DLPopulateWorkerTable(a[g].slots[k + 1], sizeof(float) * DLBandFilters[k].bandBufferLength);
+        }
+        if (DLBandCount != 0) DLPopulateWorkerTable(a[g].slots[kInputCopySlot], sizeof(float) * DLBlockBufferSamples);
     }
     for (uint32_t g = 0; g < groups; ++g) {
         for (DLBandSignalGroup* set : {a, b}) {
