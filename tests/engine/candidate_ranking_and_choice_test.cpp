@@ -78,14 +78,21 @@ TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSh
 
 TEST_F(CandidateRanking, EachCleanUpShapesARecordFromItsAmplitudesAsTheyStandThen) {
     // One record, rewritten before each clean-up: the same amplitudes again (a fresh record whose
-    // expanded amplitudes start empty), then one harmonic changed, then unchanged.
+    // expanded amplitudes start empty), then one harmonic changed, then unchanged, then a harmonic
+    // more (one the earlier shapings never saw) and fewer again with the last one changed.
     const std::vector<float> a = {900.0f, 300.0f, 700.0f, 100.0f, 500.0f, 50.0f, 400.0f};
     std::vector<float> b = a;
     b[3] = 650.0f;
+    std::vector<float> longer = b;
+    longer.push_back(250.0f);
+    std::vector<float> shorter = b;
+    shorter.pop_back();
+    shorter.back() = 75.0f;
     const struct {
         const char* name;
         const std::vector<float>* amps;
-    } steps[] = {{"first", &a}, {"the same again", &a}, {"harmonic 4 raised", &b}, {"unchanged", &b}};
+    } steps[] = {{"first", &a},         {"the same again", &a},        {"harmonic 4 raised", &b},
+                 {"unchanged", &b},     {"a harmonic more", &longer},  {"two fewer, the last changed", &shorter}};
     for (const auto& step : steps) {
         SCOPED_TRACE(step.name);
         ctx_.count = 0;

@@ -218,12 +218,14 @@ uint32_t BitsOf(float v) {
     return bits;
 }
 
-// Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis.
-void MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const DLSpectralPeak* peaks,
-                  uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* m) {
+// Matches h as MatchHarmonics does, reusing the open search's earlier match of the same hypothesis:
+// the match in its store place (own when there is no open search), which the caller may complete (the
+// pitches left out) but must be done with before the next call.
+Match* MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const DLSpectralPeak* peaks,
+                    uint32_t peakCount, const Hypothesis& h, int16_t pan, Match* own) {
     if (store == nullptr || store->search == 0) {
-        MatchHarmonics(state, peaks, peakCount, h, pan, m);
-        return;
+        MatchHarmonics(state, peaks, peakCount, h, pan, own);
+        return own;
     }
     const uint32_t fb = BitsOf(h.fundamental);
     const uint32_t bb = BitsOf(h.inharmonicity);
@@ -231,15 +233,14 @@ void MatchOrReuse(DLHypothesisMatches* store, const DLBlockState* state, const D
     DLHypothesisMatches::Place& place = store->places[(hash >> 16) % DLHypothesisMatches::kPlaces];
     if (place.search == store->search && place.fundamentalBits == fb && place.inharmonicityBits == bb &&
         place.pan == pan) {
-        *m = place.match;
-        return;
+        return &place.match;
     }
-    MatchHarmonics(state, peaks, peakCount, h, pan, m);
+    MatchHarmonics(state, peaks, peakCount, h, pan, &place.match);
     place.search = store->search;
     place.fundamentalBits = fb;
     place.inharmonicityBits = bb;
     place.pan = pan;
-    place.match = *m;
+    return &place.match;
 }
 
 }  // namespace
@@ -292,12 +293,14 @@ bool DLFindFundamentalCandidates(DLBlockState* state, const DLSpectralPeak* peak
     }
 
     bool written = false;
-    Match m;
+    Match own;
     for (uint32_t i = 0; i < count; ++i) {
         const Hypothesis& h = hypotheses[i];
         if (!(h.fundamental >= state->fundamentalMin && h.fundamental <= state->fundamentalMax)) continue;
-        if (rebuild) MatchHarmonics(state, peaks, peakCount, h, pan, &m);
-        else MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &m);
+        Match* matched = &own;
+        if (rebuild) MatchHarmonics(state, peaks, peakCount, h, pan, &own);
+        else matched = MatchOrReuse(table.matches, state, peaks, peakCount, h, pan, &own);
+        Match& m = *matched;
         if (m.count == 0) continue;
         int32_t index = candidateIndex;
         if (!rebuild) {

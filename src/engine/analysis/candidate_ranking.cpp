@@ -84,6 +84,12 @@ bool ShapedFrom(const DLShapedAmplitudes::Half& h, const DLRunSettings& run, con
            std::memcmp(h.input, x, sizeof(float) * static_cast<size_t>(n)) == 0;
 }
 
+// Whether the memo half kept slot k's input with these very bits (its expansion is then the kept one,
+// whatever else of the record changed).
+bool SameInput(const DLShapedAmplitudes::Half* h, const float* x, int32_t k) {
+    return h != nullptr && h->valid != 0 && k < h->count && std::memcmp(&h->input[k], &x[k], sizeof(float)) == 0;
+}
+
 void KeepInputs(DLShapedAmplitudes::Half& h, const DLRunSettings& run, const float* x, int32_t n, float f) {
     h.valid = 1;
     h.modes[0] = run.modeWide;
@@ -247,6 +253,8 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
         for (int32_t m = std::min<int32_t>(kSharedHarmonicsMax - 1, np - 1); m >= 1; --m) {
             if (x.slots[m].peak < 0 || ctx->overlapCounts[m] == 0) continue;
             const int32_t hNum = m + 1;
+            const float xFrequency =
+                DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency);
             const uint16_t* list = ctx->overlapLists + static_cast<size_t>(m) * kMaxFrameCandidates;
             for (uint32_t li = 0; li < ctx->overlapCounts[m]; ++li) {
                 const DLFundamentalCandidate& y = At(ctx, list[li]);
@@ -268,10 +276,9 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
                 float r;
                 if (sumX > 0.0f) r = std::clamp(sumY / sumX - 1.0f, 0.0f, 1.0f);
                 else r = sumY > 0.0f ? 1.0f : 0.0f;
-                const float s = DLPartialMatchScoreIn(
-                    low, x.slots[m].pitch, y.slots[0].pitch,
-                    DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(hNum), x.inharmonicity, x.frequency),
-                    DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity, y.frequency));
+                const float s = DLPartialMatchScoreIn(low, x.slots[m].pitch, y.slots[0].pitch, xFrequency,
+                                                      DLHarmonicFrequency(kPartialHarmonic, 1.0f, y.inharmonicity,
+                                                                          y.frequency));
                 const float g = (voice && y.historyLength < shortHistory) ? 0.78f : 1.0f;
                 const int32_t yIndex = ctx->order[list[li]];
                 if (r != 0.0f) {
@@ -352,7 +359,8 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
             s.amplitude = k < n ? y[k] : 0.0f;
             s.envelopeAmplitude = k < n ? z[k] : 0.0f;
             s.claimedShare = 0.0f;
-            if (k < n) s.expandedAmplitude = reused ? memo->expanded[k] : DLExpandAmplitudeRecalled(x[k]);
+            if (k < n) s.expandedAmplitude = reused || SameInput(memo, x, k) ? memo->expanded[k]
+                                                                             : DLExpandAmplitudeRecalled(x[k]);
         }
         if (memo != nullptr && !reused) {
             KeepInputs(*memo, run, x, n, c.frequency);
