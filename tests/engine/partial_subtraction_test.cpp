@@ -1,9 +1,10 @@
 // Sinusoid synthesis and partial subtraction: the cross-fades at both ends of a frame (none before
 // sample 0, the fade-out cut at the buffer's end), a measured partial subtracted over three frames
-// leaving little of it, weak amplitudes and band-edge crossings left alone, and the phase blend and
-// distance.
+// leaving little of it, weak amplitudes and band-edge crossings left alone, both channels of a stereo
+// partial taken out as each alone would be, and the phase blend and distance.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -146,6 +147,77 @@ TEST(PartialSubtraction, WeakAndBandCrossingPartialsAreLeftAlone) {
             changed = changed || !std::equal(before[slot].begin(), before[slot].end(), s);
         }
         EXPECT_EQ(changed, row.changes) << (row.changes ? "the partial was not subtracted" : "a signal was changed");
+    }
+}
+
+TEST(PartialSubtraction, BothChannelsAsEachAloneWouldBe) {
+    // Left and right differ in amplitude and phase, so a crossed channel, amplitude, phase or gain shows.
+    AnalysisRun run(44100, 3);
+    run.FillSine(1, 5000.0f, 1000.0, 0.5);
+    run.FillSine(2, 2000.0f, 1000.0, 2.0);
+    DLSplitIntoBands(run.state());
+    DLBandSignalGroup* groups = run.state()->bandSignals;
+    auto length = [](uint32_t slot) {
+        return slot >= 1 && slot <= 4 ? DLBandFilters[slot - 1].bandBufferLength : DLBlockBufferSamples;
+    };
+    auto snapshot = [&]() {
+        std::vector<std::vector<float>> copy;
+        for (uint32_t c = 0; c < 3; ++c) {
+            for (uint32_t slot = 0; slot <= 4; ++slot) {
+                const float* x = groups[c].slots[slot];
+                copy.emplace_back(x, x + length(slot));
+            }
+        }
+        return copy;
+    };
+    auto restore = [&](const std::vector<std::vector<float>>& copy) {
+        for (uint32_t c = 0; c < 3; ++c) {
+            for (uint32_t slot = 0; slot <= 4; ++slot) std::copy(copy[c * 5 + slot].begin(), copy[c * 5 + slot].end(), groups[c].slots[slot]);
+        }
+    };
+    const std::vector<std::vector<float>> split = snapshot();
+
+    struct Row {
+        const char* name;
+        int32_t frame;       // the subtracted frame (0: the fade-in cut at the buffer's start)
+        uint32_t fullRate;
+        uint32_t flags;
+        float left;          // compressed amplitudes
+        float right;
+    };
+    const Row rows[] = {{"bands, the mix rebuilt", static_cast<int32_t>(kFrame), 0, kSubtractRebuildMix, 3000.0f, 2500.0f},
+                        {"full-rate input, whole amplitudes", static_cast<int32_t>(kFrame), 1, kSubtractWholeAmplitudes,
+                         3000.0f, 2500.0f},
+                        {"at the buffer's start", 0, 0, kSubtractRebuildMix, 3000.0f, 2500.0f},
+                        {"the right channel too weak", static_cast<int32_t>(kFrame), 0, kSubtractRebuildMix, 3000.0f, 50.0f}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        std::vector<DLPartialPoint> points[3];
+        const auto track = [&](uint32_t k, float left, float right) {
+            points[k].resize(2);
+            for (DLPartialPoint& p : points[k]) p.layers[0] = {{0.7f, -1.9f}, {left, right}, {1000.0f, 0.0f}};
+            DLPartialTrack t{};
+            t.points = points[k].data();
+            t.pointCount = 2;
+            t.startFrame = static_cast<int16_t>(row.frame - 1);
+            return t;
+        };
+        restore(split);
+        DLPartialTrack both = track(0, row.left, row.right);
+        DLSubtractPartial(groups, &both, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0, row.flags);
+        const std::vector<std::vector<float>> together = snapshot();
+        EXPECT_NE(together, split) << "nothing was subtracted";
+
+        restore(split);
+        DLPartialTrack leftOnly = track(1, row.left, 0.0f);
+        DLPartialTrack rightOnly = track(2, 0.0f, row.right);
+        DLSubtractPartial(groups, &leftOnly, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0, row.flags);
+        DLSubtractPartial(groups, &rightOnly, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0, row.flags);
+        const std::vector<std::vector<float>> alone = snapshot();
+        for (uint32_t k = 0; k < together.size(); ++k) {
+            EXPECT_TRUE(together[k] == alone[k]) << "channel " << k / 5 << ", slot " << k % 5
+                                                 << " differs from the channels taken out one at a time";
+        }
     }
 }
 

@@ -1,10 +1,13 @@
 // Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
 // a chirped one whose increments vanish, two channels measured together against one after the other,
-// and the parabola fit's vertex and clamps.
+// windowed energies of several channels in one pass against one channel at a time, and the parabola
+// fit's vertex and clamps.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 #include "analysis_run_fixture.h"
 #include "engine/analysis/measurement_windows.h"
@@ -168,6 +171,82 @@ TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
         }
         EXPECT_GT(left.amplitude, 0.0f) << "the left partial was not found";
         EXPECT_NE(left.amplitude, right.amplitude) << "the two channels were not told apart";
+    }
+}
+
+TEST(SinusoidMeasurement, WindowedEnergiesOfSeveralChannelsMatchLoneMeasurements) {
+    // Three different signals, so a crossed channel, slot or window shows in the results.
+    AnalysisRun run(44100, 3);
+    run.FillSine(0, 3000.0f, 440.0, 0.3);
+    run.FillSine(1, 5000.0f, 1000.0, 0.5);
+    run.FillSine(1, 700.0f, 3013.0, 1.0);
+    run.FillSine(2, 2000.0f, 1000.0, 2.0);
+    run.FillSine(2, 1500.0f, 187.0, 4.0);
+    DLSplitIntoBands(run.state());
+    DLBlockState* state = run.state();
+    struct Row {
+        const char* name;
+        int32_t selector;
+        uint32_t frame;
+        float f;            // sets the window's length
+        int32_t shift;      // moves the window off its frame (the middle outside the range when large)
+        uint32_t mask;      // the channels measured together
+        int32_t aloneFirst; // a channel measured alone beforehand (-1 none): it stays as it was
+    };
+    const int32_t lowBand = static_cast<int32_t>(DLBandForFrequency(1, 200.0f));
+    const int32_t highBand = static_cast<int32_t>(DLBandForFrequency(1, 3000.0f));
+    const Row rows[] = {{"input, three channels", -1, kFrame, 1000.0f, 0, 0b111u, -1},
+                        {"input, the two sides", -1, kFrame, 1000.0f, 0, 0b110u, -1},
+                        {"low band, the two sides", lowBand, kFrame, 200.0f, 0, 0b110u, -1},
+                        {"high band, mix and left", highBand, kFrame + 3, 3000.0f, 0, 0b011u, -1},
+                        {"input copy, three channels", 4, kFrame, 1000.0f, 0, 0b111u, -1},
+                        {"window off its frame", -1, kFrame, 1000.0f, 600, 0b111u, -1},
+                        {"one side measured before", -1, kFrame, 1000.0f, 0, 0b110u, 1},
+                        {"a single channel", lowBand, kFrame, 200.0f, 0, 0b100u, -1}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        uint32_t start = 0;
+        uint32_t end = 0;
+        DLMeasureSampleRange(row.frame, 1, row.f, &start, &end);
+        start += static_cast<uint32_t>(row.shift);
+        end += static_cast<uint32_t>(row.shift);
+        const uint32_t slot = DLMeasureSlot(row.selector);
+        ASSERT_NE(state->bandSignals[0].slots[slot], nullptr);
+        const uint32_t d = slot >= 1 && slot <= 4 ? DLBandFilters[slot - 1].decimation : 1;
+        const uint32_t first = start / d;
+        const uint32_t count = end / d - first;
+
+        // One channel at a time: each energy, mean weight and windowed copy.
+        DLResetMeasureCache(state, start, end);
+        double energy[3] = {};
+        float weight[3] = {};
+        std::vector<float> copies[3];
+        for (uint32_t c = 0; c < 3; ++c) {
+            energy[c] = DLMeasureEnergy(state, c, slot, row.frame, 1);
+            weight[c] = state->measureCache[c][slot].meanWeight;
+            const float* copy = state->windowedSignals[c].slots[slot];
+            copies[c].assign(copy + first, copy + first + count);
+        }
+        ASSERT_NE(energy[1], energy[2]) << "the fixture's channels are alike";
+
+        DLResetMeasureCache(state, start, end);
+        for (uint32_t c = 0; c < 3; ++c) std::memset(state->windowedSignals[c].slots[slot] + first, 0, count * sizeof(float));
+        if (row.aloneFirst >= 0) DLMeasureEnergy(state, static_cast<uint32_t>(row.aloneFirst), slot, row.frame, 1);
+        DLMeasureWindowedGroups(state, slot, row.frame, row.mask);
+        for (uint32_t c = 0; c < 3; ++c) {
+            SCOPED_TRACE(testing::Message() << "channel " << c);
+            const DLMeasureCacheEntry& entry = state->measureCache[c][slot];
+            const bool measured = (row.mask & (1u << c)) != 0 || static_cast<int32_t>(c) == row.aloneFirst;
+            EXPECT_EQ(entry.windowedComputed != 0, measured) << "the wrong channels were measured";
+            if (!measured) continue;
+            EXPECT_EQ(entry.windowedEnergy, energy[c]) << "the energy differs from a lone measurement";
+            EXPECT_EQ(entry.meanWeight, weight[c]) << "the mean weight differs from a lone measurement";
+            EXPECT_EQ(entry.frame, row.frame);
+            EXPECT_EQ(std::memcmp(state->windowedSignals[c].slots[slot] + first, copies[c].data(), count * sizeof(float)), 0)
+                << "the windowed copy differs from a lone measurement";
+            // Once measured, the channel's energy is read from the cache.
+            EXPECT_EQ(DLMeasureEnergy(state, c, slot, row.frame, 1), energy[c]);
+        }
     }
 }
 

@@ -330,7 +330,9 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     if (fitted) {
         l.frequency[0] = l.frequency[1] = record.frequency;
         if (AnalysisChannelSlots >= 3) {
-            // The two channels over the same window, measured together.
+            // The two channels over the same window, measured together (their windowed energies in one
+            // pass first).
+            DLMeasureWindowedGroups(state, DLMeasureSlot(record.bandSelector), static_cast<uint32_t>(frame), 0b110u);
             DLPartialRecord sides[2] = {record, record};
             sides[0].panSide = 1;
             sides[1].panSide = 2;

@@ -408,6 +408,66 @@ void MeasurePair(DLPartialRecord* const records[2], uint32_t frame, uint32_t sta
     }
 }
 
+// The windowed energies of a slot in N channel groups (each with its signal and windowed copy) over
+// the measurement range, in one pass over the window: each group's copy, weight sum and energy are
+// worked out as a lone measurement works them out, the same operations on the same values in the same
+// order, so the groups' sums run side by side instead of one after the other.
+template <uint32_t N>
+void WindowedEnergies(DLBlockState* state, const uint32_t* groups, uint32_t slot, uint32_t frame) {
+    const float* x[N];
+    float* copy[N];
+    double energy[N];
+    for (uint32_t k = 0; k < N; ++k) {
+        x[k] = state->bandSignals[groups[k]].slots[slot];
+        copy[k] = state->windowedSignals[groups[k]].slots[slot];
+        energy[k] = 0.0;
+    }
+    const uint32_t d = SlotDecimation(slot);
+    // The range is held inside the slot's buffer, so a stray window never reads past it.
+    const uint32_t length = SlotLength(slot);
+    const uint32_t start = std::min(state->measureStart / d, length);
+    const uint32_t end = std::min(std::max(state->measureEnd / d, start), length);
+    const int64_t frameSize = SlotFrameSize(slot);
+    const int64_t middle = frameSize * frame + frameSize / 2;
+    const uint32_t n = end - start;
+    double weightSum = 0.0;
+    bool copies = true;
+    for (uint32_t k = 0; k < N; ++k) copies = copies && copy[k] != nullptr;
+    const uint32_t tableLength = DLAnalysisWindowLength;
+    if (n != 0 && copies && DLAnalysisWindowTable != nullptr && tableLength >= 2) {
+        const int64_t half = n / 2;
+        const int64_t left = std::max<int64_t>(middle - start, half);
+        const int64_t right = std::max<int64_t>(end - middle, half);
+        const float halfTable = static_cast<float>(tableLength / 2 - 1);
+        const float leftStep = halfTable / static_cast<float>(left);
+        const float rightStep = halfTable / static_cast<float>(right);
+        double position = static_cast<double>(static_cast<float>(tableLength / 2) +
+                                              leftStep * static_cast<float>(start - middle - 1) + 0.5001f);
+        double step = leftStep;
+        for (uint32_t i = start; i < end; ++i) {
+            if (i == middle) step = rightStep;
+            position += step;
+            // Held inside the table even for a window whose middle lies outside its range.
+            const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(position), 0, tableLength - 1);
+            const double w = DLAnalysisWindowTable[index];
+            weightSum += w;
+            for (uint32_t k = 0; k < N; ++k) {
+                const float v = x[k][i];
+                copy[k][i] = static_cast<float>(w * v);
+                energy[k] += static_cast<double>(v) * v * w;
+            }
+        }
+    }
+    const float meanWeight = n == 0 ? 0.0f : static_cast<float>(weightSum) / static_cast<float>(n);
+    for (uint32_t k = 0; k < N; ++k) {
+        DLMeasureCacheEntry& entry = state->measureCache[groups[k]][slot];
+        entry.meanWeight = meanWeight;
+        entry.windowedEnergy = energy[k];
+        entry.frame = frame;
+        entry.windowedComputed = 1;
+    }
+}
+
 }  // namespace
 
 void DLResetMeasureCache(DLBlockState* state, uint32_t start, uint32_t end) {
@@ -441,40 +501,38 @@ double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t 
         return energy;
     }
     if (entry.windowedComputed != 0) return entry.windowedEnergy;
+    const uint32_t groups[1] = {c};
+    WindowedEnergies<1>(state, groups, slot, frame);
+    return entry.windowedEnergy;
+}
 
-    float* copy = state->windowedSignals[c].slots[slot];
-    const int64_t frameSize = SlotFrameSize(slot);
-    const int64_t middle = frameSize * frame + frameSize / 2;
-    const uint32_t n = end - start;
-    double weightSum = 0.0;
-    double energy = 0.0;
-    const uint32_t tableLength = DLAnalysisWindowLength;
-    if (n != 0 && copy != nullptr && DLAnalysisWindowTable != nullptr && tableLength >= 2) {
-        const int64_t half = n / 2;
-        const int64_t left = std::max<int64_t>(middle - start, half);
-        const int64_t right = std::max<int64_t>(end - middle, half);
-        const float halfTable = static_cast<float>(tableLength / 2 - 1);
-        const float leftStep = halfTable / static_cast<float>(left);
-        const float rightStep = halfTable / static_cast<float>(right);
-        double position = static_cast<double>(static_cast<float>(tableLength / 2) +
-                                              leftStep * static_cast<float>(start - middle - 1) + 0.5001f);
-        double step = leftStep;
-        for (uint32_t i = start; i < end; ++i) {
-            if (i == middle) step = rightStep;
-            position += step;
-            // Held inside the table even for a window whose middle lies outside its range.
-            const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(position), 0, tableLength - 1);
-            const double w = DLAnalysisWindowTable[index];
-            copy[i] = static_cast<float>(w * x[i]);
-            weightSum += w;
-            energy += static_cast<double>(x[i]) * x[i] * w;
+void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask) {
+    if (slot >= kMeasureSlots) return;
+    // The groups still to measure that have a signal and a copy go through one pass; any other goes
+    // its own way (it leaves the entry as a lone measurement would).
+    uint32_t groups[kMaxChannelGroups];
+    uint32_t count = 0;
+    for (uint32_t c = 0; c < kMaxChannelGroups; ++c) {
+        if ((groupMask & (1u << c)) == 0 || state->measureCache[c][slot].windowedComputed != 0) continue;
+        if (state->bandSignals[c].slots[slot] == nullptr) continue;
+        if (state->windowedSignals[c].slots[slot] == nullptr) {
+            DLMeasureEnergy(state, c, slot, frame, 1);
+            continue;
         }
+        groups[count++] = c;
     }
-    entry.meanWeight = n == 0 ? 0.0f : static_cast<float>(weightSum) / static_cast<float>(n);
-    entry.windowedEnergy = energy;
-    entry.frame = frame;
-    entry.windowedComputed = 1;
-    return energy;
+    if (count == 3) {
+        WindowedEnergies<3>(state, groups, slot, frame);
+    } else if (count == 2) {
+        WindowedEnergies<2>(state, groups, slot, frame);
+    } else if (count == 1) {
+        WindowedEnergies<1>(state, groups, slot, frame);
+    }
+}
+
+uint32_t DLMeasureSlot(int32_t selector) {
+    if (selector == -1) return 0;
+    return std::min<uint32_t>(static_cast<uint32_t>(selector) + 1, kInputCopySlot);
 }
 
 const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,
@@ -502,7 +560,7 @@ void DLPrepareMeasurement(DLBlockState* state, DLMeasureDesc* d, uint32_t start,
         d->decimation = 1;
         d->frameSize = frameSize;
     } else {
-        slot = std::min<uint32_t>(static_cast<uint32_t>(selector) + 1, kInputCopySlot);
+        slot = DLMeasureSlot(selector);
         if (static_cast<uint32_t>(selector) < DLBandCount) {
             const DLBandFilter& band = DLBandFilters[selector];
             d->rate = band.bandRate;

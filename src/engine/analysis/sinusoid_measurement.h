@@ -33,6 +33,15 @@ void DLResetMeasureCache(DLBlockState* state, uint32_t start, uint32_t end);
 // weight. Cached per slot until the next DLResetMeasureCache.
 double DLMeasureEnergy(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed);
 
+// The windowed energies (DLMeasureEnergy, windowed 1) of the slot in each channel group of groupMask
+// (bit c for group c) not yet measured since the last DLResetMeasureCache, worked out in one pass over
+// the window: the same values as one DLMeasureEnergy call a group, in less time.
+void DLMeasureWindowedGroups(DLBlockState* state, uint32_t slot, uint32_t frame, uint32_t groupMask);
+
+// The signal slot a measurement with band selector -1 (the input), 0..3 (a band) or 4 (the input copy)
+// reads, as DLPrepareMeasurement picks it.
+uint32_t DLMeasureSlot(int32_t selector);
+
 // The samples a measurement reads: the windowed copy (its mean weight into *weight) or the slot's own
 // signal (*weight = 0).
 const float* DLMeasureSignal(DLBlockState* state, uint32_t c, uint32_t slot, uint32_t frame, uint32_t windowed,

@@ -83,6 +83,67 @@ void AddSineRun(float* out, int32_t count, uint64_t* acc, uint64_t step, float a
     }
 }
 
+#if defined(__SSE2__)
+// AddSineQuads into two outputs at once (each with its own accumulator and amplitude, the same step
+// and gains): each lane of each output rounds as it does there. Returns the samples done.
+int32_t AddSineQuadsTwo(float* out0, float* out1, int32_t count, uint64_t acc0, uint64_t acc1, uint64_t step,
+                        float amp0, float amp1, int32_t g0, int32_t gStep, float gDen) {
+    const float* const sine = DLSineTable;
+    uint64_t high0 = acc0 << 17;
+    uint64_t high1 = acc1 << 17;
+    const uint64_t highStep = step << 17;
+    const __m128 amps0 = _mm_set1_ps(amp0);
+    const __m128 amps1 = _mm_set1_ps(amp1);
+    const __m128 denominators = _mm_set1_ps(gDen);
+    int32_t t = 0;
+    for (; t + 4 <= count; t += 4) {
+        const uint64_t a0 = high0 + highStep;
+        const uint64_t a1 = a0 + highStep;
+        const uint64_t a2 = a1 + highStep;
+        high0 = a2 + highStep;
+        const uint64_t b0 = high1 + highStep;
+        const uint64_t b1 = b0 + highStep;
+        const uint64_t b2 = b1 + highStep;
+        high1 = b2 + highStep;
+        const __m128 sv0 = _mm_setr_ps(sine[a0 >> kIndexShift], sine[a1 >> kIndexShift], sine[a2 >> kIndexShift],
+                                       sine[high0 >> kIndexShift]);
+        const __m128 sv1 = _mm_setr_ps(sine[b0 >> kIndexShift], sine[b1 >> kIndexShift], sine[b2 >> kIndexShift],
+                                       sine[high1 >> kIndexShift]);
+        __m128 added0 = _mm_mul_ps(amps0, sv0);
+        __m128 added1 = _mm_mul_ps(amps1, sv1);
+        if (gDen != 0.0f) {
+            const int32_t g = g0 + t * gStep;
+            const __m128i numerators = _mm_setr_epi32(g, g + gStep, g + 2 * gStep, g + 3 * gStep);
+            const __m128 gains = _mm_div_ps(_mm_cvtepi32_ps(numerators), denominators);
+            added0 = _mm_mul_ps(added0, gains);
+            added1 = _mm_mul_ps(added1, gains);
+        }
+        _mm_storeu_ps(out0 + t, _mm_add_ps(_mm_loadu_ps(out0 + t), added0));
+        _mm_storeu_ps(out1 + t, _mm_add_ps(_mm_loadu_ps(out1 + t), added1));
+    }
+    return t;
+}
+#endif
+
+// AddSineRun into two outputs at once, each with its own accumulator and amplitude, the same step and
+// gains; every sample as AddSineRun gives it.
+void AddSineRunTwo(float* out0, float* out1, int32_t count, uint64_t* acc0, uint64_t* acc1, uint64_t step,
+                   float amp0, float amp1, int32_t g0, int32_t gStep, float gDen) {
+    int32_t t = 0;
+#if defined(__SSE2__)
+    if (count >= 4) t = AddSineQuadsTwo(out0, out1, count, *acc0, *acc1, step, amp0, amp1, g0, gStep, gDen);
+#endif
+    *acc0 += static_cast<uint64_t>(t) * step;
+    *acc1 += static_cast<uint64_t>(t) * step;
+    for (; t < count; ++t) {
+        *acc0 += step;
+        *acc1 += step;
+        const float gain = gDen != 0.0f ? static_cast<float>(g0 + t * gStep) / gDen : 1.0f;
+        out0[t] += amp0 * AccumulatorSine(*acc0) * gain;
+        out1[t] += amp1 * AccumulatorSine(*acc1) * gain;
+    }
+}
+
 // mix[n] = (left[n] + right[n]) / 2 over [from, to), four samples at a time where vector registers
 // allow (each lane rounds as the sample alone would).
 void RebuildMix(float* mix, const float* left, const float* right, int32_t from, int32_t to) {
@@ -142,6 +203,46 @@ void DLAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t
     for (; n <= end + right - 1; ++n) add(n, static_cast<float>(end + right - n) / static_cast<float>(2 * right));
 }
 
+namespace {
+
+// DLAddSinusoid of one frequency into two buffers of the same length (each with its own amplitude and
+// phase) at once: every sample as DLAddSinusoid gives it.
+void AddSinusoidTwo(float* buf0, float* buf1, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, uint64_t spare,
+                    const float amp[2], float f, const float phase[2]) {
+    const int32_t end = pos + len;
+    const int32_t half = len / 2;
+    const int32_t left = std::min(half, pos);
+    const int32_t right = std::min(half, bufLen - end);
+    const int32_t n0 = pos - left + 1;
+    if (buf0 == nullptr || buf1 == nullptr || rate == 0 || !(n0 >= 0 && left >= 0 && right >= 0 && end + right <= bufLen)) {
+        DLAddSinusoid(buf0, pos, bufLen, len, rate, spare, amp[0], f, phase[0]);
+        DLAddSinusoid(buf1, pos, bufLen, len, rate, spare, amp[1], f, phase[1]);
+        return;
+    }
+    const float w = static_cast<float>(WrapPhase(f * kTwoPi / rate));
+    uint64_t acc0 = PhaseToAccumulator(WrapPhase(phase[0] - left * static_cast<double>(w)));
+    uint64_t acc1 = PhaseToAccumulator(WrapPhase(phase[1] - left * static_cast<double>(w)));
+    const uint64_t step = PhaseToAccumulator(w);
+    int32_t n = n0;
+    if (left > 0) {
+        const int32_t count = 2 * left - 1;
+        AddSineRunTwo(buf0 + n, buf1 + n, count, &acc0, &acc1, step, amp[0], amp[1], 1, 1, static_cast<float>(2 * left));
+        n += count;
+    }
+    const int32_t steady = end - right - n;
+    if (steady > 0) {
+        AddSineRunTwo(buf0 + n, buf1 + n, steady, &acc0, &acc1, step, amp[0], amp[1], 0, 0, 0.0f);
+        n += steady;
+    }
+    const int32_t fading = end + right - n;
+    if (fading > 0) {
+        AddSineRunTwo(buf0 + n, buf1 + n, fading, &acc0, &acc1, step, amp[0], amp[1], fading, -1,
+                      static_cast<float>(2 * right));
+    }
+}
+
+}  // namespace
+
 void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, uint32_t frame, uint32_t entry,
                        uint32_t lastPass, uint32_t includePass0, uint32_t fullRate, uint32_t spare, uint32_t flags) {
     const DLTrack* record = DLTrackRecord(-1);
@@ -154,6 +255,17 @@ void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, u
     const float fp = previous.frequency[0];
     const float trackRate = static_cast<float>(record->sourceFormat.sampleRate);
     const uint32_t groupCount = AnalysisChannelSlots >= 3 ? 3 : 1;
+
+    // Each channel's expanded amplitude, the same for every band and pass (0: not subtracted).
+    float expanded[3] = {0.0f, 0.0f, 0.0f};
+    for (uint32_t c = groupCount >= 3 ? 1 : 0; c < groupCount; ++c) {
+        const uint32_t column = c == 0 ? 0 : c - 1;
+        const float a = layer.amplitude[column];
+        if (a < kSmallestSubtractedAmplitude || f == 0.0f) continue;
+        float amplitude = DLExpandAmplitude(a);
+        if ((flags & 0xFF) != 0) amplitude = std::trunc(amplitude + 0.5f);
+        expanded[c] = amplitude;
+    }
 
     const uint32_t firstK = fullRate != 0 ? 0 : 1;
     const uint32_t lastK = fullRate != 0 ? 0 : DLBandCount;
@@ -186,19 +298,32 @@ void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, u
 
             // The band's gain at f, worked out for the first channel that needs it.
             float response = -1.0f;
+            uint32_t channels[2];
+            float amplitudes[2];
+            float phases[2];
+            uint32_t count = 0;
             for (uint32_t c = groupCount >= 3 ? 1 : 0; c < groupCount; ++c) {
                 const uint32_t column = c == 0 ? 0 : c - 1;
                 const float a = layer.amplitude[column];
                 if (a < kSmallestSubtractedAmplitude || f == 0.0f) continue;
-                float amplitude = DLExpandAmplitude(a);
-                if ((flags & 0xFF) != 0) amplitude = std::trunc(amplitude + 0.5f);
+                float amplitude = expanded[c];
                 if (band != nullptr && band->spectrum != nullptr) {
                     if (response < 0.0f) response = BandResponse(*band, f, trackRate);
                     amplitude *= response;
                 }
                 if (amplitude < 1.0f) continue;
-                DLAddSinusoid(groups[c].slots[slot], pos, bufferLength, len, static_cast<int32_t>(rate), spare,
-                              -amplitude, f, layer.phase[column]);
+                channels[count] = c;
+                amplitudes[count] = -amplitude;
+                phases[count] = layer.phase[column];
+                ++count;
+            }
+            // Both channels at once where both are subtracted (the same frequency and window).
+            if (count == 2) {
+                AddSinusoidTwo(groups[channels[0]].slots[slot], groups[channels[1]].slots[slot], pos, bufferLength, len,
+                               static_cast<int32_t>(rate), spare, amplitudes, f, phases);
+            } else if (count == 1) {
+                DLAddSinusoid(groups[channels[0]].slots[slot], pos, bufferLength, len, static_cast<int32_t>(rate), spare,
+                              amplitudes[0], f, phases[0]);
             }
             if (groupCount == 3 && (flags & 0xFF00) != 0) {
                 const int32_t from = pos - std::min(len / 2, pos);
