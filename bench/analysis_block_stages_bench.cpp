@@ -54,7 +54,7 @@ void FramePeakMap(benchmark::State& bench) {
     for (auto _ : bench) {
         DLClearSpectrumRings(run.state.get());
         DLMeasureFrameSpectrum(run.state.get(), 0, 40 * 512, plans);
-        benchmark::DoNotOptimize(run.state->spectral[0].peakMap[8 * DLRunBinCount + 40].amplitude);
+        benchmark::DoNotOptimize(run.state->spectral[0].peakMap[40].amplitude);
     }
     DLFreeFftPlan(plans[0]);
     DLFreeFftPlan(plans[1]);

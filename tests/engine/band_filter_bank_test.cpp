@@ -3,8 +3,10 @@
 // phase and sign), the transform primitives and the window and FIR generators.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <complex>
+#include <cstring>
 #include <numeric>
 #include <random>
 #include <vector>
@@ -164,6 +166,47 @@ TEST(AnalysisTransforms, PackedMagnitudesAreTheForwardTransformsOwn) {
         }
     }
     DLFreeFftPlan(plan);
+}
+
+// The frame spectra transform windows padded with as many zeros and read only the low bins of the
+// finer mode: the padded transform must give the full transform's doubles for every bin it keeps,
+// whatever the bins kept (one, across the middle, all), the values filled (none, part, all), a stage of
+// twos at the end, or a length whose stages are not all fours and twos. The tail beyond the filled
+// values holds rubbish, which must not be read.
+TEST(AnalysisTransforms, PaddedMagnitudesAreTheZeroPaddedTransformsOwn) {
+    struct Case {
+        uint32_t n;
+        uint32_t filled;
+        uint32_t count;
+    };
+    const Case cases[] = {
+        {8192, 4096, 43},   {8192, 4096, 1},    {8192, 4096, 2},   {8192, 4096, 2049}, {8192, 4096, 4097},
+        {4096, 2048, 1860}, {4096, 2048, 2049}, {4096, 4096, 700}, {4096, 0, 43},      {4096, 1000, 300},
+        {1024, 512, 257},   {1024, 512, 256},   {512, 256, 5},     {24, 12, 13},       {24, 12, 4},
+    };
+    std::mt19937 random(29);
+    std::uniform_real_distribution<double> value(-30000.0, 30000.0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << "n " << c.n << ", filled " << c.filled << ", bins " << c.count);
+        std::vector<double> padded(c.n, 0.0);
+        for (uint32_t i = 0; i < c.filled; ++i) padded[i] = value(random);
+        std::vector<double> expected(c.n + 2);
+        DLFftForwardMagnitudes(expected.data(), padded.data(), c.n, c.count, nullptr);
+        std::vector<double> dirty = padded;
+        for (uint32_t i = c.filled; i < c.n; ++i) dirty[i] = 1.0e300;
+        DLFftPlan* plan = DLNewFftPlan(c.n);
+        for (int pass = 0; pass < 2; ++pass) {  // the second pass reuses the plan's tables
+            for (DLFftPlan* used : {plan, static_cast<DLFftPlan*>(nullptr)}) {
+                std::vector<double> out(c.n + 2, -1.0);
+                DLFftForwardMagnitudesPadded(out.data(), dirty.data(), c.filled, c.n, c.count, used);
+                for (uint32_t k = 0; k < std::min(c.count, c.n / 2 + 1); ++k) {
+                    ASSERT_EQ(std::memcmp(&out[k], &expected[k], sizeof(double)), 0)
+                        << "bin " << k << ": " << out[k] << " against " << expected[k];
+                }
+            }
+        }
+        DLFreeFftPlan(plan);
+    }
 }
 
 TEST(AnalysisWindows, GeneratorsAndFirDesignGiveTheirReferenceValues) {

@@ -13,6 +13,7 @@
 #include "engine/analysis/sinusoid_measurement.h"
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/analysis/spectral_frames.h"
+#include "engine/analysis/spectrum_bins.h"
 
 namespace {
 
@@ -67,7 +68,7 @@ TEST(BlockAnalysisRoad, BandsPeakMapsMeasurementAndSubtraction) {
 
         DLFftPlan* plans[2] = {nullptr, nullptr};
         DLMeasureFrameSpectrum(run.state(), 0, static_cast<int32_t>(kFrame * run.frameSize()), plans);
-        const DLSpectrumBin* row = run.state()->spectral[0].peakMap + (kFrame - run.state()->firstFrame) * DLRunBinCount;
+        const DLSpectrumBin* row = DLFrameBinRow(run.state(), 0, static_cast<int32_t>(kFrame));
         const float width = static_cast<float>(rate) / (2.0f * DLRunBinCount);
         for (float f : {440.0f, 1000.0f, 5000.0f}) {
             const uint32_t cell = static_cast<uint32_t>(f / width + 0.5f) - 1;

@@ -12,6 +12,7 @@
 #include "analysis_run_fixture.h"
 #include "engine/analysis/peak_map.h"
 #include "engine/analysis/spectral_frames.h"
+#include "engine/analysis/spectrum_bins.h"
 
 namespace {
 
@@ -28,9 +29,7 @@ protected:
     void Measure(uint32_t frame = kFrame) {
         DLMeasureFrameSpectrum(run_.state(), 0, static_cast<int32_t>(frame * run_.frameSize()), plans_);
     }
-    const DLSpectrumBin* Row(uint32_t frame = kFrame) {
-        return run_.state()->spectral[0].peakMap + (frame - run_.state()->firstFrame) * DLRunBinCount;
-    }
+    const DLSpectrumBin* Row(uint32_t frame = kFrame) { return DLFrameBinRow(run_.state(), 0, static_cast<int32_t>(frame)); }
     // The ring entry that holds frame `frame` of a mode.
     DLSpectrumRingEntry& Entry(uint32_t mode, uint32_t frame = kFrame) {
         const uint32_t f = frame - DLRunOverlapFrames;
@@ -164,9 +163,10 @@ TEST_F(PeakMapAt44100, RingStatesFollowTheirRules) {
     EXPECT_EQ(StrongestCell(Row(), 30, 60), 40) << "a stored spectrum was transformed again instead of reused";
 }
 
-// A block's frames measured in one call give the rows of measuring them one at a time, at a rate whose
-// frames each have their own ring entry (nothing is kept there) and at one whose frames share an entry
-// and its window two at a time (the second frame reuses the first one's spectrum).
+// A block's frames measured one after another as the block measures them give the rows of measuring
+// each frame alone, at a rate whose frames each have their own ring entry (nothing is kept there) and
+// at one whose frames share an entry and its window two at a time (the second frame reuses the first
+// one's spectrum).
 TEST(PeakMapBlockSpectra, GiveTheRowsOfFramesMeasuredOneAtATime) {
     struct Row {
         uint32_t rate;
@@ -186,8 +186,13 @@ TEST(PeakMapBlockSpectra, GiveTheRowsOfFramesMeasuredOneAtATime) {
         DLFftPlan* plans[2] = {nullptr, nullptr};
 
         DLClearSpectrumRings(state);
-        DLMeasureBlockSpectra(state, 0, first, first + kFrames, plans);
-        const std::vector<DLSpectrumBin> together(state->spectral[0].peakMap, state->spectral[0].peakMap + cells);
+        std::vector<DLSpectrumBin> together;
+        for (int32_t f = first; f < first + kFrames; ++f) {
+            DLMeasureBlockFrame(state, 0, f, first + kFrames, plans);
+            const DLSpectrumBin* measured = DLFrameBinRow(state, 0, f);
+            ASSERT_NE(measured, nullptr) << "frame " << f << " has no bin row";
+            together.insert(together.end(), measured, measured + DLRunBinCount);
+        }
         if (row.stride == 1) {
             for (uint32_t e = 0; e < state->ringEntries; ++e) {
                 EXPECT_NE(state->rings[0][1][e].state, kRingStored) << "entry " << e << " was kept, though no frame reads it";
@@ -197,15 +202,16 @@ TEST(PeakMapBlockSpectra, GiveTheRowsOfFramesMeasuredOneAtATime) {
         DLClearSpectrumRings(state);
         for (int32_t f = first; f < first + kFrames; ++f) {
             DLMeasureFrameSpectrum(state, 0, f * static_cast<int32_t>(run.frameSize()), plans);
+            const DLSpectrumBin* alone = DLFrameBinRow(state, 0, f);
+            const DLSpectrumBin* inBlock = together.data() + static_cast<size_t>(f - first) * DLRunBinCount;
+            for (size_t i = 0; i < DLRunBinCount; ++i) {
+                const bool same = std::memcmp(&inBlock[i].amplitude, &alone[i].amplitude, sizeof(float)) == 0 &&
+                                  std::memcmp(&inBlock[i].frequency, &alone[i].frequency, sizeof(float)) == 0 &&
+                                  inBlock[i].pan == alone[i].pan;
+                ASSERT_TRUE(same) << "frame " << f << ", cell " << i << " differs from the frame measured alone";
+            }
         }
-        const DLSpectrumBin* alone = state->spectral[0].peakMap;
-        for (size_t i = 0; i < cells; ++i) {
-            const bool same = std::memcmp(&together[i].amplitude, &alone[i].amplitude, sizeof(float)) == 0 &&
-                              std::memcmp(&together[i].frequency, &alone[i].frequency, sizeof(float)) == 0 &&
-                              together[i].pan == alone[i].pan;
-            ASSERT_TRUE(same) << "frame " << first + static_cast<int32_t>(i / DLRunBinCount) << ", cell "
-                              << i % DLRunBinCount << " differs from the frame measured alone";
-        }
+        ASSERT_EQ(together.size(), cells) << "the block's frames gave the wrong number of cells";
         DLFreeFftPlan(plans[0]);
         DLFreeFftPlan(plans[1]);
     }

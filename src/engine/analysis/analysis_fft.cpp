@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <complex>
 #include <memory>
 #include <new>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -79,6 +81,155 @@ void DLFftForwardMagnitudes(double* out, const double* in, uint32_t n, uint32_t 
     for (; k < count; ++k) {
         const double re = out[2 * k];
         const double im = out[2 * k + 1];
+        out[k] = std::sqrt(re * re + im * im);
+    }
+}
+
+namespace {
+
+using Cpx = std::complex<double>;
+
+// The padded transform's tables, as the platform's transform makes its own for the half size h:
+// twiddles e^(-2 pi i k / h) worked out by the same expression, and the stages factored the same way
+// (fours first, then twos, then odd factors).
+void MakePaddedTables(DLFftPlan* plan) {
+    const size_t h = plan->size / 2;
+    plan->halfTwiddles.resize(h);
+    const double phinc = -2 * std::acos(static_cast<double>(-1)) / h;
+    for (size_t i = 0; i < h; ++i) plan->halfTwiddles[i] = std::exp(Cpx(0, i * phinc));
+    size_t n = h;
+    size_t p = 4;
+    do {
+        while (n % p) {
+            switch (p) {
+                case 4: p = 2; break;
+                case 2: p = 3; break;
+                default: p += 2; break;
+            }
+            if (p * p > n) p = n;
+        }
+        n /= p;
+        plan->radices.push_back(static_cast<uint32_t>(p));
+        plan->remainders.push_back(static_cast<uint32_t>(n));
+    } while (n > 1);
+}
+
+struct PaddedInput {
+    const Cpx* values;  // the real input read as complex pairs
+    size_t filled;      // pairs below this may be non-zero
+};
+
+// The radix-4 and radix-2 butterflies k of a stage from `from` to `to` (the platform transform's,
+// forward, one butterfly after another).
+void Butterflies4(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        Cpx scratch[6];
+        scratch[0] = out[k + m] * tw[k * fstride];
+        scratch[1] = out[k + 2 * m] * tw[k * fstride * 2];
+        scratch[2] = out[k + 3 * m] * tw[k * fstride * 3];
+        scratch[5] = out[k] - scratch[1];
+        out[k] += scratch[1];
+        scratch[3] = scratch[0] + scratch[2];
+        scratch[4] = scratch[0] - scratch[2];
+        scratch[4] = Cpx(scratch[4].imag() * 1.0, -scratch[4].real() * 1.0);
+        out[k + 2 * m] = out[k] - scratch[3];
+        out[k] += scratch[3];
+        out[k + m] = scratch[5] + scratch[4];
+        out[k + 3 * m] = scratch[5] - scratch[4];
+    }
+}
+
+void Butterflies2(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        const Cpx t = out[m + k] * tw[k * fstride];
+        out[m + k] = out[k] - t;
+        out[k] += t;
+    }
+}
+
+// The stage's sub-transform of length radix x remainder whose input starts at pair `at` with stride
+// fstride, written to out; only outputs below `low` and from length - high on are needed. A butterfly
+// k writes outputs k, k + m, ..; it runs only when one of them is needed, and then needs output k of
+// each sub-transform, so a sub-transform needs [0, min(low, m)) and [m - min(high, m), m).
+void PaddedStage(const DLFftPlan& plan, const PaddedInput& input, size_t at, Cpx* out, size_t stage, size_t fstride,
+                 size_t low, size_t high) {
+    const size_t p = plan.radices[stage];
+    const size_t m = plan.remainders[stage];
+    if (m == 1) {
+        for (size_t q = 0; q < p; ++q) {
+            const size_t from = at + q * fstride;
+            out[q] = from < input.filled ? input.values[from] : Cpx(0.0, 0.0);
+        }
+    } else {
+        for (size_t q = 0; q < p; ++q) {
+            PaddedStage(plan, input, at + q * fstride, out + q * m, stage + 1, fstride * p, std::min(low, m),
+                        std::min(high, m));
+        }
+    }
+    const Cpx* tw = plan.halfTwiddles.data();
+    const size_t lowEnd = std::min(low, m);
+    const size_t highStart = m - std::min(high, m);
+    auto butterflies = p == 4 ? Butterflies4 : Butterflies2;
+    if (lowEnd >= highStart) {
+        butterflies(out, tw, fstride, m, 0, m);
+    } else {
+        butterflies(out, tw, fstride, m, 0, lowEnd);
+        butterflies(out, tw, fstride, m, highStart, m);
+    }
+}
+
+}  // namespace
+
+void DLFftForwardMagnitudesPadded(double* out, const double* in, uint32_t filled, uint32_t n, uint32_t count,
+                                  DLFftPlan* plan) {
+    std::unique_ptr<DLFftPlan> own;
+    plan = PlanFor(n, plan, &own);
+    if (plan == nullptr) return;
+    if (plan->radices.empty()) MakePaddedTables(plan);
+    bool plain = filled % 2 != 0;
+    for (uint32_t p : plan->radices) plain = plain || (p != 2 && p != 4);
+    if (plain) {
+        // Stages other than fours and twos (a length that is not a power of two) take the whole transform.
+        std::vector<double> padded(n, 0.0);
+        std::copy(in, in + std::min(filled, n), padded.begin());
+        DLFftForwardMagnitudes(out, padded.data(), n, count, plan);
+        return;
+    }
+    const size_t h = n / 2;
+    count = std::min(count, n / 2 + 1);
+    if (count == 0) return;
+    // Bin k (0 < k < h) is made of outputs k and h - k of the half-size transform, bins 0 and h of output 0.
+    const size_t reach = std::min<size_t>(count, h);
+    Cpx* dst = reinterpret_cast<Cpx*>(out);
+    const PaddedInput input{reinterpret_cast<const Cpx*>(in), static_cast<size_t>(std::min(filled, n)) / 2};
+    PaddedStage(*plan, input, 0, dst, 0, 1, reach, reach - 1);
+
+    // The split into the real input's bins as the platform transform makes it, for the bins kept.
+    const Cpx* tw = plan->halfTwiddles.data();
+    const double pi = std::acos(static_cast<double>(-1));
+    const Cpx twiddleMul = std::exp(Cpx(0, -pi / h));
+    const Cpx first = Cpx(dst[0].real() + dst[0].imag(), dst[0].real() - dst[0].imag());
+    std::vector<Cpx>& bins = plan->paddedBins;
+    bins.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        if (k == 0) {
+            bins[k] = Cpx(first.real(), 0.0);
+        } else if (k == h) {
+            bins[k] = Cpx(first.imag(), 0.0);
+        } else if (2 * k == h) {
+            bins[k] = std::conj(dst[k]);
+        } else {
+            // The step j of the split writes bins j and h - j.
+            const size_t j = 2 * k < h ? k : h - k;
+            const Cpx w = 0.5 * Cpx(dst[j].real() + dst[h - j].real(), dst[j].imag() - dst[h - j].imag());
+            const Cpx z = 0.5 * Cpx(dst[j].imag() + dst[h - j].imag(), -dst[j].real() + dst[h - j].real());
+            const Cpx twiddle = j % 2 == 0 ? tw[j / 2] : tw[j / 2] * twiddleMul;
+            bins[k] = 2 * k < h ? w + twiddle * z : std::conj(w - twiddle * z);
+        }
+    }
+    for (size_t k = 0; k < count; ++k) {
+        const double re = bins[k].real();
+        const double im = bins[k].imag();
         out[k] = std::sqrt(re * re + im * im);
     }
 }

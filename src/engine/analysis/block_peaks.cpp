@@ -1,6 +1,7 @@
 // Spectral peak extraction of a block (see block_peaks.h). The spectrum of each frame comes from the
-// peak map of the spectral frames (one row of bins per frame and channel); its plans are made on a
-// thread's first use and kept for its later blocks.
+// peak map of the spectral frames (one row of bins per channel, reused frame after frame: a frame is
+// measured, settled and picked before the next); its plans are made on a thread's first use and kept
+// for its later blocks.
 #include "engine/analysis/block_peaks.h"
 
 #include <algorithm>
@@ -56,30 +57,38 @@ struct FramePlans {
 
 thread_local FramePlans threadFramePlans;
 
-void ComputeSpectra(DLBlockState* state, int32_t start, int32_t end) {
-    DLFftPlan** plans = threadFramePlans.plans;
+void PrepareBins(DLBlockState* state, int32_t f) {
     if (IsStereo(state)) {
-        DLMeasureBlockSpectra(state, 1, start, end, plans);
-        DLMeasureBlockSpectra(state, 2, start, end, plans);
-    } else {
-        DLMeasureBlockSpectra(state, 0, start, end, plans);
+        DLSpectrumBin* left = DLFrameBinRow(state, 1, f);
+        DLSpectrumBin* right = DLFrameBinRow(state, 2, f);
+        DLSpectrumBin* mixed = DLFrameBinRow(state, 0, f);
+        if (left == nullptr || right == nullptr || mixed == nullptr) return;
+        DLSettleBins(left);
+        DLSettleBins(right);
+        DLMergeStereoBins(mixed, left, right);
+    } else if (DLSpectrumBin* row = DLFrameBinRow(state, 0, f)) {
+        DLSettleBins(row);
     }
 }
 
-void PrepareBins(DLBlockState* state, int32_t start, int32_t end) {
+// Steps 4 - 6 frame by frame over [start, end): the frame's spectra (left and right merged for a stereo
+// source) into the channels' bin rows, the bins settled, and from pickFrom on the previous frame's
+// peaks carried in and the frame's peaks picked. A frame's rows are read only in its own turn, so each
+// channel's one row serves every frame; the spectra and the picking share no state.
+void MeasureAndPickFrames(DLBlockState* state, int32_t start, int32_t end, int32_t pickFrom) {
+    DLFftPlan** plans = threadFramePlans.plans;
     const bool stereo = IsStereo(state);
     for (int32_t f = start; f < end; ++f) {
         if (stereo) {
-            DLSpectrumBin* left = DLFrameBinRow(state, 1, f);
-            DLSpectrumBin* right = DLFrameBinRow(state, 2, f);
-            DLSpectrumBin* mixed = DLFrameBinRow(state, 0, f);
-            if (left == nullptr || right == nullptr || mixed == nullptr) continue;
-            DLSettleBins(left);
-            DLSettleBins(right);
-            DLMergeStereoBins(mixed, left, right);
-        } else if (DLSpectrumBin* row = DLFrameBinRow(state, 0, f)) {
-            DLSettleBins(row);
+            DLMeasureBlockFrame(state, 1, f, end, plans);
+            DLMeasureBlockFrame(state, 2, f, end, plans);
+        } else {
+            DLMeasureBlockFrame(state, 0, f, end, plans);
         }
+        PrepareBins(state, f);
+        if (f < pickFrom) continue;
+        DLCarryPeaksIntoBins(state, f);
+        DLPickFramePeaks(state, f);
     }
 }
 
@@ -119,16 +128,9 @@ void DLFindBlockPeaks(DLBlockState* state) {
     const int32_t shared = DLHandoverGetPeakFrames(state, &previous, &previousCount);
     state->previousPeaks = previous;
     state->previousPeakCount = previousCount;
-    int32_t start = std::max(first, shared - 1);
-
-    ComputeSpectra(state, start, end);
-    PrepareBins(state, start, end);
-
-    start = std::max(start, PlaybackStartFrame(*track));
-    for (int32_t f = start; f < end; ++f) {
-        DLCarryPeaksIntoBins(state, f);
-        DLPickFramePeaks(state, f);
-    }
+    const int32_t measureFrom = std::max(first, shared - 1);
+    const int32_t start = std::max(measureFrom, PlaybackStartFrame(*track));
+    MeasureAndPickFrames(state, measureFrom, end, start);
     DLBridgePeakGaps(state, start, end);
     DLHandoverPutPeakFrames(state, state->endFrame - 1, end);
 

@@ -88,8 +88,8 @@ struct DLBandSignalGroup {
 
 // Spectral work arrays of one channel group.
 struct DLSpectralGroup {
-    DLSpectrumBin* peakMap;      // the group's spectrum bins: (DLLookaheadFrames + DLBlockFrames) rows
-                                 // of DLRunBinCount, row = frame - first frame
+    DLSpectrumBin* peakMap;      // the group's spectrum bins: one row of DLRunBinCount, the frame
+                                 // being prepared (frames are measured and picked one by one)
     double* timeBuffers[3];      // 4 x DLRunBinCount doubles each
     double* spectrumBuffers[3];  // 4 x DLRunBinCount complex values each
 };
@@ -101,7 +101,7 @@ constexpr uint32_t kRingStoreOnce = 2;
 constexpr uint32_t kRingStored = 3;
 
 struct DLSpectrumRingEntry {
-    double* spectrum;  // the n bin magnitudes of the ring's mode
+    double* spectrum;  // room for the n bin magnitudes of the ring's mode; holds those the picking reads
     uint32_t state;
 };
 

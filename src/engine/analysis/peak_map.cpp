@@ -1,5 +1,5 @@
 // The peak map of a block (see peak_map.h): windowed transforms of one frame at two resolutions,
-// reused from the spectrum rings where stored, and the threshold peak picking into the map's row.
+// reused from the spectrum rings where stored, and the threshold peak picking into the group's row.
 // The two frame windows are file-level engine globals built on the starting thread, read by workers.
 #include "engine/analysis/peak_map.h"
 
@@ -55,6 +55,31 @@ void PickPeaks(const double* magnitudes, uint32_t n, uint32_t mode, float binWid
     }
 }
 
+// How many of a mode's n magnitudes PickPeaks reads: it stops at the first bin past the mode's limit
+// and reads up to the bin after the last one it looks at. Kept per worker thread for the two modes.
+uint32_t PickedBins(uint32_t n, uint32_t mode, float binWidth) {
+    struct Known {
+        uint32_t n = 0;
+        float binWidth = 0.0f;
+        float highest = 0.0f;
+        uint32_t count = 0;
+    };
+    thread_local Known known[2];
+    Known& k = known[mode == 2 ? 1 : 0];
+    if (k.n == n && k.binWidth == binWidth && k.highest == DLHighestFrequency) return k.count;
+    uint32_t count = n;
+    for (uint32_t j = 0; n >= 2 && j + 1 < n - 1; ++j) {
+        // The same test as PickPeaks's, on the same float.
+        const float frequency = static_cast<float>(j + 1) * binWidth;
+        if (frequency > DLHighestFrequency || (mode == 2 && frequency >= kFineModeTopHz)) {
+            count = std::min(n, j + 2);
+            break;
+        }
+    }
+    k = Known{n, binWidth, DLHighestFrequency, count};
+    return count;
+}
+
 }  // namespace
 
 void DLFreeFrameWindows() {
@@ -91,7 +116,7 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
         const int32_t rowIndex = frame - static_cast<int32_t>(state->firstFrame);
         // A frame outside the map has nowhere to go; its spectra still fill the rings.
         if (rowIndex >= 0 && static_cast<uint32_t>(rowIndex) < DLLookaheadFrames + DLBlockFrames) {
-            row = state->spectral[c].peakMap + static_cast<size_t>(rowIndex) * DLRunBinCount;
+            row = state->spectral[c].peakMap;
             std::memset(row, 0, DLRunBinCount * sizeof(DLSpectrumBin));
         }
     }
@@ -123,14 +148,17 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
         const bool inRing = ring != nullptr && r >= -lookBack && r < static_cast<int32_t>(DLRingLength) &&
                             static_cast<uint32_t>(r + lookBack) < state->ringEntries;
         DLSpectrumRingEntry* entry = inRing ? &ring[r + lookBack] : nullptr;
+        // Only the magnitudes the picking reads are worked out, kept and taken back.
+        const uint32_t picked = PickedBins(n, mode, binWidth);
         if (entry != nullptr && entry->state == kRingStored) {
-            std::memcpy(spectrum, entry->spectrum, static_cast<size_t>(n) * sizeof(double));
+            std::memcpy(spectrum, entry->spectrum, static_cast<size_t>(picked) * sizeof(double));
         } else {
             // An entry marked to be stored once keeps that mark until its spectrum is in.
             if (!keep) entry = nullptr;
             if (entry != nullptr && entry->state != kRingStoreOnce) entry->state = kRingComputing;
             double* samples = state->spectral[c].timeBuffers[mode];
-            // The window's n samples, zero where they fall outside the block's buffer, then n zeros.
+            // The window's n samples, zero where they fall outside the block's buffer; the transform
+            // takes the n zeros after them as read.
             const int64_t q = static_cast<int64_t>(f + static_cast<int32_t>(overlap)) * frameSize;
             const int64_t first = q + hop + frameSize / 2 - (q % hop) - hop / 2 - n / 2;
             const float* input = state->bandSignals[c].slots[0];
@@ -139,7 +167,6 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
                 const bool inside = input != nullptr && at >= 0 && at < static_cast<int64_t>(DLBlockBufferSamples);
                 samples[j] = inside ? static_cast<double>(input[at]) : 0.0;
             }
-            std::memset(samples + n, 0, (static_cast<size_t>(fftLength) - n) * sizeof(double));
             DLMultiplyArrays(samples, samples, frameWindows[w], n);
             DLFftPlan*& plan = plans[w];
             if (plan != nullptr && plan->size != fftLength) {
@@ -148,14 +175,14 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
             }
             if (plan == nullptr) plan = DLNewFftPlan(fftLength);
             // The peaks are picked from the magnitudes alone, so no phase is worked out.
-            DLFftForwardMagnitudes(spectrum, samples, fftLength, n, plan);
+            DLFftForwardMagnitudesPadded(spectrum, samples, n, fftLength, picked, plan);
             // An entry's spectrum is made when it is first kept; without memory the entry stays empty.
             if (entry != nullptr && entry->spectrum == nullptr) {
                 entry->spectrum = static_cast<double*>(std::malloc(static_cast<size_t>(n) * sizeof(double)));
                 if (entry->spectrum == nullptr) entry->state = kRingEmpty;
             }
             if (entry != nullptr && entry->spectrum != nullptr) {
-                std::memcpy(entry->spectrum, spectrum, static_cast<size_t>(n) * sizeof(double));
+                std::memcpy(entry->spectrum, spectrum, static_cast<size_t>(picked) * sizeof(double));
                 if (entry->state == kRingStoreOnce) {
                     entry->state = kRingEmpty;
                 } else if (entry->state == kRingComputing) {
@@ -173,13 +200,10 @@ void DLMeasureFrameSpectrum(DLBlockState* state, uint32_t c, int32_t p, DLFftPla
     MeasureFrame(state, c, p, plans, true);
 }
 
-void DLMeasureBlockSpectra(DLBlockState* state, uint32_t c, int32_t start, int32_t end, DLFftPlan* plans[2]) {
+void DLMeasureBlockFrame(DLBlockState* state, uint32_t c, int32_t f, int32_t end, DLFftPlan* plans[2]) {
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
-    const int32_t frameSize = static_cast<int32_t>(track->frameSize);
-    for (int32_t f = start; f < end; ++f) {
-        // The rings are cleared with each block, so only a later frame of the same entry reads it.
-        const bool keep = f + 1 < end && RingIndex(f + 1) == RingIndex(f);
-        MeasureFrame(state, c, f * frameSize, plans, keep);
-    }
+    // The rings are cleared with each block, so only a later frame of the same entry reads it.
+    const bool keep = f + 1 < end && RingIndex(f + 1) == RingIndex(f);
+    MeasureFrame(state, c, f * static_cast<int32_t>(track->frameSize), plans, keep);
 }

@@ -33,7 +33,7 @@ void DLSpectrumGeometry(uint32_t mode, uint32_t* bins, uint32_t* bins2, uint32_t
 }
 
 uint32_t DLAllocSpectralBuffers(DLSpectralGroup* groups, uint32_t count) {
-    const size_t cells = static_cast<size_t>(DLLookaheadFrames + DLBlockFrames) * DLRunBinCount;
+    const size_t cells = DLRunBinCount;
     const size_t doubles = static_cast<size_t>(4) * DLRunBinCount;
     for (uint32_t g = 0; g < count; ++g) {
         DLSpectralGroup& group = groups[g];

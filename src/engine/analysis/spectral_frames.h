@@ -1,5 +1,5 @@
 // Spectral frames of the analysis: the geometry of the three spectral resolutions, the per-group
-// spectral work arrays (peak map, time and spectrum buffers) and the spectrum rings that keep a
+// spectral work arrays (bin row, time and spectrum buffers) and the spectrum rings that keep a
 // frame's transform for the overlapping requests that need it again. The ring geometry is an engine
 // global set on the starting thread; buffers and rings belong to one worker's block state.
 #pragma once
@@ -21,9 +21,9 @@ extern uint32_t DLRingLength;
 void DLSpectrumGeometry(uint32_t mode, uint32_t* bins, uint32_t* bins2, uint32_t* fftLength, uint32_t* hop,
                         float* binWidth);
 
-// Allocates the seven arrays of each of `groups` spectral groups: the peak map
-// ((DLLookaheadFrames + DLBlockFrames) x DLRunBinCount cells, zeroed), three time buffers of 4B doubles
-// and three spectrum buffers of 4B complex values. Returns 1 (also for no groups), or 0 with nothing
+// Allocates the seven arrays of each of `groups` spectral groups: the peak map's bin row
+// (DLRunBinCount cells, zeroed: one frame's, reused frame after frame), three time buffers of 4B
+// doubles and three spectrum buffers of 4B complex values. Returns 1 (also for no groups), or 0 with nothing
 // left allocated.
 uint32_t DLAllocSpectralBuffers(DLSpectralGroup* groups, uint32_t count);
 void DLFreeSpectralBuffers(DLSpectralGroup* groups, uint32_t count);

@@ -21,7 +21,7 @@ DLSpectrumBin* DLFrameBinRow(DLBlockState* state, uint32_t channel, int32_t fram
     if (channel >= state->channelGroupCount || state->spectral[channel].peakMap == nullptr) return nullptr;
     const int64_t row = static_cast<int64_t>(frame) - state->firstFrame;
     if (row < 0 || row >= static_cast<int64_t>(state->tableFrames)) return nullptr;
-    return state->spectral[channel].peakMap + static_cast<size_t>(row) * DLRunBinCount;
+    return state->spectral[channel].peakMap;
 }
 
 uint32_t DLSortBinsByLevel(uint32_t* index, const DLSpectrumBin* bins, uint32_t count, uint32_t* stackStart,

@@ -16,7 +16,8 @@ constexpr float kStereoMergeHz = 1.0f;
 int32_t DLPeakBinIndex(float frequency);
 
 // The state's bin row of channel c (0 mixed or mono, 1 left, 2 right) for a block frame; null for a
-// frame outside the block and its look-ahead or a channel the state does not analyse.
+// frame outside the block and its look-ahead or a channel the state does not analyse. A channel has
+// one row, which holds the frame last measured into it: the frames are prepared and picked one by one.
 DLSpectrumBin* DLFrameBinRow(DLBlockState* state, uint32_t channel, int32_t frame);
 
 // Sorts index[0 .. count) so that the bins it names run from the highest amplitude to the lowest:
