@@ -8,7 +8,6 @@
 
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 
 uint32_t DLRingStride = 0;
@@ -38,7 +37,6 @@ uint32_t DLAllocSpectralBuffers(DLSpectralGroup* groups, uint32_t count) {
     for (uint32_t g = 0; g < count; ++g) {
         DLSpectralGroup& group = groups[g];
         group.peakMap = static_cast<DLSpectrumBin*>(std::calloc(cells == 0 ? 1 : cells, sizeof(DLSpectrumBin)));
-        DLPopulateWorkerTable(group.peakMap, cells * sizeof(DLSpectrumBin));  // every row cleared each block
         bool failed = group.peakMap == nullptr;
         for (uint32_t i = 0; i < 3; ++i) {
             group.timeBuffers[i] = static_cast<double*>(std::calloc(doubles + 1, sizeof(double)));
