@@ -74,6 +74,12 @@ void DLAnalysisWorker(void* parameter);
 // are freed), last flag and the fundamental range of the state's run copy. Worker thread, state 3.
 void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record);
 
+// A channel buffer for DLAssignBlockToWorker: at least DLBlockBufferSamples floats (malloc-family,
+// contents undefined), one the workers gave back in this run when there is one, else a new one; null
+// when memory runs out. A worker gives its block's buffers back once it has copied them, so the feed
+// neither allocates nor first-touches fresh pages for each block. Any thread.
+float* DLTakeChannelBuffer();
+
 // Hands a block to the first idle worker: the channel buffers (taken over), lead, end frame, start
 // frame, block, first block, section and last flag; its state becomes 2. Waits for a wake-up while none
 // is idle. When every worker is stopping or stopped, or a stop was asked for, the buffers are freed
