@@ -160,16 +160,12 @@ std::mutex spareChannelsMutex;
 std::vector<float*> spareChannels;
 
 void GiveBackChannels(float* channels[3]) {
-    {
-        std::lock_guard<std::mutex> guard(spareChannelsMutex);
-        for (int c = 0; c < 3; ++c) {
-            if (channels[c] == nullptr) continue;
-            spareChannels.push_back(channels[c]);
-            channels[c] = nullptr;
-        }
+    std::lock_guard<std::mutex> guard(spareChannelsMutex);
+    for (int c = 0; c < 3; ++c) {
+        if (channels[c] == nullptr) continue;
+        spareChannels.push_back(channels[c]);
+        channels[c] = nullptr;
     }
-    // A buffer the list could not keep is freed.
-    FreeChannels(channels);
 }
 
 void FreeSpareChannels() {
