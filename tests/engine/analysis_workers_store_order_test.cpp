@@ -1,6 +1,8 @@
 // Analysis workers on a real run: blocks analysed out of order are still stored in block order, each
-// block stores its half-shifted frame range, a stop in the middle of a run ends it without a hang, and a
-// mode asked for while a block is analysed reaches the run record of every block taken after it.
+// block stores its half-shifted frame range, a stop in the middle of a run ends it without a hang, a
+// mode asked for while a block is analysed reaches the run record of every block taken after it, once
+// the feed is done an idle worker frees its state while the last block still runs, and channel buffers
+// the workers give back carry each later block's own samples.
 // The worker budget is fixed through the processor counts; the per-block work is replaced by the
 // test's own (a slower analysis of one block) and every wait is bounded.
 #include <gtest/gtest.h>
@@ -61,6 +63,38 @@ void AskForVoiceModeInBlock0(DLBlockState* state) {
     SleepMs(50);
 }
 
+// A slow block that says while it runs, and a release that counts the workers freeing their state
+// meanwhile.
+std::atomic<bool> slowBlockRunning{false};
+std::atomic<int32_t> releasedWhileSlowBlockRan{0};
+
+void SlowBlockSaysItRuns(DLBlockState* state) {
+    if (state->block != slowBlock.load()) return;
+    slowBlockRunning.store(true);
+    SleepMs(600);
+    slowBlockRunning.store(false);
+}
+
+void CountRelease(DLBlockState* state) {
+    if (slowBlockRunning.load()) releasedWhileSlowBlockRan.fetch_add(1);
+    kStandardBlockWork.release(state);
+}
+
+// The first and last input sample of each analysed block.
+struct BlockSamples {
+    int32_t block;
+    float first;
+    float last;
+};
+std::vector<BlockSamples> blockSamples;
+
+void RecordSamples(DLBlockState* state) {
+    const float* input = state->bandSignals[0].slots[0];
+    std::lock_guard<std::mutex> guard(storedLock);
+    blockSamples.push_back({state->block, input != nullptr ? input[0] : -1.0f,
+                            input != nullptr ? input[DLBlockBufferSamples - 1] : -1.0f});
+}
+
 void RecordStore(DLBlockState* state, int32_t from, int32_t to) {
     kStandardBlockWork.store(state, from, to);
     std::lock_guard<std::mutex> guard(storedLock);
@@ -94,6 +128,9 @@ protected:
         stopAtBlock.store(-1);
         stored.clear();
         blockRuns.clear();
+        blockSamples.clear();
+        slowBlockRunning.store(false);
+        releasedWhileSlowBlockRan.store(0);
         DLBlockWork = kStandardBlockWork;
         DLBlockWork.analyse = SlowOneBlock;
         DLBlockWork.store = RecordStore;
@@ -185,4 +222,39 @@ TEST_F(WorkerRun, AModeAskedForBetweenBlocksReachesEveryWorkersRun) {
     }
     EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "the pending mode was never applied";
     EXPECT_EQ(modeVoice, 1) << "the view of the run does not show the applied mode";
+}
+
+TEST_F(WorkerRun, AnIdleWorkerFreesItsStateWhileTheLastBlockStillRuns) {
+    AnalysisRun run(44100);
+    ASSERT_EQ(DLWorkerCount, 2u);
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    DLBlockWork.analyse = SlowBlockSaysItRuns;
+    DLBlockWork.release = CountRelease;
+    slowBlock.store(1);  // block 0 is done at once; the other worker is still on block 1
+    QueueBlocks(2);
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
+    ASSERT_EQ(stored.size(), 2u) << "stopping the idle worker lost a block";
+    EXPECT_EQ(stored[1].block, 1);
+    EXPECT_GE(releasedWhileSlowBlockRan.load(), 1)
+        << "the idle worker kept its state until the last block was stored";
+}
+
+TEST_F(WorkerRun, GivenBackBuffersCarryEachLaterBlocksOwnSamples) {
+    AnalysisRun run(44100);
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    DLBlockWork.analyse = RecordSamples;
+    const int32_t count = 12;
+    for (int32_t b = 0; b < count; ++b) {
+        float* channels[3] = {DLTakeChannelBuffer(), nullptr, nullptr};
+        ASSERT_NE(channels[0], nullptr);
+        for (uint32_t i = 0; i < DLBlockBufferSamples; ++i) channels[0][i] = static_cast<float>(b + 1);
+        ASSERT_TRUE(DLAssignBlockToWorker(channels, 32u * static_cast<uint32_t>(b), 0, b, b == count - 1, -1));
+    }
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
+    ASSERT_EQ(blockSamples.size(), static_cast<size_t>(count)) << "not every block was analysed";
+    for (const BlockSamples& b : blockSamples) {
+        SCOPED_TRACE(testing::Message() << "block " << b.block);
+        EXPECT_EQ(b.first, static_cast<float>(b.block + 1)) << "a block saw another block's samples";
+        EXPECT_EQ(b.last, static_cast<float>(b.block + 1)) << "a block saw another block's samples";
+    }
 }

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <mutex>
 #include <new>
+#include <vector>
 
 #include "platform/message_by_key.h"
 #include "document/note_record.h"
@@ -106,6 +108,8 @@ void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
             if (seen == kWorkerHandedOver) record->state = kWorkerAnalysing;
         }
         if (seen != kWorkerHandedOver) {
+            // A stop asked for leaves at once: the worker's release then overlaps the others' work.
+            if (seen == kWorkerStopRequested || seen == kWorkerStopped) return;
             DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
             if ((seen == kWorkerIdle || seen == kWorkerAnalysing) && FeppingStopRequested.load() == 0) continue;
             return;
@@ -150,6 +154,27 @@ void FreeChannels(float* channels[3]) {
     }
 }
 
+// The channel buffers given back by the workers in this run, each at least DLBlockBufferSamples
+// floats; emptied (and freed) when the run ends. Guarded by its own lock, taken with no other held.
+std::mutex spareChannelsMutex;
+std::vector<float*> spareChannels;
+
+void GiveBackChannels(float* channels[3]) {
+    std::lock_guard<std::mutex> guard(spareChannelsMutex);
+    for (int c = 0; c < 3; ++c) {
+        if (channels[c] == nullptr) continue;
+        spareChannels.push_back(channels[c]);
+        channels[c] = nullptr;
+    }
+}
+
+void FreeSpareChannels() {
+    std::lock_guard<std::mutex> guard(spareChannelsMutex);
+    for (float* buffer : spareChannels) std::free(buffer);
+    spareChannels.clear();
+    spareChannels.shrink_to_fit();
+}
+
 }  // namespace
 
 const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock, DLWorkerContextInit, DLWorkerContextFree};
@@ -165,6 +190,8 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     DLAnalysisSetRunConstants();
     DLRunSettingsTakeGeometry(&DLCurrentRun);
     if (prepareOnly) return true;
+    // Buffers of an earlier run may be of another length.
+    FreeSpareChannels();
     DLAnalysisSetupRunSpectra();
 
     const uint32_t sections = sectioned ? std::max<uint32_t>(1, DLSectionCount) : 1;
@@ -234,7 +261,7 @@ void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record) {
             }
         }
     }
-    FreeChannels(record->channels);
+    GiveBackChannels(record->channels);
     state->fundamentalMin = state->run.fundamentalMin;
     state->fundamentalMax = state->run.fundamentalMax;
     state->choiceFrequencyMax = state->run.choiceFrequencyMax;
@@ -320,15 +347,23 @@ void DLAnalysisFinish() {
         for (;;) {
             const uint64_t ticket = DLWorkerWake.Ticket();
             bool busy = false;
+            bool stopped = false;
             {
+                // No block is handed out any more: a worker that is idle now stays idle, so it is
+                // stopped at once and frees its tables while the others still analyse, rather than
+                // all of them together once the last block is stored.
                 MutexGuard guard(&WorkerMutex);
                 for (uint32_t i = 0; i < DLWorkerCount; ++i) {
-                    const DLWorkerBlock* record = DLWorkerTable[i];
-                    if (record != nullptr && (record->state == kWorkerHandedOver || record->state == kWorkerAnalysing)) {
-                        busy = true;
+                    DLWorkerBlock* record = DLWorkerTable[i];
+                    if (record == nullptr) continue;
+                    if (record->state == kWorkerHandedOver || record->state == kWorkerAnalysing) busy = true;
+                    if (record->state == kWorkerIdle) {
+                        record->state = kWorkerStopRequested;
+                        stopped = true;
                     }
                 }
             }
+            if (stopped) DLWorkerWake.Notify();
             if (!busy) break;
             DLWorkerWake.WaitAfter(ticket, kFeppingWaitLimitMs);
         }
@@ -348,8 +383,21 @@ void DLAnalysisFinish() {
         DLWorkerTable = nullptr;
         DLWorkerCount = 0;
     }
+    FreeSpareChannels();
     DLBlockStateRelease(nullptr);
     DLAnalysisFreeRunTables();
+}
+
+float* DLTakeChannelBuffer() {
+    {
+        std::lock_guard<std::mutex> guard(spareChannelsMutex);
+        if (!spareChannels.empty()) {
+            float* buffer = spareChannels.back();
+            spareChannels.pop_back();
+            return buffer;
+        }
+    }
+    return static_cast<float*>(std::malloc(sizeof(float) * std::max<uint32_t>(1, DLBlockBufferSamples)));
 }
 
 uint32_t DLWorkerBudget() {

@@ -4,7 +4,8 @@
 // frees the run. Also the worker budget, the memory check that limits it, and the hand-over of a
 // block to an idle worker.
 // Locks: WorkerMutex guards the worker table and the control states, then SectionMutex the counters
-// (engine_mutexes.h); a worker takes SliceStoreMutex alone to store. Waits sleep until DLWorkerWake
+// (engine_mutexes.h); a worker takes SliceStoreMutex alone to store. The given-back channel buffers
+// have a lock of their own, taken with no other held. Waits sleep until DLWorkerWake
 // (wake_signal.h) is notified of a change, looking again at least every 30 ms for a stop.
 #pragma once
 
@@ -74,6 +75,12 @@ void DLAnalysisWorker(void* parameter);
 // are freed), last flag and the fundamental range of the state's run copy. Worker thread, state 3.
 void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record);
 
+// A channel buffer for DLAssignBlockToWorker: at least DLBlockBufferSamples floats (malloc-family,
+// contents undefined), one the workers gave back in this run when there is one, else a new one; null
+// when memory runs out. A worker gives its block's buffers back once it has copied them, so the feed
+// neither allocates nor first-touches fresh pages for each block. Any thread.
+float* DLTakeChannelBuffer();
+
 // Hands a block to the first idle worker: the channel buffers (taken over), lead, end frame, start
 // frame, block, first block, section and last flag; its state becomes 2. Waits for a wake-up while none
 // is idle. When every worker is stopping or stopped, or a stop was asked for, the buffers are freed
@@ -86,8 +93,10 @@ void DLStopWorkers();
 // Waits (wake-ups, at most 30 ms apart) until the worker table is empty or every worker is stopped:
 // true, or false after timeOutMs.
 bool DLWaitWorkersStopped(uint32_t timeOutMs);
-// Ends a run: unless a stop was asked for, waits until no worker has a block; stops the workers, waits
-// until all have stopped, frees the table and the run's shared state.
+// Ends a run once the feed has handed out its last block: unless a stop was asked for, waits until no
+// worker has a block, stopping each worker as soon as it is idle (so it frees its state while the
+// others still analyse); stops the rest, waits until all have stopped, frees the table, the given-back
+// channel buffers and the run's shared state.
 void DLAnalysisFinish();
 
 // min(128, FepperThreadBudget(queued fep, "QD Fepper Reduce Threads")).

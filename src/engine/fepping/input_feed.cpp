@@ -141,14 +141,18 @@ bool DLQueueBlock(uint32_t startFrame, int32_t firstBlock, int32_t block, bool l
     const uint32_t bits = DLSourceWave.format->bitsPerSample;
     float* channels[3] = {nullptr, nullptr, nullptr};
     for (uint32_t c = 0; c < AnalysedChannels(); ++c) {
-        channels[c] = static_cast<float*>(std::calloc(samples, sizeof(float)));
-        if (channels[c] == nullptr) continue;
+        // A buffer a worker gave back: every sample is written below.
+        float* out = DLTakeChannelBuffer();
+        channels[c] = out;
+        if (out == nullptr) continue;
         if (bits == 16 && DLSourceWave.buffers16[c] != nullptr) {
-            for (uint32_t i = 0; i < samples; ++i) channels[c][i] = DLSourceWave.buffers16[c][i];
+            const int16_t* in = DLSourceWave.buffers16[c];
+            for (uint32_t i = 0; i < samples; ++i) out[i] = in[i];
         } else if (bits == 8 && DLSourceWave.buffers8[c] != nullptr) {
-            for (uint32_t i = 0; i < samples; ++i) {
-                channels[c][i] = (static_cast<float>(DLSourceWave.buffers8[c][i]) - 128.0f) * 256.0f;
-            }
+            const uint8_t* in = DLSourceWave.buffers8[c];
+            for (uint32_t i = 0; i < samples; ++i) out[i] = (static_cast<float>(in[i]) - 128.0f) * 256.0f;
+        } else {
+            std::memset(out, 0, sizeof(float) * samples);
         }
     }
     return DLAssignBlockToWorker(channels, startFrame, firstBlock, block, last, section);
