@@ -363,4 +363,53 @@ TEST_F(HandoverSection, ABlockThatSkipsItsPeaksAndWindowHandsOutEmptyOnesFromARe
     for (uint32_t i = 0; i < 4; ++i) EXPECT_EQ(entries[i], 0) << "entry " << i;
 }
 
+// The peaks stage's own hand-on of the segment history is kept, not published: a successor waiting for
+// the seam peaks is not let through by it, and it receives the segmentation's later history or, when
+// the block publishes none, the kept one once the block has published its open tracks.
+TEST_F(HandoverSection, AKeptSegmentHistoryLetsNoSuccessorAheadOfThePeaks) {
+    struct Case {
+        bool segmentationPublishes;
+        uint32_t expectedRegion;
+    };
+    const Case cases[] = {{true, 42}, {false, 41}};
+    uint32_t key = 20;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.segmentationPublishes ? "the segmentation publishes its own" : "kept history only");
+        TestBlock a(0, 0, key), b(1, 0, key);
+        ++key;
+        ASSERT_TRUE(DLHandoverCreate(&a.state));
+        auto region = [](uint32_t id) {
+            DLSegRegion* r = new DLSegRegion[1]();
+            r[0].regionId = id;
+            r[0].endProfile = new float[3]();
+            return r;
+        };
+        DLHandoverKeepSegmentHistory(&a.state, a.state.endFrame, region(41), 1);
+        EXPECT_EQ(DLHandoverStage(&a.state), 0u) << "keeping the history published a stage";
+
+        std::atomic<bool> done{false};
+        uint32_t firstCount = 0;
+        std::thread successor([&] {
+            DLSpectralPeak* first = nullptr;
+            DLHandoverGetPeakFrames(&b.state, &first, &firstCount);
+            done = true;
+        });
+        SleepMs(40);
+        EXPECT_FALSE(done.load()) << "the successor took the seam peaks before they were published";
+        for (uint32_t slot = 6; slot <= 8; ++slot) a.peakCounts[slot] = 1;
+        DLHandoverPutPeakFrames(&a.state, 10, 13);
+        successor.join();
+        EXPECT_EQ(firstCount, 1u) << "the published seam peak is lent";
+
+        if (c.segmentationPublishes) DLHandoverPutSegmentHistory(&a.state, a.state.endFrame, region(42), 1);
+        DLHandoverPutOpenTracks(&a.state);
+        EXPECT_EQ(DLHandoverStage(&a.state), 6u);
+        DLSegRegion* carried = nullptr;
+        uint32_t carriedCount = 0;
+        DLHandoverGetSegmentHistory(&b.state, &carried, &carriedCount);
+        ASSERT_EQ(carriedCount, 1u);
+        EXPECT_EQ(carried[0].regionId, c.expectedRegion);
+    }
+}
+
 }  // namespace

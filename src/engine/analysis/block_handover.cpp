@@ -211,7 +211,8 @@ void PutHistory(DLBlockState* worker, uint32_t which, uint32_t stage, int32_t up
     DLCarriedRegionsFree(r->carried[which], r->carriedCount[which]);
     r->carried[which] = buffer;
     r->carriedCount[which] = count;
-    PublishStage(r, stage);
+    // Stage 0 keeps the record's stage: the history is in place but not yet published.
+    PublishStage(r, stage == 0 ? r->stage : stage);
 }
 
 int32_t GetHistory(DLBlockState* worker, uint32_t which, uint32_t stage, DLSegRegion** buffer, uint32_t* count) {
@@ -337,6 +338,10 @@ void DLHandoverPutBandHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegi
 
 void DLHandoverPutSegmentHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count) {
     PutHistory(worker, 1, 5, upToFrame, buffer, count);
+}
+
+void DLHandoverKeepSegmentHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count) {
+    PutHistory(worker, 1, 0, upToFrame, buffer, count);
 }
 
 int32_t DLHandoverGetBandHistory(DLBlockState* worker, DLSegRegion** buffer, uint32_t* count) {

@@ -70,6 +70,11 @@ DLHandoverRecord* DLHandoverLockOwn(DLBlockState* worker);
 // and takes ownership of the carried-region buffer (freeing the one held before).
 void DLHandoverPutBandHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count);
 void DLHandoverPutSegmentHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count);
+// The segment history of the peaks stage's own hand-on, kept in the record without publishing a stage:
+// the segmentation publishes the block's real one later (stage 5), and until then a successor must see
+// neither this history nor, through a stage it would raise, the block's still empty peak lists. A
+// successor waiting for stage 5 takes it only when the segmentation published none (stage 6).
+void DLHandoverKeepSegmentHistory(DLBlockState* worker, int32_t upToFrame, DLSegRegion* buffer, uint32_t count);
 // Stage 2 / stage 5: waits for the predecessor, copies its band history into the look-back slots of
 // the ring and lends its carried buffer (*buffer, *count; null and 0 without a predecessor). Returns
 // the first frame the history does not cover (the block's first frame at the least).

@@ -39,7 +39,7 @@ void HandOnSegments(DLBlockState* state) {
     DLSegRegion* carried = nullptr;
     uint32_t carriedCount = 0;
     const uint32_t value = DLSegmentRange(state, from, 1, handed, handedCount, &carried, &carriedCount);
-    DLHandoverPutSegmentHistory(state, static_cast<int32_t>(value), carried, carriedCount);
+    DLHandoverKeepSegmentHistory(state, static_cast<int32_t>(value), carried, carriedCount);
 }
 
 // The two transform plans of a thread's frame spectra, kept from block to block (a plan is made again
