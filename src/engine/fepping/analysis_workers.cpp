@@ -158,12 +158,20 @@ void FreeChannels(float* channels[3]) {
 // floats; emptied (and freed) when the run ends. Guarded by its own lock, taken with no other held.
 std::mutex spareChannelsMutex;
 std::vector<float*> spareChannels;
+// Spare buffers kept: the feed takes three a block and a worker gives them back as soon as it has
+// copied them, so a few blocks' worth cover it. A road that allocates its own (the capture road) would
+// otherwise pile up every block's buffers until the run ends.
+constexpr size_t kMaxSpareChannels = 12;
 
 void GiveBackChannels(float* channels[3]) {
     std::lock_guard<std::mutex> guard(spareChannelsMutex);
     for (int c = 0; c < 3; ++c) {
         if (channels[c] == nullptr) continue;
-        spareChannels.push_back(channels[c]);
+        if (spareChannels.size() < kMaxSpareChannels) {
+            spareChannels.push_back(channels[c]);
+        } else {
+            std::free(channels[c]);
+        }
         channels[c] = nullptr;
     }
 }

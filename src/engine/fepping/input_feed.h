@@ -27,7 +27,8 @@ uint32_t DLReadChannelBlock(HMMIO stream, void* destination, uint32_t bytes, uin
 // final block, start frame F x block. Returns DLQueueBlock's answer.
 bool DLQueueSectionBlock(int32_t section, int32_t block);
 // Converts each analysed channel buffer of DLSourceWave (16-bit s as s, 8-bit u as (u - 128) x 256)
-// into a new zeroed float buffer of DLBlockBufferSamples and hands them to DLAssignBlockToWorker.
+// into a float buffer of DLBlockBufferSamples (DLTakeChannelBuffer: every sample written, zeros for a
+// channel without data) and hands them to DLAssignBlockToWorker.
 bool DLQueueBlock(uint32_t startFrame, int32_t firstBlock, int32_t block, bool last, int32_t section);
 
 // False when a stop was asked for; true while no capture runs; during an input-layer recording with a
