@@ -1,18 +1,22 @@
 // The per-block analysis a worker runs: on the default path (`polyphony` 0) a block publishes its
 // empty peak frames, note window and open tracks at once and finds no pitched peaks; on the pitched
 // path it finds its peaks and hands the shared frames to its successor, which borrows the last one;
-// a block frees its predecessor's hand-over record once stored; and a block waiting for a predecessor
-// that a stop abandoned gives up when the stop comes instead of waiting for ever.
+// a block frees its predecessor's hand-over record once stored; a successor's peak stage waits for
+// the predecessor's segment history only in a mode that reads it there, and finds the same peaks
+// either way; and a block waiting for a predecessor that a stop abandoned gives up when the stop
+// comes instead of waiting for ever.
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cmath>
 #include <future>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_handover.h"
+#include "engine/analysis/candidate_state.h"
 #include "engine/fepping/fepping_state.h"
 #include "synthetic_block_fixture.h"
 
@@ -98,6 +102,92 @@ TEST(BlockAnalysis, ThePitchedPathFindsPeaksAndLendsTheSharedFramesToTheNextBloc
     ASSERT_GT(count, 0u) << "the next block's first frame holds no peaks";
     EXPECT_NEAR(first[0].frequency, 220.0f, 1.0f) << "the next block's first frame lost the fundamental";
     DLBlockStateRelease(nullptr);
+}
+
+// Binds a block's hand-over fields as a worker's analysis does.
+void BindAsWorker(DLBlockState* state) {
+    DLHandoverWorkerFields fields{};
+    fields.blockIndex = static_cast<uint32_t>(state->block);
+    fields.sectionFirstBlock = static_cast<uint32_t>(state->firstBlock);
+    fields.sectionKey = static_cast<uint32_t>(state->section);
+    fields.peaks = state->peaks;
+    fields.peakCounts = state->peakCounts;
+    fields.openTracks = state->tracks;
+    fields.openTrackCount = state->trackCount;
+    fields.noteEntryBytes = sizeof(DLFrameNotes);
+    DLHandoverBindWorker(state, fields);
+}
+
+// A block's peaks, frame by frame: frequency and level of each.
+std::vector<std::vector<std::pair<float, float>>> PeakLists(DLBlockState* state) {
+    std::vector<std::vector<std::pair<float, float>>> lists(state->tableFrames);
+    for (uint32_t row = 0; row < state->tableFrames; ++row) {
+        const DLSpectralPeak* peaks = state->peaks + static_cast<size_t>(row) * kMaxFramePeaks;
+        for (uint32_t i = 0; i < state->peakCounts[row]; ++i) lists[row].emplace_back(peaks[i].frequency, peaks[i].level);
+    }
+    return lists;
+}
+
+TEST(BlockAnalysis, ASuccessorsPeaksWaitForTheSegmentHistoryOnlyWhereTheyReadIt) {
+    // A mode without a frequency range reads nothing of the predecessor's segment history in its peak
+    // stage, so its successor's spectra and peaks run once the seam peaks are published; a voice mode
+    // reads the history there (band energies) and waits for it.
+    struct Row {
+        const char* name;
+        uint16_t mode;
+        bool waits;
+    };
+    const Row kRows[] = {{"four voices", 4, false}, {"instrument", 65283, false}, {"voice pair", kModeVoicePair, true}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        SyntheticBlock block(row.mode, 1);
+        block.Fill({{0, 6000.0f, 220.0}, {0, 3000.0f, 440.0}, {0, 2000.0f, 660.0}});
+        NextBlock next(block.state());
+        const double shift = 2.0 * M_PI * 220.0 * DLBlockFrames * block.run().frameSize() / 44100.0;
+        float* input = next.state()->bandSignals[0].slots[0];
+        for (uint32_t n = 0; n < DLBlockBufferSamples; ++n) {
+            input[n] = static_cast<float>(6000.0 * std::sin(2.0 * M_PI * 220.0 * n / 44100.0 + 0.3 + shift));
+        }
+        DLSplitIntoBands(next.state());
+
+        // The predecessor runs its peak stage, then (when published first) its segmentation's history;
+        // the successor's peak stage runs on its own thread.
+        auto successorPeaks = [&](bool historyFirst, bool* waited) {
+            DLBlockTablesReset(block.state());
+            DLBlockTablesReset(next.state());
+            BindAsWorker(block.state());
+            BindAsWorker(next.state());
+            DLHandoverCreate(block.state());
+            DLHandoverCreate(next.state());
+            DLFindBlockPeaks(block.state());
+            const int32_t first = static_cast<int32_t>(block.state()->firstFrame);
+            if (historyFirst) DLHandoverPutSegmentHistory(block.state(), first, nullptr, 0);
+            auto peaks = std::async(std::launch::async, [&next] { DLFindBlockPeaks(next.state()); });
+            // Only a wait that is expected is timed short; a stage that should not wait has long.
+            const auto patience = std::chrono::milliseconds(!historyFirst && row.waits ? 200 : 10000);
+            *waited = peaks.wait_for(patience) != std::future_status::ready;
+            if (!historyFirst) DLHandoverPutSegmentHistory(block.state(), first, nullptr, 0);
+            if (peaks.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << "the successor's peak stage never ended";
+                FeppingStopRequested.store(1);
+                peaks.wait();
+                FeppingStopRequested.store(0);
+            }
+            auto lists = PeakLists(next.state());
+            DLHandoverFree(nullptr);
+            return lists;
+        };
+        bool waited = false;
+        const auto afterHistory = successorPeaks(true, &waited);
+        EXPECT_FALSE(waited) << "the successor waited with everything it reads published";
+        const auto beforeHistory = successorPeaks(false, &waited);
+        EXPECT_EQ(waited, row.waits) << (row.waits ? "the successor did not wait for the history it reads"
+                                                   : "the successor waited for a history it does not read");
+        EXPECT_EQ(beforeHistory, afterHistory) << "the successor's peaks depend on when the history came";
+        size_t found = 0;
+        for (const auto& frame : afterHistory) found += frame.size();
+        EXPECT_GT(found, 0u) << "the successor found no peaks: nothing was compared";
+    }
 }
 
 TEST(BlockAnalysis, AWaitForAnAbandonedPredecessorEndsWithTheStop) {

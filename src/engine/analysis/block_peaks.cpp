@@ -20,6 +20,7 @@
 #include "engine/analysis/peak_map.h"
 #include "engine/analysis/peak_picking.h"
 #include "engine/analysis/spectrum_bins.h"
+#include "engine/segmentation/segment_frame_ranges.h"
 #include "engine/segmentation/segmentation_drivers.h"
 
 namespace {
@@ -121,7 +122,13 @@ void DLFindBlockPeaks(DLBlockState* state) {
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     const int32_t end = state->endFrame + static_cast<int32_t>(DLLookaheadFrames);
 
-    HandOnSegments(state);
+    // Without a frequency range the hand-on measures nothing, and what it copies into the ring is read
+    // by nothing before the segmentation takes the same history itself: only a range waits for the
+    // predecessor's segment history here, so otherwise the spectra overlap the predecessor's later stages.
+    float low = 0.0f;
+    float high = 0.0f;
+    DLSegmentFrequencyLimits(state->run, &low, &high);
+    if (high > 0.0f) HandOnSegments(state);
 
     DLSpectralPeak* previous = nullptr;
     uint32_t previousCount = 0;
