@@ -31,6 +31,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -312,6 +313,30 @@ void PrintBlockTimes(double fepSeconds) {
                 storeWall, storeWall / blocks, storeWall - storeCpu);
     std::printf("  %-18s %17s  %8.3f (%6.3f)\n", "store turn wait", "", storeWaits, storeWaits / blocks);
     std::printf("analyses at once %.2f on average\n", fepSeconds > 0.0 ? busy / fepSeconds : 0.0);
+
+    // Each section's chain: its blocks, how many began before their predecessor's analysis ended (a
+    // second worker on the chain), the CPU of its blocks and its last store; and the serial tail after
+    // the run's last store.
+    std::map<int32_t, std::vector<const BlockTimes*>> chains;
+    for (const BlockTimes& t : BlockTimeList) chains[t.section].push_back(&t);
+    double lastStore = 0.0;
+    std::printf("sections         blocks overlapped  CPU s   last store (wall s)\n");
+    for (auto& [section, list] : chains) {
+        std::sort(list.begin(), list.end(), [](const BlockTimes* a, const BlockTimes* b) { return a->block < b->block; });
+        int32_t overlapped = 0;
+        double cpu = 0.0;
+        double last = 0.0;
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (i > 0 && list[i]->block == list[i - 1]->block + 1 && list[i]->analyseStart < list[i - 1]->analyseEnd) {
+                ++overlapped;
+            }
+            cpu += list[i]->analyseCpu + list[i]->storeCpu;
+            last = std::max(last, list[i]->storeEnd);
+        }
+        lastStore = std::max(lastStore, last);
+        std::printf("                 %7d %6zu %10d %7.3f %10.3f\n", section, list.size(), overlapped, cpu, last);
+    }
+    std::printf("tail after the last store %.3f s\n", fepSeconds - lastStore);
 }
 
 // CPU seconds of every thread of the process so far, user and system.

@@ -10,6 +10,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/fepping_state.h"
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/wave_checks.h"
@@ -103,6 +104,47 @@ TEST_F(FixedBudget, HandsOutTheWidestSectionFirstAndStopsWhenExhausted) {
     for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].activeWorkers = 0;
     for (uint32_t i = 0; i < DLSectionCount; ++i) DLSections[i].nextRead = DLSections[i].endBlock;
     EXPECT_EQ(DLNextSectionBlock(&block), -1) << "an exhausted plan still handed out a block";
+}
+
+TEST_F(FixedBudget, AWorkerWhoseSectionIsDoneHelpsTheSectionWithMostBlocksLeft) {
+    SetBudget(4);
+    DLPlanSections(18 * 32 * 512, 44100);  // [0, 5) [4, 10) [9, 14) [13, 18)
+    DLPerSectionLimit = 1;
+    const uint32_t savedWorkers = DLWorkerCount;
+    DLWorkerCount = 4;
+    int32_t block = -1;
+    for (int i = 0; i < 4; ++i) DLNextSectionBlock(&block);
+    // Blocks left 4, 5, 4, 4; each section has its one worker.
+    auto nextOrWait = [&block]() {
+        // A stop ends what would be a wait: -1 then means the feed would have waited.
+        FeppingStopRequested.store(1);
+        const int32_t section = DLNextSectionBlock(&block);
+        FeppingStopRequested.store(0);
+        return section;
+    };
+    EXPECT_EQ(nextOrWait(), -1) << "a block was handed out while every worker holds one";
+
+    // Section 2 is done and its worker idle: it takes section 1's next block (the most left).
+    DLSections[2].nextRead = DLSections[2].endBlock;
+    DLSections[2].activeWorkers = 0;
+    EXPECT_EQ(nextOrWait(), 1) << "the idle worker did not help the section with the most blocks left";
+    EXPECT_EQ(block, 5) << "the helper did not get the section's next block";
+    EXPECT_EQ(DLSections[1].activeWorkers, 2);
+    EXPECT_EQ(nextOrWait(), -1) << "a block was handed out with no worker free";
+
+    // Section 3 is done too: a third worker never joins section 1, so section 0 is helped.
+    DLSections[3].nextRead = DLSections[3].endBlock;
+    DLSections[3].activeWorkers = 0;
+    EXPECT_EQ(nextOrWait(), 0) << "a section got a third worker, or a free worker was left idle";
+    EXPECT_EQ(block, 1);
+
+    // A section with no block being analysed comes first: section 0's blocks are stored, so its next
+    // goes to it although section 1 (one block being analysed) has more left.
+    DLSections[0].activeWorkers = 0;
+    DLSections[1].activeWorkers = 1;
+    EXPECT_EQ(nextOrWait(), 0) << "a helper was served before a section's own next block";
+    EXPECT_EQ(block, 2);
+    DLWorkerCount = savedWorkers;
 }
 
 TEST(AnalysisModeTable, EachCodeSetsItsRow) {

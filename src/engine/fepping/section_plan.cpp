@@ -22,6 +22,10 @@ int32_t DLBlockRoadCounter = 0;
 
 namespace {
 
+// Blocks of one section analysed at once when a worker with no section of its own helps it: a second
+// block overlaps its predecessor's later stages, a third would only wait for the second.
+constexpr int32_t kMaxHelpedWorkers = 2;
+
 // Key code of the Command key (Ctrl on Linux); held while a fep starts, it asks for one section.
 constexpr int32_t kCommandKey = 55;
 // The default analysis time step, seconds.
@@ -122,11 +126,19 @@ int32_t DLNextSectionBlock(int32_t* block) {
         {
             MutexGuard guard(&SectionMutex);
             int32_t chosen = -1;
+            int32_t helped = -1;
+            int32_t busy = 0;
             for (uint32_t i = 0; i < DLSectionCount; ++i) {
                 DLSection& section = DLSections[i];
+                busy += section.activeWorkers;
                 if (section.nextRead >= section.endBlock) continue;
                 if (section.activeWorkers >= static_cast<int32_t>(DLPerSectionLimit)) {
                     someAtLimit = true;
+                    if (section.activeWorkers < kMaxHelpedWorkers &&
+                        (helped < 0 || section.endBlock - section.nextRead >
+                                           DLSections[helped].endBlock - DLSections[helped].nextRead)) {
+                        helped = static_cast<int32_t>(i);
+                    }
                     continue;
                 }
                 const int32_t span = section.endBlock - section.firstBlock;
@@ -134,6 +146,11 @@ int32_t DLNextSectionBlock(int32_t* block) {
                     chosen = static_cast<int32_t>(i);
                 }
             }
+            // A worker whose section has no blocks left takes the next block of the section with the
+            // most left: the block's spectra and peaks run beside its predecessor's later stages, so
+            // the costliest chains get the cores that would otherwise wait for the run's end. The run
+            // makes no worker for it: only one whose own section is done (none holds a block) helps.
+            if (chosen < 0 && helped >= 0 && busy < static_cast<int32_t>(DLWorkerCount)) chosen = helped;
             if (chosen >= 0) {
                 DLSection& section = DLSections[chosen];
                 section.activeWorkers += 1;
