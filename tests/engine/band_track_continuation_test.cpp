@@ -5,11 +5,13 @@
 // ring on a prepared mono run with a one-band table.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <vector>
 
 #include "analysis_run_fixture.h"
 #include "engine/analysis/band_tracks.h"
+#include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/segmentation/band_records.h"
@@ -118,6 +120,46 @@ TEST_F(BandTrackContinuation, APercussiveBandNoteContinuesOnlyOnTheExactFrequenc
         DLBuildBandTracks(s);
         EXPECT_EQ(BandNotes().size(), row.notes) << "the second hit was tied to the wrong band note";
     }
+}
+
+// The block's tracks from before a pass (here an earlier pass's band note, a harmonic track and a freed
+// record ahead of it) are continued as a pass's own: a band note goes on over three passes of one
+// frame each, taking the freed record, and the harmonic track is left alone.
+TEST_F(BandTrackContinuation, ABandNoteFromAnEarlierPassContinuesAmongOtherTracks) {
+    DLBlockState* s = run_.state();
+    for (uint32_t t = 0; t < s->trackCount; ++t) {
+        if ((s->tracks[t].flags & kTrackClosed) == 0) DLFreeTrack(s, &s->tracks[t]);
+    }
+    s->trackCount = 2;
+    DLPartialTrack& harmonic = s->tracks[0];
+    harmonic = DLPartialTrack{};
+    harmonic.points = DLPoolAlloc(s, 0);
+    ASSERT_NE(harmonic.points, nullptr);
+    harmonic.kind = 1;
+    harmonic.harmonicNumber = 3;
+    harmonic.groupId = 4242;
+    harmonic.startFrame = static_cast<int16_t>(First());
+    DLClearTrackRecord(&s->tracks[1]);
+
+    const int32_t at = First() + 3;
+    for (int32_t pass = 0; pass < 3; ++pass) {
+        SCOPED_TRACE(pass);
+        std::fill(records_.begin(), records_.end(), DLBandRecord{});
+        std::fill(counts_.begin(), counts_.end(), 0);
+        Hit(at + pass, 124.0f);
+        DLBuildBandTracks(s);
+        EXPECT_EQ(BandNotes().size(), 1u) << "the band note of the earlier pass was not continued";
+    }
+    EXPECT_EQ(s->tracks[1].kind, kLowHit) << "the freed record was not taken by the band note";
+    EXPECT_EQ(s->tracks[0].kind, 1);
+    EXPECT_EQ(s->tracks[0].groupId, 4242);
+    EXPECT_EQ(s->tracks[0].pointCount, 0u) << "the harmonic track was written";
+    uint32_t longest = 0;
+    for (uint32_t t = 0; t < s->trackCount; ++t) {
+        const DLPartialTrack& track = s->tracks[t];
+        if ((track.flags & kTrackClosed) == 0 && track.kind == kLowHit) longest = std::max<uint32_t>(longest, track.pointCount);
+    }
+    EXPECT_EQ(longest, 3u) << "the band note does not reach over the three frames";
 }
 
 }  // namespace

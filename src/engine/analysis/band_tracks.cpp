@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <unordered_map>
+#include <vector>
 
 #include "document/note_record.h"
 #include "engine/analysis/band_groups.h"
@@ -18,6 +20,57 @@ constexpr uint32_t kBandChannels = 8;
 
 // A worker thread's band members of the frame whose groups are being collected.
 thread_local DLBandMembers threadBandMembers;
+
+// The tracks the band-group attachment and the judging read, indexed so that each reads only its own
+// instead of every track of the block: by kind, harmonic number and band id (the tracks a group may
+// continue), by group id (a continued group's other tracks), and the tracks of any kind but 1 (the band
+// tracks judged each frame). Each list is in track order and holds every open track that can match,
+// and maybe more (closed or reused since): the readers test every track they take as a scan of all
+// tracks would, so they meet the same tracks in the same order.
+struct BandTrackIndex {
+    std::unordered_map<uint64_t, std::vector<uint32_t>> byKey;
+    std::unordered_map<int32_t, std::vector<uint32_t>> byGroup;
+    std::vector<uint32_t> band;
+};
+
+thread_local BandTrackIndex threadBandTrackIndex;
+
+uint64_t CandidateKey(uint8_t kind, uint32_t harmonicNumber, int32_t bandId) {
+    return static_cast<uint64_t>(kind) | static_cast<uint64_t>(harmonicNumber & 0xFFu) << 8 |
+           static_cast<uint64_t>(static_cast<uint32_t>(bandId)) << 16;
+}
+
+// Adds track t to a list kept in track order (once).
+void AddInOrder(std::vector<uint32_t>& list, uint32_t t) {
+    if (list.empty() || list.back() < t) {
+        list.push_back(t);
+        return;
+    }
+    const auto at = std::lower_bound(list.begin(), list.end(), t);
+    if (at == list.end() || *at != t) list.insert(at, t);
+}
+
+void IndexTrack(BandTrackIndex& index, const DLPartialTrack& track, uint32_t t) {
+    AddInOrder(index.byKey[CandidateKey(track.kind, track.harmonicNumber, track.bandId)], t);
+    AddInOrder(index.byGroup[track.groupId], t);
+    if (track.kind != 1) AddInOrder(index.band, t);
+}
+
+// The index of the block's open tracks.
+void BuildTrackIndex(const DLBlockState* state, BandTrackIndex& index) {
+    index.byKey.clear();
+    index.byGroup.clear();
+    index.band.clear();
+    for (uint32_t t = 0; t < state->trackCount; ++t) {
+        const DLPartialTrack& track = state->tracks[t];
+        if ((track.flags & kTrackClosed) == 0) IndexTrack(index, track, t);
+    }
+}
+
+const std::vector<uint32_t>* Listed(const BandTrackIndex& index, uint64_t key) {
+    const auto at = index.byKey.find(key);
+    return at == index.byKey.end() ? nullptr : &at->second;
+}
 
 bool Percussive(uint8_t kind) { return kind == 16 || kind == 17 || kind == 18 || kind == 64; }
 
@@ -57,7 +110,7 @@ void WriteBandPoints(DLPartialTrack& track, const DLHarmonicGroup& g, uint32_t h
 }
 
 // Attaches band group g at frame f; false drops the rest of the channel's groups of this frame.
-bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
+bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f, BandTrackIndex& index) {
     const uint8_t kind = g.kind;
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     const int32_t allowed = Percussive(kind) ? 0 : state->endFrame - first;
@@ -76,9 +129,11 @@ bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
     const float fs = g.harmonics[s - 1].frequency;
 
     int32_t found = -1;
-    if ((f > first || Percussive(kind)) && state->trackCount > 0) {
+    const std::vector<uint32_t>* candidates = Listed(index, CandidateKey(kind, s, static_cast<int32_t>(g.id)));
+    if ((f > first || Percussive(kind)) && state->trackCount > 0 && candidates != nullptr) {
         int32_t bestGap = allowed + 1;
-        for (uint32_t t = 0; t < state->trackCount; ++t) {
+        for (const uint32_t t : *candidates) {
+            if (t >= state->trackCount) continue;
             const DLPartialTrack& track = state->tracks[t];
             if ((track.flags & kTrackClosed) != 0 || track.points == nullptr || track.kind != kind ||
                 track.harmonicNumber != s || track.bandId != static_cast<int32_t>(g.id) || track.startFrame >= f) {
@@ -99,7 +154,9 @@ bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
     int32_t groupId = 0;
     if (found >= 0) {
         groupId = state->tracks[found].groupId;
-        for (uint32_t t = 0; t < state->trackCount; ++t) {
+        // The found track is open, so its group is listed.
+        for (const uint32_t t : index.byGroup[groupId]) {
+            if (t >= state->trackCount) continue;
             const DLPartialTrack& track = state->tracks[t];
             if ((track.flags & kTrackClosed) != 0 || track.groupId != groupId) continue;
             if (track.harmonicNumber >= 1 && track.harmonicNumber <= kRecordHarmonics) {
@@ -116,10 +173,10 @@ bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
     }
 
     for (uint32_t h = 1; h <= kRecordHarmonics; ++h) {
-        const int32_t index = slots[h - 1];
+        const int32_t slot = slots[h - 1];
         if (found >= 0) {
-            if (index < 0) continue;
-            DLPartialTrack& track = state->tracks[index];
+            if (slot < 0) continue;
+            DLPartialTrack& track = state->tracks[slot];
             const int32_t i = f - track.startFrame;
             if (track.pointCount > i) continue;
             if (!DLEnsurePointRoom(state, &track, static_cast<uint32_t>(i))) continue;
@@ -128,13 +185,13 @@ bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
         }
         DLPartialPoint* run = DLPoolAlloc(state, 0);
         if (run == nullptr) break;
-        if (static_cast<uint32_t>(index) >= state->trackCount) {
-            for (uint32_t t = state->trackCount; t < static_cast<uint32_t>(index); ++t) {
+        if (static_cast<uint32_t>(slot) >= state->trackCount) {
+            for (uint32_t t = state->trackCount; t < static_cast<uint32_t>(slot); ++t) {
                 DLClearTrackRecord(&state->tracks[t]);
             }
-            state->trackCount = static_cast<uint32_t>(index) + 1;
+            state->trackCount = static_cast<uint32_t>(slot) + 1;
         }
-        DLPartialTrack& track = state->tracks[index];
+        DLPartialTrack& track = state->tracks[slot];
         track = DLPartialTrack{};
         track.points = run;
         track.startFrame = static_cast<int16_t>(f);
@@ -143,14 +200,16 @@ bool AttachBandGroup(DLBlockState* state, const DLHarmonicGroup& g, int32_t f) {
         track.groupId = groupId;
         track.kind = kind;
         track.harmonicNumber = static_cast<uint8_t>(h);
+        IndexTrack(index, track, static_cast<uint32_t>(slot));
         WriteBandPoints(track, g, h, 0, 0);
     }
     return true;
 }
 
-void JudgeBandTracks(DLBlockState* state, int32_t f) {
+void JudgeBandTracks(DLBlockState* state, int32_t f, const BandTrackIndex& index) {
     const int32_t blockLength = state->endFrame - static_cast<int32_t>(state->firstFrame);
-    for (uint32_t t = 0; t < state->trackCount; ++t) {
+    for (const uint32_t t : index.band) {
+        if (t >= state->trackCount) continue;
         DLPartialTrack& track = state->tracks[t];
         if ((track.flags & kTrackClosed) != 0 || track.kind == 1) continue;
         const int32_t allowance = Percussive(track.kind) ? 0 : blockLength;
@@ -169,6 +228,8 @@ void DLBuildBandTracks(DLBlockState* state) {
     if (state->groupCounts == nullptr || state->groups == nullptr) return;
     std::memset(state->groupCounts, 0, sizeof(uint16_t) * state->tableFrames);
     const int32_t first = static_cast<int32_t>(state->firstFrame);
+    BandTrackIndex& index = threadBandTrackIndex;
+    BuildTrackIndex(state, index);
     for (int32_t f = first; f < state->endFrame; ++f) {
         const uint32_t row = static_cast<uint32_t>(f - first);
         if (row >= state->tableFrames) break;
@@ -185,9 +246,9 @@ void DLBuildBandTracks(DLBlockState* state) {
             }
             state->groupCounts[row] = groupCount;
             for (uint32_t i = 0; i < groupCount; ++i) {
-                if (!AttachBandGroup(state, groups[i], f)) break;
+                if (!AttachBandGroup(state, groups[i], f, index)) break;
             }
         }
-        JudgeBandTracks(state, f);
+        JudgeBandTracks(state, f, index);
     }
 }

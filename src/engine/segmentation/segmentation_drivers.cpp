@@ -424,7 +424,14 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
     const uint32_t next =
         SegmentRange(worker, static_cast<uint32_t>(std::max<int32_t>(start, static_cast<int32_t>(f0))), 0, handed,
                      handedCount, &carried, &carriedCount, fend - 1);
-    const int32_t upTo = SegDefaultPath(worker) ? static_cast<int32_t>(next) : static_cast<int32_t>(fend);
+    // The band records handed on are read only where a block segments: by its region steps and (voice
+    // mode, where the band energies are looked up) by the stages before them. Anywhere else the next
+    // block would copy them into its ring's look-back slots and empty those unread, so none are handed
+    // on there (an end at the first frame of the handed-on span copies no frame).
+    const bool historyRead = SegModeA(worker) || SegDefaultPath(worker);
+    const int32_t upTo = SegDefaultPath(worker) ? static_cast<int32_t>(next)
+                         : historyRead          ? static_cast<int32_t>(fend)
+                                                : static_cast<int32_t>(fend - DLHistoryFrames);
     DLHandoverPutSegmentHistory(worker, upTo, carried, carriedCount);
 
     for (int64_t f = f0 - DLHistoryFrames; f < fend + DLLookaheadFrames; ++f) {
