@@ -2,7 +2,7 @@
 // scrambled order still receive their predecessor's band history and carried regions, seam peaks,
 // note window and open tracks; other sections never match; freeing takes only the predecessor; a
 // record made again from a freed one's room hands out only what its new block published, and empty
-// seam peaks and note window where that block published none.
+// seam peaks and note window where that block published none; open tracks of growing size arrive whole.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -409,6 +409,52 @@ TEST_F(HandoverSection, AKeptSegmentHistoryLetsNoSuccessorAheadOfThePeaks) {
         DLHandoverGetSegmentHistory(&b.state, &carried, &carriedCount);
         ASSERT_EQ(carriedCount, 1u);
         EXPECT_EQ(carried[0].regionId, c.expectedRegion);
+    }
+}
+
+// A section's blocks hand on open tracks of very different sizes in turn, so the records' point
+// buffers grow past what earlier blocks wrote (and are passed along from record to record): every
+// successor still receives each kept track with all its points, in order, and none of another track's.
+TEST_F(HandoverSection, OpenTracksOfGrowingSizeArriveWithAllTheirPoints) {
+    struct Row {
+        uint32_t tracks;
+        uint16_t points;  // each track's points; track t starts at frame t % 8
+    };
+    const Row rows[] = {{3, 20}, {40, 200}, {2, 9}, {90, 1200}, {5, 40}, {120, 1500}};
+    constexpr uint32_t kFirstBlock = 20;
+    std::vector<std::unique_ptr<TestBlock>> blocks;
+    for (uint32_t b = 0; b < std::size(rows); ++b) {
+        SCOPED_TRACE(testing::Message() << "block " << b);
+        blocks.push_back(std::make_unique<TestBlock>(kFirstBlock + b, kFirstBlock, 9));
+        TestBlock& block = *blocks.back();
+        for (uint32_t t = 0; t < rows[b].tracks; ++t) {
+            block.AddTrack(static_cast<int16_t>(t % 8), rows[b].points, 0, 0);
+            for (DLPartialPoint& point : block.points.back()) point.strength = static_cast<float>(1000 * b + t);
+        }
+        block.Bind(kFirstBlock + b, kFirstBlock, 9);
+        ASSERT_TRUE(DLHandoverCreate(&block.state));
+        DLPartialTrack* tracks = nullptr;
+        uint32_t count = 0;
+        DLHandoverGetOpenTracks(&block.state, &tracks, &count);
+        if (b > 0) {
+            // Every track of the predecessor reaches past the middle frame: all are kept, their points
+            // from frame 8 (re-based to frame 0) on.
+            ASSERT_EQ(count, rows[b - 1].tracks) << "open tracks were lost";
+            for (uint32_t t = 0; t < count; ++t) {
+                const uint32_t start = t % 8;
+                ASSERT_EQ(tracks[t].startFrame, 0) << "track " << t;
+                ASSERT_EQ(tracks[t].pointCount, rows[b - 1].points - (kBlock - start)) << "track " << t;
+                for (uint32_t i = 0; i < tracks[t].pointCount; ++i) {
+                    ASSERT_EQ(tracks[t].points[i].strength, static_cast<float>(1000 * (b - 1) + t))
+                        << "point " << i << " of track " << t << " is another track's";
+                    ASSERT_EQ(tracks[t].points[i].fundamental, static_cast<float>(1000 + kBlock + i))
+                        << "point " << i << " of track " << t << " is out of order";
+                }
+            }
+        }
+        DLHandoverPutOpenTracks(&block.state);
+        // The predecessor's record is freed once the block is done with it, as the store does.
+        DLHandoverFree(&block.state);
     }
 }
 

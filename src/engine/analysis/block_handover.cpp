@@ -7,6 +7,8 @@
 // one buffer of the record, grown when a block hands on more of them.
 #include "engine/analysis/block_handover.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <map>
@@ -97,6 +99,25 @@ DLHandoverRecord* Find(uint32_t blockIndex, uint32_t sectionKey) {
     return nullptr;
 }
 
+constexpr size_t kPageBytes = 4096;
+
+size_t PointBytes(size_t points) { return (points * sizeof(DLPartialPoint) + kPageBytes - 1) / kPageBytes * kPageBytes; }
+
+// Gives the record's point buffer room for at least wanted points: a page mapping of its own, grown by
+// the kernel moving its pages (mremap), so the points a block wrote are neither copied nor faulted in
+// again, and no freed buffer stays resident in the C library's heap. False, the buffer as it was, when
+// memory runs out.
+bool GrowPoints(DLHandoverRecord* r, size_t wanted) {
+    const size_t bytes = PointBytes(wanted);
+    void* grown = r->points == nullptr
+                      ? mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0)
+                      : mremap(r->points, PointBytes(r->pointCapacity), bytes, MREMAP_MAYMOVE);
+    if (grown == MAP_FAILED) return false;
+    r->points = static_cast<DLPartialPoint*>(grown);
+    r->pointCapacity = bytes / sizeof(DLPartialPoint);
+    return true;
+}
+
 void DeleteBuffers(DLHandoverRecord* r) {
     delete[] r->peaks;
     delete[] r->peakCounts;
@@ -106,7 +127,7 @@ void DeleteBuffers(DLHandoverRecord* r) {
     }
     delete[] r->noteWindow;
     delete[] r->tracks;
-    delete[] r->points;
+    if (r->points != nullptr) munmap(r->points, PointBytes(r->pointCapacity));
 }
 
 void Unlink(DLHandoverRecord* r) {
@@ -496,12 +517,7 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
         r->tracks = new (std::nothrow) DLPartialTrack[capacity];
         r->trackCapacity = r->tracks != nullptr ? static_cast<uint32_t>(capacity) : 0;
     }
-    if (totalPoints > r->pointCapacity) {
-        delete[] r->points;
-        const size_t capacity = std::max(totalPoints, 2 * r->pointCapacity);
-        r->points = new (std::nothrow) DLPartialPoint[capacity];
-        r->pointCapacity = r->points != nullptr ? capacity : 0;
-    }
+    if (totalPoints > r->pointCapacity) GrowPoints(r, std::max(totalPoints, 2 * r->pointCapacity));
     // Without the memory for them no track is handed on.
     if (r->trackCapacity >= kept.size() && r->pointCapacity >= totalPoints) {
         size_t at = 0;
