@@ -121,6 +121,49 @@ struct PaddedInput {
 
 // The radix-4 and radix-2 butterflies k of a stage from `from` to `to` (the platform transform's,
 // forward, one butterfly after another).
+#if defined(__SSE2__)
+// A complex value as one pair of lanes (real, imaginary). Each lane takes the scalar code's operations
+// on the same values in the same order: a product (a + bi)(c + di) is (ac - bd, ad + bc), and ac - bd
+// is ac + (-bd) exactly; there is no fused multiply-add in this instruction set.
+inline __m128d Load(const Cpx* z) { return _mm_loadu_pd(reinterpret_cast<const double*>(z)); }
+inline void Store(Cpx* z, __m128d v) { _mm_storeu_pd(reinterpret_cast<double*>(z), v); }
+
+inline __m128d Product(__m128d x, __m128d y) {
+    const __m128d negateReal = _mm_set_pd(0.0, -0.0);
+    const __m128d rr = _mm_mul_pd(x, _mm_unpacklo_pd(y, y));                     // (ac, bc)
+    const __m128d ii = _mm_mul_pd(_mm_shuffle_pd(x, x, 1), _mm_unpackhi_pd(y, y));  // (bd, ad)
+    return _mm_add_pd(rr, _mm_xor_pd(ii, negateReal));
+}
+
+void Butterflies4(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
+    const __m128d negateImaginary = _mm_set_pd(-0.0, 0.0);
+    for (size_t k = from; k < to; ++k) {
+        const __m128d s0 = Product(Load(out + k + m), Load(tw + k * fstride));
+        const __m128d s1 = Product(Load(out + k + 2 * m), Load(tw + k * fstride * 2));
+        const __m128d s2 = Product(Load(out + k + 3 * m), Load(tw + k * fstride * 3));
+        const __m128d x = Load(out + k);
+        const __m128d s5 = _mm_sub_pd(x, s1);
+        const __m128d y = _mm_add_pd(x, s1);
+        const __m128d s3 = _mm_add_pd(s0, s2);
+        const __m128d d = _mm_sub_pd(s0, s2);
+        // (re, im) -> (im, -re)
+        const __m128d s4 = _mm_xor_pd(_mm_shuffle_pd(d, d, 1), negateImaginary);
+        Store(out + k + 2 * m, _mm_sub_pd(y, s3));
+        Store(out + k, _mm_add_pd(y, s3));
+        Store(out + k + m, _mm_add_pd(s5, s4));
+        Store(out + k + 3 * m, _mm_sub_pd(s5, s4));
+    }
+}
+
+void Butterflies2(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
+    for (size_t k = from; k < to; ++k) {
+        const __m128d t = Product(Load(out + m + k), Load(tw + k * fstride));
+        const __m128d x = Load(out + k);
+        Store(out + m + k, _mm_sub_pd(x, t));
+        Store(out + k, _mm_add_pd(x, t));
+    }
+}
+#else
 void Butterflies4(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_t from, size_t to) {
     for (size_t k = from; k < to; ++k) {
         Cpx scratch[6];
@@ -146,6 +189,7 @@ void Butterflies2(Cpx* const out, const Cpx* tw, size_t fstride, size_t m, size_
         out[k] += t;
     }
 }
+#endif
 
 // The stage's sub-transform of length radix x remainder whose input starts at pair `at` with stride
 // fstride, written to out; only outputs below `low` and from length - high on are needed. A butterfly

@@ -5,8 +5,10 @@
 #include <cstring>
 
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/partial_track_records.h"
+#include "engine/analysis/peak_picking.h"
 
 namespace {
 
@@ -23,6 +25,20 @@ void FreeFrameLists(DLBlockState* state) {
     std::free(lists->references);
     std::free(lists);
     state->frameLists = nullptr;
+}
+
+// Each block writes every frame's peak row from its start to about the frame's picking limit: those
+// pages (the whole pages around that prefix) are made resident in one call a row when the worker
+// starts, instead of a fault a page in its first block. The rest of a row stays untouched.
+void PopulatePeakRows(DLBlockState* state, uint32_t rows) {
+    const size_t rowBytes = sizeof(DLSpectralPeak) * kMaxFramePeaks;
+    const size_t prefix = sizeof(DLSpectralPeak) * DLFramePeakLimit(state->run);
+    constexpr uintptr_t kPage = 4096;
+    for (uint32_t r = 0; r < rows; ++r) {
+        const uintptr_t start = reinterpret_cast<uintptr_t>(state->peaks) + r * rowBytes;
+        const uintptr_t from = start & ~(kPage - 1);
+        DLPopulateWorkerTable(reinterpret_cast<void*>(from), start + prefix - from + kPage - 1);
+    }
 }
 
 }  // namespace
@@ -50,6 +66,7 @@ bool DLBlockTablesInit(DLBlockState* state) {
         DLBlockTablesFree(state);
         return false;
     }
+    PopulatePeakRows(state, rows);
     return true;
 }
 

@@ -20,6 +20,10 @@ bool IsEmpty(const DLSpectrumBin& bin) { return bin.amplitude == 0.0f || bin.fre
 
 }  // namespace
 
+uint32_t DLFramePeakLimit(const DLRunSettings& run) {
+    return (run.modeFewPeaks || run.modeDense || run.modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
+}
+
 void DLCarryPeaksIntoBins(DLBlockState* state, int32_t frame) {
     DLSpectrumBin* row = DLFrameBinRow(state, 0, frame);
     if (row == nullptr) return;
@@ -62,7 +66,7 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
     DLBeginBinOrder(binCount, state->binStackStart, state->binStackEnd, &order);
 
     const DLRunSettings& run = state->run;
-    uint32_t limit = (run.modeFewPeaks || run.modeDense || run.modeGeneral) ? kFewPeaksLimit : kManyPeaksLimit;
+    uint32_t limit = DLFramePeakLimit(run);
     if (count >= limit) return;
     DLFrameBins bins{row, state->binOrder, binCount};
     int32_t cursor = -1;

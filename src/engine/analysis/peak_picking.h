@@ -11,6 +11,9 @@
 // Peaks a frame may take when the worker's run has modeFewPeaks, modeDense or modeGeneral, and otherwise.
 constexpr uint32_t kFewPeaksLimit = 96;
 constexpr uint32_t kManyPeaksLimit = 272;
+// The peaks a frame may take under the run's mode before any rejection lowers it: kFewPeaksLimit with
+// modeFewPeaks, modeDense or modeGeneral, else kManyPeaksLimit.
+uint32_t DLFramePeakLimit(const DLRunSettings& run);
 // Above this many peaks in a frame, every rejected bin lowers the frame's limit by one.
 constexpr uint32_t kCrowdedFramePeaks = 95;
 // In voice mode a background level up to this never holds a peak back.
