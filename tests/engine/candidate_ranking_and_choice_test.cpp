@@ -52,9 +52,10 @@ TEST_F(CandidateRanking, APeakKeepsOnlyTenClaimsPerHarmonic) {
     for (int i = 0; i < 12; ++i) Add(100.0f + static_cast<float>(i), {10.0f, 10.0f}, {-1, 5});
     DLBuildPeakClaims(&ctx_, 8);
     const int16_t* places = DLPeakClaimsOf(&ctx_, 5, 1);
+    ASSERT_EQ(DLPeakClaimCount(&ctx_, 5, 1), 10u) << "claims of peak 5, harmonic 2";
     for (int16_t i = 0; i < 10; ++i) EXPECT_EQ(places[i], i) << "claim place " << i << " of peak 5, harmonic 2";
-    EXPECT_EQ(DLPeakClaimsOf(&ctx_, 5, 0)[0], -1) << "no candidate claimed peak 5 as its fundamental";
-    EXPECT_EQ(DLPeakClaimsOf(&ctx_, 6, 1)[0], -1) << "an unclaimed peak holds claims";
+    EXPECT_EQ(DLPeakClaimCount(&ctx_, 5, 0), 0u) << "no candidate claimed peak 5 as its fundamental";
+    EXPECT_EQ(DLPeakClaimCount(&ctx_, 6, 1), 0u) << "an unclaimed peak holds claims";
 }
 
 TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSharedOut) {

@@ -143,19 +143,16 @@ void DLPruneCandidatesByNoteCount(DLCandidateState* ctx) {
 
 void DLBuildPeakClaims(DLCandidateState* ctx, uint32_t peakCount) {
     peakCount = std::min<uint32_t>(peakCount, kMaxFramePeaks);
-    std::fill(ctx->peakClaims, ctx->peakClaims + static_cast<size_t>(peakCount) * kRecordHarmonics * kPeakClaimPlaces,
-              static_cast<int16_t>(-1));
+    std::fill(ctx->peakClaimCounts, ctx->peakClaimCounts + static_cast<size_t>(peakCount) * kClaimedHarmonics,
+              static_cast<uint8_t>(0));
     for (uint32_t p = 0; p < ctx->count; ++p) {
         const DLFundamentalCandidate& c = At(ctx, p);
-        for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+        for (uint32_t h = 0; h < kClaimedHarmonics; ++h) {
             const int32_t k = c.slots[h].peak;
             if (k < 0 || static_cast<uint32_t>(k) >= peakCount) continue;
-            int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(k), h);
-            for (uint32_t i = 0; i < kPeakClaimPlaces; ++i) {
-                if (places[i] != -1) continue;
-                places[i] = static_cast<int16_t>(p);
-                break;
-            }
+            uint8_t& filled = ctx->peakClaimCounts[static_cast<size_t>(k) * kClaimedHarmonics + h];
+            if (filled >= kPeakClaimPlaces) continue;
+            DLPeakClaimsOf(ctx, static_cast<uint32_t>(k), h)[filled++] = static_cast<int16_t>(p);
         }
     }
 }
@@ -237,7 +234,8 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             for (int32_t j = 0; j < (h + 1) / 2; ++j) {
                 if ((h + 1) % (j + 1) != 0) continue;
                 const int16_t* places = DLPeakClaimsOf(ctx, static_cast<uint32_t>(p), static_cast<uint32_t>(j));
-                for (uint32_t i = 0; i < kPeakClaimPlaces && places[i] != -1; ++i) {
+                const uint32_t claims = DLPeakClaimCount(ctx, static_cast<uint32_t>(p), static_cast<uint32_t>(j));
+                for (uint32_t i = 0; i < claims; ++i) {
                     if (listCount >= kMaxFrameCandidates) break;
                     const uint16_t pos = static_cast<uint16_t>(places[i]);
                     if (std::find(list, list + listCount, pos) == list + listCount) list[listCount++] = pos;
@@ -381,8 +379,11 @@ void DLCleanCandidates(DLCandidateState* ctx, uint32_t peakCount, int32_t frameI
     if (ctx->count >= 2)
         DLSortCandidatesByFrequency(ctx->order, ctx->candidates, ctx->count, ctx->block->sortStackStart,
                                     ctx->block->sortStackEnd);
-    DLBuildPeakClaims(ctx, peakCount);
-    if (peakCount > 24 || run.modeLow) DLResolveSharedHarmonics(ctx);
+    // Only the sharing-out reads the claims.
+    if (peakCount > 24 || run.modeLow) {
+        DLBuildPeakClaims(ctx, peakCount);
+        DLResolveSharedHarmonics(ctx);
+    }
 
     for (uint32_t p = 0; p < ctx->count; ++p) {
         DLFundamentalCandidate& c = At(ctx, p);

@@ -23,8 +23,8 @@ void DLRemoveDuplicateCandidates(DLCandidateState* ctx);
 // 20 below 750 Hz. Compacts the order list.
 void DLPruneCandidatesByNoteCount(DLCandidateState* ctx);
 
-// Rebuilds the claims of peakCount peaks: per peak and harmonic index, the order positions of the first
-// kPeakClaimPlaces candidates whose slot matched it; later claims are dropped.
+// Rebuilds the claims of peakCount peaks: per peak and harmonic index below kClaimedHarmonics, the order
+// positions of the first kPeakClaimPlaces candidates whose slot matched it; later claims are dropped.
 void DLBuildPeakClaims(DLCandidateState* ctx, uint32_t peakCount);
 
 // How many note-window entries back the candidate continues (0 for a removed candidate or an empty

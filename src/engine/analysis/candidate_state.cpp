@@ -14,19 +14,19 @@ bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t
         static_cast<DLFundamentalCandidate*>(std::calloc(kMaxFrameCandidates, sizeof(DLFundamentalCandidate)));
     made.order = static_cast<uint16_t*>(std::calloc(kMaxFrameCandidates, sizeof(uint16_t)));
     made.noteWindow = static_cast<DLFrameNotes*>(std::calloc(std::max<uint32_t>(1, windowEntries), sizeof(DLFrameNotes)));
-    const size_t claims = static_cast<size_t>(kMaxFramePeaks) * kRecordHarmonics * kPeakClaimPlaces;
+    const size_t claims = static_cast<size_t>(kMaxFramePeaks) * kClaimedHarmonics * kPeakClaimPlaces;
     made.peakClaims = static_cast<int16_t*>(std::malloc(claims * sizeof(int16_t)));
+    made.peakClaimCounts = static_cast<uint8_t*>(std::calloc(static_cast<size_t>(kMaxFramePeaks) * kClaimedHarmonics, 1));
     made.overlapLists =
         static_cast<uint16_t*>(std::calloc(static_cast<size_t>(kRecordHarmonics) * kMaxFrameCandidates, sizeof(uint16_t)));
     made.matches = DLHypothesisMatchesMake();
     made.shapes = static_cast<DLShapedAmplitudes*>(std::calloc(kMaxFrameCandidates, sizeof(DLShapedAmplitudes)));
     made.orderedPeaks = static_cast<DLOrderedPeak*>(std::calloc(kMaxFramePeaks, sizeof(DLOrderedPeak)));
-    if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.overlapLists ||
+    if (!made.candidates || !made.order || !made.noteWindow || !made.peakClaims || !made.peakClaimCounts || !made.overlapLists ||
         !made.matches || !made.shapes || !made.orderedPeaks) {
         DLCandidateStateFree(&made);
         return false;
     }
-    std::fill(made.peakClaims, made.peakClaims + claims, static_cast<int16_t>(-1));
     made.noteWindowCapacity = windowEntries;
     *state = made;
     return true;
@@ -37,6 +37,7 @@ void DLCandidateStateFree(DLCandidateState* state) {
     std::free(state->order);
     std::free(state->noteWindow);
     std::free(state->peakClaims);
+    std::free(state->peakClaimCounts);
     std::free(state->overlapLists);
     DLHypothesisMatchesFree(state->matches);
     std::free(state->shapes);
@@ -56,7 +57,11 @@ DLFrameNotes* DLCandidateBlockHistory(DLCandidateState* state, uint32_t entries)
 }
 
 int16_t* DLPeakClaimsOf(DLCandidateState* state, uint32_t k, uint32_t h) {
-    return state->peakClaims + (static_cast<size_t>(k) * kRecordHarmonics + h) * kPeakClaimPlaces;
+    return state->peakClaims + (static_cast<size_t>(k) * kClaimedHarmonics + h) * kPeakClaimPlaces;
+}
+
+uint32_t DLPeakClaimCount(const DLCandidateState* state, uint32_t k, uint32_t h) {
+    return state->peakClaimCounts[static_cast<size_t>(k) * kClaimedHarmonics + h];
 }
 
 uint32_t DLCandidateFramesFor(const DLCandidateState* state, double seconds) {

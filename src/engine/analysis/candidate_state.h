@@ -17,6 +17,9 @@ constexpr uint32_t kFrameNotesMax = 96;
 constexpr uint32_t kPeakClaimPlaces = 10;
 // Harmonic numbers whose shared peaks are shared out between candidates.
 constexpr uint32_t kSharedHarmonicsMax = 24;
+// Harmonic indexes whose claims are kept: the sharing-out reads the claims of a shared harmonic's
+// proper divisors only, all below half of kSharedHarmonicsMax.
+constexpr uint32_t kClaimedHarmonics = kSharedHarmonicsMax / 2;
 
 // One note of a note-window entry.
 struct DLFrameNote {
@@ -81,7 +84,8 @@ struct DLCandidateState {
     DLFrameNotes* noteWindow;            // noteWindowCapacity entries, most recent first
     uint32_t noteWindowCapacity;
     uint32_t noteWindowCount;            // entries holding frames, 0..noteWindowCapacity
-    int16_t* peakClaims;                 // [peak][harmonic][place]: order positions, -1 free
+    int16_t* peakClaims;                 // [peak][claimed harmonic][place]: order positions
+    uint8_t* peakClaimCounts;            // [peak][claimed harmonic]: places filled
     uint16_t* overlapLists;              // [harmonic][kMaxFrameCandidates] order positions
     uint16_t overlapCounts[kRecordHarmonics];
     float upperFrequencyLimit;           // Hz: candidates above it are never chosen
@@ -93,7 +97,7 @@ struct DLCandidateState {
     uint32_t blockHistoryCapacity;       // entries blockHistory holds
 };
 
-// Allocates the state's arrays (zeroed; the claims set to -1) for a worker's block state with a note
+// Allocates the state's arrays (zeroed: no claims) for a worker's block state with a note
 // window of windowEntries entries; upper limit and time step are the caller's to set. Returns false,
 // with nothing allocated, when memory runs out.
 bool DLCandidateStateInit(DLCandidateState* state, DLBlockState* block, uint32_t windowEntries);
@@ -104,8 +108,10 @@ DLFrameNotes* DLCandidateBlockHistory(DLCandidateState* state, uint32_t entries)
 // Releases what DLCandidateStateInit made; the state may be initialised again.
 void DLCandidateStateFree(DLCandidateState* state);
 
-// The claim places of peak k's harmonic index h (kPeakClaimPlaces entries).
+// The claim places of peak k's harmonic index h (below kClaimedHarmonics; kPeakClaimPlaces entries, of
+// which DLPeakClaimCount are filled).
 int16_t* DLPeakClaimsOf(DLCandidateState* state, uint32_t k, uint32_t h);
+uint32_t DLPeakClaimCount(const DLCandidateState* state, uint32_t k, uint32_t h);
 
 // max(1, trunc(seconds / time step + 0.5)); 1 without a time step.
 uint32_t DLCandidateFramesFor(const DLCandidateState* state, double seconds);

@@ -13,6 +13,11 @@ namespace {
 constexpr int32_t kWideReach = 24;
 constexpr float kMultipleSlope = 0.3660254038f;
 
+// std::max and std::min by value: the same result for every input (the first operand on a tie or a
+// NaN), but free of the references that keep the envelope's chain in memory and on branches.
+inline float Higher(float a, float b) { return a < b ? b : a; }
+inline float Lower(float a, float b) { return b < a ? b : a; }
+
 // Support a strict local maximum at k gets from its two neighbours each side.
 float NarrowSupport(const float* s, int32_t k, int32_t n, float v, float g, float f) {
     const float sp = DLHarmonicModelWeight(k, 2, 0, f);
@@ -29,25 +34,24 @@ float NarrowSupport(const float* s, int32_t k, int32_t n, float v, float g, floa
 // Support a strict local maximum at k gets from up to 24 neighbours each side.
 float WideSupport(const float* s, int32_t k, int32_t n, float v, float g, float f) {
     const float step = g * DLHarmonicModelWeight(k, kWideReach, 1, f);
-    float left = v;
-    float right = v;
+    // The powers step^j, each the previous one times step, as every pass below would make them.
+    float power[kWideReach + 1];
     float p = 1.0f;
     for (int32_t j = 1; j <= kWideReach; ++j) {
         p *= step;
-        if (k - j >= 0) left = std::min(left, s[k - j] / p);
-        if (k + j < n) right = std::min(right, s[k + j] / p);
+        power[j] = p;
+    }
+    const int32_t leftReach = std::min(kWideReach, k);
+    const int32_t rightReach = std::min(kWideReach, n - 1 - k);
+    float left = v;
+    float right = v;
+    for (int32_t j = 1; j <= kWideReach; ++j) {
+        if (j <= leftReach) left = Lower(left, s[k - j] / power[j]);
+        if (j <= rightReach) right = Lower(right, s[k + j] / power[j]);
     }
     float acc = 0.0f;
-    p = 1.0f;
-    for (int32_t j = 1; j <= kWideReach; ++j) {
-        p *= step;
-        if (k - j >= 0) acc += std::min(s[k - j], left * p);
-    }
-    p = 1.0f;
-    for (int32_t j = 1; j <= kWideReach; ++j) {
-        p *= step;
-        if (k + j < n) acc += std::min(s[k + j], right * p);
-    }
+    for (int32_t j = 1; j <= leftReach; ++j) acc += Lower(s[k - j], left * power[j]);
+    for (int32_t j = 1; j <= rightReach; ++j) acc += Lower(s[k + j], right * power[j]);
     return acc < v ? acc : v;
 }
 
@@ -95,31 +99,38 @@ void DLPickPeaks(const DLRunSettings& run, const float* x, float* y, int32_t n, 
         }
     }
 
-    for (int32_t i = 0; i < n; ++i) y[i] = std::max(s[i], std::min(x[i], m[i]));
+    for (int32_t i = 0; i < n; ++i) y[i] = Higher(s[i], Lower(x[i], m[i]));
 
-    // Decaying envelope: peak holds and valleys of the even and odd indexes.
+    // Decaying envelope: peak holds and valleys of the even and odd indexes, an even and an odd index
+    // a turn.
     const float c2 = c * c;
-    float ae = std::max(0.0f, y[0]);
+    float ae = Higher(0.0f, y[0]);
     float de = y[0];
     ae = ae * c;
-    float bo = std::max(0.0f, y[1]);
-    float co = std::min(y[1], x[0]);
-    for (int32_t i = 2; i < n; ++i) {
-        const float h = (i % 2 == 0) ? std::max(bo, de) : std::max(ae, co);
-        y[i] = std::min(y[i], std::max(h, m[i]));
+    float bo = Higher(0.0f, y[1]);
+    float co = Lower(y[1], x[0]);
+    const auto evenStep = [&](int32_t i) {
+        const float v = Lower(y[i], Higher(Higher(bo, de), m[i]));
+        y[i] = v;
         ae = ae * c;
         bo = bo * c;
-        if (i % 2 == 1) {
-            bo = std::max(bo, y[i]);
-            co = std::max(c2 * co, std::min(co, y[i]));
-        } else {
-            ae = std::max(ae, y[i]);
-            de = std::max(c2 * de, std::min(de, y[i]));
-        }
+        ae = Higher(ae, v);
+        de = Higher(c2 * de, Lower(de, v));
+    };
+    int32_t i = 2;
+    for (; i + 1 < n; i += 2) {
+        evenStep(i);
+        const float v = Lower(y[i + 1], Higher(Higher(ae, co), m[i + 1]));
+        y[i + 1] = v;
+        ae = ae * c;
+        bo = bo * c;
+        bo = Higher(bo, v);
+        co = Higher(c2 * co, Lower(co, v));
     }
+    if (i < n) evenStep(i);
 
     float sum2 = 0.0f;
-    for (int32_t i = 0; i < n; ++i) sum2 += std::min(y[i], b[i]);
+    for (int32_t k = 0; k < n; ++k) sum2 += Lower(y[k], b[k]);
     y[1] = std::max(b[1], std::min(weight * sum2, x[1]));
 }
 
