@@ -2,14 +2,18 @@
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
 // a chirped one whose increments vanish, two channels measured together against one after the other,
 // windowed energies of several channels in one pass against one channel at a time, and the parabola
-// fit's vertex and clamps.
+// fit's vertex and clamps, and the phase accumulator's rounding against std::llround.
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
+#include <limits>
+#include <random>
 #include <vector>
 
 #include "analysis_run_fixture.h"
+#include "engine/analysis/analysis_internal.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_measurement.h"
 
@@ -276,4 +280,49 @@ TEST(ParabolaFit, VertexAndClamps) {
     EXPECT_EQ(DLParabolaVertex(high, &minimum), 32767.0f) << "vertex above full scale not clamped";
     const double downward[3] = {-1.0, -2.0, 0.0};  // opens downward, vertex at -1
     EXPECT_EQ(DLParabolaVertex(downward, &minimum), 0.0f) << "downward fit not clamped to the bound it lands on";
+}
+
+// The accumulator of a phase must be the integer std::llround gives for every input: a step or start
+// one unit apart moves every later table read of a correlation.
+TEST(PhaseAccumulator, RoundsAsLlroundForEveryInput) {
+    const auto reference = [](double radians) {
+        return static_cast<uint64_t>(std::llround(radians * kPhaseUnitsPerRadian));
+    };
+    const double inf = std::numeric_limits<double>::infinity();
+    const double two52 = 4503599627370496.0;
+    const double two63 = 9223372036854775808.0;
+    std::vector<double> inputs = {0.0, -0.0, 1e-300, -1e-300, std::numeric_limits<double>::denorm_min(), 1.0,
+                                  -1.0, 3.141592653589793, -3.141592653589793, kPhaseLift, -kPhaseLift,
+                                  kPhaseLift + 6.283185307179586, 1e300, -1e300, inf, -inf,
+                                  std::numeric_limits<double>::quiet_NaN()};
+    // Around the magnitudes where the inline rounding hands over to std::llround (2^52 units), where
+    // every double is whole (2^53) and where the result leaves 64 bits (2^63).
+    for (const double units : {two52, 2.0 * two52, two63}) {
+        for (const double sign : {1.0, -1.0}) {
+            double r = sign * units / kPhaseUnitsPerRadian;
+            for (int k = 0; k < 40; ++k) r = std::nextafter(r, 0.0);
+            for (int k = 0; k < 80; ++k, r = std::nextafter(r, sign * inf)) inputs.push_back(r);
+        }
+    }
+    // Exact halves (and their neighbours): radians whose product with the units lands on n + 1/2.
+    uint32_t halves = 0;
+    for (const double units : {0.5, 1.5, -0.5, -2.5, 1234567.5, -1234567.5, 9.5e9, -3.0e12 - 0.5, 1.0e15 + 0.5,
+                               -1.5e15 - 0.5}) {
+        double r = units / kPhaseUnitsPerRadian;
+        for (int k = 0; k < 8; ++k) r = std::nextafter(r, 0.0);
+        for (int k = 0; k < 16; ++k, r = std::nextafter(r, units > 0.0 ? inf : -inf)) {
+            const double product = r * kPhaseUnitsPerRadian;
+            if (product - std::trunc(product) == 0.5 || product - std::trunc(product) == -0.5) ++halves;
+            inputs.push_back(r);
+        }
+    }
+    EXPECT_GT(halves, 0u) << "no exact half among the inputs: the test does not reach the rounding tie";
+    // Phases and steps as a measurement makes them, over the whole range of magnitudes.
+    std::mt19937_64 random(29);
+    std::uniform_real_distribution<double> exponent(-30.0, 12.0);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    for (int k = 0; k < 200000; ++k) inputs.push_back(unit(random) * std::exp2(exponent(random)));
+    for (const double radians : inputs) {
+        ASSERT_EQ(PhaseToAccumulator(radians), reference(radians)) << "radians " << radians;
+    }
 }
