@@ -181,15 +181,16 @@ TEST(AnalysisSupport, MatchScoresAndClosenessTests) {
 
 TEST(AnalysisSupport, WorkerTablesAreZeroedAlignedAndWritableToTheirEnd) {
     // Below 2 MiB a table comes from calloc, from 2 MiB on it is mapped on its own: both sides of the
-    // border, a table that is not a whole number of large pages, and one of several.
+    // border, a table that is not a whole number of pages, and one of several megabytes.
     struct Row {
         size_t count;
         size_t size;
         size_t alignment;
     };
     constexpr size_t kLarge = size_t{2} << 20;
-    const Row rows[] = {{1, 1, 64}, {kLarge / 16 - 1, 16, 64}, {kLarge / 16, 16, kLarge}, {kLarge + 1, 1, kLarge},
-                        {89 * 464, 236, kLarge}, {0, 8, 64}};
+    constexpr size_t kPage = 4096;
+    const Row rows[] = {{1, 1, 64}, {kLarge / 16 - 1, 16, 64}, {kLarge / 16, 16, kPage}, {kLarge + 1, 1, kPage},
+                        {89 * 464, 236, kPage}, {0, 8, 64}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << row.count << " x " << row.size << " bytes");
         auto* table = static_cast<uint8_t*>(DLAllocWorkerTable(row.count, row.size));

@@ -18,8 +18,9 @@
 
 namespace {
 
-// Worker tables from this size on are mapped on their own, in 2 MiB pages where the system has them.
-constexpr size_t kLargePageBytes = size_t{2} << 20;
+// Worker tables from this size on are mapped on their own, in small pages: a block writes each frame's
+// slots only as far as that frame's records reach, so the pages past them are never made resident.
+constexpr size_t kMappedTableBytes = size_t{2} << 20;
 constexpr size_t kSmallPageBytes = 4096;
 
 // Kept just before a worker table: where its memory came from, to give it back.
@@ -154,9 +155,9 @@ double DLDecayFactor(uint32_t n) { return std::pow(0.99, static_cast<double>(n))
 float DLPeakSpacingSteps(float f) { return std::min(49.0f, f / 18.0f); }
 
 void* DLAllocWorkerTable(size_t count, size_t size) {
-    if (size != 0 && count > (SIZE_MAX - 2 * kLargePageBytes) / size) return nullptr;
+    if (size != 0 && count > (SIZE_MAX - 2 * kMappedTableBytes) / size) return nullptr;
     const size_t bytes = std::max<size_t>(1, count * size);
-    if (bytes < kLargePageBytes) {
+    if (bytes < kMappedTableBytes) {
         void* block = std::calloc(1, bytes + 2 * kHeaderRoom);
         if (block == nullptr) return nullptr;
         const uintptr_t start = (reinterpret_cast<uintptr_t>(block) + kHeaderRoom + 63) & ~uintptr_t{63};
@@ -165,15 +166,12 @@ void* DLAllocWorkerTable(size_t count, size_t size) {
         header->length = 0;
         return reinterpret_cast<void*>(start);
     }
-    // Room to align the table to a large page, with the header on the small page before it.
-    const size_t rounded = (bytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-    const size_t length = rounded + kLargePageBytes;
+    // The table starts on the page after the mapping's first, which holds only the header.
+    const size_t rounded = (bytes + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+    const size_t length = rounded + kSmallPageBytes;
     void* base = mmap(nullptr, length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
     if (base == MAP_FAILED) return nullptr;
-    const uintptr_t start =
-        (reinterpret_cast<uintptr_t>(base) + kSmallPageBytes + kLargePageBytes - 1) & ~(kLargePageBytes - 1);
-    // Only a hint: without 2 MiB pages the table is made of small ones as before.
-    madvise(reinterpret_cast<void*>(start), rounded, MADV_HUGEPAGE);
+    const uintptr_t start = reinterpret_cast<uintptr_t>(base) + kSmallPageBytes;
     auto* header = reinterpret_cast<WorkerTableHeader*>(start - sizeof(WorkerTableHeader));
     header->base = base;
     header->length = length;

@@ -59,9 +59,9 @@ double DLDecayFactor(uint32_t n);
 float DLPeakSpacingSteps(float f);
 
 // Zeroed memory for a worker's large tables (count records of size bytes). A table of 2 MiB and more
-// is mapped on its own, aligned to 2 MiB and advised for 2 MiB pages, so the first touch of the part a
-// block fills costs one fault a 2 MiB page instead of one a 4 KiB page; a smaller one comes from
-// calloc. Null when memory runs out. Any thread; free with DLFreeWorkerTable.
+// is mapped on its own, page-aligned, so only the pages a block writes become resident (2 MiB pages
+// would make a partly written table resident in full); a smaller one comes from calloc. Null when
+// memory runs out. Any thread; free with DLFreeWorkerTable.
 void* DLAllocWorkerTable(size_t count, size_t size);
 // Releases a table of DLAllocWorkerTable (null: nothing).
 void DLFreeWorkerTable(void* table);
