@@ -104,20 +104,6 @@ TEST(BlockAnalysis, ThePitchedPathFindsPeaksAndLendsTheSharedFramesToTheNextBloc
     DLBlockStateRelease(nullptr);
 }
 
-// Binds a block's hand-over fields as a worker's analysis does.
-void BindAsWorker(DLBlockState* state) {
-    DLHandoverWorkerFields fields{};
-    fields.blockIndex = static_cast<uint32_t>(state->block);
-    fields.sectionFirstBlock = static_cast<uint32_t>(state->firstBlock);
-    fields.sectionKey = static_cast<uint32_t>(state->section);
-    fields.peaks = state->peaks;
-    fields.peakCounts = state->peakCounts;
-    fields.openTracks = state->tracks;
-    fields.openTrackCount = state->trackCount;
-    fields.noteEntryBytes = sizeof(DLFrameNotes);
-    DLHandoverBindWorker(state, fields);
-}
-
 // A block's peaks, frame by frame: frequency and level of each.
 std::vector<std::vector<std::pair<float, float>>> PeakLists(DLBlockState* state) {
     std::vector<std::vector<std::pair<float, float>>> lists(state->tableFrames);
@@ -155,8 +141,8 @@ TEST(BlockAnalysis, ASuccessorsPeaksWaitForTheSegmentHistoryOnlyWhereTheyReadIt)
         auto successorPeaks = [&](bool historyFirst, bool* waited) {
             DLBlockTablesReset(block.state());
             DLBlockTablesReset(next.state());
-            BindAsWorker(block.state());
-            BindAsWorker(next.state());
+            DLBindBlockHandover(block.state());
+            DLBindBlockHandover(next.state());
             DLHandoverCreate(block.state());
             DLHandoverCreate(next.state());
             DLFindBlockPeaks(block.state());

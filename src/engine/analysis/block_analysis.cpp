@@ -14,7 +14,13 @@
 
 namespace {
 
-void BindHandover(DLBlockState* state) {
+void Mark(const DLBlockState* state, DLBlockStage stage) {
+    if (DLBlockStageHook != nullptr) DLBlockStageHook(state, stage);
+}
+
+}  // namespace
+
+void DLBindBlockHandover(DLBlockState* state) {
     DLHandoverWorkerFields fields{};
     fields.blockIndex = static_cast<uint32_t>(state->block);
     fields.sectionFirstBlock = static_cast<uint32_t>(state->firstBlock);
@@ -27,18 +33,12 @@ void BindHandover(DLBlockState* state) {
     DLHandoverBindWorker(state, fields);
 }
 
-void Mark(const DLBlockState* state, DLBlockStage stage) {
-    if (DLBlockStageHook != nullptr) DLBlockStageHook(state, stage);
-}
-
-}  // namespace
-
 void (*DLBlockStageHook)(const DLBlockState* state, DLBlockStage stage) = nullptr;
 
 void DLAnalyseBlockFrames(DLBlockState* state) {
     Mark(state, DLBlockStage::kTables);
     DLBlockTablesReset(state);
-    BindHandover(state);
+    DLBindBlockHandover(state);
     DLHandoverCreate(state);
     DLClearSpectrumRings(state);
     Mark(state, DLBlockStage::kBands);
@@ -59,10 +59,10 @@ void DLAnalyseBlockFrames(DLBlockState* state) {
     DLRefineTracks(state, first, state->endFrame);
     // The open tracks the hand-over reads are the ones grouping left in the state.
     Mark(state, DLBlockStage::kSegmentation);
-    BindHandover(state);
+    DLBindBlockHandover(state);
     DLSegmentWorkerBlock(state);
     Mark(state, DLBlockStage::kOpenTracks);
-    BindHandover(state);
+    DLBindBlockHandover(state);
     DLHandoverPutOpenTracks(state);
     Mark(state, DLBlockStage::kDone);
 }

@@ -18,11 +18,15 @@
 // open tracks for the next block.
 void DLAnalyseBlockFrames(DLBlockState* state);
 
+// Binds the state's hand-over fields (its block and section, its peak rows and open tracks) as the
+// analysis does before each stage that publishes; for callers that run single stages.
+void DLBindBlockHandover(DLBlockState* state);
+
 // The stages of DLAnalyseBlockFrames, in their order, for measuring where a block's time goes.
 enum class DLBlockStage : int {
     kTables,        // table resets, hand-over binding and record, spectrum rings cleared
     kBands,         // the band split of the input
-    kPeaks,         // spectra and peaks (waits for the predecessor's segment history and seam peaks)
+    kPeaks,         // spectra and peaks (waits for the predecessor's seam peaks, in voice mode its segment history)
     kGroups,        // harmonic groups (waits for the predecessor's note window and open tracks)
     kLinking,       // partial linking
     kRefinement,    // track refinement and energy reallocation
