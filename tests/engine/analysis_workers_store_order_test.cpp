@@ -69,9 +69,16 @@ std::atomic<bool> slowBlockRunning{false};
 std::atomic<int32_t> releasedWhileSlowBlockRan{0};
 
 void SlowBlockSaysItRuns(DLBlockState* state) {
-    if (state->block != slowBlock.load()) return;
+    if (state->block != slowBlock.load()) {
+        // Any other block waits until the slow one runs, so that each worker holds a block of its own
+        // (a worker that never took a block has no state to free).
+        for (int i = 0; i < 500 && !slowBlockRunning.load(); ++i) SleepMs(10);
+        return;
+    }
     slowBlockRunning.store(true);
-    SleepMs(600);
+    // Runs until another worker has freed its state meanwhile, or long enough to show that none will:
+    // a loaded machine may take a while to finish the other block, but not five seconds.
+    for (int i = 0; i < 500 && releasedWhileSlowBlockRan.load() == 0; ++i) SleepMs(10);
     slowBlockRunning.store(false);
 }
 
@@ -230,7 +237,7 @@ TEST_F(WorkerRun, AnIdleWorkerFreesItsStateWhileTheLastBlockStillRuns) {
     ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
     DLBlockWork.analyse = SlowBlockSaysItRuns;
     DLBlockWork.release = CountRelease;
-    slowBlock.store(1);  // block 0 is done at once; the other worker is still on block 1
+    slowBlock.store(1);  // block 0 ends once block 1 runs; the other worker is still on block 1
     QueueBlocks(2);
     ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
     ASSERT_EQ(stored.size(), 2u) << "stopping the idle worker lost a block";
