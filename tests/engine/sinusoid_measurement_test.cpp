@@ -1,10 +1,12 @@
 // Sinusoid measurement: window lengths and band choice by frequency, a sinusoid of known amplitude
 // and phase measured on the input and on its band (plain and windowed), the unchirped path against
 // a chirped one whose increments vanish, two channels measured together against one after the other,
-// windowed energies of several channels in one pass against one channel at a time, and the parabola
+// windowed energies of several channels in one pass against one channel at a time, a windowed energy
+// against the stretched window worked out sample by sample, and the parabola
 // fit's vertex and clamps, and the phase accumulator's rounding against std::llround.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -251,6 +253,65 @@ TEST(SinusoidMeasurement, WindowedEnergiesOfSeveralChannelsMatchLoneMeasurements
             // Once measured, the channel's energy is read from the cache.
             EXPECT_EQ(DLMeasureEnergy(state, c, slot, row.frame, 1), energy[c]);
         }
+    }
+}
+
+TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMiddleLies) {
+    // The window's left half is stretched over the samples before the frame's middle and its right half
+    // over the rest; a range that does not hold the middle keeps the left half's step throughout, and a
+    // position past either end of the table reads the end. Worked out here sample by sample, in the
+    // same order, for ranges around, before and after the middle and for tiny ones.
+    AnalysisRun run(44100, 3);
+    run.FillSine(0, 3000.0f, 440.0, 0.3);
+    DLBlockState* state = run.state();
+    const int64_t frameSize = run.frameSize();
+    const int64_t middle = frameSize * kFrame + frameSize / 2;
+    const uint32_t m = static_cast<uint32_t>(middle);
+    struct Row {
+        const char* name;
+        uint32_t start;
+        uint32_t end;
+    };
+    const Row rows[] = {{"around the middle", m - 500, m + 700},
+                        {"starting on the middle", m, m + 300},
+                        {"ending on the middle", m - 300, m},
+                        {"ending just past the middle", m - 300, m + 1},
+                        {"all after the middle", m + 200, m + 900},
+                        {"all before the middle", m - 1400, m - 900},
+                        {"one sample on the middle", m, m + 1},
+                        {"two samples before the middle", m - 2, m}};
+    const float* x = state->bandSignals[0].slots[0];
+    ASSERT_NE(x, nullptr);
+    ASSERT_NE(DLAnalysisWindowTable, nullptr);
+    const int64_t tableLength = DLAnalysisWindowLength;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const int64_t n = row.end - row.start;
+        const int64_t left = std::max<int64_t>(middle - row.start, n / 2);
+        const int64_t right = std::max<int64_t>(row.end - middle, n / 2);
+        const float halfTable = static_cast<float>(tableLength / 2 - 1);
+        const float leftStep = halfTable / static_cast<float>(left);
+        const float rightStep = halfTable / static_cast<float>(right);
+        double position = static_cast<double>(static_cast<float>(tableLength / 2) +
+                                              leftStep * static_cast<float>(row.start - middle - 1) + 0.5001f);
+        double step = leftStep;
+        double weights = 0.0;
+        double energy = 0.0;
+        std::vector<float> copy;
+        for (uint32_t i = row.start; i < row.end; ++i) {
+            if (i == middle) step = rightStep;
+            position += step;
+            const int64_t index = std::clamp<int64_t>(static_cast<int64_t>(position), 0, tableLength - 1);
+            const double w = DLAnalysisWindowTable[index];
+            weights += w;
+            copy.push_back(static_cast<float>(w * x[i]));
+            energy += static_cast<double>(x[i]) * x[i] * w;
+        }
+        DLResetMeasureCache(state, row.start, row.end);
+        EXPECT_EQ(DLMeasureEnergy(state, 0, 0, kFrame, 1), energy);
+        EXPECT_EQ(state->measureCache[0][0].meanWeight, static_cast<float>(weights) / static_cast<float>(n));
+        EXPECT_EQ(std::memcmp(state->windowedSignals[0].slots[0] + row.start, copy.data(), copy.size() * sizeof(float)), 0)
+            << "the windowed copy differs";
     }
 }
 
