@@ -2,6 +2,8 @@
 // other length by the long pool, slots are handed out from the free cursor on, a freed slot pulls the
 // cursor back, a full pool answers none, and the free-run count stops at the pool's end.
 #include <gtest/gtest.h>
+#include <sys/mman.h>
+#include <unistd.h>
 
 #include <memory>
 #include <vector>
@@ -106,6 +108,105 @@ TEST(PointPoolPages, LongRunsOnPageBoundariesKeepTheirPointsApart) {
     EXPECT_EQ(state.longPool.used[2], 1) << "a point inside run 1 freed the next slot";
     EXPECT_EQ(DLPoolAlloc(&state, 0), runs[1]) << "the freed run was not handed out again";
     DLPointPoolFree(&state.longPool);
+}
+
+// Whether this system makes pages resident on request (else the pools' first writes fault as before
+// and only the values can be checked).
+bool PopulatesOnRequest() {
+#ifdef MADV_POPULATE_WRITE
+    void* page = mmap(nullptr, 4096, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED) return false;
+    const bool ok = madvise(page, 4096, MADV_POPULATE_WRITE) == 0;
+    munmap(page, 4096);
+    return ok;
+#else
+    return false;
+#endif
+}
+
+// Which of the pages from `from` on are resident, one flag a page.
+std::vector<bool> Resident(const void* from, size_t pages) {
+    std::vector<unsigned char> flags(pages);
+    EXPECT_EQ(mincore(const_cast<void*>(from), pages * 4096, flags.data()), 0) << "mincore failed";
+    std::vector<bool> out(pages);
+    for (size_t i = 0; i < pages; ++i) out[i] = (flags[i] & 1) != 0;
+    return out;
+}
+
+// A handed-out long run has its first page made resident and a prepared run the pages of the points
+// asked for, no further; points already written keep their values through both, and a run outside the
+// pool is left alone.
+TEST(PointPoolPages, RunsArePreparedAsFarAsTheyAreWritten) {
+    DLBlockState state{};
+    constexpr uint32_t kLength = 136;  // 4 pages a slot
+    ASSERT_TRUE(DLPointPoolInit(&state.longPool, 4, kLength)) << "the long pool could not be made";
+    const bool populates = PopulatesOnRequest();
+    DLPartialPoint* run = DLPoolAlloc(&state, 0);
+    ASSERT_NE(run, nullptr);
+    if (populates) {
+        EXPECT_EQ(Resident(run, 8), (std::vector<bool>{true, false, false, false, false, false, false, false}))
+            << "a handed-out run's first page (only) should be resident";
+    }
+    for (uint32_t p = 0; p < 40; ++p) run[p].fundamental = static_cast<float>(p + 1);
+
+    struct Row {
+        uint32_t points;
+        size_t residentPages;
+    };
+    // 92-byte points: 45 reach the second page, 90 the third.
+    const Row rows[] = {{44, 1}, {45, 2}, {30, 2}, {90, 3}, {kLength, 4}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << row.points << " points prepared");
+        DLPoolPrepareRun(&state, run, row.points);
+        if (populates) {
+            const std::vector<bool> resident = Resident(run, 8);
+            for (size_t i = 0; i < 8; ++i) {
+                EXPECT_EQ(resident[i], i < row.residentPages) << "page " << i << " of the slots";
+            }
+        }
+        for (uint32_t p = 0; p < 40; ++p) {
+            ASSERT_EQ(run[p].fundamental, static_cast<float>(p + 1)) << "preparing changed point " << p;
+        }
+    }
+    std::vector<DLPartialPoint> elsewhere(4);
+    elsewhere[0].fundamental = 7.0f;
+    DLPoolPrepareRun(&state, elsewhere.data(), 4);
+    EXPECT_EQ(elsewhere[0].fundamental, 7.0f) << "a run outside the pool was changed";
+
+    DLPartialPoint* second = DLPoolAlloc(&state, 0);
+    ASSERT_NE(second, nullptr);
+    if (populates) {
+        EXPECT_TRUE(Resident(second, 1)[0]) << "the second run's first page is not resident";
+    }
+    DLPointPoolFree(&state.longPool);
+}
+
+// The short pool lies packed: the pages under each handed-out run are resident when it is handed out,
+// and earlier runs keep their points as later slots are readied around them.
+TEST(PointPoolPages, PackedRunsAreResidentWhenHandedOut) {
+    DLBlockState state{};
+    constexpr uint32_t kSlots = 200;  // 200 runs of 2944 bytes, past the first batch of pages
+    ASSERT_TRUE(DLPointPoolInit(&state.shortPool, kSlots, kShortRunPoints)) << "the short pool could not be made";
+    const bool populates = PopulatesOnRequest();
+    for (uint32_t i = 0; i < kSlots; ++i) {
+        DLPartialPoint* run = DLPoolAlloc(&state, kShortRunPoints);
+        ASSERT_NE(run, nullptr) << "slot " << i;
+        if (populates) {
+            const uintptr_t first = reinterpret_cast<uintptr_t>(run) & ~uintptr_t{4095};
+            const uintptr_t last = (reinterpret_cast<uintptr_t>(run + kShortRunPoints) - 1) & ~uintptr_t{4095};
+            for (const bool resident : Resident(reinterpret_cast<void*>(first), (last - first) / 4096 + 1)) {
+                ASSERT_TRUE(resident) << "a page under run " << i << " was not resident when it was handed out";
+            }
+        }
+        for (uint32_t p = 0; p < kShortRunPoints; ++p) run[p].fundamental = static_cast<float>(i * 100 + p);
+    }
+    for (uint32_t i = 0; i < kSlots; ++i) {
+        const DLPartialPoint* run = state.shortPool.points + static_cast<size_t>(i) * kShortRunPoints;
+        for (uint32_t p = 0; p < kShortRunPoints; ++p) {
+            ASSERT_EQ(run[p].fundamental, static_cast<float>(i * 100 + p)) << "run " << i << " point " << p;
+        }
+    }
+    DLPointPoolFree(&state.shortPool);
 }
 
 }  // namespace

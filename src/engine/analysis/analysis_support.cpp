@@ -200,3 +200,16 @@ void DLPopulateWorkerTable(void* table, size_t bytes) {
     (void)bytes;
 #endif
 }
+
+void DLPopulateWrittenRange(void* from, size_t bytes) {
+#ifdef MADV_POPULATE_WRITE
+    if (from == nullptr || bytes == 0) return;
+    // A page holding a byte of a mapping lies wholly in it, so the rounded range stays inside.
+    const uintptr_t start = reinterpret_cast<uintptr_t>(from) & ~(kSmallPageBytes - 1);
+    const uintptr_t end = (reinterpret_cast<uintptr_t>(from) + bytes + kSmallPageBytes - 1) & ~(kSmallPageBytes - 1);
+    madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE);
+#else
+    (void)from;
+    (void)bytes;
+#endif
+}

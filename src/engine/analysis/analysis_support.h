@@ -70,3 +70,8 @@ void DLFreeWorkerTable(void* table);
 // tables written in full, so it adds no memory. Without the system's support the first writes fault
 // as before. Any thread.
 void DLPopulateWorkerTable(void* table, size_t bytes);
+// Makes resident every page that holds one of the bytes [from, from + bytes), which the caller is about
+// to write (so the pages would become resident anyway), in one call instead of a first-touch fault a
+// page: here a fault costs several times what a page made resident by the call does. The bytes must
+// lie in one writable mapping; the contents stay as they are. Any thread.
+void DLPopulateWrittenRange(void* from, size_t bytes);

@@ -51,6 +51,7 @@ struct DLHandoverRecord {
     uint32_t trackCapacity;
     DLPartialPoint* points;          // the published tracks' points, one after the other
     size_t pointCapacity;
+    size_t pointBytesReady;          // the leading bytes of the point buffer made resident so far
     DLHandoverRecord* previous;
     DLHandoverRecord* next;
 };
@@ -179,6 +180,7 @@ DLHandoverRecord* TakeRecord(uint32_t peakFrames, uint32_t bandFrames, uint32_t 
             reset.trackCapacity = r->trackCapacity;
             reset.points = r->points;
             reset.pointCapacity = r->pointCapacity;
+            reset.pointBytesReady = r->pointBytesReady;
             *r = reset;
             return r;
         }
@@ -197,13 +199,16 @@ DLHandoverRecord* TakeRecord(uint32_t peakFrames, uint32_t bandFrames, uint32_t 
         r->bandCounts[s] = new (std::nothrow) uint16_t[bandFrames];
         ok = ok && r->bandLists[s] != nullptr && r->bandCounts[s] != nullptr;
     }
-    r->noteWindow = new (std::nothrow) uint8_t[std::max<size_t>(1, static_cast<size_t>(windowEntries) * entryBytes)];
+    const size_t windowBytes = std::max<size_t>(1, static_cast<size_t>(windowEntries) * entryBytes);
+    r->noteWindow = new (std::nothrow) uint8_t[windowBytes];
     ok = ok && r->noteWindow != nullptr;
     if (!ok) {
         DeleteBuffers(r);
         delete r;
         return nullptr;
     }
+    // Every publication writes the note window in full.
+    DLPopulateWrittenRange(r->noteWindow, windowBytes);
     return r;
 }
 
@@ -479,6 +484,7 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
             std::swap(r->trackCapacity, p->trackCapacity);
             std::swap(r->points, p->points);
             std::swap(r->pointCapacity, p->pointCapacity);
+            std::swap(r->pointBytesReady, p->pointBytesReady);
             p->trackCount = 0;
         }
     }
@@ -520,6 +526,14 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
     if (totalPoints > r->pointCapacity) GrowPoints(r, std::max(totalPoints, 2 * r->pointCapacity));
     // Without the memory for them no track is handed on.
     if (r->trackCapacity >= kept.size() && r->pointCapacity >= totalPoints) {
+        // The points are written from the buffer's start on: the pages no earlier copy made resident
+        // are made so in one call (the grown part's pages moved with it).
+        const size_t pointBytes = totalPoints * sizeof(DLPartialPoint);
+        if (pointBytes > r->pointBytesReady) {
+            DLPopulateWrittenRange(reinterpret_cast<unsigned char*>(r->points) + r->pointBytesReady,
+                                   pointBytes - r->pointBytesReady);
+            r->pointBytesReady = PointBytes(totalPoints);
+        }
         size_t at = 0;
         for (const Kept& k : kept) {
             const DLPartialTrack& t = fields.openTracks[k.track];

@@ -8,6 +8,7 @@
 #include "document/track_table.h"
 #include "engine/analysis/group_ids.h"
 #include "engine/analysis/partial_track_records.h"
+#include "engine/analysis/point_pools.h"
 
 namespace {
 
@@ -73,6 +74,7 @@ void SplitNote(DLBlockState* state, DLFrameLists* lists, int32_t groupId, uint32
         copy.startFrame = static_cast<int16_t>(f);
         copy.pointCount = static_cast<uint16_t>(old.pointCount - off);
         copy.groupId = newId;
+        DLPoolPrepareRun(state, run, copy.pointCount);
         std::memcpy(run, old.points + off, sizeof(DLPartialPoint) * copy.pointCount);
         old.pointCount = static_cast<uint16_t>(off);
         state->tracks[target] = copy;

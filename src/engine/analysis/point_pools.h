@@ -28,6 +28,8 @@ struct DLPointPool {
     uint32_t freeCursor;     // no free slot lies before it
     size_t slotStride;       // bytes from one slot's start to the next
     size_t mappedBytes;      // length of the page mapping of a page-aligned pool; 0 when allocated
+    uint8_t* readyPages;     // page-aligned pool: the leading pages of each slot made resident so far
+    size_t readyBytes;       // packed pool: the bytes from the start made resident so far
 };
 
 // Makes a pool of slotCount zeroed runs of slotLength points. False (nothing kept) when memory runs out.
@@ -42,8 +44,14 @@ bool DLPoolHasFree(const DLBlockState* state, uint32_t n);
 
 // A run of the pool for the length (the short pool for 1..32 points, the long pool otherwise): the
 // first free slot from the cursor is marked used, the cursor moves on by one, and the slot's first
-// point is returned. Null, nothing changed, when that pool has no free slot.
+// point is returned. Null, nothing changed, when that pool has no free slot. A run is written from its
+// first point on, so the page of that point is made resident here in one call the first time its slot
+// is handed out (a packed pool's pages a few at a time), rather than by a first-touch fault.
 DLPartialPoint* DLPoolAlloc(DLBlockState* state, uint32_t length);
+
+// Makes resident the pages of a run's first `points` points that its slot has not had resident yet,
+// in one call, before they are written in one go. A run outside the long pool is left as it is.
+void DLPoolPrepareRun(DLBlockState* state, DLPartialPoint* run, uint32_t points);
 
 // Gives a run back: when it lies inside a pool (the long pool tested first) its slot is marked free
 // and that pool's cursor becomes min(cursor, slot). A pointer outside both pools changes nothing.
