@@ -1,6 +1,8 @@
 // Harmonic grouping (see harmonic_groups.h).
 #include "engine/analysis/harmonic_groups.h"
 
+#include <sys/mman.h>
+
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -18,6 +20,44 @@
 #include "engine/analysis/track_support.h"
 
 namespace {
+
+// The groups of the frames a block selected before its predecessor handed on its open tracks, frame
+// after frame, each frame's groups one after the other. They sit in an anonymous mapping with room for
+// a full list on every frame, given back when the block's groups are done, so only the pages the kept
+// groups fill are ever resident, and a block that never selects ahead maps nothing.
+class GroupsAhead {
+public:
+    GroupsAhead() = default;
+    GroupsAhead(const GroupsAhead&) = delete;
+    GroupsAhead& operator=(const GroupsAhead&) = delete;
+    ~GroupsAhead() {
+        if (base_ != nullptr) munmap(base_, bytes_);
+    }
+    // Room for the given frames; false when it cannot be mapped.
+    bool Map(uint32_t frames) {
+        const size_t bytes = static_cast<size_t>(frames) * kMaxFrameGroups * sizeof(DLHarmonicGroup);
+        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+        if (mapped == MAP_FAILED) return false;
+        base_ = static_cast<DLHarmonicGroup*>(mapped);
+        bytes_ = bytes;
+        starts_.assign(1, 0);
+        starts_.reserve(static_cast<size_t>(frames) + 1);
+        return true;
+    }
+    // Keeps the next frame's groups.
+    void Keep(const DLHarmonicGroup* groups, uint16_t count) {
+        const size_t at = starts_.back();
+        std::memcpy(static_cast<void*>(base_ + at), groups, sizeof(DLHarmonicGroup) * count);
+        starts_.push_back(at + count);
+    }
+    DLHarmonicGroup* Frame(uint32_t i) { return base_ + starts_[i]; }
+    uint16_t Count(uint32_t i) const { return static_cast<uint16_t>(starts_[i + 1] - starts_[i]); }
+
+private:
+    DLHarmonicGroup* base_ = nullptr;
+    size_t bytes_ = 0;
+    std::vector<size_t> starts_;
+};
 
 // Harmonics of a new note stop at the first one above this frequency.
 constexpr float kHighestNewHarmonic = 16000.0f;
@@ -311,6 +351,40 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
     if (copy > 0) std::memcpy(static_cast<void*>(history), previous, sizeof(DLFrameNotes) * copy);
     std::memset(static_cast<void*>(history + copy), 0, sizeof(DLFrameNotes) * (historyLength - copy));
 
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    const int32_t last = std::min<int32_t>(state->endFrame + static_cast<int32_t>(DLLookaheadFrames),
+                                           first + static_cast<int32_t>(state->tableFrames));
+    // A frame's selection reads its peaks, the note history and the candidate table, never the tracks,
+    // and attaching never writes what it reads: the frames are selected in their order whether or not
+    // the attaching of the earlier ones came between.
+    auto select = [&](int32_t f) {
+        const uint32_t row = static_cast<uint32_t>(f - first);
+        uint16_t count = 0;
+        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
+        if (peaks != nullptr && state->run.voices != 0) {
+            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], state->groups, &count, f, history,
+                                      historyLength);
+        }
+        state->groupCounts[row] = count;
+        return count;
+    };
+    // While the previous block (on another worker) has not handed on its open tracks, the frames are
+    // selected ahead and their groups kept; once every frame is selected the note window goes to the
+    // next block at once, so a chain's selections follow each other and only the attaching waits.
+    GroupsAhead ahead;
+    int32_t selected = first;
+    bool windowPut = false;
+    if (first < last && !DLHandoverOpenTracksReady(state) && ahead.Map(static_cast<uint32_t>(last - first))) {
+        while (selected < last && !DLHandoverOpenTracksReady(state)) {
+            ahead.Keep(state->groups, select(selected));
+            ++selected;
+        }
+        if (selected == last && own) {
+            DLHandoverPutNoteWindow(state, history, historyLength);
+            windowPut = true;
+        }
+    }
+
     // The previous block's open tracks go on in this block, each in a long run of its own.
     state->trackCount = 0;
     DLPartialTrack* carried = nullptr;
@@ -328,20 +402,16 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         track.points = run;
     }
 
-    const int32_t first = static_cast<int32_t>(state->firstFrame);
-    const int32_t last = std::min<int32_t>(state->endFrame + static_cast<int32_t>(DLLookaheadFrames),
-                                           first + static_cast<int32_t>(state->tableFrames));
     std::vector<uint32_t> order;
     for (int32_t f = first; f < last; ++f) {
-        const uint32_t row = static_cast<uint32_t>(f - first);
         DLHarmonicGroup* groups = state->groups;
         uint16_t count = 0;
-        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
-        if (peaks != nullptr && state->run.voices != 0) {
-            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], groups, &count, f, history,
-                                      historyLength);
+        if (f < selected) {
+            groups = ahead.Frame(static_cast<uint32_t>(f - first));
+            count = ahead.Count(static_cast<uint32_t>(f - first));
+        } else {
+            count = select(f);
         }
-        state->groupCounts[row] = count;
         order.resize(count);
         for (uint32_t i = 0; i < count; ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
@@ -351,6 +421,6 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         }
         DLJudgeStoppedNotes(state, f);
     }
-    if (own) DLHandoverPutNoteWindow(state, history, historyLength);
+    if (own && !windowPut) DLHandoverPutNoteWindow(state, history, historyLength);
     DLFinishBlockTracks(state);
 }
