@@ -1,8 +1,6 @@
 // Harmonic grouping (see harmonic_groups.h).
 #include "engine/analysis/harmonic_groups.h"
 
-#include <sys/mman.h>
-
 #include <algorithm>
 #include <cstring>
 #include <vector>
@@ -22,40 +20,70 @@
 namespace {
 
 // The groups of the frames a block selected before its predecessor handed on its open tracks, frame
-// after frame, each frame's groups one after the other. They sit in an anonymous mapping with room for
-// a full list on every frame, given back when the block's groups are done, so only the pages the kept
-// groups fill are ever resident, and a block that never selects ahead maps nothing.
+// after frame, each frame's groups one after the other, holding only what attaching a group reads (the
+// fields DLAttachGroup and the order of a frame's groups use: keep the two in step), a thirtieth of a
+// whole group.
 class GroupsAhead {
 public:
-    GroupsAhead() = default;
-    GroupsAhead(const GroupsAhead&) = delete;
-    GroupsAhead& operator=(const GroupsAhead&) = delete;
-    ~GroupsAhead() {
-        if (base_ != nullptr) munmap(base_, bytes_);
-    }
-    // Room for the given frames; false when it cannot be mapped.
-    bool Map(uint32_t frames) {
-        const size_t bytes = static_cast<size_t>(frames) * kMaxFrameGroups * sizeof(DLHarmonicGroup);
-        void* mapped = mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
-        if (mapped == MAP_FAILED) return false;
-        base_ = static_cast<DLHarmonicGroup*>(mapped);
-        bytes_ = bytes;
+    void Start(uint32_t frames) {
         starts_.assign(1, 0);
         starts_.reserve(static_cast<size_t>(frames) + 1);
-        return true;
     }
     // Keeps the next frame's groups.
     void Keep(const DLHarmonicGroup* groups, uint16_t count) {
-        const size_t at = starts_.back();
-        std::memcpy(static_cast<void*>(base_ + at), groups, sizeof(DLHarmonicGroup) * count);
-        starts_.push_back(at + count);
+        for (uint32_t i = 0; i < count; ++i) {
+            const DLHarmonicGroup& g = groups[i];
+            Kept& k = kept_.emplace_back();
+            k.frequency = g.frequency;
+            k.inharmonicity = g.inharmonicity;
+            k.level = g.level;
+            k.id = g.id;
+            k.pan = g.pan;
+            k.kind = g.kind;
+            k.continuityCount = g.continuityCount;
+            for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+                k.harmonics[h][0] = g.harmonics[h].frequency;
+                k.harmonics[h][1] = g.harmonics[h].level;
+                k.harmonics[h][2] = g.harmonics[h].pitch;
+            }
+        }
+        starts_.push_back(kept_.size());
     }
-    DLHarmonicGroup* Frame(uint32_t i) { return base_ + starts_[i]; }
-    uint16_t Count(uint32_t i) const { return static_cast<uint16_t>(starts_[i + 1] - starts_[i]); }
+    // Frame i's groups (of the frames kept, in their order) as groups again; returns their count.
+    uint16_t Frame(uint32_t i, std::vector<DLHarmonicGroup>* out) const {
+        const size_t count = starts_[i + 1] - starts_[i];
+        out->assign(count, DLHarmonicGroup{});
+        for (size_t j = 0; j < count; ++j) {
+            const Kept& k = kept_[starts_[i] + j];
+            DLHarmonicGroup& g = (*out)[j];
+            g.frequency = k.frequency;
+            g.inharmonicity = k.inharmonicity;
+            g.level = k.level;
+            g.id = k.id;
+            g.pan = k.pan;
+            g.kind = k.kind;
+            g.continuityCount = k.continuityCount;
+            for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+                g.harmonics[h].frequency = k.harmonics[h][0];
+                g.harmonics[h].level = k.harmonics[h][1];
+                g.harmonics[h].pitch = k.harmonics[h][2];
+            }
+        }
+        return static_cast<uint16_t>(count);
+    }
 
 private:
-    DLHarmonicGroup* base_ = nullptr;
-    size_t bytes_ = 0;
+    struct Kept {
+        float frequency;
+        float inharmonicity;
+        float level;
+        uint32_t id;
+        int16_t pan;
+        uint8_t kind;
+        uint8_t continuityCount;
+        float harmonics[kRecordHarmonics][3];  // frequency, level, pitch
+    };
+    std::vector<Kept> kept_;
     std::vector<size_t> starts_;
 };
 
@@ -374,7 +402,8 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
     GroupsAhead ahead;
     int32_t selected = first;
     bool windowPut = false;
-    if (first < last && !DLHandoverOpenTracksReady(state) && ahead.Map(static_cast<uint32_t>(last - first))) {
+    if (first < last && !DLHandoverOpenTracksReady(state)) {
+        ahead.Start(static_cast<uint32_t>(last - first));
         while (selected < last && !DLHandoverOpenTracksReady(state)) {
             ahead.Keep(state->groups, select(selected));
             ++selected;
@@ -403,12 +432,13 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
     }
 
     std::vector<uint32_t> order;
+    std::vector<DLHarmonicGroup> kept;
     for (int32_t f = first; f < last; ++f) {
         DLHarmonicGroup* groups = state->groups;
         uint16_t count = 0;
         if (f < selected) {
-            groups = ahead.Frame(static_cast<uint32_t>(f - first));
-            count = ahead.Count(static_cast<uint32_t>(f - first));
+            count = ahead.Frame(static_cast<uint32_t>(f - first), &kept);
+            groups = kept.data();
         } else {
             count = select(f);
         }
