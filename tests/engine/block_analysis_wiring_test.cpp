@@ -11,12 +11,14 @@
 #include <cmath>
 #include <future>
 #include <memory>
+#include <thread>
 #include <utility>
 #include <vector>
 
 #include "engine/analysis/block_analysis.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/candidate_state.h"
+#include "engine/analysis/harmonic_groups.h"
 #include "engine/fepping/fepping_state.h"
 #include "synthetic_block_fixture.h"
 
@@ -173,6 +175,102 @@ TEST(BlockAnalysis, ASuccessorsPeaksWaitForTheSegmentHistoryOnlyWhereTheyReadIt)
         size_t found = 0;
         for (const auto& frame : afterHistory) found += frame.size();
         EXPECT_GT(found, 0u) << "the successor found no peaks: nothing was compared";
+    }
+}
+
+// A block's open note tracks after grouping: start, length, harmonic, kind and each point's first
+// frequency and amplitude (the note ids come from a run-wide counter and are left out).
+std::vector<std::vector<float>> GroupedTracks(const DLBlockState* state) {
+    std::vector<std::vector<float>> tracks;
+    for (uint32_t t = 0; t < state->trackCount; ++t) {
+        const DLPartialTrack& track = state->tracks[t];
+        if ((track.flags & kTrackClosed) != 0) continue;
+        std::vector<float> row{static_cast<float>(track.startFrame), static_cast<float>(track.pointCount),
+                               static_cast<float>(track.harmonicNumber), static_cast<float>(track.kind)};
+        for (uint32_t i = 0; i < track.pointCount; ++i) {
+            row.push_back(track.points[i].layers[0].frequency[0]);
+            row.push_back(track.points[i].layers[0].amplitude[0]);
+        }
+        tracks.push_back(std::move(row));
+    }
+    return tracks;
+}
+
+TEST(BlockAnalysis, ASuccessorSelectsAheadOfThePredecessorsOpenTracksAndGroupsTheSame) {
+    // With the predecessor's note window out but its open tracks not yet, the successor selects every
+    // frame's fundamentals and hands its own note window on before attaching; its groups and tracks are
+    // the ones it builds when the tracks were there from the start.
+    struct Row {
+        const char* name;
+        uint16_t mode;
+    };
+    const Row kRows[] = {{"four voices", 4}, {"instrument", 65283}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        SyntheticBlock block(row.mode, 1);
+        block.Fill({{0, 6000.0f, 220.0}, {0, 3000.0f, 440.0}, {0, 2000.0f, 660.0}, {0, 2500.0f, 311.0}});
+        NextBlock next(block.state());
+        const double shift = 2.0 * M_PI * DLBlockFrames * block.run().frameSize() / 44100.0;
+        float* input = next.state()->bandSignals[0].slots[0];
+        for (uint32_t n = 0; n < DLBlockBufferSamples; ++n) {
+            const double t = 2.0 * M_PI * n / 44100.0;
+            input[n] = static_cast<float>(6000.0 * std::sin(220.0 * t + 0.3 + 220.0 * shift) +
+                                          3000.0 * std::sin(440.0 * t + 0.3 + 440.0 * shift) +
+                                          2500.0 * std::sin(311.0 * t + 0.3 + 311.0 * shift));
+        }
+        DLSplitIntoBands(next.state());
+
+        struct Grouped {
+            std::vector<uint16_t> counts;
+            std::vector<std::vector<float>> tracks;
+        };
+        auto successorGroups = [&](bool tracksFirst, bool* windowBeforeTracks) {
+            DLBlockTablesReset(block.state());
+            DLBlockTablesReset(next.state());
+            DLBindBlockHandover(block.state());
+            DLBindBlockHandover(next.state());
+            DLHandoverCreate(block.state());
+            DLHandoverCreate(next.state());
+            DLFindBlockPeaks(block.state());
+            DLBuildHarmonicGroups(block.state(), true);
+            if (tracksFirst) {
+                DLBindBlockHandover(block.state());
+                DLHandoverPutOpenTracks(block.state());
+            }
+            DLFindBlockPeaks(next.state());
+            auto groups = std::async(std::launch::async, [&next] { DLBuildHarmonicGroups(next.state(), true); });
+            *windowBeforeTracks = false;
+            if (!tracksFirst) {
+                const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+                while (DLHandoverStage(next.state()) < 4 && std::chrono::steady_clock::now() < until) {
+                    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+                }
+                *windowBeforeTracks = DLHandoverStage(next.state()) >= 4;
+                DLBindBlockHandover(block.state());
+                DLHandoverPutOpenTracks(block.state());
+            }
+            if (groups.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+                ADD_FAILURE() << "the successor's groups never ended";
+                FeppingStopRequested.store(1);
+                groups.wait();
+                FeppingStopRequested.store(0);
+            }
+            Grouped out;
+            out.counts.assign(next.state()->groupCounts, next.state()->groupCounts + next.state()->tableFrames);
+            out.tracks = GroupedTracks(next.state());
+            DLHandoverFree(nullptr);
+            return out;
+        };
+        bool early = false;
+        const Grouped withTracks = successorGroups(true, &early);
+        const Grouped ahead = successorGroups(false, &early);
+        EXPECT_TRUE(early) << "the successor did not hand on its note window before the open tracks came";
+        EXPECT_EQ(ahead.counts, withTracks.counts) << "the frames' groups depend on when the open tracks came";
+        EXPECT_EQ(ahead.tracks, withTracks.tracks) << "the tracks depend on when the open tracks came";
+        size_t groups = 0;
+        for (const uint16_t c : withTracks.counts) groups += c;
+        EXPECT_GT(groups, 0u) << "the successor found no groups: nothing was compared";
+        EXPECT_FALSE(withTracks.tracks.empty()) << "the successor built no tracks: nothing was compared";
     }
 }
 

@@ -560,6 +560,17 @@ void DLHandoverGetOpenTracks(DLBlockState* worker, DLPartialTrack** tracks, uint
     Unlock();
 }
 
+bool DLHandoverOpenTracksReady(DLBlockState* worker) {
+    DLHandoverWorkerFields fields{};
+    if (!FieldsOf(worker, &fields) || fields.blockIndex == fields.sectionFirstBlock) return true;
+    if (FeppingStopRequested.load() != 0) return true;
+    Lock();
+    const DLHandoverRecord* r = Find(fields.blockIndex - 1, fields.sectionKey);
+    const bool ready = r != nullptr && r->stage >= 6;
+    Unlock();
+    return ready;
+}
+
 uint32_t DLHandoverStage(DLBlockState* worker) {
     DLHandoverRecord* r = DLHandoverLockOwn(worker);
     if (r == nullptr) return 0;

@@ -101,6 +101,9 @@ void DLHandoverGetNoteWindow(DLBlockState* worker, void** window, uint32_t* coun
 void DLHandoverPutOpenTracks(DLBlockState* worker);
 // Stage 6: lends the predecessor's open tracks (null and 0 without a predecessor).
 void DLHandoverGetOpenTracks(DLBlockState* worker, DLPartialTrack** tracks, uint32_t* count);
+// Whether DLHandoverGetOpenTracks would answer at once: the block has no predecessor, the predecessor
+// has published its open tracks (stage 6), or a stop was asked for. Never waits.
+bool DLHandoverOpenTracksReady(DLBlockState* worker);
 
 // The stage a block's record has reached (0 when it has no record). For tests and diagnostics.
 uint32_t DLHandoverStage(DLBlockState* worker);

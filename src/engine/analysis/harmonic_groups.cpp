@@ -19,6 +19,74 @@
 
 namespace {
 
+// The groups of the frames a block selected before its predecessor handed on its open tracks, frame
+// after frame, each frame's groups one after the other, holding only what attaching a group reads (the
+// fields DLAttachGroup and the order of a frame's groups use: keep the two in step), a thirtieth of a
+// whole group.
+class GroupsAhead {
+public:
+    void Start(uint32_t frames) {
+        starts_.assign(1, 0);
+        starts_.reserve(static_cast<size_t>(frames) + 1);
+    }
+    // Keeps the next frame's groups.
+    void Keep(const DLHarmonicGroup* groups, uint16_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            const DLHarmonicGroup& g = groups[i];
+            Kept& k = kept_.emplace_back();
+            k.frequency = g.frequency;
+            k.inharmonicity = g.inharmonicity;
+            k.level = g.level;
+            k.id = g.id;
+            k.pan = g.pan;
+            k.kind = g.kind;
+            k.continuityCount = g.continuityCount;
+            for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+                k.harmonics[h][0] = g.harmonics[h].frequency;
+                k.harmonics[h][1] = g.harmonics[h].level;
+                k.harmonics[h][2] = g.harmonics[h].pitch;
+            }
+        }
+        starts_.push_back(kept_.size());
+    }
+    // Frame i's groups (of the frames kept, in their order) as groups again; returns their count.
+    uint16_t Frame(uint32_t i, std::vector<DLHarmonicGroup>* out) const {
+        const size_t count = starts_[i + 1] - starts_[i];
+        out->assign(count, DLHarmonicGroup{});
+        for (size_t j = 0; j < count; ++j) {
+            const Kept& k = kept_[starts_[i] + j];
+            DLHarmonicGroup& g = (*out)[j];
+            g.frequency = k.frequency;
+            g.inharmonicity = k.inharmonicity;
+            g.level = k.level;
+            g.id = k.id;
+            g.pan = k.pan;
+            g.kind = k.kind;
+            g.continuityCount = k.continuityCount;
+            for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+                g.harmonics[h].frequency = k.harmonics[h][0];
+                g.harmonics[h].level = k.harmonics[h][1];
+                g.harmonics[h].pitch = k.harmonics[h][2];
+            }
+        }
+        return static_cast<uint16_t>(count);
+    }
+
+private:
+    struct Kept {
+        float frequency;
+        float inharmonicity;
+        float level;
+        uint32_t id;
+        int16_t pan;
+        uint8_t kind;
+        uint8_t continuityCount;
+        float harmonics[kRecordHarmonics][3];  // frequency, level, pitch
+    };
+    std::vector<Kept> kept_;
+    std::vector<size_t> starts_;
+};
+
 // Harmonics of a new note stop at the first one above this frequency.
 constexpr float kHighestNewHarmonic = 16000.0f;
 
@@ -311,6 +379,41 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
     if (copy > 0) std::memcpy(static_cast<void*>(history), previous, sizeof(DLFrameNotes) * copy);
     std::memset(static_cast<void*>(history + copy), 0, sizeof(DLFrameNotes) * (historyLength - copy));
 
+    const int32_t first = static_cast<int32_t>(state->firstFrame);
+    const int32_t last = std::min<int32_t>(state->endFrame + static_cast<int32_t>(DLLookaheadFrames),
+                                           first + static_cast<int32_t>(state->tableFrames));
+    // A frame's selection reads its peaks, the note history and the candidate table, never the tracks,
+    // and attaching never writes what it reads: the frames are selected in their order whether or not
+    // the attaching of the earlier ones came between.
+    auto select = [&](int32_t f) {
+        const uint32_t row = static_cast<uint32_t>(f - first);
+        uint16_t count = 0;
+        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
+        if (peaks != nullptr && state->run.voices != 0) {
+            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], state->groups, &count, f, history,
+                                      historyLength);
+        }
+        state->groupCounts[row] = count;
+        return count;
+    };
+    // While the previous block (on another worker) has not handed on its open tracks, the frames are
+    // selected ahead and their groups kept; once every frame is selected the note window goes to the
+    // next block at once, so a chain's selections follow each other and only the attaching waits.
+    GroupsAhead ahead;
+    int32_t selected = first;
+    bool windowPut = false;
+    if (first < last && !DLHandoverOpenTracksReady(state)) {
+        ahead.Start(static_cast<uint32_t>(last - first));
+        while (selected < last && !DLHandoverOpenTracksReady(state)) {
+            ahead.Keep(state->groups, select(selected));
+            ++selected;
+        }
+        if (selected == last && own) {
+            DLHandoverPutNoteWindow(state, history, historyLength);
+            windowPut = true;
+        }
+    }
+
     // The previous block's open tracks go on in this block, each in a long run of its own.
     state->trackCount = 0;
     DLPartialTrack* carried = nullptr;
@@ -328,20 +431,17 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         track.points = run;
     }
 
-    const int32_t first = static_cast<int32_t>(state->firstFrame);
-    const int32_t last = std::min<int32_t>(state->endFrame + static_cast<int32_t>(DLLookaheadFrames),
-                                           first + static_cast<int32_t>(state->tableFrames));
     std::vector<uint32_t> order;
+    std::vector<DLHarmonicGroup> kept;
     for (int32_t f = first; f < last; ++f) {
-        const uint32_t row = static_cast<uint32_t>(f - first);
         DLHarmonicGroup* groups = state->groups;
         uint16_t count = 0;
-        DLSpectralPeak* peaks = DLFramePeakRow(state, f);
-        if (peaks != nullptr && state->run.voices != 0) {
-            DLSelectFrameFundamentals(state, peaks, state->peakCounts[row], groups, &count, f, history,
-                                      historyLength);
+        if (f < selected) {
+            count = ahead.Frame(static_cast<uint32_t>(f - first), &kept);
+            groups = kept.data();
+        } else {
+            count = select(f);
         }
-        state->groupCounts[row] = count;
         order.resize(count);
         for (uint32_t i = 0; i < count; ++i) order[i] = i;
         std::stable_sort(order.begin(), order.end(),
@@ -351,6 +451,6 @@ void DLBuildHarmonicGroups(DLBlockState* state, bool own) {
         }
         DLJudgeStoppedNotes(state, f);
     }
-    if (own) DLHandoverPutNoteWindow(state, history, historyLength);
+    if (own && !windowPut) DLHandoverPutNoteWindow(state, history, historyLength);
     DLFinishBlockTracks(state);
 }

@@ -12,7 +12,9 @@
 #include "engine/analysis/block_state.h"
 
 // Groups the frames from the block's first frame to its end frame + look-ahead. own: the history is
-// handed on to the next block.
+// handed on to the next block. While the previous block's open tracks are not yet handed on (it runs on
+// another worker), the frames' fundamentals are selected ahead and kept, and once all are selected the
+// history goes on at once; the groups are attached in frame order when the tracks come.
 void DLBuildHarmonicGroups(DLBlockState* state, bool own);
 
 // Ties group g (a frame's accepted group) to a note at frame f: continues the note whose recent point
