@@ -1,16 +1,19 @@
 // Ranking, clean-up and choice of a frame's candidates: near-duplicates (the higher ranked stays, opposite
 // pans never merge), pruning by the notes already taken, the cap of ten claims per peak and harmonic,
-// a peak shared between one candidate's harmonic and another's fundamental, a record shaped anew
+// a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
+// shares shaped from its final remainders, a record shaped anew
 // from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
 // threshold and residual score.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 
 #include "candidate_state_fixture.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/candidate_ranking.h"
 #include "engine/analysis/harmonic_series_shaping.h"
+#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 
@@ -75,6 +78,53 @@ TEST_F(CandidateRanking, APeakThatIsOnesSecondHarmonicAndAnothersFundamentalIsSh
     EXPECT_GT(low->slots[1].claimedShare, 0.0f) << "the higher candidate claimed none of the shared peak";
     EXPECT_LT(low->slots[1].amplitude, 0.5f * alone)
         << "the low candidate kept the shared peak although the higher one's series supports it";
+}
+
+TEST_F(CandidateRanking, EveryRecordGivingUpASharePassesOnShapedFromItsFinalRemainders) {
+    // Peak p lies at 20p Hz. The records at 80 and 100 Hz share harmonics with those at 200, 300 and
+    // 400 Hz, and both give up what the 400 Hz fundamental supports, the later one more: a record gives
+    // up shares again after it was shaped anew.
+    const auto series = [](float f0, size_t count) {
+        std::vector<int32_t> peaks;
+        for (size_t k = 1; k <= count; ++k) peaks.push_back(static_cast<int32_t>(f0 * static_cast<float>(k) / 20.0f));
+        return peaks;
+    };
+    Add(80.0f, {6000.0f, 1500.0f, 1500.0f, 2500.0f, 2500.0f, 2500.0f, 1500.0f, 1500.0f, 1500.0f, 1500.0f, 1500.0f,
+                 1500.0f, 1500.0f, 1500.0f, 1500.0f, 1500.0f},
+        series(80.0f, 16));
+    Add(100.0f,
+        {6000.0f, 1000.0f, 1000.0f, 1200.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f, 1000.0f},
+        series(100.0f, 12));
+    Add(200.0f, {5000.0f, 1500.0f, 1200.0f, 1000.0f, 800.0f, 600.0f}, series(200.0f, 6));
+    Add(300.0f, {5000.0f, 1200.0f, 1000.0f, 800.0f}, series(300.0f, 4));
+    Add(400.0f, {5000.0f, 1000.0f, 800.0f}, series(400.0f, 3));
+    DLCleanCandidates(&ctx_, 70, 0);
+    ASSERT_EQ(ctx_.count, 5) << "a record was dropped";
+    uint32_t giving = 0;
+    for (uint32_t i = 0; i < 5; ++i) {
+        const DLFundamentalCandidate& c = ctx_.candidates[i];
+        SCOPED_TRACE(testing::Message() << c.frequency << " Hz");
+        const int32_t n = c.harmonicCount;
+        bool gave = false;
+        float r[kRecordHarmonics] = {};
+        for (int32_t k = 0; k < n; ++k) {
+            gave = gave || c.slots[k].claimedShare > 0.0f;
+            r[k] = std::max(0.0f, DLCompressAmplitude(c.slots[k].expandedAmplitude - c.slots[k].claimedShare));
+        }
+        if (!gave) continue;
+        ++giving;
+        float bound[kRecordHarmonics] = {};
+        float envelope[kRecordHarmonics] = {};
+        DLPickPeaks(block_->run, r, bound, n, 0, c.frequency);
+        DLHarmonicEnvelopeLimit(r, envelope, n);
+        for (int32_t k = 0; k < n; ++k) {
+            EXPECT_EQ(c.slots[k].envelopeAmplitude, envelope[k])
+                << "harmonic " << k + 1 << "'s envelope is not that of the final remainders";
+            EXPECT_LE(c.slots[k].amplitude, bound[k])
+                << "harmonic " << k + 1 << " is above the shaping of its final remainders";
+        }
+    }
+    EXPECT_GE(giving, 2u) << "too few records gave up a share for this case to show anything";
 }
 
 TEST_F(CandidateRanking, EachCleanUpShapesARecordFromItsAmplitudesAsTheyStandThen) {

@@ -66,6 +66,8 @@ void ReshapeFromClaims(const DLRunSettings& run, DLFundamentalCandidate& c) {
     }
 }
 
+bool SameBits(float a, float b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
 float SlotValue(const DLCandidateSlot& s) { return std::max(s.envelopeAmplitude, s.amplitude); }
 
 // The record's memo half, or null without a memo.
@@ -213,6 +215,15 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
     float share[kRecordHarmonics];
     float keep[kRecordHarmonics];
     int32_t owner[kRecordHarmonics];
+    // Per record: re-shaped in this pass, and its claimed shares unchanged since. A re-shape is then
+    // left out: with the same remainders it bounds the amplitudes by the very bound it set them under.
+    uint8_t settled[kMaxFrameCandidates];
+    for (uint32_t p = 0; p < ctx->count; ++p) settled[ctx->order[p]] = 0;
+    const auto reshape = [&](DLFundamentalCandidate& c, int32_t index) {
+        if (settled[index] != 0) return;
+        ReshapeFromClaims(ctx->block->run, c);
+        settled[index] = 1;
+    };
     for (int32_t xp = static_cast<int32_t>(ctx->count) - 1; xp >= 0; --xp) {
         DLFundamentalCandidate& x = At(ctx, static_cast<uint32_t>(xp));
         int32_t np = 0;
@@ -297,13 +308,16 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
         if (!recorded) continue;
 
         // X gives up what the owners' series support.
+        const int32_t xIndex = ctx->order[xp];
         bool added = false;
         for (int32_t m = 1; m < np && m < static_cast<int32_t>(kRecordHarmonics); ++m) {
             if (!(share[m] > 0.0f)) continue;
-            x.slots[m].claimedShare += DLExpandAmplitudeRecalled(share[m]);
+            const float claimed = x.slots[m].claimedShare + DLExpandAmplitudeRecalled(share[m]);
+            if (!SameBits(claimed, x.slots[m].claimedShare)) settled[xIndex] = 0;
+            x.slots[m].claimedShare = claimed;
             added = true;
         }
-        if (added) ReshapeFromClaims(ctx->block->run, x);
+        if (added) reshape(x, xIndex);
 
         // Each owner's fundamental gives up what X's series supports.
         const int32_t i0 = x.frequency < 65.0f ? 1 : 3;
@@ -315,8 +329,10 @@ void DLResolveSharedHarmonics(DLCandidateState* ctx) {
             y.claimedAmounts[i] = c;
             float most = 0.0f;
             for (int32_t k = i0; k <= 6; ++k) most = std::max(most, y.claimedAmounts[k]);
-            y.slots[0].claimedShare = DLExpandAmplitudeRecalled(most);
-            ReshapeFromClaims(ctx->block->run, y);
+            const float claimed = DLExpandAmplitudeRecalled(most);
+            if (!SameBits(claimed, y.slots[0].claimedShare)) settled[owner[i]] = 0;
+            y.slots[0].claimedShare = claimed;
+            reshape(y, owner[i]);
         }
     }
 }
