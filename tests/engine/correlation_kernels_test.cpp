@@ -118,8 +118,9 @@ TEST(CorrelationKernels, WideKernelsGiveTheGenericBits) {
             }
         }
         const Pair shared = run(generic, 2);
-        for (const DLCorrelationKernels* set : {&generic, wide}) {
-            SCOPED_TRACE(set == wide ? "stored, wide set" : "stored, generic set");
+        for (const DLCorrelationKernels* set : {&generic, wide, wide512}) {
+            if (set == nullptr) continue;
+            SCOPED_TRACE(set == wide ? "stored, wide set" : set == wide512 ? "stored, 512-bit set" : "stored, generic set");
             const Pair got = run(*set, 5);
             EXPECT_TRUE(SameBits(shared.a, got.a)) << "first signal's sums differ";
             EXPECT_TRUE(SameBits(shared.b, got.b)) << "second signal's sums differ";

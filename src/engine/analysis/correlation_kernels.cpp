@@ -475,7 +475,8 @@ KORVO_WIDE void WideSineCosineStored(const float* x0, const float* x1, uint32_t 
 
 // The 512-bit kernels: the 256-bit set with the two-sine kernel (the amplitude passes of a pair) on
 // registers of eight sums, the four of the first signal in the low half and the four of the second in
-// the high half, the eight table sines of a group read by one gather. (The same for the two sines and
+// the high half, the eight table sines of a group read by one gather, and the stored kernel on
+// registers of a signal's four sine and four cosine sums. (The same for the two sines and
 // cosines, eight table pairs a gather, was slower than the 256-bit kernel.)
 #define KORVO_WIDE512 __attribute__((target("avx2,avx512f")))
 // The compiler's 512-bit intrinsics start some results from deliberately undefined registers, which
@@ -496,6 +497,26 @@ __attribute__((target("avx2,avx512f"), always_inline)) inline __m512d EightSampl
     return _mm512_cvtps_pd(_mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(a)), _mm_loadu_ps(b), 1));
 }
 
+// All eight lanes of a gather's mask, made opaque to the compiler. A gather writes only the lanes its
+// mask selects and keeps the rest of its destination, so the destination is an input too. Given a mask
+// it knows to be full, the compiler drops the gather's zero source and gathers into whatever register
+// is free, often the one the last group's product or sum left: every gather then waits for the one
+// before it has been used. With the mask hidden, each gather starts from a register zeroed on the spot,
+// which waits for nothing, and the gathers of successive groups overlap.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m256 FullGatherMask() {
+    __m256 mask = _mm256_castsi256_ps(_mm256_set1_epi32(-1));
+    __asm__("" : "+x"(mask));
+    return mask;
+}
+
+// The eight table sines that the accumulators (shifted up by 17) name, by one gather from a zeroed
+// register.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m256 EightSines(const float* sine, __m512i high,
+                                                                                __m256 mask) {
+    return _mm256_mask_i32gather_ps(_mm256_setzero_ps(), sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(high, kIndexShift)),
+                                    mask, 4);
+}
+
 KORVO_WIDE512 void Wide512SineTwo(const float* x0, const float* x1, uint32_t quads, uint64_t acc0, uint64_t acc1,
                                   uint64_t step0, uint64_t step1, CorrelationSums* sums0, CorrelationSums* sums1) {
     // Each lane's accumulator (shifted up by 17) advances by four of its signal's steps a group; two
@@ -510,21 +531,54 @@ KORVO_WIDE512 void Wide512SineTwo(const float* x0, const float* x1, uint32_t qua
     __m512i odd = _mm512_add_epi64(even, step);
     const float* const sine = DLSineTable;
     __m512d s = _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(sums0->sine)), _mm256_loadu_pd(sums1->sine), 1);
+    const __m256 mask = FullGatherMask();
     uint32_t q = 0;
     for (; q + 2 <= quads; q += 2, x0 += 8, x1 += 8) {
-        const __m256 t0 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(even, kIndexShift)), 4);
-        const __m256 t1 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(odd, kIndexShift)), 4);
+        const __m256 t0 = EightSines(sine, even, mask);
+        const __m256 t1 = EightSines(sine, odd, mask);
         even = _mm512_add_epi64(even, twoSteps);
         odd = _mm512_add_epi64(odd, twoSteps);
         s = _mm512_add_pd(s, Product(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
         s = _mm512_add_pd(s, Product(EightSamples(x0 + 4, x1 + 4), _mm512_cvtps_pd(t1)));
     }
     if (q < quads) {
-        const __m256 t0 = _mm256_i32gather_ps(sine, _mm512_cvtepi64_epi32(_mm512_srli_epi64(even, kIndexShift)), 4);
+        const __m256 t0 = EightSines(sine, even, mask);
         s = _mm512_add_pd(s, Product(EightSamples(x0, x1), _mm512_cvtps_pd(t0)));
     }
     _mm256_storeu_pd(sums0->sine, _mm512_castpd512_pd256(s));
     _mm256_storeu_pd(sums1->sine, _mm512_extractf64x4_pd(s, 1));
+}
+
+// A signal's sums as one register: the four sine sums in the low half, the four cosine sums in the high
+// half, and back.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m512d LoadSineCosineSums(const CorrelationSums* sums) {
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(_mm256_loadu_pd(sums->sine)), _mm256_loadu_pd(sums->cosine), 1);
+}
+__attribute__((target("avx2,avx512f"), always_inline)) inline void StoreSineCosineSums(CorrelationSums* sums,
+                                                                                       __m512d v) {
+    _mm256_storeu_pd(sums->sine, _mm512_castpd512_pd256(v));
+    _mm256_storeu_pd(sums->cosine, _mm512_extractf64x4_pd(v, 1));
+}
+
+// Four samples widened, in both halves of a register.
+__attribute__((target("avx2,avx512f"), always_inline)) inline __m512d FourSamplesTwice(const float* x) {
+    const __m256d v = _mm256_cvtps_pd(_mm_loadu_ps(x));
+    return _mm512_insertf64x4(_mm512_castpd256_pd512(v), v, 1);
+}
+
+// The stored kernel with each signal's eight sums in one register: a group's four sines and four
+// cosines, stored side by side, are widened by one conversion and multiply both signals' samples.
+KORVO_WIDE512 void Wide512SineCosineStored(const float* x0, const float* x1, uint32_t quads, const float* values,
+                                           CorrelationSums* sums0, CorrelationSums* sums1) {
+    __m512d a = LoadSineCosineSums(sums0);
+    __m512d b = LoadSineCosineSums(sums1);
+    for (uint32_t q = 0; q < quads; ++q, x0 += 4, x1 += 4, values += 8) {
+        const __m512d table = _mm512_cvtps_pd(_mm256_loadu_ps(values));
+        a = _mm512_add_pd(a, Product(FourSamplesTwice(x0), table));
+        b = _mm512_add_pd(b, Product(FourSamplesTwice(x1), table));
+    }
+    StoreSineCosineSums(sums0, a);
+    StoreSineCosineSums(sums1, b);
 }
 
 #pragma GCC diagnostic pop
@@ -554,7 +608,7 @@ const DLCorrelationKernels* DLWideCorrelationKernels() {
 const DLCorrelationKernels* DLWide512CorrelationKernels() {
 #if defined(KORVO_WIDE_KERNELS)
     static const DLCorrelationKernels kernels = {WideSine,       WideSineCosine,    WideSineCosineShared,
-                                                 Wide512SineTwo, WideSineCosineTwo, WideSineCosineStored};
+                                                 Wide512SineTwo, WideSineCosineTwo, Wide512SineCosineStored};
     static const bool supported = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("avx512f") != 0;
     return supported ? &kernels : nullptr;
 #else

@@ -2,8 +2,8 @@
 // signal times the table sine (and cosine) read through the 32.32 phase accumulator, added to four
 // running sums per signal. Sample i + k of each group of four goes to sums k (k = 0..3) in sample
 // order, so every set of kernels gives the same bits. The generic set runs on any processor; a wider
-// set (256-bit vectors, or that set with its two-sine kernel on 512-bit vectors) is chosen at run time
-// where the processor has it. Only the analysis measurement and its tests include this.
+// set (256-bit vectors, or that set with its two-sine and stored kernels on 512-bit vectors) is chosen
+// at run time where the processor has it. Only the analysis measurement and its tests include this.
 #pragma once
 
 #include <cstdint>
@@ -49,8 +49,8 @@ void DLStoreSineCosineRun(uint64_t acc, uint64_t step, uint32_t samples, float* 
 const DLCorrelationKernels& DLGenericCorrelationKernels();
 // The 256-bit kernels, or nullptr when this processor lacks them.
 const DLCorrelationKernels* DLWideCorrelationKernels();
-// The 256-bit kernels with the two-sine kernel on 512-bit registers, or nullptr when this processor
-// lacks them.
+// The 256-bit kernels with the two-sine and stored kernels on 512-bit registers, or nullptr when this
+// processor lacks them.
 const DLCorrelationKernels* DLWide512CorrelationKernels();
 // The kernels the measurement uses: the widest this processor runs. Chosen once; any thread.
 const DLCorrelationKernels& DLCorrelationKernelsInUse();

@@ -96,6 +96,19 @@ struct BandWindowScratch {
 
 thread_local BandWindowScratch threadBandWindows;
 
+// The band records a frame gets from the unpitched band table (as SegmentRange makes them).
+uint32_t FrameBandRecordCount() {
+    uint32_t index = 0;
+    for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
+        const DLBandTableEntry& entry = DLBandTable.entries[t];
+        if (entry.kind == 0) break;
+        const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
+        if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
+        index += std::min(n, kMaxFrameBandRecords - index);
+    }
+    return index;
+}
+
 }  // namespace
 
 void DLCarriedRegionsFree(DLSegRegion* carried, uint32_t count) {
@@ -276,6 +289,7 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
         scratch.pass.resize(DLStoredPhasePassFloats(length));
     }
     const int64_t tile = byWindows ? kWindowTileFrames : std::max<int64_t>(1, lastMeasured - fromFrame + 1);
+    const uint32_t frameRecords = FrameBandRecordCount();
     for (int64_t t0 = fromFrame; t0 <= lastMeasured; t0 += tile) {
         const int64_t t1 = std::min(lastMeasured, t0 + tile - 1);
         for (int64_t f = t0; f <= t1; ++f) {
@@ -283,8 +297,12 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
             if (byWindows) scratch.windows[j] = DLInputWindowPair{};
             const int32_t slot = DLBandRingSlot(worker, static_cast<int32_t>(f));
             if (slot < 0) continue;
+            // A slot's pages that no earlier frame filled are made resident in one call before the
+            // records are written, instead of a fault a page (a worker's first blocks).
+            const uint32_t filled = worker->bandRecordCounts[slot];
             worker->bandRecordCounts[slot] = 0;
             DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
+            if (filled < frameRecords) DLPopulateWorkerTable(records, sizeof(DLBandRecord) * frameRecords);
             int32_t start = 0;
             int32_t end = 0;
             DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
