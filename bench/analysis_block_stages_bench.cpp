@@ -132,11 +132,7 @@ struct ChordBlockRun {
     ChordBlockRun() {
         FepAnalysisMode = 0xFF03;
         PrepareBenchAnalysisRun(true);
-        DLAnalysisSetupRunSpectra();
-        DLWorkerContextInit(state.get());
-        state->fundamentalMin = DLFundamentalMin;
-        state->fundamentalMax = DLFundamentalMax;
-        state->choiceFrequencyMax = DLChoiceFrequencyMax;
+        PrepareBenchWorker(state.get());
         const double notes[] = {65.41, 130.81, 196.0, 261.63, 329.63, 392.0, 523.25};
         float* input = state->bandSignals[0].slots[0];
         uint32_t noise = 12345;

@@ -7,6 +7,7 @@
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
+#include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping_options.h"
 
@@ -26,4 +27,14 @@ inline void PrepareBenchAnalysisRun(bool prepareOnly) {
     AnalysisChannelSlots = 1;
     SineTableInit();
     DLAnalysisStart(false, prepareOnly);
+}
+
+// Readies a worker's block state on the prepared run for the peak and group stages: the run's spectra,
+// the worker's tables and the fundamental range the mode seeks.
+inline void PrepareBenchWorker(DLBlockState* state) {
+    DLAnalysisSetupRunSpectra();
+    DLWorkerContextInit(state);
+    state->fundamentalMin = DLFundamentalMin;
+    state->fundamentalMax = DLFundamentalMax;
+    state->choiceFrequencyMax = DLChoiceFrequencyMax;
 }

@@ -27,11 +27,7 @@ struct ChordRun {
     ChordRun() {
         FepAnalysisMode = 4;
         PrepareBenchAnalysisRun(true);
-        DLAnalysisSetupRunSpectra();
-        DLWorkerContextInit(state.get());
-        state->fundamentalMin = DLFundamentalMin;
-        state->fundamentalMax = DLFundamentalMax;
-        state->choiceFrequencyMax = DLChoiceFrequencyMax;
+        PrepareBenchWorker(state.get());
         float* input = state->bandSignals[0].slots[0];
         for (uint32_t n = 0; n < DLBlockBufferSamples; ++n) {
             const double t = n / 44100.0;

@@ -116,6 +116,16 @@ std::vector<std::vector<std::pair<float, float>>> PeakLists(DLBlockState* state)
     return lists;
 }
 
+// Readies a block and its successor to run again: tables reset, hand-over bound and created.
+void StartPair(DLBlockState* block, DLBlockState* next) {
+    DLBlockTablesReset(block);
+    DLBlockTablesReset(next);
+    DLBindBlockHandover(block);
+    DLBindBlockHandover(next);
+    DLHandoverCreate(block);
+    DLHandoverCreate(next);
+}
+
 TEST(BlockAnalysis, ASuccessorsPeaksWaitForTheSegmentHistoryOnlyWhereTheyReadIt) {
     // A mode without a frequency range reads nothing of the predecessor's segment history in its peak
     // stage, so its successor's spectra and peaks run once the seam peaks are published; a voice mode
@@ -141,12 +151,7 @@ TEST(BlockAnalysis, ASuccessorsPeaksWaitForTheSegmentHistoryOnlyWhereTheyReadIt)
         // The predecessor runs its peak stage, then (when published first) its segmentation's history;
         // the successor's peak stage runs on its own thread.
         auto successorPeaks = [&](bool historyFirst, bool* waited) {
-            DLBlockTablesReset(block.state());
-            DLBlockTablesReset(next.state());
-            DLBindBlockHandover(block.state());
-            DLBindBlockHandover(next.state());
-            DLHandoverCreate(block.state());
-            DLHandoverCreate(next.state());
+            StartPair(block.state(), next.state());
             DLFindBlockPeaks(block.state());
             const int32_t first = static_cast<int32_t>(block.state()->firstFrame);
             if (historyFirst) DLHandoverPutSegmentHistory(block.state(), first, nullptr, 0);
@@ -225,12 +230,7 @@ TEST(BlockAnalysis, ASuccessorSelectsAheadOfThePredecessorsOpenTracksAndGroupsTh
             std::vector<std::vector<float>> tracks;
         };
         auto successorGroups = [&](bool tracksFirst, bool* windowBeforeTracks) {
-            DLBlockTablesReset(block.state());
-            DLBlockTablesReset(next.state());
-            DLBindBlockHandover(block.state());
-            DLBindBlockHandover(next.state());
-            DLHandoverCreate(block.state());
-            DLHandoverCreate(next.state());
+            StartPair(block.state(), next.state());
             DLFindBlockPeaks(block.state());
             DLBuildHarmonicGroups(block.state(), true);
             if (tracksFirst) {

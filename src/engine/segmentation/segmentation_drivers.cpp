@@ -96,15 +96,18 @@ struct BandWindowScratch {
 
 thread_local BandWindowScratch threadBandWindows;
 
-// The band records a frame gets from the unpitched band table (as SegmentRange makes them).
-uint32_t FrameBandRecordCount() {
+// The frequencies of the band records a frame gets from the unpitched band table, in record order;
+// returns their count.
+uint32_t FrameBandFrequencies(float frequencies[kMaxFrameBandRecords]) {
     uint32_t index = 0;
     for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
         const DLBandTableEntry& entry = DLBandTable.entries[t];
         if (entry.kind == 0) break;
         const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
         if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
-        index += std::min(n, kMaxFrameBandRecords - index);
+        for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
+            frequencies[index++] = DLUnpitchedBandFrequency(entry.kind, k);
+        }
     }
     return index;
 }
@@ -289,7 +292,7 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
         scratch.pass.resize(DLStoredPhasePassFloats(length));
     }
     const int64_t tile = byWindows ? kWindowTileFrames : std::max<int64_t>(1, lastMeasured - fromFrame + 1);
-    const uint32_t frameRecords = FrameBandRecordCount();
+    const uint32_t frameRecords = FrameBandFrequencies(bandFrequencies);
     for (int64_t t0 = fromFrame; t0 <= lastMeasured; t0 += tile) {
         const int64_t t1 = std::min(lastMeasured, t0 + tile - 1);
         for (int64_t f = t0; f <= t1; ++f) {
@@ -319,32 +322,24 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
                 DLResetMeasureCache(worker, static_cast<uint32_t>(std::max(0, start)),
                                     static_cast<uint32_t>(std::max(0, end)));
             }
-            uint32_t index = 0;
-            for (uint32_t t = 0; t <= kMaxBandTableEntries; ++t) {
-                const DLBandTableEntry& entry = DLBandTable.entries[t];
-                if (entry.kind == 0) break;
-                const uint32_t n = entry.binCount > 0.0f ? static_cast<uint32_t>(entry.binCount) : 0;
-                if (n == 0 || index > kMaxFrameBandRecords - 1) continue;
-                for (uint32_t k = 1; k <= n && index < kMaxFrameBandRecords; ++k) {
-                    const float frequency = DLUnpitchedBandFrequency(entry.kind, k);
-                    bandFrequencies[index] = frequency;
-                    DLBandRecord& record = records[index++];
-                    record = DLBandRecord{};
-                    record.frequency = frequency;
-                    record.tag[0] = kKindBackground;
-                    record.regionId[0] = 0;
-                    if (!later && (limitToRange == 0 || (low < frequency && frequency < high))) {
-                        DLPartialRecord measured[kMaxChannelGroups] = {};
-                        DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0,
-                                             frequency);
-                        WriteMeasured(record, measured, m);
-                    }
-                    record.layers[1][0] = frequency;
-                    record.origin = 1;
+            for (uint32_t index = 0; index < frameRecords; ++index) {
+                const float frequency = bandFrequencies[index];
+                DLBandRecord& record = records[index];
+                record = DLBandRecord{};
+                record.frequency = frequency;
+                record.tag[0] = kKindBackground;
+                record.regionId[0] = 0;
+                if (!later && (limitToRange == 0 || (low < frequency && frequency < high))) {
+                    DLPartialRecord measured[kMaxChannelGroups] = {};
+                    DLMeasureAtFrequency(worker, static_cast<int32_t>(f), 0, measured, 1, compress ? 1 : 0,
+                                         frequency);
+                    WriteMeasured(record, measured, m);
                 }
+                record.layers[1][0] = frequency;
+                record.origin = 1;
             }
-            bandCount = index;
-            worker->bandRecordCounts[slot] = static_cast<uint16_t>(index);
+            bandCount = frameRecords;
+            worker->bandRecordCounts[slot] = static_cast<uint16_t>(frameRecords);
         }
         if (!byWindows) continue;
         const uint32_t frames = static_cast<uint32_t>(t1 - t0 + 1);
