@@ -21,8 +21,8 @@ namespace {
 
 // The groups of the frames a block selected before its predecessor handed on its open tracks, frame
 // after frame, each frame's groups one after the other, holding only what attaching a group reads (the
-// fields DLAttachGroup and the order of a frame's groups use: keep the two in step), a thirtieth of a
-// whole group.
+// fields DLAttachGroup and the order of a frame's groups use: keep CopyAttached in step with them), a
+// thirtieth of a whole group.
 class GroupsAhead {
 public:
     void Start(uint32_t frames) {
@@ -31,48 +31,23 @@ public:
     }
     // Keeps the next frame's groups.
     void Keep(const DLHarmonicGroup* groups, uint16_t count) {
-        for (uint32_t i = 0; i < count; ++i) {
-            const DLHarmonicGroup& g = groups[i];
-            Kept& k = kept_.emplace_back();
-            k.frequency = g.frequency;
-            k.inharmonicity = g.inharmonicity;
-            k.level = g.level;
-            k.id = g.id;
-            k.pan = g.pan;
-            k.kind = g.kind;
-            k.continuityCount = g.continuityCount;
-            for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
-                k.harmonics[h][0] = g.harmonics[h].frequency;
-                k.harmonics[h][1] = g.harmonics[h].level;
-                k.harmonics[h][2] = g.harmonics[h].pitch;
-            }
-        }
+        for (uint32_t i = 0; i < count; ++i) CopyAttached(groups[i], kept_.emplace_back());
         starts_.push_back(kept_.size());
     }
     // Frame i's groups (of the frames kept, in their order) as groups again; returns their count.
     uint16_t Frame(uint32_t i, std::vector<DLHarmonicGroup>* out) const {
         const size_t count = starts_[i + 1] - starts_[i];
         out->assign(count, DLHarmonicGroup{});
-        for (size_t j = 0; j < count; ++j) {
-            const Kept& k = kept_[starts_[i] + j];
-            DLHarmonicGroup& g = (*out)[j];
-            g.frequency = k.frequency;
-            g.inharmonicity = k.inharmonicity;
-            g.level = k.level;
-            g.id = k.id;
-            g.pan = k.pan;
-            g.kind = k.kind;
-            g.continuityCount = k.continuityCount;
-            for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
-                g.harmonics[h].frequency = k.harmonics[h][0];
-                g.harmonics[h].level = k.harmonics[h][1];
-                g.harmonics[h].pitch = k.harmonics[h][2];
-            }
-        }
+        for (size_t j = 0; j < count; ++j) CopyAttached(kept_[starts_[i] + j], (*out)[j]);
         return static_cast<uint16_t>(count);
     }
 
 private:
+    struct KeptHarmonic {
+        float frequency;
+        float level;
+        float pitch;
+    };
     struct Kept {
         float frequency;
         float inharmonicity;
@@ -81,8 +56,24 @@ private:
         int16_t pan;
         uint8_t kind;
         uint8_t continuityCount;
-        float harmonics[kRecordHarmonics][3];  // frequency, level, pitch
+        KeptHarmonic harmonics[kRecordHarmonics];
     };
+    // Copies what attaching reads from a group to its kept copy, or back.
+    template <typename From, typename To>
+    static void CopyAttached(const From& from, To& to) {
+        to.frequency = from.frequency;
+        to.inharmonicity = from.inharmonicity;
+        to.level = from.level;
+        to.id = from.id;
+        to.pan = from.pan;
+        to.kind = from.kind;
+        to.continuityCount = from.continuityCount;
+        for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+            to.harmonics[h].frequency = from.harmonics[h].frequency;
+            to.harmonics[h].level = from.harmonics[h].level;
+            to.harmonics[h].pitch = from.harmonics[h].pitch;
+        }
+    }
     std::vector<Kept> kept_;
     std::vector<size_t> starts_;
 };

@@ -305,7 +305,7 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
             const uint32_t filled = worker->bandRecordCounts[slot];
             worker->bandRecordCounts[slot] = 0;
             DLBandRecord* records = worker->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
-            if (filled < frameRecords) DLPopulateWorkerTable(records, sizeof(DLBandRecord) * frameRecords);
+            if (filled < frameRecords) DLPopulateWrittenRange(records, sizeof(DLBandRecord) * frameRecords);
             int32_t start = 0;
             int32_t end = 0;
             DLFrameSampleRange(static_cast<int32_t>(f), 0, &start, &end);
