@@ -1,7 +1,8 @@
 // The note-body record (see note_data_record.h). Sections: layout gates, the writer, the reader's
 // steps in file order (head, curves, body words, the older arrangement of files below version 101,
 // harmonics, tail), and the layer assignment. The reader never stores outside the arrays the body was
-// given for its own frame and layer counts, whatever the counts stored in the file say.
+// given for its own frame and layer counts, whatever the counts stored in the file say, and makes or
+// walks no more frames than the rest of the file can hold.
 #include "storage/note_data_record.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 
 #include "document/note_data_convert_old.h"
 #include "document/note_record.h"
+#include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "render/effects/effect_list.h"
@@ -55,8 +57,28 @@ constexpr uint32_t kRowsStored = 1;
 constexpr uint32_t kRowsSingle = 2;  // one value per layer row (phases, percussion frequencies)
 
 constexpr uint32_t kLegacyBlockFloats = 96;
+// The densest any row of a body is stored: one run byte of the row codings covers 64 positions.
+constexpr uint64_t kPositionsPerStoredByte = 64;
 constexpr double kOldPhaseUnitsPerRadian = 10430.219;
 constexpr uint16_t kUnassignedLayer = 65535;
+
+// Whether rows stored rows of positions each can still lie in the rest of the file, at the densest
+// coding. Asked before a body's arrays are made for its frames and before a harmonic's stored frames
+// are walked: a frame range or a stored count from a damaged file would otherwise ask for gigabytes or
+// walk billions of positions past the end of a file of a few hundred bytes.
+bool RowsFit(FILE* file, uint64_t rows, uint64_t positions) {
+    if (rows == 0 || positions == 0) return true;
+    // rows is at most 48 x 254 layers and positions below 2^31, so the product cannot overflow.
+    return StoredCountFits(file, (rows * positions + kPositionsPerStoredByte - 1) / kPositionsPerStoredByte, 1);
+}
+
+// Layer rows the body's stores hold for harmonics blocks with these layer counts (at least 1), as
+// NoteDataAllocHarmonics makes them.
+uint64_t StoreLayerRows(uint32_t harmonics, const uint8_t* layerCounts) {
+    uint64_t rows = 0;
+    for (uint32_t k = 0; k < std::max(harmonics, 1u); ++k) rows += layerCounts[k];
+    return std::max<uint64_t>(rows, 1);
+}
 
 uint16_t FoldLayerId(uint16_t id) {
     if (id == 2) return 1;
@@ -347,16 +369,19 @@ void ReadFrequencyRows(const BodyReader& r, DLHarmonicData* harmonic, uint32_t l
     }
 }
 
-void ReadHarmonic(const BodyReader& r, uint32_t k) {
+// Reads harmonic k's rows. False, with nothing walked, when its stored frame count is more than the
+// rest of the file can hold in its layers' rows.
+bool ReadHarmonic(const BodyReader& r, uint32_t k) {
     DLHarmonicData* harmonic = r.body->harmonics[k];
     const uint32_t layers = r.body->layerCounts[k];
     const int32_t storedFrames = ReadInt32(r.file);
     if (storedFrames <= 0) {
         harmonic->harmonicNumber = static_cast<uint8_t>(k + 1);
         ClearHarmonicRows(r, harmonic, layers);
-        return;
+        return true;
     }
     const auto stored = static_cast<uint32_t>(storedFrames);
+    if (!RowsFit(r.file, layers, stored)) return false;
     if ((r.flagsWord & kNoteDataNoNumberByte) == 0) ReadFieldByte(r.file);
     harmonic->harmonicNumber = static_cast<uint8_t>(ReadFieldByte(r.file));
     for (uint32_t l = 0; l < layers; ++l) {
@@ -373,6 +398,7 @@ void ReadHarmonic(const BodyReader& r, uint32_t k) {
     if (r.version >= kVersionStoredFrequencies) ReadFrequencyRows(r, harmonic, layers, stored);
     // Versions 54 and 55 close a harmonic with a byte and, when it is not 0, a byte per stored frame.
     if ((r.version == 54 || r.version == 55) && ReadFieldByte(r.file) != 0) SkipFileBytes(r.file, stored);
+    return true;
 }
 
 // Files below version 53 store no frequencies: every layer follows the model of its harmonic number.
@@ -467,6 +493,11 @@ int ReadNoteData(FILE* file, DLNoteData* body, int32_t version, int32_t flagsWor
     if (version < kVersionWholeFlags) flags &= kOldFlagsMask;
     body->flags = static_cast<int16_t>(flags);
     if (version >= kVersionTimeStep) body->timeStep = ReadFloat32(file);
+    // The frame range comes from the file: the stores made for it must be ones the rest of the file can
+    // fill, or a few hundred bytes could ask for gigabytes.
+    if (!RowsFit(file, StoreLayerRows(harmonics, layerCounts), static_cast<uint64_t>(NoteDataFrameCount(body)))) {
+        return RefuseBody(body);
+    }
     if (NoteDataAllocate(body, kFramesOfBody, std::max(harmonics, 1u), layerCounts) == 0) return RefuseBody(body);
     body->harmonicCount = static_cast<uint8_t>(harmonics);
     r.frames = static_cast<uint32_t>(NoteDataFrameCount(body));
@@ -479,7 +510,9 @@ int ReadNoteData(FILE* file, DLNoteData* body, int32_t version, int32_t flagsWor
     } else if (!ReadOlderArrangement(r)) {
         return RefuseBody(body);
     }
-    for (uint32_t k = 0; k < harmonics; ++k) ReadHarmonic(r, k);
+    for (uint32_t k = 0; k < harmonics; ++k) {
+        if (!ReadHarmonic(r, k)) return RefuseBody(body);
+    }
     body->inharmonicity = ReadFloat32(file);
     body->originId = version >= kVersionSecondWord ? static_cast<uint32_t>(ReadInt32(file)) : 0xFFFFFFFF;
     if (version < kVersionStoredFrequencies) ComputeModelFrequencies(r);

@@ -42,8 +42,10 @@ int WriteNoteData(FILE* file, const DLNoteData* body, int32_t flagsWord, int32_t
 // Files below version 101 also carry the body's effect list and layer assignment in the record; files
 // below 74 may ask for the old layer conversion (DLNoteDataConvertOld). track: the track the body will
 // belong to, kept for conversions that need it. The body's render cache fields are cleared. Returns 1;
-// 0 when the stored harmonic count exceeds 48, the arrays cannot be allocated or an old effect list is
-// refused, the body then being emptied (DLNoteDataDestroy) for the caller to delete.
+// 0 when the stored harmonic count exceeds 48, the frame range or a harmonic's stored frame count asks
+// for more rows than the rest of the file can hold (a damaged record: nothing is made for it or walked),
+// the arrays cannot be allocated or an old effect list is refused, the body then being emptied
+// (DLNoteDataDestroy) for the caller to delete.
 int ReadNoteData(FILE* file, DLNoteData* body, int32_t version, int32_t flagsWord, int32_t idFlag,
                  int32_t track);
 

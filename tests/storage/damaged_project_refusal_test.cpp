@@ -1,6 +1,7 @@
-// Damaged project files (tests/storage/data/project_*): a notation list, a note list or a background
-// image that claims more than the rest of the file can hold is refused at once with the open-error
-// message, and the open leaves the documents that were there before, and the file, as they were.
+// Damaged project files (tests/storage/data/project_*, and note bodies changed in a saved project): a
+// notation list, a note list, a background image or a note body's frames that claim more than the rest
+// of the file can hold are refused at once with the open-error message, and the open leaves the
+// documents that were there before, and the file, as they were.
 #include "storage/project_open_fixture.h"
 
 #include <chrono>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "document/note_access.h"
+#include "platform/message_text.h"
 #include "support/test_files.h"
 
 class DamagedProject : public ProjectOpenFixture {};
@@ -43,5 +45,57 @@ TEST_F(DamagedProject, CountsAndSizesPastTheEndAreRefusedAtOnce) {
         EXPECT_EQ(inUse, 1u) << "the refused open left a half-read track behind";
         EXPECT_EQ(DLTracks[earlier].noteLists[0].count, 7u) << "the document open before changed";
         EXPECT_EQ(FileBytes(path), before) << "opening a damaged project changed the file";
+    }
+}
+
+TEST_F(DamagedProject, NoteBodyFrameRangesTheRestOfTheFileCannotHoldAreRefused) {
+    // One note whose body has 10 frames and harmonics of one and two layers, saved as this program
+    // saves it; each row then changes one field of the body record in the saved bytes.
+    Reset();
+    const int32_t source = AddTrackWithNotes(1, 1);
+    ASSERT_GE(source, 0);
+    const std::vector<uint8_t> saved = FileBytes(Save(source, "one_body.fep"));
+    // The body record: its marker 672, first frame 0 and end frame 10.
+    const size_t body = Find(saved, {0xA0, 0x02, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0});
+    ASSERT_LT(body, saved.size()) << "the saved body record was not found";
+    // Fields after the marker: the frame range, the harmonic and layer counts, the flags, the time step,
+    // the curve kind, two curves of 10 values and the body words; then harmonic 0's stored frames.
+    constexpr size_t kFirstFrame = 4, kEndFrame = 8, kFlags = 15, kFirstHarmonicFrames = 112;
+    ASSERT_EQ(saved[body + kFirstHarmonicFrames], 10) << "the body record's layout changed";
+
+    struct Field { size_t offset; uint32_t value; uint32_t bytes; };
+    struct Row { const char* what; std::vector<Field> fields; };
+    const Row kRows[] = {
+        {"an end frame of 2^31 - 1", {{kEndFrame, 0x7FFFFFFF, 4}}},
+        {"a range from -2^31 to 2^31 - 1", {{kFirstFrame, 0x80000000, 4}, {kEndFrame, 0x7FFFFFFF, 4}}},
+        {"a million frames in a file of a few kilobytes", {{kEndFrame, 1000000, 4}}},
+        {"a percussion body of 2^31 - 1 frames", {{kFlags, 0x8000, 2}, {kEndFrame, 0x7FFFFFFF, 4}}},
+        {"a harmonic storing 2^31 - 1 frames", {{kFirstHarmonicFrames, 0x7FFFFFFF, 4}}},
+    };
+    char16_t refusal[512];
+    LoadString(0, "ER_DLODLOpenError", refusal, 512);
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> bytes = saved;
+        for (const Field& field : row.fields) {
+            for (uint32_t i = 0; i < field.bytes; ++i) {
+                bytes[body + field.offset + i] = static_cast<uint8_t>(field.value >> (8 * i));
+            }
+        }
+        const std::string path = RecordFilePath("damaged_body.fep");
+        WriteBytes(path, bytes);
+        Reset();
+        const int32_t earlier = AddTrackWithNotes(7, 1);
+        ASSERT_GE(earlier, 0);
+        ClearShownMessages();
+
+        EXPECT_EQ(DLOpenProject(Wide(path).c_str(), -1, false, false, false, 0, 0, true, -1, -1, 0, 0, 0, 0), -1)
+            << "a project whose note body claims more than the file holds was opened";
+        EXPECT_EQ(LastShownMessage(), std::u16string(refusal)) << "the user was not told the project is damaged";
+        uint32_t inUse = 0;
+        for (uint32_t t = 0; t < DLNumTracks; ++t) inUse += (DLTracks[t].flags & kTrackSlotInUse) != 0 ? 1 : 0;
+        EXPECT_EQ(inUse, 1u) << "the refused open left a half-read track behind";
+        EXPECT_EQ(DLTracks[earlier].noteLists[0].count, 7u) << "the document open before changed";
+        EXPECT_EQ(FileBytes(path), bytes) << "opening a damaged project changed the file";
     }
 }
