@@ -243,6 +243,11 @@ TEST_F(FepScriptPackage, CraftedAndDamagedPackagesChangeNothing) {
         {"an empty name", Package("Quendal FepScript", 1, 2.0f, "v2.0", "", files)},
         {"an entry leading out", Package("Quendal FepScript", 1, 2.0f, "v2.0", "Tool", {{"../../escaped.py", "x"}})},
         {"an entry named dot-dot", Package("Quendal FepScript", 1, 2.0f, "v2.0", "Tool", {{"..", "x"}})},
+        {"an entry leading out with a backslash",
+         Package("Quendal FepScript", 1, 2.0f, "v2.0", "Tool", {{"..\\escaped.py", "x"}})},
+        {"an entry in a subfolder named with a backslash",
+         Package("Quendal FepScript", 1, 2.0f, "v2.0", "Tool", {{"run.py", "x = 1\n"}, {"lib\\run.py", "x"}})},
+        {"a name with a backslash", Package("Quendal FepScript", 1, 2.0f, "v2.0", "..\\Outside", files)},
         {"a truncated package", truncated},
     };
     for (const Case& entry : cases) {

@@ -103,9 +103,10 @@ bool CopyBytes(FILE* from, FILE* to, uint64_t size) {
     return true;
 }
 
-// A name that names one thing inside a folder: not empty, not "." or "..", no "/" and no zero.
+// A name that names one thing inside a folder: not empty, not "." or "..", and no "/", "\\" or zero
+// (a backslash separates folders where the package may have been made or may be unpacked again).
 bool IsPlainName(const std::u16string& name) {
-    return !name.empty() && name != u"." && name != u".." && name.find(u'/') == std::u16string::npos;
+    return !name.empty() && name != u"." && name != u".." && name.find_first_of(u"/\\") == std::u16string::npos;
 }
 
 void ShowNamed(bool silent, const char16_t* before, const std::u16string& name, const char16_t* after) {
