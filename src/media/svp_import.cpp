@@ -3,6 +3,9 @@
 // Main thread.
 #include "media/svp_import.h"
 
+#include <algorithm>
+#include <cfloat>
+#include <cstdint>
 #include <fstream>
 #include <iterator>
 
@@ -34,11 +37,41 @@ constexpr uint32_t kColourTextUnits = 16;
 constexpr uint32_t kLayerNameCharacters = 127;
 constexpr double kQuarterBeforeFirstMark = 0.5;
 
-// The member's value when it is an integer (signed or unsigned), else 0.
+// The member's value when it is an integer (signed or unsigned), else 0. An unsigned value past the
+// signed range counts as the largest signed one, so a huge position stays late instead of turning early.
 int64_t SvpGetIntMember(const Json& object, const char* key) {
     const auto found = object.find(key);
     if (found == object.end() || !found->is_number_integer()) return 0;
-    return found->is_number_unsigned() ? static_cast<int64_t>(found->get<uint64_t>()) : found->get<int64_t>();
+    if (!found->is_number_unsigned()) return found->get<int64_t>();
+    return static_cast<int64_t>(std::min<uint64_t>(found->get<uint64_t>(), INT64_MAX));
+}
+
+// A number of blicks cut to an integer; numbers past the 64-bit range count as its ends.
+int64_t BlicksOfNumber(double value) {
+    // 2^63 is exactly representable; every double below it and at or above -2^63 converts safely.
+    constexpr double kLimit = 9223372036854775808.0;
+    if (!(value < kLimit)) return INT64_MAX;
+    if (value < -kLimit) return INT64_MIN;
+    return static_cast<int64_t>(value);
+}
+
+// The blicks from x up to a later position: at most 2^64 - 1, so unsigned and never overflowing.
+uint64_t BlicksBetween(int64_t x, int64_t later) { return static_cast<uint64_t>(later) - static_cast<uint64_t>(x); }
+
+// Seconds of the whole quarter notes it takes to walk from x to a later position (a started quarter
+// counts whole), each quarter seconds long. One step instead of a quarter at a time: a position near
+// the end of the 64-bit range is 13 billion quarters away.
+double WholeQuartersTo(int64_t x, int64_t later, double quarter) {
+    if (x >= later) return 0.0;
+    const uint64_t distance = BlicksBetween(x, later);
+    const uint64_t quarters = distance / kSvpBlicksPerQuarter + (distance % kSvpBlicksPerQuarter != 0 ? 1 : 0);
+    return static_cast<double>(quarters) * quarter;
+}
+
+// Seconds as a Fep keeps them: a time past the float range (a tempo mark of a vanishing bpm) counts as
+// the largest float.
+float SecondsAsFloat(double seconds) {
+    return static_cast<float>(std::clamp(seconds, -static_cast<double>(FLT_MAX), static_cast<double>(FLT_MAX)));
 }
 
 // The member's text, cut to capacity - 1 units, when it is a string; else the empty text.
@@ -64,7 +97,7 @@ std::vector<SvpTempoMark> TempoMarks(const Json& time) {
         if (position == mark.end() || !position->is_number() || bpm == mark.end() || !bpm->is_number()) continue;
         const double perMinute = bpm->get<double>();
         if (!(perMinute > 0.0)) continue;
-        marks.push_back({static_cast<int64_t>(position->get<double>()), perMinute});
+        marks.push_back({BlicksOfNumber(position->get<double>()), perMinute});
     }
     return marks;
 }
@@ -99,13 +132,10 @@ void PrepareNewTrack(int32_t numerator, int32_t denominator, const std::vector<S
     double t = 0.0;
     double quarter = kQuarterBeforeFirstMark;
     for (const SvpTempoMark& mark : marks) {
-        while (x < mark.position) {
-            t += quarter;
-            x += kSvpBlicksPerQuarter;
-        }
+        t += WholeQuartersTo(x, mark.position, quarter);
         if (mark.position >= 1) {
             if (track->barCount >= kMaxBarLines) break;
-            tables->barLineTimes[track->barCount++] = static_cast<float>(t);
+            tables->barLineTimes[track->barCount++] = SecondsAsFloat(t);
         }
         quarter = 60.0 / mark.bpm;
         x = mark.position;
@@ -123,7 +153,11 @@ bool NoteEndTimes(const Json& track, int32_t numerator, int32_t denominator, con
     times->reserve(notes->size());
     for (const Json& note : *notes) {
         if (!note.is_object()) continue;
-        const int64_t end = SvpGetIntMember(note, "onset") + SvpGetIntMember(note, "duration");
+        // The sum of two outside numbers: held to the 64-bit range instead of wrapping around.
+        int64_t end = 0;
+        const int64_t onset = SvpGetIntMember(note, "onset");
+        const int64_t duration = SvpGetIntMember(note, "duration");
+        if (__builtin_add_overflow(onset, duration, &end)) end = duration > 0 ? INT64_MAX : INT64_MIN;
         times->push_back(startTime + SvpBlicksToSeconds(end, numerator, denominator, marks));
     }
     return true;
@@ -219,19 +253,19 @@ float SvpBlicksToSeconds(int64_t blicks, int32_t /*numerator*/, int32_t /*denomi
     double quarter = kQuarterBeforeFirstMark;
     for (const SvpTempoMark& mark : marks) {
         if (mark.position > blicks) break;
-        while (x < mark.position) {
-            t += quarter;
-            x += kSvpBlicksPerQuarter;
-        }
+        t += WholeQuartersTo(x, mark.position, quarter);
         quarter = 60.0 / mark.bpm;
         x = mark.position;
     }
-    while (x < blicks) {
-        const int64_t rest = blicks - x;
-        x += kSvpBlicksPerQuarter;
-        t += x <= blicks ? quarter : quarter * static_cast<double>(rest) / static_cast<double>(kSvpBlicksPerQuarter);
+    if (x < blicks) {
+        // Whole quarters up to the last one, which counts in proportion to the part of it walked.
+        const uint64_t distance = BlicksBetween(x, blicks);
+        const uint64_t quarters = distance / kSvpBlicksPerQuarter;
+        const uint64_t rest = distance % kSvpBlicksPerQuarter;
+        if (quarters > 0) t += static_cast<double>(quarters) * quarter;
+        if (rest > 0) t += quarter * static_cast<double>(rest) / static_cast<double>(kSvpBlicksPerQuarter);
     }
-    return static_cast<float>(t);
+    return SecondsAsFloat(t);
 }
 
 RGBColor SvpParseHexColour(const char16_t* text) {

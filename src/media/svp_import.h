@@ -45,7 +45,8 @@ int32_t SvpImport(const char16_t* path);
 // Seconds from the project start of the position blicks under the tempo marks (those not ascending are
 // taken as they come): whole quarter notes up to each mark at the tempo before it (0.5 s a quarter
 // before the first), the rest of the way in proportion. Every meter counts quarters the same way, so
-// numerator and denominator change nothing.
+// numerator and denominator change nothing. Any position of the 64-bit range takes one step per mark;
+// a time past the float range (a vanishing bpm) is the largest float.
 float SvpBlicksToSeconds(int64_t blicks, int32_t numerator, int32_t denominator,
                          const std::vector<SvpTempoMark>& marks);
 

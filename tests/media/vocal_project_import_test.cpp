@@ -1,12 +1,15 @@
 // The vocal-synthesiser project import: the chain over a project's tracks (a track without its wave
 // file passed over, one new named and coloured layer and one fep per track, the pitch guide, the sung
 // note ends, one undo step), a new Fep's meter and bar lines against a loaded Fep's, malformed members,
-// an unreadable project, a step that finds a fep running, and the blick-to-seconds conversion. The
-// fepping task is a fixture that records what each step starts; projects are JSON written by the tests.
+// an unreadable project, a step that finds a fep running, positions at the ends of the 64-bit range,
+// and the blick-to-seconds conversion. The fepping task is a fixture that records what each step
+// starts; projects are JSON written by the tests.
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
+#include <cfloat>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -315,4 +318,58 @@ TEST(VocalProjectTimes, BlicksBecomeSecondsUnderTheTempoMarks) {
     EXPECT_EQ(SvpParseHexColour(u"FFzz2030").green / 257, 0x20);
     EXPECT_EQ(SvpParseHexColour(u"FFzz2030").red, 0);
     EXPECT_EQ(SvpParseHexColour(u"102030").blue, 0);
+}
+
+TEST_F(VocalProjectImport, PositionsAtTheEndsOfTheRangeAreReadInOneStepEach) {
+    // Half a second a quarter before any mark: the seconds of n blicks from the start without marks.
+    const auto plain = [](double blicks) { return blicks / static_cast<double>(Q) * 0.5; };
+    const double top = static_cast<double>(INT64_MAX);
+    struct Row {
+        const char* name;
+        Json tempo;          // the "time"/"tempo" member
+        Json notes;          // the track's notes
+        std::vector<double> endTimes;
+        uint32_t barCount;
+        double firstBarLine;  // when barCount > 0
+    };
+    const Row kRows[] = {
+        {"a note ending at the last blick", Json::array(), Json::array({Note(INT64_MAX - Q, Q)}), {plain(top)}, 0, 0},
+        {"onset and duration whose sum passes the range", Json::array(),
+         Json::array({Note(INT64_MAX, INT64_MAX), Note(INT64_MIN, INT64_MIN)}), {plain(top), 0.0}, 0, 0},
+        {"an unsigned onset past the signed range", Json::array(),
+         Json::array({Note(UINT64_MAX, 0)}), {plain(top)}, 0, 0},
+        {"a tempo mark past the 64-bit range", Json::array({Json{{"position", 1e300}, {"bpm", 120.0}}}),
+         Json::array({Note(Q, Q)}), {1.0}, 1, plain(top)},
+        {"a tempo mark far before the start, then one far after",
+         Json::array({Json{{"position", -1e300}, {"bpm", 60.0}}, Json{{"position", 4e18}, {"bpm", 60.0}}}),
+         Json::array({Note(2 * Q, Q)}), {3.0 + 9223372036854775808.0 / static_cast<double>(Q)}, 1,
+         (9223372036854775808.0 + 4e18) / static_cast<double>(Q)},
+        {"a vanishing bpm", Json::array({Json{{"position", 0}, {"bpm", 1e-300}}}),
+         Json::array({Note(Q, Q)}), {static_cast<double>(FLT_MAX)}, 0, 0},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        FepListReset();
+        DLRemoveAllTracks(1, 0);
+        DLCurrentTrack = -1;
+        record = ImportRecord{};
+        const Json time{{"tempo", row.tempo}};
+        const std::string project =
+            WriteProject("Far.svp", Project(time, Json::array({Track("Solo", "", row.notes)})));
+        Companion("Far_Solo.wav");
+        ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
+        ASSERT_EQ(record.started.size(), 1u) << "a project with far positions was not imported";
+        const std::vector<float>& ends = record.started[0].endTimes;
+        ASSERT_EQ(ends.size(), row.endTimes.size()) << "a sung note end was lost";
+        for (size_t i = 0; i < ends.size(); ++i) {
+            EXPECT_NEAR(ends[i], row.endTimes[i], row.endTimes[i] * 1e-6) << "sung note end " << i << " misplaced";
+        }
+        const DLTrack* track = DLTrackRecord(-1);
+        ASSERT_NE(track, nullptr);
+        EXPECT_EQ(track->barCount, row.barCount) << "the tempo marks gave the wrong bar lines";
+        if (row.barCount > 0 && track->barCount > 0) {
+            EXPECT_NEAR(track->tables->barLineTimes[0], row.firstBarLine, row.firstBarLine * 1e-6)
+                << "a far tempo mark's bar line is misplaced";
+        }
+    }
 }
