@@ -51,6 +51,30 @@ bool WriteList(FILE* file) {
     return std::fflush(file) == 0 && fsync(fileno(file)) == 0;
 }
 
+// Temporary names tried in turn: "<target>.tmp", then "<target>.tmp1" to "<target>.tmp7".
+constexpr uint32_t kTemporaryNames = 8;
+constexpr uint32_t kTemporaryCapacity = kFepPathCapacity + 5;
+
+// Chooses the temporary file the list is written through: the first of the temporary names that is
+// free or whose stale file (left by a save that was stopped) can be deleted. A name taken by something
+// that cannot be deleted (a folder of that name, say) is passed over, so one stuck name never stops
+// every later save. When every name is taken so, the first is chosen: its open then fails and tells
+// the user, once, that the list cannot be written.
+void ChooseTemporary(const char16_t* target, char16_t* temporary) {
+    for (uint32_t n = 0; n < kTemporaryNames; ++n) {
+        WideCopy(temporary, kTemporaryCapacity, target);
+        WideAppend(temporary, kTemporaryCapacity, u".tmp");
+        if (n > 0) {
+            const char16_t digit[2] = {static_cast<char16_t>(u'0' + n), 0};
+            WideAppend(temporary, kTemporaryCapacity, digit);
+        }
+        if (FileExists(temporary) == 1) DeleteFileChecked(temporary);
+        if (FileExists(temporary) != 1) return;
+    }
+    WideCopy(temporary, kTemporaryCapacity, target);
+    WideAppend(temporary, kTemporaryCapacity, u".tmp");
+}
+
 }  // namespace
 
 FileErrorRecord* FepListSave(const char16_t* path, bool refresh) {
@@ -65,14 +89,11 @@ FileErrorRecord* FepListSave(const char16_t* path, bool refresh) {
     }
     StoreCurrentSelection();
 
-    char16_t temporary[kFepPathCapacity + 4];
-    WideCopy(temporary, kFepPathCapacity, target);
-    WideAppend(temporary, kFepPathCapacity + 4, u".tmp");
     // The target is never written in place while it holds a FepList: a save stopped part-way would
-    // lose the whole list. A stale temporary file that cannot be deleted (a folder of that name, say)
-    // makes the open below fail, which shows the open-failure message and keeps the old file.
+    // lose the whole list.
+    char16_t temporary[kTemporaryCapacity] = {};
     const bool viaTemporary = FileExists(target) == 1;
-    if (viaTemporary && FileExists(temporary) == 1) DeleteFileChecked(temporary);
+    if (viaTemporary) ChooseTemporary(target, temporary);
     const char16_t* written = viaTemporary ? temporary : target;
 
     if (FileExists(written) != 1) {

@@ -5,6 +5,7 @@
 // replaces a good FepList with a broken one.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
@@ -486,19 +487,47 @@ TEST_F(FepListFileSaving, AFailedWriteKeepsTheOldFile) {
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the broken temporary file was left behind";
 }
 
-TEST_F(FepListFileSaving, AnUndeletableTemporaryFileFailsTheSaveAndKeepsTheOldFile) {
+TEST_F(FepListFileSaving, AnUndeletableTemporaryFileIsPassedOverAndTheListStillSaved) {
     AddFep(u"Kept whole", -1);
     FillEntry(0, ExistingFile("kept.fep"), 0);
     const std::string path = SaveList("stuck.feplist");
-    const std::vector<uint8_t> before = FileBytes(path);
     // A folder with something in it stands where the temporary file goes: it cannot be deleted.
     std::filesystem::create_directories(path + ".tmp/inside");
+    ClearShownMessages();
+    for (const char16_t* name : {u"Changed since", u"Changed again"}) {
+        WideCopy(FepListEntries[0].name, kFepNameCapacity, name);
+        EXPECT_EQ(FepListSave(Wide(path).c_str(), false), nullptr)
+            << "a stuck temporary file stopped the FepList from being saved";
+    }
+    EXPECT_EQ(ShownMessageCount(), 0u) << "the user was bothered about a save that worked";
+    EXPECT_TRUE(std::filesystem::is_directory(path + ".tmp/inside")) << "the save removed what stood in its way";
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(std::filesystem::path(path).parent_path())) {
+        const std::string name = item.path().filename().string();
+        if (name.rfind("stuck.feplist", 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"stuck.feplist", "stuck.feplist.tmp"}))
+        << "a temporary file was left beside the FepList";
+    ASSERT_TRUE(FepListLoad(Wide(path).c_str())) << "the FepList saved past the stuck file cannot be read";
+    ASSERT_EQ(FepListCount, 1u);
+    EXPECT_EQ(WideToUtf8(FepListEntries[0].name), "Changed again") << "the latest list was not the one saved";
+}
+
+TEST_F(FepListFileSaving, WhenNoTemporaryFileCanBeMadeTheOldFileStaysAndTheUserIsToldOnce) {
+    AddFep(u"Kept whole", -1);
+    FillEntry(0, ExistingFile("kept.fep"), 0);
+    const std::string path = SaveList("blocked.feplist");
+    const std::vector<uint8_t> before = FileBytes(path);
+    for (const char* suffix : {".tmp", ".tmp1", ".tmp2", ".tmp3", ".tmp4", ".tmp5", ".tmp6", ".tmp7"}) {
+        std::filesystem::create_directories(path + suffix + "/inside");
+    }
     WideCopy(FepListEntries[0].name, kFepNameCapacity, u"Changed since");
     ClearShownMessages();
     EXPECT_NE(FepListSave(Wide(path).c_str(), false), nullptr)
-        << "a save that could not use its temporary file was reported as done";
+        << "a save that could not write anything was reported as done";
     EXPECT_EQ(FileBytes(path), before) << "the old FepList was written over in place";
-    EXPECT_GT(ShownMessageCount(), 0u) << "the user was not told the FepList could not be saved";
+    EXPECT_EQ(ShownMessageCount(), 1u) << "the user was not told exactly once that the FepList could not be saved";
 }
 
 TEST_F(FepListFileSaving, OpeningAnotherFepListReplacesTheList) {
