@@ -1,6 +1,7 @@
 // Decoding one audio track of a media file into an extensible wave file (see audio_track_decode.h):
 // demux with libavformat, decode with libavcodec, convert with libswresample (set up from the first
-// decoded frame), write through the file layer, then patch the RIFF and "data" sizes.
+// decoded frame and again whenever a frame's channels, format or rate change), write through the file
+// layer, then patch the RIFF and "data" sizes.
 // No state; the calling thread (the picture copy of the same import may run on another task).
 #include "media/audio_track_decode.h"
 
@@ -54,11 +55,29 @@ void BuildExtensibleHeader(uint8_t* header, uint32_t dataBytes) {
 class TrackWriter {
 public:
     TrackWriter(FILE* file, AVCodecContext* decoder) : file_(file), decoder_(decoder) {}
+    ~TrackWriter() { av_channel_layout_uninit(&inputLayout_); }
+    TrackWriter(const TrackWriter&) = delete;
+    TrackWriter& operator=(const TrackWriter&) = delete;
 
-    // Converts and writes one decoded frame (null: the resampler's remaining samples). False on a
-    // conversion or write failure.
+    // Converts and writes one decoded frame (null: the resampler's remaining samples). A frame whose
+    // channels, sample format or rate differ from the ones the resampler was set up for (a stream may
+    // change them from one frame to the next) first drains the resampler and sets it up again for the
+    // new frame. False on a conversion or write failure.
     bool Write(const AVFrame* frame) {
+        if (frame != nullptr && resampler_.context != nullptr && !SameInput(frame)) {
+            if (!Convert(nullptr)) return false;
+            swr_free(&resampler_.context);
+        }
         if (frame != nullptr && resampler_.context == nullptr && !OpenResampler(frame)) return false;
+        return Convert(frame);
+    }
+
+    uint32_t DataBytes() const { return static_cast<uint32_t>(dataBytes_); }
+
+private:
+    // Converts one frame (null: the resampler's remaining samples) with the resampler as it is set up
+    // and writes the result.
+    bool Convert(const AVFrame* frame) {
         if (resampler_.context == nullptr) return true;
         const int inputFrames = frame != nullptr ? frame->nb_samples : 0;
         const int capacity = swr_get_out_samples(resampler_.context, inputFrames);
@@ -80,10 +99,17 @@ public:
         return true;
     }
 
-    uint32_t DataBytes() const { return static_cast<uint32_t>(dataBytes_); }
+    // Whether the frame has the channels, sample format and rate the resampler was set up for.
+    bool SameInput(const AVFrame* frame) const {
+        return frame->format == inputFormat_ && frame->sample_rate == inputRate_ &&
+               av_channel_layout_compare(&frame->ch_layout, &inputLayout_) == 0;
+    }
 
-private:
     bool OpenResampler(const AVFrame* frame) {
+        av_channel_layout_uninit(&inputLayout_);
+        if (av_channel_layout_copy(&inputLayout_, &frame->ch_layout) < 0) return false;
+        inputFormat_ = frame->format;
+        inputRate_ = frame->sample_rate;
         AVChannelLayout input{};
         if (frame->ch_layout.order != AV_CHANNEL_ORDER_UNSPEC && frame->ch_layout.nb_channels > 0) {
             if (av_channel_layout_copy(&input, &frame->ch_layout) < 0) return false;
@@ -111,6 +137,10 @@ private:
     FILE* file_;
     AVCodecContext* decoder_;
     ResamplerFreer resampler_;
+    // What the resampler was set up for: the frame's own layout, format and rate as they came.
+    AVChannelLayout inputLayout_{};
+    int inputFormat_ = -1;
+    int inputRate_ = 0;
     std::vector<uint8_t> samples_;
     uint64_t dataBytes_ = 0;
 };

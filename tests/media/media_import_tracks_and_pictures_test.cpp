@@ -1,7 +1,8 @@
 // Media import through the FFmpeg libraries: movies cut to their fep range into muted movies with the
 // container named after the source, every audio track made 16-bit stereo 44100 Hz (numbered files in
 // "FepWaves" for two or more), the no-picture prompt and its answers, the picture failures (the copy's
-// own reported on the calling thread) and sources that cannot be read, have no audio or are cut short.
+// own reported on the calling thread), sources that cannot be read, have no audio or are cut short, and
+// streams whose channels or rate change midway.
 // Sources are made by ffmpeg at test time; the prompt is answered by a fixture hook.
 #include <gtest/gtest.h>
 
@@ -195,6 +196,48 @@ TEST_F(MediaImport, OneChannelGoesToBothSidesAtFullLevel) {
     EXPECT_TRUE(sidesEqual) << "the two sides of a mono source differ";
     // ffmpeg's sine source has amplitude 1/8.
     EXPECT_NEAR(Rms16(samples), 0.125 / std::sqrt(2.0), 0.005) << "the mono source lost level on its way to stereo";
+}
+
+TEST_F(MediaImport, AStreamWhoseChannelsOrRateChangeMidwayIsConvertedWhole) {
+    // Raw MPEG audio frames run one after the other with no header of their own, so two streams joined
+    // end to end are one stream whose channels or rate change at the join.
+    const std::vector<std::string> mp3 = {"-c:a", "libmp3lame", "-id3v2_version", "0", "-write_xing", "0"};
+    const std::string stereo = MadeSource("half_stereo.mp3", Join({ToneInput(0.5, 44100, "stereo", 441), mp3}));
+    const std::string mono = MadeSource("half_mono.mp3", Join({ToneInput(0.5, 44100, "mono", 441), mp3}));
+    const std::string slower = MadeSource("half_stereo22.mp3", Join({ToneInput(0.5, 22050, "stereo", 441), mp3}));
+    ASSERT_FALSE(stereo.empty() || mono.empty() || slower.empty()) << "ffmpeg could not make the halves";
+    struct Row { const char* name; std::string first; std::string second; };
+    const Row kRows[] = {
+        {"stereo, then mono", stereo, mono},
+        {"mono, then stereo", mono, stereo},
+        {"44.1 kHz, then 22.05 kHz", stereo, slower},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        std::vector<uint8_t> joined = ReadWholeFile(row.first);
+        const std::vector<uint8_t> second = ReadWholeFile(row.second);
+        joined.insert(joined.end(), second.begin(), second.end());
+        const std::string source = MediaTestPath("joined.mp3");
+        WriteWholeFile(source, joined);
+        ClearShownMessages();
+        ASSERT_EQ(Import(source, "joined.wav"), 1) << "a stream that changes its channels was not converted";
+        const WaveContents wave = ReadWave(ToUtf16(destination));
+        ASSERT_EQ(wave.openResult, 0) << "the converted file is not a readable wave file";
+        EXPECT_EQ(wave.channels, 2);
+        EXPECT_EQ(wave.sampleRate, 44100u);
+        // Each half brings its encoder's priming and padding: up to about 50 ms at 44.1 kHz and twice
+        // that at 22.05 kHz. A half taken at the other half's rate would be off by a quarter second.
+        const double seconds = wave.frames / 44100.0;
+        EXPECT_GE(seconds, 0.99) << "a half of the stream was lost or shortened";
+        EXPECT_LE(seconds, 1.16) << "a half of the stream was stretched";
+        const std::vector<int16_t> samples = Samples16(wave);
+        const size_t middle = samples.size() / 2 & ~size_t{1};
+        EXPECT_GT(Rms16(std::vector<int16_t>(samples.begin(), samples.begin() + middle)), 0.05)
+            << "the first half is silent";
+        EXPECT_GT(Rms16(std::vector<int16_t>(samples.begin() + middle, samples.end())), 0.05)
+            << "the half after the change is silent";
+        EXPECT_TRUE(ShownMessages().empty());
+    }
 }
 
 TEST_F(MediaImport, TwoAudioTracksBecomeNumberedFilesInFepWaves) {
