@@ -3,6 +3,7 @@
 #include "notation/midi_file_reading.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 #include "notation/general_midi_list.h"
@@ -199,7 +200,10 @@ MidiImportBars MidiImportBarsFor(const MidiFileSummary& summary, float lengthSec
     const double quarters = 4.0 * summary.numerator / summary.denominator;
     bars.length = static_cast<float>(quarters * 60.0 / summary.tempo);
     const double count = lengthSeconds / static_cast<double>(bars.length) + 0.995;
-    bars.count = count >= kMidiImportMaxBars ? kMidiImportMaxBars : static_cast<uint32_t>(count);
+    const double fitting = std::floor(kMidiImportMaxSeconds / static_cast<double>(bars.length));
+    const double most = std::min<double>(kMidiImportMaxBars, fitting);
+    // Also holds a NaN or infinite length (a division of ticks far past the tempo's) to the most.
+    bars.count = !(count < most) ? static_cast<uint32_t>(most) : static_cast<uint32_t>(count);
     const TimeSig metre(summary.numerator, summary.denominator);
     bars.fepTempo = static_cast<float>(metre.BeatsPerBar() * 60.0 / bars.length);
     return bars;

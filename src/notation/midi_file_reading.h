@@ -16,6 +16,11 @@ constexpr char kMidiBadTimeSigKey[] = "ER_DLBadTimeSig";
 
 // Most bars an imported Fep gets; later notes fall past its end.
 constexpr uint32_t kMidiImportMaxBars = 3072;
+// Longest an imported Fep lasts, in seconds: a Fep's sound is played and exported through 16-bit
+// stereo 44,100 Hz wave files, whose 32-bit sizes hold a little under 6 h 46 min of it. A bar lasts
+// up to 402 s at the slowest tempo a file can give, so the bar count alone would let one note last
+// two weeks and ask for gigabytes; bars past this length are not made.
+constexpr double kMidiImportMaxSeconds = 4294967295.0 / (44100.0 * 4.0);
 
 // What the first pass found.
 struct MidiFileSummary {
@@ -65,7 +70,8 @@ float MidiTicksToSeconds(uint32_t ticks, uint32_t ticksPerSecond, uint32_t ticks
 const char* ReadMidiFileSummary(std::FILE* file, MidiFileSummary* summary);
 
 // The bars that hold a file of that length: bars of 4 x numerator / denominator quarter notes at the
-// file's tempo, counted while at least 0.005 of a bar remains, at most kMidiImportMaxBars.
+// file's tempo, counted while at least 0.005 of a bar remains, at most kMidiImportMaxBars and at most
+// as many whole bars as kMidiImportMaxSeconds holds.
 MidiImportBars MidiImportBarsFor(const MidiFileSummary& summary, float lengthSeconds);
 
 // Reads the file again from its start and hands on, track by track, a TrackStart for every track after

@@ -1,6 +1,6 @@
 // Importing a standard MIDI file into the current track: the metre and bars a file gives (its first
-// tempo, track 0's first metre, 120 and 4/4 by default), the notes of its tracks in layers named after
-// them, and files the import refuses, which leave the track as it was.
+// tempo, track 0's first metre, 120 and 4/4 by default), the longest Fep a tiny file can make, the notes
+// of its tracks in layers named after them, and files the import refuses, which leave the track as it was.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -14,6 +14,7 @@
 #include "document/track_fixture.h"
 #include "general_midi_fixture.h"
 #include "notation/midi_file_import.h"
+#include "notation/midi_file_reading.h"
 #include "audio_io/input_activity.h"
 #include "platform/message_text.h"
 #include "support/shown_messages.h"
@@ -96,6 +97,50 @@ TEST_F(MidiFileImport, TheFilesMetreAndFirstTempoGiveTheBars) {
         for (uint32_t i = 0; i < c.lines.size(); ++i) {
             EXPECT_NEAR(DLTracks[track].tables->barLineTimes[i], c.lines[i], 1e-4f) << "bar line " << i + 1;
         }
+    }
+}
+
+TEST_F(MidiFileImport, ATinyFileCannotMakeAFepLongerThanItsSoundCanBe) {
+    const std::string folder = FreshTestFolder("midi_import_long");
+    // The slowest tempo a file can give (16.78 s a quarter note), bars of 12/2 (24 quarters, 403 s)
+    // and a note held for 2^28 - 1 ticks: without a bound on the length, 3,072 such bars and a note
+    // lasting two weeks.
+    const Bytes slowest = {0, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF};
+    const Bytes twelveTwo = {0, 0xFF, 0x58, 4, 12, 1, 0x18, 8};
+    Bytes timeCode = MidiFile(1, slowest, 0x0FFFFFFF);
+    timeCode[12] = 0xE8;  // 24 frames a second,
+    timeCode[13] = 1;     // one tick a frame: the note lasts 130 days
+    const struct {
+        const char* what;
+        Bytes bytes;
+        uint32_t bars;
+    } cases[] = {
+        {"a note two weeks long in bars of 403 s", MidiFile(1, Join(slowest, twelveTwo), 0x0FFFFFFF), 60},
+        {"a note of 130 days in time code ticks", timeCode, 362},
+        {"the same note in bars of 4/4 (67 s)", MidiFile(1, slowest, 0x0FFFFFFF), 362},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTable();
+        const int32_t track = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(track, 0);
+        const std::string path = folder + "/long.mid";
+        WriteRawFile(path, c.bytes);
+        ClearShownMessages();
+        const std::u16string wide(path.begin(), path.end());
+        ASSERT_EQ(ImportMidiFile(wide.c_str()), 1) << "a file whose notes last long was refused";
+        const DLTrack& record = DLTracks[track];
+        EXPECT_EQ(record.barCount, c.bars) << "the bars do not stop at the longest Fep";
+        ASSERT_GT(record.barCount, 0u);
+        const float end = record.tables->barLineTimes[record.barCount - 1];
+        EXPECT_LE(end, kMidiImportMaxSeconds) << "the Fep lasts longer than its sound can be played";
+        ASSERT_EQ(record.noteLists[0].count, 1u) << "the long note was lost";
+        const DLNote& note = record.noteLists[0].notes[0];
+        EXPECT_LE(note.end, end + 0.02f) << "the note lasts past the Fep's end";
+        ASSERT_NE(note.part.body, nullptr);
+        EXPECT_LE(NoteDataFrameCount(note.part.body) * record.timeStep, end + 0.02)
+            << "the note's body holds more frames than the Fep lasts";
+        EXPECT_TRUE(ShownMessages().empty()) << "an import that worked showed a message";
     }
 }
 
