@@ -1,6 +1,7 @@
 // What an undo gives back of the notes' data: a deleted note with its body from the step's note-data
 // file, a created note gone, a body changed in place with its logged content although its id did not
-// change, script edits logged once under their index at step time, and the view kept or restored.
+// change, script edits logged once under their index at step time, the view kept or restored, and a
+// damaged body record in a step's file that replaces nothing.
 #include "storage/undo_fixture.h"
 
 #include "document/note_index_upkeep.h"
@@ -9,6 +10,7 @@
 #include "platform/buffered_file.h"
 #include "storage/note_data_record.h"
 #include "storage/undo_note_log.h"
+#include "storage/undo_restore.h"
 
 namespace {
 
@@ -169,3 +171,52 @@ TEST_F(UndoNoteData, KeepViewRestoresNotesButNotTheView) {
 }
 
 }  // namespace
+
+TEST_F(UndoNoteData, ABodyClaimingMoreFramesThanTheStepFileHoldsReplacesNothing) {
+    MakeSong(2);
+    ASSERT_GE(song, 0);
+    // A step's note-data file for note 0 holding a copy of its own body of 4 frames, as an undo step
+    // writes it; each row then changes one field of the body record.
+    const std::string path = FreshTestFolder("undo_damaged_body") + "/step.nd";
+    const std::u16string wide = Utf8ToWide(path);
+    FILE* out = OpenFile(wide.c_str(), kFileModeWrite, false, 0);
+    ASSERT_NE(out, nullptr);
+    WriteFileByte(out, 1);
+    WriteInt32(out, static_cast<int32_t>(fepId));
+    WriteInt32(out, 0);
+    WriteFileByte(out, 1);
+    ASSERT_EQ(WriteNoteData(out, NoteAt(0).part.body, kNoteDataFlagsWord, 1), 1);
+    WriteFileByte(out, 0);
+    ASSERT_EQ(CloseFile(out), nullptr);
+    const std::vector<uint8_t> written = FileBytes(path);
+    // The record's head (a byte, the Fep id, the index, the part count) comes before the body; after the
+    // body's head, curves and words (with its id) comes harmonic 0's stored frame count.
+    constexpr size_t kBody = 10, kEndFrame = kBody + 8, kFirstHarmonicFrames = kBody + 68;
+    ASSERT_EQ(written[kEndFrame], 4) << "the body record's layout changed";
+    ASSERT_EQ(written[kFirstHarmonicFrames], 4) << "the body record's layout changed";
+
+    const struct { const char* what; size_t offset; } kRows[] = {
+        {"an end frame of 2^31 - 1", kEndFrame},
+        {"a harmonic storing 2^31 - 1 frames", kFirstHarmonicFrames},
+    };
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.what);
+        std::vector<uint8_t> bytes = written;
+        bytes[row.offset] = 0xFF;
+        bytes[row.offset + 1] = 0xFF;
+        bytes[row.offset + 2] = 0xFF;
+        bytes[row.offset + 3] = 0x7F;
+        WriteRawFile(path, bytes);
+        const DLNoteData* before = NoteAt(0).part.body;
+        FILE* file = OpenFile(wide.c_str(), kFileModeRead, false, 0);
+        ASSERT_NE(file, nullptr);
+        {
+            EditLockGuard lock;
+            UndoApplyNoteDataFile(file, song, nullptr, 0);
+        }
+        CloseFile(file);
+        EXPECT_EQ(NoteAt(0).part.body, before) << "a damaged body record replaced the note's data";
+        EXPECT_EQ(NoteDataFrameCount(NoteAt(0).part.body), 4) << "the note's data changed";
+        EXPECT_EQ(NoteAt(0).part.body->harmonics[0]->amplitude[0], 100) << "the note's data changed";
+    }
+}
