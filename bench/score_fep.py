@@ -174,8 +174,8 @@ def run_piece(bench, mode, workers, wave, folder):
 
 
 def row(name, f, precision, recall, f_offsets, late, above, truth_above, level, snr, lsd, cpu, wall, peak):
-    return (f"{name:14s} {f:5.3f} {precision:5.3f} {recall:5.3f} {f_offsets:6.3f} {late:5.2f} {above:4d}/{truth_above:<4d}"
-            f" {level:+6.2f} {snr:6.2f} {lsd:5.2f} {cpu:6.3f} {wall:7.2f} {peak:7.1f}")
+    return (f"{name:14s} {f:5.3f} {precision:5.3f} {recall:5.3f} {f_offsets:6.3f} {late:5.2f}"
+            f" {above:4d}/{truth_above:<4d} {level:+6.2f} {snr:6.2f} {lsd:5.2f} {cpu:6.3f} {wall:7.2f} {peak:7.1f}")
 
 
 HEADER = ("piece             F1  prec   rec F1+off  late >C6 fep/truth level  segSNR   LSD  CPU/s  wall s  peak MiB")
