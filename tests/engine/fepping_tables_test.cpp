@@ -1,6 +1,6 @@
-// The fepping road's tables: sections planned from a block count and a worker budget and their
-// progress, the analysis mode table, the bin count for a rate, the device format codes and the memory
-// check that limits the workers.
+// The fepping road's tables: sections planned from a block count, a worker budget and the Command key,
+// and their progress; the analysis mode table, the bin count for a rate, the device format codes and
+// the memory check that limits the workers.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -14,10 +14,13 @@
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/wave_checks.h"
+#include "platform/fixture_key_state.h"
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
 
 namespace {
+
+constexpr int32_t kCommandKey = 55;
 
 // Fixes the worker budget through the processor counts and the block length, and puts both back.
 class FixedBudget : public ::testing::Test {
@@ -62,21 +65,27 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
         uint32_t blocks;
         int32_t budget;
         std::vector<Span> sections;
+        bool commandHeld = false;
     };
+    // A short file is cut as finely as the budget allows, like a long one: the plan decides where the
+    // seams fall, so it must not depend on how costly a seam is.
     const Row kRows[] = {
+        {"10 blocks in 4 sections", 10, 4, {{0, 3}, {2, 6}, {5, 8}, {7, 10}}},
         {"18 blocks in 4 sections", 18, 4, {{0, 5}, {4, 10}, {9, 14}, {13, 18}}},
-        // A short file gets a third and later section only while n (n - 1) <= blocks.
-        {"10 blocks with budget 4", 10, 4, {{0, 4}, {3, 7}, {6, 10}}},
-        {"20 blocks with budget 8", 20, 8, {{0, 4}, {3, 8}, {7, 12}, {11, 16}, {15, 20}}},
+        {"20 blocks with budget 8", 20, 8, {{0, 3}, {2, 6}, {5, 9}, {8, 12}, {11, 14}, {13, 16}, {15, 18}, {17, 20}}},
         {"56 blocks with budget 8", 56, 8, {{0, 7}, {6, 14}, {13, 21}, {20, 28}, {27, 35}, {34, 42}, {41, 49}, {48, 56}}},
-        {"5 blocks with budget 8", 5, 8, {{0, 3}, {2, 5}}},
+        // As many sections as blocks: one fewer, of two blocks each.
+        {"5 blocks with budget 8", 5, 8, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}},
         {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}},
         {"one block", 1, 8, {{0, 1}}},
         {"part of a block", 0, 8, {{0, 1}}},
+        {"Command held", 10, 4, {{0, 10}}, true},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         SetBudget(row.budget);
+        FixtureKeyState keys;
+        if (row.commandHeld) keys.Hold({kCommandKey});
         const uint32_t samples = row.blocks > 0 ? row.blocks * kBlockSamples : kBlockSamples / 3;
         DLPlanSections(samples, 44100);
         ASSERT_EQ(DLSectionCount, row.sections.size()) << "the file was cut into the wrong number of sections";

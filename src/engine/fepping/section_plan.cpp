@@ -51,11 +51,6 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
 
     MutexGuard guard(&SectionMutex);
     int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(budget, kMaxSections)), blocks));
-    // Each section after the first costs a seam block analysed twice (and a worker's first touch of
-    // its tables), while going from n - 1 to n sections shortens the longest chain of blocks by about
-    // blocks / (n (n - 1)). A short file therefore gets only the sections that save at least a block
-    // of that chain each; a long one gets the whole budget.
-    while (count > 2 && static_cast<int64_t>(count) * (count - 1) > blocks) --count;
     const int32_t per = (blocks + count - 1) / count;
     const int32_t base = blocks / count;
     if (per == 1 && count >= 2) {

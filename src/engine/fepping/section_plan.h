@@ -28,9 +28,9 @@ extern int32_t DLBlockRoadCounter;
 
 // Fills the section table for totalSamples sample frames at sampleRate: the hop of the default time
 // step, blocks of DLBlockFrames frames, as many sections as the budget min(DLWorkerBudget, the memory
-// limit) allows (1 while Command is held), but beyond two sections only while n sections satisfy
-// n (n - 1) <= blocks, so that a short file's seam blocks (analysed twice) stay few. Takes
-// SectionMutex. Fepping task (or a test).
+// limit) allows (1 while Command is held); with as many sections as blocks, one fewer of two blocks
+// each. The plan decides where the seams fall and so which notes a fep finds, so a short file is cut
+// like a long one, whatever its seam blocks cost. Takes SectionMutex. Fepping task (or a test).
 void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate);
 // Measures the file at path under WaveFileMutex and plans its fep range ([*start, *end) in sample
 // frames) with DLPlanSections. False, with a message when it cannot be opened, or silently when the
