@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Installs, with apt-get, every Debian package in scripts/packages.txt that is not installed yet, so that a
-# new Debian 12 machine needs nothing by hand. Does nothing (and needs no network) when all are present.
+# Installs, with apt-get, every Debian package in scripts/packages.txt (or in the list file given as the
+# argument, such as bench/packages.txt) that is not installed yet, so that a new Debian 12 machine needs
+# nothing by hand. Does nothing (and needs no network) when all are present.
 set -euo pipefail
 here=$(cd "$(dirname "$0")" && pwd)
-mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$here/packages.txt")
+list="${1:-$here/packages.txt}"
+mapfile -t wanted < <(grep -vE '^\s*(#|$)' "$list")
 missing=()
 for pkg in "${wanted[@]}"; do
     status=$(dpkg-query -W -f='${Status}' "$pkg" 2>/dev/null || true)
