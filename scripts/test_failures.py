@@ -15,7 +15,7 @@ import xml.etree.ElementTree as ElementTree
 SHARD_NAME = re.compile(r"^(?P<program>\w+)\.(?P<index>\d+)of(?P<count>\d+)$")
 LOG_BLOCK = re.compile(
     r'^\d+/\d+ Test: (?P<name>\S+)\nCommand: "(?P<program>[^"]+)".*?^Output:\n-+\n(?P<output>.*?)<end of output>\n'
-    r'Test time =.*?\n(?P<result>[^\n]*)\n', re.M | re.S)
+    r'Test time =[^\n]*\n(?:-+\n)?(?P<result>[^\n]*)\n', re.M | re.S)
 SEED = re.compile(r"Randomizing tests' orders with a seed of (\d+)")
 STARTED = re.compile(r"^\[ RUN      \] (\S+)", re.M)
 ENDED = re.compile(r"^\[ +(?:OK|FAILED|SKIPPED) +\] (\S+) \(", re.M)
