@@ -23,6 +23,8 @@ if ((sanitize)); then
     configure+=(-DKORVO_SANITIZE=ON)
     # Undefined behaviour ends the program (-fno-sanitize-recover); show where it happened.
     export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+    # The image generator runs during the build: system libraries' own leaks must not stop it.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/lsan_suppressions.txt}"
 fi
 bash "$top/scripts/build.sh" -DKORVO_ASSERTS=ON "${configure[@]}"
 /usr/bin/python3 "$top/scripts/check_layers.py"
