@@ -10,7 +10,7 @@ include(GoogleTest)
 # "cases" registers the program case by case, each case in a process of its own, as long as some of its
 # tests still leave state behind that breaks later ones in the same process.
 set(KORVO_TEST_SHARD_TABLE
-    "app_tests cases 120"
+    "app_tests 2 75"
     "audio_io_tests 1 16"
     "document_tests 1 31"
     "editor_tests cases 10"
@@ -20,7 +20,7 @@ set(KORVO_TEST_SHARD_TABLE
     "media_tests 4 160"
     "notation_tests cases 35"
     "platform_tests 1 17"
-    "recognition_tests 2 49"
+    "recognition_tests 1 49"
     "render_tests 1 21"
     "script_api_tests cases 27"
     "scripting_tests cases 10"
