@@ -2,10 +2,31 @@
 # Sets up, builds with asserts kept on, checks the folder layering of the includes (scripts/check_layers.py)
 # and that the sources with assert() compile with asserts off (scripts/check_release_warnings.py),
 # and runs the whole test suite. Every test program runs with HOME and the XDG folders in a temporary folder
-# of its own; GUI tests get a virtual display from Xvfb started here. Exits non-zero when any test fails.
+# of its own; GUI tests get a virtual display from Xvfb started here. Each program runs as a few shards in
+# shuffled order (cmake/TestPrograms.cmake); every failed case is listed at the end with its program, shard
+# and seed (scripts/test_failures.py), and each shard's GoogleTest report lies in <build>/test-reports/.
+# With --sanitize it builds with AddressSanitizer and UndefinedBehaviorSanitizer into build-sanitize/ and
+# runs the suite there. Other arguments go to CMake's configure step. Exits non-zero when any test fails.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
-bash "$top/scripts/build.sh" -DKORVO_ASSERTS=ON "$@"
+configure=()
+sanitize=0
+for argument in "$@"; do
+    if [[ "$argument" == --sanitize ]]; then
+        sanitize=1
+    else
+        configure+=("$argument")
+    fi
+done
+if ((sanitize)); then
+    export KORVO_BUILD_DIR="${KORVO_BUILD_DIR:-$top/build-sanitize}"
+    configure+=(-DKORVO_SANITIZE=ON)
+    # Undefined behaviour ends the program (-fno-sanitize-recover); show where it happened.
+    export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1}"
+    # The image generator runs during the build: system libraries' own leaks must not stop it.
+    export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/lsan_suppressions.txt}"
+fi
+bash "$top/scripts/build.sh" -DKORVO_ASSERTS=ON "${configure[@]}"
 /usr/bin/python3 "$top/scripts/check_layers.py"
 build="${KORVO_BUILD_DIR:-$top/build}"
 # scripts/run.sh builds with asserts off: the sources that use assert() must compile that way too.
@@ -26,4 +47,9 @@ fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 
 cd "$build"
-ctest --output-on-failure -j "${KORVO_JOBS:-$(nproc)}" --timeout 600
+rm -rf test-reports
+mkdir -p test-reports
+status=0
+ctest --output-on-failure -j "${KORVO_JOBS:-$(nproc)}" || status=$?
+/usr/bin/python3 "$top/scripts/test_failures.py" "$build" || status=1
+exit "$status"

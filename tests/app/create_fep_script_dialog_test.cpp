@@ -13,6 +13,7 @@
 
 #include "app/dialogs/create_fep_script_dialog.h"
 #include "platform/folders.h"
+#include "platform/message_text.h"
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/fep_script_templates.h"
@@ -58,6 +59,10 @@ protected:
         std::filesystem::remove_all(resources);
         WriteTemplate(resources / "FepScript Templates", "_Hello", "Says hello.");
         WriteTemplate(resources / "FepScript Templates", "Beat", "Counts beats.");
+        // The process reads its message tables once, on first use: read them from the real Resources
+        // now, or a first lookup under the stand-in folder would leave later tests without texts.
+        char16_t text[64];
+        LoadAppString("FILE_TYPE_FC", text, 64);
         setenv("KORVO_RESOURCES", resources.c_str(), 1);
         char16_t scripts[1024];
         GetFepScriptsPath(scripts, nullptr);

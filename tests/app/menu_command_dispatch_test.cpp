@@ -368,8 +368,15 @@ TEST_F(MenuCommandDispatch, HelpCommands) {
 }
 
 // The desktop's opener as a script on PATH that writes what it was asked to open. The interface
-// language is read once per process, so each language opens the manual from a child process of its own.
+// language is read once per process (an earlier test of this program may have read it), so each
+// language runs this test again in a fresh test program, which opens the manual and ends.
+constexpr const char* kOpenManualVariable = "KORVO_TEST_OPEN_MANUAL";
+
 TEST(ManualOpening, TheReferenceGuideOpensTheManualOfTheInterfaceLanguage) {
+    if (std::getenv(kOpenManualVariable) != nullptr) {
+        HelpMenuCommand(152);
+        std::exit(0);
+    }
     const std::string folder = FreshTestFolder("manual_opener");
     const fs::path opened = fs::path(folder) / "opened.txt";
     const fs::path script = fs::path(folder) / "xdg-open";
@@ -388,12 +395,18 @@ TEST(ManualOpening, TheReferenceGuideOpensTheManualOfTheInterfaceLanguage) {
             const char* path = std::getenv("PATH");
             setenv("PATH", (folder + ":" + (path != nullptr ? path : "")).c_str(), 1);
             setenv("LANGUAGE", c.language, 1);
-            HelpMenuCommand(152);
-            _exit(0);
+            setenv(kOpenManualVariable, "1", 1);
+            unsetenv("GTEST_TOTAL_SHARDS");
+            unsetenv("GTEST_SHARD_INDEX");
+            execl("/proc/self/exe", "app_tests",
+                  "--gtest_filter=ManualOpening.TheReferenceGuideOpensTheManualOfTheInterfaceLanguage",
+                  static_cast<char*>(nullptr));
+            _exit(127);
         }
         ASSERT_GT(child, 0) << "no child process for " << c.language;
         int status = 0;
         waitpid(child, &status, 0);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the child failed for " << c.language;
         ASSERT_TRUE(WaitUntil(10.0, [&] { return fs::exists(opened); })) << "nothing was opened for " << c.language;
         std::ifstream stream(opened);
         const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());

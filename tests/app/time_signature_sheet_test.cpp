@@ -54,6 +54,8 @@ protected:
         DLCurrentTrack = track;
     }
     void TearDown() override {
+        // A case that keeps the sheet up closes it here, or the next case's sheet would end it first.
+        if (TimeSigSheetOpen() && TimeSigDialog != nullptr) TimeSigClickCancel(TimeSigDialog.get());
         TimeSigSheetForTrack = 0;
         TrackTableFixture::TearDown();
     }

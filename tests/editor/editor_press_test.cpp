@@ -22,6 +22,7 @@
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "gui/popup_menu.h"
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
@@ -72,6 +73,8 @@ protected:
         ResetPressState();
     }
     void TearDown() override {
+        // A context press opens the Edit menu; left open, it would take the next test's first press.
+        ClosePopupMenu();
         ResetPressState();
         ViewServices.DeliverMouseButtonEvent = nullptr;
         StoredViewBounds = Rect32{};

@@ -11,6 +11,7 @@
 #include "mock_host.h"
 #include "platform_text.h"
 #include "test_analysis_task.h"
+#include "../support/wait_until.h"
 
 namespace {
 
@@ -77,9 +78,7 @@ TEST_F(DocumentControllerTest, ASecondClickDuringAnExportStartsNoTaskAndOpensThe
     document.host.holdReads = true;
     controller.openRegionsInMainApp();
     ASSERT_EQ(controller.exportTasks.size(), 1u);
-    for (int i = 0; i < 500 && !Exists(region); ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    }
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return Exists(region); })) << "the export did not start its file";
     controller.openRegionsInMainApp();
     EXPECT_EQ(controller.exportTasks.size(), 1u) << "a second click started a second export of the region";
     EXPECT_EQ(controller.findExportTask(region), controller.exportTasks.front().get());

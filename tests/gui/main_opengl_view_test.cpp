@@ -22,6 +22,7 @@
 #include "platform/settings_store.h"
 #include "platform/timers.h"
 #include "scripting/host/command_contexts.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -115,11 +116,10 @@ TEST_F(MainOpenGLView, TheTickDrainsTheMainQueueAndHandsWindowEventsToTheOwner) 
     SDL_Event quit{};
     quit.type = SDL_QUIT;
     SDL_PushEvent(&quit);
-    uint32_t start = GetTickCount();
-    while (ran == 0 && GetTickCount() - start < 2000) {
+    WaitUntil(30.0, [&ran] {
         RunDueTimers();
-        SDL_Delay(1);
-    }
+        return ran != 0;
+    });
     EXPECT_EQ(ran, 1) << "the view's 1 ms timer should run the posted work";
     EXPECT_NE(std::find(ownerEvents.begin(), ownerEvents.end(), SDL_QUIT), ownerEvents.end())
         << "a quit event should reach the window's owner";

@@ -37,6 +37,7 @@
 #include "storage/locked_file.h"
 #include "support/shown_messages.h"
 #include "support/temp_home.h"
+#include "support/wait_until.h"
 
 extern char** environ;
 
@@ -92,8 +93,8 @@ public:
         char* argv[] = {arguments[0].data(), arguments[1].data(), nullptr};
         ASSERT_EQ(posix_spawn(&process_, program_.c_str(), nullptr, nullptr, argv, environ), 0);
         // The process shows its executable once exec has happened.
-        for (int i = 0; i < 200 && !ApplicationIsRunning(kDawId); ++i)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        ASSERT_TRUE(WaitUntil(30.0, [] { return ApplicationIsRunning(kDawId); }))
+            << "the stand-in workstation did not start";
     }
     void Stop() {
         if (process_ <= 0) return;

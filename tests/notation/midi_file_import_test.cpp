@@ -16,6 +16,7 @@
 #include "notation/midi_file_import.h"
 #include "notation/midi_file_reading.h"
 #include "audio_io/input_activity.h"
+#include "platform/main_queue.h"
 #include "platform/message_text.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"
@@ -61,7 +62,15 @@ Bytes MidiFile(uint16_t format, const Bytes& conductor, uint32_t lastTick, const
 
 }  // namespace
 
-using MidiFileImport = TrackTableFixture;
+// An import rebuilds the score's bars through the main queue; that work runs here, while the imported
+// track is still there, instead of waiting in the queue for a later test.
+class MidiFileImport : public TrackTableFixture {
+protected:
+    void TearDown() override {
+        DrainMainQueue();
+        TrackTableFixture::TearDown();
+    }
+};
 
 TEST_F(MidiFileImport, TheFilesMetreAndFirstTempoGiveTheBars) {
     const std::string folder = FreshTestFolder("midi_import");

@@ -14,6 +14,7 @@
 #include "platform/window_changes.h"
 #include "platform/window_stacking.h"
 #include "support/scoped_hook.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -176,15 +177,16 @@ TEST_F(SDLWindowTest, OrderOnlyWithFlagsEleven) {
     }
     const Geometry before = GeometryOf(back);
 
+    // The window system restacks in its own time: wait for the order each call asks for.
+    const auto backInFront = [&] {
+        SDL_PumpEvents();
+        return WindowStackingIndex(backWindow) > WindowStackingIndex(frontWindow);
+    };
     ASSERT_EQ(SetWindowPosition(back, 1, 0, 0, 10, 10, 11), 1) << "reordering failed";
-    PumpEvents();
-    EXPECT_GT(WindowStackingIndex(backWindow), WindowStackingIndex(frontWindow))
-        << "z-order 1 did not bring the window to the front";
+    EXPECT_TRUE(WaitUntil(30.0, backInFront)) << "z-order 1 did not bring the window to the front";
 
     ASSERT_EQ(SetWindowPosition(back, 5, 0, 0, 10, 10, 11), 1) << "reordering failed";
-    PumpEvents();
-    EXPECT_LT(WindowStackingIndex(backWindow), WindowStackingIndex(frontWindow))
-        << "z-order 5 did not send the window to the back";
+    EXPECT_TRUE(WaitUntil(30.0, [&] { return !backInFront(); })) << "z-order 5 did not send the window to the back";
 
     ASSERT_EQ(SetWindowPosition(back, 1, 0, 0, 10, 10, 15), 1) << "flags 15 failed";
     PumpEvents();
@@ -195,9 +197,7 @@ TEST_F(SDLWindowTest, OrderOnlyWithFlagsEleven) {
     EXPECT_EQ(after.width, before.width) << "reordering resized the window";
 
     EXPECT_EQ(OrderWindowFront(back), 1) << "OrderWindowFront failed";
-    PumpEvents();
-    EXPECT_GT(WindowStackingIndex(backWindow), WindowStackingIndex(frontWindow))
-        << "OrderWindowFront did not bring the window to the front";
+    EXPECT_TRUE(WaitUntil(30.0, backInFront)) << "OrderWindowFront did not bring the window to the front";
 }
 
 TEST_F(SDLWindowTest, HideFromAWorkerWaitsForTheMainQueue) {

@@ -23,6 +23,7 @@
 #include "scripting/host/python_host.h"
 #include "support/open_script_window.h"
 #include "support/shown_messages.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -100,10 +101,10 @@ TEST_F(BuiltInPanelCalls, TheHarmonicEditorRefreshesAtMostEvery100Ms) {
     EXPECT_LE(due, 100) << "the catch-up timer waits longer than the 100 ms";
 
     // The catch-up timer refreshes once more when it fires, and forgets itself.
-    for (int attempt = 0; attempt < 200 && HarmonicEditorTimerId != 0; ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    WaitUntil(30.0, [] {
         RunDueTimers();
-    }
+        return HarmonicEditorTimerId == 0;
+    });
     EXPECT_EQ(HarmonicEditorTimerId, 0u) << "the catch-up timer did not fire";
     EXPECT_EQ(Count("refresh"), 2) << "the deferred refresh did not happen once";
     EXPECT_EQ(PyErr_Occurred(), nullptr);

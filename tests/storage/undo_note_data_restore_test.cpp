@@ -6,6 +6,7 @@
 
 #include "document/note_index_upkeep.h"
 #include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
 #include "platform/byte_order_io.h"
 #include "platform/buffered_file.h"
 #include "storage/note_data_record.h"
@@ -140,6 +141,13 @@ TEST_F(UndoNoteData, PartWithoutDataLoggedFirstDoesNotHideLaterNotes) {
 }
 
 TEST_F(UndoNoteData, KeepViewRestoresNotesButNotTheView) {
+    // The restored scroll is held to the view's scroll range, which a document reset sets to 0: give the
+    // view room past both scrolls here, and put the range back afterwards.
+    struct ScrollRange {
+        int32_t saved = ViewScrollMaxX;
+        ScrollRange() { ViewScrollMaxX = 1000; }
+        ~ScrollRange() { ViewScrollMaxX = saved; }
+    } scrollRange;
     struct Row {
         const char* name;
         uint32_t keepView;
