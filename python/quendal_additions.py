@@ -21,7 +21,39 @@ import tkinter
 import quendal
 
 # ---------------------------------------------------------------------------------------------
-# Values of pitch, volume and panning.
+# Values of pitch, volume and panning. A value handed out by a script object stands for that
+# object's attribute (its owner): reading it asks the owner through _internal_pitch,
+# _internal_formant_pitch, _internal_volume or _internal_panning, and setting one of its numbers sets
+# the owner's attribute to a new value holding it; this value then keeps the number, owner-less. A
+# value made by a script, or one whose owner answers no such call, holds its own numbers.
+
+
+def _owner_answer(value, method):
+    """The owner's answer to method, or None when the value has no owner that offers it."""
+    owner = value.__dict__.get("_owner")
+    if owner is None:
+        return None
+    call = getattr(owner, method, None)
+    return None if call is None else call()
+
+
+def _owner_attribute(owner, kind):
+    """The attribute of the owner a value of that kind stands for."""
+    if kind == "volume" and isinstance(owner, quendal.Fep):
+        return "level"
+    return kind
+
+
+def _set_through_owner(value, kind, fresh):
+    """Gives the owner's attribute the value fresh stands for. The owner then hands out fresh and value
+    goes owner-less, unless the owner refused the change and kept value (a percussion note's pitch)."""
+    owner = value.__dict__.get("_owner")
+    if owner is None:
+        return
+    name = _owner_attribute(owner, kind)
+    setattr(owner, name, fresh)
+    if getattr(owner, name) is not value:
+        value._owner = None
 
 
 class Pitch:
@@ -33,28 +65,58 @@ class Pitch:
         self._owner = None
         self.formant = False
         if frequency is not None and midi_number is None:
-            self.frequency = frequency
+            self._store_frequency(frequency)
         else:
-            self.midi_number = 0.0 if midi_number is None else midi_number
+            self._store_midi_number(0.0 if midi_number is None else midi_number)
+
+    def _store_midi_number(self, value):
+        self._midi_number = float(value)
+        self._frequency = 440.0 * 2.0 ** ((self._midi_number - 69.0) / 12.0)
+
+    def _store_frequency(self, value):
+        value = float(value)
+        self._frequency = value
+        self._midi_number = 69.0 + 12.0 * math.log2(value / 440.0) if value > 0.0 else 0.0
+
+    def _refresh(self):
+        """Takes the owner's current pitch, when there is an owner to ask."""
+        answer = _owner_answer(self, "_internal_formant_pitch" if self.formant else "_internal_pitch")
+        if answer is None:
+            return
+        number, is_frequency = answer
+        if is_frequency:
+            self._store_frequency(number)
+        else:
+            self._store_midi_number(number)
+
+    def _kind(self):
+        return "formant_pitch" if self.formant else "pitch"
 
     @property
     def midi_number(self):
+        self._refresh()
         return self._midi_number
 
     @midi_number.setter
     def midi_number(self, value):
-        self._midi_number = float(value)
-        self._frequency = 440.0 * 2.0 ** ((self._midi_number - 69.0) / 12.0)
+        formant = self.formant
+        self._store_midi_number(value)
+        fresh = Pitch(midi_number=self._midi_number)
+        _set_through_owner(self, self._kind(), fresh)
+        self.formant = formant
 
     @property
     def frequency(self):
+        self._refresh()
         return self._frequency
 
     @frequency.setter
     def frequency(self, value):
-        value = float(value)
-        self._frequency = value
-        self._midi_number = 69.0 + 12.0 * math.log2(value / 440.0) if value > 0.0 else 0.0
+        formant = self.formant
+        self._store_frequency(value)
+        fresh = Pitch(frequency=self._frequency)
+        _set_through_owner(self, self._kind(), fresh)
+        self.formant = formant
 
     def _add_owner(self, owner):
         self._owner = owner
@@ -65,20 +127,33 @@ class Pitch:
         self.formant = True
 
     def __repr__(self):
-        return "Pitch(midi_number=%g)" % self._midi_number
+        return "Pitch(midi_number=%g)" % self.midi_number
 
 
 class Volume:
     """A volume as a linear amplitude."""
 
     def __init__(self, amplitude=0.0):
-        self.amplitude = float(amplitude)
         self._owner = None
+        self._amplitude = float(amplitude)
+
+    @property
+    def amplitude(self):
+        answer = _owner_answer(self, "_internal_volume")
+        if answer is not None:
+            self._amplitude = float(answer)
+        return self._amplitude
+
+    @amplitude.setter
+    def amplitude(self, value):
+        self._amplitude = float(value)
+        _set_through_owner(self, "volume", Volume(self._amplitude))
 
     @property
     def db(self):
         """The volume in decibels; -inf for silence."""
-        return 20.0 * math.log10(self.amplitude) if self.amplitude > 0.0 else float("-inf")
+        amplitude = self.amplitude
+        return 20.0 * math.log10(amplitude) if amplitude > 0.0 else float("-inf")
 
     @db.setter
     def db(self, value):
@@ -92,9 +167,36 @@ class Panning:
     """A panning as an angle and a distance."""
 
     def __init__(self, angle=0.0, distance=1.0):
-        self.angle = float(angle)
-        self.distance = float(distance)
         self._owner = None
+        self._angle = float(angle)
+        self._distance = float(distance)
+
+    def _refresh(self):
+        answer = _owner_answer(self, "_internal_panning")
+        if answer is not None:
+            self._angle, self._distance = float(answer[0]), float(answer[1])
+
+    @property
+    def angle(self):
+        self._refresh()
+        return self._angle
+
+    @angle.setter
+    def angle(self, value):
+        self._refresh()
+        self._angle = float(value)
+        _set_through_owner(self, "panning", Panning(self._angle, self._distance))
+
+    @property
+    def distance(self):
+        self._refresh()
+        return self._distance
+
+    @distance.setter
+    def distance(self, value):
+        self._refresh()
+        self._distance = float(value)
+        _set_through_owner(self, "panning", Panning(self._angle, self._distance))
 
     def __repr__(self):
         return "Panning(angle=%g, distance=%g)" % (self.angle, self.distance)

@@ -36,7 +36,7 @@ void OpenFile(int32_t command, const OpenFileQueueEntry* entry, bool /*last*/) {
             SvpImport(entry->path);
             break;
         case kOpenCommandMidi:
-            if (PrepareMidiImport(entry->path) == 1) ImportMidiFile(entry->path);
+            OpenMidiFile(entry->path);
             break;
         case kOpenCommandDeviceConfig:
             DLImportDeviceConfig(entry->path);

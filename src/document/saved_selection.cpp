@@ -2,8 +2,14 @@
 #include "document/saved_selection.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "document/note_layer_lock.h"
+#include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/note_visibility.h"
+#include "document/selection.h"
+#include "document/track_extent.h"
 #include "document/track_table.h"
 #include "scripting/host/script_context_state.h"
 
@@ -51,7 +57,67 @@ uint32_t DropRecorded(uint32_t* recordedId) {
     return removed;
 }
 
+// The list a script call was given for a whole-time selection, to tell at its end whether the script
+// changed it; empty when the call's selection was not a whole-time one.
+struct WholeTimeExpansion {
+    int32_t track = -1;
+    std::vector<uint32_t> notes;
+    float end = -1.0f;
+};
+WholeTimeExpansion LastExpansion;
+
+bool IsWholeTimeSelection(const NoteSet* selection) {
+    return selection != nullptr && SelectionCoversAll && selection->count == 0 && selection->start <= 0.0f &&
+           selection->end >= kWholeRangeEnd;
+}
+
+// Fills saved with the notes a whole-time selection of the track stands for; its extent runs from 0 to
+// the later of the track's duration and its latest listed note. False when memory fails.
+bool ExpandWholeTime(NoteSet* saved, int32_t track) {
+    const DLNoteList& list = DLTracks[track].noteLists[0];
+    std::vector<uint32_t> notes;
+    float end = static_cast<float>(DLTrackDuration(track));
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const DLNote& note = list.notes[i];
+        if (!DLNoteIsVisible(&note, track, true, false) || NoteIsOnLockedLayer(&note, track, 0)) continue;
+        notes.push_back(i);
+        end = std::max(end, note.placementEnd);
+    }
+    if (notes.size() > saved->capacity && !NoteSetGrow(saved, static_cast<uint32_t>(notes.size()))) return false;
+    std::copy(notes.begin(), notes.end(), saved->indexes);
+    saved->count = static_cast<uint32_t>(notes.size());
+    saved->start = 0.0f;
+    saved->end = end;
+    LastExpansion = {track, std::move(notes), end};
+    return true;
+}
+
+bool StillTheExpansion(const NoteSet* saved, int32_t track) {
+    return saved != nullptr && LastExpansion.track == track && saved->end == LastExpansion.end &&
+           saved->start == 0.0f && std::equal(saved->indexes, saved->indexes + saved->count,
+                                              LastExpansion.notes.begin(), LastExpansion.notes.end());
+}
+
 }  // namespace
+
+uint32_t NoteSelectionSaveForScript(int32_t track) {
+    LastExpansion = {};
+    const bool wholeTime = track == DLCurrentTrack && IsWholeTimeSelection(NoteSelectionSet);
+    const uint32_t saved = NoteSelectionSave(track);
+    if (saved == 0 || !wholeTime) return saved;
+    return ExpandWholeTime(RecordedSet(DLTracks[track].selectionSetId), track) ? 1 : 0;
+}
+
+uint32_t NoteSelectionRestoreAfterScript(int32_t track) {
+    DLTrack* record = SavedTrack(track);
+    if (record == nullptr || NoteSelectionSet == nullptr) return 0;
+    if (!StillTheExpansion(RecordedSet(record->selectionSetId), track)) return NoteSelectionRestore(track);
+    // The script left the whole-time selection alone: it stays what the user made.
+    NoteSelectionSet->count = 0;
+    NoteSelectionSet->start = 0.0f;
+    NoteSelectionSet->end = kWholeRangeEnd;
+    return 1;
+}
 
 uint32_t NoteSelectionSave(int32_t track) {
     DLTrack* record = SavedTrack(track);

@@ -1,7 +1,7 @@
 // The saved selection and selected time range of each track: two note sets whose ids the track records,
 // kept while a script runs or while another Fep is shown, and the sets that stand for a track's
-// selection and range. Relies on document/note_set.h, document/track_table.h and
-// scripting/host/script_context_state.h. Main thread.
+// selection and range. Relies on document/note_set.h, document/track_table.h, document/selection.h (the
+// whole-time selection), document/track_extent.h and scripting/host/script_context_state.h. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +12,16 @@ struct NoteSet;
 // max(1, selection count)). 1 on success; 0 with nothing changed for a negative track or one not below
 // DLNumTracks, or when memory fails.
 uint32_t NoteSelectionSave(int32_t track);
+
+// NoteSelectionSave for a script call. When the user selected the whole time (Command+A: no note
+// listed, the extent 0 .. kWholeRangeEnd), the saved set that the script sees lists the notes that
+// selection stands for (every note that could be selected: visible, not on a locked layer) and its
+// extent ends where the track's bars or its latest note end, so selected_notes and the selected time
+// range say what the view shows. NoteSelectionRestoreAfterScript puts the whole-time selection back
+// when the script left that list as it was.
+uint32_t NoteSelectionSaveForScript(int32_t track);
+// NoteSelectionRestore at the end of a script call (see NoteSelectionSaveForScript).
+uint32_t NoteSelectionRestoreAfterScript(int32_t track);
 
 // Copies the track's saved selection set into the selection; with no saved set the selection is
 // emptied (count 0, ranges -1.0). 1 on success; 0 with nothing changed for a bad track or when memory

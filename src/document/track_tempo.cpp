@@ -90,6 +90,12 @@ float TempoFromName(const char16_t* name) {
     return static_cast<float>(value);
 }
 
+void TrackTimeSignatureOrDefault(const DLTrack* track, uint16_t* numerator, uint16_t* denominator) {
+    const bool own = track != nullptr && track->timeSigNumerator != 0 && track->timeSigDenominator != 0;
+    *numerator = own ? track->timeSigNumerator : DefaultTimeSigTop;
+    *denominator = own ? track->timeSigDenominator : DefaultTimeSigBottom;
+}
+
 void DLSetTimeSignature(uint16_t numerator, uint16_t denominator) {
     DLTrack* record = DLTrackRecord(-1);
     if (record == nullptr) {

@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+struct DLTrack;
+
 // The tempo (beats per minute) used where a track has no bars; 120 at start. The scripting API and the
 // Sound Palette change it.
 extern float DefaultTempo;
@@ -32,6 +34,11 @@ float DLTrackQuarterTempoAtBar(int32_t track, uint32_t bar);
 // three characters before the first " BPM", at least two of them and contiguous up to it.
 // DefaultTempo when the name is null or carries no such number.
 float TempoFromName(const char16_t* name);
+
+// The time signature a track works in: its own, or the default (DefaultTimeSigTop/Bottom) while its own
+// is not set (a numerator or denominator of 0, as a fepped track has until its metre is chosen).
+// track: null gives the default.
+void TrackTimeSignatureOrDefault(const DLTrack* track, uint16_t* numerator, uint16_t* denominator);
 
 // Sets the current track's time signature; with no current track sets DefaultTimeSigTop/Bottom (which
 // keep the low 8 bits).

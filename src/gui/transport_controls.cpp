@@ -98,10 +98,9 @@ bool FieldText(const MenuBarMenu& menu, char16_t* buffer, uint32_t capacity) {
     char text[64];
     if (menu.items[0].command == 262) {
         const DLTrack* track = open ? DLTrackRecord(-1) : nullptr;
-        // A track whose time signature is not set yet (0) shows the default rather than "0/0".
-        const bool own = track != nullptr && track->timeSigNumerator != 0 && track->timeSigDenominator != 0;
-        const int numerator = own ? track->timeSigNumerator : DefaultTimeSigTop;
-        const int denominator = own ? track->timeSigDenominator : DefaultTimeSigBottom;
+        uint16_t numerator = 0;
+        uint16_t denominator = 0;
+        TrackTimeSignatureOrDefault(track, &numerator, &denominator);
         std::snprintf(text, sizeof(text), "%d/%d", numerator, denominator);
         CopyAscii(buffer, capacity, text);
         return true;

@@ -45,6 +45,7 @@ int32_t LameBind() {
     optional &= BindEntry(library, "id3tag_add_v2", &table.id3tagAddV2);
     optional &= BindEntry(library, "lame_get_id3v2_tag", &table.getId3v2Tag);
     table.integerPath = optional;
+    BindEntry(library, "lame_get_lametag_frame", &table.getLametagFrame);
     Lame = bound ? table : LameFunctions{};
     return bound ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 // The MP3 encoding library, loaded at run time by file name ("libmp3lame.so.0") and kept loaded for
-// the life of the process, with the table of its 17 entry points: 13 required, and 4 optional ones
-// whose presence (all four) selects the encoder's integer path. The table is filled again by each
+// the life of the process, with the table of its 18 entry points: 13 required, 4 optional ones whose
+// presence (all four) selects the encoder's integer path, and the LAME tag frame (optional on its own:
+// without it an export carries no gapless information). The table is filled again by each
 // bind; exports run on one thread at a time (the main thread).
 #pragma once
 
@@ -32,6 +33,9 @@ struct LameFunctions {
     void (*id3tagAddV2)(lame_global_flags* flags);
     size_t (*getId3v2Tag)(lame_global_flags* flags, unsigned char* buffer, size_t size);
     bool integerPath;  // all four optional entry points were found
+    // The finished Xing/LAME tag frame (the encoder's delay and padding) that replaces the empty first
+    // frame after the flush; null when the library lacks it.
+    size_t (*getLametagFrame)(const lame_global_flags* flags, unsigned char* buffer, size_t size);
 };
 
 // The table, filled by LameBind.

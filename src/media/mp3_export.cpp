@@ -1,6 +1,8 @@
 // MP3 export: the LAME set-up (320 kbit/s, quality 2, output rate), the ID3v2 tag, the encode loop
-// over the render file in MPEG frames of 1152 frames, the flush and the move over the output; and the
-// track export that renders first (media/export_render.h). Relies on media/lame_library.h,
+// over the render file in MPEG frames of 1152 frames, the flush, the LAME tag frame written over the
+// encoder's empty first frame (its delay and padding let decoders trim the added silence, so the file
+// decodes to the render's length) and the move over the output; and the track export that renders
+// first (media/export_render.h). Relies on media/lame_library.h,
 // media/render_file_input.h and the file layer. Main thread; the render file is read under the
 // render-file lock.
 #include "media/mp3_export.h"
@@ -54,7 +56,28 @@ public:
             const size_t tagBytes = Lame.getId3v2Tag(flags_, tag.data(), tag.size());
             if (tagBytes <= tag.size() && !Write(tag.data(), tagBytes)) return false;
         }
-        return true;
+        audioStart_ = std::ftell(output_);
+        return audioStart_ >= 0;
+    }
+
+    // Writes the finished LAME tag frame over the empty frame the encoder put first, after any ID3v2
+    // tag the encoder wrote into its own output. True when written, or when the library offers none.
+    bool WriteLametagFrame() {
+        if (Lame.getLametagFrame == nullptr) return true;
+        std::vector<unsigned char> frame(kOutputBufferBytes);
+        const size_t bytes = Lame.getLametagFrame(flags_, frame.data(), frame.size());
+        if (bytes == 0) return true;
+        if (bytes > frame.size() || fflush(output_) != 0) return false;
+        long position = audioStart_;
+        const unsigned char* head = head_;
+        if (headBytes_ == sizeof(head_) && head[0] == 'I' && head[1] == 'D' && head[2] == '3') {
+            const long size = (long{head[6] & 0x7F} << 21) | (long{head[7] & 0x7F} << 14) |
+                              (long{head[8] & 0x7F} << 7) | long{head[9] & 0x7F};
+            position += 10 + size + ((head[5] & 0x10) != 0 ? 10 : 0);
+        }
+        if (std::fseek(output_, position, SEEK_SET) != 0) return false;
+        const bool written = std::fwrite(frame.data(), 1, bytes, output_) == bytes;
+        return std::fseek(output_, 0, SEEK_END) == 0 && written && fflush(output_) == 0;
     }
 
     bool Encode() {
@@ -96,15 +119,15 @@ public:
                 bytes = Lame.encodeBufferInterleaved(flags_, pcm, static_cast<int>(frames), encoded.data(),
                                                      static_cast<int>(encoded.size()));
             }
-            if (bytes < 0 || !Write(encoded.data(), static_cast<size_t>(bytes))) return false;
+            if (bytes < 0 || !WriteEncoded(encoded.data(), static_cast<size_t>(bytes))) return false;
             remaining -= frames;
             done += frames;
             SetProgress(static_cast<int32_t>(done * 100 / frameCount_), nullptr, false);
             if (frames < wanted) break;
         }
         const int bytes = Lame.encodeFlush(flags_, encoded.data(), static_cast<int>(encoded.size()));
-        if (bytes < 0 || !Write(encoded.data(), static_cast<size_t>(bytes))) return false;
-        return fflush(output_) == 0;
+        if (bytes < 0 || !WriteEncoded(encoded.data(), static_cast<size_t>(bytes))) return false;
+        return fflush(output_) == 0 && WriteLametagFrame();
     }
 
     // Closes the output; false when its last bytes could not be written.
@@ -119,10 +142,19 @@ private:
         return count == 0 || WriteBytes(output_, bytes, count) == nullptr;
     }
 
+    // Writes encoder output, keeping its first bytes (an ID3v2 header the encoder may put first).
+    bool WriteEncoded(const unsigned char* bytes, size_t count) {
+        for (size_t i = 0; i < count && headBytes_ < sizeof(head_); ++i) head_[headBytes_++] = bytes[i];
+        return Write(bytes, count);
+    }
+
     const RenderFileInput& input_;
     uint64_t frameCount_;
     lame_global_flags* flags_ = nullptr;
     FILE* output_ = nullptr;
+    long audioStart_ = 0;  // where the encoder's output begins in the file
+    unsigned char head_[10] = {};
+    size_t headBytes_ = 0;
 };
 
 int32_t SaveFailed() {

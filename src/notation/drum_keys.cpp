@@ -96,3 +96,23 @@ bool IsExportedPercussionHit(const DLNote* note, int32_t track, float* end) {
     }
     return hit == note;
 }
+
+const char16_t* DrumLayerNameForKey(uint32_t key) {
+    switch (key) {
+        case 35: case 36: return u"Kick Drum";
+        case 37: case 38: case 40: return u"Snare Drum";
+        case 39: return u"Hand Clap";
+        case 41: case 43: case 45: case 47: case 48: case 50: return u"Toms";
+        case 42: case 44: case 46: return u"Hi-Hat";
+        case 49: case 51: case 52: case 55: case 57: case 59: return u"Cymbals";
+        case 54: return u"Tambourine";
+        case 56: return u"Cowbell";
+        case 60: case 61: return u"Bongos";
+        case 62: case 63: case 64: return u"Congas";
+        case 69: case 70: return u"Shaker";
+        case 75: return u"Claves";
+        case 76: case 77: return u"Wood Block";
+        case 80: case 81: return u"Triangle";
+        default: return u"Percussion";
+    }
+}

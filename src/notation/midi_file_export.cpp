@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "document/bar_ranges.h"
 #include "document/note_access.h"
@@ -40,7 +41,6 @@ namespace {
 
 constexpr uint32_t kMaxChannelEntries = 768;
 constexpr uint32_t kMaxLayerChannels = 15;
-constexpr uint8_t kDrumChannel = 9;
 constexpr uint32_t kSlots = 128;
 constexpr uint16_t kLayerZeroMark = 65535;
 constexpr int16_t kRebuiltPercussion = 0x80;
@@ -109,7 +109,15 @@ struct ExportRun {
     uint32_t channelCounter;
     uint32_t drum;
     bool expressive;
+    // The track's drum layers (DrumKeyForLayerName gives them a key), by layer id.
+    std::vector<bool> drumLayers;
 };
+
+// Whether the note goes to the drum track: a percussive note, or any note of a drum layer (a drum
+// layer's notes are drums even where their bodies lack the percussion bit).
+bool IsDrumNote(const ExportRun& run, const DLNoteData* body, uint16_t layer) {
+    return IsPercussive(body) || (layer < run.drumLayers.size() && run.drumLayers[layer]);
+}
 
 enum class WalkResult { kDone, kCancelled };
 
@@ -179,7 +187,7 @@ WalkResult WalkTrack(const ExportRun& run, EventWriter& out, uint8_t channel, ui
             const DLNote* note = &list.notes[order.indexes[p]];
             const DLNoteData* body = note->part.body;
             if (body == nullptr || !DLNoteIsVisible(note, run.track, false, false)) continue;
-            if (drums != IsPercussive(body)) continue;
+            if (drums != IsDrumNote(run, body, LayerOf(body))) continue;
             if (!drums && LayerOf(body) != layerId) continue;
             float end = note->placementEnd;
             int32_t drumKey = 0;
@@ -351,6 +359,11 @@ int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* se
     uint32_t nextChannel = 0;
     uint32_t given = 0;
     const DLNoteList& list = record->noteLists[0];
+    run.drumLayers.assign(65536, false);
+    for (uint32_t i = 0; tables != nullptr && i < record->layerCount; ++i) {
+        const uint16_t id = tables->layers[i].id;
+        if (DrumKeyForLayerName(id, track, 0.0f) != 0) run.drumLayers[id] = true;
+    }
     for (uint32_t i = 0; tables != nullptr && i < record->layerCount && entries < kMaxChannelEntries; ++i) {
         const uint16_t id = tables->layers[i].id;
         if (DLLayerIsMuted(id, track)) continue;
@@ -361,8 +374,7 @@ int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* se
             const DLNoteData* body = note->part.body;
             if (body == nullptr || LayerOf(body) != id || !DLNoteIsVisible(note, track, false, false)) continue;
             if (drumLayer) {
-                eligible = IsPercussive(body) &&
-                           ((body->flags & kNoteDataPercussion) == 0 || IsExportedPercussionHit(note, track, nullptr));
+                eligible = (body->flags & kNoteDataPercussion) == 0 || IsExportedPercussionHit(note, track, nullptr);
             } else {
                 eligible = !IsPercussive(body);
             }
@@ -377,7 +389,7 @@ int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* se
             channelGiven[nextChannel] = true;
             channelLayer[nextChannel] = id;
             ++given;
-            nextChannel = nextChannel + 1 == kDrumChannel ? kDrumChannel + 1 : nextChannel + 1;
+            nextChannel = nextChannel + 1 == kMidiDrumChannel ? kMidiDrumChannel + 1 : nextChannel + 1;
         }
     }
     run.channelCounter = nextChannel;
@@ -405,7 +417,7 @@ int32_t ExportMidiFile(const char16_t* path, uint32_t variant, const NoteSet* se
     const uint32_t lastTrack = run.drum != 0 ? std::max<uint32_t>(nextChannel, 10) : nextChannel;
     for (uint32_t n = 1; ok && n <= lastTrack; ++n) {
         if (n == 10) {
-            if (run.drum != 0) ok = WriteNoteTrack(file, run, kDrumChannel, 0, true, n);
+            if (run.drum != 0) ok = WriteNoteTrack(file, run, kMidiDrumChannel, 0, true, n);
         } else if (channelGiven[n - 1]) {
             ok = WriteNoteTrack(file, run, static_cast<uint8_t>(n - 1), channelLayer[n - 1], false, n);
         }

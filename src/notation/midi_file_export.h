@@ -1,6 +1,6 @@
 // The standard MIDI file export: a time range of one Fep's track written as a format-1 file with a tempo
 // track that keeps the Fep's bars, one track per sounding layer on a channel of its own and one drum
-// track on channel 10; the expressive variant follows each layer note's level with key pressure and
+// track on channel 10 (the percussive notes, and every note of a drum layer); the expressive variant follows each layer note's level with key pressure and
 // one note's pitch per channel with pitch bend. The file is written as "<path>.tmp" and renamed over the
 // target when complete, so a cancel or a write error leaves an old file untouched. Relies on
 // notation/midi_tempo_track.h, notation/midi_track_header.h, notation/drum_keys.h,

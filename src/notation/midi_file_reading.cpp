@@ -156,10 +156,42 @@ uint32_t ReadMidiVarLen(std::FILE* file) {
     return value;
 }
 
-float MidiTicksToSeconds(uint32_t ticks, uint32_t ticksPerSecond, uint32_t ticksPerQuarter, float tempo) {
-    if (ticksPerSecond != 0) return static_cast<float>(static_cast<double>(ticks) / ticksPerSecond);
-    if (ticksPerQuarter == 0 || !(tempo > 0.0f)) return 0.0f;
-    return static_cast<float>(static_cast<double>(ticks) / ticksPerQuarter / tempo * 60.0);
+namespace {
+
+constexpr uint32_t kDefaultMicrosPerQuarter = 500000;  // 120 quarter notes a minute
+
+// Sorts a map by tick keeping file order among equal ticks, keeps the first entry of each tick, and
+// lets the first entry hold from tick 0.
+template <typename Change>
+void SettleMap(std::vector<Change>* changes) {
+    std::stable_sort(changes->begin(), changes->end(),
+                     [](const Change& a, const Change& b) { return a.tick < b.tick; });
+    changes->erase(std::unique(changes->begin(), changes->end(),
+                               [](const Change& a, const Change& b) { return a.tick == b.tick; }),
+                   changes->end());
+    if (!changes->empty()) changes->front().tick = 0;
+}
+
+// The quarter notes of a bar of the metre.
+double QuartersPerBar(uint16_t numerator, uint16_t denominator) {
+    return denominator == 0 ? 0.0 : 4.0 * numerator / denominator;
+}
+
+}  // namespace
+
+double MidiTickSeconds(const MidiFileSummary& summary, uint32_t tick) {
+    if (summary.ticksPerSecond != 0) return static_cast<double>(tick) / summary.ticksPerSecond;
+    if (summary.ticksPerQuarter == 0) return 0.0;
+    double seconds = 0.0;
+    uint32_t from = 0;
+    uint32_t micros = summary.tempos.empty() ? kDefaultMicrosPerQuarter : summary.tempos.front().microsPerQuarter;
+    for (const MidiTempoChange& change : summary.tempos) {
+        if (change.tick >= tick) break;
+        seconds += static_cast<double>(change.tick - from) * micros / 1e6 / summary.ticksPerQuarter;
+        from = change.tick;
+        micros = change.microsPerQuarter;
+    }
+    return seconds + static_cast<double>(tick - from) * micros / 1e6 / summary.ticksPerQuarter;
 }
 
 const char* ReadMidiFileSummary(std::FILE* file, MidiFileSummary* summary) {
@@ -176,12 +208,19 @@ const char* ReadMidiFileSummary(std::FILE* file, MidiFileSummary* summary) {
             } else if (event.status == 0xFF && event.metaType == 0x51 && event.metaLength == 3) {
                 const uint32_t micros = BigEndian(event.meta, 3);
                 // A tempo of 0 microseconds has no meaning and is passed over.
-                if (summary->tempo == 0.0f && micros != 0) summary->tempo = static_cast<float>(60000000.0 / micros);
-            } else if (event.status == 0xFF && event.metaType == 0x58 && event.metaLength == 4 && track == 0 &&
-                       summary->numerator == 0) {
-                summary->numerator = event.meta[0];
-                summary->denominator = static_cast<uint16_t>(event.meta[1] < 16 ? 1u << event.meta[1] : 0u);
-                if (!TimeSig(summary->numerator, summary->denominator).IsSupported()) return kMidiBadTimeSigKey;
+                if (micros == 0) continue;
+                if (summary->tempo == 0.0f) summary->tempo = static_cast<float>(60000000.0 / micros);
+                summary->tempos.push_back({event.tick, micros});
+            } else if (event.status == 0xFF && event.metaType == 0x58 && event.metaLength == 4 && track == 0) {
+                const uint16_t numerator = event.meta[0];
+                const auto denominator = static_cast<uint16_t>(event.meta[1] < 16 ? 1u << event.meta[1] : 0u);
+                if (summary->numerator == 0) {
+                    summary->numerator = numerator;
+                    summary->denominator = denominator;
+                    if (!TimeSig(numerator, denominator).IsSupported()) return kMidiBadTimeSigKey;
+                }
+                // A later metre the Fep cannot take still gives its bars their length.
+                if (numerator != 0 && denominator != 0) summary->metres.push_back({event.tick, numerator, denominator});
             }
         }
         if (step == Step::Failed) return kMidiBadFileKey;
@@ -191,21 +230,57 @@ const char* ReadMidiFileSummary(std::FILE* file, MidiFileSummary* summary) {
         summary->numerator = 4;
         summary->denominator = 4;
     }
+    if (summary->tempos.empty()) summary->tempos.push_back({0, kDefaultMicrosPerQuarter});
+    if (summary->metres.empty()) summary->metres.push_back({0, summary->numerator, summary->denominator});
+    SettleMap(&summary->tempos);
+    SettleMap(&summary->metres);
+    // The first metre of the map is the one the Fep takes, even where two share tick 0.
+    summary->metres.front().numerator = summary->numerator;
+    summary->metres.front().denominator = summary->denominator;
     return nullptr;
 }
 
 MidiImportBars MidiImportBarsFor(const MidiFileSummary& summary, float lengthSeconds) {
     MidiImportBars bars;
     if (summary.denominator == 0 || !(summary.tempo > 0.0f)) return bars;
-    const double quarters = 4.0 * summary.numerator / summary.denominator;
-    bars.length = static_cast<float>(quarters * 60.0 / summary.tempo);
-    const double count = lengthSeconds / static_cast<double>(bars.length) + 0.995;
-    const double fitting = std::floor(kMidiImportMaxSeconds / static_cast<double>(bars.length));
-    const double most = std::min<double>(kMidiImportMaxBars, fitting);
-    // Also holds a NaN or infinite length (a division of ticks far past the tempo's) to the most.
-    bars.count = !(count < most) ? static_cast<uint32_t>(most) : static_cast<uint32_t>(count);
+    const double quarters = QuartersPerBar(summary.numerator, summary.denominator);
     const TimeSig metre(summary.numerator, summary.denominator);
-    bars.fepTempo = static_cast<float>(metre.BeatsPerBar() * 60.0 / bars.length);
+    if (summary.ticksPerSecond != 0 || summary.ticksPerQuarter == 0 || summary.metres.empty()) {
+        bars.length = static_cast<float>(quarters * 60.0 / summary.tempo);
+        const double count = lengthSeconds / static_cast<double>(bars.length) + 0.995;
+        const double fitting = std::floor(kMidiImportMaxSeconds / static_cast<double>(bars.length));
+        const double most = std::min<double>(kMidiImportMaxBars, fitting);
+        // Also holds a NaN or infinite length (a division of ticks far past the tempo's) to the most.
+        bars.count = !(count < most) ? static_cast<uint32_t>(most) : static_cast<uint32_t>(count);
+        for (uint32_t k = 1; k <= bars.count; ++k) bars.lines.push_back(static_cast<float>(k * static_cast<double>(bars.length)));
+    } else {
+        // Bars walked in ticks: each takes the metre in force at its start.
+        double start = 0.0;
+        size_t next = 1;
+        uint16_t numerator = summary.metres.front().numerator;
+        uint16_t denominator = summary.metres.front().denominator;
+        while (bars.lines.size() < kMidiImportMaxBars) {
+            while (next < summary.metres.size() && summary.metres[next].tick <= start) {
+                numerator = summary.metres[next].numerator;
+                denominator = summary.metres[next].denominator;
+                ++next;
+            }
+            const double barTicks = QuartersPerBar(numerator, denominator) * summary.ticksPerQuarter;
+            if (!(barTicks > 0.0) || summary.latestNoteTick - start < 0.005 * barTicks) break;
+            double end = start + barTicks;
+            if (next < summary.metres.size() && summary.metres[next].tick < end) end = summary.metres[next].tick;
+            const auto endTick = static_cast<uint32_t>(std::min(end + 0.5, 4294967295.0));
+            const double endSeconds = MidiTickSeconds(summary, endTick);
+            if (!(endSeconds <= kMidiImportMaxSeconds)) break;
+            bars.lines.push_back(static_cast<float>(endSeconds));
+            start = end;
+        }
+        bars.count = static_cast<uint32_t>(bars.lines.size());
+        bars.length = bars.count > 0 ? bars.lines.front()
+                                     : static_cast<float>(MidiTickSeconds(summary, static_cast<uint32_t>(
+                                                                                       quarters * summary.ticksPerQuarter)));
+    }
+    bars.fepTempo = bars.length > 0.0f ? static_cast<float>(metre.BeatsPerBar() * 60.0 / bars.length) : 0.0f;
     return bars;
 }
 
@@ -224,8 +299,7 @@ const char* PlayMidiFileEvents(std::FILE* file, const MidiFileSummary& summary, 
         }
         Step step;
         while ((step = walk.Next(&raw)) == Step::Event) {
-            event.seconds =
-                MidiTicksToSeconds(raw.tick, summary.ticksPerSecond, summary.ticksPerQuarter, summary.tempo);
+            event.seconds = static_cast<float>(MidiTickSeconds(summary, raw.tick));
             event.channel = raw.status & 0x0F;
             event.key = raw.data[0];
             event.value = raw.data[1];

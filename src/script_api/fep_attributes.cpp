@@ -18,6 +18,7 @@
 #include "document/note_set_collect.h"
 #include "document/saved_selection.h"
 #include "document/track_table.h"
+#include "document/track_tempo.h"
 #include "platform/file_operations.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
@@ -290,9 +291,12 @@ PyObject* GetTimeSignature(PyObject* object, void*) {
     if (!Resolve(object)) return nullptr;
     PyObject* type = LibraryName("TimeSignature");
     if (type == nullptr) return nullptr;
-    const DLTrack& track = TrackOf(object);
-    PyObject* result = PyObject_CallFunction(type, "II", static_cast<unsigned int>(track.timeSigNumerator),
-                                             static_cast<unsigned int>(track.timeSigDenominator));
+    // A fepped Fep whose metre was never chosen works in the default one, as its view shows.
+    uint16_t numerator = 0;
+    uint16_t denominator = 0;
+    TrackTimeSignatureOrDefault(&TrackOf(object), &numerator, &denominator);
+    PyObject* result = PyObject_CallFunction(type, "II", static_cast<unsigned int>(numerator),
+                                             static_cast<unsigned int>(denominator));
     Py_DECREF(type);
     return result;
 }

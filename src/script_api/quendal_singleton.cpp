@@ -66,8 +66,34 @@ PyObject* QuendalDictionary(PyObject* object) {
     return attributes;
 }
 
+// A FepScript's module has its name "quendal" bound to this object (the runner's binding), while the
+// scripting reference has scripts write quendal.MIDI, quendal.midi_number(60) or quendal.Note: a name
+// the object does not hold is looked up on the module, so both spellings work. The object's own
+// attributes and methods come first; a name neither holds raises the object's AttributeError.
 PyObject* GetQuendalAttribute(PyObject* object, PyObject* name) {
-    return ScriptGetAttr(object, name, QuendalDictionary, "quendal");
+    PyObject* found = ScriptGetAttr(object, name, QuendalDictionary, "quendal");
+    if (found != nullptr || ScriptingModule == nullptr || !PyErr_ExceptionMatches(PyExc_AttributeError)) return found;
+    PyObject* keptType = nullptr;
+    PyObject* keptValue = nullptr;
+    PyObject* keptTraceback = nullptr;
+    PyErr_Fetch(&keptType, &keptValue, &keptTraceback);
+    PyObject* moduleAttributes = PyModule_GetDict(ScriptingModule);
+    PyObject* onModule = moduleAttributes != nullptr ? PyDict_GetItemWithError(moduleAttributes, name) : nullptr;
+    if (onModule != nullptr) {
+        Py_XDECREF(keptType);
+        Py_XDECREF(keptValue);
+        Py_XDECREF(keptTraceback);
+        Py_INCREF(onModule);
+        return onModule;
+    }
+    if (PyErr_Occurred() != nullptr) {
+        Py_XDECREF(keptType);
+        Py_XDECREF(keptValue);
+        Py_XDECREF(keptTraceback);
+        return nullptr;
+    }
+    PyErr_Restore(keptType, keptValue, keptTraceback);
+    return nullptr;
 }
 
 int SetQuendalAttribute(PyObject* object, PyObject* name, PyObject* value) {

@@ -1,6 +1,7 @@
 // The export encoders on render files with a known signal: FLAC back sample-exact, MP3 output rates and
-// bit rate, Ogg channels, rate and length, every render width, the empty FLAC, and failures that show
-// the save error and keep an older output. Render files are made as the renderer makes them.
+// bit rate, the MP3's gapless length through ffmpeg, Ogg channels, rate and length, every render width,
+// the empty FLAC, and failures that show the save error and keep an older output. Render files are
+// made as the renderer makes them.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -190,6 +191,30 @@ TEST_F(ExportEncoders, Mp3OutputRateAndBitRate) {
         EXPECT_EQ(wave.sampleRate, row.outputRate) << "the MP3 output rate is wrong";
         EXPECT_EQ(wave.channels, row.channels);
         EXPECT_NEAR(Rms16(Samples16(wave)), 0.5 / std::sqrt(2.0), 0.06) << "the encoded signal is not the render's";
+    }
+}
+
+// The encoder adds silence before the signal and pads the last frame; the LAME tag frame tells a decoder
+// how much, so an outside decoder gives back the render's length.
+TEST_F(ExportEncoders, Mp3CarriesTheEncoderDelayAndPaddingForGaplessDecoding) {
+    if (std::system("/usr/bin/ffmpeg -version >/dev/null 2>&1") != 0) GTEST_SKIP() << "ffmpeg is missing";
+    struct Row { const char* name; uint32_t frames; uint16_t channels; };
+    const Row kRows[] = {{"one second of stereo", 44100, 2}, {"an odd length of mono", 30001, 1}};
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        MakeRender(row.frames, row.channels, 44100, 16);
+        const std::u16string output = MediaTestPath16("gapless.mp3");
+        ASSERT_EQ(Mp3EncodeRenderFile(input_, input_.dataFrames, output.c_str(), u"Exporting"), 0) << "the MP3 export failed";
+        std::string path;
+        for (char16_t unit : output) path.push_back(static_cast<char>(unit));
+        const std::string raw = path + ".raw";
+        ASSERT_EQ(std::system(("/usr/bin/ffmpeg -nostdin -v error -y -i '" + path + "' -f s16le -acodec pcm_s16le '" +
+                               raw + "'").c_str()),
+                  0)
+            << "ffmpeg could not decode the export";
+        const size_t frames = ReadWholeFile(raw).size() / (2u * row.channels);
+        EXPECT_EQ(frames, row.frames) << "the decoded length is not the render's: the encoder's delay or padding "
+                                         "was not trimmed";
     }
 }
 

@@ -1,23 +1,29 @@
-// Importing a standard MIDI file into the current track: the metre and bars a file gives (its first
-// tempo, track 0's first metre, 120 and 4/4 by default), the longest Fep a tiny file can make, the notes
-// of its tracks in layers named after them, and files the import refuses, which leave the track as it was.
+// Importing a standard MIDI file into the current track: the metre and bars a file gives (its tempo map,
+// track 0's metres, 120 and 4/4 by default), the longest Fep a tiny file can make, the notes of its tracks
+// in layers named after them, drums, repeated keys, and files the import refuses, which leave the track as
+// it was and leave no new Fep.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/document_title.h"
 #include "app/general_settings.h"
 #include "document/bar_lines.h"
+#include "document/fep_owned_track_fixture.h"
 #include "document/note_data.h"
 #include "document/track_fixture.h"
 #include "general_midi_fixture.h"
+#include "notation/midi_file_export.h"
 #include "notation/midi_file_import.h"
 #include "notation/midi_file_reading.h"
 #include "audio_io/input_activity.h"
 #include "platform/main_queue.h"
 #include "platform/message_text.h"
+#include "storage/fep_list.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"
 
@@ -153,6 +159,158 @@ TEST_F(MidiFileImport, ATinyFileCannotMakeAFepLongerThanItsSoundCanBe) {
     }
 }
 
+namespace {
+
+// One event of a built track: its tick (absolute) and bytes after the delta.
+struct TimedEvent {
+    uint32_t tick;
+    Bytes bytes;
+};
+
+Bytes VarLen(uint32_t value) {
+    Bytes out;
+    for (uint32_t v = value, first = 1; first || v > 0; v >>= 7, first = 0) {
+        out.insert(out.begin(), static_cast<uint8_t>((v & 0x7F) | (first ? 0 : 0x80)));
+    }
+    return out;
+}
+
+// An "MTrk" chunk of the events (in tick order) with an end of track after the last.
+Bytes TrackOf(const std::vector<TimedEvent>& events) {
+    Bytes body;
+    uint32_t tick = 0;
+    for (const TimedEvent& event : events) {
+        const Bytes delta = VarLen(event.tick - tick);
+        body.insert(body.end(), delta.begin(), delta.end());
+        body.insert(body.end(), event.bytes.begin(), event.bytes.end());
+        tick = event.tick;
+    }
+    body.insert(body.end(), {0, 0xFF, 0x2F, 0});
+    return Chunk("MTrk", body);
+}
+
+// A format-1 file of 256 ticks a quarter note: the conductor's events, then one track.
+Bytes TwoTrackFile(const std::vector<TimedEvent>& conductor, const std::vector<TimedEvent>& track) {
+    return Join(Join(Chunk("MThd", {0, 1, 0, 2, 1, 0}), TrackOf(conductor)), TrackOf(track));
+}
+
+Bytes Tempo(uint32_t micros) {
+    return {0xFF, 0x51, 3, static_cast<uint8_t>(micros >> 16), static_cast<uint8_t>(micros >> 8),
+            static_cast<uint8_t>(micros)};
+}
+Bytes Metre(uint8_t numerator, uint8_t power) { return {0xFF, 0x58, 4, numerator, power, 24, 8}; }
+Bytes On(uint8_t channel, uint8_t key) { return {static_cast<uint8_t>(0x90 | channel), key, 100}; }
+Bytes Off(uint8_t channel, uint8_t key) { return {static_cast<uint8_t>(0x80 | channel), key, 0}; }
+
+struct ImportedNote {
+    float pitch, start, end;
+    bool percussion;
+    const char16_t* layer;
+};
+
+std::u16string LayerNameOf(int32_t track, const DLNote& note) {
+    const uint16_t id = note.part.body->layerBlock[0].layerId;
+    for (uint32_t l = 0; l < DLTracks[track].layerCount; ++l) {
+        if (DLTracks[track].tables->layers[l].id == id) return DLTracks[track].tables->layers[l].name;
+    }
+    return u"(no layer)";
+}
+
+void CollectOns(const MidiImportEvent& event, void* context) {
+    if (event.kind == MidiImportEventKind::NoteOn) static_cast<std::vector<MidiImportEvent>*>(context)->push_back(event);
+}
+
+}  // namespace
+
+// Files as other programs write them: a tempo map, metre changes, a repeated key and General MIDI drums
+// are imported as the file plays them, and exported again the notes keep their times and drums their
+// channel. (Each was a fault against the one-tempo, one-metre, one-note-a-key reading.)
+TEST_F(MidiFileImport, TempoMapsMetreChangesRepeatedKeysAndDrumsSurviveImportAndExport) {
+    UseFixtureList();
+    const std::string folder = FreshTestFolder("midi_import_outside");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        std::vector<float> lines;
+        std::vector<ImportedNote> notes;
+    } cases[] = {
+        {"a ritardando: 120 quarter notes a minute, then 60 from bar 2",
+         TwoTrackFile({{0, Tempo(500000)}, {1024, Tempo(1000000)}}, {{0, On(0, 60)}, {2048, Off(0, 60)}}),
+         {2.0f, 6.0f},
+         {{60, 0.0f, 6.0f, false, u"(no layer)"}}},
+        {"a 2/4 bar between bars of 4/4",
+         TwoTrackFile({{0, Metre(4, 2)}, {1024, Metre(2, 2)}, {1536, Metre(4, 2)}},
+                      {{0, On(0, 62)}, {1536, On(0, 64)}, {2560, Off(0, 62)}, {2560, Off(0, 64)}}),
+         {2.0f, 3.0f, 5.0f},
+         {{62, 0.0f, 5.0f, false, u"(no layer)"}, {64, 3.0f, 5.0f, false, u"(no layer)"}}},
+        {"a key struck again while it sounds",
+         TwoTrackFile({}, {{0, On(0, 64)}, {256, On(0, 64)}, {512, Off(0, 64)}, {768, Off(0, 64)}}),
+         {2.0f},
+         {{64, 0.0f, 0.5f, false, u"(no layer)"}, {64, 0.5f, 1.5f, false, u"(no layer)"}}},
+        {"drums on channel 10 beside a melody",
+         TwoTrackFile({}, {{0, {0xFF, 0x03, 4, 'B', 'e', 'a', 't'}},
+                           {0, On(0, 60)},
+                           {0, On(9, 45)},
+                           {128, Off(9, 45)},
+                           {512, On(9, 50)},
+                           {640, Off(9, 50)},
+                           {1024, Off(0, 60)}}),
+         {2.0f},
+         {{60, 0.0f, 2.0f, false, u"Beat"}, {45, 0.0f, 0.25f, true, u"Toms"}, {50, 1.0f, 1.25f, true, u"Toms"}}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTable();
+        const int32_t track = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(track, 0);
+        const std::string path = folder + "/song.mid";
+        WriteRawFile(path, c.bytes);
+        const std::u16string wide(path.begin(), path.end());
+        ASSERT_EQ(ImportMidiFile(wide.c_str()), 1) << "the file was refused";
+        EXPECT_EQ(DLTracks[track].timeSigNumerator, 4) << "the Fep does not take the file's first metre";
+        ASSERT_EQ(DLTracks[track].barCount, c.lines.size()) << "the bars do not follow the file's metres and tempi";
+        for (uint32_t i = 0; i < c.lines.size(); ++i) {
+            EXPECT_NEAR(DLTracks[track].tables->barLineTimes[i], c.lines[i], 1e-4f) << "bar line " << i + 1;
+        }
+        const DLNoteList& list = DLTracks[track].noteLists[0];
+        ASSERT_EQ(list.count, c.notes.size()) << "the file's notes were not each imported";
+        for (const ImportedNote& expected : c.notes) {
+            bool found = false;
+            for (uint32_t n = 0; n < list.count && !found; ++n) {
+                const DLNote& note = list.notes[n];
+                found = note.part.pitch == expected.pitch && std::fabs(note.placementStart - expected.start) < 0.011f &&
+                        std::fabs(note.placementEnd - expected.end) < 0.011f &&
+                        NoteDataIsPercussion(note.part.body) == expected.percussion &&
+                        (std::u16string(expected.layer) == u"(no layer)" || LayerNameOf(track, note) == expected.layer);
+            }
+            EXPECT_TRUE(found) << "no note of key " << expected.pitch << " from " << expected.start << " to "
+                               << expected.end << " s" << (expected.percussion ? " as a drum" : "");
+        }
+
+        // Written back: every note again at its time, the drums on channel 10 and nothing else there.
+        const std::string back = folder + "/back.mid";
+        const std::u16string backWide(back.begin(), back.end());
+        ASSERT_EQ(ExportMidiFile(backWide.c_str(), kMidiExportPlain, nullptr, track, -1.0f, -1.0f), 1);
+        std::FILE* file = std::fopen(back.c_str(), "rb");
+        ASSERT_NE(file, nullptr);
+        MidiFileSummary summary;
+        std::vector<MidiImportEvent> ons;
+        ASSERT_EQ(ReadMidiFileSummary(file, &summary), nullptr) << "the written file cannot be read back";
+        ASSERT_EQ(PlayMidiFileEvents(file, summary, 1000.0f, CollectOns, &ons), nullptr);
+        std::fclose(file);
+        ASSERT_EQ(ons.size(), c.notes.size()) << "the written file holds another number of notes";
+        for (const ImportedNote& expected : c.notes) {
+            bool found = false;
+            for (const MidiImportEvent& on : ons) {
+                found = found || ((on.channel == 9) == expected.percussion && std::fabs(on.seconds - expected.start) < 0.011f);
+            }
+            EXPECT_TRUE(found) << "the note from " << expected.start << " s was not written back"
+                               << (expected.percussion ? " on channel 10" : " on a melodic channel");
+        }
+    }
+    unsetenv("KORVO_RESOURCES");
+}
+
 TEST_F(MidiFileImport, TheTwelveDefaultFileTitlesTakeTheFilesName) {
     const std::string folder = FreshTestFolder("midi_import_titles");
     AddTrack(FixtureTrack{}, true);
@@ -268,5 +426,35 @@ TEST_F(MidiFileImport, NoFepIsMadeWhileAudioIsCapturedOrAFileFepped) {
         char16_t text[256] = {};
         LoadString(0, c.key, text, 256);
         EXPECT_EQ(LastShownMessage(), std::u16string(text)) << "the user was not told why";
+    }
+}
+
+// The shell's own services (installed by the test program) create and remove the Feps.
+using MidiFileOpening = FepOwnedTrackFixture;
+
+// Opening a MIDI file makes a Fep for it; a file refused before any note was read takes that Fep away
+// again instead of leaving it empty and unsaved in the FepList.
+TEST_F(MidiFileOpening, ARefusedFileLeavesNoNewFepBehind) {
+    const std::string folder = FreshTestFolder("midi_open");
+    const struct {
+        const char* what;
+        Bytes bytes;
+        int32_t result;
+        uint32_t newFeps;
+    } cases[] = {
+        {"5/4, which the Fep's metre rules do not take", MidiFile(1, {0, 0xFF, 0x58, 4, 5, 2, 0x18, 8}, 1024), 0, 0},
+        {"format 0", MidiFile(0, {}, 1024), 0, 0},
+        {"a good file", MidiFile(1, {}, 1024), 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const uint32_t before = FepListCount;
+        const std::string path = folder + "/song.mid";
+        WriteRawFile(path, c.bytes);
+        const std::u16string wide(path.begin(), path.end());
+        ClearShownMessages();
+        EXPECT_EQ(OpenMidiFile(wide.c_str()), c.result);
+        EXPECT_EQ(FepListCount, before + c.newFeps) << "the FepList kept another number of new Feps";
+        EXPECT_EQ(ShownMessageCount(), c.result == 1 ? 0u : 1u) << "the refusal was not told once";
     }
 }

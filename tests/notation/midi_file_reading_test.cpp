@@ -81,8 +81,7 @@ protected:
         std::FILE* file = Open(bytes);
         std::vector<Seen> seen;
         EXPECT_EQ(ReadMidiFileSummary(file, summary), nullptr) << "a good file was refused";
-        const float length = MidiTicksToSeconds(summary->latestNoteTick, summary->ticksPerSecond,
-                                                summary->ticksPerQuarter, summary->tempo);
+        const auto length = static_cast<float>(MidiTickSeconds(*summary, summary->latestNoteTick));
         *bars = MidiImportBarsFor(*summary, length);
         EXPECT_EQ(PlayMidiFileEvents(file, *summary, bars->count * bars->length, Collect, &seen), nullptr)
             << "the second pass failed on a good file";
@@ -316,9 +315,10 @@ TEST_F(MidiFileReading, AFileWrittenByMidoReadsAlike) {
     EXPECT_EQ(summary.numerator, 3);
     EXPECT_EQ(summary.denominator, 4);
     EXPECT_EQ(summary.latestNoteTick, 1440u);
-    const MidiImportBars bars = MidiImportBarsFor(summary, MidiTicksToSeconds(1440, 0, 480, summary.tempo));
+    const MidiImportBars bars = MidiImportBarsFor(summary, static_cast<float>(MidiTickSeconds(summary, 1440)));
     EXPECT_EQ(bars.count, 1u) << "three quarters make one 3/4 bar";
-    EXPECT_NEAR(bars.length, 1.2f, 1e-5);
+    // The tempo halves at tick 960, so the bar's last quarter lasts 0.8 s: 0.4 + 0.4 + 0.8.
+    EXPECT_NEAR(bars.length, 1.6f, 1e-5) << "the tempo change inside the bar was not followed";
     std::vector<Seen> seen;
     ASSERT_EQ(PlayMidiFileEvents(file, summary, bars.count * bars.length, Collect, &seen), nullptr);
     std::vector<std::pair<uint8_t, float>> ons;

@@ -67,7 +67,8 @@ TEST_F(ApplicationAttributes, TimeSignatureTakesOnlyTheMetresTheApplicationKnows
         {"quendal.TimeSignature(12, 8)", "TypeError: 'beats' must be 2, 3, 4, 6 or 9"},
         {"quendal.TimeSignature(4, 16)", "TypeError: 'beat_unit' must be 2, 4 or 8"},
         {"(4, 4)", "TypeError: Korvo's default time_signature must be set to a TimeSignature object"},
-        {"quendal.TimeSignature('a', 4)", "TypeError: 'str' object cannot be interpreted as an integer"},
+        {"(lambda t: (setattr(t, 'beats', 'a'), t)[1])(quendal.TimeSignature(4, 4))",
+         "TypeError: 'str' object cannot be interpreted as an integer"},
     };
     for (const Row& row : rows) {
         const auto raised = Raised("app.time_signature = " + row.value);

@@ -198,8 +198,8 @@ TEST_F(BarScripts, BarRangeIterationEmptyRangesAndKey) {
         {"setattr(quendal.BarRange(fep, 0, 4, True), 'first', 2)",
          "AttributeError: The 'first' attribute of Fep.bars cannot be changed"},
         {"(lambda r: (r.start, r.end, r.duration, len(r.notes)))(fep.bar_range(2, 3))", "(1.0, 3.0, 2.0, 4)"},
-        {"(lambda k: (type(k).__name__, k.mode in (0, 1), k.sharp in (0, 1), 0 <= k.count <= 6))"
-         "(fep.bar_range(1, 4).key)",
+        {"(lambda k: (type(k).__name__, k.major in (False, True), min(k.sharps, k.flats) == 0, "
+         "0 <= k.sharps + k.flats <= 6))(fep.bar_range(1, 4).key)",
          "('Key', True, True, True)"},
     });
     RunInScriptCall("r = fep.bar_range(2, 3)\nr.delete()\nafter = (r.first, r.last)\n");

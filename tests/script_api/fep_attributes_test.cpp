@@ -1,12 +1,15 @@
 // The attributes of a Fep as scripts read and set them: the cached selection, bars and level objects,
-// the bar times, the names and files, show_fepcuts, the time signature and level with their refusals,
+// the bar times, the names and files, show_fepcuts, the time signature (the default one while the Fep
+// has none) and level with their refusals, a whole-time selection seen as every note,
 // and the loop progress and playback time of a Fep that is not in a loop or playing.
 #include <cmath>
 #include <string>
 #include <vector>
 
 #include "document/note_set.h"
+#include "document/selection.h"
 #include "document/track_table.h"
+#include "document/track_tempo.h"
 #include "render/mix_gains.h"
 #include "script_fixture.h"
 #include "storage/fep_list.h"
@@ -109,13 +112,52 @@ TEST_F(FepAttributes, TimeSignature) {
         {"setattr(fep, 'time_signature', quendal.TimeSignature(3, 16))", "TypeError: 'beat_unit' must be 2, 4 or 8"},
         {"setattr(fep, 'time_signature', (3, 4))",
          "TypeError: A Fep's time_signature must be set to a TimeSignature object"},
-        {"setattr(fep, 'time_signature', quendal.TimeSignature('x', 4))",
+        {"setattr(fep, 'time_signature', (lambda t: (setattr(t, 'beats', 'x'), t)[1])(quendal.TimeSignature(3, 4)))",
          "TypeError: 'str' object cannot be interpreted as an integer"},
         {"delattr(fep, 'time_signature')", "AttributeError: A Fep's time_signature cannot be deleted"},
     });
     EXPECT_EQ(DLTracks[track_].timeSigNumerator, 6u) << "a refused time signature must leave the last one";
     EXPECT_EQ(DLTracks[track_].timeSigDenominator, 8u);
     EXPECT_EQ(DLTracks[track_].barCount, 5u) << "the bar lines stay as they were";
+}
+
+TEST_F(FepAttributes, AFepWithoutItsOwnMetreTellsTheOneItsViewShows) {
+    // A fepped Fep has no time signature of its own until one is chosen; it works in the default one.
+    DLTracks[track_].timeSigNumerator = 0;
+    DLTracks[track_].timeSigDenominator = 0;
+    const uint8_t top = DefaultTimeSigTop;
+    const uint8_t bottom = DefaultTimeSigBottom;
+    for (const auto& [numerator, denominator] : {std::pair<uint8_t, uint8_t>{4, 4}, {3, 4}}) {
+        DefaultTimeSigTop = numerator;
+        DefaultTimeSigBottom = denominator;
+        CheckRows({{"(fep.time_signature.beats, fep.time_signature.beat_unit)",
+                    "(" + std::to_string(numerator) + ", " + std::to_string(denominator) + ")"}});
+    }
+    DefaultTimeSigTop = top;
+    DefaultTimeSigBottom = bottom;
+}
+
+// Command+A selects the whole time: no note is listed and the extent runs to 999999 s. A script sees
+// what that stands for: every note, and the time up to the Fep's end.
+TEST_F(FepAttributes, AWholeTimeSelectionGivesScriptsEveryNoteAndTheFepsTime) {
+    NoteSetsInit();
+    ASSERT_EQ(DLCurrentTrack, track_);
+    NoteSelectWholeRange();
+    ASSERT_EQ(NoteSelectionSet->count, 0u);
+    CheckRows({
+        {"len(fep.selected_notes)", "8"},
+        {"(fep.selected_time_range.start, fep.selected_time_range.end)", "(0.0, 5.0)"},
+        {"len(fep.note_group(fep.selected_time_range.start, fep.selected_time_range.end))", "8"},
+    });
+    // A script that edits notes but leaves the selection alone leaves the user's whole-time selection.
+    RunInScriptCall("quendal.Note(fep, 2).pitch = quendal.midi_number(50)");
+    EXPECT_EQ(NoteSelectionSet->count, 0u) << "the whole-time selection became a list of notes";
+    EXPECT_EQ(NoteSelectionSet->end, kWholeRangeEnd) << "the whole-time selection lost its extent";
+    EXPECT_TRUE(SelectionCoversAll);
+    // An ordinary selection is seen as it is.
+    NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearEndEffectEdit);
+    NoteSelect(3, nullptr, nullptr, kSelectNoteAlone, kSelectSortAfter, kSelectTestDuplicate, kSelectOptionsNone);
+    CheckRows({{"[n.start for n in fep.selected_notes]", "[1.5]"}});
 }
 
 TEST_F(FepAttributes, LevelIsClampedRoundedAndBoundToItsFep) {

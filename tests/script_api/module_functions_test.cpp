@@ -176,7 +176,8 @@ TEST_F(ModuleFunctions, SeparationProgressMarksTheJob) {
 }
 
 TEST_F(ModuleFunctions, WindowAnnouncementsAndScaleReadings) {
-    EXPECT_EQ(Raised("quendal._add_window(5, 'n', False, quendal.Window())"),
+    // A Window instance without a Tk window behind it: the first argument is the one refused.
+    EXPECT_EQ(Raised("quendal._add_window(5, 'n', False, quendal.Window.__new__(quendal.Window))"),
               std::make_pair(std::string("TypeError"), std::string("_add_window parameter 1 must be a string")));
     EXPECT_EQ(Raised("quendal._add_window('1f', 'n', False, object())"),
               std::make_pair(std::string("TypeError"), std::string("_add_window parameter 2 must be a Window")));

@@ -40,7 +40,8 @@ bool StartEmbeddedInterpreter() {
     PyConfig config;
     PyConfig_InitIsolatedConfig(&config);
     config.module_search_paths_set = 1;
-    for (const char* folder : {KORVO_TEST_DATA_DIR, "/usr/lib/python3.11/lib-dynload", "/usr/lib/python3.11"}) {
+    // The scripting side's library as it ships (the tree's python/ folder), never a copy of it.
+    for (const char* folder : {KORVO_SOURCE_DIR "/python", "/usr/lib/python3.11/lib-dynload", "/usr/lib/python3.11"}) {
         wchar_t* wide = Py_DecodeLocale(folder, nullptr);
         const PyStatus appended = PyWideStringList_Append(&config.module_search_paths, wide);
         PyMem_RawFree(wide);

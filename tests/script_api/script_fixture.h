@@ -1,6 +1,6 @@
 // The scripting module's tests: the interpreter is embedded once per test program with the module
-// registered and this folder's data/ (a stand-in scripting library) first on the search path; each test
-// gets a fixture track of the real document model owned by a FepList entry, and runs Python snippets in
+// registered and the shipped scripting library (the tree's python/ folder) first on the search path;
+// each test gets a fixture track of the real document model owned by a FepList entry, and runs Python snippets in
 // a namespace of its own that holds `quendal`, `fep_id` and `fep` (a quendal.Fep of the entry). The
 // namespace is dropped and collected before the track goes.
 #pragma once
@@ -17,7 +17,7 @@
 #include "document/fep_owned_track_fixture.h"
 
 // Starts the interpreter the first time (ScriptModuleRegister, the search path, the module, the
-// singleton, the stand-in library's initialise()); false when it could not start.
+// singleton, the shipped library's initialise()); false when it could not start.
 bool StartEmbeddedInterpreter();
 
 class ScriptApiFixture : public FepOwnedTrackFixture {

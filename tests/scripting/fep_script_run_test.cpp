@@ -1,7 +1,8 @@
 // FepScripts run end to end under the embedded interpreter: a script folder with a run.py in the
 // user's FepScripts folder is installed by a rescan, started by command id against the quendal
 // module, and stopped when it leaves nothing to run for; its error is reported with the exact text;
-// a changed run.py runs its new code; a copy made just before its start is found; reports of syntax
+// a changed run.py runs its new code; a copy made just before its start is found; the quendal name
+// gives the application object and the module's names; reports of syntax
 // errors built from their fields and of errors without a script name. Boxes are answered by the
 // fixture. The interpreter starts once per process (under the test display).
 #define PY_SSIZE_T_CLEAN
@@ -135,6 +136,34 @@ TEST_F(FepScriptRun, RunsNewCodeAndNewCopiesAndStopsWhenDone) {
     RescanFepScripts(true, nullptr, nullptr);
     ASSERT_TRUE(RunFepScriptByName(u"Tool - Copy", false, -1, false));
     EXPECT_EQ(Evaluate("__import__('builtins').version_ran"), "copy") << "a copy made at once was not found";
+}
+
+// The runner binds "quendal" in the script's module to the application object, while the scripting
+// reference has scripts write the module's names through it (quendal.MIDI, quendal.midi_number).
+TEST_F(FepScriptRun, TheQuendalNameGivesTheApplicationObjectAndTheModulesNames) {
+    WriteScript("Names",
+                "import sys\n"
+                "import quendal\n"
+                "\n"
+                "def fepscript():\n"
+                "    import builtins\n"
+                "    module = sys.modules['quendal']\n"
+                "    builtins.names_seen = (type(quendal).__name__, quendal.MIDI, quendal.WAV16,\n"
+                "                           quendal.midi_number(60).midi_number, quendal.Note is module.Note,\n"
+                "                           quendal.Pitch is module.Pitch, quendal.pixel_scale is module.pixel_scale)\n"
+                "    try:\n"
+                "        quendal.no_such_name\n"
+                "    except AttributeError as error:\n"
+                "        builtins.names_missing = str(error)\n");
+    RescanFepScripts(true, nullptr, nullptr);
+    QDFepScript* script = FindFepScriptByName(u"Names");
+    ASSERT_NE(script, nullptr);
+    StartFepScript(script);
+    EXPECT_EQ(ShownMessageCount(), 0u) << WideToUtf8(LastShownMessage().c_str());
+    EXPECT_EQ(Evaluate("__import__('builtins').names_seen"), "('Quendal', 500, 100, 60.0, True, True, True)")
+        << "the module's names are not reached through the quendal the script sees";
+    EXPECT_EQ(Evaluate("__import__('builtins').names_missing"), "'quendal' object has no attribute 'no_such_name'")
+        << "a name neither the object nor the module holds does not raise the object's error";
 }
 
 TEST_F(FepScriptRun, ReportTextsFollowTheirPlace) {

@@ -53,6 +53,18 @@ const DLNoteData& OneHarmonicTemplate() {
     return body;
 }
 
+// The body a drum hit starts from: a percussion body of one harmonic of one layer.
+const DLNoteData& PercussionTemplate() {
+    static const DLNoteData body = [] {
+        DLNoteData made{};
+        made.harmonicCount = 1;
+        made.layerCounts[0] = 1;
+        made.flags = kNoteDataPercussion;
+        return made;
+    }();
+    return body;
+}
+
 float KeyFrequency(uint32_t key) { return static_cast<float>(DLPitchToFrequency(key, kReferencePitch)); }
 
 void SetEnds(DLNote* note, float end) {
@@ -123,6 +135,7 @@ MidiRecorder::MidiRecorder(MIDILivePortCntrl* owner) : owner_(owner) {}
 void MidiRecorder::Reset() {
     held_.clear();
     layerName_[0] = 0;
+    percussion_ = false;
 }
 
 void MidiRecorder::SetLayerName(const char16_t* text) {
@@ -142,6 +155,7 @@ int32_t MidiRecorder::NoteOn(uint32_t key, uint32_t velocity, float time) {
         entry.key = key;
         entry.start = time;
         entry.velocity = velocity;
+        entry.percussion = percussion_;
         held_.emplace(time, entry);
     }
     return Update(time);
@@ -227,8 +241,8 @@ int32_t MidiRecorder::Update(float time) {
             note->part.frequency = KeyFrequency(entry.key);
             note->part.volume = static_cast<uint32_t>(MidiVelocityToLevel(entry.velocity));
             note->part.body = nullptr;
-            DLAddNoteFromData(note, 0, &OneHarmonicTemplate(), -1, layerName_[0] != 0 ? layerName_ : nullptr, true,
-                              0.0);
+            DLAddNoteFromData(note, 0, entry.percussion ? &PercussionTemplate() : &OneHarmonicTemplate(), -1,
+                              layerName_[0] != 0 ? layerName_ : nullptr, true, 0.0);
             DLNoteInit(note, 0);
             note->sourceStart = note->placementStart = note->sortedStart = entry.start;
             SetEnds(note, end);

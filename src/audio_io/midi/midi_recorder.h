@@ -27,6 +27,7 @@ public:
         uint32_t velocity = 0;    // the note-on velocity, later the last key pressure
         bool recorded = false;    // a note of the current track stands for the entry
         int32_t noteIndex = -1;   // that note's index in the current track's first note list
+        bool percussion = false;  // the note is a drum hit: its body is a percussion body
     };
 
     explicit MidiRecorder(MIDILivePortCntrl* owner);
@@ -37,6 +38,10 @@ public:
     // The layer new notes go into: the text, cut to 127 units. Null or empty: no name (layer 0).
     void SetLayerName(const char16_t* text);
     const char16_t* LayerName() const { return layerName_; }
+
+    // Whether keys pressed from now on are drum hits, whose notes get a percussion body (a file's
+    // channel 10). Off after Reset.
+    void SetPercussion(bool percussion) { percussion_ = percussion; }
 
     // A key goes down: a held entry of the key continues (its note goes on), else a new entry starts at
     // time. Then Update(time), whose result is returned.
@@ -75,4 +80,5 @@ private:
     MIDILivePortCntrl* owner_;
     std::multimap<float, HeldEntry> held_;
     char16_t layerName_[kLayerNameUnits] = {};
+    bool percussion_ = false;
 };

@@ -123,19 +123,83 @@ void ForEachShownDocumentOf(uint32_t scriptId, bool modifiedOnly, Work work) {
     UpdateFepScriptEditorTitle();
 }
 
+// FNV-1a over bytes, continuing from hash; never 0 (0 stands for "unknown").
+constexpr uint64_t kContentHashStart = 14695981039346656037ull;
+uint64_t ContinueContentHash(uint64_t hash, const char* bytes, size_t count) {
+    for (size_t i = 0; i < count; ++i) {
+        hash ^= static_cast<unsigned char>(bytes[i]);
+        hash *= 1099511628211ull;
+    }
+    return hash;
+}
+uint64_t FinishContentHash(uint64_t hash) { return hash == 0 ? 1 : hash; }
+
+// The content hash of the file at path, 0 when it cannot be read.
+uint64_t FileContentHash(const char16_t* path) {
+    FILE* file = std::fopen(Utf8Path(path).c_str(), "rb");
+    if (file == nullptr) return 0;
+    std::vector<char> block(kTextBlockBytes);
+    uint64_t hash = kContentHashStart;
+    for (;;) {
+        const size_t read = std::fread(block.data(), 1, block.size(), file);
+        if (read == 0) break;
+        hash = ContinueContentHash(hash, block.data(), read);
+    }
+    const bool failed = std::ferror(file) != 0;
+    std::fclose(file);
+    return failed ? 0 : FinishContentHash(hash);
+}
+
 bool LoadScriptDocumentText(FepScriptDocument* record) {
     FILE* file = std::fopen(Utf8Path(record->path).c_str(), "rb");
     if (file == nullptr) return false;
     std::vector<char> block(kTextBlockBytes);
+    uint64_t hash = kContentHashStart;
     for (;;) {
         const size_t read = std::fread(block.data(), 1, block.size(), file);
         if (read == 0) break;
+        hash = ContinueContentHash(hash, block.data(), read);
         Send(SCI_ADDTEXT, static_cast<intptr_t>(read), reinterpret_cast<intptr_t>(block.data()));
     }
+    record->contentHash = std::ferror(file) != 0 ? 0 : FinishContentHash(hash);
     std::fclose(file);
     record->stamp = static_cast<uint64_t>(GetFileModificationStamp(record->path));
     Send(SCI_SETSAVEPOINT);
     return true;
+}
+
+// Replaces the shown document's text with its file's, as one undoable step.
+void ReloadShownDocument(FepScriptDocument* record) {
+    const intptr_t readOnly = Send(SCI_GETREADONLY);
+    Send(SCI_SETREADONLY, 0);
+    Send(SCI_CANCEL);
+    Send(SCI_BEGINUNDOACTION);
+    Send(SCI_CLEARALL);
+    LoadScriptDocumentText(record);
+    Send(SCI_ENDUNDOACTION);
+    Send(SCI_SETREADONLY, readOnly);
+}
+
+// Whether record's file holds other bytes than the editor last read or wrote there.
+bool ChangedOutside(const FepScriptDocument* record) {
+    if (record->contentHash == 0) return false;
+    const uint64_t now = FileContentHash(record->path);
+    return now != 0 && now != record->contentHash;
+}
+
+// For a save over a file changed outside: true when the editor's text may replace it. An unmodified
+// document takes the file's text instead.
+bool MayOverwriteChangedFile(FepScriptDocument* record, bool* reloaded) {
+    *reloaded = false;
+    if ((record->flags & kScriptDocumentModified) == 0) {
+        ReloadShownDocument(record);
+        *reloaded = true;
+        return false;
+    }
+    const std::u16string question = u"'" + FileNameOf(record->path) +
+                                    u"' was changed outside the FepScript editor.\n\nWould you like to replace it "
+                                    u"with the editor's text? The changes made outside will be lost.";
+    return AskYesNo(question.c_str()) == kAnswerYes;
 }
 
 void BackupTimerProc(LoopTimer*, void*) { FepScriptBackupTimer(); }
@@ -374,6 +438,13 @@ bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showEr
     const std::u16string path(record->path);
     const std::u16string backup = path + u".backup";
     const std::u16string target = toBackup ? backup : path;
+    if (!toBackup && ChangedOutside(record)) {
+        bool reloaded = false;
+        if (!MayOverwriteChangedFile(record, &reloaded)) {
+            if (reloaded) UpdateFepScriptEditorTitle();
+            return reloaded;
+        }
+    }
     // Until the new text is complete, the old one lives on in the backup.
     if (!toBackup && FileExists(path) && !FileExists(backup)) RenameFile(path.c_str(), backup.c_str());
     const std::string temporary = Utf8Path(target.c_str()) + ".saving";
@@ -385,11 +456,13 @@ bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showEr
     const intptr_t length = Send(SCI_GETLENGTH);
     std::vector<char> block(kTextBlockBytes + 1);
     bool written = true;
+    uint64_t hash = kContentHashStart;
     for (intptr_t start = 0; start < length && written; start += static_cast<intptr_t>(kTextBlockBytes)) {
         const intptr_t end = std::min<intptr_t>(length, start + static_cast<intptr_t>(kTextBlockBytes));
         TextEditRange range{start, end, block.data()};
         const intptr_t count = Send(SCI_GETTEXTRANGE, 0, reinterpret_cast<intptr_t>(&range));
         written = std::fwrite(block.data(), 1, static_cast<size_t>(count), file) == static_cast<size_t>(count);
+        hash = ContinueContentHash(hash, block.data(), static_cast<size_t>(count));
     }
     written = std::fflush(file) == 0 && written;
     written = std::fclose(file) == 0 && written;
@@ -401,6 +474,7 @@ bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showEr
         return false;
     }
     if (toBackup) return true;
+    record->contentHash = FinishContentHash(hash);
     record->stamp = static_cast<uint64_t>(GetFileModificationStamp(record->path));
     Send(SCI_SETSAVEPOINT);
     RescanFepScripts(true, nullptr, nullptr);
@@ -430,16 +504,7 @@ void FepScriptBackupTimer() {
 
 void ReloadScriptDocuments(QDFepScript* script) {
     if (script == nullptr || !EditorCreated()) return;
-    ForEachShownDocumentOf(static_cast<uint32_t>(script->id), false, [](FepScriptDocument* record) {
-        const intptr_t readOnly = Send(SCI_GETREADONLY);
-        Send(SCI_SETREADONLY, 0);
-        Send(SCI_CANCEL);
-        Send(SCI_BEGINUNDOACTION);
-        Send(SCI_CLEARALL);
-        LoadScriptDocumentText(record);
-        Send(SCI_ENDUNDOACTION);
-        Send(SCI_SETREADONLY, readOnly);
-    });
+    ForEachShownDocumentOf(static_cast<uint32_t>(script->id), false, ReloadShownDocument);
 }
 
 void CheckScriptFilesChanged() {

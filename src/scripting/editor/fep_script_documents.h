@@ -32,6 +32,7 @@ struct FepScriptDocument {
     int32_t anchor;
     int32_t caret;
     uint64_t stamp;                           // the file's modification stamp when last read or written
+    uint64_t contentHash;                     // FNV-1a of the file's bytes when last read or written; 0 unknown
     FepScriptDocument* next;
     FepScriptDocument* prev;
 };
@@ -88,6 +89,10 @@ bool ScriptHasModifiedDocument(const QDFepScript* script);
 // beside the target that is renamed over it. A real save marks the save point, rescans the scripts
 // and deletes the backup. False when the file could not be written; shows "Could not save FepScript"
 // with showError (never for a backup).
+// A file whose bytes changed outside the editor since it was read or written is never overwritten
+// unasked: an unmodified document takes the file's text instead (reloaded as one undo step; true,
+// nothing written); a modified one asks whether the editor's text replaces the file's, and a No
+// writes nothing and keeps the text unsaved (false, no message).
 bool SaveFepScriptDocument(FepScriptDocument* record, bool toBackup, bool showError);
 // Saves every document of script before it runs or is exported (false when there is none, the
 // editor was not made or the script is locked); messages only when it is not running.

@@ -88,7 +88,7 @@ FepListEntry* CurrentEntryWithTrack() {
 // A new script call starts a section: the selection and range are saved, and every Fep and FepCut
 // forgets which script edits it carried.
 void SaveSelectionAndResetScriptFields() {
-    if (DLResolveTrack(-1) >= 0) NoteSelectionSave(DLCurrentTrack);
+    if (DLResolveTrack(-1) >= 0) NoteSelectionSaveForScript(DLCurrentTrack);
     WaitForMutex(&FepListMutex, kWaitForever);
     FepListEntry* current = CurrentEntryWithTrack();
     float* start = nullptr;
@@ -210,7 +210,7 @@ void RefreshAfterScriptEdits() {
     FepListStoreAllRangeIds();
     WaitForMutex(&FepListMutex, kWaitForever);
     FepListEntry* current = CurrentEntryWithTrack();
-    if (DLResolveTrack(-1) >= 0) NoteSelectionRestore(DLCurrentTrack);
+    if (DLResolveTrack(-1) >= 0) NoteSelectionRestoreAfterScript(DLCurrentTrack);
     float* start = nullptr;
     float* end = nullptr;
     if (current != nullptr && CurrentStoredRange(current, &start, &end)) {

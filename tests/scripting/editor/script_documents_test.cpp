@@ -1,8 +1,9 @@
 // The FepScript editor's documents on the text layer: an error opens annotated at a line inside the
 // text, files move in blocks of 131,072 bytes, a save keeps the old text in the backup until the new
 // one is complete, backups written by the timer are recovered, outside changes reload as one undo
-// step, open paths are shown again with their undo and position, the shown document gives way when
-// closed, the title and the Find menu titles follow the shown document. A temporary FepScripts folder;
+// step, a save never overwrites a file changed outside unasked, open paths are shown again with their
+// undo and position, the shown document gives way when closed, the title and the Find menu titles
+// follow the shown document. A temporary FepScripts folder;
 // questions are answered by a fixture. Runs with or without the editor's window.
 #include <gtest/gtest.h>
 
@@ -280,6 +281,57 @@ TEST_F(ScriptDocuments, AFileChangedOutsideIsReloadedAsOneUndoStep) {
     WriteFile(RunPath(), "# again\n");
     CheckScriptFilesChanged();
     EXPECT_EQ(ShownText(), kRunText) << "a file without a known stamp was reloaded";
+}
+
+// A run.py edited outside Korvo after the editor read it: the save before a run (or any save) never
+// writes the editor's older text over it unasked.
+TEST_F(ScriptDocuments, ASaveNeverOverwritesAFileChangedOutsideUnasked) {
+    const std::string outside = "def fepscript():\n\treturn 'edited outside'\n";
+    const std::u16string question =
+        u"'run.py' was changed outside the FepScript editor.\n\nWould you like to replace it with the editor's "
+        u"text? The changes made outside will be lost.";
+    struct Row {
+        const char* name;
+        bool typed;            // the editor's text was changed too
+        int32_t answer;        // the answer to the question, when asked
+        bool asked;
+        const char* fileAfter;  // nullptr: the outside text
+        bool savedResult;
+    };
+    const Row rows[] = {
+        {"the editor's text unchanged: the file's text is taken", false, kAnswerYes, false, nullptr, true},
+        {"both changed, the user keeps the file", true, kAnswerNo, true, nullptr, false},
+        {"both changed, the user replaces the file", true, kAnswerYes, true, "# mine\n", true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        CloseScriptDocuments(script_, nullptr);
+        WriteFile(RunPath(), kRunText);
+        ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
+        if (row.typed) Type("# mine\n");
+        WriteFile(RunPath(), outside);
+        Answer = row.answer;
+        LastQuestion.clear();
+        const bool saved = SaveFepScriptDocument(CurrentScriptDocument(), false, true);
+        EXPECT_EQ(saved, row.savedResult) << "the save's result is wrong";
+        EXPECT_EQ(LastQuestion, row.asked ? question : u"") << "the question was wrongly asked or not asked";
+        const std::string expectedFile = row.fileAfter == nullptr ? outside : std::string(row.fileAfter) + kRunText;
+        EXPECT_EQ(ReadFile(RunPath()), expectedFile) << "the file on disk is wrong";
+        if (!row.typed) {
+            EXPECT_EQ(ShownText(), outside) << "the unchanged document did not take the file's text";
+            EXPECT_EQ(CurrentScriptDocument()->flags & kScriptDocumentModified, 0) << "the reloaded text counts as modified";
+        } else if (!row.savedResult) {
+            EXPECT_EQ(ShownText(), std::string("# mine\n") + kRunText) << "the editor's text was lost";
+            EXPECT_NE(CurrentScriptDocument()->flags & kScriptDocumentModified, 0) << "the unsaved text counts as saved";
+        }
+        EXPECT_EQ(ShownMessageCount(), 0u) << "a message was shown";
+        ClearShownMessages();
+    }
+    // After the save that replaced it, a further save of the editor's own file asks nothing.
+    LastQuestion.clear();
+    Type("# more\n");
+    EXPECT_TRUE(SaveFepScriptDocuments(script_));
+    EXPECT_EQ(LastQuestion, u"") << "a save over the editor's own last save asked";
 }
 
 TEST_F(ScriptDocuments, AnOpenPathIsShownAgainWithItsUndoAndPosition) {
