@@ -5,6 +5,7 @@
 // brackets around the loop and scripting/host/run_loop_timers.h for the platform timers. Main thread.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <tcl.h>
 
 #include "scripting/host/python_host.h"
 
@@ -250,6 +251,14 @@ bool TkImport() {
     return true;
 }
 
+// Nothing but a window manager hands a new window the keyboard, and Tk takes it only while one of its
+// own windows has it (the main window is SDL's): a Tk top-level window takes the keyboard itself when
+// it appears, as a window manager would give it, so that the keys of a box or panel do not go to the
+// window it blocks. Tk then hands it to the field the window asked for. Menus and other undecorated
+// windows are left alone.
+constexpr const char* kShownWindowTakesKeyboard =
+    "bind all <Map> {+catch {if {\"%W\" eq [winfo toplevel %W] && ![wm overrideredirect %W]} {focus -force %W}}}";
+
 bool TkCreateRoot() {
     if (TkinterModule == nullptr) {
         SetRuntimeErrorUnlessPending(TkinterFailure(u"1"));
@@ -279,6 +288,7 @@ bool TkCreateRoot() {
     if (address != nullptr) TkInterpreter = static_cast<Tcl_Interp*>(PyLong_AsVoidPtr(address));
     Py_XDECREF(address);
     Py_XDECREF(tk);
+    if (TkInterpreter != nullptr) Tcl_Eval(TkInterpreter, kShownWindowTakesKeyboard);
     return PyErr_Occurred() == nullptr;
 }
 
