@@ -30,8 +30,11 @@ protected:
         ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
         EXPECT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
         const fs::path fep = FepFileFor(korvo, mix->wave);
-        ASSERT_TRUE(WaitUntil(60.0, [&] { return fs::exists(fep); })) << "no Fep file was saved: " << fep;
-        EXPECT_EQ(WhatIsWrongWithTheFep(ReadSavedProject(fep), *mix), "") << "the Fep of the mix is wrong";
+        // The Fepper writes the file while the view already shows the notes: wait until it reads whole.
+        SavedProject saved;
+        ASSERT_TRUE(WaitUntil(60.0, [&] { return (saved = ReadSavedProject(fep)).isRead; }))
+            << "no readable Fep file was saved: " << fep;
+        EXPECT_EQ(WhatIsWrongWithTheFep(saved, *mix), "") << "the Fep of the mix is wrong";
         EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
         EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
     }

@@ -132,11 +132,16 @@ bool KorvoSession::ChooseInFilePanel(const std::string& title, const fs::path& f
     if (!RoadWindowFrame(panel, &x, &y, &width, &height)) return false;
     RoadPointTo(panel, width / 2, height / 2);
     if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); })) return false;
-    // The file name field has the keyboard; select what it holds (Control-slash) so the path replaces it.
-    RoadKey("slash", kRoadCtrl);
-    RoadType(file.string());
-    RoadKey("Return");
-    return WaitUntil(30.0, [&] { return FindRoadWindow(title, child) == 0; });
+    // The file name field has the keyboard once Tk has passed it on from the panel, which the display
+    // does not show: when the panel is still up after a while, the user selects what the field holds
+    // (Control-slash) and types the path again, so it replaces what was there.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RoadKey("slash", kRoadCtrl);
+        RoadType(file.string());
+        RoadKey("Return");
+        if (WaitUntil(10.0, [&] { return FindRoadWindow(title, child) == 0; })) return true;
+    }
+    return false;
 }
 
 bool KorvoSession::Close(double seconds) {
