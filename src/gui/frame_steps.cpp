@@ -13,6 +13,7 @@
 
 #include "audio_io/input_layers/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
@@ -43,6 +44,7 @@
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "editor/view_time_axis.h"
 #include "engine/analysis/frame_time_conversions.h"
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
@@ -434,6 +436,14 @@ Rect32 ParticleViewRect() {
 
 void AdvanceParticles(FrameState& /*frame*/) { UpdateParticles(ParticleViewRect()); }
 
+// The view turns a page when the play cursor (a hundredth of a second on) leaves it, up to the end of
+// what plays (the track's end when the playback has none). The frame decides when this runs.
+void FollowPlayback(FrameState& /*frame*/) {
+    const float end =
+        PlaybackEndPosition == kPlaybackNoEnd ? -1.0f : static_cast<float>(PlaybackEndPosition) / 100.0f + 0.01f;
+    ScrollToTime(1, 0, 1, static_cast<float>(PlayCursorTime) / 100.0f + 0.01f, end);
+}
+
 void DrawParticleSprites(FrameState& /*frame*/) {
     DrawParticles(static_cast<float>(ParticleViewRect().bottom));
 }
@@ -493,6 +503,7 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameClear] = Clear;
     steps[kFrameDrawVertices] = DrawVertices;
     steps[kFrameUpdateParticles] = AdvanceParticles;
+    steps[kFrameFollowPlayback] = FollowPlayback;
     steps[kFrameDrawParticles] = DrawParticleSprites;
     steps[kFrameStatusReadout] = DrawStatusReadouts;
     steps[kFrameProgressText] = DrawProgressText;

@@ -8,6 +8,7 @@
 
 #include "../document/track_fixture.h"
 #include "app/shell/view_geometry.h"
+#include "audio_io/playback/transport.h"
 #include "editor/beat_subdivisions.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
@@ -15,6 +16,8 @@
 #include "editor/view_scroll_range.h"
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
+#include "gui/frame_drawing.h"
+#include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
 #include "platform/main_queue.h"
 #include "platform/main_window_slots.h"
@@ -175,6 +178,35 @@ TEST_F(TimeAxis, ScrollToTimeBringsATimeIntoView) {
         SmoothScrollStep(true);  // the view glides there; where it lands is the point
         EXPECT_FLOAT_EQ(ViewScrollX, c.expected) << c.name;
     }
+}
+
+TEST_F(TimeAxis, TheFollowPlaybackFrameStepTurnsThePageToThePlayCursor) {
+    // 128 pixels a second and a 923-point visible width, as above: about 7.2 s in view.
+    BarTrack(4, 200.0f);
+    struct Case {
+        const char* name;
+        int32_t cursor;       // hundredths of a second
+        int32_t playEnd;      // hundredths; kPlaybackNoEnd for none
+        float expectedScroll;
+    };
+    const Case cases[] = {
+        {"a cursor still in view", 500, kPlaybackNoEnd, 0.0f},
+        {"a cursor past the right edge", 1000, kPlaybackNoEnd, 10.01f * 128.0f},
+        {"a cursor past the edge with a playback end", 1000, 3000, 10.01f * 128.0f},
+    };
+    const int32_t savedCursor = PlayCursorTime;
+    const int32_t savedEnd = PlaybackEndPosition;
+    for (const Case& c : cases) {
+        ViewScrollX = 0.0f;
+        PlayCursorTime = c.cursor;
+        PlaybackEndPosition = c.playEnd;
+        FrameState frame{};
+        RunFrameStep(kFrameFollowPlayback, frame);
+        SmoothScrollStep(true);
+        EXPECT_NEAR(ViewScrollX, c.expectedScroll, 0.5f) << "following playback scrolled wrongly for " << c.name;
+    }
+    PlayCursorTime = savedCursor;
+    PlaybackEndPosition = savedEnd;
 }
 
 TEST_F(TimeAxis, AZoomOutKeepsTheTrackEndAtTheRightEdge) {

@@ -111,7 +111,10 @@ proc ::korvo::prompt_close {} {
 
 // Runs one command of words through the Tk root's tkinter application (root.tk.call). Returns whether
 // it succeeded; *result gets the answer as text.
-bool EvaluateThroughTkinter(const std::vector<std::string>& words, std::string* result) {
+// The answer is read as Tcl's own text of the result, as the plain road below reads it: tkinter turns
+// a list result into a tuple of objects (tk_getOpenFile -multiple answers a list of path objects), whose
+// Python text is no Tcl list.
+bool EvaluateThroughTkinter(Tcl_Interp* interp, const std::vector<std::string>& words, std::string* result) {
     const PyGILState_STATE state = PyGILState_Ensure();
     bool succeeded = false;
     PyObject* application = PyObject_GetAttrString(TkRoot, "tk");
@@ -124,10 +127,7 @@ bool EvaluateThroughTkinter(const std::vector<std::string>& words, std::string* 
     PyObject* call = application != nullptr ? PyObject_GetAttrString(application, "call") : nullptr;
     PyObject* answer = call != nullptr && arguments != nullptr ? PyObject_CallObject(call, arguments) : nullptr;
     if (answer != nullptr) {
-        PyObject* text = PyObject_Str(answer);
-        const char* utf8 = text != nullptr ? PyUnicode_AsUTF8(text) : nullptr;
-        if (result != nullptr) *result = utf8 != nullptr ? utf8 : "";
-        Py_XDECREF(text);
+        if (result != nullptr) *result = Tcl_GetStringResult(interp);
         succeeded = true;
     }
     PyErr_Clear();
@@ -142,7 +142,7 @@ bool EvaluateThroughTkinter(const std::vector<std::string>& words, std::string* 
 // Runs one command of words (each a separate Tcl object). Returns whether it succeeded; *result gets
 // the interpreter's result either way.
 bool Evaluate(Tcl_Interp* interp, const std::vector<std::string>& words, std::string* result) {
-    if (TkRoot != nullptr) return EvaluateThroughTkinter(words, result);
+    if (TkRoot != nullptr) return EvaluateThroughTkinter(interp, words, result);
     std::vector<Tcl_Obj*> objects;
     objects.reserve(words.size());
     for (const std::string& word : words) {

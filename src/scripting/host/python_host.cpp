@@ -5,6 +5,8 @@
 // brackets around the loop and scripting/host/run_loop_timers.h for the platform timers. Main thread.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
+#include <SDL.h>
+#include <tcl.h>
 
 #include "scripting/host/python_host.h"
 
@@ -12,6 +14,8 @@
 #include <string>
 
 #include "platform/folders.h"
+#include "platform/main_window_slots.h"
+#include "platform/window_handle.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
 #include "script_api/quendal_module.h"
@@ -250,6 +254,37 @@ bool TkImport() {
     return true;
 }
 
+// Nothing but a window manager hands a window the keyboard, and Tk takes it only while one of its own
+// windows has it (the main window is SDL's). So a Tk top-level window takes the keyboard itself when it
+// appears, as a window manager would give it, and Tk hands it on to the field the window asked for; when
+// the last one goes, the main window takes it back, so the keys of a box or panel never go to the window
+// it blocks and the main window's keys work again after it. Menus and other undecorated windows are left
+// alone.
+constexpr const char* kTopLevelWindowsPassTheKeyboard = R"tcl(
+proc ::korvo_other_window_shown {gone} {
+    foreach w [winfo children .] {
+        if {$w ne $gone && [winfo toplevel $w] eq $w && [winfo ismapped $w] && ![wm overrideredirect $w]} {
+            return 1
+        }
+    }
+    return 0
+}
+bind all <Map> {+catch {if {"%W" eq [winfo toplevel %W] && ![wm overrideredirect %W]} {focus -force %W}}}
+foreach event {<Unmap> <Destroy>} {
+    bind all $event {+catch {
+        if {"%W" eq [winfo toplevel %W] && ![wm overrideredirect %W] && ![::korvo_other_window_shown %W]} {
+            ::korvo_main_window_takes_keyboard
+        }
+    }}
+}
+)tcl";
+
+// The main window takes the keyboard (Tcl command ::korvo_main_window_takes_keyboard).
+static int MainWindowTakesKeyboard(ClientData /*data*/, Tcl_Interp* /*interp*/, int /*count*/, Tcl_Obj* const* /*words*/) {
+    if (SDL_Window* window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot])) SDL_SetWindowInputFocus(window);
+    return TCL_OK;
+}
+
 bool TkCreateRoot() {
     if (TkinterModule == nullptr) {
         SetRuntimeErrorUnlessPending(TkinterFailure(u"1"));
@@ -279,6 +314,11 @@ bool TkCreateRoot() {
     if (address != nullptr) TkInterpreter = static_cast<Tcl_Interp*>(PyLong_AsVoidPtr(address));
     Py_XDECREF(address);
     Py_XDECREF(tk);
+    if (TkInterpreter != nullptr) {
+        Tcl_CreateObjCommand(TkInterpreter, "::korvo_main_window_takes_keyboard", MainWindowTakesKeyboard, nullptr,
+                             nullptr);
+        Tcl_Eval(TkInterpreter, kTopLevelWindowsPassTheKeyboard);
+    }
     return PyErr_Occurred() == nullptr;
 }
 

@@ -1,0 +1,162 @@
+// One run of the built korvo program (see road_korvo.h): fork and exec with the session's own home and
+// environment, windows found by title and process id, an orderly close through the main window.
+#include "roads/road_korvo.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "support/test_files.h"
+#include "support/wait_until.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Settings a new user would have answered once: the note about few cores waits for a click in a
+// modal box, which would stop every road on a small test machine before it starts.
+constexpr const char* kFirstRunSettings = "{\"Show DLLowCoresWarning dialog.\": \"False\"}\n";
+
+void PointEnvironmentAt(const fs::path& home) {
+    setenv("HOME", home.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
+    setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
+    setenv("XDG_DESKTOP_DIR", (home / "Desktop").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (home / "run").c_str(), 1);
+    setenv("TMPDIR", (home / "tmp").c_str(), 1);
+    unsetenv("KORVO_RESOURCES");
+    setenv("SDL_AUDIODRIVER", "disk", 1);
+    setenv("SDL_DISKAUDIOFILE", (home / "played.raw").c_str(), 1);
+}
+
+}  // namespace
+
+KorvoSession::KorvoSession(const std::string& name, const std::vector<std::string>& arguments,
+                           const fs::path& reusedHome)
+    : home(reusedHome.empty() ? fs::path(FreshTestFolder(name)) : reusedHome) {
+    std::error_code ignored;
+    for (const char* sub : {".local/share", ".config/Quendal", "Documents", "Desktop", "tmp"}) {
+        fs::create_directories(home / sub, ignored);
+    }
+    // The hand-over socket's folder is private to its user, as a real runtime folder is.
+    fs::create_directories(home / "run", ignored);
+    fs::permissions(home / "run", fs::perms::owner_all, ignored);
+    const fs::path settings = home / ".config/Quendal/Korvo.json";
+    if (!fs::exists(settings)) std::ofstream(settings) << kFirstRunSettings;
+    const fs::path errors = home / "stderr.txt";
+    child = fork();
+    if (child == 0) {
+        // A test program that dies (a deadline, a crash) takes its korvo with it, so no window of a
+        // lost run is left on the display for the next road to find.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
+        PointEnvironmentAt(home);
+        if (chdir(home.c_str()) != 0) _exit(126);
+        const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+        if (file >= 0) {
+            dup2(file, 1);
+            dup2(file, 2);
+        }
+        std::vector<char*> argv = {const_cast<char*>("korvo")};
+        for (const std::string& argument : arguments) argv.push_back(const_cast<char*>(argument.c_str()));
+        argv.push_back(nullptr);
+        execv(KORVO_PROGRAM_PATH, argv.data());
+        _exit(127);
+    }
+}
+
+KorvoSession::~KorvoSession() {
+    if (child > 0 && IsRunning()) {
+        kill(child, SIGKILL);
+        waitpid(child, nullptr, 0);
+    }
+}
+
+bool KorvoSession::IsRunning() {
+    if (child <= 0 || exitCode >= 0) return false;
+    int status = 0;
+    if (waitpid(child, &status, WNOHANG) != child) return true;
+    exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    return false;
+}
+
+bool KorvoSession::WaitForMainWindow(double seconds) {
+    // Shown is enough: a modal box or panel can come up before the first frame, and the main window
+    // draws only once it is answered.
+    WaitUntil(seconds, [&] { return !IsRunning() || (mainWindow = FindRoadWindow("Korvo", child, true)) != 0; });
+    return IsRunning() && mainWindow != 0;
+}
+
+bool KorvoSession::WaitForFirstFrame(double seconds) const {
+    return WaitUntil(seconds, [&] {
+        const RoadPicture picture = GrabRoadWindow(mainWindow);
+        for (uint32_t pixel : picture.pixels) {
+            if (pixel != picture.pixels.front()) return true;
+        }
+        return false;
+    });
+}
+
+RoadWindow KorvoSession::WaitForWindow(const std::string& title, double seconds) const {
+    RoadWindow found = 0;
+    WaitUntil(seconds, [&] { return (found = FindRoadWindow(title, child)) != 0; });
+    return found;
+}
+
+bool KorvoSession::Shows(const std::string& title) const { return FindRoadWindow(title, child) != 0; }
+
+bool KorvoSession::KeyInMain(const std::string& keyName, uint32_t modifiers) const {
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (!RoadWindowFrame(mainWindow, &x, &y, &width, &height)) return false;
+    RoadPointTo(mainWindow, width / 2, height / 2);
+    if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(mainWindow); })) return false;
+    RoadKey(keyName, modifiers);
+    return true;
+}
+
+bool KorvoSession::ChooseInFilePanel(const std::string& title, const fs::path& file) const {
+    const RoadWindow panel = WaitForWindow(title);
+    if (panel == 0) return false;
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (!RoadWindowFrame(panel, &x, &y, &width, &height)) return false;
+    RoadPointTo(panel, width / 2, height / 2);
+    if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); })) return false;
+    // The file name field has the keyboard once Tk has passed it on from the panel, which the display
+    // does not show: when the panel is still up after a while, the user selects what the field holds
+    // (Control-slash) and types the path again, so it replaces what was there.
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        RoadKey("slash", kRoadCtrl);
+        RoadType(file.string());
+        RoadKey("Return");
+        if (WaitUntil(10.0, [&] { return FindRoadWindow(title, child) == 0; })) return true;
+    }
+    return false;
+}
+
+bool KorvoSession::Close(double seconds) {
+    if (!IsRunning()) return true;
+    RoadCloseWindow(mainWindow);
+    if (WaitUntil(seconds, [&] { return !IsRunning(); })) return true;
+    kill(child, SIGKILL);
+    waitpid(child, nullptr, 0);
+    exitCode = 128 + SIGKILL;
+    return false;
+}
+
+std::string KorvoSession::Errors() const {
+    std::ifstream stream(home / "stderr.txt");
+    std::stringstream text;
+    text << stream.rdbuf();
+    return text.str();
+}
