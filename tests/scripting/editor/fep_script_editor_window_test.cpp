@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -71,15 +72,11 @@ void PressKey(const std::string& keysym, uint32_t state = 0) {
     }
 }
 
-// The ranges of a tag as "first last ..." (Tk answers through tkinter as a tuple of index objects).
+// The ranges of a tag as "first last ..." (Tk's own list text of the indexes, single-spaced).
 std::string Ranges(const std::string& tag) {
-    const std::string answer = Tk({kTextWidget, "tag", "ranges", tag});
+    std::istringstream words(Tk({kTextWidget, "tag", "ranges", tag}));
     std::string ranges;
-    for (size_t at = answer.find('\''); at != std::string::npos; at = answer.find('\'', at + 1)) {
-        const size_t end = answer.find('\'', at + 1);
-        ranges += (ranges.empty() ? "" : " ") + answer.substr(at + 1, end - at - 1);
-        at = end;
-    }
+    for (std::string index; words >> index;) ranges += (ranges.empty() ? "" : " ") + index;
     return ranges;
 }
 
@@ -277,7 +274,7 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
     EXPECT_EQ(Tk({"wm", "state", ".korvo_completion"}), "normal") << "the completion list is not shown";
     EXPECT_EQ(Tk({".korvo_completion.list", "size"}), "3") << "the list does not hold the three items";
     PressKey("Down");
-    EXPECT_EQ(Tk({".korvo_completion.list", "curselection"}), "(1,)") << "Down did not highlight the next item";
+    EXPECT_EQ(Tk({".korvo_completion.list", "curselection"}), "1") << "Down did not highlight the next item";
     PressKey("Return");
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x beta\n") << "the chosen item did not replace the typed word";
     Tk({"update"});
