@@ -248,14 +248,21 @@ void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY) {
     XSync(display, False);
 }
 
-void RoadWheel(RoadWindow window, int x, int y, int steps) {
+void RoadHoldModifiers(uint32_t modifiers, bool down) {
+    HoldModifiers(modifiers, down);
+    XSync(Connection(), False);
+}
+
+void RoadWheel(RoadWindow window, int x, int y, int steps, uint32_t modifiers) {
     Display* display = Connection();
     MoveTo(window, x, y);
+    HoldModifiers(modifiers, true);
     const unsigned button = steps > 0 ? 4 : 5;
     for (int i = 0; i < std::abs(steps); ++i) {
         XTestFakeButtonEvent(display, button, True, CurrentTime);
         XTestFakeButtonEvent(display, button, False, CurrentTime);
     }
+    HoldModifiers(modifiers, false);
     XSync(display, False);
 }
 
