@@ -233,7 +233,7 @@ void RoadClick(RoadWindow window, int x, int y, int button, uint32_t modifiers) 
     XSync(display, False);
 }
 
-void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY) {
+void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY, int stepMs) {
     Display* display = Connection();
     MoveTo(window, fromX, fromY);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -242,9 +242,10 @@ void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY) {
     // the pointer on its own ticks sees the drag begin, go on and end.
     constexpr int kSteps = 12;
     for (int step = 1; step <= kSteps; ++step) {
-        MoveTo(window, fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps, 20);
+        MoveTo(window, fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps,
+               static_cast<unsigned long>(stepMs));
     }
-    XTestFakeButtonEvent(display, 1, False, 30);
+    XTestFakeButtonEvent(display, 1, False, static_cast<unsigned long>(stepMs + 10));
     XSync(display, False);
 }
 

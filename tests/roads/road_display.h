@@ -44,8 +44,8 @@ bool RoadHasKeyboard(RoadWindow window);
 void RoadPointTo(RoadWindow window, int x, int y);
 // Presses and releases a mouse button at (x, y) inside the window; button 1 left, 3 right.
 void RoadClick(RoadWindow window, int x, int y, int button = 1, uint32_t modifiers = kRoadNoModifiers);
-// Presses at from, moves there in steps, releases at to; all in window coordinates.
-void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY);
+// Presses at from, moves there in steps stepMs apart, releases at to; all in window coordinates.
+void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY, int stepMs = 20);
 // Presses (down) or releases the modifier keys, for a hand that holds them over several events.
 void RoadHoldModifiers(uint32_t modifiers, bool down);
 // Turns the wheel at (x, y) with the modifiers held: steps above 0 away from the user (button 4), below 0
