@@ -233,7 +233,7 @@ void RoadClick(RoadWindow window, int x, int y, int button, uint32_t modifiers) 
     XSync(display, False);
 }
 
-void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY) {
+void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY, int stepMs) {
     Display* display = Connection();
     MoveTo(window, fromX, fromY);
     XTestFakeButtonEvent(display, 1, True, CurrentTime);
@@ -242,20 +242,28 @@ void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY) {
     // the pointer on its own ticks sees the drag begin, go on and end.
     constexpr int kSteps = 12;
     for (int step = 1; step <= kSteps; ++step) {
-        MoveTo(window, fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps, 20);
+        MoveTo(window, fromX + (toX - fromX) * step / kSteps, fromY + (toY - fromY) * step / kSteps,
+               static_cast<unsigned long>(stepMs));
     }
-    XTestFakeButtonEvent(display, 1, False, 30);
+    XTestFakeButtonEvent(display, 1, False, static_cast<unsigned long>(stepMs + 10));
     XSync(display, False);
 }
 
-void RoadWheel(RoadWindow window, int x, int y, int steps) {
+void RoadHoldModifiers(uint32_t modifiers, bool down) {
+    HoldModifiers(modifiers, down);
+    XSync(Connection(), False);
+}
+
+void RoadWheel(RoadWindow window, int x, int y, int steps, uint32_t modifiers) {
     Display* display = Connection();
     MoveTo(window, x, y);
+    HoldModifiers(modifiers, true);
     const unsigned button = steps > 0 ? 4 : 5;
     for (int i = 0; i < std::abs(steps); ++i) {
         XTestFakeButtonEvent(display, button, True, CurrentTime);
         XTestFakeButtonEvent(display, button, False, CurrentTime);
     }
+    HoldModifiers(modifiers, false);
     XSync(display, False);
 }
 

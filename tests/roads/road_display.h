@@ -44,10 +44,13 @@ bool RoadHasKeyboard(RoadWindow window);
 void RoadPointTo(RoadWindow window, int x, int y);
 // Presses and releases a mouse button at (x, y) inside the window; button 1 left, 3 right.
 void RoadClick(RoadWindow window, int x, int y, int button = 1, uint32_t modifiers = kRoadNoModifiers);
-// Presses at from, moves there in steps, releases at to; all in window coordinates.
-void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY);
-// Turns the wheel at (x, y): steps above 0 away from the user (button 4), below 0 towards (button 5).
-void RoadWheel(RoadWindow window, int x, int y, int steps);
+// Presses at from, moves there in steps stepMs apart, releases at to; all in window coordinates.
+void RoadDrag(RoadWindow window, int fromX, int fromY, int toX, int toY, int stepMs = 20);
+// Presses (down) or releases the modifier keys, for a hand that holds them over several events.
+void RoadHoldModifiers(uint32_t modifiers, bool down);
+// Turns the wheel at (x, y) with the modifiers held: steps above 0 away from the user (button 4), below 0
+// towards (button 5).
+void RoadWheel(RoadWindow window, int x, int y, int steps, uint32_t modifiers = kRoadNoModifiers);
 
 // Presses and releases one key by its X key name ("o", "Return", "Delete", "Up", "F10") with the
 // modifiers held. The pointer should rest over the window meant to get it: without a window manager

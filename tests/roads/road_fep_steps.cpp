@@ -30,19 +30,22 @@ NotesArea NotesAreaOf(const RoadPicture& picture) {
                      picture.height * 620 / 685};
 }
 
+bool IsNoteColour(uint32_t pixel) {
+    const int r = static_cast<int>(pixel >> 16 & 0xFF);
+    const int g = static_cast<int>(pixel >> 8 & 0xFF);
+    const int b = static_cast<int>(pixel & 0xFF);
+    const int high = std::max({r, g, b});
+    const int low = std::min({r, g, b});
+    return high > 90 && high - low > 40;
+}
+
 int ColouredNotePixels(const RoadPicture& picture) {
     if (picture.width == 0) return 0;
     const NotesArea area = NotesAreaOf(picture);
     int coloured = 0;
     for (int y = area.top; y < area.bottom; ++y) {
         for (int x = area.left; x < area.right; ++x) {
-            const uint32_t pixel = picture.At(x, y);
-            const int r = static_cast<int>(pixel >> 16 & 0xFF);
-            const int g = static_cast<int>(pixel >> 8 & 0xFF);
-            const int b = static_cast<int>(pixel & 0xFF);
-            const int high = std::max({r, g, b});
-            const int low = std::min({r, g, b});
-            coloured += high > 90 && high - low > 40;
+            coloured += IsNoteColour(picture.At(x, y));
         }
     }
     return coloured;

@@ -3,6 +3,7 @@
 // fepped (notes at the mix's pitches and times on the track's own layers, bar lines across it).
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -22,6 +23,10 @@ struct NotesArea {
     int bottom;
 };
 NotesArea NotesAreaOf(const RoadPicture& picture);
+
+// Whether a pixel (0xRRGGBB) is drawn in a colour (a note ribbon), not in the greys of the background,
+// the grid and the keyboard.
+bool IsNoteColour(uint32_t pixel);
 
 // Pixels of the notes area drawn in a colour (note ribbons), not in the greys of the background, the
 // grid and the keyboard.

@@ -1,0 +1,188 @@
+// Road 3: editing notes as a user does. On the mix fepped from the command line, a drag of a note ribbon
+// selects the note and moves it later in time and Up moves it a semitone higher; a click selects another
+// note and Delete removes it; Ctrl+Z brings it back and Ctrl+Y removes it again; Ctrl+S saves. The saved
+// project, read back with the program's own reader and set against the Fep as first saved, must show
+// exactly those changes: one note fewer, one note a semitone up and later by the same amount at both
+// ends, every other note as it was.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "roads/road_fep_steps.h"
+#include "roads/road_fixture_mix.h"
+#include "roads/road_korvo.h"
+#include "roads/road_saved_project.h"
+#include "support/wait_until.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A point in window coordinates.
+struct Spot {
+    int x = -1;
+    int y = -1;
+};
+
+// The middle of the longest run of note colour on the rows of the notes area between top and bottom
+// (a note ribbon), at the middle of the ribbon's height there; x -1 when there is none.
+Spot RibbonBetween(const RoadPicture& picture, int top, int bottom) {
+    const NotesArea area = NotesAreaOf(picture);
+    Spot best;
+    int bestLength = 0;
+    for (int y = std::max(top, area.top); y < std::min(bottom, area.bottom); ++y) {
+        for (int x = area.left; x < area.right;) {
+            if (!IsNoteColour(picture.At(x, y))) {
+                ++x;
+                continue;
+            }
+            const int start = x;
+            while (x < area.right && IsNoteColour(picture.At(x, y))) ++x;
+            if (x - start > bestLength) {
+                bestLength = x - start;
+                best = Spot{(start + x) / 2, y};
+            }
+        }
+    }
+    if (best.x < 0) return best;
+    int low = best.y;
+    int high = best.y;
+    while (low > area.top && IsNoteColour(picture.At(best.x, low - 1))) --low;
+    while (high + 1 < area.bottom && IsNoteColour(picture.At(best.x, high + 1))) ++high;
+    return Spot{best.x, (low + high) / 2};
+}
+
+// Waits until the main window's notes area looks different from before and then stays as it is (a
+// clicked note plays, and its play line crosses it for a while); answers what it shows then.
+RoadPicture WaitForChange(const KorvoSession& korvo, const RoadPicture& before, bool* changed) {
+    RoadPicture now;
+    const NotesArea area = NotesAreaOf(before);
+    const auto differ = [&](const RoadPicture& a, const RoadPicture& b) {
+        return a.width != b.width || a.height != b.height ||
+               a.DifferingPixels(b, area.left, area.top, area.right, area.bottom) > 0;
+    };
+    *changed = WaitUntil(10.0, [&] { return differ(now = GrabRoadWindow(korvo.MainWindow()), before); });
+    RoadPicture previous = now;
+    *changed = *changed && WaitUntil(10.0, [&] {
+        now = GrabRoadWindow(korvo.MainWindow());
+        const bool settled = !differ(now, previous);
+        previous = now;
+        return settled;
+    }) && differ(now, before);
+    return now;
+}
+
+bool SameNote(const SavedNote& a, const SavedNote& b) {
+    return std::fabs(a.startSeconds - b.startSeconds) < 1e-3f && std::fabs(a.endSeconds - b.endSeconds) < 1e-3f &&
+           std::fabs(a.pitch - b.pitch) < 1e-3f && a.layerId == b.layerId;
+}
+
+// The notes of from that have no equal in to (each note of to answers for one of from at most).
+std::vector<SavedNote> NotesNotIn(const std::vector<SavedNote>& from, const std::vector<SavedNote>& to) {
+    std::vector<bool> used(to.size(), false);
+    std::vector<SavedNote> missing;
+    for (const SavedNote& note : from) {
+        bool found = false;
+        for (size_t i = 0; i < to.size() && !found; ++i) {
+            if (!used[i] && SameNote(note, to[i])) found = used[i] = true;
+        }
+        if (!found) missing.push_back(note);
+    }
+    return missing;
+}
+
+std::string Describe(const std::vector<SavedNote>& notes) {
+    std::string text;
+    for (const SavedNote& note : notes) {
+        text += " [" + std::to_string(note.startSeconds) + " .. " + std::to_string(note.endSeconds) + " s, pitch " +
+                std::to_string(note.pitch) + ", layer " + std::to_string(note.layerId) + "]";
+    }
+    return text;
+}
+
+TEST(EditRoad, TheSavedProjectShowsExactlyTheEdits) {
+    std::string why;
+    if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
+    const FixtureMix& mix = RoadFixtureMix(&why);
+    ASSERT_FALSE(mix.wave.empty()) << why;
+
+    KorvoSession korvo("road_edit", {mix.wave.string()});
+    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
+    ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
+    ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
+    const fs::path fep = FepFileFor(korvo, mix.wave);
+    SavedProject original;
+    ASSERT_TRUE(WaitUntil(60.0, [&] { return (original = ReadSavedProject(fep)).isRead; }))
+        << "no readable Fep file was saved: " << fep;
+    const fs::file_time_type firstSaved = fs::last_write_time(fep);
+    const RoadWindow main = korvo.MainWindow();
+    bool changed = false;
+
+    // The pointer rests on the upper half's longest ribbon until the help tells how to move the note;
+    // a drag of it to the right selects the note and moves it later in time, and Up then moves it a
+    // semitone higher.
+    RoadPicture shown = GrabRoadWindow(main);
+    const NotesArea area = NotesAreaOf(shown);
+    const int middle = (area.top + area.bottom) / 2;
+    const Spot first = RibbonBetween(shown, area.top, middle);
+    ASSERT_GE(first.x, 0) << "no note ribbon in the upper half of the notes";
+    RoadPointTo(main, first.x - 100, first.y - 40);
+    const RoadPicture away = GrabRoadWindow(main);
+    RoadPointTo(main, first.x, first.y);
+    ASSERT_TRUE(WaitUntil(10.0, [&] {
+        const RoadPicture now = GrabRoadWindow(main);
+        return now.DifferingPixels(away, 0, now.height * 470 / 685, now.width * 205 / 960, now.height * 600 / 685) > 0;
+    })) << "the help did not change with the pointer on a note";
+    RoadDrag(main, first.x, first.y, first.x + 60, first.y, 80);
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "dragging the note did not move it";
+    ASSERT_TRUE(korvo.KeyInMain("Up"));
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "Up did not move the selected note";
+
+    // A click on the lower half's longest ribbon selects another note; Delete removes it, Ctrl+Z brings
+    // it back, Ctrl+Y removes it again.
+    const Spot second = RibbonBetween(shown, middle, area.bottom);
+    ASSERT_GE(second.x, 0) << "no note ribbon in the lower half of the notes";
+    RoadClick(main, second.x, second.y);
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "clicking the second note did not mark it selected";
+    ASSERT_TRUE(korvo.KeyInMain("Delete"));
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "Delete did not remove the note";
+    ASSERT_TRUE(korvo.KeyInMain("z", kRoadCtrl));
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "Ctrl+Z did not bring the deleted note back";
+    ASSERT_TRUE(korvo.KeyInMain("y", kRoadCtrl));
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "Ctrl+Y did not remove the note again";
+
+    ASSERT_TRUE(korvo.KeyInMain("s", kRoadCtrl));
+    SavedProject edited;
+    ASSERT_TRUE(WaitUntil(60.0, [&] {
+        std::error_code ignored;
+        return fs::last_write_time(fep, ignored) != firstSaved && (edited = ReadSavedProject(fep)).isRead;
+    })) << "Ctrl+S did not save the Fep again: " << korvo.Errors();
+
+    const std::vector<SavedNote> gone = NotesNotIn(original.notes, edited.notes);
+    const std::vector<SavedNote> added = NotesNotIn(edited.notes, original.notes);
+    EXPECT_EQ(edited.notes.size() + 1, original.notes.size()) << "not exactly one note fewer was saved";
+    ASSERT_EQ(gone.size(), 2u) << "the edits should change two notes; changed:" << Describe(gone);
+    ASSERT_EQ(added.size(), 1u) << "the edits should leave one changed note; found:" << Describe(added);
+    const SavedNote& moved = added[0];
+    const bool movedFromOne = std::any_of(gone.begin(), gone.end(), [&](const SavedNote& was) {
+        const float later = moved.startSeconds - was.startSeconds;
+        return std::fabs(moved.pitch - (was.pitch + 1.0f)) < 1e-3f && later > 0.05f &&
+               std::fabs((moved.endSeconds - was.endSeconds) - later) < 1e-3f && moved.layerId == was.layerId;
+    });
+    EXPECT_TRUE(movedFromOne) << "no note came out a semitone up and later by the same amount at both ends; gone:"
+                              << Describe(gone) << " added:" << Describe(added);
+
+    EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
+    EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
+}
+
+}  // namespace
