@@ -106,6 +106,7 @@ private:
     }
 
     bool OpenResampler(const AVFrame* frame) {
+        if (frame->sample_rate < 1 || frame->sample_rate > kMaxImportSourceRate) return false;
         av_channel_layout_uninit(&inputLayout_);
         if (av_channel_layout_copy(&inputLayout_, &frame->ch_layout) < 0) return false;
         inputFormat_ = frame->format;

@@ -12,6 +12,11 @@ constexpr uint32_t kImportSampleRate = 44100;
 constexpr uint16_t kImportChannels = 2;
 constexpr uint16_t kImportBitsPerSample = 16;
 
+// The highest source rate a track is converted from: 16 x 48 kHz, the top rate of PCM recording
+// formats. The resampler's filter grows with the ratio to the output rate, so a rate claimed by a
+// crafted header (hundreds of MHz) would ask it for gigabytes; a track above this fails as unreadable.
+constexpr int kMaxImportSourceRate = 768000;
+
 // Bytes of the extensible header: "RIFF" form, a 40-byte "fmt " chunk and the "data" chunk header.
 constexpr uint32_t kExtensibleHeaderBytes = 68;
 
@@ -21,6 +26,7 @@ constexpr uint32_t kExtensibleHeaderBytes = 68;
 // sub-format) and the samples, interleaved s16 stereo at 44100 Hz. A mono track goes to both channels
 // at full level; more channels are mixed down. A damaged packet is skipped; a file cut short gives the
 // audio it holds. Returns true when the file was written; false, leaving whatever was written, when the
-// source, the track or its decoder cannot be opened or the file cannot be written.
+// source, the track or its decoder cannot be opened, a frame's rate is not from 1 to kMaxImportSourceRate
+// or the file cannot be written.
 bool DecodeAudioTrackToExtensible(const std::string& sourcePath, uint32_t trackNumber,
                                   const char16_t* extensiblePath);

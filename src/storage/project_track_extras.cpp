@@ -78,7 +78,10 @@ int32_t ReadMetronome(FILE* file, DLTrack* record, int32_t version) {
     DLLayerFreeEffects(&layer);
     for (LayerEffectList& list : layer.effectLists) {
         ReadEffectList(file, &list.entries, nullptr, &list.count, &list.capacity, kEffectListOfLayer, version);
-        if (list.entries == nullptr && list.count != 0) return 0;
+        if (list.entries == nullptr && list.count != 0) {
+            list.count = 0;
+            return 0;
+        }
     }
     return 1;
 }
@@ -132,7 +135,11 @@ int32_t ReadImageEffectsMarkers(FILE* file, DLTrack* record, int32_t version) {
         EffectListFree(&record->effects, &record->effectCompanions, &record->effectCount, &record->effectCapacity);
         ReadEffectList(file, &record->effects, &record->effectCompanions, &record->effectCount,
                        &record->effectCapacity, kEffectListOfTrack, version);
-        if (record->effects == nullptr && record->effectCount != 0) return 0;
+        // A refused list leaves no entries; the track must not keep the read's failure count with them.
+        if (record->effects == nullptr && record->effectCount != 0) {
+            record->effectCount = 0;
+            return 0;
+        }
     }
     if (version >= kVersionMarkers) {
         const uint16_t count = ReadUInt16(file);

@@ -1,8 +1,8 @@
 // Media import through the FFmpeg libraries: movies cut to their fep range into muted movies with the
 // container named after the source, every audio track made 16-bit stereo 44100 Hz (numbered files in
 // "FepWaves" for two or more), the no-picture prompt and its answers, the picture failures (the copy's
-// own reported on the calling thread), sources that cannot be read, have no audio or are cut short, and
-// streams whose channels or rate change midway.
+// own reported on the calling thread), sources that cannot be read, have no audio or are cut short,
+// streams whose channels or rate change midway, and rates past what the import converts.
 // Sources are made by ffmpeg at test time; the prompt is answered by a fixture hook.
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <bit>
 #include <cmath>
 #include <filesystem>
 #include <string>
@@ -18,6 +19,7 @@
 #include <vector>
 
 #include "app/shell/alert_box.h"
+#include "media/audio_track_decode.h"
 #include "media/av_import_media.h"
 #include "media/codec_fixtures.h"
 #include "media/import_prompt.h"
@@ -409,6 +411,56 @@ TEST_F(MediaImport, SourcesThatCannotBeReadGiveNoAudioAndATrackThatCannotBeWritt
     ASSERT_EQ(ShownMessages().size(), 1u);
     EXPECT_EQ(ShownMessages()[0], KeyText("MGS_QDerrorimportingaudio", u"good.aif", -1))
         << "the failed track was not reported";
+}
+
+TEST_F(MediaImport, ATrackWhoseRateIsPastWhatTheImportConvertsFailsAsUnreadable) {
+    // An AIFF of 16-bit stereo silence built byte by byte, its rate stored as the 80-bit float the
+    // format uses; a crafted header can claim any rate there.
+    const auto aiff = [](uint32_t rate, uint32_t frames) {
+        std::vector<uint8_t> bytes;
+        const auto u16 = [&bytes](uint32_t v) {
+            bytes.push_back(static_cast<uint8_t>(v >> 8));
+            bytes.push_back(static_cast<uint8_t>(v));
+        };
+        const auto u32 = [&u16](uint32_t v) { u16(v >> 16), u16(v & 0xFFFF); };
+        const auto id = [&bytes](const char* text) {
+            for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<uint8_t>(text[i]));
+        };
+        const uint32_t dataBytes = frames * 4;
+        id("FORM"), u32(4 + 26 + 16 + dataBytes), id("AIFF");
+        id("COMM"), u32(18), u16(2), u32(frames), u16(16);
+        const int exponent = std::bit_width(rate) - 1;
+        const uint64_t mantissa = uint64_t{rate} << (63 - exponent);
+        u16(16383 + exponent), u32(uint32_t(mantissa >> 32)), u32(uint32_t(mantissa));
+        id("SSND"), u32(8 + dataBytes), u32(0), u32(0);
+        bytes.resize(bytes.size() + dataBytes, 0);
+        return bytes;
+    };
+    struct Row { const char* name; uint32_t rate; int32_t result; };
+    const Row kRows[] = {
+        {"the highest rate converted", uint32_t(kMaxImportSourceRate), 1},
+        {"one hertz more", uint32_t(kMaxImportSourceRate) + 1, -1},
+        {"ten megahertz", 10000000, -1},
+        {"the 922 MHz a fuzzed 65-byte header claimed", 922142455, -1},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        const std::string source = MediaTestPath("rate.aif");
+        WriteWholeFile(source, aiff(row.rate, 7680));
+        ClearShownMessages();
+        EXPECT_EQ(Import(source, "rate.wav"), row.result);
+        if (row.result == 1) {
+            EXPECT_TRUE(ShownMessages().empty());
+            const WaveContents wave = ReadWave(ToUtf16(destination));
+            ASSERT_EQ(wave.openResult, 0);
+            EXPECT_EQ(wave.sampleRate, 44100u);
+            EXPECT_NEAR(wave.frames / 44100.0, 7680.0 / row.rate, 0.002) << "the track was not taken at its rate";
+        } else {
+            ASSERT_EQ(ShownMessages().size(), 1u) << "the refused track was not reported once";
+            EXPECT_EQ(ShownMessages()[0], KeyText("MGS_QDerrorimportingaudio", u"rate.aif", -1));
+            EXPECT_FALSE(FileIsThere(destination)) << "a refused track gave a sound file";
+        }
+    }
 }
 
 TEST_F(MediaImport, ASourceCraftedAsAPlaylistOfNetworkAddressesFetchesNothing) {

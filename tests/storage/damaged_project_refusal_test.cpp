@@ -1,7 +1,8 @@
-// Damaged project files (tests/storage/data/project_*, and note bodies changed in a saved project): a
+// Damaged project files (tests/storage/data/project_*, and records changed in a saved project): a
 // notation list, a note list, a background image or a note body's frames that claim more than the rest
-// of the file can hold are refused at once with the open-error message, and the open leaves the
-// documents that were there before, and the file, as they were.
+// of the file can hold are refused at once with the open-error message, a track effect list that cannot
+// be read leaves no track behind, and the open leaves the documents that were there before, and the
+// file, as they were.
 #include "storage/project_open_fixture.h"
 
 #include <chrono>
@@ -9,7 +10,11 @@
 #include <vector>
 
 #include "document/note_access.h"
+#include "document/track_table.h"
 #include "platform/message_text.h"
+#include "render/effects/effect_entry.h"
+#include "render/effects/effect_list.h"
+#include "sounds/effect_type_constants.h"
 #include "support/test_files.h"
 
 class DamagedProject : public ProjectOpenFixture {};
@@ -97,5 +102,65 @@ TEST_F(DamagedProject, NoteBodyFrameRangesTheRestOfTheFileCannotHoldAreRefused) 
         EXPECT_EQ(inUse, 1u) << "the refused open left a half-read track behind";
         EXPECT_EQ(DLTracks[earlier].noteLists[0].count, 7u) << "the document open before changed";
         EXPECT_EQ(FileBytes(path), bytes) << "opening a damaged project changed the file";
+    }
+}
+
+TEST_F(DamagedProject, TrackEffectListThatCannotBeReadLeavesNoFailureCountOnTheTrack) {
+    // One track with one effect entry acting on layer 131, saved as this program saves it; each row
+    // damages the entry so that the track's effect list fails to read, and each is opened both as a
+    // document and in the snapshot form.
+    Reset();
+    const int32_t source = AddTrackWithNotes(1, 1);
+    ASSERT_GE(source, 0);
+    DLTrack& track = DLTracks[source];
+    ASSERT_TRUE(EffectListReserve(&track.effects, &track.effectCompanions, 0, &track.effectCapacity, 1));
+    EffectEntry& effect = track.effects[0];
+    effect.key = 0x0000000500000008ULL;
+    ASSERT_TRUE(EffectEntryAllocSlots(&effect, DLEffectValueCount(8), 0));
+    effect.start = 1.0f;
+    effect.end = 2.5f;
+    track.effectCompanions[0].count = 1;
+    track.effectCompanions[0].layerIds = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t)));
+    track.effectCompanions[0].layerIds[0] = 131;
+    track.effectCount = 1;
+    const std::vector<uint8_t> saved = FileBytes(Save(source, "track_effect.fep"));
+    FreeOwnedEffectList(&track.effects, &track.effectCompanions, &track.effectCount, &track.effectCapacity);
+    // The entry: its key, then its stored slot count; later its layer companion (flag 1, one id, 131).
+    const size_t key = Find(saved, {0x08, 0, 0, 0, 0x05, 0, 0, 0});
+    ASSERT_LT(key, saved.size()) << "the saved track effect was not found";
+    const size_t companion = key + Find({saved.begin() + key, saved.end()}, {1, 0, 1, 0, 131, 0});
+    ASSERT_LT(companion, saved.size()) << "the saved effect's layer companion was not found";
+
+    struct Row { const char* what; size_t offset; uint8_t value; };
+    const Row kRows[] = {
+        {"an entry storing 200 value slots", key + 8, 200},
+        {"a layer companion with an unknown flag", companion, 2},
+    };
+    struct Mode { const char* what; bool snapshot; };
+    const Mode kModes[] = {{"opened as a document", false}, {"opened in the snapshot form", true}};
+    for (const Row& row : kRows) {
+        for (const Mode& mode : kModes) {
+            SCOPED_TRACE(std::string(row.what) + ", " + mode.what);
+            std::vector<uint8_t> bytes = saved;
+            bytes[row.offset] = row.value;
+            const std::string path = RecordFilePath("damaged_track_effect.fep");
+            WriteBytes(path, bytes);
+            Reset();
+            const int32_t earlier = AddTrackWithNotes(7, 1);
+            ASSERT_GE(earlier, 0);
+            ClearShownMessages();
+
+            const int32_t result =
+                mode.snapshot
+                    ? DLOpenProject(Wide(path).c_str(), -1, true, true, false, 0, 0, true, -1, -1, 0, 0, 0, 1)
+                    : DLOpenProject(Wide(path).c_str(), -1, false, false, false, 0, 0, true, -1, -1, 0, 0, 0, 0);
+            EXPECT_EQ(result, -1) << "a project whose track effect list cannot be read was opened";
+            EXPECT_TRUE(TrackTableIsValid()) << "a track kept an effect count without its effects";
+            uint32_t inUse = 0;
+            for (uint32_t t = 0; t < DLNumTracks; ++t) inUse += (DLTracks[t].flags & kTrackSlotInUse) != 0 ? 1 : 0;
+            EXPECT_EQ(inUse, 1u) << "the refused open left a half-read track behind";
+            EXPECT_EQ(DLTracks[earlier].noteLists[0].count, 7u) << "the document open before changed";
+            EXPECT_EQ(FileBytes(path), bytes) << "opening a damaged project changed the file";
+        }
     }
 }
