@@ -35,6 +35,7 @@ protected:
         ASSERT_TRUE(WaitUntil(60.0, [&] { return (saved = ReadSavedProject(fep)).isRead; }))
             << "no readable Fep file was saved: " << fep;
         EXPECT_EQ(WhatIsWrongWithTheFep(saved, *mix), "") << "the Fep of the mix is wrong";
+        EXPECT_TRUE(korvo.WaitWhileFepping()) << "the Fepper never finished";
         EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
         EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
     }

@@ -133,15 +133,38 @@ bool KorvoSession::ChooseInFilePanel(const std::string& title, const fs::path& f
     RoadPointTo(panel, width / 2, height / 2);
     if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); })) return false;
     // The file name field has the keyboard once Tk has passed it on from the panel, which the display
-    // does not show: when the panel is still up after a while, the user selects what the field holds
-    // (Control-slash) and types the path again, so it replaces what was there.
+    // does not show: when the panel is still up and still has the keyboard after a while, the user
+    // selects what the field holds (Control-slash) and types the path again, so it replaces what was
+    // there. A panel that is closing keeps no keyboard, so the keys never go to the window behind it.
     for (int attempt = 0; attempt < 3; ++attempt) {
+        const RoadWindow shown = FindRoadWindow(title, child);
+        if (shown == 0) return attempt > 0;
+        if (!RoadHasKeyboard(shown)) {
+            if (WaitUntil(20.0, [&] { return FindRoadWindow(title, child) == 0; })) return attempt > 0;
+            return false;
+        }
         RoadKey("slash", kRoadCtrl);
         RoadType(file.string());
         RoadKey("Return");
-        if (WaitUntil(10.0, [&] { return FindRoadWindow(title, child) == 0; })) return true;
+        if (WaitUntil(20.0, [&] { return FindRoadWindow(title, child) == 0; })) return true;
     }
     return false;
+}
+
+bool KorvoSession::WaitWhileFepping(double seconds) const {
+    // A Fepper is a child process of korvo named so (/proc/<pid>/stat: "pid (name) state ppid ...").
+    const auto fepping = [&] {
+        for (const auto& entry : fs::directory_iterator("/proc")) {
+            std::ifstream stat(entry.path() / "stat");
+            std::string pid;
+            std::string name;
+            std::string state;
+            pid_t parent = 0;
+            if (stat >> pid >> name >> state >> parent && parent == child && name == "(Fepper)") return true;
+        }
+        return false;
+    };
+    return WaitUntil(seconds, [&] { return !fepping(); });
 }
 
 bool KorvoSession::Close(double seconds) {

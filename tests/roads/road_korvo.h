@@ -41,6 +41,9 @@ public:
     // field and confirms. False when the panel did not appear or did not go away.
     bool ChooseInFilePanel(const std::string& title, const std::filesystem::path& file) const;
 
+    // Waits while a Fepper of this program still works (a user waits for the fep to end before quitting,
+    // or is asked whether to cancel it); false when one still runs at the deadline.
+    bool WaitWhileFepping(double seconds = 120.0) const;
     // Closes the main window as a user does and waits for the program to end; false when it did not
     // end in time (it is killed then).
     bool Close(double seconds = 60.0);
