@@ -45,6 +45,9 @@ if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
     done
 fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
+# The shuffled order is the same on every run unless asked otherwise (GTEST_RANDOM_SEED=0 takes a new
+# seed each run), so a run that passes here passes in CI; try other seeds before landing.
+export GTEST_RANDOM_SEED="${GTEST_RANDOM_SEED:-1}"
 
 cd "$build"
 rm -rf test-reports
