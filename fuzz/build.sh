@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Sets up (scripts/setup.sh, then fuzz/setup.sh) and builds the libFuzzer targets with clang into
+# Sets up (scripts/setup.sh with the build's packages, then with fuzz/packages.txt) and builds the
+# libFuzzer targets with clang into
 # build-fuzz/ (KORVO_BUILD_DIR overrides; KORVO_JOBS caps the parallel jobs): fuzz_<target> for every
 # reader of outside files, the readers' folders of Korvo's library instrumented with AddressSanitizer and
 # UBSan, optimised lightly with line tables only (what a fuzzer's stack traces need, and quick to build).
@@ -7,7 +8,7 @@
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
 bash "$top/scripts/setup.sh"
-bash "$top/fuzz/setup.sh"
+bash "$top/scripts/setup.sh" "$top/fuzz/packages.txt"
 build="${KORVO_BUILD_DIR:-$top/build-fuzz}"
 export CCACHE_BASEDIR="$top"
 export CCACHE_NOHASHDIR=1
