@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
 # Sets up (scripts/setup.sh with the build's packages, then with fuzz/packages.txt) and builds the
-# libFuzzer targets with clang into
-# build-fuzz/ (KORVO_BUILD_DIR overrides; KORVO_JOBS caps the parallel jobs): fuzz_<target> for every
-# reader of outside files, the readers' folders of Korvo's library instrumented with AddressSanitizer and
-# UBSan, optimised lightly with line tables only (what a fuzzer's stack traces need, and quick to build).
+# libFuzzer targets with clang into build-fuzz/ (KORVO_BUILD_DIR overrides; KORVO_JOBS caps the
+# parallel jobs): fuzz_<target> for every reader of outside files, the readers' folders of Korvo's
+# library instrumented with AddressSanitizer and UBSan, optimised lightly with line tables only (what a
+# fuzzer's stack traces need, and quick to build).
 # Extra arguments go to CMake's configure step.
 set -euo pipefail
 top=$(cd "$(dirname "$0")/.." && pwd)
