@@ -9,6 +9,8 @@
 
 #include "app/general_settings.h"
 #include "app/shell/view_geometry.h"
+#include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
@@ -59,6 +61,7 @@
 #include "gui/edit_view_menu.h"
 #include "gui/gui_activity.h"
 #include "gui/in_window_menus.h"
+#include "gui/menu_bar_layout.h"
 #include "gui/keyboard_strip.h"
 #include "gui/popup_menu.h"
 #include "gui/view_event_services.h"
@@ -83,8 +86,6 @@ constexpr uint32_t kTripleClickTime = 49;  // hundredths after the double click
 constexpr int32_t kTripleClickDistance = 7;
 // The vertical scroll bar along the view's right edge, where presses are the bar's.
 constexpr int32_t kRightMargin = 10;
-// Height of the in-window menu bar from the view's top.
-constexpr int32_t kMenuBarHeight = 42;
 constexpr float kLatestDragTime = 360000.0f;
 // Track flag bits that decide whether a bar-line drag keeps the tempo.
 constexpr uint8_t kKeepTempoBit = 0x01;
@@ -297,8 +298,9 @@ bool PressOnGroup(const PressPlace& p) {
 
 // The press rules by target; the edit lock is held and released by the caller.
 void PressByTarget(const PressPlace& p) {
-    if (p.y < kMenuBarHeight) return;
-    // Interim: the playback range strip, the marker strip and the toolbar are not built.
+    if (p.y < kMenuBarBottom) return;
+    // The loop section is the playback range strip; markers sit in the bar ruler; the toolbar is the
+    // menu bar's.
     if (p.overRuler || p.overPitchAxis) return;
     if (ClickEffectLane(false, false)) return;
     if (ChordTrackClick()) return;
@@ -424,7 +426,6 @@ void DragStartRules(const PressPlace& p) {
         StartDrag(action);
         return;
     }
-    // Interim: the marker strip and the toolbar are not built.
     if (p.overRuler && HoverBarLine < 0) {
         DragZoomRecord = DragZoomStart{p.x, p.y, ViewScrollX, ViewZoomX, PointerPitch, 0};
         StartDrag(kDragTimeZoom);
@@ -628,7 +629,9 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     // A Sound Palette preview stops once the side panels (which may commit it) have passed on the press.
     DLStopSoundPreview(true);
     if (!dragStart && p.inNoteArea) {
-        // Interim: live input into layers and its monitoring are not stopped here yet.
+        // A press among the notes ends live input into layers and MIDI learn.
+        DLStopInputLayersIfActive();
+        if (MidiLearnMode != 0) DLToggleMidiLearn();
         LayersPanelSetAddListCollapsed(true);
         PendingPointRemoval = -1;
     }
@@ -681,7 +684,7 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         return;
     }
     EditLock();
-    // Interim: the note clipboard's paste offset is not reset (it is not kept yet).
+    // The note clipboard keeps no paste offset, so there is none to reset.
     if (kind == PressButtonDown) {
         PressByTarget(p);
     } else if (kind == PressDoubleClick || kind == PressOptionDoubleClick) {

@@ -2,22 +2,19 @@
 // top of the pitch area that follows from the menu bar and the strip of docked FepScript windows under
 // it (ViewTopMargin), the strip's rectangle, and the title bar's hover. On Linux the window manager
 // draws the window's title bar, so the view draws none of its own: its hover takes nothing and a press
-// on it starts no window drag. Relies on the dock strip's height (DockAreaHeight, the FepScript strip's
-// height) and the scroll range. Main thread.
+// on it starts no window drag. Relies on the drawn menu bar's bottom (kMenuBarBottom), the dock strip's
+// height (DockAreaHeight, the FepScript strip's height) and the scroll range. Main thread.
 #pragma once
 
 #include <cstdint>
 
+#include "gui/menu_bar_layout.h"
 #include "platform/rectangles.h"
 
 // Whether the view lays out a title bar (1 at start; a value below 2 read at start-up becomes 1, 2 and
 // 3 are the window-frame variants, which change nothing here).
-// Interim: the status file keeps no title-bar value, so it stays 1 for every session.
+// The status file keeps no title-bar value, so it is 1 in every session.
 extern uint32_t TitleBarShown;
-
-// The height of the menu bar at the view's top, points.
-// Interim: the fixed height of the in-window menu bar, until its own layout reports its bottom.
-constexpr int32_t kMenuBarBottom = 25;
 
 // With the title bar shown: the scroll range is refreshed and the pitch area's unscrolled top
 // (ViewTopMargin) becomes the menu bar's bottom + the FepScript strip's height + 42 (the two ruler

@@ -13,6 +13,8 @@ struct MenuBarMenu;
 // Geometry of the bar, in points.
 constexpr int32_t kMenuBarTopOffset = 7;
 constexpr int32_t kMenuBarHeight = 26;
+// The bar's bottom edge, where the view's furniture below it starts.
+constexpr int32_t kMenuBarBottom = kMenuBarTopOffset + kMenuBarHeight;
 constexpr int32_t kMenuRowHeight = 26;
 constexpr int32_t kMenuSeparatorHeight = 10;
 constexpr int32_t kMenuDropTopPad = 8;

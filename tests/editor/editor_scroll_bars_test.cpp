@@ -11,6 +11,7 @@
 #include "editor/editor_mouse_down.h"
 #include "editor/editor_client_rect.h"
 #include "editor/editor_scroll_bars.h"
+#include "gui/menu_bar_layout.h"
 #include "editor/loop_drop_area.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/smooth_view_motion.h"
@@ -150,11 +151,11 @@ TEST_F(EditorScrollBars, TheLayoutSitsOnTheLowerBandAndTheDropAreaIsALine) {
     LayoutEditorScrollBars();
     ASSERT_TRUE(LayoutLoopDropArea());
     EXPECT_EQ(PitchScrollBarRect.right - PitchScrollBarRect.left, 16) << "the pitch bar is not 16 wide";
-    EXPECT_EQ(PitchScrollBarRect.top, 25) << "the pitch bar does not start under the menu bar";
+    EXPECT_EQ(PitchScrollBarRect.top, kMenuBarBottom) << "the pitch bar does not start under the menu bar";
     DockAreaHeight = 30;
     LayoutEditorScrollBars();
     DockAreaHeight = 0;
-    EXPECT_EQ(PitchScrollBarRect.top, 55) << "the pitch bar does not start under the FepScript strip";
+    EXPECT_EQ(PitchScrollBarRect.top, kMenuBarBottom + 30) << "the pitch bar does not start under the FepScript strip";
     LayoutEditorScrollBars();
     EXPECT_EQ(TimeScrollBarRect.bottom, LowerBandRect.bottom - 5) << "the time bar does not end 5 above the band";
     EXPECT_EQ(TimeScrollBarRect.right, PitchScrollBarRect.left) << "the time bar runs under the pitch bar";

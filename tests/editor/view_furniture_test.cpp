@@ -30,8 +30,8 @@
 
 namespace {
 
-constexpr int32_t kBarRulerY = 55;   // inside the bar ruler band (43 .. 66)
-constexpr int32_t kLoopBandY = 30;   // inside the upper band (25 .. 42)
+constexpr int32_t kBarRulerY = kMenuBarBottom + 30;  // inside the bar ruler band (bottom + 18 .. + 41)
+constexpr int32_t kLoopBandY = kMenuBarBottom + 5;   // inside the upper band (bottom .. + 17)
 constexpr int32_t kLowerRowY = 665;  // the lower band's ruler row
 
 }  // namespace
@@ -127,11 +127,12 @@ TEST_F(ViewFurniture, ThePointerFindsTheFurnitureUnderIt) {
 TEST_F(ViewFurniture, TheFepScriptStripPushesTheRulersDownAndTakesThePointer) {
     DockAreaHeight = 30;
     TitleBarLayout();
-    EXPECT_EQ(ViewTopMargin, 25 + 30 + 42) << "the pitch area does not start below the strip and the rulers";
+    EXPECT_EQ(ViewTopMargin, kMenuBarBottom + 30 + 42)
+        << "the pitch area does not start below the strip and the rulers";
     Rect32 strip{};
     ScriptStripRect(&strip, true);
-    EXPECT_EQ(strip.top, 25) << "the strip does not start under the menu bar";
-    EXPECT_EQ(strip.bottom, 55) << "the strip does not have the docked windows' height";
+    EXPECT_EQ(strip.top, kMenuBarBottom) << "the strip does not start under the menu bar";
+    EXPECT_EQ(strip.bottom, kMenuBarBottom + 30) << "the strip does not have the docked windows' height";
     EXPECT_TRUE(Hover(400, 40)) << "the strip did not take the pointer";
     EXPECT_EQ(ViewHover.scriptStrip, 1);
     EXPECT_EQ(ChooseMouseCursor(), kCursorArrowChoice) << "the strip does not show the arrow";
@@ -143,7 +144,7 @@ TEST_F(ViewFurniture, TheFepScriptStripPushesTheRulersDownAndTakesThePointer) {
     EXPECT_EQ(HoverBarLine, 0) << "the bar ruler did not move down with the strip";
     DockAreaHeight = 0;
     TitleBarLayout();
-    EXPECT_EQ(ViewTopMargin, 67);
+    EXPECT_EQ(ViewTopMargin, kMenuBarBottom + 42);
     EXPECT_FALSE(Hover(400, 300)) << "without a strip the notes area took the pointer";
     // The window manager draws the title bar: hovering the view's top takes nothing, unless the
     // title bar is switched off.
