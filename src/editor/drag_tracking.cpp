@@ -416,7 +416,7 @@ void EditorDragMove() {
         TemporalEffectDragStep(pointer.x, pointer.y);
         break;
     default:
-        // Interim: the loop list and the window take no drag steps yet.
+        // The loop-drop area is collapsed and the window manager moves the window: no steps for them.
         break;
     }
     lastPointer = pointer;

@@ -54,7 +54,7 @@ namespace {
 
 constexpr int32_t kKeyOption = 58;
 
-// Interim: the whole-bar selection of the bar ruler is not built, so it is never active.
+// No press makes a whole-bar selection on the bar ruler, so it is never active.
 bool BarSelectionActive() { return false; }
 
 bool NotesSelected() { return NoteSelectionSet != nullptr && NoteSelectionSet->count > 0; }

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -15,6 +16,7 @@
 #include "editor/midi_learn_mode.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_lookups.h"
+#include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/layer_operations.h"
@@ -121,9 +123,7 @@ bool MasterRow(PanelItem* row, const DLTrack* track) {
     row->id = kLayersMasterRowId;
     row->colour = kBlack;
     row->selectedColour = kPanelWhite;
-    // Interim: the Master row's band rows stay folded (the track record keeps no expanded mark of its own).
-    (void)track;
-    row->flags |= kRowCollapsed;
+    if ((track->flags & kTrackFlagMasterOpen) == 0) row->flags |= kRowCollapsed;
     if (!SomeLayerSelected(track)) row->flags |= kRowSelected;
     if (!SetPanelEntryCount(row->entries, 2)) return false;
     if (!InitHeaderEntry(&row->entries[0], kControlIcon, row, u"\uF5FD", 0, kRowHeight, 0)) return false;
@@ -257,6 +257,19 @@ bool LayersPanelBuild(GuiPanel* panel, uint64_t* scrollRequest) {
     if (scrollRequest != nullptr) *scrollRequest = kLayersNoScroll;
     if (panel == nullptr || PanelRebuild.layers.exchange(0) == 0) return true;
     buildingPanelSerial = panel->serial;
+    // While a slider is dragged the layer rows keep the colour and progress they had; the drag's
+    // rebuilds would otherwise reset them to black and 0.
+    struct KeptLook {
+        uint64_t id;
+        PanelRgb colour;
+        uint8_t progress;
+    };
+    std::vector<KeptLook> kept;
+    if (PanelDrag != nullptr && PanelDrag->kind == kPanelDragSlider) {
+        for (const PanelItem& row : panel->rows) {
+            if (row.type == kLayersLayerRowType) kept.push_back({row.id, row.colour, row.progress});
+        }
+    }
     uint64_t scroll = kLayersNoScroll;
     DLTrack* track = DLTrackRecord(-1);
     const bool metronome = track != nullptr && InputLayerRecordingActive(false, false);
@@ -276,6 +289,13 @@ bool LayersPanelBuild(GuiPanel* panel, uint64_t* scrollRequest) {
         }
     }
     built = built && AddRow(&panel->rows[count - 1], track);
+    for (PanelItem& row : panel->rows) {
+        for (const KeptLook& look : kept) {
+            if (row.type != kLayersLayerRowType || look.id != row.id) continue;
+            row.colour = look.colour;
+            row.progress = look.progress;
+        }
+    }
     panel->colour = IsMidiLearnActive() ? kMidiLearnColour : LayerKindColour(kLayersPanelIdentity);
     if (scrollRequest != nullptr) *scrollRequest = scroll;
     return built;

@@ -23,6 +23,9 @@ constexpr uint32_t kLayersTypeRowType = 8;
 constexpr uint32_t kLayersLayerRowType = 7;
 // The scroll request that asks for no scrolling.
 constexpr uint64_t kLayersNoScroll = 0x7fffffffffffffff;
+// The bit of the track's flags byte (DLTrack::flags, document/track_table.h) that keeps the Master row
+// open, its band rows shown; no other code uses that bit.
+constexpr uint8_t kTrackFlagMasterOpen = 0x01;
 
 // The built-in instrument types the Add list offers, in the order of their ids.
 extern const uint16_t kAddListTypes[15];
@@ -36,5 +39,5 @@ std::vector<uint16_t> AddListTypes();
 // (the rows built so far stay).
 // Each slider's tool tip lists the MIDI controllers assigned to it (in MIDI-learn mode). The title is
 // written by the refresh (PanelTitleText, gui/panel_titles.h).
-// Interim: a slider drag does not keep the rows' colours.
+// While a slider drag runs (gui/side_panel_pointer.h) the layer rows keep their colour and progress.
 bool LayersPanelBuild(GuiPanel* panel, uint64_t* scrollRequest);

@@ -79,17 +79,26 @@ bool EnsureDocument() {
     return FepCreate(nullptr, 1, 0, 0) >= 0 && DLTrackRecord(-1) != nullptr;
 }
 
-// The row's icon has opened or closed a layer or metronome row; the layer keeps that state.
+// The row's icon has opened or closed a layer, metronome or Master row; the layer (the track for the
+// Master) keeps that state.
 void KeepExpanded(const PanelItem* row) {
+    const bool open = (row->flags & kRowCollapsed) == 0;
     DLLayer* layer = nullptr;
+    if (row->id == kLayersMasterRowId) {
+        DLTrack* track = DLTrackRecord(-1);
+        if (track == nullptr) return;
+        track->flags = static_cast<uint8_t>(open ? (track->flags | kTrackFlagMasterOpen)
+                                                 : (track->flags & ~kTrackFlagMasterOpen));
+        return;
+    }
     if (row->id == kLayersMetronomeRowId) {
         DLTrack* track = DLTrackRecord(-1);
         layer = track != nullptr ? &track->metronomeLayer : nullptr;
-    } else if (row->id != kLayersMasterRowId) {
+    } else {
         layer = DLLayerById(LayerIdOf(row), -1);
     }
     if (layer == nullptr) return;
-    layer->flags = (row->flags & kRowCollapsed) == 0 ? (layer->flags | kLayerExpanded) : (layer->flags & ~kLayerExpanded);
+    layer->flags = open ? (layer->flags | kLayerExpanded) : (layer->flags & ~kLayerExpanded);
 }
 
 void TakeOverMetronome(uint16_t id) {

@@ -17,7 +17,8 @@ InputDevice* FindSelectedInputDevice();
 // The content click handler for rows of kinds 7 and 8 (and sliders): the layer id is the row's id, or its
 // parent's for a band row. Context presses, the Add list's controls 27 and 16, and the layer rows'
 // controls 16, 17, 18, 20, 23 and 26 act, and the icon (control 40) keeps the open or closed state that the side
-// panels gave a layer or metronome row in the layer's expanded flag; answers 1. A context press selects the layer and opens the
+// panels gave a layer or metronome row in the layer's expanded flag (the Master row's in the track's
+// kTrackFlagMasterOpen); answers 1. A context press selects the layer and opens the
 // layer menu (the selection's menu with two or more layers selected); a press on a layer row's own slider
 // away from its knob starts a row drag (takes the side-panel mutex for it). Opening the menu, the
 // transfer and the release on a slider row forget the press, so it never becomes a drag.
@@ -57,7 +58,7 @@ constexpr uint32_t kDropAfter = 3;
 // dropped and the panels rebuilt; dropped onto a row (1), onto itself or onto another panel's row,
 // nothing happens. targetId is the target row's id; overNoPanel: the drag ended over no panel at all.
 // A drag that ends over no panel at all makes the layer a source of the effect box under the pointer.
-// Interim: the panel drag record is not built, so the caller hands over what it holds.
+// The side panels' row drag (gui/side_panel_pointer.h) calls it at the release with its record's values.
 void LayersPanelDropRow(uint16_t draggedId, bool overNoPanel, bool targetInPanel, uint64_t targetId, uint32_t position);
 
 // While a layer row is dragged over the editing view: true when a temporal effect lies under the pointer

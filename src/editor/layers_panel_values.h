@@ -31,7 +31,7 @@ std::u16string LayerBandName(int32_t band);
 uint32_t LayerIndexById(uint16_t id);
 
 // The sound tools' range switch: when clear, sounds and effects on an empty selection go to the layer.
-// Interim: a plain byte, set at start, until the Sound Palette's tools keep it.
+// A plain byte, set at start; nothing clears it.
 extern uint8_t SoundToolsRangeSwitch;
 
 // Whether sounds and effects go to the selected layer: false in MIDI-learn mode or without a selected

@@ -79,7 +79,7 @@ int32_t ChooseMouseCursor() {
         }
         return kCursorRowLineEast;
     }
-    // Interim: the editor keeps no zoom-axis flag (the keyboard zooms pitch and the top section time).
+    // The keyboard zooms pitch and the top section time.
     if (ViewHover.keyboard != 0 && DLTrackRecord(-1) != nullptr) return kCursorRowZoomPitch;
     if (ViewHover.topSection != 0) return kCursorRowZoomTime;
     if (ViewHover.scriptStrip != 0) return kCursorArrowChoice;
@@ -102,7 +102,6 @@ int32_t ChooseMouseCursor() {
     if (ViewHover.levelSection != 0 && HoverBarLine < 0) return kCursorArrowChoice;
     if (FepListEntryAt(-1) == nullptr && DLTrackRecord(-1) == nullptr) return kCursorArrowChoice;
     if (ScriptControlId != -1 && ViewHover.loopSection == 0 && ViewHover.levelSection == 0) return ScriptPointer;
-    // Interim: the adjust operation is not built, so its cursor is never asked for.
     if (HoverBarLine >= 0 || HoverStartLine != 0) return kCursorRowWestEast;
     if (HoverGroup != 0 && HoverGroupLabel != 0) return kCursorArrowChoice;
     if (PanelDrag != nullptr) return kCursorArrowChoice;

@@ -97,7 +97,7 @@ bool BeginNoteDrag(bool harmonicTransfer, bool undoStored, bool cutNotesUndo, bo
         FreeNoteDragSnapshots();
     }
     // A harmonic transfer's snapshots are taken only while its mode is on.
-    // Interim: they keep the notes' timing; they are not re-timed for the transfer.
+    // They keep the notes' timing: the transfer reads the copies as they were taken.
     if (noSnapshot || (harmonicTransfer && HarmonicTransfer.mode == kTransferNone) || selection == nullptr) return true;
     if (cutAtTimeSelection && selection->count > 0 && selection->end > selection->start) {
         NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);

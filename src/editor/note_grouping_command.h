@@ -6,5 +6,5 @@
 // Groups the selected notes inside one edit bracket (an undo step first when storeUndo); with no note
 // selected, the notes of the time selection, unless that range is empty and no layer is selected.
 // Refusals of the group tree change nothing.
-// Interim: the group made from a time selection is not marked apart from the selected ones.
+// A group made from a time selection is like one made from selected notes; it carries no mark of its own.
 void GroupSelectedNotes(bool storeUndo);

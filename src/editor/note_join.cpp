@@ -27,6 +27,7 @@
 #include "document/note_set_track.h"
 #include "document/note_sorting.h"
 #include "document/selection.h"
+#include "document/selection_extent.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/note_view_refresh.h"
@@ -38,6 +39,7 @@
 #include "platform/message_box.h"
 #include "render/effects/effect_range_edits.h"
 #include "render/effects/note_time_effects.h"
+#include "render/note_rendering.h"
 #include "render/track_change_mark.h"
 #include "scripting/host/python_host.h"
 #include "storage/undo_change_set.h"
@@ -280,6 +282,19 @@ void MergeLayer(const Join& j, const DLNote& note, uint32_t h, uint32_t l, DLNot
 }
 
 // Step 11 for one member.
+// A member's render body, destroyed when the merge of that member is done.
+struct RenderedMember {
+    DLNoteData* body = nullptr;
+    RenderedMember() = default;
+    RenderedMember(const RenderedMember&) = delete;
+    RenderedMember& operator=(const RenderedMember&) = delete;
+    ~RenderedMember() {
+        if (body == nullptr) return;
+        DLNoteDataDestroy(body);
+        delete body;
+    }
+};
+
 void MergeHarmonics(const Join& j, const DLNote& note, DLNoteData* body, float joinedStart, float joinStep,
                     int32_t n) {
     const DLNoteData* mb = note.part.body;
@@ -501,8 +516,19 @@ int32_t RunPass(Join& j, int32_t pass, uint16_t layer, float spanStart, float sp
     for (uint32_t index : members) {
         const DLNote& note = *NoteAt(j, index);
         if (note.part.body->harmonicCount == 0) continue;
-        // Interim: overlapping members are merged from their own bodies, not rendered with their effects first.
-        MergeHarmonics(j, note, NoteAt(j, made)->part.body, joinedStart, joinStep, frames);
+        // Overlapping pitched members are merged as they sound, rendered with their instrument and effects;
+        // a member whose render fails is merged from its own body.
+        RenderedMember rendered;
+        if (overlap && !NoteDataIsPercussion(note.part.body) &&
+            FepRenderNote(note.part.body, &rendered.body, &note, j.track, kRenderModeJoin, 0.0f, nullptr, 0, 0.0f,
+                          -1.0f) == 1 &&
+            rendered.body != nullptr && rendered.body->harmonicCount > 0) {
+            DLNote sounding = note;
+            sounding.part.body = rendered.body;
+            MergeHarmonics(j, sounding, NoteAt(j, made)->part.body, joinedStart, joinStep, frames);
+        } else {
+            MergeHarmonics(j, note, NoteAt(j, made)->part.body, joinedStart, joinStep, frames);
+        }
     }
     body = NoteAt(j, made)->part.body;
     FillGaps(body, overlap, joinStep, frames);
@@ -571,7 +597,7 @@ void CloseJoin(const Join& j) {
     if (!j.onSelection) return;
     if (j.joined && j.set->count > 1) std::sort(j.set->indexes, j.set->indexes + j.set->count);
     NoteGroupsRefresh(j.track, false);
-    // Interim: the selection's extent is not refreshed when only a time selection remains.
+    if (HasTimeSelectionOnly()) NoteSelectionUpdateExtent();
     DLSortNotes(0, j.track, 0, 0, 0, true);
     RefreshNoteSetImages(true, nullptr);
     EditUnlock();

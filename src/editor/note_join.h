@@ -23,6 +23,7 @@ extern const char16_t kJoinSetUpMessage[];
 // the note list cannot grow; -4 when the joined body cannot be made. Holding Escape (key 53) stops
 // before the next pass; what was joined stays. A failed join removes the note it appended and still runs
 // the closing steps (group compaction, sort, images, unlock, change mark).
-// Interim: overlapping members are merged from their own bodies (not rendered with their effects first),
-// and the notes' derived data and the selection's extent are not refreshed after the join.
+// Members that overlap in time are merged as rendered with their instrument and effects (their own
+// bodies when the render fails). After a join on the selection that leaves only a time selection, the
+// selection's extent is refreshed; the joined note's summary is taken from its body.
 int32_t JoinSelectedNotes(NoteSet* set, int32_t unused, bool pairMode);

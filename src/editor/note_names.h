@@ -8,7 +8,7 @@
 #include <cstdint>
 
 // Semitones added to every displayed note name; 0 at start.
-// Interim: a plain value; it is not yet loaded with the input device's configuration.
+// A plain value for the session; the input devices' files do not carry it.
 extern int32_t DisplayTransposition;
 
 // One semitone of the note-name table.

@@ -77,5 +77,6 @@ void TransposeNote(int32_t track, uint32_t noteIndex, int32_t startJoin, int32_t
     }
     NoteBodyScalePitch(body, fromFrame, toFrame, semitones, formants);
     if (smooth) SmoothPitchJoinsAfterMove(noteIndex, &scratch, smoothStart, smoothEnd);
+    if (!whole) NoteRefreshPartSummary(&note, 0, track);
     if (reRender) body->flags |= kNoteDataRefreshRender;
 }

@@ -18,12 +18,14 @@ void NoteBodyScalePitch(DLNoteData* body, int32_t first, int32_t end, float semi
 // or a shift below 0.01 semitone. A shift that would take the pitch below FullPitchRange's low pitch
 // becomes min(0, -floor(pitch - low)), above its high pitch max(0, floor(high - pitch)), so the note
 // moves by whole semitones up to the edge; nothing when that leaves less than 0.01. A whole-body shift
-// moves the note's pitch and frequency (440 Hz reference); a partial one leaves them. With reRender the
-// body's re-render flag (16) is set. startJoin and endJoin (the current track only; the start mark only
+// moves the note's pitch and frequency (440 Hz reference); after a partial one the note's summary is
+// taken again from its body (NoteRefreshPartSummary: the representative frequency and the unrounded
+// pitch of it). With reRender the body's re-render flag (16) is set; with formants the formants follow
+// the pitch. startJoin and endJoin (the current track only; the start mark only
 // when the window starts at the body's first frame, the end mark only when it reaches its end): the
 // pitch joins with the unselected neighbours the note was joined to are smoothed. The reserved
-// arguments are not looked at (callers pass 0, 0, 1, 0).
-// Interim: the stretch and resample steps are not run.
+// arguments are not looked at (callers pass 0, 0, 1, 0). The body keeps its timing and its harmonic
+// amplitudes: a transposition neither stretches nor resamples it.
 void TransposeNote(int32_t track, uint32_t noteIndex, int32_t startJoin, int32_t endJoin, int32_t reserved3,
                    int32_t reserved4, int32_t reserved5, int32_t reserved6, int32_t fromFrame, int32_t toFrame,
                    bool reRender, bool formants, float semitones);

@@ -536,7 +536,6 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         ClearNoteHover();
         return;
     }
-    // Interim: the time-range strip is not tested ahead of the border areas.
     if (mainView) DLStopSoundPreview(true);
     WaitForMutex(&DocumentsMutex, kWaitForever);
     bool furnitureTook = false;
@@ -547,7 +546,7 @@ void EditorOnMouseMove(int32_t /*view*/, int32_t x, int32_t y, int32_t /*fromPre
         ResetViewHoverState(&menu, false);
         furnitureTook = ViewFurnitureHover(static_cast<int32_t>(static_cast<float>(x) - ViewScrollX), y, 3, 0);
     }
-    // Interim: the drop areas and the toolbar take no pointer yet.
+    // The loop-drop area is collapsed and the toolbar is the menu bar's: neither takes the pointer here.
     ReleaseMutex(&DocumentsMutex);
     if (!mainView) return;
     if (furnitureTook) {

@@ -8,8 +8,8 @@
 // Number of hover flags of the pointer state.
 constexpr int kPointerHoverFlagCount = 9;
 
-// Interim: the editor's pointer handlers are not built yet; the record holds only the values the
-// reset touches, named by their role, without the handlers that read them.
+// The values the transient-state reset clears, by their role. The pointer handlers keep their working
+// state in their own records (editor/press_state.h, editor/view_pointer_state.h).
 struct PointerTransientState {
     uint32_t pressValue;          // value kept while a press is held
     bool pressFlags[3];           // press state flags

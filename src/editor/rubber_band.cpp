@@ -28,6 +28,8 @@
 #include "editor/selection_bounds_and_copies.h"
 #include "editor/selection_view_state.h"
 #include "editor/smooth_view_motion.h"
+#include "editor/temporal_effect_edit.h"
+#include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
@@ -304,10 +306,16 @@ void RubberBandMove() {
 
 void RubberBandEnd() {
     RubberBandActive = 0;
-    // Interim: the Sound Palette asks for no fit of the time range to the selected notes yet.
-    const NoteSet* s = NoteSelectionSet;
+    // The Sound Palette keeps no fit-selection flag, so the time range stays as the band left it.
+    NoteSet* s = NoteSelectionSet;
     if (s != nullptr && s->count > 0 && s->end - s->start < 1e10f) AuditionOnRelease = 1;
-    // Interim: an edited effect envelope node does not turn the time selection into a point yet.
+    // While an effect box's envelope is edited and no note is selected, the time selection becomes a
+    // point at the time where the box was taken.
+    const TemporalEffectPoint* node = DLEditedEffectNode();
+    if (node != nullptr && s != nullptr && s->count == 0) {
+        s->start = node->pointerTime;
+        s->end = node->pointerTime;
+    }
     NoteSelectionSort(0, false);
     ClearTransientCursor();
 }

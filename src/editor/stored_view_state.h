@@ -16,7 +16,7 @@ struct StoredViewRecord {
     uint16_t sixth;
 };
 
-// Interim: plain storage; the editor view that gives each word its meaning comes later.
+// Plain storage: the project reader restores the words and the writer stores them as they are.
 struct StoredViewState {
     bool viewFlag;
     int32_t wordsA[6];

@@ -17,8 +17,6 @@
 
 TemporalEffectPointArray TemporalEffectPointList = {nullptr, 0, 0};
 TemporalEffectPoint TemporalEffectAnchor = NoTemporalEffectPoint();
-float LastEffectPitchLow = 17.72f;
-float LastEffectPitchHigh = 17.72f + 7.2f;
 float EffectHitMargins[12] = {-1.0f};
 
 namespace {

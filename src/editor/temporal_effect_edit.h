@@ -47,10 +47,6 @@ constexpr uint32_t kEffectPointGrowth = 512;
 // The box under the pointer or being dragged; none while its Fep id is kNoEffectFep (note index -1).
 extern TemporalEffectPoint TemporalEffectAnchor;
 
-// The pitch of the lower and upper edge of the last box a pitch drag changed; new entries take them.
-extern float LastEffectPitchLow;   // 17.72 at start
-extern float LastEffectPitchHigh;  // 17.72 + 7.2 at start
-
 // The hit margins, in seconds and pitch units; field 0 at -1.0 = not computed.
 //  0, 1: time before the start / after the end; 2, 3: pitch above / below; 4, 5: top / bottom band;
 //  6, 7: left / right edge width; 8, 9: source list box width / height; 10, 11: stretch label's.

@@ -19,6 +19,7 @@
 #include "editor/derived_envelopes.h"
 #include "editor/edit_brackets.h"
 #include "editor/effect_lanes.h"
+#include "editor/editor_band_pair.h"
 #include "editor/effect_step_proxy.h"
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
@@ -157,8 +158,9 @@ void PitchDrag(EffectEntry* e, const TemporalEffectPoint& a, bool first) {
     }
     e->bandTop = static_cast<int16_t>(high);
     e->bandBottom = static_cast<int16_t>(low);
-    LastEffectPitchLow = EffectPitchFromU16(low);
-    LastEffectPitchHigh = EffectPitchFromU16(high);
+    // New entries take the band of the box dragged last.
+    EditorBandPair[0] = static_cast<float>(e->bandTop) / 512.0f;
+    EditorBandPair[1] = static_cast<float>(e->bandBottom) / 512.0f;
 }
 
 // Sorts the track-level list by start time; the anchor and the listed track-level points follow.

@@ -9,8 +9,7 @@
 constexpr int32_t kTrackRowUnit = 120;
 constexpr int32_t kTrackRowMargin = 30;
 // 120 for a collapsed track, else 120 x lanes + 60 (a missing track: 0).
-// Interim: no row is collapsed (the track record keeps no collapsed mark apart from its loop flag), and a
-// track's lanes are its note lists.
+// Nothing marks a track collapsed, so every row is 120 x lanes + 60; a track's lanes are its note lists.
 int32_t TrackRowHeight(int32_t track);
 // The sum of the heights of the rows before the track.
 int32_t TrackRowTop(int32_t track);
@@ -20,5 +19,5 @@ int32_t TrackRowAtY(int32_t y);
 // With time >= 0: ViewScrollX := the x that puts the time 64 pixels right of the editing area's left
 // edge (keepRight: 64 pixels left of its right edge), held to 0 .. ViewScrollMaxX. With row >= 0: the
 // row scroll centres a row taller than the view's row area, else scrolls just enough to show it whole.
-// Interim: the row scroll moves at once; the 8-step glide of the rows is not built.
+// Both move at once; the view's glide (SmoothScrollTo, editor/view_scroll_state.h) is the time axis's.
 void ScrollToTimeAndRow(float time, int32_t row, bool keepRight);

@@ -218,7 +218,7 @@ bool ViewFurnitureHover(int32_t x, int32_t y, int32_t phase, uint32_t /*modifier
     // A current track stands for a current Fep whose document is loaded.
     const FepListEntry* entry = FepListEntryAt(-1);
     if (!trackCurrent || (entry != nullptr && entry->track < 0)) return true;
-    // Interim: no drawing places the play button, so it has no rectangle and the pointer is never over it.
+    // The play button is not drawn in this view, so the pointer is never over it.
     return false;
 }
 

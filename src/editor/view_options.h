@@ -6,7 +6,7 @@
 #include <cstdint>
 
 // The bar lines and beat markers start on, as do ShowKeyboard and the two snap options (their settings' default).
-// Interim: plain values, the rest off at start, until the settings and the status file keep them.
+// The rest start off; the status file keeps the display options (app/session_status_services.cpp).
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;
 extern uint8_t ShowOctaveGuides;

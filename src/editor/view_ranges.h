@@ -14,5 +14,5 @@ extern float ViewFreqRange[2];
 extern float ViewPitchRange[2];
 
 // The visible time range of the current track in seconds, start and end; both 0 when nothing is shown.
-// Interim: a plain pair the main-view frame writes; the view state's own time axis comes later.
+// Each main-view frame writes it (gui/frame_drawing.cpp); everything else reads it.
 extern float ViewTimeRange[2];

@@ -16,6 +16,8 @@
 #include "editor/drag_action.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/press_state.h"
+#include "editor/editor_client_rect.h"
+#include "editor/track_rows.h"
 #include "editor/view_pointer_state.h"
 #include "platform/clocks.h"
 
@@ -37,9 +39,14 @@ bool AudioPlaysOrRecords() { return DLIsPlayingOrRecording(0, nullptr, nullptr, 
 
 }  // namespace
 
-int32_t ViewScrollYMax() { return std::numeric_limits<int32_t>::max(); }
+int32_t ViewScrollYMax() { return 0; }
 
-int32_t ViewRowScrollMax() { return std::numeric_limits<int32_t>::max(); }
+int32_t ViewRowScrollMax() {
+    Rect32 area{};
+    EditorClientRect(&area, 1);
+    const int32_t rows = TrackRowTop(static_cast<int32_t>(DLNumTracks));
+    return std::max(0, rows - std::max(0, area.bottom - area.top));
+}
 
 void SmoothScrollTo(bool force, bool immediate, bool eased, float target) {
     if (SmoothScrollActive() && eased) ViewScrollX = SmoothScrollState.to;

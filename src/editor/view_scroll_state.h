@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-// Interim: plain values until the editing view scrolls; tests and the view set them.
+// The vertical scroll stays 0 (the pitch axis scrolls by its range); ScrollToTimeAndRow sets the row scroll.
 extern int32_t ViewScrollY;      // vertical scroll offset of the main view, pixels
 extern int32_t ViewRowScroll;    // scroll offset of the stacked track rows, pixels
 
@@ -15,8 +15,8 @@ extern int32_t ViewRowScroll;    // scroll offset of the stacked track rows, pix
 // scroll range changed (app/shell/view_geometry.h), 0 after a document reset.
 extern int32_t ViewScrollMaxX;
 
-// The largest vertical scroll and row scroll the view allows.
-// Interim: without a view there is no limit; each answers the largest value of its type.
+// The largest vertical scroll and row scroll the view allows: 0 for the vertical scroll; for the row
+// scroll the stacked rows' height less the editing area's, not below 0.
 int32_t ViewScrollYMax();
 int32_t ViewRowScrollMax();
 

@@ -54,7 +54,7 @@ extern bool ActivatedFepWasLoaded;
 // The layer of the running panel preview; -1 for a whole document.
 extern int32_t PreviewLayer;
 // Whether the panel lists the layers of each loaded Fep under it.
-// Interim: no command turns the layer view on yet; it stays off.
+// No command turns the layer view on; it stays off.
 extern bool FepListPanelLayerView;
 
 // Rebuilds the panel's rows when the Feps panel's rebuild flag is raised: a row per listed Fep (type 2,

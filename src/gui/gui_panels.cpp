@@ -189,8 +189,7 @@ bool CreatePanels() {
     }
     ReleaseMutex(&SidePanelsMutex);
     if (firstCreation) DLMidiStart();
-    // Interim: the recording devices and the status file's placements are not started here yet (the
-    // status file is read by the second start-up phase).
+    // The status file's placements are applied by the second start-up phase.
     SortPanels();
     SetAllPanelRebuildFlags(1);
     RefreshPanels(1);

@@ -237,8 +237,8 @@ PanelRgb LayerKindColour(uint32_t panelId);
 
 // Builds the twelve panels under the side-panel mutex (slots cleared, serials from 1), then starts the
 // services that need them. False when the table cannot be made.
-// Interim: of the services only MIDI input (on the first creation), the sort, the rebuild requests
-// and RefreshPanels(1); the recording devices and the status file's placements come later.
+// The services are MIDI input (on the first creation), the sort, the rebuild requests and
+// RefreshPanels(1).
 bool CreatePanels();
 // Frees every panel's rows and the table under the side-panel mutex.
 void FreePanels();

@@ -196,7 +196,6 @@ const char* ViewHelpId(const HelpSituation& s) {
         if (s.levelBarLine) return "OVERBARLINE";
         return s.levelArea ? "LEVEL_SECTION" : "";
     }
-    // Interim: the loop builder is not hovered yet.
     if (s.playButton) return "PLAYBUTTON";
     if (s.titleBar) return "TITLEBAR";
     if (s.temporalEffectHelpId != nullptr) return s.temporalEffectHelpId;

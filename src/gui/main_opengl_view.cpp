@@ -270,7 +270,6 @@ void QDOpenGLView::timerFired() {
     RunDeferredTransportCommand();
     FepperIdle();
     DLRunDeferredTrackRemoval(false);
-    // Interim: no full-screen handling; nothing tells whether the posted menu tree covers a full-screen window.
     VideoWindowIdle(std::chrono::steady_clock::now());
     TakeHandedOverFiles();
     OpenQueuedFilesWhenDue(GetTime100ths());

@@ -87,7 +87,7 @@ bool NothingButPreviewPlays() {
 
 // Plays the selection (source, or none) of the current track, its range taken from the selection; the
 // menus close first.
-// Interim: the current Fep's loop flag is not passed; the transport takes its own loop state.
+// No Fep carries a loop flag of its own, so the transport's loop state applies.
 void StartAudition(const NoteSet* source) {
     DLStartPlayback(false, source, false, true, false, false, false, true, -1, -1.0f, -1.0f, 0.0f);
 }

@@ -94,7 +94,7 @@ MenuStateInputs GatherMenuStateInputs(bool withPanels) {
     in.modalPanel = ModalPanelOpen;
     in.fepperBusy = FepperIsBusy();
     in.playing = DLIsPlaying(0, nullptr, nullptr);
-    // Interim: the FepList keeps no hand-over source path; a workstation's bundle id stands for it.
+    // A Fep handed over by a workstation carries its bundle id; that makes it a hand-over source.
     in.handOverSource = in.fepOpen && entry->dawBundleId[0] != 0;
     in.clipboard = NoteClipboardKind != 0;
     in.selectionStart = selection != nullptr ? selection->start : -1.0f;
@@ -109,7 +109,7 @@ MenuStateInputs GatherMenuStateInputs(bool withPanels) {
     in.fepRangeStart = 0.0f;
     in.fepRangeEnd = 0.0f;
     if (in.fepOpen) CurrentFepTimeRange(&in.fepRangeStart, &in.fepRangeEnd);
-    // Interim: the harmonic transfer keeps no target yet; it counts as 0.
+    // No command chooses a harmonic-transfer target, so it is 0 (neither same pitch nor unpitched).
     in.transferTarget = 0;
     in.transferMode1 = HarmonicTransferMode1Active();
     in.transferMode2 = HarmonicTransferMode2Active();
@@ -291,7 +291,7 @@ std::u16string HandOverTitle() {
 }
 
 std::u16string GroupedAudioTitle() {
-    // Interim: the grouped-audio display flag is not kept yet; it counts as off.
+    // The title follows the selection: a folded group among the selected notes hides its audio.
     const bool hidden = NoteSelectionHasNotes(false) && SelectedBoxedGroup(kGroupFolded);
     return hidden ? u"Show Grouped Audio" : u"Hide Grouped Audio";
 }

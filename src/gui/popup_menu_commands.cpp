@@ -20,6 +20,7 @@
 #include "document/track_table.h"
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "editor/view_furniture_hover.h"
 #include "gui/background_image.h"
 #include "gui/edit_view_menu.h"
 #include "gui/key_scale_menu.h"
@@ -500,10 +501,14 @@ bool MarkerMenuCommand(int32_t row) {
 
 namespace {
 
-// After a command or a close: the hover state under the pointer is worked out again.
-// Interim: the interface's hover reset and border-area hover pass are not built; only the popup
-// window's own hover is refreshed.
-void RefreshHoverAfterPopup(int32_t x, int32_t y, int32_t windowKind) { PopupMenuPointerMoved(x, y, windowKind); }
+// After a command or a close: the interface's hover states are cleared (the title bar's too) and the
+// hover pass runs once at the position for the popup window, so that what lies under the closed menu
+// shows the right hover state.
+void RefreshHoverAfterPopup(int32_t x, int32_t y, int32_t windowKind) {
+    int32_t menu = -2;
+    ResetViewHoverState(&menu, true);
+    ViewFurnitureHover(x, y, windowKind, 0);
+}
 
 bool RunHandler(int32_t row) {
     const int32_t entry = static_cast<int32_t>(PopupState.context1);

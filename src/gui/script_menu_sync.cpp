@@ -181,7 +181,6 @@ void SyncScriptMenus() {
         }
     }
     DeliverPendingChoices();
-    // Interim: the scripting side asks for no deferred notification yet, so none is delivered here.
 }
 
 QDFepScript* FindScriptMenuShortcut(int32_t key, int32_t modifiers) {

@@ -153,7 +153,7 @@ void DrawLevelMeter(uint32_t* vertexCount, const Rect32& meter, const float* lev
 
 void DrawTransportReadouts(const MenuBarMenu& menu, bool readoutFlag) {
     const Rect32& button = menu.buttonRect;
-    // Interim: the capture input stage reports no pending samples yet, so no capture lag is shown.
+    // The capture reports no pending samples, so no capture lag is shown.
     if (menu.logicalIndex == kLogicalRecord && HoveredMeterBand >= 0 && readoutFlag) {
         const Rect32 meter = MeterRect(button);
         char16_t text[32];

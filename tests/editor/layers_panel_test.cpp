@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -199,6 +200,52 @@ TEST_F(LayersPanel, MuteWhileAnotherLayerIsSoloMakesItSolo) {
     mute->row = &kick;
     InstrumentsPanelOnClick(0, 0, false, false, false, panel.serial, kick.id, UINT64_MAX, mute);
     EXPECT_TRUE(DLLayerIsSolo(31, -1)) << "mute on a layer that is not solo, while another is, makes it solo";
+}
+
+TEST_F(LayersPanel, ASliderDragKeepsTheRowsColoursAcrossRebuilds) {
+    TwoLayers();
+    GuiPanel panel = Built();
+    const auto rebuild = [&panel] {
+        PanelRebuild.layers = 1;
+        uint64_t scroll = 0;
+        ASSERT_TRUE(LayersPanelBuild(&panel, &scroll));
+    };
+    const PanelRgb glow{10, 20, 30};
+    panel.rows[1].colour = glow;
+    panel.rows[1].progress = 50;
+    PanelDrag = std::make_unique<PanelDragRecord>();
+    PanelDrag->kind = kPanelDragSlider;
+    rebuild();
+    EXPECT_EQ(panel.rows[1].colour, glow) << "a rebuild during a slider drag reset the row's colour";
+    EXPECT_EQ(panel.rows[1].progress, 50);
+    EXPECT_EQ(panel.rows[2].colour, (PanelRgb{0, 0, 0})) << "another row took the kept colour";
+    PanelDrag.reset();
+    rebuild();
+    EXPECT_EQ(panel.rows[1].colour, (PanelRgb{0, 0, 0})) << "without a drag the row keeps its colour";
+    EXPECT_EQ(panel.rows[1].progress, 0);
+}
+
+TEST_F(LayersPanel, TheMasterRowKeepsItsOwnOpenState) {
+    const int32_t track = TwoLayers();
+    DLTracks[track].flags |= kTrackFlagCutClear;
+    // The side panels flip the row's collapsed flag, then hand the icon's press to the panel.
+    const auto pressIcon = [](bool open) {
+        GuiPanel panel = Built();
+        PanelItem& master = panel.rows[0];
+        master.flags = static_cast<uint16_t>(open ? (master.flags & ~kRowCollapsed) : (master.flags | kRowCollapsed));
+        PanelEntry* icon = &master.entries[0];
+        icon->row = &master;
+        InstrumentsPanelOnClick(0, 0, false, false, false, panel.serial, master.id, UINT64_MAX, icon);
+    };
+    EXPECT_NE(Built().rows[0].flags & kRowCollapsed, 0) << "the Master row starts open";
+    pressIcon(true);
+    GuiPanel panel = Built();
+    EXPECT_EQ(panel.rows[0].flags & kRowCollapsed, 0) << "the opened Master row folded again at the rebuild";
+    EXPECT_NE(panel.rows[1].flags & kRowCollapsed, 0) << "opening the Master opened a layer row";
+    EXPECT_NE(DLTracks[track].flags & kTrackFlagCutClear, 0) << "the open state took another flag's bit";
+    pressIcon(false);
+    EXPECT_NE(Built().rows[0].flags & kRowCollapsed, 0) << "the closed Master row opened at the rebuild";
+    EXPECT_NE(DLTracks[track].flags & kTrackFlagCutClear, 0);
 }
 
 TEST_F(LayersPanel, ContextPressOnTheMasterChangesNothing) {

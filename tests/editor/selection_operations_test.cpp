@@ -21,6 +21,10 @@
 #include "document/edit_lock.h"
 #include "document/selection.h"
 #include "editor/track_rows.h"
+#include "editor/view_scroll_state.h"
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "platform/window_calls.h"
 #include "editor/view_ranges.h"
 
 namespace {
@@ -110,6 +114,37 @@ TEST_F(SelectionOperations, StackedRowsFollowLanes) {
     EXPECT_EQ(TrackRowAtY(179), a);
     EXPECT_EQ(TrackRowAtY(180), b);
     EXPECT_EQ(TrackRowAtY(480), static_cast<int32_t>(DLNumTracks)) << "below every row: the track count";
+
+    // Rows that fit the view do not scroll; once they do not, showing the last row scrolls as far as the
+    // limit allows, and no further.
+    const Rect32 bounds = StoredViewBounds;
+    StoredViewBounds = Rect32{0, 0, 700, 1000};
+    EXPECT_EQ(ViewRowScrollMax(), 0) << "rows that fit the view may scroll";
+    const int32_t c = AddTrack(BodilessTrack({1.0f}));
+    DLTracks[c].listCount = 2;
+    const int32_t d = AddTrack(BodilessTrack({1.0f}));
+    DLTracks[d].listCount = 2;
+    ViewRowScroll = 0;
+    ScrollToTimeAndRow(-1.0f, d, false);
+    EXPECT_GT(ViewRowScroll, 0) << "the last row was not brought into view";
+    EXPECT_EQ(ViewRowScroll, ViewRowScrollMax()) << "the row scroll's limit is not where the last row shows whole";
+    EXPECT_EQ(ViewScrollYMax(), 0) << "the view itself scrolls vertically";
+    ViewRowScroll = 0;
+    StoredViewBounds = bounds;
+}
+
+TEST_F(SelectionOperations, APartialTransposeTakesTheNotesPitchFromItsBody) {
+    FixtureTrack table;
+    table.notes = {FixtureNote{1.0f, 2.0f}};
+    const int32_t track = AddTrack(table);
+    DLNote& n = NoteAt(track, 0);
+    NoteRefreshPartSummary(&n, 0, track);
+    const float pitch = n.part.pitch;
+    const int32_t frames = NoteDataPitchFrameCount(n.part.body);
+    ASSERT_GT(frames, 2);
+    TransposeNote(track, 0, 0, 0, 0, 0, 1, 0, 0, frames / 2, true, false, 12.0f);
+    EXPECT_GT(n.part.pitch, pitch + 0.5f) << "the raised half did not lift the note's pitch";
+    EXPECT_LT(n.part.pitch, pitch + 11.5f) << "a half-raised note took the whole shift";
 }
 
 TEST_F(SelectionOperations, TrackSwitchIsRefusedWhileArmed) {

@@ -3,7 +3,8 @@
 // button-up unless a drag follows), pitch drags stopping at the axis' limits, strokes drawing envelope
 // points with one undo step each and taking out the points they pass, erasing the last point dropping
 // the envelope and the drag's end removing an entry left changing nothing, and a scale drag raising the
-// scale by 1 for 10 pitch units, and a track-level box's edges stopping one frame step apart and at 0.
+// scale by 1 for 10 pitch units, a track-level box's edges stopping one frame step apart and at 0, and a
+// rubber band ending while a box is edited.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -13,6 +14,10 @@
 
 #include "document/edit_lock.h"
 #include "editor/drag_action.h"
+#include "editor/editor_band_pair.h"
+#include "editor/press_state.h"
+#include "editor/rubber_band.h"
+#include "editor/selection_view_state.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"
 #include "editor/temporal_effect_mouse.h"
@@ -39,6 +44,8 @@ class TemporalEffectMouseEdits : public EditorSong {
 protected:
     void SetUp() override {
         EditorSong::SetUp();
+        savedBand_[0] = EditorBandPair[0];
+        savedBand_[1] = EditorBandPair[1];
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
@@ -66,8 +73,11 @@ protected:
         EndTemporalEffectEdit(true);
         PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
         DLFreeSoundPalette();
+        EditorBandPair[0] = savedBand_[0];
+        EditorBandPair[1] = savedBand_[1];
         EditorSong::TearDown();
     }
+    float savedBand_[2] = {0.0f, 0.0f};
 
     static EffectEntry& Entry(uint32_t n) { return NoteAt(n).part.body->effects[0]; }
     static void HoverAt(float t, float p) {
@@ -93,6 +103,24 @@ protected:
 private:
     SavedViewRanges savedRanges;  // put back after the fixture's own tear-down
 };
+
+TEST_F(TemporalEffectMouseEdits, ABandEndingWhileABoxIsEditedLeavesAPointAtTheBoxUnlessNotesAreSelected) {
+    Pick(1);
+    ASSERT_NE(DLEditedEffectNode(), nullptr);
+    Select({});
+    NoteSelectionSet->start = 1.0f;
+    NoteSelectionSet->end = 3.0f;
+    RubberBandActive = 1;
+    RubberBandEnd();
+    EXPECT_FLOAT_EQ(NoteSelectionSet->start, NoteAt(1).start + 0.25f) << "the time selection is not at the box";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, NoteSelectionSet->start) << "the time selection is not a point";
+    Select({0});
+    const float end = NoteSelectionSet->end;
+    RubberBandActive = 1;
+    RubberBandEnd();
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, end) << "a band with notes selected lost its time range";
+    AuditionOnRelease = 0;
+}
 
 TEST_F(TemporalEffectMouseEdits, ClicksPickBoxesAndCommandClicksTakeThemOutAtTheRelease) {
     EXPECT_TRUE(PressAt(1.25f, 65.0f)) << "a click on a box was not taken";
@@ -132,8 +160,10 @@ TEST_F(TemporalEffectMouseEdits, PitchDragsStopAtTheAxisLimits) {
     DragTo(2.25f, top - 200.0f);
     EXPECT_NEAR(EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)), 24.0f, 0.01f)
         << "a box moved down did not stop at the axis' bottom";
-    EXPECT_FLOAT_EQ(LastEffectPitchLow, EffectPitchFromU16(static_cast<uint16_t>(Entry(1).bandBottom)))
-        << "new effects will not take the dragged box's pitch";
+    EXPECT_EQ(std::lround(EditorBandPair[0] * 512.0f), Entry(1).bandTop)
+        << "new effects will not take the dragged box's band";
+    EXPECT_EQ(std::lround(EditorBandPair[1] * 512.0f), Entry(1).bandBottom)
+        << "new effects will not take the dragged box's band";
 
     Entry(1).bandBottom = Band(60.0f);
     Entry(1).bandTop = Band(70.0f);
