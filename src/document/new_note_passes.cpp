@@ -353,9 +353,41 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 
 namespace {
 
+// An onset heard in the mix splits only the notes that are struck there themselves: the note's level
+// (every layer of every harmonic) over kRiseSeconds after the onset must exceed the level over as long
+// before it by kRiseFactor and by kRiseFloor. A note held through another instrument's attack keeps
+// sounding as one note.
+constexpr double kRiseSeconds = 0.05;
+constexpr double kRiseFactor = 1.4125375;  // 3 dB
+constexpr double kRiseFloor = 64.0;
+
+bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
+    const DLNoteData* body = note.part.body;
+    const double step = DLNoteTimeStep(&note, t);
+    if (!(step > 0.0)) return false;
+    const int32_t end = body->firstFrame + NoteDataFrameCount(body);
+    const int32_t u = body->firstFrame + static_cast<int32_t>(std::lround((onset - note.placementStart) / step));
+    const int32_t w = std::max(1, RoundToFrames(kRiseSeconds, step));
+    double before = 0.0;
+    double after = 0.0;
+    int32_t beforeCount = 0;
+    int32_t afterCount = 0;
+    for (int32_t f = std::max(body->firstFrame, u - w); f < std::min(end, u); ++f, ++beforeCount) {
+        before += NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
+    }
+    for (int32_t f = std::max(body->firstFrame, u); f < std::min(end, u + w); ++f, ++afterCount) {
+        after += NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
+    }
+    if (beforeCount == 0 || afterCount == 0) return false;
+    before /= beforeCount;
+    after /= afterCount;
+    return after > before * kRiseFactor && after > before + kRiseFloor;
+}
+
 // Splits the new pitched notes of the track t from the current pass's first note on at each of the
-// times (ascending) that lies more than 0.035 s inside one.
-void SplitNewNotesAtTimes(const std::vector<float>& times, int32_t t) {
+// times (ascending) that lies more than 0.035 s inside one; with ownRiseOnly only where the note's own
+// level rises (LevelRisesAt).
+void SplitNewNotesAtTimes(const std::vector<float>& times, int32_t t, bool ownRiseOnly) {
     EditLockGuard edit;
     NoteImageCacheLock images;
     uint32_t from = LivePassFirstNote >= 0 ? static_cast<uint32_t>(LivePassFirstNote) : 0;
@@ -366,7 +398,8 @@ void SplitNewNotesAtTimes(const std::vector<float>& times, int32_t t) {
             if (!(note.placementStart <= onset + 0.001f && note.placementEnd >= onset - 0.001f)) continue;
             if (!IsNewPitched(note.part.body)) continue;
             if (touched < 0) touched = static_cast<int32_t>(i);
-            if (note.placementStart + 0.035f < onset && onset < note.placementEnd - 0.035f) {
+            if (note.placementStart + 0.035f < onset && onset < note.placementEnd - 0.035f &&
+                (!ownRiseOnly || LevelRisesAt(note, onset, t))) {
                 DLSplitNote(2, static_cast<int32_t>(i), kSplitNoLock, t, kSplitInPlace, kSplitSnap, kSplitRoundNearest,
                             onset);
             }
@@ -380,7 +413,7 @@ void SplitNewNotesAtTimes(const std::vector<float>& times, int32_t t) {
 void NewNotesSplitAtOnsets(int32_t track) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return;
-    SplitNewNotesAtTimes(AnalysisOnsetList, t);
+    SplitNewNotesAtTimes(AnalysisOnsetList, t, true);
 }
 
 void NewNotesSplitAtVocalNoteEnds(int32_t track) {
@@ -388,7 +421,7 @@ void NewNotesSplitAtVocalNoteEnds(int32_t track) {
     if (t < 0 || VocalNoteEndTimes.empty()) return;
     std::vector<float> times = VocalNoteEndTimes;
     std::sort(times.begin(), times.end());
-    SplitNewNotesAtTimes(times, t);
+    SplitNewNotesAtTimes(times, t, false);
 }
 
 void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track) {

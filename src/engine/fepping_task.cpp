@@ -29,6 +29,7 @@
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
+#include "engine/fepping/source_onsets.h"
 #include "engine/fepping/wave_checks.h"
 #include "engine/fepping/wave_copy.h"
 #include "engine/fepping_options.h"
@@ -169,6 +170,8 @@ void DLFeppingTaskMain(void* parameter) {
         return;
     }
     DLFeppingPowerAssertion(true);
+    // Only a file fep detects onsets (after its analysis); a capture's notes look for re-attacks.
+    DLClearSourceOnsets();
     const bool read = RecordingActive.load() != 0 ? DLOpenWaveFileDataThread() : DLOpenFullWaveFileInConcurrentSections();
     if (!read) {
         FeppingActive.store(0);
@@ -188,6 +191,7 @@ void DLFeppingTaskMain(void* parameter) {
     }
     AnalysisInputFinished.store(1);
     if (FeppingActive.load() != 0 && RecordingActive.load() == 0) FinishFileFep();
+    DLClearSourceOnsets();
     FeppingActive.store(0);
     FeppingInProgress = false;
     DLFeppingPowerAssertion(false);

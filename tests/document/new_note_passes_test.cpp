@@ -2,7 +2,10 @@
 // pitch changes and re-attacks, silence trimming, formant copying and retuning.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "audio_io/live_input_state.h"
 #include "document/edit_lock.h"
@@ -92,14 +95,25 @@ TEST_F(NewNotePasses, OneFrameNoteAtABoundaryIsDeleted) {
     EXPECT_NEAR(NoteAt(track, 0).start, 0.3f, kTol) << "the wrong note was deleted";
 }
 
-TEST_F(NewNotePasses, OnsetsSplitOnlyWellInsideANote) {
-    const int32_t track = AddFilledTrack({{0.0f, 1.0f}});
+TEST_F(NewNotePasses, OnsetsSplitOnlyNotesStruckThereWellInside) {
+    // Two notes over [0, 1) s: the first is struck again at 0.5 s (its level steps up 6 dB there), the
+    // second is held through it at one level (another instrument's attack). An onset 0.02 s after the
+    // start is too near it to split even a note whose level rises there.
+    const int32_t track = AddFilledTrack({{0.0f, 1.0f}, {0.0f, 1.0f}}, 3, 200.0f);
+    Shape(track, 0, 0, 2, 200.0f, 1000);
+    Shape(track, 0, 2, 50, 200.0f, 3000);
+    Shape(track, 0, 50, 100, 200.0f, 6000);
+    Shape(track, 1, 0, 100, 300.0f, 3000);
     MarkNew(track);
     AnalysisOnsetList = {0.02f, 0.5f};
     NewNotesSplitAtOnsets(track);
-    ASSERT_EQ(NoteCount(track), 2u) << "only the onset in the middle should split the note";
-    EXPECT_NEAR(NoteAt(track, 0).end, 0.5f, kTol) << "the split is not at the onset";
-    EXPECT_NEAR(NoteAt(track, 1).start, 0.5f, kTol) << "the second part does not start at the onset";
+    ASSERT_EQ(NoteCount(track), 3u) << "only the struck note should split, once";
+    std::vector<std::pair<float, float>> spans;
+    for (uint32_t i = 0; i < NoteCount(track); ++i) spans.emplace_back(NoteAt(track, i).start, NoteAt(track, i).end);
+    std::sort(spans.begin(), spans.end());
+    EXPECT_NEAR(spans[0].second, 0.5f, kTol) << "the struck note is not split at the onset";
+    EXPECT_NEAR(spans[1].second, 1.0f, kTol) << "the held note was split";
+    EXPECT_NEAR(spans[2].first, 0.5f, kTol) << "the second part does not start at the onset";
 }
 
 TEST_F(NewNotePasses, SungNoteEndsSplitOnlyWellInsideANote) {

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
-// Onset times in seconds, ascending, left by the analysis when it detects onsets; empty otherwise.
-// Interim: a plain list that the onset detector (not built yet) and tests fill.
+// Onset times in seconds, ascending, left by a file fep's onset detection (engine/fepping/
+// source_onsets.h) for the new-note passes; empty otherwise (a capture, or no onset heard).
 extern std::vector<float> AnalysisOnsetList;
 
 // Hands a block of input samples to the analysis with its sequence number (0 for the first block

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "platform/message_box.h"
@@ -19,6 +20,7 @@
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"
+#include "engine/fepping/source_onsets.h"
 #include "media/wave_reader.h"
 #include "platform/task.h"
 
@@ -136,6 +138,40 @@ uint32_t DLReadChannelBlock(HMMIO stream, void* destination, uint32_t bytes, uin
     return framesRead * bits / 8;
 }
 
+bool DLReadSourceMix(uint32_t start, uint32_t end, const std::function<void(const float*, uint32_t)>& take) {
+    const WaveFormat* format = DLSourceWave.format;
+    if (format == nullptr || (format->bitsPerSample != 8 && format->bitsPerSample != 16)) return false;
+    constexpr uint32_t kChunkFrames = 1 << 15;
+    const uint32_t bytesPerSample = format->bitsPerSample / 8;
+    std::vector<uint8_t> raw(static_cast<size_t>(kChunkFrames) * bytesPerSample);
+    std::vector<float> samples(kChunkFrames);
+    MutexGuard guard(&WaveFileMutex);
+    DLWaveReader reader = {};
+    if (DLWaveReaderOpen(&reader, FeppingReadPath, 0) != 0) return false;
+    const uint32_t fileFrames = reader.sampleCount == kWaveFieldAbsent ? 0 : reader.sampleCount;
+    const uint32_t stop = std::min(end, fileFrames);
+    mmioFlush(reader.handle, 0);
+    mmioSeek(reader.handle, reader.dataOffset + static_cast<int64_t>(start) * format->blockAlign, 0);
+    for (uint32_t at = start; at < stop;) {
+        const uint32_t wanted = std::min(kChunkFrames, stop - at);
+        const uint32_t got = DLReadChannelBlock(reader.handle, raw.data(), wanted * bytesPerSample, 0) / bytesPerSample;
+        if (got == 0) break;
+        for (uint32_t i = 0; i < got; ++i) {
+            if (bytesPerSample == 2) {
+                int16_t value;
+                std::memcpy(&value, raw.data() + 2 * i, 2);
+                samples[i] = value;
+            } else {
+                samples[i] = (static_cast<float>(raw[i]) - 128.0f) * 256.0f;
+            }
+        }
+        take(samples.data(), got);
+        at += got;
+    }
+    DLWaveReaderClose(&reader);
+    return true;
+}
+
 bool DLQueueBlock(uint32_t startFrame, int32_t firstBlock, int32_t block, bool last, int32_t section) {
     const uint32_t samples = DLBlockBufferSamples;
     const uint32_t bits = DLSourceWave.format->bitsPerSample;
@@ -237,5 +273,7 @@ bool DLOpenFullWaveFileInConcurrentSections() {
     // next to a seam would otherwise store its notes after the join and leave them split.
     DLAnalysisFinish();
     DLJoinSectionSeams();
+    // The new notes are split where the recording's attacks are heard.
+    if (FeppingStopRequested.load() == 0) DLDetectSourceOnsets(start, end);
     return true;
 }

@@ -7,11 +7,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "media/mmio.h"
 
 // Reads and queues every block of the read path's fep range, ends the run (every worker has stored
-// its blocks) and then joins the section seams. False when the file cannot be opened, holds no
+// its blocks), joins the section seams and, unless a stop was asked for, detects the range's onsets
+// (DLDetectSourceOnsets). False when the file cannot be opened, holds no
 // samples, is neither 8- nor 16-bit, or no worker could set up its block state ("MGS_DLcoreramreq");
 // the run is ended on those paths too.
 bool DLOpenFullWaveFileInConcurrentSections();
@@ -22,6 +24,12 @@ bool DLOpenFullWaveFileInConcurrentSections();
 // first channel, channel 2 the second (the first for a mono source). Uses DLSourceWave's format; a
 // source of more than 16 channels delivers nothing. Returns the per-channel bytes delivered.
 uint32_t DLReadChannelBlock(HMMIO stream, void* destination, uint32_t bytes, uint32_t channel);
+
+// Reads the samples [start, end) of the read path as channel 0 gives them (the mix), converted to
+// floats in 16-bit units, and hands them to take in order, a chunk of at most 32768 at a time. Under
+// WaveFileMutex (take runs with it held). False when the file cannot be opened or is neither 8- nor
+// 16-bit.
+bool DLReadSourceMix(uint32_t start, uint32_t end, const std::function<void(const float*, uint32_t)>& take);
 
 // Queues a block of a section: its first block, last = a stop was asked for or it is the section's
 // final block, start frame F x block. Returns DLQueueBlock's answer.

@@ -1,0 +1,135 @@
+// Onsets heard in the audio: the detector finds each attack of a small score (a struck tone, the same
+// tone struck again while it still sounds, a chord, a tone that enters softly under a held one) within
+// a few milliseconds and nothing inside a held tone with vibrato; and a fep of a recording whose note is
+// struck again gives two notes of that pitch, the second starting where the second stroke is heard.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/analysis/onset_detection.h"
+#include "engine/fepping_task.h"
+#include "fep_run_fixture.h"
+#include "platform/main_queue.h"
+#include "support/wait_until.h"
+#include "test_wave_writer.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+
+struct Stroke {
+    double start;      // seconds
+    double end;        // seconds
+    double frequency;  // Hz of the first harmonic
+    double level;      // 16-bit units of the first harmonic; harmonic h has level / h
+    double vibrato;    // semitones of a 5.5 Hz vibrato (0: none)
+};
+
+// A plucked-string-like stroke: 3 ms rise, decay, 10 ms release, six harmonics.
+double StrokeSample(const Stroke& s, double t) {
+    if (t < s.start || t >= s.end) return 0.0;
+    const double age = t - s.start;
+    const double envelope = std::min({1.0, age / 0.003, (s.end - t) / 0.01}) * std::exp(-age / 1.2);
+    const double bend = s.vibrato / 12.0 * std::log(2.0) * std::sin(2.0 * M_PI * 5.5 * age);
+    const double phase = 2.0 * M_PI * s.frequency * (age + bend / (2.0 * M_PI * 5.5));
+    double x = 0.0;
+    for (int h = 1; h <= 6; ++h) x += envelope * s.level / h * std::sin(h * phase);
+    return x;
+}
+
+double ScoreSample(const std::vector<Stroke>& score, double t) {
+    double x = 0.0;
+    for (const Stroke& s : score) x += StrokeSample(s, t);
+    return std::clamp(x, -32768.0, 32767.0);
+}
+
+}  // namespace
+
+TEST(OnsetDetection, FindsEachAttackAndNothingInsideAHeldTone) {
+    const std::vector<Stroke> score = {
+        {0.25, 0.75, 220.00, 6000.0, 0.0},  // struck
+        {0.75, 1.25, 220.00, 6000.0, 0.0},  // the same tone struck again
+        {1.25, 1.90, 261.63, 4000.0, 0.0},  // a chord
+        {1.25, 1.90, 329.63, 4000.0, 0.0},
+        {1.25, 1.90, 392.00, 4000.0, 0.0},
+        {2.00, 3.60, 293.66, 6000.0, 0.4},  // held, with vibrato
+        {2.80, 3.60, 880.00, 2500.0, 0.0},  // enters under the held tone
+    };
+    const double expected[] = {0.25, 0.75, 1.25, 2.00, 2.80};
+    std::vector<float> samples(static_cast<size_t>(4.0 * kRate));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(ScoreSample(score, static_cast<double>(i) / kRate));
+
+    DLOnsetDetector detector(kRate);
+    // Fed in uneven chunks, as a file is read.
+    for (size_t at = 0; at < samples.size();) {
+        const size_t n = std::min<size_t>(samples.size() - at, 1000 + at % 7919);
+        detector.Feed(samples.data() + at, n);
+        at += n;
+    }
+    const std::vector<float> onsets = detector.Finish();
+    std::string listed;
+    for (const float t : onsets) listed += std::to_string(t) + " ";
+    SCOPED_TRACE("onsets found: " + listed);
+    ASSERT_EQ(onsets.size(), std::size(expected)) << "an attack was missed or a held tone gave an onset";
+    for (size_t i = 0; i < onsets.size(); ++i) {
+        EXPECT_NEAR(onsets[i], expected[i], 0.012) << "onset " << i << " is not where its attack is heard";
+    }
+    EXPECT_EQ(detector.Finish(), onsets) << "a second finish gave another list";
+}
+
+TEST(OnsetDetection, SilenceAndTooLowARateGiveNone) {
+    DLOnsetDetector silent(kRate);
+    const std::vector<float> zeros(kRate, 0.0f);
+    silent.Feed(zeros.data(), zeros.size());
+    EXPECT_TRUE(silent.Finish().empty()) << "silence gave onsets";
+
+    DLOnsetDetector low(4000);
+    std::vector<float> burst(4000, 0.0f);
+    for (size_t i = 2000; i < burst.size(); ++i) burst[i] = 8000.0f * std::sin(0.3 * static_cast<double>(i));
+    low.Feed(burst.data(), burst.size());
+    EXPECT_TRUE(low.Finish().empty()) << "a rate below 8000 gave onsets";
+}
+
+class ReStruckNoteFep : public FepRunFixture {};
+
+TEST_F(ReStruckNoteFep, TheNoteIsSplitWhereItIsStruckAgain) {
+    // A tone struck at 0.3 s and again at 1.1 s while it still sounds, alone.
+    const std::vector<Stroke> score = {{0.30, 1.10, 293.66, 6000.0, 0.0}, {1.10, 2.00, 293.66, 6000.0, 0.0}};
+    TestWaveFormat layout;
+    layout.channels = 1;
+    layout.rate = kRate;
+    layout.frames = static_cast<uint32_t>(2.4 * kRate);
+    const std::u16string path = WriteTestWave("re_struck_note.wav", layout, [&score](uint32_t frame, uint32_t) {
+        return static_cast<int32_t>(std::lround(ScoreSample(score, static_cast<double>(frame) / kRate)));
+    });
+    const int32_t fresh = AddTrack(FixtureTrack{}, true);
+    ASSERT_GE(fresh, 0) << "no track to fep into";
+    FepAnalysisMode = 0xFF03;
+    ASSERT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the recording was not fepped";
+    ASSERT_TRUE(WaitUntil(120.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
+    DrainMainQueue();
+
+    std::vector<float> starts;
+    std::string listed;
+    const DLNoteList& list = DLTracks[fresh].noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const DLNote& note = list.notes[i];
+        if (note.part.body == nullptr || NoteDataIsPercussion(note.part.body)) continue;
+        const double cents = 1200.0 * std::log2(note.part.frequency / 293.66);
+        listed += std::to_string(note.start) + "-" + std::to_string(note.end) + " at " +
+                  std::to_string(note.part.frequency) + " Hz; ";
+        if (std::fabs(cents) < 50.0 && note.end - note.start > 0.1f) starts.push_back(note.start);
+    }
+    SCOPED_TRACE("pitched notes: " + listed);
+    std::sort(starts.begin(), starts.end());
+    ASSERT_EQ(starts.size(), 2u) << "the re-struck tone did not become two notes";
+    EXPECT_NEAR(starts[0], 0.30, 0.035) << "the first stroke's note starts away from its attack";
+    EXPECT_NEAR(starts[1], 1.10, 0.035) << "the second note does not start where the tone is struck again";
+}

@@ -1,0 +1,135 @@
+// The notes of a fep must not depend on how many workers ran it, nor on how the workers' blocks happened
+// to overlap: a short mix (piano-like tones with harmonics, a re-struck note, a chord, a low tone) is
+// fepped with one worker, then several times with eight, and every run must give exactly the first
+// run's notes: count, start and end, layer, percussion flag and frequency, bit for bit. Eight workers
+// on a mix of a few sections run helped blocks beside their predecessors, so a hand-over that lets a
+// block read its predecessor's state before it is complete shows here as a moved or lost note.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "document/note_data.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "engine/fepping/section_plan.h"
+#include "engine/fepping_task.h"
+#include "fep_run_fixture.h"
+#include "platform/main_queue.h"
+#include "support/wait_until.h"
+#include "test_wave_writer.h"
+
+namespace {
+
+constexpr uint32_t kRate = 44100;
+constexpr double kSeconds = 7.0;
+
+struct MixTone {
+    double start;      // seconds
+    double end;        // seconds
+    double frequency;  // Hz of the first harmonic
+    double level;      // 16-bit units of the first harmonic; harmonic h has level / h, decaying
+};
+
+// A melody over a bass line and a chord, with one note struck twice in a row.
+const MixTone kMix[] = {
+    {0.20, 1.10, 261.63, 5000.0}, {0.20, 2.40, 65.41, 6000.0},  {1.10, 1.90, 329.63, 5000.0},
+    {1.90, 2.60, 392.00, 5000.0}, {2.60, 3.20, 392.00, 5000.0}, {2.40, 4.80, 98.00, 6000.0},
+    {3.20, 4.50, 440.00, 4000.0}, {3.20, 4.50, 554.37, 3500.0}, {3.20, 4.50, 659.26, 3000.0},
+    {4.50, 5.30, 493.88, 5000.0}, {4.80, 6.60, 82.41, 6000.0},  {5.30, 6.40, 523.25, 5000.0},
+};
+
+int32_t MixSample(uint32_t frame, uint32_t channel) {
+    const double t = static_cast<double>(frame) / kRate;
+    double x = 0.0;
+    for (const MixTone& tone : kMix) {
+        if (t < tone.start || t >= tone.end) continue;
+        const double age = t - tone.start;
+        const double envelope = std::min({1.0, age / 0.004, (tone.end - t) / 0.01}) * std::exp(-age / 1.5);
+        const double pan = channel == 0 ? 1.0 : 0.8;
+        for (int h = 1; h <= 6; ++h) x += pan * envelope * tone.level / h * std::sin(2.0 * M_PI * tone.frequency * h * t);
+    }
+    return static_cast<int32_t>(std::lround(std::clamp(x, -32768.0, 32767.0)));
+}
+
+struct FoundNote {
+    float start;
+    float end;
+    uint16_t layer;
+    bool percussion;
+    float frequency;
+    bool operator==(const FoundNote& o) const {
+        return start == o.start && end == o.end && layer == o.layer && percussion == o.percussion &&
+               frequency == o.frequency;
+    }
+};
+
+std::vector<FoundNote> NotesOf(int32_t track) {
+    std::vector<FoundNote> found;
+    const DLNoteList& list = DLTracks[track].noteLists[0];
+    for (uint32_t i = 0; i < list.count; ++i) {
+        const DLNote& note = list.notes[i];
+        if (note.part.body == nullptr) continue;
+        found.push_back({note.start, note.end, note.part.body->layerBlock[0].layerId,
+                         NoteDataIsPercussion(note.part.body), note.part.frequency});
+    }
+    // Notes that start together come out in the order their blocks were stored.
+    std::sort(found.begin(), found.end(), [](const FoundNote& a, const FoundNote& b) {
+        return std::tie(a.start, a.frequency, a.end, a.layer, a.percussion) <
+               std::tie(b.start, b.frequency, b.end, b.layer, b.percussion);
+    });
+    return found;
+}
+
+std::string Describe(const FoundNote& n) {
+    char line[128];
+    std::snprintf(line, sizeof line, "start %.5f end %.5f layer %u %s %.4f Hz", n.start, n.end,
+                  static_cast<unsigned>(n.layer), n.percussion ? "percussion" : "pitched", n.frequency);
+    return line;
+}
+
+class WorkerCountNotes : public FepRunFixture {
+protected:
+    std::vector<FoundNote> Fep(const std::u16string& path, int32_t workers) {
+        PhysicalCPUCount = workers;
+        LogicalCPUCount = workers;
+        const int32_t fresh = AddTrack(FixtureTrack{}, true);
+        EXPECT_GE(fresh, 0) << "no track to fep into";
+        if (fresh < 0) return {};
+        FepAnalysisMode = 0xFF03;
+        EXPECT_TRUE(DLOpenWaveFile(path.c_str(), false, 0.0f)) << "the mix was not fepped";
+        EXPECT_TRUE(WaitUntil(300.0, [] { return FeppingTaskExists.load() == 0; })) << "the fep did not end";
+        DrainMainQueue();
+        return NotesOf(fresh);
+    }
+};
+
+}  // namespace
+
+TEST_F(WorkerCountNotes, OneWorkerAndEightGiveTheSameNotesEveryRun) {
+    TestWaveFormat layout;
+    layout.channels = 2;
+    layout.rate = kRate;
+    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+    const std::u16string path = WriteTestWave("worker_count_mix.wav", layout, MixSample);
+
+    const std::vector<FoundNote> alone = Fep(path, 1);
+    ASSERT_GT(alone.size(), 10u) << "the mix gave too few notes to compare";
+    ASSERT_GE(DLSectionCount, 2u) << "the mix is too short to be cut into sections";
+    for (int run = 0; run < 3; ++run) {
+        SCOPED_TRACE(testing::Message() << "eight workers, run " << run + 1);
+        const std::vector<FoundNote> together = Fep(path, 8);
+        EXPECT_EQ(together.size(), alone.size()) << "eight workers found a different number of notes";
+        for (size_t i = 0; i < std::min(together.size(), alone.size()); ++i) {
+            if (!(together[i] == alone[i])) {
+                ADD_FAILURE() << "note " << i << " differs: one worker " << Describe(alone[i]) << ", eight "
+                              << Describe(together[i]);
+                break;
+            }
+        }
+    }
+}
