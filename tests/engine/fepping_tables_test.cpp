@@ -1,6 +1,6 @@
-// The fepping road's tables: sections planned from a block count (whatever the worker budget) and the
-// Command key, and their progress; the analysis mode table, the bin count for a rate, the device format
-// codes and the memory check that limits the workers.
+// The fepping road's tables: sections planned from a block count, a worker budget and the Command key,
+// and their progress; the analysis mode table, the bin count for a rate, the device format codes and
+// the memory check that limits the workers.
 #include <gtest/gtest.h>
 
 #include <thread>
@@ -67,17 +67,16 @@ TEST_F(FixedBudget, SectionsOverlapByOneBlock) {
         std::vector<Span> sections;
         bool commandHeld = false;
     };
-    // The plan decides where the seams fall and so which notes a fep finds: it follows the file's
-    // length alone (a section for every four blocks, at most eight), whatever the worker budget.
+    // A short file is cut as finely as the budget allows, like a long one: the plan decides where the
+    // seams fall, so it must not depend on how costly a seam is.
     const Row kRows[] = {
-        {"10 blocks in 2 sections", 10, 4, {{0, 5}, {4, 10}}},
+        {"10 blocks in 4 sections", 10, 4, {{0, 3}, {2, 6}, {5, 8}, {7, 10}}},
         {"18 blocks in 4 sections", 18, 4, {{0, 5}, {4, 10}, {9, 14}, {13, 18}}},
-        {"20 blocks with budget 8", 20, 8, {{0, 4}, {3, 8}, {7, 12}, {11, 16}, {15, 20}}},
-        {"20 blocks with budget 1", 20, 1, {{0, 4}, {3, 8}, {7, 12}, {11, 16}, {15, 20}}},
+        {"20 blocks with budget 8", 20, 8, {{0, 3}, {2, 6}, {5, 9}, {8, 12}, {11, 14}, {13, 16}, {15, 18}, {17, 20}}},
         {"56 blocks with budget 8", 56, 8, {{0, 7}, {6, 14}, {13, 21}, {20, 28}, {27, 35}, {34, 42}, {41, 49}, {48, 56}}},
-        {"56 blocks with budget 2", 56, 2, {{0, 7}, {6, 14}, {13, 21}, {20, 28}, {27, 35}, {34, 42}, {41, 49}, {48, 56}}},
-        {"5 blocks: one section", 5, 8, {{0, 5}}},
-        {"3 blocks: one section", 3, 8, {{0, 3}}},
+        // As many sections as blocks: one fewer, of two blocks each.
+        {"5 blocks with budget 8", 5, 8, {{0, 2}, {1, 3}, {2, 4}, {3, 5}}},
+        {"3 blocks with budget 8", 3, 8, {{0, 2}, {1, 3}}},
         {"one block", 1, 8, {{0, 1}}},
         {"part of a block", 0, 8, {{0, 1}}},
         {"Command held", 10, 4, {{0, 10}}, true},

@@ -34,12 +34,10 @@
 namespace {
 
 constexpr uint32_t kRate = 44100;
-// The run's frames are 512 samples; blocks of 64 frames make eight blocks of the recording, planned as
-// sections [0, 4) and [3, 8), which meet on frame 4 x 64 - 32 = 224.
-constexpr uint32_t kFrames = 8 * 64 * 512;
-constexpr int32_t kSeamFrame = 224;
-// The sounds away from the seam lie this many seconds after the recording's start.
-constexpr double kLead = 128.0 * 512.0 / 44100.0;
+constexpr double kSeconds = 2.0;
+// The run's frames are 512 samples; blocks of 64 frames make three blocks of the two seconds, planned as
+// sections [0, 2) and [1, 3), which meet on frame 2 x 64 - 32 = 96.
+constexpr int32_t kSeamFrame = 96;
 constexpr uint32_t kSeamSample = kSeamFrame * 512;
 // A tone that begins just after the seam sample: the earlier section hears it first on its last
 // stored frame (a one-frame note there), the later section from the seam frame on.
@@ -91,15 +89,15 @@ int32_t SeamSample(uint32_t frame, uint32_t channel) {
         double level;
     };
     const Tone tones[] = {
-        {kLead + 0.20, kLead + 1.60, 196.00, 6000.0},
-        {kLead + 0.60, kLead + 1.40, 440.00, 4000.0},
-        {SeamTime(1.6), kLead + 1.50, kSeamToneHz, 6000.0},  // heard first on the seam frame by both sections
-        {SeamTime(1.8), kLead + 1.45, 523.25, 4000.0},
-        {SeamTime(2.0), kLead + 1.70, 293.66, 5000.0},
-        {SeamTime(2.2), kLead + 1.30, 783.99, 4000.0},
-        {SeamTime(2.4), kLead + 1.35, 246.94, 5000.0},
-        {kLead + 0.10, kLead + 0.50, 659.26, 3000.0},
-        {kLead + 1.55, kLead + 1.95, 349.23, 4000.0},
+        {0.20, 1.60, 196.00, 6000.0},
+        {0.60, 1.40, 440.00, 4000.0},
+        {SeamTime(1.6), 1.50, kSeamToneHz, 6000.0},  // heard first on the seam frame by both sections
+        {SeamTime(1.8), 1.45, 523.25, 4000.0},
+        {SeamTime(2.0), 1.70, 293.66, 5000.0},
+        {SeamTime(2.2), 1.30, 783.99, 4000.0},
+        {SeamTime(2.4), 1.35, 246.94, 5000.0},
+        {0.10, 0.50, 659.26, 3000.0},
+        {1.55, 1.95, 349.23, 4000.0},
     };
     const double t = static_cast<double>(frame) / kRate;
     double x = 0.0;
@@ -175,7 +173,7 @@ TEST_F(SeamStoreOrder, EitherSectionStoringTheSeamFirstGivesTheSameNotes) {
     TestWaveFormat layout;
     layout.channels = 2;
     layout.rate = kRate;
-    layout.frames = kFrames;
+    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
     const std::u16string path = WriteTestWave("seam_store_order.wav", layout, SeamSample);
 
     std::vector<FoundNote> earlierFirst;

@@ -1,5 +1,5 @@
 // The section table and its planning (see section_plan.h). Relies on the analysis parameters (block
-// frames), the worker count (analysis_workers.h, for the hand-out) and the key state for Command.
+// frames), the worker budget and memory limit (analysis_workers.h) and the key state for Command.
 #include "engine/fepping/section_plan.h"
 
 #include <algorithm>
@@ -26,12 +26,6 @@ namespace {
 // block overlaps its predecessor's later stages, a third would only wait for the second.
 constexpr int32_t kMaxHelpedWorkers = 2;
 
-// Blocks a section has at the least: a shorter file is cut into fewer sections.
-constexpr int32_t kBlocksPerSection = 4;
-// Sections a file is cut into at the most: with more, each later section's lead-in block is analysed
-// twice for little gain in wall time on the machines the program runs on.
-constexpr int32_t kMaxPlannedSections = 8;
-
 // Key code of the Command key (Ctrl on Linux); held while a fep starts, it asks for one section.
 constexpr int32_t kCommandKey = 55;
 // The default analysis time step, seconds.
@@ -51,24 +45,34 @@ void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate) {
     const uint32_t blockFrames = std::max<uint32_t>(1, DLBlockFrames);
     const uint64_t blockSamples = static_cast<uint64_t>(blockFrames) * hop;
     const int32_t blocks = static_cast<int32_t>((totalSamples + blockSamples - 1) / blockSamples);
+    uint32_t budget = std::min(DLWorkerBudget(), DLMemoryWorkerLimit);
+    if (IsKeyDown(kCommandKey, false)) budget = 1;
     const double timeStep = sampleRate > 0 ? static_cast<double>(hop) / sampleRate : kDefaultTimeStep;
 
     MutexGuard guard(&SectionMutex);
-    // The seams decide which notes a fep finds, so their number follows the file's length alone, never
-    // the workers this machine has: any worker count then gives the same notes.
-    int32_t count = std::clamp<int32_t>(blocks / kBlocksPerSection, 1, kMaxPlannedSections);
-    if (IsKeyDown(kCommandKey, false)) count = 1;
+    int32_t count = std::max<int32_t>(1, std::min<int32_t>(static_cast<int32_t>(std::min<uint32_t>(budget, kMaxSections)), blocks));
     const int32_t per = (blocks + count - 1) / count;
     const int32_t base = blocks / count;
-    // The first sections take per blocks, the later ones base; each later section starts on the
-    // previous one's last block so the seam is analysed by both.
-    int32_t p = 0;
-    int32_t r = count * base;
-    for (int32_t i = 0; i < count; ++i) {
-        DLSections[i].firstBlock = std::max(0, p - 1);
-        p += blocks - p <= r ? base : per;
-        DLSections[i].endBlock = p;
-        r -= base;
+    if (per == 1 && count >= 2) {
+        // As many sections as blocks: two-block sections, each repeating the previous one's last block.
+        count -= 1;
+        DLSections[0].firstBlock = 0;
+        DLSections[0].endBlock = std::min(blocks, 2);
+        for (int32_t i = 1; i < count; ++i) {
+            DLSections[i].firstBlock = DLSections[i - 1].endBlock - 1;
+            DLSections[i].endBlock = DLSections[i - 1].endBlock + 1;
+        }
+    } else {
+        // The first sections take per blocks, the later ones base; each later section starts on the
+        // previous one's last block so the seam is analysed by both.
+        int32_t p = 0;
+        int32_t r = count * base;
+        for (int32_t i = 0; i < count; ++i) {
+            DLSections[i].firstBlock = std::max(0, p - 1);
+            p += blocks - p <= r ? base : per;
+            DLSections[i].endBlock = p;
+            r -= base;
+        }
     }
     for (int32_t i = 0; i < count; ++i) {
         DLSection& section = DLSections[i];

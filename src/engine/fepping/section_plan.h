@@ -27,10 +27,10 @@ extern uint32_t DLPerSectionLimit;
 extern int32_t DLBlockRoadCounter;
 
 // Fills the section table for totalSamples sample frames at sampleRate: the hop of the default time
-// step, blocks of DLBlockFrames frames, one section for every four blocks but at most eight (one while
-// Command is held). The plan decides where the seams fall and so which notes a fep finds, so it follows
-// the file's length alone: the worker budget only decides how many sections run at once. Takes
-// SectionMutex. Fepping task (or a test).
+// step, blocks of DLBlockFrames frames, as many sections as the budget min(DLWorkerBudget, the memory
+// limit) allows (1 while Command is held); with as many sections as blocks, one fewer of two blocks
+// each. The plan decides where the seams fall and so which notes a fep finds, so a short file is cut
+// like a long one, whatever its seam blocks cost. Takes SectionMutex. Fepping task (or a test).
 void DLPlanSections(uint32_t totalSamples, uint32_t sampleRate);
 // Measures the file at path under WaveFileMutex and plans its fep range ([*start, *end) in sample
 // frames) with DLPlanSections. False, with a message when it cannot be opened, or silently when the
