@@ -2,9 +2,10 @@
 // track on channel 10, its tempo map slowing from 120 to 100 beats a minute where the metre turns from
 // 4/4 to 3/4) opened from the command line: in the Fep the import saves, the drums must be percussion
 // on drum layers and the bar lines follow the tempo map. A short video made with ffmpeg (a test picture
-// and a 440 Hz tone) must show in its window and be fepped from its sound. Files named .wav that hold text, nothing or random bytes
-// must each get a message a user can read (a sentence of the message tables, not a bare key) and
-// leave the program running; a WAVE file cut short must be fepped as far as it goes, and the user told.
+// and a 440 Hz tone) must show in its window and be fepped from its sound. Files named .wav that hold
+// text, nothing or random bytes must each get a message a user can read (a sentence of the message
+// tables, not a bare key) and leave the program running; a WAVE file cut short must be fepped as far
+// as it goes, and the user told.
 #include <gtest/gtest.h>
 
 #include <algorithm>
