@@ -98,8 +98,16 @@ int32_t ExportThroughRenderFile(RenderFileEncoder encode, const char16_t* output
         ShowMessageByKey(0, "ER_DLODLSaveError");
         return -1;
     }
-    // The lock stays held until the encoder has read the whole render file.
-    const uint64_t frameCount = ExportFrameCount(index, range, sampleRate);
+    // The frame count is taken at the rate the render file was written at: a rate of 0 asks the renderer
+    // for its own format, and counting at 0 Hz would export nothing. The lock stays held until the
+    // encoder has read the whole render file.
+    const uint64_t frameCount = ExportFrameCount(index, range, input.sampleRate);
+    if (frameCount == 0 && input.dataFrames > 0) {
+        // Rendered sound that the export would drop: say so rather than write an empty file.
+        FinishRenderFileRead(&input, wasScrambled);
+        ShowMessageByKey(0, "ER_DLODLSaveError");
+        return -1;
+    }
     const int32_t result = encode(input, frameCount, outputPath, progressText);
     FinishRenderFileRead(&input, wasScrambled);
     return result;

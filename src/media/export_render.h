@@ -50,6 +50,8 @@ using RenderFileEncoder = int32_t (*)(const RenderFileInput& input, uint64_t fra
 
 // The exporters' common road: checks the track (-1 silently for one not in use), renders it into
 // "TEMP.fw" and runs encode over it while RenderFileMutex is held, then releases the file and the
-// lock. A failed render shows "ER_DLODLSaveError" and returns -1. Otherwise the encoder's result.
+// lock. The frame count is taken at the rate of the render file as written, so a sample rate of 0 (the
+// renderer's own format) exports the whole track. A failed render, or rendered frames that the frame
+// count would drop entirely, show "ER_DLODLSaveError" and return -1. Otherwise the encoder's result.
 int32_t ExportThroughRenderFile(RenderFileEncoder encode, const char16_t* outputPath, uint32_t sampleRate,
                                 uint16_t channels, uint16_t bitsPerSample, int32_t track, const NoteSet* range);

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -97,4 +98,36 @@ TEST(SixteenBitCopies, TakeTheFirstFreeNumberAndNeverOverwrite) {
     std::string text;
     last >> text;
     EXPECT_EQ(text, "taken") << "the copy at number 255 was touched";
+}
+
+TEST(FeppableWaves, AFileCutShortIsToldFromOneThatEndsWhereItsHeaderSays) {
+    const std::u16string whole = WriteWave("whole.wav", 1, 2, 16, 4410);
+    const std::string wholePath = WideToUtf8(whole.c_str());
+    const auto variant = [&](const std::string& name, size_t keepBytes, int64_t dataSizeField) {
+        std::ifstream in(wholePath, std::ios::binary);
+        std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        bytes.resize(keepBytes);
+        if (dataSizeField >= 0) {
+            const auto field = static_cast<uint64_t>(dataSizeField);
+            for (int i = 0; i < 4; ++i) bytes[40 + i] = static_cast<char>(field >> (8 * i));
+        }
+        const std::string path = std::string(std::getenv("HOME")) + "/" + name;
+        std::ofstream(path, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        return Utf8ToWide(path);
+    };
+    const size_t size = 44 + 4410 * 4;
+    struct Row { const char* name; std::u16string path; bool cut; };
+    const Row kRows[] = {
+        {"whole", whole, false},
+        {"cut at half", variant("half.wav", 44 + 2205 * 4, -1), true},
+        {"cut inside its last frame", variant("last.wav", size - 1, -1), true},
+        {"size field 0xFFFFFFFF of a stream", variant("stream.wav", size / 2, 0xFFFFFFFF), false},
+        {"size field 0", variant("zero.wav", size, 0), false},
+        {"not a wave file", variant("short.wav", 20, -1), false},
+    };
+    for (const Row& row : kRows) {
+        SCOPED_TRACE(row.name);
+        EXPECT_EQ(DLWaveFileIsCutShort(row.path.c_str()), row.cut) << "the file was judged wrongly";
+    }
+    EXPECT_NEAR(DLWaveFileDuration(kRows[1].path.c_str()), 0.05f, 1e-6f) << "a cut file is not read as far as it goes";
 }

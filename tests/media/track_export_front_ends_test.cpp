@@ -353,3 +353,38 @@ TEST_F(TrackExports, FrameCountFollowsTheTrackOrTheRange) {
     NoteSetFree(range);
     EXPECT_EQ(ExportFrameCount(3, nullptr, 48000), 0u) << "a bad track has frames";
 }
+
+TEST_F(TrackExports, TheRenderersOwnFormatExportsTheWholeTrack) {
+    // The export panel asks for rate, channels and bits 0: the render's own format. The frames must be
+    // counted at the rate the render was made at, not at 0 Hz.
+    for (const ExporterRow& row : kExporters) {
+        SCOPED_TRACE(row.name);
+        // A render may lay bars over the track, so each export starts from a fresh one.
+        DLRemoveAllTracks(1, 0);
+        AddTrack(0.75);
+        ClearShownMessages();
+        const std::u16string output = MediaTestPath16(row.file);
+        ASSERT_EQ(row.exportTrack(output.c_str(), 0, 0, 0, -1, nullptr), 0)
+            << "the export in the render's format failed";
+        EXPECT_TRUE(ShownMessages().empty()) << "a good export showed a message";
+        const uint32_t rate = RenderOutputFormat.sampleRate;
+        ASSERT_GT(rate, 0u) << "the render has no rate";
+        const std::u16string decoded = MediaTestPath16("track_back.wav");
+        uint64_t frames = 0;
+        if (row.exportTrack == FlacExport) {
+            FLAC__StreamMetadata info;
+            ASSERT_TRUE(FLAC__metadata_get_streaminfo(Narrow(output).c_str(), &info)) << "the export is not FLAC";
+            EXPECT_EQ(info.data.stream_info.sample_rate, rate);
+            frames = info.data.stream_info.total_samples;
+        } else {
+            const int32_t result = row.exportTrack == Mp3Export
+                                       ? Mp3DecodeToWave(output.c_str(), decoded.c_str(), 0, -1.0f, -1.0f)
+                                       : OggDecodeToWave(output.c_str(), decoded.c_str(), 0);
+            ASSERT_EQ(result, 0) << "the export does not decode";
+            const WaveContents wave = ReadWave(decoded);
+            ASSERT_GT(wave.sampleRate, 0u) << "the decoded export has no rate";
+            frames = uint64_t{wave.frames} * rate / wave.sampleRate;  // an MP3 may come back at 44.1 kHz
+        }
+        EXPECT_NEAR(static_cast<double>(frames), 0.75 * rate, 0.01 * rate) << "the export is not the track's length";
+    }
+}

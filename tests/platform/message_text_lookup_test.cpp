@@ -4,7 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 
@@ -211,6 +214,34 @@ TEST(ApplicationTables, EveryLineOfOurTablesIsReadable) {
         EXPECT_EQ(ParseStringsText(contents.str(), &parsed), CountEntryLines(path))
             << "a line of the table cannot be read, so its key would show instead of its text";
     }
+}
+
+TEST(ApplicationTables, EveryKeyTheProgramShowsHasAText) {
+    // A key missing from both tables reaches the user as the bare key ("ER_DLwaveunsupported"), so every
+    // message key written in the sources must have an entry.
+    const std::regex keyPattern("\"((?:ER|MGS|WT)_[A-Za-z0-9_]+)\"");
+    std::set<std::string> missing;
+    size_t keys = 0;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(std::string(KORVO_SOURCE_DIR) + "/src")) {
+        const std::string extension = entry.path().extension().string();
+        if (!entry.is_regular_file() || (extension != ".cpp" && extension != ".h")) continue;
+        std::ifstream file(entry.path());
+        std::stringstream contents;
+        contents << file.rdbuf();
+        const std::string text = contents.str();
+        for (std::sregex_iterator it(text.begin(), text.end(), keyPattern), end; it != end; ++it) {
+            const std::string key = (*it)[1].str();
+            char16_t found[512];
+            LoadString(0, key.c_str(), found, 512);
+            ++keys;
+            std::u16string asKey(key.begin(), key.end());
+            if (found == asKey) missing.insert(key);
+        }
+    }
+    EXPECT_GT(keys, 100u) << "the sources were not found";
+    std::string list;
+    for (const std::string& key : missing) list += " " + key;
+    EXPECT_TRUE(missing.empty()) << "keys without a text in the English tables:" << list;
 }
 
 }  // namespace

@@ -391,6 +391,8 @@ bool FepperProcessPendingFiles() {
         FepperPendingItem& item = pending.items[i];
         if (!IsWave(item)) continue;
         item.duration = DLWaveFileDuration(item.path.c_str());
+        // A file cut short is fepped as far as it goes, and the user is told it was not read whole.
+        if (DLWaveFileIsCutShort(item.path.c_str())) installed.showMessageByKey("ER_noloadprop", item.path.c_str());
         installed.storeItem(i, item);
     }
 

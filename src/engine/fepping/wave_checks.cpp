@@ -2,6 +2,7 @@
 #include "engine/fepping/wave_checks.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "platform/message_by_key.h"
@@ -49,6 +50,23 @@ float DLWaveFileDuration(const char16_t* path) {
     }
     DLWaveReaderClose(&reader);
     return seconds;
+}
+
+bool DLWaveFileIsCutShort(const char16_t* path) {
+    DLWaveReader reader = {};
+    if (DLWaveReaderOpen(&reader, path, 0) != 0) return false;
+    bool cut = false;
+    uint8_t field[4] = {};
+    if (reader.dataSizeFieldOffset != kWaveFieldAbsent && reader.format != nullptr &&
+        mmioSeek(reader.handle, reader.dataSizeFieldOffset, SEEK_SET) != -1 &&
+        mmioRead(reader.handle, field, 4) == 4) {
+        const uint32_t claimed = static_cast<uint32_t>(field[0]) | (static_cast<uint32_t>(field[1]) << 8) |
+                                 (static_cast<uint32_t>(field[2]) << 16) | (static_cast<uint32_t>(field[3]) << 24);
+        const uint64_t frameBytes = std::max<uint16_t>(reader.format->blockAlign, 1);
+        cut = claimed != 0 && claimed != 0xFFFFFFFFu && claimed >= uint64_t{reader.dataSize} + frameBytes;
+    }
+    DLWaveReaderClose(&reader);
+    return cut;
 }
 
 void DLWaveFormatFromCode(int32_t code, WaveFormat* format) {

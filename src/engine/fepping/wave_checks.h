@@ -21,6 +21,12 @@ bool DLCheckWaveFile(const char16_t* path, bool report);
 // Sample frames / sample rate of the file; 0 when it cannot be opened or has no rate.
 float DLWaveFileDuration(const char16_t* path);
 
+// True when the wave file holds fewer whole frames than its "data" chunk's size field claims (a file cut
+// short in a copy or a download): the reader keeps the frames that are there. A size field of 0 or
+// 0xFFFFFFFF (a stream whose writer never learnt its length) claims nothing. False when the file cannot
+// be opened as a wave file.
+bool DLWaveFileIsCutShort(const char16_t* path);
+
 // Fills a PCM format (tag 1) for a device format code 0..19: the rate by code / 4 (48000, 44100,
 // 22050, 11025, 8000 Hz; 5 or more leaves the rate as it was), code % 4 the width and channels
 // (8-bit mono, 16-bit mono, 8-bit stereo, 16-bit stereo).
