@@ -1,6 +1,7 @@
 // Opening a standard MIDI file as a new Fep (see midi_file_import.h).
 #include "notation/midi_file_import.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 
@@ -30,26 +31,65 @@
 
 namespace {
 
+// Sounding time a file's notes may hold in all, seconds: an hour, or half a minute a note when the file
+// has more notes. A note's body grows with its length, so a file of a few dozen bytes holding a handful
+// of keys for hours at the slowest tempo would ask for gigabytes; music averages far less a note.
+constexpr double kMinNoteSecondsBudget = 3600.0;
+constexpr double kNoteSecondsPerNote = 30.0;
+
 // The note-ons of each key of the current file track whose note-offs are still to come. The recorder
 // keeps one note a key; a second note-on of a sounding key ends the sounding note there and starts its
-// own, and the key's notes end at its last outstanding note-off.
+// own, and the key's notes end at its last outstanding note-off. Beside them, the sounding time the
+// notes have taken so far against the file's budget; once it is spent the held notes end there and
+// the rest of the file is passed over.
 struct SoundingKeys {
     uint32_t count[128] = {};
+    uint32_t keysDown = 0;     // keys with a count above 0
+    float lastTime = 0.0f;     // time of the current track's latest event, seconds
+    double noteSeconds = 0.0;  // sounding time of every note so far, all tracks
+    double budget = 0.0;
+    bool cut = false;
 };
+
+// Counts the held keys' time up to the event at time; false (the held notes ended where the budget ran
+// out, the import cut) when that would overspend the budget.
+bool WithinNoteBudget(SoundingKeys& sounding, float time, MIDILivePortCntrl& controller) {
+    const double elapsed = std::max(0.0, static_cast<double>(time) - sounding.lastTime);
+    const double grown = elapsed * sounding.keysDown;
+    if (sounding.noteSeconds + grown <= sounding.budget) {
+        sounding.noteSeconds += grown;
+        sounding.lastTime = std::max(sounding.lastTime, time);
+        return true;
+    }
+    const double left = std::max(0.0, sounding.budget - sounding.noteSeconds);
+    const auto end = static_cast<float>(sounding.lastTime + left / sounding.keysDown);
+    for (uint32_t key = 0; key < 128; ++key) {
+        if (sounding.count[key] > 0) controller.NoteOff(0, key, end);
+    }
+    sounding.cut = true;
+    return false;
+}
 
 // Plays one event of the second pass into the main MIDI controller's recorder.
 void RecordEvent(const MidiImportEvent& event, void* context) {
     MIDILivePortCntrl& controller = MainMidiController();
     SoundingKeys& sounding = *static_cast<SoundingKeys*>(context);
+    if (sounding.cut) return;
     const uint32_t key = event.key & 0x7F;
+    if (event.kind != MidiImportEventKind::TrackStart && event.kind != MidiImportEventKind::Name &&
+        !WithinNoteBudget(sounding, event.seconds, controller)) {
+        return;
+    }
     switch (event.kind) {
         case MidiImportEventKind::TrackStart:
             controller.StartRecorder();
-            sounding = SoundingKeys{};
+            std::fill(std::begin(sounding.count), std::end(sounding.count), 0u);
+            sounding.keysDown = 0;
+            sounding.lastTime = 0.0f;
             break;
         case MidiImportEventKind::NoteOn:
             if (sounding.count[key] > 0) controller.NoteOff(event.channel, event.key, event.seconds);
-            ++sounding.count[key];
+            if (sounding.count[key]++ == 0) ++sounding.keysDown;
             if (event.channel == kMidiDrumChannel) {
                 // A General MIDI drum: a percussion note in the drum layer of its key's family.
                 MidiRecorder& recorder = controller.Recorder();
@@ -68,6 +108,7 @@ void RecordEvent(const MidiImportEvent& event, void* context) {
                 --sounding.count[key];
                 break;
             }
+            if (sounding.count[key] > 0) --sounding.keysDown;
             sounding.count[key] = 0;
             controller.NoteOff(event.channel, event.key, event.seconds);
             break;
@@ -139,6 +180,7 @@ int32_t ImportMidiFile(const char16_t* path) {
     FepStoreDurationAndTempo();
     const float end = bars.count > 0 ? bars.lines.back() : static_cast<float>(DLTrackDuration(track));
     SoundingKeys sounding;
+    sounding.budget = std::max(kMinNoteSecondsBudget, kNoteSecondsPerNote * summary.noteCount);
     if (const char* key = PlayMidiFileEvents(file, summary, end, RecordEvent, &sounding); key != nullptr) {
         return Fail(file, true, key);
     }
@@ -152,5 +194,7 @@ int32_t ImportMidiFile(const char16_t* path) {
     SaveCurrentFepCommand();
     EndProgress();
     SetDocumentTitles(path);
+    // The notes read before the budget ran out stay; the user learns the file was not read whole.
+    if (sounding.cut) ShowMessageByKey(0, "ER_noloadprop");
     return 1;
 }

@@ -205,6 +205,7 @@ const char* ReadMidiFileSummary(std::FILE* file, MidiFileSummary* summary) {
             const uint8_t kind = event.status & 0xF0;
             if ((kind == 0x80 || kind == 0x90) && track > 0) {
                 summary->latestNoteTick = std::max(summary->latestNoteTick, event.tick);
+                if (kind == 0x90 && event.data[1] != 0) ++summary->noteCount;
             } else if (event.status == 0xFF && event.metaType == 0x51 && event.metaLength == 3) {
                 const uint32_t micros = BigEndian(event.meta, 3);
                 // A tempo of 0 microseconds has no meaning and is passed over.

@@ -44,6 +44,7 @@ struct MidiFileSummary {
     uint16_t numerator = 0;        // track 0's first time signature (the Fep's); 4/4 when none
     uint16_t denominator = 0;
     uint32_t latestNoteTick = 0;   // the latest note-on or note-off tick of the tracks after track 0
+    uint32_t noteCount = 0;        // note-ons (velocity above 0) of the tracks after track 0
     // Ascending by tick, one entry a tick (the first in file order); the first entry holds from tick 0
     // whatever its own tick. Both hold at least the first tempo and metre (120 and 4/4 by default).
     std::vector<MidiTempoChange> tempos;

@@ -152,10 +152,54 @@ TEST_F(MidiFileImport, ATinyFileCannotMakeAFepLongerThanItsSoundCanBe) {
         ASSERT_EQ(record.noteLists[0].count, 1u) << "the long note was lost";
         const DLNote& note = record.noteLists[0].notes[0];
         EXPECT_LE(note.end, end + 0.02f) << "the note lasts past the Fep's end";
+        // One note may sound an hour: a body of hours would cost gigabytes for a few dozen bytes.
+        EXPECT_NEAR(note.end - note.start, 3600.0f, 1.0f) << "the note was not ended at its hour";
         ASSERT_NE(note.part.body, nullptr);
-        EXPECT_LE(NoteDataFrameCount(note.part.body) * record.timeStep, end + 0.02)
-            << "the note's body holds more frames than the Fep lasts";
-        EXPECT_TRUE(ShownMessages().empty()) << "an import that worked showed a message";
+        EXPECT_LE(NoteDataFrameCount(note.part.body) * record.timeStep, 3600.0 + 0.1)
+            << "the note's body holds more frames than its sound";
+        EXPECT_EQ(ShownMessages().size(), 1u) << "the user was not told the file was not read whole";
+    }
+}
+
+TEST_F(MidiFileImport, KeysHeldForHoursShareOneHourOfSound) {
+    // Sixteen keys struck together and held for 2^28 - 1 ticks at the slowest tempo: 176 bytes asking
+    // for sixteen notes of almost seven hours. The notes stay, together sounding an hour, and the user
+    // is told the file was not read whole; a file of ordinary notes is read whole without a word.
+    const std::string folder = FreshTestFolder("midi_import_held_keys");
+    const Bytes slowest = {0, 0xFF, 0x51, 3, 0xFF, 0xFF, 0xFF};
+    Bytes held;
+    for (uint8_t k = 0; k < 15; ++k) held.insert(held.end(), {0, 0x90, static_cast<uint8_t>(40 + k), 100});
+    Bytes ordinary;
+    for (uint8_t k = 0; k < 15; ++k) {
+        ordinary.insert(ordinary.end(), {0, 0x90, static_cast<uint8_t>(40 + k), 100, 0x81, 0, 0x80,
+                                         static_cast<uint8_t>(40 + k), 0});
+    }
+    const struct {
+        const char* what;
+        Bytes bytes;
+        float notesSeconds;  // their sounding time in all at most
+        size_t messages;
+    } cases[] = {
+        {"sixteen keys held for hours", MidiFile(1, slowest, 0x0FFFFFFF, held), 3600.5f, 1},
+        {"sixteen short notes", MidiFile(1, {}, 256, ordinary), 20.0f, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetTable();
+        const int32_t track = AddTrack(FixtureTrack{}, true);
+        ASSERT_GE(track, 0);
+        const std::string path = folder + "/held.mid";
+        WriteRawFile(path, c.bytes);
+        ClearShownMessages();
+        const std::u16string wide(path.begin(), path.end());
+        ASSERT_EQ(ImportMidiFile(wide.c_str()), 1);
+        const DLNoteList& notes = DLTracks[track].noteLists[0];
+        EXPECT_EQ(notes.count, 16u) << "notes were lost";
+        double sounding = 0.0;
+        for (uint32_t i = 0; i < notes.count; ++i) sounding += notes.notes[i].end - notes.notes[i].start;
+        EXPECT_LE(sounding, c.notesSeconds) << "the notes sound longer than the file's budget";
+        EXPECT_GT(sounding, 0.0);
+        EXPECT_EQ(ShownMessages().size(), c.messages);
     }
 }
 
