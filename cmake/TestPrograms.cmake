@@ -11,18 +11,18 @@ include(GoogleTest)
 # tests still leave state behind that breaks later ones in the same process.
 set(KORVO_TEST_SHARD_TABLE
     "app_tests 2 75"
-    "audio_io_tests cases 16"
+    "audio_io_tests cases 20"
     "document_tests 1 31"
     "editor_tests cases 10"
     "engine_tests cases 300"
-    "feplink_tests cases 10"
-    "gui_tests cases 135"
+    "feplink_tests 1 20"
+    "gui_tests cases 110"
     "media_tests 4 160"
-    "notation_tests cases 35"
+    "notation_tests 1 22"
     "platform_tests 1 17"
     "recognition_tests 1 49"
     "render_tests 1 21"
-    "script_api_tests cases 27"
+    "script_api_tests 1 30"
     "scripting_tests cases 10"
     "sounds_tests 1 11"
     "storage_tests 1 25")

@@ -109,7 +109,7 @@ void DLFinishRecording() {
     DLSignalCaptureThread();
     FeppingStopRequested.store(1);
     FeppingStopRequested.store(0);
-    if (FeppingSemaphore != nullptr) SignalSemaphore(FeppingSemaphore);
+    SignalFeppingTask();
     {
         MutexGuard guard(&InputMutex);
     }

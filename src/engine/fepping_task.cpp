@@ -110,8 +110,11 @@ void FinishFileFep() {
 // Ends the task: deletes its semaphore and frees its record.
 void EndTask() {
     TaskHandle* task = FeppingTask;
-    if (task != nullptr) DeleteTaskSemaphore(task);
-    FeppingSemaphore = nullptr;
+    {
+        auto hold = LockFeppingSemaphore();
+        if (task != nullptr) DeleteTaskSemaphore(task);
+        FeppingSemaphore = nullptr;
+    }
     FeppingTask = nullptr;
     delete task;
     FeppingTaskExists.store(0);
@@ -156,7 +159,10 @@ bool DLCreateFeppingTask() {
     TaskHandle* task = new TaskHandle();
     FeppingTask = task;
     FeppingTaskExists.store(1);
-    CreateTask(task, DLFeppingTaskMain, nullptr, &FeppingSemaphore, false, kTaskWeight);
+    {
+        auto hold = LockFeppingSemaphore();
+        CreateTask(task, DLFeppingTaskMain, nullptr, &FeppingSemaphore, false, kTaskWeight);
+    }
     if (task->taskId != 0) return true;
     EndTask();
     return false;

@@ -13,6 +13,7 @@
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
+#include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
@@ -65,6 +66,10 @@ protected:
         savedCores = PhysicalCPUCount;
         PhysicalCPUCount = 4;
         PlaybackLoopingOn = false;
+        // A playback from time 0 without lead-in, not a preview (earlier tests may leave other values).
+        PlaybackPreviewing = false;
+        PlaybackStartTime = 0.0f;
+        PlaybackLeadIn = 0.0f;
         mixCalls.clear();
         mixConstant = false;
         ClearShownMessages();

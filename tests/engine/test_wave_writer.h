@@ -131,7 +131,7 @@ inline void GrowTestCapture(const std::string& path, const TestWaveFormat& layou
             MutexGuard guard(&WaveFileMutex);
             CapturedByteCount += bytes.size();
         }
-        SignalSemaphore(FeppingSemaphore);
+        SignalFeppingTask();
         SleepMs(pauseMs);
     }
 }

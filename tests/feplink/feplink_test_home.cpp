@@ -46,7 +46,11 @@ struct TempHome {
     }
 };
 
-std::string KorvoRecord() { return FeplinkTestHome() + "/korvo_opened.txt"; }
+// Each install of the fake Korvo gets a program and a record of its own: a Korvo that an earlier test
+// started may still be writing its line after that test ended, and must not write into this test's record.
+int fakeKorvoInstall = 0;
+
+std::string KorvoRecord() { return FeplinkTestHome() + "/korvo_opened." + std::to_string(fakeKorvoInstall) + ".txt"; }
 
 }  // namespace
 
@@ -58,7 +62,8 @@ const std::string& FeplinkTestHome() {
 std::string SharedFolderPath() { return FeplinkTestHome() + "/.local/share/Quendal/Quendal Shared"; }
 
 void InstallFakeKorvo() {
-    const std::string program = FeplinkTestHome() + "/fake korvo";
+    ++fakeKorvoInstall;
+    const std::string program = FeplinkTestHome() + "/fake korvo " + std::to_string(fakeKorvoInstall);
     {
         std::ofstream script(program);
         script << "#!/bin/sh\nprintf '%s\\n' \"$1\" >> \"" << KorvoRecord() << "\"\n";

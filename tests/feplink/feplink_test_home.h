@@ -11,7 +11,8 @@ const std::string& FeplinkTestHome();
 // The shared folder the plug-in uses under the test home ("Quendal/Quendal Shared" in XDG_DATA_HOME).
 std::string SharedFolderPath();
 
-// Installs (or removes) the fake Korvo's desktop entry and program; clears its record.
+// Installs (or removes) the fake Korvo's desktop entry and program; each install starts a new, empty
+// record, which no Korvo started before it writes into.
 void InstallFakeKorvo();
 void RemoveFakeKorvo();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -114,6 +115,21 @@ protected:
 
     std::string Log() { return ReadFileBytes(SharedFolderPath() + "/ARAlog"); }
 
+    // Runs body in a fresh process of this program (GoogleTest runs the test again up to this point):
+    // "ARAlog" takes each kind of render message at most 10 times a process, and earlier tests of this
+    // process may have used them up. The child's failures are printed there and fail the test here.
+    template <typename Body>
+    void InFreshProcess(Body body) {
+        GTEST_FLAG_SET(death_test_style, "threadsafe");
+        EXPECT_EXIT(
+            {
+                body();
+                std::exit(testing::Test::HasFailure() ? 1 : 0);
+            },
+            testing::ExitedWithCode(0), "")
+            << "the render messages were not as expected in a fresh process (its output above)";
+    }
+
     std::unique_ptr<MockDocument> document;
     std::unique_ptr<ARA::PlugIn::PlugInExtension> extension;
     AmbrelLinkARAPlaybackRenderer* renderer = nullptr;
@@ -185,21 +201,23 @@ TEST_F(PlaybackRendererTest, TheLaterRegionWinsWhereRegionsOverlap) {
 }
 
 TEST_F(PlaybackRendererTest, BeyondTheFilesEndIsSilentAndLogged) {
-    // A one-second region whose file holds only half a second.
-    auto* region = AddRegion(44100, 1, "short", 0.0, 1.0, 0.0);
-    WriteWave(region->getWavePath(), 44100, 1, RampSamples(22050, 1));
-    renderer->setRenderingActive(true);
-    const auto inside = Render(1, 22050 - 100, 512);
-    EXPECT_FLOAT_EQ(inside[0][99], Level(Ramp(22049))) << "the file's last frame did not play";
-    EXPECT_EQ(inside[0][100], 0.0f) << "frames past the file's audio are not silent";
-    const auto beyond = Render(1, 30000, 512);
-    for (float v : beyond[0]) {
-        ASSERT_EQ(v, 0.0f) << "a block beyond the file's audio is not silent";
-    }
-    EXPECT_NE(Log().find(": Samples requested outside file samplePosition: 30000, samplesToRender: 512, "
-                         "requestedWaveDataSizeSamples: 22050\n"),
-              std::string::npos)
-        << "the outside-file message is missing: " << Log();
+    InFreshProcess([this] {
+        // A one-second region whose file holds only half a second.
+        auto* region = AddRegion(44100, 1, "short", 0.0, 1.0, 0.0);
+        WriteWave(region->getWavePath(), 44100, 1, RampSamples(22050, 1));
+        renderer->setRenderingActive(true);
+        const auto inside = Render(1, 22050 - 100, 512);
+        EXPECT_FLOAT_EQ(inside[0][99], Level(Ramp(22049))) << "the file's last frame did not play";
+        EXPECT_EQ(inside[0][100], 0.0f) << "frames past the file's audio are not silent";
+        const auto beyond = Render(1, 30000, 512);
+        for (float v : beyond[0]) {
+            ASSERT_EQ(v, 0.0f) << "a block beyond the file's audio is not silent";
+        }
+        EXPECT_NE(Log().find(": Samples requested outside file samplePosition: 30000, samplesToRender: 512, "
+                             "requestedWaveDataSizeSamples: 22050\n"),
+                  std::string::npos)
+            << "the outside-file message is missing: " << Log();
+    });
 }
 
 TEST_F(PlaybackRendererTest, ResamplesASourceOfAnotherRate) {
@@ -238,14 +256,16 @@ TEST_F(PlaybackRendererTest, AFileRewrittenWithALongerHeaderPlaysAfterTheNextAct
 TEST_F(PlaybackRendererTest, MissingFilesAndAClosedGatePlaySilence) {
     auto* region = AddRegion(44100, 1, "missing", 0.0, 1.0, 0.0);
     renderer->setRenderingActive(true);
-    for (int block = 0; block < 15; ++block) {
-        const auto out = Render(1, block * 64, 64);
-        ASSERT_EQ(out[0][0], 0.0f) << "a region without a file did not play silence";
-    }
-    const size_t logged = Count(Log(), ": Error opening audio:\n");
-    EXPECT_GE(logged, 1u) << "a missing region file was never logged";
-    EXPECT_LE(logged, 10u) << "a missing region file was logged more than 10 times a process";
-    EXPECT_NE(Log().find(WideToUtf8(region->getWavePath())), std::string::npos) << "the path was not logged";
+    InFreshProcess([&] {
+        for (int block = 0; block < 15; ++block) {
+            const auto out = Render(1, block * 64, 64);
+            ASSERT_EQ(out[0][0], 0.0f) << "a region without a file did not play silence";
+        }
+        const size_t logged = Count(Log(), ": Error opening audio:\n");
+        EXPECT_GE(logged, 1u) << "a missing region file was never logged";
+        EXPECT_LE(logged, 10u) << "a missing region file was logged more than 10 times a process";
+        EXPECT_NE(Log().find(WideToUtf8(region->getWavePath())), std::string::npos) << "the path was not logged";
+    });
 
     WriteWave(region->getWavePath(), 44100, 1, RampSamples(44100, 1));
     document->controller().beginEditing();

@@ -15,6 +15,9 @@
 namespace {
 
 uint32_t fakeHundredths = 0;
+// Where the fake clock starts in the current test: each test starts well after the last one, since the
+// overlay keeps its last redraw times for the whole process.
+uint32_t clockStart = 0;
 uint32_t fakeMs = 0;
 int redraws = 0;
 int forcedRedraws = 0;
@@ -30,7 +33,8 @@ class ProgressOverlay : public testing::Test {
 protected:
     void SetUp() override {
         saved_ = SetProgressOverlayServices({FakeHundredths, FakeMs, FakeRedraw});
-        fakeHundredths = 100000;
+        clockStart += 100000;
+        fakeHundredths = clockStart;
         fakeMs = 1000000;
         redraws = 0;
         forcedRedraws = 0;
@@ -72,7 +76,7 @@ TEST_F(ProgressOverlay, ChangesWithin200MsOfTheLastRedrawOfTheirKindAreDropped) 
         {150, 101, 1, "101 wraps to 1"},
     };
     for (const Step& step : steps) {
-        fakeHundredths = 100000 + step.at100ths;
+        fakeHundredths = clockStart + step.at100ths;
         SetProgress(step.percent, nullptr, false);
         EXPECT_EQ(ProgressPercent.load(), step.shown) << step.what;
     }

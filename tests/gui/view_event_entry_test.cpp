@@ -24,6 +24,7 @@
 #include "editor/temporal_effect_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/main_opengl_view.h"
 #include "gui/view_event.h"
@@ -135,6 +136,10 @@ protected:
         menuBarTakes = popupTakes = panelsTake = scriptTakesButton = panelsScroll = menuTakesKey = false;
         ViewZoomX = 4.0f;
         ViewScrollX = 1000.0f;
+        // The furthest scroll as the view's geometry would set it for that track; an earlier test's
+        // geometry may have left a shorter one.
+        savedScrollMax_ = ViewScrollMaxX;
+        ViewScrollMaxX = 2480;
         LastPanelWheelTick = static_cast<int32_t>(GetTickCount() - 1000);
         // A current track 100 s long and without bar lines (so the zoom keeps its fixed limits), so that
         // time scrolls have room to glide.
@@ -165,6 +170,7 @@ protected:
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         ViewZoomToFit = 0;
+        ViewScrollMaxX = savedScrollMax_;
         SmoothScrollCancel();
         DLTrackFree(&DLTracks[0]);
         DLTracks[0] = DLTrack{};
@@ -174,6 +180,7 @@ protected:
 
     SDL_Window* window_ = nullptr;
     std::unique_ptr<QDOpenGLView> view_;
+    int32_t savedScrollMax_ = 0;
     ScopedHook<ViewEventServices> services_{SetViewEventServices, FakeServices()};
     ScopedHook<EditorMouseDownHook> pressHook_{SetEditorMouseDownHook, RecordPress};
     ScopedHook<MouseTrackingHooks> trackingHooks_{SetMouseTrackingHooks, MouseTrackingHooks{nullptr, RecordTrackingEnd, nullptr}};

@@ -191,6 +191,7 @@ TEST_F(ScaleCommands, AFullScaleTrackTakesNoDetectedSegment) {
 }
 
 TEST_F(ScaleCommands, RandomSegmentsTakeNewKeysAndScalesOnTheMainThreadOnly) {
+    DrainMainQueue();  // work that earlier tests of the process left queued: the count below is this test's
     SetBars(2.0f, 10);
     for (int16_t bar = 0; bar < 8; ++bar) {
         AppendSegment(bar, {}, (bar % 2 == 0) ? kScaleSegmentRandom : 0, 99, 99);

@@ -1,6 +1,7 @@
 // The embedded interpreter and the fixture track of the scripting module's tests (see script_fixture.h).
 #include "script_fixture.h"
 
+#include "document/frequency_limits.h"
 #include "document/note_data.h"
 #include "document/note_set.h"
 #include "script_api/quendal_module.h"
@@ -72,6 +73,10 @@ std::string ReportSuffix() { return ScriptSuffixText(ScriptSuffix::Report); }
 
 void ScriptApiFixture::SetUp() {
     FepOwnedTrackFixture::SetUp();
+    // The pitch limits before any track's frequency range is set; an earlier test may have set one.
+    savedLimits_ = {FrequencyLimitLow, FrequencyLimitHigh};
+    FrequencyLimitLow = 33.0f;
+    FrequencyLimitHigh = 2217.0f;
     if (!StartEmbeddedInterpreter()) {
         PyErr_Print();
         FAIL() << "the embedded interpreter with the quendal module did not start";
@@ -110,6 +115,8 @@ void ScriptApiFixture::TearDown() {
         }
         PyErr_Clear();
     }
+    FrequencyLimitLow = savedLimits_.first;
+    FrequencyLimitHigh = savedLimits_.second;
     FepOwnedTrackFixture::TearDown();
 }
 

@@ -54,6 +54,7 @@ public:
     int32_t track_ = -1;
     uint32_t fepId_ = 0;
     PyObject* globals_ = nullptr;
+    std::pair<float, float> savedLimits_;  // FrequencyLimitLow and High as the test found them
 
     // The fixture track: eight notes of 20 frames, each body with six harmonics of three layers, and
     // bar lines at 0, 1, ..., 5 seconds.

@@ -30,9 +30,9 @@ void Bracket(Step step) {
         case Step::EnterFive: EnterScriptContext(&scriptFive, nullptr, false); break;
         case Step::EnterSix: EnterScriptContext(&scriptSix, nullptr, false); break;
         case Step::EnterNone: EnterScriptContext(nullptr, nullptr, false); break;
-        case Step::LeaveFive: LeaveScriptContext(&scriptFive, 0, true, false, false, true); break;
-        case Step::LeaveSix: LeaveScriptContext(&scriptSix, 0, true, false, false, true); break;
-        case Step::LeaveNone: LeaveScriptContext(nullptr, 0, true, false, false, true); break;
+        case Step::LeaveFive: LeaveScriptContext(&scriptFive, 0, true, false, false, false); break;
+        case Step::LeaveSix: LeaveScriptContext(&scriptSix, 0, true, false, false, false); break;
+        case Step::LeaveNone: LeaveScriptContext(nullptr, 0, true, false, false, false); break;
     }
 }
 

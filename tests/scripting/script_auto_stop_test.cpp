@@ -48,7 +48,7 @@ protected:
     // One call of script as the runner makes it; during makes the call's changes.
     template <typename During>
     static void Call(QDFepScript* script, During during) {
-        const int32_t gil = EnterScriptContext(script, nullptr, false);
+        const int32_t gil = EnterScriptContext(script, nullptr, true);
         during();
         LeaveScriptContext(script, gil, true, false, false, true);
     }
@@ -119,7 +119,7 @@ TEST_F(ScriptLeaves, AnInnerLeaveChecksItsOwnScriptOnly) {
     Call(&inner, [] {});
     EXPECT_EQ(inner.state, kFepScriptIdle) << "an inner call that left nothing to run kept its script running";
     EXPECT_EQ(outer.state, kFepScriptRunning) << "an inner leave stopped the script whose call is still running";
-    LeaveScriptContext(&outer, 0, true, false, false, true);
+    LeaveScriptContext(&outer, 0, true, false, false, false);
     EXPECT_EQ(outer.state, kFepScriptIdle) << "the outer call's leave did not check its script";
 }
 
@@ -163,7 +163,7 @@ TEST_F(ScriptLeaves, EndedControlIsDeliveredAtTheOutermostLeave) {
     Call(&taker, [] { ScriptRefreshPending = 1; });
     EXPECT_EQ(previous.state, kFepScriptControlEnded) << "ControlEnded was delivered inside the running call";
     ScriptRefreshPending = 1;
-    LeaveScriptContext(&taker, 0, true, false, false, true);
+    LeaveScriptContext(&taker, 0, true, false, false, false);
     EXPECT_EQ(previous.state, kFepScriptRunning) << "the script that lost control never got its ControlEnded";
     EXPECT_EQ(ScriptControlId, taker.id) << "delivering ControlEnded took control from the new controller";
 }
@@ -175,7 +175,7 @@ TEST_F(ScriptLeaves, TheCurrentScriptIsTheOneWhoseCallRuns) {
     EXPECT_EQ(CurrentFepScript(), nullptr) << "a native command has a current script";
     EnterScriptContext(&five, nullptr, false);
     EXPECT_EQ(CurrentFepScript(), &five) << "the script whose call runs is not the current one";
-    LeaveScriptContext(&five, 0, true, false, false, true);
+    LeaveScriptContext(&five, 0, true, false, false, false);
     EndAppCommand();
     EXPECT_EQ(CurrentFepScript(), nullptr) << "idle in the Tk loop a script was current without running code";
     BeginAppCommand(true, false);

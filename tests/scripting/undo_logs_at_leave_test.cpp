@@ -42,7 +42,7 @@ protected:
     static void ScriptCall() {
         QDFepScript script{9, kFepScriptRunning};
         EnterScriptContext(&script, nullptr, false);
-        LeaveScriptContext(&script, 0, true, false, false, true);
+        LeaveScriptContext(&script, 0, true, false, false, false);
     }
     int32_t fepTrack = -1;
     int32_t cutTrack = -1;

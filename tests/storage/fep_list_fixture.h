@@ -64,9 +64,13 @@ protected:
         return static_cast<int32_t>(index);
     }
 
+    // Counts the slots up to track. A newly counted slot forgets the stored-selection sets an earlier
+    // test left in it (DLAddTrack would clear them; the note sets they name are gone).
     static void CountTrack(int32_t track) {
-        if (track >= 0 && static_cast<uint32_t>(track) >= DLNumTracks) {
-            DLNumTracks = static_cast<uint32_t>(track) + 1;
+        while (track >= 0 && static_cast<uint32_t>(track) >= DLNumTracks) {
+            DLTracks[DLNumTracks].selectionSetId = 0;
+            DLTracks[DLNumTracks].rangeSetId = 0;
+            ++DLNumTracks;
         }
     }
 };

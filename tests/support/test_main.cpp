@@ -1,12 +1,13 @@
 // The main() of every test program: a temporary home first, the folder paths made from it (so that the
 // shared folder and the other data folders lie inside it, not in a folder every test process shares),
 // the shell's hooks with the recording message-box hook in front of them (support/shown_messages.h),
-// then GoogleTest.
+// then GoogleTest, with the check that no test leaves a global lock held (support/held_locks_check.h).
 #include <gtest/gtest.h>
 
 #include "app/global_locks.h"
 #include "app/shell_hooks.h"
 #include "platform/folders.h"
+#include "support/held_locks_check.h"
 #include "support/shown_messages.h"
 #include "support/temp_home.h"
 
@@ -25,6 +26,7 @@ int main(int argc, char** argv) {
     InstallShellHooks();
     InstallShownMessageRecorder();
     testing::InitGoogleTest(&argc, argv);
+    InstallHeldLocksCheck();
     CreateGlobalLocks();
     return RUN_ALL_TESTS();
 }

@@ -425,7 +425,7 @@ int32_t DLRecordCapturedDataThread() {
         MutexGuard guard(&WaveFileMutex);
         CapturedByteCount += pass;
     }
-    SignalSemaphore(FeppingSemaphore);
+    SignalFeppingTask();
     return 0;
 }
 

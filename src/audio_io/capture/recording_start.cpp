@@ -38,7 +38,7 @@ void SetCaptureFlag(int index, uint8_t value) { std::atomic_ref<uint8_t>(Capture
 
 void WakeBothThreads() {
     DLSignalCaptureThread();
-    if (FeppingSemaphore != nullptr) SignalSemaphore(FeppingSemaphore);
+    SignalFeppingTask();
 }
 
 // Hands the capture's format to the fepping task, which reads the growing file in it, and to the

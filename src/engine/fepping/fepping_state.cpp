@@ -51,3 +51,16 @@ void FeppingCopyPath(char16_t* destination, const char16_t* text) {
 uint8_t PowerAssertionHeld = 0;
 int32_t PowerAssertionId = -1;
 std::atomic<uint8_t> FeppingTaskExists{0};
+
+namespace {
+std::mutex feppingSemaphoreLock;
+}  // namespace
+
+void SignalFeppingTask() {
+    std::lock_guard<std::mutex> hold(feppingSemaphoreLock);
+    if (FeppingSemaphore != nullptr) SignalSemaphore(FeppingSemaphore);
+}
+
+std::unique_lock<std::mutex> LockFeppingSemaphore() {
+    return std::unique_lock<std::mutex>(feppingSemaphoreLock);
+}

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <mutex>
 
 #include "document/wave_format.h"
 #include "platform/task.h"
@@ -78,3 +79,10 @@ extern uint8_t PowerAssertionHeld;   // 1 while held
 extern int32_t PowerAssertionId;     // the system's id of the assertion (its inhibitor descriptor)
 // 1 from the creation of the fepping task until its last step; other threads wait on it.
 extern std::atomic<uint8_t> FeppingTaskExists;
+
+// Wakes the fepping task through FeppingSemaphore; nothing when there is none. Any thread: the task
+// deletes its semaphore as it ends, while the capture thread and the main thread may still wake it, so
+// the semaphore is made and deleted only under LockFeppingSemaphore and woken only here.
+void SignalFeppingTask();
+// Held while FeppingSemaphore is made or deleted; a leaf lock, taken with no other lock held.
+std::unique_lock<std::mutex> LockFeppingSemaphore();

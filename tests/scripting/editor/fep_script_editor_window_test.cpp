@@ -117,6 +117,8 @@ protected:
     }
     void TearDown() override {
         if (std::getenv("DISPLAY") == nullptr) return;
+        // The next test opens its own copy of the file: this test's text, edited or not, is let go.
+        if (script_ != nullptr) CloseScriptDocuments(script_, nullptr);
         SetAlertAnswerProvider(previous_);
     }
 
