@@ -68,7 +68,7 @@ bool ChooseFromMainMenu(const KorvoSession& korvo, RoadMenu menu, int item) {
         return end > top + 3 * entry;
     });
     if (!opened) return false;
-    const int at = item >= 0 ? top + entry * item + entry / 2 + 2 : end - entry / 2 - 2;
+    const int at = item >= 0 ? top + entry * item + entry / 2 + 2 : end + entry * (item + 1) - entry / 2 - 2;
     RoadClick(korvo.MainWindow(), column + 30 - x, at - y);
     // The menus close once the item runs (a message box it shows stops the view drawing over them).
     return WaitUntil(10.0, [&] { return !IsMenuLight(GrabRoadScreen().At(x + 3, y + 3)) || MessageBoxOf(korvo) != 0; });
