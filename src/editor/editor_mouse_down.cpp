@@ -35,6 +35,7 @@
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/layers_panel_add_list.h"
+#include "editor/main_view_presence.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_group_hover.h"
@@ -59,6 +60,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "gui/edit_view_menu.h"
+#include "gui/frame_readouts.h"
 #include "gui/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
@@ -618,6 +620,11 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
         GetClientRect(kEditingViewHandle, &bounds);
         if (p.x < bounds.left || p.x >= bounds.right || p.y < bounds.top || p.y >= bounds.bottom) return;
         RecordGuiActivity(0);
+        // The credits box of Help > Credits lives until the next click in the view; the click goes on.
+        if (CreditsShownAt >= 0) {
+            CreditsShownAt = -1;
+            RequestMainViewRedraw();
+        }
     }
     if (viewKind != kMainViewKind) return;
     // A press beside an open popup menu closes it; only a context press goes on to open another.

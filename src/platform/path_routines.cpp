@@ -1,11 +1,15 @@
 // Path and shell routines on 16-bit strings (see path_routines.h). Relies on platform/open_url.h for the
-// desktop's opener and platform/key_state.h for the front-process query. The string routines keep no
+// desktop's opener, the resource folder and the messages by key for the resource files, and
+// platform/key_state.h for the front-process query. The string routines keep no
 // state and never write past the capacity they are given.
 #include "platform/path_routines.h"
 
 #include <string>
 
+#include "platform/file_operations.h"
+#include "platform/folders.h"
 #include "platform/key_state.h"
+#include "platform/message_by_key.h"
 #include "platform/open_url.h"
 
 namespace {
@@ -70,6 +74,16 @@ void StripMnemonicAmpersands(char16_t* text) {
 int32_t ShellOpenURL(const char16_t* text) {
     OpenURL(text);
     return 1;
+}
+
+int32_t ShellOpenResourceFile(const char16_t* name) {
+    char16_t path[kFolderPathCapacity]{};
+    GetResourcePath(path, name);
+    if (FileExists(path) == 0) {
+        ShowMessageByKey(0, "MGS_QDresourcemissing", path);
+        return 0;
+    }
+    return ShellOpenURL(path);
 }
 
 bool IsFrontProcess() {

@@ -1,7 +1,8 @@
 // Small path and shell routines on 16-bit strings for the file panels and the help menu: cutting the
 // last path component, replacing an extension, removing menu mnemonics, handing a URL or path to the
-// desktop's opener, and whether the application is in front. No shared state: any thread, except
-// ShellOpenURL (main thread, like the opener it calls).
+// desktop's opener (a resource file only when it is there), and whether the application is in front.
+// No shared state: any thread, except ShellOpenURL and ShellOpenResourceFile (main thread, like the
+// opener and the message boxes they call).
 #pragma once
 
 #include <cstddef>
@@ -23,6 +24,11 @@ void StripMnemonicAmpersands(char16_t* text);
 
 // Hands the text (a URL or a file path) to the desktop's opener (OpenURL); returns 1.
 int32_t ShellOpenURL(const char16_t* text);
+
+// Hands the file name of the Resources folder (a manual, a reference page) to the desktop's opener and
+// returns 1. When the file is not there the opener would fail without a word, so the user is told
+// instead ("MGS_QDresourcemissing" with the file's path) and 0 is returned.
+int32_t ShellOpenResourceFile(const char16_t* name);
 
 // True when the application is the front process: one of its windows has the keyboard focus. False
 // when that cannot be asked (no display).

@@ -1,13 +1,15 @@
 // The numbered menu commands over fake neighbours: each dispatcher's id reaches the call its table
 // names with the arguments it names (editing ids as the editor's key codes), the View switches move
 // as pairs where they should, the Panels commands work under the side-panel mutex, Export prefers an
-// installed "Export" script, the manual opens in the interface's language, and the transport's
-// stop and record commands end live input first. The fakes record their calls as text.
+// installed "Export" script, the manual opens in the interface's language (a missing manual or
+// FepScript reference is told, not opened), and the transport's stop and record commands end live
+// input first. The fakes record their calls as text.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <filesystem>
@@ -29,8 +31,10 @@
 #include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"
+#include "platform/app_location.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
+#include "scripting/editor/script_editor_window.h"
 #include "storage/fep_file_commands.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
@@ -367,6 +371,69 @@ TEST_F(MenuCommandDispatch, HelpCommands) {
     CreditsShownAt = -1;
 }
 
+// A Resources folder of the test's own: each entry of the program's folder is linked in (the string
+// tables among them), except the files named in leftOut; the files named in added are made empty.
+std::string ResourcesFixture(const std::string& name, const std::vector<std::string>& added,
+                             const std::vector<std::string>& leftOut) {
+    const std::string folder = FreshTestFolder(name);
+    for (const fs::directory_entry& entry : fs::directory_iterator(ResourcesFolderUtf8())) {
+        const std::string file = entry.path().filename().string();
+        if (std::find(leftOut.begin(), leftOut.end(), file) == leftOut.end()) {
+            fs::create_symlink(entry.path(), fs::path(folder) / file);
+        }
+    }
+    for (const std::string& file : added) std::ofstream(fs::path(folder) / file) << "%PDF-1.4\n";
+    return folder;
+}
+
+// The desktop's opener as a script in folder, which writes what it was asked to open into opened.
+std::string FakeOpener(const std::string& folder, const fs::path& opened) {
+    const fs::path script = fs::path(folder) / "xdg-open";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".part'\nmv '"
+                          << opened.string() << ".part' '" << opened.string() << "'\n";
+    fs::permissions(script, fs::perms::owner_all);
+    return folder;
+}
+
+TEST(ResourceFileOpening, AMissingManualOrReferenceIsToldAndNothingIsOpened) {
+    const std::string folder = FreshTestFolder("missing_resource_opener");
+    const fs::path opened = fs::path(folder) / "opened.txt";
+    FakeOpener(folder, opened);
+    const std::string resources = ResourcesFixture("missing_resources", {},
+                                                   {"Korvo Manual.pdf", "Korvo Manual_J.pdf", "FepScript Object Tree.pdf"});
+    const char* oldPath = std::getenv("PATH");
+    const std::string savedPath = oldPath != nullptr ? oldPath : "";
+    const char* oldResources = std::getenv("KORVO_RESOURCES");
+    const std::string savedResources = oldResources != nullptr ? oldResources : "";
+    setenv("PATH", (folder + ":" + savedPath).c_str(), 1);
+    setenv("KORVO_RESOURCES", resources.c_str(), 1);
+    struct Case {
+        const char* item;
+        void (*choose)();
+        const char16_t* file;
+    };
+    const Case cases[] = {
+        {"Help > Reference Guide", [] { HelpMenuCommand(152); }, u"Korvo Manual"},
+        {"Help > FepScript Reference", OpenFepScriptObjectTreePdf, u"FepScript Object Tree.pdf"},
+    };
+    for (const Case& c : cases) {
+        ClearShownMessages();
+        c.choose();
+        ASSERT_EQ(ShownMessageCount(), 1u) << c.item << " with its file missing told the user nothing";
+        EXPECT_NE(LastShownMessage().find(c.file), std::u16string::npos) << c.item << ": the message names no file";
+        EXPECT_NE(LastShownMessage().find(u"not installed"), std::u16string::npos)
+            << c.item << ": the message is not the text of its key";
+    }
+    setenv("PATH", savedPath.c_str(), 1);
+    if (oldResources != nullptr) {
+        setenv("KORVO_RESOURCES", savedResources.c_str(), 1);
+    } else {
+        unsetenv("KORVO_RESOURCES");
+    }
+    // The opener would have been started at once; give it a moment it does not get.
+    EXPECT_FALSE(WaitUntil(1.0, [&] { return fs::exists(opened); })) << "a missing file was handed to the opener";
+}
+
 // The desktop's opener as a script on PATH that writes what it was asked to open. The interface
 // language is read once per process (an earlier test of this program may have read it), so each
 // language runs this test again in a fresh test program, which opens the manual and ends.
@@ -379,10 +446,9 @@ TEST(ManualOpening, TheReferenceGuideOpensTheManualOfTheInterfaceLanguage) {
     }
     const std::string folder = FreshTestFolder("manual_opener");
     const fs::path opened = fs::path(folder) / "opened.txt";
-    const fs::path script = fs::path(folder) / "xdg-open";
-    std::ofstream(script) << "#!/bin/sh\nprintf '%s' \"$1\" > '" << opened.string() << ".part'\nmv '"
-                          << opened.string() << ".part' '" << opened.string() << "'\n";
-    fs::permissions(script, fs::perms::owner_all);
+    FakeOpener(folder, opened);
+    const std::string resources = ResourcesFixture("manual_resources", {"Korvo Manual.pdf", "Korvo Manual_J.pdf"},
+                                                   {"Korvo Manual.pdf", "Korvo Manual_J.pdf"});
     struct Case {
         const char* language;
         const char* manual;
@@ -395,6 +461,7 @@ TEST(ManualOpening, TheReferenceGuideOpensTheManualOfTheInterfaceLanguage) {
             const char* path = std::getenv("PATH");
             setenv("PATH", (folder + ":" + (path != nullptr ? path : "")).c_str(), 1);
             setenv("LANGUAGE", c.language, 1);
+            setenv("KORVO_RESOURCES", resources.c_str(), 1);
             setenv(kOpenManualVariable, "1", 1);
             unsetenv("GTEST_TOTAL_SHARDS");
             unsetenv("GTEST_SHARD_INDEX");

@@ -22,6 +22,7 @@
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "gui/frame_readouts.h"
 #include "gui/popup_menu.h"
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"
@@ -152,6 +153,14 @@ TEST_F(EditorPress, PlainCommandAndShiftPressesChangeTheSelection) {
     EXPECT_NEAR(NoteSelectionSet->start, 1.9f, 0.01f) << "and puts the time caret under the press";
     EXPECT_EQ(NoteSelectionSet->start, NoteSelectionSet->end);
     EXPECT_TRUE(EditLockFree()) << "a press left the edit lock held";
+}
+
+TEST_F(EditorPress, APressEndsTheCreditsAndStillActs) {
+    RowOfNotes(3);
+    CreditsShownAt = 1234;
+    Press(PressButtonDown, 2.4f);
+    EXPECT_EQ(CreditsShownAt, -1) << "the credits box stayed up after a click in the view";
+    EXPECT_EQ(Selected(), std::vector<uint32_t>{1}) << "the click that ends the credits still selects its note";
 }
 
 TEST_F(EditorPress, ATripleClickNeedsTheTimeAndPlaceOfTheDoubleClick) {

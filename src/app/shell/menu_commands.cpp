@@ -26,7 +26,6 @@
 #include "gui/tool_menu_commands.h"
 #include "media/source_file_update.h"
 #include "platform/clocks.h"
-#include "platform/folders.h"
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
 #include "platform/path_routines.h"
@@ -45,7 +44,6 @@
 namespace {
 
 constexpr int32_t kJapanese = 2;
-constexpr uint32_t kPathUnits = 1024;
 
 void ShowMessageKeyOnly(const char* key) { ShowMessageByKey(0, key); }
 bool InputLayersLive() { return InputLayerRecordingActive(0, 1); }
@@ -283,9 +281,7 @@ void HelpMenuCommand(uint32_t id) {
 }
 
 void OpenManualPdf() {
-    char16_t path[kPathUnits];
-    GetResourcePath(path, GetUILanguage() == kJapanese ? u"Korvo Manual_J.pdf" : u"Korvo Manual.pdf");
-    ShellOpenURL(path);
+    ShellOpenResourceFile(GetUILanguage() == kJapanese ? u"Korvo Manual_J.pdf" : u"Korvo Manual.pdf");
 }
 
 // ---- The transport ----
