@@ -1,5 +1,5 @@
-// Road 3: editing notes as a user does. On the mix fepped from the command line, a drag of a note ribbon
-// selects the note and moves it later in time and Up moves it a semitone higher; a click selects another
+// Road 3: editing notes as a user does. On the mix fepped from the command line, a click selects a note,
+// a drag of its ribbon then moves it later in time and Up moves it a semitone higher; a click selects another
 // note and Delete removes it; Ctrl+Z brings it back and Ctrl+Y removes it again; Ctrl+S saves. The saved
 // project, read back with the program's own reader and set against the Fep as first saved, must show
 // exactly those changes: one note fewer, one note a semitone up and later by the same amount at both
@@ -136,6 +136,10 @@ TEST(EditRoad, TheSavedProjectShowsExactlyTheEdits) {
         const RoadPicture now = GrabRoadWindow(main);
         return now.DifferingPixels(away, 0, now.height * 470 / 685, now.width * 205 / 960, now.height * 600 / 685) > 0;
     })) << "the help did not change with the pointer on a note";
+    // A click selects the note first (and plays it); the drag then moves the selected note.
+    RoadClick(main, first.x, first.y);
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "clicking the first note did not mark it selected";
     RoadDrag(main, first.x, first.y, first.x + 60, first.y, 80);
     shown = WaitForChange(korvo, shown, &changed);
     ASSERT_TRUE(changed) << "dragging the note did not move it";

@@ -58,6 +58,21 @@ int GridLines(const RoadPicture& picture) {
     return lines;
 }
 
+// The longest run of note colour along a row of the notes area, in pixels: the longest note ribbon.
+int LongestRibbon(const RoadPicture& picture) {
+    if (picture.width == 0) return 0;
+    const NotesArea area = NotesAreaOf(picture);
+    int longest = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        int run = 0;
+        for (int x = area.left; x < area.right; ++x) {
+            run = IsNoteColour(picture.At(x, y)) ? run + 1 : 0;
+            longest = std::max(longest, run);
+        }
+    }
+    return longest;
+}
+
 // Whether a Tk menu (light grey, without colour) covers much of the rectangle of the screen.
 bool MenuShownIn(const RoadPicture& screen, int left, int top, int right, int bottom) {
     int grey = 0;
@@ -127,6 +142,14 @@ TEST(RulerRoad, TheGridIsDrawnAndTheTimeGuideLabelsTheRuler) {
     EXPECT_TRUE(WaitUntil(30.0, [&] { return RulerBandText(GrabRoadWindow(main)) > 40; }))
         << "the ruler above the notes shows no bar numbers with the time guide on";
     EXPECT_GT(TimeRowText(GrabRoadWindow(main)), 40) << "the row below the notes shows no times";
+
+    // Control held over three turns of the wheel away from the user zooms the time axis in: the notes
+    // grow longer. The hand lets go of Control at once, before the program has handled the turns.
+    const int before = LongestRibbon(GrabRoadWindow(main));
+    RoadWheel(main, width / 2, height / 2, 3, kRoadCtrl);
+    EXPECT_TRUE(WaitUntil(30.0, [&] { return LongestRibbon(GrabRoadWindow(main)) * 4 > before * 5; }))
+        << "Control and the wheel did not zoom in; the longest note was " << before << " pixels and is "
+        << LongestRibbon(GrabRoadWindow(main));
 
     EXPECT_TRUE(korvo.WaitWhileFepping()) << "the Fepper never finished";
     EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
