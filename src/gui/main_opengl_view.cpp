@@ -212,6 +212,7 @@ void QDOpenGLView::pumpEvents() {
     SDL_Event event;
     // The owner may close the window, and this view with it, on any window event.
     while (mainView == this && SDL_PollEvent(&event) != 0) {
+        NoteDeliveredEvent(event);
         if (event.type == SDL_WINDOWEVENT) {
             uint8_t kind = event.window.event;
             if (kind == SDL_WINDOWEVENT_EXPOSED || kind == SDL_WINDOWEVENT_SIZE_CHANGED) {

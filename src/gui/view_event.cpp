@@ -12,9 +12,24 @@ uint64_t EventFlagsFromSDL(uint16_t keyModifiers) {
     return flags;
 }
 
+namespace {
+
+// The modifiers of the last key event delivered; meaningful once a key event has been.
+uint16_t deliveredModifiers = 0;
+bool keyEventDelivered = false;
+
+}  // namespace
+
+void NoteDeliveredEvent(const SDL_Event& event) {
+    if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
+    deliveredModifiers = event.key.keysym.mod;
+    keyEventDelivered = true;
+}
+
 ViewEvent ViewEventFromSDL(const SDL_Event& event) {
     ViewEvent result;
-    result.modifierFlags = EventFlagsFromSDL(static_cast<uint16_t>(SDL_GetModState()));
+    const uint16_t modifiers = keyEventDelivered ? deliveredModifiers : static_cast<uint16_t>(SDL_GetModState());
+    result.modifierFlags = EventFlagsFromSDL(modifiers);
     switch (event.type) {
         case SDL_MOUSEBUTTONDOWN:
         case SDL_MOUSEBUTTONUP:

@@ -33,7 +33,14 @@ struct ViewEvent {
 // The modifier flags of SDL key modifiers.
 uint64_t EventFlagsFromSDL(uint16_t keyModifiers);
 
-// The record of an SDL pointer, wheel or key event (the modifiers read from SDL's keyboard state).
+// Follows the modifier keys through the events in the order they are delivered: a key event's own
+// modifiers become those of the pointer and wheel events after it. SDL's keyboard state is already
+// that of the last event fetched, so a Control released right after a wheel turn would otherwise take
+// the Control away from the turn. Call for every event before it is handled. Main thread.
+void NoteDeliveredEvent(const SDL_Event& event);
+
+// The record of an SDL pointer, wheel or key event. A key event carries its own modifiers; a pointer or
+// wheel event those of the last key event delivered before it (SDL's keyboard state until the first).
 ViewEvent ViewEventFromSDL(const SDL_Event& event);
 
 // The key message of a key event: the character's low 8 bits | the key code << 8, sign-extended from

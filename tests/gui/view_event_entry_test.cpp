@@ -704,6 +704,33 @@ TEST(ViewEventFlags, SdlModifiersMapToTheirKeys) {
     }
 }
 
+// Control held for a wheel turn and released at once: all three events are fetched before the turn is
+// handled, when SDL's keyboard state already says Control is up. The turn keeps the Control of the key
+// events before it, and the pointer event after the release has none.
+TEST(ViewEventFlags, AWheelTurnKeepsTheModifiersOfTheKeysBeforeIt) {
+    SDL_Event control{};
+    control.type = SDL_KEYDOWN;
+    control.key.keysym.scancode = SDL_SCANCODE_LCTRL;
+    control.key.keysym.sym = SDLK_LCTRL;
+    control.key.keysym.mod = KMOD_LCTRL;
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.y = 1;
+    wheel.wheel.preciseY = 1.0f;
+    SDL_Event release = control;
+    release.type = SDL_KEYUP;
+    release.key.keysym.mod = KMOD_NONE;
+    SDL_Event motion{};
+    motion.type = SDL_MOUSEMOTION;
+
+    NoteDeliveredEvent(control);
+    NoteDeliveredEvent(wheel);
+    EXPECT_EQ(ViewEventFromSDL(wheel).modifierFlags, kEventFlagCommand) << "the turn lost the Control held for it";
+    NoteDeliveredEvent(release);
+    NoteDeliveredEvent(motion);
+    EXPECT_EQ(ViewEventFromSDL(motion).modifierFlags, 0u) << "a move after the release still has Control";
+}
+
 namespace {
 
 uint32_t depthInWindowHandler = 0;

@@ -1,5 +1,5 @@
-// Road 3: editing notes as a user does. On the mix fepped from the command line, a drag of a note ribbon
-// selects the note and moves it later in time and Up moves it a semitone higher; a click selects another
+// Road 3: editing notes as a user does. On the mix fepped from the command line, a click selects a note,
+// a drag of its ribbon then moves it later in time and Up moves it a semitone higher; a click selects another
 // note and Delete removes it; Ctrl+Z brings it back and Ctrl+Y removes it again; Ctrl+S saves. The saved
 // project, read back with the program's own reader and set against the Fep as first saved, must show
 // exactly those changes: one note fewer, one note a semitone up and later by the same amount at both
@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -20,6 +21,10 @@
 namespace fs = std::filesystem;
 
 namespace {
+
+// SDL counts a press as a second click when it comes within 500 ms and 32 pixels of the last one.
+constexpr int kDoubleClickRadius = 32;
+constexpr std::chrono::milliseconds kDoubleClickTime{600};
 
 // A point in window coordinates.
 struct Spot {
@@ -136,7 +141,20 @@ TEST(EditRoad, TheSavedProjectShowsExactlyTheEdits) {
         const RoadPicture now = GrabRoadWindow(main);
         return now.DifferingPixels(away, 0, now.height * 470 / 685, now.width * 205 / 960, now.height * 600 / 685) > 0;
     })) << "the help did not change with the pointer on a note";
-    RoadDrag(main, first.x, first.y, first.x + 60, first.y, 80);
+    // A click selects the note first (and plays it); the drag then moves the selected note. A press
+    // near the click and soon after it is a double click, so the hand presses for the drag on the
+    // ribbon's other half, or waits out the double-click time when the ribbon is short.
+    int left = first.x;
+    while (left > 0 && IsNoteColour(shown.At(left - 1, first.y))) --left;
+    const int reach = std::min(40, first.x - left - 4);
+    const auto clicked = std::chrono::steady_clock::now();
+    RoadClick(main, first.x - reach, first.y);
+    shown = WaitForChange(korvo, shown, &changed);
+    ASSERT_TRUE(changed) << "clicking the first note did not mark it selected";
+    if (2 * reach <= kDoubleClickRadius) {
+        WaitUntil(10.0, [&] { return std::chrono::steady_clock::now() - clicked > kDoubleClickTime; });
+    }
+    RoadDrag(main, first.x + reach, first.y, first.x + reach + 60, first.y, 80);
     shown = WaitForChange(korvo, shown, &changed);
     ASSERT_TRUE(changed) << "dragging the note did not move it";
     ASSERT_TRUE(korvo.KeyInMain("Up"));

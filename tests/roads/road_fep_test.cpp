@@ -1,13 +1,15 @@
 // Road 1: fepping the mix as a user does. korvo started with the mix on its command line, File > Add Fep
-// (Ctrl+O) with the path typed into the open panel, and a second korvo handing the file to the running
-// one; each confirms the Fep options and waits until the view shows notes. The Fep's project file, read
-// back with the program's own project reader, must hold the mix's notes on the track's own layers and
-// the bar lines that rhythm detection found, and the program must end with 0 when its window closes.
+// (Ctrl+O) with the path typed into the open panel, the file dropped on the main window from a file
+// manager, and a second korvo handing the file to the running one; each confirms the Fep options and
+// waits until the view shows notes. The Fep's project file, read back with the program's own project
+// reader, must hold the mix's notes on the track's own layers and the bar lines that rhythm detection
+// found, and the program must end with 0 when its window closes.
 #include <gtest/gtest.h>
 
 #include <string>
 
 #include "roads/road_fep_steps.h"
+#include "roads/road_file_drop.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "roads/road_saved_project.h"
@@ -48,16 +50,29 @@ TEST_F(FepRoad, AFileOnTheCommandLineIsFepped) {
     ExpectTheMixFepped(korvo);
 }
 
-// Off until mended: now and then the chosen file is queued a second time, and closing korvo then asks
-// whether to cancel the fepping that is still queued, so the program does not end. Run it with
-// --gtest_also_run_disabled_tests.
-TEST_F(FepRoad, DISABLED_AFileChosenInTheOpenPanelIsFepped) {
+TEST_F(FepRoad, AFileChosenInTheOpenPanelIsFepped) {
     KorvoSession korvo("road_fep_open_panel");
     ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
     ASSERT_TRUE(korvo.WaitForFirstFrame()) << "the main window never drew: " << korvo.Errors();
     ASSERT_TRUE(korvo.KeyInMain("o", kRoadCtrl)) << "the main window never got the keyboard";
     ASSERT_TRUE(korvo.ChooseInFilePanel("Open", mix->wave))
         << "the open panel did not take the typed path: " << korvo.Errors();
+    ExpectTheMixFepped(korvo);
+}
+
+// Dragged from a file manager and dropped on the notes area.
+TEST_F(FepRoad, AFileDroppedOnTheMainWindowIsFepped) {
+    KorvoSession korvo("road_fep_drop");
+    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
+    ASSERT_TRUE(korvo.WaitForFirstFrame()) << "the main window never drew: " << korvo.Errors();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(RoadWindowFrame(korvo.MainWindow(), &x, &y, &width, &height));
+    std::string why;
+    ASSERT_TRUE(RoadDropFiles(korvo.MainWindow(), {mix->wave}, width / 2, height / 2, &why))
+        << "the drop was not taken: " << why << "; " << korvo.Errors();
     ExpectTheMixFepped(korvo);
 }
 
