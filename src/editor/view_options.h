@@ -5,16 +5,15 @@
 
 #include <cstdint>
 
-// The bar lines and beat markers start on, as do ShowKeyboard and the two snap options (their settings' default).
+// The bar lines and beat markers start on, as does ShowKeyboard. The two snap options are the settings'
+// own fields (DLSettings.snapToBeatMarkers, DLSettings.snapToSemitoneGuides).
 // Interim: plain values, the rest off at start, until the settings and the status file keep them.
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;
 extern uint8_t ShowOctaveGuides;
 extern uint8_t ShowPlayButton;
 extern uint8_t ShowKeyboard;
-extern uint8_t SnapToBeat;
 extern uint8_t ShowTimeGuide;
-extern uint8_t SnapToSemitone;
 extern uint8_t StraightNotes;
 extern uint8_t LightMode;
 extern uint8_t AuditionEffects;

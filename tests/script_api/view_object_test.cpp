@@ -10,6 +10,7 @@
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "platform/editor_setting_values.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/event_bindings.h"
 #include "scripting/events/script_control.h"
@@ -155,17 +156,17 @@ TEST_F(ViewObject, ContrastFineDragsTimesAndPitches) {
     ViewTimeRange[1] = -1.0f;
     EXPECT_EQ(Repr("view.start, view.end"), "(0.0, -1.0)") << "start is never negative; end is as stored";
 
-    const uint8_t savedSnap = SnapToSemitone;
-    SnapToSemitone = 0;
+    const uint8_t savedSnap = DLSettings.snapToSemitoneGuides;
+    DLSettings.snapToSemitoneGuides = 0;
     EXPECT_EQ(Repr("type(view.snap_pitch(quendal.midi_number(61.4), 0.0)).__name__"), "'Pitch'");
     EXPECT_EQ(Repr("round(view.snap_pitch(quendal.midi_number(61.4), 0.0).midi_number, 3)"), "61.4")
         << "without snapping the pitch comes back unchanged";
     const uint8_t savedGuides = ShowSemitoneGuides;
-    SnapToSemitone = 1;
+    DLSettings.snapToSemitoneGuides = 1;
     ShowSemitoneGuides = 1;
     EXPECT_EQ(Repr("view.snap_pitch(quendal.midi_number(61.4), 0.0).midi_number"), "61.0")
         << "with semitone snapping the pitch goes to the nearest note of the scale in force";
-    SnapToSemitone = savedSnap;
+    DLSettings.snapToSemitoneGuides = savedSnap;
     ShowSemitoneGuides = savedGuides;
 
     // A time close to the start of the current Fep's range snaps to it; one farther off does not (the
