@@ -60,8 +60,10 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     if (track == -1) {
         DLRemoveAllTracks(keepTempFiles ? 1 : 0, 0);
         DLCurrentTrack = -1;
+    } else {
+        // One slot is emptied for its reader, which refills it in place; its note arrays are kept.
+        DLClearTrack(track, 1);
     }
-    // Interim: a single slot keeps its contents; its reader refills the slot in place.
     const bool recording = RecordingActive.load() != 0;
     if (!keepView) {
         ScoreLayout::Instance().Clear();
@@ -79,7 +81,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     if (!keepView) {
         NoteClipboardClear();
         SetCurrentDocumentPath(nullptr);
-        // Interim: the source and export names are emptied here once the import and export keep them.
+        // The import and export keep no file names between documents: the document's own name is the one.
     }
     EditUnlock();
     NoteImageCacheClear(-1, false);
