@@ -219,14 +219,6 @@ void DLTrackFree(DLTrack* record) {
     DLTrackFreeContents(record);
 }
 
-void DLClearTrack(int32_t track, uint32_t keepArrays) {
-    DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr) return;
-    DLFreeNoteLists(record, keepArrays);
-    DLTrackFreeContents(record);
-    assert(TrackTableIsValid());
-}
-
 void DLTrackFreeContents(DLTrack* record) {
     if (record == nullptr) return;
     DLTrackTables* tables = record->tables;

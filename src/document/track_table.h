@@ -229,12 +229,6 @@ void DLRemoveAllTracks(uint32_t keepTempFiles, uint32_t keepNoteArrays);
 // DLFreeNoteLists(record, 0) then DLTrackFreeContents(record).
 void DLTrackFree(DLTrack* record);
 
-// Empties one counted track in place for a reader that refills the slot: DLFreeNoteLists(record,
-// keepArrays) (groups, notes, background image) and DLTrackFreeContents (layers, effects, markers,
-// tables). The slot stays counted and keeps its index, audio source and temporary files. Nothing for a
-// bad index. Takes the edit lock. Main thread.
-void DLClearTrack(int32_t track, uint32_t keepArrays);
-
 // Frees what a record owns besides its note lists: each layer's effect lists (layer count becomes 0),
 // the metronome layer's effect lists (the lists become empty), the track effects, the scale segments'
 // value arrays (segment count 0), the markers (pointer null, count 0) and the large tables block (null;

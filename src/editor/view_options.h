@@ -5,8 +5,9 @@
 
 #include <cstdint>
 
-// The bar lines and beat markers start on, as does ShowKeyboard. The two snap options are the settings'
-// own fields (DLSettings.snapToBeatMarkers, DLSettings.snapToSemitoneGuides).
+// The bar lines and beat markers start on, as does ShowKeyboard.
+// The two snap options are the settings' own fields (DLSettings.snapToBeatMarkers and
+// DLSettings.snapToSemitoneGuides, platform/editor_setting_values.h).
 // Interim: plain values, the rest off at start, until the settings and the status file keep them.
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;

@@ -36,6 +36,5 @@ extern bool FeppingPitchSplitOverride;  // false turns the pitch-change split of
 
 // The analysis mode word of the running fep or capture (0 = the plain mode, in which live input may
 // keep the drum types the analysis finds).
-// It is the run record's mode code (DLCurrentRun.modeCode; 0 before any run), read without WorkerMutex:
-// the record is made before the workers start.
+// The run record's mode code (DLCurrentRun.modeCode, 0 before any run), made before the workers start.
 uint32_t AnalysisRunModeWord();

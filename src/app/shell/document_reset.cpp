@@ -13,6 +13,7 @@
 #include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/selection.h"
+#include "document/track_clear.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "editor/drag_action.h"

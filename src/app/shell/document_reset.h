@@ -21,8 +21,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
 int32_t StopAndResetDocument(int32_t ignored, bool keepTempFiles);
 
 // Clears the playback position and play state of every track (all) or of the current track.
-// The track records carry no playback position or play state (the transport keeps its own and clears
-// them when playback stops), so there is nothing to clear.
+// The track records keep no playback position or play state (the transport keeps its own): nothing.
 void ResetTrackPlayState(bool all);
 
 // Deletes the engine's temporary files from the shared folder: each slot's "fw" files 0, 1, 2 and its

@@ -63,8 +63,7 @@ int32_t DLPlaybackModeCode();
 // (movePointer, the current track, no time selection); graceful and not looping runs 25 ms further;
 // else stops the player (its queue's report runs DLPlaybackFinished), or finishes at once without one.
 void DLStopPlayback(bool movePointer, bool graceful);
-// Moves the player's end 25 ms past its current time, so that it ends by itself, and freezes the drawn
-// play cursor (PlayCursorFrozen) until the next DLStartPlayback.
+// Moves the player's end 25 ms past its current time (it then ends by itself); freezes the play cursor.
 void DLStopPlaybackSoon();
 // After an edit: a track playback or one of a time range keeps running; a preview of notes stops
 // (gracefully unless looping, else disposed at once).
