@@ -2,8 +2,9 @@
 // for the keys, platform/app_folder_tree.h for the shared-folder reset, platform/folders.h and
 // platform/message_text.h for the default folders, the shell's meter-window record and preference marks,
 // platform/message_by_key.h for the preference messages, editor/editor_state_routines.h for the playback
-// mode, and the track table and document/track_tempo.h for
-// the time signature. Main thread only.
+// mode, the track table and document/track_tempo.h for the time signature, and the media hand-overs'
+// program ids and voice names (media/pro_tools_running.h, svp_export.h, svp_project_format.h).
+// Main thread only.
 #include "app/editor_settings.h"
 
 #include <cstring>
@@ -15,6 +16,9 @@
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/editor_state_routines.h"
+#include "media/pro_tools_running.h"
+#include "media/svp_export.h"
+#include "media/svp_project_format.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "platform/message_by_key.h"
@@ -25,6 +29,12 @@ namespace {
 
 constexpr const char16_t* kGeneralGroup = u"General settings";
 constexpr const char16_t* kGlobalGroup = u"Global settings";
+// The keys of the hand-overs' outside programs, kept after the engine's own keys.
+constexpr const char16_t* kProToolsIdKey = u"QD Pro Tools Desktop Entry";
+constexpr const char16_t* kSvpProEditionKey = u"QD Vocal Synth Pro Desktop Entry";
+constexpr const char16_t* kSvpBasicEditionKey = u"QD Vocal Synth Basic Desktop Entry";
+constexpr const char16_t* kSvpMaleVoiceKey = u"QD Vocal Synth Male Voice";
+constexpr const char16_t* kSvpFemaleVoiceKey = u"QD Vocal Synth Female Voice";
 
 // The metronome runs from 30 beats per minute; anything slower (or negative) is a damaged value.
 constexpr int32_t kSlowestMetronomeTempo = 30;
@@ -71,8 +81,8 @@ void LoadDLGeneralSettings() {
 
     group.Text(u"DL Output Audio Device", u"", values.outputAudioDevice, kOutputDeviceUnits);
     values.playbackSampleRate = group.Int(u"DL Playback Sample Rate", 0);
-    values.snapToBeatMarkers = group.Bool(u"DL Snap To Beat Markers", true);
-    values.snapToSemitoneGuides = group.Bool(u"DL Snap To Semitone Guides", true);
+    values.snapToBeatMarkers = group.Bool(u"DL Snap To Beat Markers", true) ? 1 : 0;
+    values.snapToSemitoneGuides = group.Bool(u"DL Snap To Semitone Guides", true) ? 1 : 0;
     values.autoPitchToScale = group.Bool(u"DL Auto Pitch To Scale", false);
     OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
@@ -93,8 +103,8 @@ void SaveDLGeneralSettings() {
     group.PutInt(u"DL Timesig Type", track.timeSigType);
     group.PutText(u"DL Output Audio Device", values.outputAudioDevice);
     group.PutInt(u"DL Playback Sample Rate", values.playbackSampleRate);
-    group.PutBool(u"DL Snap To Beat Markers", values.snapToBeatMarkers);
-    group.PutBool(u"DL Snap To Semitone Guides", values.snapToSemitoneGuides);
+    group.PutBool(u"DL Snap To Beat Markers", values.snapToBeatMarkers != 0);
+    group.PutBool(u"DL Snap To Semitone Guides", values.snapToSemitoneGuides != 0);
     group.PutBool(u"DL Auto Pitch To Scale", values.autoPitchToScale);
     OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
@@ -161,6 +171,15 @@ void LoadDLGlobalSettings() {
     values.reduceThreads = group.Bool(u"QD Fepper Reduce Threads", false);
     values.useCloud = false;
     values.showLowCoresWarning = group.Bool(u"Show DLLowCoresWarning dialog", true);
+
+    // The outside programs the hand-overs look for, by desktop-entry id, and the vocal synthesiser's
+    // default voice names. Empty by default: no such program ships with Debian, so a hand-over finds
+    // none until the user names one here.
+    group.Text(kProToolsIdKey, u"", ProToolsDesktopEntryId, kProToolsDesktopEntryIdUnits);
+    group.Text(kSvpProEditionKey, u"", SvpProEditionId, kSvpEditionIdUnits);
+    group.Text(kSvpBasicEditionKey, u"", SvpBasicEditionId, kSvpEditionIdUnits);
+    group.Text(kSvpMaleVoiceKey, u"", SvpMaleVoiceName, kSvpVoiceNameUnits);
+    group.Text(kSvpFemaleVoiceKey, u"", SvpFemaleVoiceName, kSvpVoiceNameUnits);
     OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 
@@ -208,6 +227,11 @@ void SaveDLGlobalSettings() {
     group.PutInt(u"QD Fepper ML Engine Version", values.mlEngineVersion);
     group.PutBool(u"QD Fepper Shown HQ Message", values.shownHQMessage);
     group.PutBool(u"Show DLLowCoresWarning dialog", values.showLowCoresWarning);
+    group.PutText(kProToolsIdKey, ProToolsDesktopEntryId);
+    group.PutText(kSvpProEditionKey, SvpProEditionId);
+    group.PutText(kSvpBasicEditionKey, SvpBasicEditionId);
+    group.PutText(kSvpMaleVoiceKey, SvpMaleVoiceName);
+    group.PutText(kSvpFemaleVoiceKey, SvpFemaleVoiceName);
     OpenSettingsGroup(nullptr, kSettingCurrentUser);
 }
 

@@ -1,7 +1,8 @@
 // The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook arguments to each
 // service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
 // fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
-// app/shell/text_prompt.h and yes_no_question.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
+// app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
+// scripting/host/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
 // audio_io/playback/transport.h, render/fepple_cuts.h, render/layer_render_state.h and recognition/layer_changes.h (the
 // layers of a Fepple cut). Main thread.
 #include "app/fep_cut_services.h"
@@ -14,6 +15,7 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/fep_cut_hooks.h"
+#include "gui/background_image.h"
 #include "gui/fep_list_panel.h"
 #include "gui/side_panel_drawing.h"
 #include "recognition/layer_changes.h"
@@ -21,10 +23,12 @@
 #include "render/layer_render_state.h"
 #include "script_api/fep_object_notices.h"
 #include "scripting/events/builtin_script_calls.h"
+#include "scripting/host/script_context_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_marks.h"
 #include "storage/note_clipboard.h"
+#include "storage/undo_step_files.h"
 #include "storage/fep_list_paths.h"
 #include "storage/fep_name_kinds.h"
 #include "storage/fep_naming.h"
@@ -34,6 +38,12 @@
 #include "storage/fep_list_selection.h"
 
 namespace {
+
+// A Fep that is not current is unloaded under the documents lock too during a FepScript call or outside
+// a native command; room-making inside a caller that holds only the FepList lock cannot take it.
+bool UnloadTakesDocuments() {
+    return ScriptContextState != kContextNativeCommand && MutexOrderAllows(&DocumentsMutex);
+}
 
 void UnlockFepList() {
     ReleaseMutex(&FepListMutex);
@@ -99,7 +109,7 @@ void InstallFepCutServices() {
     hooks.playingTrack = DLPlayingTrackIndex;
     hooks.validatePaletteSelection = [] { SoundPaletteValidateSelection(); };
     hooks.loadEntryDocument = FepListLoadEntryDocument;
-    // Interim: the FepCut tag menu has no texts yet, so tags show no text (the default stands).
+    // No tag menu with item texts exists, so a tagged FepCut shows its name alone (the default stands).
     hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
     hooks.promptForText = PromptForText;
     hooks.documentPath = FepFilePathById;
@@ -114,6 +124,9 @@ void InstallFepCutServices() {
     hooks.clipboardSourceFepId = ClipboardSourceFepId;
     hooks.keepFepple = DLKeepFepple;
     hooks.startFlyIn = StartFepCutFlyIn;
+    hooks.unloadTakesDocuments = UnloadTakesDocuments;
+    hooks.closeUndoFiles = UndoCloseNoteFiles;
+    hooks.releaseBackgroundTexture = DeleteBackgroundTexture;
     SetFepCutHooks(hooks);
     SetFeppleAddLayerHook(AddFeppleLayer);
 }

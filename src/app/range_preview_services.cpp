@@ -1,7 +1,7 @@
 // The range previews' services (see range_preview_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on audio_io/playback/transport.h,
 // audio_io/playback/transport_state.h, audio_io/playback/deferred_track_removal.h and
-// gui/gui_activity.h. Main thread.
+// gui/gui_activity.h and the script call's refresh flag (scripting/host/command_contexts.h). Main thread.
 #include "app/range_preview_services.h"
 
 #include "audio_io/playback/deferred_track_removal.h"
@@ -10,6 +10,7 @@
 #include "document/range_preview_hooks.h"
 #include "gui/gui_activity.h"
 #include "platform/mutex.h"
+#include "scripting/host/command_contexts.h"
 
 namespace {
 
@@ -48,6 +49,10 @@ void RunDeferredRemovalNow() {
     DLRunDeferredTrackRemoval(true);
 }
 
+// A preview started inside a script call: the call's end refreshes the views (outside a call the flag
+// is cleared again by the next call's entry).
+void RefreshAfterScriptCall() { ScriptRefreshPending = 1; }
+
 bool PlayingOrPending() {
     return PlaybackStartPending || DLIsPlaying(1, nullptr, nullptr);
 }
@@ -57,7 +62,7 @@ bool PlayingOrPending() {
 void InstallRangePreviewServices() {
     RangePreviewHooks hooks{};
     hooks.mainPlaybackRuns = MainPlaybackRuns;
-    // Interim: the script call's refresh flag is not raised; the script host has no such request yet.
+    hooks.refreshAfterScriptCall = RefreshAfterScriptCall;
     hooks.stopPlaybackAfterEdit = StopPlaybackAfterEdit;
     hooks.lockRestart = LockRestart;
     hooks.unlockRestart = UnlockRestart;

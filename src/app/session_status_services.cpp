@@ -3,7 +3,8 @@
 // recent instruments, editor/view_options.h and editor/guide_view_flags.h (the View menu's
 // flags), editor/chord_track.h (the chord boxes setting), gui/green_screen_option.h, the playback
 // position's looping flag, platform/folders.h (the chosen output folders), scripting/host/fep_script_store.h,
-// sounds/ (palette block, palette build, built-in presets) and recognition/metronome_layer.h. Main thread.
+// sounds/ (palette block, palette build, built-in presets), render/fepple_cuts.h (the Fepple cuts'
+// expanded setting) and recognition/metronome_layer.h. Main thread.
 #include "app/session_status_services.h"
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
 #include "recognition/metronome_layer.h"
+#include "render/fepple_cuts.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_store.h"
 #include "sounds/builtin_palette.h"
@@ -65,6 +67,7 @@ void GatherValues(SessionStatusValues* values) {
     view.chordTrackOption = ChordDiagramsAlwaysShown;
     view.looping = PlaybackLoopingOn ? 1 : 0;
     view.audition = AuditionEffects;
+    values->cutsExpanded = FeppleExpandedSetting;
     GatherFolder(GetStemsPath, values->stemsFolder);
     GatherFolder(GetFepsPath, values->fepsFolder);
     values->scriptDescriptionPopup = ShowObjectDescriptions ? 1 : 0;
@@ -84,8 +87,8 @@ void GatherValues(SessionStatusValues* values) {
     values->recentInstruments.assign(RecentLayers.ids, RecentLayers.ids + recent);
 }
 
-// Interim: the panel placement and the FepScript list entries stay in the status values: their owners
-// do not keep them yet.
+// Interim: the panel placement and the FepScript list entries stay in the status values: the panels
+// (gui/gui_panels.h) do not take them yet.
 void ApplyValues(const SessionStatusValues* values, bool full) {
     if (full) {
         for (const StatusInputDevice& device : values->inputDevices) {
@@ -112,6 +115,7 @@ void ApplyValues(const SessionStatusValues* values, bool full) {
     StraightNotes = view.straightNotes;
     ShowGuitarChords = view.guitarChords;
     ChordDiagramsAlwaysShown = view.chordTrackOption;
+    FeppleExpandedSetting = values->cutsExpanded;
     // The green screen starts off, looping and audition start on, whatever the file says.
     GreenScreen = 0;
     PlaybackLoopingOn = true;

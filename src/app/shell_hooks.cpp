@@ -85,7 +85,7 @@ void HideScriptWindowsBeforeHandOff() {
 
 void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false); }
 
-// Interim: the note images are dropped for a later redraw rather than redrawn at once.
+// The note images are dropped; the next frame draws them again.
 void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
 
 void ClearNoteImages() { NoteImageCacheClear(-1, false); }

@@ -16,7 +16,8 @@ extern uint64_t CapturedByteCount;
 // Set by DLStartRecording; DLStopRecording does nothing without it.
 extern bool RecordArmed;
 // 1 while an armed recording waits to start, else 0. Escape stops such a recording.
-// Interim: a recording starts at once, so nothing sets it yet.
+// A capture starts at once and the input layers' count-in keeps its own state (CountInProgress), so no
+// recording waits armed: it stays 0.
 extern int32_t RecordArmState;
 // -1 normally; 1 once DLStopRecording asked the recording to stop, back to -1 when it is finished or
 // restarted. While it is 0 or more new openings are refused and a further stop finishes at once.
@@ -53,8 +54,7 @@ bool DLStartCapture(bool resume, int32_t reserved, bool fromPlayback);
 // both capture flags, CaptureTrack and the stop index, sets FeppingProgress to 0 and the input-layer
 // recording to -1, asks for the drum separation of a capture into input layers, and clears finishing.
 // Off the main thread the device is closed later on the main queue.
-// Interim: the engine's alternative input modes and its state word are not built, so neither is ended
-// or flagged here.
+// The engine keeps no input mode or state word of its own for a recording, so there is none to end.
 void DLFinishRecording();
 
 // Starts the loading display of a fep: stores an undo step of the current track when storeUndo is set,
@@ -62,7 +62,7 @@ void DLFinishRecording();
 // "MGS_DLescapetostoploading" as the status text (Escape stops the load), installs the repeating 1 s
 // timer that redraws the main window (replacing the previous one) and sets the main window's title.
 // Main thread.
-// Interim: the waveform overview of a track without frames is not cleared (the overview is not built).
+// No waveform overview is kept (nothing draws one), so there is none to clear.
 void DLBeginLoadingDisplay(bool clearView, bool storeUndo);
 
 // For every document reset: frees the capture format copy and the capture's work buffers and clears

@@ -4,5 +4,6 @@
 
 #include <cstdint>
 
-// Interim: a plain value until capture is built; 0 outside tests.
+// The undo steps store and restore it with the view; the capture counts its own bytes in
+// CapturedByteCount (capture_control.h), so it stays 0 unless an undo step brought a value back.
 extern uint32_t CapturedAudioByteLength;

@@ -5,5 +5,5 @@
 #include <cstdint>
 
 // 1 while the play cursor is frozen; 0 at start.
-// Interim: nothing sets it yet; the transport's stop-soon and start are to set and clear it.
+// DLStopPlaybackSoon sets it (the cursor stays where the stop was asked for); DLStartPlayback clears it.
 extern uint8_t PlayCursorFrozen;

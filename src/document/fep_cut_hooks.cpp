@@ -122,3 +122,15 @@ void FepCutServiceKeepFepple(int32_t fep, int32_t cut) {
 void FepCutServiceStartFlyIn(uint32_t cutId) {
     if (installed.startFlyIn != nullptr) installed.startFlyIn(cutId);
 }
+
+bool FepCutServiceUnloadTakesDocuments() {
+    return installed.unloadTakesDocuments != nullptr && installed.unloadTakesDocuments();
+}
+
+void FepCutServiceCloseUndoFiles(uint32_t fepId) {
+    if (installed.closeUndoFiles != nullptr) installed.closeUndoFiles(fepId);
+}
+
+void FepCutServiceReleaseBackgroundTexture() {
+    if (installed.releaseBackgroundTexture != nullptr) installed.releaseBackgroundTexture();
+}

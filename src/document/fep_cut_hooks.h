@@ -1,7 +1,8 @@
 // The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the FepList's
 // locks, changed marks, reference invalidation, entry removal, saving, document loading, document paths and unique file
 // names, the FepList file and the status file; the scripting API's registration, the Sound Palette script's selection
-// check, the transport's playing track, the tag menu's texts, the layers' render state and the text prompt. The
+// check, the transport's playing track, the tag menu's texts, the layers' render state, the text prompt and, for
+// an unload, the lock choice, the undo files and the background texture. The
 // document declares them here and calls them through FepCutService*; the shell installs the real services at start-up
 // (SetFepCutHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
@@ -69,6 +70,13 @@ struct FepCutHooks {
     void (*keepFepple)(int32_t fep, int32_t cut);
     // Lets the new FepCut with the id fly into its row of the FepList panel. Default: nothing.
     void (*startFlyIn)(uint32_t cutId);
+    // Whether an unload of a Fep that is not current takes the documents lock too: a FepScript call
+    // runs or no native command is open, and the lock order allows it. Default: false.
+    bool (*unloadTakesDocuments)();
+    // Ends and closes the open undo note files of the Fep or FepCut with the id. Default: nothing.
+    void (*closeUndoFiles)(uint32_t fepId);
+    // Deletes the background image's texture. Default: nothing.
+    void (*releaseBackgroundTexture)();
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -103,3 +111,6 @@ void FepCutServiceSaveSessionStatus();
 void FepCutServiceRefreshScriptFepLists();
 void FepCutServiceKeepFepple(int32_t fep, int32_t cut);
 void FepCutServiceStartFlyIn(uint32_t cutId);
+bool FepCutServiceUnloadTakesDocuments();
+void FepCutServiceCloseUndoFiles(uint32_t fepId);
+void FepCutServiceReleaseBackgroundTexture();

@@ -166,6 +166,11 @@ void FinishScriptEdits(const FepListEntry& entry) {
         NoteShapeRecordsApply(entry.cuts[cut].fepId, nullptr);
         DLTrimScriptBars(entry.cuts[cut].fepId);
     }
+    // Each document's open undo note files are finished on their own before its track goes.
+    FepCutServiceCloseUndoFiles(entry.fepId);
+    for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
+        FepCutServiceCloseUndoFiles(entry.cuts[cut].fepId);
+    }
 }
 
 // Units of the save question's text.
@@ -196,9 +201,9 @@ int32_t MostRecentLoadedFep() {
     return best;
 }
 
-// The locks of one unload: the documents and FepList locks for the current Fep, else the FepList lock
-// alone (room-making unloads other Feps while its caller holds the FepList lock).
-// Interim: a script call or a missing native command does not add the documents lock (states not told).
+// The locks of one unload: the documents and FepList locks for the current Fep, or during a script call
+// or outside a native command (FepCutServiceUnloadTakesDocuments), else the FepList lock alone
+// (room-making unloads other Feps while its caller holds the FepList lock).
 class UnloadLocks {
 public:
     explicit UnloadLocks(bool documents) : documents_(documents) {
@@ -457,7 +462,7 @@ int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
     if (fep >= 0 && FepViewInputBusy()) return 0;
     bool prune = false;
     {
-        const UnloadLocks locks(wasCurrent);
+        const UnloadLocks locks(wasCurrent || FepCutServiceUnloadTakesDocuments());
         if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount || FepListEntries[fep].track < 0) return 0;
         bool save = false;
         if (noQuestion == 0 && FepHasUnsavedChanges(static_cast<uint32_t>(fep))) {
@@ -492,6 +497,8 @@ int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
             }
             prune = !FepViewDocumentFileExists(fep);
         }
+        // The texture is the current track's: only an unloaded current Fep's goes.
+        if (wasCurrent) FepCutServiceReleaseBackgroundTexture();
     }
     // Pruning removes entries under the documents lock, which ranks before the FepList lock held above.
     if (prune) FepViewPruneMissingFeps();

@@ -60,9 +60,9 @@ constexpr uint32_t kTracksBeforeRoomIsMade = 512;
 // the note indexes become -1. Unless noQuestion, a Fep whose file is gone prunes the finished entries
 // whose files are gone, and CurrentFep and PreviousFep become -1 when it was current. With allowCancel
 // the most recently activated other loaded Fep (not a palette, not loaded in the background) becomes
-// current. Takes the documents and FepList locks for the current Fep, else the FepList lock. Returns 1
-// when unloaded. Live input into layers stops first when the Fep is current.
-// Interim: undo files are not closed apart and the background texture is not released.
+// current. Takes the documents and FepList locks for the current Fep, in a script call or outside a
+// native command (lock order allowing), else the FepList lock. Returns 1 when unloaded. Live input stops
+// first for the current Fep. Each document's undo note files close apart; a current Fep's texture goes.
 int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel);
 
 // Whether the loaded entry or one of its FepCuts has unsaved changes; false when not loaded.

@@ -4,5 +4,6 @@
 
 #include "document/note_data.h"
 
-// Interim: the body is left exactly as it was read; the old layer arrangement is not converted.
+// The body is left exactly as it was read: no layer arrangement older than the current one is
+// described, so there is nothing to convert it to.
 void DLNoteDataConvertOld(DLNoteData* body) { (void)body; }

@@ -25,6 +25,6 @@ void DLTrackSortNoteList(DLNote* notes, uint32_t count, int32_t track);
 // seam on continue the first note's body (NoteDataJoin), its record is deleted and the first note's
 // end times follow its new body. *counter, when given, grows by the joins made. keepOrder and unused
 // are not read. Returns the joins made. Takes the edit lock.
-// Interim: the finer seam rules of the analysis (link ids carried across sections, partial overlaps of
-// more than one frame) are not built; notes are matched by frame, percussion state and pitch alone.
+// Notes are matched by frame, percussion state and pitch alone; no finer seam rule (link ids carried
+// across sections, overlaps of more than one frame) is defined.
 uint32_t DLJoinNotesAtFrame(int32_t frame, uint32_t* counter, uint32_t keepOrder, uint32_t unused);

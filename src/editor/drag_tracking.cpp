@@ -50,6 +50,7 @@
 #include "gui/side_panel_pointer.h"
 #include "notation/score/bar_line_redetection.h"
 #include "platform/clocks.h"
+#include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/window_changes.h"
@@ -202,7 +203,7 @@ void RangeStep(float dt) {
         std::swap(DragPressRange[0], DragPressRange[1]);
         std::swap(newStart, newEnd);
     }
-    if (OptionHeld() != (SnapToBeat != 0)) {
+    if (OptionHeld() != (DLSettings.snapToBeatMarkers != 0)) {
         SnapTimeToGrid(&newStart, 0, true, -1, nullptr, true);
         SnapTimeToGrid(&newEnd, 0, true, -1, nullptr, true);
     }

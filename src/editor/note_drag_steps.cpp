@@ -29,6 +29,7 @@
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
 #include "notation/scale_segments.h"
+#include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
 #include "render/effects/note_time_effects.h"
 #include "scripting/events/builtin_script_calls.h"
@@ -312,7 +313,7 @@ int32_t ScaleSnappedShift(int32_t semitones) {
 
 }  // namespace
 
-bool SemitoneSnapActive() { return ShowSemitoneGuides != 0 && SnapToSemitone != 0; }
+bool SemitoneSnapActive() { return ShowSemitoneGuides != 0 && DLSettings.snapToSemitoneGuides != 0; }
 
 float PitchMoveRatio(float pointerFreq) {
     if (!(AnchorFreq > 0.0f) || !(pointerFreq > 0.0f)) return 1.0f;

@@ -11,6 +11,7 @@
 #include "editor/beat_subdivisions.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
+#include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
 #include "storage/fep_time_range.h"
 
@@ -40,7 +41,7 @@ void SnapTimeToGrid(float* time, int32_t direction, bool optionFlag, int32_t lev
     if (direction == 0 && level == -1 && ShowBarLines == 0 && ShowBeatMarkers == 0) return;
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->barCount == 0 || track->tables == nullptr) return;
-    if (optionFlag ? (SnapToBeat != 0) == OptionHeld() : SnapToBeat == 0) return;
+    if (optionFlag ? (DLSettings.snapToBeatMarkers != 0) == OptionHeld() : DLSettings.snapToBeatMarkers == 0) return;
     const double limit = level == -1 && !unlimited ? RangeEdgeSnapDistance() : kNoLimit;
     const bool barsOnly = (level == -1 && direction == 0 && ShowBeatMarkers == 0) || direction == 2 || direction == -2;
 

@@ -8,7 +8,7 @@
 
 // Snaps *time (seconds) in place to the grid. direction: 0 the nearest point, positive the next point
 // more than 1 ms after the time, negative the previous one more than 1 ms before; a magnitude of 2
-// counts bar boundaries only. optionFlag: Option inverts SnapToBeat (else SnapToBeat off means no
+// counts bar boundaries only. optionFlag: Option inverts DLSettings.snapToBeatMarkers (else DLSettings.snapToBeatMarkers off means no
 // snapping). level: subdivisions per beat, -1 the current zoom's (then bar boundaries only with
 // direction 0 while beat markers are hidden). bar: null, or where to start scanning (negative: from the
 // first bar's start) and on return the bar before the result's. unlimited: no distance limit (else

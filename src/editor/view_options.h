@@ -5,16 +5,16 @@
 
 #include <cstdint>
 
-// The bar lines and beat markers start on, as do ShowKeyboard and the two snap options (their settings' default).
-// The rest start off; the status file keeps the display options (app/session_status_services.cpp).
+// The bar lines and beat markers start on, as does ShowKeyboard. The two snap options are the settings'
+// own fields (DLSettings.snapToBeatMarkers and DLSettings.snapToSemitoneGuides,
+// platform/editor_setting_values.h). The rest start off; the status file keeps the display options
+// (app/session_status_services.cpp).
 extern uint8_t ShowBarLines;
 extern uint8_t ShowBeatMarkers;
 extern uint8_t ShowOctaveGuides;
 extern uint8_t ShowPlayButton;
 extern uint8_t ShowKeyboard;
-extern uint8_t SnapToBeat;
 extern uint8_t ShowTimeGuide;
-extern uint8_t SnapToSemitone;
 extern uint8_t StraightNotes;
 extern uint8_t LightMode;
 extern uint8_t AuditionEffects;

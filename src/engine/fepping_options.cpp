@@ -2,6 +2,7 @@
 #include "engine/fepping_options.h"
 
 #include "document/track_table.h"
+#include "engine/fepping/run_settings.h"
 
 uint8_t FepRecogniseInstruments = 1;
 float FepRangeStart = -1.0f;
@@ -19,4 +20,4 @@ void FepOptionsTakeFirstNewNote() {
 
 bool FeppingSplitsAtPitchChanges() { return FeppingPitchSplitOverride; }
 
-uint32_t AnalysisRunModeWord() { return 0; }
+uint32_t AnalysisRunModeWord() { return DLCurrentRun.modeCode; }

@@ -24,17 +24,17 @@ extern bool FepQueued;
 extern uint16_t FepAnalysisMode;
 
 // Takes the current track's note count as FepFirstNewNote (0 without a current track).
-// Interim: the fep options dialog and presets are not built; this is the one option they set per fep.
+// Called at each fep's start and by the vocal-synthesiser import, apart from the options the dialog sets.
 void FepOptionsTakeFirstNewNote();
 
 // Whether the pitch-change split of new notes runs: one fepping option asks for it, and it also runs
 // when neither of the two other fepping modes is selected.
-// Interim: the fep options do not yet carry those modes, so the split always runs
-// (FeppingPitchSplitOverride lets a caller turn it off).
+// The fep options carry neither of the two other modes, so the split runs unless a caller turns it off
+// with FeppingPitchSplitOverride.
 bool FeppingSplitsAtPitchChanges();
 extern bool FeppingPitchSplitOverride;  // false turns the pitch-change split off; true by default
 
 // The analysis mode word of the running fep or capture (0 = the plain mode, in which live input may
 // keep the drum types the analysis finds).
-// Interim: the analysis run does not publish its mode word yet; reads as 0.
+// The run record's mode code (DLCurrentRun.modeCode, 0 before any run), made before the workers start.
 uint32_t AnalysisRunModeWord();

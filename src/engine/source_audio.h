@@ -7,9 +7,10 @@
 #include "document/wave_format.h"
 
 // Format of the source audio being analysed.
-// Interim: no source is opened by the engine yet; 16-bit PCM mono at 44100 Hz until one is.
+// Only DLBlockBytes and DLOverlapBytes read it; the analysis takes each track's own format
+// (DLTrack::sourceFormat), so this keeps its start value, 16-bit PCM mono at 44100 Hz.
 extern WaveFormat DLSourceFormat;
 
 // Seconds of the source skipped before the analysed part; 0 when a recording starts.
-// Interim: nothing opens a file with an offset yet, so it stays 0.
+// Nothing opens a source part-way in (a Fepper's sections are files of their own), so it stays 0.
 extern float DLSourceStartOffset;

@@ -22,6 +22,7 @@
 #include "gui/green_screen_option.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"
+#include "platform/editor_setting_values.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"
 #include "recognition/layer_assignment.h"
@@ -45,9 +46,9 @@ const uint8_t* ViewOptionOf(uint32_t commandId) {
         case 304: return &ShowPlayButton;
         case 305: return &ShowKeyboard;
         case 306: return &GreenScreen;
-        case 308: return &SnapToBeat;
+        case 308: return &DLSettings.snapToBeatMarkers;
         case 309: return &ShowTimeGuide;
-        case 310: return &SnapToSemitone;
+        case 310: return &DLSettings.snapToSemitoneGuides;
         case 311: return &StraightNotes;
         case 312: return &LightMode;
         case 313: return &AuditionEffects;

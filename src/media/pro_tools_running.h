@@ -10,7 +10,7 @@
 constexpr uint32_t kProToolsDesktopEntryIdUnits = 160;
 
 // The desktop-entry id of Pro Tools; empty (the default) finds no application.
-// Interim: not yet stored with the settings; it stays empty until the program sets it.
+// Kept in the engine's Global settings (app/editor_settings.h).
 extern char16_t ProToolsDesktopEntryId[kProToolsDesktopEntryIdUnits];
 
 // True when at least one process of the application with ProToolsDesktopEntryId runs.

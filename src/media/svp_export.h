@@ -20,7 +20,7 @@ struct DLNoteData;
 constexpr uint32_t kSvpEditionIdUnits = 160;
 // The desktop-entry ids of the vocal synthesiser's professional and basic editions (settings; empty by
 // default, finding no application).
-// Interim: not yet stored with the settings; they stay empty until the program sets them.
+// Kept in the engine's Global settings (app/editor_settings.h); no edition is installed on Debian.
 extern char16_t SvpProEditionId[kSvpEditionIdUnits];
 extern char16_t SvpBasicEditionId[kSvpEditionIdUnits];
 

@@ -24,7 +24,7 @@ constexpr int64_t kSvpBlicksPerWholeNote = 2822400000;
 constexpr uint32_t kSvpVoiceNameUnits = 64;
 // The names of the vocal synthesiser's default male and female voice databases (settings; empty by
 // default).
-// Interim: not yet stored with the settings; they stay empty until the program sets them.
+// Kept in the engine's Global settings (app/editor_settings.h).
 extern char16_t SvpMaleVoiceName[kSvpVoiceNameUnits];
 extern char16_t SvpFemaleVoiceName[kSvpVoiceNameUnits];
 

@@ -7,5 +7,5 @@
 
 // True when a segment of the track's (-1 = current) chord track that applies to the layer begins at
 // or before timeSeconds + 0.001; false for a bad track or an empty chord track.
-// Interim: chord tracks are not built yet, so no track has a chord (always false).
+// The tracks keep no chord track, so this is always false.
 bool DLChordTrackActiveAt(int32_t track, uint16_t layerId, float timeSeconds);

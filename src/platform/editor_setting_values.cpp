@@ -14,8 +14,8 @@ DLSettingValues DLSettingStartValues() {
     values.metronomeState = 1;
     values.metronomeTempo = 120;
     values.playbackSampleRate = 0;
-    values.snapToBeatMarkers = true;
-    values.snapToSemitoneGuides = true;
+    values.snapToBeatMarkers = 1;
+    values.snapToSemitoneGuides = 1;
     values.autoPitchToScale = false;
 
     values.noteMode = 4;

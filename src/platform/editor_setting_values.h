@@ -14,8 +14,8 @@ constexpr int32_t kSettingFolderUnits = 1024;
 
 // The values of both groups. Each field names its key and its start value; "current" keys are read with
 // the field's value as their default, so a first run keeps the start value.
-// Interim: one record until the editor, the metronome, the meter window and the fepping engine keep
-// their own values.
+// This is the one record of these values: the editor, the metronome, the meter window and the fepping
+// engine read and switch its fields here (the View menu's snap commands switch the two snap fields).
 struct DLSettingValues {
     // Editor "General settings".
     bool vstRhythmAnalysis;      // "DL VST Rhythm Analysis", false
@@ -26,8 +26,8 @@ struct DLSettingValues {
     int32_t metronomeTempo;      // "DL Metronome tempo", 120 beats per minute; below 30 loads as 120
     char16_t outputAudioDevice[kOutputDeviceUnits];  // "DL Output Audio Device"; empty = the system's
     int32_t playbackSampleRate;  // "DL Playback Sample Rate", 0 = the device's rate
-    bool snapToBeatMarkers;      // "DL Snap To Beat Markers", true
-    bool snapToSemitoneGuides;   // "DL Snap To Semitone Guides", true
+    uint8_t snapToBeatMarkers;     // "DL Snap To Beat Markers", 1 (1 on, 0 off)
+    uint8_t snapToSemitoneGuides;  // "DL Snap To Semitone Guides", 1 (1 on, 0 off)
     bool autoPitchToScale;       // "DL Auto Pitch To Scale", false
 
     // Engine "Global settings".

@@ -13,5 +13,5 @@ constexpr int kEditingViewSlot = 3;
 constexpr WindowHandle kEditingViewHandle = 3;
 
 // The main window and the editing view fill their slots while the main window exists (0 otherwise).
-// Interim: slots 1 and 2 stay 0; the shell does not open those windows yet.
+// Slots 1 and 2 are for two further main windows; the shell opens none, so they stay 0.
 extern WindowHandle MainWindowSlots[4];

@@ -148,7 +148,7 @@ void DLAddDefaultLayers(int32_t track) {
 }
 
 uint32_t DLRecogniseInstruments(uint32_t assign, uint32_t resolve) {
-    // Interim: no fepping stage indicator is set; the fepping task keeps none.
+    // The fepping task keeps no stage indicator, so none is set here.
     BeginBusyCursor();
     int32_t progress = 0;
     RecognitionSetProgress(progress);

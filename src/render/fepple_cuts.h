@@ -46,7 +46,7 @@ void DLDeleteFeppleCuts(int32_t track);
 void DLKeepFepple(int32_t fep, int32_t cut);
 
 // Whether a new Fepple cut shows its Fep's cuts expanded in the side panel.
-// Interim: kept for the run only; the status file carries no field for it yet.
+// The status file keeps it (its FepCuts-expanded byte) from one run to the next.
 extern uint8_t FeppleExpandedSetting;
 
 // The track of the Fepple cut chosen at the end of the last playback, finished by DLFeppleFinishTrack;

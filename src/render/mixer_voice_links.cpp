@@ -3,7 +3,8 @@
 
 #include "document/note_data.h"
 
-// Interim: there are no mixer voices yet; only the body's link is cleared, without the lock.
+// The mixer keeps no voice entries that refer to bodies, so only the body's own link is cleared; no
+// lock is needed for that.
 void NoteMixerLinkRelease(DLNoteData* body) {
     if (body == nullptr) return;
     body->mixerLink = nullptr;

@@ -18,5 +18,5 @@ float DLNoteBarDuration(const DLNote* note, int32_t track);
 float DLNoteEffectTail(const DLNote* note, int32_t track);
 
 // The echo tail (seconds) that v voices of one Reverb or Delay entry add after the note's end.
-// Interim: the entry's whole tail (DLEffectTails at the note's bar), whatever the voice count.
+// It is the entry's whole tail (DLEffectTails at the note's bar), whatever the voice count.
 float EffectVoiceTail(const DLNote* note, const EffectEntry* entry, uint32_t voices, int32_t track = -1);

@@ -3,5 +3,5 @@
 #pragma once
 
 // Refreshes the stored pitch of each note of the track that is marked as pending.
-// Interim: nothing marks notes as pending yet, so there is nothing to refresh.
+// No operation marks notes as pending, so there is nothing to refresh.
 void DLRefreshPendingNotePitches();

@@ -16,7 +16,7 @@ extern PyMethodDef ScriptModuleFunctions[];
 
 // The hover-help text a script set with _set_interactive_help: UTF-16, zero-terminated, at most 1,023
 // units; empty when none. Main thread.
-// Interim: the editing view's hover help does not show it yet.
+// The hover help shows it while it is not empty (gui/hover_help.cpp).
 constexpr uint32_t kScriptHelpTextUnits = 1024;
 extern char16_t ScriptInteractiveHelpText[kScriptHelpTextUnits];
 

@@ -2,4 +2,6 @@
 // work is the Fep object's registry rebuild (script_api/fep_object_registries.h). Main thread.
 #include "script_api/undo_script_notices.h"
 
-bool ScriptNoteEditOpen() { return false; }
+#include "document/script_note_edits.h"
+
+bool ScriptNoteEditOpen() { return NoteMultiEdit.body != nullptr; }

@@ -13,6 +13,6 @@ struct UndoNoteMapEntry;
 // or fepping, off the main thread, or when no live Fep object of the id validates.
 void ScriptFepNotesRestored(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count);
 
-// Whether a script's note edit is open (a Note object is being changed over several calls).
-// Interim: script note edits do not exist yet: always false.
+// Whether a script's note edit is open (a Note object is being changed over several calls: the
+// multi-edit of document/script_note_edits.h, paused or not).
 bool ScriptNoteEditOpen();

@@ -14,13 +14,16 @@
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
 #include "editor/script_time_snap.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
 #include "gui/gui_activity.h"
+#include "gui/menu_bar_model.h"
 #include "gui/vexmoor_tool_menu.h"
 #include "gui/view_event_services.h"
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
+#include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_api_internal.h"
@@ -81,9 +84,8 @@ PyObject* ModuleAttribute(const char* name) {
     return PyObject_GetAttrString(ScriptingModule, name);
 }
 
-// Whether the calling script is the Vexmoor script.
-bool CallerIsVexmoor() {
-    const QDFepScript* script = CurrentFepScript();
+// Whether the script is the Vexmoor script (its folder name, ignoring case).
+bool IsVexmoorScript(const QDFepScript* script) {
     if (script == nullptr) return false;
     const char16_t* expected = u"vexmoor";
     size_t i = 0;
@@ -95,10 +97,27 @@ bool CallerIsVexmoor() {
     return script->name[i] == 0 && expected[i] == 0;
 }
 
-// Selects the Vexmoor script's tool for the mode in its toolbar menu; true when it did.
-bool SelectVexmoorTool(uint32_t /*mode*/) {
-    // Interim: the scripts' toolbar menus are not shown in the menu bar yet, so there is no Vexmoor
-    // tool to select.
+// Whether the calling script is the Vexmoor script.
+bool CallerIsVexmoor() { return IsVexmoorScript(CurrentFepScript()); }
+
+// Selects the Vexmoor script's tool for the mode in its toolbar menu; true when it did. The mode's tool
+// code (1 -> 1, 2 -> 3, 3 -> 4, 4 -> 2, else 0) is looked for, as the command 10000 + code, among the
+// items after the first of the first installed Vexmoor script with toolbar items; the item found
+// becomes the selected one of its menu.
+bool SelectVexmoorTool(uint32_t mode) {
+    static const uint32_t kToolCodes[] = {0, 1, 3, 4, 2};
+    const uint32_t code = mode < 5 ? kToolCodes[mode] : 0;
+    for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) {
+        if (!IsVexmoorScript(script) || script->toolbarItemCount == 0) continue;
+        const uint32_t count = std::min<uint32_t>(script->toolbarItemCount, static_cast<uint32_t>(script->toolbarItems.size()));
+        for (uint32_t item = 1; item < count; ++item) {
+            if (script->toolbarItems[item].commandId != kToolbarCommandBase + code) continue;
+            SetScriptMenuCurrentItem(script, item);
+            script->toolbarSelectedIndex = static_cast<int32_t>(item);
+            return true;
+        }
+        return false;
+    }
     return false;
 }
 
@@ -310,9 +329,9 @@ PyObject* SetPointer(PyObject* self, PyObject* arguments, PyObject* keywords) {
         return nullptr;
     }
     ScriptPointer = kScriptCursorRows[pointer];
-    // Interim: the hover state has no flag for the pointer over the FepScript toolbar yet, so the cursor
-    // is chosen again at once.
-    ChooseCursor();
+    // The view keeps the arrow (as over the FepScript strip) until the next pointer movement works the
+    // hover state out again and shows the new pointer.
+    ViewHover.scriptStrip = 1;
     ScriptRefreshPending = 1;
     Py_RETURN_NONE;
 }
@@ -352,7 +371,7 @@ PyObject* SnapPitch(PyObject* self, PyObject* arguments, PyObject* keywords) {
         return nullptr;
     }
     float midi = static_cast<float>(value);
-    const bool snapping = ((SnapToSemitone != 0) && (ShowSemitoneGuides != 0)) != OptionHeld();
+    const bool snapping = ((DLSettings.snapToSemitoneGuides != 0) && (ShowSemitoneGuides != 0)) != OptionHeld();
     if (snapping) {
         uint8_t mask[12] = {};
         ScaleMaskAtTime(mask, DLCurrentTrack, kAnyLayer, static_cast<float>(time));

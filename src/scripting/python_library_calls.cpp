@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/fepper/fepper_separation.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"
@@ -116,7 +117,8 @@ int32_t StartPreSeparationWith(const std::vector<std::u16string>& arguments) {
 }
 
 void CancelSeparation() {
-    // Interim: the separation engine's cancelled flag is raised here once the separation runs.
+    // The separation's progress path reads the flag; it is raised even when the helper cannot be called.
+    FepperSeparationCancelled.store(true);
     if (ScriptingModule == nullptr) return;
     HelperCall call;
     call.Take(PyObject_CallMethod(ScriptingModule, "_cancel_separation", nullptr));

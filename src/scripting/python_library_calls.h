@@ -20,7 +20,7 @@ bool PyListAppendWide(_object* list, const std::u16string& text);
 // StartPreSeparation(0, 1, a list of the texts): the separation program's start with that argument
 // list; 0 when the list cannot be made (nothing is started) or without an interpreter.
 int32_t StartPreSeparationWith(const std::vector<std::u16string>& arguments);
-// _cancel_separation().
+// Raises FepperSeparationCancelled, then calls _cancel_separation() (nothing more without the module).
 void CancelSeparation();
 // _save_stems("MP4Box" beside the program, five media paths (the mix, then the four stems), four names,
 // four colours "#rrggbb", "FepWaves/__stemfiles__/stems.json" in the shared folder, output); the

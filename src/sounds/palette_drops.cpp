@@ -13,6 +13,7 @@
 #include "app/shell/view_geometry.h"
 #include "audio_io/layer_prompt.h"
 #include "document/edit_lock.h"
+#include "document/fep_loading.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
@@ -386,7 +387,8 @@ bool PaletteDropOnEditor(EffectKey key, int32_t x, int32_t y) {
     int32_t fep = -1;
     if (DLSoundSourceTrack(&soundKey, true, kSoundLoadWait, &fep) < 0) return false;
     const PaletteEntry* fitToBars = fep >= 0 && FepListEntryIsPalette(fep) ? PaletteFindByType(kFitToBarsType) : nullptr;
-    // Interim: without a current track no new Fep is made to receive the note; nothing happens.
+    // Without a current track a new empty Fep is made to receive the note (as File > New makes one).
+    if (DLResolveTrack(-1) < 0) FepCreate(nullptr, 1, 0, 0);
     const int32_t track = DLResolveTrack(-1);
     if (track < 0) return false;
     const PaletteEntry* sound = PaletteEntryFind(soundKey);

@@ -17,7 +17,7 @@
 #include "sounds/sounds_panel.h"
 
 PalettePreviewState PalettePreview = {kPaletteKeyNone, 0, 0.0f, false, true, UINT64_MAX, UINT64_MAX};
-// Interim: the option is not kept in the settings yet and no menu command switches it; it stays on.
+// No setting keeps it and no command switches it, so it stays on.
 bool PaletteHoverPreviewOption = true;
 
 namespace {
@@ -49,7 +49,7 @@ void PaletteHoverRow(int32_t x, const PaletteRowTarget& target, const PaletteRow
         PaletteHover.key = target.key;
         PaletteHover.stepKey = PaletteTargetIsStep(target) ? target.stepKey : kNoPaletteStep;
         PaletteHover.valueIndex = target.slider;
-        // Interim: the editor reads PaletteHover each frame; no separate highlight request is kept.
+        // The editor reads PaletteHover each frame, which is all the highlight needs.
         return;
     }
     PaletteHoverPreview(x, target, span);

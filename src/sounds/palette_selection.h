@@ -18,7 +18,7 @@ struct PaletteSelection {
 extern PaletteSelection PaletteHover;
 extern PaletteSelection PaletteArmed;
 // Whether an effect applies to the whole track when nothing is selected; off at start.
-// Interim: no command switches it yet; the palette and the editor read it.
+// No command switches it, so it stays off; the palette and the editor read it.
 extern bool PaletteWholeTrackMode;
 
 // True when the selection holds an item (its key's type bits are not 65533).

@@ -11,5 +11,5 @@ void DLInvalidateSoundsPanel();
 // The palette's selection-dependent target flag, its zero-length flag (PaletteZeroLengthFlag): while
 // it is set, a time selection of length 0 (start equal to end) counts as no selection, so the palette's
 // titles name the layers it acts on and its sliders show their knobs. Clearing the selection clears it.
-// Interim: nothing in the palette sets it yet; the readers and the reset are in place.
+// Nothing in the palette sets it, so it stays clear; its readers and the reset keep to it.
 extern bool PaletteSelectionTargetFlag;

@@ -1,14 +1,17 @@
 // Resetting the document: a full reset empties the track table, forgets the document's name and puts
 // the view back at the origin even with no tracks loaded, and the shut-down's reset stops the running
 // scripts; while a capture records the scroll stays; a reset of one track keeps the view, the
-// clipboard and the name; and the engine's temporary files of a slot and the shared ones are deleted.
+// clipboard and the name but empties the slot for its reader; and the engine's temporary files of a slot and the shared ones are deleted.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
 #include "app/document_title.h"
 #include "app/shell/document_reset.h"
+#include "document/markers.h"
+#include "document/note_list.h"
 #include "document/track_commands.h"
 #include "document/track_table.h"
 #include "editor/view_pointer_state.h"
@@ -104,6 +107,27 @@ TEST_F(DocumentReset, AResetOfOneTrackKeepsTheViewAndTheClipboard) {
     EXPECT_EQ(DLNumTracks, 1u) << "a reset of one track freed the track table";
     EXPECT_EQ(ViewScrollY, 40) << "a reset of one track moved the view";
     EXPECT_EQ(NoteClipboardKind, 2u) << "a reset of one track emptied the clipboard";
+}
+
+TEST_F(DocumentReset, AResetOfOneTrackEmptiesItsSlotForTheReader) {
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
+    ASSERT_GE(DLNewTrack(DLNumTracks, kNewTrackKeepParent), 0);
+    const int32_t track = DLCurrentTrack;
+    DLTrack& record = DLTracks[track];
+    ASSERT_EQ(DLAddNotes(static_cast<uint32_t>(track), 0, 3), 1u);
+    ASSERT_NE(DLTrackTablesOf(&record), nullptr);
+    record.layerCount = 1;
+    record.markers = static_cast<Marker*>(std::calloc(2, sizeof(Marker)));
+    record.markerCount = 2;
+    const DLNote* notes = record.noteLists[0].notes;
+    ResetDocument(true, true, false, track);
+    EXPECT_EQ(DLNumTracks, 2u) << "a reset of one track changed the track table";
+    EXPECT_EQ(record.noteLists[0].count, 0u) << "the slot kept its notes for the reader to read over";
+    EXPECT_EQ(record.noteLists[0].notes, notes) << "the slot's note array was not kept for the reader";
+    EXPECT_EQ(record.layerCount, 0u) << "the slot kept its layers";
+    EXPECT_EQ(record.markers, nullptr) << "the slot kept its markers";
+    EXPECT_EQ(record.markerCount, 0u) << "the slot kept its markers";
+    EXPECT_EQ(record.tables, nullptr) << "the slot kept its tables";
 }
 
 TEST_F(DocumentReset, TheEngineTemporaryFilesAreDeleted) {

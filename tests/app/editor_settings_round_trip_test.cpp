@@ -16,6 +16,9 @@
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/editor_state_routines.h"
+#include "media/pro_tools_running.h"
+#include "media/svp_export.h"
+#include "media/svp_project_format.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
@@ -273,6 +276,40 @@ TEST_F(EditorSettingsTest, SavedValuesLoadBackUnchanged) {
     EXPECT_EQ(file.value("QD Fepper Use Cloud.", std::string()), "False") << "the cloud option must be saved off";
     EXPECT_EQ(file.value("DL Playback Mode.", 0), 2) << "the playback mode was not written";
     EXPECT_EQ(file.value("DL Save Timing.", 0), 2) << "the save timing was not written";
+}
+
+// The hand-overs' outside programs and the vocal synthesiser's voices: read from the file into the
+// values the hand-overs look at, written back at shut-down, and emptied by a file that has none.
+TEST_F(EditorSettingsTest, HandOverProgramIdsAndVoiceNamesAreSettings) {
+    struct Row {
+        const char* key;
+        char16_t* value;
+        const char* text;
+    };
+    const Row rows[] = {
+        {"QD Pro Tools Desktop Entry.", ProToolsDesktopEntryId, "daw.desktop"},
+        {"QD Vocal Synth Pro Desktop Entry.", SvpProEditionId, "synth-pro.desktop"},
+        {"QD Vocal Synth Basic Desktop Entry.", SvpBasicEditionId, "synth-basic.desktop"},
+        {"QD Vocal Synth Male Voice.", SvpMaleVoiceName, "Male Voice"},
+        {"QD Vocal Synth Female Voice.", SvpFemaleVoiceName, "Female Voice"},
+    };
+    Json file = Json::object();
+    for (const Row& row : rows) file[row.key] = row.text;
+    WriteFile(file);
+    LoadDLGlobalSettings();
+    for (const Row& row : rows) {
+        EXPECT_EQ(WideToUtf8(row.value), row.text) << row.key << " was not read into its value";
+        row.value[0] = 0;
+    }
+    std::char_traits<char16_t>::copy(SvpMaleVoiceName, u"Kept", 5);
+    SaveDLGlobalSettings();
+    const Json saved = ReadFile();
+    EXPECT_EQ(saved.value("QD Vocal Synth Male Voice.", std::string()), "Kept") << "a voice name was not saved";
+    EXPECT_EQ(saved.value("QD Pro Tools Desktop Entry.", std::string("?")), "") << "an emptied id was not saved";
+
+    WriteFile(Json::object());
+    LoadDLGlobalSettings();
+    for (const Row& row : rows) EXPECT_EQ(row.value[0], 0) << row.key << " must be empty on a first run";
 }
 
 TEST_F(EditorSettingsTest, WrittenOnlyRowsAndLongTextsLoadAsFixedValues) {

@@ -33,6 +33,7 @@
 #include "gui/menu_bar_model.h"
 #include "platform/app_location.h"
 #include "platform/clocks.h"
+#include "platform/editor_setting_values.h"
 #include "platform/mutex.h"
 #include "scripting/editor/script_editor_window.h"
 #include "storage/fep_file_commands.h"
@@ -239,8 +240,8 @@ TEST_F(MenuCommandDispatch, EachViewOptionSwitchesOnAndOffAgain) {
     };
     const Case cases[] = {
         {300, &ShowBarLines, false},    {303, &ShowOctaveGuides, false}, {304, &ShowPlayButton, true},
-        {305, &ShowKeyboard, true},     {306, &GreenScreen, false},      {308, &SnapToBeat, false},
-        {309, &ShowTimeGuide, false},   {310, &SnapToSemitone, false},   {311, &StraightNotes, false},
+        {305, &ShowKeyboard, true},     {306, &GreenScreen, false},      {308, &DLSettings.snapToBeatMarkers, false},
+        {309, &ShowTimeGuide, false},   {310, &DLSettings.snapToSemitoneGuides, false},   {311, &StraightNotes, false},
         {312, &LightMode, false},       {313, &AuditionEffects, false},  {314, &ShowGuitarChords, false},
     };
     for (const Case& c : cases) {
@@ -478,6 +479,13 @@ TEST(ManualOpening, TheReferenceGuideOpensTheManualOfTheInterfaceLanguage) {
         std::ifstream stream(opened);
         const std::string text((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
         EXPECT_EQ(fs::path(text).filename().string(), c.manual) << "the wrong manual for " << c.language;
+        if (std::string(c.language) == "en_GB") {
+            // The build typesets the English manual from docs/, so the file opened is a PDF.
+            std::ifstream manual(text, std::ios::binary);
+            char head[5] = {};
+            manual.read(head, sizeof head);
+            EXPECT_EQ(std::string(head, sizeof head), "%PDF-") << text << " is not the built manual";
+        }
     }
 }
 

@@ -1,6 +1,7 @@
 // The status file's values go back to their owners: the template last chosen for a new FepScript and
 // the recently used instruments are gathered before the file is written and handed back after it is
-// read, a list longer than the owner keeps being cut to its newest entries.
+// read, a list longer than the owner keeps being cut to its newest entries; the Fepple cuts' expanded
+// setting travels in the FepCuts-expanded byte.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/session_status_services.h"
 #include "document/layer_commands.h"
 #include "platform/folders.h"
+#include "render/fepple_cuts.h"
 #include "storage/session_status_hooks.h"
 #include "storage/session_status_values.h"
 
@@ -46,5 +48,24 @@ TEST(StatusValuesOwners, TheLastTemplateAndTheRecentInstrumentsTravelBothWays) {
 
     LastTemplateRow = keptTemplate;
     RecentLayers = keptRecent;
+    SetSessionStatusHooks(previous);
+}
+
+TEST(StatusValuesOwners, TheFeppleExpandedSettingTravelsBothWays) {
+    InitFolderGlobals();
+    const SessionStatusHooks previous = SessionStatusCalls();
+    InstallSessionStatusServices();
+    const uint8_t kept = FeppleExpandedSetting;
+    for (const uint8_t setting : {uint8_t{0}, uint8_t{1}}) {
+        FeppleExpandedSetting = setting;
+        SessionStatusValues values{};
+        values.cutsExpanded = static_cast<uint8_t>(1 - setting);
+        SessionStatusCalls().gatherValues(&values);
+        EXPECT_EQ(values.cutsExpanded, setting) << "the expanded setting was not written with the status";
+        FeppleExpandedSetting = static_cast<uint8_t>(1 - setting);
+        SessionStatusCalls().applyValues(&values, true);
+        EXPECT_EQ(FeppleExpandedSetting, setting) << "the expanded setting was not taken back from the status";
+    }
+    FeppleExpandedSetting = kept;
     SetSessionStatusHooks(previous);
 }

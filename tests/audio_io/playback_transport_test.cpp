@@ -1,6 +1,7 @@
 // The playback transport on a fixture track and the fake output queue: the playback format, the time
 // extrapolation on a fixed clock, the loop test's edges, starts (a start while playing only stops, a
-// pending restart time, the deferred start, the silent mode), stops (immediate and 25 ms ahead), the
+// pending restart time, the deferred start, the silent mode), stops (immediate and 25 ms ahead, the
+// latter freezing the drawn cursor until the next start), the
 // preview stop, the player deleted once when the clean-up races a main-thread disposal, the next-bar
 // command, a start that only prepares the render file, the play command held back by an armed input
 // track, and the video: the held audio started through the video window and the loop handed to it.
@@ -21,6 +22,7 @@
 #include "audio_io/fake_output_queue.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/output_setup.h"
+#include "audio_io/play_cursor_freeze.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
@@ -202,10 +204,14 @@ TEST_F(Transport, AGracefulStopEndsTwentyFiveMillisecondsAhead) {
     ASSERT_NE(CurrentPlayback, nullptr);
     DLStopPlayback(false, true);
     EXPECT_TRUE(PlaybackGracefulStop);
+    EXPECT_EQ(PlayCursorFrozen, 1) << "the drawn play cursor ran on after the stop was asked for";
     EXPECT_FALSE(FakeQueue()->immediateStopAsked) << "a graceful stop stopped at once";
     PlayAllBuffers(10);
     EXPECT_TRUE(FakeQueue()->asyncStopAsked) << "the playback did not end 25 ms ahead";
     EXPECT_LE(FakeQueue()->played.size(), 4u) << "the playback ran on past its new end";
+    DLDisposePlayback();
+    StartTrack(0.0f, 5.0f);
+    EXPECT_EQ(PlayCursorFrozen, 0) << "a new start left the play cursor frozen";
 }
 
 TEST_F(Transport, OnlyAPreviewStopsWithoutForce) {

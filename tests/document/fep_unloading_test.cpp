@@ -1,5 +1,5 @@
 // Unloading Feps and making room for another: the save question and its answers, a failed save that
-// keeps the Fep, the most recent other Fep opened after the current one goes, the victims room-making
+// keeps the Fep, the undo files, texture and locks of an unload, the most recent other Fep opened after the current one goes, the victims room-making
 // chooses and the ones it never touches, and moving an entry with the indexes that follow it.
 #include <gtest/gtest.h>
 
@@ -26,6 +26,10 @@ struct Answers {
     int32_t saves = 0;
     int32_t playing = -1;     // the previewed track
     uint32_t clipboardFep = 0;
+    std::vector<uint32_t> undoClosed;  // the ids whose undo files were closed
+    int32_t texturesReleased = 0;
+    bool takeDocuments = false;        // what the unload's lock choice answers
+    int32_t documentLocks = 0;
 };
 Answers answers;
 
@@ -45,6 +49,10 @@ FepCutHooks UnloadHooks() {
     };
     hooks.playingTrack = [] { return answers.playing; };
     hooks.clipboardSourceFepId = [] { return answers.clipboardFep; };
+    hooks.closeUndoFiles = [](uint32_t id) { answers.undoClosed.push_back(id); };
+    hooks.releaseBackgroundTexture = [] { ++answers.texturesReleased; };
+    hooks.unloadTakesDocuments = [] { return answers.takeDocuments; };
+    hooks.lockDocumentsAndFepList = [] { ++answers.documentLocks; };
     return hooks;
 }
 
@@ -133,6 +141,37 @@ TEST_F(FepUnloading, UnloadingTheCurrentOpensTheMostRecentOther) {
     DLCurrentTrack = FepListEntries[0].track;
     ASSERT_EQ(FepUnload(0, 0, 1), 1);
     EXPECT_EQ(CurrentFep, 1) << "not the most recently activated other Fep was opened";
+}
+
+// Each unloaded document's undo files are closed by its id; the texture goes only with the current Fep;
+// the documents lock is taken for the current Fep or when the lock choice asks for it.
+TEST_F(FepUnloading, UndoFilesTextureAndLocksOfAnUnload) {
+    struct Row {
+        const char* name;
+        bool current, takeDocuments;
+        int32_t textures, documentLocks;
+    };
+    const Row rows[] = {
+        {"another Fep in a native command", false, false, 0, 0},
+        {"another Fep in a script call", false, true, 0, 1},
+        {"the current Fep", true, false, 1, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        MakeEntries({{u"A", 10}, {u"B", 20}});
+        FepListEntries[1].fepId = 77;
+        if (row.current) {
+            CurrentFep = 1;
+            DLCurrentTrack = FepListEntries[1].track;
+        }
+        answers = Answers{};
+        answers.takeDocuments = row.takeDocuments;
+        ASSERT_EQ(FepUnload(1, 1, 0), 1);
+        EXPECT_EQ(answers.undoClosed, std::vector<uint32_t>{77}) << "the Fep's own undo files were not closed";
+        EXPECT_EQ(answers.texturesReleased, row.textures) << "the background texture was released wrongly";
+        EXPECT_EQ(answers.documentLocks, row.documentLocks) << "the documents lock was chosen wrongly";
+    }
 }
 
 TEST_F(FepUnloading, RoomIsMadeFromTheLeastRecentlyUsedFepItMayTouch) {

@@ -25,6 +25,7 @@
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
 #include "platform/clocks.h"
+#include "platform/editor_setting_values.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
 #include "storage/undo_fixture.h"
@@ -58,7 +59,7 @@ protected:
         ViewFreqRange[1] = 4434.0f;
         EditMode = kEditModeMoveResize;
         ShowBarLines = ShowBeatMarkers = ShowSemitoneGuides = 1;
-        SnapToBeat = SnapToSemitone = 1;
+        DLSettings.snapToBeatMarkers = DLSettings.snapToSemitoneGuides = 1;
         previousClock = SetProcessorClockSource(editor_song::AdvancingClock);
         DragAction = 0;
         DragCancelled = false;
@@ -74,7 +75,7 @@ protected:
         FreeNoteDragSnapshots();
         SetProcessorClockSource(previousClock);
         ShowBarLines = ShowBeatMarkers = ShowSemitoneGuides = 0;
-        SnapToBeat = SnapToSemitone = 1;
+        DLSettings.snapToBeatMarkers = DLSettings.snapToSemitoneGuides = 1;
         StoredViewBounds = Rect32{};
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
         UndoFixture::TearDown();

@@ -18,6 +18,7 @@
 #include "gui/frame_drawing.h"
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"
+#include "platform/editor_setting_values.h"
 #include "storage/fep_time_range.h"
 #include "platform/window_calls.h"
 
@@ -37,11 +38,11 @@ protected:
         record.timeSigNumerator = record.timeSigDenominator = 4;
         ViewZoomX = 4.0f;
         ShowBarLines = ShowBeatMarkers = 1;
-        SnapToBeat = 1;
+        DLSettings.snapToBeatMarkers = 1;
     }
     void TearDown() override {
         ShowBarLines = ShowBeatMarkers = 0;
-        SnapToBeat = 1;
+        DLSettings.snapToBeatMarkers = 1;
         NoteSetFixture::TearDown();
     }
     int32_t track = -1;
@@ -84,7 +85,7 @@ TEST_F(GridSnap, TimesSnapByTheSettingOptionShownGridDirectionAndLimit) {
     };
     for (const Case& c : cases) {
         HeldModifiers keys(false, false, c.optionHeld);
-        SnapToBeat = c.snapSetting;
+        DLSettings.snapToBeatMarkers = c.snapSetting;
         ShowBarLines = c.bars;
         ShowBeatMarkers = c.beats;
         float t = c.time;

@@ -1,5 +1,5 @@
 // quendal.View as a FepScript uses it: only View(0) exists, the pointer needs control of the view, edit
-// modes, the spotlight's stores in order, contrast and fine drag selections, binding results turned
+// modes (and the Vexmoor tool they select), the spotlight's stores in order, contrast and fine drag selections, binding results turned
 // into texts, snapping a pitch through the library's Pitch, and the current Fep.
 #include "script_fixture.h"
 
@@ -7,9 +7,11 @@
 
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
+#include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
+#include "platform/editor_setting_values.h"
 #include "script_api/view_settings.h"
 #include "scripting/events/event_bindings.h"
 #include "scripting/events/script_control.h"
@@ -36,6 +38,7 @@ protected:
     }
     void TearDown() override {
         ScriptControlId = -1;
+        ViewHover.scriptStrip = 0;
         ScriptContextState = savedContext_;
         ViewSpotlight = savedSpotlight_;
         ScriptPointer = savedPointer_;
@@ -103,6 +106,7 @@ TEST_F(ViewObject, ThePointerAndEditModesWhileInControl) {
     EXPECT_EQ(Raised("view.set_pointer(-1)").second, "pointer must be one of the valid POINTER_ constants");
     Run("view.set_pointer(3)");
     EXPECT_EQ(ScriptPointer, kScriptCursorRows[3]) << "set_pointer must choose the table's fourth cursor";
+    EXPECT_EQ(ViewHover.scriptStrip, 1) << "the arrow must stay until the pointer moves again";
     Run("view.take_control()");
     EXPECT_EQ(ScriptPointer, kScriptCursorRows[3]) << "taking control again must change nothing";
 
@@ -115,6 +119,30 @@ TEST_F(ViewObject, ThePointerAndEditModesWhileInControl) {
         EXPECT_EQ(EditMode, row.editMode) << "script mode " << row.mode << " set the wrong edit mode";
         EXPECT_EQ(ScriptViewMode, static_cast<uint32_t>(row.mode));
     }
+}
+
+// Another script's edit mode goes to the Vexmoor tool's menu when that menu has the mode's tool (its
+// command 10000 + tool code, after the first item); else the editor's own mode is set.
+TEST_F(ViewObject, AnEditModeSelectsTheVexmoorToolWhenItsMenuHasOne) {
+    QDFepScript vexmoor{3, kFepScriptRunning};
+    std::char_traits<char16_t>::copy(vexmoor.name, u"VEXMOOR", 8);
+    vexmoor.toolbarItems.assign(3, QDFepScript_ToolbarItem{});
+    vexmoor.toolbarItems[0].commandId = 10003;  // the first item is never a tool
+    vexmoor.toolbarItems[1].commandId = 10001;
+    vexmoor.toolbarItems[2].commandId = 10003;
+    vexmoor.toolbarItemCount = 3;
+    InstalledFepScripts = &vexmoor;
+    EditMode = 4;
+    Run("view.set_edit_mode(3)");  // join: tool code 4, which the menu lacks
+    EXPECT_EQ(EditMode, 128u) << "a mode without a Vexmoor tool must set the editor's own mode";
+    EXPECT_EQ(vexmoor.toolbarSelectedIndex, -1);
+    Run("view.set_edit_mode(2)");  // split: tool code 3
+    EXPECT_EQ(vexmoor.toolbarSelectedIndex, 2) << "the split tool was not selected in the Vexmoor menu";
+    EXPECT_EQ(EditMode, 128u) << "the editor's mode changed although the Vexmoor tool took it";
+    Run("view.set_edit_mode(1)");  // draw pitch: tool code 1
+    EXPECT_EQ(vexmoor.toolbarSelectedIndex, 1) << "the draw-pitch tool was not selected in the Vexmoor menu";
+    EXPECT_EQ(ScriptViewMode, 1u);
+    InstalledFepScripts = nullptr;
 }
 
 TEST_F(ViewObject, TheSpotlightStoresInOrderAndKeepsEarlierStoresOnFailure) {
@@ -155,17 +183,17 @@ TEST_F(ViewObject, ContrastFineDragsTimesAndPitches) {
     ViewTimeRange[1] = -1.0f;
     EXPECT_EQ(Repr("view.start, view.end"), "(0.0, -1.0)") << "start is never negative; end is as stored";
 
-    const uint8_t savedSnap = SnapToSemitone;
-    SnapToSemitone = 0;
+    const uint8_t savedSnap = DLSettings.snapToSemitoneGuides;
+    DLSettings.snapToSemitoneGuides = 0;
     EXPECT_EQ(Repr("type(view.snap_pitch(quendal.midi_number(61.4), 0.0)).__name__"), "'Pitch'");
     EXPECT_EQ(Repr("round(view.snap_pitch(quendal.midi_number(61.4), 0.0).midi_number, 3)"), "61.4")
         << "without snapping the pitch comes back unchanged";
     const uint8_t savedGuides = ShowSemitoneGuides;
-    SnapToSemitone = 1;
+    DLSettings.snapToSemitoneGuides = 1;
     ShowSemitoneGuides = 1;
     EXPECT_EQ(Repr("view.snap_pitch(quendal.midi_number(61.4), 0.0).midi_number"), "61.0")
         << "with semitone snapping the pitch goes to the nearest note of the scale in force";
-    SnapToSemitone = savedSnap;
+    DLSettings.snapToSemitoneGuides = savedSnap;
     ShowSemitoneGuides = savedGuides;
 
     // A time close to the start of the current Fep's range snaps to it; one farther off does not (the

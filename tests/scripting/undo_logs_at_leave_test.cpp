@@ -1,6 +1,6 @@
 // The outermost leave finishes the undo note logs the script call left open, except the log of the
 // Fep or FepCut whose single-note edit bracket is still open; once that bracket closes, the next
-// outermost leave finishes its log too.
+// outermost leave finishes its log too. Undo waits while such a bracket is open, paused or not.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -12,6 +12,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"
+#include "storage/undo_commands.h"
 #include "storage/undo_step_files.h"
 #include "support/test_files.h"
 
@@ -64,4 +65,14 @@ TEST_F(UndoLogsAtLeave, TheOpenBracketsLogOutlivesTheCall) {
     NoteEditsEnd(-1, -1);
     ScriptCall();
     EXPECT_EQ(entry.cuts[0].undoFiles[0], nullptr) << "the FepCut's log stayed open after its bracket closed";
+}
+
+TEST_F(UndoLogsAtLeave, UndoWaitsWhileAScriptNoteEditIsOpen) {
+    ASSERT_TRUE(UndoAllowedNow()) << "undo is refused with nothing open";
+    ASSERT_EQ(NoteEditsBegin(0, cutTrack), 1u) << "the single-note edit bracket did not open";
+    EXPECT_FALSE(UndoAllowedNow()) << "undo ran under a script's open note edit";
+    ASSERT_EQ(NoteEditsPause(0, cutTrack), 1u);
+    EXPECT_FALSE(UndoAllowedNow()) << "a paused note edit is still open: undo must wait";
+    NoteEditsEnd(-1, -1);
+    EXPECT_TRUE(UndoAllowedNow()) << "undo stayed refused after the note edit ended";
 }

@@ -122,6 +122,14 @@ TEST_F(SoundDropOnEditor, ASoundBecomesASelectedNoteUnderThePointerThatKeepsBein
     EXPECT_FALSE(PaletteDropOnEditor(MakePaletteKey(6, 0, 0), 300, 200)) << "only sounds become notes";
 }
 
+TEST_F(SoundDropOnEditor, WithoutACurrentTrackANewFepReceivesTheDrop) {
+    DLCurrentTrack = -1;
+    const uint32_t tracks = DLNumTracks;
+    PaletteDropOnEditor(pitched.key, 300, 200);
+    EXPECT_EQ(DLNumTracks, tracks + 1) << "no Fep was made to receive the dropped sound";
+    EXPECT_GE(DLResolveTrack(-1), 0) << "the new Fep did not become current";
+}
+
 // A drop of a dragged entry (or step) on a target entry (or step), and the table it leaves.
 struct DropRow {
     const char* name;

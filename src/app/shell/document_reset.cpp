@@ -13,6 +13,7 @@
 #include "audio_io/playback/transport_state.h"
 #include "document/edit_lock.h"
 #include "document/selection.h"
+#include "document/track_clear.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "editor/drag_action.h"
@@ -60,8 +61,10 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     if (track == -1) {
         DLRemoveAllTracks(keepTempFiles ? 1 : 0, 0);
         DLCurrentTrack = -1;
+    } else {
+        // One slot is emptied for its reader, which refills it in place; its note arrays are kept.
+        DLClearTrack(track, 1);
     }
-    // Interim: a single slot keeps its contents; its reader refills the slot in place.
     const bool recording = RecordingActive.load() != 0;
     if (!keepView) {
         ScoreLayout::Instance().Clear();
@@ -79,7 +82,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
     if (!keepView) {
         NoteClipboardClear();
         SetCurrentDocumentPath(nullptr);
-        // Interim: the source and export names are emptied here once the import and export keep them.
+        // The import and export keep no file names between documents: the document's own name is the one.
     }
     EditUnlock();
     NoteImageCacheClear(-1, false);

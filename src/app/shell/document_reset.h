@@ -21,7 +21,7 @@ void ResetDocument(bool keepTempFiles, bool keepView, bool stopScripts, int32_t 
 int32_t StopAndResetDocument(int32_t ignored, bool keepTempFiles);
 
 // Clears the playback position and play state of every track (all) or of the current track.
-// Interim: the track records carry no playback fields before the transport is built; nothing changes.
+// The track records keep no playback position or play state (the transport keeps its own): nothing.
 void ResetTrackPlayState(bool all);
 
 // Deletes the engine's temporary files from the shared folder: each slot's "fw" files 0, 1, 2 and its

@@ -22,13 +22,14 @@
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_training.h"
 #include "recognition/instrument_types.h"
+#include "recognition/timbre_store.h"
 #include "sounds/palette_table.h"
 #include "storage/fep_list_save.h"
 #include "storage/session_status.h"
 
 void EngineStartup() {
-    // Interim: the capture side's format and overview buffers and the analysis tables come with their
-    // subsystems.
+    // The capture side's format copy and work buffers start empty and the reset below clears them
+    // (DLCaptureReset); the analysis makes its tables when a run starts.
     CreateGlobalLocks();
     ClearTitleFields();
     ViewAnimationsInit();
@@ -55,14 +56,14 @@ void EngineShutdown() {
     DLCloseCaptureDevice();
     DLMidiStop();
     SmoothScrollCancel();
-    // Interim: the panel entries and the instrument timbres are released by their subsystems once they
-    // exist.
+    // The side panels' entries were freed with the panels (FreePanels) before this.
     ResetDocument(false, false, true, -1);
     DLFreeSoundPalette();
     ScoreLayout::Release();  // the score layout with its bar cache and shared splitter
     SineTableFree();
     SaveTimbreTrainingData(nullptr);  // writes nothing while training is off
     SaveInstrumentList(true);
+    TimbreStoreFreeAll();
 }
 
 int32_t MaxWithCurrentTrack(int32_t index) { return index > DLCurrentTrack ? index : DLCurrentTrack; }

@@ -26,6 +26,8 @@
 #include "gui/tool_menu_commands.h"
 #include "media/source_file_update.h"
 #include "platform/clocks.h"
+#include "platform/editor_setting_values.h"
+#include "platform/folders.h"
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
 #include "platform/path_routines.h"
@@ -194,9 +196,9 @@ uint8_t* PlainViewOption(int32_t id) {
     switch (id) {
         case 303: return &ShowOctaveGuides;
         case 306: return &GreenScreen;
-        case 308: return &SnapToBeat;
+        case 308: return &DLSettings.snapToBeatMarkers;
         case 309: return &ShowTimeGuide;
-        case 310: return &SnapToSemitone;
+        case 310: return &DLSettings.snapToSemitoneGuides;
         case 312: return &LightMode;
         case 313: return &AuditionEffects;
         case 314: return &ShowGuitarChords;

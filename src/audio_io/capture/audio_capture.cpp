@@ -277,8 +277,7 @@ int32_t DLSelectCaptureFormat(bool forRecording) {
         if (!forRecording) {
             code = std::clamp(DLSettings.inputWaveQuality, 0, 19);
         } else if (DeviceNeedsConversion[5]) {
-            // Interim: the engine's alternative input modes are not built, so their codes 9 and 5 are
-            // never asked for here.
+            // A device that needs a converted format takes the first of the codes 5, 9 and 1 it needs.
             code = 5;
         } else if (DeviceNeedsConversion[9]) {
             code = 9;

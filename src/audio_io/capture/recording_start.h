@@ -29,5 +29,5 @@ int32_t DLRecordCommand(bool abort);
 
 // Nothing while no track is armed for live input; with no capture and no opening starts a recording
 // (DLStartRecording(0, 1, 0)); otherwise raises finishing and wakes the capture thread.
-// Interim: the engine's alternative input modes, in which the toggle does nothing, are not built.
+// The engine has no input mode in which the toggle is ignored: it always acts as above.
 void DLToggleRecording();

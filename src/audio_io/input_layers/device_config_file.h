@@ -29,7 +29,7 @@ std::u16string DeviceConfigPath(const InputDevice* device);
 uint32_t DLWriteDeviceConfigs();
 // Reads the pending file (flag 0x100) of every device of the kind: no file gives the defaults; a bad
 // header reports and gives the defaults; malformed records are skipped. Returns 1.
-// Interim: the side panels' readiness is not asked (the effect panels are read whenever they exist).
+// The effect panels' rows are read whenever the panels exist; no readiness of theirs is asked.
 uint32_t DLReadDeviceConfigs(uint32_t kind);
 // The defaults of an audio input: the analysis mode of the master entry and of the usual instruments.
 void DLSetAudioInputDefaults(InputDevice* device);

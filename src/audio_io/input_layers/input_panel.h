@@ -42,8 +42,7 @@ struct InputPanelRow {
 };
 
 // Builds one row per connected device, in table order, with its sub-entries.
-// Interim: the side-panel machinery (entries, open rows, scrolling, drawing) comes with the drawn side
-// panels; the rows are built into rows.
+// The drawn panel's items are made from these rows (input_panel_rows.h).
 bool BuildInputPanel(std::vector<InputPanelRow>* rows);
 
 // A click on sub-entry n of the device at index: audio buttons store the analysis mode, MIDI button 0

@@ -12,5 +12,5 @@
 // restart is pending (DLIsPlaying(1)). An index no longer below the track count is dropped (under the
 // documents and FepList locks); otherwise the track is removed (table compacted, edit lock held) and
 // the record cleared. Called by the idle timer, and forced before another removal is deferred.
-// Interim: a FepCut is removed like any track; the cut flag is only recorded.
+// A FepCut's track is removed like any other; the cut flag is kept with the request.
 void DLRunDeferredTrackRemoval(bool force);

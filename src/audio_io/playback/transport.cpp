@@ -8,6 +8,7 @@
 
 #include "app/dialogs/video_window.h"
 #include "audio_io/input_activity.h"
+#include "audio_io/play_cursor_freeze.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
@@ -24,6 +25,8 @@
 #include "document/track_table.h"
 #include "editor/editor_state_routines.h"
 #include "editor/input_layer_recording.h"
+#include "editor/main_view_presence.h"
+#include "editor/view_time_axis.h"
 #include "engine/analysis/frame_time_conversions.h"
 #include "media/wave_header_guard.h"
 #include "media/wave_section_export.h"
@@ -35,6 +38,7 @@
 #include "platform/task.h"
 #include "render/deferred_note_frees.h"
 #include "render/output_format.h"
+#include "render/effects/evolving_effects.h"
 #include "render/playback_render_state.h"
 #include "storage/fep_time_range.h"
 
@@ -126,7 +130,8 @@ bool StartPlayer(int32_t track, const NoteSet* source, bool rangeMode, bool forc
         return WavExportSection(path, start, end) == 1;
     }
     DLDisposePlayback();
-    // Interim: the effect engine's playback-start step (new random effect values) is not built yet.
+    // The effect engine's playback-start step: evolving effects start again from the values the user set.
+    DLLoopPassEffects(source);
     if (!preview) RandomizeScales(DLCurrentTrack);
     DLPlaybackLoopBegin(DLCurrentTrack);
     const bool video = PrepareVideo(start, leadIn);
@@ -156,7 +161,7 @@ bool StartPlayer(int32_t track, const NoteSet* source, bool rangeMode, bool forc
 }  // namespace
 
 // Steps: the track; a running preview stops for a non-preview; the playback format from the track;
-// the range (a set's own range, else the selection's time range: Interim below); the globals; the
+// the range (a set's own range, else the selection's time range); the globals; the
 // silent mode; a start while playing only stops; a pending restart time replaces the start; then the
 // player is made, started, and its buffers filled (or the start deferred).
 void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, bool rangeMode, bool forceAudible,
@@ -164,6 +169,7 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
                      float leadIn) {
     (void)closeMenus;  // Interim: the menus are not built yet, so none is closed.
     PlaybackStartPending = false;
+    PlayCursorFrozen = 0;
     const int32_t t = source != nullptr ? DLTargetTrack(source) : (track >= 0 ? track : DLCurrentTrack);
     if (!ValidTrack(t)) return;
     if (!preview && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && PlaybackPreviewing && DLIsPlaying(1, nullptr, nullptr)) {
@@ -260,7 +266,8 @@ namespace {
 // again from there.
 void MovePointerAndRestart(float pointer, bool ran) {
     if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
-    // Interim: the time selection's precedence flag and the view's scroll to the pointer are not built yet.
+    // The editor keeps no flag that puts the time selection before the selected notes, so none is cleared.
+    ScrollToTime(0, 0, 1, pointer, -1.0f);
     if (FepSourceFileExists()) VideoWindowSeek(std::max(0.0f, pointer));
     if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
 }
@@ -374,6 +381,7 @@ void DLStopPlayback(bool movePointer, bool graceful) {
 
 void DLStopPlaybackSoon() {
     PlaybackGracefulStop = true;
+    PlayCursorFrozen = 1;
     MutexGuard restart(&PlaybackRestartMutex);
     if (CurrentPlayback != nullptr) CurrentPlayback->SetEnd(CurrentPlayback->CurrentTime() + 0.025f);
 }
@@ -440,6 +448,10 @@ int32_t DLPlayingTrackIndex() {
     return source != nullptr ? DLTargetTrack(source) : PlaybackTrack;
 }
 
-void DLRefreshTransport() { RequestPanelRefresh(); }
+void DLRefreshTransport() {
+    RequestPanelRefresh();
+    // The transport buttons, the play position and the loop range are drawn with the main view.
+    RequestMainViewRedraw();
+}
 
 void DLRecordingStopHook() {}

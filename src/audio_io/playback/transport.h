@@ -63,7 +63,7 @@ int32_t DLPlaybackModeCode();
 // (movePointer, the current track, no time selection); graceful and not looping runs 25 ms further;
 // else stops the player (its queue's report runs DLPlaybackFinished), or finishes at once without one.
 void DLStopPlayback(bool movePointer, bool graceful);
-// Moves the player's end 25 ms past its current time, so that it ends by itself.
+// Moves the player's end 25 ms past its current time (it then ends by itself); freezes the play cursor.
 void DLStopPlaybackSoon();
 // After an edit: a track playback or one of a time range keeps running; a preview of notes stops
 // (gracefully unless looping, else disposed at once).
@@ -82,8 +82,8 @@ bool DLIsWholeTrackPlayback(uint32_t flags);
 // The track being played; -1 unless PlaybackActive. Never waits longer than the restart lock is held.
 int32_t DLPlayingTrackIndex();
 
-// Redraws the transport controls after the play range or the loop range changed.
-// Interim: only requests a panel refresh; the transport controls are not built yet.
+// Redraws the transport controls after the play range or the loop range changed: asks for a panel
+// refresh and for the main view, which draws the transport buttons and the loop range, to be drawn again.
 void DLRefreshTransport();
 
 // Called where a recording stops; nothing to do on the playback side.

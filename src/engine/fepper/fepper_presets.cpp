@@ -83,7 +83,7 @@ bool FepperPresetSvp(const char16_t* pitchGuidePath) {
     SingleInstrumentPreset();
     DLSettings.reduceThreads = false;
     // A sung part gets neither detected nor default bar lines.
-    // Interim: of the analysis set for sung vocals only these bar-line switches are set.
+    // No other analysis value is defined for sung vocals: these two switches are the whole set.
     RhythmAfterFep = 0;
     DefaultBarsOption = 0;
     DLLoadGuideFrequencies(pitchGuidePath);

@@ -14,8 +14,8 @@ int32_t ScriptControlId = -1;
 namespace {
 
 void UpdatePointerShape() {
-    // Interim: the editor's choice of the script pointer image by backing scale comes with the editor's
-    // pointer images; the view only chooses its pointer again.
+    // The view's pointer choice shows the script pointer, its image picked by the backing scale as every
+    // pointer's is (editor/mouse_cursor.cpp).
     if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }
 

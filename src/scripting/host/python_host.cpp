@@ -13,15 +13,18 @@
 #include <filesystem>
 #include <string>
 
+#include "engine/fepper/fepper_separation.h"
 #include "platform/folders.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_handle.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
 #include "script_api/quendal_module.h"
+#include "scripting/python_library_calls.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/run_loop_timers.h"
+#include "scripting/host/script_bridge.h"
 #include "scripting/host/script_error_report.h"
 #include "scripting/host/tk_interpreter.h"
 
@@ -184,7 +187,10 @@ bool PythonStart() {
         TkRelease();
         return false;
     }
-    // Interim: the completion warm-up comes with the completion engine.
+    // Warms the completion engine up, so that the script editor's first completion answers quickly.
+    int32_t warmReplace = 0;
+    const char* warmNames = nullptr;
+    FepScriptAutoCompletions("impor", 1, 5, &warmReplace, &warmNames);
     if (!PythonSysPathAdd(u"")) {
         ReportStartupFailure(u"Python failed to initialise (4).");
         ScriptCallFailed = 1;
@@ -370,7 +376,8 @@ void TkQuitMainLoop() {
 
 bool PythonStop() {
     if (!Py_IsInitialized()) return true;
-    // Interim: a running separation is cancelled here once the separation job runs through the scripts.
+    // The separation program is run by the scripting module: a running one is cancelled before it goes.
+    if (FepperSeparationJob != 0) CancelSeparation();
     StopAllFepScripts();
     Py_CLEAR(ScriptingObject);
     ScriptModuleRelease();
