@@ -95,7 +95,14 @@ int MenuHighlightCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[
 int MenuClosedCommand(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
     if (owner == nullptr) return TCL_OK;
     owner->menuDidClose();
-    if (owner->window() != nullptr) SDL_RaiseWindow(owner->window());
+    if (owner->window() == nullptr) return TCL_OK;
+    SDL_RaiseWindow(owner->window());
+    // Without a window manager raising gives no keyboard: it is handed back unless a dialog the item
+    // opened is up (that dialog keeps it).
+    std::string dialogShown;
+    if (!TkEvaluate({"::korvo_other_window_shown", ""}, &dialogShown) || dialogShown != "1") {
+        SDL_SetWindowInputFocus(owner->window());
+    }
     return TCL_OK;
 }
 

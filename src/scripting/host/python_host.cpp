@@ -285,7 +285,7 @@ foreach event {<Unmap> <Destroy>} {
 // the editor.
 static int MainWindowTakesKeyboard(ClientData /*data*/, Tcl_Interp* interp, int /*count*/, Tcl_Obj* const* /*words*/) {
     const bool menuHolds =
-        Tcl_Eval(interp, "set g [grab current]; expr {$g ne {} && [winfo exists $g] && [winfo class $g] eq {Menu}}") ==
+        Tcl_Eval(interp, "expr {[grab current] ne {} && [winfo class [grab current]] eq {Menu}}") ==
             TCL_OK &&
         std::string(Tcl_GetStringResult(interp)) == "1";
     Tcl_ResetResult(interp);
