@@ -214,8 +214,9 @@ void ComposeStatusReadout(const StatusReadoutInputs& in, char16_t* out, uint32_t
     if (in.timeSelection) {
         char16_t a[kTimeTextCapacity];
         char16_t b[kTimeTextCapacity];
+        // Select All marks the whole time up to 999999 s: the selection ends where the track does.
         FormatTimeText(a, 2, false, in.selectionStart);
-        FormatTimeText(b, 2, false, in.selectionEnd);
+        FormatTimeText(b, 2, false, std::min(in.selectionEnd, in.duration));
         if (in.frequencyDisplay) {
             fb_swprintf(out, capacity, u"%s-%s (%.0f-%.0f Hz)", a, b, static_cast<double>(in.selectionFreqLow),
                         static_cast<double>(in.selectionFreqHigh));

@@ -3,6 +3,7 @@
 // the GL set-up of gui/gl_context.h and the frame of gui/frame_drawing.h. Main thread only.
 #include "gui/main_opengl_view.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <string>
@@ -37,6 +38,7 @@
 #include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
+#include "scripting/host/run_loop_timers.h"
 #include "storage/open_file_queue.h"
 
 int32_t LastRedrawTick = 0;
@@ -127,6 +129,7 @@ QDOpenGLView::QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEve
         MainViewExists = true;
         SetMainViewRedrawHook(MarkMainViewForDrawing);
         SetTimer(WindowHandleFromSDL(window_), kViewTickTimerId, kViewTickMs, ViewTick);
+        SetHeldRunLoopTick(pumpWhileModal);
     }
     needsDisplay_ = true;
 }
@@ -134,6 +137,7 @@ QDOpenGLView::QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEve
 QDOpenGLView::~QDOpenGLView() {
     if (mainView == this) {
         KillTimer(WindowHandleFromSDL(window_), kViewTickTimerId);
+        SetHeldRunLoopTick(nullptr);
         SetMainViewRedrawHook(nullptr);
         MainViewExists = false;
         mainView = nullptr;
@@ -237,6 +241,29 @@ void QDOpenGLView::pumpEvents() {
             onWindowEvent_(event);
         }
     }
+}
+
+void QDOpenGLView::pumpWhileModal() {
+    if (!IsMainTask() || mainView == nullptr) return;
+    SDL_PumpEvents();
+    SDL_FlushEvents(SDL_KEYDOWN, SDL_MOUSEWHEEL);
+    SDL_Event events[32];
+    const int count = SDL_PeepEvents(events, 32, SDL_GETEVENT, SDL_WINDOWEVENT, SDL_WINDOWEVENT);
+    std::vector<QDOpenGLView*> exposed;
+    for (int index = 0; index < count; ++index) {
+        const uint8_t kind = events[index].window.event;
+        if (kind != SDL_WINDOWEVENT_EXPOSED && kind != SDL_WINDOWEVENT_SIZE_CHANGED) {
+            SDL_PeepEvents(&events[index], 1, SDL_ADDEVENT, 0, 0);
+            continue;
+        }
+        for (QDOpenGLView* view : views) {
+            if (SDL_GetWindowID(view->window_) == events[index].window.windowID &&
+                std::find(exposed.begin(), exposed.end(), view) == exposed.end()) {
+                exposed.push_back(view);
+            }
+        }
+    }
+    for (QDOpenGLView* view : exposed) view->drawRect();
 }
 
 void QDOpenGLView::tick() {

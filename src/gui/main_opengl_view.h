@@ -75,6 +75,12 @@ public:
     // window) draw with it too, making it current on their own window and back.
     static SDL_GLContext SharedContext();
 
+    // The main view's events while a modal dialog waits in a nested loop (the run-loop timers held):
+    // keys and pointer events of our windows are dropped, as the dialog refuses them (they would run
+    // as editor commands once it closed), and a window the window system asks to repaint is drawn, so
+    // the main window does not stay black behind the dialog. Other window events wait for the tick.
+    static void pumpWhileModal();
+
     // Marks the view for drawing; the tick draws a marked view.
     void setNeedsDisplay() { needsDisplay_ = true; }
     bool needsDisplay() const { return needsDisplay_; }

@@ -97,6 +97,12 @@ TEST(StatusReadout, TheFirstRuleThatAppliesGivesTheText) {
          }),
          u""},
         {"a time selection", With([](StatusReadoutInputs& i) { i.timeSelection = true; }), u"0:01.00-0:03.50"},
+        {"the whole time selected (Select All)", With([](StatusReadoutInputs& i) {
+             i.timeSelection = true;
+             i.selectionStart = 0.0f;
+             i.selectionEnd = 999999.0f;
+         }),
+         u"0:00.00-1:00.00"},
         {"a time selection in frequency display",
          With([](StatusReadoutInputs& i) { i.timeSelection = i.frequencyDisplay = true; }),
          u"0:01.00-0:03.50 (200-800 Hz)"},

@@ -8,6 +8,7 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <fstream>
 #include <memory>
@@ -103,6 +104,28 @@ Window FindBelow(Display* display, Window parent, const std::string& title, int 
     return found;
 }
 
+// Adds the titles of the shown, titled windows at or below parent (a titled window's own children are
+// not searched: they are its insides).
+void CollectTitles(Display* display, Window parent, int pid, std::vector<std::string>* titles) {
+    Window root = 0;
+    Window parentOut = 0;
+    Window* children = nullptr;
+    unsigned int count = 0;
+    if (XQueryTree(display, parent, &root, &parentOut, &children, &count) == 0) return;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes attributes{};
+        if (XGetWindowAttributes(display, children[i], &attributes) == 0) continue;
+        if (attributes.map_state != IsViewable || attributes.override_redirect) continue;
+        const std::string title = WindowTitle(display, children[i]);
+        if (title.empty()) {
+            CollectTitles(display, children[i], pid, titles);
+        } else if (PidMatches(display, children[i], pid, false)) {
+            titles->push_back(title);
+        }
+    }
+    if (children != nullptr) XFree(children);
+}
+
 KeyCode ModifierCode(KeySym symbol) { return XKeysymToKeycode(Connection(), symbol); }
 
 void HoldModifiers(uint32_t modifiers, bool down) {
@@ -191,6 +214,13 @@ RoadWindow FindRoadWindow(const std::string& title, int pid, bool ownRequired) {
     return FindBelow(display, DefaultRootWindow(display), title, pid, ownRequired);
 }
 
+std::vector<std::string> RoadShownWindowTitles(int pid) {
+    Display* display = Connection();
+    std::vector<std::string> titles;
+    CollectTitles(display, DefaultRootWindow(display), pid, &titles);
+    return titles;
+}
+
 bool RoadWindowFrame(RoadWindow window, int* x, int* y, int* width, int* height) {
     Display* display = Connection();
     XWindowAttributes attributes{};
@@ -219,6 +249,15 @@ bool RoadHasKeyboard(RoadWindow window) {
         focus = parent;
     }
     return false;
+}
+
+bool RoadKeyboardGrabbed() {
+    Display* display = Connection();
+    const int result =
+        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
+    if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    XSync(display, False);
+    return result == AlreadyGrabbed;
 }
 
 void RoadPointTo(RoadWindow window, int x, int y) { MoveTo(window, x, y); }
@@ -279,25 +318,45 @@ void RoadType(const std::string& text) {
     }
 }
 
-RoadPicture GrabRoadWindow(RoadWindow window) {
-    Display* display = Connection();
+namespace {
+
+// The picture of the rectangle of a drawable; empty when it cannot be read.
+RoadPicture GrabRectangle(Window window, int x, int y, int width, int height) {
     RoadPicture picture;
-    XWindowAttributes attributes{};
-    if (window == 0 || XGetWindowAttributes(display, window, &attributes) == 0) return picture;
-    XImage* image = XGetImage(display, window, 0, 0, static_cast<unsigned>(attributes.width),
-                              static_cast<unsigned>(attributes.height), AllPlanes, ZPixmap);
+    if (width <= 0 || height <= 0) return picture;
+    XImage* image = XGetImage(Connection(), window, x, y, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                              AllPlanes, ZPixmap);
     if (image == nullptr) return picture;
-    picture.width = attributes.width;
-    picture.height = attributes.height;
+    picture.width = width;
+    picture.height = height;
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
-    for (int y = 0; y < picture.height; ++y) {
-        for (int x = 0; x < picture.width; ++x) {
-            picture.pixels[static_cast<size_t>(y) * picture.width + x] =
-                static_cast<uint32_t>(XGetPixel(image, x, y) & 0xFFFFFF);
+    for (int row = 0; row < picture.height; ++row) {
+        for (int column = 0; column < picture.width; ++column) {
+            picture.pixels[static_cast<size_t>(row) * picture.width + column] =
+                static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF);
         }
     }
     XDestroyImage(image);
     return picture;
+}
+
+}  // namespace
+
+RoadPicture GrabRoadWindow(RoadWindow window) {
+    XWindowAttributes attributes{};
+    if (window == 0 || XGetWindowAttributes(Connection(), window, &attributes) == 0) return RoadPicture{};
+    return GrabRectangle(window, 0, 0, attributes.width, attributes.height);
+}
+
+RoadPicture GrabRoadScreenArea(int x, int y, int width, int height) {
+    Display* display = Connection();
+    const int screenWidth = DisplayWidth(display, DefaultScreen(display));
+    const int screenHeight = DisplayHeight(display, DefaultScreen(display));
+    const int left = std::max(0, x);
+    const int top = std::max(0, y);
+    const int right = std::min(screenWidth, x + width);
+    const int bottom = std::min(screenHeight, y + height);
+    return GrabRectangle(DefaultRootWindow(display), left, top, right - left, bottom - top);
 }
 
 RoadPicture GrabRoadScreen() { return GrabRoadWindow(DefaultRootWindow(Connection())); }

@@ -34,11 +34,19 @@ bool RoadDisplayReady(std::string* why);
 // SDL sets _NET_WM_PID on every window; Tk on few: ownRequired asks for the process's own mark.
 RoadWindow FindRoadWindow(const std::string& title, int pid = 0, bool ownRequired = false);
 
+// The titled top-level windows shown now (menus and other override-redirect windows left out), with
+// pid as in FindRoadWindow; each window once, by its title.
+std::vector<std::string> RoadShownWindowTitles(int pid = 0);
+
 // The window's place on the screen and size; false when it is gone.
 bool RoadWindowFrame(RoadWindow window, int* x, int* y, int* width, int* height);
 
 // Whether the keyboard goes to the window (the X input focus is on it or inside it).
 bool RoadHasKeyboard(RoadWindow window);
+
+// Whether a program holds the keyboard grabbed now (a posted Tk menu does: its keys go to it whatever
+// window has the focus).
+bool RoadKeyboardGrabbed();
 
 // Moves the pointer to (x, y) inside the window (window coordinates).
 void RoadPointTo(RoadWindow window, int x, int y);
@@ -63,6 +71,9 @@ void RoadType(const std::string& text);
 RoadPicture GrabRoadWindow(RoadWindow window);
 // The whole screen, every window on it.
 RoadPicture GrabRoadScreen();
+// The rectangle of the screen at (x, y) of width x height, clipped to the screen; empty when nothing
+// of it lies on the screen.
+RoadPicture GrabRoadScreenArea(int x, int y, int width, int height);
 
 // Writes the picture as a binary PPM file (for looking at a failed road's screen afterwards).
 void SaveRoadPicture(const RoadPicture& picture, const std::string& path);

@@ -291,6 +291,7 @@ int32_t TkRunDialog(FepOptionsDialogWindowController* controller) {
     TkEvaluate({"bind", w, "<Escape>", std::string(kNamespace) + "::changed cancel"}, nullptr);
 
     TkShow(controller);
+    PlaceOverMainWindow(w);
     SetVariable("answer", "");
     HeldRunLoopTimers held;
     TkEvaluate({"catch", "grab " + w}, nullptr);

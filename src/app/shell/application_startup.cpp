@@ -20,6 +20,7 @@
 #include "app/shell/main_window_controller.h"
 #include "app/shell/single_instance.h"
 #include "app/shell/startup_flags.h"
+#include "app/shell/termination_signal.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
@@ -201,7 +202,7 @@ namespace {
 void RunLoopWithoutTk() {
     EndAppCommand();
     ApplicationDidFinishLaunching();
-    while (!ApplicationQuitRequested()) {
+    while (!ApplicationQuitRequested() && !TerminationRequested()) {
         RunDueTimers();
         const int64_t waitMs = MsUntilNextTimer();
         SleepMs(waitMs < 0 || waitMs > 10 ? 10 : waitMs);
@@ -253,6 +254,7 @@ int32_t RunApplication(const std::vector<std::u16string>& handedOverFiles) {
     CreateAppFolders(0);
     if (!handedOverFiles.empty()) OpenFilesRequest(handedOverFiles);
     ListenForHandOver();
+    InstallTerminationSignal();
     if (TkRoot != nullptr) {
         Tcl_DoWhenIdle(LaunchWhenIdle, nullptr);
         TkMainLoop();
@@ -260,6 +262,7 @@ int32_t RunApplication(const std::vector<std::u16string>& handedOverFiles) {
         RunLoopWithoutTk();
     }
     StopListeningForHandOver();
+    RemoveTerminationSignal();
     ShutDown();
     return 0;
 }

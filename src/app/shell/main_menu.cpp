@@ -19,6 +19,7 @@
 #include "platform/key_state.h"
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"
+#include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
 
 namespace {
@@ -94,7 +95,14 @@ int MenuHighlightCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[
 int MenuClosedCommand(ClientData, Tcl_Interp*, int, Tcl_Obj* const[]) {
     if (owner == nullptr) return TCL_OK;
     owner->menuDidClose();
-    if (owner->window() != nullptr) SDL_RaiseWindow(owner->window());
+    if (owner->window() == nullptr) return TCL_OK;
+    SDL_RaiseWindow(owner->window());
+    // Without a window manager raising gives no keyboard: it is handed back unless a dialog the item
+    // opened is up (that dialog keeps it).
+    std::string dialogShown;
+    if (!TkEvaluate({"::korvo_other_window_shown", ""}, &dialogShown) || dialogShown != "1") {
+        SDL_SetWindowInputFocus(owner->window());
+    }
     return TCL_OK;
 }
 
@@ -110,11 +118,13 @@ void RunKeyEquivalentWhenIdle(ClientData data) {
 void PostWhenIdle(ClientData) { PostMainMenuAtWindow(); }
 
 // The main window's key-downs reach the menu before the view: F10 posts the tree, a key equivalent
-// runs its item; both are dropped from the event queue.
+// runs its item; both are dropped from the event queue. While a modal dialog waits, the main window
+// takes no keys at all.
 int MainWindowKeyFilter(void*, SDL_Event* event) {
     if (event->type != SDL_KEYDOWN || builtIn == nullptr) return 1;
     SDL_Window* window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
     if (window == nullptr || event->key.windowID != SDL_GetWindowID(window)) return 1;
+    if (RunLoopTimersHeld()) return 0;
     const uint16_t message = MakeKeyMessage(event->key.keysym.scancode, event->key.keysym.sym);
     const int32_t code = KeyMessageToCommandCode(message);
     if (code == kKeyCodeF10) {

@@ -399,7 +399,8 @@ void QDWindowController::colorUpdate(double red, double green, double blue) {
 
 namespace {
 
-// The remembered frame, when the settings hold one: client position and size.
+// The remembered frame, when the settings hold one: the outer corner (window manager's decorations
+// included) and the client size.
 bool ReadRememberedFrame(int* x, int* y, int* width, int* height) {
     const std::string text = WideToUtf8(ReadSettingString(nullptr, kFrameAutosaveName, u"", kSettingCurrentUser));
     return std::sscanf(text.c_str(), "%d %d %d %d", x, y, width, height) == 4;
@@ -424,6 +425,14 @@ void RememberFrame(SDL_Window* window) {
     int height = 0;
     SDL_GetWindowPosition(window, &x, &y);
     SDL_GetWindowSize(window, &width, &height);
+    // A window manager places a new window's decorated frame at the position asked for, so the corner
+    // kept is the frame's, not the client's: else each start would put the window one title bar lower.
+    int top = 0;
+    int left = 0;
+    if (SDL_GetWindowBordersSize(window, &top, &left, nullptr, nullptr) == 0) {
+        x -= left;
+        y -= top;
+    }
     const std::string text = std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(width) + " " +
                              std::to_string(height);
     WriteSettingString(nullptr, kFrameAutosaveName, Utf8ToWide(text).c_str(), kSettingCurrentUser);

@@ -9,13 +9,18 @@
 
 #include "app/shell/tk_dialogs.h"
 
+#include <SDL.h>
 #include <tcl.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 #include <vector>
 
+#include "app/shell/termination_signal.h"
+#include "platform/main_window_slots.h"
 #include "platform/system_string.h"
+#include "platform/window_handle.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
@@ -199,6 +204,8 @@ bool TkEvaluate(const std::vector<std::string>& words, std::string* result) {
 int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
     Tcl_Interp* interp = TkInterpreter;
     if (interp == nullptr) return kNoTkDialog;
+    // The program is ending on SIGTERM: nobody is asked any more.
+    if (TerminationRequested()) return -1;
     const HeldRunLoopTimers held;
     std::string answer;
     const char* buttonSet = StandardButtonSet(type, layout);
@@ -230,10 +237,32 @@ int32_t RunTkAlert(const AlertLayout& layout, uint32_t type) {
     return end != answer.c_str() && *end == '\0' ? static_cast<int32_t>(index) : -1;
 }
 
+void PlaceOverMainWindow(const std::string& window) {
+    SDL_Window* main = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot]);
+    if (main == nullptr) {
+        TkEvaluate({"::tk::PlaceWindow", window}, nullptr);
+        return;
+    }
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    SDL_GetWindowPosition(main, &x, &y);
+    SDL_GetWindowSize(main, &width, &height);
+    TkEvaluate({"update", "idletasks"}, nullptr);
+    std::string wanted;
+    const int ownWidth = TkEvaluate({"winfo", "reqwidth", window}, &wanted) ? std::atoi(wanted.c_str()) : 0;
+    const int ownHeight = TkEvaluate({"winfo", "reqheight", window}, &wanted) ? std::atoi(wanted.c_str()) : 0;
+    const int left = std::max(0, x + (width - ownWidth) / 2);
+    const int top = std::max(0, y + (height - ownHeight) / 3);
+    TkEvaluate({"wm", "geometry", window, "+" + std::to_string(left) + "+" + std::to_string(top)}, nullptr);
+}
+
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,
                            const std::function<void()>& extraAction) {
     Tcl_Interp* interp = TkInterpreter;
     if (interp == nullptr) return TkPromptAnswer::NoTk;
+    if (TerminationRequested()) return TkPromptAnswer::Cancel;
     const HeldRunLoopTimers held;
     if (!EnsureProcedures(interp)) return TkPromptAnswer::Cancel;
     const bool hasExtra = !extraTitle.empty() && extraAction;

@@ -29,6 +29,11 @@ enum class TkPromptAnswer { Ok, Cancel, NoTk };
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,
                            const std::function<void()>& extraAction);
 
+// Places the Tk top-level window (a path such as ".dialog") centred over the main window, a third of
+// the way down, as a sheet of it; centred on the screen when there is no main window. Call it after the
+// window's contents are made, before it is shown.
+void PlaceOverMainWindow(const std::string& window);
+
 // Runs one Tcl command of words (each word its own Tcl object, never a script built from them) in the
 // Tk root's interpreter, through tkinter while the embedded interpreter owns the root. Returns whether
 // it succeeded; *result (may be null) gets the interpreter's answer as text. False without a Tk root.

@@ -285,8 +285,17 @@ foreach event {<Unmap> <Destroy>} {
 }
 )tcl";
 
-// The main window takes the keyboard (Tcl command ::korvo_main_window_takes_keyboard).
-static int MainWindowTakesKeyboard(ClientData /*data*/, Tcl_Interp* /*interp*/, int /*count*/, Tcl_Obj* const* /*words*/) {
+// The main window takes the keyboard (Tcl command ::korvo_main_window_takes_keyboard), unless a posted
+// menu holds Tk's grab: a window's Unmap arrives after it went, and by then the menu tree F10 posted
+// (which holds the grab and the keyboard) may be up; taking the keyboard from it would send its keys to
+// the editor.
+static int MainWindowTakesKeyboard(ClientData /*data*/, Tcl_Interp* interp, int /*count*/, Tcl_Obj* const* /*words*/) {
+    const bool menuHolds =
+        Tcl_Eval(interp, "expr {[grab current] ne {} && [winfo class [grab current]] eq {Menu}}") ==
+            TCL_OK &&
+        std::string(Tcl_GetStringResult(interp)) == "1";
+    Tcl_ResetResult(interp);
+    if (menuHolds) return TCL_OK;
     if (SDL_Window* window = SDLWindowFromHandle(MainWindowSlots[kMainWindowSlot])) SDL_SetWindowInputFocus(window);
     return TCL_OK;
 }
