@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/frequency_pitch.h"
+#include "document/layer_record.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -17,6 +18,17 @@
 OnsetCurveCacheState OnsetCurveCache = {nullptr, 0};
 
 namespace {
+
+// A fep finds the bar lines of its new notes before the track's default layers are made, and the
+// visibility rule hides a note whose layer has no record while a fep runs: without this the curve of a
+// fepped file would be silent and every fep would get the search's starting bar length. Such a note is
+// heard here unless the note itself is hidden.
+bool AwaitsItsLayer(const DLNote& note, int32_t track) {
+    if (!FeppingInProgress || (note.flags & kNoteHidden) != 0 || note.part.body == nullptr) return false;
+    uint16_t layerId = note.part.body->layerBlock[0].layerId;
+    if (layerId >= kLayerZeroId) layerId = 0;
+    return DLFindLayerRecord(layerId, track) == nullptr;
+}
 
 // Columns of the pitch grid: pitch numbers 24 .. 87.
 constexpr int32_t kGridColumns = 64;
@@ -134,7 +146,7 @@ float* OnsetCurve(uint32_t* length, int32_t track, float startTime, float endTim
         if (note.placementEnd < startTime) continue;
         if (note.placementStart > endTime) break;
         const DLNoteData* body = note.part.body;
-        if (body == nullptr || !DLNoteIsVisible(&note, track, false, false)) continue;
+        if (body == nullptr || !(DLNoteIsVisible(&note, track, false, false) || AwaitsItsLayer(note, track))) continue;
         if (NoteDataFrameCount(body) < 1 || body->harmonicCount == 0 || body->pitch == nullptr || AllSilent(body)) continue;
         AddNote(note, track, record->timeStep, f0, n, grid);
     }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/bar_lines.h"
+#include "document/note_visibility.h"
 #include "document/track_extent.h"
 #include "recognition/bar_detection.h"
 #include "tempo_fixture.h"
@@ -66,10 +67,18 @@ protected:
 };
 
 TEST_F(BarDetectionOnAMix, BarLinesComeOneBarApartOnTheDownbeats) {
+    // The second pass is the fep's own: its new notes have no layer records yet while it runs.
+    for (const bool duringFep : {false, true})
     for (const float bpm : {120.0f, 100.0f}) {
+        SCOPED_TRACE(duringFep ? "while the fep runs, before its layers are made" : "after the fep");
         ResetTable();
         const int32_t track = MixTrack(bpm);
         ASSERT_GE(track, 0);
+        if (duringFep) DLTracks[track].layerCount = 0;
+        FeppingInProgress = duringFep;
+        struct FepEnds {
+            ~FepEnds() { FeppingInProgress = false; }
+        } fepEnds;
         const float bar = 4.0f * 60.0f / bpm;
         ASSERT_EQ(DLDetectRhythm(0, 0, 0, track), 1u);
         const uint32_t count = DLTracks[track].barCount;

@@ -88,5 +88,15 @@ std::string WhatIsWrongWithTheFep(const SavedProject& saved, const FixtureMix& m
                                       [&](float at) { return at > 0.0f && at < mix.seconds; });
     // Four bars of 4/4: at least three bar lines fall inside the recording whatever tempo is detected.
     if (inside < 3) wrong << "only " << inside << " bar lines lie inside the Fep; ";
+    // The mix's bars last 2 s (four beats at 120 a minute): the lines inside it fall on its downbeats.
+    constexpr double kMixBarSeconds = 2.0;
+    for (const float at : saved.barLineSeconds) {
+        if (!(at > 0.0f && at < mix.seconds)) continue;
+        const double off = std::fabs(at - kMixBarSeconds * std::round(at / kMixBarSeconds));
+        if (off > 0.08) {
+            wrong << "a bar line at " << at << " s lies " << off << " s off the mix's downbeats; ";
+            break;
+        }
+    }
     return wrong.str();
 }
