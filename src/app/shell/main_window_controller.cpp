@@ -111,10 +111,13 @@ void QDWindowController::windowDidBecomeKey() {
 void QDWindowController::windowDidResignKey() {
     // Focus going to another program stands for a click elsewhere: the in-window menus close.
     if (PointerOverMenuWindow()) return;
-    // Focus moving to a running script's own Tk window is not leaving the application: the menus
-    // close as for any click elsewhere, but the script windows stay and the application stays active.
+    // Focus moving to a running script's own Tk window is not leaving the application: as for a
+    // click in any other window of ours, the script windows are only marked, nothing is hidden, and
+    // the application stays active.
     if (ScriptWindowHoldsInputFocus()) {
-        CloseInWindowMenus();
+        BeginAppCommand(true, false);
+        SetScriptWindowsVisible(false, false);
+        EndAppCommand();
         return;
     }
     BeginAppCommand(true, false);
