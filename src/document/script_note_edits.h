@@ -25,6 +25,7 @@ struct NoteMultiEditRecord {
     uint32_t lowestChangedFrame;   // kMultiEditNoLowFrame at the start; lowered by the mixing
     uint32_t highestChangedFrame;  // 0 at the start; raised by the mixing
     uint8_t undoStarted;         // the Fep's undo step was already being written when it began
+    uint8_t undoStoredSince;     // a script's edit stored an undo step of the Fep after it began
     uint8_t refreshPending;      // 1 at the start; the script call's end sorts and refreshes once
     uint8_t isPaused;            // readers see the live body again
 };

@@ -2,7 +2,8 @@
 // nothing; a note on a locked layer fails before anything is locked or stored; the first edit of a Fep
 // in a script call takes the edit lock and stores one undo step, later edits of the call store none,
 // and the next call starts a new section; an open single-note edit bracket lets only its own Fep store
-// one step in all, and a Fep on the script's undo-disabled list stores none.
+// one step in all, and a Fep on the script's undo-disabled list stores none. An Escape that takes back
+// a script's open note edit undoes only a step that edit stored itself.
 #include <gtest/gtest.h>
 
 #include "document/fep_owned_track_fixture.h"
@@ -121,4 +122,38 @@ TEST_F(ScriptTrackEdits, ABracketOrTheUndoDisabledListHoldsBackFurtherSteps) {
     EXPECT_EQ(script.state, kFepScriptRunning) << "the script with a window was stopped between its calls";
     InstalledFepScripts = nullptr;
     script.windows.clear();
+}
+
+// An Escape answered "break" while a script's single-note edit is open: the edit closes, and the undo
+// step is undone only when the edit stored it itself (not when the Fep's step was already being
+// written before the edit began, which would revert an earlier, unrelated change).
+TEST_F(ScriptTrackEdits, EscapeUndoesOnlyTheStepAnOpenNoteEditStored) {
+    const struct {
+        const char* name;
+        uint8_t stepStartedBefore;
+        bool undone;
+    } kRows[] = {{"step stored by the edit", 0, true}, {"step stored before the edit", 1, false}};
+    for (const auto& row : kRows) {
+        SCOPED_TRACE(row.name);
+        LeaveScriptContext(&script, 0, false, false, false, false);
+        EnterScriptContext(&script, nullptr, false);
+        ASSERT_EQ(NoteEditsBegin(0, track), 1u) << "the single-note edit bracket did not open";
+        NoteMultiEdit.undoStarted = row.stepStartedBefore;
+        const int32_t steps = UndoSteps();
+        ASSERT_TRUE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true));
+        ASSERT_EQ(UndoSteps(), steps + (row.undone ? 1 : 0));
+        const int32_t position = FepListEntries[0].undo->position;
+        LeaveScriptContext(&script, 0, false, false, false, false);
+
+        UndoOpenScriptNoteEdit();
+        if (row.undone) {
+            EXPECT_EQ(NoteMultiEdit.body, nullptr) << "the script's note edit stayed open";
+            EXPECT_NE(FepListEntries[0].undo->position, position) << "the edit's own undo step was not undone";
+        } else {
+            EXPECT_NE(NoteMultiEdit.body, nullptr) << "an edit without a step of its own was closed";
+            EXPECT_EQ(FepListEntries[0].undo->position, position) << "an earlier, unrelated step was undone";
+            NoteEditsEnd(-1, -1);
+        }
+        EnterScriptContext(&script, nullptr, false);
+    }
 }

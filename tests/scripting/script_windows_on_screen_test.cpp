@@ -1,7 +1,9 @@
 // Real Tk toplevels of a FepScript under the test display: announced inside the script's call (one
 // withdrawn before it was ever shown, one shown), placed when the call is left (anchored to the editing area's top right, docked in the strip), hidden twice
-// and restored where they were, and destroyed when the script stops. The main window's frame is the
-// stored frame the window code keeps. The interpreter starts once per process.
+// and restored where they were, and destroyed when the script stops. The main window's frame and the
+// view's bounds are the stored ones the window code keeps, with no side panel shown: the editing area
+// starts below the in-window menu bar (and the dock strip once it holds a window) and ends 4 points in
+// from the right edge. The interpreter starts once per process.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -15,6 +17,7 @@
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "platform/window_calls.h"
+#include "scripting/events/script_window_focus.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_runner.h"
@@ -69,6 +72,7 @@ protected:
         ScriptContextDepth = 0;
         ScriptContextState = kContextNativeCommand;
         StoredWindowFrame = {100, 50, 700, 1050};
+        StoredViewBounds = {0, 0, 600, 1000};
         DockNextLeft = 0;
         DockRowTop = 0;
         DockAreaHeight = 0;
@@ -108,8 +112,9 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
     EXPECT_EQ(script_.state, kFepScriptRunning) << "a script with an open window was stopped";
     EXPECT_NE(script_.windows[0].flags & kScriptWindowPlaced, 0) << "the window was not placed at the leave";
     Rect32 frame = FrameOf(0);
-    EXPECT_EQ(frame.top, 114) << "the top-right window is not at the editing area's top";
-    EXPECT_EQ(frame.right, 1050) << "the top-right window is not at the editing area's right edge";
+    // The editing area's top: the frame's 100, the menu bar's 26 less 2, and the header margin of 14.
+    EXPECT_EQ(frame.top, 138) << "the top-right window is not at the editing area's top";
+    EXPECT_EQ(frame.right, 1046) << "the top-right window is not at the editing area's right edge";
     EXPECT_TRUE(TkWindowIsVisible(&script_.windows[0])) << "the placed window was not shown";
 
     PyObject* docked = Announce("Tse", true);
@@ -119,7 +124,8 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
         << "a docked window kept sides other than top and left";
     frame = FrameOf(1);
     EXPECT_EQ(frame.left, 52) << "the docked window is not 2 points into the strip";
-    EXPECT_EQ(frame.top, 130) << "the docked window is not 8 points below the strip's top";
+    // The strip starts below the in-window menu bar (100 + 33) and its title margin of 22.
+    EXPECT_EQ(frame.top, 163) << "the docked window is not 8 points below the strip's top";
     EXPECT_EQ(DockAreaHeight, 104u) << "the strip did not make room for the docked window";
 
     const Rect32 before = FrameOf(0);
@@ -146,8 +152,9 @@ TEST_F(ScriptWindowsOnScreen, AnchoredAndDockedWindowsArePlacedHiddenAndRestored
     EXPECT_TRUE(RunFepScriptByName(u"Panel Tool", false, -1, false));
     TkUpdateIdleTasks();
     frame = FrameOf(0);
-    EXPECT_EQ(frame.top, 114) << "a moved window was not put back when its script was asked for again";
-    EXPECT_EQ(frame.right, 1050) << "a moved window was not put back when its script was asked for again";
+    // The editing area now starts below the 104 points of the dock strip as well.
+    EXPECT_EQ(frame.top, 242) << "a moved window was not put back when its script was asked for again";
+    EXPECT_EQ(frame.right, 1046) << "a moved window was not put back when its script was asked for again";
     EXPECT_EQ(script_.state, kFepScriptRunning) << "asking for a running script stopped it";
 
     StopFepScript(&script_, false);
@@ -164,4 +171,39 @@ TEST_F(ScriptWindowsOnScreen, AWindowAnnouncedOutsideAScriptCallIsIgnored) {
     EXPECT_TRUE(script_.windows.empty()) << "a window was recorded without a running script call";
     PyObject_CallMethod(window, "destroy", nullptr);
     Py_DECREF(window);
+}
+
+// The main window losing the focus to a script's own window is not the application going away; to any
+// other window it is. Tk is asked to move the X focus, and the X server is what the question reads.
+TEST_F(ScriptWindowsOnScreen, TheInputFocusInAScriptWindowIsTold) {
+    PyObject* scriptWindow = NewToplevel(true);
+    PyObject* idObject = PyObject_CallMethod(scriptWindow, "winfo_id", nullptr);
+    ASSERT_NE(idObject, nullptr);
+    const uint64_t nativeId = PyLong_AsUnsignedLongLong(idObject);
+    Py_DECREF(idObject);
+    const int32_t gil = EnterScriptContext(&script_, nullptr, true);
+    AddScriptTkWindow(nativeId, "n", false, scriptWindow);
+    LeaveScriptContext(&script_, gil, true, false, false, true);
+    TkUpdateIdleTasks();
+    ASSERT_EQ(script_.windows.size(), 1u);
+    PyObject* otherWindow = NewToplevel(true);
+
+    const auto focusOn = [](PyObject* window) {
+        PyObject* result = PyObject_CallMethod(window, "focus_force", nullptr);
+        Py_XDECREF(result);
+        result = PyObject_CallMethod(window, "update", nullptr);
+        Py_XDECREF(result);
+    };
+    focusOn(scriptWindow);
+    EXPECT_TRUE(ScriptWindowHoldsInputFocus()) << "the focus in a script's window was not seen";
+    focusOn(otherWindow);
+    EXPECT_FALSE(ScriptWindowHoldsInputFocus()) << "a window of no script was taken for a script's";
+    focusOn(scriptWindow);
+    script_.state = kFepScriptIdle;
+    EXPECT_FALSE(ScriptWindowHoldsInputFocus()) << "the window of a script that no longer runs counted";
+    script_.state = kFepScriptRunning;
+
+    PyObject_CallMethod(otherWindow, "destroy", nullptr);
+    Py_DECREF(otherWindow);
+    Py_DECREF(scriptWindow);
 }

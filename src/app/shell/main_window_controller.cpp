@@ -32,6 +32,7 @@
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/python_host.h"
+#include "scripting/events/script_window_focus.h"
 #include "scripting/events/script_windows.h"
 #include "storage/fep_file_commands.h"
 
@@ -109,8 +110,16 @@ void QDWindowController::windowDidBecomeKey() {
 
 void QDWindowController::windowDidResignKey() {
     // Focus going to another program stands for a click elsewhere: the in-window menus close.
-    // Interim: focus moving to a script's own Tk window counts as leaving too.
     if (PointerOverMenuWindow()) return;
+    // Focus moving to a running script's own Tk window is not leaving the application: as for a
+    // click in any other window of ours, the script windows are only marked, nothing is hidden, and
+    // the application stays active.
+    if (ScriptWindowHoldsInputFocus()) {
+        BeginAppCommand(true, false);
+        SetScriptWindowsVisible(false, false);
+        EndAppCommand();
+        return;
+    }
     BeginAppCommand(true, false);
     AppIsActive = 0;
     CloseInWindowMenus();

@@ -16,6 +16,7 @@
 #include "scripting/events/keysym_names.h"
 #include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
+#include "scripting/host/script_track_edit.h"
 
 namespace {
 
@@ -38,12 +39,13 @@ uint32_t ModifierOfKeysym(uint32_t keysym) {
     }
 }
 
-// An Escape answered with "break" ends the drag in progress without committing it.
+// An Escape answered with "break" ends the drag in progress without committing it, and takes back a
+// script's open note edit that stored an undo step of its own.
 void CancelDragForEscape() {
     DragCancelled = true;
     EndDragAction();
-    // Interim: a FepScript's own open track edit is not undone (the script note edits come later).
     ResetMouseTracking();
+    UndoOpenScriptNoteEdit();
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // forgetting; placing (first placement, repositioning, the dock strip); hiding and restoring; named
 // script panels; focus, liveness and destruction. Relies on the pure placement of
 // script_window_placement.h, the Tk calls of scripting/host/tk_window_calls.h, the script contexts
-// (command_contexts.h), the runner (fep_script_runner.h) and the main window's stored frame
-// (platform/window_changes.h). Main thread.
+// (command_contexts.h), the runner (fep_script_runner.h), the main window's stored frame
+// (platform/window_changes.h), the editing area (editor/editor_client_rect.h) and the dock strip under
+// the in-window menu bar (editor/title_bar.h). Main thread.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -13,6 +14,7 @@
 
 #include "app/dialogs/file_panels.h"
 #include "app/shell/main_window_controller.h"
+#include "editor/editor_client_rect.h"
 #include "editor/title_bar.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/collation.h"
@@ -54,19 +56,23 @@ Rect32 MainFrame() {
     return frame;
 }
 
-// E: the editing area, its top lowered by the header's margin.
+// E: the editing area on the screen, its top lowered by the header's margin. The editor reports it in
+// the main view's points; the view fills the main window, so the frame's corner moves it to the screen.
 Rect32 EditArea() {
-    // Interim: the editor does not report its client rectangle yet; the main window's frame stands for it.
-    Rect32 area = MainFrame();
-    area.top += kEditAreaTopMargin;
+    Rect32 area{};
+    EditorClientRect(&area, 1);
+    const Rect32 main = MainFrame();
+    area.top += main.top + kEditAreaTopMargin;
+    area.bottom += main.top;
+    area.left += main.left;
+    area.right += main.left;
     return area;
 }
 
-// D: the dock strip below the view's header, lowered by the title margin.
+// D: the dock strip below the view's header (on the screen), lowered by the title margin.
 Rect32 DockStrip() {
-    // Interim: the view's header height is not reported yet; the strip starts at the main frame's top.
-    const Rect32 main = MainFrame();
-    Rect32 strip{main.top, main.left, main.top + static_cast<int32_t>(DockAreaHeight), main.right};
+    Rect32 strip{};
+    ScriptStripRect(&strip, false);
     strip.top += kDockStripTitleMargin;
     strip.bottom += kDockStripTitleMargin;
     return strip;
@@ -238,8 +244,9 @@ void KeepDockedWindowsBehind() {
 // ---- Hiding and restoring ----
 
 bool SetScriptWindowsVisible(bool show, bool native) {
-    // Interim: the view keeps no restore-at-next-mouse-up flag, so there is none to clear here.
-    // Nothing is restored over a modal file panel.
+    // The view asks for no restore at its next mouse-up or key-up: the callers that hid the windows
+    // show them again themselves, so no such request is cleared here. Nothing is restored over a
+    // modal file panel.
     if (show && ModalPanelOpen) return false;
     bool affected = false;
     constexpr uint16_t kBoth = kScriptWindowMarkedHidden | kScriptWindowHiddenToShow;

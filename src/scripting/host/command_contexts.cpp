@@ -216,8 +216,9 @@ void RefreshAfterScriptEdits() {
     if (current != nullptr && CurrentStoredRange(current, &start, &end)) {
         NoteSelectionRestoreRange(DLCurrentTrack, start, end);
     }
-    // Interim: the re-render of committed edit copies and the finishing of notes scripts added come
-    // with the scripting module; the copies and shape records are committed here.
+    // The copies and shape records are committed here. Notes a script adds are whole when add_note
+    // returns (body, frames and extent), and the images of the touched track are cleared below, so
+    // nothing else is left to finish for them.
     {
         // The leave gave the script's edit lock back first: the edit lock ranks after the FepList lock.
         EditLockGuard edits;

@@ -14,6 +14,7 @@
 #include "platform/folders.h"
 #include "platform/key_codes.h"
 #include "platform/message_box.h"
+#include "platform/mouse_tracking.h"
 #include "platform/path_strings.h"
 #include "platform/shell_operations.h"
 #include "platform/shortcut_text.h"
@@ -254,7 +255,9 @@ bool RunFepScriptByName(const char16_t* name, bool deferred, int32_t requiringId
         if (deferred) {
             script->state = kFepScriptStartPending;
         } else {
-            // Interim: the view's pending mouse press is cleared with the main view's event entry.
+            // The press that asked for the script (a panel or menu click) must not turn into a drag
+            // of the view while the script starts.
+            ResetMouseTracking();
             StartFepScript(script);
         }
         return true;

@@ -59,8 +59,8 @@ bool AnyFepScriptRunning();
 // Carries out a FepScripts menu command: 1000 opens the FepScripts folder, 1001 makes a new FepScript
 // from a template, 1004 opens the FepScript editor without a document; 1100 + id a script: click kind 1 opens it in the editor (true); an idle script
 // is started with click kind 0 (true when its call did not fail), any other is stopped (false);
-// "FepScript could not be found..." when there is none.
-// Interim: the menu's entries come with the menu bar, so the command id stands for the chosen entry.
+// "FepScript could not be found..." when there is none. The caller passes the chosen entry's command
+// id and leaves a disabled entry alone: no menu keeps FepScripts entries with flags of their own.
 bool FepScriptCommand(int32_t commandId, int32_t kind);
 // The script's shortcut as symbols ("⇧⌘F5") into text (room for 32 units); empty without one.
 void FepScriptShortcutText(const QDFepScript* instance, char16_t* text);

@@ -22,6 +22,7 @@
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_marks.h"
 #include "storage/undo_change_set.h"
+#include "storage/undo_commands.h"
 #include "storage/undo_note_log.h"
 
 namespace {
@@ -108,6 +109,7 @@ bool ScriptBeginTrackEdit(uint32_t fepId, int32_t noteIndex, bool commit, bool f
         DLStopPlaybackAfterEdit(false);
         if (const char* failure = Resolve(fepId, &document)) return Fail(failure);
         if (StoresUndoStep(fepId)) {
+            if (NoteMultiEdit.body != nullptr && NoteMultiEdit.fepId == fepId) NoteMultiEdit.undoStoredSince = 1;
             if (fullUndo) {
                 UndoChangeSet set;
                 UndoChangeSetInitAll(&set, document.track);
@@ -129,4 +131,10 @@ bool ScriptBeginTrackEdit(uint32_t fepId, int32_t noteIndex, bool commit, bool f
     }
     if (commit) NoteEditCopyCommit(fepId, note);
     return true;
+}
+
+void UndoOpenScriptNoteEdit() {
+    if (NoteMultiEdit.body == nullptr || NoteMultiEdit.undoStoredSince == 0) return;
+    NoteEditsEnd(-1, -1);
+    if (CanUndo()) UndoCommand(0);
 }

@@ -20,3 +20,9 @@ constexpr const char* kNoteOnLockedLayer = "Note is assigned to a locked layer a
 // the note's layer is locked.
 bool ScriptBeginTrackEdit(uint32_t fepId, int32_t noteIndex, bool commit, bool fullUndo, int32_t noteCount,
                           bool checkLocked);
+
+// Takes back a script's open note edit that stored an undo step of its Fep after it began (an Escape
+// that a script's binding answered with "break"): the edit is closed, since the undo store refuses to
+// undo while one is open, and that step is undone. A step stored before the edit began is never
+// touched; without such an edit nothing happens.
+void UndoOpenScriptNoteEdit();
