@@ -30,7 +30,8 @@ void EditorViewValues(NoteGroupViewValues* values) {
     values->noteMode = EditMode;
     values->dragAction = DragAction;
     values->hoverGroup = HoverGroup;
-    // Interim: the editor's fold and time-selection modifiers are not told apart yet, so clicks select.
+    // No editor state acts as the fold or the time-selection modifier: a click on a band selects the
+    // group, and folding is the fold command's.
 }
 
 void SplitSelectionAtItsEdges() {

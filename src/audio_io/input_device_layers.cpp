@@ -6,11 +6,18 @@
 #include "audio_io/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/input_panel.h"
+#include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
+#include "editor/side_panels.h"
+#include "gui/gui_panels.h"
+#include "gui/side_panel_pointer.h"
+#include "gui/side_panel_refresh.h"
+#include "platform/mutex.h"
 
 void DLSyncInputDeviceLayers() {
     InputDevice* selected = nullptr;
@@ -77,7 +84,22 @@ void DLResetControllerPositions(uint32_t channel, bool apply) {
 }
 
 void DLSelectInputDeviceEntry(uint32_t deviceId) {
-    if (InputDeviceById(deviceId) != nullptr) DLInvalidateInputLayerPanel();
+    const InputDevice* device = InputDeviceById(deviceId);
+    if (device == nullptr) return;
+    const uint32_t index = static_cast<uint32_t>(device - InputDeviceTable);
+    DLInvalidateInputLayerPanel();
+    if (!MutexOrderAllows(&SidePanelsMutex)) return;
+    RefreshPanels(1);
+    SidePanelsLock();
+    GuiPanel* panel = GetPanelById(kInputPanelId);
+    if (panel != nullptr && panel->state == kPanelCollapsed) TogglePanelCollapsed(panel);
+    ReleaseMutex(&SidePanelsMutex);
+    if (panel == nullptr) return;
+    RefreshPanels(1);
+    SidePanelsLock();
+    ScrollRowIntoView(kInputPanelId, index, UINT64_MAX, true);
+    ReleaseMutex(&SidePanelsMutex);
+    InputPanelFlashRow(index);
 }
 
 bool DLIsInputLayerArmed() { return InputLayerRecordingActive(0, 0); }

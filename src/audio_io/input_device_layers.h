@@ -14,8 +14,9 @@ void DLSyncInputDeviceLayers();
 // to the layers (a reset never presses a button).
 void DLResetControllerPositions(uint32_t channel, bool apply);
 
-// Shows the row of the input device with that id in the input panel; nothing for id 0 or an unlisted id.
-// Interim: the side panels' reveal of one row is not built; the input panel is only rebuilt.
+// Shows the row of the input device with that id in the input panel: the panel is rebuilt, opened when
+// collapsed, scrolled so the row is in view, and the row flashes. Nothing for id 0 or an unlisted id.
+// Main thread, without the side-panel mutex held.
 void DLSelectInputDeviceEntry(uint32_t deviceId);
 
 // Whether a track is armed for live input into its layers (InputLayerRecordingActive(0, 0)).

@@ -9,5 +9,6 @@ extern uint32_t LoadStartFrameCount;  // analysis frames of the track when the l
 
 // With record set, stores the current track's note count and frame count (0 and 0 without a current
 // track) as the start of a load. test is not read. Main thread.
-// Interim: the loading display that reads the figures is not built.
+// The figures are only kept: the status readout's "Opening" percentage comes from the section
+// progress (DLSectionProgress) and reads neither.
 void DLResetLoadProgress(int32_t test, bool record);

@@ -3,6 +3,7 @@
 
 uint8_t RubberBandActive = 0;
 bool ViewRangeSelectionFlag = false;
+uint8_t TimeSelectionFirst = 0;
 
 void GroupHighlightRefreshStub() {}
 

@@ -12,6 +12,10 @@ extern uint8_t RubberBandActive;
 // restores with the saved range. Clearing the selection with its range collapsed clears it.
 extern bool ViewRangeSelectionFlag;
 
+// Set when the time selection, not the selected notes, gives a ranged playback its range; 0 at start.
+// Moving the pointer from the transport clears it.
+extern uint8_t TimeSelectionFirst;
+
 // Hooks called after group and layer-group selection changes. They do nothing: the view redraws its
 // group highlights from the model on every frame.
 void GroupHighlightRefreshStub();

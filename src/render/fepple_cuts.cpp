@@ -19,6 +19,7 @@
 #include "document/note_data.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
+#include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/track_extent.h"
 #include "document/track_modified.h"
@@ -224,6 +225,13 @@ void DLDeleteFeppleCutsFrom(int32_t track, uint16_t firstNumber) {
         }
         if (entry->currentCut == i + 1) current = 0;
         if (cut.track >= 0 && static_cast<uint32_t>(cut.track) < DLNumTracks) {
+            // The stored selection sets and the undo files go with the track; both are found through
+            // the cut, so this happens before the track is freed.
+            if (cut.selectionSetId != 0) NoteSetRemove(cut.selectionSetId);
+            if (cut.rangeSetId != 0) NoteSetRemove(cut.rangeSetId);
+            cut.selectionSetId = 0;
+            cut.rangeSetId = 0;
+            UndoClearFep(cut.track);
             DLRemoveTrack(static_cast<uint32_t>(cut.track), 0);
         }
         FreeHistory(cut.undo);

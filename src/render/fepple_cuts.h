@@ -32,9 +32,9 @@ bool FepIsFeppleCut(int32_t track);
 uint16_t DLNextFeppleNumber(int32_t track);
 
 // Deletes the Fepple cuts of the Fep that owns the track (-1 = current) whose Fepple number is at least
-// firstNumber: a loaded one's track is freed (its slot left free), its undo history released and its
-// record taken out of the cut array; the current cut index follows its FepCut.
-// Interim: the cuts' undo files and note sets are left alone.
+// firstNumber: a loaded one's stored selection sets are removed, its undo files closed and its undo folder
+// emptied, its track freed (its slot left free), its undo history released and its record taken out of
+// the cut array; the current cut index follows its FepCut.
 void DLDeleteFeppleCutsFrom(int32_t track, uint16_t firstNumber);
 
 // Deletes every Fepple cut of the Fep that owns the track (-1 = current); project saving calls it.

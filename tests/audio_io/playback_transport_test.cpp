@@ -34,7 +34,12 @@
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"
 #include "document/track_extent.h"
+#include "document/note_list.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
 #include "editor/editor_state_routines.h"
+#include "editor/selection_view_state.h"
+#include "editor/view_ranges.h"
 #include "render/output_format.h"
 #include "storage/fep_list_fixture.h"
 #include "support/ffmpeg_sources.h"
@@ -274,6 +279,9 @@ protected:
     }
     void TearDown() override {
         NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        NoteSelectionSet->count = 0;
+        ViewTimeRange[0] = ViewTimeRange[1] = 0.0f;
+        TimeSelectionFirst = 0;
         DLTrackFree(&DLTracks[0]);
         Transport::TearDown();
     }
@@ -303,6 +311,73 @@ TEST_F(TransportToggle, RangesComeFromTheLoopTheSelectionThePointerOrTheTrack) {
         ASSERT_NE(CurrentPlayback, nullptr) << "the toggle did not play";
         EXPECT_EQ(PlayPosition, row.start) << "the playback started in the wrong place";
         EXPECT_EQ(PlaybackEndPosition, row.end) << "the playback ends in the wrong place";
+        DLDisposePlayback();
+    }
+}
+
+TEST_F(TransportToggle, AViewScrolledAwayFromTheStartMovesTheStartIntoIt) {
+    const struct {
+        const char* what;
+        float ss, se, viewLeft, viewRight;
+        int32_t start, end;
+    } rows[] = {
+        {"nothing selected, a twelfth of the view in", -1, -1, 4, 8, 433, 800},
+        {"nothing selected, the view at the start", -1, -1, 0.05f, 4, 0, 800},
+        {"a selection reaching into the view", 2, 5, 3, 8, 310, 500},
+        {"a selection left of the view", 2, 5, 6, 8, 200, 500},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NoteSelectionSet->start = row.ss;
+        NoteSelectionSet->end = row.se;
+        ViewTimeRange[0] = row.viewLeft;
+        ViewTimeRange[1] = row.viewRight;
+        DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
+        ASSERT_NE(CurrentPlayback, nullptr) << "the toggle did not play";
+        EXPECT_EQ(PlayPosition, row.start) << "the playback started in the wrong place";
+        EXPECT_EQ(PlaybackEndPosition, row.end) << "the playback ends in the wrong place";
+        DLDisposePlayback();
+    }
+}
+
+// The editor's play-selection key: the selected notes (2..3 s and 5..6 s) give the range unless the time
+// selection is put first; the start is 15 ms early and never left of the view.
+TEST_F(TransportToggle, ARangedStartTakesTheSelectedNotesOrTheTimeSelection) {
+    ASSERT_EQ(DLAddNotes(0, 0, 2), 1u);
+    DLNoteList& list = DLTracks[0].noteLists[0];
+    list.notes[0].placementStart = 2.0f;
+    list.notes[0].placementEnd = 3.0f;
+    list.notes[1].placementStart = 5.0f;
+    list.notes[1].placementEnd = 6.0f;
+    list.count = 2;
+    const struct {
+        const char* what;
+        uint32_t selected;
+        float ss, se, viewLeft;
+        uint8_t timeFirst;
+        int32_t start, end;
+    } rows[] = {
+        {"the notes alone", 2, -1, -1, 0, 0, 199, 600},
+        {"the notes before a time selection", 2, 1, 7, 0, 0, 199, 600},
+        {"the time selection put first", 2, 1, 7, 0, 1, 100, 700},
+        {"the notes with the view scrolled into them", 2, -1, -1, 4, 0, 400, 600},
+        {"a time selection without notes, view scrolled", 0, 2, 5, 3, 0, 300, 500},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        NoteSelectionSet->indexes[0] = 0;
+        NoteSelectionSet->indexes[1] = 1;
+        NoteSelectionSet->count = row.selected;
+        NoteSelectionSet->start = row.ss;
+        NoteSelectionSet->end = row.se;
+        ViewTimeRange[0] = row.viewLeft;
+        ViewTimeRange[1] = 8.0f;
+        TimeSelectionFirst = row.timeFirst;
+        DLStartPlayback(false, nullptr, false, true, true, false, false, true, -1, -1.0f, -1.0f, 0.0f);
+        ASSERT_NE(CurrentPlayback, nullptr) << "the key did not play";
+        EXPECT_EQ(PlayPosition, row.start) << "the playback started in the wrong place";
+        EXPECT_EQ(PlaybackEndPosition, row.end) << "the playback ends in the wrong place";
+        EXPECT_TRUE(PlaybackPreviewing) << "a ranged selection playback is not marked as one";
         DLDisposePlayback();
     }
 }

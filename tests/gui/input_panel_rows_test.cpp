@@ -1,15 +1,18 @@
 // The Input panel in the side panels, over fixture devices: one closed row per connected device with
 // its buttons and sliders beneath, a row opened by its toggle staying open through a rebuild, a press on
 // a row selecting the device, a press on the MPE button cycling it, a key-setting slider dragged, and a
-// context press opening the device's menu (MIDI or audio).
+// context press opening the device's menu (MIDI or audio), and a device's row revealed in a collapsed
+// panel.
 #include <gtest/gtest.h>
 
+#include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
+#include "gui/view_rects.h"
 
 namespace {
 
@@ -98,6 +101,50 @@ TEST_F(InputPanelRowsTest, AContextPressOpensTheDevicesMenu) {
         EXPECT_EQ(PopupState.context1, c.row) << "the menu should act on the pressed device";
         ClosePopupMenu();
     }
+}
+
+// The panel as the side panels hold it, collapsed, with more connected devices than it shows at once.
+class InputPanelRevealTest : public InputPanelRowsTest {
+protected:
+    void SetUp() override {
+        InputPanelRowsTest::SetUp();
+        FreePanels();
+        for (auto& side : DockSlots) {
+            for (DockSlot& slot : side) slot = DockSlot{};
+        }
+        GuiPanels.resize(1);
+        InitPanel(&GuiPanels[0], 14, kPanelSideLeft, 0, kPanelCollapsed, 240, 210, 1);
+        GuiPanels[0].stateTime = 0;
+        savedView = MainViewRect;
+        MainViewRect = Rect32{0, 0, 300, 1000};
+        for (int k = 0; k < 24; ++k) Add(u"More", kInputKindMidi, kNewMidiDeviceFlags | kInputDeviceConnected);
+    }
+    void TearDown() override {
+        FreePanels();
+        MainViewRect = savedView;
+        InputPanelRowsTest::TearDown();
+    }
+    Rect32 savedView{};
+};
+
+TEST_F(InputPanelRevealTest, SelectingADevicesEntryOpensThePanelScrollsToItsRowAndFlashesIt) {
+    DLSelectInputDeviceEntry(0x7fffffffu);
+    EXPECT_EQ(GuiPanels[0].state, kPanelCollapsed) << "an unlisted device must leave the panel alone";
+
+    const uint32_t last = InputDeviceCount - 1;
+    DLSelectInputDeviceEntry(InputDeviceTable[last].source.deviceId);
+    GuiPanel& shown = GuiPanels[0];
+    EXPECT_EQ(shown.state, kPanelOpen) << "revealing a row in a collapsed panel opens it";
+    ASSERT_FALSE(shown.rows.empty()) << "the panel was not rebuilt";
+    const PanelItem& row = shown.rows.back();
+    ASSERT_EQ(row.id, last);
+    EXPECT_GT(shown.verticalScroll.target, 0) << "the last of 26 rows was not scrolled into view";
+    const auto* icon = std::get_if<PanelTextPayload>(&row.entries[0].payload);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_NE(icon->timeStamp, 0u) << "the revealed row does not flash";
+    const auto* first = std::get_if<PanelTextPayload>(&shown.rows.front().entries[0].payload);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->timeStamp, 0u) << "another row flashed";
 }
 
 }  // namespace

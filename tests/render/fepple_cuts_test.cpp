@@ -10,6 +10,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/preview_playback.h"
 #include "document/fep_cut_hooks.h"
+#include "document/note_set.h"
 #include "document/track_modified.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
@@ -123,6 +124,33 @@ TEST_F(FeppleCuts, DeletingBeforeASaveDropsEveryUnkeptFepple) {
     DLDeleteFeppleCuts(fepTrack);
     EXPECT_EQ(CutNames(), (std::vector<std::u16string>{u"cut B", u"cut C"}))
         << "saving should drop every unkept Fepple and nothing else";
+}
+
+TEST_F(FeppleCuts, ADeletedFeppleTakesItsStoredSelectionSetsWithIt) {
+    MakeFep({{0, 0}, {kFepCutKindFepple, 1}});
+    NoteSetsInit();
+    FepCutEntry& kept = FepListEntries[0].cuts[0];
+    FepCutEntry& fepple = FepListEntries[0].cuts[1];
+    const NoteSet* keptSet = NoteSetAppendNew(static_cast<int16_t>(kept.track), 1, true);
+    const NoteSet* selection = NoteSetAppendNew(static_cast<int16_t>(fepple.track), 1, true);
+    const NoteSet* range = NoteSetAppendNew(static_cast<int16_t>(fepple.track), 1, true);
+    ASSERT_NE(keptSet, nullptr);
+    ASSERT_NE(selection, nullptr);
+    ASSERT_NE(range, nullptr);
+    const uint32_t keptId = keptSet->id;
+    const uint32_t selectionId = selection->id;
+    const uint32_t rangeId = range->id;
+    kept.selectionSetId = keptId;
+    fepple.selectionSetId = selectionId;
+    fepple.rangeSetId = rangeId;
+
+    DLDeleteFeppleCuts(fepTrack);
+    ASSERT_EQ(FepListEntries[0].cutCount, 1);
+    EXPECT_EQ(NoteSetFind(selectionId), nullptr) << "the Fepple's stored selection outlived it";
+    EXPECT_EQ(NoteSetFind(rangeId), nullptr) << "the Fepple's stored time range outlived it";
+    EXPECT_NE(NoteSetFind(keptId), nullptr) << "the kept cut lost its stored selection";
+    NoteSetRemove(keptId);
+    FepListEntries[0].cuts[0].selectionSetId = 0;
 }
 
 TEST_F(FeppleCuts, KeepingAFeppleCutsItsNameMarksItKeptAndTheFepChanged) {

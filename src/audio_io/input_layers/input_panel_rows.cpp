@@ -86,7 +86,7 @@ bool FillRow(PanelItem* item, const InputPanelRow& row, uint64_t serial) {
     if (openRows.count(row.entryId) == 0) item->flags |= kRowCollapsed;
     if (row.selected) item->flags |= kRowSelected;
     if (!SetPanelEntryCount(item->entries, 2)) return false;
-    // Interim: the mark of a device not yet selected while learning is not drawn.
+    // row.marked (a device not yet seen selected while learning) is not shown: panel rows have no mark.
     const auto flashed = flashTimes.find(row.entryId);
     const uint32_t flashTime = flashed != flashTimes.end() ? flashed->second : 0;
     if (!InitHeaderEntry(&item->entries[0], kControlToggle, item, u"\uF3F1", 0, kRowHeight, flashTime) ||

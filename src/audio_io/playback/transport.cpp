@@ -26,8 +26,13 @@
 #include "editor/editor_state_routines.h"
 #include "editor/input_layer_recording.h"
 #include "editor/main_view_presence.h"
+#include "editor/selection_bounds_and_copies.h"
+#include "editor/selection_view_state.h"
+#include "editor/view_ranges.h"
 #include "editor/view_time_axis.h"
 #include "engine/analysis/frame_time_conversions.h"
+#include "gui/in_window_menus.h"
+#include "gui/popup_menu.h"
 #include "media/wave_header_guard.h"
 #include "media/wave_section_export.h"
 #include "notation/scale_randomizing.h"
@@ -158,6 +163,38 @@ bool StartPlayer(int32_t track, const NoteSet* source, bool rangeMode, bool forc
     return true;
 }
 
+// A ranged start or end of -1 taken from the selection: the selected notes' extent (their start 15 ms
+// early) unless TimeSelectionFirst puts the time selection first, else the time selection. A derived
+// start is not before the view's left edge. Track times carry no offset of their own here. An end stays
+// open while a timed stop of live input is pending.
+void DeriveSelectionRange(float* start, float* end) {
+    const NoteSet* selection = NoteSelectionSet;
+    if (selection == nullptr) return;
+    const bool notes = selection->count > 0;
+    float notesStart = -1.0f;
+    float notesEnd = -1.0f;
+    if (notes) SelectionTimeBounds(&notesStart, &notesEnd, false, selection);
+    if (*start < 0.0f) {
+        const bool fromNotes = notes && notesStart >= 0.0f;
+        if (fromNotes && TimeSelectionFirst == 0) {
+            *start = std::max(0.0f, std::max(ViewTimeRange[0], notesStart - 0.015f));
+        } else if (selection->end >= 0.0f) {
+            *start = std::max(0.0f, std::max(ViewTimeRange[0], selection->start));
+        } else if (fromNotes) {
+            *start = std::max(0.0f, std::max(ViewTimeRange[0], notesStart - 0.015f));
+        }
+    }
+    if (*end < 0.0f && !InputLayerTimedStop()) {
+        if ((TimeSelectionFirst != 0 || !notes) && selection->end > selection->start) {
+            PlaybackPreviewing = true;
+            *end = selection->end;
+        } else if (notes && notesEnd >= 0.0f) {
+            PlaybackPreviewing = true;
+            *end = notesEnd;
+        }
+    }
+}
+
 }  // namespace
 
 // Steps: the track; a running preview stops for a non-preview; the playback format from the track;
@@ -167,11 +204,14 @@ bool StartPlayer(int32_t track, const NoteSet* source, bool rangeMode, bool forc
 void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, bool rangeMode, bool forceAudible,
                      bool exportSection, bool deferStart, bool closeMenus, int32_t track, float start, float end,
                      float leadIn) {
-    (void)closeMenus;  // Interim: the menus are not built yet, so none is closed.
     PlaybackStartPending = false;
     PlayCursorFrozen = 0;
     const int32_t t = source != nullptr ? DLTargetTrack(source) : (track >= 0 ? track : DLCurrentTrack);
     if (!ValidTrack(t)) return;
+    if (closeMenus) {
+        CloseMenuBarMenus(1);
+        ClosePopupMenu();
+    }
     if (!preview && DLIsPlayingOrRecording(1, nullptr, nullptr, nullptr) && PlaybackPreviewing && DLIsPlaying(1, nullptr, nullptr)) {
         DLStopPlayback(false, false);
     }
@@ -186,13 +226,7 @@ void DLStartPlayback(bool preview, const NoteSet* source, bool renderFileOnly, b
             end = source->end;
             if (end <= start || end <= 0.0f) return;
         } else {
-            // Interim: only the selection's time range; no selected-note bounds, no visible view range.
-            const NoteSet* selection = NoteSelectionSet;
-            if (start < 0.0f && selection != nullptr && selection->end >= 0.0f) start = std::max(0.0f, selection->start);
-            if (end < 0.0f && selection != nullptr && selection->end > selection->start) {
-                PlaybackPreviewing = true;
-                end = selection->end;
-            }
+            DeriveSelectionRange(&start, &end);
         }
     }
     PlaybackTrack = t;
@@ -241,16 +275,21 @@ void DLTogglePlayback(bool preview, const NoteSet* source, float start, float en
     CurrentFepTimeRange(&ls, &le);
     if (PlaybackModeSetting == kPlaybackModeAudio && start < 0.0f && !preview) {
         const float e = static_cast<float>(DLTrackDuration(-1));
-        // Interim: the view's visible range is not built yet, so it counts as starting at 0.
+        const float viewLeft = ViewTimeRange[0];
+        const float viewRight = ViewTimeRange[1];
         if (ls >= 0.0f) {
             const float t = ls > ss && ls < se ? ls : ss;
             start = t;
             end = le > ls + 0.001f && le > t + 0.001f ? le : std::max(e, le);
         } else if (se >= 0.0f) {
+            // A selection reaching into the view starts no earlier than just inside its left edge.
             start = std::max(0.0f, ss);
+            if (se >= viewLeft + 0.1f) start = std::max(start, viewLeft + 0.1f);
             end = se - ss > 0.001f ? se : e;
         } else {
-            start = std::max(DLTracks[DLCurrentTrack].startTime, 0.0f);
+            // Scrolled away from the start, playback begins a twelfth of the visible span in.
+            const float s0 = viewLeft > 0.1f ? viewLeft + (std::min(e, viewRight) - std::min(e, viewLeft)) / 12.0f : 0.0f;
+            start = std::max(DLTracks[DLCurrentTrack].startTime, s0);
             end = e;
         }
         if (ls >= 0.0f || (source != nullptr && source->count == 0)) source = nullptr;
@@ -266,7 +305,7 @@ namespace {
 // again from there.
 void MovePointerAndRestart(float pointer, bool ran) {
     if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = pointer;
-    // The editor keeps no flag that puts the time selection before the selected notes, so none is cleared.
+    TimeSelectionFirst = 0;
     ScrollToTime(0, 0, 1, pointer, -1.0f);
     if (FepSourceFileExists()) VideoWindowSeek(std::max(0.0f, pointer));
     if (ran) DLTogglePlayback(false, nullptr, -1.0f, -1.0f);
