@@ -16,6 +16,7 @@
 #include "document/time_text.h"
 #include "document/track_table.h"
 #include "editor/range_overlays.h"
+#include "editor/temporal_effect_edit.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
@@ -52,6 +53,10 @@ constexpr uint32_t kDividerDrag = 14;
 constexpr uint32_t kRecentScrollMs = 500;
 constexpr uint32_t kTransientStatusMs = 3000;
 constexpr uint32_t kTransientFadeInMs = 150;
+// The level readout's place right of the status readout's left edge, and the least space kept after a
+// status text that reaches past it (a box selection's "Note selection 0:01.00-0:04.00" does).
+constexpr int32_t kLevelReadoutOffset = 160;
+constexpr int32_t kLevelReadoutGap = 12;
 
 // The notice lines of the components this build contains, in the credits' order.
 constexpr const char16_t* kNoticeLines[] = {
@@ -235,6 +240,17 @@ void ComposeLevelReadout(const char16_t* levelStatus, bool noteHovered, float le
     }
 }
 
+bool LevelReadoutShown(const LevelReadoutInputs& in) {
+    if (in.playing && !in.preview) return false;
+    if (in.dragAction != 0 && in.dragAction != 1 && in.dragAction != 6) return false;
+    if (in.frequencyDisplay && in.timeSelection) return false;
+    return !in.effectHoveredOrEdited;
+}
+
+int32_t LevelReadoutLeft(int32_t statusLeft, int32_t statusTextRight) {
+    return std::max(statusLeft + kLevelReadoutOffset, statusTextRight + kLevelReadoutGap);
+}
+
 float ProgressBandFade(int32_t percent, uint32_t elapsed100ths, uint32_t halfElapsed100ths) {
     if (percent < 0 || elapsed100ths <= 100) return 0.0f;
     float fade = 0.0f;
@@ -356,13 +372,21 @@ void DrawStatusReadouts(FrameState& frame) {
     DrawTransientStatus(frame, now);
     DrawMidiLearnHelp(0, &frame.editRect);
 
-    const bool levelShown = !(frame.playing && !frame.preview) &&
-                            (DragAction == 0 || DragAction == 1 || DragAction == 6) &&
-                            !(in.frequencyDisplay && in.timeSelection);
-    if (!levelShown) return;
+    LevelReadoutInputs level{};
+    level.playing = frame.playing;
+    level.preview = frame.preview;
+    level.dragAction = DragAction;
+    level.frequencyDisplay = in.frequencyDisplay;
+    level.timeSelection = in.timeSelection;
+    level.effectHoveredOrEdited = TemporalEffectAnchor.fepId != kNoEffectFep || TemporalEffectPointList.count > 0;
+    if (!LevelReadoutShown(level)) return;
+    // Where the status text ends, so that a long one is not written over.
+    Rect32 statusExtent = rect;
+    if (text[0] != 0) GLDrawText(FontText13, text, &statusExtent, kTextMeasureOnly, kWhite);
+    const int32_t statusRight = text[0] != 0 ? statusExtent.right : rect.left;
     ComposeLevelReadout(LevelStatusText, HoverNote >= 0, HoverLoudness, text, kReadoutCapacity);
     if (text[0] == 0) return;
-    Rect32 levelRect{rect.top, rect.left + 160, rect.bottom, rect.right};
+    Rect32 levelRect{rect.top, LevelReadoutLeft(rect.left, statusRight), rect.bottom, rect.right};
     GLDrawText(FontText13, text, &levelRect, kTextCentreVertically, kWhite);
 }
 

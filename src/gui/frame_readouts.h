@@ -91,6 +91,22 @@ void ComposeStatusReadout(const StatusReadoutInputs& in, char16_t* out, uint32_t
 void ComposeLevelReadout(const char16_t* levelStatus, bool noteHovered, float level, char16_t* out,
                          uint32_t capacity);
 
+// What decides whether the level readout is drawn.
+struct LevelReadoutInputs {
+    bool playing;                   // audio plays
+    bool preview;                   // and it is only a preview
+    uint32_t dragAction;            // DragAction
+    bool frequencyDisplay;          // edit mode 64
+    bool timeSelection;             // a time selection is active
+    bool effectHoveredOrEdited;     // a temporal effect box is under the pointer, dragged or picked for editing
+};
+// Drawn unless audio other than a preview plays, while the drag action is 0, 1 or 6, not in edit mode 64
+// with a time selection, and with no temporal effect hovered or edited.
+bool LevelReadoutShown(const LevelReadoutInputs& in);
+// The left edge of the level readout: 160 points right of the status readout's left, or further right
+// when the status text (ending at statusTextRight) would otherwise run into it.
+int32_t LevelReadoutLeft(int32_t statusLeft, int32_t statusTextRight);
+
 // The progress band's fade for an overlay elapsed100ths into its run (only above 100): below 50 %,
 // (elapsed - 100) / 20; from 50 % on, halfElapsed100ths (50 % first seen, since the start) / 20 x
 // (100 - percent) x 0.02; then at most 1 and at least 0.5. 0 while nothing is drawn.

@@ -386,12 +386,15 @@ void QDOpenGLView::flagsChanged(const ViewEvent& event) {
     PreviousModifierFlags = flags;
     if (DeliverKeyEvent(anyHeld, 0, mask, 0)) return;
     if (event.keyCode == kVirtualKeyOption || event.keyCode == kVirtualKeyRightOption) {
+        // GetMouse keeps the pointer as the view reported it, y counted down from the view's top: the
+        // hover runs at the same point a pointer move there would give (a negated y put it far above the
+        // view and the readout named a pitch several octaves too high).
         XYPoint pointer{0, 0};
         GetMouse(&pointer);
         if (ViewServices.EditorOnMouseMove != nullptr) {
             ViewServices.EditorOnMouseMove(static_cast<int32_t>(WindowHandleFromSDL(window_)),
                                            static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)),
-                                           -pointer.y, 0, menuWindowType_, 0);
+                                           pointer.y, 0, menuWindowType_, 0);
         }
         if (RubberBandActive != 0 && ViewServices.RubberBandMove != nullptr) ViewServices.RubberBandMove();
     }

@@ -137,6 +137,32 @@ TEST(StatusReadout, TheLevelReadoutAddsTheHoveredNotesLevel) {
     EXPECT_EQ(std::u16string(text), u"Voice 100%s") << "the status text is shown as written";
 }
 
+TEST(StatusReadout, TheLevelReadoutStandsAsideForEffectsDragsAndLongStatusTexts) {
+    struct Row {
+        const char* situation;
+        void (*change)(LevelReadoutInputs&);
+        bool shown;
+    };
+    const Row rows[] = {
+        {"pointer over a note", [](LevelReadoutInputs&) {}, true},
+        {"moving notes", [](LevelReadoutInputs& in) { in.dragAction = 1; }, true},
+        {"resizing a note", [](LevelReadoutInputs& in) { in.dragAction = 2; }, false},
+        {"the track plays", [](LevelReadoutInputs& in) { in.playing = true; }, false},
+        {"a preview plays", [](LevelReadoutInputs& in) { in.playing = in.preview = true; }, true},
+        {"unpitched time selection", [](LevelReadoutInputs& in) { in.frequencyDisplay = in.timeSelection = true; },
+         false},
+        {"an effect box under the pointer or picked",
+         [](LevelReadoutInputs& in) { in.effectHoveredOrEdited = true; }, false},
+    };
+    for (const Row& row : rows) {
+        LevelReadoutInputs in{};
+        row.change(in);
+        EXPECT_EQ(LevelReadoutShown(in), row.shown) << row.situation;
+    }
+    EXPECT_EQ(LevelReadoutLeft(40, 100), 200) << "a short status text leaves the readout 160 points in";
+    EXPECT_GT(LevelReadoutLeft(40, 230), 230) << "a status text reaching past that pushes the readout after it";
+}
+
 TEST(ScrollBars, TheThumbIsBrightOnlyWhenTheBarCanBeUsed) {
     ThumbAlphaInputs hovered{};
     hovered.pointerOverBar = true;

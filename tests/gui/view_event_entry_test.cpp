@@ -575,15 +575,24 @@ TEST_F(ViewEventEntry, AKeyGoesToTheMainMenuFirstThenToTheShortcuts) {
 }
 
 TEST_F(ViewEventEntry, OptionChangesRerunTheHoverAndTheRubberBand) {
-    SetMousePosition(Point{30, 20});
     ViewScrollX = 100.0f;
+    // The pointer comes to rest at view point (20, 30): the hover of that move is where Option re-runs it.
+    ViewEvent moved;
+    moved.x = 21.0f;
+    moved.y = 31.0f;
+    view_->mouseDragged(moved);
+    ASSERT_FALSE(calls.empty());
+    const std::string hoverAtPointer = calls.front();
+    EXPECT_EQ(hoverAtPointer, "move 120 30") << "a pointer move should hover at its content x and view y";
+    calls.clear();
     RubberBandActive = 1;
     ViewEvent option;
     option.keyCode = 58;
     option.modifierFlags = kEventFlagOption;
     view_->flagsChanged(option);
-    const std::vector<std::string> expected = {"move 120 -30", "rubber band"};
-    EXPECT_EQ(calls, expected) << "Option should re-run the hover at the pointer and the rubber band";
+    const std::vector<std::string> expected = {hoverAtPointer, "rubber band"};
+    EXPECT_EQ(calls, expected) << "Option should re-run the hover where the pointer is (not above the view) "
+                                  "and the rubber band";
     EXPECT_EQ(PreviousModifierFlags, kEventFlagOption) << "the flags should be kept for the next change";
 
     calls.clear();
