@@ -88,7 +88,7 @@ bool ViewRests(RoadWindow main, RoadPicture* shown) {
 // from the start.
 // Off until mended: when the drag takes (the knob moves, a Level lane shows and the notes fade), the
 // playback from the start that follows sounds as before (RMS within 0.1 dB), and closing the program
-// then asks nothing, as if the Fep had not changed; in some runs the drag leaves the slider at +0 dB
+// then asks nothing about saving; in some runs the drag leaves the slider at +0 dB
 // though the row showed the pointer on it. Run it with --gtest_also_run_disabled_tests.
 TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
     std::string why;
