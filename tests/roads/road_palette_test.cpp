@@ -1,10 +1,11 @@
-// Road 9: the Sound Palette heard. On the mix fepped from the command line, every note is selected
-// (Ctrl+A) and played from the start; then the Level panel of the palette is opened by its title and
-// its Level slider dragged well to the left, and the Fep played again from the start. What SDL played
-// (its "disk" driver's file) must be clearly quieter the second time, and as long.
+// Road 9: the Sound Palette heard. The mix fepped from the command line is played from the start; then
+// the whole time is selected (Ctrl+A), the Level panel of the palette opened by its title and its Level
+// slider dragged well to the left, and the Fep played again from the start. What SDL played (its "disk"
+// driver's file) must be clearly quieter the second time. Closing the edited Fep asks whether to save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -59,12 +60,37 @@ double PlayFromTheStart(const KorvoSession& korvo, double seconds) {
     return played ? PlayedRms(korvo, from, bytes) : -1.0;
 }
 
-// Off until mended: the drag takes the selected notes' level down in the view (their ribbons fade out
-// and a Level lane appears), but the playback that follows sounds as before (RMS within 0.1 dB, also
-// when it starts seconds later), so the palette's effect is not heard. Closing the edited Fep then also
-// asks whether to save it, which this road does not answer yet. Run it with
-// --gtest_also_run_disabled_tests.
-TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheSelectionIsHeard) {
+// The play button of the transport strip (960 x 685 frame): it shows pause while something plays.
+bool SamePlayButton(const RoadPicture& a, const RoadPicture& b) {
+    return a.DifferingPixels(b, a.width * 480 / 960, a.height * 4 / 685, a.width * 520 / 960, a.height * 30 / 685) == 0;
+}
+
+// Waits until the view shows notes and draws the same picture for two seconds running; *shown is then
+// that picture. False when it did not come to rest within a minute.
+bool ViewRests(RoadWindow main, RoadPicture* shown) {
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(60.0, [&] {
+        const RoadPicture now = GrabRoadWindow(main);
+        const auto time = std::chrono::steady_clock::now();
+        if (now.width == 0 || now.DifferingPixels(*shown, 0, 0, now.width, now.height) != 0 ||
+            ColouredNotePixels(now) <= 300) {
+            *shown = now;
+            since = time;
+            return false;
+        }
+        return time - since >= std::chrono::seconds(2);
+    });
+}
+
+// Ctrl+A selects the whole time of the track, and the palette then works on the track over it. Home
+// puts the pointer (an empty selection) at the start, so the hand selects after the first playback
+// and before the drag; the drag's end plays the selection, which the hand stops before playing again
+// from the start.
+// Off until mended: when the drag takes (the knob moves, a Level lane shows and the notes fade), the
+// playback from the start that follows sounds as before (RMS within 0.1 dB), and closing the program
+// then asks nothing about saving; in some runs the drag leaves the slider at +0 dB
+// though the row showed the pointer on it. Run it with --gtest_also_run_disabled_tests.
+TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
     std::string why;
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
@@ -75,13 +101,19 @@ TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheSelectionIsHeard) {
     ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
     ASSERT_TRUE(korvo.WaitWhileFepping()) << "the Fepper never finished";
     const RoadWindow main = korvo.MainWindow();
+    // Once the Fepper is done the program loads the finished Fep afresh: the hand waits until its notes
+    // are back and the view rests.
+    RoadPicture idle = GrabRoadWindow(main);
+    ASSERT_TRUE(ViewRests(main, &idle)) << "the view never came to rest with the Fep's notes";
 
-    ASSERT_TRUE(korvo.KeyInMain("a", kRoadCtrl));
     const double before = PlayFromTheStart(korvo, mix.seconds);
     ASSERT_GT(before, 0.0) << "the first playback did not play or was silent";
+    ASSERT_TRUE(WaitUntil(60.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
+        << "the first playback did not end";
 
+    ASSERT_TRUE(korvo.KeyInMain("a", kRoadCtrl));
     // The Level panel opens by a click on its title; its first row's slider is Level, at 0 dB in the
-    // middle. A drag well to the left takes the selected notes' level down.
+    // middle, shown once there is a selection. A drag well to the left takes the level down.
     const RoadPicture shown = GrabRoadWindow(main);
     const int x = shown.width * 820 / 960;
     RoadClick(main, x, shown.height * 114 / 685);
@@ -91,14 +123,46 @@ TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheSelectionIsHeard) {
         const RoadPicture now = GrabRoadWindow(main);
         return now.DifferingPixels(shown, knobX - 4, rowY - 6, knobX + 4, rowY + 6) > 0;
     })) << "the Level panel did not open with its Level slider";
+    // The hand rests on the knob until the row shows it is under the pointer, then drags it.
+    const auto rowChanged = [&](const RoadPicture& from) {
+        const RoadPicture now = GrabRoadWindow(main);
+        return now.DifferingPixels(from, shown.width * 760 / 960, rowY - 6, shown.width * 950 / 960, rowY + 6) > 0;
+    };
+    const RoadPicture opened = GrabRoadWindow(main);
+    RoadPointTo(main, knobX, rowY);
+    ASSERT_TRUE(WaitUntil(10.0, [&] { return rowChanged(opened); })) << "the Level row did not show the pointer on it";
+    const RoadPicture hovered = GrabRoadWindow(main);
     RoadDrag(main, knobX, rowY, shown.width * 780 / 960, rowY, 30);
+    ASSERT_TRUE(WaitUntil(10.0, [&] { return rowChanged(hovered); })) << "the Level slider did not follow the drag";
+    // The drag's end plays the selection, the whole time; Space stops it.
+    if (!WaitUntil(5.0, [&] { return !SamePlayButton(idle, GrabRoadWindow(main)); })) {
+        ADD_FAILURE() << "the end of the drag did not play the selection";
+    } else {
+        ASSERT_TRUE(korvo.KeyInMain("space"));
+    }
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
+        << "Space did not stop the selection's playback";
 
     const double after = PlayFromTheStart(korvo, mix.seconds);
     ASSERT_GE(after, 0.0) << "the second playback did not play";
     EXPECT_LT(20.0 * std::log10(std::max(after, 1e-9) / before), -3.0)
         << "the Level slider made no difference to what was heard: RMS " << before << " before, " << after << " after";
+    ASSERT_TRUE(WaitUntil(60.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
+        << "the second playback did not end";
 
-    EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
+    // Closing the edited Fep asks whether to save it; Return takes the default answer, Yes.
+    RoadCloseWindow(main);
+    const RoadWindow question = korvo.WaitForWindow("Save Changes");
+    ASSERT_NE(question, 0u) << "closing the edited Fep did not ask whether to save it: " << korvo.Errors();
+    int qx = 0;
+    int qy = 0;
+    int width = 0;
+    int height = 0;
+    ASSERT_TRUE(RoadWindowFrame(question, &qx, &qy, &width, &height));
+    RoadPointTo(question, width / 2, height / 2);
+    ASSERT_TRUE(WaitUntil(10.0, [&] { return RoadHasKeyboard(question); })) << "the question never got the keyboard";
+    RoadKey("Return");
+    EXPECT_TRUE(korvo.Close()) << "answering the question did not end the program";
     EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
 }
 
