@@ -123,7 +123,7 @@ bool MasterRow(PanelItem* row, const DLTrack* track) {
     row->id = kLayersMasterRowId;
     row->colour = kBlack;
     row->selectedColour = kPanelWhite;
-    if ((track->flags & kTrackFlagMasterOpen) == 0) row->flags |= kRowCollapsed;
+    if ((track->flagsWord & kTrackFlagMasterOpen) == 0) row->flags |= kRowCollapsed;
     if (!SomeLayerSelected(track)) row->flags |= kRowSelected;
     if (!SetPanelEntryCount(row->entries, 2)) return false;
     if (!InitHeaderEntry(&row->entries[0], kControlIcon, row, u"\uF5FD", 0, kRowHeight, 0)) return false;

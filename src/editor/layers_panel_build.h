@@ -23,9 +23,9 @@ constexpr uint32_t kLayersTypeRowType = 8;
 constexpr uint32_t kLayersLayerRowType = 7;
 // The scroll request that asks for no scrolling.
 constexpr uint64_t kLayersNoScroll = 0x7fffffffffffffff;
-// The bit of the track's flags byte (DLTrack::flags, document/track_table.h) that keeps the Master row
-// open, its band rows shown; no other code uses that bit.
-constexpr uint8_t kTrackFlagMasterOpen = 0x01;
+// The bit of the track's flag word (DLTrack::flagsWord, document/track_table.h) that keeps the Master
+// row open, its band rows shown. The flags byte has no free bit (0x01 keeps a bar-line drag's tempo).
+constexpr uint16_t kTrackFlagMasterOpen = 0x800;
 
 // The built-in instrument types the Add list offers, in the order of their ids.
 extern const uint16_t kAddListTypes[15];

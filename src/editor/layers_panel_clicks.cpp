@@ -87,8 +87,8 @@ void KeepExpanded(const PanelItem* row) {
     if (row->id == kLayersMasterRowId) {
         DLTrack* track = DLTrackRecord(-1);
         if (track == nullptr) return;
-        track->flags = static_cast<uint8_t>(open ? (track->flags | kTrackFlagMasterOpen)
-                                                 : (track->flags & ~kTrackFlagMasterOpen));
+        track->flagsWord = static_cast<uint16_t>(open ? (track->flagsWord | kTrackFlagMasterOpen)
+                                                       : (track->flagsWord & ~kTrackFlagMasterOpen));
         return;
     }
     if (row->id == kLayersMetronomeRowId) {

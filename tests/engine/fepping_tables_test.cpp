@@ -310,7 +310,7 @@ TEST(MemoryCheck, ShortMemoryLimitsTheWorkersAndTellsTheUser) {
         EXPECT_EQ(DLMemoryWorkerLimit, row.limit) << "the memory limit of workers is wrong";
         EXPECT_EQ(ShownMessageCount(), row.message ? 1u : 0u) << "the memory message was shown wrongly";
         if (row.message) {
-            EXPECT_TRUE(LastShownMessage() == u"MGS_DLcoreramreq") << "the wrong message was shown";
+            EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "MGS_DLcoreramreq")) << "the wrong message was shown";
         }
     }
 
@@ -332,7 +332,7 @@ TEST(MemoryCheck, ShortMemoryLimitsTheWorkersAndTellsTheUser) {
     std::thread([] { DLShowCoreRamMessage(4, 2); }).join();
     EXPECT_EQ(ShownMessageCount(), 0u) << "a message was shown off the main thread";
     EXPECT_EQ(DrainMainQueue(), 1u) << "the message was not handed to the main thread";
-    EXPECT_TRUE(LastShownMessage() == u"MGS_DLcoreramreq") << "the handed-over message was not shown";
+    EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "MGS_DLcoreramreq")) << "the handed-over message was not shown";
     ClearShownMessages();
     InstalledMemoryMB = savedInstalled;
     PhysicalCPUCount = savedPhysical;

@@ -178,17 +178,17 @@ TEST_F(WaveFep, RefusedFilesShowTheirKeyAndStartNothing) {
     TestWaveFormat noBits;
     noBits.bits = 0;
     noBits.frames = 100;
-    struct Row { const char* name; std::u16string path; const char16_t* key; };
+    struct Row { const char* name; std::u16string path; const char* key; };
     const Row kRows[] = {
-        {"17 channels", WriteTestWave("seventeen.wav", seventeen, Ramp), u"ER_DLchannelerror"},
-        {"foreign tag", WriteTestWave("foreign.wav", foreign, Ramp), u"ER_DLformaterror"},
-        {"no bit depth", WriteTestWave("nobits.wav", noBits, Ramp), u"ER_DLwaveunsupported"},
-        {"missing file", u"/nonexistent/missing.wav", u"ER_DLwaveunsupported"},
+        {"17 channels", WriteTestWave("seventeen.wav", seventeen, Ramp), "ER_DLchannelerror"},
+        {"foreign tag", WriteTestWave("foreign.wav", foreign, Ramp), "ER_DLformaterror"},
+        {"no bit depth", WriteTestWave("nobits.wav", noBits, Ramp), "ER_DLwaveunsupported"},
+        {"missing file", u"/nonexistent/missing.wav", "ER_DLwaveunsupported"},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         EXPECT_FALSE(Fep(row.path)) << "a refused file was reported as started";
-        EXPECT_TRUE(LastShownMessage() == row.key) << "the file was refused with the wrong message";
+        EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), row.key)) << "the file was refused with the wrong message";
         EXPECT_EQ(ShownMessageCount(), 1u) << "the refusal was not shown exactly once";
         EXPECT_EQ(FeppingActive.load(), 0) << "a refused file left the fep marked active";
         EXPECT_TRUE(SeenInOrder().empty()) << "a refused file was analysed";
@@ -200,7 +200,7 @@ TEST_F(WaveFep, RefusedFilesShowTheirKeyAndStartNothing) {
     wide.bits = 24;
     wide.frames = 100;
     EXPECT_FALSE(Fep(WriteTestWave("crowded.wav", wide, Ramp))) << "a fep without a free copy name started";
-    EXPECT_TRUE(LastShownMessage() == u"ER_DLwaveunsupported") << "a fep without a free copy name showed the wrong key";
+    EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "ER_DLwaveunsupported")) << "a fep without a free copy name showed the wrong key";
     std::string text;
     std::ifstream(FepWavesFile("crowded.255.wav")) >> text;
     EXPECT_EQ(text, "taken") << "the copy at number 255 was overwritten";
@@ -332,7 +332,7 @@ TEST_F(WaveFep, NoWorkerAbleToStartFailsWithTheMemoryMessage) {
     TestWaveFormat layout;
     layout.frames = 1000;
     ASSERT_TRUE(Fep(WriteTestWave("no_workers.wav", layout, Ramp))) << "the task was not started";
-    EXPECT_TRUE(LastShownMessage() == u"MGS_DLcoreramreq") << "a fep without workers did not tell the user";
+    EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "MGS_DLcoreramreq")) << "a fep without workers did not tell the user";
     EXPECT_EQ(FeppingActive.load(), 0) << "a failed fep stayed active";
     EXPECT_EQ(FeppingProgress.load(), kFeppingIdle) << "a failed fep did not go back to idle";
     EXPECT_EQ(AnalysisInputFinished.load(), 0) << "a failed input stage was taken as finished";

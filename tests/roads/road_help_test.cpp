@@ -1,8 +1,7 @@
 // The Help menu as a user meets it, on a korvo with nothing open: Credits shows its text over the
-// notes area and a click in the view takes it away again (the view is then as it was before); Manual,
-// which is not installed with this build, says so in a message box instead of doing nothing; and
-// FepScript Reference hands the object tree page the program ships to the desktop's opener (here a
-// stand-in script on PATH that writes down what it was given).
+// notes area and a click in the view takes it away again (the view is then as it was before); Manual
+// hands the manual the build typesets, and FepScript Reference the object tree page the program ships,
+// to the desktop's opener (here a stand-in script on PATH that writes down what it was given).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -76,26 +75,23 @@ TEST_F(HelpRoad, CreditsComeAndGoTheManualIsMissingAndTheReferenceOpens) {
     EXPECT_TRUE(WaitUntil(10.0, [&] { return CreditsAreaChange(GrabRoadWindow(main), before) * 10 < credits; }))
         << "the credits stayed over the view after a click in it";
 
-    // Help > Manual: no manual is installed with this build, and a message box says so.
+    // Help > Manual: the manual the build typesets goes to the opener.
+    const auto openedPage = [&] {
+        std::ifstream stream(opened);
+        return std::string((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    };
     ASSERT_TRUE(ChooseFromMainMenu(korvo, RoadMenu::Help, 0));
-    RoadWindow box = 0;
-    ASSERT_TRUE(WaitUntil(20.0, [&] { return (box = MessageBoxOf(korvo)) != 0; }))
-        << "Help > Manual without a manual told nothing: " << korvo.Errors();
-    EXPECT_FALSE(fs::exists(opened)) << "the missing manual was handed to the opener";
-    int x = 0;
-    int y = 0;
-    int width = 0;
-    int height = 0;
-    ASSERT_TRUE(RoadWindowFrame(box, &x, &y, &width, &height));
-    // Its OK button sits at the middle of its foot.
-    RoadClick(box, width / 2, height - 25);
-    ASSERT_TRUE(WaitUntil(10.0, [&] { return MessageBoxOf(korvo) == 0; })) << "OK did not close the message";
+    ASSERT_TRUE(WaitUntil(20.0, [&] { return fs::exists(opened); })) << "Help > Manual opened nothing: " << korvo.Errors();
+    const std::string manual = openedPage();
+    EXPECT_EQ(fs::path(manual).filename().string(), "Korvo Manual.pdf") << "the opener got " << manual;
+    EXPECT_TRUE(fs::exists(manual)) << "the opener was given a manual that is not there: " << manual;
+    EXPECT_EQ(MessageBoxOf(korvo), 0u) << "the manual's opening showed a message";
+    fs::remove(opened);
 
     // Help > FepScript Reference: the object tree page goes to the opener.
     ASSERT_TRUE(ChooseFromMainMenu(korvo, RoadMenu::Help, 1));
     ASSERT_TRUE(WaitUntil(20.0, [&] { return fs::exists(opened); })) << "Help > FepScript Reference opened nothing: " << korvo.Errors();
-    std::ifstream stream(opened);
-    const std::string page((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    const std::string page = openedPage();
     EXPECT_EQ(fs::path(page).filename().string(), "FepScript Object Tree.pdf") << "the opener got " << page;
     EXPECT_TRUE(fs::exists(page)) << "the opener was given a page that is not there: " << page;
 

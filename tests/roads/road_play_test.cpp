@@ -186,7 +186,7 @@ TEST(PlayRoad, PlaysTheNotesFollowsThePlayLineStopsAndRewinds) {
         << "the view did not follow the play line onto the next page";
 
     // What SDL played is the render of the notes: as long and about as loud as the mix they came from.
-    ASSERT_TRUE(WaitForPlayed(korvo, playedBefore, mix.seconds + 2.0)) << "SDL stopped playing before the end";
+    ASSERT_TRUE(WaitForPlayed(korvo, playedBefore, mix.seconds)) << "SDL stopped playing before the end";
     const Heard heard = Listen(RawSamples(korvo.PlayedAudio(), playedBefore));
     const Heard original = Listen(WaveSamples(mix.wave));
     ASSERT_GE(heard.firstSeconds, 0.0) << "the playback was silent";

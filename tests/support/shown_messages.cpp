@@ -2,6 +2,8 @@
 // message to the hook it replaced, or to the error stream. Main task only, like every message-box hook.
 #include "support/shown_messages.h"
 
+#include "platform/message_text.h"
+
 namespace {
 
 std::vector<std::u16string> shownMessages;
@@ -42,4 +44,13 @@ std::u16string LastShownMessage() {
 
 void ClearShownMessages() {
     shownMessages.clear();
+}
+
+bool IsMessageOfKey(const std::u16string& shown, const char* key) {
+    char16_t text[2048] = {};
+    LoadString(0, key, text, 2048);
+    std::u16string expected(text);
+    const size_t directive = expected.find(u'%');
+    if (directive == std::u16string::npos) return shown == expected;
+    return shown.compare(0, directive, expected, 0, directive) == 0;
 }

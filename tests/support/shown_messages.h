@@ -22,3 +22,6 @@ size_t ShownMessageCount();
 std::u16string LastShownMessage();
 // Forgets the shown messages.
 void ClearShownMessages();
+// Whether shown is the message of key: its text from the .strings tables, of which a formatted text
+// must match up to its first directive (the figures differ).
+bool IsMessageOfKey(const std::u16string& shown, const char* key);

@@ -185,7 +185,8 @@ void DeriveSelectionRange(float* start, float* end) {
         }
     }
     if (*end < 0.0f && !InputLayerTimedStop()) {
-        if ((TimeSelectionFirst != 0 || !notes) && selection->end > selection->start) {
+        // Selected notes whose bounds cannot be measured leave the time selection to give the end.
+        if ((TimeSelectionFirst != 0 || !(notes && notesEnd >= 0.0f)) && selection->end > selection->start) {
             PlaybackPreviewing = true;
             *end = selection->end;
         } else if (notes && notesEnd >= 0.0f) {
