@@ -67,8 +67,16 @@ TEST(ReopenRoad, ASavedCopyReopensWithTheSameNotes) {
     KorvoSession korvo("road_reopen", {}, home);
     ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear again: " << korvo.Errors();
     ASSERT_TRUE(korvo.WaitForFirstFrame()) << "the main window never drew after the restart: " << korvo.Errors();
-    ASSERT_TRUE(korvo.KeyInMain("o", kRoadCtrl)) << "the main window never got the keyboard";
-    ASSERT_TRUE(korvo.ChooseInFilePanel("Open", copy)) << "the open panel did not take the copy: " << korvo.Errors();
+    // A Ctrl+O that came while the restarted program was still busy opening its last Fep shows no
+    // panel; a user presses it again.
+    bool chosen = false;
+    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
+        ASSERT_TRUE(korvo.KeyInMain("o", kRoadCtrl)) << "the main window never got the keyboard";
+        if (korvo.WaitForWindow("Open", 15.0) == 0) continue;
+        chosen = korvo.ChooseInFilePanel("Open", copy);
+        break;
+    }
+    ASSERT_TRUE(chosen) << "the open panel did not take the copy: " << korvo.Errors();
     ASSERT_TRUE(WaitForNotesShown(korvo, 60.0)) << "the reopened copy shows no notes: " << korvo.Errors();
     ASSERT_TRUE(SaveAs(korvo, again)) << "Save As after the reopen did not write: " << korvo.Errors();
     EXPECT_EQ(NoteDifference(saved, ReadSavedProject(again)), "") << "reopening the copy changed its notes";
