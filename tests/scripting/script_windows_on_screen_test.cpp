@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/wait_until.h"
+
 #include <cstdlib>
 #include <string>
 
@@ -194,8 +196,12 @@ TEST_F(ScriptWindowsOnScreen, TheInputFocusInAScriptWindowIsTold) {
         result = PyObject_CallMethod(window, "update", nullptr);
         Py_XDECREF(result);
     };
+    // The X server moves the focus when it gets to the request: under load, after the update returns.
     focusOn(scriptWindow);
-    EXPECT_TRUE(ScriptWindowHoldsInputFocus()) << "the focus in a script's window was not seen";
+    EXPECT_TRUE(WaitUntil(10.0, [&] {
+        focusOn(scriptWindow);
+        return ScriptWindowHoldsInputFocus();
+    })) << "the focus in a script's window was not seen";
     focusOn(otherWindow);
     EXPECT_FALSE(ScriptWindowHoldsInputFocus()) << "a window of no script was taken for a script's";
     focusOn(scriptWindow);
