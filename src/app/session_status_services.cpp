@@ -87,8 +87,8 @@ void GatherValues(SessionStatusValues* values) {
     values->recentInstruments.assign(RecentLayers.ids, RecentLayers.ids + recent);
 }
 
-// Interim: the panel placement and the FepScript list entries stay in the status values: the panels
-// (gui/gui_panels.h) do not take them yet.
+// The panel placement and the FepScript list entries are kept in the status values and written back
+// unchanged; the panels (gui/gui_panels.h) start in their default places each run.
 void ApplyValues(const SessionStatusValues* values, bool full) {
     if (full) {
         for (const StatusInputDevice& device : values->inputDevices) {
