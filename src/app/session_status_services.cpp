@@ -18,6 +18,7 @@
 #include "editor/guide_view_flags.h"
 #include "editor/view_options.h"
 #include "gui/green_screen_option.h"
+#include "gui/panel_placement.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
@@ -85,10 +86,11 @@ void GatherValues(SessionStatusValues* values) {
     values->lastScriptTemplate = LastTemplateRow;
     const uint16_t recent = std::min<uint16_t>(RecentLayers.count, kRecentLayerSlots);
     values->recentInstruments.assign(RecentLayers.ids, RecentLayers.ids + recent);
+    GatherPanelPlacement(values);
 }
 
-// The panel placement and the FepScript list entries are kept in the status values and written back
-// unchanged; the panels (gui/gui_panels.h) start in their default places each run.
+// The FepScript list entries are kept in the status values and written back unchanged: nothing in the
+// program keeps such a list.
 void ApplyValues(const SessionStatusValues* values, bool full) {
     if (full) {
         for (const StatusInputDevice& device : values->inputDevices) {
@@ -122,6 +124,7 @@ void ApplyValues(const SessionStatusValues* values, bool full) {
     AuditionEffects = 1;
     ApplyFolder(values->stemsFolder, u"Stems", StemsFolderSetting, kStemsFolderSettingCapacity);
     ApplyFolder(values->fepsFolder, u"Feps", FepsFolderSetting, kFepsFolderSettingCapacity);
+    ApplyPanelPlacement(*values);
 }
 
 bool WritePaletteBlock(FILE* file) { return DLWriteStatusPaletteBlock(file) != 0; }

@@ -5,7 +5,7 @@
 #include "app/view_event_consumers.h"
 
 #include "document/edit_gesture.h"
-#include "editor/drag_action.h"
+#include "editor/editor_busy.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/pitch_axis_moves.h"
 #include "editor/mouse_cursor.h"
@@ -32,9 +32,6 @@ bool QueueDroppedFile(const char16_t* path) {
 
 // The wheel and the pinch zoom and scroll the pitch axis.
 void ZoomPitchAxis(int32_t step, int32_t anchor) { PitchZoomStep(step, anchor); }
-
-// An editing gesture runs while the editor carries out a drag.
-bool EditorDragRunning() { return DragAction != 0; }
 
 int32_t QueuedFileCount() { return static_cast<int32_t>(OpenFileQueue.count); }
 
@@ -88,5 +85,5 @@ void InstallViewEventConsumers() {
     services.PitchZoomStep = ZoomPitchAxis;
     services.PitchScrollBy = PitchScrollBy;
     SetViewEventServices(services);
-    SetEditInProgressHook(EditorDragRunning);
+    SetEditInProgressHook(EditorIsBusy);
 }

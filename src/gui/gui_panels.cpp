@@ -189,7 +189,7 @@ bool CreatePanels() {
     }
     ReleaseMutex(&SidePanelsMutex);
     if (firstCreation) DLMidiStart();
-    // The status file's placements are applied by the second start-up phase.
+    // The status file's placements are applied by the second start-up phase, which reads the file.
     SortPanels();
     SetAllPanelRebuildFlags(1);
     RefreshPanels(1);

@@ -7,6 +7,9 @@
 #include "gui/fep_play_preview.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/mutex.h"
+#include "sounds/palette_entry.h"
+#include "sounds/palette_panels.h"
+#include "sounds/preview_sound.h"
 
 PanelHoverPreviewState PanelHoverPreview;
 
@@ -18,7 +21,9 @@ bool SameRow(const PanelReference& a, const PanelReference& b) {
     return a.panelSerial == b.panelSerial && a.rowId == b.rowId && a.childId == b.childId;
 }
 
-bool Previewed(uint32_t type) { return type == kFepRowType || type == kFepCutRowType || type == kFepLayerRowType; }
+bool Previewed(uint32_t type) {
+    return type == kFepRowType || type == kFepCutRowType || type == kFepLayerRowType || type == kPaletteItemRow;
+}
 
 void StopHoverPreview() {
     if (PanelHoverPreview.playing && DLIsPreviewing()) DLStopPlayback(false, false);
@@ -43,6 +48,20 @@ bool PreviewTarget(const PanelReference& row, uint32_t type, uint32_t* fepId, in
         return true;
     }
     return false;
+}
+
+// The sound a palette row names: its own key at the top level, the child's key inside a sound group.
+EffectKey RowSoundKey(const PanelReference& row) {
+    return row.childId != UINT64_MAX ? static_cast<EffectKey>(row.childId) : static_cast<EffectKey>(row.rowId);
+}
+
+// Checks (check) or starts the hover preview of the candidate; true when it can play or started.
+bool PreviewCandidate(const PanelReference& row, uint32_t type, bool check) {
+    if (type == kPaletteItemRow) return DLPreviewSound(RowSoundKey(row), check ? 1 : 0);
+    uint32_t fepId = 0;
+    int32_t layer = -1;
+    if (!PreviewTarget(row, type, &fepId, &layer)) return false;
+    return FepPlayPreview(fepId, layer, check ? 1 : 0, 0) != 0;
 }
 
 }  // namespace
@@ -78,16 +97,14 @@ void PanelHoverPreviewStep(uint32_t now) {
     const uint32_t type = state.candidateType;
     const bool found = PanelEntryFromRef(row, nullptr) != nullptr;
     ReleaseMutex(&SidePanelsMutex);
-    uint32_t fepId = 0;
-    int32_t layer = -1;
-    if (dragging || !found || !PreviewTarget(row, type, &fepId, &layer)) return;
+    if (dragging || !found) return;
     if (static_cast<int32_t>(now - state.playTime) < 0) {
-        if (!state.possible) state.possible = FepPlayPreview(fepId, layer, 1, 0) != 0;
+        if (!state.possible) state.possible = PreviewCandidate(row, type, true);
         return;
     }
     state.started = true;
     state.starting = true;
-    const bool started = FepPlayPreview(fepId, layer, 0, 0) != 0;
+    const bool started = PreviewCandidate(row, type, false);
     state.starting = false;
     if (started) {
         state.playing = true;

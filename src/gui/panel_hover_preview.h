@@ -1,8 +1,9 @@
-// The side panels' hover preview: a Fep, FepCut or layer row that the pointer rests on is checked after a
-// while and then previewed; moving to another row, a press, a scroll or a drag stops what hovering
-// started. Owns the previewed and candidate references with their check and play times (hundredths).
-// Main task: the pointer handling names the candidate under the side-panel mutex, the panels' timer tick
-// advances it without that mutex held (it looks the row up under it and previews without it).
+// The side panels' hover preview: a Fep, FepCut, layer or Sound Palette sound row that the pointer rests
+// on is checked after a while and then previewed; moving to another row, a press, a scroll or a drag
+// stops what hovering started. Owns the previewed and candidate references with their check and play
+// times (hundredths). Main task: the pointer handling names the candidate under the side-panel mutex,
+// the panels' timer tick advances it without that mutex held (it looks the row up under it and previews
+// without it).
 #pragma once
 
 #include <cstdint>

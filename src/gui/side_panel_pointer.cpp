@@ -12,6 +12,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_cuts.h"
 #include "document/fep_view_state.h"
+#include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "editor/layers_panel_add_list.h"
@@ -34,11 +35,14 @@
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "recognition/layer_operations.h"
+#include "render/effects/effect_key.h"
 #include "scripting/host/fep_scripts_panel.h"
 #include "sounds/palette_drops.h"
+#include "sounds/palette_entry.h"
 #include "sounds/palette_panels.h"
 #include "sounds/palette_row_events.h"
 #include "sounds/panel_row_types.h"
+#include "sounds/sound_lookup.h"
 #include "storage/fep_list_lookup.h"
 
 std::unique_ptr<PanelDragRecord> PanelDrag;
@@ -323,7 +327,11 @@ void SliderPress(int32_t x, int32_t y, bool doubleClick, bool contextPress, Pane
         const PanelReference reference = PanelEntryRef(row);
         BeginPanelDrag(kPanelDragSlider, x, y, slider != nullptr ? slider->value : 0.0f, panelSerial, reference.rowId,
                        reference.childId, entry, row->type);
-        if (row->type == 7) LayerSliderPress(row, entry, x);
+        if (row->type == 7) {
+            // The press sets the layer's slider to the value the drag starts from, then follows the pointer.
+            LayerSliderPress(row, entry, x);
+            if (slider != nullptr) SetLayerSliderValue(row, entry, slider->value);
+        }
         if (row->type == kInputPanelRowType) {
             const SliderGeometry geometry = SliderGeometryOf(*entry);
             InputPanelSliderPress(reference.rowId, reference.childId, entry->rect.left,
@@ -430,8 +438,18 @@ void NameHoverPreviewCandidate() {
     }
     const PanelReference reference = PanelEntryRef(row);
     float length = 0.0f;
-    if (row->type == kFepRowType || row->type == kFepCutRowType) length = FepGetDuration(static_cast<uint32_t>(row->id), nullptr);
-    PanelHoverPreviewCandidate(reference, row->type, length, now);
+    uint32_t type = row->type;
+    if (type == kFepRowType || type == kFepCutRowType) length = FepGetDuration(static_cast<uint32_t>(row->id), nullptr);
+    if (type == kPaletteItemRow) {
+        // Of the palette's rows only a sound is previewed, and not while the selection carries it.
+        const EffectKey key = static_cast<EffectKey>(row->id);
+        const PaletteEntry* entry = PaletteEntryFind(key);
+        const bool sound = EffectKeyType(key) == kEffectTypeSound && entry != nullptr;
+        const bool set = sound && entry->sliderCount != 0 && entry->sliders[0].position != entry->sliders[0].neutral;
+        if (!sound || set) type = 0;
+        else length = static_cast<float>(DLSoundDuration(key, nullptr));
+    }
+    PanelHoverPreviewCandidate(reference, type, length, now);
 }
 
 // A row drag's drop target at (x, y): the first open panel whose content is under the pointer, its row
@@ -702,8 +720,11 @@ void PanelDragTrack(int32_t x, int32_t y) {
     const uint64_t serial = drag.panelSerial;
     const uint64_t rowId = drag.rowId;
     const uint64_t childId = drag.childId;
+    // A layer row over the editing area tells the time under the pointer when it lies on a temporal effect.
+    const bool layerOverEditor = kind == kPanelDragRow && rowType == 7 && drag.overEditor && DLCurrentTrack >= 0;
     ReleaseMutex(&SidePanelsMutex);
     if (offer) OfferRowToEditor(rowType, serial, rowId, childId, x, y);
+    if (layerOverEditor) LayerDragOverEditor(x, y);
     if (kind == kPanelDragSlider && rowType == 7) LayerSliderDrag(x);
     if (kind == kPanelDragSlider && rowType == kInputPanelRowType) InputPanelSliderDrag(x);
     if (kind == kPanelDragSlider && rowType == kPaletteItemRow) PaletteRowSliderDrag(x, y);

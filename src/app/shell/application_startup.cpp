@@ -141,9 +141,9 @@ void StartupPhase2() {
     DLAddDefaultEffects();  // a failure leaves a shorter palette and is not reported
     CreatePanels();
     LoadInteractiveHelp();
-    // Interim: the display mode comes with the view's panels; the status file
-    // the panel set-up reads is read here in its place. Reading it also opens the FepList, starts the
-    // FepScripts that were running and builds the Sound Palette.
+    // The status file is read once the panels exist, so their stored placement has panels to go to.
+    // Reading it also opens the FepList, starts the FepScripts that were running and builds the Sound
+    // Palette.
     InstallSessionStatusServices();
     LoadSessionStatus(true);
     FepperQueueReset();

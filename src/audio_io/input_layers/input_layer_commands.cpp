@@ -359,22 +359,13 @@ int32_t DLStopInputLayers(int32_t movePointer, int32_t stopCapture, int32_t stop
 
 bool DLFinishLiveNotes(int32_t track) {
     const bool any = !DLLiveNoteTable.empty();
-    std::vector<uint32_t> kept;
     {
         EditLockGuard lock;
         const float now = DLPlaybackTime(0);
-        for (int32_t k = 0; k < static_cast<int32_t>(DLLiveNoteTable.size()); ++k) {
-            if (DLFinishLiveNote(now, &k, true, track)) kept.push_back(DLLiveNoteTable[k].noteIndex);
-        }
-        // The finished notes are drawn as they now end.
-        if (!kept.empty() && track == DLCurrentTrack) {
-            NoteSet set{};
-            set.indexes = kept.data();
-            set.count = set.capacity = static_cast<uint32_t>(kept.size());
-            set.start = set.end = -1.0f;
-            set.track = static_cast<int16_t>(track);
-            RefreshNoteSetImages(true, &set);
-        }
+        for (int32_t k = 0; k < static_cast<int32_t>(DLLiveNoteTable.size()); ++k) DLFinishLiveNote(now, &k, true, track);
+        // The kept notes stay in the table (with their indexes lowered past deleted ones) and are drawn as
+        // they now end.
+        if (track == DLCurrentTrack) RefreshInputLayerNoteImages(-1);
         DLLiveNoteTableReset(false);
     }
     return any;
