@@ -266,7 +266,6 @@ void NoteLayers(FrameState& frame) {
     pass.firstPass = false;
     const int32_t viewHeight = MainViewRect.bottom - MainViewRect.top;
     const int32_t now = static_cast<int32_t>(frame.clock100ths);
-    DrawNoteGroupFrames(&frame.vertexCount, 1, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNotes(pass, firstIndex, lastIndex);
     DrawNoteGroupFrames(&frame.vertexCount, 3, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNoteGroupFrames(&frame.vertexCount, 4, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
