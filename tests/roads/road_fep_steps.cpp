@@ -53,16 +53,21 @@ int ColouredNotePixels(const RoadPicture& picture) {
 
 namespace {
 
-// Coloured pixels of the notes area above and below the band where an empty view shows its images.
+// Coloured pixels of the notes area outside the rectangle where an empty view shows its images.
 int ColouredPixelsAwayFromEmptyViewImages(const RoadPicture& picture) {
     if (picture.width == 0) return 0;
     const NotesArea area = NotesAreaOf(picture);
-    const int bandTop = picture.height * 290 / 685;
-    const int bandBottom = picture.height * 385 / 685;
+    const int imagesLeft = picture.width * 400 / 960;
+    const int imagesRight = picture.width * 625 / 960;
+    const int imagesTop = picture.height * 290 / 685;
+    const int imagesBottom = picture.height * 385 / 685;
     int coloured = 0;
     for (int y = area.top; y < area.bottom; ++y) {
-        if (y >= bandTop && y < bandBottom) continue;
-        for (int x = area.left; x < area.right; ++x) coloured += IsNoteColour(picture.At(x, y));
+        const bool besideImages = y >= imagesTop && y < imagesBottom;
+        for (int x = area.left; x < area.right; ++x) {
+            if (besideImages && x >= imagesLeft && x < imagesRight) continue;
+            coloured += IsNoteColour(picture.At(x, y));
+        }
     }
     return coloured;
 }

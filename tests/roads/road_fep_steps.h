@@ -33,8 +33,8 @@ bool IsNoteColour(uint32_t pixel);
 int ColouredNotePixels(const RoadPicture& picture);
 
 // Waits until the notes area shows notes; false when the deadline passed first. The empty view's open
-// and record images (a red disc among them) lie in the middle band of the notes area, so only the
-// parts above and below that band are looked at: a view with no Fep never counts as showing notes.
+// and record images (a red disc among them) lie in the middle of the notes area, so the rectangle they
+// take is left out: a view with no Fep never counts as showing notes.
 bool WaitForNotesShown(const KorvoSession& korvo, double seconds = 120.0);
 
 // The project file a Fep of the source gets in the documents folder.
