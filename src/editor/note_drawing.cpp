@@ -21,6 +21,7 @@
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_build.h"
+#include "editor/note_group_frames.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_vertical_band.h"
 #include "editor/notes_pass.h"
@@ -139,6 +140,16 @@ float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
 // The straight bar of a harmonic note: a rounded bar at the note's pitch, as bright as its level; a
 // playing note thickens and whitens over the part still to play; a selected note split by the
 // selection's time range shows its selected part brighter and thicker.
+// A note whose group's fold animation runs (its group-fade mark): its alpha follows the fold
+// (GroupFadeAlpha) and the answer is how many points it slides down with it; 0 for any other note.
+float GroupFade(const DLNote* note, uint32_t t100, int32_t* alpha) {
+    if (note == nullptr || (note->flags & kNoteOpensGroup) == 0) return 0.0f;
+    uint32_t faded = static_cast<uint32_t>(std::max(*alpha, 0));
+    const float offset = GroupFadeAlpha(&faded, static_cast<int32_t>(t100));
+    *alpha = static_cast<int32_t>(faded);
+    return offset;
+}
+
 void DrawStraightBar(const NoteDrawArgs& a, const DLNoteData* body, float gain, float levelGain, float w, int32_t startX,
                      int32_t rightLimit, int32_t shift) {
     const DLNote* note = a.note;
@@ -345,6 +356,7 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
             uint32_t blue = RGBColorBlue8(colour);
             if (bandSelected) ColourHalfToWhite(&red, &green, &blue);
             NoteHoverDim(body->id, bandSelected, &alpha, a.t100);
+            GroupFade(a.note, a.t100, &alpha);
             const int32_t shown = alpha / static_cast<int32_t>(divisor);
             if (unpitched && bottomBin >= 0 && topBin >= 0) {
                 UnpitchedStripAdd(x, bottomBin, topBin + 1, spacing, static_cast<float>(shown), static_cast<float>(red),
@@ -540,7 +552,7 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             green = wn * n.green / 257.0f + wc * green;
             blue = wn * n.blue / 257.0f + wc * blue;
         }
-        const float y = RowOfLog(a, logF);
+        float y = RowOfLog(a, logF);
         const bool inWindow = transfer2 && t >= a.note->placementStart - 0.001 && InSelectionRange(t);
         bool selected = false;
         if (unpitched) {
@@ -613,7 +625,9 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         alpha2 = spot.alpha2;
         divisor = spot.divisor;
         float half = spot.halfWidth;
-        // Interim: GroupFadeAlpha of the note-group frames is not applied; a fading group's notes keep their alpha.
+        // A note of a folding or unfolding group fades with it and slides with its frame.
+        y += GroupFade(note, a.t100, &alpha);
+        GroupFade(note, a.t100, &alpha2);
         const float px = static_cast<float>(x);
         const bool withinNote = intoNote < note->placementEnd - note->placementStart;
         if (a.htSubPass) {

@@ -11,6 +11,7 @@
 #include "document/harmonic_transfer_state.h"
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
+#include "document/note_group_display.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -23,6 +24,7 @@
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/note_drawing.h"
+#include "editor/note_group_frames.h"
 #include "editor/note_highlights.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_image_cache.h"
@@ -50,6 +52,10 @@ int32_t NoteFlashPitch = -1;
 int32_t UnpitchedStripVertexBudget = 0;
 
 namespace {
+
+// The note flags the group ticks set afresh each frame: the fold animation's fade, hidden by a folded
+// group, member of an open group.
+constexpr uint32_t kGroupTickNoteMarks = kNoteOpensGroup | kNoteHidden | kNoteInOpenGroup;
 
 constexpr int32_t kVerticesPerColumn = 8;
 constexpr int32_t kVerticesPerPanel = 400;
@@ -157,17 +163,32 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     const bool walkOn = FeppingInProgress || DragAction == kDragNoteStart || DragAction == kDragNoteEnd ||
                         (DragAction == kDragMoveNotes && SortedDuringDrag == 0);
     for (uint32_t i = 0; i < list.count; ++i) {
-        const DLNote& note = list.notes[i];
+        DLNote& note = list.notes[i];
         if (note.placementEnd < args.viewStart) continue;
         if (note.placementStart > args.viewEnd) {
             if (walkOn) continue;
             break;
         }
+        // The group marks of a note in view are set again by this frame's group ticks.
+        note.flags &= ~kGroupTickNoteMarks;
         if (firstIndex[0] < 0) firstIndex[0] = static_cast<int32_t>(i);
         lastIndex[0] = static_cast<int32_t>(i);
     }
     if (firstIndex[0] < 0) firstIndex[0] = 0;
     if (firstIndex[1] < 0) firstIndex[1] = 0;
+    // The note groups' ticks (not in edit mode 64): the boxes are recomputed in the preparation call; the
+    // fold animation marks its notes in both calls; the drawing call marks the open groups' notes and
+    // the hovered group, then draws the groups' boxes under the notes.
+    if (!unpitched) {
+        if (args.firstPass) NoteGroupsRecompute(DLCurrentTrack);
+        NoteGroupsUpdateFolding(args.t100, DLCurrentTrack);
+        if (!args.firstPass) {
+            NoteGroupsMarkUnboxed(DLCurrentTrack);
+            NoteGroupsUpdateHover();
+            DrawNoteGroupFrames(args.vertexCount, 1, args.viewRect.bottom - args.viewRect.top, args.axis.height,
+                                args.viewRect, static_cast<int32_t>(args.t100), args.pixelsPerSecond);
+        }
+    }
 
     const bool currentSelected = HoverNote >= 0 && NoteIsSelected(HoverNote, nullptr);
     const bool ghostDrag = DragAction == kDragMoveNotes || DragAction == kDragNoteStart ||
@@ -301,8 +322,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
         DrawUnpitchedStrips(args.vertexCount, args.viewRect, args.originX, args.preview, args.currentTrackPlaying,
                             draw.playingSource, args.playbackTime);
     }
-    // Interim: the note groups' ticks are not drawn yet (the frame step draws the groups' frames around
-    // this pass).
+    // The groups' labels follow this pass (the frame step draws their stages 3 and 4).
     DrawChordTrack(args.vertexCount, 1, args.viewRect.bottom - args.viewRect.top, args.axis.height, args.viewRect,
                    args.viewRect, firstIndex[0], lastIndex[0], args.pixelsPerSecond, args.viewStart, args.viewEnd);
     DrawClipTicks(args.vertexCount, args.viewRect.bottom - args.viewRect.top, args.viewRect,

@@ -12,6 +12,7 @@
 #include "audio_io/timed_status.h"
 #include "document/note_body_measurements.h"
 #include "document/note_set.h"
+#include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/time_text.h"
 #include "document/track_table.h"
@@ -27,6 +28,8 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_ranges.h"
 #include "engine/fepper/fepper_options.h"
+#include "engine/fepping/fepping_state.h"
+#include "engine/fepping/section_plan.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
@@ -341,7 +344,10 @@ void DrawStatusReadouts(FrameState& frame) {
     in.verticalThumbDragged = DragAction == kVerticalThumbDrag;
     in.sinceTimeScrollMs = ClockSpan(now, static_cast<uint32_t>(LastTimeScrollTick));
     in.sincePitchScrollMs = ClockSpan(now, static_cast<uint32_t>(LastPitchScrollTick));
-    // Interim: the fepping engine keeps no opening state, so "Opening %d %" is never shown.
+    // A fep that no capture feeds is an audio file being opened; its figure is the share of the file's
+    // blocks read so far.
+    in.opening = FeppingInProgress && RecordingActive.load() == 0;
+    in.openingFraction = in.opening ? DLSectionProgress() : 0.0f;
     in.timeSelection = TimeSelectionActive();
     in.rulerHovered = ViewHover.topSection != 0;
     const DLTrack* track = DLTrackRecord(-1);

@@ -1,7 +1,7 @@
 // The frame's step table (see frame_steps.h) and the built-in steps that are neither readouts
 // (gui/frame_readouts.h) nor another part's drawing: the viewport, the guides, the edit-lock tries, the
-// strips the frame fills itself, the panel and FepList locks, the upload and the end of the frame.
-// Steps of parts of the interface that are not built yet draw nothing. Main thread, inside a frame.
+// strips the frame fills itself, the keyboard strip's background and frequency labels, the panel and
+// FepList locks, the upload and the end of the frame. Main thread, inside a frame.
 #include "gui/frame_steps.h"
 
 #include <GL/gl.h>
@@ -10,6 +10,8 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <cstdio>
+#include <iterator>
 
 #include "audio_io/input_layers/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -50,8 +52,11 @@
 #include "notation/scale_segments.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"
+#include "gui/frame_images.h"
 #include "gui/frame_readouts.h"
 #include "gui/gl_context.h"
+#include "gui/gl_draw_text.h"
+#include "gui/gui_fonts.h"
 #include "gui/gui_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/gui_vertex_batch.h"
@@ -63,6 +68,7 @@
 #include "gui/hover_help.h"
 #include "gui/keyboard_strip.h"
 #include "gui/menu_bar_drawing.h"
+#include "gui/menu_bar_layout.h"
 #include "gui/view_rects.h"
 #include "scripting/events/script_windows.h"
 #include "platform/rgb_color.h"
@@ -260,7 +266,6 @@ void NoteLayers(FrameState& frame) {
     pass.firstPass = false;
     const int32_t viewHeight = MainViewRect.bottom - MainViewRect.top;
     const int32_t now = static_cast<int32_t>(frame.clock100ths);
-    DrawNoteGroupFrames(&frame.vertexCount, 1, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNotes(pass, firstIndex, lastIndex);
     DrawNoteGroupFrames(&frame.vertexCount, 3, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
     DrawNoteGroupFrames(&frame.vertexCount, 4, viewHeight, frameAxis.height, MainViewRect, now, pixelsPerSecond);
@@ -285,6 +290,41 @@ KeyboardDrawInputs KeyboardInputs(FrameState& frame) {
     in.dragOrPlaying = DragAction != 0 || frame.currentPlaying;
     in.clock100ths = frame.clock100ths;
     return in;
+}
+
+// In the frequency display with the keyboard shown: the strip's background from the pitch area's top to
+// the bottom strip, ending 16 points before the main area; alpha 0xff with a current track, else 0x80.
+void KeyboardBackground(FrameState& frame) {
+    if (ShowKeyboard == 0 || EditMode != kEditModeUnpitched) return;
+    const uint32_t alpha = frame.validTrack ? 0xFFu : 0x80u;
+    const Rect32 strip{ViewTopMargin, KeyboardStripRect.left, BottomStripRect.top, frame.mainAreaLeft - 16};
+    if (strip.bottom <= strip.top || strip.right <= strip.left) return;
+    GLFillRect(&frame.vertexCount, &strip, (alpha << 24) | (kEditorBackgroundArgb & 0x00FFFFFFu));
+}
+
+// In the frequency display with the keyboard shown: each frequency guide's value in the strip beside
+// its line ("%.0fHz", from 1000 Hz on "%.1fkH" of the kilohertz), brighter for the strong lines.
+void FrequencyLabels(FrameState& frame) {
+    if (ShowKeyboard == 0 || EditMode != kEditModeUnpitched) return;
+    std::array<GuideLine, kMaxGuideLines> lines{};
+    const float step = FrequencyGuideStep(ShowSemitoneGuides != 0, ViewFreqRange[1] - ViewFreqRange[0]);
+    const int32_t n = FrequencyGuideLines(step, ViewFreqRange[0], ViewFreqRange[1], ShowOctaveGuides != 0,
+                                          lines.data(), kMaxGuideLines);
+    for (int32_t i = 0; i < n; ++i) {
+        const float value = lines[i].value;
+        char text[32];
+        if (value >= 1000.0f) {
+            std::snprintf(text, sizeof(text), "%.1fkH", static_cast<double>(value / 1000.0f));
+        } else {
+            std::snprintf(text, sizeof(text), "%.0fHz", static_cast<double>(value));
+        }
+        char16_t label[32] = {};
+        for (size_t c = 0; c + 1 < std::size(label) && text[c] != '\0'; ++c) label[c] = static_cast<char16_t>(text[c]);
+        const int32_t y = static_cast<int32_t>(GuideY(value));
+        Rect32 rect{y - 8, KeyboardStripRect.left, y + 8, frame.mainAreaLeft - 18};
+        const uint32_t alpha = lines[i].strong ? 0xA0u : 0x64u;
+        GLDrawText(FontText10, label, &rect, 6, (alpha << 24) | 0x00FFFFFFu);
+    }
 }
 
 void KeyboardStripShapes(FrameState& frame) {
@@ -463,8 +503,10 @@ void DiscardGLErrors(FrameState& /*frame*/) {
     }
 }
 
-// The built-in step of each id. Steps of parts not built yet draw nothing:
-// Interim: live input's held notes, images, ruler, help: nothing.
+// The built-in step of each id. These draw nothing: the loop-drop area (it is collapsed, with no height),
+// the time-selection layer's lower pass (kFrameTimeSelectionShapes draws the layer), live input's shapes
+// and overlay (live input shows in the keyboard's highlights only) and the window-border hint (the
+// window manager draws the window's frame).
 constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     std::array<FrameStep, kFrameStepCount> steps{};
     steps.fill(NothingDrawn);
@@ -482,6 +524,11 @@ constexpr std::array<FrameStep, kFrameStepCount> kBuiltInSteps = [] {
     steps[kFrameLayoutKeyboardStrip] = LayoutKeyboardStripStep;
     steps[kFrameKeyboardStrip] = KeyboardStripShapes;
     steps[kFrameKeyboardLabels] = KeyboardStripLabels;
+    steps[kFrameKeyboardBackground] = KeyboardBackground;
+    steps[kFrameFrequencyLabels] = FrequencyLabels;
+    steps[kFrameBackgroundImage] = DrawBackgroundImage;
+    steps[kFrameOpenOrDropImages] = DrawOpenOrDropImages;
+    steps[kFrameCreditsImage] = DrawCreditsImage;
     steps[kFramePitchAxis] = PitchAxisStep;
     steps[kFrameGuides] = Guides;
     steps[kFrameSmoothSteps] = SmoothSteps;

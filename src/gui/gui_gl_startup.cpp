@@ -44,11 +44,30 @@ bool CreditsBoxStep() {
     LayoutCreditsBox();
     return true;
 }
+// The editor's base layout: the pitch area's top under the menu bar and the scroll bars.
+bool EditorBaseLayoutStep() {
+    TitleBarLayout();
+    LayoutEditorScrollBars();
+    return true;
+}
+bool KeyboardStripStep() {
+    LayoutKeyboardStrip();
+    return true;
+}
+bool ReadoutAnchorStep() {
+    LayoutReadoutAnchor();
+    return true;
+}
+// The menu bar's records start with their first items current.
+bool MenuBarCurrentItemsStep() { return LayoutMenuBar(true, -1); }
 
 // InitGuiGL's steps in order, each with its failure code.
 constexpr StartupStep kStartupSteps[] = {
-    {LoadGuiTextures, 4524}, {GLCreateBuffers, 4510}, {GLSecondSetupStep, 4511}, {LoadFontsStep, 4512},
-    {RefreshPanelsStep, 4532}, {CreditsBoxStep, 4519}, {InitParticles, 4522}, {LoadCursors, 4523},
+    {LoadGuiTextures, 4524},      {GLCreateBuffers, 4510},         {GLSecondSetupStep, 4511},
+    {LoadFontsStep, 4512},        {EditorBaseLayoutStep, 4513},    {KeyboardStripStep, 4514},
+    {LayoutViewStrips, 4515},     {LayoutLoopDropArea, 4516},      {RefreshPanelsStep, 4532},
+    {CreditsBoxStep, 4519},       {ReadoutAnchorStep, 4520},       {MenuBarCurrentItemsStep, 4525},
+    {InitParticles, 4522},        {LoadCursors, 4523},
 };
 
 }  // namespace
@@ -61,7 +80,6 @@ uint32_t InitGuiGL() {
     for (const StartupStep& step : kStartupSteps) {
         if (!step.run()) return step.failureCode;
     }
-    TitleBarLayout();
     GuiGLReady = 1;
     RelayoutPending = 1;
     return 4507;

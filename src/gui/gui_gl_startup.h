@@ -6,22 +6,22 @@
 
 #include <cstdint>
 
-// Makes the GUI's GL resources in order; the first step that fails answers its code: the skin textures
-// 4524, the buffers 4510, the second GL set-up step 4511, the view fonts 4512, the panels' refresh 4532,
-// the particle table 4522, the cursors 4523. On success GuiGLReady and RelayoutPending are raised and
-// 4507 answered; FirstFrameDrawn is cleared first. A QDTextureException of a skin image's integrity test
-// and a QDTextException of a font pass on to the caller (the interface start-up check).
-// Interim: the editor's base layout, the keyboard strip, the view strips, the loop drop area, the readout
-// anchor and the menu bar have no start-up steps yet (codes 4513-4516, 4520 and 4525 are never given);
-// the first re-layout lays out the view strips and the menu bar.
+// Makes the GUI's GL resources and first layouts in order; the first step that fails answers its code:
+// the skin textures 4524, the buffers 4510, the second GL set-up step 4511, the view fonts 4512, the
+// editor's base layout (title bar and scroll bars) 4513, the keyboard strip 4514, the view strips 4515,
+// the loop drop area 4516, the panels' refresh 4532, the credits box 4519, the readout anchor 4520, the
+// menu bar's current items 4525, the particle table 4522, the cursors 4523. On success GuiGLReady and
+// RelayoutPending are raised and 4507 answered; FirstFrameDrawn is cleared first. A QDTextureException
+// of a skin image's integrity test and a QDTextException of a font pass on to the caller (the interface
+// start-up check).
 uint32_t InitGuiGL();
 
 // Re-creates the main view's GL objects (buffers, then the view fonts) and re-lays out the interface;
 // run by the main view's frame when RelayoutPending is set. FirstFrameDrawn is cleared. A failure of the
 // re-creation does not stop the re-layout; a failing layout step cuts the re-layout short, and the pitch
 // axis's column cache is flushed only when every step succeeded. The textures stay loaded. Answers 0.
-// Interim: the only layout steps are the panels' refresh, drop area, scroll bars, view strips, menu bar,
-// credits box and particles.
+// The layout steps: the panels' rebuild request, the keyboard strip, the loop drop area, the scroll
+// bars, the view strips, the menu bar, the readout anchor, the credits box and the particles.
 uint32_t ReinitGuiGL();
 
 // Frees what InitGuiGL made: the particle table, the vertex batch, the skin textures and the background

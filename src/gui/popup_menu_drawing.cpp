@@ -7,10 +7,12 @@
 #include "gui/frame_steps.h"
 #include "gui/gl_draw_text.h"
 #include "gui/gui_fonts.h"
+#include "gui/menu_bar_model.h"
 #include "gui/menu_text.h"
 #include "gui/popup_menu.h"
 #include "gui/skin_textures.h"
 #include "gui/textured_quad.h"
+#include "gui/transport_controls.h"
 
 namespace {
 
@@ -30,6 +32,17 @@ Rect32 Shifted(const Rect32& rect, int32_t windowKind) {
 
 uint32_t Argb(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
     return (alpha << 24) | (red << 16) | (green << 8) | blue;
+}
+
+// The check-column icon of a row: a Vexmoor row shows the icon of its entry of the running Vexmoor
+// FepScript's menu (in the drawing window's context); another row, unless checked, PopupItemIcon's.
+uint32_t RowIcon(const PopupMenuItem& row, int32_t windowKind) {
+    if (row.command >= kVexmoorCommandFirst && row.command <= kVexmoorCommandLast) {
+        const MenuBarMenu* vexmoor = FindVexmoorPanel();
+        if (vexmoor == nullptr) return 0;
+        return MenuItemIcon(*vexmoor, row.command - kVexmoorCommandFirst + 1, false, windowKind == 3 ? 3 : 0);
+    }
+    return (row.flags & PMF_CHECKED) == 0 ? PopupItemIcon(row.command) : 0;
 }
 
 bool HasCheckColumn(const PopupMenuItem* items) {
@@ -116,8 +129,7 @@ void DrawPopupMenuBackground(int32_t windowKind) {
                                Rect32{column.top, column.left - 3, column.bottom, column.right + 3},
                                static_cast<uint8_t>(0.85 * alpha));
         }
-        // Interim: the Vexmoor FepScript's menu entries carry no icons yet, so its rows show none.
-        const uint32_t icon = (row.flags & PMF_CHECKED) == 0 ? PopupItemIcon(row.command) : 0;
+        const uint32_t icon = RowIcon(row, windowKind);
         if (icon != 0) {
             const uint8_t iconAlpha = (row.flags & PMF_DISABLED) != 0 ? static_cast<uint8_t>(alpha / 2) : alpha;
             GLDrawTexturedRect(icon, Rect32{rect.top - 1, rect.left - 3, rect.top + 19, rect.left + 17}, iconAlpha);

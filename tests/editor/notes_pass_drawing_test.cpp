@@ -1,6 +1,7 @@
 // What the notes pass draws: a note in view as a ribbon at its pitch between its start and end
 // columns, nothing (and no image) for a note outside the view, a note cut at the side panels' edge,
-// the straight bars below the zoom limit (a folded group's notes in its band), the layers painted from
+// the straight bars below the zoom limit (a folded group's notes in its band, hidden from the pointer
+// until the group opens), the layers painted from
 // the last to the first, percussion into the unpitched strips in edit mode 64, highlight items, and the
 // ghosts of dragged notes.
 #include <gtest/gtest.h>
@@ -13,6 +14,7 @@
 #include "document/edit_lock.h"
 #include "document/note_body_measurements.h"
 #include "document/note_group_tree.h"
+#include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "editor/clip_ticks.h"
 #include "editor/display_peak_levels.h"
@@ -523,6 +525,31 @@ TEST_F(NotesPassDrawing, LayersWithSparklesSendParticlesFromJustBehindThePlaying
                                                              : "a layer without sparkles sent particles");
     }
     FreeParticles();
+}
+
+TEST_F(NotesPassDrawing, AFoldedGroupHidesItsNotesFromThePointerUntilItOpensAgain) {
+    DLNote& note = AddImageNote(1.0f, 40, 220.0f);
+    auto* group = new NoteGroupNode{};
+    group->id = 5;
+    group->flags = kGroupBoxed | kGroupFolded;
+    group->placementStart = 1.0f;
+    group->placementEnd = 1.4f;
+    group->lowPitch = 56.0f;
+    group->highPitch = 58.0f;
+    group->clickTime = -1;
+    group->memberCount = 1;
+    group->members = static_cast<uint32_t*>(std::malloc(sizeof(uint32_t)));
+    group->members[0] = 0;
+    DLTracks[0].groupHead = group;
+    note.groupId = group->id;
+    EXPECT_FALSE(Pass().vertices.empty()) << "the folded group's note was not drawn in its band";
+    EXPECT_FALSE(DLNoteIsVisible(&note, 0, false, false)) << "a folded group's note can still be picked";
+    group->flags = static_cast<uint16_t>(group->flags & ~kGroupFolded);
+    Pass();
+    EXPECT_TRUE(DLNoteIsVisible(&note, 0, false, false)) << "the note stayed hidden after its group opened";
+    EditLock();
+    NoteGroupsFreeAll(&DLTracks[0]);
+    EditUnlock();
 }
 
 TEST_F(NotesPassDrawing, AStraightNoteOfAFoldedGroupLiesInTheMiddleOfTheGroupsBand) {

@@ -51,9 +51,33 @@ int ColouredNotePixels(const RoadPicture& picture) {
     return coloured;
 }
 
+namespace {
+
+// Coloured pixels of the notes area outside the rectangle where an empty view shows its images.
+int ColouredPixelsAwayFromEmptyViewImages(const RoadPicture& picture) {
+    if (picture.width == 0) return 0;
+    const NotesArea area = NotesAreaOf(picture);
+    const int imagesLeft = picture.width * 400 / 960;
+    const int imagesRight = picture.width * 625 / 960;
+    const int imagesTop = picture.height * 290 / 685;
+    const int imagesBottom = picture.height * 385 / 685;
+    int coloured = 0;
+    for (int y = area.top; y < area.bottom; ++y) {
+        const bool besideImages = y >= imagesTop && y < imagesBottom;
+        for (int x = area.left; x < area.right; ++x) {
+            if (besideImages && x >= imagesLeft && x < imagesRight) continue;
+            coloured += IsNoteColour(picture.At(x, y));
+        }
+    }
+    return coloured;
+}
+
+}  // namespace
+
 bool WaitForNotesShown(const KorvoSession& korvo, double seconds) {
     // A few hundred pixels: more than a stray cursor or marker, fewer than one short note ribbon.
-    return WaitUntil(seconds, [&] { return ColouredNotePixels(GrabRoadWindow(korvo.MainWindow())) > 300; });
+    return WaitUntil(seconds,
+                     [&] { return ColouredPixelsAwayFromEmptyViewImages(GrabRoadWindow(korvo.MainWindow())) > 300; });
 }
 
 fs::path FepFileFor(const KorvoSession& korvo, const fs::path& source) {

@@ -32,7 +32,9 @@ bool IsNoteColour(uint32_t pixel);
 // grid and the keyboard.
 int ColouredNotePixels(const RoadPicture& picture);
 
-// Waits until the notes area shows notes; false when the deadline passed first.
+// Waits until the notes area shows notes; false when the deadline passed first. The empty view's open
+// and record images (a red disc among them) lie in the middle of the notes area, so the rectangle they
+// take is left out: a view with no Fep never counts as showing notes.
 bool WaitForNotesShown(const KorvoSession& korvo, double seconds = 120.0);
 
 // The project file a Fep of the source gets in the documents folder.
