@@ -340,10 +340,10 @@ TEST_F(FepperQueueCommands, RemovingAFepTakesOutItsJobsAndNoOthers) {
 }
 
 TEST_F(FepperQueueCommands, ResetAndCancelRemoveUnfinishedFepsAndEmptyTheQueue) {
-    QueuedFep(u"Waiting");
+    const int32_t waiting = QueuedFep(u"Waiting");
     QueuedFep(u"Kept", 0, {}, kFepperStateFinishedToo);
-    QueuedFep(u"Running", 0, {}, 40);
-    ASSERT_TRUE(WriteQueue({QueueJob(u"/w.wav", u"/w.fep"), QueueJob(u"/r.wav", u"/r.fep", 40)}));
+    const int32_t running = QueuedFep(u"Running", 0, {}, 40);
+    ASSERT_TRUE(WriteQueue({QueueJob(u"/w.wav", JobPath(waiting, -1)), QueueJob(u"/r.wav", JobPath(running, -1), 40)}));
     EXPECT_TRUE(FepperIsBusy());
     FepperScriptedAnswer = kAnswerNo;
     EXPECT_FALSE(FepperCancelAll()) << "cancelling went ahead after No";
@@ -358,6 +358,23 @@ TEST_F(FepperQueueCommands, ResetAndCancelRemoveUnfinishedFepsAndEmptyTheQueue) 
     EXPECT_EQ(FepperSeparationJob, 0) << "the running pre-separation was not forgotten";
     EXPECT_TRUE(FepperSeparationCancelled.load()) << "the running pre-separation was not cancelled";
     EXPECT_FALSE(FepperCancelFep(0, false)) << "a finished Fep was cancelled";
+}
+
+TEST_F(FepperQueueCommands, CancellingReadsTheQueueFirstSoAJobThatJustEndedIsNotCancelled) {
+    const int32_t fep = QueuedFep(u"Done", 0, {}, 90);
+    SaveEmptyProject(FepPath(u"Done"));
+    ASSERT_TRUE(WriteQueue({QueueJob(u"/music/Done.wav", JobPath(fep, -1), 90)}));
+    EXPECT_TRUE(PollNow());
+    // The Fepper finishes the job; the next regular poll is still most of a second away.
+    ASSERT_TRUE(WriteQueue({QueueJob(u"/music/Done.wav", JobPath(fep, -1), kFepperJobDone)}));
+    ASSERT_FALSE(FepperPollQueue()) << "the fixture's poll came early";
+    FepperQuestionsAsked = 0;
+    FepperScriptedAnswer = kAnswerYes;
+    EXPECT_TRUE(FepperCancelAll());
+    EXPECT_EQ(FepperQuestionsAsked, 0) << "a job that had ended was counted as running";
+    ASSERT_EQ(FepListCount, 1u) << "the just-finished Fep was cancelled";
+    EXPECT_EQ(FepListEntries[0].fepperState, kFepperJobDone);
+    std::filesystem::remove(FepPath(u"Done") + ".unedited");
 }
 
 TEST_F(FepperQueueCommands, ResumingMarksSharedWorkAndProcessTargetsFollowTheProcessors) {

@@ -5,6 +5,7 @@
 
 #include "app/shell/yes_no_question.h"
 #include "engine/fepper/fepper_options.h"
+#include "engine/fepper/fepper_poll.h"
 #include "engine/fepper/fepper_processes.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
@@ -87,6 +88,9 @@ void FepperQueueReset() {
 }
 
 bool FepperCancelAll() {
+    // The queue is read once a second: a job that ended since the last read would still count as running,
+    // and its finished Fep would be cancelled with the rest. Read it now before asking.
+    if (FepperIsBusy()) FepperPollQueueNow();
     if (FepperIsBusy() &&
         AskYesNo(u"This will cancel all Fepping.\n\nDo you want to proceed?") != kAnswerYes) {
         return false;

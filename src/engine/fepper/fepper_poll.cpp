@@ -206,6 +206,11 @@ uint32_t FepperHundredthsSince(uint32_t stored, uint32_t now) {
     return now - stored;
 }
 
+bool FepperPollQueueNow() {
+    pollTimeKnown = false;
+    return FepperPollQueue();
+}
+
 void FepperRequestOpen(int32_t fepIndex) {
     if (FepListEntryAt(fepIndex) == nullptr || FepListIsBuiltInPalette(fepIndex, nullptr, false)) return;
     FepperOpenRequest = fepIndex;

@@ -22,5 +22,9 @@ uint32_t FepperHundredthsSince(uint32_t stored, uint32_t now);
 // anything was removed and writes the queue back (true). Takes the FepList mutex, not across the load.
 bool FepperPollQueue();
 
+// The same poll at once, whatever the time since the last one: for a question that must not count a job
+// that ended within the last second as running.
+bool FepperPollQueueNow();
+
 // Asks for Fep fepIndex to be made current at the next idle tick, unless it is a built-in Sound Palette.
 void FepperRequestOpen(int32_t fepIndex);
