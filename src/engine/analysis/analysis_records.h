@@ -148,7 +148,7 @@ struct DLHarmonicGroup {
 // frame are one bin width apart in rising frequency, record k of every frame at the same frequency.
 // Kept in the worker's band-record ring (DLBlockState); only that worker touches them, so no lock.
 // Amplitude columns hold the expanded scale while a block is segmented and the compressed scale after.
-// Interim: the analysis core's own fields between the layers and the origin byte are not laid out yet.
+// The analysis core keeps no fields of its own between the layers and the origin byte.
 struct DLBandRecord {
     float frequency;                        // centre frequency, Hz
     // Per layer: four values of the analysis core (layer 0: packed phase pair, accumulated amplitude,
