@@ -38,8 +38,10 @@ struct DLSpectrumBin {
 struct DLSpectralPeak {
     float frequency;                  // Hz; 0 only while the record is being built
     float pitch;                      // fractional pitch at the 440 Hz reference
-    float binFrequency;               // Hz of the spectrum bin the peak came from (the record's score
-                                      // place); 0 for a bridging peak
+    float score;                      // a picked peak: Hz of the spectrum bin it came from (the
+                                      // refinement hands the bin frequency on in its score); 1 for a
+                                      // peak from a track, 0 for a bridging peak; the refinement's
+                                      // score once DLRefinePeakTrack rewrites the peak
     float slotLevels[kRecordHarmonics];  // per harmonic slot, set by the candidate search
     float level;                      // compressed amplitude, 0..32767
     int32_t sourcePeaks[8];           // merged peaks of a harmonic entry, -1 empty
