@@ -493,7 +493,7 @@ void NewNotesStartAtOnsets(int32_t track) {
         DLNote* note = &ListOf(t).notes[index];
         const double step = DLNoteTimeStep(note, t);
         if (!(step > 0.0)) continue;
-        NoteGrowFrontHeld(note, t, static_cast<int32_t>(std::lround(lag / step)));
+        NoteGrowFrontRising(note, t, static_cast<int32_t>(std::lround(lag / step)));
     }
 }
 

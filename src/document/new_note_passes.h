@@ -29,8 +29,8 @@ void NewNotesSplitAtOnsets(int32_t track);
 // of AnalysisOnsetList it was heard at, when the analysis found it late: the latest onset before the
 // note's start + 0.035 s lies 0.05 to 0.15 s before the start, and no other new note within half a
 // semitone of the note's first pitch starts before it and still sounds at the onset (the onset would
-// be that note's). The note grows at the front by the frames in between, holding its first frame
-// (NoteGrowFrontHeld). Nothing without onsets. track: -1 = current.
+// be that note's). The note grows at the front by the frames in between, rising into its first frame
+// (NoteGrowFrontRising). Nothing without onsets. track: -1 = current.
 void NewNotesStartAtOnsets(int32_t track);
 
 // Splits every new pitched note from the current pass's first note on at each time of

@@ -1,4 +1,4 @@
-// Growing a note at its front with copies of its first frame (see note_front_growth.h).
+// Growing a note at its front with frames rising into its first one (see note_front_growth.h).
 #include "document/note_front_growth.h"
 
 #include <cstddef>
@@ -8,7 +8,7 @@
 #include "document/note_record.h"
 #include "document/slice_editing.h"
 
-int32_t NoteGrowFrontHeld(DLNote* note, int32_t track, int32_t n) {
+int32_t NoteGrowFrontRising(DLNote* note, int32_t track, int32_t n) {
     if (note == nullptr || n < 1) return 0;
     const DLNoteData* before = note->part.body;
     if (before == nullptr || NoteDataIsPercussion(before) || NoteDataFrameCount(before) <= 0) return 0;
@@ -36,7 +36,8 @@ int32_t NoteGrowFrontHeld(DLNote* note, int32_t track, int32_t n) {
             DLUnpackPhasePair(harmonic->phase[base + n], &left, &right);
             for (int32_t j = 0; j < n; ++j) {
                 const double back = kTwoPi * frequency * step * static_cast<double>(n - j);
-                harmonic->amplitude[base + j] = harmonic->amplitude[base + n];
+                harmonic->amplitude[base + j] = static_cast<uint16_t>(
+                    static_cast<double>(harmonic->amplitude[base + n]) * static_cast<double>(j + 1) / static_cast<double>(n + 1) + 0.5);
                 harmonic->pan[base + j] = harmonic->pan[base + n];
                 harmonic->frequency[base + j] = frequency;
                 DLPackPhasePair(&harmonic->phase[base + j], WrapPhase(left - back), WrapPhase(right - back));

@@ -118,7 +118,7 @@ TEST_F(NewNotePasses, OnsetsSplitOnlyNotesStruckThereWellInside) {
 
 TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
     // A low G1 found 0.10 s after its attack, with a 300 Hz note of another instrument sounding over
-    // the attack, moves back to the onset and holds its first frame there. A note 0.03 s after its
+    // the attack, moves back to the onset and rises into its first frame from there. A note 0.03 s after its
     // onset is on time; one 0.20 s after is not that onset's. A second G1 that starts while the first
     // still sounds at the onset leaves that onset to the first. A note with a nearer onset just
     // before its start keeps its start.
@@ -159,15 +159,17 @@ TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
         EXPECT_EQ(Frames(track, row.index), row.frames) << "the body's frames";
     }
 
-    // The ten frames in front hold the old first frame, phases wound back by one frame's advance each.
+    // The ten frames in front rise into the old first frame, phases wound back by one frame's advance each.
     const DLNoteData* body = NoteAt(track, 0).part.body;
     EXPECT_NEAR(NoteAt(track, 0).end, 1.40f, kTol) << "the end moved";
     for (uint32_t k = 0; k < 3; ++k) {
         SCOPED_TRACE(k);
         EXPECT_EQ(body->harmonics[k]->phase[10], firstPhase[k]) << "the old first frame changed";
+        EXPECT_EQ(body->harmonics[k]->amplitude[10], firstAmplitude[k]) << "the old first frame changed";
         const double advance = kTwoPi * g1 * static_cast<double>(k + 1) * 0.01;
         for (int32_t t = 0; t < 10; ++t) {
-            EXPECT_EQ(body->harmonics[k]->amplitude[t], firstAmplitude[k]) << "frame " << t << " does not hold the first";
+            EXPECT_NEAR(body->harmonics[k]->amplitude[t], firstAmplitude[k] * (t + 1) / 11.0, 0.5)
+                << "frame " << t << " does not rise into the first";
             EXPECT_FLOAT_EQ(body->harmonics[k]->frequency[t], g1 * static_cast<float>(k + 1));
             double phase = 0.0;
             double next = 0.0;
