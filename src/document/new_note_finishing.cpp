@@ -47,6 +47,7 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track) {
         NewNotesSplitAtVocalNoteEnds(t);
         if (!AnalysisOnsetList.empty()) {
             NewNotesSplitAtOnsets(t);
+            NewNotesStartAtOnsets(t);
         } else {
             NewNotesSplitAtPitchChanges(from, t);
         }

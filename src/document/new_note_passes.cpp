@@ -16,6 +16,7 @@
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_deletion.h"
+#include "document/note_front_growth.h"
 #include "document/note_record.h"
 #include "document/note_sorting.h"
 #include "document/note_splitting.h"
@@ -414,6 +415,86 @@ void NewNotesSplitAtOnsets(int32_t track) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return;
     SplitNewNotesAtTimes(AnalysisOnsetList, t, true);
+}
+
+namespace {
+
+// A start this far after the latest onset before it or more was found late; one further than
+// kLateTo belongs to no onset.
+constexpr double kLateFrom = 0.05;
+constexpr double kLateTo = 0.15;
+// An onset up to this far after a start still counts as the start's own (the onset split's margin).
+constexpr double kStartSlack = 0.035;
+// Notes closer in pitch than this (semitones) are one pitch.
+constexpr double kSamePitch = 0.5;
+// A note of the same pitch that started this long before an onset is no longer looked for.
+constexpr double kOwnerLookBack = 10.0;
+
+// The pitch number of the body's first frame with a fundamental; NaN without one.
+double FirstPitch(const DLNoteData* body) {
+    const int32_t frames = NoteDataPitchFrameCount(body);
+    for (int32_t j = 0; j < frames; ++j) {
+        if (body->pitch[j] > 0.0f) return DLFrequencyToPitch(body->pitch[j], 440.0);
+    }
+    return std::numeric_limits<double>::quiet_NaN();
+}
+
+// The latest onset at or before `time`; NaN when there is none.
+double LatestOnsetUpTo(const std::vector<float>& onsets, double time) {
+    const auto after =
+        std::upper_bound(onsets.begin(), onsets.end(), time, [](double t, float onset) { return t < onset; });
+    return after == onsets.begin() ? std::numeric_limits<double>::quiet_NaN() : static_cast<double>(*(after - 1));
+}
+
+struct StartCandidate {
+    uint32_t index;
+    double start;
+    double pitch;
+};
+
+}  // namespace
+
+void NewNotesStartAtOnsets(int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0 || AnalysisOnsetList.empty()) return;
+    EditLockGuard edit;
+    NoteImageCacheLock images;
+    const uint32_t from = LivePassFirstNote >= 0 ? static_cast<uint32_t>(LivePassFirstNote) : 0;
+
+    // The new pitched notes in order of their starts, each with its first pitch.
+    std::vector<StartCandidate> notes;
+    for (uint32_t i = from; i < ListOf(t).count; ++i) {
+        const DLNote& note = ListOf(t).notes[i];
+        if (!IsNewPitched(note.part.body) || NoteDataFrameCount(note.part.body) <= 0) continue;
+        const double pitch = FirstPitch(note.part.body);
+        if (!std::isnan(pitch)) notes.push_back({i, static_cast<double>(note.placementStart), pitch});
+    }
+    std::sort(notes.begin(), notes.end(), [](const StartCandidate& a, const StartCandidate& b) {
+        return a.start < b.start || (a.start == b.start && a.index < b.index);
+    });
+
+    // Every decision is taken on the notes as the analysis left them; the moves follow.
+    std::vector<std::pair<uint32_t, double>> moves;
+    for (size_t c = 0; c < notes.size(); ++c) {
+        const StartCandidate& late = notes[c];
+        const double onset = LatestOnsetUpTo(AnalysisOnsetList, late.start + kStartSlack);
+        if (std::isnan(onset)) continue;
+        const double lag = late.start - onset;
+        if (lag < kLateFrom || lag > kLateTo) continue;
+        // A note of the same pitch that sounds after the onset and starts before this one owns the onset.
+        bool owned = false;
+        for (size_t d = c; d-- > 0 && !owned && notes[d].start >= onset - kOwnerLookBack;) {
+            if (std::fabs(notes[d].pitch - late.pitch) >= kSamePitch || !(notes[d].start < late.start)) continue;
+            owned = static_cast<double>(ListOf(t).notes[notes[d].index].placementEnd) > onset;
+        }
+        if (!owned) moves.emplace_back(late.index, lag);
+    }
+    for (const auto& [index, lag] : moves) {
+        DLNote* note = &ListOf(t).notes[index];
+        const double step = DLNoteTimeStep(note, t);
+        if (!(step > 0.0)) continue;
+        NoteGrowFrontRising(note, t, static_cast<int32_t>(std::lround(lag / step)));
+    }
 }
 
 void NewNotesSplitAtVocalNoteEnds(int32_t track) {

@@ -25,6 +25,14 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 // another instrument's attack is not cut there. track: -1 = current.
 void NewNotesSplitAtOnsets(int32_t track);
 
+// Moves the start of every new pitched note from the current pass's first note on back to the onset
+// of AnalysisOnsetList it was heard at, when the analysis found it late: the latest onset before the
+// note's start + 0.035 s lies 0.05 to 0.15 s before the start, and no other new note within half a
+// semitone of the note's first pitch starts before it and still sounds at the onset (the onset would
+// be that note's). The note grows at the front by the frames in between, rising into its first frame
+// (NoteGrowFrontRising). Nothing without onsets. track: -1 = current.
+void NewNotesStartAtOnsets(int32_t track);
+
 // Splits every new pitched note from the current pass's first note on at each time of
 // VocalNoteEndTimes (document/vocal_note_end_times.h) that lies more than 0.035 s inside it.
 // track: -1 = current.

@@ -116,6 +116,72 @@ TEST_F(NewNotePasses, OnsetsSplitOnlyNotesStruckThereWellInside) {
     EXPECT_NEAR(spans[2].first, 0.5f, kTol) << "the second part does not start at the onset";
 }
 
+TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
+    // A low G1 found 0.10 s after its attack, with a 300 Hz note of another instrument sounding over
+    // the attack, moves back to the onset and rises into its first frame from there. A note 0.03 s after its
+    // onset is on time; one 0.20 s after is not that onset's. A second G1 that starts while the first
+    // still sounds at the onset leaves that onset to the first. A note with a nearer onset just
+    // before its start keeps its start.
+    const float g1 = 49.0f;
+    const int32_t track = AddFilledTrack(
+        {{0.60f, 1.40f}, {0.40f, 1.00f}, {2.03f, 2.50f}, {3.20f, 3.60f}, {4.00f, 4.65f}, {4.62f, 5.00f}, {6.10f, 6.50f}},
+        3, g1);
+    Shape(track, 1, 0, Frames(track, 1), 300.0f, 2000);
+    MarkNew(track);
+    const DLNoteData* late = NoteAt(track, 0).part.body;
+    uint16_t firstAmplitude[3];
+    uint32_t firstPhase[3];
+    for (uint32_t k = 0; k < 3; ++k) {
+        firstAmplitude[k] = late->harmonics[k]->amplitude[0];
+        firstPhase[k] = late->harmonics[k]->phase[0];
+    }
+    AnalysisOnsetList = {0.50f, 2.00f, 3.00f, 3.92f, 4.52f, 6.00f, 6.08f};
+    NewNotesStartAtOnsets(track);
+
+    struct Row {
+        const char* name;
+        uint32_t index;
+        float start;
+        int32_t frames;
+    };
+    const Row rows[] = {{"the late G1 starts at its onset", 0, 0.50f, 90},
+                        {"the other instrument's note is untouched", 1, 0.40f, 60},
+                        {"a note 0.03 s after its onset is on time", 2, 2.03f, 47},
+                        {"a note 0.20 s after an onset is not its", 3, 3.20f, 40},
+                        {"a late G1 that still sounds at the next onset", 4, 3.92f, 73},
+                        {"a G1 starting while the same pitch sounds at the onset", 5, 4.62f, 38},
+                        {"a nearer onset just before the start", 6, 6.10f, 40}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const DLNote& note = NoteAt(track, row.index);
+        EXPECT_NEAR(note.start, row.start, kTol) << "the start";
+        EXPECT_NEAR(note.placementStart, row.start, kTol) << "the placement start";
+        EXPECT_EQ(Frames(track, row.index), row.frames) << "the body's frames";
+    }
+
+    // The ten frames in front rise into the old first frame, phases wound back by one frame's advance each.
+    const DLNoteData* body = NoteAt(track, 0).part.body;
+    EXPECT_NEAR(NoteAt(track, 0).end, 1.40f, kTol) << "the end moved";
+    for (uint32_t k = 0; k < 3; ++k) {
+        SCOPED_TRACE(k);
+        EXPECT_EQ(body->harmonics[k]->phase[10], firstPhase[k]) << "the old first frame changed";
+        EXPECT_EQ(body->harmonics[k]->amplitude[10], firstAmplitude[k]) << "the old first frame changed";
+        const double advance = kTwoPi * g1 * static_cast<double>(k + 1) * 0.01;
+        for (int32_t t = 0; t < 10; ++t) {
+            EXPECT_NEAR(body->harmonics[k]->amplitude[t], firstAmplitude[k] * (t + 1) / 11.0, 0.5)
+                << "frame " << t << " does not rise into the first";
+            EXPECT_FLOAT_EQ(body->harmonics[k]->frequency[t], g1 * static_cast<float>(k + 1));
+            double phase = 0.0;
+            double next = 0.0;
+            double ignored = 0.0;
+            DLUnpackPhasePair(body->harmonics[k]->phase[t], &phase, &ignored);
+            DLUnpackPhasePair(body->harmonics[k]->phase[t + 1], &next, &ignored);
+            const double jump = std::remainder(next - phase - advance, kTwoPi);
+            EXPECT_NEAR(jump, 0.0, 1e-3) << "the phase jumps between frames " << t << " and " << t + 1;
+        }
+    }
+}
+
 TEST_F(NewNotePasses, SungNoteEndsSplitOnlyWellInsideANote) {
     const int32_t track = AddFilledTrack({{0.0f, 1.0f}, {2.0f, 3.0f}});
     MarkNew(track);

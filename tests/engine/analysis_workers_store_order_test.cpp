@@ -15,6 +15,8 @@
 
 #include "analysis_run_fixture.h"
 #include "document/slice_store.h"
+#include "engine/analysis/block_state.h"
+#include "engine/analysis/fir_band_filters.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/run_settings.h"
@@ -186,9 +188,15 @@ TEST_F(WorkerRun, StereoBlocksReachTheWorkersWithThreeChannels) {
     AnalysisRun run(44100, 3);
     ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
     QueueBlocks(2);
+    ASSERT_NE(DLAnalysisWindowTable, nullptr) << "the run has no analysis window table";
+    ASSERT_NE(DLBandCount, 0u) << "the run has no band filters";
     ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the run did not finish";
     ASSERT_EQ(stored.size(), 2u);
     EXPECT_EQ(stored[0].channelGroups, 3u) << "a stereo block was not analysed as mix, left and right";
+    // The run's end frees its shared tables.
+    EXPECT_EQ(DLAnalysisWindowTable, nullptr) << "the analysis window table outlived the run";
+    EXPECT_EQ(DLAnalysisWindowLength, 0u);
+    EXPECT_EQ(DLBandCount, 0u) << "the band filters outlived the run";
 }
 
 TEST_F(WorkerRun, StopMidRunEndsWithoutAHang) {

@@ -292,7 +292,9 @@ TEST_F(NotesFromWave, AToneAcrossASectionSeamIsOneNote) {
 
 TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
     // Both roads read the same stereo samples: the file in sections, the capture block by block as it
-    // grows. The notes must agree with each other, and with the tones played.
+    // grows. The notes must agree with each other, and with the tones played. Only a file fep hears
+    // onsets, so it may start a note the analysis found late at its attack: the file's start is then
+    // earlier than the capture's and nearer the tone's.
     const std::vector<Tone> tones = {{0.3, 0.9, 220.0, kLevels, -0.3}, {1.1, 1.7, 330.0, kLevels, 0.3}};
     const std::vector<FoundNote> fromFile = FepTones("played.wav", tones, 4.6, 2);
     const std::vector<FoundNote> fromCapture = FepTonesAsCapture("captured.wav", tones, 4.6);
@@ -303,7 +305,16 @@ TEST_F(NotesFromWave, AGrowingCaptureGivesTheNotesOfTheFile) {
         SCOPED_TRACE(i);
         EXPECT_NEAR(fromCapture[i].frequency / fromFile[i].frequency, 1.0, 0.001)
             << "a captured note's pitch differs from the file's";
-        EXPECT_NEAR(fromCapture[i].start, fromFile[i].start, frame) << "a captured note starts elsewhere";
+        const Tone& played = std::fabs(tones[0].frequency - fromFile[i].frequency) <
+                                     std::fabs(tones[1].frequency - fromFile[i].frequency)
+                                 ? tones[0]
+                                 : tones[1];
+        if (fromFile[i].start < fromCapture[i].start - frame) {
+            EXPECT_LT(std::fabs(fromFile[i].start - played.start), std::fabs(fromCapture[i].start - played.start))
+                << "the file's note starts earlier than the captured one, but not nearer the tone";
+        } else {
+            EXPECT_NEAR(fromCapture[i].start, fromFile[i].start, frame) << "a captured note starts elsewhere";
+        }
         EXPECT_NEAR(fromCapture[i].end, fromFile[i].end, frame) << "a captured note ends elsewhere";
     }
 }

@@ -115,10 +115,17 @@ TEST(PartialRefinement, ADriftingPeakFollowedThroughItsNeighboursIsRewritten) {
         counts[frame - first] = 1;
     }
     DLSpectralPeak& peak = peaks[static_cast<size_t>(kFrame - first) * kMaxFramePeaks];
+    // The refinement must beat the peak's own score as well.
+    peak.score = 3.0e38f;
+    EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 0u)
+        << "a peak whose score no refinement beats was rewritten";
+    EXPECT_FLOAT_EQ(peak.frequency, 1000.0f) << "a peak that was not rewritten moved";
+    peak.score = 0.0f;
     EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 1u)
         << "a much weaker, mis-placed peak was not rewritten";
     EXPECT_NEAR(peak.frequency, 1003.7f, 1.0f) << "the rewritten peak is not at the sine";
     EXPECT_EQ(peak.flags & 1u, 1u) << "a rewritten peak is marked refined";
+    EXPECT_GT(peak.score, 0.0f) << "the rewritten peak does not carry the refinement's score";
 }
 
 TEST(PartialRefinement, CentresStayInsideTheAnalysedRange) {

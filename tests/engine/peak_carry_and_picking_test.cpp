@@ -182,7 +182,7 @@ TEST_F(PeakPicking, ARefinedBinBecomesAPeakAndVoiceModeTakesHalfTheBackground) {
         EXPECT_NEAR(p.frequency, 1003.7f, 0.5f) << "the peak's frequency is not the refined one";
         EXPECT_FLOAT_EQ(p.pitch, static_cast<float>(DLFrequencyToPitch(p.frequency, 440.0)))
             << "pitch not of its frequency";
-        EXPECT_FLOAT_EQ(p.binFrequency, binFrequency) << "the peak lost its bin's frequency";
+        EXPECT_FLOAT_EQ(p.score, binFrequency) << "the peak lost its bin's frequency";
         EXPECT_EQ(p.pan, 0) << "a picked peak carries a pan";
         if (row.voice == 0) {
             plainLevel = p.level;

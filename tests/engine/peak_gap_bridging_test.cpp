@@ -24,7 +24,7 @@ TEST(PeakGapBridging, AOneFrameGapGetsTheLevelWeightedPitch) {
     EXPECT_NEAR(middle[0].frequency, static_cast<float>(DLPitchToFrequency(pitch, 440.0)), 1e-3f)
         << "the bridging frequency is not that of its pitch";
     EXPECT_FLOAT_EQ(middle[0].level, 3000.0f) << "the bridge did not take the louder side's level";
-    EXPECT_EQ(middle[0].binFrequency, 0.0f) << "a bridging peak claims a bin";
+    EXPECT_EQ(middle[0].score, 0.0f) << "a bridging peak claims a bin";
     EXPECT_EQ(rows.Count(11) + rows.Count(15), 0) << "frames outside the gap were bridged";
 }
 

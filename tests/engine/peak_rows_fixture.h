@@ -44,7 +44,7 @@ public:
         p.pitch = FreqToPitch(f, 440.0f);
         p.level = level;
         p.pan = pan;
-        p.binFrequency = f;
+        p.score = f;
         if (frame == kFirst - 1) {
             previous_.push_back(p);
             state_->previousPeaks = previous_.data();

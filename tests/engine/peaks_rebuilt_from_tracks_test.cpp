@@ -30,7 +30,7 @@ TEST(PeaksFromTracks, MergesPartialsCloserThan6Point5Hz) {
             const DLSpectralPeak& first = block.Peaks(f)[0];
             EXPECT_FLOAT_EQ(first.frequency, 440.0f) << "the stronger partial does not lead the list";
             EXPECT_FLOAT_EQ(first.pitch, static_cast<float>(DLFrequencyToPitch(440.0, 440.0))) << "the pitch is off";
-            EXPECT_FLOAT_EQ(first.binFrequency, 1.0f) << "a peak from a track has the wrong bin frequency";
+            EXPECT_FLOAT_EQ(first.score, 1.0f) << "a peak from a track has the wrong bin frequency";
             const float secondPitch = static_cast<float>(DLFrequencyToPitch(row.second, 440.0));
             const float score = DLPartialMatchScore(block.state()->run, first.pitch, secondPitch, 440.0f, row.second);
             const float merged = DLCompressAmplitude(DLExpandAmplitude(2000.0f) + DLExpandAmplitude(score * 1000.0f));

@@ -38,8 +38,10 @@ struct DLSpectrumBin {
 struct DLSpectralPeak {
     float frequency;                  // Hz; 0 only while the record is being built
     float pitch;                      // fractional pitch at the 440 Hz reference
-    float binFrequency;               // Hz of the spectrum bin the peak came from (the record's score
-                                      // place); 0 for a bridging peak
+    float score;                      // a picked peak: Hz of the spectrum bin it came from (the
+                                      // refinement hands the bin frequency on in its score); 1 for a
+                                      // peak from a track, 0 for a bridging peak; the refinement's
+                                      // score once DLRefinePeakTrack rewrites the peak
     float slotLevels[kRecordHarmonics];  // per harmonic slot, set by the candidate search
     float level;                      // compressed amplitude, 0..32767
     int32_t sourcePeaks[8];           // merged peaks of a harmonic entry, -1 empty
@@ -148,7 +150,7 @@ struct DLHarmonicGroup {
 // frame are one bin width apart in rising frequency, record k of every frame at the same frequency.
 // Kept in the worker's band-record ring (DLBlockState); only that worker touches them, so no lock.
 // Amplitude columns hold the expanded scale while a block is segmented and the compressed scale after.
-// Interim: the analysis core's own fields between the layers and the origin byte are not laid out yet.
+// The analysis core keeps no fields of its own between the layers and the origin byte.
 struct DLBandRecord {
     float frequency;                        // centre frequency, Hz
     // Per layer: four values of the analysis core (layer 0: packed phase pair, accumulated amplitude,

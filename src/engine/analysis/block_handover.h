@@ -21,9 +21,10 @@ constexpr uint32_t kMaxHandoverTracks = 15360;
 extern MutexHandle DLHandoverMutex;
 
 // The hand-over fields of a worker: the block key, the per-frame peak store and the open tracks.
-// Interim: kept beside the block state (bound with DLHandoverBindWorker) until the worker context
-// carries them; the open tracks are partial tracks whose group fundamental stands for the track's
-// frequency, and the note-window entry size is given here until the found-note window is laid out.
+// The block analysis binds them from the worker's block state (DLBindBlockHandover) when a block
+// starts and again before each stage it publishes from changed lists; a test may bind stores of its
+// own. The open tracks are partial tracks whose group fundamental stands for the track's frequency;
+// a note-window entry is a DLFrameNotes on the fepping road (a test may hand over smaller entries).
 struct DLHandoverWorkerFields {
     uint32_t blockIndex;
     uint32_t sectionFirstBlock;  // a block whose index equals it has no predecessor

@@ -152,4 +152,8 @@ void DLBlockStateRelease(DLBlockState* state) { DLHandoverFree(state); }
 
 void DLAnalysisFreeRunTables() {
     DLFreeBandFilters();
+    DLFreeFrameWindows();
+    FreeArray(DLAnalysisWindowTable);
+    DLAnalysisWindowTable = nullptr;
+    DLAnalysisWindowLength = 0;
 }

@@ -29,8 +29,7 @@ extern uint32_t DLRunBinCount;
 // Frames analysed past a block's end frame. This is also the block frame span of the run: the peak
 // map holds DLLookaheadFrames + DLBlockFrames rows and measurement windows stay that many frames
 // inside the look-back margin.
-// Interim: max(1, trunc(0.09 s / time step + 0.5)); the spectral code that derives it from its 0.09 s
-// and 0.035 s spans and the window is not built.
+// max(1, trunc(0.09 s / time step + 0.5)).
 extern uint32_t DLLookaheadFrames;
 // Frames of look-back history kept before a block's first frame in the band-record ring:
 // max(1, trunc(0.2 s / time step + 0.5)).
@@ -154,8 +153,8 @@ struct DLBlockState {
     // Band-record ring of the segmentation: bandRingSlots slots of kMaxFrameBandRecords records and
     // a count each; frame f of the block sits in slot DLHistoryFrames + f - firstFrame, so slot 0
     // holds the oldest look-back frame.
-    // Interim: sized DLHistoryFrames + DLBlockFrames + DLLookaheadFrames when the state is set up;
-    // the hand-over that fills the look-back slots from the previous block is not built.
+    // Sized DLHistoryFrames + DLBlockFrames + DLLookaheadFrames when the state is set up; the look-back
+    // slots are filled from the previous block's segment history (DLHandoverGetSegmentHistory).
     DLBandRecord* bandRecords;       // bandRingSlots x kMaxFrameBandRecords records
     uint16_t* bandRecordCounts;      // bandRingSlots counts, 0..kMaxFrameBandRecords
     uint32_t bandRingSlots;
@@ -208,8 +207,9 @@ void DLAnalysisSetupRunSpectra();
 // previous block's hand-over record, whose borrowed peaks, history and tracks it no longer reads
 // (null: every hand-over record, the engine's stop after all workers went idle).
 void DLBlockStateRelease(DLBlockState* state);
-// Frees the run's shared tables once every worker has stopped.
-// Interim: frees the band filter bank only; the run's other tables are kept for the next run.
+// Frees the run's shared tables once every worker has stopped: the band filter bank, the spectral
+// frame windows and the analysis window table (the next run's start makes them again). The band
+// table and the run geometry are plain values and stay as they are.
 void DLAnalysisFreeRunTables();
 
 // DLAnalysisStart and the workers that use this state.

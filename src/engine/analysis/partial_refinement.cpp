@@ -364,13 +364,12 @@ uint32_t DLRefinePeakTrack(DLBlockState* ctx, uint32_t frame, DLSpectralPeak* pe
     DLResetMeasureCache(ctx, start, end);
     DLRefinePartial(ctx, frame, &record, steps, lo, hi, precision);
     const float a = DLCompressAmplitude(record.amplitude);
-    // Interim: the peak record has no score field yet, so its score counts as 0.
-    const double peakScore = 0.0;
-    const bool better = record.score > peakScore && a > peak->level &&
+    const bool better = record.score > static_cast<double>(peak->score) && a > peak->level &&
                         (a >= peak->level + 62.0f || std::fabs(record.frequency - peak->frequency) > precision);
     if (!better) return 0;
     peak->frequency = record.frequency;
     peak->pitch = FreqToPitch(record.frequency, 440.0f);
+    peak->score = static_cast<float>(record.score);
     peak->level = a;
     peak->pan = 0;
     peak->flags = static_cast<uint8_t>(peak->flags | 1u);

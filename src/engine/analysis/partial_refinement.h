@@ -22,7 +22,8 @@ struct DLFrameBins {
 };
 
 // Trajectory entries a refinement works with (one per frame from the window's first frame).
-// Interim: bounded by the measurement record's per-frame values.
+// As many as the measurement record's per-frame values (the measurement reads no more); a
+// refinement window is at most 0.15 s, about 14 frames, so a trajectory never reaches the bound.
 constexpr uint32_t kRefineTrajectoryFrames = kPartialChangeFrames;
 
 // Searches the centre frequency in [lo, hi] Hz of the partial around frame whose frequency trajectory

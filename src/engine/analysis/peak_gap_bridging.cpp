@@ -138,7 +138,7 @@ void BridgeOne(DLBlockState* state, const DLSpectralPeak& p, int32_t farFrame, i
     DLSpectralPeak bridge = p;
     bridge.pitch = (p.pitch * p.level + q->pitch * q->level) / (p.level + q->level);
     bridge.frequency = static_cast<float>(DLPitchToFrequency(bridge.pitch, 440.0));
-    bridge.binFrequency = 0.0f;
+    bridge.score = 0.0f;
     bridge.flags = 0;
     bridge.level = p.level;
     if (middleCount < kMaxFramePeaks) {

@@ -97,7 +97,7 @@ void DLPickFramePeaks(DLBlockState* state, int32_t frame) {
             peak.frequency = found.frequency;
             peak.pitch = DLFrequencyToPitchF(found.frequency);
             peak.level = level;
-            peak.binFrequency = static_cast<float>(found.score);
+            peak.score = static_cast<float>(found.score);
             peak.pan = pan;
             count = static_cast<uint16_t>(count + 1);
             if (count >= limit) return;

@@ -28,7 +28,7 @@ uint32_t CollectPeaks(const DLBlockState* state, int64_t frame, DLSpectralPeak* 
         peak = DLSpectralPeak{};
         peak.frequency = frequency;
         peak.pitch = DLFrequencyToPitchF(frequency);
-        peak.binFrequency = 1.0f;
+        peak.score = 1.0f;
         peak.level = level;
         peak.pan = DLLayerPan(point, 0);
     }

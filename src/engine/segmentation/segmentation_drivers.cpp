@@ -268,10 +268,9 @@ uint32_t SegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitTo
     if (high == 0.0f && limitToRange != 0) return f0;
 
     const bool segment = SegModeA(worker) || SegDefaultPath(worker);
-    // Interim: no analysis time limit and no block frame offset are kept on the worker yet, so E is
-    // never lowered; the largest band count of the table is not stored on the worker either.
+    // A fep has no analysis time limit, so E is never lowered and the block's frame offset within the
+    // analysis is not needed; nothing reads the band table's largest band count, so it is not kept.
     const int64_t e = static_cast<int64_t>(worker->endFrame) + (segment ? static_cast<int64_t>(DLLookaheadFrames) - 1 : 0);
-    // (With a time limit, E would be lowered here and an E at or before fromFrame would return F0.)
     const int64_t lastMeasured = segment ? e : std::min(e, lastNeeded);
 
     const uint32_t m = ChannelModes(worker);
@@ -417,7 +416,7 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
             for (uint32_t p = 0; p < track.pointCount; ++p) {
                 const int64_t frame = static_cast<int64_t>(track.startFrame) + p;
                 if (frame < from || frame >= to) continue;
-                // Interim: a point's entries are taken as its first activeLayers layers (at most 3).
+                // A point's entries are its active layers (at most the three it holds).
                 const uint32_t entries = std::min<uint32_t>(track.points[p].activeLayers, 3);
                 for (uint32_t entry = 0; entry < entries; ++entry) {
                     DLSubtractPartial(worker->bandSignals, &track, static_cast<uint32_t>(frame), entry, 1, 0, 1, 0, 1);

@@ -23,10 +23,10 @@ void DLSegmentWorkerBlock(DLBlockState* worker);
 // Rebuilds the band records of the frames fromFrame..E from the unpitched band table (at most 464 a
 // frame; with limitToRange only frequencies inside the segmentation limits are measured) and, in
 // voice mode or on the default path, segments the block's frames. E = the block's end frame plus
-// DLLookaheadFrames - 1 (voice mode or default path) or plus 0, lowered by an analysis time limit.
-// *carriedOut / *carriedOutCount receive a new carried-region array (null and 0 when none is made);
-// the caller owns it (it normally passes it to the hand-over). Returns E + 1, or the block's first
-// frame when nothing was done (limitToRange with no frequency range, or E <= fromFrame).
+// DLLookaheadFrames - 1 (voice mode or default path) or plus 0. *carriedOut / *carriedOutCount receive
+// a new carried-region array (null and 0 when none is made); the caller owns it (it normally passes it
+// to the hand-over). Returns E + 1, or the block's first frame when nothing was done (limitToRange
+// with no frequency range).
 uint32_t DLSegmentRange(DLBlockState* worker, uint32_t fromFrame, uint32_t limitToRange, DLSegRegion* carriedIn,
                         uint32_t carriedInCount, DLSegRegion** carriedOut, uint32_t* carriedOutCount);
 
