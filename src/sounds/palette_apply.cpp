@@ -104,12 +104,18 @@ void PlaySelectionIfQuiet() {
 
 // The selection of the current track played from its own range, with no fixed start or end.
 void StartSelectionPlayback() {
-    DLStartPlayback(false, NoteSelectionSet, false, true, false, false, false, true, -1, -1.0f, -1.0f, 0.0f);
+    DLStartPlayback(false, PaletteSelectionPlaySource(), false, true, false, false, false, true, -1, -1.0f, -1.0f,
+                    0.0f);
 }
 
 }  // namespace
 
 PaletteSelectionPlayer PalettePlaySelection = StartSelectionPlayback;
+
+const NoteSet* PaletteSelectionPlaySource() {
+    const NoteSet* selection = NoteSelectionSet;
+    return selection != nullptr && selection->count > 0 ? selection : nullptr;
+}
 
 bool PaletteTargetIsStep(const PaletteRowTarget& target) { return !NoStep(target.stepKey); }
 

@@ -13,6 +13,8 @@
 
 #include "sounds/palette_entry.h"
 
+struct NoteSet;
+
 // One palette row as the handlers see it: the entry's key (a combo's key for one of its steps), the
 // step's key (type bits 65533 for none), the slider, and the row's panel.
 struct PaletteRowTarget {
@@ -67,6 +69,11 @@ extern PaletteTickClock PaletteClock;
 // preview plays (DLStartPlayback from the selection by default); tests put their own.
 using PaletteSelectionPlayer = void (*)();
 extern PaletteSelectionPlayer PalettePlaySelection;
+
+// The note set that playing the selection hands to the mixer: the selection when it holds notes. With
+// only a time selection it is null, and the playback mixes every note over the selected time: a set's
+// notes stand in for the track's in the mix, so the empty selection would play silence.
+const NoteSet* PaletteSelectionPlaySource();
 
 // Whether row target names a combo step.
 bool PaletteTargetIsStep(const PaletteRowTarget& target);

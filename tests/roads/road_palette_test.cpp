@@ -1,7 +1,8 @@
 // Road 9: the Sound Palette heard. The mix fepped from the command line is played from the start; then
 // the whole time is selected (Ctrl+A), the Level panel of the palette opened by its title and its Level
-// slider dragged well to the left, and the Fep played again from the start. What SDL played (its "disk"
-// driver's file) must be clearly quieter the second time. Closing the edited Fep asks whether to save.
+// slider dragged well to the left. The drag's end plays the selection, and the Fep is played again from
+// the start. What SDL played (its "disk" driver's file) must be clearly quieter both times, but not
+// silent. Closing the edited Fep asks whether to save.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -43,15 +44,11 @@ double PlayedRms(const KorvoSession& korvo, std::uintmax_t from, std::uintmax_t 
     return samples.empty() ? 0.0 : std::sqrt(sum / static_cast<double>(samples.size()));
 }
 
-// Plays from the start (Home, then Space) and answers the level of what was played over the Fep's
-// length and a second more; -1 when SDL stopped playing first. The disk driver starts its file afresh
-// each time playback opens the device, so what is played now begins either where the file stood or,
-// once it has been started again, at its beginning.
-double PlayFromTheStart(const KorvoSession& korvo, double seconds) {
-    if (!korvo.KeyInMain("Home")) return -1.0;
-    std::uintmax_t from = PlayedBytes(korvo);
-    if (!korvo.KeyInMain("space")) return -1.0;
-    const auto bytes = static_cast<std::uintmax_t>((seconds + 1.0) * static_cast<double>(kBytesPerSecond));
+// The level of the next seconds played after the file stood at byte from; -1 when SDL stopped playing
+// first. The disk driver starts its file afresh each time playback opens the device, so what is played
+// next begins either where the file stood or, once it has been started again, at its beginning.
+double PlayedLevel(const KorvoSession& korvo, std::uintmax_t from, double seconds) {
+    const auto bytes = static_cast<std::uintmax_t>(seconds * static_cast<double>(kBytesPerSecond));
     const bool played = WaitUntil(seconds + 30.0, [&] {
         const std::uintmax_t now = PlayedBytes(korvo);
         if (now < from) from = 0;
@@ -59,6 +56,22 @@ double PlayFromTheStart(const KorvoSession& korvo, double seconds) {
     });
     return played ? PlayedRms(korvo, from, bytes) : -1.0;
 }
+
+// The hand listens to the first seconds of each playback (both voices of the mix sound in them) and
+// then stops it.
+constexpr double kHeardSeconds = 4.0;
+
+// Plays from the start (Home, then Space) and answers the level of the first seconds played; -1 when
+// SDL stopped playing first.
+double PlayFromTheStart(const KorvoSession& korvo) {
+    if (!korvo.KeyInMain("Home")) return -1.0;
+    const std::uintmax_t from = PlayedBytes(korvo);
+    if (!korvo.KeyInMain("space")) return -1.0;
+    return PlayedLevel(korvo, from, kHeardSeconds);
+}
+
+// How much quieter (dB) a level is than another.
+double DecibelsBelow(double level, double reference) { return 20.0 * std::log10(std::max(level, 1e-9) / reference); }
 
 // The play button of the transport strip (960 x 685 frame): it shows pause while something plays.
 bool SamePlayButton(const RoadPicture& a, const RoadPicture& b) {
@@ -84,13 +97,9 @@ bool ViewRests(RoadWindow main, RoadPicture* shown) {
 
 // Ctrl+A selects the whole time of the track, and the palette then works on the track over it. Home
 // puts the pointer (an empty selection) at the start, so the hand selects after the first playback
-// and before the drag; the drag's end plays the selection, which the hand stops before playing again
-// from the start.
-// Off until mended: when the drag takes (the knob moves, a Level lane shows and the notes fade), the
-// playback from the start that follows sounds as before (RMS within 0.1 dB), and closing the program
-// then asks nothing about saving; in some runs the drag leaves the slider at +0 dB
-// though the row showed the pointer on it. Run it with --gtest_also_run_disabled_tests.
-TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
+// and before the drag; the drag's end plays the selection (every note over the selected time), which
+// the hand hears for two seconds and stops before playing again from the start.
+TEST(PaletteRoad, ALevelSliderMovedOnTheWholeTimeIsHeard) {
     std::string why;
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
@@ -106,10 +115,11 @@ TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
     RoadPicture idle = GrabRoadWindow(main);
     ASSERT_TRUE(ViewRests(main, &idle)) << "the view never came to rest with the Fep's notes";
 
-    const double before = PlayFromTheStart(korvo, mix.seconds);
+    const double before = PlayFromTheStart(korvo);
     ASSERT_GT(before, 0.0) << "the first playback did not play or was silent";
-    ASSERT_TRUE(WaitUntil(60.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
-        << "the first playback did not end";
+    ASSERT_TRUE(korvo.KeyInMain("space"));
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
+        << "Space did not stop the first playback";
 
     ASSERT_TRUE(korvo.KeyInMain("a", kRoadCtrl));
     // The Level panel opens by a click on its title; its first row's slider is Level, at 0 dB in the
@@ -132,23 +142,30 @@ TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
     RoadPointTo(main, knobX, rowY);
     ASSERT_TRUE(WaitUntil(10.0, [&] { return rowChanged(opened); })) << "the Level row did not show the pointer on it";
     const RoadPicture hovered = GrabRoadWindow(main);
+    const std::uintmax_t beforeDrag = PlayedBytes(korvo);
     RoadDrag(main, knobX, rowY, shown.width * 780 / 960, rowY, 30);
     ASSERT_TRUE(WaitUntil(10.0, [&] { return rowChanged(hovered); })) << "the Level slider did not follow the drag";
-    // The drag's end plays the selection, the whole time; Space stops it.
+    // The drag's end plays the selection, the whole time, at the new level; Space stops it.
     if (!WaitUntil(5.0, [&] { return !SamePlayButton(idle, GrabRoadWindow(main)); })) {
         ADD_FAILURE() << "the end of the drag did not play the selection";
     } else {
+        const double dragEnd = PlayedLevel(korvo, beforeDrag, 2.0);
+        EXPECT_GT(dragEnd, 1e-5) << "the selection played at the drag's end was silent";
+        EXPECT_LT(DecibelsBelow(dragEnd, before), -3.0)
+            << "the selection played at the drag's end was not quieter: RMS " << before << " before, " << dragEnd;
         ASSERT_TRUE(korvo.KeyInMain("space"));
     }
     ASSERT_TRUE(WaitUntil(30.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
         << "Space did not stop the selection's playback";
 
-    const double after = PlayFromTheStart(korvo, mix.seconds);
+    const double after = PlayFromTheStart(korvo);
     ASSERT_GE(after, 0.0) << "the second playback did not play";
-    EXPECT_LT(20.0 * std::log10(std::max(after, 1e-9) / before), -3.0)
+    EXPECT_GT(after, 1e-5) << "the second playback was silent";
+    EXPECT_LT(DecibelsBelow(after, before), -3.0)
         << "the Level slider made no difference to what was heard: RMS " << before << " before, " << after << " after";
-    ASSERT_TRUE(WaitUntil(60.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
-        << "the second playback did not end";
+    ASSERT_TRUE(korvo.KeyInMain("space"));
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return SamePlayButton(idle, GrabRoadWindow(main)); }))
+        << "Space did not stop the second playback";
 
     // Closing the edited Fep asks whether to save it; Return takes the default answer, Yes.
     RoadCloseWindow(main);
@@ -162,7 +179,13 @@ TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
     RoadPointTo(question, width / 2, height / 2);
     ASSERT_TRUE(WaitUntil(10.0, [&] { return RoadHasKeyboard(question); })) << "the question never got the keyboard";
     RoadKey("Return");
-    EXPECT_TRUE(korvo.Close()) << "answering the question did not end the program";
+    // A question still up a while later did not take the key yet: the hand presses Return again.
+    if (!WaitUntil(10.0, [&] { return !korvo.IsRunning() || !korvo.Shows("Save Changes"); }) &&
+        WaitUntil(10.0, [&] { return RoadHasKeyboard(question); })) {
+        RoadKey("Return");
+    }
+    EXPECT_TRUE(WaitUntil(60.0, [&] { return !korvo.IsRunning(); }))
+        << "answering the question did not end the program: " << korvo.Errors();
     EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
 }
 

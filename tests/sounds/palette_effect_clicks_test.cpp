@@ -4,7 +4,8 @@
 // selected notes lands only when the pointer rests or the button is released, arming picks the
 // track's range effect when nothing is selected, pressing an armed step disarms only the step, and
 // hovering previews only while audio plays, until the pointer leaves or a click keeps the value; a click
-// or the end of a drag plays the selection unless other audio plays or MIDI learn runs.
+// or the end of a drag plays the selection unless other audio plays or MIDI learn runs, and a time
+// selection alone plays every note over it.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -96,6 +97,15 @@ TEST_F(PaletteClicks, AClickOrADragsEndPlaysTheSelectionWhenNothingElsePlays) {
         PlaybackActive = false;
         MidiLearnMode = 0;
     }
+}
+
+// Playing the selection hands the mixer the selected notes; a time selection alone hands it nothing,
+// so every note over the selected time sounds (an empty set in the mix would be silence).
+TEST_F(PaletteClicks, PlayingATimeSelectionMixesEveryNoteOverIt) {
+    Select({0, 2});
+    EXPECT_EQ(PaletteSelectionPlaySource(), NoteSelectionSet) << "selected notes are played on their own";
+    Select({}, 0.0f, 999999.0f);
+    EXPECT_EQ(PaletteSelectionPlaySource(), nullptr) << "a time selection alone played an empty note set";
 }
 
 TEST_F(PaletteClicks, AVerticalDragChangesNoValue) {
