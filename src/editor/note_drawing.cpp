@@ -761,16 +761,9 @@ bool DrawNote(const NoteDrawArgs& a) {
     }
 
     // A note's own image is its current (not ghost) entry; a ghost's is the ghost entry of its snapshot.
-    int32_t index = -1;
     const uint32_t key = body->id;
-    const uint32_t entries = NoteImageCacheEntryCount();
-    for (uint32_t i = 0; i < entries; ++i) {
-        const NoteImageCacheEntry* e = NoteImageCacheEntryAt(i);
-        if (e->key == key && e->body == body && ((e->flags & kNoteImageGhost) != 0) == ghost) {
-            index = static_cast<int32_t>(i);
-            break;
-        }
-    }
+    uint32_t found = 0;
+    int32_t index = NoteImageCacheFindKey(key, body, ghost, &found) != nullptr ? static_cast<int32_t>(found) : -1;
     if (!ghost && index >= 0 && (note->flags & kNoteRenderHook) != 0) {
         note->flags &= ~kNoteRenderHook;
         NoteImageCacheRemoveAt(static_cast<uint32_t>(index));
