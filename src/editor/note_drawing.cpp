@@ -638,8 +638,13 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             const uint32_t upper = selected ? Argb(shown, spot.red * 3 / 4, spot.green * 3 / 4, spot.blue * 3 / 4)
                                             : Argb(shown, spot.red, spot.green, spot.blue);
             const uint32_t lower = Argb(shown, spot.red, spot.green, spot.blue);
-            GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
-            GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
+            // The stereo split shows only where the halves differ; one line covers the same pixels as two.
+            if (upper == lower) {
+                GLAddLine(a.vertexCount, lower, lower, px, y - half, px, y + half);
+            } else {
+                GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
+                GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
+            }
         }
         // The extra voices' lines, half as thick, as bright as their own loudness.
         for (uint32_t v = 0; v < voices; ++v) {
