@@ -1,11 +1,13 @@
 // Speed of the notes pass of one editing-view frame: both calls (the preparation call that finds or
-// builds the display images, then the drawing call) over a current track of 20,000 notes of which about
-// 2,000 lie in the view, with the images already cached as in a steady frame. Three views: the notes as
-// their detailed ribbons, the same notes as straight bars, and percussion notes in the unpitched edit
-// mode (strips). Sets up its own track, layers and vertex batch; prints Google Benchmark's timings.
+// builds the display images, then the drawing call) over a current track of 20,000 notes of which 2,000
+// or 5,000 lie in the view (the argument), with the images already cached as in a steady frame. Three
+// views: the notes as their detailed ribbons, the same notes as straight bars, and percussion notes in
+// the unpitched edit mode (strips). Sets up its own track, layers and vertex batch; prints Google
+// Benchmark's timings, the vertices of a frame and a checksum of them (equal checksums: the same picture).
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <cstring>
 #include <memory>
 
@@ -31,9 +33,11 @@
 namespace {
 
 constexpr uint32_t kNotes = 20000;
-constexpr float kNoteSpacing = 0.0115f;  // seconds between note starts: ~2,000 in a 23 s view
 constexpr int32_t kNoteFrames = 50;      // 0.5 s notes of 10 ms frames
 constexpr int32_t kViewWidth = 1280;
+
+// Seconds between note starts, set by the run from the notes it wants in view.
+float NoteSpacing = 0.0115f;
 
 // A steady body of kNoteFrames frames with `harmonics` harmonics at multiples of f (percussion: bands
 // 21.5 Hz apart from f).
@@ -82,7 +86,7 @@ void MakeTrack(bool percussion) {
     for (uint32_t i = 0; i < kNotes; ++i) {
         DLNote& note = list.notes[list.count++];
         DLNoteInit(&note, 1);
-        const float start = static_cast<float>(i) * kNoteSpacing;
+        const float start = static_cast<float>(i) * NoteSpacing;
         const float end = start + 0.01f * kNoteFrames;
         note.sourceStart = note.start = note.placementStart = note.sortedStart = start;
         note.sourceEnd = note.end = note.placementEnd = note.sortedEnd = end;
@@ -92,6 +96,14 @@ void MakeTrack(bool percussion) {
         note.part.volume = 8000;
         note.part.body = SteadyBody(f, percussion ? 24 : 6, percussion, i + 1);
     }
+}
+
+// FNV-1a over the first count vertices of the batch.
+uint32_t VertexChecksum(uint32_t count) {
+    uint32_t hash = 2166136261u;
+    const auto* bytes = reinterpret_cast<const unsigned char*>(GuiVertexBatch.get());
+    for (size_t i = 0; i < static_cast<size_t>(count) * sizeof(GuiVertex); ++i) hash = (hash ^ bytes[i]) * 16777619u;
+    return hash;
 }
 
 // One frame of the notes pass over the view at the track's middle; returns the vertices appended.
@@ -119,23 +131,28 @@ uint32_t Frame() {
     return count;
 }
 
-// Runs frames over the middle of the track, ViewZoomX zoom (pixels a second / 32), in edit mode mode.
+// Runs frames over the middle of the track with the bench's argument of notes in view, ViewZoomX zoom
+// (pixels a second / 32), in edit mode mode.
 void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mode, bool straight) {
+    const double pps = zoom * 32.0;
+    const double viewSeconds = kViewWidth / pps;
+    NoteSpacing = static_cast<float>(viewSeconds / static_cast<double>(bench.range(0)));
     MakeTrack(percussion);
     StoredViewBounds = Rect32{0, 0, 800, kViewWidth};
     ViewZoomX = zoom;
     StraightNotes = straight ? 1 : 0;
     EditMode = mode;
-    const double pps = zoom * 32.0;
-    const double viewSeconds = kViewWidth / pps;
-    ViewScrollX = static_cast<float>((kNotes * kNoteSpacing / 2.0 - viewSeconds / 2.0) * pps);
+    ViewScrollX = static_cast<float>((kNotes * NoteSpacing / 2.0 - viewSeconds / 2.0) * pps);
     MutexGuard images(&NoteImageCacheMutex);
     NoteImageCacheClear(-1, false);
     Frame();  // builds the images
     uint32_t vertices = 0;
     for (auto _ : bench) vertices = Frame();
     bench.counters["vertices"] = vertices;
-    bench.counters["notesInView"] = viewSeconds / kNoteSpacing;
+    char checksum[16];
+    std::snprintf(checksum, sizeof checksum, "%08x", VertexChecksum(vertices));
+    bench.SetLabel(checksum);
+    bench.counters["notesInView"] = viewSeconds / NoteSpacing;
     NoteImageCacheClear(-1, false);
     EditMode = kEditModeMoveResize;
     StraightNotes = 0;
@@ -147,9 +164,9 @@ void UnpitchedStrips(benchmark::State& bench) { RunFrames(bench, true, 1.74f, kE
 
 }  // namespace
 
-BENCHMARK(DetailedNotes)->Unit(benchmark::kMillisecond);
-BENCHMARK(StraightBars)->Unit(benchmark::kMillisecond);
-BENCHMARK(UnpitchedStrips)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailedNotes)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(StraightBars)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(UnpitchedStrips)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     InitFolderGlobals();

@@ -652,8 +652,13 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             const uint32_t upper = selected ? Argb(shown, spot.red * 3 / 4, spot.green * 3 / 4, spot.blue * 3 / 4)
                                             : Argb(shown, spot.red, spot.green, spot.blue);
             const uint32_t lower = Argb(shown, spot.red, spot.green, spot.blue);
-            GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
-            GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
+            // The stereo split shows only where the halves differ; one line covers the same pixels as two.
+            if (upper == lower) {
+                GLAddLine(a.vertexCount, lower, lower, px, y - half, px, y + half);
+            } else {
+                GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
+                GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
+            }
         }
         // The extra voices' lines, half as thick, as bright as their own loudness.
         for (uint32_t v = 0; v < voices; ++v) {
@@ -775,16 +780,9 @@ bool DrawNote(const NoteDrawArgs& a) {
     }
 
     // A note's own image is its current (not ghost) entry; a ghost's is the ghost entry of its snapshot.
-    int32_t index = -1;
     const uint32_t key = body->id;
-    const uint32_t entries = NoteImageCacheEntryCount();
-    for (uint32_t i = 0; i < entries; ++i) {
-        const NoteImageCacheEntry* e = NoteImageCacheEntryAt(i);
-        if (e->key == key && e->body == body && ((e->flags & kNoteImageGhost) != 0) == ghost) {
-            index = static_cast<int32_t>(i);
-            break;
-        }
-    }
+    uint32_t found = 0;
+    int32_t index = NoteImageCacheFindKey(key, body, ghost, &found) != nullptr ? static_cast<int32_t>(found) : -1;
     if (!ghost && index >= 0 && (note->flags & kNoteRenderHook) != 0) {
         note->flags &= ~kNoteRenderHook;
         NoteImageCacheRemoveAt(static_cast<uint32_t>(index));

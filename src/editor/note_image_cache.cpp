@@ -24,6 +24,38 @@ struct NoteImageTable {
 };
 
 NoteImageTable table{};
+
+// The key index of NoteImageCacheFindKey: open addressing over the keys of entries [0, indexed), one
+// cell per entry (entries sharing a key take neighbouring cells). A removal shifts the slots after it,
+// so it drops the whole index, which the next look-up builds again.
+constexpr uint32_t kKeyCells = 2 * static_cast<uint32_t>(kNoteImageCacheCapacity);
+struct KeyCell {
+    uint32_t key;
+    int32_t slot;  // -1: empty
+};
+struct KeyIndex {
+    KeyCell cells[kKeyCells];
+    int32_t indexed;  // entries below this slot are in the cells; -1: the cells are not initialised
+};
+KeyIndex keyIndex{{}, -1};
+
+uint32_t KeyCellOf(uint32_t key) { return (key * 2654435761u) & (kKeyCells - 1); }
+
+void DropKeyIndex() { keyIndex.indexed = -1; }
+
+// Brings the index up to the table: built afresh after a removal, else extended by the new entries.
+void UpdateKeyIndex() {
+    if (keyIndex.indexed < 0 || keyIndex.indexed > table.count) {
+        for (KeyCell& cell : keyIndex.cells) cell.slot = -1;
+        keyIndex.indexed = 0;
+    }
+    for (; keyIndex.indexed < table.count; ++keyIndex.indexed) {
+        const uint32_t key = table.entries[keyIndex.indexed]->key;
+        uint32_t c = KeyCellOf(key);
+        while (keyIndex.cells[c].slot >= 0) c = (c + 1) & (kKeyCells - 1);
+        keyIndex.cells[c] = KeyCell{key, keyIndex.indexed};
+    }
+}
 std::atomic<bool> deferredClear{false};
 NoteImageCacheClearHook clearHook = nullptr;
 
@@ -99,6 +131,23 @@ NoteImageCacheEntry* NoteImageCacheFindBody(const DLNoteData* body) {
     return nullptr;
 }
 
+NoteImageCacheEntry* NoteImageCacheFindKey(uint32_t key, const DLNoteData* body, bool ghost, uint32_t* index) {
+    assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
+    UpdateKeyIndex();
+    int32_t found = -1;
+    for (uint32_t c = KeyCellOf(key); keyIndex.cells[c].slot >= 0; c = (c + 1) & (kKeyCells - 1)) {
+        const KeyCell& cell = keyIndex.cells[c];
+        if (cell.key != key || (found >= 0 && cell.slot > found)) continue;
+        const NoteImageCacheEntry* entry = table.entries[cell.slot];
+        if (entry->key == key && entry->body == body && ((entry->flags & kNoteImageGhost) != 0) == ghost) {
+            found = cell.slot;
+        }
+    }
+    if (found < 0) return nullptr;
+    if (index != nullptr) *index = static_cast<uint32_t>(found);
+    return table.entries[found];
+}
+
 NoteImageCacheEntry* NoteImageCacheAppend() {
     assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
     if (table.count >= kNoteImageCacheCapacity) return nullptr;
@@ -146,6 +195,7 @@ void NoteImageCacheRemoveAt(uint32_t index) {
     std::memmove(&table.entries[index], &table.entries[index + 1],
                  sizeof(table.entries[0]) * static_cast<size_t>(table.count - 1 - static_cast<int32_t>(index)));
     table.entries[--table.count] = nullptr;
+    DropKeyIndex();
     assert(NoteImageTableValid());
 }
 

@@ -94,6 +94,14 @@ NoteImageCacheEntry* NoteImageCacheFind(const DLNote* note, int32_t direction);
 // The oldest entry matching body; null when none. The caller holds the mutex.
 NoteImageCacheEntry* NoteImageCacheFindBody(const DLNoteData* body);
 
+// The oldest entry with the key and body that is a ghost image (kNoteImageGhost) or not, as asked, with
+// its index in *index; null when none. Answers from a key index that follows the table (rebuilt after a
+// removal, extended by the entries appended since), so the lookups of a frame do not walk the table.
+// An entry is indexed under the key it carries when first looked up after it was made: the builder
+// fills a new entry before anyone looks it up and rebuilds in place under the same key. The caller
+// holds the mutex.
+NoteImageCacheEntry* NoteImageCacheFindKey(uint32_t key, const DLNoteData* body, bool ghost, uint32_t* index);
+
 // Appends a new zeroed entry (the builder fills it) and returns it; null when the table is full or
 // memory fails. The caller holds the mutex.
 NoteImageCacheEntry* NoteImageCacheAppend();

@@ -8,6 +8,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "audio_io/input_activity.h"
+#include "audio_io/input_recording_state.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
@@ -129,6 +131,13 @@ bool FadingOut(DLNote* note) {
     return NoteImageExpireSoon(note, 0, false);
 }
 
+// Where the appended run of the current track starts: the first note a running live recording appended
+// to it (the list's count while none has come yet); -1 when no recording appends to this track.
+int32_t AppendedRunStart(uint32_t noteCount) {
+    if (InputRecordingFirstNote < 0 || InputLayerTrack != DLCurrentTrack) return -1;
+    return static_cast<int32_t>(std::min(static_cast<uint32_t>(InputRecordingFirstNote), noteCount));
+}
+
 }  // namespace
 
 void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastIndex[2]) {
@@ -157,25 +166,34 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     DLTrack& track = DLTracks[DLCurrentTrack];
     DLNoteList& list = track.noteLists[0];
 
-    // The walk ends at the first note after the view, except while notes are resized or moved out of
-    // their order: then every note is looked at.
-    // Interim: the appended run of a recording is not known; its notes are walked with the others.
+    // The notes a running live recording appends to this track follow the sorted notes in the order they
+    // came: they are run 1, from appendedFrom on (-1: no such run), and the sorted notes are run 0.
+    const int32_t appendedFrom = AppendedRunStart(list.count);
+    const uint32_t sortedEnd = appendedFrom >= 0 ? static_cast<uint32_t>(appendedFrom) : list.count;
+    // The walk ends at the first note after the view (or jumps to the appended run), except while notes
+    // are resized or moved out of their order: then every note is looked at.
     const bool walkOn = FeppingInProgress || DragAction == kDragNoteStart || DragAction == kDragNoteEnd ||
                         (DragAction == kDragMoveNotes && SortedDuringDrag == 0);
     for (uint32_t i = 0; i < list.count; ++i) {
         DLNote& note = list.notes[i];
+        const int32_t run = i >= sortedEnd ? 1 : 0;
         if (note.placementEnd < args.viewStart) continue;
         if (note.placementStart > args.viewEnd) {
             if (walkOn) continue;
-            break;
+            if (run == 1 || appendedFrom < 0) break;
+            i = sortedEnd - 1;
+            continue;
         }
         // The group marks of a note in view are set again by this frame's group ticks.
         note.flags &= ~kGroupTickNoteMarks;
-        if (firstIndex[0] < 0) firstIndex[0] = static_cast<int32_t>(i);
-        lastIndex[0] = static_cast<int32_t>(i);
+        if (firstIndex[run] < 0) firstIndex[run] = static_cast<int32_t>(i);
+        lastIndex[run] = static_cast<int32_t>(i);
     }
     if (firstIndex[0] < 0) firstIndex[0] = 0;
     if (firstIndex[1] < 0) firstIndex[1] = 0;
+    // While live input is recorded into the track, an appended note whose analysed end the playback has
+    // passed is no longer drawn.
+    const bool liveRecording = appendedFrom >= 0 && InputRecordingInProgress;
     // The note groups' ticks (not in edit mode 64): the boxes are recomputed in the preparation call; the
     // fold animation marks its notes in both calls; the drawing call marks the open groups' notes and
     // the hovered group, then draws the groups' boxes under the notes.
@@ -261,44 +279,48 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
         for (int32_t kind = 0; kind < kinds; ++kind) {
             for (int32_t pass = passes - 1; pass >= 0; --pass) {
                 const DLLayer* layer = layered ? &track.tables->layers[pass] : nullptr;
-                for (int32_t i = firstIndex[0]; i <= lastIndex[0]; ++i) {
-                    DLNote* note = &list.notes[i];
-                    const DLNoteData* body = note->part.body;
-                    if (body != nullptr && body->harmonicCount == 0) continue;
-                    const bool percussion = body != nullptr && NoteDataIsPercussion(body);
-                    if (kinds == 2 && percussion != (kind == 1)) continue;
-                    // A note whose layer the track lacks is drawn with the first layer, on top.
-                    if (layer != nullptr && BodyLayerId(body) != layer->id &&
-                        (pass != 0 || TrackHasLayer(track, BodyLayerId(body)))) {
-                        continue;
+                for (int32_t run = 0; run < (appendedFrom >= 0 ? 2 : 1); ++run) {
+                    for (int32_t i = firstIndex[run]; i <= lastIndex[run]; ++i) {
+                        DLNote* note = &list.notes[i];
+                        if (run == 1 && liveRecording && note->sourceEnd < args.playbackTime) continue;
+                        const DLNoteData* body = note->part.body;
+                        if (body != nullptr && body->harmonicCount == 0) continue;
+                        const bool percussion = body != nullptr && NoteDataIsPercussion(body);
+                        if (kinds == 2 && percussion != (kind == 1)) continue;
+                        // A note whose layer the track lacks is drawn with the first layer, on top.
+                        if (layer != nullptr && BodyLayerId(body) != layer->id &&
+                            (pass != 0 || TrackHasLayer(track, BodyLayerId(body)))) {
+                            continue;
+                        }
+                        if (run == 0 && !DLNoteIsVisible(note, DLCurrentTrack, true, false) &&
+                            (percussion || !FadingOut(note))) {
+                            continue;
+                        }
+                        if (h == 1 && (!percussion || (unpitched && note->placementEnd - note->placementStart < shortestDrum))) {
+                            continue;
+                        }
+                        if (h == 0 && unpitched && percussion) continue;
+                        draw.note = note;
+                        draw.lockedLook = NoteIsOnLockedLayer(note, DLCurrentTrack, 0) || (unpitched && h == 0);
+                        const bool selected = !args.firstPass && (note->flags & kNoteSelectedMark) != 0;
+                        draw.selectedLook = selected && !timeRangeOnly;
+                        draw.playedLook = args.currentTrackPlaying && (selected || draw.playingSource == nullptr);
+                        const bool current = i == HoverNote;
+                        const bool partner = EditMode == kEditModeJoin && HoverNeighbour != 0 && i == HoverNeighbourNote;
+                        bool hover = false;
+                        if (!unpitched && current) hover = EditMode != kEditModeJoin || HoverNeighbour != 0;
+                        if (!unpitched && partner) hover = true;
+                        draw.hoverLook = hover;
+                        const DLLayer* source = layer;
+                        if (source == nullptr) source = DLLayerById(BodyLayerId(body), DLCurrentTrack);
+                        draw.lineWidth = source != nullptr ? static_cast<uint32_t>(source->size) : 0;
+                        draw.layerDisplayFlags = source != nullptr ? static_cast<uint32_t>(source->option) : 0;
+                        draw.htSubPass = h == 1 && !unpitched;
+                        draw.editCopy = NoteEditCopies != nullptr && NoteEditCopyExists(kEveryFepId, note) != 0;
+                        draw.columnLevels = levels && !args.firstPass && h == 0 ? ColumnLevels : nullptr;
+                        if (!args.firstPass && h == 0) LightKey(args, draw.playingSource, *note, body, selected);
+                        DrawNote(draw);
                     }
-                    if (!DLNoteIsVisible(note, DLCurrentTrack, true, false) && (percussion || !FadingOut(note))) {
-                        continue;
-                    }
-                    if (h == 1 && (!percussion || (unpitched && note->placementEnd - note->placementStart < shortestDrum))) {
-                        continue;
-                    }
-                    if (h == 0 && unpitched && percussion) continue;
-                    draw.note = note;
-                    draw.lockedLook = NoteIsOnLockedLayer(note, DLCurrentTrack, 0) || (unpitched && h == 0);
-                    const bool selected = !args.firstPass && (note->flags & kNoteSelectedMark) != 0;
-                    draw.selectedLook = selected && !timeRangeOnly;
-                    draw.playedLook = args.currentTrackPlaying && (selected || draw.playingSource == nullptr);
-                    const bool current = i == HoverNote;
-                    const bool partner = EditMode == kEditModeJoin && HoverNeighbour != 0 && i == HoverNeighbourNote;
-                    bool hover = false;
-                    if (!unpitched && current) hover = EditMode != kEditModeJoin || HoverNeighbour != 0;
-                    if (!unpitched && partner) hover = true;
-                    draw.hoverLook = hover;
-                    const DLLayer* source = layer;
-                    if (source == nullptr) source = DLLayerById(BodyLayerId(body), DLCurrentTrack);
-                    draw.lineWidth = source != nullptr ? static_cast<uint32_t>(source->size) : 0;
-                    draw.layerDisplayFlags = source != nullptr ? static_cast<uint32_t>(source->option) : 0;
-                    draw.htSubPass = h == 1 && !unpitched;
-                    draw.editCopy = NoteEditCopies != nullptr && NoteEditCopyExists(kEveryFepId, note) != 0;
-                    draw.columnLevels = levels && !args.firstPass && h == 0 ? ColumnLevels : nullptr;
-                    if (!args.firstPass && h == 0) LightKey(args, draw.playingSource, *note, body, selected);
-                    DrawNote(draw);
                 }
             }
         }

@@ -11,6 +11,8 @@
 #include <memory>
 #include <vector>
 
+#include "audio_io/input_activity.h"
+#include "audio_io/input_recording_state.h"
 #include "document/edit_lock.h"
 #include "document/note_body_measurements.h"
 #include "document/note_group_tree.h"
@@ -579,4 +581,31 @@ TEST_F(NotesPassDrawing, AStraightNoteOfAFoldedGroupLiesInTheMiddleOfTheGroupsBa
     NoteGroupsFreeAll(&DLTracks[0]);
     EditUnlock();
     StraightNotes = 0;
+}
+
+TEST_F(NotesPassDrawing, TheNotesARecordingAppendedAreWalkedAsARunOfTheirOwn) {
+    AddImageNote(1.0f, 8, 440.0f);
+    AddImageNote(50.0f, 8, 440.0f);                // after the view: ends the walk over the sorted notes
+    DLNote& live = AddImageNote(2.0f, 8, 880.0f);  // appended by a running recording, out of order
+    live.sourceEnd = 2.08f;
+    const auto columnsOfLiveNote = [](const Drawn& drawn) {
+        return std::count_if(drawn.vertices.begin(), drawn.vertices.end(),
+                             [](const GuiVertex& v) { return v.x >= 256.0f && v.x < 268.0f; });
+    };
+    EXPECT_EQ(columnsOfLiveNote(Pass()), 0) << "without a recording the walk ends at the note after the view";
+
+    InputLayerTrack = 0;
+    InputRecordingFirstNote = 2;
+    int32_t last = -2;
+    const Drawn drawn = Pass(1280, -1.0f, nullptr, &last);
+    EXPECT_EQ(last, 0) << "the sorted run ends before the note after the view";
+    EXPECT_GT(columnsOfLiveNote(drawn), 0) << "the appended note in view is drawn";
+
+    InputRecordingInProgress = true;
+    EXPECT_GT(columnsOfLiveNote(Pass(1280, 2.05f)), 0) << "the playback has not passed the note's end yet";
+    EXPECT_EQ(columnsOfLiveNote(Pass(1280, 2.5f)), 0)
+        << "while live input is recorded, an appended note the playback has passed is not drawn";
+    InputRecordingInProgress = false;
+    InputRecordingFirstNote = -1;
+    InputLayerTrack = -1;
 }
