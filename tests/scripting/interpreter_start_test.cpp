@@ -82,7 +82,7 @@ TEST(InterpreterStart, StartsRunsTheLoopAndStops) {
     EXPECT_EQ(ShownMessageCount(), 0u) << "SystemExit in the loop was reported as an error";
 
     SCOPED_TRACE("a real box while Python callbacks fire");
-    SetAlertAnswerProvider(previous);
+    SetAlertAnswerProvider(nullptr);
     ASSERT_TRUE(RunPython("ticks = []\n"
                           "root.after(20, lambda: ticks.append(1))\n"
                           "root.after(200, lambda: root.tk.call('.__tk__messagebox.ok', 'invoke'))\n"));

@@ -99,6 +99,8 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
         previous_ = SetAlertAnswerProvider(AnswerOk);
+        // The searched text is kept for the session: an earlier test's Find would enable Find Next.
+        FindText.clear();
         InitFolderGlobals();
         std::filesystem::remove_all(ScriptsFolder());
         std::filesystem::create_directories(ScriptsFolder() / "Demo");
