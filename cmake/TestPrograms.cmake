@@ -11,7 +11,7 @@ include(GoogleTest)
 # tests still leave state behind that breaks later ones in the same process.
 set(KORVO_TEST_SHARD_TABLE
     "app_tests 2 75"
-    "audio_io_tests cases 20"
+    "audio_io_tests 1 20"
     "document_tests 1 31"
     "editor_tests cases 10"
     "engine_tests cases 300"
