@@ -11,12 +11,12 @@ include(GoogleTest)
 # tests still leave state behind that breaks later ones in the same process.
 set(KORVO_TEST_SHARD_TABLE
     "app_tests 2 75"
-    "audio_io_tests cases 20"
+    "audio_io_tests 1 20"
     "document_tests 1 31"
     "editor_tests cases 10"
     "engine_tests cases 300"
     "feplink_tests 1 20"
-    "gui_tests cases 110"
+    "gui_tests 2 110"
     "media_tests 4 160"
     "notation_tests 1 22"
     "platform_tests 1 17"

@@ -18,10 +18,10 @@
 
 namespace {
 
-std::vector<std::vector<double>> shownColours;
+std::vector<std::vector<double>> shownLayerColours;
 
 bool CancellingPicker(const double shown[3], double* /*chosen*/) {
-    shownColours.push_back({shown[0], shown[1], shown[2]});
+    shownLayerColours.push_back({shown[0], shown[1], shown[2]});
     return false;
 }
 
@@ -42,7 +42,7 @@ protected:
         LayerFixture::SetUp();
         previous_ = SetLayerCommandHooks(LayerCommandHooks{});
         InstallLayerCommandServices();
-        shownColours.clear();
+        shownLayerColours.clear();
         DrainMainQueue();
     }
     void TearDown() override {
@@ -96,10 +96,10 @@ TEST_F(LayerCommandServices, PickingALayersColourOpensTheColourPanelOnIt) {
     LayerColourPick(kPiano);
     EXPECT_EQ(ColourPanelTarget, kPiano) << "the colour panel does not colour the picked layer";
     DrainMainQueue();
-    ASSERT_EQ(shownColours.size(), 1u) << "the colour panel was not shown once";
-    EXPECT_DOUBLE_EQ(shownColours[0][0], 1.0);
-    EXPECT_DOUBLE_EQ(shownColours[0][1], 0.0);
-    EXPECT_NEAR(shownColours[0][2], 32768.0 / 65535.0, 1e-9) << "the panel did not show the layer's colour";
+    ASSERT_EQ(shownLayerColours.size(), 1u) << "the colour panel was not shown once";
+    EXPECT_DOUBLE_EQ(shownLayerColours[0][0], 1.0);
+    EXPECT_DOUBLE_EQ(shownLayerColours[0][1], 0.0);
+    EXPECT_NEAR(shownLayerColours[0][2], 32768.0 / 65535.0, 1e-9) << "the panel did not show the layer's colour";
 }
 
 }  // namespace

@@ -35,7 +35,7 @@ struct ColourSet {
     bool storeUndo;
     bool bracketed;
 };
-std::vector<ColourSet> colours;
+std::vector<ColourSet> colourSets;
 
 void Reach(const std::string& dispatcher, uint32_t id) { reached.push_back({dispatcher, id, TkLoopActive == 0}); }
 
@@ -50,7 +50,7 @@ MainWindowCalls FakeWindowCalls() {
     fake.showPreferencesDialog = [] { Reach("ShowPreferencesDialog", 406); };
     fake.menuCommandState = [](uint32_t, bool) { return static_cast<uint32_t>(fakeState); };
     fake.setLayerColour = [](uint16_t layer, RGBColor colour, bool storeUndo) {
-        colours.push_back({layer, colour, storeUndo, TkLoopActive == 0});
+        colourSets.push_back({layer, colour, storeUndo, TkLoopActive == 0});
     };
     return fake;
 }
@@ -183,20 +183,20 @@ TEST_F(MainMenuWiring, TheHoverHelpFollowsTheHighlightedItem) {
 }
 
 TEST_F(MainMenuWiring, TheColourPanelStoresOneUndoStepWhileItStaysOpen) {
-    colours.clear();
+    colourSets.clear();
     ColourPanelTarget = 12;
     ColourPanelActive = 1;
     controller.colorUpdate(1.0, 0.5, 0.0);
     controller.colorUpdate(0.25, 0.999999, 0.1);
-    ASSERT_EQ(colours.size(), 2u) << "each colour change must reach the layer";
-    EXPECT_EQ(colours[0].layer, 12) << "the colour went to the wrong layer";
-    EXPECT_EQ(colours[0].colour.red, 65535) << "a full red component must give 65535";
-    EXPECT_EQ(colours[0].colour.green, 32767) << "components are truncated, not rounded";
-    EXPECT_EQ(colours[0].colour.blue, 0) << "a zero component must give 0";
-    EXPECT_EQ(colours[1].colour.green, 65534) << "components are truncated, not rounded";
-    EXPECT_TRUE(colours[0].storeUndo) << "the first change while the panel is open must store an undo step";
-    EXPECT_FALSE(colours[1].storeUndo) << "later changes while the panel stays open must not store another";
-    EXPECT_TRUE(colours[0].bracketed && colours[1].bracketed) << "the colour must change inside a command bracket";
+    ASSERT_EQ(colourSets.size(), 2u) << "each colour change must reach the layer";
+    EXPECT_EQ(colourSets[0].layer, 12) << "the colour went to the wrong layer";
+    EXPECT_EQ(colourSets[0].colour.red, 65535) << "a full red component must give 65535";
+    EXPECT_EQ(colourSets[0].colour.green, 32767) << "components are truncated, not rounded";
+    EXPECT_EQ(colourSets[0].colour.blue, 0) << "a zero component must give 0";
+    EXPECT_EQ(colourSets[1].colour.green, 65534) << "components are truncated, not rounded";
+    EXPECT_TRUE(colourSets[0].storeUndo) << "the first change while the panel is open must store an undo step";
+    EXPECT_FALSE(colourSets[1].storeUndo) << "later changes while the panel stays open must not store another";
+    EXPECT_TRUE(colourSets[0].bracketed && colourSets[1].bracketed) << "the colour must change inside a command bracket";
     EXPECT_EQ(ColourPanelActive, 0) << "the panel's undo mark must be spent";
 }
 

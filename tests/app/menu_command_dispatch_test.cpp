@@ -53,7 +53,7 @@ bool somethingPlays = false;
 
 void Record(const std::string& text) { calls.push_back(text); }
 
-MenuCommandCalls FakeCalls() {
+MenuCommandCalls FakeMenuCalls() {
     MenuCommandCalls fake = DefaultMenuCommandCalls();
     fake.fepCreate = [](const char16_t* path, int32_t a, int32_t b, int32_t c) {
         Record("fepCreate " + std::string(path == nullptr ? "none" : "path") + " " + std::to_string(a) + " " +
@@ -133,7 +133,7 @@ protected:
         ScriptMenuCount = 0;
         MenuBarCount = kFixedMenuBarControls;
         LastUsedMenuBarMenu = -1;
-        fake = FakeCalls();
+        fake = FakeMenuCalls();
         previous = SetMenuCommandCalls(&fake);
     }
     void TearDown() override {

@@ -29,7 +29,7 @@ struct PickerCall {
 std::vector<PickerCall> pickerCalls;
 std::vector<std::string> answer;  // empty: the user cancels
 
-bool StandInPicker(int32_t mode, const std::string& folder, std::vector<std::string>* files) {
+bool StandInOpenPicker(int32_t mode, const std::string& folder, std::vector<std::string>* files) {
     pickerCalls.push_back({mode, folder});
     *files = answer;
     return !answer.empty();
@@ -57,7 +57,7 @@ protected:
     }
     static std::string OpenDirectory() { return WideToUtf8(GlobalSettings.openDirectory); }
 
-    ScopedHook<OpenPanelPickerHook> picker_{SetOpenPanelPickerHook, StandInPicker};
+    ScopedHook<OpenPanelPickerHook> picker_{SetOpenPanelPickerHook, StandInOpenPicker};
     ScopedHook<OpenFileQueueHooks> queue_{SetOpenFileQueueHooks, RecordingQueueHooks()};
 };
 

@@ -12,14 +12,14 @@
 
 namespace {
 
-int32_t answer = kAlertYes;
+int32_t unloadAnswer = kAlertYes;
 int32_t askedType = 0;
 std::u16string askedTitle;
 
 int32_t Answer(const char16_t* /*text*/, const char16_t* title, int32_t type) {
     askedType = type;
     askedTitle = title != nullptr ? title : u"";
-    return answer;
+    return unloadAnswer;
 }
 
 TEST(SaveBeforeUnloadQuestion, CancelIsOfferedOnlyWhenTheUnloadMayBeCancelled) {
@@ -37,7 +37,7 @@ TEST(SaveBeforeUnloadQuestion, CancelIsOfferedOnlyWhenTheUnloadMayBeCancelled) {
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(std::to_string(row.allowCancel) + " answer " + std::to_string(row.answer));
-        answer = row.answer;
+        unloadAnswer = row.answer;
         EXPECT_EQ(FepCutServiceAskSaveBeforeUnload(u"Save changes?", u"Save Fep 1?", row.allowCancel), row.expected);
         EXPECT_EQ(askedType & 0x0F, row.buttons) << "the question offered the wrong buttons";
         EXPECT_EQ(askedTitle, u"Save changes?") << "the question is not asked under its title";

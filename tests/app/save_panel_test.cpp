@@ -26,7 +26,7 @@ std::vector<SavePanelRequest> requests;
 std::string chosenPath;  // empty: the user cancels
 int32_t chosenType = 0;
 
-bool StandInPicker(const SavePanelRequest& request, std::string* path, int32_t* typeIndex) {
+bool StandInSavePicker(const SavePanelRequest& request, std::string* path, int32_t* typeIndex) {
     requests.push_back(request);
     *path = chosenPath;
     *typeIndex = chosenType;
@@ -61,7 +61,7 @@ protected:
     static std::string Setting(const char16_t* setting) { return WideToUtf8(setting); }
 
     std::filesystem::path folder;
-    ScopedHook<SavePanelPickerHook> picker_{SetSavePanelPickerHook, StandInPicker};
+    ScopedHook<SavePanelPickerHook> picker_{SetSavePanelPickerHook, StandInSavePicker};
 };
 
 TEST_F(SavePanel, EachModeOffersItsNameTypesAndFolder) {

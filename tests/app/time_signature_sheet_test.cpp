@@ -28,7 +28,7 @@ struct Seen {
 };
 Seen seen;
 
-TimeSigSheetPresenter RecordingPresenter() {
+TimeSigSheetPresenter RecordingSheetPresenter() {
     TimeSigSheetPresenter presenter = {};
     presenter.present = [](TimeSigDialogWindowController*) { ++seen.presented; };
     presenter.refresh = [](const TimeSigDialogWindowController*) {};
@@ -74,7 +74,7 @@ protected:
         return index >= 0 && index < static_cast<int32_t>(items.size()) ? items[index] : "(none)";
     }
 
-    ScopedHook<TimeSigSheetPresenter> presenter_{SetTimeSigSheetPresenter, RecordingPresenter()};
+    ScopedHook<TimeSigSheetPresenter> presenter_{SetTimeSigSheetPresenter, RecordingSheetPresenter()};
     ScopedHook<TrackCommandHooks> hooks_{SetTrackCommandHooks, CountingHooks()};
     ScopedHook<SystemBeepHook> beep_{SetSystemBeepHook, [](int32_t) { ++seen.beeps; }};
     int32_t track = -1;
@@ -202,7 +202,7 @@ namespace {
 // The sheet as the Tk Toplevel it is in the program, answered through its own buttons.
 class TimeSignatureSheetInTk : public TkInterpreterFixture {};
 
-std::string Tcl(Tcl_Interp* interp, const std::string& script) {
+std::string SheetTcl(Tcl_Interp* interp, const std::string& script) {
     EXPECT_EQ(Tcl_Eval(interp, script.c_str()), TCL_OK) << Tcl_GetStringResult(interp);
     return Tcl_GetStringResult(interp);
 }
@@ -214,14 +214,14 @@ TEST_F(TimeSignatureSheetInTk, TheToplevelSetsTheSignatureItsButtonsChoose) {
     const uint16_t savedBottom = DefaultTimeSigBottom;
     TimeSigSheetForTrack = 1;
     ShowTimeSignatureSheet();
-    ASSERT_EQ(Tcl(interp, "winfo exists .korvo_timesig"), "1") << "the sheet did not show";
-    EXPECT_EQ(Tcl(interp, ".korvo_timesig.top cget -values"), "2 3 4 6 9") << "the numerators offered";
-    Tcl(interp, ".korvo_timesig.radio7 invoke");
-    EXPECT_EQ(Tcl(interp, ".korvo_timesig.top cget -state"), "readonly") << "the custom radio left its pop-up off";
-    Tcl(interp, ".korvo_timesig.radio4 invoke");
-    EXPECT_EQ(Tcl(interp, ".korvo_timesig.top cget -state"), "disabled") << "6/8 left the custom pop-up enabled";
-    Tcl(interp, ".korvo_timesig.ok invoke");
-    EXPECT_EQ(Tcl(interp, "winfo exists .korvo_timesig"), "0") << "OK left the sheet up";
+    ASSERT_EQ(SheetTcl(interp, "winfo exists .korvo_timesig"), "1") << "the sheet did not show";
+    EXPECT_EQ(SheetTcl(interp, ".korvo_timesig.top cget -values"), "2 3 4 6 9") << "the numerators offered";
+    SheetTcl(interp, ".korvo_timesig.radio7 invoke");
+    EXPECT_EQ(SheetTcl(interp, ".korvo_timesig.top cget -state"), "readonly") << "the custom radio left its pop-up off";
+    SheetTcl(interp, ".korvo_timesig.radio4 invoke");
+    EXPECT_EQ(SheetTcl(interp, ".korvo_timesig.top cget -state"), "disabled") << "6/8 left the custom pop-up enabled";
+    SheetTcl(interp, ".korvo_timesig.ok invoke");
+    EXPECT_EQ(SheetTcl(interp, "winfo exists .korvo_timesig"), "0") << "OK left the sheet up";
     EXPECT_EQ(DefaultTimeSigTop, 6) << "the numerator chosen in the sheet was not set";
     EXPECT_EQ(DefaultTimeSigBottom, 8) << "the denominator chosen in the sheet was not set";
     DLSetTimeSignature(savedTop, savedBottom);

@@ -1,6 +1,7 @@
 // A Tk interpreter for the shell's dialog tests: made on the display Xvfb provides and handed to the
-// shell as the Tk root's interpreter, so real boxes and prompts run; a test presses their buttons
-// through Tcl "after" scripts queued before the dialog opens. Skips the test without a display.
+// shell as the Tk root's interpreter, with no alert answer provider, so real boxes and prompts run; a
+// test presses their buttons through Tcl "after" scripts queued before the dialog opens. Skips the
+// test without a display.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -10,7 +11,9 @@
 #include <cstdlib>
 #include <string>
 
+#include "app/shell/alert_box.h"
 #include "scripting/host/tk_interpreter.h"
+#include "support/scoped_hook.h"
 
 class TkInterpreterFixture : public testing::Test {
 protected:
@@ -35,4 +38,6 @@ protected:
         ASSERT_EQ(Tcl_Eval(interp, command.c_str()), TCL_OK) << Tcl_GetStringResult(interp);
     }
     Tcl_Interp* interp = nullptr;
+    // The boxes are real here: no provider answers in their place.
+    ScopedHook<AlertAnswerProvider> realBoxes{SetAlertAnswerProvider, nullptr};
 };

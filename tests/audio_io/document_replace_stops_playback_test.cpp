@@ -18,7 +18,7 @@
 
 namespace {
 
-int32_t QuietMix(float* const*, int32_t, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*, uint8_t,
+int32_t ReplaceQuietMix(float* const*, int32_t, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*, uint8_t,
                  int32_t, uint32_t) {
     return 1;
 }
@@ -50,7 +50,7 @@ protected:
     }
 
     FakeOutputQueueScope queueScope;
-    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, QuietMix};
+    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, ReplaceQuietMix};
     WaveFormat savedFormat{};
 };
 

@@ -51,7 +51,7 @@
 
 namespace {
 
-constexpr uint16_t kInputLayer = 3;
+constexpr uint16_t kLiveLayer = 3;
 constexpr uint64_t kLevelKey = 6;
 
 // Leaves the played buffers silent.
@@ -67,7 +67,7 @@ protected:
         EnsureInstrumentTables();
         InstallLiveInputEffectServices();
         FixtureTrack table;
-        table.layers = {FixtureLayer{kInputLayer, kLayerSelected}, FixtureLayer{5, 0}};
+        table.layers = {FixtureLayer{kLiveLayer, kLayerSelected}, FixtureLayer{5, 0}};
         track = AddTrack(table, true);
         ASSERT_GE(track, 0);
         ASSERT_TRUE(MakeFepList(track));
@@ -130,7 +130,7 @@ TEST_F(LiveInputConnections, PracticeTakesCollectInPracticeClipsEachABarFurther)
     EXPECT_EQ(InputLayerTrack, practice) << "the take should record into the practice FepCut";
     EXPECT_EQ(PlayingAlong, 0);
     EXPECT_TRUE(PracticeTakeRecording);
-    const DLLayer* layer = DLLayerById(kInputLayer, practice);
+    const DLLayer* layer = DLLayerById(kLiveLayer, practice);
     ASSERT_NE(layer, nullptr) << "the device's input layer should come along";
     EXPECT_NE(layer->flags & kLayerSelected, 0u);
     EXPECT_EQ(layer->settingWord, device->source.deviceId);
@@ -250,7 +250,7 @@ TEST_F(LiveInputConnections, AControllersChangeIsRecordedOnTheNoteBeingRecorded)
     // Channel pressure passes over notes that already took a change; the first one takes it.
     for (uint8_t pressure : {0, 1}) {
         Playing(3.5f);
-        DLLiveEffectApply(&device->source, kLevelKey, 1, slots, kInputLayer, 0, 3.5f, 1, pressure);
+        DLLiveEffectApply(&device->source, kLevelKey, 1, slots, kLiveLayer, 0, 3.5f, 1, pressure);
     }
     const int32_t index = DLNoteDataFindEffect(note.part.body, kLevelKey);
     ASSERT_GE(index, 0) << "the change was not recorded on the note being played";
@@ -315,7 +315,7 @@ TEST_F(LiveInputConnections, TheLiveNoteTableGrowsByWholeBlocks) {
     ASSERT_TRUE(DLLiveNoteTableReset(true));
     EXPECT_EQ(DLLiveNoteTable.capacity(), kLiveNoteBlock);
     for (uint32_t k = 0; k <= kLiveNoteBlock; ++k) {
-        ASSERT_GE(DLAddLiveNote(kInputLayer, &device->source, 60, 0, 0, k, static_cast<uint32_t>(track)), 0);
+        ASSERT_GE(DLAddLiveNote(kLiveLayer, &device->source, 60, 0, 0, k, static_cast<uint32_t>(track)), 0);
     }
     EXPECT_EQ(DLLiveNoteTable.capacity(), 2 * kLiveNoteBlock);
     DLLiveNoteTableReset(false);

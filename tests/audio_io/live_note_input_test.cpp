@@ -31,7 +31,7 @@
 
 namespace {
 
-constexpr uint16_t kInputLayer = 3;
+constexpr uint16_t kNoteInputLayer = 3;
 
 class LiveNoteInputTest : public TrackTableFixture {
 protected:
@@ -39,7 +39,7 @@ protected:
         TrackTableFixture::SetUp();
         InstallLiveInputEffectServices();
         FixtureTrack table;
-        table.layers = {FixtureLayer{kInputLayer, kLayerSelected}, FixtureLayer{5, 0}};
+        table.layers = {FixtureLayer{kNoteInputLayer, kLayerSelected}, FixtureLayer{5, 0}};
         track = AddTrack(table, true);
         ASSERT_GE(track, 0);
         auto fake = std::make_unique<FakeMidiSystem>();
@@ -92,7 +92,7 @@ TEST_F(LiveNoteInputTest, ANoteFromTheDevicePlaysIntoTheArmedTracksInputLayer) {
     ASSERT_EQ(NoteCount(), 1u) << "the note-on made no sound note in the armed track";
     ASSERT_EQ(DLLiveNoteTable.size(), 1u) << "the note-on added no live note";
     const DLLiveNote& live = DLLiveNoteTable[0];
-    EXPECT_EQ(live.layerId, kInputLayer) << "the note went to a layer that is not an input layer";
+    EXPECT_EQ(live.layerId, kNoteInputLayer) << "the note went to a layer that is not an input layer";
     EXPECT_EQ(live.key, 60);
     EXPECT_EQ(live.device.deviceId, device->source.deviceId);
     EXPECT_EQ(DLTracks[track].tables->layers[0].settingWord, device->source.deviceId)

@@ -51,7 +51,7 @@ namespace {
 int32_t firstMixedFrame = -1;
 
 // Leaves the buffers silent; remembers the first frame it was asked for.
-int32_t SilentMix(float* const*, int32_t start, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*,
+int32_t TransportSilentMix(float* const*, int32_t start, int32_t, uint32_t, const NoteSet*, bool, bool, int32_t, RenderChunk*,
                   uint8_t, int32_t, uint32_t) {
     if (firstMixedFrame < 0) firstMixedFrame = start;
     return 1;
@@ -94,7 +94,7 @@ protected:
     }
 
     FakeOutputQueueScope queueScope;
-    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, SilentMix};
+    ScopedHook<PlaybackMixer> mixer{SetPlaybackMixer, TransportSilentMix};
     int32_t fep = -1;
     WaveFormat savedFormat{};
     uint32_t savedMode = 0;

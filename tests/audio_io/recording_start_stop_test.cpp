@@ -42,7 +42,7 @@
 
 namespace {
 
-uint64_t FakeFreeSpace() { return 1ull << 40; }
+uint64_t PlentyOfFreeSpace() { return 1ull << 40; }
 
 std::string SharedFile(const char16_t* name) {
     char16_t path[kFolderPathCapacity];
@@ -93,7 +93,7 @@ protected:
         CurrentInputSource.kind = 1;
         CurrentInputSource.audioDeviceUid = u"System audio capture device";
         DLProbeInputDevices();
-        savedSource = SetCaptureFreeSpaceSource(FakeFreeSpace);
+        savedSource = SetCaptureFreeSpaceSource(PlentyOfFreeSpace);
         RecordArmed = false;
         RecordStopIndex.store(-1);
         DrainMainQueue();

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string SharedFile(const char16_t* name) {
+std::string SharedFolderFile(const char16_t* name) {
     char16_t path[1024];
     GetSharedFolderPath(path, name);
     return WideToUtf8(path);
@@ -66,7 +66,7 @@ protected:
         track.barCount = 1;
         track.tables->barLineTimes[0] = 2.0f;
         DLCurrentTrack = 0;
-        std::filesystem::remove(SharedFile(u"DL.wav"));
+        std::filesystem::remove(SharedFolderFile(u"DL.wav"));
     }
     void TearDown() override {
         PlaybackExportSection = false;
@@ -84,21 +84,21 @@ protected:
 }  // namespace
 
 TEST_F(SectionExportStart, TheSectionGoesToTheSharedWaveInsteadOfPlaying) {
-    WriteMonoWave(SharedFile(u"0000.fw"), 96000);
+    WriteMonoWave(SharedFolderFile(u"0000.fw"), 96000);
     ExportSection(0.5f, 1.5f);
     EXPECT_EQ(CurrentPlayback, nullptr) << "an export start made a player";
-    ASSERT_TRUE(std::filesystem::exists(SharedFile(u"DL.wav"))) << "the section was not exported";
-    EXPECT_EQ(std::filesystem::file_size(SharedFile(u"DL.wav")), 44u + 48000u * 2u)
+    ASSERT_TRUE(std::filesystem::exists(SharedFolderFile(u"DL.wav"))) << "the section was not exported";
+    EXPECT_EQ(std::filesystem::file_size(SharedFolderFile(u"DL.wav")), 44u + 48000u * 2u)
         << "the exported section is not one second of the track's audio";
     EXPECT_EQ(DLPlaybackModeCode(), 2) << "the mode code does not say the section was exported";
     EXPECT_EQ(PlayPosition, 50) << "the play position was not set to the section's start";
 }
 
 TEST_F(SectionExportStart, WithoutTheTrackAudioNothingIsExported) {
-    std::filesystem::remove(SharedFile(u"0000.fw"));
+    std::filesystem::remove(SharedFolderFile(u"0000.fw"));
     PlayPosition = 1234;
     ExportSection(0.5f, 1.5f);
-    EXPECT_FALSE(std::filesystem::exists(SharedFile(u"DL.wav"))) << "a section was exported from no audio";
+    EXPECT_FALSE(std::filesystem::exists(SharedFolderFile(u"DL.wav"))) << "a section was exported from no audio";
     EXPECT_EQ(PlayPosition, 1234) << "a failed export moved the play position";
     EXPECT_EQ(CurrentPlayback, nullptr);
 }

@@ -31,28 +31,28 @@ struct Answers {
     bool takeDocuments = false;        // what the unload's lock choice answers
     int32_t documentLocks = 0;
 };
-Answers answers;
+Answers unloadAnswers;
 
 FepCutHooks UnloadHooks() {
     FepCutHooks hooks{};
     hooks.askSaveBeforeUnload = [](const char16_t*, const char16_t*, bool) {
-        ++answers.questions;
-        return answers.answer;
+        ++unloadAnswers.questions;
+        return unloadAnswers.answer;
     };
     hooks.saveProject = [](const char16_t*, int32_t, int32_t) {
-        ++answers.saves;
-        return answers.saveResult;
+        ++unloadAnswers.saves;
+        return unloadAnswers.saveResult;
     };
     hooks.documentPath = [](uint32_t) -> const char16_t* { return u"/tmp/any.fep"; };
     hooks.setChanged = [](int32_t fep, bool changed, int32_t) {
         if (!changed) FepListEntries[fep].flags &= static_cast<uint16_t>(~kFepChanged);
     };
-    hooks.playingTrack = [] { return answers.playing; };
-    hooks.clipboardSourceFepId = [] { return answers.clipboardFep; };
-    hooks.closeUndoFiles = [](uint32_t id) { answers.undoClosed.push_back(id); };
-    hooks.releaseBackgroundTexture = [] { ++answers.texturesReleased; };
-    hooks.unloadTakesDocuments = [] { return answers.takeDocuments; };
-    hooks.lockDocumentsAndFepList = [] { ++answers.documentLocks; };
+    hooks.playingTrack = [] { return unloadAnswers.playing; };
+    hooks.clipboardSourceFepId = [] { return unloadAnswers.clipboardFep; };
+    hooks.closeUndoFiles = [](uint32_t id) { unloadAnswers.undoClosed.push_back(id); };
+    hooks.releaseBackgroundTexture = [] { ++unloadAnswers.texturesReleased; };
+    hooks.unloadTakesDocuments = [] { return unloadAnswers.takeDocuments; };
+    hooks.lockDocumentsAndFepList = [] { ++unloadAnswers.documentLocks; };
     return hooks;
 }
 
@@ -66,7 +66,7 @@ class FepUnloading : public FepOwnedTrackFixture {
 protected:
     void SetUp() override {
         FepOwnedTrackFixture::SetUp();
-        answers = Answers{};
+        unloadAnswers = Answers{};
         LoopAreaFep = -1;
     }
     void TearDown() override {
@@ -120,12 +120,12 @@ TEST_F(FepUnloading, AChangedFepIsAskedAboutAndAFailedSaveKeepsIt) {
         ResetTable();
         MakeEntries({{u"Song", 10}});
         if (row.changed) FepListEntries[0].flags |= kFepChanged;
-        answers = Answers{};
-        answers.answer = row.answer;
-        answers.saveResult = row.saveResult;
+        unloadAnswers = Answers{};
+        unloadAnswers.answer = row.answer;
+        unloadAnswers.saveResult = row.saveResult;
         EXPECT_EQ(FepUnload(0, row.noQuestion, row.allowCancel), row.result) << "the unload answered wrongly";
-        EXPECT_EQ(answers.questions, row.questions) << "the save question was asked wrongly";
-        EXPECT_EQ(answers.saves, row.saves) << "the Fep was saved wrongly";
+        EXPECT_EQ(unloadAnswers.questions, row.questions) << "the save question was asked wrongly";
+        EXPECT_EQ(unloadAnswers.saves, row.saves) << "the Fep was saved wrongly";
         EXPECT_EQ(FepListEntries[0].track >= 0, row.stillLoaded) << "the Fep's loaded state is wrong";
         if (row.stillLoaded && row.changed) {
             EXPECT_NE(FepListEntries[0].flags & kFepChanged, 0) << "a kept Fep lost its changed mark";
@@ -165,12 +165,12 @@ TEST_F(FepUnloading, UndoFilesTextureAndLocksOfAnUnload) {
             CurrentFep = 1;
             DLCurrentTrack = FepListEntries[1].track;
         }
-        answers = Answers{};
-        answers.takeDocuments = row.takeDocuments;
+        unloadAnswers = Answers{};
+        unloadAnswers.takeDocuments = row.takeDocuments;
         ASSERT_EQ(FepUnload(1, 1, 0), 1);
-        EXPECT_EQ(answers.undoClosed, std::vector<uint32_t>{77}) << "the Fep's own undo files were not closed";
-        EXPECT_EQ(answers.texturesReleased, row.textures) << "the background texture was released wrongly";
-        EXPECT_EQ(answers.documentLocks, row.documentLocks) << "the documents lock was chosen wrongly";
+        EXPECT_EQ(unloadAnswers.undoClosed, std::vector<uint32_t>{77}) << "the Fep's own undo files were not closed";
+        EXPECT_EQ(unloadAnswers.texturesReleased, row.textures) << "the background texture was released wrongly";
+        EXPECT_EQ(unloadAnswers.documentLocks, row.documentLocks) << "the documents lock was chosen wrongly";
     }
 }
 
@@ -187,9 +187,9 @@ TEST_F(FepUnloading, RoomIsMadeFromTheLeastRecentlyUsedFepItMayTouch) {
     const Row rows[] = {
         {"the oldest of three goes for a fourth", [] {}, {true, false, true, false}, 0},
         {"not the current one", [] { CurrentFep = 1; }, {true, true, false, false}, 0},
-        {"not the playing one", [] { answers.playing = FepListEntries[1].track; }, {true, true, false, false}, 0},
+        {"not the playing one", [] { unloadAnswers.playing = FepListEntries[1].track; }, {true, true, false, false}, 0},
         {"not the loop area's", [] { LoopAreaFep = 1; }, {true, true, false, false}, 0},
-        {"not the clipboard's source", [] { answers.clipboardFep = FepListEntries[1].fepId; },
+        {"not the clipboard's source", [] { unloadAnswers.clipboardFep = FepListEntries[1].fepId; },
          {true, true, false, false}, 0},
         {"unchanged before changed", [] { FepListEntries[1].flags |= kFepChanged; }, {true, true, false, false}, 0},
         {"changed ones with the question",
@@ -202,12 +202,12 @@ TEST_F(FepUnloading, RoomIsMadeFromTheLeastRecentlyUsedFepItMayTouch) {
         SCOPED_TRACE(row.name);
         ResetTable();
         MakeEntries({{u"A", 30}, {u"B", 10}, {u"C", 20}, {u"D", 0}});
-        answers = Answers{};
+        unloadAnswers = Answers{};
         LoopAreaFep = -1;
         row.setUp();
         EXPECT_EQ(FepListMakeRoom(nullptr, 3), 1);
         EXPECT_EQ(Loaded(), row.loaded) << "the wrong Fep was unloaded";
-        EXPECT_EQ(answers.questions, row.questions) << "the save question was asked wrongly";
+        EXPECT_EQ(unloadAnswers.questions, row.questions) << "the save question was asked wrongly";
     }
     ResetTable();
     MakeEntries({{u"A", 30}, {u"B", 10}, {u"C", 20}, {u"D", 0}});
@@ -272,7 +272,7 @@ TEST_F(FepUnloading, PruningKeepsAnUnsavedNewFepAndDeletionsFindTheirDocument) {
     removedWithFiles.clear();
     FepCutHooks hooks = UnloadHooks();
     hooks.removeFep = RemoveEntry;
-    hooks.saveFepList = [] { ++answers.saves; };
+    hooks.saveFepList = [] { ++unloadAnswers.saves; };
     const ScopedHook<FepCutHooks> removing(SetFepCutHooks, hooks);
     FepViewHooks view = PaletteByName();
     view.documentFileExists = [](int32_t fep) { return FepListEntries[fep].name[0] == u'K'; };
@@ -289,7 +289,7 @@ TEST_F(FepUnloading, PruningKeepsAnUnsavedNewFepAndDeletionsFindTheirDocument) {
     FepListEntries[2].fepperState = kFepperStateWaiting;
     FepListPruneMissing();
     EXPECT_EQ(removedNames, (std::vector<std::u16string>{u"Gone", u"Gone too"})) << "the wrong entries were pruned";
-    EXPECT_EQ(answers.saves, 1) << "the pruned FepList was not saved once";
+    EXPECT_EQ(unloadAnswers.saves, 1) << "the pruned FepList was not saved once";
 
     removedNames.clear();
     DLDeleteTrackDocument(FepListEntries[0].track, 1, 0);

@@ -24,19 +24,19 @@ struct ServiceCalls {
     bool snapshotFails = false;
     bool unpitchedMode = false;
 };
-ServiceCalls gCalls;
+ServiceCalls gTransferCalls;
 bool RefreshSnapshot() {
-    ++gCalls.snapshots;
-    return !gCalls.snapshotFails;
+    ++gTransferCalls.snapshots;
+    return !gTransferCalls.snapshotFails;
 }
-void UndoLast() { ++gCalls.undos; }
-bool UnpitchedMode() { return gCalls.unpitchedMode; }
+void UndoLast() { ++gTransferCalls.undos; }
+bool UnpitchedMode() { return gTransferCalls.unpitchedMode; }
 
 class HarmonicTransferTest : public NoteSetFixture {
 protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
-        gCalls = ServiceCalls{};
+        gTransferCalls = ServiceCalls{};
         HarmonicTransferHooks hooks = {};
         hooks.refreshDragSnapshot = RefreshSnapshot;
         hooks.undoLastStep = UndoLast;
@@ -96,21 +96,21 @@ TEST_F(HarmonicTransferTest, ModesStartWithNoAmountAndAFailedSnapshotResetsTheSt
     EXPECT_EQ(HarmonicTransfer.amount, 0.0f) << "a new mode kept the old amount";
     EXPECT_EQ(HarmonicTransfer.undoStored, 0) << "entering a mode kept the old run's undo mark";
     EXPECT_EQ(HarmonicTransfer.lastStep, 0.0f) << "entering a mode kept the last step";
-    EXPECT_EQ(gCalls.snapshots, 1) << "entering the pitched transfer did not retake the snapshot";
+    EXPECT_EQ(gTransferCalls.snapshots, 1) << "entering the pitched transfer did not retake the snapshot";
 
     HarmonicTransferSetMode(-1);
     EXPECT_EQ(HarmonicTransfer.mode, kTransferUnpitched);
     HarmonicTransferSetMode(0);
     EXPECT_EQ(HarmonicTransfer.mode, kTransferUnpitched) << "mode 0 must change nothing";
 
-    gCalls.snapshotFails = true;
+    gTransferCalls.snapshotFails = true;
     HarmonicTransferStepAmount(1);
     EXPECT_EQ(HarmonicTransfer.mode, kTransferNone) << "a failed snapshot left the transfer on";
     EXPECT_EQ(HarmonicTransfer.amount, 0.0f) << "a failed snapshot kept the amount";
 
-    gCalls.snapshotFails = false;
+    gTransferCalls.snapshotFails = false;
     HarmonicTransferStepAmount(1);
-    gCalls.unpitchedMode = true;
+    gTransferCalls.unpitchedMode = true;
     HarmonicTransferStepAmount(64);
     EXPECT_EQ(HarmonicTransfer.mode, kTransferNone) << "step 64 in the unpitched edit mode did not end the transfer";
 }
@@ -124,18 +124,18 @@ TEST_F(HarmonicTransferTest, EndingTakesTheRunBackOnlyWhenCancelled) {
     const Row rows[] = {{true, 1, 1}, {false, 1, 0}, {true, 0, 0}};
     for (const Row& row : rows) {
         SCOPED_TRACE(testing::Message() << "cancel " << row.cancel << ", undo stored " << int(row.undoStored));
-        gCalls = ServiceCalls{};
+        gTransferCalls = ServiceCalls{};
         HarmonicTransfer = HarmonicTransferState{kTransferPitched, 1.0f, row.undoStored, 1, 1, 0.0f};
         HarmonicTransferEnd(row.cancel);
         EXPECT_EQ(HarmonicTransfer.mode, kTransferNone) << "the transfer did not end";
         EXPECT_EQ(HarmonicTransfer.amount, 0.0f) << "the amount outlived the transfer";
         EXPECT_EQ(HarmonicTransfer.undoStored, 0) << "the undo mark outlived the transfer";
-        EXPECT_EQ(gCalls.undos, row.undos) << "the run was taken back wrongly";
-        EXPECT_EQ(gCalls.snapshots, 1) << "the drag snapshot was not retaken";
+        EXPECT_EQ(gTransferCalls.undos, row.undos) << "the run was taken back wrongly";
+        EXPECT_EQ(gTransferCalls.snapshots, 1) << "the drag snapshot was not retaken";
     }
-    gCalls = ServiceCalls{};
+    gTransferCalls = ServiceCalls{};
     HarmonicTransferEnd(true);
-    EXPECT_EQ(gCalls.snapshots + gCalls.undos, 0) << "ending with no transfer did something";
+    EXPECT_EQ(gTransferCalls.snapshots + gTransferCalls.undos, 0) << "ending with no transfer did something";
 }
 
 TEST_F(HarmonicTransferTest, PitchesMatchWithinSixHertzOrASemitoneAbove) {

@@ -19,14 +19,14 @@
 
 namespace {
 
-std::deque<std::u16string> answers;  // the prompt's answers in turn; none left is Cancel
+std::deque<std::u16string> layerAnswers;  // the prompt's answers in turn; none left is Cancel
 std::vector<std::u16string> offered;  // the text each prompt offered
 
-bool Prompt(const char16_t*, char16_t* text, uint32_t capacity) {
+bool LayerPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
     offered.push_back(text);
-    if (answers.empty()) return false;
-    const std::u16string answer = answers.front();
-    answers.pop_front();
+    if (layerAnswers.empty()) return false;
+    const std::u16string answer = layerAnswers.front();
+    layerAnswers.pop_front();
     const size_t n = std::min<size_t>(answer.size(), capacity - 1);
     answer.copy(text, n);
     text[n] = 0;
@@ -34,7 +34,7 @@ bool Prompt(const char16_t*, char16_t* text, uint32_t capacity) {
 }
 FepCutHooks PromptHooks() {
     FepCutHooks hooks = {};
-    hooks.promptForText = Prompt;
+    hooks.promptForText = LayerPrompt;
     return hooks;
 }
 
@@ -47,7 +47,7 @@ protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
         NoteSetsInit();
-        answers.clear();
+        layerAnswers.clear();
         offered.clear();
         ClearShownMessages();
         RecentLayers = {};
@@ -106,7 +106,7 @@ protected:
 TEST_F(LayerMenuCommands, LayerNamesAndTheDefaultOffered) {
     MakeTrack({{200, u"Bass"}, {201, u"Bass (2)"}}, {});
     char16_t name[kLayerNameUnits] = {};
-    answers = {u"Bass (3)"};
+    layerAnswers = {u"Bass (3)"};
     ASSERT_TRUE(LayerNamePrompt(u"Enter name for new layer:", u"Bass", -1, false, name));
     EXPECT_EQ(offered.front(), u"Bass (3)") << "the first free numbered name was not offered";
 
@@ -127,7 +127,7 @@ TEST_F(LayerMenuCommands, LayerNamesAndTheDefaultOffered) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        answers = {row.answer};
+        layerAnswers = {row.answer};
         ClearShownMessages();
         const bool accepted = LayerNamePrompt(u"Enter name for new layer:", u"New Layer", -1, row.checkDuplicates, name);
         EXPECT_EQ(accepted, row.message.empty()) << "the name was judged wrongly";
@@ -161,7 +161,7 @@ TEST_F(LayerMenuCommands, RenamingOntoAnUnusedEntryTakesItsIdAndNotes) {
     Define(200, u"Lead");
     Define(201, u"Fixture Strings", MakeRGBColor(1, 2, 3));
     MakeTrack({{0, u"Piano"}, {200, u"Lead"}}, {{1.0f, 200}, {2.0f, 200}, {3.0f, 0}});
-    answers = {u"Fixture Strings"};
+    layerAnswers = {u"Fixture Strings"};
     LayerRename(200);
     EXPECT_EQ(offered.front(), u"Lead") << "renaming did not offer the layer's name";
     EXPECT_EQ(LayerIds(), (std::vector<uint16_t>{0, 201})) << "the layer did not take the entry's id";
@@ -179,7 +179,7 @@ TEST_F(LayerMenuCommands, DuplicatingCopiesTheNotesOntoANewEntry) {
     Define(200, u"Lead");
     MakeTrack({{0, u"Piano"}, {200, u"Lead"}, {0, u"After"}}, {{1.0f, 200}, {2.0f, 200}, {3.0f, 0}});
     DLTracks[track_].tables->layers[2].id = 3;
-    answers = {u"Lead copy"};
+    layerAnswers = {u"Lead copy"};
     LayerDuplicate(200);
     ASSERT_EQ(DLTracks[track_].layerCount, 4u) << "no layer was added";
     const uint16_t newId = DLTracks[track_].tables->layers[2].id;
@@ -192,10 +192,10 @@ TEST_F(LayerMenuCommands, DuplicatingCopiesTheNotesOntoANewEntry) {
 
     DLTracks[track_].layerCount = kMaxTrackLayers;
     ClearShownMessages();
-    answers = {u"Another"};
+    layerAnswers = {u"Another"};
     LayerDuplicate(200);
     EXPECT_EQ(LastShownMessage(), u"There are already the maximum number of layers.");
-    EXPECT_EQ(answers.size(), 1u) << "a full track still asked for a name";
+    EXPECT_EQ(layerAnswers.size(), 1u) << "a full track still asked for a name";
     DLTracks[track_].layerCount = 4;
 }
 

@@ -20,7 +20,7 @@ namespace {
 constexpr double kStep = 0.01;
 
 // Distance between two angles on the circle.
-double AngleError(double a, double b) {
+double PhaseError(double a, double b) {
     const double d = std::fabs(WrapPhase(a) - WrapPhase(b));
     return std::min(d, kTwoPi - d);
 }
@@ -94,15 +94,15 @@ TEST_F(LegatoPhaseTest, ANoteMeetingASteadyPredecessorContinuesItsPhase) {
     for (uint32_t k = 0; k < second->harmonicCount; ++k) {
         SCOPED_TRACE(testing::Message() << "harmonic " << k);
         const double expectedStart = PhaseA(first, k, 49) + kTwoPi * 200.0 * (k + 1) * kStep;
-        EXPECT_LT(AngleError(PhaseA(second, k, 0), expectedStart), 2e-3)
+        EXPECT_LT(PhaseError(PhaseA(second, k, 0), expectedStart), 2e-3)
             << "the note's first phase does not continue its predecessor's last one";
         for (int32_t t = 1; t < 50; t += 7) {
             const double expected = expectedStart + kTwoPi * 201.0 * (k + 1) * kStep * t;
-            ASSERT_LT(AngleError(PhaseA(second, k, t), expected), 2e-3)
+            ASSERT_LT(PhaseError(PhaseA(second, k, t), expected), 2e-3)
                 << "frame " << t << " lost its own phase step after the join";
         }
     }
-    EXPECT_LT(AngleError(PhaseA(first, 0, 10), 0.3 + kTwoPi * 200.0 * kStep * 10), 2e-3)
+    EXPECT_LT(PhaseError(PhaseA(first, 0, 10), 0.3 + kTwoPi * 200.0 * kStep * 10), 2e-3)
         << "the predecessor itself must not change";
 }
 
@@ -141,7 +141,7 @@ TEST_F(LegatoPhaseTest, FollowingSuccessorsCarriesTheChainOn) {
     const uint32_t fourthBefore = fourth->harmonics[0]->phase[0];
     NoteLinkPhases(1, false, nullptr, true, track, false, nullptr, -1);
     const double expected = PhaseA(second, 0, 49) + kTwoPi * 200.0 * kStep;
-    EXPECT_LT(AngleError(PhaseA(third, 0, 0), expected), 2e-3) << "the legato successor did not continue the chain";
+    EXPECT_LT(PhaseError(PhaseA(third, 0, 0), expected), 2e-3) << "the legato successor did not continue the chain";
     EXPECT_EQ(fourth->harmonics[0]->phase[0], fourthBefore) << "the chain went on across a jump to 300 Hz";
 }
 

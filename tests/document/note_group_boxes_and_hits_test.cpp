@@ -20,8 +20,8 @@ namespace {
 
 // 10 pixels a semitone (a margin of 2.2 semitones, a band of 2.05), 128 pixels a second (an edge
 // zone of 7 / 128 s).
-NoteGroupViewValues view = {};
-void FixtureView(NoteGroupViewValues* values) { *values = view; }
+NoteGroupViewValues boxView = {};
+void FixtureView(NoteGroupViewValues* values) { *values = boxView; }
 RGBColor FixtureLayerColour(uint16_t layerId) {
     return layerId == 1 ? MakeRGBColor(255, 0, 0) : layerId == 2 ? MakeRGBColor(0, 0, 255) : MakeRGBColor(0, 255, 0);
 }
@@ -32,19 +32,19 @@ NoteGroupDisplayHooks FixtureDisplay() {
     return hooks;
 }
 
-std::deque<std::u16string> answers;
-bool Prompt(const char16_t*, char16_t* text, uint32_t capacity) {
-    if (answers.empty()) return false;
-    const std::u16string answer = answers.front();
-    answers.pop_front();
+std::deque<std::u16string> boxAnswers;
+bool BoxPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
+    if (boxAnswers.empty()) return false;
+    const std::u16string answer = boxAnswers.front();
+    boxAnswers.pop_front();
     const size_t n = std::min<size_t>(answer.size(), capacity - 1);
     answer.copy(text, n);
     text[n] = 0;
     return true;
 }
-FepCutHooks PromptHooks() {
+FepCutHooks BoxPromptHooks() {
     FepCutHooks hooks = {};
-    hooks.promptForText = Prompt;
+    hooks.promptForText = BoxPrompt;
     return hooks;
 }
 
@@ -55,9 +55,9 @@ protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
         NoteSetsInit();
-        view = {24.0f, 97.0f, 10.0f, 4.0f, 0.0f, 100.0f, 0, 0, false, false, 0, 0};
+        boxView = {24.0f, 97.0f, 10.0f, 4.0f, 0.0f, 100.0f, 0, 0, false, false, 0, 0};
         NoteGroupFoldMode = false;
-        answers.clear();
+        boxAnswers.clear();
     }
     void TearDown() override {
         if (DLTrackRecord(-1) != nullptr) NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearEndEffectEdit);
@@ -83,7 +83,7 @@ protected:
     }
     int32_t track_ = -1;
     ScopedHook<NoteGroupDisplayHooks> display_{SetNoteGroupDisplayHooks, FixtureDisplay()};
-    ScopedHook<FepCutHooks> prompt_{SetFepCutHooks, PromptHooks()};
+    ScopedHook<FepCutHooks> prompt_{SetFepCutHooks, BoxPromptHooks()};
 };
 
 TEST_F(NoteGroupBoxesAndHits, BoxesFollowTheirNotesFoldingAndNesting) {
@@ -115,7 +115,7 @@ TEST_F(NoteGroupBoxesAndHits, BoxesFollowTheirNotesFoldingAndNesting) {
 
 TEST_F(NoteGroupBoxesAndHits, EachNestingLevelKeepsOneMarginUnderTheTop) {
     MakeTrack({FixtureNote{1.0f, 2.0f}});
-    view.topPitch = 60.0f;
+    boxView.topPitch = 60.0f;
     std::vector<NoteGroupNode*> levels = {Group(1, 0, {kGroupMemberIsGroup | 2}), Group(2, 1, {kGroupMemberIsGroup | 3}),
                                           Group(3, 2, {kGroupMemberIsGroup | 4}), Group(4, 3, {0})};
     NoteGroupsRecompute(-1);
@@ -154,7 +154,7 @@ TEST_F(NoteGroupBoxesAndHits, LabelBandZones) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        view.noteMode = row.noteMode;
+        boxView.noteMode = row.noteMode;
         NoteGroupFoldMode = row.foldMode;
         bool left = true, right = true, handle = true, top = true;
         EXPECT_EQ(NoteGroupHitTest(&left, &right, &handle, &top, row.time, row.pitch), row.id)
@@ -199,19 +199,19 @@ TEST_F(NoteGroupBoxesAndHits, ClickSelectsTheGroupExceptInNoteModeSixtyFour) {
     NoteGroupNode* node = Group(3, 0, {0, 1});
     NoteGroupsRecompute(-1);
 
-    view.noteMode = kNoteModeNoGroups;
+    boxView.noteMode = kNoteModeNoGroups;
     EXPECT_TRUE(NoteGroupClick(3));
     EXPECT_EQ(NoteSelectionSet->count, 0u) << "a click in note mode 64 selected notes";
     EXPECT_EQ(node->flags & kGroupSelected, 0) << "a click in note mode 64 selected the group";
 
-    view.noteMode = 0;
+    boxView.noteMode = 0;
     EXPECT_TRUE(NoteGroupClick(3));
     EXPECT_EQ(NoteSelectionSet->count, 2u) << "a click did not select the group's two notes";
     EXPECT_NE(node->flags & kGroupSelected, 0) << "a clicked group is not selected";
     EXPECT_TRUE(NoteGroupIsBoxSelected(3));
     EXPECT_TRUE(NoteGroupsAnyBoxSelected());
 
-    view.foldModifier = true;
+    boxView.foldModifier = true;
     EXPECT_TRUE(NoteGroupClick(3));
     EXPECT_NE(node->flags & kGroupFolded, 0) << "a click with the fold modifier did not fold the group";
     EXPECT_TRUE(NoteGroupFoldMode);
@@ -227,13 +227,13 @@ TEST_F(NoteGroupBoxesAndHits, RenamingOffersTheNameAndKeepsItUnder64Characters) 
     EXPECT_EQ(std::u16string(NoteGroupDisplayName(node, 0)), u"Group");
     EXPECT_EQ(std::u16string(NoteGroupDisplayName(nullptr, 1)), u"");
 
-    answers = {std::u16string(64, u'x'), u"", u"Drums"};
+    boxAnswers = {std::u16string(64, u'x'), u"", u"Drums"};
     NoteGroupRename(5);
     ASSERT_NE(node->name, nullptr) << "the group was not renamed";
     EXPECT_EQ(std::u16string(node->name), u"Drums") << "a refused name was stored";
-    EXPECT_TRUE(answers.empty()) << "the prompt stopped before a valid name";
+    EXPECT_TRUE(boxAnswers.empty()) << "the prompt stopped before a valid name";
     EXPECT_EQ(std::u16string(NoteGroupDisplayName(node, 1)), u"Drums (5)");
-    answers = {std::u16string(63, u'y')};
+    boxAnswers = {std::u16string(63, u'y')};
     NoteGroupRename(5);
     EXPECT_EQ(std::u16string(node->name), std::u16string(63, u'y')) << "a name of 63 characters was refused";
 }

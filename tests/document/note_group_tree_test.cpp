@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t Ref(uint32_t id) { return kGroupMemberIsGroup | id; }
+constexpr uint32_t GroupRef(uint32_t id) { return kGroupMemberIsGroup | id; }
 
 class NoteGroupTree : public NoteSetFixture {
 protected:
@@ -99,7 +99,7 @@ TEST_F(NoteGroupTree, GroupingAWholeGroupWithALooseNoteNestsIt) {
     Select({0, 1, 2});
     NoteGroupNode* outer = NoteGroupCreate(NoteSelectionSet, 0, 0, nullptr);
     ASSERT_NE(outer, nullptr) << "a whole group and a loose note were not grouped";
-    EXPECT_EQ(Members(outer), (std::vector<uint32_t>{2, Ref(1)})) << "the new group should hold the note and the group";
+    EXPECT_EQ(Members(outer), (std::vector<uint32_t>{2, GroupRef(1)})) << "the new group should hold the note and the group";
     EXPECT_EQ(inner->parentId, outer->id) << "the selected group should now be nested";
     EXPECT_EQ(Members(inner), (std::vector<uint32_t>{0, 1})) << "the nested group lost members";
 }
@@ -131,7 +131,7 @@ TEST_F(NoteGroupTree, RefusalsShowTheirStatusAndChangeNothing) {
         if (std::string(row.name) == "too deep") {
             // Groups 1..17: group k+1 inside group k, so group 17 has 16 enclosing groups.
             for (uint32_t id = 1; id <= 17; ++id) {
-                std::vector<uint32_t> members = id < 17 ? std::vector<uint32_t>{Ref(id + 1)} : std::vector<uint32_t>{0, 1};
+                std::vector<uint32_t> members = id < 17 ? std::vector<uint32_t>{GroupRef(id + 1)} : std::vector<uint32_t>{0, 1};
                 AddGroup(t, id, members, id - 1);
             }
             Select({0, 1});
@@ -155,12 +155,12 @@ TEST_F(NoteGroupTree, RemovingNotesTenToFourteenRenumbersAndPrunes) {
         SCOPED_TRACE(hold ? "hold flag set" : "hold flag clear");
         ResetTable();
         const int32_t t = TrackOf(25);
-        NoteGroupNode* outer = AddGroup(t, 1, {3, 10, 12, 15, 20, Ref(2)});
+        NoteGroupNode* outer = AddGroup(t, 1, {3, 10, 12, 15, 20, GroupRef(2)});
         AddGroup(t, 2, {11, 13}, 1);
         if (hold) NoteGroupsHoldEmpty(t);
         NoteGroupsShiftIndexes(static_cast<uint32_t>(t), 15, -5);
         if (hold) {
-            EXPECT_EQ(Members(outer), (std::vector<uint32_t>{3, 10, 15, Ref(2)}))
+            EXPECT_EQ(Members(outer), (std::vector<uint32_t>{3, 10, 15, GroupRef(2)}))
                 << "the held empty group's reference should stay";
             ASSERT_NE(NoteGroupFind(&DLTracks[t], 2), nullptr) << "the emptied group should be held";
             EXPECT_EQ(NoteGroupFind(&DLTracks[t], 2)->memberCount, 0u) << "the removed notes stayed in the group";
@@ -191,8 +191,8 @@ TEST_F(NoteGroupTree, UngroupingAllLevelsLeavesNoSelectedNoteGrouped) {
         SCOPED_TRACE(allLevels != 0 ? "all levels" : "one level");
         ResetTable();
         const int32_t t = TrackOf(5);
-        AddGroup(t, 3, {Ref(2), 3});
-        AddGroup(t, 2, {Ref(1), 2}, 3);
+        AddGroup(t, 3, {GroupRef(2), 3});
+        AddGroup(t, 2, {GroupRef(1), 2}, 3);
         AddGroup(t, 1, {0, 1}, 2);
         Select({0, 1});
         NoteGroupUngroup(NoteSelectionSet, allLevels);
@@ -210,10 +210,10 @@ TEST_F(NoteGroupTree, UngroupingAllLevelsLeavesNoSelectedNoteGrouped) {
 
 TEST_F(NoteGroupTree, MembersAreSortedAfterSwaps) {
     const int32_t t = TrackOf(10);
-    NoteGroupNode* node = AddGroup(t, 1, {7, 3, Ref(2)});
+    NoteGroupNode* node = AddGroup(t, 1, {7, 3, GroupRef(2)});
     AddGroup(t, 2, {5}, 1);
     NoteGroupsSwapNoteIndexes(t, 8, 9);
-    EXPECT_EQ(Members(node), (std::vector<uint32_t>{3, 7, Ref(2)})) << "members should end up as 3, 7, ref(2)";
+    EXPECT_EQ(Members(node), (std::vector<uint32_t>{3, 7, GroupRef(2)})) << "members should end up as 3, 7, ref(2)";
 
     // A large group takes the other sort.
     std::vector<uint32_t> many;
@@ -230,7 +230,7 @@ TEST_F(NoteGroupTree, MembersAreSortedAfterSwaps) {
 
 TEST_F(NoteGroupTree, GroupedNotesCopiedIntoAnotherTrackKeepTheirNesting) {
     const int32_t source = TrackOf(4);
-    AddGroup(source, 1, {Ref(2), 3});
+    AddGroup(source, 1, {GroupRef(2), 3});
     AddGroup(source, 2, {0, 1}, 1);
     const int32_t destination = AddTrack(BodilessTrack({0.0f, 0.5f}), false);
     AddGroup(destination, 1, {0, 1});  // an id the copies must not take
@@ -265,7 +265,7 @@ TEST_F(NoteGroupTree, GroupedNotesCopiedIntoAnotherTrackKeepTheirNesting) {
     EXPECT_EQ(Members(inner), (std::vector<uint32_t>{2, 3})) << "the copied group should hold the two copied notes";
     NoteGroupNode* outer = NoteGroupFind(record, inner->parentId);
     ASSERT_NE(outer, nullptr) << "the copied group lost its enclosing group";
-    EXPECT_EQ(Members(outer), (std::vector<uint32_t>{Ref(innerId), 4})) << "the enclosing copy should hold the group and note";
+    EXPECT_EQ(Members(outer), (std::vector<uint32_t>{GroupRef(innerId), 4})) << "the enclosing copy should hold the group and note";
     EXPECT_EQ(NoteAt(destination, 4).groupId, outer->id) << "the copied loose member names the wrong group";
     EXPECT_EQ(Members(NoteGroupFind(record, 1)), (std::vector<uint32_t>{0, 1})) << "the existing group changed";
     EXPECT_EQ(NoteAt(source, 0).groupId, 2u) << "copying changed the source notes";
@@ -273,8 +273,8 @@ TEST_F(NoteGroupTree, GroupedNotesCopiedIntoAnotherTrackKeepTheirNesting) {
 
 TEST_F(NoteGroupTree, LookupsFollowTheTree) {
     const int32_t t = TrackOf(5);
-    AddGroup(t, 3, {Ref(2), 4});
-    AddGroup(t, 2, {Ref(1), 2}, 3);
+    AddGroup(t, 3, {GroupRef(2), 4});
+    AddGroup(t, 2, {GroupRef(1), 2}, 3);
     AddGroup(t, 1, {0, 1}, 2);
     DLTrack* record = &DLTracks[t];
     uint32_t depth = 99;
@@ -324,7 +324,7 @@ TEST_F(NoteGroupTree, AnalysisRunsOfOneChainBecomeGroups) {
 
 TEST_F(NoteGroupTree, SelectingAndDeselectingAGroupTakesAllItsNotes) {
     const int32_t t = TrackOf(5);
-    NoteGroupNode* outer = AddGroup(t, 1, {Ref(2), 4});
+    NoteGroupNode* outer = AddGroup(t, 1, {GroupRef(2), 4});
     NoteGroupNode* inner = AddGroup(t, 2, {1, 2}, 1);
     Select({4});
     float earliest = -1.0f;

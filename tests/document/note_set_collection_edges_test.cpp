@@ -12,12 +12,12 @@
 
 namespace {
 
-constexpr double kStep = 0.01;
+constexpr double kEdgeStep = 0.01;
 constexpr float kRangeStart = 1.0f;
 constexpr float kRangeEnd = 2.0f;
 
 // The tolerance the collection uses for a note that is not stretched at this time step.
-float Tolerance() { return static_cast<float>(kStep * 1.0 - 0.001); }
+float Tolerance() { return static_cast<float>(kEdgeStep * 1.0 - 0.001); }
 
 FixtureNote Bodiless(float start, float end) {
     FixtureNote note;
@@ -59,7 +59,7 @@ TEST_F(NoteSetCollection, RangeEdgesFollowTheFrameTolerance) {
         ResetTable();
         ResetSets();
         FixtureTrack table;
-        table.timeStep = kStep;
+        table.timeStep = kEdgeStep;
         table.notes = {row.note};
         const int32_t track = AddTrack(table);
         ASSERT_GE(track, 0);
@@ -82,7 +82,7 @@ TEST_F(NoteSetCollection, StretchedNotesWidenTheTolerance) {
     stretched.end = 1.0f + 0.015f;
     stretched.frames = 10;
     FixtureTrack table;
-    table.timeStep = kStep;
+    table.timeStep = kEdgeStep;
     table.notes = {stretched};
     const int32_t track = AddTrack(table);
     ASSERT_GE(track, 0);
@@ -96,7 +96,7 @@ TEST_F(NoteSetCollection, StretchedNotesWidenTheTolerance) {
 
 TEST_F(NoteSetCollection, FiltersChooseTheNotesAndKeepIndexOrder) {
     FixtureTrack table;
-    table.timeStep = kStep;
+    table.timeStep = kEdgeStep;
     table.layers = {FixtureLayer{0, 0}, FixtureLayer{7, kLayerHidden}};
     auto pitched = [](float start) {
         FixtureNote note;
@@ -150,7 +150,7 @@ TEST_F(NoteSetCollection, FiltersChooseTheNotesAndKeepIndexOrder) {
 
 TEST_F(NoteSetCollection, EmptyResultsAndFailures) {
     FixtureTrack table;
-    table.timeStep = kStep;
+    table.timeStep = kEdgeStep;
     table.notes = {Bodiless(3.0f, 3.5f)};
     const int32_t track = AddTrack(table);
     ASSERT_GE(track, 0);
@@ -184,7 +184,7 @@ TEST_F(NoteSetCollection, EmptyResultsAndFailures) {
 
 TEST_F(NoteSetCollection, TimeExtentPrefersStrongNotes) {
     FixtureTrack table;
-    table.timeStep = kStep;
+    table.timeStep = kEdgeStep;
     table.notes = {Bodiless(0.5f, 0.9f), Bodiless(1.0f, 1.5f), Bodiless(2.0f, 2.2f), Bodiless(3.0f, 4.0f)};
     const int32_t track = AddTrack(table);
     ASSERT_GE(track, 0);

@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kSplitTol = 1e-4f;
 
 class NoteSplitInTime : public SplitFixture {};
 
@@ -23,11 +23,11 @@ TEST_F(NoteSplitInTime, CutAtFourTenthsGivesTwoFramedParts) {
     ASSERT_EQ(DLSplitNote(2, 0, kSplitTakeLock, track, kSplitInPlace, kSplitSnap, kSplitRoundNearest, 0.4f), 1)
         << "a cut at 0.4 s of a 1 s note was refused";
     ASSERT_EQ(NoteCount(track), 2u) << "the split did not make two notes";
-    EXPECT_NEAR(NoteAt(track, 0).end, 0.4f, kTol) << "the first part does not end at the cut";
-    EXPECT_NEAR(NoteAt(track, 1).start, 0.4f, kTol) << "the second part does not start at the cut";
-    EXPECT_NEAR(NoteAt(track, 1).end, 1.0f, kTol) << "the second part lost the note's end";
-    EXPECT_NEAR(NoteAt(track, 1).placementStart, 0.4f, kTol) << "the second part's placement was not re-timed";
-    EXPECT_NEAR(NoteAt(track, 1).sourceStart, 0.4f, kTol) << "the second part's source start is wrong";
+    EXPECT_NEAR(NoteAt(track, 0).end, 0.4f, kSplitTol) << "the first part does not end at the cut";
+    EXPECT_NEAR(NoteAt(track, 1).start, 0.4f, kSplitTol) << "the second part does not start at the cut";
+    EXPECT_NEAR(NoteAt(track, 1).end, 1.0f, kSplitTol) << "the second part lost the note's end";
+    EXPECT_NEAR(NoteAt(track, 1).placementStart, 0.4f, kSplitTol) << "the second part's placement was not re-timed";
+    EXPECT_NEAR(NoteAt(track, 1).sourceStart, 0.4f, kSplitTol) << "the second part's source start is wrong";
     EXPECT_EQ(Frames(track, 0), 40) << "the first part should hold 40 frames";
     EXPECT_EQ(Frames(track, 1), 60) << "the second part should hold 60 frames";
     EXPECT_EQ(Amp(track, 1, 1, 0), TestAmplitude(1, 0, 40)) << "the second part does not begin with frame 40";
@@ -58,8 +58,8 @@ TEST_F(NoteSplitInTime, TwelvePartsBecomeEightEqualOnes) {
     ASSERT_EQ(NoteCount(track), 8u) << "more than 8 parts asked should give 8";
     for (uint32_t i = 0; i < 8; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(NoteAt(track, i).start, 0.125f * i, kTol) << "parts are not in order or not equal";
-        EXPECT_NEAR(NoteAt(track, i).end, 0.125f * (i + 1), kTol) << "parts are not equal";
+        EXPECT_NEAR(NoteAt(track, i).start, 0.125f * i, kSplitTol) << "parts are not in order or not equal";
+        EXPECT_NEAR(NoteAt(track, i).end, 0.125f * (i + 1), kSplitTol) << "parts are not equal";
     }
 }
 
@@ -76,8 +76,8 @@ TEST_F(NoteSplitInTime, RangeCutLeavesThreeNotesWithTheSetOnTheMiddle) {
     const float bounds[3][2] = {{1.0f, 1.5f}, {1.5f, 2.5f}, {2.5f, 3.0f}};
     for (uint32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
-        EXPECT_NEAR(NoteAt(track, i).start, bounds[i][0], kTol) << "a part starts in the wrong place";
-        EXPECT_NEAR(NoteAt(track, i).end, bounds[i][1], kTol) << "a part ends in the wrong place";
+        EXPECT_NEAR(NoteAt(track, i).start, bounds[i][0], kSplitTol) << "a part starts in the wrong place";
+        EXPECT_NEAR(NoteAt(track, i).end, bounds[i][1], kSplitTol) << "a part ends in the wrong place";
     }
     EXPECT_EQ(Entries(set), std::vector<uint32_t>({1})) << "the set should hold the middle part only";
 }
@@ -92,8 +92,8 @@ TEST_F(NoteSplitInTime, RangeCutOfTheSelectionSortsAndMarksTheChordTrack) {
     ASSERT_EQ(NoteSetSplitAtRange(nullptr, true, true, false, 0, nullptr, true), 1) << "range cut refused";
     ASSERT_EQ(NoteCount(track), 4u) << "the selected note was not cut at both edges";
     EXPECT_EQ(Entries(NoteSelectionSet), std::vector<uint32_t>({1})) << "the selection should hold the middle part";
-    EXPECT_NEAR(NoteAt(track, 1).start, 1.5f, kTol) << "the selected part starts in the wrong place";
-    EXPECT_NEAR(NoteAt(track, 3).start, 3.5f, kTol) << "the untouched note did not stay last";
+    EXPECT_NEAR(NoteAt(track, 1).start, 1.5f, kSplitTol) << "the selected part starts in the wrong place";
+    EXPECT_NEAR(NoteAt(track, 3).start, 3.5f, kSplitTol) << "the untouched note did not stay last";
     EXPECT_TRUE(ChordTrackDirty) << "cutting the selection did not mark the chord track";
 }
 
@@ -107,8 +107,8 @@ TEST_F(NoteSplitInTime, RangeCutWithDeleteOutsideKeepsOnlyTheMiddle) {
         ASSERT_EQ(NoteSetSplitAtRange(set, true, true, true, 0, nullptr, true), 1) << "range cut refused";
     }
     ASSERT_EQ(NoteCount(track), 1u) << "the parts outside the range were not deleted";
-    EXPECT_NEAR(NoteAt(track, 0).start, 1.5f, kTol) << "the kept part starts in the wrong place";
-    EXPECT_NEAR(NoteAt(track, 0).end, 2.5f, kTol) << "the kept part ends in the wrong place";
+    EXPECT_NEAR(NoteAt(track, 0).start, 1.5f, kSplitTol) << "the kept part starts in the wrong place";
+    EXPECT_NEAR(NoteAt(track, 0).end, 2.5f, kSplitTol) << "the kept part ends in the wrong place";
     EXPECT_EQ(Entries(set), std::vector<uint32_t>({0})) << "the set should follow the kept part";
 }
 
@@ -128,7 +128,7 @@ TEST_F(NoteSplitInTime, CollectingOnlyRecordsTheNote) {
     UndoChangeSetInit(&changes, track, 4);
     ASSERT_EQ(NoteSetSplitAtRange(set, true, true, false, 0, &changes, true), 1) << "collecting refused";
     EXPECT_EQ(NoteCount(track), 1u) << "collecting split the note";
-    EXPECT_NEAR(NoteAt(track, 0).end, 3.0f, kTol) << "collecting changed the note";
+    EXPECT_NEAR(NoteAt(track, 0).end, 3.0f, kSplitTol) << "collecting changed the note";
     ASSERT_EQ(changes.entries.size(), 1u) << "the note that would change was not collected once";
     EXPECT_EQ(changes.entries[0].noteIndex, 0u) << "the wrong note was collected";
 }
@@ -163,8 +163,8 @@ TEST_F(NoteSplitInTime, SplitAtTimeAppendsPartsAndKeepsTheSetInStep) {
         ASSERT_EQ(DLSplitNotesAtTime(track, set, kSplitRoundNearest, nullptr, nullptr, 0.5f), 1) << "split refused";
     }
     ASSERT_EQ(NoteCount(track), 5u) << "each spanning note should gain one part";
-    EXPECT_NEAR(NoteAt(track, 3).start, 0.5f, kTol) << "the appended part starts in the wrong place";
-    EXPECT_NEAR(NoteAt(track, 0).end, 0.5f, kTol) << "the first note was not cut at 0.5 s";
+    EXPECT_NEAR(NoteAt(track, 3).start, 0.5f, kSplitTol) << "the appended part starts in the wrong place";
+    EXPECT_NEAR(NoteAt(track, 0).end, 0.5f, kSplitTol) << "the first note was not cut at 0.5 s";
     EXPECT_EQ(Entries(set), std::vector<uint32_t>({0, 1, 3, 4})) << "the set did not gain the new parts in order";
 }
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kSliceNoteTol = 1e-4f;
 
 class NotesFromSlices : public SplitFixture {
 protected:
@@ -78,8 +78,8 @@ TEST_F(NotesFromSlices, EachLinkIdBecomesOneNoteAndUnlinkedGroupsNone) {
         EXPECT_EQ(body->harmonicCount, 48) << "a pitched body should have 48 harmonics";
         EXPECT_EQ(body->layerCounts[0], 3) << "a pitched body should have 3 layers per harmonic";
         EXPECT_NE(body->flags & kNoteDataNewFromAnalysis, 0) << "a new note lacks the new-from-analysis mark";
-        EXPECT_NEAR(note.start, 0.0f, kTol) << "the note does not start at the window's first frame";
-        EXPECT_NEAR(note.end, 0.1f, kTol) << "the note does not end after its last slice";
+        EXPECT_NEAR(note.start, 0.0f, kSliceNoteTol) << "the note does not start at the window's first frame";
+        EXPECT_NEAR(note.end, 0.1f, kSliceNoteTol) << "the note does not end after its last slice";
         EXPECT_NEAR(body->pitch[4], i == 0 ? 200.0f : 300.0f, 1e-3f) << "the fundamental was not copied";
         EXPECT_EQ(NoteDataHarmonicAmplitude(body, 1, 4, 0), i == 0 ? 1000.0f : 2000.0f) << "amplitudes were not copied";
     }
@@ -109,7 +109,7 @@ TEST_F(NotesFromSlices, AChainAtTheWindowStartExtendsTheNoteItContinues) {
     for (uint32_t s = 0; s < 10; ++s) AddGroup(s, 7, 201.0f, 1000.0f);
     DLBuildNotesFromSlices(true);
     ASSERT_EQ(NoteCount(track), 1u) << "the continuing chain became a new note instead of extending";
-    EXPECT_NEAR(NoteAt(track, 0).end, 0.2f, kTol) << "the continued note did not grow to the chain's end";
+    EXPECT_NEAR(NoteAt(track, 0).end, 0.2f, kSliceNoteTol) << "the continued note did not grow to the chain's end";
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 0).part.body), 20) << "the joined body has the wrong length";
 
     // Joining not allowed: the same chain becomes a note of its own.
@@ -158,7 +158,7 @@ TEST_F(NotesFromSlices, APercussionChainGetsOnePitchFrameAndItsKindsLayer) {
         EXPECT_EQ(body->harmonics[0]->harmonicNumber, 0) << "percussion harmonics carry number 0";
         EXPECT_EQ(body->layerCounts[0], 1) << "a percussion body has one layer per harmonic";
         EXPECT_EQ(body->layerBlock[0].layerId, row.layer) << "the percussion note is not on its kind's layer";
-        EXPECT_NEAR(note.start, 0.02f, kTol) << "the note does not start at its first slice";
+        EXPECT_NEAR(note.start, 0.02f, kSliceNoteTol) << "the note does not start at its first slice";
     }
     SetRecognitionHooks(previous);
 }

@@ -24,7 +24,7 @@ using RangeDelete = RangeEditFixture;
 using RangeReverse = RangeEditFixture;
 using SetTimeSplit = RangeEditFixture;
 
-void ExpectTimes(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+void ExpectBarTimes(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what << ": wrong number of bar lines";
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << what << ": bar line " << i;
 }
@@ -51,7 +51,7 @@ TEST_F(RangeStretch, LongerWithMoveBarsOpensTimeAndRescalesTheBlock) {
         EditLockGuard lock;
         ASSERT_EQ(TimeRangeStretchEnd(range->id, 12.0f), 1u);
     }
-    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 9.0f, 12.0f}, "the inner line rescales and the later one moves");
+    ExpectBarTimes(Bars(), {2.0f, 4.0f, 6.0f, 9.0f, 12.0f}, "the inner line rescales and the later one moves");
     ASSERT_NE(NoteWithBody(4), nullptr);
     EXPECT_NEAR(NoteWithBody(4)->start, 9.3f, 1e-4) << "a note inside the block should be rescaled from its start";
     EXPECT_NEAR(NoteWithBody(4)->end, 10.5f, 1e-4) << "a stretched note's end should be rescaled too";
@@ -68,7 +68,7 @@ TEST_F(RangeStretch, ShorterWithMoveBarsClosesTheFreedTime) {
         EditLockGuard lock;
         ASSERT_EQ(TimeRangeStretchEnd(range->id, 8.0f), 1u);
     }
-    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 7.0f, 8.0f, 10.0f}, "the block halves and the later bars close up");
+    ExpectBarTimes(Bars(), {2.0f, 4.0f, 6.0f, 7.0f, 8.0f, 10.0f}, "the block halves and the later bars close up");
     EXPECT_NEAR(NoteWithBody(4)->start, 7.1f, 1e-4) << "a note inside the block should be rescaled";
     EXPECT_NEAR(NoteWithBody(4)->end, 7.5f, 1e-4);
     ExpectInvariants();
@@ -127,7 +127,7 @@ TEST_F(RangeStretch, AnEarlierStartStopsAtThePrecedingBarLine) {
     EXPECT_NEAR(NoteAt(track, 3).start, 4.009f, 1e-4) << "the note should start where the block starts";
     EXPECT_NEAR(NoteAt(track, 3).end, 7.0f, 1e-4) << "the block's end should stay";
     // The line at 6 s lies inside the block and follows the rescale towards its end at 7 s.
-    ExpectTimes(Bars(), {2.0f, 4.0f, 7.0f - (7.0f - 4.009f) / 2.0f, 8.0f, 10.0f}, "the inner line should rescale");
+    ExpectBarTimes(Bars(), {2.0f, 4.0f, 7.0f - (7.0f - 4.009f) / 2.0f, 8.0f, 10.0f}, "the inner line should rescale");
     ExpectInvariants();
 }
 
@@ -137,7 +137,7 @@ TEST_F(RangeDelete, BarsThreeAndFourGoWithTheirTime) {
         EditLockGuard lock;
         ASSERT_EQ(BarRangeDelete(track, 3, 4), 1u);
     }
-    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 8.0f}, "the line ending bar 2 should stay and old bar 5 follow it");
+    ExpectBarTimes(Bars(), {2.0f, 4.0f, 6.0f, 8.0f}, "the line ending bar 2 should stay and old bar 5 follow it");
     ASSERT_EQ(RecordedBarNotices().size(), 1u) << "the script bars should hear of the removed bars once";
     EXPECT_EQ(RecordedBarNotices()[0].position, 3u);
     EXPECT_EQ(RecordedBarNotices()[0].count, -2);
@@ -156,7 +156,7 @@ TEST_F(RangeDelete, ARangeWithoutBarLinesTellsTheScriptBarsNothing) {
     }
     EXPECT_TRUE(RecordedBarNotices().empty()) << "a range without bar lines changed the script bar indexes";
     EXPECT_EQ(NoteWithBody(1), nullptr) << "the note inside the range survived";
-    ExpectTimes(Bars(), {2.0f, 3.0f, 5.0f, 7.0f, 9.0f}, "the later bar lines should close up");
+    ExpectBarTimes(Bars(), {2.0f, 3.0f, 5.0f, 7.0f, 9.0f}, "the later bar lines should close up");
     EXPECT_NEAR(NoteWithBody(3)->start, 4.0f, 1e-4) << "a later note should move back by the range";
     EXPECT_EQ(TimeRangeDelete(0xFFFFFF00u, false), 0u) << "a missing range was deleted";
     ExpectInvariants();
@@ -215,7 +215,7 @@ TEST_F(RangeDelete, ARangeOffTheBarGridKeepsTheBarLinesInOrder) {
         ASSERT_EQ(TimeRangeDelete(range->id, false), 1u);
     }
     // The line at 8 s ends the bar before the range at the range's start; the bar it began goes.
-    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 7.0f, 10.0f}, "deleting time off the bar grid");
+    ExpectBarTimes(Bars(), {2.0f, 4.0f, 6.0f, 7.0f, 10.0f}, "deleting time off the bar grid");
     ExpectInvariants();
 }
 
@@ -226,14 +226,14 @@ TEST_F(RangeReverse, ReversingTwiceRestoresTimesAndBars) {
         EditLockGuard lock;
         ASSERT_EQ(TimeRangeReverse(range->id), 1u);
     }
-    ExpectTimes(Bars(), {2.0f, 3.0f, 5.0f, 8.0f, 10.0f}, "the inner lines should mirror in the range");
+    ExpectBarTimes(Bars(), {2.0f, 3.0f, 5.0f, 8.0f, 10.0f}, "the inner lines should mirror in the range");
     EXPECT_NEAR(NoteWithBody(1)->start, 5.5f, 1e-4) << "a note should mirror in the range";
     EXPECT_FLOAT_EQ(DLTracks[track].startTime, 0.0f) << "the start time moved";
     {
         EditLockGuard lock;
         ASSERT_EQ(TimeRangeReverse(range->id), 1u);
     }
-    ExpectTimes(Bars(), lines, "reversing twice should restore the bar lines");
+    ExpectBarTimes(Bars(), lines, "reversing twice should restore the bar lines");
     EXPECT_NEAR(NoteWithBody(1)->start, 2.5f, 1e-4) << "reversing twice should restore a note's start";
     EXPECT_NEAR(NoteWithBody(1)->end, 3.5f, 1e-4) << "reversing twice should restore a note's end";
     ExpectInvariants();

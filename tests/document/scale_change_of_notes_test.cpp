@@ -14,19 +14,19 @@
 
 namespace {
 
-uint8_t fixtureTonic = 0;
-uint8_t fixtureMajor = 1;
+uint8_t scaleTonic = 0;
+uint8_t scaleMajor = 1;
 
-int32_t FixedKey(uint16_t* masks, int32_t, uint8_t* tonic, uint8_t* major, float, float) {
+int32_t ScaleFixedKey(uint16_t* masks, int32_t, uint8_t* tonic, uint8_t* major, float, float) {
     masks[0] = masks[1] = 0;
-    if (tonic != nullptr) *tonic = fixtureTonic;
-    if (major != nullptr) *major = fixtureMajor;
+    if (tonic != nullptr) *tonic = scaleTonic;
+    if (major != nullptr) *major = scaleMajor;
     return 0;
 }
 
-ScaleChangeHooks FixtureKeyHooks() {
+ScaleChangeHooks ScaleKeyHooks() {
     ScaleChangeHooks hooks = {};
-    hooks.detectKey = FixedKey;
+    hooks.detectKey = ScaleFixedKey;
     return hooks;
 }
 
@@ -63,7 +63,7 @@ protected:
         return notes;
     }
     int32_t track_ = -1;
-    ScopedHook<ScaleChangeHooks> key_{SetScaleChangeHooks, FixtureKeyHooks()};
+    ScopedHook<ScaleChangeHooks> key_{SetScaleChangeHooks, ScaleKeyHooks()};
 };
 
 TEST_F(ScaleChangeOfNotes, NearestTonesOfEachPitchClass) {
@@ -110,8 +110,8 @@ TEST_F(ScaleChangeOfNotes, TypeOneMovesOnlyTheMinorKeysOwnTones) {
         SCOPED_TRACE(row.name);
         MakeTrack(Chromatic());
         NoteAt(track_, 3).flags |= kNoteSelectedMark;
-        fixtureTonic = 0;
-        fixtureMajor = row.major;
+        scaleTonic = 0;
+        scaleMajor = row.major;
         ChangeScaleOfNotes(1);
         const std::vector<float> pitches = Pitches();
         for (size_t i = 0; i < pitches.size(); ++i) {
@@ -126,8 +126,8 @@ TEST_F(ScaleChangeOfNotes, TypeZeroIgnoresTheKeyAndHiddenNotesStay) {
     for (uint8_t tonic : {0, 5}) {
         MakeTrack(Chromatic());
         NoteAt(track_, 0).flags |= kNoteHidden;
-        fixtureTonic = tonic;
-        fixtureMajor = 1;
+        scaleTonic = tonic;
+        scaleMajor = 1;
         ChangeScaleOfNotes(0);
         results.push_back(Pitches());
         EXPECT_EQ(NoteAt(track_, 0).flags, kNoteHidden) << "a hidden note was shown";
@@ -152,8 +152,8 @@ TEST_F(ScaleChangeOfNotes, ANearerToneClashingOverMostOfTheNoteGivesWayToTheOthe
         SCOPED_TRACE(row.name);
         // Type 2 in C minor: G (67) is a scale tone; A (69) goes down to 68 or up to 71.
         MakeTrack({{0.0f, 1.0f, 69.0f}, {row.clashStart, 1.0f, 67.0f}});
-        fixtureTonic = 0;
-        fixtureMajor = 0;
+        scaleTonic = 0;
+        scaleMajor = 0;
         ChangeScaleOfNotes(2);
         EXPECT_NEAR(NoteAt(track_, 0).part.pitch, row.pitch, 1e-4) << "the A took the wrong neighbour";
         EXPECT_NEAR(NoteAt(track_, 1).part.pitch, 67.0f, 1e-4) << "the G on a scale tone moved";
@@ -173,8 +173,8 @@ TEST_F(ScaleChangeOfNotes, NotesMoreThan256IndexesBackAreNotWeighed) {
         for (uint32_t k = 0; k < row.fillers; ++k) notes.push_back({0.01f * k, 0.01f * k + 0.005f, 60.0f});
         notes.push_back({50.0f, 51.0f, 69.0f});
         MakeTrack(notes);
-        fixtureTonic = 0;
-        fixtureMajor = 0;
+        scaleTonic = 0;
+        scaleMajor = 0;
         ChangeScaleOfNotes(2);
         EXPECT_NEAR(NoteAt(track_, row.fillers + 1).part.pitch, row.pitch, 1e-4) << "the look-back is wrong";
     }
@@ -182,8 +182,8 @@ TEST_F(ScaleChangeOfNotes, NotesMoreThan256IndexesBackAreNotWeighed) {
 
 TEST_F(ScaleChangeOfNotes, TypeFiveShadesItsThreeClassesEvenOnScaleTones) {
     MakeTrack(Chromatic());
-    fixtureTonic = 0;
-    fixtureMajor = 1;
+    scaleTonic = 0;
+    scaleMajor = 1;
     ChangeScaleOfNotes(5);
     // Type 5: 0 1 4 5 7 8 11; class 1 and 11 are tones shaded down, 10 goes up to 11 and is shaded up.
     const std::vector<float> expected = {60, 60.5f, 61, 64, 64, 65, 67, 67, 68, 68, 71.5f, 70.5f};

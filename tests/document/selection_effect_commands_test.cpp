@@ -38,7 +38,7 @@ bool OpenBrackets(NoteSet*, bool) {
 }
 void CloseBrackets(NoteSet*) { --gBrackets; }
 
-NoteCommandHooks RecordingHooks() {
+NoteCommandHooks NoteCommandRecordingHooks() {
     NoteCommandHooks hooks = {};
     hooks.noteEffectSet = RecordEffect;
     hooks.beginApplyingEdits = OpenBrackets;
@@ -66,7 +66,7 @@ protected:
         gTrack = AddTrack(table);
     }
 
-    ScopedHook<NoteCommandHooks> hooks_{SetNoteCommandHooks, RecordingHooks()};
+    ScopedHook<NoteCommandHooks> hooks_{SetNoteCommandHooks, NoteCommandRecordingHooks()};
 };
 
 using Command = uint32_t (*)(float);

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr float kTol = 1e-4f;
+constexpr float kSliceTol = 1e-4f;
 
 // The slice edits run with the edit lock held, as their callers hold it.
 class SliceEditing : public SplitFixture {
@@ -64,13 +64,13 @@ TEST_F(SliceEditing, FrameRemovalAndInsertionMoveTimesAndSamples) {
                                           : NoteRemoveFrames(note, row.edge, track, row.offset, row.amount);
         EXPECT_EQ(result, row.result) << "wrong number of frames reported";
         EXPECT_EQ(Frames(track, 0), row.frames) << "the body has the wrong number of frames";
-        EXPECT_NEAR(note->start, row.start, kTol) << "start";
-        EXPECT_NEAR(note->end, row.end, kTol) << "end";
-        EXPECT_NEAR(note->placementStart, row.start, kTol) << "the placement did not follow the start";
-        EXPECT_NEAR(note->placementEnd, row.end, kTol) << "the placement did not follow the end";
-        EXPECT_NEAR(note->sortedEnd, row.end, kTol) << "the sorted end did not follow";
-        EXPECT_NEAR(note->sourceStart, row.sourceStart, kTol) << "source start";
-        EXPECT_NEAR(note->sourceEnd, row.sourceEnd, kTol) << "source end";
+        EXPECT_NEAR(note->start, row.start, kSliceTol) << "start";
+        EXPECT_NEAR(note->end, row.end, kSliceTol) << "end";
+        EXPECT_NEAR(note->placementStart, row.start, kSliceTol) << "the placement did not follow the start";
+        EXPECT_NEAR(note->placementEnd, row.end, kSliceTol) << "the placement did not follow the end";
+        EXPECT_NEAR(note->sortedEnd, row.end, kSliceTol) << "the sorted end did not follow";
+        EXPECT_NEAR(note->sourceStart, row.sourceStart, kSliceTol) << "source start";
+        EXPECT_NEAR(note->sourceEnd, row.sourceEnd, kSliceTol) << "source end";
         if (row.probeFrame >= 0) {
             const float expected = row.probeSource < 0 ? 0.0f : TestAmplitude(1, 0, row.probeSource);
             EXPECT_EQ(Amp(track, 0, 1, row.probeFrame), expected) << "samples did not move with the frames";
@@ -148,15 +148,15 @@ TEST_F(SliceEditing, SilentEndsAreTrimmedAndCopiesCroppedToTheSet) {
     SliceRangeSilence(note, 8, 2, nullptr, track);
     EXPECT_EQ(NoteTrimSilentEnds(note, track), 2) << "the leading silent frames were not removed last";
     EXPECT_EQ(Frames(track, 0), 6) << "the silent ends were not trimmed";
-    EXPECT_NEAR(note->start, 0.02f, kTol) << "the note did not start later";
-    EXPECT_NEAR(note->end, 0.08f, kTol) << "the note did not end earlier";
+    EXPECT_NEAR(note->start, 0.02f, kSliceTol) << "the note did not start later";
+    EXPECT_NEAR(note->end, 0.08f, kSliceTol) << "the note did not end earlier";
 
     NoteSet* set = SetOf(track, {1});
     set->start = 0.02f;
     set->end = 0.07f;
     EXPECT_TRUE(NoteCropToSet(&NoteAt(track, 1), set, track)) << "cropping removed nothing";
     EXPECT_EQ(Frames(track, 1), 5) << "the copy was not cropped to the set's range";
-    EXPECT_NEAR(NoteAt(track, 1).start, 0.02f, kTol) << "the cropped copy starts in the wrong place";
+    EXPECT_NEAR(NoteAt(track, 1).start, 0.02f, kSliceTol) << "the cropped copy starts in the wrong place";
     EXPECT_EQ(Amp(track, 1, 0, 0), TestAmplitude(0, 0, 2)) << "the cropped copy begins with the wrong slice";
 }
 

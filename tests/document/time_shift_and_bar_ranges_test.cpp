@@ -15,7 +15,7 @@ namespace {
 
 using TimeShift = RangeEditFixture;
 
-void ExpectTimes(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
+void ExpectShiftedBars(const std::vector<float>& got, const std::vector<float>& want, const char* what) {
     ASSERT_EQ(got.size(), want.size()) << what << ": wrong number of bar lines";
     for (size_t i = 0; i < want.size(); ++i) EXPECT_NEAR(got[i], want[i], 1e-4) << what << ": bar line " << i;
 }
@@ -27,7 +27,7 @@ TEST_F(TimeShift, OpeningBeforeTheStartTimeAddsABarInFront) {
         DLShiftTime(track, -0.5f, 1.0f);
     }
     EXPECT_EQ(DLTracks[track].startTime, 0.0f) << "opening time moved the start time";
-    ExpectTimes(Bars(), {1.0f, 3.0f, 5.0f, 7.0f, 9.0f, 11.0f}, "a bar of the opened length should begin the track");
+    ExpectShiftedBars(Bars(), {1.0f, 3.0f, 5.0f, 7.0f, 9.0f, 11.0f}, "a bar of the opened length should begin the track");
     ASSERT_EQ(RecordedBarNotices().size(), 1u) << "the script bars were not told of the added bar";
     EXPECT_EQ(RecordedBarNotices()[0].position, 0u);
     EXPECT_EQ(RecordedBarNotices()[0].count, 1);
@@ -79,7 +79,7 @@ TEST_F(TimeShift, ClosingNeverMovesASetEdgeBeforeTheClosedPosition) {
     EXPECT_FLOAT_EQ(setA->end, 6.0f) << "a set end inside the closed span should stop where it closes";
     EXPECT_FLOAT_EQ(setB->end, 7.0f) << "a set end after the span should move back by the closed time";
     EXPECT_FLOAT_EQ(NoteSelectionSet->end, 4.5f) << "the selection before the span moved";
-    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 6.0f, 8.0f}, "lines after the position move back");
+    ExpectShiftedBars(Bars(), {2.0f, 4.0f, 6.0f, 6.0f, 8.0f}, "lines after the position move back");
     EXPECT_FLOAT_EQ(NoteAt(track, 4).start, 6.2f) << "a note after the position stayed";
     ExpectInvariants();
 }
@@ -132,7 +132,7 @@ TEST_F(TimeShift, SortingBarLinesTakesTheStartTimeAlong) {
     DLTracks[track].startTime = 3.0f;
     DLSortBarLines(track, kStartTimeLine, -1);
     EXPECT_FLOAT_EQ(DLTracks[track].startTime, 2.0f) << "the earliest line should become the start time";
-    ExpectTimes(Bars(), {3.0f, 4.0f, 6.0f}, "sorted lines");
+    ExpectShiftedBars(Bars(), {3.0f, 4.0f, 6.0f}, "sorted lines");
 }
 
 TEST_F(TimeShift, AGapWithBarsOverBarsTwoAndThreeRepeatsTheirPattern) {
@@ -142,7 +142,7 @@ TEST_F(TimeShift, AGapWithBarsOverBarsTwoAndThreeRepeatsTheirPattern) {
         inserted = BarRangeInsert(track, 2, 3);
     }
     ASSERT_EQ(inserted, 1u) << "the bars were not inserted";
-    ExpectTimes(Bars(), {2.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f, 14.0f}, "two bars of 2 s should open at 4 s");
+    ExpectShiftedBars(Bars(), {2.0f, 4.0f, 6.0f, 8.0f, 10.0f, 12.0f, 14.0f}, "two bars of 2 s should open at 4 s");
     ASSERT_FALSE(RecordedBarNotices().empty()) << "the script bars were not told of the inserted bars";
     EXPECT_EQ(RecordedBarNotices().back().position, 2u) << "the first inserted bar line is index 1";
     EXPECT_EQ(RecordedBarNotices().back().count, 2);
@@ -172,7 +172,7 @@ TEST_F(TimeShift, InsertingTimeWithoutBarsMarksTheGap) {
     ASSERT_NE(gap, nullptr) << "no gap set was made";
     EXPECT_FLOAT_EQ(gap->start, 5.0f) << "the gap should begin at the range start";
     EXPECT_FLOAT_EQ(gap->end, 6.0f) << "the gap should last the range's length";
-    ExpectTimes(Bars(), {2.0f, 4.0f, 7.0f, 9.0f, 11.0f}, "lines after the gap move by its length");
+    ExpectShiftedBars(Bars(), {2.0f, 4.0f, 7.0f, 9.0f, 11.0f}, "lines after the gap move by its length");
     EXPECT_FLOAT_EQ(NoteAt(track, 3).start, 6.0f) << "a note at the gap moves after it";
     EditLockGuard lock;
     EXPECT_EQ(DLInsertTimeAt(0xFFFFFF00u, false), 0u) << "a missing set should give 0";

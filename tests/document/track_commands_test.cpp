@@ -45,7 +45,7 @@ struct SeenCalls {
 };
 SeenCalls seen;
 
-TrackCommandHooks RecordingHooks() {
+TrackCommandHooks TrackRecordingHooks() {
     TrackCommandHooks hooks = {};
     hooks.storeUndoStep = [] { ++seen.undoSteps; };
     hooks.storeTracksUndoStep = [](const uint32_t* tracks, uint32_t count) {
@@ -99,7 +99,7 @@ protected:
         TrackTableFixture::TearDown();
     }
 
-    ScopedHook<TrackCommandHooks> hooks_{SetTrackCommandHooks, RecordingHooks()};
+    ScopedHook<TrackCommandHooks> hooks_{SetTrackCommandHooks, TrackRecordingHooks()};
     ScopedHook<ScriptIndexNoticeHooks> notices_{SetScriptIndexNoticeHooks, RecordingNotices()};
 };
 

@@ -17,18 +17,18 @@
 namespace {
 
 // The prompt's answers in turn; an answer that is not ok is Cancel.
-struct Answer {
+struct MarkerAnswer {
     bool ok;
     std::u16string text;
 };
-std::deque<Answer> answers;
-std::vector<std::u16string> offered;  // the default text each prompt showed
+std::deque<MarkerAnswer> markerAnswers;
+std::vector<std::u16string> offeredNames;  // the default text each prompt showed
 
-bool Prompt(const char16_t*, char16_t* text, uint32_t capacity) {
-    offered.push_back(text);
-    if (answers.empty()) return false;
-    const Answer answer = answers.front();
-    answers.pop_front();
+bool MarkerPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
+    offeredNames.push_back(text);
+    if (markerAnswers.empty()) return false;
+    const MarkerAnswer answer = markerAnswers.front();
+    markerAnswers.pop_front();
     if (!answer.ok) return false;
     const size_t n = std::min<size_t>(answer.text.size(), capacity - 1);
     answer.text.copy(text, n);
@@ -49,9 +49,9 @@ NoteCommandHooks ScrollHooks() {
     hooks.scrollToTime = [](float start, float) { scrollPixels = start * 128.0f; };
     return hooks;
 }
-FepCutHooks PromptHooks() {
+FepCutHooks MarkerPromptHooks() {
     FepCutHooks hooks{};
-    hooks.promptForText = Prompt;
+    hooks.promptForText = MarkerPrompt;
     return hooks;
 }
 
@@ -59,8 +59,8 @@ class TrackMarkers : public FepOwnedTrackFixture {
 protected:
     void SetUp() override {
         FepOwnedTrackFixture::SetUp();
-        answers.clear();
-        offered.clear();
+        markerAnswers.clear();
+        offeredNames.clear();
         scrollPixels = 0.0f;
         ClearShownMessages();
         FixtureTrack table;
@@ -75,7 +75,7 @@ protected:
     std::u16string NameAt(uint16_t i) const { return DLTracks[track_].markers[i].name; }
 
     int32_t track_ = -1;
-    ScopedHook<FepCutHooks> prompt_{SetFepCutHooks, PromptHooks()};
+    ScopedHook<FepCutHooks> prompt_{SetFepCutHooks, MarkerPromptHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, ViewHooks()};
     ScopedHook<NoteCommandHooks> scroll_{SetNoteCommandHooks, ScrollHooks()};
 };
@@ -121,7 +121,7 @@ TEST_F(TrackMarkers, NamesNeedOneTo63Characters) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        answers = {{true, row.answer}, {false, u""}};
+        markerAnswers = {{true, row.answer}, {false, u""}};
         ClearShownMessages();
         char16_t name[kMarkerNameUnits] = {};
         EXPECT_EQ(MarkerNamePrompt(u"Enter name for marker:", u"New Marker", name), row.accepted)
@@ -131,23 +131,23 @@ TEST_F(TrackMarkers, NamesNeedOneTo63Characters) {
             EXPECT_TRUE(ShownMessages().empty()) << "a valid name was refused with a message";
         } else {
             EXPECT_EQ(LastShownMessage(), u"Please enter a marker name between 1 and 64 characters long");
-            EXPECT_EQ(offered.back(), u"") << "the refused name was offered again";
+            EXPECT_EQ(offeredNames.back(), u"") << "the refused name was offered again";
         }
     }
 }
 
 TEST_F(TrackMarkers, AddingAtATimeAsksForANameAndRenamingKeepsThePosition) {
-    answers = {{true, u"Chorus"}};
+    markerAnswers = {{true, u"Chorus"}};
     MarkerAddAt(5.0f);
     ASSERT_EQ(Positions(), (std::vector<float>{2.5f})) << "the marker is not at the bar position of 5 s";
-    EXPECT_EQ(offered.front(), u"New Marker") << "the prompt did not offer the default name";
+    EXPECT_EQ(offeredNames.front(), u"New Marker") << "the prompt did not offer the default name";
     EXPECT_EQ(NameAt(0), u"Chorus");
 
-    answers = {{true, u"Bridge"}};
+    markerAnswers = {{true, u"Bridge"}};
     MarkerRename(0);
-    EXPECT_EQ(offered.back(), u"Chorus") << "renaming did not offer the marker's name";
+    EXPECT_EQ(offeredNames.back(), u"Chorus") << "renaming did not offer the marker's name";
     EXPECT_EQ(NameAt(0), u"Bridge") << "the marker was not renamed";
-    answers = {{false, u""}};
+    markerAnswers = {{false, u""}};
     MarkerRename(0);
     EXPECT_EQ(NameAt(0), u"Bridge") << "a cancelled rename changed the marker";
     EXPECT_EQ(Positions(), (std::vector<float>{2.5f}));

@@ -23,8 +23,8 @@
 
 namespace {
 
-const EffectKey kLevel = MakePaletteKey(kEffectLevel, 0, 1);
-const EffectKey kReverb = MakePaletteKey(kEffectReverb, 0, 2);
+const EffectKey kBoxLevel = MakePaletteKey(kEffectLevel, 0, 1);
+const EffectKey kBoxReverb = MakePaletteKey(kEffectReverb, 0, 2);
 const EffectKey kShift = MakePaletteKey(kEffectShiftPitch, 0, 3);
 
 }  // namespace
@@ -84,28 +84,28 @@ protected:
 };
 
 TEST_F(EffectBoxCommands, DeleteDropsEnvelopesFirstThenTheEffectsInTheRightOrder) {
-    AddNoteEffect(0, kLevel, 0.0f);
-    AddNoteEffect(0, kReverb, 0.3f);
+    AddNoteEffect(0, kBoxLevel, 0.0f);
+    AddNoteEffect(0, kBoxReverb, 0.3f);
     AddNoteEffect(0, kShift, 1.0f);
     GiveEnvelope(0, 0, 3);
     List({{0, 0}, {0, 2}});
 
     ASSERT_TRUE(DeleteTemporalEffects()) << "Delete with listed boxes was not taken";
     EXPECT_EQ(Body(0)->effects[0].currentSlots[0].envelope, nullptr) << "the first Delete kept the envelope";
-    EXPECT_EQ(Keys(0), (std::vector<EffectKey>{kLevel, kReverb, kShift})) << "the first Delete removed an effect";
+    EXPECT_EQ(Keys(0), (std::vector<EffectKey>{kBoxLevel, kBoxReverb, kShift})) << "the first Delete removed an effect";
     EXPECT_EQ(TemporalEffectPointList.count, 2u) << "dropping envelopes ended the editing";
 
     ASSERT_TRUE(DeleteTemporalEffects());
-    EXPECT_EQ(Keys(0), (std::vector<EffectKey>{kReverb})) << "the second Delete removed the wrong effects";
+    EXPECT_EQ(Keys(0), (std::vector<EffectKey>{kBoxReverb})) << "the second Delete removed the wrong effects";
     EXPECT_EQ(TemporalEffectPointList.count, 0u) << "removing the effects did not end the editing";
     EXPECT_FALSE(DeleteTemporalEffects()) << "Delete with no listed box was taken from the notes";
 }
 
 TEST_F(EffectBoxCommands, CopyTakesOneBoxAndPasteGivesItsValueToEveryListedBox) {
-    AddNoteEffect(0, kLevel, 0.7f);
+    AddNoteEffect(0, kBoxLevel, 0.7f);
     GiveEnvelope(0, 0, 2);
-    AddNoteEffect(1, kLevel, 0.0f);
-    AddNoteEffect(1, kReverb, 0.2f);
+    AddNoteEffect(1, kBoxLevel, 0.0f);
+    AddNoteEffect(1, kBoxReverb, 0.2f);
 
     List({{0, 0}, {1, 0}});
     EXPECT_FALSE(CopyTemporalEffect()) << "a copy with two listed boxes was made";
@@ -135,7 +135,7 @@ TEST_F(EffectBoxCommands, CopyTakesOneBoxAndPasteGivesItsValueToEveryListedBox) 
 }
 
 TEST_F(EffectBoxCommands, ADroppedLayerBecomesTheSourceAndCommandAddsOneMore) {
-    AddNoteEffect(0, kLevel, 0.0f);
+    AddNoteEffect(0, kBoxLevel, 0.0f);
     EXPECT_FALSE(AddEffectSourceLayer(7)) << "a layer drop with no box under the pointer was taken";
     TemporalEffectAnchor = Box(0, 0);
     EXPECT_FALSE(AddEffectSourceLayer(0)) << "layer id 0 was taken";
@@ -160,7 +160,7 @@ TEST_F(EffectBoxCommands, ADroppedLayerBecomesTheSourceAndCommandAddsOneMore) {
 }
 
 TEST_F(EffectBoxCommands, PasteOfOneCopiedNoteDerivesTheEnvelopeFromIt) {
-    AddNoteEffect(1, kLevel, 0.0f);
+    AddNoteEffect(1, kBoxLevel, 0.0f);
     List({{1, 0}});
     // One copied note of 30 frames: both harmonics at full level for the first 10 frames, then silent.
     DLNote copy = NoteAt(0);
@@ -191,9 +191,9 @@ TEST_F(EffectBoxCommands, DeleteOnAComboStepResetsTheStepInsteadOfRemovingTheCom
     PaletteEntry* combo =
         DLAddPaletteEntry(u"Mix", 0, 0, comboKey, 0, 2, 10, kPaletteKeyAfterLast, kPaletteInsertAfter);
     ASSERT_NE(combo, nullptr);
-    ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevel, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+    ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kBoxLevel, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
     PaletteStep* step = PaletteEntryAddStep(const_cast<PaletteEntry*>(PaletteEntryFind(comboKey)), u"Level", 1, 0,
-                                            kLevel, 0, -1);
+                                            kBoxLevel, 0, -1);
     ASSERT_NE(step, nullptr);
     const EffectKey stepKey = step->key;
     step->sliders[0].position = 0.9f;

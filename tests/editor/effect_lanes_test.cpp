@@ -32,9 +32,9 @@
 
 namespace {
 
-const EffectKey kLevel = MakePaletteKey(kEffectLevel, 0, 1);
-const EffectKey kReverb = MakePaletteKey(kEffectReverb, 0, 2);
-const EffectKey kShift = MakePaletteKey(kEffectShiftPitch, 0, 3);
+const EffectKey kLaneLevel = MakePaletteKey(kEffectLevel, 0, 1);
+const EffectKey kLaneReverb = MakePaletteKey(kEffectReverb, 0, 2);
+const EffectKey kLaneShift = MakePaletteKey(kEffectShiftPitch, 0, 3);
 
 constexpr int32_t kBase = 600;
 constexpr Rect32 kView{0, 0, 700, 1000};
@@ -49,10 +49,10 @@ protected:
         EditorSong::SetUp();
         MakeNotes({});
         DLFreeSoundPalette();
-        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevel, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
-        ASSERT_NE(DLAddPaletteEntry(u"Reverb", 1, 0, kReverb, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
+        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLaneLevel, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+        ASSERT_NE(DLAddPaletteEntry(u"Reverb", 1, 0, kLaneReverb, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
                   nullptr);
-        ASSERT_NE(DLAddPaletteEntry(u"Shift", 1, 0, kShift, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
+        ASSERT_NE(DLAddPaletteEntry(u"Shift", 1, 0, kLaneShift, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter), nullptr);
         savedPitchBar = PitchScrollBarRect;
         PitchScrollBarRect = Rect32{0, 980, 600, 996};
         savedAreaLeft = MainAreaLeftX;
@@ -109,14 +109,14 @@ TEST_F(EffectLanes, EntriesOfOneRangeOverAllLayersMakeOneLaneOfItemsStackedOverE
         std::vector<Lane> lanes;
     };
     const Row rows[] = {
-        {"two effects over one range", {{kLevel, 1, 3, {}}, {kReverb, 1, 3, {}}}, {{X(1), X(3), kBase, {kLevel, kReverb}}}},
-        {"one effect twice", {{kLevel, 1, 3, {}}, {kLevel, 1, 3, {}}}, {{X(1), X(3), kBase, {kLevel}}}},
-        {"an entry for some layers only", {{kLevel, 1, 3, {100}}}, {}},
+        {"two effects over one range", {{kLaneLevel, 1, 3, {}}, {kLaneReverb, 1, 3, {}}}, {{X(1), X(3), kBase, {kLaneLevel, kLaneReverb}}}},
+        {"one effect twice", {{kLaneLevel, 1, 3, {}}, {kLaneLevel, 1, 3, {}}}, {{X(1), X(3), kBase, {kLaneLevel}}}},
+        {"an entry for some layers only", {{kLaneLevel, 1, 3, {100}}}, {}},
         {"three overlapping ranges",
-         {{kLevel, 1, 5, {}}, {kLevel, 2, 6, {}}, {kReverb, 3, 7, {}}},
-         {{X(1), X(5), kBase, {kLevel}}, {X(2), X(6), kBase - 20, {kLevel}}, {X(3), X(7), kBase - 40, {kReverb}}}},
-        {"ranges apart", {{kLevel, 1, 2, {}}, {kLevel, 3, 4, {}}},
-         {{X(1), X(2), kBase, {kLevel}}, {X(3), X(4), kBase, {kLevel}}}},
+         {{kLaneLevel, 1, 5, {}}, {kLaneLevel, 2, 6, {}}, {kLaneReverb, 3, 7, {}}},
+         {{X(1), X(5), kBase, {kLaneLevel}}, {X(2), X(6), kBase - 20, {kLaneLevel}}, {X(3), X(7), kBase - 40, {kLaneReverb}}}},
+        {"ranges apart", {{kLaneLevel, 1, 2, {}}, {kLaneLevel, 3, 4, {}}},
+         {{X(1), X(2), kBase, {kLaneLevel}}, {X(3), X(4), kBase, {kLaneLevel}}}},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -140,8 +140,8 @@ TEST_F(EffectLanes, EntriesOfOneRangeOverAllLayersMakeOneLaneOfItemsStackedOverE
     // The last layout: two items side by side, each at most 192 points, the last ending at the lane's end.
     DLTrack& track = DLTracks[DLCurrentTrack];
     while (track.effectCount > 0) EffectListRemoveAt(track.effects, &track.effectCompanions, &track.effectCount, 0);
-    AddTrackEffect(kLevel, 1, 2);
-    AddTrackEffect(kReverb, 1, 2);
+    AddTrackEffect(kLaneLevel, 1, 2);
+    AddTrackEffect(kLaneReverb, 1, 2);
     Pass1();
     const EffectLane& lane = EffectLaneTable.lanes[0];
     ASSERT_EQ(lane.items.size(), 2u);
@@ -150,7 +150,7 @@ TEST_F(EffectLanes, EntriesOfOneRangeOverAllLayersMakeOneLaneOfItemsStackedOverE
 }
 
 TEST_F(EffectLanes, TheHoveredItemShowsItsValueZonesAndAClickPicksThenUnpicksIt) {
-    AddTrackEffect(kShift, 1, 5);
+    AddTrackEffect(kLaneShift, 1, 5);
     Pass1();
     ASSERT_EQ(EffectLaneTable.count, 1u);
     const EffectLaneItem item = EffectLaneTable.lanes[0].items[0];
@@ -178,7 +178,7 @@ TEST_F(EffectLanes, TheHoveredItemShowsItsValueZonesAndAClickPicksThenUnpicksIt)
     EXPECT_EQ(borders, 1) << "the hovered item of a two-value effect does not show one value border";
 
     EXPECT_TRUE(ClickEffectLane(false, false)) << "a click on a lane item was not taken";
-    EXPECT_EQ(PaletteArmed.key, kShift) << "the click did not pick the item's effect";
+    EXPECT_EQ(PaletteArmed.key, kLaneShift) << "the click did not pick the item's effect";
     EXPECT_EQ(PaletteArmed.valueIndex, 1u) << "the click did not pick the value under the pointer";
     EXPECT_EQ(NoteSelectionSet->start, 1.0f) << "the selection did not take the item's range";
     EXPECT_EQ(NoteSelectionSet->end, 5.0f);
@@ -201,15 +201,15 @@ TEST_F(EffectLanes, TheHoveredItemShowsItsValueZonesAndAClickPicksThenUnpicksIt)
 TEST_F(EffectLanes, AtMost128LanesAreBuilt) {
     for (int i = 0; i < 129; ++i) {
         const float start = 1.0f + 0.01f * static_cast<float>(i);
-        AddTrackEffect(kLevel, start, start + 3.0f);
+        AddTrackEffect(kLaneLevel, start, start + 3.0f);
     }
     Pass1();
     EXPECT_EQ(EffectLaneTable.count, 128u) << "the 129th lane was not dropped";
 }
 
 TEST_F(EffectLanes, LanesApartInTimeShareARowAndEachIsHovered) {
-    AddTrackEffect(kLevel, 1, 2);
-    AddTrackEffect(kReverb, 3, 4);
+    AddTrackEffect(kLaneLevel, 1, 2);
+    AddTrackEffect(kLaneReverb, 3, 4);
     Pass1();
     ASSERT_EQ(EffectLaneTable.count, 2u);
     ASSERT_EQ(EffectLaneTable.lanes[1].bottom, kBase) << "lanes apart in time should share the bottom row";
@@ -221,7 +221,7 @@ TEST_F(EffectLanes, LanesApartInTimeShareARowAndEachIsHovered) {
 }
 
 TEST_F(EffectLanes, TheBoxesHoverAndPressReachTheLanesFirst) {
-    AddTrackEffect(kShift, 1, 5);
+    AddTrackEffect(kLaneShift, 1, 5);
     Pass1();
     ASSERT_EQ(EffectLaneTable.count, 1u);
     const EffectLaneItem item = EffectLaneTable.lanes[0].items[0];
@@ -260,7 +260,7 @@ TEST_F(EffectLanes, TheBoxesHoverAndPressReachTheLanesFirst) {
 
     // A press over the item picks its effect and lists its box with a hit box around the range.
     ASSERT_TRUE(TemporalEffectMouse(false)) << "the press on a lane item was not taken";
-    EXPECT_EQ(PaletteArmed.key, kShift) << "the press did not pick the item's effect";
+    EXPECT_EQ(PaletteArmed.key, kLaneShift) << "the press did not pick the item's effect";
     ASSERT_EQ(TemporalEffectPointList.count, 1u) << "the picked effect was not listed";
     const TemporalEffectPoint& listed = TemporalEffectPointList.points[0];
     EXPECT_EQ(listed.selection, &PaletteArmed) << "the listed box is not shown under the pick";

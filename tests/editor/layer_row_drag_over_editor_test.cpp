@@ -20,7 +20,7 @@
 namespace {
 
 constexpr EffectKey kLevelKey = (uint64_t{42} << 32) | 6;
-constexpr EffectKey kNoItem = kPaletteKeyNone;
+constexpr EffectKey kNoRowItem = kPaletteKeyNone;
 
 class LayerRowDragOverEditor : public EditorSong {
 protected:
@@ -30,8 +30,8 @@ protected:
         ViewTimeRange[1] = 10.0f;
         FullPitchRange[0] = ViewPitchRange[0] = 24.0f;
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
-        PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteHover = {kNoRowItem, kNoRowItem, 0, -1.0f};
+        PaletteArmed = {kLevelKey, kNoRowItem, 0, -1.0f};
         MakeNotes({{2.0f, 0.5f, false}});
         DLNoteData* body = NoteAt(0).part.body;
         float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
@@ -47,7 +47,7 @@ protected:
     }
     void TearDown() override {
         EndTemporalEffectEdit(true);
-        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoRowItem, kNoRowItem, 0, -1.0f};
         ClearStatusReadout();
         EditorSong::TearDown();
     }

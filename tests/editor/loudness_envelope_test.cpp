@@ -19,7 +19,7 @@
 
 namespace {
 
-const EffectKey kLevelKey = MakePaletteKey(kEffectLevel, 0, 1);
+const EffectKey kEnvelopeLevelKey = MakePaletteKey(kEffectLevel, 0, 1);
 constexpr uint16_t kGuitarId = 7;
 
 }  // namespace
@@ -40,7 +40,7 @@ protected:
             for (int32_t f = 0; f < frames; ++f) body->harmonics[h]->amplitude[f] = 32767;
         }
         float values[2] = {0.0f, EffectValueUnset};
-        ASSERT_EQ(EffectListAppend(kLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
+        ASSERT_EQ(EffectListAppend(kEnvelopeLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
                                    &track.effectCapacity, values, true, -1.0f, 0.0f, 10.0f),
                   0);
         ASSERT_TRUE(EffectEnvelopeGrow(&Entry().currentSlots[0], 0));
@@ -93,7 +93,7 @@ TEST_F(LoudnessEnvelope, FollowsTheListedLayersFrameByFrame) {
 
 TEST(PalettePresetPoints, AppendToTheSlidersEnvelopeWithinItsSliderCount) {
     DLFreeSoundPalette();
-    PaletteEntry* entry = DLAddPaletteEntry(u"Level", 1, 0, kLevelKey, 0, 0, 0, kPaletteKeyAfterLast,
+    PaletteEntry* entry = DLAddPaletteEntry(u"Level", 1, 0, kEnvelopeLevelKey, 0, 0, 0, kPaletteKeyAfterLast,
                                             kPaletteInsertAfter);
     ASSERT_NE(entry, nullptr);
     ASSERT_GE(entry->sliderCount, 1u);

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr Rect32 kView{0, 0, 700, 1000};
+constexpr Rect32 kFramesView{0, 0, 700, 1000};
 constexpr int32_t kNow = 1000;
 
 }  // namespace
@@ -57,7 +57,7 @@ protected:
     // The shapes of stage 1 at now.
     std::vector<Shape> Boxes(int32_t now = kNow) {
         const uint32_t before = shapes.count;
-        DrawNoteGroupFrames(&shapes.count, 1, 700, 593, kView, now, 128.0);
+        DrawNoteGroupFrames(&shapes.count, 1, 700, 593, kFramesView, now, 128.0);
         return RecordedShapes::Read(shapes.count, before);
     }
     static uint32_t HeaderAlpha(const std::vector<Shape>& drawn) {
@@ -149,17 +149,17 @@ TEST_F(NoteGroupFrames, StageThreeMakesRoomForThreeLabelsAndStageFourQueuesThem)
     TimedStatusTick = 0;  // no status text for a long while
     CreditsShownAt = -1;
     ClearEffectLabels();
-    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kView, kNow, 128.0);
+    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kFramesView, kNow, 128.0);
     EXPECT_EQ(EffectLabelQueue.count, 3u) << "room for the caret, the name and the number";
-    DrawNoteGroupFrames(&shapes.count, 4, 700, 593, kView, kNow, 128.0);
+    DrawNoteGroupFrames(&shapes.count, 4, 700, 593, kFramesView, kNow, 128.0);
     ASSERT_FALSE(EffectLabelQueue.labels.empty()) << "a group hidden long ago lost its labels";
     EXPECT_EQ(EffectLabelQueue.labels.back().argb >> 24, 192u) << "a hidden group's label is not readable at 192";
     EXPECT_NE(EffectLabelQueue.labels.front().text[0], char16_t{0xF0D7}) << "a group not hovered shows a caret";
     ClearEffectLabels();
-    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kView, kNow, 128.0);
+    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kFramesView, kNow, 128.0);
     group->flags = kGroupBoxed | kGroupHovered | kGroupHoverReachesUp;
     group->hoverStart = kNow - 50;
-    DrawNoteGroupFrames(&shapes.count, 4, 700, 593, kView, kNow, 128.0);
+    DrawNoteGroupFrames(&shapes.count, 4, 700, 593, kFramesView, kNow, 128.0);
     ASSERT_FALSE(EffectLabelQueue.labels.empty()) << "no label queued";
     EXPECT_LE(EffectLabelQueue.labels.size(), 3u);
     const std::u16string caret(EffectLabelQueue.labels.front().text);
@@ -169,7 +169,7 @@ TEST_F(NoteGroupFrames, StageThreeMakesRoomForThreeLabelsAndStageFourQueuesThem)
     EXPECT_EQ(number, std::u16string(digits.begin(), digits.end())) << "the number label";
     ClearEffectLabels();
     TimedStatusTick = GetTickCount();
-    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kView, static_cast<int32_t>(GetTime100ths()), 128.0);
+    DrawNoteGroupFrames(&shapes.count, 3, 700, 593, kFramesView, static_cast<int32_t>(GetTime100ths()), 128.0);
     EXPECT_EQ(EffectLabelQueue.count, 0u) << "labels made room for while a status text is fresh";
     TimedStatusTick = savedTick;
     CreditsShownAt = savedCredits;

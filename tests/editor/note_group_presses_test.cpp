@@ -37,8 +37,8 @@
 
 namespace {
 
-constexpr int32_t kLeft = 57;               // the note area's left edge with the keyboard strip shown
-constexpr float kPixelsPerSecond = 128.0f;  // zoom 4
+constexpr int32_t kGroupPressLeft = 57;               // the note area's left edge with the keyboard strip shown
+constexpr float kGroupPressPixelsPerSecond = 128.0f;  // zoom 4
 constexpr float kBoxTop = 64.0f;            // the groups' top pitch; their bands lie just above it
 constexpr uint32_t kFirst = 7;              // notes 0 and 1, 1.0 .. 2.8 s
 constexpr uint32_t kSecond = 8;             // note 2, 2.9 .. 3.8 s
@@ -100,7 +100,7 @@ protected:
     }
     NoteGroupNode* Group(uint32_t id) const { return NoteGroupFind(&DLTracks[track], id); }
 
-    static int32_t XAt(float t) { return kLeft - 1 + static_cast<int32_t>(std::lround(t * kPixelsPerSecond)); }
+    static int32_t XAt(float t) { return kGroupPressLeft - 1 + static_cast<int32_t>(std::lround(t * kGroupPressPixelsPerSecond)); }
     // The row of a pitch number on the view's axis.
     static int32_t YAtPitch(float pitch) {
         return FreqToY(PitchAxisLayout(), 440.0f * std::exp2((pitch - 69.0f) / 12.0f));

@@ -16,7 +16,7 @@
 
 namespace {
 
-NoteImageCacheEntry* Build(DLNote& note, bool ghost = false) {
+NoteImageCacheEntry* BuildCached(DLNote& note, bool ghost = false) {
     return NoteImageBuild(&note, note.part.body, nullptr, 0, ghost, -1, nullptr, nullptr);
 }
 
@@ -45,9 +45,9 @@ TEST_F(NoteImageCacheTable, ClearingByIdRemovesOnlyTheOldestImageOfThatBody) {
     NoteImageCacheEntry* own = nullptr;
     {
         NoteImageCacheLock lock;
-        ghost = Build(a, true);
-        own = Build(a);
-        ASSERT_NE(Build(b), nullptr) << "the second note got no image";
+        ghost = BuildCached(a, true);
+        own = BuildCached(a);
+        ASSERT_NE(BuildCached(b), nullptr) << "the second note got no image";
         ASSERT_NE(ghost, nullptr);
         ASSERT_NE(own, nullptr);
     }
@@ -63,13 +63,13 @@ TEST_F(NoteImageCacheTable, AFullTableBuildsNothingUntilThePurgeMakesRoom) {
     NoteImageCacheLock lock;
     for (int32_t i = 0; i < kNoteImageCacheCapacity; ++i) ASSERT_NE(NoteImageCacheAppend(), nullptr);
     EXPECT_EQ(NoteImageCacheAppend(), nullptr) << "the table grew past 4,096 entries";
-    EXPECT_EQ(Build(note), nullptr) << "a build into a full table made an image";
+    EXPECT_EQ(BuildCached(note), nullptr) << "a build into a full table made an image";
     EXPECT_EQ(NoteImageCacheEntryCount(), static_cast<uint32_t>(kNoteImageCacheCapacity))
         << "a refused build changed the table";
     NoteImageCacheBeginFrame();
     NoteImageCachePurge(false, false);
     EXPECT_EQ(NoteImageCacheEntryCount(), 0u) << "images drawn in no frame survived the purge";
-    EXPECT_NE(Build(note), nullptr) << "after the purge there was no room for the note's image";
+    EXPECT_NE(BuildCached(note), nullptr) << "after the purge there was no room for the note's image";
 }
 
 TEST_F(NoteImageCacheTable, RefreshRebuildsUpTo256NotesInPlaceAndClearsForMore) {
@@ -87,7 +87,7 @@ TEST_F(NoteImageCacheTable, RefreshRebuildsUpTo256NotesInPlaceAndClearsForMore) 
         {
             NoteImageCacheLock lock;
             for (uint32_t i = 0; i < row.setSize; ++i) {
-                NoteImageCacheEntry* entry = Build(*notes[i]);
+                NoteImageCacheEntry* entry = BuildCached(*notes[i]);
                 ASSERT_NE(entry, nullptr);
                 entry->state = 7;  // a mark a rebuild does not keep
                 before.push_back(entry);
@@ -130,7 +130,7 @@ TEST_F(NoteImageCacheTable, ThePurgeKeepsDrawnImagesAndHighlightedOnesOnlyWhileT
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         NoteImageCacheLock lock;
-        NoteImageCacheEntry* entry = Build(note);
+        NoteImageCacheEntry* entry = BuildCached(note);
         ASSERT_NE(entry, nullptr);
         NoteImageCacheBeginFrame();
         if (row.drawn) entry->flags |= kNoteImageDrawn;
@@ -160,7 +160,7 @@ TEST_F(NoteImageCacheTable, ExpiredHighlightsRestartEndOrRemoveTheirImage) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         NoteImageCacheLock lock;
-        NoteImageCacheEntry* entry = Build(note);
+        NoteImageCacheEntry* entry = BuildCached(note);
         ASSERT_NE(entry, nullptr);
         const uint32_t now = GetTime100ths();
         ASSERT_TRUE(NoteHighlightAdd(&note, NoteHighlight{row.kind, row.flags, 0.0f, 0.0f, now - 50, 20}, true, false));
@@ -181,13 +181,13 @@ TEST_F(NoteImageCacheTable, RemovingANoteWhoseOnlyImageIsAGhostRemovesNothing) {
     DLNote& note = AddImageNote(0.0f);
     {
         NoteImageCacheLock lock;
-        ASSERT_NE(Build(note, true), nullptr);
+        ASSERT_NE(BuildCached(note, true), nullptr);
     }
     EXPECT_FALSE(NoteImageCacheRemoveNote(&note, true)) << "a ghost image counted as the note's own";
     EXPECT_EQ(ImageCount(), 1u) << "the ghost image was removed with the note";
     {
         NoteImageCacheLock lock;
-        ASSERT_NE(Build(note), nullptr);
+        ASSERT_NE(BuildCached(note), nullptr);
     }
     EXPECT_TRUE(NoteImageCacheRemoveNote(&note, true)) << "the note's own image was not removed";
     NoteImageCacheRemoveGhosts(true);
@@ -200,7 +200,7 @@ TEST_F(NoteImageCacheTable, ADeferredClearFromAnotherThreadLandsAtTheNextNotesPa
     DLNote& note = AddImageNote(0.0f);
     {
         NoteImageCacheLock lock;
-        ASSERT_NE(Build(note), nullptr);
+        ASSERT_NE(BuildCached(note), nullptr);
         // The playback thread asks while the frame holds the mutex: it must not wait for it.
         std::thread playback([] { NoteImageCacheClear(-1, true); });
         playback.join();

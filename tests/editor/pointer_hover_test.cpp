@@ -36,8 +36,8 @@
 namespace {
 
 // The note area's left edge with the keyboard strip shown and no docked panel: 42 + 9 + 6.
-constexpr int32_t kLeft = 57;
-constexpr float kPixelsPerSecond = 128.0f;  // zoom 4
+constexpr int32_t kHoverLeft = 57;
+constexpr float kHoverPixelsPerSecond = 128.0f;  // zoom 4
 
 class PointerHover : public NoteSetFixture {
 protected:
@@ -74,7 +74,7 @@ protected:
     static void MoveTo(float t, float f, int32_t y = 0) {
         const PitchAxis axis = PitchAxisLayout();
         if (f > 0.0f) y = FreqToY(axis, f);
-        const int32_t x = kLeft - 1 + static_cast<int32_t>(std::lround(t * kPixelsPerSecond));
+        const int32_t x = kHoverLeft - 1 + static_cast<int32_t>(std::lround(t * kHoverPixelsPerSecond));
         EditorOnMouseMove(0, x, y, 0, 3, 0);
     }
 
@@ -148,8 +148,8 @@ TEST_F(PointerHover, HiddenLockedAndPitchedNotesInTheUnpitchedModeAreNeverHovere
 }
 
 TEST_F(PointerHover, EdgeZonesAreAThirdOfAShortNoteAndSevenPixelsOfALongOne) {
-    const float shortLength = 10.0f / kPixelsPerSecond;
-    const float longLength = 100.0f / kPixelsPerSecond;
+    const float shortLength = 10.0f / kHoverPixelsPerSecond;
+    const float longLength = 100.0f / kHoverPixelsPerSecond;
     FixtureTrack table;
     table.notes = {Note(1.0f, 1.0f + shortLength, 220.0f, 8), Note(3.0f, 3.0f + longLength, 220.0f)};
     const int32_t t = AddTrack(table);
@@ -169,12 +169,12 @@ TEST_F(PointerHover, EdgeZonesAreAThirdOfAShortNoteAndSevenPixelsOfALongOne) {
         {3.0f, longLength, -8.0f, false, false},
     };
     for (const Case& c : cases) {
-        const float at = c.pixelsIn >= 0.0f ? c.start + c.pixelsIn / kPixelsPerSecond
-                                             : c.start + c.length + c.pixelsIn / kPixelsPerSecond;
+        const float at = c.pixelsIn >= 0.0f ? c.start + c.pixelsIn / kHoverPixelsPerSecond
+                                             : c.start + c.length + c.pixelsIn / kHoverPixelsPerSecond;
         MoveTo(at, 220.0f);
         ASSERT_GE(HoverNote, 0) << "no note under the pointer " << c.pixelsIn << " pixels in";
-        EXPECT_EQ(HoverStartEdge != 0, c.startEdge) << c.length * kPixelsPerSecond << "-pixel note, " << c.pixelsIn;
-        EXPECT_EQ(HoverEndEdge != 0, c.endEdge) << c.length * kPixelsPerSecond << "-pixel note, " << c.pixelsIn;
+        EXPECT_EQ(HoverStartEdge != 0, c.startEdge) << c.length * kHoverPixelsPerSecond << "-pixel note, " << c.pixelsIn;
+        EXPECT_EQ(HoverEndEdge != 0, c.endEdge) << c.length * kHoverPixelsPerSecond << "-pixel note, " << c.pixelsIn;
     }
 }
 
@@ -257,7 +257,7 @@ TEST_F(PointerHover, AChangedDocumentIsHoveredAgainAtOnceOrAtTheNextTickUnderThe
     const int32_t t = AddTrack(table);
     SetLevel(t, 0, 500);
     const PitchAxis axis = PitchAxisLayout();
-    EditorPointer = EditorPointerPosition{static_cast<int16_t>(kLeft - 1 + 192), static_cast<int16_t>(FreqToY(axis, 220.0f))};
+    EditorPointer = EditorPointerPosition{static_cast<int16_t>(kHoverLeft - 1 + 192), static_cast<int16_t>(FreqToY(axis, 220.0f))};
     HoverNote = -1;
     RefreshPointerStatus();
     EXPECT_EQ(HoverNote, 0) << "the note under the pointer was not found again";

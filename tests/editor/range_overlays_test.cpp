@@ -30,10 +30,10 @@
 
 namespace {
 
-constexpr Rect32 kView{0, 0, 700, 1000};
+constexpr Rect32 kOverlayView{0, 0, 700, 1000};
 constexpr Rect32 kEditRect{0, 0, 700, 1000};
 constexpr int32_t kBottom = 660;
-constexpr int32_t kPitchHeight = kBottom - 67;
+constexpr int32_t kOverlayPitchHeight = kBottom - 67;
 
 }  // namespace
 
@@ -59,12 +59,12 @@ protected:
     }
     std::vector<Shape> Loop(int32_t mode) {
         const uint32_t before = shapes.count;
-        DrawLoopRange(&shapes.count, 128.0, 700, kView, kEditRect, kPitchHeight, mode);
+        DrawLoopRange(&shapes.count, 128.0, 700, kOverlayView, kEditRect, kOverlayPitchHeight, mode);
         return RecordedShapes::Read(shapes.count, before);
     }
     std::vector<Shape> Selection(bool plays = false, bool preview = false, bool band = false) {
         const uint32_t before = shapes.count;
-        DrawSelectionOverlay(&shapes.count, 128.0, 700, kView, kPitchHeight, plays, preview, nullptr, band);
+        DrawSelectionOverlay(&shapes.count, 128.0, 700, kOverlayView, kOverlayPitchHeight, plays, preview, nullptr, band);
         return RecordedShapes::Read(shapes.count, before);
     }
     static int32_t X(double t) { return static_cast<int32_t>(t * 128.0 + MainAreaLeft(true)); }
@@ -253,7 +253,7 @@ TEST_F(RangeOverlays, ThePlayLineIsDrawnOnlyInsideTheNoteArea) {
     ASSERT_EQ(drawn.size(), 3u) << "no play line while the current track plays";
     EXPECT_EQ(drawn[0].x, static_cast<float>(X(1.5)));
     EXPECT_EQ(drawn[0].y, static_cast<float>(kBottom)) << "the play line does not start at the pitch area's bottom";
-    EXPECT_EQ(drawn[0].y3, static_cast<float>(kBottom - kPitchHeight - 24)) << "nor reach the bar ruler's top";
+    EXPECT_EQ(drawn[0].y3, static_cast<float>(kBottom - kOverlayPitchHeight - 24)) << "nor reach the bar ruler's top";
     EXPECT_TRUE(Selection(true, true).empty()) << "a preview drew the play line";
     ViewScrollX = 2.0f * 128.0f;  // the play position lies left of the note area
     EXPECT_TRUE(Selection(true).empty()) << "a play position left of the note area was drawn";

@@ -34,8 +34,8 @@
 namespace {
 
 // The note area's left edge with the keyboard strip shown and no docked panel.
-constexpr int32_t kLeft = 57;
-constexpr float kPixelsPerSecond = 128.0f;
+constexpr int32_t kBandLeft = 57;
+constexpr float kBandPixelsPerSecond = 128.0f;
 
 class RubberBand : public NoteSetFixture {
 protected:
@@ -81,7 +81,7 @@ protected:
         DLTrackRecomputeExtent(AddTrack(table));
     }
 
-    static int32_t X(float t) { return kLeft - 1 + static_cast<int32_t>(std::lround(t * kPixelsPerSecond)); }
+    static int32_t X(float t) { return kBandLeft - 1 + static_cast<int32_t>(std::lround(t * kBandPixelsPerSecond)); }
     static int32_t Y(float f) { return FreqToY(PitchAxisLayout(), f); }
 
     // A press and its drag start at the point, then the band's moves through the points.

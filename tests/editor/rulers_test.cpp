@@ -16,31 +16,31 @@
 
 namespace {
 
-struct DrawnText {
+struct RulerText {
     std::string text;  // the text, characters above 0x7F as '?'
     Rect32 rect;
     uint32_t argb;
     FTFont* font;
 };
-std::vector<DrawnText> drawn;
+std::vector<RulerText> rulerTexts;
 
 std::string Narrow(const char16_t* text) {
     std::string out;
     for (; *text != 0; ++text) out += *text < 0x80 ? static_cast<char>(*text) : '?';
     return out;
 }
-void SinkDraw(FTFont* font, const char16_t* text, Rect32* rect, uint32_t /*flags*/, uint32_t argb) {
-    drawn.push_back(DrawnText{Narrow(text), *rect, argb, font});
+void SinkRulerDraw(FTFont* font, const char16_t* text, Rect32* rect, uint32_t /*flags*/, uint32_t argb) {
+    rulerTexts.push_back(RulerText{Narrow(text), *rect, argb, font});
 }
-int32_t SinkMeasure(FTFont* /*font*/, const char16_t* text) {
+int32_t SinkRulerMeasure(FTFont* /*font*/, const char16_t* text) {
     int32_t n = 0;
     while (text[n] != 0) ++n;
     return 7 * n;
 }
 
-constexpr Rect32 kView{0, 0, 700, 1000};
-constexpr int32_t kBottom = 660;
-constexpr int32_t kPitchHeight = 593;
+constexpr Rect32 kRulerView{0, 0, 700, 1000};
+constexpr int32_t kRulerBottom = 660;
+constexpr int32_t kRulerPitchHeight = 593;
 // Stand-ins that tell the faces apart; the sink never reads them.
 int boldTag = 0;
 int regularTag = 0;
@@ -52,7 +52,7 @@ protected:
     void SetUp() override {
         EditorSong::SetUp();
         MakeNotes({});
-        previous = SetRulerTextServices(RulerTextServices{SinkDraw, SinkMeasure});
+        previous = SetRulerTextServices(RulerTextServices{SinkRulerDraw, SinkRulerMeasure});
         savedBold = FontBold13;
         savedRegular = FontText13;
         FontBold13 = reinterpret_cast<FTFont*>(&boldTag);
@@ -78,20 +78,20 @@ protected:
         DLTracks[DLCurrentTrack].scaleSegmentCount = 0;
         EditorSong::TearDown();
     }
-    static std::vector<DrawnText> Draw() {
-        drawn.clear();
-        DrawRulers(700, kView, kView, kPitchHeight, ViewZoomX * 32.0, 1.0f);
-        return drawn;
+    static std::vector<RulerText> Draw() {
+        rulerTexts.clear();
+        DrawRulers(700, kRulerView, kRulerView, kRulerPitchHeight, ViewZoomX * 32.0, 1.0f);
+        return rulerTexts;
     }
     // The texts drawn in the bar ruler band, left to right.
-    static std::vector<std::string> BandTexts(const std::vector<DrawnText>& texts) {
-        std::vector<DrawnText> band;
-        for (const DrawnText& t : texts) {
-            if (t.rect.bottom <= kBottom - kPitchHeight) band.push_back(t);
+    static std::vector<std::string> BandTexts(const std::vector<RulerText>& texts) {
+        std::vector<RulerText> band;
+        for (const RulerText& t : texts) {
+            if (t.rect.bottom <= kRulerBottom - kRulerPitchHeight) band.push_back(t);
         }
-        std::sort(band.begin(), band.end(), [](const DrawnText& a, const DrawnText& b) { return a.rect.left < b.rect.left; });
+        std::sort(band.begin(), band.end(), [](const RulerText& a, const RulerText& b) { return a.rect.left < b.rect.left; });
         std::vector<std::string> out;
-        for (const DrawnText& t : band) out.push_back(t.text);
+        for (const RulerText& t : band) out.push_back(t.text);
         return out;
     }
     static bool Has(const std::vector<std::string>& texts, const std::string& text) {
@@ -143,17 +143,17 @@ TEST_F(Rulers, AHoveredBarLineShowsTheTempoOfItsBar) {
 
 TEST_F(Rulers, WithTheTimeGuideOffTheBarRulerBandIsEmptyButTheScaleLabelStays) {
     ShowTimeGuide = 0;
-    const std::vector<DrawnText> texts = Draw();
+    const std::vector<RulerText> texts = Draw();
     EXPECT_TRUE(BandTexts(texts).empty()) << "the bar ruler band shows texts with the time guide off";
     ASSERT_EQ(ScaleRowLabels.count, 1u) << "the scale label at the left is not registered";
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text == "Set Musical Scale"; }))
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const RulerText& t) { return t.text == "Set Musical Scale"; }))
         << "a track without scale segments does not offer to set a scale";
 }
 
 TEST_F(Rulers, TheScaleLabelGivesWayToTheTempoOfBarLineZero) {
     HoverBarLine = 0;
-    const std::vector<DrawnText> texts = Draw();
-    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text == "Set Musical Scale"; }))
+    const std::vector<RulerText> texts = Draw();
+    EXPECT_FALSE(std::any_of(texts.begin(), texts.end(), [](const RulerText& t) { return t.text == "Set Musical Scale"; }))
         << "the scale label is drawn while bar line 0's tempo needs its place";
 }
 
@@ -166,10 +166,10 @@ TEST_F(Rulers, AHoveredScaleLabelFreezesItsListAndIsDrawnBoldWithItsMark) {
     tables->scaleSegments[1].startBarLine = 4;
     Track().scaleSegmentCount = 2;
     ViewHover.levelSection = 1;
-    std::vector<DrawnText> texts = Draw();
+    std::vector<RulerText> texts = Draw();
     const uint32_t registered = ScaleRowLabels.count;
     ASSERT_GE(registered, 3u) << "the left label, the segments' labels and the Set Scale labels were expected";
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const DrawnText& t) { return t.text == "Set Scale"; }))
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [](const RulerText& t) { return t.text == "Set Scale"; }))
         << "no Set Scale label while the pointer is in the lower ruler row";
     const RulerLabel before = ScaleRowLabels.entries[1];
     HoverScaleLabel = 1;
@@ -177,11 +177,11 @@ TEST_F(Rulers, AHoveredScaleLabelFreezesItsListAndIsDrawnBoldWithItsMark) {
     texts = Draw();
     EXPECT_EQ(ScaleRowLabels.count, registered) << "the hit list changed while a label was hovered";
     EXPECT_EQ(ScaleRowLabels.entries[1].rect.left, before.rect.left) << "the hovered entry moved";
-    const auto bold = std::find_if(texts.begin(), texts.end(), [](const DrawnText& t) {
-        return t.font == reinterpret_cast<FTFont*>(&boldTag) && t.rect.top == kBottom - 3;
+    const auto bold = std::find_if(texts.begin(), texts.end(), [](const RulerText& t) {
+        return t.font == reinterpret_cast<FTFont*>(&boldTag) && t.rect.top == kRulerBottom - 3;
     });
     ASSERT_NE(bold, texts.end()) << "the hovered label is not drawn in the bold face";
-    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const DrawnText& t) {
+    EXPECT_TRUE(std::any_of(texts.begin(), texts.end(), [&](const RulerText& t) {
         return t.text == "?" && t.rect.left == bold->rect.right + 2;
     })) << "no hover mark right of the hovered label";
     HoverScaleLabel = -1;

@@ -29,11 +29,11 @@
 
 namespace {
 
-constexpr EffectKey kLevelKey = 6;
-constexpr EffectKey kNoItem = kPaletteKeyNone;
-constexpr Rect32 kView{0, 0, 700, 1000};
+constexpr EffectKey kDrawnLevelKey = 6;
+constexpr EffectKey kNoDrawnItem = kPaletteKeyNone;
+constexpr Rect32 kDrawingView{0, 0, 700, 1000};
 constexpr int32_t kAxisHeight = 593;
-constexpr double kPps = 128.0;
+constexpr double kDrawingPps = 128.0;
 // The alphas of a box's outline and of a picked box's backing.
 constexpr uint32_t kOutlineAlpha = 0xC0;
 constexpr uint32_t kBackingAlpha = 0x80;
@@ -48,17 +48,17 @@ protected:
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 7.0f;
-        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevelKey, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
+        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kDrawnLevelKey, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
                   nullptr)
             << "the fixture's palette item could not be made";
-        PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteHover = {kNoDrawnItem, kNoDrawnItem, 0, -1.0f};
+        PaletteArmed = {kDrawnLevelKey, kNoDrawnItem, 0, -1.0f};
         MakeNotes({{1.0f, 0.5f, false}, {1.3f, 0.5f, false}, {3.0f, 0.5f, false}});
         for (uint32_t n = 0; n < 3; ++n) {
             DLNoteData* body = NoteAt(n).part.body;
             float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
             // The entry's own times lie elsewhere: the box must still span the note.
-            const int32_t index = EffectListAppend(kLevelKey, &body->effects, nullptr, &body->effectCount,
+            const int32_t index = EffectListAppend(kDrawnLevelKey, &body->effects, nullptr, &body->effectCount,
                                                    &body->effectCapacity, values, true, -1.0f, 5.0f, 6.0f);
             ASSERT_EQ(index, 0) << "the note's Level entry could not be added";
             SetBand(n, 60.0f, 64.0f);
@@ -70,7 +70,7 @@ protected:
     void TearDown() override {
         EndTemporalEffectEdit(true);
         ClearEffectLabels();
-        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoDrawnItem, kNoDrawnItem, 0, -1.0f};
         DLFreeSoundPalette();
         EditorSong::TearDown();
     }
@@ -82,10 +82,10 @@ protected:
     }
     std::vector<Shape> Draw(int32_t pass) {
         const uint32_t before = shapes.count;
-        DrawTemporalEffects(&shapes.count, pass, kView.bottom, kAxisHeight, kView, kView, 0, 2, kPps);
+        DrawTemporalEffects(&shapes.count, pass, kDrawingView.bottom, kAxisHeight, kDrawingView, kDrawingView, 0, 2, kDrawingPps);
         return RecordedShapes::Read(shapes.count, before);
     }
-    static float NoteX(float t) { return static_cast<float>(MainAreaLeft(true)) + t * static_cast<float>(kPps); }
+    static float NoteX(float t) { return static_cast<float>(MainAreaLeft(true)) + t * static_cast<float>(kDrawingPps); }
     // The left x of every box outline, in drawing order (an outline is one run of shapes).
     static std::vector<float> OutlineOrder(const std::vector<Shape>& drawn) {
         std::vector<float> lefts;
@@ -121,10 +121,10 @@ private:
 };
 
 TEST_F(TemporalEffectBoxDrawing, BoxesShowOnlyWithAPaletteItemAndSpanTheirNotes) {
-    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoDrawnItem, kNoDrawnItem, 0, -1.0f};
     EXPECT_TRUE(Draw(1).empty()) << "boxes were drawn without a palette item";
 
-    PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+    PaletteArmed = {kDrawnLevelKey, kNoDrawnItem, 0, -1.0f};
     const std::vector<Shape> drawn = Draw(1);
     std::vector<const Shape*> covers;
     for (const Shape& s : drawn) {
@@ -185,13 +185,13 @@ TEST_F(TemporalEffectBoxDrawing, ABoxOverALaneIsLiftedAndHitWhereItIsDrawn) {
     // A track-level entry under the notes makes a lane at the pitch area's foot (y 640 to 660).
     DLTrack& track = DLTracks[DLCurrentTrack];
     float values[kEffectValueSlotLimit] = {-3.0f, EffectValueUnset};
-    ASSERT_GE(EffectListAppend(kLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
+    ASSERT_GE(EffectListAppend(kDrawnLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
                                &track.effectCapacity, values, true, -1.0f, 0.5f, 5.0f),
               0);
-    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoDrawnItem, kNoDrawnItem, 0, -1.0f};
     EXPECT_FALSE(Draw(1).empty()) << "the lanes were not drawn without a palette item";
     ASSERT_EQ(EffectLaneTable.count, 1u) << "the fixture's lane was not built";
-    PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+    PaletteArmed = {kDrawnLevelKey, kNoDrawnItem, 0, -1.0f};
 
     // The third note's box sits on the lane (pitches 25 to 29, its foot 8 points above the axis' foot).
     SetBand(2, 25.0f, 29.0f);

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr EffectKey kLevelKey = (uint64_t{42} << 32) | 6;
-constexpr EffectKey kNoItem = kPaletteKeyNone;
+constexpr EffectKey kHitLevelKey = (uint64_t{42} << 32) | 6;
+constexpr EffectKey kNoHitItem = kPaletteKeyNone;
 
 class TemporalEffectBoxHits : public CurrentTrackFixture {
 protected:
@@ -33,8 +33,8 @@ protected:
         ViewTimeRange[1] = 100.0f;
         savedHover = PaletteHover;
         savedPick = PaletteArmed;
-        PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteHover = {kNoHitItem, kNoHitItem, 0, -1.0f};
+        PaletteArmed = {kHitLevelKey, kNoHitItem, 0, -1.0f};
         EndTemporalEffectEdit(true);
     }
     void TearDown() override {
@@ -47,7 +47,7 @@ protected:
     // A Level box from t0 to t1 over pitches 60 to 64.
     static EffectEntry Box(float t0, float t1) {
         EffectEntry e{};
-        e.key = kLevelKey;
+        e.key = kHitLevelKey;
         e.start = t0;
         e.end = t1;
         e.bandBottom = static_cast<int16_t>(static_cast<uint16_t>(60 * 512));
@@ -120,11 +120,11 @@ TEST_F(TemporalEffectBoxHits, ClosestBoxBecomesTheAnchorAndAListedOneCaptures) {
 }
 
 TEST_F(TemporalEffectBoxHits, BoxesShowUnderTheirPaletteSelection) {
-    EXPECT_EQ(PaletteSelectionForKey(kLevelKey), &PaletteArmed) << "a picked item's box is not shown under the pick";
-    PaletteHover = {kLevelKey, kNoItem, 0, -1.0f};
-    EXPECT_EQ(PaletteSelectionForKey(kLevelKey), &PaletteHover) << "a hovered item's box is not shown under the hover";
-    PaletteHover = {kLevelKey + (uint64_t{1} << 32), kNoItem, 0, -1.0f};
-    EXPECT_EQ(PaletteSelectionForKey(kLevelKey), nullptr) << "a box is shown while another item is hovered";
+    EXPECT_EQ(PaletteSelectionForKey(kHitLevelKey), &PaletteArmed) << "a picked item's box is not shown under the pick";
+    PaletteHover = {kHitLevelKey, kNoHitItem, 0, -1.0f};
+    EXPECT_EQ(PaletteSelectionForKey(kHitLevelKey), &PaletteHover) << "a hovered item's box is not shown under the hover";
+    PaletteHover = {kHitLevelKey + (uint64_t{1} << 32), kNoHitItem, 0, -1.0f};
+    EXPECT_EQ(PaletteSelectionForKey(kHitLevelKey), nullptr) << "a box is shown while another item is hovered";
     const EffectEntry e = Box(0.0f, 1.0f);
     EXPECT_FALSE(HitTestEffectBox(&e, 0, 0, 0, margins, 0.5f, 62.0f)) << "a box without a selection was hit";
 }
@@ -153,7 +153,7 @@ TEST_F(TemporalEffectBoxHits, HelpKeyNamesTheActionUnderThePointer) {
     TemporalEffectAnchor.hitPart = 3;
     ASSERT_TRUE(TemporalEffectHelpKey(key));
     EXPECT_EQ(std::u16string(key), u"TEMPORAL_EFFECT") << "dragging a box's edge got the drawing help";
-    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoHitItem, kNoHitItem, 0, -1.0f};
     EXPECT_FALSE(TemporalEffectHelpKey(key)) << "help was offered with no palette item";
     DragAction = savedDrag;
     PaletteWholeTrackMode = savedWhole;

@@ -20,8 +20,8 @@
 
 namespace {
 
-constexpr EffectKey kLevelKey = (uint64_t{42} << 32) | 6;
-constexpr EffectKey kNoItem = kPaletteKeyNone;
+constexpr EffectKey kHoverLevelKey = (uint64_t{42} << 32) | 6;
+constexpr EffectKey kNoHoverItem = kPaletteKeyNone;
 
 class TemporalEffectHovering : public EditorSong {
 protected:
@@ -31,13 +31,13 @@ protected:
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 10.0f;
-        PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteHover = {kNoHoverItem, kNoHoverItem, 0, -1.0f};
+        PaletteArmed = {kHoverLevelKey, kNoHoverItem, 0, -1.0f};
         MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, false}, {3.0f, 0.5f, false}});
         for (uint32_t n = 0; n < 3; ++n) {
             DLNoteData* body = NoteAt(n).part.body;
             float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
-            const int32_t index = EffectListAppend(kLevelKey, &body->effects, nullptr, &body->effectCount,
+            const int32_t index = EffectListAppend(kHoverLevelKey, &body->effects, nullptr, &body->effectCount,
                                                    &body->effectCapacity, values, true, -1.0f, -1.0f, -1.0f);
             ASSERT_EQ(index, 0) << "the note's Level entry could not be added";
             body->effects[0].bandBottom = static_cast<int16_t>(static_cast<uint16_t>(60 * 512));
@@ -48,7 +48,7 @@ protected:
     }
     void TearDown() override {
         EndTemporalEffectEdit(true);
-        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoHoverItem, kNoHoverItem, 0, -1.0f};
         EditorSong::TearDown();
     }
 
@@ -88,7 +88,7 @@ TEST_F(TemporalEffectHovering, PointerFindsTheBoxesOfTheSelectedNotes) {
     EXPECT_FLOAT_EQ(TemporalEffectAnchor.pointerTime, 1.2f) << "the dragged anchor's pointer did not follow";
     DragAction = 0;
 
-    PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+    PaletteArmed = {kNoHoverItem, kNoHoverItem, 0, -1.0f};
     EXPECT_FALSE(Hover(3.0f, 62.0f)) << "a box was found without a palette item";
     EXPECT_EQ(TemporalEffectPointList.count, 0u) << "the picked boxes outlived the palette item";
 }

@@ -35,10 +35,10 @@
 
 namespace {
 
-constexpr EffectKey kLevelKey = 6;
-constexpr EffectKey kNoItem = kPaletteKeyNone;
+constexpr EffectKey kEditLevelKey = 6;
+constexpr EffectKey kNoEditItem = kPaletteKeyNone;
 
-int16_t Band(float pitch) { return static_cast<int16_t>(static_cast<uint16_t>(std::lround(pitch * 512.0f))); }
+int16_t PitchBand(float pitch) { return static_cast<int16_t>(static_cast<uint16_t>(std::lround(pitch * 512.0f))); }
 
 class TemporalEffectMouseEdits : public EditorSong {
 protected:
@@ -50,19 +50,19 @@ protected:
         FullPitchRange[1] = ViewPitchRange[1] = 97.0f;
         ViewTimeRange[0] = 0.0f;
         ViewTimeRange[1] = 7.0f;
-        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kLevelKey, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
+        ASSERT_NE(DLAddPaletteEntry(u"Level", 1, 0, kEditLevelKey, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter),
                   nullptr);
-        PaletteHover = {kNoItem, kNoItem, 0, -1.0f};
-        PaletteArmed = {kLevelKey, kNoItem, 0, -1.0f};
+        PaletteHover = {kNoEditItem, kNoEditItem, 0, -1.0f};
+        PaletteArmed = {kEditLevelKey, kNoEditItem, 0, -1.0f};
         MakeNotes({{1.0f, 0.5f, false}, {2.0f, 0.5f, false}, {3.0f, 0.5f, false}});
         for (uint32_t n = 0; n < 3; ++n) {
             DLNoteData* body = NoteAt(n).part.body;
             float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
-            ASSERT_EQ(EffectListAppend(kLevelKey, &body->effects, nullptr, &body->effectCount, &body->effectCapacity,
+            ASSERT_EQ(EffectListAppend(kEditLevelKey, &body->effects, nullptr, &body->effectCount, &body->effectCapacity,
                                        values, true, -1.0f, -1.0f, -1.0f),
                       0);
-            body->effects[0].bandBottom = Band(60.0f);
-            body->effects[0].bandTop = Band(70.0f);
+            body->effects[0].bandBottom = PitchBand(60.0f);
+            body->effects[0].bandTop = PitchBand(70.0f);
         }
         Select({0, 1, 2});
         EndTemporalEffectEdit(true);
@@ -71,7 +71,7 @@ protected:
     void TearDown() override {
         DragAction = 0;
         EndTemporalEffectEdit(true);
-        PaletteHover = PaletteArmed = {kNoItem, kNoItem, 0, -1.0f};
+        PaletteHover = PaletteArmed = {kNoEditItem, kNoEditItem, 0, -1.0f};
         DLFreeSoundPalette();
         EditorBandPair[0] = savedBand_[0];
         EditorBandPair[1] = savedBand_[1];
@@ -165,8 +165,8 @@ TEST_F(TemporalEffectMouseEdits, PitchDragsStopAtTheAxisLimits) {
     EXPECT_EQ(std::lround(EditorBandPair[1] * 512.0f), Entry(1).bandBottom)
         << "new effects will not take the dragged box's band";
 
-    Entry(1).bandBottom = Band(60.0f);
-    Entry(1).bandTop = Band(70.0f);
+    Entry(1).bandBottom = PitchBand(60.0f);
+    Entry(1).bandTop = PitchBand(70.0f);
     const float bottom = 60.0f - 0.9f * EffectHitMargins[3];  // in the bottom band
     ASSERT_TRUE(PressAt(2.25f, bottom));
     ASSERT_EQ(TemporalEffectAnchor.hitPart, 2u) << "the fixture's press is not on the bottom band";
@@ -196,7 +196,7 @@ TEST_F(TemporalEffectMouseEdits, StrokesDrawPointsWithOneUndoStepEachAndErasingT
     ASSERT_EQ(envelope->count, 3u) << "the points the stroke passed over were kept";
     const float times[3] = {0.1f, 0.15f, 0.45f};
     for (uint32_t k = 0; k < 3; ++k) EXPECT_NEAR(envelope->points[k].time, times[k], 1e-4f) << "point " << k;
-    const float at67 = PaletteEntrySliderValue(kLevelKey, 0, 1, 0.7f) - Entry(1).currentSlots[0].value;
+    const float at67 = PaletteEntrySliderValue(kEditLevelKey, 0, 1, 0.7f) - Entry(1).currentSlots[0].value;
     EXPECT_NEAR(envelope->points[1].value, at67, 1e-4f) << "a point does not hold the value under the pointer";
     EXPECT_EQ(History().count, steps + 2) << "the second stroke did not store its own undo step";
 }
@@ -254,12 +254,12 @@ TEST_F(TemporalEffectMouseEdits, PullingUpTenPitchUnitsRaisesTheScaleByOne) {
 TEST_F(TemporalEffectMouseEdits, EdgeDragsOfATrackLevelBoxStopOneFrameStepApartAndAtZero) {
     DLTrack& track = DLTracks[DLCurrentTrack];
     float values[kEffectValueSlotLimit] = {-6.0f, EffectValueUnset};
-    ASSERT_EQ(EffectListAppend(kLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
+    ASSERT_EQ(EffectListAppend(kEditLevelKey, &track.effects, &track.effectCompanions, &track.effectCount,
                                &track.effectCapacity, values, true, -1.0f, 1.0f, 2.0f),
               0)
         << "the track's Level entry could not be added";
-    track.effects[0].bandBottom = Band(60.0f);
-    track.effects[0].bandTop = Band(70.0f);
+    track.effects[0].bandBottom = PitchBand(60.0f);
+    track.effects[0].bandTop = PitchBand(70.0f);
     NoteSelectionSet->count = 0;
     NoteSelectionSet->start = 1.0f;
     NoteSelectionSet->end = 2.0f;
@@ -340,7 +340,7 @@ TEST_F(TemporalEffectMouseEdits, AComboStepsEditReachesTheNotesThroughItsCombo) 
     PaletteEntry* combo =
         DLAddPaletteEntry(u"Mix", 0, 0, comboKey, 0, 2, 10, kPaletteKeyAfterLast, kPaletteInsertAfter);
     ASSERT_NE(combo, nullptr);
-    const PaletteStep* step = PaletteEntryAddStep(combo, u"Level", 1, 0, kLevelKey, 0, -1);
+    const PaletteStep* step = PaletteEntryAddStep(combo, u"Level", 1, 0, kEditLevelKey, 0, -1);
     ASSERT_NE(step, nullptr);
     const EffectKey stepKey = step->key;
     DLNoteData* body = NoteAt(0).part.body;
@@ -348,8 +348,8 @@ TEST_F(TemporalEffectMouseEdits, AComboStepsEditReachesTheNotesThroughItsCombo) 
     const int32_t at = EffectListAppend(comboKey, &body->effects, nullptr, &body->effectCount, &body->effectCapacity,
                                         values, true, -1.0f, -1.0f, -1.0f);
     ASSERT_EQ(at, 1);
-    body->effects[1].bandBottom = Band(60.0f);
-    body->effects[1].bandTop = Band(70.0f);
+    body->effects[1].bandBottom = PitchBand(60.0f);
+    body->effects[1].bandTop = PitchBand(70.0f);
     PaletteArmed = {comboKey, stepKey, 0, -1.0f};
     Select({0});
     // Another note of the track, rendered before: only the combo's re-application marks it.

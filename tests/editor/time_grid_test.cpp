@@ -15,8 +15,8 @@
 
 namespace {
 
-constexpr Rect32 kView{0, 0, 700, 1000};
-constexpr int32_t kBottom = 660;  // the view's height less the 40-point bottom margin
+constexpr Rect32 kGridView{0, 0, 700, 1000};
+constexpr int32_t kGridBottom = 660;  // the view's height less the 40-point bottom margin
 
 // The grid-coloured vertical lines across the whole pitch area (from its bottom to its unscrolled top),
 // by x: their alphas (a hovered bar line appears three times).
@@ -24,7 +24,7 @@ std::multimap<int32_t, uint32_t> GridLines(const std::vector<Shape>& shapes) {
     std::multimap<int32_t, uint32_t> lines;
     for (const Shape& s : shapes) {
         if (!s.Vertical() || s.Rgb() != kGridLineRgb) continue;
-        if (s.y != static_cast<float>(kBottom) || s.y3 != static_cast<float>(ViewTopMargin)) continue;
+        if (s.y != static_cast<float>(kGridBottom) || s.y3 != static_cast<float>(ViewTopMargin)) continue;
         lines.emplace(static_cast<int32_t>(s.x), s.Alpha());
     }
     return lines;
@@ -57,7 +57,7 @@ protected:
     }
     std::vector<Shape> Draw(bool ticksOnly = false, bool band = false) {
         const uint32_t before = shapes.count;
-        DrawTimeGrid(&shapes.count, 700, kView, kBottom - ViewTopMargin, ticksOnly, band, ViewZoomX * 32.0);
+        DrawTimeGrid(&shapes.count, 700, kGridView, kGridBottom - ViewTopMargin, ticksOnly, band, ViewZoomX * 32.0);
         return RecordedShapes::Read(shapes.count, before);
     }
     static DLTrack& Track() { return DLTracks[DLCurrentTrack]; }

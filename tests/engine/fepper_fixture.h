@@ -1,6 +1,7 @@
 // The Fepper tests' world: a FepList built from small tables (storage/fep_list_fixture.h), the shared
 // folder of the test home with no queue file, the machine's processor and memory figures, the stored
-// Fep options and the pre-separation state fixed to known values and put back afterwards, and helpers
+// Fep options, the pre-separation state and the answer providers fixed to known values and put back
+// afterwards, and helpers
 // that write and read the queue file and hand-made queue bytes of older versions.
 #pragma once
 
@@ -27,6 +28,7 @@
 #include "storage/fep_list_fixture.h"
 #include "storage/record_file_fixture.h"
 #include "support/test_files.h"
+#include "support/unattended_alerts.h"
 
 // The answer the scripted Yes/No provider gives, and how often it was asked.
 inline int32_t FepperScriptedAnswer = kAnswerNo;
@@ -98,13 +100,14 @@ protected:
         FepperOpenRequest = -1;
         FepperScriptedAnswer = kAnswerNo;
         FepperQuestionsAsked = 0;
-        SetYesNoAnswerProvider(FepperAnswer);
+        savedYesNo = SetYesNoAnswerProvider(FepperAnswer);
+        savedAlert = SetAlertAnswerProvider(AnswerAlertUnattended);
         ClearShownMessages();
     }
 
     void TearDown() override {
-        SetYesNoAnswerProvider(nullptr);
-        SetAlertAnswerProvider(nullptr);
+        SetYesNoAnswerProvider(savedYesNo);
+        SetAlertAnswerProvider(savedAlert);
         DLSettings = savedSettings;
         FepperChoice = &DLSettings.separationChoice;
         SetMachine(savedPhysical, savedLogical, savedMHz, savedMemory);
@@ -141,6 +144,8 @@ protected:
     }
 
 private:
+    YesNoAnswerProvider savedYesNo = nullptr;
+    AlertAnswerProvider savedAlert = nullptr;
     DLSettingValues savedSettings{};
     int32_t savedPhysical = 1;
     int32_t savedLogical = 1;

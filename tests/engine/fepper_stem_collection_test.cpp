@@ -48,7 +48,7 @@ int32_t traktorAnswer = 0;
 std::vector<std::u16string> traktorStems;
 std::vector<int32_t> traktorDone;
 
-FepperStemHooks StandInHooks() {
+FepperStemHooks StemStandInHooks() {
     FepperStemHooks hooks{};
     hooks.fepIndex = [](uint32_t id) { return id == kSongId && FepListCount > 0 ? 0 : -1; };
     hooks.optionWord = [](int32_t index) { return FepListEntries[index].fepperBits; };
@@ -164,7 +164,7 @@ protected:
     std::u16string four;
     ScopedHook<FepperWaveFileHooks> waves{SetFepperWaveFileHooks,
                                           FepperWaveFileHooks{WaveReadSamples, WaveWriteSamples, WaveAppendSamples}};
-    ScopedHook<FepperStemHooks> stems{SetFepperStemHooks, StandInHooks()};
+    ScopedHook<FepperStemHooks> stems{SetFepperStemHooks, StemStandInHooks()};
 };
 
 }  // namespace

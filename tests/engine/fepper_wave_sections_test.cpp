@@ -62,7 +62,7 @@ void ExpectSizesAgree(const std::u16string& path, uint32_t dataBytes, uint32_t f
     EXPECT_EQ(WordAt(file, 4), file.size() - 8) << what << ": wrong RIFF size";
 }
 
-std::u16string Folder(const char16_t* name) {
+std::u16string SharedSubfolder(const char16_t* name) {
     char16_t path[1024] = {};
     GetFepWavesPath(path, name);
     return path;
@@ -72,12 +72,12 @@ class FepperWaveFiles : public FepperFixture {
 protected:
     void SetUp() override {
         FepperFixture::SetUp();
-        folder = Folder(nullptr);
+        folder = SharedSubfolder(nullptr);
         std::filesystem::create_directories(std::filesystem::path(folder));
-        std::filesystem::remove_all(std::filesystem::path(Folder(u"__sections__")));
+        std::filesystem::remove_all(std::filesystem::path(SharedSubfolder(u"__sections__")));
     }
     void TearDown() override {
-        std::filesystem::remove_all(std::filesystem::path(Folder(u"__sections__")));
+        std::filesystem::remove_all(std::filesystem::path(SharedSubfolder(u"__sections__")));
         FepperFixture::TearDown();
     }
     std::u16string folder;
@@ -153,19 +153,19 @@ TEST_F(FepperWaveFiles, SectionsHoldWholeFramesAndTheLastTakesTheRest) {
         {6, 1, {6}},
     };
     for (const auto& c : cases) {
-        std::filesystem::remove_all(std::filesystem::path(Folder(u"__sections__")));
+        std::filesystem::remove_all(std::filesystem::path(SharedSubfolder(u"__sections__")));
         const std::vector<uint8_t> source = Ramp(c.frames * 2, stereo, 1);
         ASSERT_NE(FepperWriteWave(source.data(), c.frames * 2, folder.c_str(), u"long.wav", &stereo), nullptr);
         const std::u16string sourcePath = folder + u"/long.wav";
         const char16_t* base = FepperSplitIntoSections(sourcePath.c_str(), c.count);
         ASSERT_NE(base, nullptr) << c.frames << " frames in " << c.count << ": the source was not cut";
-        EXPECT_EQ(std::u16string(base), Folder(u"__sections__") + u"/section.wav");
+        EXPECT_EQ(std::u16string(base), SharedSubfolder(u"__sections__") + u"/section.wav");
         size_t offset = 0;
         for (size_t k = 0; k < c.lengths.size(); ++k) {
             const std::string index = std::to_string(k);
             const std::u16string name = u"section.wav." + std::u16string(index.begin(), index.end()) + u".wav";
             uint32_t count = 0;
-            const auto samples = FepperReadWave(Folder(u"__sections__").c_str(), name.c_str(), &count, nullptr);
+            const auto samples = FepperReadWave(SharedSubfolder(u"__sections__").c_str(), name.c_str(), &count, nullptr);
             ASSERT_TRUE(samples.has_value()) << c.frames << " frames in " << c.count << ": section " << k << " missing";
             EXPECT_EQ(count, c.lengths[k] * 2) << c.frames << " frames in " << c.count << ": section " << k;
             const std::vector<uint8_t> expected(source.begin() + static_cast<std::ptrdiff_t>(offset),
@@ -182,10 +182,10 @@ TEST_F(FepperWaveFiles, ASectionThatCannotBeWrittenPassesItsAudioOn) {
     const std::vector<uint8_t> source = Ramp(9, mono, 1);
     ASSERT_NE(FepperWriteWave(source.data(), 9, folder.c_str(), u"long.wav", &mono), nullptr);
     // A folder where section 0 should go: that section cannot be written.
-    std::filesystem::create_directories(std::filesystem::path(Folder(u"__sections__/section.wav.0.wav")));
+    std::filesystem::create_directories(std::filesystem::path(SharedSubfolder(u"__sections__/section.wav.0.wav")));
     const std::u16string sourcePath = folder + u"/long.wav";
     ASSERT_NE(FepperSplitIntoSections(sourcePath.c_str(), 3), nullptr);
-    const std::u16string sections = Folder(u"__sections__");
+    const std::u16string sections = SharedSubfolder(u"__sections__");
     const auto second = FepperReadWave(sections.c_str(), u"section.wav.1.wav", nullptr, nullptr);
     const auto third = FepperReadWave(sections.c_str(), u"section.wav.2.wav", nullptr, nullptr);
     ASSERT_TRUE(second.has_value() && third.has_value());

@@ -24,7 +24,7 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
+constexpr uint32_t kRecordingRate = 44100;
 constexpr double kSeconds = 2.0;
 
 struct FixedTone {
@@ -55,7 +55,7 @@ std::vector<double> SeededNoise(uint32_t frames) {
 }
 
 int32_t FixedSample(const std::vector<double>& noise, uint32_t frame, uint32_t channel) {
-    const double t = static_cast<double>(frame) / kRate;
+    const double t = static_cast<double>(frame) / kRecordingRate;
     double x = 0.0;
     for (const FixedTone& tone : kTones) {
         if (t < tone.start || t >= tone.end) continue;
@@ -131,8 +131,8 @@ class FixedRecordingNotes : public FepRunFixture {};
 TEST_F(FixedRecordingNotes, EachModeFindsThePinnedNotes) {
     TestWaveFormat layout;
     layout.channels = 2;
-    layout.rate = kRate;
-    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+    layout.rate = kRecordingRate;
+    layout.frames = static_cast<uint32_t>(kSeconds * kRecordingRate);
     const std::vector<double> noise = SeededNoise(layout.frames);
     const std::u16string path = WriteTestWave("fixed_recording.wav", layout, [&](uint32_t frame, uint32_t channel) {
         return FixedSample(noise, frame, channel);

@@ -18,7 +18,7 @@
 namespace {
 
 constexpr int32_t kStart = 10;      // the note's first frame
-constexpr uint32_t kPoints = 20;    // frames the note lasts
+constexpr uint32_t kNotePoints = 20;    // frames the note lasts
 constexpr uint32_t kFrames = 40;    // frames of the lists
 constexpr int32_t kGroup = 7;
 
@@ -46,7 +46,7 @@ public:
         for (uint32_t t = 0; t < 2; ++t) {
             DLPartialTrack& track = tracks_[t];
             track.points = DLPoolAlloc(state_.get(), 0);
-            track.pointCount = kPoints;
+            track.pointCount = kNotePoints;
             track.startFrame = kStart;
             track.groupId = kGroup;
             track.kind = kind;
@@ -55,7 +55,7 @@ public:
         state_->trackCount = 2;
         entries_.assign(static_cast<size_t>(kFrames) * kMaxFrameListEntries, DLFrameListEntry{});
         counts_.assign(kFrames, 0);
-        for (uint32_t f = kStart; f < kStart + kPoints; ++f) {
+        for (uint32_t f = kStart; f < kStart + kNotePoints; ++f) {
             for (uint32_t t = 0; t < 2; ++t) entries_[f * kMaxFrameListEntries + t] = {t, f - kStart};
             counts_[f] = 2;
         }
@@ -75,7 +75,7 @@ public:
     // The note's summed level: before from `at` on, after from `at`.
     void Levels(float before, float after, int32_t at) {
         for (uint32_t t = 0; t < 2; ++t) {
-            for (uint32_t i = 0; i < kPoints; ++i) {
+            for (uint32_t i = 0; i < kNotePoints; ++i) {
                 const float sum = static_cast<int32_t>(kStart + i) < at ? before : after;
                 tracks_[t].points[i].layers[0].amplitude[0] = sum / 2.0f;
                 tracks_[t].points[i].layers[0].amplitude[1] = sum / 2.0f;
@@ -141,13 +141,13 @@ TEST(OnsetSplitting, ASplitMovesTheRestOfEachTrackIntoANewNote) {
         EXPECT_EQ(old.pointCount, 8u) << "the old track did not keep exactly its points before the onset";
         EXPECT_EQ(old.groupId, kGroup) << "the old track changed note";
         EXPECT_EQ(made.startFrame, at) << "the new track does not start at the onset";
-        EXPECT_EQ(made.pointCount, kPoints - 8) << "the new track lost points";
+        EXPECT_EQ(made.pointCount, kNotePoints - 8) << "the new track lost points";
         EXPECT_EQ(made.groupId, expectedId) << "the new note did not get the next group id";
         EXPECT_EQ(made.harmonicNumber, t + 1) << "the new track has the wrong harmonic number";
         EXPECT_EQ(made.kind, 2) << "the new track changed kind";
         EXPECT_TRUE(DLInLongPool(note.state(), made.points)) << "the new track's run is not a long-pool run";
         EXPECT_NE(made.points, old.points) << "the new track shares the old run";
-        for (uint32_t f = static_cast<uint32_t>(at); f < kStart + kPoints; ++f) {
+        for (uint32_t f = static_cast<uint32_t>(at); f < kStart + kNotePoints; ++f) {
             EXPECT_EQ(note.Entry(f, t).track, 2 + t) << "frame " << f << " still lists the old track";
             EXPECT_EQ(note.Entry(f, t).point, f - static_cast<uint32_t>(at))
                 << "frame " << f << " names the wrong point";

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kFrame = 40;
+constexpr uint32_t kRefinedFrame = 40;
 
 // A frame's bins holding one bin.
 struct OneBin {
@@ -41,7 +41,7 @@ TEST(PartialRefinement, ASineBetweenBinsIsRefinedToItsFrequency) {
         DLFrameBins bins = one.Bins();
         DLPartialRecord out{};
         int32_t counter = -1;
-        ASSERT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 1u) << "a strong bin was not taken";
+        ASSERT_EQ(DLRefineNextBin(run.state(), kRefinedFrame, &bins, &out, &counter), 1u) << "a strong bin was not taken";
         EXPECT_EQ(counter, 0) << "the walk did not advance by one bin";
         EXPECT_EQ(one.bin.amplitude, 0.0f) << "a refined bin must be consumed";
         ASSERT_GT(out.frequency, 0.0f) << "the refinement of a clean sine was rejected";
@@ -63,10 +63,10 @@ TEST(PartialRefinement, ABinBelowTheFloorEndsTheWalkUnconsumed) {
     DLPartialRecord out{};
     out.frequency = 5.0f;
     int32_t counter = -1;
-    EXPECT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 0u) << "a bin below the floor was refined";
+    EXPECT_EQ(DLRefineNextBin(run.state(), kRefinedFrame, &bins, &out, &counter), 0u) << "a bin below the floor was refined";
     EXPECT_EQ(one.bin.amplitude, 2.0f * static_cast<float>(DLRunBinCount) * 0.7f) << "a bin below the floor was consumed";
     EXPECT_EQ(out.frequency, 0.0f) << "the output was not cleared";
-    EXPECT_EQ(DLRefineNextBin(run.state(), kFrame, &bins, &out, &counter), 0u) << "a bin past the list was taken";
+    EXPECT_EQ(DLRefineNextBin(run.state(), kRefinedFrame, &bins, &out, &counter), 0u) << "a bin past the list was taken";
 }
 
 TEST(PartialRefinement, APeakWithoutAMovingContinuationIsNotRewritten) {
@@ -85,15 +85,15 @@ TEST(PartialRefinement, APeakWithoutAMovingContinuationIsNotRewritten) {
         SCOPED_TRACE(row.name);
         std::vector<DLSpectralPeak> peaks(static_cast<size_t>(frames) * kMaxFramePeaks);
         std::vector<uint16_t> counts(frames, 0);
-        for (uint32_t frame = kFrame - 3; frame <= kFrame + 3; ++frame) {
-            if (!row.continued && frame != kFrame) continue;
+        for (uint32_t frame = kRefinedFrame - 3; frame <= kRefinedFrame + 3; ++frame) {
+            if (!row.continued && frame != kRefinedFrame) continue;
             DLSpectralPeak& p = peaks[static_cast<size_t>(frame - first) * kMaxFramePeaks];
             p.frequency = 1000.0f;
             p.level = 100.0f;
             counts[frame - first] = 1;
         }
-        DLSpectralPeak& peak = peaks[static_cast<size_t>(kFrame - first) * kMaxFramePeaks];
-        EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 0u)
+        DLSpectralPeak& peak = peaks[static_cast<size_t>(kRefinedFrame - first) * kMaxFramePeaks];
+        EXPECT_EQ(DLRefinePeakTrack(run.state(), kRefinedFrame, &peak, peaks.data(), counts.data()), 0u)
             << "the peak was rewritten";
         EXPECT_EQ(peak.frequency, 1000.0f) << "the peak's frequency changed";
         EXPECT_EQ(peak.flags & 1u, 0u) << "the peak was marked refined";
@@ -108,20 +108,20 @@ TEST(PartialRefinement, ADriftingPeakFollowedThroughItsNeighboursIsRewritten) {
     const uint32_t first = run.state()->firstFrame;
     std::vector<DLSpectralPeak> peaks(static_cast<size_t>(frames) * kMaxFramePeaks);
     std::vector<uint16_t> counts(frames, 0);
-    for (uint32_t frame = kFrame - 2; frame <= kFrame + 2; ++frame) {
+    for (uint32_t frame = kRefinedFrame - 2; frame <= kRefinedFrame + 2; ++frame) {
         DLSpectralPeak& p = peaks[static_cast<size_t>(frame - first) * kMaxFramePeaks];
-        p.frequency = 1000.0f + 0.5f * static_cast<float>(static_cast<int32_t>(frame) - static_cast<int32_t>(kFrame));
+        p.frequency = 1000.0f + 0.5f * static_cast<float>(static_cast<int32_t>(frame) - static_cast<int32_t>(kRefinedFrame));
         p.level = 100.0f;
         counts[frame - first] = 1;
     }
-    DLSpectralPeak& peak = peaks[static_cast<size_t>(kFrame - first) * kMaxFramePeaks];
+    DLSpectralPeak& peak = peaks[static_cast<size_t>(kRefinedFrame - first) * kMaxFramePeaks];
     // The refinement must beat the peak's own score as well.
     peak.score = 3.0e38f;
-    EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 0u)
+    EXPECT_EQ(DLRefinePeakTrack(run.state(), kRefinedFrame, &peak, peaks.data(), counts.data()), 0u)
         << "a peak whose score no refinement beats was rewritten";
     EXPECT_FLOAT_EQ(peak.frequency, 1000.0f) << "a peak that was not rewritten moved";
     peak.score = 0.0f;
-    EXPECT_EQ(DLRefinePeakTrack(run.state(), kFrame, &peak, peaks.data(), counts.data()), 1u)
+    EXPECT_EQ(DLRefinePeakTrack(run.state(), kRefinedFrame, &peak, peaks.data(), counts.data()), 1u)
         << "a much weaker, mis-placed peak was not rewritten";
     EXPECT_NEAR(peak.frequency, 1003.7f, 1.0f) << "the rewritten peak is not at the sine";
     EXPECT_EQ(peak.flags & 1u, 1u) << "a rewritten peak is marked refined";
@@ -144,11 +144,11 @@ TEST(PartialRefinement, CentresStayInsideTheAnalysedRange) {
         DLSplitIntoBands(run.state());
         DLPartialRecord rec{};
         uint32_t ws = 0, we = 0;
-        DLMeasureFrameRange(kFrame, 0, row.lo, &rec.windowStart, &rec.windowEnd, &ws, &we);
-        rec.frequencyChanges[kFrame - ws] = row.lo;
+        DLMeasureFrameRange(kRefinedFrame, 0, row.lo, &rec.windowStart, &rec.windowEnd, &ws, &we);
+        rec.frequencyChanges[kRefinedFrame - ws] = row.lo;
         rec.bandSelector = -1;
         DLResetMeasureCache(run.state(), rec.windowStart, rec.windowEnd);
-        DLRefinePartial(run.state(), kFrame, &rec, 6, row.lo, row.hi, 0.01f);
+        DLRefinePartial(run.state(), kRefinedFrame, &rec, 6, row.lo, row.hi, 0.01f);
         ASSERT_GT(rec.score, 0.0) << "the search found nothing to fit";
         EXPECT_GE(rec.frequency, DLLowestFrequency) << "a centre left the analysed range";
         EXPECT_LE(rec.frequency, DLHighestFrequency) << "a centre left the analysed range";

@@ -16,15 +16,15 @@
 
 namespace {
 
-constexpr uint32_t kFrame = 40;
+constexpr uint32_t kSubtractedFrame = 40;
 
-double Energy(const float* x, uint32_t from, uint32_t to) {
+double SubtractedEnergy(const float* x, uint32_t from, uint32_t to) {
     double sum = 0.0;
     for (uint32_t i = from; i < to; ++i) sum += static_cast<double>(x[i]) * x[i];
     return sum;
 }
 
-// A partial track over frames kFrame - 2 .. kFrame + 1 with the measured values of kFrame, each
+// A partial track over frames kSubtractedFrame - 2 .. kSubtractedFrame + 1 with the measured values of kSubtractedFrame, each
 // frame's phase being the sinusoid's phase at that frame's first sample.
 struct MeasuredTrack {
     std::vector<DLPartialPoint> points;
@@ -33,15 +33,15 @@ struct MeasuredTrack {
     MeasuredTrack(const DLPartialRecord& r, uint32_t frameSize, uint32_t rate) : points(4) {
         const double w = 2.0 * M_PI * r.frequency / rate;
         for (uint32_t i = 0; i < points.size(); ++i) {
-            const int32_t frame = static_cast<int32_t>(kFrame) - 2 + static_cast<int32_t>(i);
+            const int32_t frame = static_cast<int32_t>(kSubtractedFrame) - 2 + static_cast<int32_t>(i);
             DLPartialLayer& layer = points[i].layers[0];
             layer.frequency[0] = r.frequency;
             layer.amplitude[0] = DLCompressAmplitude(r.amplitude);
-            layer.phase[0] = static_cast<float>(WrapPhase(r.phase + w * frameSize * (frame - static_cast<int32_t>(kFrame))));
+            layer.phase[0] = static_cast<float>(WrapPhase(r.phase + w * frameSize * (frame - static_cast<int32_t>(kSubtractedFrame))));
         }
         track.points = points.data();
         track.pointCount = static_cast<uint16_t>(points.size());
-        track.startFrame = static_cast<int16_t>(kFrame - 2);
+        track.startFrame = static_cast<int16_t>(kSubtractedFrame - 2);
         track.kind = 1;
     }
 };
@@ -89,21 +89,21 @@ TEST(PartialSubtraction, MeasuredPartialLeavesLittleBehind) {
         DLPartialRecord r{};
         r.frequency = 1000.0f;
         r.bandSelector = row.selector;
-        DLMeasureSampleRange(kFrame, 1, r.frequency, &r.windowStart, &r.windowEnd);
+        DLMeasureSampleRange(kSubtractedFrame, 1, r.frequency, &r.windowStart, &r.windowEnd);
         DLResetMeasureCache(run.state(), r.windowStart, r.windowEnd);
-        ASSERT_EQ(DLMeasurePartial(run.state(), kFrame, &r, 0, 0, 0), 1.0) << "the partial was not measured";
+        ASSERT_EQ(DLMeasurePartial(run.state(), kSubtractedFrame, &r, 0, 0, 0), 1.0) << "the partial was not measured";
         MeasuredTrack measured(r, run.frameSize(), run.rate());
 
         const float* signal = run.state()->bandSignals[0].slots[row.slot];
         const uint32_t d = row.fullRate != 0 ? 1 : DLBandFilters[3].decimation;
-        const uint32_t from = kFrame * run.frameSize() / d;
-        const uint32_t to = (kFrame + 1) * run.frameSize() / d;
-        const double before = Energy(signal, from, to);
-        for (uint32_t frame = kFrame - 1; frame <= kFrame + 1; ++frame) {
+        const uint32_t from = kSubtractedFrame * run.frameSize() / d;
+        const uint32_t to = (kSubtractedFrame + 1) * run.frameSize() / d;
+        const double before = SubtractedEnergy(signal, from, to);
+        for (uint32_t frame = kSubtractedFrame - 1; frame <= kSubtractedFrame + 1; ++frame) {
             DLSubtractPartial(run.state()->bandSignals, &measured.track, frame, 0, 1, 0, row.fullRate, 0,
                               kSubtractWholeAmplitudes);
         }
-        const double after = Energy(signal, from, to);
+        const double after = SubtractedEnergy(signal, from, to);
         EXPECT_LT(after, before / 50.0) << "subtracting the measured partial left " << after / before
                                         << " of the energy";
     }
@@ -134,13 +134,13 @@ TEST(PartialSubtraction, WeakAndBandCrossingPartialsAreLeftAlone) {
         DLPartialTrack track{};
         track.points = points.data();
         track.pointCount = 2;
-        track.startFrame = static_cast<int16_t>(kFrame - 1);
+        track.startFrame = static_cast<int16_t>(kSubtractedFrame - 1);
         std::vector<std::vector<float>> before;
         for (uint32_t slot = 0; slot <= 4; ++slot) {
             const float* s = run.state()->bandSignals[0].slots[slot];
             before.emplace_back(s, s + (slot == 0 ? DLBlockBufferSamples : DLBandFilters[slot - 1].bandBufferLength));
         }
-        DLSubtractPartial(run.state()->bandSignals, &track, kFrame, 0, 1, 0, row.fullRate, 0, kSubtractWholeAmplitudes);
+        DLSubtractPartial(run.state()->bandSignals, &track, kSubtractedFrame, 0, 1, 0, row.fullRate, 0, kSubtractWholeAmplitudes);
         bool changed = false;
         for (uint32_t slot = 0; slot <= 4; ++slot) {
             const float* s = run.state()->bandSignals[0].slots[slot];
@@ -185,11 +185,11 @@ TEST(PartialSubtraction, BothChannelsAsEachAloneWouldBe) {
         float left;          // compressed amplitudes
         float right;
     };
-    const Row rows[] = {{"bands, the mix rebuilt", static_cast<int32_t>(kFrame), 0, kSubtractRebuildMix, 3000.0f, 2500.0f},
-                        {"full-rate input, whole amplitudes", static_cast<int32_t>(kFrame), 1, kSubtractWholeAmplitudes,
+    const Row rows[] = {{"bands, the mix rebuilt", static_cast<int32_t>(kSubtractedFrame), 0, kSubtractRebuildMix, 3000.0f, 2500.0f},
+                        {"full-rate input, whole amplitudes", static_cast<int32_t>(kSubtractedFrame), 1, kSubtractWholeAmplitudes,
                          3000.0f, 2500.0f},
                         {"at the buffer's start", 0, 0, kSubtractRebuildMix, 3000.0f, 2500.0f},
-                        {"the right channel too weak", static_cast<int32_t>(kFrame), 0, kSubtractRebuildMix, 3000.0f, 50.0f}};
+                        {"the right channel too weak", static_cast<int32_t>(kSubtractedFrame), 0, kSubtractRebuildMix, 3000.0f, 50.0f}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         std::vector<DLPartialPoint> points[3];

@@ -17,7 +17,7 @@
 
 namespace {
 
-DLPartialTrack* AddTrack(DLBlockState* s, int32_t groupId, uint8_t n, float f0, uint32_t points, float level) {
+DLPartialTrack* AddRefinedTrack(DLBlockState* s, int32_t groupId, uint8_t n, float f0, uint32_t points, float level) {
     DLPartialTrack& t = s->tracks[s->trackCount++];
     t = DLPartialTrack{};
     t.points = DLPoolAlloc(s, 0);
@@ -47,7 +47,7 @@ TEST(PartialTrackRefinement, APointWithoutEnoughSignalIsConsumedWithNoLayer) {
         DLBlockState* s = run.state();
         if (row.amplitude > 0.0f) run.FillSine(0, row.amplitude, 440.0, 0.0);
         DLSplitIntoBands(s);
-        DLPartialTrack* t = AddTrack(s, 1, 1, 440.0f, 8, 3000.0f);
+        DLPartialTrack* t = AddRefinedTrack(s, 1, 1, 440.0f, 8, 3000.0f);
         ASSERT_TRUE(DLBuildFrameLists(s, false));
         DLPartialPoint& p = t->points[4];
         DLReestimatePoint(s, t, 4, 0);
@@ -68,7 +68,7 @@ TEST(PartialTrackRefinement, AHarmonicAboveTheTopFrequencyIsNeverReestimated) {
     run.FillSine(0, 8000.0f, 8100.0, 0.0);
     DLSplitIntoBands(s);
     DLHighestFrequency = 8000.0f;
-    DLPartialTrack* t = AddTrack(s, 1, 1, 8100.0f, 6, 3000.0f);
+    DLPartialTrack* t = AddRefinedTrack(s, 1, 1, 8100.0f, 6, 3000.0f);
     ASSERT_TRUE(DLBuildFrameLists(s, false));
     for (uint32_t i = 0; i < t->pointCount; ++i) t->points[i].strength = 3000.0f;
     DLReestimateLayers(s);
@@ -89,7 +89,7 @@ TEST(PartialTrackRefinement, ANoteGetsOneInharmonicityOrNoneBelowTheThreshold) {
         DLBlockState* s = run.state();
         std::vector<DLPartialTrack*> tracks;
         for (uint8_t n = 1; n <= 4; ++n) {
-            DLPartialTrack* t = AddTrack(s, 9, n, 220.0f, 6, 1000.0f);
+            DLPartialTrack* t = AddRefinedTrack(s, 9, n, 220.0f, 6, 1000.0f);
             t->inharmonicity = 1000.0f;  // the collected weight
             t->inharmonicitySum = row.ratio * 1000.0f;
             tracks.push_back(t);
@@ -111,7 +111,7 @@ TEST(PartialTrackRefinement, ARiseWellAfterAnOnsetMarksItsPeak) {
         SCOPED_TRACE(row.name);
         AnalysisRun run(44100);
         DLBlockState* s = run.state();
-        DLPartialTrack* t = AddTrack(s, 1, 1, 440.0f, 40, 400.0f);
+        DLPartialTrack* t = AddRefinedTrack(s, 1, 1, 440.0f, 40, 400.0f);
         // 250 ms after the track's start the level climbs over three frames to its peak and falls back.
         const uint32_t at = static_cast<uint32_t>(0.25 / DLTracks[0].timeStep + 0.5);
         const float steps[] = {1.2f, 1.45f, row.rise, 1.3f};

@@ -18,7 +18,7 @@
 
 namespace {
 
-constexpr int32_t kFrame = 40;
+constexpr int32_t kPickFrame = 40;
 
 class PeakPicking : public ::testing::Test {
 protected:
@@ -28,8 +28,8 @@ protected:
         DLBlockTablesReset(run_.state());
     }
     DLBlockState* state() { return run_.state(); }
-    DLSpectrumBin* Bins(int32_t frame = kFrame) { return DLFrameBinRow(state(), 0, frame); }
-    uint16_t& Count(int32_t frame = kFrame) {
+    DLSpectrumBin* Bins(int32_t frame = kPickFrame) { return DLFrameBinRow(state(), 0, frame); }
+    uint16_t& Count(int32_t frame = kPickFrame) {
         return state()->peakCounts[frame - static_cast<int32_t>(state()->firstFrame)];
     }
     // Appends a peak at f Hz of the given level to the frame's list.
@@ -65,8 +65,8 @@ TEST_F(PeakPicking, APreviousPeakTakesItsBinOrAFreeNeighbour) {
         std::fill(Bins(), Bins() + DLRunBinCount, DLSpectrumBin{});
         for (int32_t b : row.occupied) Bins()[b] = {5000.0f, (b + 1) * Width(), 0, 0.0f};
         const float f = (k + 1) * Width() + 1.0f;
-        AddPeak(kFrame - 1, f, 900.0f, 1234);
-        DLCarryPeaksIntoBins(state(), kFrame);
+        AddPeak(kPickFrame - 1, f, 900.0f, 1234);
+        DLCarryPeaksIntoBins(state(), kPickFrame);
         const int32_t expected = row.landsIn;
         for (int32_t b = k - 2; b <= k + 2; ++b) {
             const bool carried = Bins()[b].frequency == f;
@@ -132,8 +132,8 @@ TEST_F(PeakPicking, AboveNinetyFivePeaksEveryRejectionLowersTheLimit) {
         DLBlockTablesReset(state());
         std::fill(Bins(), Bins() + DLRunBinCount, DLSpectrumBin{});
         FillRejectedBins(Bins(), Width());
-        for (uint16_t i = 0; i < row.held; ++i) AddPeak(kFrame, 30.0f + i, 100.0f);
-        DLPickFramePeaks(state(), kFrame);
+        for (uint16_t i = 0; i < row.held; ++i) AddPeak(kPickFrame, 30.0f + i, 100.0f);
+        DLPickFramePeaks(state(), kPickFrame);
         EXPECT_EQ(Consumed(Bins()), row.consumed) << "the frame took the wrong number of bins";
         EXPECT_EQ(Count(), row.held) << "a rejected bin became a peak";
         if (row.consumed > 0) {
@@ -163,7 +163,7 @@ TEST_F(PeakPicking, ARefinedBinBecomesAPeakAndVoiceModeTakesHalfTheBackground) {
         SCOPED_TRACE(row.name);
         state()->run.modeVoice = row.voice;
         DLBlockTablesReset(state());
-        const int32_t slot = DLBandRingSlot(state(), kFrame);
+        const int32_t slot = DLBandRingSlot(state(), kPickFrame);
         ASSERT_GE(slot, 0);
         DLBandRecord* record = state()->bandRecords + static_cast<size_t>(slot) * kMaxFrameBandRecords;
         *record = DLBandRecord{};
@@ -174,11 +174,11 @@ TEST_F(PeakPicking, ARefinedBinBecomesAPeakAndVoiceModeTakesHalfTheBackground) {
         std::fill(Bins(), Bins() + DLRunBinCount, DLSpectrumBin{});
         const int32_t k = DLPeakBinIndex(binFrequency);
         Bins()[k] = {4.0e6f, binFrequency, 0, 0.0f};
-        DLPickFramePeaks(state(), kFrame);
+        DLPickFramePeaks(state(), kPickFrame);
         state()->bandRecordCounts[slot] = 0;
         ASSERT_EQ(Count(), row.accepted ? 1 : 0) << "the bin was accepted or rejected wrongly";
         if (!row.accepted) continue;
-        const DLSpectralPeak& p = DLFramePeakRow(state(), kFrame)[0];
+        const DLSpectralPeak& p = DLFramePeakRow(state(), kPickFrame)[0];
         EXPECT_NEAR(p.frequency, 1003.7f, 0.5f) << "the peak's frequency is not the refined one";
         EXPECT_FLOAT_EQ(p.pitch, static_cast<float>(DLFrequencyToPitch(p.frequency, 440.0)))
             << "pitch not of its frequency";

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr uint32_t kFrame = 40;  // a frame inside the block (first frame 32 at 44100 Hz)
+constexpr uint32_t kCellFrame = 40;  // a frame inside the block (first frame 32 at 44100 Hz)
 
 class PeakMapAt44100 : public testing::Test {
 protected:
@@ -26,12 +26,12 @@ protected:
         DLFreeFftPlan(plans_[1]);
     }
 
-    void Measure(uint32_t frame = kFrame) {
+    void Measure(uint32_t frame = kCellFrame) {
         DLMeasureFrameSpectrum(run_.state(), 0, static_cast<int32_t>(frame * run_.frameSize()), plans_);
     }
-    const DLSpectrumBin* Row(uint32_t frame = kFrame) { return DLFrameBinRow(run_.state(), 0, static_cast<int32_t>(frame)); }
+    const DLSpectrumBin* Row(uint32_t frame = kCellFrame) { return DLFrameBinRow(run_.state(), 0, static_cast<int32_t>(frame)); }
     // The ring entry that holds frame `frame` of a mode.
-    DLSpectrumRingEntry& Entry(uint32_t mode, uint32_t frame = kFrame) {
+    DLSpectrumRingEntry& Entry(uint32_t mode, uint32_t frame = kCellFrame) {
         const uint32_t f = frame - DLRunOverlapFrames;
         return run_.state()->rings[0][mode][f / DLRingStride + 1 + DLRingLookBack];
     }

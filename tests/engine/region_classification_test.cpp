@@ -14,8 +14,8 @@
 
 namespace {
 
-constexpr uint32_t kBands = 60;
-constexpr uint32_t kCoarseBands = 12;
+constexpr uint32_t kClassBands = 60;
+constexpr uint32_t kClassCoarseBands = 12;
 constexpr uint32_t kRecordsPerCoarseBand = 5;
 
 // A region list as the search leaves it (1536 slots, arrays the list owns).
@@ -35,17 +35,17 @@ struct RegionList {
         region.peakFrame = static_cast<uint16_t>(std::max(start, ring.F0()));
         region.lowBand = low;
         region.highBand = high;
-        const size_t cells = static_cast<size_t>(ring.Last() - ring.F0() + 1) * kCoarseBands;
+        const size_t cells = static_cast<size_t>(ring.Last() - ring.F0() + 1) * kClassCoarseBands;
         region.share = new float[cells]();
         for (int32_t f = std::max(start, ring.F0()); f <= end; ++f) {
-            for (uint32_t b = low; b <= high; ++b) region.share[static_cast<size_t>(f - ring.F0()) * kCoarseBands + b] = share;
+            for (uint32_t b = low; b <= high; ++b) region.share[static_cast<size_t>(f - ring.F0()) * kClassCoarseBands + b] = share;
         }
         return region;
     }
 };
 
 void Classify(BandRing& ring, RegionList& regions) {
-    DLRegionClassify(ring.worker(), kCoarseBands, kRecordsPerCoarseBand, ring.F0(), 0, &regions.list, &regions.count,
+    DLRegionClassify(ring.worker(), kClassCoarseBands, kRecordsPerCoarseBand, ring.F0(), 0, &regions.list, &regions.count,
                      nullptr, 0);
 }
 
@@ -60,7 +60,7 @@ TEST(RegionClassification, RegionsBegunBeforeTheBlockMergeOnlyWithTheirOwnKind) 
     const Row rows[] = {{"different kinds stay apart", kTagLowHit, 2}, {"same kind merges", kTagLowHitHigh, 1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        BandRing ring(kBands, 50.0f, 100.0f);
+        BandRing ring(kClassBands, 50.0f, 100.0f);
         RegionList regions;
         regions.Add(ring, kTagLowHitHigh, 11, ring.F0() - 2, ring.F0() + 5, 2, 8, 10.0f);
         regions.Add(ring, row.secondKind, 12, ring.F0() - 2, ring.F0() + 5, 2, 8, 10.0f);
@@ -78,7 +78,7 @@ TEST(RegionClassification, BroadbandRegionOverAHighLowHitBecomesItsEvent) {
     const Row rows[] = {{"new hit gets a new id", false}, {"hit from the previous block keeps its id", true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        BandRing ring(kBands, 50.0f, 100.0f);
+        BandRing ring(kClassBands, 50.0f, 100.0f);
         const int32_t start = row.hitInLookBack ? ring.F0() : 40;
         for (int32_t f = start; f <= start + 2; ++f) {
             for (uint32_t k = 0; k <= 2; ++k) {
@@ -125,7 +125,7 @@ TEST(RegionClassification, BurstStartsAtEightThousandOneHundredNinetyTwo) {
     const Row rows[] = {{"8191", 8191.0f, false}, {"8192", 8192.0f, true}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        BandRing ring(kBands, 50.0f, 100.0f);
+        BandRing ring(kClassBands, 50.0f, 100.0f);
         const uint32_t k3050Hz = 30;
         ring.SetRun(k3050Hz, 40, {row.start, 20000.0f, 15000.0f, 1000.0f});
         RegionList regions;
@@ -142,7 +142,7 @@ TEST(RegionClassification, BurstStartsAtEightThousandOneHundredNinetyTwo) {
         EXPECT_EQ(region.startFrame, 40) << "the burst starts wrongly";
         EXPECT_EQ(region.endFrame, 42) << "the burst ends wrongly";
         EXPECT_EQ(region.peakFrame, 41) << "the burst's peak frame is wrong";
-        EXPECT_EQ(region.highBand, kCoarseBands - 1) << "a burst does not cover every coarse band";
+        EXPECT_EQ(region.highBand, kClassCoarseBands - 1) << "a burst does not cover every coarse band";
         EXPECT_EQ(ring.Record(41, 5)->regionId[0], region.regionId) << "the burst's records do not carry its id";
     }
 }
@@ -156,7 +156,7 @@ TEST(RegionLayers, RegionTakesTheFirstFreeLayerOrLayerSeven) {
     const Row rows[] = {{"layers free", false, 2}, {"layers 2..7 in use", true, 7}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        BandRing ring(kBands, 50.0f, 100.0f);
+        BandRing ring(kClassBands, 50.0f, 100.0f);
         for (int32_t f = 40; f <= 41; ++f) {
             for (uint32_t k = 10; k < 20; ++k) ring.Set(f, k, 100.0f);
         }
@@ -165,7 +165,7 @@ TEST(RegionLayers, RegionTakesTheFirstFreeLayerOrLayerSeven) {
         }
         RegionList regions;
         regions.Add(ring, kTagLowHitHigh, 99, 40, 41, 2, 3, 30.0f);
-        DLRegionAssignLayers(ring.worker(), kCoarseBands, kRecordsPerCoarseBand, regions.list, regions.count, ring.F0(),
+        DLRegionAssignLayers(ring.worker(), kClassCoarseBands, kRecordsPerCoarseBand, regions.list, regions.count, ring.F0(),
                              ring.Last(), false);
         const DLBandRecord* record = ring.Record(40, 11);
         EXPECT_FLOAT_EQ(record->layers[row.layer][kBandColumnLeft], 30.0f) << "the region's share is not in its layer";
@@ -180,7 +180,7 @@ TEST(RegionLayers, RegionTakesTheFirstFreeLayerOrLayerSeven) {
 }
 
 TEST(RegionLayers, BackgroundIsSharedAmongTheEventLayers) {
-    BandRing ring(kBands, 50.0f, 100.0f);
+    BandRing ring(kClassBands, 50.0f, 100.0f);
     DLBandRecord* silent = ring.Record(40, 10);
     silent->tag[0] = 42;  // layer 0 empty in every column: its tag stays
     DLBandRecord* shared = ring.Record(40, 11);

@@ -33,8 +33,8 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
-constexpr double kSeconds = 2.0;
+constexpr uint32_t kSeamRate = 44100;
+constexpr double kSeamSeconds = 2.0;
 // The run's frames are 512 samples; blocks of 64 frames make three blocks of the two seconds, planned as
 // sections [0, 2) and [1, 3), which meet on frame 2 x 64 - 32 = 96.
 constexpr int32_t kSeamFrame = 96;
@@ -67,10 +67,10 @@ void OrderedStore(DLBlockState* state, int32_t from, int32_t to) {
 }
 
 // Seconds of a frame of the run, counted from the seam frame.
-double SeamTime(double frames) { return (kSeamSample + frames * 512.0) / kRate; }
+double SeamTime(double frames) { return (kSeamSample + frames * 512.0) / kSeamRate; }
 
 // The same noise on every run: a hash of the sample's frame.
-double SeededNoise(uint32_t frame) {
+double NoiseAt(uint32_t frame) {
     uint32_t state = 2463534242u ^ (frame * 2654435761u);
     state ^= state << 13;
     state ^= state >> 17;
@@ -99,7 +99,7 @@ int32_t SeamSample(uint32_t frame, uint32_t channel) {
         {0.10, 0.50, 659.26, 3000.0},
         {1.55, 1.95, 349.23, 4000.0},
     };
-    const double t = static_cast<double>(frame) / kRate;
+    const double t = static_cast<double>(frame) / kSeamRate;
     double x = 0.0;
     for (const Tone& tone : tones) {
         if (t < tone.start || t >= tone.end) continue;
@@ -110,17 +110,17 @@ int32_t SeamSample(uint32_t frame, uint32_t channel) {
     const double bursts[][2] = {{SeamTime(-12.0), 0.120}, {SeamTime(0.5), 0.030}, {SeamTime(1.0), 0.030}};
     for (const auto& burst : bursts) {
         if (t < burst[0] || t >= burst[0] + 0.2) continue;
-        x += 7000.0 * std::exp(-(t - burst[0]) / burst[1]) * SeededNoise(frame);
+        x += 7000.0 * std::exp(-(t - burst[0]) / burst[1]) * NoiseAt(frame);
     }
     if (channel == 1) x *= 0.8;
     return static_cast<int32_t>(std::lround(std::clamp(x, -32768.0, 32767.0)));
 }
 
 // A note as compared: start and end frame, layer, percussion flag, mean pitch in cents above A 440.
-using FoundNote = std::tuple<int32_t, int32_t, uint16_t, bool, double>;
+using SeamNote = std::tuple<int32_t, int32_t, uint16_t, bool, double>;
 
-std::vector<FoundNote> TrackNotes(int32_t track) {
-    std::vector<FoundNote> notes;
+std::vector<SeamNote> TrackNotes(int32_t track) {
+    std::vector<SeamNote> notes;
     const DLTrack& record = DLTracks[track];
     if (!(record.timeStep > 0.0)) return notes;
     const DLNoteList& list = record.noteLists[0];
@@ -150,7 +150,7 @@ protected:
     }
 
     // Feps the recording into a fresh track with the given store going first; the notes found.
-    void FepWith(const std::u16string& path, SeamFirst first, std::vector<FoundNote>* notes) {
+    void FepWith(const std::u16string& path, SeamFirst first, std::vector<SeamNote>* notes) {
         seamFirst.store(static_cast<int>(first));
         earlierSeamStored.store(false);
         laterSeamStored.store(false);
@@ -172,12 +172,12 @@ protected:
 TEST_F(SeamStoreOrder, EitherSectionStoringTheSeamFirstGivesTheSameNotes) {
     TestWaveFormat layout;
     layout.channels = 2;
-    layout.rate = kRate;
-    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+    layout.rate = kSeamRate;
+    layout.frames = static_cast<uint32_t>(kSeamSeconds * kSeamRate);
     const std::u16string path = WriteTestWave("seam_store_order.wav", layout, SeamSample);
 
-    std::vector<FoundNote> earlierFirst;
-    std::vector<FoundNote> laterFirst;
+    std::vector<SeamNote> earlierFirst;
+    std::vector<SeamNote> laterFirst;
     ASSERT_NO_FATAL_FAILURE(FepWith(path, SeamFirst::kEarlierSection, &earlierFirst));
     ASSERT_NO_FATAL_FAILURE(FepWith(path, SeamFirst::kLaterSection, &laterFirst));
     ASSERT_EQ(earlierFirst.size(), laterFirst.size()) << "the store order changed the number of notes";

@@ -21,14 +21,14 @@
 
 namespace {
 
-constexpr uint32_t kFrame = 40;
+constexpr uint32_t kMeasuredFrame = 40;
 
-// A partial record at f Hz whose window is the kind-1 window around kFrame; the cache is reset to it.
+// A partial record at f Hz whose window is the kind-1 window around kMeasuredFrame; the cache is reset to it.
 DLPartialRecord PartialAround(DLBlockState* state, float f, int32_t selector) {
     DLPartialRecord r{};
     r.frequency = f;
     r.bandSelector = selector;
-    DLMeasureSampleRange(kFrame, 1, f, &r.windowStart, &r.windowEnd);
+    DLMeasureSampleRange(kMeasuredFrame, 1, f, &r.windowStart, &r.windowEnd);
     DLResetMeasureCache(state, r.windowStart, r.windowEnd);
     return r;
 }
@@ -62,8 +62,8 @@ TEST(MeasurementWindows, LengthsAndBandsFollowTheFrequency) {
     uint32_t end = 0;
     uint32_t first = 0;
     uint32_t last = 0;
-    DLMeasureFrameRange(kFrame, 1, 1000.0f, &start, &end, &first, &last);
-    EXPECT_EQ(start, kFrame * 512 + 256 - 551) << "window not centred on the frame";
+    DLMeasureFrameRange(kMeasuredFrame, 1, 1000.0f, &start, &end, &first, &last);
+    EXPECT_EQ(start, kMeasuredFrame * 512 + 256 - 551) << "window not centred on the frame";
     EXPECT_EQ(end, start + 1103) << "window end wrong";
     EXPECT_EQ(first, start / 512) << "first frame wrong";
     EXPECT_EQ(last, (end + 511) / 512) << "end frame wrong";
@@ -88,13 +88,13 @@ TEST(SinusoidMeasurement, KnownSinusoidGivesItsAmplitudePhaseAndEnergy) {
         run.FillSine(0, amplitude, f, phase0);
         DLSplitIntoBands(run.state());
         DLPartialRecord r = PartialAround(run.state(), static_cast<float>(f), row.selector);
-        EXPECT_EQ(DLMeasurePartial(run.state(), kFrame, &r, row.windowed, 0, 0), 1.0) << "the partial was not found";
+        EXPECT_EQ(DLMeasurePartial(run.state(), kMeasuredFrame, &r, row.windowed, 0, 0), 1.0) << "the partial was not found";
         EXPECT_NEAR(r.amplitude, amplitude, 0.02 * amplitude) << "measured amplitude wrong";
         // A band measures from its own sample grid: its window starts (start mod D) full-rate samples
         // early, and the phase is carried on from the window's nominal start.
         const uint32_t d = row.selector == -1 ? 1 : DLBandFilters[DLBandForFrequency(1, 1000.0f)].decimation;
         const double lag = static_cast<double>(r.windowStart % d);
-        const double expectedPhase = WrapPhase(phase0 + 2.0 * M_PI * f * (kFrame * 512 - lag) / 44100.0);
+        const double expectedPhase = WrapPhase(phase0 + 2.0 * M_PI * f * (kMeasuredFrame * 512 - lag) / 44100.0);
         double error = std::fabs(r.phase - expectedPhase);
         error = std::min(error, 2.0 * M_PI - error);
         EXPECT_LT(error, 0.02) << "phase at the frame's first sample is off by " << error << " rad";
@@ -113,14 +113,14 @@ TEST(SinusoidMeasurement, UnchirpedPathMatchesAChirpWithVanishingIncrements) {
     DLPartialRecord plain = PartialAround(run.state(), 1500.0f, kChooseBandSelector);
     DLPartialRecord chirped = plain;
     chirped.frequencyChanges[0] = 1e-30;  // takes the chirped path, changes nothing measurable
-    DLMeasurePartial(run.state(), kFrame, &plain, 0, 0, 0);
-    DLMeasurePartial(run.state(), kFrame, &chirped, 0, 0, 0);
+    DLMeasurePartial(run.state(), kMeasuredFrame, &plain, 0, 0, 0);
+    DLMeasurePartial(run.state(), kMeasuredFrame, &chirped, 0, 0, 0);
     EXPECT_NEAR(plain.phase, chirped.phase, 1e-4) << "the two correlation paths disagree on the phase";
     EXPECT_NEAR(plain.amplitude, chirped.amplitude, 1e-2) << "the two correlation paths disagree on the amplitude";
 
     double residuals[4];
     DLQuadratureResiduals(run.state(), plain.windowStart, plain.windowEnd, &plain, plain.frequencyChanges,
-                          residuals, kFrame, -1, 0, 1500.0f, 0.0f);
+                          residuals, kMeasuredFrame, -1, 0, 1500.0f, 0.0f);
     EXPECT_NEAR((residuals[0] + residuals[2]) / 2.0, (residuals[1] + residuals[3]) / 2.0, 1.0)
         << "sine and cosine residuals do not share their mean energy";
 }
@@ -162,9 +162,9 @@ TEST(SinusoidMeasurement, PairedChannelsMeasureAsOneAfterTheOther) {
         for (double& change : right.frequencyChanges) change = row.secondChange;
         DLPartialRecord pairedLeft = left;
         DLPartialRecord pairedRight = right;
-        DLMeasurePartial(run.state(), kFrame, &left, row.windowed, row.useCopy, 0);
-        DLMeasurePartial(run.state(), kFrame, &right, row.windowed, row.useCopy, 0);
-        DLMeasurePartialPair(run.state(), kFrame, &pairedLeft, &pairedRight, row.windowed, row.useCopy, 0);
+        DLMeasurePartial(run.state(), kMeasuredFrame, &left, row.windowed, row.useCopy, 0);
+        DLMeasurePartial(run.state(), kMeasuredFrame, &right, row.windowed, row.useCopy, 0);
+        DLMeasurePartialPair(run.state(), kMeasuredFrame, &pairedLeft, &pairedRight, row.windowed, row.useCopy, 0);
         const DLPartialRecord* alone[2] = {&left, &right};
         const DLPartialRecord* paired[2] = {&pairedLeft, &pairedRight};
         for (uint32_t k = 0; k < 2; ++k) {
@@ -201,14 +201,14 @@ TEST(SinusoidMeasurement, WindowedEnergiesOfSeveralChannelsMatchLoneMeasurements
     };
     const int32_t lowBand = static_cast<int32_t>(DLBandForFrequency(1, 200.0f));
     const int32_t highBand = static_cast<int32_t>(DLBandForFrequency(1, 3000.0f));
-    const Row rows[] = {{"input, three channels", -1, kFrame, 1000.0f, 0, 0b111u, -1},
-                        {"input, the two sides", -1, kFrame, 1000.0f, 0, 0b110u, -1},
-                        {"low band, the two sides", lowBand, kFrame, 200.0f, 0, 0b110u, -1},
-                        {"high band, mix and left", highBand, kFrame + 3, 3000.0f, 0, 0b011u, -1},
-                        {"input copy, three channels", 4, kFrame, 1000.0f, 0, 0b111u, -1},
-                        {"window off its frame", -1, kFrame, 1000.0f, 600, 0b111u, -1},
-                        {"one side measured before", -1, kFrame, 1000.0f, 0, 0b110u, 1},
-                        {"a single channel", lowBand, kFrame, 200.0f, 0, 0b100u, -1}};
+    const Row rows[] = {{"input, three channels", -1, kMeasuredFrame, 1000.0f, 0, 0b111u, -1},
+                        {"input, the two sides", -1, kMeasuredFrame, 1000.0f, 0, 0b110u, -1},
+                        {"low band, the two sides", lowBand, kMeasuredFrame, 200.0f, 0, 0b110u, -1},
+                        {"high band, mix and left", highBand, kMeasuredFrame + 3, 3000.0f, 0, 0b011u, -1},
+                        {"input copy, three channels", 4, kMeasuredFrame, 1000.0f, 0, 0b111u, -1},
+                        {"window off its frame", -1, kMeasuredFrame, 1000.0f, 600, 0b111u, -1},
+                        {"one side measured before", -1, kMeasuredFrame, 1000.0f, 0, 0b110u, 1},
+                        {"a single channel", lowBand, kMeasuredFrame, 200.0f, 0, 0b100u, -1}};
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         uint32_t start = 0;
@@ -265,7 +265,7 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
     run.FillSine(0, 3000.0f, 440.0, 0.3);
     DLBlockState* state = run.state();
     const int64_t frameSize = run.frameSize();
-    const int64_t middle = frameSize * kFrame + frameSize / 2;
+    const int64_t middle = frameSize * kMeasuredFrame + frameSize / 2;
     const uint32_t m = static_cast<uint32_t>(middle);
     struct Row {
         const char* name;
@@ -308,7 +308,7 @@ TEST(SinusoidMeasurement, WindowedEnergyFollowsTheStretchedWindowWhereverItsMidd
             energy += static_cast<double>(x[i]) * x[i] * w;
         }
         DLResetMeasureCache(state, row.start, row.end);
-        EXPECT_EQ(DLMeasureEnergy(state, 0, 0, kFrame, 1), energy);
+        EXPECT_EQ(DLMeasureEnergy(state, 0, 0, kMeasuredFrame, 1), energy);
         EXPECT_EQ(state->measureCache[0][0].meanWeight, static_cast<float>(weights) / static_cast<float>(n));
         EXPECT_EQ(std::memcmp(state->windowedSignals[0].slots[0] + row.start, copy.data(), copy.size() * sizeof(float)), 0)
             << "the windowed copy differs";
@@ -319,7 +319,7 @@ TEST(SinusoidMeasurement, SilenceGivesNoPartial) {
     AnalysisRun run(44100);
     DLSplitIntoBands(run.state());
     DLPartialRecord r = PartialAround(run.state(), 440.0f, kChooseBandSelector);
-    EXPECT_EQ(DLMeasurePartial(run.state(), kFrame, &r, 0, 0, 0), 0.0) << "silence measured as a partial";
+    EXPECT_EQ(DLMeasurePartial(run.state(), kMeasuredFrame, &r, 0, 0, 0), 0.0) << "silence measured as a partial";
     EXPECT_EQ(r.amplitude, 0.0f) << "silence has an amplitude";
     EXPECT_EQ(r.score, 0.0) << "silence has a score";
 }

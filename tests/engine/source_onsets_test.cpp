@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
+constexpr uint32_t kOnsetRate = 44100;
 
 struct Stroke {
     double start;      // seconds
@@ -63,10 +63,10 @@ TEST(OnsetDetection, FindsEachAttackAndNothingInsideAHeldTone) {
         {2.80, 3.60, 880.00, 2500.0, 0.0},  // enters under the held tone
     };
     const double expected[] = {0.25, 0.75, 1.25, 2.00, 2.80};
-    std::vector<float> samples(static_cast<size_t>(4.0 * kRate));
-    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(ScoreSample(score, static_cast<double>(i) / kRate));
+    std::vector<float> samples(static_cast<size_t>(4.0 * kOnsetRate));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<float>(ScoreSample(score, static_cast<double>(i) / kOnsetRate));
 
-    DLOnsetDetector detector(kRate);
+    DLOnsetDetector detector(kOnsetRate);
     // Fed in uneven chunks, as a file is read.
     for (size_t at = 0; at < samples.size();) {
         const size_t n = std::min<size_t>(samples.size() - at, 1000 + at % 7919);
@@ -85,8 +85,8 @@ TEST(OnsetDetection, FindsEachAttackAndNothingInsideAHeldTone) {
 }
 
 TEST(OnsetDetection, SilenceAndTooLowARateGiveNone) {
-    DLOnsetDetector silent(kRate);
-    const std::vector<float> zeros(kRate, 0.0f);
+    DLOnsetDetector silent(kOnsetRate);
+    const std::vector<float> zeros(kOnsetRate, 0.0f);
     silent.Feed(zeros.data(), zeros.size());
     EXPECT_TRUE(silent.Finish().empty()) << "silence gave onsets";
 
@@ -104,10 +104,10 @@ TEST_F(ReStruckNoteFep, TheNoteIsSplitWhereItIsStruckAgain) {
     const std::vector<Stroke> score = {{0.30, 1.10, 293.66, 6000.0, 0.0}, {1.10, 2.00, 293.66, 6000.0, 0.0}};
     TestWaveFormat layout;
     layout.channels = 1;
-    layout.rate = kRate;
-    layout.frames = static_cast<uint32_t>(2.4 * kRate);
+    layout.rate = kOnsetRate;
+    layout.frames = static_cast<uint32_t>(2.4 * kOnsetRate);
     const std::u16string path = WriteTestWave("re_struck_note.wav", layout, [&score](uint32_t frame, uint32_t) {
-        return static_cast<int32_t>(std::lround(ScoreSample(score, static_cast<double>(frame) / kRate)));
+        return static_cast<int32_t>(std::lround(ScoreSample(score, static_cast<double>(frame) / kOnsetRate)));
     });
     const int32_t fresh = AddTrack(FixtureTrack{}, true);
     ASSERT_GE(fresh, 0) << "no track to fep into";

@@ -22,7 +22,7 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
+constexpr uint32_t kAlignmentRate = 44100;
 constexpr int32_t kMaxLag = 600;
 
 struct BurstTone {
@@ -84,17 +84,17 @@ TEST_F(UneditedFepRenderAlignment, TheRenderStartsOnTheInputsSampleInEveryMode) 
     for (const AlignmentCase& c : cases) {
         SCOPED_TRACE(c.name);
         TestWaveFormat layout;
-        layout.rate = kRate;
-        layout.frames = static_cast<uint32_t>(c.seconds * kRate);
+        layout.rate = kAlignmentRate;
+        layout.frames = static_cast<uint32_t>(c.seconds * kAlignmentRate);
         std::vector<double> input(layout.frames);
-        for (uint32_t i = 0; i < layout.frames; ++i) input[i] = std::round(ToneValue(c.tones, static_cast<double>(i) / kRate));
+        for (uint32_t i = 0; i < layout.frames; ++i) input[i] = std::round(ToneValue(c.tones, static_cast<double>(i) / kAlignmentRate));
         const std::u16string path = WriteTestWave(std::string(c.name) + ".wav", layout, [&](uint32_t frame, uint32_t) {
             return static_cast<int32_t>(std::clamp(input[frame], -32768.0, 32767.0));
         });
         for (const auto& mode : modes) {
             SCOPED_TRACE(mode.name);
             std::vector<float> render;
-            ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, mode.mode, kRate, layout.frames, &render));
+            ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, mode.mode, kAlignmentRate, layout.frames, &render));
             double level = 0.0;
             for (float x : render) level += static_cast<double>(x) * x;
             ASSERT_GT(level, 0.0) << "the render is silent";

@@ -24,8 +24,8 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
-constexpr double kSeconds = 2.0;
+constexpr uint32_t kLevelRate = 44100;
+constexpr double kLevelSeconds = 2.0;
 
 // Two steady tones (220 Hz and 330 Hz, harmonic h at level / h) with 10 ms fades.
 double TwoNoteValue(double t) {
@@ -53,8 +53,8 @@ std::vector<double> SteadyNoise(uint32_t frames) {
         state = state * 1664525u + 1013904223u;
         const double white = (static_cast<double>(state >> 8) / 16777216.0 - 0.5) * 2.0;
         smooth = 0.7 * smooth + 0.3 * white;
-        const double t = static_cast<double>(i) / kRate;
-        const double fade = std::min({1.0, t / 0.01, (kSeconds - t) / 0.01});
+        const double t = static_cast<double>(i) / kLevelRate;
+        const double fade = std::min({1.0, t / 0.01, (kLevelSeconds - t) / 0.01});
         out[i] = std::round(fade * 9000.0 * smooth);
     }
     return out;
@@ -68,7 +68,7 @@ struct LevelCase {
 
 std::vector<double> TwoNotes(uint32_t frames) {
     std::vector<double> out(frames);
-    for (uint32_t i = 0; i < frames; ++i) out[i] = std::round(TwoNoteValue(static_cast<double>(i) / kRate));
+    for (uint32_t i = 0; i < frames; ++i) out[i] = std::round(TwoNoteValue(static_cast<double>(i) / kLevelRate));
     return out;
 }
 
@@ -88,8 +88,8 @@ TEST_F(UneditedFepRenderLevel, SteadyMixesRenderAtTheInputsLevel) {
     for (const LevelCase& level : cases) {
         SCOPED_TRACE(level.name);
         TestWaveFormat layout;
-        layout.rate = kRate;
-        layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+        layout.rate = kLevelRate;
+        layout.frames = static_cast<uint32_t>(kLevelSeconds * kLevelRate);
         const std::vector<double> input = level.input(layout.frames);
         const std::u16string path = WriteTestWave("steady_mix.wav", layout, [&](uint32_t frame, uint32_t) {
             return static_cast<int32_t>(std::clamp(input[frame], -32768.0, 32767.0));
@@ -97,7 +97,7 @@ TEST_F(UneditedFepRenderLevel, SteadyMixesRenderAtTheInputsLevel) {
         double inputPower = 0.0;
         for (double x : input) inputPower += x * x;
         std::vector<float> render;
-        ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, level.mode, kRate, layout.frames, &render));
+        ASSERT_NO_FATAL_FAILURE(FepAndRenderUnedited(path, level.mode, kLevelRate, layout.frames, &render));
         double renderPower = 0.0;
         for (float x : render) renderPower += static_cast<double>(x) * x;
         ASSERT_GT(renderPower, 0.0) << "the render is silent";

@@ -54,11 +54,11 @@ struct SeenBlock {
 std::mutex seenLock;
 std::vector<SeenBlock> seen;
 std::atomic<bool> segmentBlocks{false};
-std::atomic<int32_t> stopAtBlock{-1};
+std::atomic<int32_t> fepStopAtBlock{-1};
 std::atomic<int32_t> blockDelayMs{0};
 
 void RecordBlock(DLBlockState* state) {
-    if (state->block == stopAtBlock.load()) FeppingStopRequested.store(1);
+    if (state->block == fepStopAtBlock.load()) FeppingStopRequested.store(1);
     if (blockDelayMs.load() > 0) SleepMs(blockDelayMs.load());
     SeenBlock b{state->block, state->section, state->last, state->channelGroupCount, {}, 0.0, 0.0};
     for (uint32_t c = 0; c < state->channelGroupCount && c < 3; ++c) {
@@ -93,7 +93,7 @@ std::vector<SeenBlock> SeenInOrder() {
 }
 
 // A recognisable sample that is a multiple of 256, so 8-bit files hold it exactly.
-int32_t Ramp(uint32_t frame, uint32_t channel) {
+int32_t SampleRamp(uint32_t frame, uint32_t channel) {
     return (static_cast<int32_t>((frame * 7 + channel * 13) % 200) - 100) * 256;
 }
 
@@ -108,7 +108,7 @@ protected:
     void SetUp() override {
         FepRunFixture::SetUp();
         segmentBlocks.store(false);
-        stopAtBlock.store(-1);
+        fepStopAtBlock.store(-1);
         blockDelayMs.store(0);
         seen.clear();
         DLBlockWork.analyse = RecordBlock;
@@ -145,7 +145,7 @@ TEST_F(WaveFep, OtherWidthsAreFeppedFromNumberedSixteenBitCopies) {
         layout.channels = 2;
         layout.bits = row.bits;
         layout.frames = 3000;
-        const std::u16string source = WriteTestWave(title + ".wav", layout, Ramp);
+        const std::u16string source = WriteTestWave(title + ".wav", layout, SampleRamp);
         for (int n = 0; n < 2; ++n) {
             SCOPED_TRACE(n);
             ASSERT_TRUE(Fep(source)) << "an accepted file was not fepped";
@@ -159,8 +159,8 @@ TEST_F(WaveFep, OtherWidthsAreFeppedFromNumberedSixteenBitCopies) {
             ASSERT_EQ(blocks[0].groups, 3u) << "a stereo file is analysed as mix, left and right";
             const uint32_t lead = DLRunOverlapFrames * Hop();
             for (uint32_t f : {0u, 1u, 77u, 2999u}) {
-                EXPECT_EQ(blocks[0].channels[1][lead + f], Ramp(f, 0)) << "left sample " << f << " changed in the copy";
-                EXPECT_EQ(blocks[0].channels[2][lead + f], Ramp(f, 1)) << "right sample " << f << " changed in the copy";
+                EXPECT_EQ(blocks[0].channels[1][lead + f], SampleRamp(f, 0)) << "left sample " << f << " changed in the copy";
+                EXPECT_EQ(blocks[0].channels[2][lead + f], SampleRamp(f, 1)) << "right sample " << f << " changed in the copy";
             }
         }
     }
@@ -180,9 +180,9 @@ TEST_F(WaveFep, RefusedFilesShowTheirKeyAndStartNothing) {
     noBits.frames = 100;
     struct Row { const char* name; std::u16string path; const char* key; };
     const Row kRows[] = {
-        {"17 channels", WriteTestWave("seventeen.wav", seventeen, Ramp), "ER_DLchannelerror"},
-        {"foreign tag", WriteTestWave("foreign.wav", foreign, Ramp), "ER_DLformaterror"},
-        {"no bit depth", WriteTestWave("nobits.wav", noBits, Ramp), "ER_DLwaveunsupported"},
+        {"17 channels", WriteTestWave("seventeen.wav", seventeen, SampleRamp), "ER_DLchannelerror"},
+        {"foreign tag", WriteTestWave("foreign.wav", foreign, SampleRamp), "ER_DLformaterror"},
+        {"no bit depth", WriteTestWave("nobits.wav", noBits, SampleRamp), "ER_DLwaveunsupported"},
         {"missing file", u"/nonexistent/missing.wav", "ER_DLwaveunsupported"},
     };
     for (const Row& row : kRows) {
@@ -199,7 +199,7 @@ TEST_F(WaveFep, RefusedFilesShowTheirKeyAndStartNothing) {
     TestWaveFormat wide;
     wide.bits = 24;
     wide.frames = 100;
-    EXPECT_FALSE(Fep(WriteTestWave("crowded.wav", wide, Ramp))) << "a fep without a free copy name started";
+    EXPECT_FALSE(Fep(WriteTestWave("crowded.wav", wide, SampleRamp))) << "a fep without a free copy name started";
     EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "ER_DLwaveunsupported")) << "a fep without a free copy name showed the wrong key";
     std::string text;
     std::ifstream(FepWavesFile("crowded.255.wav")) >> text;
@@ -226,7 +226,7 @@ TEST_F(WaveFep, FormatBlockCopyStaysInsideWhatWasRead) {
         layout.frames = 500;
         layout.formatExtra = row.extra;
         layout.factChunk = row.tag != 0xFFFE;
-        EXPECT_EQ(Fep(WriteTestWave("format.wav", layout, Ramp)), row.fepped) << "the file was judged wrongly";
+        EXPECT_EQ(Fep(WriteTestWave("format.wav", layout, SampleRamp)), row.fepped) << "the file was judged wrongly";
         EXPECT_EQ(DLSourceWave.formatSize, row.copied) << "the copied format block has the wrong size";
     }
 }
@@ -241,7 +241,7 @@ TEST_F(WaveFep, ChannelsAndDownmixDecideTheAnalysedChannels) {
         TestWaveFormat layout;
         layout.channels = row.channels;
         layout.frames = 1000;
-        ASSERT_TRUE(Fep(WriteTestWave("channels.wav", layout, Ramp))) << "the file was not fepped";
+        ASSERT_TRUE(Fep(WriteTestWave("channels.wav", layout, SampleRamp))) << "the file was not fepped";
         EXPECT_TRUE(ShownMessages().empty()) << "an accepted file showed a message";
         EXPECT_EQ(AnalysisChannelSlots, row.groups) << "wrong analysed channel count";
         const std::vector<SeenBlock> blocks = SeenInOrder();
@@ -250,13 +250,13 @@ TEST_F(WaveFep, ChannelsAndDownmixDecideTheAnalysedChannels) {
         const uint32_t lead = DLRunOverlapFrames * Hop();
         for (uint32_t f : {3u, 500u, 999u}) {
             int32_t sum = 0;
-            for (uint32_t c = 0; c < row.channels; ++c) sum += Ramp(f, c);
+            for (uint32_t c = 0; c < row.channels; ++c) sum += SampleRamp(f, c);
             if (row.channels == 2) sum += sum > 0 ? 1 : (sum < 0 ? -1 : 0);
             EXPECT_EQ(blocks[0].channels[0][lead + f], sum / static_cast<int32_t>(row.channels))
                 << "the mix of frame " << f << " is wrong";
             if (row.groups < 3) continue;
-            EXPECT_EQ(blocks[0].channels[1][lead + f], Ramp(f, 0)) << "channel 1 is not the first channel";
-            EXPECT_EQ(blocks[0].channels[2][lead + f], Ramp(f, 1)) << "channel 2 is not the second channel";
+            EXPECT_EQ(blocks[0].channels[1][lead + f], SampleRamp(f, 0)) << "channel 1 is not the first channel";
+            EXPECT_EQ(blocks[0].channels[2][lead + f], SampleRamp(f, 1)) << "channel 2 is not the second channel";
         }
     }
 }
@@ -319,9 +319,9 @@ TEST_F(WaveFep, StopInTheMiddleEndsTheFepWithoutAHang) {
     const uint32_t blockFrames = DLBlockFramesForSpan(44100, hop, nullptr, kAnalysisModeDefault);
     TestWaveFormat layout;
     layout.frames = blockFrames * hop * 8;
-    stopAtBlock.store(2);
+    fepStopAtBlock.store(2);
     blockDelayMs.store(40);
-    ASSERT_TRUE(Fep(WriteTestWave("long.wav", layout, Ramp)));
+    ASSERT_TRUE(Fep(WriteTestWave("long.wav", layout, SampleRamp)));
     EXPECT_EQ(FeppingActive.load(), 0) << "a stopped fep stayed active";
     EXPECT_EQ(DLWorkerCount, 0u) << "a stopped fep left its workers";
     EXPECT_LT(SeenInOrder().size(), 9u) << "a stopped fep analysed every block";
@@ -331,7 +331,7 @@ TEST_F(WaveFep, NoWorkerAbleToStartFailsWithTheMemoryMessage) {
     DLBlockWork.prepare = RefuseSetUp;
     TestWaveFormat layout;
     layout.frames = 1000;
-    ASSERT_TRUE(Fep(WriteTestWave("no_workers.wav", layout, Ramp))) << "the task was not started";
+    ASSERT_TRUE(Fep(WriteTestWave("no_workers.wav", layout, SampleRamp))) << "the task was not started";
     EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "MGS_DLcoreramreq")) << "a fep without workers did not tell the user";
     EXPECT_EQ(FeppingActive.load(), 0) << "a failed fep stayed active";
     EXPECT_EQ(FeppingProgress.load(), kFeppingIdle) << "a failed fep did not go back to idle";
@@ -344,7 +344,7 @@ TEST_F(WaveFep, RecognitionOffClearsLayersButALayerFepKeepsThem) {
     const Row kRows[] = {{"recognition off", 0, -1, true}, {"layer fep", 0, 5, false}, {"recognition on", 1, -1, true}};
     TestWaveFormat layout;
     layout.frames = 1000;
-    const std::u16string path = WriteTestWave("layers.wav", layout, Ramp);
+    const std::u16string path = WriteTestWave("layers.wav", layout, SampleRamp);
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         ResetTable();

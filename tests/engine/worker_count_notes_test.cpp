@@ -26,8 +26,8 @@
 
 namespace {
 
-constexpr uint32_t kRate = 44100;
-constexpr double kSeconds = 7.0;
+constexpr uint32_t kWorkerRate = 44100;
+constexpr double kWorkerSeconds = 7.0;
 
 struct MixTone {
     double start;      // seconds
@@ -45,7 +45,7 @@ const MixTone kMix[] = {
 };
 
 int32_t MixSample(uint32_t frame, uint32_t channel) {
-    const double t = static_cast<double>(frame) / kRate;
+    const double t = static_cast<double>(frame) / kWorkerRate;
     double x = 0.0;
     for (const MixTone& tone : kMix) {
         if (t < tone.start || t >= tone.end) continue;
@@ -57,20 +57,20 @@ int32_t MixSample(uint32_t frame, uint32_t channel) {
     return static_cast<int32_t>(std::lround(std::clamp(x, -32768.0, 32767.0)));
 }
 
-struct FoundNote {
+struct WorkerNote {
     float start;
     float end;
     uint16_t layer;
     bool percussion;
     float frequency;
-    bool operator==(const FoundNote& o) const {
+    bool operator==(const WorkerNote& o) const {
         return start == o.start && end == o.end && layer == o.layer && percussion == o.percussion &&
                frequency == o.frequency;
     }
 };
 
-std::vector<FoundNote> NotesOf(int32_t track) {
-    std::vector<FoundNote> found;
+std::vector<WorkerNote> NotesOf(int32_t track) {
+    std::vector<WorkerNote> found;
     const DLNoteList& list = DLTracks[track].noteLists[0];
     for (uint32_t i = 0; i < list.count; ++i) {
         const DLNote& note = list.notes[i];
@@ -79,14 +79,14 @@ std::vector<FoundNote> NotesOf(int32_t track) {
                          NoteDataIsPercussion(note.part.body), note.part.frequency});
     }
     // Notes that start together come out in the order their blocks were stored.
-    std::sort(found.begin(), found.end(), [](const FoundNote& a, const FoundNote& b) {
+    std::sort(found.begin(), found.end(), [](const WorkerNote& a, const WorkerNote& b) {
         return std::tie(a.start, a.frequency, a.end, a.layer, a.percussion) <
                std::tie(b.start, b.frequency, b.end, b.layer, b.percussion);
     });
     return found;
 }
 
-std::string Describe(const FoundNote& n) {
+std::string DescribeNote(const WorkerNote& n) {
     char line[128];
     std::snprintf(line, sizeof line, "start %.5f end %.5f layer %u %s %.4f Hz", n.start, n.end,
                   static_cast<unsigned>(n.layer), n.percussion ? "percussion" : "pitched", n.frequency);
@@ -95,7 +95,7 @@ std::string Describe(const FoundNote& n) {
 
 class WorkerCountNotes : public FepRunFixture {
 protected:
-    std::vector<FoundNote> Fep(const std::u16string& path, int32_t workers) {
+    std::vector<WorkerNote> Fep(const std::u16string& path, int32_t workers) {
         PhysicalCPUCount = workers;
         LogicalCPUCount = workers;
         const int32_t fresh = AddTrack(FixtureTrack{}, true);
@@ -114,21 +114,21 @@ protected:
 TEST_F(WorkerCountNotes, EightWorkersGiveTheSameNotesEveryRun) {
     TestWaveFormat layout;
     layout.channels = 2;
-    layout.rate = kRate;
-    layout.frames = static_cast<uint32_t>(kSeconds * kRate);
+    layout.rate = kWorkerRate;
+    layout.frames = static_cast<uint32_t>(kWorkerSeconds * kWorkerRate);
     const std::u16string path = WriteTestWave("worker_count_mix.wav", layout, MixSample);
 
-    const std::vector<FoundNote> first = Fep(path, 8);
+    const std::vector<WorkerNote> first = Fep(path, 8);
     ASSERT_GT(first.size(), 10u) << "the mix gave too few notes to compare";
     ASSERT_GE(DLSectionCount, 2u) << "the mix is too short to be cut into sections";
     for (int run = 0; run < 3; ++run) {
         SCOPED_TRACE(testing::Message() << "run " << run + 2);
-        const std::vector<FoundNote> again = Fep(path, 8);
+        const std::vector<WorkerNote> again = Fep(path, 8);
         EXPECT_EQ(again.size(), first.size()) << "a later run found a different number of notes";
         for (size_t i = 0; i < std::min(again.size(), first.size()); ++i) {
             if (!(again[i] == first[i])) {
-                ADD_FAILURE() << "note " << i << " differs: first run " << Describe(first[i]) << ", later "
-                              << Describe(again[i]);
+                ADD_FAILURE() << "note " << i << " differs: first run " << DescribeNote(first[i]) << ", later "
+                              << DescribeNote(again[i]);
                 break;
             }
         }

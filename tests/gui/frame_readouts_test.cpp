@@ -44,7 +44,7 @@ std::u16string Status(const StatusReadoutInputs& in) {
 }
 
 template <typename Change>
-StatusReadoutInputs With(Change change) {
+StatusReadoutInputs ReadoutsWith(Change change) {
     StatusReadoutInputs in = Hovering();
     change(in);
     return in;
@@ -57,54 +57,54 @@ TEST(StatusReadout, TheFirstRuleThatAppliesGivesTheText) {
         std::u16string text;
     };
     const Row rows[] = {
-        {"no current track", With([](StatusReadoutInputs& i) { i.validTrack = false; }), u""},
-        {"an empty track", With([](StatusReadoutInputs& i) { i.duration = 0.0f; }), u""},
-        {"no hover text", With([](StatusReadoutInputs& i) { i.pointerStatus = u""; }), u"0:10.00-0:20.00"},
+        {"no current track", ReadoutsWith([](StatusReadoutInputs& i) { i.validTrack = false; }), u""},
+        {"an empty track", ReadoutsWith([](StatusReadoutInputs& i) { i.duration = 0.0f; }), u""},
+        {"no hover text", ReadoutsWith([](StatusReadoutInputs& i) { i.pointerStatus = u""; }), u"0:10.00-0:20.00"},
         {"a wheel scroll of the time axis 300 ms ago",
-         With([](StatusReadoutInputs& i) { i.sinceTimeScrollMs = 300; }), u"0:10.00-0:20.00"},
-        {"the horizontal thumb dragged", With([](StatusReadoutInputs& i) { i.horizontalThumbDragged = true; }),
+         ReadoutsWith([](StatusReadoutInputs& i) { i.sinceTimeScrollMs = 300; }), u"0:10.00-0:20.00"},
+        {"the horizontal thumb dragged", ReadoutsWith([](StatusReadoutInputs& i) { i.horizontalThumbDragged = true; }),
          u"0:10.00-0:20.00"},
         {"a wheel scroll of the pitch axis 300 ms ago",
-         With([](StatusReadoutInputs& i) { i.sincePitchScrollMs = 300; }), u"A2-A6"},
+         ReadoutsWith([](StatusReadoutInputs& i) { i.sincePitchScrollMs = 300; }), u"A2-A6"},
         {"the vertical thumb dragged in frequency display",
-         With([](StatusReadoutInputs& i) { i.verticalThumbDragged = i.frequencyDisplay = true; }),
+         ReadoutsWith([](StatusReadoutInputs& i) { i.verticalThumbDragged = i.frequencyDisplay = true; }),
          u"110.0 Hz-1760 Hz"},
-        {"a file being opened", With([](StatusReadoutInputs& i) {
+        {"a file being opened", ReadoutsWith([](StatusReadoutInputs& i) {
              i.opening = true;
              i.openingFraction = 0.426f;
          }),
          u"Opening 43 %"},
-        {"a right-hand hover text", With([](StatusReadoutInputs& i) { i.right = u"0:13.00"; }), u"0:12.50-0:13.00"},
-        {"a right-hand hover text over the ruler", With([](StatusReadoutInputs& i) {
+        {"a right-hand hover text", ReadoutsWith([](StatusReadoutInputs& i) { i.right = u"0:13.00"; }), u"0:12.50-0:13.00"},
+        {"a right-hand hover text over the ruler", ReadoutsWith([](StatusReadoutInputs& i) {
              i.right = u"0:13.00";
              i.rulerHovered = true;
          }),
          u"0:12.50"},
-        {"a bar line hovered", With([](StatusReadoutInputs& i) {
+        {"a bar line hovered", ReadoutsWith([](StatusReadoutInputs& i) {
              i.barLineHovered = true;
              i.barLineTime = 8.0f;
          }),
          u"0:08.00"},
-        {"a time-range hover", With([](StatusReadoutInputs& i) { i.timeRangeHovered = true; }), u"0:02.00-0:04.00"},
-        {"a time-range hover of an empty range", With([](StatusReadoutInputs& i) {
+        {"a time-range hover", ReadoutsWith([](StatusReadoutInputs& i) { i.timeRangeHovered = true; }), u"0:02.00-0:04.00"},
+        {"a time-range hover of an empty range", ReadoutsWith([](StatusReadoutInputs& i) {
              i.timeRangeHovered = true;
              i.cutEnd = 2.0005f;
          }),
          u"0:02.00"},
-        {"a time-range hover without a range", With([](StatusReadoutInputs& i) {
+        {"a time-range hover without a range", ReadoutsWith([](StatusReadoutInputs& i) {
              i.timeRangeHovered = true;
              i.cutEnd = -1.0f;
          }),
          u""},
-        {"a time selection", With([](StatusReadoutInputs& i) { i.timeSelection = true; }), u"0:01.00-0:03.50"},
-        {"the whole time selected (Select All)", With([](StatusReadoutInputs& i) {
+        {"a time selection", ReadoutsWith([](StatusReadoutInputs& i) { i.timeSelection = true; }), u"0:01.00-0:03.50"},
+        {"the whole time selected (Select All)", ReadoutsWith([](StatusReadoutInputs& i) {
              i.timeSelection = true;
              i.selectionStart = 0.0f;
              i.selectionEnd = 999999.0f;
          }),
          u"0:00.00-1:00.00"},
         {"a time selection in frequency display",
-         With([](StatusReadoutInputs& i) { i.timeSelection = i.frequencyDisplay = true; }),
+         ReadoutsWith([](StatusReadoutInputs& i) { i.timeSelection = i.frequencyDisplay = true; }),
          u"0:01.00-0:03.50 (200-800 Hz)"},
         {"otherwise the left hover text", Hovering(), u"0:12.50"},
     };
@@ -121,7 +121,7 @@ TEST(StatusReadout, ThePitchRangeIsNamedWithTheDisplayTransposition) {
     } rows[] = {{0, u"A2-A6"}, {2, u"B2-B6"}, {-9, u"C2-C6"}};
     for (const auto& row : rows) {
         DisplayTransposition = row.transposition;
-        EXPECT_EQ(Status(With([](StatusReadoutInputs& i) { i.verticalThumbDragged = true; })), row.text)
+        EXPECT_EQ(Status(ReadoutsWith([](StatusReadoutInputs& i) { i.verticalThumbDragged = true; })), row.text)
             << "transposed by " << row.transposition;
     }
     DisplayTransposition = saved;

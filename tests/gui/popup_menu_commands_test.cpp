@@ -41,7 +41,7 @@ bool AnswerPrompt(const char16_t* /*message*/, char16_t* text, uint32_t capacity
     return true;
 }
 
-void FakeMeasure(const char16_t* text, uint16_t /*flags*/, int32_t* width, int32_t* height) {
+void FakeCommandMeasure(const char16_t* text, uint16_t /*flags*/, int32_t* width, int32_t* height) {
     int32_t n = 0;
     while (text[n] != 0) ++n;
     *width = n * 7;
@@ -82,7 +82,7 @@ protected:
     static bool Choose(uint32_t command, int32_t column = 0, bool onEditButton = false) {
         EXPECT_TRUE(IsPopupMenuOpen()) << "no menu opened";
         if (!IsPopupMenuOpen()) return false;
-        LayoutPopupRows(PopupState.items, PopupTextMeasurer{FakeMeasure, FakeShortcutWidth});
+        LayoutPopupRows(PopupState.items, PopupTextMeasurer{FakeCommandMeasure, FakeShortcutWidth});
         int32_t row = 0;
         while (!IsPopupTerminator(&PopupState.items[row]) && PopupState.items[row].command != command) ++row;
         EXPECT_FALSE(IsPopupTerminator(&PopupState.items[row])) << "the menu has no command " << command;

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr int32_t kCharWidth = 7;
+constexpr int32_t kModelCharWidth = 7;
 constexpr int32_t kTextHeight = 12;
 
 int32_t Length(const char16_t* text) {
@@ -21,14 +21,14 @@ int32_t Length(const char16_t* text) {
     return n;
 }
 
-void FakeMeasure(const char16_t* text, uint16_t /*flags*/, int32_t* width, int32_t* height) {
-    *width = Length(text) * kCharWidth;
+void FakeModelMeasure(const char16_t* text, uint16_t /*flags*/, int32_t* width, int32_t* height) {
+    *width = Length(text) * kModelCharWidth;
     *height = kTextHeight;
 }
 
-int32_t FakeShortcutWidth(const char16_t* displayed) { return Length(displayed) * kCharWidth; }
+int32_t FakeModelShortcutWidth(const char16_t* displayed) { return Length(displayed) * kModelCharWidth; }
 
-const PopupTextMeasurer kFake{FakeMeasure, FakeShortcutWidth};
+const PopupTextMeasurer kFake{FakeModelMeasure, FakeModelShortcutWidth};
 
 PopupMenuItem Row(const char16_t* text, uint32_t command, uint16_t flags = 0, const char16_t* text2 = u"",
                   const char16_t* shortcut = u"") {
@@ -125,7 +125,7 @@ TEST(PopupMenuLayout, OneColumnRowsSpanTheMenu) {
                                             Row(u"Change Tempo...", 705)});
     LayoutPopupRows(menu.data(), kFake);
     // Cut: 3 characters + the shortcut's two glyphs + 32; Change Tempo...: 15 characters.
-    const int32_t widest = 16 + std::max(3 * kCharWidth + 2 * kCharWidth + 32, 15 * kCharWidth);
+    const int32_t widest = 16 + std::max(3 * kModelCharWidth + 2 * kModelCharWidth + 32, 15 * kModelCharWidth);
     for (int32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(menu[i].rect.left, 16) << "row " << i;
         EXPECT_EQ(menu[i].rect.right, widest) << "row " << i << " does not span the menu";
@@ -146,11 +146,11 @@ TEST(PopupMenuLayout, TwoColumnsWithCheckColumnAndEditButton) {
                                             Row(u"Guitars", 513, PMF_EDIT_BUTTON, u"Drums")});
     LayoutPopupRows(menu.data(), kFake);
     // The check column adds 22 to every text; the edit button 20 to each stem cell.
-    const int32_t firstRight = 16 + 22 + 7 * kCharWidth + 20;
+    const int32_t firstRight = 16 + 22 + 7 * kModelCharWidth + 20;
     EXPECT_EQ(menu[1].rect.right, firstRight) << "first column of the two-column rows";
     EXPECT_EQ(menu[2].rect.right, firstRight);
     EXPECT_EQ(menu[1].rect2.left, firstRight + 6) << "the second column starts 6 points after the first";
-    const int32_t secondRight = firstRight + 6 + 22 + 5 * kCharWidth + 20;
+    const int32_t secondRight = firstRight + 6 + 22 + 5 * kModelCharWidth + 20;
     EXPECT_EQ(menu[1].rect2.right, secondRight);
     EXPECT_EQ(menu[0].rect.right, secondRight) << "a one-column row spans both columns";
 }

@@ -29,13 +29,13 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kShippedResources = fs::path(KORVO_SOURCE_DIR) / "resources" / "Resources";
+const fs::path kShippedResourceFolder = fs::path(KORVO_SOURCE_DIR) / "resources" / "Resources";
 
 class PopupMenuWindow : public UndoFixture {
 protected:
     void SetUp() override {
         UndoFixture::SetUp();
-        setenv("KORVO_RESOURCES", kShippedResources.c_str(), 1);
+        setenv("KORVO_RESOURCES", kShippedResourceFolder.c_str(), 1);
         ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError();
         window_ = SDL_CreateWindow("popup test", 40, 30, 900, 600, SDL_WINDOW_OPENGL | SDL_WINDOW_SHOWN);
         ASSERT_NE(window_, nullptr) << SDL_GetError();

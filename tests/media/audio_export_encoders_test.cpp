@@ -27,7 +27,7 @@
 
 namespace {
 
-std::u16string KeyText(const char* key) {
+std::u16string EncoderKeyText(const char* key) {
     char16_t text[512];
     LoadString(0, key, text, 512);
     return text;
@@ -248,7 +248,7 @@ TEST_F(ExportEncoders, UncreatablePathShowsTheSaveError) {
         ClearShownMessages();
         EXPECT_EQ(row.encode(input_, input_.dataFrames, output.c_str(), u"Exporting"), -1);
         ASSERT_EQ(ShownMessageCount(), 1u) << "an uncreatable output must show one message";
-        EXPECT_EQ(LastShownMessage(), KeyText("ER_DLODLSaveError"));
+        EXPECT_EQ(LastShownMessage(), EncoderKeyText("ER_DLODLSaveError"));
     }
 }
 
@@ -268,7 +268,7 @@ TEST_F(ExportEncoders, FailedExportKeepsTheOldFile) {
         RenderFileInput broken = input_;
         if (std::string(row.file) == "keep.mp3") {
             result = Mp3EncodeRenderFile(input_, 0, output.c_str(), u"Exporting");
-            EXPECT_EQ(LastShownMessage(), KeyText("ER_DLODLSaveError"));
+            EXPECT_EQ(LastShownMessage(), EncoderKeyText("ER_DLODLSaveError"));
         } else if (std::string(row.file) == "keep.flac") {
             broken.channels = 9;
             result = FlacEncodeRenderFile(broken, broken.dataFrames, output.c_str(), u"Exporting");
@@ -277,7 +277,7 @@ TEST_F(ExportEncoders, FailedExportKeepsTheOldFile) {
         } else {
             broken.sampleRate = 0;
             result = OggEncodeRenderFile(broken, broken.dataFrames, output.c_str(), u"Exporting");
-            EXPECT_EQ(LastShownMessage(), KeyText("ER_DLODLSaveError"));
+            EXPECT_EQ(LastShownMessage(), EncoderKeyText("ER_DLODLSaveError"));
         }
         EXPECT_LT(result, 0) << "the failed export reported success";
         EXPECT_EQ(ShownMessageCount(), 1u);

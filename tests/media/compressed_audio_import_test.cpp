@@ -44,14 +44,14 @@ struct OpenWaveFileCall {
 };
 std::vector<OpenWaveFileCall> openWaveFileCalls;
 
-void RecordOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
+void RecordCompressedOpen(const char16_t* path, bool storeUndo, float startTime) {
     openWaveFileCalls.push_back({path != nullptr ? std::u16string(path) : std::u16string(), storeUndo, startTime});
 }
 
 const std::vector<OpenWaveFileCall>& RecordedOpenWaveFileCalls() { return openWaveFileCalls; }
 void ClearRecordedOpenWaveFileCalls() { openWaveFileCalls.clear(); }
 
-std::u16string KeyText(const char* key) {
+std::u16string CompressedKeyText(const char* key) {
     char16_t text[512];
     LoadString(0, key, text, 512);
     return text;
@@ -59,7 +59,7 @@ std::u16string KeyText(const char* key) {
 
 class CompressedImport : public testing::Test {
 protected:
-    ScopedHook<OpenWaveFileHook> openWaveFileHook{SetOpenWaveFileHook, RecordOpenWaveFile};
+    ScopedHook<OpenWaveFileHook> openWaveFileHook{SetOpenWaveFileHook, RecordCompressedOpen};
 
     void SetUp() override {
         PrepareMediaFolders();
@@ -156,7 +156,7 @@ TEST_F(CompressedImport, MissingMp3FailsWithTheOpeningMessage) {
     const std::u16string source = MediaTestPath16("absent.mp3");
     EXPECT_EQ(DLImportDecodedFile(source.c_str(), kImportCommandMp3, -1.0f, -1.0f), -1);
     ASSERT_EQ(ShownMessageCount(), 1u) << "a missing MP3 must show one message";
-    EXPECT_EQ(LastShownMessage(), KeyText("ER_DLOpeningErrOnMac"));
+    EXPECT_EQ(LastShownMessage(), CompressedKeyText("ER_DLOpeningErrOnMac"));
     EXPECT_TRUE(RecordedOpenWaveFileCalls().empty()) << "a failed decode was handed to fepping";
 }
 
@@ -166,7 +166,7 @@ TEST_F(CompressedImport, NotAnMp3FailsWithTheDecoderText) {
     EXPECT_EQ(DLImportDecodedFile(ToUtf16(source).c_str(), kImportCommandMp3, -1.0f, -1.0f), -2)
         << "a file without MP3 frames must fail the decode";
     ASSERT_EQ(ShownMessageCount(), 1u);
-    const std::u16string prefix = KeyText("ER_DLOpeningMP3");
+    const std::u16string prefix = CompressedKeyText("ER_DLOpeningMP3");
     EXPECT_EQ(LastShownMessage().compare(0, prefix.size(), prefix), 0) << "the message must start with the MP3 text";
     EXPECT_GT(LastShownMessage().size(), prefix.size()) << "the decoder's own error text is missing";
     EXPECT_TRUE(RecordedOpenWaveFileCalls().empty()) << "a failed decode was handed to fepping";
@@ -241,7 +241,7 @@ TEST_F(CompressedImport, FlacStreamsTheFeppingCannotTakeAreRefused) {
                                      44100, false, row.withTotal));
         EXPECT_EQ(DLImportDecodedFile(ToUtf16(source).c_str(), kImportCommandFlac, -1.0f, -1.0f), -1);
         ASSERT_EQ(ShownMessageCount(), 1u) << "a refused FLAC must show one message";
-        EXPECT_EQ(LastShownMessage(), KeyText("ER_DLOpeningErrOnMac"));
+        EXPECT_EQ(LastShownMessage(), CompressedKeyText("ER_DLOpeningErrOnMac"));
         EXPECT_TRUE(RecordedOpenWaveFileCalls().empty()) << "a refused FLAC was handed to fepping";
         EXPECT_EQ(ProgressPercent, -1) << "the progress overlay was left up";
     }

@@ -48,7 +48,7 @@ int32_t AnswerPrompt(const char16_t* text, const char16_t* caption, int32_t type
     return promptAnswer;
 }
 
-std::u16string KeyText(const char* key, const char16_t* fileName) {
+std::u16string FormattedKeyText(const char* key, const char16_t* fileName) {
     char16_t format[512];
     LoadString(0, key, format, 512);
     char16_t text[512];
@@ -56,7 +56,7 @@ std::u16string KeyText(const char* key, const char16_t* fileName) {
     return text;
 }
 
-std::u16string KeyText(const char* key, const char16_t* fileName, int32_t number) {
+std::u16string FormattedKeyText(const char* key, const char16_t* fileName, int32_t number) {
     char16_t format[512];
     LoadString(0, key, format, 512);
     char16_t text[512];
@@ -318,7 +318,7 @@ TEST_F(MediaImport, AMovieFileWithoutPictureAsksBeforeItsSoundIsConverted) {
         } else {
             ASSERT_EQ(askedPrompts.size(), 1u) << "the missing picture was not asked about once";
             const std::u16string fileName = ToUtf16(std::filesystem::path(source).filename().string());
-            EXPECT_EQ(askedPrompts[0].text, KeyText(row.key, fileName.c_str())) << "the question has the wrong text";
+            EXPECT_EQ(askedPrompts[0].text, FormattedKeyText(row.key, fileName.c_str())) << "the question has the wrong text";
             EXPECT_EQ(askedPrompts[0].caption, u"");
             EXPECT_EQ(askedPrompts[0].type, 0x21) << "the question is not an OK/Cancel information alert";
             EXPECT_EQ(askedPrompts[0].firstTitle, u"Fep audio only");
@@ -354,7 +354,7 @@ TEST_F(MediaImport, PictureFailuresAreReportedAndTheSoundStillConverts) {
         EXPECT_EQ(Import(row.source, name + ".wav", row.start), 1) << "the sound did not convert after a picture failure";
         const std::u16string fileName = ToUtf16(std::filesystem::path(row.source).filename().string());
         ASSERT_EQ(ShownMessages().size(), 1u) << "the picture failure was not reported once";
-        EXPECT_EQ(ShownMessages()[0], KeyText("MGS_QDcouldnotimportvideo", fileName.c_str(), row.code))
+        EXPECT_EQ(ShownMessages()[0], FormattedKeyText("MGS_QDcouldnotimportvideo", fileName.c_str(), row.code))
             << "the picture failure has the wrong message or code";
         EXPECT_EQ(askedPrompts.size(), row.prompts) << "the no-picture question was asked wrongly";
         EXPECT_EQ(Utf8(videoPath), "unchanged") << "a failed picture filled the video path";
@@ -409,7 +409,7 @@ TEST_F(MediaImport, SourcesThatCannotBeReadGiveNoAudioAndATrackThatCannotBeWritt
     EXPECT_EQ(AvImportMedia(ToUtf16(good).c_str(), nowhere.c_str(), nullptr, -1.0f, -1.0f), -1)
         << "a track that could not be written did not fail";
     ASSERT_EQ(ShownMessages().size(), 1u);
-    EXPECT_EQ(ShownMessages()[0], KeyText("MGS_QDerrorimportingaudio", u"good.aif", -1))
+    EXPECT_EQ(ShownMessages()[0], FormattedKeyText("MGS_QDerrorimportingaudio", u"good.aif", -1))
         << "the failed track was not reported";
 }
 
@@ -457,7 +457,7 @@ TEST_F(MediaImport, ATrackWhoseRateIsPastWhatTheImportConvertsFailsAsUnreadable)
             EXPECT_NEAR(wave.frames / 44100.0, 7680.0 / row.rate, 0.002) << "the track was not taken at its rate";
         } else {
             ASSERT_EQ(ShownMessages().size(), 1u) << "the refused track was not reported once";
-            EXPECT_EQ(ShownMessages()[0], KeyText("MGS_QDerrorimportingaudio", u"rate.aif", -1));
+            EXPECT_EQ(ShownMessages()[0], FormattedKeyText("MGS_QDerrorimportingaudio", u"rate.aif", -1));
             EXPECT_FALSE(FileIsThere(destination)) << "a refused track gave a sound file";
         }
     }

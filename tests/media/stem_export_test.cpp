@@ -177,7 +177,7 @@ protected:
     MediaExportHooks previous_{};
 };
 
-std::u16string KeyText(const char* key) {
+std::u16string StemKeyText(const char* key) {
     char16_t text[512];
     LoadString(0, key, text, 512);
     return text;
@@ -261,7 +261,7 @@ TEST_F(StemExport, AFailingThirdPassStopsWithTheSaveErrorAndRestoresTheLayers) {
     record.failOnRender = 2;
     const std::string output = MediaTestPath("song.stem.mp4");
     EXPECT_EQ(StemExportRender(ToUtf16(output).c_str(), kRate, 2, 16, -1, nullptr), -1);
-    EXPECT_EQ(LastShownMessage(), KeyText("ER_DLODLSaveError"));
+    EXPECT_EQ(LastShownMessage(), StemKeyText("ER_DLODLSaveError"));
     EXPECT_EQ(record.saveCalls, 0) << "a failed export was handed over";
     EXPECT_EQ(record.sounding.size(), 3u) << "the passes went on after the failure";
     EXPECT_EQ(LayerFlags(), before);

@@ -36,7 +36,7 @@
 
 namespace {
 
-std::u16string KeyText(const char* key) {
+std::u16string FrontEndKeyText(const char* key) {
     char16_t text[512];
     LoadString(0, key, text, 512);
     return text;
@@ -299,7 +299,7 @@ TEST_F(TrackExports, UncreatablePathShowsTheSaveError) {
         EXPECT_EQ(exporter.exportTrack(output.c_str(), 44100, 2, 16, -1, nullptr), -1)
             << "an export to an uncreatable path succeeded";
         ASSERT_EQ(ShownMessageCount(), 1u) << "an uncreatable output must show one message";
-        EXPECT_EQ(LastShownMessage(), KeyText("ER_DLODLSaveError"));
+        EXPECT_EQ(LastShownMessage(), FrontEndKeyText("ER_DLODLSaveError"));
         EXPECT_TRUE(RenderFileLockIsFree()) << "a failed export kept the render-file lock";
     }
 }
@@ -319,7 +319,7 @@ TEST_F(TrackExports, FailedExportKeepsTheOldFile) {
         EXPECT_EQ(row.exportTrack(ToUtf16(path).c_str(), 44100, row.channels, row.bits, 0, nullptr), -1)
             << "the failed export reported success";
         ASSERT_EQ(ShownMessageCount(), 1u);
-        EXPECT_EQ(LastShownMessage(), KeyText("ER_DLODLSaveError"));
+        EXPECT_EQ(LastShownMessage(), FrontEndKeyText("ER_DLODLSaveError"));
         EXPECT_EQ(ReadWholeFile(path), old) << "a failed export damaged the existing output";
         EXPECT_FALSE(FileIsThere(path + ".tmp")) << "a failed export left its temporary file";
         EXPECT_TRUE(RenderFileLockIsFree()) << "a failed export kept the render-file lock";

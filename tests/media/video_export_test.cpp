@@ -22,7 +22,7 @@ namespace {
 double renderSeconds = 0.0;   // the length the fixture renderer writes; negative: the render fails
 std::vector<std::string> renderedPaths;
 
-int32_t FixtureRender(const char16_t* dest, uint32_t rate, uint16_t channels, uint16_t, int32_t, const NoteSet*) {
+int32_t VideoFixtureRender(const char16_t* dest, uint32_t rate, uint16_t channels, uint16_t, int32_t, const NoteSet*) {
     renderedPaths.push_back(WideToUtf8(dest));
     if (renderSeconds < 0.0) return 0;
     const uint32_t frames = static_cast<uint32_t>(renderSeconds * rate);
@@ -67,7 +67,7 @@ protected:
         renderedPaths.clear();
         MediaExportHooks hooks = SetMediaExportHooks({});
         previous_ = hooks;
-        hooks.renderToWave = FixtureRender;
+        hooks.renderToWave = VideoFixtureRender;
         SetMediaExportHooks(hooks);
     }
     void TearDown() override { SetMediaExportHooks(previous_); }

@@ -27,7 +27,7 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-constexpr int64_t Q = kSvpBlicksPerQuarter;
+constexpr int64_t kQuarter = kSvpBlicksPerQuarter;
 
 // What the fixture fepping task was asked to start.
 struct StartedFep {
@@ -45,20 +45,20 @@ struct ImportRecord {
     int32_t continues = 0;
     bool recording = false;
 };
-ImportRecord record;
+ImportRecord imported;
 
 SvpImportHooks FixtureHooks() {
     SvpImportHooks hooks{};
-    hooks.recordingActive = [] { return record.recording; };
-    hooks.storeUndoStep = [] { ++record.undoSteps; };
-    hooks.setTargetLayer = [](int32_t layer) { record.targetLayer = layer; };
-    hooks.raiseContinue = [] { ++record.continues; };
+    hooks.recordingActive = [] { return imported.recording; };
+    hooks.storeUndoStep = [] { ++imported.undoSteps; };
+    hooks.setTargetLayer = [](int32_t layer) { imported.targetLayer = layer; };
+    hooks.raiseContinue = [] { ++imported.continues; };
     hooks.prepareVocalImport = [](const char16_t* path) {
-        record.pitchGuide = path != nullptr ? WideToUtf8(path) : "";
+        imported.pitchGuide = path != nullptr ? WideToUtf8(path) : "";
     };
     hooks.openWaveFile = [](const char16_t* path, float startTime) {
-        record.started.push_back(
-            {WideToUtf8(path), record.pitchGuide, startTime, record.targetLayer, VocalNoteEndTimes});
+        imported.started.push_back(
+            {WideToUtf8(path), imported.pitchGuide, startTime, imported.targetLayer, VocalNoteEndTimes});
         return true;
     };
     return hooks;
@@ -110,7 +110,7 @@ protected:
     void SetUp() override {
         PrepareMediaFolders();
         ClearShownMessages();
-        record = ImportRecord{};
+        imported = ImportRecord{};
         previous_ = SetSvpImportHooks(FixtureHooks());
         FepListReset();
         DLRemoveAllTracks(1, 0);
@@ -149,9 +149,9 @@ protected:
 
 TEST_F(VocalProjectImport, EachTrackWithItsWaveIsFeppedIntoItsOwnLayerOneAfterTheOther) {
     AddLoadedTrack(0.5f);
-    const Json tracks = Json::array({Track("Lead Vocal", "FF102030", Json::array({Note(0, Q), Note(2 * Q, Q)})),
+    const Json tracks = Json::array({Track("Lead Vocal", "FF102030", Json::array({Note(0, kQuarter), Note(2 * kQuarter, kQuarter)})),
                                      Track("Harmony", "FF000000", Json::array()),
-                                     Track("Back/Up", "102030", Json::array({Note(Q, 2 * Q)}))});
+                                     Track("Back/Up", "102030", Json::array({Note(kQuarter, 2 * kQuarter)}))});
     const Json time = Time(4, 4, Json::array({Json{{"position", 0}, {"bpm", 120.0}}}));
     const std::string project = WriteProject("Song.svp", Project(time, tracks));
     const std::string lead = Companion("Song_Lead_Vocal.wav");
@@ -159,8 +159,8 @@ TEST_F(VocalProjectImport, EachTrackWithItsWaveIsFeppedIntoItsOwnLayerOneAfterTh
     const std::string back = Companion("Song_Back_Up.wav");
 
     ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
-    ASSERT_EQ(record.started.size(), 1u);
-    const StartedFep first = record.started[0];
+    ASSERT_EQ(imported.started.size(), 1u);
+    const StartedFep first = imported.started[0];
     EXPECT_EQ(first.wave, lead);
     EXPECT_EQ(first.pitchGuide, leadPitch);
     EXPECT_FLOAT_EQ(first.startTime, 0.5f);
@@ -171,13 +171,13 @@ TEST_F(VocalProjectImport, EachTrackWithItsWaveIsFeppedIntoItsOwnLayerOneAfterTh
     EXPECT_EQ(leadLayer->colour.red / 257, 0x10);
     EXPECT_EQ(leadLayer->colour.green / 257, 0x20);
     EXPECT_EQ(leadLayer->colour.blue / 257, 0x30);
-    EXPECT_EQ(record.undoSteps, 1);
+    EXPECT_EQ(imported.undoSteps, 1);
     EXPECT_EQ(DLTracks[0].barCount, 2u) << "a loaded Fep's bar lines changed";
 
     // The fep ended: the next step passes over "Harmony" (no wave) and takes "Back/Up".
     ASSERT_EQ(SvpImport(nullptr), 1);
-    ASSERT_EQ(record.started.size(), 2u);
-    const StartedFep second = record.started[1];
+    ASSERT_EQ(imported.started.size(), 2u);
+    const StartedFep second = imported.started[1];
     EXPECT_EQ(second.wave, back);
     EXPECT_EQ(second.pitchGuide, "");
     EXPECT_EQ(second.endTimes, (std::vector<float>{2.0f}));
@@ -187,17 +187,17 @@ TEST_F(VocalProjectImport, EachTrackWithItsWaveIsFeppedIntoItsOwnLayerOneAfterTh
     EXPECT_EQ(std::u16string(backLayer->name), u"Back/Up (AI Vocal)");
     EXPECT_FALSE(backLayer->colour.red / 257 == 0x10 && backLayer->colour.green / 257 == 0x20)
         << "a six-character colour was taken";
-    EXPECT_EQ(record.undoSteps, 1) << "a continuing step stored an undo step";
+    EXPECT_EQ(imported.undoSteps, 1) << "a continuing step stored an undo step";
 
     // No track is left: the chain ends.
     ASSERT_EQ(SvpImport(nullptr), 1);
-    EXPECT_EQ(record.started.size(), 2u);
-    EXPECT_EQ(record.targetLayer, -1) << "the end of the chain did not clear the import layer";
+    EXPECT_EQ(imported.started.size(), 2u);
+    EXPECT_EQ(imported.targetLayer, -1) << "the end of the chain did not clear the import layer";
 }
 
 TEST_F(VocalProjectImport, ANewFepTakesTheProjectMeterAndABarLinePerTempoMark) {
     Json manyMarks = Json::array();
-    for (int i = 0; i < 3100; ++i) manyMarks.push_back(Json{{"position", (i + 1) * 4 * Q}, {"bpm", 120.0}});
+    for (int i = 0; i < 3100; ++i) manyMarks.push_back(Json{{"position", (i + 1) * 4 * kQuarter}, {"bpm", 120.0}});
     struct Row {
         const char* name;
         Json time;
@@ -208,13 +208,13 @@ TEST_F(VocalProjectImport, ANewFepTakesTheProjectMeterAndABarLinePerTempoMark) {
     };
     const Row kRows[] = {
         {"3/4 with marks at 0, 3 and 6 quarters (120 then 60 bpm)",
-         Time(3, 4, Json::array({Json{{"position", 0}, {"bpm", 120.0}}, Json{{"position", 3 * Q}, {"bpm", 60.0}},
-                                 Json{{"position", 6 * Q}, {"bpm", 60.0}}})),
+         Time(3, 4, Json::array({Json{{"position", 0}, {"bpm", 120.0}}, Json{{"position", 3 * kQuarter}, {"bpm", 60.0}},
+                                 Json{{"position", 6 * kQuarter}, {"bpm", 60.0}}})),
          3, 4, {1.5f, 4.5f}, 2},
         {"no time member: 4/4 without bar lines", Json(), 4, 4, {}, 0},
         {"marks without numbers or with a bpm of 0 are skipped",
-         Time(4, 4, Json::array({Json{{"position", "x"}, {"bpm", 120.0}}, Json{{"position", 4 * Q}, {"bpm", 0.0}},
-                                 Json{{"position", 4.5 * Q}, {"bpm", 120.0}}})),
+         Time(4, 4, Json::array({Json{{"position", "x"}, {"bpm", 120.0}}, Json{{"position", 4 * kQuarter}, {"bpm", 0.0}},
+                                 Json{{"position", 4.5 * kQuarter}, {"bpm", 120.0}}})),
          4, 4, {2.5f}, 1},
         {"more than 3,072 marks", Time(4, 4, manyMarks), 4, 4, {2.0f, 4.0f}, 3072},
     };
@@ -223,12 +223,12 @@ TEST_F(VocalProjectImport, ANewFepTakesTheProjectMeterAndABarLinePerTempoMark) {
         FepListReset();
         DLRemoveAllTracks(1, 0);
         DLCurrentTrack = -1;
-        record = ImportRecord{};
+        imported = ImportRecord{};
         const Json tracks = Json::array({Track("Solo", "", Json::array())});
         const std::string project = WriteProject("Take.svp", Project(row.time, tracks));
         Companion("Take_Solo.wav");
         ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
-        ASSERT_EQ(record.started.size(), 1u) << "no fep was started";
+        ASSERT_EQ(imported.started.size(), 1u) << "no fep was started";
         const DLTrack* track = DLTrackRecord(-1);
         ASSERT_NE(track, nullptr) << "no Fep was made for the project";
         EXPECT_EQ(std::u16string(FepListEntries[CurrentFep].name), u"Take");
@@ -244,17 +244,17 @@ TEST_F(VocalProjectImport, MalformedMembersCountAsTheirDefaults) {
     AddLoadedTrack(0.0f);
     // A fractional onset counts as 0; an element that is not an object is skipped; no mainGroup keeps
     // the end times as they were.
-    const Json tracks = Json::array({Track("A", "FFFFFFFF", Json::array({Note(1.5 * Q, Q), 7, Note(Q, 0.25)})),
+    const Json tracks = Json::array({Track("A", "FFFFFFFF", Json::array({Note(1.5 * kQuarter, kQuarter), 7, Note(kQuarter, 0.25)})),
                                      Json{{"name", "B"}}});
     const std::string project = WriteProject("Odd.svp", Project(Json(), tracks));
     Companion("Odd_A.wav");
     Companion("Odd_B.wav");
     ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
-    ASSERT_EQ(record.started.size(), 1u);
-    EXPECT_EQ(record.started[0].endTimes, (std::vector<float>{0.5f, 0.5f}));
+    ASSERT_EQ(imported.started.size(), 1u);
+    EXPECT_EQ(imported.started[0].endTimes, (std::vector<float>{0.5f, 0.5f}));
     ASSERT_EQ(SvpImport(nullptr), 1);
-    ASSERT_EQ(record.started.size(), 2u);
-    EXPECT_EQ(record.started[1].endTimes, (std::vector<float>{0.5f, 0.5f}))
+    ASSERT_EQ(imported.started.size(), 2u);
+    EXPECT_EQ(imported.started[1].endTimes, (std::vector<float>{0.5f, 0.5f}))
         << "a track without notes replaced the end times";
 }
 
@@ -265,33 +265,33 @@ TEST_F(VocalProjectImport, AStepWaitsForARunningFepAndRefusesAnUnreadableProject
     Companion("Wait_A.wav");
     Companion("Wait_B.wav");
     ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
-    ASSERT_EQ(record.started.size(), 1u);
+    ASSERT_EQ(imported.started.size(), 1u);
 
     // The continuing step finds a fep running: it asks to be run again and moves nowhere.
     FeppingInProgress = true;
     EXPECT_EQ(SvpImport(nullptr), 0);
-    EXPECT_EQ(record.continues, 1) << "the chain would stop for good";
+    EXPECT_EQ(imported.continues, 1) << "the chain would stop for good";
     FeppingInProgress = false;
-    record.recording = true;
+    imported.recording = true;
     EXPECT_EQ(SvpImport(nullptr), 0);
-    EXPECT_EQ(record.continues, 2);
-    record.recording = false;
+    EXPECT_EQ(imported.continues, 2);
+    imported.recording = false;
     ASSERT_EQ(SvpImport(nullptr), 1);
-    ASSERT_EQ(record.started.size(), 2u);
-    EXPECT_NE(record.started[1].wave.find("Wait_B.wav"), std::string::npos) << "a track was skipped or repeated";
+    ASSERT_EQ(imported.started.size(), 2u);
+    EXPECT_NE(imported.started[1].wave.find("Wait_B.wav"), std::string::npos) << "a track was skipped or repeated";
 
     const std::string broken = MediaTestPath("Broken.svp");
     WriteWholeFile(broken, {'{', '"', 'v', '"', ':', '1', '}', ' ', 'x'});
     EXPECT_EQ(SvpImport(ToUtf16(broken).c_str()), 0);
     EXPECT_EQ(LastShownMessage(), u"SVP file could not be parsed");
     EXPECT_EQ(SvpImport(ToUtf16(MediaTestPath("Missing.svp")).c_str()), 0);
-    EXPECT_EQ(record.started.size(), 2u);
+    EXPECT_EQ(imported.started.size(), 2u);
 }
 
 TEST(VocalProjectTimes, BlicksBecomeSecondsUnderTheTempoMarks) {
     const std::vector<SvpTempoMark> none;
-    const std::vector<SvpTempoMark> marks = {{0, 120.0}, {4 * Q, 60.0}};
-    const std::vector<SvpTempoMark> late = {{2 * Q, 60.0}};
+    const std::vector<SvpTempoMark> marks = {{0, 120.0}, {4 * kQuarter, 60.0}};
+    const std::vector<SvpTempoMark> late = {{2 * kQuarter, 60.0}};
     struct Row {
         const char* name;
         int64_t blicks;
@@ -299,13 +299,13 @@ TEST(VocalProjectTimes, BlicksBecomeSecondsUnderTheTempoMarks) {
         float seconds;
     };
     const Row kRows[] = {
-        {"no marks: half a second a quarter", 3 * Q, &none, 1.5f},
-        {"a fraction of a quarter counts in proportion", Q / 2, &none, 0.25f},
-        {"at 120 bpm", 2 * Q, &marks, 1.0f},
-        {"after the change to 60 bpm", 6 * Q, &marks, 4.0f},
-        {"in the quarter after the change", 4 * Q + Q / 4, &marks, 2.25f},
-        {"before the first mark at 2 quarters", Q, &late, 0.5f},
-        {"past the first mark", 3 * Q, &late, 2.0f},
+        {"no marks: half a second a quarter", 3 * kQuarter, &none, 1.5f},
+        {"a fraction of a quarter counts in proportion", kQuarter / 2, &none, 0.25f},
+        {"at 120 bpm", 2 * kQuarter, &marks, 1.0f},
+        {"after the change to 60 bpm", 6 * kQuarter, &marks, 4.0f},
+        {"in the quarter after the change", 4 * kQuarter + kQuarter / 4, &marks, 2.25f},
+        {"before the first mark at 2 quarters", kQuarter, &late, 0.5f},
+        {"past the first mark", 3 * kQuarter, &late, 2.0f},
         {"zero", 0, &marks, 0.0f},
     };
     for (const Row& row : kRows) {
@@ -322,7 +322,7 @@ TEST(VocalProjectTimes, BlicksBecomeSecondsUnderTheTempoMarks) {
 
 TEST_F(VocalProjectImport, PositionsAtTheEndsOfTheRangeAreReadInOneStepEach) {
     // Half a second a quarter before any mark: the seconds of n blicks from the start without marks.
-    const auto plain = [](double blicks) { return blicks / static_cast<double>(Q) * 0.5; };
+    const auto plain = [](double blicks) { return blicks / static_cast<double>(kQuarter) * 0.5; };
     const double top = static_cast<double>(INT64_MAX);
     struct Row {
         const char* name;
@@ -333,33 +333,33 @@ TEST_F(VocalProjectImport, PositionsAtTheEndsOfTheRangeAreReadInOneStepEach) {
         double firstBarLine;  // when barCount > 0
     };
     const Row kRows[] = {
-        {"a note ending at the last blick", Json::array(), Json::array({Note(INT64_MAX - Q, Q)}), {plain(top)}, 0, 0},
+        {"a note ending at the last blick", Json::array(), Json::array({Note(INT64_MAX - kQuarter, kQuarter)}), {plain(top)}, 0, 0},
         {"onset and duration whose sum passes the range", Json::array(),
          Json::array({Note(INT64_MAX, INT64_MAX), Note(INT64_MIN, INT64_MIN)}), {plain(top), 0.0}, 0, 0},
         {"an unsigned onset past the signed range", Json::array(),
          Json::array({Note(UINT64_MAX, 0)}), {plain(top)}, 0, 0},
         {"a tempo mark past the 64-bit range", Json::array({Json{{"position", 1e300}, {"bpm", 120.0}}}),
-         Json::array({Note(Q, Q)}), {1.0}, 1, plain(top)},
+         Json::array({Note(kQuarter, kQuarter)}), {1.0}, 1, plain(top)},
         {"a tempo mark far before the start, then one far after",
          Json::array({Json{{"position", -1e300}, {"bpm", 60.0}}, Json{{"position", 4e18}, {"bpm", 60.0}}}),
-         Json::array({Note(2 * Q, Q)}), {3.0 + 9223372036854775808.0 / static_cast<double>(Q)}, 1,
-         (9223372036854775808.0 + 4e18) / static_cast<double>(Q)},
+         Json::array({Note(2 * kQuarter, kQuarter)}), {3.0 + 9223372036854775808.0 / static_cast<double>(kQuarter)}, 1,
+         (9223372036854775808.0 + 4e18) / static_cast<double>(kQuarter)},
         {"a vanishing bpm", Json::array({Json{{"position", 0}, {"bpm", 1e-300}}}),
-         Json::array({Note(Q, Q)}), {static_cast<double>(FLT_MAX)}, 0, 0},
+         Json::array({Note(kQuarter, kQuarter)}), {static_cast<double>(FLT_MAX)}, 0, 0},
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         FepListReset();
         DLRemoveAllTracks(1, 0);
         DLCurrentTrack = -1;
-        record = ImportRecord{};
+        imported = ImportRecord{};
         const Json time{{"tempo", row.tempo}};
         const std::string project =
             WriteProject("Far.svp", Project(time, Json::array({Track("Solo", "", row.notes)})));
         Companion("Far_Solo.wav");
         ASSERT_EQ(SvpImport(ToUtf16(project).c_str()), 1);
-        ASSERT_EQ(record.started.size(), 1u) << "a project with far positions was not imported";
-        const std::vector<float>& ends = record.started[0].endTimes;
+        ASSERT_EQ(imported.started.size(), 1u) << "a project with far positions was not imported";
+        const std::vector<float>& ends = imported.started[0].endTimes;
         ASSERT_EQ(ends.size(), row.endTimes.size()) << "a sung note end was lost";
         for (size_t i = 0; i < ends.size(); ++i) {
             EXPECT_NEAR(ends[i], row.endTimes[i], row.endTimes[i] * 1e-6) << "sung note end " << i << " misplaced";

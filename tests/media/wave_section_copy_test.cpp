@@ -23,7 +23,7 @@ WaveFormat Pcm16(uint16_t channels, uint32_t rate) {
     return format;
 }
 
-std::vector<uint8_t> Pattern(size_t count) {
+std::vector<uint8_t> BytePattern(size_t count) {
     std::vector<uint8_t> bytes(count);
     for (size_t i = 0; i < count; ++i) bytes[i] = static_cast<uint8_t>((i * 131) ^ (i >> 9));
     return bytes;
@@ -36,7 +36,7 @@ TEST(WaveSectionCopy, OneSecondOfA48kTrackHasTheExpectedBytes) {
     const Row kRows[] = {{"mono", 1, 96000}, {"stereo", 2, 192000}};
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
-        const std::vector<uint8_t> samples = Pattern(3u * 48000u * 2u * row.channels);
+        const std::vector<uint8_t> samples = BytePattern(3u * 48000u * 2u * row.channels);
         const std::string source = MediaTestPath("0000.fw");
         WriteWholeFile(source, BuildRiff("WAVE", {{"fmt ", FormatBytes(1, row.channels, 48000, 16)}, {"data", samples}}));
         const std::string output = MediaTestPath("DL.wav");
@@ -56,7 +56,7 @@ TEST(WaveSectionCopy, OneSecondOfA48kTrackHasTheExpectedBytes) {
 }
 
 TEST(WaveSectionCopy, SectionsOutsideTheSamplesAreCut) {
-    const std::vector<uint8_t> samples = Pattern(1000 * 2);
+    const std::vector<uint8_t> samples = BytePattern(1000 * 2);
     const std::string source = MediaTestPath("short.fw");
     WriteWholeFile(source, BuildRiff("WAVE", {{"fmt ", FormatBytes(1, 1, 8000, 16)}, {"data", samples}}));
     struct Row { const char* name; uint32_t start; uint32_t end; uint32_t dataBytes; };
@@ -92,7 +92,7 @@ TEST(WaveSectionCopy, SectionsLateInALongTrackComeFromTheirOwnBytes) {
     WriteWholeFile(source, header);
     std::filesystem::resize_file(source, header.size() + dataBytes);
     const uint32_t startFrame = 95000000;
-    const std::vector<uint8_t> marker = Pattern(600);
+    const std::vector<uint8_t> marker = BytePattern(600);
     {
         std::fstream file(source, std::ios::in | std::ios::out | std::ios::binary);
         file.seekp(static_cast<std::streamoff>(header.size()) + static_cast<std::streamoff>(startFrame) * 6);

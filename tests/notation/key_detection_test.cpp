@@ -21,7 +21,7 @@ struct PitchedNote {
     int32_t pitch;  // MIDI
 };
 
-float FrequencyOf(int32_t pitch) { return 440.0f * std::pow(2.0f, (pitch - 69) / 12.0f); }
+float FrequencyOfKey(int32_t pitch) { return 440.0f * std::pow(2.0f, (pitch - 69) / 12.0f); }
 
 }  // namespace
 
@@ -34,7 +34,7 @@ protected:
             FixtureNote row;
             row.start = n.start;
             row.end = n.end;
-            row.fundamental = FrequencyOf(n.pitch);
+            row.fundamental = FrequencyOfKey(n.pitch);
             table.notes.push_back(row);
         }
         const int32_t track = AddTrack(table, true);

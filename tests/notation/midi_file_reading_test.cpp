@@ -32,7 +32,7 @@ Bytes Track(const Bytes& events, int64_t length = -1) {
     return b;
 }
 
-Bytes Join(std::initializer_list<Bytes> parts) {
+Bytes JoinParts(std::initializer_list<Bytes> parts) {
     Bytes all;
     for (const Bytes& p : parts) all.insert(all.end(), p.begin(), p.end());
     return all;
@@ -103,13 +103,13 @@ TEST_F(MidiFileReading, RefusedFilesGiveTheirMessageKey) {
         {"an empty file", {}, "ER_notmidi"},
         {"a RIFF file", {'R', 'I', 'F', 'F', 0, 0, 0, 6, 0, 1, 0, 1, 0, 96}, "ER_notmidi"},
         {"a cut header", {'M', 'T', 'h', 'd', 0, 0}, "ER_badmidi"},
-        {"format 0", Join({Header(0, 1, 0, 96), Track(note)}), "ER_DLbadmiditype"},
-        {"format 2", Join({Header(2, 1, 0, 96), Track(note)}), "ER_DLbadmiditype"},
-        {"a header length of 7", Join({Header(1, 1, 0, 96, 7), Track(note)}), "ER_badmidi"},
-        {"no tracks", Join({Header(1, 0, 0, 96), Track(note)}), "ER_badmidi"},
-        {"data before any status", Join({Header(1, 1, 0, 96), Track({0x00, 0x3C, 0x40})}), "ER_badmidi"},
-        {"a key of 0x80", Join({Header(1, 2, 0, 96), Track(kEnd), Track({0x00, 0x90, 0x80, 0x40})}), "ER_badmidi"},
-        {"5/4 in track 0", Join({Header(1, 1, 0, 96), Track({0x00, 0xFF, 0x58, 0x04, 0x05, 0x02, 0x18, 0x08})}),
+        {"format 0", JoinParts({Header(0, 1, 0, 96), Track(note)}), "ER_DLbadmiditype"},
+        {"format 2", JoinParts({Header(2, 1, 0, 96), Track(note)}), "ER_DLbadmiditype"},
+        {"a header length of 7", JoinParts({Header(1, 1, 0, 96, 7), Track(note)}), "ER_badmidi"},
+        {"no tracks", JoinParts({Header(1, 0, 0, 96), Track(note)}), "ER_badmidi"},
+        {"data before any status", JoinParts({Header(1, 1, 0, 96), Track({0x00, 0x3C, 0x40})}), "ER_badmidi"},
+        {"a key of 0x80", JoinParts({Header(1, 2, 0, 96), Track(kEnd), Track({0x00, 0x90, 0x80, 0x40})}), "ER_badmidi"},
+        {"5/4 in track 0", JoinParts({Header(1, 1, 0, 96), Track({0x00, 0xFF, 0x58, 0x04, 0x05, 0x02, 0x18, 0x08})}),
          "ER_DLBadTimeSig"},
     };
     for (const auto& c : cases) {
@@ -129,7 +129,7 @@ TEST_F(MidiFileReading, FirstTempoAndTrackZerosFirstMetreMakeTheBars) {
     const Bytes tempoZero = {0x00, 0xFF, 0x51, 0x03, 0x00, 0x00, 0x00};
     const Bytes tempo60 = {0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40};
     auto with = [](std::initializer_list<Bytes> parts) {
-        Bytes events = Join(parts);
+        Bytes events = JoinParts(parts);
         events.insert(events.end(), kEnd.begin(), kEnd.end());
         return events;
     };
@@ -140,18 +140,18 @@ TEST_F(MidiFileReading, FirstTempoAndTrackZerosFirstMetreMakeTheBars) {
         uint16_t numerator, denominator;
         float barLength, fepTempo;
     } cases[] = {
-        {"no tempo, no metre", Join({Header(1, 2, 0x01, 0xE0), Track(kEnd), Track(with({notes}))}), 120.0f, 4, 4,
+        {"no tempo, no metre", JoinParts({Header(1, 2, 0x01, 0xE0), Track(kEnd), Track(with({notes}))}), 120.0f, 4, 4,
          2.0f, 120.0f},
-        {"500000 us in 6/8", Join({Header(1, 2, 0x01, 0xE0), Track(with({metre68, tempo500000})), Track(with({notes}))}),
+        {"500000 us in 6/8", JoinParts({Header(1, 2, 0x01, 0xE0), Track(with({metre68, tempo500000})), Track(with({notes}))}),
          120.0f, 6, 8, 1.5f, 80.0f},
         {"a tempo in track 1 counts; a later one and a track-1 metre do not",
-         Join({Header(1, 3, 0x01, 0xE0), Track(kEnd), Track(with({tempo60, metre34, notes})),
+         JoinParts({Header(1, 3, 0x01, 0xE0), Track(kEnd), Track(with({tempo60, metre34, notes})),
                Track(with({tempo500000, notes}))}),
          60.0f, 4, 4, 4.0f, 60.0f},
         {"a second metre in track 0 is ignored",
-         Join({Header(1, 2, 0x01, 0xE0), Track(with({metre34, metre68})), Track(with({notes}))}), 120.0f, 3, 4,
+         JoinParts({Header(1, 2, 0x01, 0xE0), Track(with({metre34, metre68})), Track(with({notes}))}), 120.0f, 3, 4,
          1.5f, 120.0f},
-        {"a zero tempo is passed over", Join({Header(1, 2, 0x01, 0xE0), Track(with({tempoZero, tempo60})), Track(with({notes}))}),
+        {"a zero tempo is passed over", JoinParts({Header(1, 2, 0x01, 0xE0), Track(with({tempoZero, tempo60})), Track(with({notes}))}),
          60.0f, 4, 4, 4.0f, 60.0f},
     };
     for (const auto& c : cases) {
@@ -181,7 +181,7 @@ TEST_F(MidiFileReading, EventsComeAtTheirTimesWithinTheBars) {
                           0xB4, 0x44, 0x80, 0x26, 0x00,                 // note-off just past 8 s (tick 7684)
                           0x00, 0x90, 0x40, 0x40,                       // note-on there, past the last bar line
                           0x00, 0xFF, 0x2F, 0x00};
-    const Bytes file = Join({Header(1, 3, 0x01, 0xE0), Track({0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}),
+    const Bytes file = JoinParts({Header(1, 3, 0x01, 0xE0), Track({0x00, 0xC0, 0x05, 0x00, 0xFF, 0x2F, 0x00}),
                              Track(track1), Track(track2)});
     MidiFileSummary summary;
     MidiImportBars bars;
@@ -227,7 +227,7 @@ TEST_F(MidiFileReading, TimeCodeAndUnroundedTempoGiveNoteTimes) {
     MidiImportBars bars;
     // 25 frames of 40 ticks: 1000 ticks a second whatever the tempo.
     std::vector<Seen> seen =
-        ReadAll(Join({Header(1, 2, 0xE7, 0x28), Track({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00}),
+        ReadAll(JoinParts({Header(1, 2, 0xE7, 0x28), Track({0x00, 0xFF, 0x51, 0x03, 0x0F, 0x42, 0x40, 0x00, 0xFF, 0x2F, 0x00}),
                       Track(note)}),
                 &summary, &bars);
     EXPECT_EQ(summary.ticksPerSecond, 1000u);
@@ -237,7 +237,7 @@ TEST_F(MidiFileReading, TimeCodeAndUnroundedTempoGiveNoteTimes) {
 
     // 461539 us per quarter is 129.99985 quarters a minute: the note at bar 2's line must stay on it.
     const Bytes barNote = {0x87, 0x40, 0x90, 0x3C, 0x40, 0x60, 0x80, 0x3C, 0x00, 0x00, 0xFF, 0x2F, 0x00};  // tick 960
-    seen = ReadAll(Join({Header(1, 2, 0x00, 0xF0), Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0x0B, 0x23, 0x00, 0xFF, 0x2F, 0x00}),
+    seen = ReadAll(JoinParts({Header(1, 2, 0x00, 0xF0), Track({0x00, 0xFF, 0x51, 0x03, 0x07, 0x0B, 0x23, 0x00, 0xFF, 0x2F, 0x00}),
                          Track(barNote)}),
                    &summary, &bars);
     ASSERT_GE(seen.size(), 2u);
@@ -257,12 +257,12 @@ TEST_F(MidiFileReading, HostileLengthsEndTheReadingEarly) {
         {"an unfinished system exclusive", Track({0x00, 0x90, 0x3C, 0x40, 0x00, 0xF0, 0x01, 0x02, 0x03}), 1},
         {"a cut note", Track({0x00, 0x90, 0x3C, 0x40, 0x00, 0x90, 0x3E}), 1},
         {"a cut chunk header", Bytes{'M', 'T', 'r', 'k', 0x00}, 0},
-        {"a foreign chunk past the end", Join({Bytes{'X', 'Y', 'Z', 'W', 0x7F, 0xFF, 0xFF, 0xFF}}), 0},
+        {"a foreign chunk past the end", JoinParts({Bytes{'X', 'Y', 'Z', 'W', 0x7F, 0xFF, 0xFF, 0xFF}}), 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
         MidiFileSummary summary;
-        std::FILE* file = Open(Join({Header(1, 2, 0x01, 0xE0), conductor, c.tail}));
+        std::FILE* file = Open(JoinParts({Header(1, 2, 0x01, 0xE0), conductor, c.tail}));
         ASSERT_EQ(ReadMidiFileSummary(file, &summary), nullptr) << "a file cut short was refused";
         std::vector<Seen> seen;
         ASSERT_EQ(PlayMidiFileEvents(file, summary, 100.0f, Collect, &seen), nullptr);
@@ -276,7 +276,7 @@ TEST_F(MidiFileReading, OverlongFilesStopAtTheMostBars) {
     const Bytes late = {0xFF, 0xFF, 0xFF, 0x7F, 0x90, 0x3C, 0x40, 0x00, 0xFF, 0x2F, 0x00};  // tick 268435455
     MidiFileSummary summary;
     MidiImportBars bars;
-    ReadAll(Join({Header(1, 2, 0x00, 0x01), Track(kEnd), Track(late)}), &summary, &bars);
+    ReadAll(JoinParts({Header(1, 2, 0x00, 0x01), Track(kEnd), Track(late)}), &summary, &bars);
     EXPECT_EQ(bars.count, kMidiImportMaxBars) << "the bar count passed the most bars a Fep holds";
 }
 

@@ -25,7 +25,7 @@ bool Contains(const Bytes& haystack, const Bytes& needle) {
 
 // mido's reading of a file: one line per tempo event ("tempo <tick> <seconds at it> <microseconds>"),
 // "metre <n> <d>" per time signature, "division <ticks>", "notice <text>".
-const char kDumpScript[] =
+const char kTempoDumpScript[] =
     "import mido,sys\n"
     "f=mido.MidiFile(sys.argv[1])\n"
     "print('division',f.ticks_per_beat)\n"
@@ -62,7 +62,7 @@ TEST_F(MidiTempoTrack, EveryBarKeepsItsLengthAndTheMetreIsWrittenUnless44) {
     {
         std::FILE* script = std::fopen((folder + "/dump.py").c_str(), "w");
         ASSERT_NE(script, nullptr);
-        std::fputs(kDumpScript, script);
+        std::fputs(kTempoDumpScript, script);
         std::fclose(script);
     }
     const struct {

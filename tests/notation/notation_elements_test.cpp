@@ -17,7 +17,7 @@
 namespace {
 
 // A note written over units [from, to) of bar `bar` through plain nodes of that bar.
-INote PlainNote(uint32_t from, uint32_t to, uint32_t bar = 0, uint32_t noteIndex = 0, uint32_t endTied = 0) {
+INote UntiedNote(uint32_t from, uint32_t to, uint32_t bar = 0, uint32_t noteIndex = 0, uint32_t endTied = 0) {
     const RhythmNode node(bar);
     return INote(NotePosition(0.0, 1, {bar, noteIndex}, UnitSpan(from, 0), node, 0),
                  NotePosition(0.0, 0, {bar, noteIndex}, UnitSpan(to, 0), node, endTied));
@@ -56,28 +56,28 @@ TEST_F(NotationElements, ValueLengths) {
 
 TEST_F(NotationElements, NotesAndRestsSplitAlongTheMetre) {
     Metre(4, 4);
-    const INote acrossBeat = PlainNote(2, 7);
+    const INote acrossBeat = UntiedNote(2, 7);
     EXPECT_EQ(Spelling(acrossBeat.Values()), "4.0 4.1") << "2..7 should be an eighth tied to a dotted eighth";
     ASSERT_EQ(acrossBeat.SubSpans().size(), 2u);
     EXPECT_EQ(acrossBeat.SubSpans()[1], UnitSpan(4, 3)) << "the second piece should start on the beat";
-    EXPECT_EQ(Spelling(PlainNote(1, 7).Values()), "4.1 4.0 3.0") << "notes merge a doubling run";
-    EXPECT_EQ(Spelling(PlainNote(0, 16).Values()), "7.0");
+    EXPECT_EQ(Spelling(UntiedNote(1, 7).Values()), "4.1 4.0 3.0") << "notes merge a doubling run";
+    EXPECT_EQ(Spelling(UntiedNote(0, 16).Values()), "7.0");
     const IRest rest(UnitSpan(1, 6), {0, 0}, 0, 0.0f);
     EXPECT_EQ(Spelling(rest.Values()), "3.0 4.0 4.0 3.0") << "rests merge halving runs only";
 
-    INote a = PlainNote(0, 2);
-    INote b = PlainNote(2, 4);
+    INote a = UntiedNote(0, 2);
+    INote b = UntiedNote(2, 4);
     RhythmSplitter::Instance().GroupAdjacentNotes(a, b);
     EXPECT_EQ(Links(a) + Links(b), "13") << "eighths inside one beat should be beamed together";
-    INote c = PlainNote(2, 4);
-    INote d = PlainNote(4, 6);
+    INote c = UntiedNote(2, 4);
+    INote d = UntiedNote(4, 6);
     RhythmSplitter::Instance().GroupAdjacentNotes(c, d);
     EXPECT_EQ(Links(c) + Links(d), "00") << "eighths across a beat were beamed";
 }
 
 TEST_F(NotationElements, BeamsWithinANoteAndTextForms) {
     Metre(6, 8);
-    INote three = PlainNote(0, 4);
+    INote three = UntiedNote(0, 4);
     NoteValueList twoEighths;
     twoEighths.AddValue(8);
     twoEighths.AddValue(8);
@@ -88,14 +88,14 @@ TEST_F(NotationElements, BeamsWithinANoteAndTextForms) {
     EXPECT_EQ(Links(three), "123");
     EXPECT_NE(three.Describe().find("008   <_^008   _^008   _>"), std::string::npos) << three.Describe();
 
-    INote single = PlainNote(0, 4);
+    INote single = UntiedNote(0, 4);
     single.BeamWithin();
     EXPECT_EQ(Links(single), "0") << "a single value has nothing to beam to";
     single.LinkEnd(1);
     EXPECT_EQ(Links(single), "1");
     single.CutAfterLast();
     EXPECT_EQ(Links(single), "0") << "cutting a beginning beam should leave no beam";
-    INote mixed = PlainNote(0, 8);
+    INote mixed = UntiedNote(0, 8);
     NoteValueList eighth;
     eighth.AddValue(8);
     mixed.AppendValues(eighth, UnitSpan(8, 4), 0);
@@ -103,8 +103,8 @@ TEST_F(NotationElements, BeamsWithinANoteAndTextForms) {
     EXPECT_EQ(Links(mixed), "00") << "a quarter was beamed to an eighth";
 
     Metre(4, 4);
-    EXPECT_EQ(PlainNote(0, 1).Describe(), "016    <0,1>  ");
-    EXPECT_EQ(PlainNote(2, 7, 0, 0, 1).Describe(), "008   ^008.   <2,5>  ^") << "a tied note should end open";
+    EXPECT_EQ(UntiedNote(0, 1).Describe(), "016    <0,1>  ");
+    EXPECT_EQ(UntiedNote(2, 7, 0, 0, 1).Describe(), "008   ^008.   <2,5>  ^") << "a tied note should end open";
     EXPECT_EQ(IRest(UnitSpan(0, 4), {0, 0}, 0, 0.0f).Describe(), "%004% <0,4>  ");
 }
 
@@ -119,12 +119,12 @@ TEST_F(NotationElements, StoringNotesKeepsBarsInOrderAndFillsTheChord) {
     list[0].code = 7;
     NoteAt(track, 0).notationCountA = 1;
 
-    INote late = PlainNote(0, 4, 1);
+    INote late = UntiedNote(0, 4, 1);
     EXPECT_TRUE(late.StoreInNote({0, 0}));
     EXPECT_EQ(late.ValueCount(), 0u) << "values past the bar limit should be dropped";
     EXPECT_EQ(NoteAt(track, 0).notationCountA, 1u) << "a note past its bar limit stored values";
 
-    INote note = PlainNote(0, 5, 1);
+    INote note = UntiedNote(0, 5, 1);
     ASSERT_TRUE(note.StoreInNote({0, 3}));
     ASSERT_EQ(NoteAt(track, 0).notationCountA, 3u);
     EXPECT_EQ(list[0].bar, 1u) << "bar 1 values should come before the stored bar 2 value";
@@ -170,11 +170,11 @@ TEST_F(NotationElements, StoringRests) {
 TEST_F(NotationElements, FullListsDropWhatWouldOverrun) {
     Metre(4, 4);
     const int32_t track = AddNotes({{0.0f, 1.0f}});
-    INote note = PlainNote(0, 16);
-    for (uint32_t k = 0; k < kNotationEntriesA; ++k) note.MergeFrom(PlainNote(0, 16));
+    INote note = UntiedNote(0, 16);
+    for (uint32_t k = 0; k < kNotationEntriesA; ++k) note.MergeFrom(UntiedNote(0, 16));
     EXPECT_EQ(note.ValueCount(), kNotationEntriesA) << "the 65th value was written past the list";
     ASSERT_TRUE(note.StoreInNote({0, 0}));
-    ASSERT_TRUE(PlainNote(0, 4).StoreInNote({0, 0}));
+    ASSERT_TRUE(UntiedNote(0, 4).StoreInNote({0, 0}));
     EXPECT_EQ(NoteAt(track, 0).notationCountA, kNotationEntriesA) << "storing into a full list overran it";
 
     RestValueList rests;

@@ -15,7 +15,7 @@
 namespace {
 
 // Takes the elements a set produced, owning them.
-std::vector<std::unique_ptr<INotation>> Take(RhythmItemSet& set) {
+std::vector<std::unique_ptr<INotation>> TakeItems(RhythmItemSet& set) {
     std::vector<INotation*> raw;
     set.MoveElementsTo(&raw);
     return std::vector<std::unique_ptr<INotation>>(raw.begin(), raw.end());
@@ -40,7 +40,7 @@ TEST_F(RhythmNodes, TripletOfEighthsInFourFour) {
         node.MapEvent(i, false);
     }
     EXPECT_EQ(node.Complete(), 1u) << "an end at the last written unit completes the tuplet";
-    const auto elements = Take(node.Items());
+    const auto elements = TakeItems(node.Items());
     ASSERT_EQ(elements.size(), 3u) << "each note should make one element";
     for (uint32_t i = 0; i < 3; ++i) {
         SCOPED_TRACE(testing::Message() << "note " << i);
@@ -62,7 +62,7 @@ TEST_F(RhythmNodes, GapInsideATupletGetsARestAndOverlapsGetNone) {
     AddNotes({{1.0f / 6, 2.0f / 6}, {0.0f, 1.0f / 6}, {0.0f, 0.5f}});
     RhythmNode node = FirstBeatTriplet();
     node.MapEvent(0, true);
-    auto elements = Take(node.Items());
+    auto elements = TakeItems(node.Items());
     ASSERT_EQ(elements.size(), 1u) << "a start after a gap should first write a rest";
     const auto* rest = dynamic_cast<const IRest*>(elements[0].get());
     ASSERT_NE(rest, nullptr);
@@ -74,7 +74,7 @@ TEST_F(RhythmNodes, GapInsideATupletGetsARestAndOverlapsGetNone) {
     RhythmNode overlapping = FirstBeatTriplet();
     overlapping.MapEvent(2, true);  // units 0 .. 6: the previous span runs to 6
     overlapping.MapEvent(0, true);  // units 2 .. 4 start before the previous end
-    for (const auto& element : Take(overlapping.Items())) {
+    for (const auto& element : TakeItems(overlapping.Items())) {
         EXPECT_TRUE(element->IsNote()) << "overlapping events made a rest of a wrapped-around gap";
     }
     EXPECT_EQ(UnitSpan(2, 2).GapAfter(UnitSpan(1, 6)), UnitSpan()) << "an overlapping gap should be empty";
@@ -89,7 +89,7 @@ TEST_F(RhythmNodes, StartsEndsAndClosing) {
     set.AddPosition(NotePosition(0.2, 1, {0, 1}, UnitSpan(2, 0), plain, 0), plain);
     set.AddPosition(NotePosition(0.5, 0, {0, 1}, UnitSpan(6, 0), plain, 0), plain);
     set.AddPosition(NotePosition(0.7, 0, {0, 2}, UnitSpan(8, 0), plain, 0), plain);
-    auto elements = Take(set);
+    auto elements = TakeItems(set);
     ASSERT_EQ(elements.size(), 1u) << "an end without start in a plain node should be dropped";
     const auto* paired = dynamic_cast<const INote*>(elements[0].get());
     EXPECT_FLOAT_EQ(paired->StartPosition().Time(), 0.2f) << "the later start should replace the earlier";
@@ -97,7 +97,7 @@ TEST_F(RhythmNodes, StartsEndsAndClosing) {
 
     RhythmNode tuplet = FirstBeatTriplet();
     tuplet.MapEvent(2, false);
-    elements = Take(tuplet.Items());
+    elements = TakeItems(tuplet.Items());
     ASSERT_EQ(elements.size(), 1u) << "a tuplet end without start should get a made-up start";
     EXPECT_TRUE(elements[0]->IsTiedFromPrevious()) << "the made-up start continues an earlier note";
     EXPECT_EQ(elements[0]->Describe().back(), '^') << "a tied note should say it is open";
@@ -105,7 +105,7 @@ TEST_F(RhythmNodes, StartsEndsAndClosing) {
     RhythmNode closing = FirstBeatTriplet();
     closing.MapEvent(0, true);
     closing.CloseAt(false, 0, 0.5);
-    elements = Take(closing.Items());
+    elements = TakeItems(closing.Items());
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_TRUE(elements[0]->IsTiedToNext()) << "closing at the tuplet's end continues the open note";
     EXPECT_EQ(dynamic_cast<const INote*>(elements[0].get())->EndPosition().GetSpan(), UnitSpan(2, 4));
@@ -118,7 +118,7 @@ TEST_F(RhythmNodes, StartsEndsAndClosing) {
     voice.CloseBar(true, 1, 2.0);
     EXPECT_TRUE(voice.Items().ElementsEmpty()) << "a voice that ended its note has nothing to close";
     voice.CloseBar(false, 1, 2.0);
-    elements = Take(voice.Items());
+    elements = TakeItems(voice.Items());
     ASSERT_EQ(elements.size(), 1u);
     EXPECT_TRUE(elements[0]->IsTiedToNext()) << "a note open at the bar line continues into the next bar";
 }

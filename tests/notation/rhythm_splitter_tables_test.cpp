@@ -26,7 +26,7 @@ protected:
 
 // A list as "code.dots" words, e.g. "5.0 3.0" for a quarter tied to a sixteenth.
 template <typename List>
-std::string Spelling(const List& list) {
+std::string SplitSpelling(const List& list) {
     std::string text;
     for (uint32_t k = 0; k < list.Count(); ++k) {
         if (!text.empty()) text += " ";
@@ -82,7 +82,7 @@ TEST_F(RhythmSplitterTables, LevelDivisionCountsFollowTheMetre) {
         const MetreLevels& levels = Built(n, 8).Levels();
         EXPECT_EQ(levels.levels[levels.count - 1].length, 0u) << n << "/8's finest level has no length";
         RhythmSplitter& splitter = RhythmSplitter::Instance();
-        EXPECT_EQ(Spelling(splitter.NoteValuesFor(splitter.UnitsPerBar())), n == 2 ? "5.0" : "5.1")
+        EXPECT_EQ(SplitSpelling(splitter.NoteValuesFor(splitter.UnitsPerBar())), n == 2 ? "5.0" : "5.1")
             << "a full " << n << "/8 bar is written wrong";
     }
 }
@@ -106,7 +106,7 @@ TEST_F(RhythmSplitterTables, AppendsRefuseOddDenominatorsAndStopAtCapacity) {
     EXPECT_EQ(notes.Count(), 0u) << "a refused value changed the list";
     EXPECT_EQ(notes.At(5).furtherWord, 2u) << "a cleared note list gives every entry the word 2";
     EXPECT_TRUE(notes.AddDotted(6, 16, 1));
-    EXPECT_EQ(Spelling(notes), "5.1") << "six sixteenths are a dotted quarter";
+    EXPECT_EQ(SplitSpelling(notes), "5.1") << "six sixteenths are a dotted quarter";
     EXPECT_TRUE(notes.AddDotted(1, 16, 1)) << "a dotted length that gives no value still reports success";
     EXPECT_FALSE(notes.AddDotted(6, 16, 4));
     EXPECT_EQ(notes.Count(), 1u);
@@ -143,23 +143,23 @@ TEST_F(RhythmSplitterTables, SpellingsInFourFour) {
         {5, "5.0 3.0"},  {6, "5.1"},     {7, "5.2"},     {9, "6.0 3.0"},  {10, "6.0 4.0"}, {11, "6.0 4.1"},
         {12, "6.1"},     {13, "6.1 3.0"}, {14, "6.2"},   {15, "6.3"},     {16, "7.0"},     {20, "7.0 5.0"}};
     for (const auto& [units, spelled] : notes) {
-        EXPECT_EQ(Spelling(splitter.NoteValuesFor(units)), spelled) << units << " sixteenths as notes";
+        EXPECT_EQ(SplitSpelling(splitter.NoteValuesFor(units)), spelled) << units << " sixteenths as notes";
     }
-    EXPECT_EQ(Spelling(splitter.RestValuesFor(7)), "5.0 4.0 3.0") << "simple-metre rests are never dotted";
-    EXPECT_EQ(Spelling(splitter.RestValuesFor(9)), "6.0 3.0");
-    EXPECT_EQ(Spelling(splitter.FullBarRestValues()), "7.0");
+    EXPECT_EQ(SplitSpelling(splitter.RestValuesFor(7)), "5.0 4.0 3.0") << "simple-metre rests are never dotted";
+    EXPECT_EQ(SplitSpelling(splitter.RestValuesFor(9)), "6.0 3.0");
+    EXPECT_EQ(SplitSpelling(splitter.FullBarRestValues()), "7.0");
     EXPECT_EQ(splitter.NoteValuesFor(40).Count(), 0u + 2 + 1) << "two and a half bars: two wholes and a half";
 }
 
 TEST_F(RhythmSplitterTables, FullBarsOfThreeFourAndSixEight) {
     RhythmSplitter& threeFour = Built(3, 4);
-    EXPECT_EQ(Spelling(threeFour.FullBarNoteValues()), "6.1") << "a 3/4 bar of notes is a dotted half";
-    EXPECT_EQ(Spelling(threeFour.FullBarRestValues()), "7.0") << "a 3/4 bar of rests is a whole rest";
-    EXPECT_EQ(Spelling(threeFour.RestValuesFor(48)), "7.0 7.0") << "two 3/4 bars of rest are two whole rests";
+    EXPECT_EQ(SplitSpelling(threeFour.FullBarNoteValues()), "6.1") << "a 3/4 bar of notes is a dotted half";
+    EXPECT_EQ(SplitSpelling(threeFour.FullBarRestValues()), "7.0") << "a 3/4 bar of rests is a whole rest";
+    EXPECT_EQ(SplitSpelling(threeFour.RestValuesFor(48)), "7.0 7.0") << "two 3/4 bars of rest are two whole rests";
     EXPECT_TRUE(threeFour.RestValuesMatch(24, threeFour.FullBarRestValues()));
 
     RhythmSplitter& sixEight = Built(6, 8);
-    EXPECT_EQ(Spelling(sixEight.FullBarRestValues()), "6.1") << "a full 6/8 bar of rest is a dotted half";
-    EXPECT_EQ(Spelling(sixEight.RestValuesFor(12)), "5.1") << "compound rests may be dotted";
+    EXPECT_EQ(SplitSpelling(sixEight.FullBarRestValues()), "6.1") << "a full 6/8 bar of rest is a dotted half";
+    EXPECT_EQ(SplitSpelling(sixEight.RestValuesFor(12)), "5.1") << "compound rests may be dotted";
     EXPECT_EQ(sixEight.Levels().beat.length, 12u);
 }

@@ -18,8 +18,8 @@
 
 namespace {
 
-constexpr uint8_t kEqualWeight = 0x10;
-constexpr uint8_t kByFrames = 0x80;
+constexpr uint8_t kScaleEqualWeight = 0x10;
+constexpr uint8_t kScaleByFrames = 0x80;
 
 int32_t imageClears = 0;
 int32_t deferredImageClears = 0;
@@ -37,7 +37,7 @@ protected:
         imageClears = deferredImageClears = 0;
         track = MakeSong(0);
         DLTrack& record = DLTracks[track];
-        record.flags = static_cast<uint8_t>((record.flags & ~kByFrames) | kEqualWeight);
+        record.flags = static_cast<uint8_t>((record.flags & ~kScaleByFrames) | kScaleEqualWeight);
         DLTrackTables* tables = DLTrackTablesOf(&record);
         ASSERT_NE(tables, nullptr);
         for (uint16_t id = 1; id <= 3; ++id) tables->layers[record.layerCount++].id = id;

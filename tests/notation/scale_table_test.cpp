@@ -15,7 +15,7 @@ std::u16string NameOf(uint32_t scale, uint32_t key) {
     return buffer;
 }
 
-std::string Narrow(const std::u16string& text) { return std::string(text.begin(), text.end()); }
+std::string NarrowText(const std::u16string& text) { return std::string(text.begin(), text.end()); }
 
 }  // namespace
 
@@ -31,7 +31,7 @@ TEST(ScaleTable, NamesASpellTheKeyAsTheScaleKindWants) {
         {17, 6, u"Whole Tone on F#/Gb"}, {5, 10, u"Hexatonic Blues on A#/Bb"}, {14, 11, u"Locrian Mode on B"},
     };
     for (const Row& row : kRows) {
-        SCOPED_TRACE(Narrow(row.name));
+        SCOPED_TRACE(NarrowText(row.name));
         EXPECT_EQ(NameOf(row.scale, row.key), row.name) << "the scale label is spelled wrongly";
     }
     char16_t small[6];

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::string FreshFolder(const std::string& name) { return FreshTestFolder("byte-order-" + name); }
+std::string FreshByteOrderFolder(const std::string& name) { return FreshTestFolder("byte-order-" + name); }
 
 struct FieldRow {
     const char* name;
@@ -102,7 +102,7 @@ constexpr uint32_t kLargeBuffer = 1 << 20;
 }  // namespace
 
 TEST(ByteOrderFamily, BufferedUnbufferedAndNinthBufferedFilesHoldIdenticalBytes) {
-    const std::string folder = FreshFolder("identical");
+    const std::string folder = FreshByteOrderFolder("identical");
     const std::u16string buffered = Utf8ToWide(folder + "/buffered.bin");
     const std::u16string tiny = Utf8ToWide(folder + "/tiny.bin");
     const std::u16string unbuffered = Utf8ToWide(folder + "/unbuffered.bin");
@@ -144,7 +144,7 @@ TEST(ByteOrderFamily, BufferedUnbufferedAndNinthBufferedFilesHoldIdenticalBytes)
 }
 
 TEST(ByteOrderFamily, EveryMemberReadsBackWithAndWithoutABuffer) {
-    const std::string folder = FreshFolder("read-back");
+    const std::string folder = FreshByteOrderFolder("read-back");
     const std::string path = folder + "/table.bin";
     WriteRawFile(path, ExpectedTableBytes());
     const std::u16string widePath = Utf8ToWide(path);
@@ -161,7 +161,7 @@ TEST(ByteOrderFamily, EveryMemberReadsBackWithAndWithoutABuffer) {
 }
 
 TEST(ByteOrderFamily, BigEndianInt32Of00000102Is258) {
-    const std::string folder = FreshFolder("258");
+    const std::string folder = FreshByteOrderFolder("258");
     WriteRawFile(folder + "/258.bin", {0x00, 0x00, 0x01, 0x02});
     const std::u16string path = Utf8ToWide(folder + "/258.bin");
     for (uint32_t bufferSize : {0u, 3u, kLargeBuffer}) {
@@ -174,7 +174,7 @@ TEST(ByteOrderFamily, BigEndianInt32Of00000102Is258) {
 }
 
 TEST(ByteOrderFamily, ColourKeepsOnlyTheHighBytes) {
-    const std::string folder = FreshFolder("colour");
+    const std::string folder = FreshByteOrderFolder("colour");
     const std::u16string path = Utf8ToWide(folder + "/colour.bin");
     FILE* file = OpenFile(path.c_str(), kFileModeWrite, false, 0);
     ASSERT_NE(file, nullptr);
@@ -197,7 +197,7 @@ TEST(ByteOrderFamily, ColourKeepsOnlyTheHighBytes) {
 }
 
 TEST(ByteOrderFamily, ReadsPastTheEndGiveZeroBytes) {
-    const std::string folder = FreshFolder("past-end");
+    const std::string folder = FreshByteOrderFolder("past-end");
     WriteRawFile(folder + "/short.bin", {0x11, 0x22});
     const std::u16string path = Utf8ToWide(folder + "/short.bin");
     for (uint32_t bufferSize : {0u, kLargeBuffer}) {

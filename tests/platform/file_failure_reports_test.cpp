@@ -27,7 +27,7 @@
 
 namespace {
 
-std::string FreshFolder(const std::string& name) { return FreshTestFolder("failures-" + name); }
+std::string FreshFailuresFolder(const std::string& name) { return FreshTestFolder("failures-" + name); }
 
 void WriteRawFile(const std::string& path, const std::string& bytes) {
     std::ofstream out(path, std::ios::binary);
@@ -63,7 +63,7 @@ TEST(FileFailureReports, EveryFailureKeyHasAText) {
 }
 
 TEST(FileFailureReports, OpenFailuresShowTheNoOpenMessageWithPathAndErrorNumber) {
-    const std::string folder = FreshFolder("open");
+    const std::string folder = FreshFailuresFolder("open");
     WriteRawFile(folder + "/there.bin", "x");
     struct OpenRow {
         const char* name;
@@ -93,7 +93,7 @@ TEST(FileFailureReports, OpenFailuresShowTheNoOpenMessageWithPathAndErrorNumber)
 }
 
 TEST(FileFailureReports, ShortReadsReturnTheBytesNotDelivered) {
-    const std::string folder = FreshFolder("short-read");
+    const std::string folder = FreshFailuresFolder("short-read");
     WriteRawFile(folder + "/ten.bin", "0123456789");
     const std::u16string path = Utf8ToWide(folder + "/ten.bin");
     for (uint32_t bufferSize : {0u, 4u, 4096u}) {
@@ -139,7 +139,7 @@ TEST(FileFailureReports, FullDiskIsReportedByTheCloseAndEndsBufferedWrites) {
 }
 
 TEST(FileFailureReports, RenamingAMissingFileOntoAnExistingOneFailsAndKeepsIt) {
-    const std::string folder = FreshFolder("rename");
+    const std::string folder = FreshFailuresFolder("rename");
     WriteRawFile(folder + "/kept.bin", "kept");
     const std::u16string missing = Utf8ToWide(folder + "/missing.bin");
     const std::u16string kept = Utf8ToWide(folder + "/kept.bin");
@@ -155,7 +155,7 @@ TEST(FileFailureReports, RenamingAMissingFileOntoAnExistingOneFailsAndKeepsIt) {
 }
 
 TEST(FileFailureReports, WholeFileOperationsReportTheirKeys) {
-    const std::string folder = FreshFolder("whole");
+    const std::string folder = FreshFailuresFolder("whole");
     WriteRawFile(folder + "/eight.bin", "01234567");
     const std::u16string eight = Utf8ToWide(folder + "/eight.bin");
     const std::u16string missing = Utf8ToWide(folder + "/missing.bin");
@@ -219,7 +219,7 @@ TEST(FileFailureReports, WholeFileOperationsReportTheirKeys) {
 }
 
 TEST(FileFailureReports, SeekFailsWithNoSeekAndLengthsAreMeasured) {
-    const std::string folder = FreshFolder("seek");
+    const std::string folder = FreshFailuresFolder("seek");
     WriteRawFile(folder + "/empty.bin", "");
     WriteRawFile(folder + "/source.bin", std::string(3000, 'q') + "end");
     const std::u16string empty = Utf8ToWide(folder + "/empty.bin");

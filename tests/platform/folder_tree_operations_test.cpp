@@ -17,9 +17,9 @@ namespace {
 
 namespace fs = std::filesystem;
 
-void Touch(const fs::path& path) { std::ofstream(path) << "x"; }
+void TouchFile(const fs::path& path) { std::ofstream(path) << "x"; }
 
-std::set<std::string> NamesIn(const fs::path& folder) {
+std::set<std::string> NamesInFolder(const fs::path& folder) {
     std::set<std::string> names;
     std::error_code error;
     for (const fs::directory_entry& entry : fs::directory_iterator(folder, error)) {
@@ -47,8 +47,8 @@ protected:
     // A folder with a file and a subfolder inside.
     void MakeTree(const fs::path& folder) {
         fs::create_directories(folder / "inner");
-        Touch(folder / "file.txt");
-        Touch(folder / "inner" / "deep.txt");
+        TouchFile(folder / "file.txt");
+        TouchFile(folder / "inner" / "deep.txt");
     }
 };
 
@@ -108,11 +108,11 @@ TEST_F(FolderTrees, DeletionRemovesLinksNotWhatTheyPointTo) {
 TEST_F(FolderTrees, EmptyingKeepsTheFolderAndRemovesEverythingInside) {
     const fs::path folder = root / "undo folder $(x)";
     MakeTree(folder);
-    Touch(folder / ".hidden");
+    TouchFile(folder / ".hidden");
     MakeTree(root / "sibling");
     EXPECT_EQ(DeleteFolderContents(Utf8ToWide(folder.string()).c_str()), 0) << "emptying should answer 0";
     EXPECT_TRUE(fs::is_directory(folder)) << "the emptied folder itself must stay";
-    EXPECT_TRUE(NamesIn(folder).empty()) << "something was left inside the emptied folder";
+    EXPECT_TRUE(NamesInFolder(folder).empty()) << "something was left inside the emptied folder";
     EXPECT_TRUE(fs::exists(root / "sibling" / "file.txt")) << "emptying touched a sibling";
 
     MakeTree(root / "a");

@@ -11,18 +11,18 @@
 
 namespace {
 
-constexpr double kSentinel = -7.0;
+constexpr double kUnwritten = -7.0;
 
 TEST(HannWindow, FivePointsRiseToOneInTheMiddle) {
     const double expected[] = {0.0, 0.5, 1.0, 0.5, 0.0};
-    std::vector<double> window(7, kSentinel);
+    std::vector<double> window(7, kUnwritten);
     MakeHannWindow(window.data() + 1, 5);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE("point " + std::to_string(i));
         EXPECT_NEAR(window[i + 1], expected[i], 1e-12) << "the window has the wrong value";
     }
-    EXPECT_EQ(window[0], kSentinel) << "the window wrote before its start";
-    EXPECT_EQ(window[6], kSentinel) << "the window wrote past its end";
+    EXPECT_EQ(window[0], kUnwritten) << "the window wrote before its start";
+    EXPECT_EQ(window[6], kUnwritten) << "the window wrote past its end";
 }
 
 TEST(HannWindow, IsSymmetricAndFloatMatchesDouble) {
@@ -44,13 +44,13 @@ TEST(HannWindow, IsSymmetricAndFloatMatchesDouble) {
 }
 
 TEST(HannWindow, ShortLengths) {
-    double window[2] = {kSentinel, kSentinel};
+    double window[2] = {kUnwritten, kUnwritten};
     MakeHannWindow(window, 0);
-    EXPECT_EQ(window[0], kSentinel) << "a window of length 0 wrote a point";
+    EXPECT_EQ(window[0], kUnwritten) << "a window of length 0 wrote a point";
 
     MakeHannWindow(window, 1);
     EXPECT_EQ(window[0], 1.0) << "a window of one point is not the single point 1";
-    EXPECT_EQ(window[1], kSentinel) << "a window of one point wrote two points";
+    EXPECT_EQ(window[1], kUnwritten) << "a window of one point wrote two points";
 
     float windowF[2] = {-7.0f, -7.0f};
     MakeHannWindowF(windowF, 0);

@@ -18,7 +18,7 @@
 
 namespace {
 
-std::string FreshFolder(const std::string& name) { return FreshTestFolder("strings-" + name); }
+std::string FreshStringsFolder(const std::string& name) { return FreshTestFolder("strings-" + name); }
 
 std::vector<uint8_t> Bytes(const std::string& text) { return std::vector<uint8_t>(text.begin(), text.end()); }
 
@@ -32,15 +32,15 @@ std::vector<uint8_t> WideBytes(const std::u16string& text) {
 }
 
 // Buffer sizes every reader case runs with: none, one smaller than a field, and a large one.
-constexpr uint32_t kBufferSizes[] = {0, 3, 1 << 16};
+constexpr uint32_t kReaderBufferSizes[] = {0, 3, 1 << 16};
 
 }  // namespace
 
 TEST(StringReaders, LineOfAbcCrLfDefReadsAsTwoLines) {
-    const std::string folder = FreshFolder("abc-def");
+    const std::string folder = FreshStringsFolder("abc-def");
     WriteRawFile(folder + "/lines.txt", Bytes("abc\r\ndef"));
     const std::u16string path = Utf8ToWide(folder + "/lines.txt");
-    for (uint32_t bufferSize : kBufferSizes) {
+    for (uint32_t bufferSize : kReaderBufferSizes) {
         SCOPED_TRACE("buffer of " + std::to_string(bufferSize) + " bytes");
         FILE* file = OpenFile(path.c_str(), kFileModeRead, false, bufferSize);
         ASSERT_NE(file, nullptr);
@@ -56,11 +56,11 @@ TEST(StringReaders, LineOfAbcCrLfDefReadsAsTwoLines) {
 }
 
 TEST(StringReaders, WideCStringOfTenUnitsWithCapacityFourKeepsThreeAndSkipsTheRest) {
-    const std::string folder = FreshFolder("wide-capacity");
+    const std::string folder = FreshStringsFolder("wide-capacity");
     std::vector<uint8_t> bytes = WideBytes(std::u16string(u"0123456789") + u'\0' + u"next" + u'\0');
     WriteRawFile(folder + "/wide.bin", bytes);
     const std::u16string path = Utf8ToWide(folder + "/wide.bin");
-    for (uint32_t bufferSize : kBufferSizes) {
+    for (uint32_t bufferSize : kReaderBufferSizes) {
         SCOPED_TRACE("buffer of " + std::to_string(bufferSize) + " bytes");
         FILE* file = OpenFile(path.c_str(), kFileModeRead, false, bufferSize);
         ASSERT_NE(file, nullptr);
@@ -90,12 +90,12 @@ TEST(StringReaders, OverLongStringsAreConsumedThroughTheirTerminator) {
          ReadWideCString},
         {"ReadWideLine", WideBytes(u"abcdefgh\r\nok\r\n"), true, nullptr, ReadWideLine},
     };
-    const std::string folder = FreshFolder("over-long");
+    const std::string folder = FreshStringsFolder("over-long");
     for (const ReaderRow& row : rows) {
         const std::string file8 = folder + "/" + row.name + ".bin";
         WriteRawFile(file8, row.contents);
         const std::u16string path = Utf8ToWide(file8);
-        for (uint32_t bufferSize : kBufferSizes) {
+        for (uint32_t bufferSize : kReaderBufferSizes) {
             SCOPED_TRACE(std::string(row.name) + " with a buffer of " + std::to_string(bufferSize) + " bytes");
             FILE* file = OpenFile(path.c_str(), kFileModeRead, false, bufferSize);
             ASSERT_NE(file, nullptr);
@@ -118,7 +118,7 @@ TEST(StringReaders, OverLongStringsAreConsumedThroughTheirTerminator) {
 }
 
 TEST(StringReaders, UnbufferedLineStopsAtAZeroByteAndCapacityOneGivesEmpty) {
-    const std::string folder = FreshFolder("zero");
+    const std::string folder = FreshStringsFolder("zero");
     WriteRawFile(folder + "/zero.bin", Bytes(std::string("ab") + '\0' + "cd\r\n"));
     const std::u16string path = Utf8ToWide(folder + "/zero.bin");
     FILE* file = OpenFile(path.c_str(), kFileModeRead, false, 0);
@@ -132,11 +132,11 @@ TEST(StringReaders, UnbufferedLineStopsAtAZeroByteAndCapacityOneGivesEmpty) {
 }
 
 TEST(StringReaders, WrittenStringsReadBackWithAndWithoutABuffer) {
-    const std::string folder = FreshFolder("round-trip");
+    const std::string folder = FreshStringsFolder("round-trip");
     const std::u16string wideText = u"Fl\u00fcgel \u97f3";
     const std::string narrowText = "Fl\xc3\xbcgel";
     std::vector<uint8_t> firstBytes;
-    for (uint32_t writeBuffer : kBufferSizes) {
+    for (uint32_t writeBuffer : kReaderBufferSizes) {
         SCOPED_TRACE("written with a buffer of " + std::to_string(writeBuffer) + " bytes");
         const std::string file8 = folder + "/strings" + std::to_string(writeBuffer) + ".bin";
         const std::u16string path = Utf8ToWide(file8);
@@ -151,7 +151,7 @@ TEST(StringReaders, WrittenStringsReadBackWithAndWithoutABuffer) {
         if (firstBytes.empty()) firstBytes = bytes;
         EXPECT_EQ(bytes, firstBytes) << "the same strings gave different bytes with another buffer";
 
-        for (uint32_t readBuffer : kBufferSizes) {
+        for (uint32_t readBuffer : kReaderBufferSizes) {
             SCOPED_TRACE("read with a buffer of " + std::to_string(readBuffer) + " bytes");
             file = OpenFile(path.c_str(), kFileModeRead, false, readBuffer);
             ASSERT_NE(file, nullptr);

@@ -11,16 +11,16 @@
 
 namespace {
 
-constexpr char16_t kSentinel = 0xBEEF;
+constexpr char16_t kWideStringBridgeSentinel = 0xBEEF;
 
 // A 16-bit buffer of the given capacity followed by sentinel units.
-struct GuardedBuffer {
+struct GuardedWideBuffer {
     static constexpr size_t kGuardUnits = 8;
     std::u16string storage;
     size_t capacity;
 
-    explicit GuardedBuffer(size_t capacityUnits, const std::u16string& text = u"")
-        : storage(capacityUnits + kGuardUnits, kSentinel), capacity(capacityUnits) {
+    explicit GuardedWideBuffer(size_t capacityUnits, const std::u16string& text = u"")
+        : storage(capacityUnits + kGuardUnits, kWideStringBridgeSentinel), capacity(capacityUnits) {
         if (capacityUnits > text.size()) {
             storage.replace(0, text.size() + 1, text.c_str(), text.size() + 1);
         }
@@ -31,7 +31,7 @@ struct GuardedBuffer {
     std::u16string Text() const { return std::u16string(storage.c_str()); }
     bool GuardIntact() const {
         for (size_t index = capacity; index < storage.size(); ++index) {
-            if (storage[index] != kSentinel) return false;
+            if (storage[index] != kWideStringBridgeSentinel) return false;
         }
         return true;
     }
@@ -63,14 +63,14 @@ TEST(Wchar32InWidening, GivenLengthWidensExactlyThatManyUnits) {
 }
 
 TEST(Wchar32OutNarrowing, CopyReachesTheTarget) {
-    GuardedBuffer target(16);
+    GuardedWideBuffer target(16);
     std::wcscpy(Wchar32Out(target.data(), target.capacity32()).data(), Wchar32In(u"Fep \u00e9").c_str());
     EXPECT_TRUE(target.Text() == u"Fep \u00e9") << "the copied text did not reach the 16-bit target";
     EXPECT_TRUE(target.GuardIntact()) << "narrowing wrote past the capacity";
 }
 
 TEST(Wchar32OutNarrowing, FilledCapacityStillEndsWithATerminator) {
-    GuardedBuffer target(10);
+    GuardedWideBuffer target(10);
     std::wcsncpy(Wchar32Out(target.data(), target.capacity32()).data(), L"0123456789ABC", 10);
     EXPECT_EQ(target.storage[9], u'\0') << "a result filling the capacity was left unterminated";
     EXPECT_TRUE(target.Text() == u"012345678") << "the kept text is not the first capacity - 1 units";
@@ -78,7 +78,7 @@ TEST(Wchar32OutNarrowing, FilledCapacityStillEndsWithATerminator) {
 }
 
 TEST(Wchar32OutNarrowing, DefaultCapacityNarrowsAtMost2048Units) {
-    GuardedBuffer target(2048);
+    GuardedWideBuffer target(2048);
     {
         Wchar32Out out(target.data(), 0);
         std::wmemset(out.data(), L'x', 2048);
@@ -89,7 +89,7 @@ TEST(Wchar32OutNarrowing, DefaultCapacityNarrowsAtMost2048Units) {
 }
 
 TEST(Wchar32OutNarrowing, KeepsTheLow16BitsOfEachValue) {
-    GuardedBuffer target(4);
+    GuardedWideBuffer target(4);
     {
         Wchar32Out out(target.data(), target.capacity32());
         EXPECT_EQ(out.data()[0], L'\0') << "a new output buffer does not start as an empty string";
@@ -110,14 +110,14 @@ TEST(Wchar32NullTargets, AreInert) {
 }
 
 TEST(Wchar32InOutRoundTrip, AppendReachesTheTarget) {
-    GuardedBuffer target(16, u"abc");
+    GuardedWideBuffer target(16, u"abc");
     std::wcscat(Wchar32InOut(target.data(), target.capacity32()).data(), Wchar32In(u"def").c_str());
     EXPECT_TRUE(target.Text() == u"abcdef") << "the appended text did not reach the target";
     EXPECT_TRUE(target.GuardIntact()) << "narrowing wrote past the capacity";
 }
 
 TEST(Wchar32InOutRoundTrip, GivenCapacityWidensPastTheTerminator) {
-    GuardedBuffer target(6, u"ab");
+    GuardedWideBuffer target(6, u"ab");
     target.storage[3] = u'X';
     target.storage[4] = u'Y';
     target.storage[5] = u'Z';
@@ -131,7 +131,7 @@ TEST(Wchar32InOutRoundTrip, GivenCapacityWidensPastTheTerminator) {
 }
 
 TEST(Wchar32InOutRoundTrip, DefaultCapacityWidensTheStringAndItsTerminator) {
-    GuardedBuffer target(8, u"hello");
+    GuardedWideBuffer target(8, u"hello");
     {
         Wchar32InOut wide(target.data());
         EXPECT_EQ(wide.data()[5], L'\0') << "the terminator was not widened";
@@ -144,7 +144,7 @@ TEST(Wchar32InOutRoundTrip, DefaultCapacityWidensTheStringAndItsTerminator) {
 }
 
 TEST(Wchar32InOutRoundTrip, FilledCapacityStillEndsWithATerminator) {
-    GuardedBuffer target(8, u"abc");
+    GuardedWideBuffer target(8, u"abc");
     std::wcsncpy(Wchar32InOut(target.data(), target.capacity32()).data(), L"12345678", 8);
     EXPECT_TRUE(target.Text() == u"1234567") << "a result filling the capacity was not cut to capacity - 1";
     EXPECT_TRUE(target.GuardIntact()) << "narrowing wrote past the capacity";
@@ -154,17 +154,17 @@ TEST(WideStringHelpers, LengthCopyAppendCompare) {
     EXPECT_EQ(WideLength(u""), 0u) << "the empty string has a length";
     EXPECT_EQ(WideLength(u"\u00e9t\u00e9"), 3u) << "the length counts units wrongly";
 
-    GuardedBuffer copy(4);
+    GuardedWideBuffer copy(4);
     WideCopy(copy.data(), copy.capacity, u"abcdef");
     EXPECT_TRUE(copy.Text() == u"abc") << "a long copy was not cut to capacity - 1";
     EXPECT_TRUE(copy.GuardIntact()) << "the copy wrote past the capacity";
 
-    GuardedBuffer append(6, u"ab");
+    GuardedWideBuffer append(6, u"ab");
     WideAppend(append.data(), append.capacity, u"cdefg");
     EXPECT_TRUE(append.Text() == u"abcde") << "an append was not cut to capacity - 1";
     EXPECT_TRUE(append.GuardIntact()) << "the append wrote past the capacity";
 
-    GuardedBuffer untouched(0);
+    GuardedWideBuffer untouched(0);
     WideCopy(untouched.data(), 0, u"x");
     EXPECT_TRUE(untouched.GuardIntact()) << "a zero-capacity copy wrote something";
 

@@ -13,23 +13,23 @@
 
 namespace {
 
-const std::vector<uint16_t> kProfile = {12000, 6000, 3000, 2000, 1000, 500};
+const std::vector<uint16_t> kMatchProfile = {12000, 6000, 3000, 2000, 1000, 500};
 constexpr uint32_t kGuitar = 4;
 constexpr uint32_t kPiano = 3;
 
 class TimbreMatching : public TimbreStoreFixture {};
 
 TEST_F(TimbreMatching, DescriptionOfAWindowMatchesItselfFully) {
-    BodyPtr body = ProfileBody(kProfile, 220.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 220.0f);
     const TimbreDescription d = DescribeStart(body.get());
-    EXPECT_EQ(d.count, kProfile.size()) << "every harmonic above 1/64 of the largest is described";
+    EXPECT_EQ(d.count, kMatchProfile.size()) << "every harmonic above 1/64 of the largest is described";
     EXPECT_NEAR(d.amplitude[0], 12000.0f, 0.5f) << "the mean amplitude of the window";
     EXPECT_EQ(d.note, 57) << "220 Hz is MIDI note 57";
     EXPECT_FLOAT_EQ(TimbreSimilarity(d, d, TimbreDescriptionSum(d)), 1.0f) << "a description must score 1 on itself";
 }
 
 TEST_F(TimbreMatching, WindowOutsideTheEnergyBandFailsAtTheFrameThatLeftIt) {
-    BodyPtr body = ProfileBody(kProfile, 220.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 220.0f);
     body->harmonics[0]->amplitude[5] = 30000;  // frame 5 far louder than the band allows
     TimbreDescription d{};
     int32_t start = 4;
@@ -38,12 +38,12 @@ TEST_F(TimbreMatching, WindowOutsideTheEnergyBandFailsAtTheFrameThatLeftIt) {
 }
 
 TEST_F(TimbreMatching, LowNotesGetAnInharmonicityRatioOfZeroNotANumber) {
-    BodyPtr body = ProfileBody(kProfile, 60.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 60.0f);
     body->inharmonicity = 0.001f;
     const TimbreDescription d = DescribeStart(body.get());
     EXPECT_EQ(ExpectedInharmonicity(60.0f), 0.0f);
     EXPECT_EQ(d.inharmonicityRatio, 0.0f) << "below 90 Hz nothing is expected, so the ratio is 0";
-    BodyPtr high = ProfileBody(kProfile, 190.0f);
+    BodyPtr high = ProfileBody(kMatchProfile, 190.0f);
     high->inharmonicity = 0.08f;
     EXPECT_NEAR(DescribeStart(high.get()).inharmonicityRatio, 2.0f, 1e-4f) << "0.08 / ((190 - 90)^2 x 4e-6)";
 }
@@ -58,7 +58,7 @@ TEST_F(TimbreMatching, PitchDistanceWeightsFallWithSemitones) {
 }
 
 TEST_F(TimbreMatching, StoredExampleTwoSemitonesAwayIsWeightedFiveAwayNeverMatches) {
-    BodyPtr body = ProfileBody(kProfile, 220.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 220.0f);
     const TimbreDescription query = DescribeStart(body.get());
     Teach(query, static_cast<uint8_t>(query.note + 2), kPiano, 5);
     int32_t best = -2;
@@ -78,7 +78,7 @@ TEST_F(TimbreMatching, StoredExampleTwoSemitonesAwayIsWeightedFiveAwayNeverMatch
 
 TEST_F(TimbreMatching, AboveTheTopNoteScoresHalfAboveTheHighNoteNothing) {
     // Guitar: top note 88, high note 90.
-    BodyPtr body = ProfileBody(kProfile, 220.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 220.0f);
     TimbreDescription query = DescribeStart(body.get());
     for (const auto& [note, expected] : std::vector<std::pair<uint8_t, float>>{{88, 1.0f}, {89, 0.5f}, {91, 0.0f}}) {
         TimbreStoreFreeAll();
@@ -91,7 +91,7 @@ TEST_F(TimbreMatching, AboveTheTopNoteScoresHalfAboveTheHighNoteNothing) {
 }
 
 TEST_F(TimbreMatching, LevelFourIsSearchedOnlyWhileTheBestIsBelowNineTenths) {
-    BodyPtr body = ProfileBody(kProfile, 220.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 220.0f);
     const TimbreDescription query = DescribeStart(body.get());
     // A level-5 piano example at a distance d, and an identical level-4 guitar example.
     const struct {
@@ -115,7 +115,7 @@ TEST_F(TimbreMatching, LevelFourIsSearchedOnlyWhileTheBestIsBelowNineTenths) {
 
 TEST_F(TimbreMatching, TypesWithoutALayerInTheTrackAreLeftOutUnlessAllAreSearched) {
     AddLayeredTrack({FixtureLayer{0}, FixtureLayer{static_cast<uint16_t>(kPiano)}});
-    BodyPtr body = ProfileBody(kProfile, 220.0f);
+    BodyPtr body = ProfileBody(kMatchProfile, 220.0f);
     const TimbreDescription query = DescribeStart(body.get());
     Teach(query, query.note, kGuitar, 5);
     EXPECT_EQ(TimbreStoreMatch(query, nullptr, -1, nullptr, nullptr, nullptr, false, nullptr, -1, false), 0.0f)

@@ -15,8 +15,8 @@
 
 namespace {
 
-const std::vector<uint16_t> kRising = {5000, 6000, 7000, 8000};
-const std::vector<uint16_t> kFalling = {8000, 7000, 6000, 5000};
+const std::vector<uint16_t> kSelfTestRising = {5000, 6000, 7000, 8000};
+const std::vector<uint16_t> kSelfTestFalling = {8000, 7000, 6000, 5000};
 const std::vector<uint16_t> kAlternating = {8000, 5000, 8000, 5000};
 
 class TimbreSelfTesting : public TimbreStoreFixture {
@@ -53,9 +53,9 @@ protected:
 }  // namespace
 
 TEST_F(TimbreSelfTesting, ReportsEachTypeThatMatchesWithoutItsOwnExamples) {
-    KeptGroup(kRising, 220.0f, 57, 3, 5, 0.0f);      // two piano notes a semitone apart
-    KeptGroup(kRising, 233.08f, 58, 3, 5, 1.0f);
-    KeptGroup(kFalling, 220.0f, 57, 7, 5, 2.0f);     // a single bass note: nothing else sounds like it
+    KeptGroup(kSelfTestRising, 220.0f, 57, 3, 5, 0.0f);      // two piano notes a semitone apart
+    KeptGroup(kSelfTestRising, 233.08f, 58, 3, 5, 1.0f);
+    KeptGroup(kSelfTestFalling, 220.0f, 57, 7, 5, 2.0f);     // a single bass note: nothing else sounds like it
     Teach(DescribeStart(ProfileBody(kAlternating, 220.0f).get(), 5), 57, 1, 5);  // read from file: no note
     EXPECT_EQ(TimbreSelfTest(), nullptr) << "the report could not be written";
     const std::u16string report = Report();
@@ -68,9 +68,9 @@ TEST_F(TimbreSelfTesting, ReportsEachTypeThatMatchesWithoutItsOwnExamples) {
 
 TEST_F(TimbreSelfTesting, RebuildTeachesConfidentLevelsFirstAndVoicesLast) {
     KeptGroup(kAlternating, 220.0f, 57, 1, 5, 0.0f);  // a voice at level 5
-    KeptGroup(kRising, 220.0f, 57, 3, 4, 1.0f);       // a piano at level 4
-    KeptGroup(kFalling, 110.0f, 45, 7, 5, 2.0f);      // a bass at level 5
-    Teach(DescribeStart(ProfileBody(kRising, 440.0f).get(), 5), 69, 3, 5);  // no note: lost by the rebuild
+    KeptGroup(kSelfTestRising, 220.0f, 57, 3, 4, 1.0f);       // a piano at level 4
+    KeptGroup(kSelfTestFalling, 110.0f, 45, 7, 5, 2.0f);      // a bass at level 5
+    Teach(DescribeStart(ProfileBody(kSelfTestRising, 440.0f).get(), 5), 69, 3, 5);  // no note: lost by the rebuild
     EXPECT_EQ(RebuildTimbreStore(), nullptr) << "the rebuild's self-test report could not be written";
     const uint32_t kOrder[] = {7, 1, 3};
     ASSERT_EQ(TimbreGroupTableCount, 3u) << "the rebuild must re-teach exactly the groups with notes";

@@ -12,7 +12,7 @@ namespace {
 
 using EffectEnvelopeEvaluation = CurrentTrackFixture;
 
-constexpr uint64_t kLevel = 6;
+constexpr uint64_t kEnvelopeLevel = 6;
 constexpr uint64_t kStereoPanning = 7;
 constexpr uint64_t kReverb = 8;
 constexpr uint64_t kHarmony = 0;
@@ -55,7 +55,7 @@ TEST_F(EffectEnvelopeEvaluation, FollowsThePointsOfTheEnvelope) {
     for (const EvaluationRow& row : rows) {
         SCOPED_TRACE(row.name);
         OwnedEffectList list;
-        const int32_t index = list.Append(kLevel, {1.0f}, row.start, row.end);
+        const int32_t index = list.Append(kEnvelopeLevel, {1.0f}, row.start, row.end);
         ASSERT_EQ(index, 0) << "the entry could not be appended";
         EffectEntry& entry = list.entries[0];
         if (!row.points.empty() || row.emptyEnvelope) SetEnvelope(entry, 0, row.points);
@@ -90,7 +90,7 @@ TEST_F(EffectEnvelopeEvaluation, ClampsValuesToTheirParameterRange) {
     const ClampRow rows[] = {
         {"Stereo Panning above its maximum", kStereoPanning, {70000.0f, 0.0f}, true, {65534.0f, 0.0f}},
         {"Stereo Panning is centred", kStereoPanning, {-70000.0f, 0.0f}, true, {-65534.0f, 0.0f}},
-        {"Level is centred at 50 dB", kLevel, {-60.0f, 0.0f}, true, {-50.0f, 0.0f}},
+        {"Level is centred at 50 dB", kEnvelopeLevel, {-60.0f, 0.0f}, true, {-50.0f, 0.0f}},
         {"Reverb's values have no negative side", kReverb, {-0.5f, 20.0f}, true, {0.0f, 15.0f}},
         {"Harmony's first value starts at 0, its second is centred", kHarmony, {-1.0f, -40.0f}, true, {0.0f, -30.0f}},
         {"clamp off changes nothing", kStereoPanning, {70000.0f, 0.0f}, false, {70000.0f, 0.0f}},
@@ -142,7 +142,7 @@ TEST_F(EffectEnvelopeEvaluation, CursorSamplesTheEnvelopeAloneAtIncreasingTimes)
     for (const Sample& sample : samples) {
         SCOPED_TRACE("at " + std::to_string(sample.time) + " s");
         float out[1] = {-1.0f};
-        EXPECT_EQ(EffectEnvelopeEvaluateCursor(static_cast<uint32_t>(kLevel), slots, out, cursors, scales,
+        EXPECT_EQ(EffectEnvelopeEvaluateCursor(static_cast<uint32_t>(kEnvelopeLevel), slots, out, cursors, scales,
                                                sample.time, 2.0f, 6.0f),
                   1u);
         EXPECT_NEAR(out[0], sample.expected, 0.001f) << "the sampled curve is wrong";
@@ -151,7 +151,7 @@ TEST_F(EffectEnvelopeEvaluation, CursorSamplesTheEnvelopeAloneAtIncreasingTimes)
     EffectSlot plain[1] = {{3.0f, nullptr}};
     uint32_t plainCursor[1] = {0};
     float out[1] = {-1.0f};
-    EffectEnvelopeEvaluateCursor(static_cast<uint32_t>(kLevel), plain, out, plainCursor, scales, 1.0f, 0.0f, 2.0f);
+    EffectEnvelopeEvaluateCursor(static_cast<uint32_t>(kEnvelopeLevel), plain, out, plainCursor, scales, 1.0f, 0.0f, 2.0f);
     EXPECT_EQ(out[0], 0.0f) << "a slot without points should sample as 0";
     EffectEnvelopeClear(&slots[0], true);
 }

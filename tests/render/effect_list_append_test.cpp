@@ -12,26 +12,26 @@ namespace {
 
 using EffectListAppending = CurrentTrackFixture;
 
-constexpr uint64_t kLevel = 6;
-constexpr uint64_t kStereoPanning = 7;
-constexpr uint64_t kReverb = 8;
+constexpr uint64_t kAppendLevel = 6;
+constexpr uint64_t kAppendPanning = 7;
+constexpr uint64_t kAppendReverb = 8;
 constexpr uint64_t kShiftPitch = 15;
-constexpr uint64_t kHarmony = 0;
+constexpr uint64_t kAppendHarmony = 0;
 constexpr uint64_t kChord = 19;
 
 TEST_F(EffectListAppending, AListTakesItsLastEntryAndRefusesOneMore) {
     OwnedEffectList list;
     for (uint32_t i = 0; i < kEffectListLimit; ++i) {
-        ASSERT_EQ(list.Append(kLevel, {static_cast<float>(i % 40)}), static_cast<int32_t>(i))
+        ASSERT_EQ(list.Append(kAppendLevel, {static_cast<float>(i % 40)}), static_cast<int32_t>(i))
             << "entry " << i << " of a list below its limit was refused";
     }
     ASSERT_EQ(list.count, kEffectListLimit);
     EffectEntry* before = list.entries;
-    EXPECT_EQ(list.Append(kStereoPanning, {5.0f}), -1) << "an entry past the list's limit was appended";
+    EXPECT_EQ(list.Append(kAppendPanning, {5.0f}), -1) << "an entry past the list's limit was appended";
     EXPECT_EQ(list.count, kEffectListLimit) << "a refused append changed the count";
     EXPECT_EQ(list.capacity, kEffectListLimit) << "a refused append grew the list";
     EXPECT_EQ(list.entries, before) << "a refused append moved the list";
-    EXPECT_EQ(list.entries[kEffectListLimit - 1].key, kLevel) << "a refused append overwrote the last entry";
+    EXPECT_EQ(list.entries[kEffectListLimit - 1].key, kAppendLevel) << "a refused append overwrote the last entry";
 }
 
 struct ValidationRow {
@@ -43,18 +43,18 @@ struct ValidationRow {
 
 TEST_F(EffectListAppending, RefusesNegativeValuesForParametersWithoutANegativeSide) {
     const ValidationRow rows[] = {
-        {"a negative Reverb amount", kReverb, {-0.1f, 3.0f}, false},
-        {"a negative Reverb echo count", kReverb, {0.1f, -3.0f}, false},
+        {"a negative Reverb amount", kAppendReverb, {-0.1f, 3.0f}, false},
+        {"a negative Reverb echo count", kAppendReverb, {0.1f, -3.0f}, false},
         {"a negative Chord variant", kChord, {2.0f, -1.0f}, false},
-        {"a negative Level (centred)", kLevel, {-10.0f}, true},
-        {"a negative Harmony spread (centred)", kHarmony, {3.0f, -3.0f}, true},
+        {"a negative Level (centred)", kAppendLevel, {-10.0f}, true},
+        {"a negative Harmony spread (centred)", kAppendHarmony, {3.0f, -3.0f}, true},
         {"a negative Chord size (centred)", kChord, {-2.0f, 1.0f}, true},
-        {"an unset Reverb amount", kReverb, {EffectValueUnset, 3.0f}, true},
+        {"an unset Reverb amount", kAppendReverb, {EffectValueUnset, 3.0f}, true},
     };
     for (const ValidationRow& row : rows) {
         SCOPED_TRACE(row.name);
         OwnedEffectList list;
-        ASSERT_EQ(list.Append(kLevel, {1.0f}), 0);
+        ASSERT_EQ(list.Append(kAppendLevel, {1.0f}), 0);
         const int32_t result = list.Append(row.key, row.values);
         EXPECT_EQ(result, row.accepted ? 1 : -1) << "the append was judged wrongly";
         EXPECT_EQ(list.count, row.accepted ? 2 : 1) << "the count does not match the append's result";
@@ -66,7 +66,7 @@ TEST_F(EffectListAppending, OnsetHoldsTheValueBackUntilTheOnset) {
     OwnedEffectList list;
     // A Level of 6 dB from 2.0 s, with the note's onset at 2.5 s; the second slot of Reverb stays unset.
     float values[kEffectValueSlotLimit] = {6.0f, EffectValueUnset};
-    ASSERT_EQ(EffectListAppend(kLevel, &list.entries, nullptr, &list.count, &list.capacity, values, true, 2.5f, 2.0f,
+    ASSERT_EQ(EffectListAppend(kAppendLevel, &list.entries, nullptr, &list.count, &list.capacity, values, true, 2.5f, 2.0f,
                                8.0f),
               0);
     const EffectEnvelope* envelope = list.entries[0].currentSlots[0].envelope;
@@ -89,7 +89,7 @@ TEST_F(EffectListAppending, OnsetHoldsTheValueBackUntilTheOnset) {
 
     // Only given values get one.
     float reverb[kEffectValueSlotLimit] = {0.1f, EffectValueUnset};
-    ASSERT_EQ(EffectListAppend(kReverb, &list.entries, nullptr, &list.count, &list.capacity, reverb, false, 2.5f, 2.0f,
+    ASSERT_EQ(EffectListAppend(kAppendReverb, &list.entries, nullptr, &list.count, &list.capacity, reverb, false, 2.5f, 2.0f,
                                8.0f),
               1);
     EXPECT_NE(list.entries[1].currentSlots[0].envelope, nullptr) << "the given value lost its onset envelope";
@@ -101,7 +101,7 @@ TEST_F(EffectListAppending, OnsetHoldsTheValueBackUntilTheOnset) {
         SCOPED_TRACE("onset " + std::to_string(onset));
         float level[kEffectValueSlotLimit] = {6.0f, EffectValueUnset};
         const int32_t index =
-            EffectListAppend(kLevel, &list.entries, nullptr, &list.count, &list.capacity, level, true, onset, 2.0f, 8.0f);
+            EffectListAppend(kAppendLevel, &list.entries, nullptr, &list.count, &list.capacity, level, true, onset, 2.0f, 8.0f);
         ASSERT_GE(index, 0);
         EXPECT_EQ(list.entries[index].currentSlots[0].envelope, nullptr) << "an onset not after the start added points";
     }
@@ -125,7 +125,7 @@ TEST_F(EffectListAppending, ShiftPitchTakesWholeSemitones) {
 TEST_F(EffectListAppending, NewEntryTakesTheEditingViewsBandAndItsOwnClampedValues) {
     const float savedBand[2] = {EditorBandPair[0], EditorBandPair[1]};
     OwnedEffectList list;
-    ASSERT_EQ(list.Append(kStereoPanning, {70000.0f}, 1.0f, 3.0f), 0);
+    ASSERT_EQ(list.Append(kAppendPanning, {70000.0f}, 1.0f, 3.0f), 0);
     EXPECT_EQ(list.entries[0].bandTop, 9073) << "the default band top is 17.72 in 1/512 units";
     EXPECT_EQ(list.entries[0].bandBottom, 12759) << "the default band bottom is 24.92 in 1/512 units";
     EXPECT_EQ(list.entries[0].currentSlots[0].value, 65534.0f) << "the appended value was not clamped";
@@ -135,14 +135,14 @@ TEST_F(EffectListAppending, NewEntryTakesTheEditingViewsBandAndItsOwnClampedValu
 
     EditorBandPair[0] = 2.0f;
     EditorBandPair[1] = 3.5f;
-    ASSERT_EQ(list.Append(kLevel, {1.0f}), 1);
+    ASSERT_EQ(list.Append(kAppendLevel, {1.0f}), 1);
     EXPECT_EQ(list.entries[1].bandTop, 1024) << "a new entry did not take the view's band";
     EXPECT_EQ(list.entries[1].bandBottom, 1792);
     EditorBandPair[0] = savedBand[0];
     EditorBandPair[1] = savedBand[1];
 
     float unclamped[kEffectValueSlotLimit] = {70000.0f, EffectValueUnset};
-    ASSERT_EQ(EffectListAppend(kStereoPanning, &list.entries, nullptr, &list.count, &list.capacity, unclamped, false,
+    ASSERT_EQ(EffectListAppend(kAppendPanning, &list.entries, nullptr, &list.count, &list.capacity, unclamped, false,
                                -1.0f, -1.0f, -1.0f),
               2);
     EXPECT_EQ(list.entries[2].currentSlots[0].value, 70000.0f) << "clamp off still clamped";
@@ -150,8 +150,8 @@ TEST_F(EffectListAppending, NewEntryTakesTheEditingViewsBandAndItsOwnClampedValu
 
 TEST_F(EffectListAppending, TrackEntryActsOnEveryLayerEvenWhereAnotherEntryLeftItsPlace) {
     OwnedEffectList list(true);
-    ASSERT_EQ(list.Append(kLevel, {1.0f}), 0);
-    ASSERT_EQ(list.Append(kLevel, {2.0f}), 1);
+    ASSERT_EQ(list.Append(kAppendLevel, {1.0f}), 0);
+    ASSERT_EQ(list.Append(kAppendLevel, {2.0f}), 1);
     ASSERT_NE(list.companions, nullptr) << "a track list should get companions";
     list.companions[1].layerIds = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t)));
     list.companions[1].layerIds[0] = 7;
@@ -159,7 +159,7 @@ TEST_F(EffectListAppending, TrackEntryActsOnEveryLayerEvenWhereAnotherEntryLeftI
     EffectListRemoveAt(list.entries, &list.companions, &list.count, 0);
     ASSERT_EQ(list.count, 1);
     EXPECT_EQ(list.companions[0].count, 1) << "the companion did not move with its entry";
-    ASSERT_EQ(list.Append(kLevel, {3.0f}), 1);
+    ASSERT_EQ(list.Append(kAppendLevel, {3.0f}), 1);
     EXPECT_EQ(list.companions[1].layerIds, nullptr) << "the new entry inherited a layer list it does not own";
     EXPECT_EQ(list.companions[1].count, 0);
 }

@@ -10,17 +10,17 @@
 
 namespace {
 
-constexpr uint64_t kLevel = 6;
+constexpr uint64_t kMergeLevel = 6;
 constexpr uint64_t kSound = 224;
 
 TEST(EffectListMerge, CopiesAreDeepAndTakeTheGivenSpan) {
     OwnedEffectList source;
-    ASSERT_EQ(source.Append(kLevel, {3.0f}, 1.0f, 2.0f), 0);
+    ASSERT_EQ(source.Append(kMergeLevel, {3.0f}, 1.0f, 2.0f), 0);
     ASSERT_EQ(source.Append(0, {4.0f, 1.0f}, 1.0f, 2.0f), 1);
     SetEnvelope(source.entries[1], 1, {{0.0f, 1.0f}, {kEffectFarTime, 1.0f}});
 
     OwnedEffectList destination(true);
-    ASSERT_EQ(destination.Append(kLevel, {1.0f}), 0);
+    ASSERT_EQ(destination.Append(kMergeLevel, {1.0f}), 0);
     ASSERT_TRUE(DLEffectListMerge(source.entries, source.count, &destination.entries, &destination.companions,
                                   &destination.count, &destination.capacity, kEffectMergeAppend, false, 5.0f, -1.0f));
     ASSERT_EQ(destination.count, 3) << "append mode should keep the destination's entry";
@@ -38,19 +38,19 @@ TEST(EffectListMerge, CopiesAreDeepAndTakeTheGivenSpan) {
     ASSERT_TRUE(DLEffectListMerge(source.entries, source.count, &destination.entries, &destination.companions,
                                   &destination.count, &destination.capacity, kEffectMergeReplace, false, -1.0f, -1.0f));
     EXPECT_EQ(destination.count, 2) << "replace mode should free the destination first";
-    EXPECT_EQ(destination.entries[0].key, kLevel);
+    EXPECT_EQ(destination.entries[0].key, kMergeLevel);
     EXPECT_EQ(destination.entries[0].start, 1.0f);
 }
 
 TEST(EffectListMerge, SoundsOnlyAndKeepingTheDestinationsSounds) {
     OwnedEffectList source;
-    ASSERT_EQ(source.Append(kLevel, {3.0f}), 0);
+    ASSERT_EQ(source.Append(kMergeLevel, {3.0f}), 0);
     ASSERT_EQ(source.Append(kSound | (uint64_t{4} << 32), {50.0f}), 1);
 
     OwnedEffectList destination;
     ASSERT_EQ(destination.Append(kSound | (uint64_t{1} << 32), {40.0f}), 0);  // sounds: kept
     ASSERT_EQ(destination.Append(kSound | (uint64_t{2} << 32), {0.0f}), 1);   // silent sound: dropped
-    ASSERT_EQ(destination.Append(kLevel, {2.0f}), 2);                          // no sound: dropped
+    ASSERT_EQ(destination.Append(kMergeLevel, {2.0f}), 2);                          // no sound: dropped
     ASSERT_TRUE(DLEffectListMerge(source.entries, source.count, &destination.entries, nullptr, &destination.count,
                                   &destination.capacity, kEffectMergeKeepSounds, true, -1.0f, -1.0f));
     ASSERT_EQ(destination.count, 2);
@@ -58,7 +58,7 @@ TEST(EffectListMerge, SoundsOnlyAndKeepingTheDestinationsSounds) {
     EXPECT_EQ(destination.entries[1].key, kSound | (uint64_t{4} << 32)) << "only the source's sound should come";
 
     OwnedEffectList none;
-    ASSERT_EQ(none.Append(kLevel, {1.0f}), 0);
+    ASSERT_EQ(none.Append(kMergeLevel, {1.0f}), 0);
     EXPECT_TRUE(DLEffectListMerge(source.entries, 1, &none.entries, nullptr, &none.count, &none.capacity,
                                   kEffectMergeReplace, true, -1.0f, -1.0f));
     EXPECT_EQ(none.count, 1) << "a merge with nothing to copy must not clear the destination";
@@ -66,9 +66,9 @@ TEST(EffectListMerge, SoundsOnlyAndKeepingTheDestinationsSounds) {
 
 TEST(EffectListMerge, AFullDestinationRefusesAndKeepsItsEntries) {
     OwnedEffectList source;
-    ASSERT_EQ(source.Append(kLevel, {3.0f}), 0);
+    ASSERT_EQ(source.Append(kMergeLevel, {3.0f}), 0);
     OwnedEffectList destination;
-    for (uint32_t i = 0; i < kEffectListLimit; ++i) ASSERT_GE(destination.Append(kLevel, {1.0f}), 0);
+    for (uint32_t i = 0; i < kEffectListLimit; ++i) ASSERT_GE(destination.Append(kMergeLevel, {1.0f}), 0);
     EXPECT_FALSE(DLEffectListMerge(source.entries, source.count, &destination.entries, nullptr, &destination.count,
                                    &destination.capacity, kEffectMergeAppend, false, -1.0f, -1.0f))
         << "a merge past the list's limit reported success";
@@ -79,7 +79,7 @@ TEST(EffectListMerge, BodiesCopyEntriesTheyEachRelease) {
     DLNoteData source{};
     DLNoteData destination{};
     float values[kEffectValueSlotLimit] = {2.0f, EffectValueUnset};
-    ASSERT_EQ(EffectListAppend(kLevel, &source.effects, nullptr, &source.effectCount, &source.effectCapacity, values,
+    ASSERT_EQ(EffectListAppend(kMergeLevel, &source.effects, nullptr, &source.effectCount, &source.effectCapacity, values,
                                true, -1.0f, -1.0f, -1.0f),
               0);
     SetEnvelope(source.effects[0], 0, {{0.0f, 1.0f}});

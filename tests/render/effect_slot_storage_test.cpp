@@ -22,11 +22,11 @@ protected:
     }
 };
 
-constexpr uint64_t kLevel = 6;
+constexpr uint64_t kSlotLevel = 6;
 
 TEST_F(EffectSlotStorage, APoolThatCannotServeARequestHandsItToTheHeap) {
     EffectEntry entries[3] = {};
-    for (EffectEntry& entry : entries) entry.key = kLevel;
+    for (EffectEntry& entry : entries) entry.key = kSlotLevel;
     ASSERT_TRUE(EffectEntryAllocSlots(&entries[0], 200, 1));
     ASSERT_TRUE(EffectEntryAllocSlots(&entries[1], 200, 1));
     EXPECT_EQ(EffectSlotPoolUsed(1), 800u) << "two requests of 200 slots use 800 pool slots";
@@ -47,7 +47,7 @@ TEST_F(EffectSlotStorage, APoolThatCannotServeARequestHandsItToTheHeap) {
     DLEffectEntryFree(&entries[2]);
     EXPECT_EQ(entries[2].currentSlots, nullptr) << "heap slots were not released";
     EXPECT_EQ(entries[2].baseSlots, nullptr);
-    EXPECT_EQ(entries[2].key, kLevel) << "freeing the slots changed the key";
+    EXPECT_EQ(entries[2].key, kSlotLevel) << "freeing the slots changed the key";
 }
 
 TEST_F(EffectSlotStorage, PoolLimitBothSidesAndTheReset) {
@@ -68,8 +68,8 @@ TEST_F(EffectSlotStorage, PoolLimitBothSidesAndTheReset) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         EffectSlotPoolReset(row.pool);
-        EffectEntry first{kLevel, nullptr, nullptr, 0.0f, 0.0f, 0, 0};
-        EffectEntry judged{kLevel, nullptr, nullptr, 0.0f, 0.0f, 0, 0};
+        EffectEntry first{kSlotLevel, nullptr, nullptr, 0.0f, 0.0f, 0, 0};
+        EffectEntry judged{kSlotLevel, nullptr, nullptr, 0.0f, 0.0f, 0, 0};
         if (row.first != 0) {
             ASSERT_TRUE(EffectEntryAllocSlots(&first, row.first, row.pool));
         }
@@ -156,7 +156,7 @@ TEST_F(EffectSlotStorage, EnvelopesGrowEmptyAndCopyAsTheirOwn) {
 TEST_F(EffectSlotStorage, FreeingAListReleasesEverythingItsEntriesOwn) {
     // Run under the sanitizer build: slots, envelopes, note ids and companions must all be released.
     OwnedEffectList list(true);
-    ASSERT_EQ(list.Append(kLevel, {1.0f}), 0);
+    ASSERT_EQ(list.Append(kSlotLevel, {1.0f}), 0);
     ASSERT_EQ(list.Append(0, {3.0f, 1.0f}), 1);
     SetEnvelope(list.entries[1], 1, {{0.0f, 1.0f}, {1.0f, 2.0f}});
     list.entries[1].currentSlots[1].envelope->noteIds = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t)));

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr double kRate = 48000.0;
+constexpr double kSynthesisRate = 48000.0;
 constexpr int32_t kFrameSamples = 480;  // 0.01 s at 48000 Hz
 
 // Mixes harmonic 0, layer 0 of the body into buffers covering [0, n), not at playback.
@@ -49,7 +49,7 @@ TEST_F(HarmonicSynthesis, SteadyPartialMatchesDirectSine) {
         // From the middle of the first frame to the middle of the last, two windows always overlap.
         double worst = 0.0;
         for (int32_t n = noteStart + kFrameSamples / 2; n < noteStart + (frames - 1) * kFrameSamples; ++n) {
-            const double turn = kTwoPi * row.freq * (n - noteStart) / kRate;
+            const double turn = kTwoPi * row.freq * (n - noteStart) / kSynthesisRate;
             worst = std::max(worst, std::fabs(buffers.left[n] - row.amp * std::sin(row.phase0 + turn)));
             worst = std::max(worst, std::fabs(buffers.right[n] - row.amp * std::sin(row.phase1 + turn)));
         }
@@ -138,7 +138,7 @@ TEST_F(HarmonicSynthesis, PanAndMonoOutputSetChannelGains) {
         StereoBuffers buffers(1000);
         DLAddPartialFrame(buffers.channels, buffers.length, 400, 200, phases, row.pan, row.channels, 10.0f, 100.0f);
         // At startPos + half the window is at 1; the 10 Hz sine has turned 100 samples past its peak.
-        const float peak = 100.0f * static_cast<float>(std::cos(kTwoPi * 10.0 * 100.0 / kRate));
+        const float peak = 100.0f * static_cast<float>(std::cos(kTwoPi * 10.0 * 100.0 / kSynthesisRate));
         EXPECT_NEAR(buffers.left[500], peak * row.left, 0.05f) << "wrong left gain";
         EXPECT_NEAR(buffers.right[500], peak * row.right, 0.05f) << "wrong right gain";
     }

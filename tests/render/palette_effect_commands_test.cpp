@@ -40,7 +40,7 @@
 
 namespace {
 
-constexpr float U = EffectValueUnset;
+constexpr float kUnset = EffectValueUnset;
 constexpr uint32_t kGroupPercussionFlag = 0x40;
 
 bool timeRangeMode = false;
@@ -206,7 +206,7 @@ TEST_F(PaletteCommands, DeletingAnItemClearsTheWholeCurrentTrackInOneBracket) {
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.name);
         NoteGroupNode* group = Group(10 + static_cast<uint32_t>(row.selection.size()), {0}, 0, 0);
-        float values[2] = {3.0f, U};
+        float values[2] = {3.0f, kUnset};
         for (uint32_t n = 0; n < 4; ++n) {
             ASSERT_GE(EffectListAppend(sound, &Body(n)->effects, nullptr, &Body(n)->effectCount,
                                        &Body(n)->effectCapacity, values, true, -1.0f, -1.0f, -1.0f),
@@ -334,8 +334,8 @@ TEST_F(PaletteCommands, ADelayAppliedToASelectedNoteSoundsItsEchoesInTheExport) 
 }
 
 TEST_F(PaletteCommands, QuantizePitchAndGroupEffectTests) {
-    float quantize[2] = {50.0f, U};
-    float none[2] = {0.0f, U};
+    float quantize[2] = {50.0f, kUnset};
+    float none[2] = {0.0f, kUnset};
     struct Row { const char* name; bool percussion; float* values; bool expected; };
     const Row kRows[] = {{"a pitched note with Quantize Pitch", false, quantize, true},
                          {"a Quantize Pitch of 0", false, none, false},
@@ -355,7 +355,7 @@ TEST_F(PaletteCommands, QuantizePitchAndGroupEffectTests) {
 
     NoteGroupNode* outer = Group(21, {0}, 0, 0);
     NoteGroupNode* inner = Group(22, {1}, 21, 0);
-    float level[2] = {3.0f, U};
+    float level[2] = {3.0f, kUnset};
     ASSERT_GE(EffectListAppend(kEffectLevel, &outer->effects, nullptr, &outer->effectCount, &outer->effectCapacity,
                                level, true, -1.0f, -1.0f, -1.0f),
               0);

@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr double kSinglePi = static_cast<double>(3.1415927f);
+constexpr double kFloatPi = static_cast<double>(3.1415927f);
 
 // Packs the phase pair (left, right) into every frame of every layer.
 void SetPhases(DLNoteData* body, double left, double right) {
@@ -39,11 +39,11 @@ TEST_F(PhaseShiftApplier, TurnsBothPhasesAndSnapsNearAHalfTurn) {
         double turn;
     };
     const Row rows[] = {
-        {"3.05 rad is a half turn", 3.05f, kSinglePi}, {"3.25 rad is a half turn", 3.25f, kSinglePi},
+        {"3.05 rad is a half turn", 3.05f, kFloatPi}, {"3.25 rad is a half turn", 3.25f, kFloatPi},
         {"2.9 rad stays as it is", 2.9f, 2.9f},        {"1 rad", 1.0f, 1.0f},
         {"just under a full turn", 6.2f, 6.2f},
     };
-    EXPECT_DOUBLE_EQ(PhaseShiftAngle(3.05), kSinglePi) << "3.05 rad did not snap to a half turn";
+    EXPECT_DOUBLE_EQ(PhaseShiftAngle(3.05), kFloatPi) << "3.05 rad did not snap to a half turn";
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         BodyPtr body = MakeBody(3, {2, 1});

@@ -23,14 +23,14 @@
 namespace {
 
 constexpr uint64_t kSoundFingerprint = 0x1234;
-constexpr int32_t kRate = 48000;
+constexpr int32_t kExportRate = 48000;
 
 // The magnitude of one frequency over [from, to) of the samples (a single DFT bin), per sample.
 double Magnitude(const std::vector<float>& mono, size_t from, size_t to, double hz) {
     double re = 0.0;
     double im = 0.0;
     for (size_t n = from; n < to && n < mono.size(); ++n) {
-        const double angle = 2.0 * M_PI * hz * static_cast<double>(n) / kRate;
+        const double angle = 2.0 * M_PI * hz * static_cast<double>(n) / kExportRate;
         re += mono[n] * std::cos(angle);
         im += mono[n] * std::sin(angle);
     }
@@ -94,7 +94,7 @@ protected:
     // Exports track 0 and answers its samples (mono, 32-bit float).
     std::vector<float> Export() {
         const std::u16string path(dest.begin(), dest.end());
-        EXPECT_EQ(FepRenderToWaveFile(path.c_str(), kRate, 1, 32, 0, nullptr), 1) << "the export failed";
+        EXPECT_EQ(FepRenderToWaveFile(path.c_str(), kExportRate, 1, 32, 0, nullptr), 1) << "the export failed";
         const std::vector<uint8_t> bytes = FileBytes(dest);
         if (bytes.size() <= 60) return {};
         std::vector<float> mono((bytes.size() - 60) / 4);
@@ -130,10 +130,10 @@ TEST_F(SoundExport, ANoteCarryingASoundPlaysTheSoundsHarmonicsAtItsPitch) {
                   0)
             << "the sound could not be put on the note";
         const std::vector<float> mono = Export();
-        ASSERT_GT(mono.size(), static_cast<size_t>(kRate)) << "the export is too short";
+        ASSERT_GT(mono.size(), static_cast<size_t>(kExportRate)) << "the export is too short";
         // The middle of the note, away from its onset.
-        const size_t from = static_cast<size_t>(0.5 * kRate);
-        const size_t to = static_cast<size_t>(0.9 * kRate);
+        const size_t from = static_cast<size_t>(0.5 * kExportRate);
+        const size_t to = static_cast<size_t>(0.9 * kExportRate);
         const double fundamental = Magnitude(mono, from, to, 440.0);
         const double second = Magnitude(mono, from, to, 880.0);
         const double soundsOwnPitch = Magnitude(mono, from, to, 660.0);

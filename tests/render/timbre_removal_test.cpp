@@ -12,10 +12,10 @@
 
 namespace {
 
-constexpr double kLevel = 0.6020599913;
+constexpr double kRemovalLevel = 0.6020599913;
 constexpr double kAmplitude = 1.6609640475208238;
 
-double Level(double amplitude) { return std::pow(amplitude, kLevel); }
+double Level(double amplitude) { return std::pow(amplitude, kRemovalLevel); }
 double Amplitude(double level) { return std::pow(level, kAmplitude); }
 
 class TimbreRemoval : public NoteMixFixture {};

@@ -16,7 +16,7 @@
 
 namespace {
 
-constexpr int32_t kRate = 48000;
+constexpr int32_t kVibratoRate = 48000;
 
 class PitchCurveExport : public MixerFixture {
 protected:
@@ -36,7 +36,7 @@ protected:
                   0)
             << "the effect could not be put on the note";
         const std::u16string path(dest.begin(), dest.end());
-        EXPECT_EQ(FepRenderToWaveFile(path.c_str(), kRate, 1, 32, 0, nullptr), 1) << "the export failed";
+        EXPECT_EQ(FepRenderToWaveFile(path.c_str(), kVibratoRate, 1, 32, 0, nullptr), 1) << "the export failed";
         const std::vector<uint8_t> bytes = FileBytes(dest);
         std::vector<float> mono(bytes.size() > 60 ? (bytes.size() - 60) / 4 : 0);
         if (!mono.empty()) std::memcpy(mono.data(), bytes.data() + 60, mono.size() * 4);
@@ -54,11 +54,11 @@ struct Cycle {
 std::vector<Cycle> CyclesOf(const std::vector<float>& mono, double from, double to) {
     std::vector<Cycle> cycles;
     double last = -1.0;
-    const size_t end = std::min(mono.size(), static_cast<size_t>(to * kRate));
-    for (size_t i = static_cast<size_t>(from * kRate) + 1; i < end; ++i) {
+    const size_t end = std::min(mono.size(), static_cast<size_t>(to * kVibratoRate));
+    for (size_t i = static_cast<size_t>(from * kVibratoRate) + 1; i < end; ++i) {
         if (mono[i - 1] < 0.0f && mono[i] >= 0.0f) {
             const double crossing = (i - 1) + mono[i - 1] / static_cast<double>(mono[i - 1] - mono[i]);
-            if (last >= 0.0) cycles.push_back({(crossing + last) / 2.0 / kRate, kRate / (crossing - last)});
+            if (last >= 0.0) cycles.push_back({(crossing + last) / 2.0 / kVibratoRate, kVibratoRate / (crossing - last)});
             last = crossing;
         }
     }

@@ -121,7 +121,7 @@ void WriteMidiFile(const fs::path& path) {
 // ---- Messages ----
 
 // The message box over the main window (titled "Korvo" like it); 0 when none is shown.
-RoadWindow MessageBoxOf(const KorvoSession& korvo) {
+RoadWindow OpenedMessageBox(const KorvoSession& korvo) {
     const RoadWindow found = FindRoadWindow("Korvo", korvo.Pid());
     return found != korvo.MainWindow() ? found : 0;
 }
@@ -148,7 +148,7 @@ int TextLines(const RoadPicture& box) {
 // all went so, else what was wrong.
 std::string AnswerMessage(const KorvoSession& korvo, const std::string& about) {
     RoadWindow box = 0;
-    if (!WaitUntil(60.0, [&] { return (box = MessageBoxOf(korvo)) != 0; })) return "no message came for " + about;
+    if (!WaitUntil(60.0, [&] { return (box = OpenedMessageBox(korvo)) != 0; })) return "no message came for " + about;
     // The box is shown before Tk draws into it: wait until it shows text and its picture stands still.
     RoadPicture picture = GrabRoadWindow(box);
     WaitUntil(10.0, [&] {
@@ -172,7 +172,7 @@ std::string AnswerMessage(const KorvoSession& korvo, const std::string& about) {
         WaitUntil(10.0, [&] { return RoadHasKeyboard(box); });
         RoadKey("Return");
     }
-    if (!WaitUntil(20.0, [&] { return MessageBoxOf(korvo) != box; })) wrong += "; the message did not go away";
+    if (!WaitUntil(20.0, [&] { return OpenedMessageBox(korvo) != box; })) wrong += "; the message did not go away";
     return wrong;
 }
 

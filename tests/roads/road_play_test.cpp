@@ -25,7 +25,7 @@ namespace {
 constexpr int kRate = 44100;
 constexpr int kChannels = 2;
 // A sample quieter than this (about -60 dB of full scale) counts as silence.
-constexpr int kSilence = 32;
+constexpr int kQuietLevel = 32;
 
 // Where sound was heard in a stretch of 16-bit stereo samples, and how loud it was.
 struct Heard {
@@ -41,7 +41,7 @@ Heard Listen(const std::vector<int16_t>& samples) {
     size_t last = 0;
     for (size_t f = 0; f < frames; ++f) {
         for (int c = 0; c < kChannels; ++c) {
-            if (std::abs(static_cast<int>(samples[f * kChannels + c])) > kSilence) {
+            if (std::abs(static_cast<int>(samples[f * kChannels + c])) > kQuietLevel) {
                 if (first == frames) first = f;
                 last = f;
             }
@@ -86,7 +86,7 @@ std::vector<int16_t> WaveSamples(const fs::path& file) {
     return {};
 }
 
-std::uintmax_t PlayedBytes(const KorvoSession& korvo) {
+std::uintmax_t PlayedByteCount(const KorvoSession& korvo) {
     std::error_code ignored;
     const std::uintmax_t size = fs::file_size(korvo.PlayedAudio(), ignored);
     return ignored ? 0 : size;
@@ -131,7 +131,7 @@ bool SameClock(const RoadPicture& a, const RoadPicture& b) {
 }
 
 // Whether the transport's Play/Pause button looks the same in both pictures.
-bool SamePlayButton(const RoadPicture& a, const RoadPicture& b) {
+bool SamePlayIcon(const RoadPicture& a, const RoadPicture& b) {
     if (a.width == 0 || a.width != b.width || a.height != b.height) return false;
     return a.DifferingPixels(b, a.width * 485 / 960, a.height * 3 / 685, a.width * 517 / 960, a.height * 32 / 685) == 0;
 }
@@ -140,7 +140,7 @@ bool SamePlayButton(const RoadPicture& a, const RoadPicture& b) {
 // step with the clock, silence while nothing plays); false when it stopped growing.
 bool WaitForPlayed(const KorvoSession& korvo, std::uintmax_t from, double seconds) {
     const auto bytes = static_cast<std::uintmax_t>(seconds * kRate) * kChannels * 2;
-    return WaitUntil(seconds + 30.0, [&] { return PlayedBytes(korvo) >= from + bytes; });
+    return WaitUntil(seconds + 30.0, [&] { return PlayedByteCount(korvo) >= from + bytes; });
 }
 
 TEST(PlayRoad, PlaysTheNotesFollowsThePlayLineStopsAndRewinds) {
@@ -176,7 +176,7 @@ TEST(PlayRoad, PlaysTheNotesFollowsThePlayLineStopsAndRewinds) {
     })) << "the view never settled after zooming";
 
     // Space plays from the start: the play line moves over the first page, then the view turns to the next.
-    const std::uintmax_t playedBefore = PlayedBytes(korvo);
+    const std::uintmax_t playedBefore = PlayedByteCount(korvo);
     ASSERT_TRUE(korvo.KeyInMain("space")) << "the main window never got the keyboard";
     EXPECT_TRUE(WaitUntil(10.0, [&] {
         const RoadPicture now = GrabRoadWindow(main);
@@ -196,7 +196,7 @@ TEST(PlayRoad, PlaysTheNotesFollowsThePlayLineStopsAndRewinds) {
         << "the sound played had an RMS level of " << heard.rms << " against the mix's " << original.rms;
 
     // At the end of the track the playback ends by itself.
-    ASSERT_TRUE(WaitUntil(30.0, [&] { return SamePlayButton(firstPage, GrabRoadWindow(main)); }))
+    ASSERT_TRUE(WaitUntil(30.0, [&] { return SamePlayIcon(firstPage, GrabRoadWindow(main)); }))
         << "the playback did not end at the end of the track";
 
     // Space again plays again; Space while it plays stops it: the transport shows Play again and what
@@ -204,9 +204,9 @@ TEST(PlayRoad, PlaysTheNotesFollowsThePlayLineStopsAndRewinds) {
     ASSERT_TRUE(korvo.KeyInMain("space"));
     ASSERT_TRUE(WaitUntil(30.0, [&] { return AnotherPage(firstPage, GrabRoadWindow(main)); }))
         << "the second playback did not reach the next page";
-    const std::uintmax_t stoppedAt = PlayedBytes(korvo);
+    const std::uintmax_t stoppedAt = PlayedByteCount(korvo);
     ASSERT_TRUE(korvo.KeyInMain("space"));
-    EXPECT_TRUE(WaitUntil(10.0, [&] { return SamePlayButton(firstPage, GrabRoadWindow(main)); }))
+    EXPECT_TRUE(WaitUntil(10.0, [&] { return SamePlayIcon(firstPage, GrabRoadWindow(main)); }))
         << "the transport did not show Play again after Stop";
     EXPECT_LT(Listen(RawSamples(korvo.PlayedAudio(), stoppedAt)).lastSeconds, 0.5) << "sound went on after Stop";
 

@@ -16,7 +16,7 @@
 
 namespace {
 
-struct Row {
+struct AttributeRow {
     std::string expression;
     std::string result;  // repr of the value, or "<type>: <text>" of the error
 };
@@ -24,8 +24,8 @@ struct Row {
 class FepAttributes : public ScriptApiFixture {
 protected:
     // Evaluates each row's expression inside a script call and compares with its result.
-    void CheckRows(const std::vector<Row>& rows) {
-        for (const Row& row : rows) {
+    void CheckRows(const std::vector<AttributeRow>& rows) {
+        for (const AttributeRow& row : rows) {
             const auto raised = RaisedInScriptCall("value = " + row.expression);
             const std::string outcome = raised.first.empty() ? Repr("value") : raised.first + ": " + raised.second;
             EXPECT_EQ(outcome, row.result) << row.expression;

@@ -36,14 +36,14 @@ protected:
     }
 };
 
-struct Row {
+struct RangeRow {
     std::string expression;
     std::string result;  // repr of the value, or "<type>: <text>" of the error
 };
 
 // Evaluates each row's expression in the fixture and compares with its result.
-void CheckRows(ScriptApiFixture* fixture, const std::vector<Row>& rows) {
-    for (const Row& row : rows) {
+void CheckRows(ScriptApiFixture* fixture, const std::vector<RangeRow>& rows) {
+    for (const RangeRow& row : rows) {
         const auto raised = fixture->Raised("value = " + row.expression);
         const std::string outcome = raised.first.empty() ? fixture->Repr("value") : raised.first + ": " + raised.second;
         EXPECT_EQ(outcome, row.result) << row.expression;

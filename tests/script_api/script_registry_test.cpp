@@ -14,7 +14,7 @@ using ScriptRegistries = ScriptApiFixture;
 
 FepObject* FepOf(PyObject* object) { return reinterpret_cast<FepObject*>(object); }
 
-std::vector<int32_t> Keys(const ScriptRegistry* registry) {
+std::vector<int32_t> RegistryKeys(const ScriptRegistry* registry) {
     std::vector<int32_t> keys;
     for (const auto& entry : *registry) keys.push_back(entry.first);
     return keys;
@@ -28,7 +28,7 @@ TEST_F(ScriptRegistries, RemovedNotesReportDeletedAndLaterNotesFollow) {
         const int32_t expected[] = {2, kScriptNoneIndex, kScriptNoneIndex, 3};
         EXPECT_EQ(index, expected[i]) << "the object made for note " << i + 2 << " denotes the wrong note";
     }
-    EXPECT_EQ(Keys(FepOf(Global("fep"))->notes), (std::vector<int32_t>{2, 3}))
+    EXPECT_EQ(RegistryKeys(FepOf(Global("fep"))->notes), (std::vector<int32_t>{2, 3}))
         << "the removed notes' objects must leave the registry and note 5's be filed under 3";
     EXPECT_EQ(Repr("[bool(x) for x in n]"), "[True, False, False, True]");
     EXPECT_EQ(Raised("n[1] == n[0]").second, "Note not found - has it been deleted?");
@@ -58,7 +58,7 @@ TEST_F(ScriptRegistries, AMovedBlockTakesItsObjectsAlongAndDeadReferencesAreSkip
     EXPECT_EQ(indexes, (std::vector<int32_t>{0, 3, 4, 1, 2}))
         << "bars 1..2 moved to 3..4 and bars 3..4 moved down to 1..2";
     EXPECT_EQ(fep->bars->size(), 5u) << "the dead reference inside the moved block must be dropped";
-    EXPECT_EQ(Keys(fep->bars), (std::vector<int32_t>{0, 1, 2, 3, 4}));
+    EXPECT_EQ(RegistryKeys(fep->bars), (std::vector<int32_t>{0, 1, 2, 3, 4}));
     EXPECT_EQ(Repr("inside.first, inside.last, before.first, before.last"), "(4, 5, 1, 1)")
         << "a range inside the block moves with it; a range containing its start loses it";
 }
@@ -73,9 +73,9 @@ TEST_F(ScriptRegistries, AnOwnerAndItsCachedValueAreCollectedOnceDropped) {
     EXPECT_EQ(Repr("watch() is None"), "False") << "the value refers back to its note, so only collection frees them";
     Run("gc.collect()");
     EXPECT_EQ(Repr("watch() is None"), "True") << "the note and its cached value leaked as a cycle";
-    EXPECT_EQ(Keys(FepOf(Global("fep"))->notes).size(), 1u) << "the dead entry stays until a walk drops it";
+    EXPECT_EQ(RegistryKeys(FepOf(Global("fep"))->notes).size(), 1u) << "the dead entry stays until a walk drops it";
     ScriptRegistryShift(FepOf(Global("fep"))->notes, nullptr, 0, 1);
-    EXPECT_EQ(Keys(FepOf(Global("fep"))->notes), (std::vector<int32_t>{2})) << "walks skip dead references";
+    EXPECT_EQ(RegistryKeys(FepOf(Global("fep"))->notes), (std::vector<int32_t>{2})) << "walks skip dead references";
 }
 
 }  // namespace

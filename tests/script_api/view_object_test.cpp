@@ -60,35 +60,35 @@ protected:
     uint32_t savedMode_ = 0;
 };
 
-std::pair<std::string, std::string> Error(const char* type, const std::string& text) { return {type, text}; }
+std::pair<std::string, std::string> RaisedError(const char* type, const std::string& text) { return {type, text}; }
 
 TEST_F(ViewObject, OnlyViewZeroExistsAndTwoViewsCompareEqual) {
     const struct {
         const char* code;
         std::pair<std::string, std::string> error;
     } kRows[] = {
-        {"quendal.View(1)", Error("RuntimeError", "View not found (3)" + ReportSuffix())},
-        {"view.__init__(0)", Error("TypeError", "Calling __init__() manually on a View is not supported")},
-        {"quendal.View.__new__(quendal.View).contrast", Error("RuntimeError", "View not found (2)" + ReportSuffix())},
-        {"view < quendal.View(0)", Error("TypeError", "'<' not supported between instances of 'quendal.View' and "
+        {"quendal.View(1)", RaisedError("RuntimeError", "View not found (3)" + ReportSuffix())},
+        {"view.__init__(0)", RaisedError("TypeError", "Calling __init__() manually on a View is not supported")},
+        {"quendal.View.__new__(quendal.View).contrast", RaisedError("RuntimeError", "View not found (2)" + ReportSuffix())},
+        {"view < quendal.View(0)", RaisedError("TypeError", "'<' not supported between instances of 'quendal.View' and "
                                                       "'quendal.View'")},
         {"view.set_pointer(1)",
-         Error("RuntimeError", "The FepScript must first take control of Korvo's UI using 'View.take_control()' "
+         RaisedError("RuntimeError", "The FepScript must first take control of Korvo's UI using 'View.take_control()' "
                                "before setting the pointer shape")},
-        {"view.set_edit_mode(-1)", Error("RuntimeError", "mode must be one of MODE_MOVE_RESIZE, MODE_DRAW_PITCH, "
+        {"view.set_edit_mode(-1)", RaisedError("RuntimeError", "mode must be one of MODE_MOVE_RESIZE, MODE_DRAW_PITCH, "
                                                          "MODE_SPLIT, MODE_JOIN, MODE_EDIT_UNPITCHED or "
                                                          "MODE_DRAW_SOUND")},
-        {"view.set_edit_mode(6)", Error("RuntimeError", "mode must be one of MODE_MOVE_RESIZE, MODE_DRAW_PITCH, "
+        {"view.set_edit_mode(6)", RaisedError("RuntimeError", "mode must be one of MODE_MOVE_RESIZE, MODE_DRAW_PITCH, "
                                                         "MODE_SPLIT, MODE_JOIN, MODE_EDIT_UNPITCHED or "
                                                         "MODE_DRAW_SOUND")},
-        {"view.contrast = 'high'", Error("TypeError", "A View's contrast must be set to a number")},
-        {"del view.contrast", Error("AttributeError", "A View's contrast cannot be deleted")},
-        {"del view.fep", Error("AttributeError", "A View's fep cannot be deleted")},
-        {"view.fep = 3", Error("TypeError", "A View's fep must be set to a fep")},
-        {"del view.fine_drag_selections", Error("AttributeError", "A View's fine_drag_selections cannot be deleted")},
-        {"view.bind('<ButtonPress-1>', 5)", Error("TypeError", "It is necessary to bind to a valid function")},
-        {"view.bind('<ButtonPress-1>', print)", Error("RuntimeError", "FepScript not found" + ReportSuffix())},
-        {"view.snap_pitch(None, 1.0)", Error("TypeError", "'pitch' must be set to a Pitch object")},
+        {"view.contrast = 'high'", RaisedError("TypeError", "A View's contrast must be set to a number")},
+        {"del view.contrast", RaisedError("AttributeError", "A View's contrast cannot be deleted")},
+        {"del view.fep", RaisedError("AttributeError", "A View's fep cannot be deleted")},
+        {"view.fep = 3", RaisedError("TypeError", "A View's fep must be set to a fep")},
+        {"del view.fine_drag_selections", RaisedError("AttributeError", "A View's fine_drag_selections cannot be deleted")},
+        {"view.bind('<ButtonPress-1>', 5)", RaisedError("TypeError", "It is necessary to bind to a valid function")},
+        {"view.bind('<ButtonPress-1>', print)", RaisedError("RuntimeError", "FepScript not found" + ReportSuffix())},
+        {"view.snap_pitch(None, 1.0)", RaisedError("TypeError", "'pitch' must be set to a Pitch object")},
     };
     for (const auto& row : kRows) {
         SCOPED_TRACE(row.code);
@@ -102,7 +102,7 @@ TEST_F(ViewObject, OnlyViewZeroExistsAndTwoViewsCompareEqual) {
 TEST_F(ViewObject, ThePointerAndEditModesWhileInControl) {
     GiveControl();
     EXPECT_EQ(Repr("view.has_control"), "True");
-    EXPECT_EQ(Raised("view.set_pointer(15)"), Error("RuntimeError", "pointer must be one of the valid POINTER_ constants"));
+    EXPECT_EQ(Raised("view.set_pointer(15)"), RaisedError("RuntimeError", "pointer must be one of the valid POINTER_ constants"));
     EXPECT_EQ(Raised("view.set_pointer(-1)").second, "pointer must be one of the valid POINTER_ constants");
     Run("view.set_pointer(3)");
     EXPECT_EQ(ScriptPointer, kScriptCursorRows[3]) << "set_pointer must choose the table's fourth cursor";
@@ -155,10 +155,10 @@ TEST_F(ViewObject, TheSpotlightStoresInOrderAndKeepsEarlierStoresOnFailure) {
     EXPECT_FLOAT_EQ(ViewSpotlight.brightness, 1.0f) << "+12 dB must be held at full brightness";
 
     EXPECT_EQ(Raised("view.spotlight(note_type='All', duration=3.0)"),
-              Error("RuntimeError", "note_type must be either \"harmonic\", \"percussion\" or \"all\""));
+              RaisedError("RuntimeError", "note_type must be either \"harmonic\", \"percussion\" or \"all\""));
     EXPECT_NE(ViewSpotlight.duration, 3.0f) << "a bad note type must store nothing";
     EXPECT_EQ(Raised("view.spotlight(duration=2.0, source_note=5)"),
-              Error("TypeError", "'source_note' must be a Note or None"));
+              RaisedError("TypeError", "'source_note' must be a Note or None"));
     EXPECT_FLOAT_EQ(ViewSpotlight.duration, 2.0f) << "the duration stored before the failing source note stays";
     Run("view.spotlight(source_note=quendal.Note(fep, 2))");
     EXPECT_EQ(ViewSpotlight.sourceBodyId, BodyOf(2)->id) << "a source note stores its body's unique id";

@@ -22,17 +22,14 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/open_script_window.h"
 #include "support/shown_messages.h"
 
 namespace {
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-PyObject* MainDict() { return PyModule_GetDict(PyImport_AddModule("__main__")); }
-
 // The str() of an expression in __main__ ("<error>" after an error, which is cleared).
-std::string Text(const std::string& expression) {
+std::string EvalText(const std::string& expression) {
     PyObject* value = PyRun_String(expression.c_str(), Py_eval_input, MainDict(), MainDict());
     if (value == nullptr) {
         PyErr_Clear();
@@ -113,7 +110,7 @@ protected:
                       "    return lambda event: value\n"
                       "def raising(event):\n"
                       "    raise ValueError('from main')\n"
-                      "class Text(str):\n"
+                      "class EvalText(str):\n"
                       "    pass\n"
                       "view = object()\n"
                       "alpha = types.ModuleType('Alpha.run')\n"
@@ -158,22 +155,22 @@ TEST_F(BoundFunctionEventObjects, EachKindSetsItsOwnAttributes) {
         SCOPED_TRACE(kindCase.kind);
         PyRun_SimpleString("events.clear()");
         EXPECT_EQ(kindCase.call(record_, view_), kBindResultOther) << "a function answering None was not class 0";
-        ASSERT_EQ(Text("len(events)"), "1") << "the function was not called once";
-        EXPECT_EQ(Text("present(events[0])"), kindCase.attributes) << "the event carried other attributes";
-        EXPECT_EQ(Text("events[0].type"), std::to_string(kindCase.type)) << "wrong event type";
-        EXPECT_EQ(Text("type(events[0]).__module__ + '.' + type(events[0]).__name__"), "tkinter.Event")
+        ASSERT_EQ(EvalText("len(events)"), "1") << "the function was not called once";
+        EXPECT_EQ(EvalText("present(events[0])"), kindCase.attributes) << "the event carried other attributes";
+        EXPECT_EQ(EvalText("events[0].type"), std::to_string(kindCase.type)) << "wrong event type";
+        EXPECT_EQ(EvalText("type(events[0]).__module__ + '.' + type(events[0]).__name__"), "tkinter.Event")
             << "the event is not tkinter's own Event";
-        EXPECT_EQ(Text("events[0].view is view"), "True") << "the event does not carry the binding's view";
+        EXPECT_EQ(EvalText("events[0].view is view"), "True") << "the event does not carry the binding's view";
     }
 }
 
 TEST_F(BoundFunctionEventObjects, SerialsRunOnAcrossKinds) {
     for (const KindCase& kindCase : kKindCases) kindCase.call(record_, view_);
     const size_t count = std::size(kKindCases);
-    ASSERT_EQ(Text("len(events)"), std::to_string(count));
-    EXPECT_EQ(Text("[e.serial - events[0].serial for e in events]"), "[0, 1, 2, 3, 4, 5, 6, 7]")
+    ASSERT_EQ(EvalText("len(events)"), std::to_string(count));
+    EXPECT_EQ(EvalText("[e.serial - events[0].serial for e in events]"), "[0, 1, 2, 3, 4, 5, 6, 7]")
         << "serial numbers did not advance by one over events of different kinds";
-    EXPECT_EQ(Text("events[-1].serial + 1"), std::to_string(EventSerialCounter))
+    EXPECT_EQ(EvalText("events[-1].serial + 1"), std::to_string(EventSerialCounter))
         << "the next event would not take the following serial";
 }
 
@@ -182,13 +179,13 @@ TEST_F(BoundFunctionEventObjects, PointerValuesAndPositions) {
     SetMousePosition(Point{25, 70});
     CallButtonPressBinding(record_, view_, 3, kNoFep, kNoFep, -1, true, 1.5f, 60.5f);
     CallTimerBinding(record_, view_, kNoFep, kNoFep, 2, 0.25f, 48.0f);
-    EXPECT_EQ(Text("(events[0].x, events[0].y, events[0].x_root, events[0].y_root)"), "(70, 25, 170, 65)")
+    EXPECT_EQ(EvalText("(events[0].x, events[0].y, events[0].x_root, events[0].y_root)"), "(70, 25, 170, 65)")
         << "positions are not view points with the screen pair offset by the main window";
-    EXPECT_EQ(Text("(events[0].num, events[0].has_control, events[0].pointer_time)"), "(3, True, 1.5)");
-    EXPECT_EQ(Text("events[0].pointer_pitch.midi_number"), "60.5") << "pointer_pitch is not midi_number's value";
-    EXPECT_EQ(Text("(events[0].note, events[1].note)"), "(None, None)")
+    EXPECT_EQ(EvalText("(events[0].num, events[0].has_control, events[0].pointer_time)"), "(3, True, 1.5)");
+    EXPECT_EQ(EvalText("events[0].pointer_pitch.midi_number"), "60.5") << "pointer_pitch is not midi_number's value";
+    EXPECT_EQ(EvalText("(events[0].note, events[1].note)"), "(None, None)")
         << "a note object was made where no document holds the note";
-    EXPECT_EQ(Text("(events[1].pointer_time, events[1].pointer_pitch.midi_number)"), "(0.25, 48.0)");
+    EXPECT_EQ(EvalText("(events[1].pointer_time, events[1].pointer_pitch.midi_number)"), "(0.25, 48.0)");
 }
 
 TEST_F(BoundFunctionEventObjects, KeyValuesAndState) {
@@ -208,7 +205,7 @@ TEST_F(BoundFunctionEventObjects, KeyValuesAndState) {
         SCOPED_TRACE(key.expected);
         PyRun_SimpleString("events.clear()");
         CallKeyReleaseBinding(record_, view_, key.text, 38, key.keysymName, 97, key.modifiers, false);
-        EXPECT_EQ(Text("(events[0].char, events[0].keysym, events[0].state, events[0].keycode, events[0].keysym_num, "
+        EXPECT_EQ(EvalText("(events[0].char, events[0].keysym, events[0].state, events[0].keycode, events[0].keysym_num, "
                        "events[0].has_control)"),
                   key.expected);
     }
@@ -220,8 +217,8 @@ TEST_F(BoundFunctionEventObjects, ResultClasses) {
         int32_t resultClass;
     } cases[] = {
         {"returning('to_korvo')", kBindResultPassOn}, {"returning('to_quendal')", kBindResultPassOn},
-        {"returning('to_ambrel')", kBindResultPassOn}, {"returning(Text('to_korvo'))", kBindResultPassOn},
-        {"returning('break')", kBindResultBreak},      {"returning(Text('break'))", kBindResultBreak},
+        {"returning('to_ambrel')", kBindResultPassOn}, {"returning(EvalText('to_korvo'))", kBindResultPassOn},
+        {"returning('break')", kBindResultBreak},      {"returning(EvalText('break'))", kBindResultBreak},
         {"returning('Break')", kBindResultOther},      {"returning(b'break')", kBindResultOther},
         {"returning(0)", kBindResultOther},            {"returning(None)", kBindResultOther},
         {"returning('to_korvo ')", kBindResultOther},  {"raising", kBindResultFailed},
@@ -281,6 +278,6 @@ TEST_F(BoundFunctionEventObjects, AFunctionIsNotCalledWithoutItsEvent) {
     EXPECT_EQ(CallControlEndedBinding(record_, view_), kBindResultFailed);
     PyObject_SetAttrString(TkinterModule, "Event", saved);
     Py_DECREF(saved);
-    EXPECT_EQ(Text("len(events)"), "0") << "the function was called without an event";
+    EXPECT_EQ(EvalText("len(events)"), "0") << "the function was called without an event";
     ASSERT_EQ(ShownMessageCount(), 1u) << "the failure was not reported";
 }

@@ -21,13 +21,12 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/open_script_window.h"
 #include "support/shown_messages.h"
 #include "support/wait_until.h"
 
 namespace {
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
 
 long Count(const char* name) {
     PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));

@@ -25,14 +25,11 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 #include "support/open_script_window.h"
 
 namespace {
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-PyObject* MainDict() { return PyModule_GetDict(PyImport_AddModule("__main__")); }
 
 // A Python value evaluated in __main__ (new reference; null after an error, which is cleared).
 PyObject* Evaluate(const std::string& expression) {
@@ -42,7 +39,7 @@ PyObject* Evaluate(const std::string& expression) {
 }
 
 // The str() of an expression in __main__.
-std::string Text(const std::string& expression) {
+std::string DeliveredText(const std::string& expression) {
     PyObject* value = Evaluate(expression);
     if (value == nullptr) return "<error>";
     PyObject* text = PyObject_Str(value);
@@ -156,7 +153,7 @@ protected:
     }
 
     static std::string Calls() {
-        const std::string calls = Text("calls");
+        const std::string calls = DeliveredText("calls");
         PyRun_SimpleString("calls.clear()");
         return calls;
     }
@@ -229,7 +226,7 @@ TEST_F(EventBindingDelivery, APressReportsThePitchUnderThePointer) {
     PointerPitch = 61.5f;
     DeliverMouseButtonEvent(true, 1, 0, 0);
     PointerPitch = saved;
-    EXPECT_EQ(Text("pitches"), "[61.5]") << "the press did not carry the pitch under the pointer";
+    EXPECT_EQ(DeliveredText("pitches"), "[61.5]") << "the press did not carry the pitch under the pointer";
 }
 
 TEST_F(EventBindingDelivery, AFunctionThatRaisesStopsItsScript) {

@@ -21,19 +21,10 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
-bool RunPython(const std::string& source) { return PyRun_SimpleString(source.c_str()) == 0; }
 
 class ScriptBridge : public testing::Test {
 protected:
@@ -94,13 +85,13 @@ TEST_F(ScriptBridge, ConvertsStringsIntoSlotsOfEachThread) {
 }
 
 TEST_F(ScriptBridge, CompletionGoesOffOnlyAfterTwoFailuresInARow) {
-    ASSERT_TRUE(RunPython("import quendal\n"
+    ASSERT_EQ(RunPython("import quendal\n"
                           "answers = []\n"
                           "def complete(environment, text, line, column):\n"
                           "    if answers.pop(0) == 'fail':\n"
                           "        raise ValueError('no completions')\n"
                           "    return (5, 'import\\x01imports', 'import\\x01mod.imports')\n"
-                          "quendal._autocompletions = complete\n"));
+                          "quendal._autocompletions = complete\n"), "");
     struct Case {
         const char* answers;
         std::vector<bool> listed;
@@ -113,7 +104,7 @@ TEST_F(ScriptBridge, CompletionGoesOffOnlyAfterTwoFailuresInARow) {
     for (const Case& entry : cases) {
         ResetFepScriptAutoCompletions();
         ClearShownMessages();
-        ASSERT_TRUE(RunPython(std::string("answers[:] = ") + entry.answers + "\n"));
+        ASSERT_EQ(RunPython(std::string("answers[:] = ") + entry.answers + "\n"), "");
         for (size_t call = 0; call < entry.listed.size(); ++call) {
             int32_t replace = 0;
             const char* names = nullptr;
@@ -164,7 +155,7 @@ TEST_F(ScriptBridge, RunningScriptsStartAgainOnlyAfterACleanExit) {
     for (const bool crashed : {true, false}) {
         SCOPED_TRACE(crashed ? "after a crash" : "after a clean exit");
         for (QDFepScript* script = InstalledFepScripts; script != nullptr; script = script->next) script->state = kFepScriptIdle;
-        ASSERT_TRUE(RunPython("import builtins\nbuiltins.started = []\n"));
+        ASSERT_EQ(RunPython("import builtins\nbuiltins.started = []\n"), "");
         ClearShownMessages();
         CrashCheckFlag = crashed;
         std::rewind(block);

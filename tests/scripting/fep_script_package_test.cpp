@@ -16,21 +16,13 @@
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_package.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"
 
 namespace {
 
-// Answers every box in place of a real one, so nothing waits for a user.
-int32_t AnswerEveryBox(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
-std::vector<uint8_t> Wide(const std::string& text) {
+std::vector<uint8_t> WideBytes(const std::string& text) {
     std::vector<uint8_t> bytes;
     for (const char c : text) {
         bytes.push_back(static_cast<uint8_t>(c));
@@ -56,17 +48,17 @@ struct Entry {
 // A package as bytes: magic, format, API version, version, name, entries, end.
 std::vector<uint8_t> Package(const std::string& magic, uint16_t format, float api, const std::string& version,
                              const std::string& name, const std::vector<Entry>& entries, bool ended = true) {
-    std::vector<uint8_t> bytes = Wide(magic);
+    std::vector<uint8_t> bytes = WideBytes(magic);
     bytes.push_back(static_cast<uint8_t>(format));
     bytes.push_back(static_cast<uint8_t>(format >> 8));
     uint8_t apiBytes[4];
     std::memcpy(apiBytes, &api, 4);
     bytes.insert(bytes.end(), apiBytes, apiBytes + 4);
-    Append(&bytes, Wide(version));
-    Append(&bytes, Wide(name));
+    Append(&bytes, WideBytes(version));
+    Append(&bytes, WideBytes(name));
     for (const Entry& entry : entries) {
         Append(&bytes, U32(static_cast<uint32_t>(entry.content.size())));
-        Append(&bytes, Wide(entry.name));
+        Append(&bytes, WideBytes(entry.name));
         bytes.insert(bytes.end(), entry.content.begin(), entry.content.end());
     }
     if (ended) Append(&bytes, U32(0));
@@ -79,7 +71,7 @@ std::string RunWithVersion(const std::string& version) {
 
 int32_t answer = kAnswerYes;
 int32_t questions = 0;
-int32_t Answer(const char16_t*) {
+int32_t PackageAnswer(const char16_t*) {
     ++questions;
     return answer;
 }
@@ -87,13 +79,13 @@ int32_t Answer(const char16_t*) {
 class FepScriptPackage : public testing::Test {
 protected:
     void SetUp() override {
-        previousBox_ = SetAlertAnswerProvider(AnswerEveryBox);
+        previousBox_ = SetAlertAnswerProvider(AnswerOk);
         InitFolderGlobals();
         std::filesystem::remove_all(ScriptsFolder());
         std::filesystem::create_directories(ScriptsFolder());
         MergeFepScriptList({}, true, &InstalledFepScripts, nullptr);
         ClearShownMessages();
-        previous_ = SetYesNoAnswerProvider(Answer);
+        previous_ = SetYesNoAnswerProvider(PackageAnswer);
         questions = 0;
         answer = kAnswerYes;
         work_ = FreshTestFolder("packages");

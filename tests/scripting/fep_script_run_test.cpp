@@ -24,20 +24,13 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_error_report.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
 // The str() of a Python expression evaluated in __main__.
-std::string Evaluate(const std::string& expression) {
+std::string EvaluateText(const std::string& expression) {
     PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
     PyObject* result = PyRun_String(expression.c_str(), Py_eval_input, globals, globals);
     if (result == nullptr) {
@@ -100,7 +93,7 @@ TEST_F(FepScriptRun, AnInstalledScriptRunsAndReportsItsError) {
     EXPECT_EQ(script->description, u"Divides by nothing");
 
     EXPECT_FALSE(FepScriptCommand(kFepScriptCommandBase + script->id, 0)) << "a failing script's start succeeded";
-    EXPECT_EQ(Evaluate("__import__('builtins').ran_with"), "Quendal") << "the entry did not see the quendal object";
+    EXPECT_EQ(EvaluateText("__import__('builtins').ran_with"), "Quendal") << "the entry did not see the quendal object";
     EXPECT_EQ(script->state, kFepScriptIdle) << "a failed script was not stopped";
     // The report opens the script in the editor, annotated under the failing line.
     EXPECT_EQ(ShownMessageCount(), 0u) << "an installed script's error was shown in a box";
@@ -123,19 +116,19 @@ TEST_F(FepScriptRun, RunsNewCodeAndNewCopiesAndStopsWhenDone) {
     QDFepScript* tool = FindFepScriptByName(u"Tool");
     ASSERT_NE(tool, nullptr);
     StartFepScript(tool);
-    EXPECT_EQ(Evaluate("__import__('builtins').version_ran"), "one");
+    EXPECT_EQ(EvaluateText("__import__('builtins').version_ran"), "one");
     EXPECT_EQ(tool->state, kFepScriptIdle) << "a script that binds nothing kept running";
     EXPECT_EQ(ShownMessageCount(), 0u) << WideToUtf8(LastShownMessage().c_str());
 
     WriteScript("Tool", "def fepscript():\n    import builtins\n    builtins.version_ran = 'two'\n");
     StartFepScript(tool);
-    EXPECT_EQ(Evaluate("__import__('builtins').version_ran"), "two") << "a changed run.py ran its old code";
+    EXPECT_EQ(EvaluateText("__import__('builtins').version_ran"), "two") << "a changed run.py ran its old code";
 
     std::filesystem::copy(ScriptsFolder() / "Tool", ScriptsFolder() / "Tool - Copy");
     WriteScript("Tool - Copy", "def fepscript():\n    import builtins\n    builtins.version_ran = 'copy'\n");
     RescanFepScripts(true, nullptr, nullptr);
     ASSERT_TRUE(RunFepScriptByName(u"Tool - Copy", false, -1, false));
-    EXPECT_EQ(Evaluate("__import__('builtins').version_ran"), "copy") << "a copy made at once was not found";
+    EXPECT_EQ(EvaluateText("__import__('builtins').version_ran"), "copy") << "a copy made at once was not found";
 }
 
 // The runner binds "quendal" in the script's module to the application object, while the scripting
@@ -160,9 +153,9 @@ TEST_F(FepScriptRun, TheQuendalNameGivesTheApplicationObjectAndTheModulesNames) 
     ASSERT_NE(script, nullptr);
     StartFepScript(script);
     EXPECT_EQ(ShownMessageCount(), 0u) << WideToUtf8(LastShownMessage().c_str());
-    EXPECT_EQ(Evaluate("__import__('builtins').names_seen"), "('Quendal', 500, 100, 60.0, True, True, True)")
+    EXPECT_EQ(EvaluateText("__import__('builtins').names_seen"), "('Quendal', 500, 100, 60.0, True, True, True)")
         << "the module's names are not reached through the quendal the script sees";
-    EXPECT_EQ(Evaluate("__import__('builtins').names_missing"), "'quendal' object has no attribute 'no_such_name'")
+    EXPECT_EQ(EvaluateText("__import__('builtins').names_missing"), "'quendal' object has no attribute 'no_such_name'")
         << "a name neither the object nor the module holds does not raise the object's error";
 }
 

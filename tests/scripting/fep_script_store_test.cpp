@@ -14,23 +14,15 @@
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
 
-// Answers every box in place of a real one, so nothing waits for a user.
-int32_t AnswerEveryBox(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
 class FepScriptStore : public testing::Test {
 protected:
     void SetUp() override {
-        previousBox_ = SetAlertAnswerProvider(AnswerEveryBox);
+        previousBox_ = SetAlertAnswerProvider(AnswerOk);
         InitFolderGlobals();
         std::filesystem::remove_all(ScriptsFolder());
         std::filesystem::create_directories(ScriptsFolder());

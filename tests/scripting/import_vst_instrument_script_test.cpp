@@ -17,14 +17,13 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "sounds/vst_instrument_host.h"
 #include "support/open_script_window.h"
 #include "support/python_main_namespace.h"
 #include "support/shown_messages.h"
 
 namespace {
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
 
 // Finds the script's widgets: the entries in order, a button by its text, and the status line.
 constexpr const char* kWidgetHelpers = R"python(

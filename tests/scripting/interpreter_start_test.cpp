@@ -17,15 +17,10 @@
 #include "scripting/host/python_host.h"
 #include "scripting/host/tk_interpreter.h"
 #include "scripting/host/tk_window_geometry.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
-
-// Answers every box in place of a real one, so nothing waits for a user.
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-// Runs Python source in __main__; false when it raised.
-bool RunPython(const std::string& source) { return PyRun_SimpleString(source.c_str()) == 0; }
 
 // Evaluates a Python expression in __main__ and answers its str().
 std::string EvaluatePython(const std::string& expression) {
@@ -65,38 +60,38 @@ TEST(InterpreterStart, StartsRunsTheLoopAndStops) {
         << "a FepScripts folder is on the search path other than once";
 
     SCOPED_TRACE("the run loop");
-    ASSERT_TRUE(RunPython("import tkinter\n"
+    ASSERT_EQ(RunPython("import tkinter\n"
                           "root = tkinter._default_root\n"
                           "def fail():\n"
                           "    raise ValueError('callback failed')\n"
                           "root.after(10, fail)\n"
-                          "root.after(60, root.quit)\n"));
+                          "root.after(60, root.quit)\n"), "");
     TkMainLoop();
     EXPECT_NE(WideToUtf8(LastShownMessage().c_str()).find("callback failed. (ValueError)"), std::string::npos)
         << "an error in a Tk callback was not reported";
     ClearShownMessages();
-    ASSERT_TRUE(RunPython("def leave():\n"
+    ASSERT_EQ(RunPython("def leave():\n"
                           "    raise SystemExit\n"
-                          "root.after(10, leave)\n"));
+                          "root.after(10, leave)\n"), "");
     TkMainLoop();
     EXPECT_EQ(ShownMessageCount(), 0u) << "SystemExit in the loop was reported as an error";
 
     SCOPED_TRACE("a real box while Python callbacks fire");
-    SetAlertAnswerProvider(previous);
-    ASSERT_TRUE(RunPython("ticks = []\n"
+    SetAlertAnswerProvider(nullptr);
+    ASSERT_EQ(RunPython("ticks = []\n"
                           "root.after(20, lambda: ticks.append(1))\n"
-                          "root.after(200, lambda: root.tk.call('.__tk__messagebox.ok', 'invoke'))\n"));
+                          "root.after(200, lambda: root.tk.call('.__tk__messagebox.ok', 'invoke'))\n"), "");
     ShowMessage(0, u"A box over the run loop.\n\nIts detail.", 0);
     EXPECT_EQ(EvaluatePython("len(ticks)"), "1") << "a Python timer did not run while the box waited";
     SetAlertAnswerProvider(AnswerOk);
 
     SCOPED_TRACE("window geometry");
-    ASSERT_TRUE(RunPython("window = tkinter.Toplevel(root)\n"));
+    ASSERT_EQ(RunPython("window = tkinter.Toplevel(root)\n"), "");
     const TkWindowPlacement placements[] = {{false, false}, {true, false}, {true, true}, {false, true}};
     for (const TkWindowPlacement& placement : placements) {
         const Rect32 frame{100, 200, 420, 600};
         const std::string geometry = FrameToTkGeometry(frame, placement);
-        ASSERT_TRUE(RunPython("window.geometry('" + geometry + "')\nwindow.update()\n"));
+        ASSERT_EQ(RunPython("window.geometry('" + geometry + "')\nwindow.update()\n"), "");
         int32_t width = 0;
         int32_t height = 0;
         int32_t left = 0;
@@ -109,7 +104,7 @@ TEST(InterpreterStart, StartsRunsTheLoopAndStops) {
             << "the window's frame moved on its way through Tk (docked " << placement.isDocked << ", full screen "
             << placement.isMainFullScreen << "): " << read;
     }
-    ASSERT_TRUE(RunPython("window.destroy()\n"));
+    ASSERT_EQ(RunPython("window.destroy()\n"), "");
 
     EXPECT_TRUE(PythonStop()) << "the interpreter did not stop cleanly";
     EXPECT_EQ(TkRoot, nullptr) << "the Tk root outlived the interpreter";

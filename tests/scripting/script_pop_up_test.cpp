@@ -13,15 +13,12 @@
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-PyObject* MainDict() { return PyModule_GetDict(PyImport_AddModule("__main__")); }
-
-std::string Text(const std::string& expression) {
+std::string PopUpText(const std::string& expression) {
     PyObject* value = PyRun_String(expression.c_str(), Py_eval_input, MainDict(), MainDict());
     if (value == nullptr) {
         PyErr_Print();
@@ -53,11 +50,11 @@ TEST(ScriptPopUp, TheMessageShowsInItsOwnWindowUntilItsTimeIsUp) {
                                  "            if isinstance(window, tkinter.Toplevel) and window.overrideredirect()\n"
                                  "            for label in window.winfo_children()]\n"),
               0);
-    EXPECT_EQ(Text("app.pop_up('Done')"), "None");
-    EXPECT_EQ(Text("pop_up_texts()"), "['Done']") << "the pop-up did not show its message";
-    EXPECT_EQ(Text("app.pop_up(message='Gone', duration=0)"), "None");
+    EXPECT_EQ(PopUpText("app.pop_up('Done')"), "None");
+    EXPECT_EQ(PopUpText("pop_up_texts()"), "['Done']") << "the pop-up did not show its message";
+    EXPECT_EQ(PopUpText("app.pop_up(message='Gone', duration=0)"), "None");
     PyRun_SimpleString("tkinter._default_root.update()");
-    EXPECT_EQ(Text("pop_up_texts()"), "['Done']") << "a pop-up of no duration stayed, or one of 2 s went at once";
+    EXPECT_EQ(PopUpText("pop_up_texts()"), "['Done']") << "a pop-up of no duration stayed, or one of 2 s went at once";
     PyRun_SimpleString("for w in tkinter._default_root.winfo_children():\n"
                        "    if isinstance(w, tkinter.Toplevel) and w.overrideredirect():\n"
                        "        w.destroy()\n");

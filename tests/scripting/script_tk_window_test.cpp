@@ -18,13 +18,12 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/open_script_window.h"
 #include "support/python_main_namespace.h"
 #include "support/shown_messages.h"
 
 namespace {
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
 
 class ScriptTkWindow : public testing::Test {
 protected:

@@ -20,19 +20,12 @@
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
-std::string Evaluate(const std::string& expression) {
+std::string EvaluateInMain(const std::string& expression) {
     PyObject* globals = PyModule_GetDict(PyImport_AddModule("__main__"));
     PyObject* result = PyRun_String(expression.c_str(), Py_eval_input, globals, globals);
     if (result == nullptr) {
@@ -91,7 +84,7 @@ TEST_F(ScriptWindowFromScript, AScriptsWindowKeepsItRunningUntilItIsDestroyed) {
     EXPECT_EQ(script->state, kFepScriptRunning) << "a script with an open window was stopped after its start";
     ASSERT_EQ(script->windows.size(), 1u) << "the script's window was not recorded";
     EXPECT_NE(script->windows[0].flags & kScriptWindowPlaced, 0) << "the window was not placed at the leave";
-    EXPECT_EQ(Evaluate("__import__('builtins').tool_window.winfo_ismapped()"), "1") << "the window was not shown";
+    EXPECT_EQ(EvaluateInMain("__import__('builtins').tool_window.winfo_ismapped()"), "1") << "the window was not shown";
 
     PyRun_SimpleString("__import__('builtins').tool_window.destroy()");
     EXPECT_EQ(script->state, kFepScriptIdle) << "the script ran on after its only window was destroyed";
@@ -111,6 +104,6 @@ TEST_F(ScriptWindowFromScript, WrongArgumentsRaiseTheirTexts) {
         const std::string statement = std::string("import quendal, tkinter\ntry:\n    ") + row.call +
                                       "\n    failure = ''\nexcept TypeError as error:\n    failure = str(error)\n";
         ASSERT_EQ(PyRun_SimpleString(statement.c_str()), 0);
-        EXPECT_EQ(Evaluate("failure"), row.error) << "a wrong argument was not refused with its text";
+        EXPECT_EQ(EvaluateInMain("failure"), row.error) << "a wrong argument was not refused with its text";
     }
 }

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripting/script_test_helpers.h"
 #include "support/wait_until.h"
 
 #include <cstdlib>
@@ -29,8 +30,6 @@
 #include "support/shown_messages.h"
 
 namespace {
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
 
 // A new Tk toplevel of 200 x 100 (new reference): shown, or withdrawn before it was ever mapped (then
 // X has not given it its size yet).

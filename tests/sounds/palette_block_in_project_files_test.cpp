@@ -15,16 +15,12 @@
 #include "sounds/palette_fixture.h"
 #include "sounds/palette_slider_values.h"
 #include "storage/project_open_fixture.h"
+#include "support/test_files.h"
 
 namespace {
 
 // Offset of the block in a project file: "ODLProject", 0, "Quendal", 0 and the version byte.
 constexpr size_t kBlockOffset = 20;
-
-std::vector<uint8_t> FileBytes(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::vector<uint8_t>(std::istreambuf_iterator<char>(in), {});
-}
 
 uint16_t U16At(const std::vector<uint8_t>& bytes, size_t at) {
     return static_cast<uint16_t>(bytes[at] | (bytes[at + 1] << 8));

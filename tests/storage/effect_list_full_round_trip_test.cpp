@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr int32_t kNewestVersion = 121;
+constexpr int32_t kRoundTripNewestVersion = 121;
 
 TEST(EffectListFullRoundTrip, AListAtItsLimitReadsBackWhole) {
     EffectEntry* entries = nullptr;
@@ -39,7 +39,7 @@ TEST(EffectListFullRoundTrip, AListAtItsLimitReadsBackWhole) {
         uint16_t readCapacity = 0;
         const int64_t left = ReadRecordFile("full_list.bin", bytes, bufferSize, [&](FILE* file) {
             EXPECT_NE(ReadEffectList(file, &read, &readCompanions, &readCount, &readCapacity, kEffectListOfTrack,
-                                     kNewestVersion),
+                                     kRoundTripNewestVersion),
                       nullptr);
         });
         EXPECT_EQ(left, 0) << "the list was not read exactly";
@@ -68,7 +68,7 @@ TEST(EffectListFullRoundTrip, SlotsBeyondTheTypesValuesKeepNoEnvelope) {
     uint16_t count = 0;
     uint16_t capacity = 0;
     ReadRecordFile("extra_slots.bin", bytes, 0, [&](FILE* file) {
-        EXPECT_NE(ReadEffectList(file, &read, nullptr, &count, &capacity, kEffectListOfNoteBody, kNewestVersion),
+        EXPECT_NE(ReadEffectList(file, &read, nullptr, &count, &capacity, kEffectListOfNoteBody, kRoundTripNewestVersion),
                   nullptr);
     });
     ASSERT_EQ(count, 1) << "an entry with extra stored slots was refused";

@@ -30,7 +30,7 @@ void PutFile(const std::string& path, const std::string& text) {
     out << text;
 }
 
-std::string FileText(const std::string& path) {
+std::string SavedText(const std::string& path) {
     const std::vector<uint8_t> bytes = RecordFileBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
@@ -55,7 +55,7 @@ TEST_F(ProjectSave, SavingOverAFileReplacesItWithAFinishedTemporaryFile) {
         << "saving over an existing project failed";
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "the temporary file was left beside the project";
     EXPECT_NE(InodeOf(path), before) << "the project was rewritten in place instead of replaced when finished";
-    EXPECT_EQ(FileText(path).substr(0, 10), "ODLProject") << "the saved project is not the new file";
+    EXPECT_EQ(SavedText(path).substr(0, 10), "ODLProject") << "the saved project is not the new file";
 }
 
 TEST_F(ProjectSave, TemporaryFileThatCannotBeWrittenKeepsThePreviousFile) {
@@ -66,7 +66,7 @@ TEST_F(ProjectSave, TemporaryFileThatCannotBeWrittenKeepsThePreviousFile) {
     std::filesystem::create_directories(path + ".tmp/inside");
     EXPECT_EQ(DLSaveProject(Wide(path).c_str(), -1, true, false, false, track, true, 0), 0)
         << "a save that could not write its file reported success";
-    EXPECT_EQ(FileText(path), "previous save") << "a failed save damaged the previous project";
+    EXPECT_EQ(SavedText(path), "previous save") << "a failed save damaged the previous project";
     std::filesystem::remove_all(path + ".tmp");
 }
 
@@ -90,7 +90,7 @@ TEST_F(ProjectSave, WriteErrorKeepsThePreviousFileAndLeavesNoTemporaryFile) {
     ASSERT_EQ(waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "the saving child did not finish normally";
     EXPECT_EQ(WEXITSTATUS(status), 0) << "a save whose writes failed reported success";
-    EXPECT_EQ(FileText(path), "previous save") << "a save whose writes failed damaged the previous project";
+    EXPECT_EQ(SavedText(path), "previous save") << "a save whose writes failed damaged the previous project";
     EXPECT_FALSE(std::filesystem::exists(path + ".tmp")) << "an incomplete temporary file was left behind";
 }
 

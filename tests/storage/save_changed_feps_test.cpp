@@ -20,7 +20,7 @@ std::vector<int32_t> answers;
 std::vector<std::string> askedAbout;
 bool offeredCancel = false;
 int32_t panelsShown = 0;
-bool inputBusy = false;
+bool saveInputBusy = false;
 
 }  // namespace
 
@@ -32,7 +32,7 @@ protected:
         askedAbout.clear();
         offeredCancel = false;
         panelsShown = 0;
-        inputBusy = false;
+        saveInputBusy = false;
         FileCommandHooks hooks{};
         hooks.askYesNoCancel = [](const char16_t*, const char16_t* text, bool cancellable) {
             askedAbout.push_back(WideToUtf8(text));
@@ -41,7 +41,7 @@ protected:
             return turn < answers.size() ? answers[turn] : kFileAnswerNo;
         };
         hooks.showSaveAsPanel = [](int32_t, int32_t, bool, const char16_t*) { ++panelsShown; };
-        hooks.inputBusy = [] { return inputBusy; };
+        hooks.inputBusy = [] { return saveInputBusy; };
         previous_ = SetFileCommandHooks(hooks);
     }
     void TearDown() override {
@@ -125,7 +125,7 @@ TEST_F(SaveChangedFeps, APaletteIsSavedUnaskedAndBusyInputCancels) {
     EXPECT_FALSE(Changed(palette));
 
     FepListEntries[palette].flags |= kFepChanged;
-    inputBusy = true;
+    saveInputBusy = true;
     EXPECT_FALSE(PromptSaveChangedFeps(1)) << "busy input did not cancel";
     EXPECT_TRUE(PromptSaveChangedFeps(0)) << "busy input cancelled questions that cannot be cancelled";
 }

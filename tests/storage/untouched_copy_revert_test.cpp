@@ -21,7 +21,7 @@ namespace {
 
 // Notes of the Fep as edited, and as its untouched copy holds them.
 constexpr uint32_t kEditedNotes = 3;
-constexpr uint32_t kUntouchedNotes = 5;
+constexpr uint32_t kRevertUntouchedNotes = 5;
 
 }  // namespace
 
@@ -35,7 +35,7 @@ protected:
         view.ensureLoaded = [](int32_t fep) { return FepListEnsureLoaded(fep, nullptr, 0); };
         previousView_ = SetFepViewHooks(view);
 
-        const int32_t untouched = AddTrackWithNotes(kUntouchedNotes, 1);
+        const int32_t untouched = AddTrackWithNotes(kRevertUntouchedNotes, 1);
         untouchedPath_ = Save(untouched, "song.fep.unedited");
         Reset();
         const int32_t edited = AddTrackWithNotes(kEditedNotes, 1);
@@ -128,7 +128,7 @@ TEST_F(UntouchedCopyRevert, UndoAllAsksThenBringsBackTheUntouchedDocumentAsANewO
     EXPECT_FALSE(std::filesystem::exists(documentPath_ + ".tmp")) << "the temporary copy was left behind";
     ASSERT_EQ(FepListCount, 1u) << "the entry was not kept";
     EXPECT_EQ(CurrentFep, 0) << "the reverted Fep is not current";
-    EXPECT_EQ(LoadedNotes(), kUntouchedNotes) << "the reverted document was not loaded";
+    EXPECT_EQ(LoadedNotes(), kRevertUntouchedNotes) << "the reverted document was not loaded";
     const FepListEntry& entry = FepListEntries[0];
     EXPECT_NE(entry.fepId, oldId) << "the reverted Fep kept its old id";
     ASSERT_NE(entry.undo, nullptr) << "the reverted Fep has no undo history";

@@ -1,7 +1,8 @@
 // The main() of every test program: a temporary home first, the folder paths made from it (so that the
 // shared folder and the other data folders lie inside it, not in a folder every test process shares),
-// the shell's hooks with the recording message-box hook in front of them (support/shown_messages.h),
-// then GoogleTest, with the check that no test leaves a global lock held (support/held_locks_check.h).
+// the shell's hooks with the recording message-box hook in front of them (support/shown_messages.h)
+// and alerts answered unattended (support/unattended_alerts.h), then GoogleTest, with the check that
+// no test leaves a global lock held (support/held_locks_check.h).
 #include <gtest/gtest.h>
 
 #include "app/global_locks.h"
@@ -10,6 +11,7 @@
 #include "support/held_locks_check.h"
 #include "support/shown_messages.h"
 #include "support/temp_home.h"
+#include "support/unattended_alerts.h"
 
 // Leaks that LeakSanitizer finds inside system libraries, not in our code: SDL's video start-up keeps
 // D-Bus and X11 allocations for the life of the process. Read only by sanitizer builds. It lives here
@@ -25,6 +27,7 @@ int main(int argc, char** argv) {
     InitFolderGlobals();
     InstallShellHooks();
     InstallShownMessageRecorder();
+    InstallUnattendedAlertAnswer();
     testing::InitGoogleTest(&argc, argv);
     InstallHeldLocksCheck();
     CreateGlobalLocks();

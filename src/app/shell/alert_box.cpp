@@ -12,18 +12,6 @@ namespace {
 
 AlertAnswerProvider answerProvider = nullptr;
 
-int32_t CautiousAnswer(int32_t type) {
-    switch (type & 15) {
-        case 1:
-        case 3:
-            return kAlertCancel;
-        case 4:
-            return kAlertNo;
-        default:
-            return kAlertOk;
-    }
-}
-
 bool IsLineSpace(char16_t unit) { return unit == u' ' || unit == u'\t' || unit == u'\n' || unit == u'\r'; }
 
 std::u16string Trimmed(const std::u16string& text) {
@@ -70,6 +58,18 @@ AlertLayout MakeAlertLayout(const char16_t* text, const char16_t* caption, uint3
     return layout;
 }
 
+int32_t CautiousAlertAnswer(int32_t type) {
+    switch (type & 15) {
+        case 1:
+        case 3:
+            return kAlertCancel;
+        case 4:
+            return kAlertNo;
+        default:
+            return kAlertOk;
+    }
+}
+
 int32_t AlertAnswerForButton(uint32_t type, int32_t buttonIndex) {
     switch (type & 15) {
         case 1:
@@ -84,7 +84,7 @@ int32_t AlertAnswerForButton(uint32_t type, int32_t buttonIndex) {
 }
 
 int32_t MessageBox(const char16_t* text, const char16_t* caption, int32_t type, const char16_t* const* titles) {
-    if (!IsMainTask()) return CautiousAnswer(type);
+    if (!IsMainTask()) return CautiousAlertAnswer(type);
     if (answerProvider != nullptr) return answerProvider(text != nullptr ? text : u"", caption, type);
     const uint32_t bits = static_cast<uint32_t>(type);
     const AlertLayout layout = MakeAlertLayout(text, caption, bits, titles);
@@ -92,7 +92,7 @@ int32_t MessageBox(const char16_t* text, const char16_t* caption, int32_t type, 
     if (pressed == kNoTkDialog) {
         // Without a Tk root the user still learns what happened; the cautious button answers.
         WriteMessageToErrorStream(text != nullptr ? text : u"");
-        return CautiousAnswer(type);
+        return CautiousAlertAnswer(type);
     }
     return AlertAnswerForButton(bits, pressed);
 }

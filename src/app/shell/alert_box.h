@@ -39,6 +39,10 @@ AlertLayout MakeAlertLayout(const char16_t* text, const char16_t* caption, uint3
 // type 1: first 1, else 2; type 3: first 6, second 7, else 2; type 4: first 6, else 7; others 1.
 int32_t AlertAnswerForButton(uint32_t type, int32_t buttonIndex);
 
+// The cautious button's answer for an alert of type, given when no box can be shown: type 1 and 3
+// Cancel (2), type 4 No (7), others OK (1).
+int32_t CautiousAlertAnswer(int32_t type);
+
 // Answers an alert with one of the kAlert answers above.
 using AlertAnswerProvider = int32_t (*)(const char16_t* text, const char16_t* title, int32_t type);
 

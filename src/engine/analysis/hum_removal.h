@@ -7,11 +7,11 @@
 #include <cstdint>
 
 #include "engine/analysis/block_state.h"
+#include "engine/analysis/track_support.h"
 
 // A peak within this many Hz of 50 or 60 Hz counts as hum.
 constexpr float kHumReachHz = 5.0f;
-// Peaks below this level are empty.
-constexpr float kEmptyLevel = 62.0f;
+// Peaks below kEmptyLevel (track_support.h) are empty.
 
 // The highest level of a hum peak a frame may hold to count as hum: DLCompressAmplitude(128) x 0.5,
 // computed once per process.

@@ -330,11 +330,12 @@ FepScriptDocument* OpenScriptDocument(QDFepScript* script, const char16_t* path)
 
 bool OpenFepScriptEditor(QDFepScript* script, const char16_t* path, int32_t line, int32_t column,
                          const char16_t* errorText, bool showWhitespace) {
-    if (!EditorCreated()) {
-        if (!CreateFepScriptEditorController()) return false;
-        SetTimer(0, kFepScriptBackupTimerId, kFepScriptBackupPeriodMs, BackupTimerProc);
-        ReloadFepScriptTreeView();
-    }
+    const bool firstOpen = !EditorCreated();
+    const bool hadWindow = !firstOpen && !FepScriptEditorController->window.empty();
+    // Also gives a controller made before the Tk root existed its window.
+    if (!CreateFepScriptEditorController()) return false;
+    if (firstOpen) SetTimer(0, kFepScriptBackupTimerId, kFepScriptBackupPeriodMs, BackupTimerProc);
+    if (firstOpen || (!hadWindow && !FepScriptEditorController->window.empty())) ReloadFepScriptTreeView();
     ShowFepScriptEditorWindow();
     if (script == nullptr) {
         UpdateFepScriptEditorTitle();

@@ -448,15 +448,23 @@ void SetIndicator(int32_t indicator, uint32_t colour, int32_t alpha, int32_t out
 }  // namespace
 
 bool CreateFepScriptEditorController() {
-    if (FepScriptEditorController != nullptr) return true;
-    QDFepScriptEditorWindowController* controller = new QDFepScriptEditorWindowController();
-    controller->scintillaView = CreateTextEditView();
-    controller->scintillaView->notify = ViewNotification;
-    controller->scintillaView->owner = controller;
-    FepScriptEditorController = controller;
-    if (BuildWindow(controller)) controller->scintillaWidget = CreateTextEditTkView(controller->scintillaView, TextPath());
-    SetupEditorStyles();
-    RefreshFepScriptEditorView();
+    QDFepScriptEditorWindowController* controller = FepScriptEditorController;
+    const bool isNew = controller == nullptr;
+    if (isNew) {
+        controller = new QDFepScriptEditorWindowController();
+        controller->scintillaView = CreateTextEditView();
+        controller->scintillaView->notify = ViewNotification;
+        controller->scintillaView->owner = controller;
+        FepScriptEditorController = controller;
+    }
+    // A controller made while there was no Tk root holds the text view alone: it gets its window as
+    // soon as a root exists, instead of staying without one for the rest of the session.
+    const bool windowBuilt = controller->window.empty() && BuildWindow(controller);
+    if (windowBuilt) controller->scintillaWidget = CreateTextEditTkView(controller->scintillaView, TextPath());
+    if (isNew || windowBuilt) {
+        SetupEditorStyles();
+        RefreshFepScriptEditorView();
+    }
     return true;
 }
 

@@ -36,7 +36,8 @@ struct QDFepScriptEditorWindowController {
 extern QDFepScriptEditorWindowController* FepScriptEditorController;
 
 // Makes the controller when there is none: the text view, then the window when a Tk root exists,
-// then SetupEditorStyles. True when it exists afterwards.
+// then SetupEditorStyles. A controller made without a Tk root gets its window here once a root
+// exists. True when it exists afterwards.
 bool CreateFepScriptEditorController();
 // Shows the window, brings it forward and focuses the text view.
 void ShowFepScriptEditorWindow();

@@ -35,7 +35,7 @@ void ShowText(const std::string& text, int32_t caret) {
     }
 }
 
-std::string Text() { return View()->document->bytes; }
+std::string ViewText() { return View()->document->bytes; }
 
 // The bytes marked by an indicator, as '^' under them.
 std::string Marks(int32_t indicator) {
@@ -68,7 +68,7 @@ int32_t Anchor() { return static_cast<int32_t>(Send(SCI_GETANCHOR)); }
 TEST(CallPlaceholders, AFreeCallLeavesTheCaretInsideItsBracketsAndTabLeavesIt) {
     ShowText("x = g", 5);
     Choose("g(\xe2\x80\xa6)", 1);
-    EXPECT_EQ(Text(), "x = g()") << "the ellipsis of a free call was not removed";
+    EXPECT_EQ(ViewText(), "x = g()") << "the ellipsis of a free call was not removed";
     EXPECT_EQ(Caret(), 6) << "the caret is not between the brackets";
     EXPECT_EQ(CallStart, 5) << "the call was not tracked";
     EXPECT_EQ(CallEnd, 6);
@@ -80,7 +80,7 @@ TEST(CallPlaceholders, AFreeCallLeavesTheCaretInsideItsBracketsAndTabLeavesIt) {
 TEST(CallPlaceholders, TabMovesBetweenValuesAndFinishingDropsEmptyOptionalsAndBoxesEmptyRequireds) {
     ShowText("f", 1);
     Choose("f(a=, b\xe2\x89\x88)", 1);
-    EXPECT_EQ(Text(), "f(a=, b=)") << "the optional parameter was not rewritten with '='";
+    EXPECT_EQ(ViewText(), "f(a=, b=)") << "the optional parameter was not rewritten with '='";
     EXPECT_EQ(Marks(kRequiredParameterIndicator), "  ^") << "the required parameter's name is not underlined";
     EXPECT_EQ(Marks(kOptionalParameterIndicator), "      ^") << "the optional parameter's name is not dotted";
     EXPECT_EQ(Caret(), 4) << "the caret is not right after 'a='";
@@ -88,7 +88,7 @@ TEST(CallPlaceholders, TabMovesBetweenValuesAndFinishingDropsEmptyOptionalsAndBo
     Tab(1);
     EXPECT_EQ(Caret(), 8) << "Tab did not move to the value after 'b='";
     Tab(1);
-    EXPECT_EQ(Text(), "f(a=)") << "the empty optional argument was not removed with its comma and blank";
+    EXPECT_EQ(ViewText(), "f(a=)") << "the empty optional argument was not removed with its comma and blank";
     EXPECT_EQ(Marks(kMissingValueIndicator), "  ^^") << "the empty required argument has no red box over 'a='";
     EXPECT_EQ(Marks(kRequiredParameterIndicator), "") << "the name marks stayed after the call was finished";
     EXPECT_EQ(Caret(), 5) << "the caret did not go after the ')'";
@@ -105,7 +105,7 @@ TEST(CallPlaceholders, ShiftTabSelectsThePreviousValueAndLeavesBeforeTheCall) {
     Tab(-1);
     EXPECT_EQ(Caret(), 1) << "Shift-Tab before the first value did not put the caret before the '('";
     EXPECT_EQ(CallStart, -1) << "leaving before the first value did not finish the call";
-    EXPECT_EQ(Text(), "f(a=1, b=2)") << "finishing a call with every value changed its text";
+    EXPECT_EQ(ViewText(), "f(a=1, b=2)") << "finishing a call with every value changed its text";
 }
 
 TEST(CallPlaceholders, ABracketGroupAfterTheWordIsKeptWithArgumentsAndReplacedWhenEmpty) {
@@ -123,7 +123,7 @@ TEST(CallPlaceholders, ABracketGroupAfterTheWordIsKeptWithArgumentsAndReplacedWh
     for (const Case& entry : cases) {
         ShowText(entry.text, 1);
         Choose("f(a=, b\xe2\x89\x88)", 1);
-        EXPECT_EQ(Text(), entry.after) << "completing 'f' before " << entry.text;
+        EXPECT_EQ(ViewText(), entry.after) << "completing 'f' before " << entry.text;
         EXPECT_EQ(Caret(), entry.caret) << "caret after completing 'f' before " << entry.text;
         EXPECT_EQ(CallStart, entry.callStart) << "tracked call after completing 'f' before " << entry.text;
     }
@@ -138,7 +138,7 @@ TEST(CallPlaceholders, AHandTypedCallIsBoxedOnLeavingWithAnEmptyValueAndUnboxedW
     TextEditTypeText(View(), "1");
     TextEditDeliverUpdate(View());
     MoveCaret(13);
-    EXPECT_EQ(Text(), "print(sep=1)\n");
+    EXPECT_EQ(ViewText(), "print(sep=1)\n");
     EXPECT_EQ(Marks(kMissingValueIndicator), "") << "the box stayed after the value was filled in";
 }
 
@@ -176,7 +176,7 @@ TEST(CallPlaceholders, PastedFourSpaceGroupsBecomeTabsOnlyInATabIndentedFile) {
         SetTextEditClipboardText(entry.pasted);
         Send(SCI_PASTE);
         TextEditDeliverUpdate(View());
-        EXPECT_EQ(Text(), entry.after) << "pasting into " << entry.text;
+        EXPECT_EQ(ViewText(), entry.after) << "pasting into " << entry.text;
         EXPECT_EQ(Caret(), static_cast<int32_t>(std::string(entry.after).size())) << "caret after pasting into " << entry.text;
     }
 }
@@ -184,9 +184,9 @@ TEST(CallPlaceholders, PastedFourSpaceGroupsBecomeTabsOnlyInATabIndentedFile) {
 TEST(CallPlaceholders, OneUndoTakesBackACompletionWithItsPlaceholders) {
     ShowText("y = f", 5);
     Choose("f(a=, b\xe2\x89\x88)", 1);
-    ASSERT_EQ(Text(), "y = f(a=, b=)");
+    ASSERT_EQ(ViewText(), "y = f(a=, b=)");
     Send(SCI_UNDO);
-    EXPECT_EQ(Text(), "y = f") << "one undo did not restore the text before the completion";
+    EXPECT_EQ(ViewText(), "y = f") << "one undo did not restore the text before the completion";
 }
 
 }  // namespace

@@ -28,6 +28,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_bridge.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
@@ -35,21 +36,11 @@ namespace {
 constexpr const char* kInfoWindow = ".korvo_fse_info";
 constexpr const char* kInfoText = ".korvo_fse_info.text";
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
 std::string Tk(const std::vector<std::string>& words) {
     std::string answer;
     EXPECT_TRUE(TkEvaluate(words, &answer)) << "Tk refused: " << words.front();
     return answer;
 }
-
-bool RunPython(const std::string& source) { return PyRun_SimpleString(source.c_str()) == 0; }
 
 // The value of a Python expression over the fixture's names, as text.
 std::string PythonValue(const std::string& expression) {
@@ -67,22 +58,22 @@ std::string PythonValue(const std::string& expression) {
     return answer;
 }
 
-TextEditView* View() { return FepScriptEditorController->scintillaView; }
+TextEditView* EditorView() { return FepScriptEditorController->scintillaView; }
 
-void ShowText(const std::string& text) {
+void ShowInEditor(const std::string& text) {
     SendScintilla(SCI_CANCEL, 0, 0);
     SendScintilla(SCI_AUTOCCANCEL, 0, 0);
     FinishCallRange();
     SendScintilla(SCI_CLEARALL, 0, 0);
     SendScintilla(SCI_ADDTEXT, text.size(), reinterpret_cast<intptr_t>(text.data()));
     SendScintilla(SCI_GOTOPOS, text.size(), 0);
-    TextEditDeliverUpdate(View());
+    TextEditDeliverUpdate(EditorView());
     FepScriptEditorController->completionWasShowing = false;
 }
 
 void Type(const std::string& text) {
-    TextEditTypeText(View(), text);
-    TextEditDeliverUpdate(View());
+    TextEditTypeText(EditorView(), text);
+    TextEditDeliverUpdate(EditorView());
 }
 
 class CompletionsAndDescriptions : public testing::Test {
@@ -102,14 +93,14 @@ protected:
         ASSERT_NE(script, nullptr) << "the script folder was not installed";
         ASSERT_TRUE(OpenFepScriptEditor(script, nullptr, -1, -1, nullptr, false)) << "the editor did not open the script";
         Tk({"update"});
-        ASSERT_TRUE(RunPython("import quendal\n"
+        ASSERT_EQ(RunPython("import quendal\n"
                               "original_autocompletions = quendal._autocompletions\n"
                               "calls = []\n"
                               "answer = [(1, 'alpha\\x01beta', 'quendal.alpha\\x01quendal.beta')]\n"
                               "def complete(environment, text, line, column):\n"
                               "    calls.append((line, column))\n"
                               "    return answer[0]\n"
-                              "quendal._autocompletions = complete\n"));
+                              "quendal._autocompletions = complete\n"), "");
         ResetFepScriptAutoCompletions();
         HoveredWordFirst = -1;
         HoveredWordLast = -1;
@@ -146,8 +137,8 @@ TEST_F(CompletionsAndDescriptions, OnlyLettersDotsAndUnderscoresInCodeAskForComp
         {"a column counted in characters", "s = '\xc3\xa9' + a", "b", "[(1, 12)]", true},
     };
     for (const Case& entry : cases) {
-        ShowText(entry.text);
-        ASSERT_TRUE(RunPython("calls.clear()\n"));
+        ShowInEditor(entry.text);
+        ASSERT_EQ(RunPython("calls.clear()\n"), "");
         Type(entry.typed);
         EXPECT_EQ(PythonValue("calls"), entry.calls) << entry.name << ": the requests (line, column)";
         EXPECT_EQ(SendScintilla(SCI_AUTOCACTIVE, 0, 0) != 0, entry.listShown) << entry.name << ": the list";
@@ -159,28 +150,28 @@ TEST_F(CompletionsAndDescriptions, OnlyLettersDotsAndUnderscoresInCodeAskForComp
 }
 
 TEST_F(CompletionsAndDescriptions, AnEmptyAnswerClosesAShowingList) {
-    ShowText("x = a");
+    ShowInEditor("x = a");
     Type("b");
     ASSERT_NE(SendScintilla(SCI_AUTOCACTIVE, 0, 0), 0) << "the list did not show";
-    ASSERT_TRUE(RunPython("answer[0] = (0, '', '')\n"));
+    ASSERT_EQ(RunPython("answer[0] = (0, '', '')\n"), "");
     Type("c");
     EXPECT_EQ(SendScintilla(SCI_AUTOCACTIVE, 0, 0), 0) << "an empty answer left the list showing";
 }
 
 TEST_F(CompletionsAndDescriptions, TheCompletionEnginesCallItemOpensItsPlaceholders) {
-    ASSERT_TRUE(RunPython("quendal._autocompletions = original_autocompletions\n"));
-    ShowText("def fun(alpha, beta=2):\n    pass\n\nfu");
+    ASSERT_EQ(RunPython("quendal._autocompletions = original_autocompletions\n"), "");
+    ShowInEditor("def fun(alpha, beta=2):\n    pass\n\nfu");
     Type("n");
     ASSERT_NE(SendScintilla(SCI_AUTOCACTIVE, 0, 0), 0) << "the completion engine offered nothing for 'fun'";
-    const std::vector<std::string>& items = View()->autocItems;
+    const std::vector<std::string>& items = EditorView()->autocItems;
     const std::string call = "fun(alpha=, beta\xe2\x89\x88)";
     size_t index = 0;
     while (index < items.size() && items[index] != call) ++index;
     ASSERT_LT(index, items.size()) << "the call item with its parameters is not listed; first item: " << items.front();
-    View()->autocSelected = static_cast<int32_t>(index);
-    TextEditChooseCompletion(View());
-    TextEditDeliverUpdate(View());
-    EXPECT_EQ(View()->document->bytes, "def fun(alpha, beta=2):\n    pass\n\nfun(alpha=, beta=)");
+    EditorView()->autocSelected = static_cast<int32_t>(index);
+    TextEditChooseCompletion(EditorView());
+    TextEditDeliverUpdate(EditorView());
+    EXPECT_EQ(EditorView()->document->bytes, "def fun(alpha, beta=2):\n    pass\n\nfun(alpha=, beta=)");
     EXPECT_GE(CallStart, 0) << "the chosen call is not tracked";
 }
 
@@ -211,8 +202,8 @@ TEST_F(CompletionsAndDescriptions, TheInformationWindowShowsTextWithItsColourAnd
 }
 
 TEST_F(CompletionsAndDescriptions, HoveringAnApiWordShowsItsReferenceAndMarksIt) {
-    ASSERT_TRUE(RunPython("answer[0] = (0, 'frequency\\x01from_bytes', 'quendal.Pitch.frequency\\x01builtins.int.from_bytes')\n"));
-    ShowText("p = korvo.Pitch()\np.frequency\n");
+    ASSERT_EQ(RunPython("answer[0] = (0, 'frequency\\x01from_bytes', 'quendal.Pitch.frequency\\x01builtins.int.from_bytes')\n"), "");
+    ShowInEditor("p = korvo.Pitch()\np.frequency\n");
     HoveredWordFirst = 20;
     HoveredWordLast = 28;
     HoverTimerFired();
@@ -224,8 +215,8 @@ TEST_F(CompletionsAndDescriptions, HoveringAnApiWordShowsItsReferenceAndMarksIt)
     EXPECT_FALSE(GetFepScriptInfoRect(nullptr)) << "hiding the hover description left the window";
     EXPECT_EQ(SendScintilla(SCI_INDICATORVALUEAT, kHoverIndicator, 24), 0) << "the hovered word's mark stayed";
 
-    ASSERT_TRUE(RunPython("answer[0] = (0, 'from_bytes', 'builtins.int.from_bytes')\n"));
-    ShowText("n = 1\nn.from_bytes\n");
+    ASSERT_EQ(RunPython("answer[0] = (0, 'from_bytes', 'builtins.int.from_bytes')\n"), "");
+    ShowInEditor("n = 1\nn.from_bytes\n");
     HoveredWordFirst = 8;
     HoveredWordLast = 17;
     HoverTimerFired();

@@ -39,7 +39,7 @@ private:
 };
 
 // The editor's text view holding text, writable, with the focus in it as the key window.
-void ShowText(const std::string& text) {
+void ShowFiltered(const std::string& text) {
     ASSERT_TRUE(CreateFepScriptEditorController());
     SendScintilla(SCI_SETREADONLY, 0, 0);
     SendScintilla(SCI_CLEARALL, 0, 0);
@@ -55,7 +55,7 @@ constexpr uint32_t kCommand = kModifierCommand;
 constexpr uint32_t kShift = kModifierShift;
 
 TEST(EditorKeyFilter, ConsumesExactlyTheKeysTheEditorTakesOrDrops) {
-    ShowText("x = 1\n");
+    ShowFiltered("x = 1\n");
     struct Row {
         const char* name;
         bool textFocused;
@@ -112,7 +112,7 @@ TEST(EditorKeyFilter, ConsumesExactlyTheKeysTheEditorTakesOrDrops) {
 }
 
 TEST(EditorKeyFilter, EscapeClearsTheFindMarksAndErrorAnnotations) {
-    ShowText("foo = foo\n");
+    ShowFiltered("foo = foo\n");
     FindInScript(true, 1, false);
     SendScintilla(SCI_ANNOTATIONSETTEXT, 0, reinterpret_cast<intptr_t>("NameError"));
     ASSERT_EQ(SendScintilla(SCI_INDICATORVALUEAT, kFindIndicator, 6), 1);
@@ -125,7 +125,7 @@ TEST(EditorKeyFilter, EscapeClearsTheFindMarksAndErrorAnnotations) {
 }
 
 TEST(EditorKeyFilter, MovesOncePerPressOfF3) {
-    ShowText("foo x foo x foo");
+    ShowFiltered("foo x foo x foo");
     FepScriptEditorCommand(11);
     ASSERT_EQ(SendScintilla(SCI_GETSELECTIONSTART, 0, 0), 0) << "Find did not select the word at the caret";
     const HeldModifiers none(0);

@@ -26,37 +26,37 @@ void Sentinel(LoopTimer*, void*) {
     KillTimer(0, kHoverTimerId);
 }
 
-intptr_t Send(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0) {
+intptr_t SendToView(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0) {
     return SendScintilla(message, static_cast<uintptr_t>(wParam), lParam);
 }
 
-void ShowText(const std::string& text, int32_t caret) {
+void ShowWithCaret(const std::string& text, int32_t caret) {
     ASSERT_TRUE(CreateFepScriptEditorController());
-    Send(SCI_SETREADONLY, 0);
-    Send(SCI_CLEARALL);
-    Send(SCI_ADDTEXT, static_cast<intptr_t>(text.size()), reinterpret_cast<intptr_t>(text.data()));
-    Send(SCI_EMPTYUNDOBUFFER);
-    Send(SCI_GOTOPOS, caret);
+    SendToView(SCI_SETREADONLY, 0);
+    SendToView(SCI_CLEARALL);
+    SendToView(SCI_ADDTEXT, static_cast<intptr_t>(text.size()), reinterpret_cast<intptr_t>(text.data()));
+    SendToView(SCI_EMPTYUNDOBUFFER);
+    SendToView(SCI_GOTOPOS, caret);
     FindText.clear();
     FindBeeped = false;
 }
 
 void Select(int32_t start, int32_t end) {
-    Send(SCI_SETSELECTIONSTART, start);
-    Send(SCI_SETSELECTIONEND, end);
+    SendToView(SCI_SETSELECTIONSTART, start);
+    SendToView(SCI_SETSELECTIONEND, end);
 }
 
-std::string Text() {
-    std::string buffer(static_cast<size_t>(Send(SCI_GETLENGTH)) + 1, '\0');
-    Send(SCI_GETTEXT, static_cast<intptr_t>(buffer.size()), reinterpret_cast<intptr_t>(buffer.data()));
+std::string AidedText() {
+    std::string buffer(static_cast<size_t>(SendToView(SCI_GETLENGTH)) + 1, '\0');
+    SendToView(SCI_GETTEXT, static_cast<intptr_t>(buffer.size()), reinterpret_cast<intptr_t>(buffer.data()));
     buffer.pop_back();
     return buffer;
 }
 
 // The positions of text marked by an indicator, as a string of '^' under the marked bytes.
-std::string Marks(int32_t indicator) {
+std::string MarksOf(int32_t indicator) {
     std::string marks;
-    for (intptr_t at = 0; at < Send(SCI_GETLENGTH); ++at) marks += Send(SCI_INDICATORVALUEAT, indicator, at) != 0 ? '^' : ' ';
+    for (intptr_t at = 0; at < SendToView(SCI_GETLENGTH); ++at) marks += SendToView(SCI_INDICATORVALUEAT, indicator, at) != 0 ? '^' : ' ';
     while (!marks.empty() && marks.back() == ' ') marks.pop_back();
     return marks;
 }
@@ -64,45 +64,45 @@ std::string Marks(int32_t indicator) {
 TEST(EditorTextAids, FindSelectsMarksMovesOnAndBeepsOnceAtTheWrap) {
     const ScopedHook<SystemBeepHook> beeps(SetSystemBeepHook, CountBeep);
     Beeps = 0;
-    ShowText("foo foobar foo", 1);
+    ShowWithCaret("foo foobar foo", 1);
     FindInScript(true, 1, false);
-    EXPECT_EQ(Send(SCI_GETSELECTIONSTART), 0) << "the first Find did not select the word at the caret";
-    EXPECT_EQ(Send(SCI_GETSELECTIONEND), 3) << "the first Find did not select the whole word";
-    EXPECT_EQ(Marks(kFindIndicator), "^^^        ^^^") << "the whole-word occurrences were not marked in orange";
+    EXPECT_EQ(SendToView(SCI_GETSELECTIONSTART), 0) << "the first Find did not select the word at the caret";
+    EXPECT_EQ(SendToView(SCI_GETSELECTIONEND), 3) << "the first Find did not select the whole word";
+    EXPECT_EQ(MarksOf(kFindIndicator), "^^^        ^^^") << "the whole-word occurrences were not marked in orange";
     EXPECT_EQ(FindText, "foo") << "the searched text was not kept for Find Next";
     FindInScript(true, 1, false);
-    EXPECT_EQ(Send(SCI_GETSELECTIONSTART), 11) << "Find on a marked word did not move to the next occurrence";
+    EXPECT_EQ(SendToView(SCI_GETSELECTIONSTART), 11) << "Find on a marked word did not move to the next occurrence";
     EXPECT_EQ(Beeps, 0) << "a search that found something beeped";
     FindInScript(true, 1, true);
-    EXPECT_EQ(Send(SCI_GETSELECTIONSTART), 0) << "Find Next after the last occurrence did not wrap to the first";
+    EXPECT_EQ(SendToView(SCI_GETSELECTIONSTART), 0) << "Find Next after the last occurrence did not wrap to the first";
     EXPECT_EQ(Beeps, 1) << "the wrap did not beep once";
     FindInScript(true, 1, true);
     FindInScript(true, 1, true);
-    EXPECT_EQ(Send(SCI_GETSELECTIONSTART), 0) << "the second wrap did not reach the first occurrence";
+    EXPECT_EQ(SendToView(SCI_GETSELECTIONSTART), 0) << "the second wrap did not reach the first occurrence";
     EXPECT_EQ(Beeps, 1) << "the second wrap beeped again";
     FindInScript(true, -1, true);
-    EXPECT_EQ(Send(SCI_GETSELECTIONSTART), 11) << "Find Previous from the first occurrence did not wrap to the last";
+    EXPECT_EQ(SendToView(SCI_GETSELECTIONSTART), 11) << "Find Previous from the first occurrence did not wrap to the last";
 }
 
 TEST(EditorTextAids, FindMarksOnlyWholeWordsOfTheSameCase) {
-    ShowText("foo Foo Foobar", 0);
+    ShowWithCaret("foo Foo Foobar", 0);
     Select(4, 7);
     FindInScript(true, 1, false);
-    EXPECT_EQ(Marks(kFindIndicator), "    ^^^") << "Find marked other cases or parts of words";
+    EXPECT_EQ(MarksOf(kFindIndicator), "    ^^^") << "Find marked other cases or parts of words";
 }
 
 TEST(EditorTextAids, SameWordMarksFollowTheCaretInCodeOnly) {
-    ShowText("foo = 1\n# foo\nx = 'foo'\nfoo", 1);
+    ShowWithCaret("foo = 1\n# foo\nx = 'foo'\nfoo", 1);
     FindInScript(false, 0, false);
-    EXPECT_EQ(Marks(kSameWordIndicator), "^^^       ^^^      ^^^  ^^^") << "the word at the caret was not marked everywhere";
-    Send(SCI_GOTOPOS, 11);
+    EXPECT_EQ(MarksOf(kSameWordIndicator), "^^^       ^^^      ^^^  ^^^") << "the word at the caret was not marked everywhere";
+    SendToView(SCI_GOTOPOS, 11);
     FindInScript(false, 0, false);
-    EXPECT_EQ(Marks(kSameWordIndicator), "") << "the grey marks stayed with the caret in a comment";
-    Send(SCI_GOTOPOS, 1);
+    EXPECT_EQ(MarksOf(kSameWordIndicator), "") << "the grey marks stayed with the caret in a comment";
+    SendToView(SCI_GOTOPOS, 1);
     FindInScript(false, 0, false);
-    Send(SCI_GOTOPOS, 20);
+    SendToView(SCI_GOTOPOS, 20);
     FindInScript(false, 0, false);
-    EXPECT_EQ(Marks(kSameWordIndicator), "") << "the grey marks stayed with the caret in a string";
+    EXPECT_EQ(MarksOf(kSameWordIndicator), "") << "the grey marks stayed with the caret in a string";
 }
 
 TEST(EditorTextAids, IndentsTheNewLine) {
@@ -126,15 +126,15 @@ TEST(EditorTextAids, IndentsTheNewLine) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ShowText(row.before, static_cast<int32_t>(row.before.size()));
+        ShowWithCaret(row.before, static_cast<int32_t>(row.before.size()));
         TextEditTypeText(FepScriptEditorController->scintillaView, "\n");
-        EXPECT_EQ(Text(), row.after) << "the new line got the wrong indentation";
+        EXPECT_EQ(AidedText(), row.after) << "the new line got the wrong indentation";
     }
-    ShowText("if a:b", 5);
+    ShowWithCaret("if a:b", 5);
     TextEditTypeText(FepScriptEditorController->scintillaView, "\n");
-    EXPECT_EQ(Text(), "if a:\n\tb") << "a line split after a colon was not indented";
-    Send(SCI_UNDO);
-    EXPECT_EQ(Text(), "if a:\nb") << "undo did not take back the indentation first";
+    EXPECT_EQ(AidedText(), "if a:\n\tb") << "a line split after a colon was not indented";
+    SendToView(SCI_UNDO);
+    EXPECT_EQ(AidedText(), "if a:\nb") << "undo did not take back the indentation first";
 }
 
 TEST(EditorTextAids, HighlightsBracesInCodeOnly) {
@@ -156,21 +156,21 @@ TEST(EditorTextAids, HighlightsBracesInCodeOnly) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        ShowText(row.text, row.caret);
+        ShowWithCaret(row.text, row.caret);
         view = FepScriptEditorController->scintillaView;
-        Send(SCI_BRACEHIGHLIGHT, 77, 78);
+        SendToView(SCI_BRACEHIGHLIGHT, 77, 78);
         HighlightBraces(row.caret, row.text.substr(0, static_cast<size_t>(row.caret)));
         EXPECT_EQ(view->braceFirst, row.first) << "the wrong brace is highlighted";
         EXPECT_EQ(view->braceSecond, row.second) << "the brace's match is wrong";
     }
-    ShowText("f(a)", 3);
+    ShowWithCaret("f(a)", 3);
     HighlightBraces(3, "f(a");
     EXPECT_EQ(view->styles[STYLE_BRACELIGHT].back, 0x505050u) << "the brace at the caret is not on grey";
     EXPECT_EQ(view->styles[STYLE_BRACEBAD].fore, 0x0000ffu) << "an unmatched brace is not red";
 }
 
 TEST(EditorTextAids, HoverTimerStartsOncePerWordAndStopsOffWords) {
-    ShowText("alpha beta\n", 0);
+    ShowWithCaret("alpha beta\n", 0);
     TextEditView* view = FepScriptEditorController->scintillaView;
     view->charWidth = 8;
     view->lineHeight = 16;

@@ -31,6 +31,7 @@
 #include "scripting/editor/fep_script_text_aids.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 
@@ -40,18 +41,10 @@ constexpr const char* kText = "def fepscript():\n    x = f(1)\n    return x\n";
 constexpr const char* kTextWidget = ".korvo_fse.pane.container.text";
 constexpr const char* kEditMenu = ".korvo_fse.menubar.edit";
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
+int32_t WindowBeeps = 0;
+void CountWindowBeep(int32_t) { ++WindowBeeps; }
 
-int32_t Beeps = 0;
-void CountBeep(int32_t) { ++Beeps; }
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
-std::string Tk(const std::vector<std::string>& words) {
+std::string TkCall(const std::vector<std::string>& words) {
     std::string answer;
     EXPECT_TRUE(TkEvaluate(words, &answer)) << "Tk refused: " << words.front() << " " << (words.size() > 1 ? words[1] : "");
     return answer;
@@ -68,28 +61,28 @@ void PressKey(const std::string& keysym, uint32_t state = 0) {
     const std::string characters = keysym.size() == 1 ? keysym : keysym == "space" ? " " : "";
     for (const char* down : {"1", "0"}) {
         time += 50;
-        Tk({"::korvo::fse::on_key", kTextWidget, keysym, std::to_string(state), down, characters, std::to_string(time)});
+        TkCall({"::korvo::fse::on_key", kTextWidget, keysym, std::to_string(state), down, characters, std::to_string(time)});
     }
 }
 
 // The ranges of a tag as "first last ..." (Tk's own list text of the indexes, single-spaced).
 std::string Ranges(const std::string& tag) {
-    std::istringstream words(Tk({kTextWidget, "tag", "ranges", tag}));
+    std::istringstream words(TkCall({kTextWidget, "tag", "ranges", tag}));
     std::string ranges;
     for (std::string index; words >> index;) ranges += (ranges.empty() ? "" : " ") + index;
     return ranges;
 }
 
-std::string WidgetText() { return Tk({kTextWidget, "get", "1.0", "end-1c"}); }
+std::string WidgetText() { return TkCall({kTextWidget, "get", "1.0", "end-1c"}); }
 
 std::string DocumentText() { return FepScriptEditorController->scintillaView->document->bytes; }
 
 // The index of the Edit menu's item whose action is given by its first title.
 int32_t EditMenuIndex(const std::string& label) {
-    const int32_t last = std::atoi(Tk({kEditMenu, "index", "end"}).c_str());
+    const int32_t last = std::atoi(TkCall({kEditMenu, "index", "end"}).c_str());
     for (int32_t index = 0; index <= last; ++index) {
-        if (Tk({kEditMenu, "type", std::to_string(index)}) == "separator") continue;
-        if (Tk({kEditMenu, "entrycget", std::to_string(index), "-label"}).rfind(label, 0) == 0) return index;
+        if (TkCall({kEditMenu, "type", std::to_string(index)}) == "separator") continue;
+        if (TkCall({kEditMenu, "entrycget", std::to_string(index), "-label"}).rfind(label, 0) == 0) return index;
     }
     return -1;
 }
@@ -99,6 +92,8 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
         previous_ = SetAlertAnswerProvider(AnswerOk);
+        // The searched text is kept for the session: an earlier test's Find would enable Find Next.
+        FindText.clear();
         InitFolderGlobals();
         std::filesystem::remove_all(ScriptsFolder());
         std::filesystem::create_directories(ScriptsFolder() / "Demo");
@@ -112,8 +107,8 @@ protected:
         ASSERT_NE(script_, nullptr) << "the script folder was not installed";
         ClearShownMessages();
         ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false)) << "the editor did not open the script";
-        Tk({"focus", "-force", kTextWidget});
-        Tk({"update"});
+        TkCall({"focus", "-force", kTextWidget});
+        TkCall({"update"});
     }
     void TearDown() override {
         if (std::getenv("DISPLAY") == nullptr) return;
@@ -127,10 +122,10 @@ protected:
 };
 
 TEST_F(FepScriptEditorWindow, ShowsTheScriptFileInTheEditorsColours) {
-    EXPECT_EQ(Tk({"wm", "state", ".korvo_fse"}), "normal") << "the editor window is not shown";
-    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py - FepScript Editor") << "the title does not name the file";
+    EXPECT_EQ(TkCall({"wm", "state", ".korvo_fse"}), "normal") << "the editor window is not shown";
+    EXPECT_EQ(TkCall({"wm", "title", ".korvo_fse"}), "Demo/run.py - FepScript Editor") << "the title does not name the file";
     EXPECT_EQ(WidgetText(), kText) << "the widget does not show the file's text";
-    EXPECT_EQ(Tk({kTextWidget, "cget", "-background"}), "#000000") << "the text view is not black";
+    EXPECT_EQ(TkCall({kTextWidget, "cget", "-background"}), "#000000") << "the text view is not black";
     struct Row {
         const char* name;
         const char* index;
@@ -145,9 +140,9 @@ TEST_F(FepScriptEditorWindow, ShowsTheScriptFileInTheEditorsColours) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
-        const std::string tags = Tk({kTextWidget, "tag", "names", row.index});
+        const std::string tags = TkCall({kTextWidget, "tag", "names", row.index});
         EXPECT_NE(tags.find(row.tag), std::string::npos) << "the text has the wrong style: " << tags;
-        EXPECT_EQ(Tk({kTextWidget, "tag", "cget", row.tag, "-foreground"}), row.colour) << "the style has the wrong colour";
+        EXPECT_EQ(TkCall({kTextWidget, "tag", "cget", row.tag, "-foreground"}), row.colour) << "the style has the wrong colour";
     }
 }
 
@@ -158,22 +153,22 @@ TEST_F(FepScriptEditorWindow, TypesIndentsAndUndoesThroughKeyEvents) {
     EXPECT_EQ(DocumentText(), "def fepscript():\n\t\n    x = f(1)\n    return x\n") << "Return after a colon did not indent";
     PressKey("y");
     EXPECT_EQ(WidgetText(), "def fepscript():\n\ty\n    x = f(1)\n    return x\n") << "the widget does not show the typed text";
-    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py* - FepScript Editor") << "the title does not show the change";
+    EXPECT_EQ(TkCall({"wm", "title", ".korvo_fse"}), "Demo/run.py* - FepScript Editor") << "the title does not show the change";
     PressKey("z", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n\t\n    x = f(1)\n    return x\n") << "Ctrl+Z did not undo the typing";
     PressKey("z", 4);
     PressKey("z", 4);
     EXPECT_EQ(WidgetText(), kText) << "undo did not bring the file's text back";
-    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py - FepScript Editor") << "the title still shows a change";
+    EXPECT_EQ(TkCall({"wm", "title", ".korvo_fse"}), "Demo/run.py - FepScript Editor") << "the title still shows a change";
     PressKey("w", 4);
     PressKey("n", 4);
     EXPECT_EQ(DocumentText(), kText) << "a dropped Command key changed the text";
-    EXPECT_EQ(Tk({"wm", "state", ".korvo_fse"}), "normal") << "a dropped Command key closed the window";
+    EXPECT_EQ(TkCall({"wm", "state", ".korvo_fse"}), "normal") << "a dropped Command key closed the window";
 }
 
 TEST_F(FepScriptEditorWindow, FindsWithMarksAndWrapsAround) {
-    const ScopedHook<SystemBeepHook> beeps(SetSystemBeepHook, CountBeep);
-    Beeps = 0;
+    const ScopedHook<SystemBeepHook> beeps(SetSystemBeepHook, CountWindowBeep);
+    WindowBeeps = 0;
     SendScintilla(SCI_GOTOPOS, 21, 0);
     RefreshFepScriptEditorView();
     PressKey("f", 4);
@@ -183,7 +178,7 @@ TEST_F(FepScriptEditorWindow, FindsWithMarksAndWrapsAround) {
     EXPECT_EQ(Ranges("sel"), "3.11 3.12") << "Find Next did not move to the next occurrence";
     PressKey("F3");
     EXPECT_EQ(Ranges("sel"), "2.4 2.5") << "F3 did not wrap to the first occurrence";
-    EXPECT_EQ(Beeps, 1) << "the wrap did not beep once";
+    EXPECT_EQ(WindowBeeps, 1) << "the wrap did not beep once";
     PressKey("Escape");
     EXPECT_EQ(Ranges("i14"), "") << "Escape left the find marks";
 }
@@ -194,24 +189,24 @@ TEST_F(FepScriptEditorWindow, AHeldF3MovesOnceAndCopiesReachTheDisplaysClipboard
     PressKey("f", 4);
     // The display repeats a held key as a release and a press of the same time.
     for (const char* down : {"1", "0", "1", "0"}) {
-        Tk({"::korvo::fse::on_key", kTextWidget, "F3", "0", down, "", "77777"});
+        TkCall({"::korvo::fse::on_key", kTextWidget, "F3", "0", down, "", "77777"});
     }
     EXPECT_EQ(Ranges("sel"), "3.11 3.12") << "a held F3 moved more than once";
     PressKey("c", 4);
-    EXPECT_EQ(Tk({"clipboard", "get"}), "x") << "Copy did not reach the display's clipboard";
-    Tk({"clipboard", "clear"});
-    Tk({"clipboard", "append", "--", "pasted"});
+    EXPECT_EQ(TkCall({"clipboard", "get"}), "x") << "Copy did not reach the display's clipboard";
+    TkCall({"clipboard", "clear"});
+    TkCall({"clipboard", "append", "--", "pasted"});
     PressKey("v", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return pasted\n") << "Paste did not take the display's clipboard";
 }
 
 TEST_F(FepScriptEditorWindow, TheMouseOverAWordStartsTheHoverTimer) {
     HoveredWordFirst = HoveredWordLast = -1;
-    Tk({kTextWidget, "yview", "2.0"});
-    Tk({"update", "idletasks"});
-    const int32_t left = std::atoi(Tk({"winfo", "rootx", kTextWidget}).c_str());
-    const int32_t top = std::atoi(Tk({"winfo", "rooty", kTextWidget}).c_str());
-    std::string box = Tk({kTextWidget, "bbox", "3.11"});
+    TkCall({kTextWidget, "yview", "2.0"});
+    TkCall({"update", "idletasks"});
+    const int32_t left = std::atoi(TkCall({"winfo", "rootx", kTextWidget}).c_str());
+    const int32_t top = std::atoi(TkCall({"winfo", "rooty", kTextWidget}).c_str());
+    std::string box = TkCall({kTextWidget, "bbox", "3.11"});
     for (char& character : box) character = std::isdigit(static_cast<unsigned char>(character)) ? character : ' ';
     int32_t x = 0;
     int32_t y = 0;
@@ -229,13 +224,13 @@ TEST_F(FepScriptEditorWindow, KeepsTheHorizontalOffsetOfTheViewAndTheWidgetInSte
     SendScintilla(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>((wide + "\n").c_str()));
     SendScintilla(SCI_GOTOPOS, 0, 0);
     RefreshFepScriptEditorView();
-    Tk({"update", "idletasks"});
+    TkCall({"update", "idletasks"});
     const int32_t charWidth = FepScriptEditorController->scintillaView->charWidth;
-    Tk({"::korvo::fse::on_scroll", kTextWidget, "xview", "scroll", "5", "units"});
+    TkCall({"::korvo::fse::on_scroll", kTextWidget, "xview", "scroll", "5", "units"});
     EXPECT_EQ(SendScintilla(SCI_GETXOFFSET, 0, 0), 5 * charWidth) << "scrolling the widget sideways was not taken into the view";
     SendScintilla(SCI_SETXOFFSET, 12 * static_cast<uintptr_t>(charWidth), 0);
     RefreshFepScriptEditorView();
-    Tk({"::korvo::fse::on_scroll", kTextWidget, "xview", "scroll", "0", "units"});
+    TkCall({"::korvo::fse::on_scroll", kTextWidget, "xview", "scroll", "0", "units"});
     EXPECT_EQ(SendScintilla(SCI_GETXOFFSET, 0, 0), 12 * charWidth) << "the view's horizontal offset did not scroll the widget";
 }
 
@@ -243,7 +238,7 @@ TEST_F(FepScriptEditorWindow, HighlightsTheBraceAtTheCaret) {
     SendScintilla(SCI_GOTOPOS, 28, 0);
     RefreshFepScriptEditorView();
     EXPECT_EQ(Ranges("s34"), "2.9 2.10 2.11 2.12") << "the brackets of f(1) are not highlighted";
-    EXPECT_EQ(Tk({kTextWidget, "tag", "cget", "s34", "-background"}), "#505050") << "the brace at the caret is not on grey";
+    EXPECT_EQ(TkCall({kTextWidget, "tag", "cget", "s34", "-background"}), "#505050") << "the brace at the caret is not on grey";
 }
 
 TEST_F(FepScriptEditorWindow, MenuItemsShowTheirCommandsAndCarryThemOut) {
@@ -251,16 +246,16 @@ TEST_F(FepScriptEditorWindow, MenuItemsShowTheirCommandsAndCarryThemOut) {
     RefreshFepScriptEditorView();
     ValidateFepScriptEditorMenu();
     EXPECT_GE(EditMenuIndex("Find 'x'"), 0) << "the Find item does not name the word at the caret";
-    EXPECT_EQ(Tk({kEditMenu, "entrycget", std::to_string(EditMenuIndex("Undo")), "-state"}), "disabled")
+    EXPECT_EQ(TkCall({kEditMenu, "entrycget", std::to_string(EditMenuIndex("Undo")), "-state"}), "disabled")
         << "Undo is enabled with nothing to undo";
-    EXPECT_EQ(Tk({kEditMenu, "entrycget", std::to_string(EditMenuIndex("Find Next")), "-state"}), "disabled")
+    EXPECT_EQ(TkCall({kEditMenu, "entrycget", std::to_string(EditMenuIndex("Find Next")), "-state"}), "disabled")
         << "Find Next is enabled before any Find";
     EXPECT_GE(EditMenuIndex("Run 'Demo'"), 0) << "the Run item does not name the script";
     PressKey("q");
     ValidateFepScriptEditorMenu();
-    Tk({kEditMenu, "invoke", std::to_string(EditMenuIndex("Undo"))});
+    TkCall({kEditMenu, "invoke", std::to_string(EditMenuIndex("Undo"))});
     EXPECT_EQ(DocumentText(), kText) << "the Undo item did not undo";
-    Tk({kEditMenu, "invoke", std::to_string(EditMenuIndex("Select All"))});
+    TkCall({kEditMenu, "invoke", std::to_string(EditMenuIndex("Select All"))});
     EXPECT_EQ(Ranges("sel"), "1.0 4.0") << "the Select All item did not select the text";
 }
 
@@ -272,15 +267,15 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
     const char* items = "alpha\001beta\001bravo";
     SendScintilla(SCI_AUTOCSHOW, 1, reinterpret_cast<intptr_t>(items));
     RefreshFepScriptEditorView();
-    Tk({"update"});
-    EXPECT_EQ(Tk({"wm", "state", ".korvo_completion"}), "normal") << "the completion list is not shown";
-    EXPECT_EQ(Tk({".korvo_completion.list", "size"}), "3") << "the list does not hold the three items";
+    TkCall({"update"});
+    EXPECT_EQ(TkCall({"wm", "state", ".korvo_completion"}), "normal") << "the completion list is not shown";
+    EXPECT_EQ(TkCall({".korvo_completion.list", "size"}), "3") << "the list does not hold the three items";
     PressKey("Down");
-    EXPECT_EQ(Tk({".korvo_completion.list", "curselection"}), "1") << "Down did not highlight the next item";
+    EXPECT_EQ(TkCall({".korvo_completion.list", "curselection"}), "1") << "Down did not highlight the next item";
     PressKey("Return");
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x beta\n") << "the chosen item did not replace the typed word";
-    Tk({"update"});
-    EXPECT_EQ(Tk({"wm", "state", ".korvo_completion"}), "withdrawn") << "the completion list stayed after the choice";
+    TkCall({"update"});
+    EXPECT_EQ(TkCall({"wm", "state", ".korvo_completion"}), "withdrawn") << "the completion list stayed after the choice";
     PressKey("z", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
 }
@@ -288,17 +283,17 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
 TEST_F(FepScriptEditorWindow, AnnotatesAnErrorUnderItsLineUntilTheTextChanges) {
     ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, 0, 8, u"NameError: name 'f' is not defined", false));
     RefreshFepScriptEditorView();
-    const std::string windows = Tk({kTextWidget, "window", "names"});
+    const std::string windows = TkCall({kTextWidget, "window", "names"});
     ASSERT_NE(windows.find("annotation"), std::string::npos) << "the error was not shown";
-    EXPECT_EQ(Tk({kTextWidget + std::string(".annotation0"), "cget", "-text"}), "NameError: name 'f' is not defined")
+    EXPECT_EQ(TkCall({kTextWidget + std::string(".annotation0"), "cget", "-text"}), "NameError: name 'f' is not defined")
         << "the annotation does not show the error";
-    EXPECT_EQ(Tk({kTextWidget, "index", kTextWidget + std::string(".annotation0")}), "2.12")
+    EXPECT_EQ(TkCall({kTextWidget, "index", kTextWidget + std::string(".annotation0")}), "2.12")
         << "an error of the first line was not annotated after the second";
     EXPECT_EQ(Ranges("i8"), "2.8 2.10") << "the error's column was not marked";
     EXPECT_EQ(WidgetText(), kText) << "the annotation changed the text";
     SendScintilla(SCI_GOTOPOS, 0, 0);
     PressKey("a");
-    EXPECT_EQ(Tk({kTextWidget, "window", "names"}), "") << "editing left the error annotation";
+    EXPECT_EQ(TkCall({kTextWidget, "window", "names"}), "") << "editing left the error annotation";
     EXPECT_EQ(Ranges("i8"), "") << "editing left the error mark";
 }
 
@@ -316,13 +311,13 @@ TEST_F(FepScriptEditorWindow, SwitchesBetweenTwoFilesKeepingTheirUndo) {
     RescanFepScripts(true, nullptr, nullptr);
     const std::u16string helper = Utf8ToWide((ScriptsFolder() / "Demo" / "helper.py").string());
     ASSERT_TRUE(OpenFepScriptEditor(script_, helper.c_str(), -1, -1, nullptr, false));
-    Tk({"focus", "-force", kTextWidget});
-    Tk({"update"});
-    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/helper.py - FepScript Editor") << "the second file is not shown";
+    TkCall({"focus", "-force", kTextWidget});
+    TkCall({"update"});
+    EXPECT_EQ(TkCall({"wm", "title", ".korvo_fse"}), "Demo/helper.py - FepScript Editor") << "the second file is not shown";
     PressKey("k");
     PressKey("grave", 4);
     EXPECT_EQ(WidgetText(), kText) << "Ctrl+` did not switch back to the first file";
-    EXPECT_EQ(Tk({"wm", "title", ".korvo_fse"}), "Demo/run.py* - FepScript Editor") << "the title does not show the change in the script";
+    EXPECT_EQ(TkCall({"wm", "title", ".korvo_fse"}), "Demo/run.py* - FepScript Editor") << "the title does not show the change in the script";
     PressKey("grave", 4);
     EXPECT_EQ(WidgetText(), "ky = 2\n") << "switching again did not show the edited file";
     PressKey("z", 4);

@@ -26,17 +26,12 @@
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/editor/text_edit_layer.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
 
 constexpr const char* kRunText = "def fepscript():\n\treturn 1\n";
-
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
 
 void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
@@ -51,19 +46,17 @@ std::string ReadFile(const std::filesystem::path& path) {
 
 std::u16string Wide(const std::filesystem::path& path) { return Utf8ToWide(path.string()); }
 
-intptr_t Send(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0) {
+intptr_t SendToEditor(uint32_t message, intptr_t wParam = 0, intptr_t lParam = 0) {
     return SendScintilla(message, static_cast<uintptr_t>(wParam), lParam);
 }
 
 std::string ShownText() { return FepScriptEditorController->scintillaView->document->bytes; }
 
-void Type(const std::string& bytes) {
-    Send(SCI_SETREADONLY, 0);
+void TypeInto(const std::string& bytes) {
+    SendToEditor(SCI_SETREADONLY, 0);
     TextEditTypeText(FepScriptEditorController->scintillaView, bytes);
     TextEditDeliverUpdate(FepScriptEditorController->scintillaView);
 }
-
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
 
 int32_t Answer = kAnswerYes;
 std::u16string LastQuestion;
@@ -133,9 +126,9 @@ TEST_F(ScriptDocuments, AnErrorIsAnnotatedAtALineInsideTheTextWithTheViewAboveIt
         ASSERT_EQ(annotations.size(), 1u) << "the error was not annotated once";
         EXPECT_EQ(annotations.begin()->first, row.annotated) << "the error is annotated under the wrong line";
         EXPECT_EQ(annotations.begin()->second.text, "NameError") << "the annotation does not show the error";
-        EXPECT_EQ(Send(SCI_GETFIRSTVISIBLELINE), row.firstVisible) << "the view does not start three lines above the error";
-        const intptr_t column = Send(SCI_POSITIONFROMLINE, row.annotated) + 2;
-        EXPECT_NE(Send(SCI_INDICATORVALUEAT, 8, column), 0) << "the error's column is not marked";
+        EXPECT_EQ(SendToEditor(SCI_GETFIRSTVISIBLELINE), row.firstVisible) << "the view does not start three lines above the error";
+        const intptr_t column = SendToEditor(SCI_POSITIONFROMLINE, row.annotated) + 2;
+        EXPECT_NE(SendToEditor(SCI_INDICATORVALUEAT, 8, column), 0) << "the error's column is not marked";
         EXPECT_NE(script_->flags & kFepScriptErrorMark, 0) << "the script does not carry the error mark";
         EXPECT_EQ(FepScriptTreeFolderOf(script_)->name, u"\u26a0 Demo") << "the tree does not show the warning sign";
     }
@@ -162,8 +155,8 @@ TEST_F(ScriptDocuments, FilesAreReadAndWrittenWholeInBlocksOf131072Bytes) {
         ASSERT_TRUE(opened) << "the file did not open";
         EXPECT_EQ(Insertions, row.blocks) << "the file was not read in blocks of 131,072 bytes";
         EXPECT_EQ(ShownText(), text) << "the document does not hold the file's text";
-        Send(SCI_GOTOPOS, static_cast<intptr_t>(row.bytes));
-        Type("b");
+        SendToEditor(SCI_GOTOPOS, static_cast<intptr_t>(row.bytes));
+        TypeInto("b");
         ASSERT_TRUE(SaveFepScriptDocument(CurrentScriptDocument(), false, true)) << "the save failed";
         EXPECT_EQ(ReadFile(ScriptsFolder() / "Demo" / name), text + "b") << "the saved file differs from the text";
     }
@@ -172,13 +165,13 @@ TEST_F(ScriptDocuments, FilesAreReadAndWrittenWholeInBlocksOf131072Bytes) {
 TEST_F(ScriptDocuments, ASaveKeepsTheOldTextInTheBackupUntilTheNewTextIsWritten) {
     const std::filesystem::path backup = RunPath().string() + ".backup";
     // Without a backup: the save leaves the new text and no backup.
-    Type("# one\n");
+    TypeInto("# one\n");
     ASSERT_TRUE(SaveFepScriptDocuments(script_)) << "the script's documents were not saved";
     EXPECT_EQ(ReadFile(RunPath()), std::string("# one\n") + kRunText) << "the file does not hold the saved text";
     EXPECT_FALSE(std::filesystem::exists(backup)) << "the backup stayed after a save";
     EXPECT_EQ(CurrentScriptDocument()->flags & kScriptDocumentModified, 0) << "the saved document still counts as modified";
     // The timer backs the modified text up; the file keeps its text until the save, which ends the backup.
-    Type("# two\n");
+    TypeInto("# two\n");
     FepScriptBackupTimer();
     EXPECT_EQ(ReadFile(backup), std::string("# one\n# two\n") + kRunText) << "the timer did not back the modified text up";
     EXPECT_EQ(ReadFile(RunPath()), std::string("# one\n") + kRunText) << "the backup changed the file";
@@ -224,7 +217,7 @@ TEST_F(ScriptDocuments, ASaveThatFailsHalfwayLeavesTheOldTextWhole) {
         std::filesystem::remove(backup);
         WriteFile(RunPath(), kRunText);
         ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
-        Type(std::string(200000, '#') + "\n");
+        TypeInto(std::string(200000, '#') + "\n");
         if (row.backedUp) FepScriptBackupTimer();
         ClearShownMessages();
         bool saved = true;
@@ -273,7 +266,7 @@ TEST_F(ScriptDocuments, AFileChangedOutsideIsReloadedAsOneUndoStep) {
     CheckScriptFilesChanged();
     EXPECT_EQ(ShownText(), "# changed outside\n") << "the changed file was not reloaded";
     EXPECT_EQ(CurrentScriptDocument()->flags & kScriptDocumentModified, 0) << "the reloaded text counts as modified";
-    Send(SCI_UNDO);
+    SendToEditor(SCI_UNDO);
     EXPECT_EQ(ShownText(), kRunText) << "one undo did not bring the text before the reload back";
     // An unknown stored stamp reloads nothing.
     FepScriptDocument* record = CurrentScriptDocument();
@@ -308,7 +301,7 @@ TEST_F(ScriptDocuments, ASaveNeverOverwritesAFileChangedOutsideUnasked) {
         CloseScriptDocuments(script_, nullptr);
         WriteFile(RunPath(), kRunText);
         ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
-        if (row.typed) Type("# mine\n");
+        if (row.typed) TypeInto("# mine\n");
         WriteFile(RunPath(), outside);
         Answer = row.answer;
         LastQuestion.clear();
@@ -329,20 +322,20 @@ TEST_F(ScriptDocuments, ASaveNeverOverwritesAFileChangedOutsideUnasked) {
     }
     // After the save that replaced it, a further save of the editor's own file asks nothing.
     LastQuestion.clear();
-    Type("# more\n");
+    TypeInto("# more\n");
     EXPECT_TRUE(SaveFepScriptDocuments(script_));
     EXPECT_EQ(LastQuestion, u"") << "a save over the editor's own last save asked";
 }
 
 TEST_F(ScriptDocuments, AnOpenPathIsShownAgainWithItsUndoAndPosition) {
-    Type("# edit\n");
-    Send(SCI_GOTOPOS, 3);
+    TypeInto("# edit\n");
+    SendToEditor(SCI_GOTOPOS, 3);
     ASSERT_TRUE(OpenFepScriptEditor(script_, Wide(HelperPath()).c_str(), -1, -1, nullptr, false));
     EXPECT_EQ(ShownText(), "y = 2\n") << "the second file is not shown";
     ASSERT_TRUE(OpenFepScriptEditor(script_, Wide(RunPath()).c_str(), -1, -1, nullptr, false));
     EXPECT_EQ(ShownText(), std::string("# edit\n") + kRunText) << "opening the path again lost the edit";
-    EXPECT_EQ(Send(SCI_GETCURRENTPOS), 3) << "the caret did not come back";
-    EXPECT_NE(Send(SCI_CANUNDO), 0) << "the undo history was lost";
+    EXPECT_EQ(SendToEditor(SCI_GETCURRENTPOS), 3) << "the caret did not come back";
+    EXPECT_NE(SendToEditor(SCI_CANUNDO), 0) << "the undo history was lost";
     int32_t records = 0;
     for (const FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
         if (record->scriptId == static_cast<uint32_t>(script_->id)) ++records;
@@ -361,22 +354,22 @@ TEST_F(ScriptDocuments, ClosingTheShownDocumentShowsTheInitialOneOrAnEmptyOne) {
     ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
     CloseScriptDocuments(script_, nullptr);
     EXPECT_EQ(CurrentScriptDocument(), nullptr) << "a record is shown after its script's documents closed";
-    EXPECT_EQ(Send(SCI_GETLENGTH), 0) << "the closed text is still shown";
-    EXPECT_NE(Send(SCI_GETREADONLY), 0) << "the empty document can be typed into";
+    EXPECT_EQ(SendToEditor(SCI_GETLENGTH), 0) << "the closed text is still shown";
+    EXPECT_NE(SendToEditor(SCI_GETREADONLY), 0) << "the empty document can be typed into";
     EXPECT_EQ(FepScriptEditorTitle(), u"FepScript Editor") << "the title still names a file";
     // With an initial record, it is shown again, read-only.
-    FepScriptDocument* initial = AddInitialScriptDocument(reinterpret_cast<TextEditDocument*>(Send(SCI_GETDOCPOINTER)));
+    FepScriptDocument* initial = AddInitialScriptDocument(reinterpret_cast<TextEditDocument*>(SendToEditor(SCI_GETDOCPOINTER)));
     ASSERT_TRUE(OpenFepScriptEditor(script_, nullptr, -1, -1, nullptr, false));
     CloseScriptDocuments(script_, Wide(RunPath()).c_str());
     EXPECT_EQ(CurrentScriptDocument(), initial) << "the initial document was not shown";
-    EXPECT_NE(Send(SCI_GETREADONLY), 0) << "the initial document is not read-only";
+    EXPECT_NE(SendToEditor(SCI_GETREADONLY), 0) << "the initial document is not read-only";
     EXPECT_EQ(FepScriptEditorTitle(), u"FepScript Editor") << "the title still names a file";
 }
 
 TEST_F(ScriptDocuments, TheTitleNamesTheScriptFileAndItsState) {
     ASSERT_TRUE(OpenFepScriptEditor(script_, Wide(HelperPath()).c_str(), -1, -1, nullptr, false));
     EXPECT_EQ(FepScriptEditorTitle(), u"Demo/helper.py - FepScript Editor");
-    Type("k");
+    TypeInto("k");
     EXPECT_EQ(FepScriptEditorTitle(), u"Demo/helper.py* - FepScript Editor") << "the change is not shown";
     SwitchToLastScriptDocument();
     EXPECT_EQ(FepScriptEditorTitle(), u"Demo/run.py* - FepScript Editor") << "a change in another file of the script is not shown";
@@ -387,7 +380,7 @@ TEST_F(ScriptDocuments, TheTitleNamesTheScriptFileAndItsState) {
     RescanFepScripts(true, nullptr, nullptr);
     EXPECT_EQ(FepScriptEditorTitle(), u"/run.py (FepScript not found) - FepScript Editor") << "a removed script is not shown as such";
     SwitchToLastScriptDocument();
-    EXPECT_NE(Send(SCI_GETREADONLY), 0) << "a file of a removed script can be edited";
+    EXPECT_NE(SendToEditor(SCI_GETREADONLY), 0) << "a file of a removed script can be edited";
 }
 
 TEST_F(ScriptDocuments, FindMenuTitlesQuoteShortTextsOnly) {
@@ -414,8 +407,8 @@ TEST_F(ScriptDocuments, FindMenuTitlesQuoteShortTextsOnly) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.start) + ".." + std::to_string(row.end));
-        Send(SCI_SETSELECTIONSTART, row.start);
-        Send(SCI_SETSELECTIONEND, row.end);
+        SendToEditor(SCI_SETSELECTIONSTART, row.start);
+        SendToEditor(SCI_SETSELECTIONEND, row.end);
         FepScriptEditorMenuText(11, title, &state);
         EXPECT_EQ(std::u16string(title), row.find);
         EXPECT_NE(state, kEditorMenuDisabled) << "Find is disabled with a word or selection";

@@ -28,28 +28,23 @@
 #include "scripting/editor/script_editor_window.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
 namespace {
 
-std::filesystem::path ScriptsFolder() {
-    char16_t folder[1024];
-    GetFepScriptsPath(folder, nullptr);
-    return std::filesystem::path(WideToUtf8(folder));
-}
-
-void WriteFile(const std::filesystem::path& path, const std::string& bytes) {
+void WriteTreeFile(const std::filesystem::path& path, const std::string& bytes) {
     std::ofstream(path, std::ios::binary) << bytes;
 }
 
-std::string ReadFile(const std::filesystem::path& path) {
+std::string ReadTreeFile(const std::filesystem::path& path) {
     std::ifstream file(path, std::ios::binary);
     std::stringstream bytes;
     bytes << file.rdbuf();
     return bytes.str();
 }
 
-std::u16string Wide(const std::filesystem::path& path) { return Utf8ToWide(path.string()); }
+std::u16string WidePath(const std::filesystem::path& path) { return Utf8ToWide(path.string()); }
 
 // The prompt's answers, in order; an empty queue cancels. Each prompt's message and default are kept.
 std::deque<std::u16string> PromptAnswers;
@@ -67,13 +62,11 @@ bool AnswerPrompt(const char16_t* message, char16_t* text, uint32_t capacity, co
     return true;
 }
 
-int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
-
-int32_t Answer = kAnswerYes;
-std::u16string LastQuestion;
-int32_t AnswerQuestion(const char16_t* text) {
-    LastQuestion = text;
-    return Answer;
+int32_t TreeAnswer = kAnswerYes;
+std::u16string LastTreeQuestion;
+int32_t AnswerTreeQuestion(const char16_t* text) {
+    LastTreeQuestion = text;
+    return TreeAnswer;
 }
 
 std::vector<std::u16string> Titles(const std::vector<FepScriptTreeMenuItem>& items) {
@@ -86,10 +79,10 @@ class ScriptTree : public testing::Test {
 protected:
     void SetUp() override {
         previousAlert_ = SetAlertAnswerProvider(AnswerOk);
-        previousAnswer_ = SetYesNoAnswerProvider(AnswerQuestion);
+        previousAnswer_ = SetYesNoAnswerProvider(AnswerTreeQuestion);
         previousPrompt_ = SetTextEntryAlert(AnswerPrompt);
-        Answer = kAnswerYes;
-        LastQuestion.clear();
+        TreeAnswer = kAnswerYes;
+        LastTreeQuestion.clear();
         PromptAnswers.clear();
         PromptMessages.clear();
         PromptDefaults.clear();
@@ -102,13 +95,13 @@ protected:
         std::filesystem::remove_all(ScriptsFolder());
         for (const char* name : {"beta", "Alpha", "gamma"}) {
             std::filesystem::create_directories(ScriptsFolder() / name);
-            WriteFile(ScriptsFolder() / name / "run.py", "x = 1\n");
+            WriteTreeFile(ScriptsFolder() / name / "run.py", "x = 1\n");
         }
-        WriteFile(Folder("beta") / "Helper.py", "y = 2\n");
-        WriteFile(Folder("beta") / "settings.json", "{}\n");
-        WriteFile(Folder("beta") / "run.py.backup", "x = 2\n");
+        WriteTreeFile(Folder("beta") / "Helper.py", "y = 2\n");
+        WriteTreeFile(Folder("beta") / "settings.json", "{}\n");
+        WriteTreeFile(Folder("beta") / "run.py.backup", "x = 2\n");
         std::filesystem::create_directories(Folder("beta") / "__pycache__");
-        WriteFile(Folder("Alpha") / "settings.json", "{}\n");
+        WriteTreeFile(Folder("Alpha") / "settings.json", "{}\n");
         RescanFepScripts(true, nullptr, nullptr);
         // Alpha stands for a built-in script.
         FindFepScriptByName(u"Alpha")->flags |= kFepScriptLocked;
@@ -153,8 +146,8 @@ TEST_F(ScriptTree, ListsScriptsIgnoringCaseWithTheirMarksAndFilesWithoutSubFolde
     EXPECT_EQ(FepScriptTreeFolderOf(beta_)->name, u"beta") << "editing left the warning sign";
     // A file opens selected; a file the tree does not list is refused after opening.
     EXPECT_TRUE(SelectFepScriptFileInTree(beta_, u"Helper.py")) << "a listed file was not found";
-    WriteFile(Folder("beta") / "late.py", "\n");
-    EXPECT_FALSE(OpenFepScriptEditor(beta_, Wide(Folder("beta") / "late.py").c_str(), -1, -1, nullptr, false))
+    WriteTreeFile(Folder("beta") / "late.py", "\n");
+    EXPECT_FALSE(OpenFepScriptEditor(beta_, WidePath(Folder("beta") / "late.py").c_str(), -1, -1, nullptr, false))
         << "a file the tree does not list was reported as opened";
 }
 
@@ -179,12 +172,12 @@ TEST_F(ScriptTree, ContextMenusOfferTheRowsItems) {
         QDFepScript* script = FindFepScriptByName(row.script);
         EXPECT_EQ(Titles(constructMenuForItem(FepScriptTreeFolderOf(script), row.fileName)), row.titles);
         EXPECT_EQ(FepScriptTreeContextScript, script) << "the context script was not set";
-        EXPECT_EQ(FepScriptTreeContextFile, row.fileName != nullptr ? Wide(ScriptsFolder() / WideToUtf8(row.script) / WideToUtf8(row.fileName)) : u"")
+        EXPECT_EQ(FepScriptTreeContextFile, row.fileName != nullptr ? WidePath(ScriptsFolder() / WideToUtf8(row.script) / WideToUtf8(row.fileName)) : u"")
             << "the context file was not set";
     }
     // The empty area has no items and keeps the context.
     EXPECT_TRUE(constructMenuForItem(nullptr, nullptr).empty());
-    EXPECT_EQ(FepScriptTreeContextFile, Wide(Folder("beta") / "Helper.py")) << "the empty area changed the context";
+    EXPECT_EQ(FepScriptTreeContextFile, WidePath(Folder("beta") / "Helper.py")) << "the empty area changed the context";
     EXPECT_FALSE(FepScriptTreeCommand(9)) << "a command outside 1..8 did something";
 }
 
@@ -235,11 +228,11 @@ TEST_F(ScriptTree, CommandsKeepTheirRulesForLockedScriptsMainFilesAndQuestions) 
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
         ClearShownMessages();
-        LastQuestion.clear();
-        Answer = row.answer;
+        LastTreeQuestion.clear();
+        TreeAnswer = row.answer;
         EXPECT_EQ(Command(row.script, row.fileName, row.command), row.done) << "the command's result is wrong";
         EXPECT_EQ(LastShownMessage(), row.message) << "the wrong message was shown";
-        EXPECT_EQ(LastQuestion, row.question) << "the wrong question was asked";
+        EXPECT_EQ(LastTreeQuestion, row.question) << "the wrong question was asked";
         if (row.gone != nullptr) {
             EXPECT_FALSE(std::filesystem::exists(ScriptsFolder() / row.gone)) << "the file was not deleted";
         }
@@ -251,25 +244,25 @@ TEST_F(ScriptTree, CommandsKeepTheirRulesForLockedScriptsMainFilesAndQuestions) 
 }
 
 TEST_F(ScriptTree, AnAddedFileTakesTheNextFreeDefaultNameAndItsCommentLines) {
-    WriteFile(Folder("beta") / "script.py", "\n");
-    WriteFile(Folder("beta") / "script_2.py", "\n");
+    WriteTreeFile(Folder("beta") / "script.py", "\n");
+    WriteTreeFile(Folder("beta") / "script_2.py", "\n");
     RescanFepScripts(true, nullptr, nullptr);
     PromptAnswers = {u"script_3"};
     ASSERT_TRUE(Command(u"beta", nullptr, 6)) << "no file was added";
     ASSERT_EQ(PromptDefaults.size(), 1u);
     EXPECT_EQ(PromptDefaults[0], u"script_3") << "the prompt does not propose the next free name";
     EXPECT_EQ(PromptMessages[0], u"Name Script File (use lower case, and _ in place of space):");
-    EXPECT_EQ(ReadFile(Folder("beta") / "script_3.py"),
+    EXPECT_EQ(ReadTreeFile(Folder("beta") / "script_3.py"),
               "# script_3.py\r\n"
               "# Additional script file for FepScript 'beta'\n\r\n"
               "# To make visible to another file, add either of these lines near the top of it (without '#'):\r\n"
               "# from .script_3 import *\n\r\n"
               "# from . import script_3\r\n")
         << "the new file does not start with its five comment lines";
-    EXPECT_EQ(std::u16string(CurrentScriptDocument()->path), Wide(Folder("beta") / "script_3.py")) << "the new file was not opened";
+    EXPECT_EQ(std::u16string(CurrentScriptDocument()->path), WidePath(Folder("beta") / "script_3.py")) << "the new file was not opened";
     EXPECT_FALSE(FepScriptTreeCommandActive) << "the tree-command flag stayed raised";
     // With every default name taken the prompt starts empty, and an existing file is never replaced.
-    for (int number = 3; number < 255; ++number) WriteFile(Folder("beta") / ("script_" + std::to_string(number) + ".py"), "keep\n");
+    for (int number = 3; number < 255; ++number) WriteTreeFile(Folder("beta") / ("script_" + std::to_string(number) + ".py"), "keep\n");
     PromptMessages.clear();
     PromptDefaults.clear();
     PromptAnswers = {};
@@ -311,12 +304,12 @@ TEST_F(ScriptTree, CraftedNamesAreRefusedAndNothingLeavesTheScriptsFolder) {
     }
     EXPECT_FALSE(std::filesystem::exists(ScriptsFolder().parent_path() / "evil")) << "a name left the scripts folder";
     EXPECT_FALSE(std::filesystem::exists(ScriptsFolder() / "evil")) << "a name left the script's folder";
-    EXPECT_EQ(ReadFile(Folder("gamma") / "run.py"), "x = 1\n") << "a rename replaced another script";
+    EXPECT_EQ(ReadTreeFile(Folder("gamma") / "run.py"), "x = 1\n") << "a rename replaced another script";
     EXPECT_TRUE(std::filesystem::exists(Folder("beta") / "Helper.py")) << "a refused rename moved the file";
 }
 
 TEST_F(ScriptTree, ARenamedFolderTakesItsOpenDocumentsAlong) {
-    ASSERT_TRUE(OpenFepScriptEditor(beta_, Wide(Folder("beta") / "Helper.py").c_str(), -1, -1, nullptr, false));
+    ASSERT_TRUE(OpenFepScriptEditor(beta_, WidePath(Folder("beta") / "Helper.py").c_str(), -1, -1, nullptr, false));
     ASSERT_TRUE(OpenFepScriptEditor(beta_, nullptr, -1, -1, nullptr, false));
     PromptAnswers = {u"Delta"};
     constructMenuForItem(FepScriptTreeFolderOf(beta_), nullptr);
@@ -328,7 +321,7 @@ TEST_F(ScriptTree, ARenamedFolderTakesItsOpenDocumentsAlong) {
     for (const FepScriptDocument* record = FepScriptDocumentList; record != nullptr; record = record->next) {
         if (record->scriptId == static_cast<uint32_t>(beta_->id)) paths.push_back(record->path);
     }
-    EXPECT_EQ(paths, (std::vector<std::u16string>{Wide(Folder("Delta") / "Helper.py"), Wide(Folder("Delta") / "run.py")}))
+    EXPECT_EQ(paths, (std::vector<std::u16string>{WidePath(Folder("Delta") / "Helper.py"), WidePath(Folder("Delta") / "run.py")}))
         << "the open documents did not follow the folder";
     std::vector<std::u16string> names;
     for (const auto& folder : FepScriptTreeDataSource()->fepScripts) names.push_back(folder->name);
@@ -336,7 +329,7 @@ TEST_F(ScriptTree, ARenamedFolderTakesItsOpenDocumentsAlong) {
     // Renaming a file gives its open document the new path.
     PromptAnswers = {u"helper_two"};
     ASSERT_TRUE(Command(u"Delta", u"Helper.py", 2)) << "the file was not renamed";
-    EXPECT_NE(ScriptDocumentOfPath(Wide(Folder("Delta") / "helper_two.py").c_str()), nullptr) << "the document kept the old path";
+    EXPECT_NE(ScriptDocumentOfPath(WidePath(Folder("Delta") / "helper_two.py").c_str()), nullptr) << "the document kept the old path";
 }
 
 TEST_F(ScriptTree, TheTreeViewShowsTheRowsAndPostsTheContextMenu) {

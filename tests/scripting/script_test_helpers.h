@@ -1,0 +1,23 @@
+// Small helpers the scripting tests share: an alert answer that presses OK and the user's FepScripts
+// folder, with Python's __main__ helpers (support/python_main_namespace.h). Each test file of the folder
+// used to keep its own copy; the test programs compile their sources in unity batches, where
+// file-local copies of one name collide.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+
+#include "app/shell/alert_box.h"
+#include "platform/folders.h"
+#include "platform/system_string.h"
+#include "support/python_main_namespace.h"
+
+// Answers every alert with OK, in place of a real box, so nothing waits for a user.
+inline int32_t AnswerOk(const char16_t*, const char16_t*, int32_t) { return kAlertOk; }
+
+// The user's FepScripts folder inside the test home.
+inline std::filesystem::path ScriptsFolder() {
+    char16_t folder[1024];
+    GetFepScriptsPath(folder, nullptr);
+    return std::filesystem::path(WideToUtf8(folder));
+}
