@@ -43,7 +43,6 @@ NoteCommandHooks RecordingHooks() {
     hooks.noteEffectSet = RecordEffect;
     hooks.beginApplyingEdits = OpenBrackets;
     hooks.endApplyingEdits = CloseBrackets;
-    hooks.decibelsToGain = DecibelsToGain;
     return hooks;
 }
 
