@@ -2,8 +2,8 @@
 # Counts the hook slots of src/: every function-pointer member of a struct whose name ends in Hooks or
 # Services, and every Set...Hook setter (one slot each). Prints the slots per table and in all, and which
 # slots answer with a built-in default when nothing is installed: their call compares the slot with
-# nullptr (or tests it for truth) and goes on without it. A call that stops on a missing hook
-# (KORVO_REQUIRE_HOOK) is not such a default.
+# nullptr (or tests it for truth) and goes on without it. A call through RequiredHook
+# (platform/required_hook.h), which stops the program on a missing hook, is not such a default.
 #
 # Usage: scripts/count_hooks.py [--silent] [--root DIR]   (--silent lists each defaulting slot by name)
 import argparse
