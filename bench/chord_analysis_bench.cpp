@@ -1,12 +1,13 @@
 // Speed of the harmony analysis that every edit bracket ends with: a current track of 2,000 block
 // chords (three notes, one second each, a new chord every half second) under a 2,000-note melody of
 // quarter-second notes, analysed whole (candidates, clashes, kinds, degrees, progressions, phrases).
-// The key comes from the scale change's default (no key detector is installed). Prints Google
-// Benchmark's timings.
+// The bench is wired by the programs' composition root, so the key comes from the key detector as in
+// korvo. Prints Google Benchmark's timings.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
 
+#include "app/shell_hooks.h"
 #include "document/note_chord_groups.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
@@ -63,4 +64,11 @@ BENCHMARK(ChordAnalysis)->Arg(500)->Arg(2000)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv) {
+    InstallShellHooks();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -38,6 +38,7 @@
 #include <vector>
 
 #include "app/global_locks.h"
+#include "app/shell_hooks.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -57,7 +58,6 @@
 #include "platform/main_queue.h"
 #include "platform/system_info.h"
 #include "recognition/instrument_types.h"
-#include "recognition/recognition_hooks.h"
 #include "render/render_file.h"
 #include "storage/fep_list.h"
 #include "storage/project_save.h"
@@ -435,11 +435,10 @@ int main(int argc, char** argv) {
     CreateGlobalLocks();
     SineTableInit();
     NoteSetsInit();
-    // Recognition as the program and the Fepper set it up: the analysis mode decides a one-instrument
-    // fep's layer, and the instrument types with their timbre data let pitched notes be scored.
-    RecognitionHooks hooks;
-    hooks.analysisMode = LastAnalysisModeCode;
-    SetRecognitionHooks(hooks);
+    // Wired as the program and the Fepper are (their composition root): recognition reads the analysis
+    // mode that decides a one-instrument fep's layer, bar-line detection runs, and the instrument types
+    // with their timbre data let pitched notes be scored.
+    InstallShellHooks();
     DefaultInstrumentList(nullptr);
     if (DLAddTrack(0, kAddTrackOneList, kAddTrackResetFormat, kAddTrackDeleteTempFiles, kAddTrackInPlace,
                    kAddTrackNoFlags, kAddTrackUnused, kAddTrackFreshArrays) != 0) {

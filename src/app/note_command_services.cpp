@@ -1,10 +1,9 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
 // hook arguments to each service's own call. Relies on editor/bar_selection.h,
 // editor/beat_subdivisions.h, editor/edit_brackets.h, editor/note_image_cache.h, editor/time_grid_snap.h,
-// render/effects/effect_value_edits.h and document/level_pan_conversions.h. Main thread.
+// and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
-#include "document/fep_view_hooks.h"
 #include "document/note_command_hooks.h"
 #include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
@@ -13,7 +12,6 @@
 #include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
 #include "render/effects/effect_value_edits.h"
-#include "document/level_pan_conversions.h"
 
 namespace {
 
@@ -62,11 +60,9 @@ void InstallNoteCommandServices() {
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
-    hooks.seekVideo = FepViewSeekVideo;
     hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
         return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
     };
     hooks.noteEffectSet = SetNoteEffect;
-    hooks.decibelsToGain = DecibelsToGain;
     SetNoteCommandHooks(hooks);
 }

@@ -44,6 +44,7 @@
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/shell_operations.h"
+#include "platform/status_hooks.h"
 #include "platform/window_changes.h"
 #include "notation/key_detection.h"
 #include "notation/score/score_layout.h"
@@ -126,6 +127,7 @@ void InstallShellHooks() {
     SetWindowLayoutHook(ClampViewScroll);
     SetMouseTrackingHooks({EditorDragStarted, EditorTrackingEnded, ViewDragMoved});
     SetBeforeHandOffHook(HideScriptWindowsBeforeHandOff);
+    SetSystemBeepHook(AlertToneBeep);
     SetUndoDoneHook(DeliverUndoEvent);
     InstallRangeEditServices();
     InstallUnpitchedBufferServices();

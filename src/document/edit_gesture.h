@@ -4,9 +4,9 @@
 // Main thread.
 #pragma once
 
-// True while an editing gesture is in progress; false when no hook is installed.
+// True while an editing gesture is in progress (a call without the hook stops the program).
 bool DLEditInProgress();
 
 using EditInProgressHook = bool (*)();
-// Installs the hook DLEditInProgress asks (null: none) and returns the one it replaces. Start-up.
+// Installs the hook DLEditInProgress asks and returns the one it replaces. Start-up.
 EditInProgressHook SetEditInProgressHook(EditInProgressHook hook);

@@ -31,6 +31,7 @@
 #include "document/track_tempo.h"
 #include "document/timbre_training_switch.h"
 #include "document/track_table.h"
+#include "document/track_time_effects.h"
 #include "platform/clocks.h"
 #include "platform/file_operations.h"
 #include "platform/message_box.h"
@@ -62,7 +63,7 @@ constexpr int32_t kImprovedBarLinesVersion = 118;
 void RecalculateSeparationBarLines() {
     TrackCommandStoreUndoStep();
     DLTrackDetectRhythm(true, 1, -1);
-    TrackCommandApplyTimeEffectsFrom(0.0f, -1);
+    DLTrackApplyTimeEffectsFrom(0.0f, -1);
     FepStoreDurationAndTempo();
     DLTrackSetModified(-1, 1);
     FepViewShowTimedStatus(

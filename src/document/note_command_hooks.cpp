@@ -59,9 +59,6 @@ void NoteCommandSnapTimeToGrid(float* time, int32_t direction) {
     if (installed.snapTimeToGrid != nullptr) installed.snapTimeToGrid(time, direction);
 }
 
-void NoteCommandSeekVideo(float seconds) {
-    if (installed.seekVideo != nullptr) installed.seekVideo(seconds);
-}
 
 uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table) {
     if (installed.buildBeatSubdivisions != nullptr) {
@@ -74,8 +71,4 @@ uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table) {
 
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value) {
     return installed.noteEffectSet != nullptr && installed.noteEffectSet(note, key, value);
-}
-
-float NoteCommandDecibelsToGain(float dB) {
-    return installed.decibelsToGain != nullptr ? installed.decibelsToGain(dB) : 1.0f;
 }

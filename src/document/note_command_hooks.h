@@ -1,9 +1,8 @@
 // The services of the editor that the note editing commands call: whether an effect envelope node is
 // being edited, the selected bar lines of the ruler and the one clicked last, clearing the note
 // images, scrolling the view, the edit brackets around a selection edit, the beat grid of a bar,
-// snapping a time to the view's grid, seeking the video window, the effect edits of a note's body and
-// the decibel-to-gain conversion of the level commands. The document declares them here
-// and calls them through NoteCommand*; the shell installs the real services at start-up
+// snapping a time to the view's grid and the effect edits of a note's body. The document declares them
+// here and calls them through NoteCommand*; the shell installs the real services at start-up
 // (SetNoteCommandHooks); a missing one has the harmless default its member names. Main thread.
 #pragma once
 
@@ -48,15 +47,11 @@ struct NoteCommandHooks {
     // track at the view's zoom and returns N, its points inside the bar; entry N is the bar's end.
     // Default: no point inside the bar (N = 0, the grid of whole bars).
     uint32_t (*buildBeatSubdivisions)(BeatGridEntry* table);
-    // Seeks the video window to the time when the current Fep's source file exists. Default: nothing.
-    void (*seekVideo)(float seconds);
     // Adds the effect of the key (its low 16 bits the effect type) with its first value over the note's
     // own span to the note's body, or sets that value in the body's entry of the key. False when the
     // note has no body, the effect does not act on a percussion body or the list cannot grow.
     // Default: false (nothing changes).
     bool (*noteEffectSet)(DLNote* note, uint64_t key, float value);
-    // 10^(dB / 20) as the level effects compute it. Default: 1.0 (0 dB).
-    float (*decibelsToGain)(float dB);
 };
 
 // Installs the services (null members take their defaults) and returns the ones they replace.
@@ -73,7 +68,5 @@ void NoteCommandScrollToTime(float start, float end);
 bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo = true);
 void NoteCommandEndApplyingEdits(NoteSet* set);
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
-void NoteCommandSeekVideo(float seconds);
 uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table);
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value);
-float NoteCommandDecibelsToGain(float dB);

@@ -1,6 +1,8 @@
 // The panel refresh request and its hook. See document/panel_refresh.h. Main thread.
 #include "document/panel_refresh.h"
 
+#include "platform/required_hook.h"
+
 namespace {
 
 PanelRefreshHook refreshHook = nullptr;
@@ -8,7 +10,7 @@ PanelRefreshHook refreshHook = nullptr;
 }  // namespace
 
 void RequestPanelRefresh() {
-    if (refreshHook != nullptr) refreshHook();
+    RequiredHook(refreshHook, "PanelRefreshHook")();
 }
 
 PanelRefreshHook SetPanelRefreshHook(PanelRefreshHook hook) {

@@ -10,6 +10,6 @@ void RequestPanelRefresh();
 // Called by RequestPanelRefresh; the GUI installs the one that refreshes its panels.
 using PanelRefreshHook = void (*)();
 
-// Installs the hook RequestPanelRefresh calls (null: none, the default, so a request does nothing) and
-// returns the one it replaces. Main thread.
+// Installs the hook RequestPanelRefresh calls (a request without one stops the program) and returns the
+// one it replaces. Main thread.
 PanelRefreshHook SetPanelRefreshHook(PanelRefreshHook hook);

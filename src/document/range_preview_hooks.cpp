@@ -1,6 +1,8 @@
-// The range previews' services (see range_preview_hooks.h): each call goes to the installed service,
-// or does its default. Main thread.
+// The range previews' services (see range_preview_hooks.h): each call goes to the installed service;
+// a call without one stops the program. Main thread.
 #include "document/range_preview_hooks.h"
+
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -15,37 +17,37 @@ RangePreviewHooks SetRangePreviewHooks(RangePreviewHooks hooks) {
 }
 
 bool PreviewServiceMainPlaybackRuns() {
-    return installed.mainPlaybackRuns != nullptr && installed.mainPlaybackRuns();
+    return RequiredHook(installed.mainPlaybackRuns, "RangePreviewHooks.mainPlaybackRuns")();
 }
 
 void PreviewServiceRefreshAfterScriptCall() {
-    if (installed.refreshAfterScriptCall != nullptr) installed.refreshAfterScriptCall();
+    RequiredHook(installed.refreshAfterScriptCall, "RangePreviewHooks.refreshAfterScriptCall")();
 }
 
 void PreviewServiceStopPlaybackAfterEdit() {
-    if (installed.stopPlaybackAfterEdit != nullptr) installed.stopPlaybackAfterEdit();
+    RequiredHook(installed.stopPlaybackAfterEdit, "RangePreviewHooks.stopPlaybackAfterEdit")();
 }
 
 void PreviewServiceLockRestart() {
-    if (installed.lockRestart != nullptr) installed.lockRestart();
+    RequiredHook(installed.lockRestart, "RangePreviewHooks.lockRestart")();
 }
 
 void PreviewServiceUnlockRestart() {
-    if (installed.unlockRestart != nullptr) installed.unlockRestart();
+    RequiredHook(installed.unlockRestart, "RangePreviewHooks.unlockRestart")();
 }
 
 void PreviewServiceStartPreview(const NoteSet* copy, float leadIn) {
-    if (installed.startPreview != nullptr) installed.startPreview(copy, leadIn);
+    RequiredHook(installed.startPreview, "RangePreviewHooks.startPreview")(copy, leadIn);
 }
 
 void PreviewServiceRecordGuiActivity() {
-    if (installed.recordGuiActivity != nullptr) installed.recordGuiActivity();
+    RequiredHook(installed.recordGuiActivity, "RangePreviewHooks.recordGuiActivity")();
 }
 
 bool PreviewServicePlayingOrPending() {
-    return installed.playingOrPending != nullptr && installed.playingOrPending();
+    return RequiredHook(installed.playingOrPending, "RangePreviewHooks.playingOrPending")();
 }
 
 void PreviewServiceRunDeferredRemoval() {
-    if (installed.runDeferredRemoval != nullptr) installed.runDeferredRemoval();
+    RequiredHook(installed.runDeferredRemoval, "RangePreviewHooks.runDeferredRemoval")();
 }

@@ -6,13 +6,13 @@
 #include <cstdlib>
 #include <vector>
 
-#include "document/edit_lock.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/range_edit_hooks.h"
 #include "document/track_command_hooks.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -59,18 +59,10 @@ bool IsClash(int32_t interval) { return interval == 1 || interval == 2 || interv
 int32_t RoundedPitchOf(const DLNote& note) { return static_cast<int32_t>(note.part.pitch + 0.5f); }
 
 bool BeginEdit(const char* key) {
-    if (installed.beginTrackEdit != nullptr) return installed.beginTrackEdit(key);
-    EditLock();
-    return true;
+    return RequiredHook(installed.beginTrackEdit, "ScaleChangeHooks.beginTrackEdit")(key);
 }
 
-void EndEdit() {
-    if (installed.endTrackEdit != nullptr) {
-        installed.endTrackEdit();
-    } else {
-        EditUnlock();
-    }
-}
+void EndEdit() { RequiredHook(installed.endTrackEdit, "ScaleChangeHooks.endTrackEdit")(); }
 
 // What the command knows of one note between its passes.
 struct Candidate {
@@ -141,13 +133,13 @@ void ScaleNearestTones(uint32_t type, uint32_t major, uint32_t pitchClass, int32
 
 int32_t EstimateKeyInRange(uint32_t* major, float start, float end) {
     *major = 1;
-    if (installed.detectKey == nullptr || DLTrackRecord(-1) == nullptr) return 0;
+    if (DLTrackRecord(-1) == nullptr) return 0;
     const float from = std::max(0.0f, start);
     const float to = std::min(end, from + kKeyWindowSeconds);
     uint16_t masks[2] = {};
     uint8_t tonic = 0;
     uint8_t isMajor = 1;
-    installed.detectKey(masks, DLCurrentTrack, &tonic, &isMajor, from, to);
+    RequiredHook(installed.detectKey, "ScaleChangeHooks.detectKey")(masks, DLCurrentTrack, &tonic, &isMajor, from, to);
     *major = isMajor;
     return static_cast<int8_t>(tonic);
 }

@@ -25,15 +25,16 @@ int32_t EstimateKeyInRange(uint32_t* major, float start, float end);
 // refuses.
 void ChangeScaleOfNotes(uint32_t type);
 
-// The services of the scale change that higher subsystems give; a null member has the default beside it.
+// The services of the scale change that higher subsystems give; a call without its service stops the
+// program.
 struct ScaleChangeHooks {
     // The key detector over [start, end] seconds of the track: returns the key signature, writes the
-    // tonic and the major flag and the two candidate masks. Default: C major.
+    // tonic and the major flag and the two candidate masks.
     int32_t (*detectKey)(uint16_t* masks, int32_t track, uint8_t* tonic, uint8_t* major, float start, float end);
     // Opens an edit of every note of the current track with the progress text of the message key;
-    // false when refused. Default: the edit lock is taken, true.
+    // false when refused.
     bool (*beginTrackEdit)(const char* progressKey);
-    // Closes that edit. Default: the edit lock is released.
+    // Closes that edit.
     void (*endTrackEdit)();
 };
 // Installs the services and returns the ones they replace. Start-up, main thread.

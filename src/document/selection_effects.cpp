@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/harmonic_access.h"
+#include "document/level_pan_conversions.h"
 #include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -132,7 +133,7 @@ uint32_t SelectionAdjustVolume(float level) {
     char16_t text[128] = {};
     LoadString(0, "MGS_adjustingvolume", text, sizeof(text) / sizeof(text[0]));
     TrackCommandBeginProgress(text);
-    const float gain = NoteCommandDecibelsToGain(10.0f * std::log2(level / 100.0f));
+    const float gain = DecibelsToGain(10.0f * std::log2(level / 100.0f));
     const auto volume = static_cast<uint32_t>(kFullLevel * gain);
     DLNoteList& list = DLTracks[track].noteLists[0];
     uint32_t changed = 0;

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/fep_view_hooks.h"
 #include "document/note_command_hooks.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -33,7 +34,7 @@ void NudgeSelection(float offset) {
         set->start += offset;
         set->end += offset;
         NoteCommandScrollToTime(set->start, set->end);
-        NoteCommandSeekVideo(set->start);
+        FepViewSeekVideo(set->start);
         return;
     }
     if (set->start + offset < 0.0f) return;
@@ -60,6 +61,6 @@ void NudgeSelection(float offset) {
     NoteCommandScrollToTime(set->start, set->end);
     if (track >= 0) DLSortNotes(0, track, 0, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
-    NoteCommandSeekVideo(std::max(0.0f, set->start));
+    FepViewSeekVideo(std::max(0.0f, set->start));
     NoteCommandClearNoteImages();
 }

@@ -2,10 +2,6 @@
 // installed service, or does its default. Main thread.
 #include "document/track_command_hooks.h"
 
-#include "document/note_list.h"
-#include "document/note_record.h"
-#include "document/note_sorting.h"
-#include "document/range_edit_hooks.h"
 #include "document/track_table.h"
 
 namespace {
@@ -90,19 +86,6 @@ void TrackCommandDetectRhythm(int32_t mode, int32_t track) {
     if (installed.detectRhythm != nullptr) installed.detectRhythm(mode, track);
 }
 
-void TrackCommandApplyTimeEffectsFrom(float fromSeconds, int32_t track) {
-    if (installed.applyTimeEffectsFrom != nullptr) {
-        installed.applyTimeEffectsFrom(fromSeconds, track);
-        return;
-    }
-    const int32_t resolved = DLResolveTrack(track);
-    if (resolved < 0) return;
-    DLNoteList& list = DLTracks[resolved].noteLists[0];
-    for (uint32_t i = 0; i < list.count; ++i) {
-        if (list.notes[i].placementStart + 0.001f >= fromSeconds) RangeEditApplyTimeEffects(&list.notes[i], resolved);
-    }
-    DLSortNotes(0, resolved, 0, 0, 0, true);
-}
 
 void TrackCommandResetCaptureCounters() {
     if (installed.resetCaptureCounters != nullptr) installed.resetCaptureCounters();

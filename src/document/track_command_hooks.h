@@ -1,8 +1,8 @@
 // The services of higher subsystems that the track commands call: the editor's drag and paste state
 // and its current-track view, the transport and live input states, the undo store, rendering, the
-// note image cache, the progress overlay, the bar-line detection and the notes' time effects. The
-// document declares them here and calls them through TrackCommand*; the shell installs the real
-// services at start-up (SetTrackCommandHooks); a missing one has the harmless default its member names.
+// note image cache, the progress overlay and the bar-line detection. The document declares them here
+// and calls them through TrackCommand*; the shell installs the real services at start-up
+// (SetTrackCommandHooks); a missing one has the harmless default its member names.
 // Main thread.
 #pragma once
 
@@ -44,10 +44,6 @@ struct TrackCommandHooks {
     // Detects the bar lines of the track (-1 = current) from its notes with the detection mode.
     // Default: nothing (the bar lines stay as they are).
     void (*detectRhythm)(int32_t mode, int32_t track);
-    // Applies the time effects of every note of the track (-1 = current) again from the time on.
-    // Default: each such note's placement is re-derived (RangeEditApplyTimeEffects) and the notes are
-    // sorted.
-    void (*applyTimeEffectsFrom)(float fromSeconds, int32_t track);
     // Clears the captured-frame count and the capture write position. Default: nothing.
     void (*resetCaptureCounters)();
     // Gives a new empty track the analysis module's start: 44100 Hz 16-bit stereo source format, the
@@ -78,6 +74,5 @@ void TrackCommandBeginProgress(const char16_t* text);
 void TrackCommandSetProgress(int32_t percent);
 void TrackCommandEndProgress();
 void TrackCommandDetectRhythm(int32_t mode, int32_t track);
-void TrackCommandApplyTimeEffectsFrom(float fromSeconds, int32_t track);
 void TrackCommandResetCaptureCounters();
 void TrackCommandPrepareEmptyTrack(int32_t track);

@@ -10,6 +10,7 @@
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "document/track_tempo.h"
+#include "document/track_time_effects.h"
 #include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -115,7 +116,7 @@ void ApplyTimeSignature(uint16_t numerator, uint16_t denominator) {
     DLSetTimeSignature(numerator, denominator);
     if (DLResolveTrack(-1) < 0) return;
     DLTrackDetectRhythm(true, 1, -1);
-    TrackCommandApplyTimeEffectsFrom(0.0f, -1);
+    DLTrackApplyTimeEffectsFrom(0.0f, -1);
     FepStoreDurationAndTempo();
 }
 

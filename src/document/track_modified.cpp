@@ -3,6 +3,7 @@
 
 #include "document/track_owner.h"
 #include "document/track_table.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -19,10 +20,10 @@ TrackModifiedHooks SetTrackModifiedHooks(TrackModifiedHooks hooks) {
 void DLTrackSetModified(int32_t track, int32_t changed) {
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
-    if (installed.isFeppleCut != nullptr && installed.isFeppleCut(resolved)) return;
+    if (RequiredHook(installed.isFeppleCut, "TrackModifiedHooks.isFeppleCut")(resolved)) return;
     int32_t entry = -1;
     int32_t cut = -1;
     DLTrackOwner(&entry, &cut, resolved);
-    if (entry < 0 || installed.setChanged == nullptr) return;
-    installed.setChanged(entry, changed != 0, cut);
+    if (entry < 0) return;
+    RequiredHook(installed.setChanged, "TrackModifiedHooks.setChanged")(entry, changed != 0, cut);
 }

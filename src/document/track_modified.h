@@ -12,12 +12,12 @@
 // document owns.
 void DLTrackSetModified(int32_t track, int32_t changed);
 
-// The services DLTrackSetModified calls; a null member takes the default beside it.
+// The services DLTrackSetModified calls; every program installs both, and a call without one stops it.
 struct TrackModifiedHooks {
-    // Whether the track is a Fepple cut that the mixer keeps. Default: false.
+    // Whether the track is a Fepple cut that the mixer keeps.
     bool (*isFeppleCut)(int32_t track);
     // Sets or clears the changed mark of FepList entry `entry` (cut -1: the Fep, else its 0-based
-    // FepCut). Default: nothing.
+    // FepCut).
     void (*setChanged)(int32_t entry, bool changed, int32_t cut);
 };
 

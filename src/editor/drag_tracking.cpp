@@ -13,8 +13,8 @@
 #include "audio_io/playback/transport.h"
 #include "document/bar_lines.h"
 #include "document/edit_lock.h"
+#include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
-#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_display.h"
 #include "document/note_set.h"
@@ -208,7 +208,7 @@ void RangeStep(float dt) {
         SnapTimeToGrid(&newEnd, 0, true, -1, nullptr, true);
     }
     SetCurrentFepTimeRange(newStart, newEnd, false);
-    NoteCommandSeekVideo(DragAction == kDragRangeEnd ? newEnd : newStart);
+    FepViewSeekVideo(DragAction == kDragRangeEnd ? newEnd : newStart);
 }
 
 void TimeZoomStep(const XYPoint& pointer) {

@@ -8,10 +8,10 @@
 #include "audio_io/playback/transport.h"
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
+#include "document/fep_view_hooks.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/fep_view_state.h"
 #include "document/layer_record.h"
-#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_edit_range.h"
 #include "document/note_record.h"
@@ -115,7 +115,7 @@ void NudgeEdge(bool right, bool command) {
     } else {
         selection->end = moved = StepEdge(selection->end, 1, command);
     }
-    NoteCommandSeekVideo(selection->start);
+    FepViewSeekVideo(selection->start);
     ScrollToTime(0, 0, 0, moved, moved);
 }
 

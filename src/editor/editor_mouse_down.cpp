@@ -15,7 +15,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
-#include "document/note_command_hooks.h"
+#include "document/fep_view_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"
@@ -130,7 +130,7 @@ void PlaceCaret(float t, bool snap = false) {
     Selection().end = Selection().start;
     if (!snap) return;
     SnapTimeSelectionEdges();
-    NoteCommandSeekVideo(Selection().start);
+    FepViewSeekVideo(Selection().start);
 }
 
 // The hovered group's node on the current track, null when none.

@@ -6,8 +6,8 @@
 
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"
+#include "document/fep_view_hooks.h"
 #include "document/note_access.h"
-#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_frame_pitch.h"
 #include "document/note_visibility.h"
@@ -369,7 +369,7 @@ void NoteMoveStep(float dt, float pointerFreq) {
     }
     SortNotesDuringDrag(shift);
     DLCurrentTrackRecomputeExtent();
-    NoteCommandSeekVideo(reference.placementStart + shift);
+    FepViewSeekVideo(reference.placementStart + shift);
 }
 
 void NoteEdgeStep(bool startEdge, float dt) {
@@ -399,7 +399,7 @@ void NoteEdgeStep(bool startEdge, float dt) {
     }
     SortNotesDuringDrag(shift);
     DLCurrentTrackRecomputeExtent();
-    NoteCommandSeekVideo(pivot + ratio * (note.placementStart - pivot));
+    FepViewSeekVideo(pivot + ratio * (note.placementStart - pivot));
 }
 
 void DrawPitchStep(float pointerTime, float pointerFreq) {
@@ -436,7 +436,7 @@ void DrawPitchStep(float pointerTime, float pointerFreq) {
     NoteLayerMarkDirty(note);
     HarmonicEditorRefresh();
     ChordTrackDirty = true;
-    NoteCommandSeekVideo(t);
+    FepViewSeekVideo(t);
     const NoteSet* selection = NoteSelectionSet;
     if (HoverNote >= 0 && selection->indexes[DragReferencePosition] == static_cast<uint32_t>(HoverNote)) {
         DrawPitchLastFrame = frame;

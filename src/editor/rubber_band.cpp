@@ -8,7 +8,7 @@
 #include <limits>
 
 #include "document/edit_lock.h"
-#include "document/note_command_hooks.h"
+#include "document/fep_view_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_display.h"
 #include "document/note_layer_lock.h"
@@ -260,7 +260,7 @@ void RebuildSelection(const Rect32& area, const XYPoint& pointer) {
         if (SavedTimeSelection[1] >= 0.0f) s->end = std::max(s->end, SavedTimeSelection[1]);
     }
     // Step 12.
-    if (s->count == 0 && s->start >= 0.0f) NoteCommandSeekVideo(s->start);
+    if (s->count == 0 && s->start >= 0.0f) FepViewSeekVideo(s->start);
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 
 #include "platform/desktop_entry.h"
 #include "platform/detached_process.h"
+#include "platform/required_hook.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 
@@ -63,9 +64,7 @@ bool IsInside(const fs::path& path, const fs::path& folder) {
 }
 
 void OpenWithDesktop(const std::string& target) {
-    if (installedHandOffHook != nullptr) {
-        installedHandOffHook();
-    }
+    RequiredHook(installedHandOffHook, "BeforeHandOffHook")();
     SpawnDetached({"xdg-open", target});
 }
 

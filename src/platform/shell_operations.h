@@ -37,8 +37,8 @@ int32_t RunAppleScript(const char* text, int32_t length, void* resultDescription
 // Runs on the main thread just before another application is asked to come to the front with a file or
 // folder (ShellOpenFile, RevealInFinder); the scripting layer hides the FepScript windows there.
 using BeforeHandOffHook = void (*)();
-// Installs the before-hand-off hook (null: nothing runs first) and returns the one it replaces.
-// Start-up, main thread.
+// Installs the before-hand-off hook (a hand-off without one stops the program) and returns the one it
+// replaces. Start-up, main thread.
 BeforeHandOffHook SetBeforeHandOffHook(BeforeHandOffHook hook);
 
 // Runs the before-hand-off hook (the FepScript windows are hidden), then asks the desktop to open

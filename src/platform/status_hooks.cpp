@@ -2,6 +2,7 @@
 #include "platform/status_hooks.h"
 
 #include "platform/alert_tone.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -9,13 +10,9 @@ SystemBeepHook beepHook = nullptr;
 
 }  // namespace
 
-void SysBeep(int32_t duration) {
-    if (beepHook != nullptr) {
-        beepHook(duration);
-        return;
-    }
-    PlayAlertTone();
-}
+void SysBeep(int32_t duration) { RequiredHook(beepHook, "SystemBeepHook")(duration); }
+
+void AlertToneBeep(int32_t /*duration*/) { PlayAlertTone(); }
 
 SystemBeepHook SetSystemBeepHook(SystemBeepHook hook) {
     SystemBeepHook previous = beepHook;

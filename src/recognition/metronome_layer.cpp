@@ -1,6 +1,7 @@
 // The application's metronome state (see metronome_layer.h).
 #include "recognition/metronome_layer.h"
 
+#include "platform/required_hook.h"
 #include "recognition/layer_operations.h"
 
 DLLayer PlaybackMetronomeLayer = {};
@@ -21,7 +22,8 @@ LayerEffectListCopyHook SetLayerEffectListCopyHook(LayerEffectListCopyHook hook)
 }
 
 void CopyLayerEffectList(const LayerEffectList& source, LayerEffectList* destination) {
-    if (InstalledCopyHook != nullptr && destination != nullptr && source.count > 0) InstalledCopyHook(&source, destination);
+    if (destination == nullptr || source.count == 0) return;
+    RequiredHook(InstalledCopyHook, "LayerEffectListCopyHook")(&source, destination);
 }
 
 void DLApplyMetronomeLayer() {

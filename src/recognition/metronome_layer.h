@@ -1,7 +1,7 @@
 // The application's metronome state: the playback metronome layer and the one used while a timed
 // recording into an input layer is under way, each owning its recording-sounds list (the metronome's
 // sound); copying a document's metronome layer into it; and the hook through which effect lists are
-// copied (the effect engine's list merge, installed at start-up; without it the copies stay empty).
+// copied (the effect engine's list merge, installed at start-up; a copy without it stops the program).
 // Relies on document/layer_record.h and recognition/layer_operations.h. Main thread.
 #pragma once
 
@@ -14,9 +14,9 @@ extern DLLayer RecordingMetronomeLayer;
 
 // Appends copies of the entries of source to destination; false when the copy failed.
 using LayerEffectListCopyHook = bool (*)(const LayerEffectList* source, LayerEffectList* destination);
-// Installs the hook and returns the previous one (null: none, the default).
+// Installs the hook and returns the previous one.
 LayerEffectListCopyHook SetLayerEffectListCopyHook(LayerEffectListCopyHook hook);
-// Copies through the hook; nothing without one.
+// Copies through the hook (nothing for an empty source or no destination).
 void CopyLayerEffectList(const LayerEffectList& source, LayerEffectList* destination);
 
 // Copies the metronome layer of the source track (the recording track while a timed recording into an

@@ -1,6 +1,8 @@
 // Hooks of instrument recognition (see recognition_hooks.h).
 #include "recognition/recognition_hooks.h"
 
+#include "platform/required_hook.h"
+
 namespace {
 
 RecognitionHooks InstalledHooks;
@@ -14,17 +16,17 @@ RecognitionHooks SetRecognitionHooks(RecognitionHooks hooks) {
 }
 
 uint32_t RecognitionAnalysisMode() {
-    return InstalledHooks.analysisMode != nullptr ? InstalledHooks.analysisMode() : 0;
+    return RequiredHook(InstalledHooks.analysisMode, "RecognitionHooks.analysisMode")();
 }
 
 void RecognitionSetProgress(int32_t percent) {
-    if (InstalledHooks.progress != nullptr) InstalledHooks.progress(percent);
+    RequiredHook(InstalledHooks.progress, "RecognitionHooks.progress")(percent);
 }
 
 void RecognitionRefreshNoteImages() {
-    if (InstalledHooks.refreshNoteImages != nullptr) InstalledHooks.refreshNoteImages();
+    RequiredHook(InstalledHooks.refreshNoteImages, "RecognitionHooks.refreshNoteImages")();
 }
 
 void RecognitionClearNoteImages() {
-    if (InstalledHooks.clearNoteImages != nullptr) InstalledHooks.clearNoteImages();
+    RequiredHook(InstalledHooks.clearNoteImages, "RecognitionHooks.clearNoteImages")();
 }

@@ -1,7 +1,8 @@
 // What instrument recognition needs of the subsystems above and beside it, reached through hooks they
 // install at start-up: the mode of the analysis that made the notes (the engine's), the progress
-// overlay and the cached note images (the views'). Without hooks the mode is the general one and
-// nothing is shown. Set at start-up on the main thread; called on the thread that runs recognition.
+// overlay and the cached note images (the views'). Every program installs all four (InstallShellHooks);
+// a call without its hook stops the program. Set at start-up on the main thread; called on the thread
+// that runs recognition.
 #pragma once
 
 #include <cstdint>
@@ -23,10 +24,10 @@ struct RecognitionHooks {
     NoteImagesClearHook clearNoteImages = nullptr;
 };
 
-// Installs the hooks (null members keep the harmless defaults) and returns the previous set.
+// Installs the hooks and returns the previous set.
 RecognitionHooks SetRecognitionHooks(RecognitionHooks hooks);
 
-// The calls through the hooks; each does nothing (or answers 0) without its hook.
+// The calls through the hooks.
 uint32_t RecognitionAnalysisMode();
 void RecognitionSetProgress(int32_t percent);
 void RecognitionRefreshNoteImages();

@@ -1,6 +1,8 @@
 // Hooks of bar-line detection (see rhythm_hooks.h).
 #include "recognition/rhythm_hooks.h"
 
+#include "platform/required_hook.h"
+
 namespace {
 
 RhythmHooks InstalledHooks;
@@ -14,18 +16,17 @@ RhythmHooks SetRhythmHooks(RhythmHooks hooks) {
 }
 
 void RhythmLockDocuments() {
-    if (InstalledHooks.lockDocuments != nullptr) InstalledHooks.lockDocuments();
+    RequiredHook(InstalledHooks.lockDocuments, "RhythmHooks.lockDocuments")();
 }
 
 void RhythmUnlockDocuments() {
-    if (InstalledHooks.unlockDocuments != nullptr) InstalledHooks.unlockDocuments();
+    RequiredHook(InstalledHooks.unlockDocuments, "RhythmHooks.unlockDocuments")();
 }
 
 MetreGrouping RhythmMetreGrouping(uint32_t numerator, uint32_t denominator) {
-    if (InstalledHooks.metreGrouping == nullptr) return MetreGrouping{0, 0, 0};
-    return InstalledHooks.metreGrouping(numerator, denominator);
+    return RequiredHook(InstalledHooks.metreGrouping, "RhythmHooks.metreGrouping")(numerator, denominator);
 }
 
 void RhythmRebuildBars() {
-    if (InstalledHooks.rebuildBars != nullptr) InstalledHooks.rebuildBars();
+    RequiredHook(InstalledHooks.rebuildBars, "RhythmHooks.rebuildBars")();
 }

@@ -1,7 +1,7 @@
 // What bar-line detection needs of the subsystems beside and above it, reached through hooks they
 // install at start-up: the documents lock (storage's), the metre rules of a time signature and the
-// score layout's per-bar rebuild (notation's). Without hooks no lock is taken, a metre scores its bar
-// lines only and nothing is rebuilt. Set at start-up on the main thread.
+// score layout's per-bar rebuild (notation's). Every program installs all four (InstallShellHooks); a
+// call without its hook stops the program. Set at start-up on the main thread.
 #pragma once
 
 #include <cstdint>

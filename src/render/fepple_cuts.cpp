@@ -25,6 +25,7 @@
 #include "document/track_modified.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
+#include "platform/required_hook.h"
 #include "storage/fep_list.h"
 #include "render/deferred_note_frees.h"
 #include "render/fepple_items.h"
@@ -139,7 +140,7 @@ void FillFeppleTrack(int32_t target, int32_t loopTrack, float t0, float t1) {
         note.sourceEnd = note.end = note.placementEnd = note.sortedEnd = end;
         note.part.body = body;
         const uint16_t layerId = body->layerBlock[0].layerId;
-        if (addLayerHook != nullptr) addLayerHook(layerId == 65535 ? 0 : layerId, target);
+        RequiredHook(addLayerHook, "FeppleAddLayerHook")(layerId == 65535 ? 0 : layerId, target);
     }
     const DLTrack* loop = DLTrackRecord(loopTrack);
     uint32_t lines = 0;

@@ -82,5 +82,5 @@ void DLFeppleFinishTrack();
 
 // Adds a layer of the id to the track when it has none (the layer operations install it at start-up).
 using FeppleAddLayerHook = void (*)(uint16_t layerId, int32_t track);
-// Installs the hook and returns the one it replaces. Default: none, no layer is added.
+// Installs the hook and returns the one it replaces; a pass end without one stops the program.
 FeppleAddLayerHook SetFeppleAddLayerHook(FeppleAddLayerHook hook);

@@ -1,6 +1,8 @@
 // The services the script-side mixing calls (see note_mix_hooks.h): each call goes to the installed
-// service, or gives its default. Main thread.
+// service; a call without one stops the program. Main thread.
 #include "render/note_mix_hooks.h"
+
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -15,11 +17,10 @@ NoteMixHooks SetNoteMixHooks(NoteMixHooks hooks) {
 }
 
 uint32_t NoteMixFepIdOfTrack(int32_t track) {
-    if (installed.fepIdOfTrack == nullptr) return 0;
-    const uint32_t id = installed.fepIdOfTrack(track);
+    const uint32_t id = RequiredHook(installed.fepIdOfTrack, "NoteMixHooks.fepIdOfTrack")(track);
     return id == 0x7fffffffu ? 0 : id;
 }
 
 _object* NoteMixScriptingModule() {
-    return installed.scriptingModule != nullptr ? installed.scriptingModule() : nullptr;
+    return RequiredHook(installed.scriptingModule, "NoteMixHooks.scriptingModule")();
 }

@@ -2,20 +2,20 @@
 // removal call: the Fep id of a track (for the shape records of the scripts' tidy) and the scripting
 // module whose callables make the effect function's objects. Render declares them here and calls them
 // through NoteMix*; the shell installs the real services at start-up (SetNoteMixHooks,
-// app/shell_hooks.cpp); a missing one has the harmless default its member names. Main thread.
+// app/shell_hooks.cpp); a call without its service stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
 
 struct _object;
 
-// The installed services; a null member falls back to the default written beside it.
+// The installed services.
 struct NoteMixHooks {
-    // The id of the Fep or FepCut that owns the track (-1 = current); 0 or 0x7fffffff when none.
-    // Default: 0 (not known: no shape is recorded).
+    // The id of the Fep or FepCut that owns the track (-1 = current); 0 or 0x7fffffff when none (not
+    // known: no shape is recorded).
     uint32_t (*fepIdOfTrack)(int32_t track);
     // The "quendal" module object the scripting host imported (borrowed), or null while the
-    // interpreter is down. Default: null (effect functions cannot be called).
+    // interpreter is down (effect functions cannot be called).
     _object* (*scriptingModule)();
 };
 

@@ -14,6 +14,7 @@
 
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
 #include "document/inserted_time.h"
 #include "document/layer_record.h"
@@ -34,6 +35,7 @@
 #include "document/selection.h"
 #include "document/track_command_hooks.h"
 #include "document/track_extent.h"
+#include "document/track_time_effects.h"
 #include "document/track_time_range_edits.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"
@@ -156,7 +158,7 @@ void InsertCopiedTime(int32_t track, float start, float inserted, float scale, b
     DLTrack& record = DLTracks[track];
     if (addBars) AddClipboardBarLines(record, start, scale);
     NoteGroupsMarkChanged(track);
-    TrackCommandApplyTimeEffectsFrom(0.0f, track);
+    DLTrackApplyTimeEffectsFrom(0.0f, track);
     FepStoreDurationAndTempo();
 }
 
@@ -349,7 +351,7 @@ uint32_t PasteNotesCommand(uint32_t matchTempo, uint32_t quiet, float start, flo
             const float point = std::min(static_cast<float>(DLTrackDuration(-1)), spanBars != 0 ? start + inserted : start);
             NoteSelectionSet->start = point;
             NoteSelectionSet->end = point;
-            NoteCommandSeekVideo(point);
+            FepViewSeekVideo(point);
             if (spanBars != 0) NoteCommandScrollToTime(point, point);
         }
     }

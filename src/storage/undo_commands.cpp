@@ -9,6 +9,7 @@
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "platform/mouse_tracking.h"
+#include "platform/required_hook.h"
 #include "platform/status_hooks.h"
 #include "script_api/undo_script_notices.h"
 #include "storage/fep_list_lookup.h"
@@ -22,7 +23,7 @@ namespace {
 UndoDoneHook undoDoneHook = nullptr;
 
 void RunUndoDoneHook() {
-    if (undoDoneHook != nullptr) undoDoneHook();
+    RequiredHook(undoDoneHook, "UndoDoneHook")();
 }
 
 // The current track's history, or null when the track is not valid or keeps none.

@@ -25,7 +25,8 @@ void UndoCommand(uint32_t keepView);
 void RedoCommand();
 
 // What runs at the end of every undo and redo that was carried out: the scripting host's delivery of
-// the Undo event, installed at start-up (nothing runs before). Returns the hook it replaces.
+// the Undo event, installed by the program's composition root (an undo without it stops the program).
+// Returns the hook it replaces.
 using UndoDoneHook = void (*)();
 UndoDoneHook SetUndoDoneHook(UndoDoneHook hook);
 

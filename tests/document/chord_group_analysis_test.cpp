@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "document/chord_group_passes.h"
+#include "document/edit_lock.h"
 #include "document/note_chord_groups.h"
 #include "document/note_phrases.h"
 #include "document/note_record.h"
@@ -31,6 +32,11 @@ int32_t FixedKey(uint16_t* masks, int32_t, uint8_t* tonic, uint8_t* major, float
 ScaleChangeHooks FixtureKeyHooks() {
     ScaleChangeHooks hooks = {};
     hooks.detectKey = FixedKey;
+    hooks.beginTrackEdit = [](const char*) {
+        EditLock();
+        return true;
+    };
+    hooks.endTrackEdit = EditUnlock;
     return hooks;
 }
 

@@ -11,6 +11,7 @@
 #include "document/notes_from_slices.h"
 #include "document/slice_store.h"
 #include "recognition/recognition_hooks.h"
+#include "support/scoped_hook.h"
 #include "split_fixture.h"
 
 namespace {
@@ -137,9 +138,10 @@ TEST_F(NotesFromSlices, APercussionChainGetsOnePitchFrameAndItsKindsLayer) {
         {16, 0, 31}, {18, 65285, 33}, {200, 65285, 0}, {200, 0, 0},
         {127, 0, 33}, {127, 65285, 20}, {128, 65280, 19}, {126, 65286, 0},
     };
-    RecognitionHooks hooks;
+    const RecognitionHooks previous = InstalledHook(SetRecognitionHooks);
+    RecognitionHooks hooks = previous;
     hooks.analysisMode = FixtureAnalysisModeHook;
-    const RecognitionHooks previous = SetRecognitionHooks(hooks);
+    SetRecognitionHooks(hooks);
     for (const Row& row : kRows) {
         SCOPED_TRACE(testing::Message() << "kind " << int(row.kind) << " in mode " << row.mode);
         FixtureAnalysisMode = row.mode;

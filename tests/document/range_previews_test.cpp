@@ -33,6 +33,9 @@ RangePreviewHooks RecordingTransport() {
     hooks.startPreview = [](const NoteSet* copy, float leadIn) { transport.starts.emplace_back(copy->count, leadIn); };
     hooks.playingOrPending = [] { return transport.playing; };
     hooks.runDeferredRemoval = [] { ++transport.deferredRuns; };
+    hooks.refreshAfterScriptCall = [] {};
+    hooks.stopPlaybackAfterEdit = [] {};
+    hooks.recordGuiActivity = [] {};
     return hooks;
 }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/edit_lock.h"
 #include "document/note_record.h"
 #include "document/scale_change.h"
 #include "support/scoped_hook.h"
@@ -27,6 +28,11 @@ int32_t ScaleFixedKey(uint16_t* masks, int32_t, uint8_t* tonic, uint8_t* major, 
 ScaleChangeHooks ScaleKeyHooks() {
     ScaleChangeHooks hooks = {};
     hooks.detectKey = ScaleFixedKey;
+    hooks.beginTrackEdit = [](const char*) {
+        EditLock();
+        return true;
+    };
+    hooks.endTrackEdit = EditUnlock;
     return hooks;
 }
 

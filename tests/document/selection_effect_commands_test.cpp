@@ -43,7 +43,6 @@ NoteCommandHooks NoteCommandRecordingHooks() {
     hooks.noteEffectSet = RecordEffect;
     hooks.beginApplyingEdits = OpenBrackets;
     hooks.endApplyingEdits = CloseBrackets;
-    hooks.decibelsToGain = DecibelsToGain;
     return hooks;
 }
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/note_command_hooks.h"
+#include "document/fep_view_hooks.h"
 #include "document/track_table.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_mouse_down.h"
@@ -34,13 +34,13 @@ protected:
     void SetUp() override {
         EditorSong::SetUp();
         seekedTo = -1.0f;
-        NoteCommandHooks hooks = SetNoteCommandHooks(NoteCommandHooks{});
+        FepViewHooks hooks = SetFepViewHooks(FepViewHooks{});
         savedHooks = hooks;
         hooks.seekVideo = [](float seconds) { seekedTo = seconds; };
-        SetNoteCommandHooks(hooks);
+        SetFepViewHooks(hooks);
     }
     void TearDown() override {
-        SetNoteCommandHooks(savedHooks);
+        SetFepViewHooks(savedHooks);
         HoverBarLine = -1;
         FreeOnsetCurveCache();
         EditorSong::TearDown();
@@ -55,7 +55,7 @@ protected:
         segment.key = 0;
     }
 
-    NoteCommandHooks savedHooks{};
+    FepViewHooks savedHooks{};
 };
 
 TEST_F(SubsystemSteps, SemitoneKeysGoToTheNextNoteOfTheScaleInForce) {

@@ -3,6 +3,7 @@
 
 #include "notation/score/score_layout.h"
 #include "recognition/rhythm_hooks.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -13,9 +14,10 @@ void RebuildLayout() { ScoreLayout::Instance().RebuildBars(); }
 }  // namespace
 
 void InstallLayoutRebuildHook() {
-    RhythmHooks hooks;
+    Saved = InstalledHook(SetRhythmHooks);
+    RhythmHooks hooks = Saved;
     hooks.rebuildBars = RebuildLayout;
-    Saved = SetRhythmHooks(hooks);
+    SetRhythmHooks(hooks);
 }
 
 void RestoreRhythmHooks() { SetRhythmHooks(Saved); }

@@ -1,6 +1,7 @@
-// The system beep: without a hook it starts the alert tone on a device of its own and returns while the
-// tone still sounds, the main-thread queue closes the device once played, and with no audio device it
-// falls back to the terminal bell without failing; with a hook the hook hears every beep instead.
+// The system beep: the programs' beep (AlertToneBeep, installed by the root the test main starts)
+// starts the alert tone on a device of its own and returns while the tone still sounds, the main-thread
+// queue closes the device once played, and with no audio device it falls back to the terminal bell
+// without failing; with a hook of its own the test hears every beep instead.
 #include <gtest/gtest.h>
 
 #include <cstdlib>

@@ -328,7 +328,9 @@ uint32_t FepSeven(int32_t /*track*/) { return 7; }
 }  // namespace
 
 TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
-    const ScopedHook<NoteMixHooks> fepIds(SetNoteMixHooks, NoteMixHooks{FepSeven, nullptr});
+    NoteMixHooks hooks = InstalledHook(SetNoteMixHooks);
+    hooks.fepIdOfTrack = FepSeven;
+    const ScopedHook<NoteMixHooks> fepIds(SetNoteMixHooks, hooks);
     BodyPtr destination = FlatBody(10, {1000, 1000});
     BodyPtr source = FlatBody(10, {500, 500});
     DLNote note = NoteOf(destination);

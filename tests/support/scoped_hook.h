@@ -17,3 +17,12 @@ private:
     Hook (*install_)(Hook);
     Hook previous_;
 };
+
+// The hook or hook table a setter holds now, read back by swapping it out and in again: the start of a
+// test's own table that replaces a few members and keeps the program's wiring for the rest.
+template <typename Hook>
+Hook InstalledHook(Hook (*install)(Hook)) {
+    const Hook installed = install(Hook{});
+    install(installed);
+    return installed;
+}

@@ -1,0 +1,225 @@
+// The programs' composition root: korvo, the Fepper and the benchmarks all wire the lower layers'
+// hooks by one call, InstallShellHooks (app/shell_hooks.h), before anything else runs. The test starts
+// that root and reads every hook table and every single hook back through its setter (which hands back
+// what was installed), then checks that every slot is filled. The slots the root still leaves empty are
+// listed below; the list only shrinks: a listed slot that becomes filled fails the test as well, so
+// its line goes when it is mended.
+#include <gtest/gtest.h>
+
+#include <cstddef>
+#include <cstring>
+#include <set>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+#include "app/dialogs/colour_panel.h"
+#include "app/dialogs/file_panels.h"
+#include "app/shell_hooks.h"
+#include "document/edit_gesture.h"
+#include "document/fep_cut_hooks.h"
+#include "document/fep_view_hooks.h"
+#include "document/harmonic_transfer_hooks.h"
+#include "document/layer_commands.h"
+#include "document/note_command_hooks.h"
+#include "document/note_group_display.h"
+#include "document/note_layer_lock.h"
+#include "document/panel_refresh.h"
+#include "document/range_edit_hooks.h"
+#include "document/range_preview_hooks.h"
+#include "document/scale_change.h"
+#include "document/script_index_notices.h"
+#include "document/track_command_hooks.h"
+#include "document/track_modified.h"
+#include "document/unpitched_buffer_hooks.h"
+#include "editor/chord_track.h"
+#include "editor/editor_mouse_down.h"
+#include "editor/main_view_presence.h"
+#include "editor/note_image_cache.h"
+#include "editor/note_waveform_editor.h"
+#include "editor/rulers.h"
+#include "engine/fepper/fepper_pending_files.h"
+#include "engine/fepper/fepper_separation.h"
+#include "engine/fepper/fepper_stem_collection.h"
+#include "engine/fepper/fepper_stem_merge.h"
+#include "engine/fepper/fepper_wave_files.h"
+#include "engine/fepping_task.h"
+#include "gui/progress_overlay.h"
+#include "gui/view_event_services.h"
+#include "media/import_prompt.h"
+#include "media/media_export_hooks.h"
+#include "media/svp_import_hooks.h"
+#include "platform/message_box.h"
+#include "platform/mouse_tracking.h"
+#include "platform/shell_operations.h"
+#include "platform/status_hooks.h"
+#include "platform/window_changes.h"
+#include "recognition/key_estimation.h"
+#include "recognition/metronome_layer.h"
+#include "recognition/recognition_hooks.h"
+#include "recognition/rhythm_hooks.h"
+#include "recognition/training_hooks.h"
+#include "render/effects/effect_service_hooks.h"
+#include "render/effects/input_key_effects.h"
+#include "render/fepple_cuts.h"
+#include "render/note_mix_hooks.h"
+#include "storage/file_command_hooks.h"
+#include "storage/note_clipboard_hooks.h"
+#include "storage/open_file_queue.h"
+#include "storage/session_status_hooks.h"
+#include "storage/undo_commands.h"
+#include "support/shown_messages.h"
+
+namespace {
+
+using AnySlot = void (*)();
+
+// One slot by its table and index (a single hook is a table of one slot, index 0).
+struct Slot {
+    std::string table;
+    size_t index;
+    bool operator<(const Slot& other) const {
+        return table != other.table ? table < other.table : index < other.index;
+    }
+};
+
+// The empty slots of the table that the setter holds now; the setter gets its table back unchanged.
+template <typename Table>
+void CollectEmpty(const char* name, Table (*install)(Table), std::set<Slot>* empty) {
+    static_assert(std::is_trivially_copyable_v<Table>);
+    static_assert(sizeof(Table) % sizeof(AnySlot) == 0, "a hook table holds function pointers only");
+    const Table installed = install(Table{});
+    install(installed);
+    AnySlot slots[sizeof(Table) / sizeof(AnySlot)];
+    std::memcpy(slots, &installed, sizeof(Table));
+    for (size_t i = 0; i < sizeof(Table) / sizeof(AnySlot); ++i) {
+        if (slots[i] == nullptr) empty->insert(Slot{name, i});
+    }
+}
+
+SessionStatusHooks SwapSessionStatusHooks(SessionStatusHooks hooks) { return SetSessionStatusHooks(hooks); }
+
+// Every hook table and single hook of src/ (scripts/count_hooks.py lists the same set).
+std::set<Slot> EmptySlots() {
+    std::set<Slot> empty;
+#define TABLE(Table, setter) CollectEmpty<Table>(#Table, setter, &empty)
+    TABLE(FepCutHooks, SetFepCutHooks);
+    TABLE(FepViewHooks, SetFepViewHooks);
+    TABLE(HarmonicTransferHooks, SetHarmonicTransferHooks);
+    TABLE(LayerCommandHooks, SetLayerCommandHooks);
+    TABLE(NoteCommandHooks, SetNoteCommandHooks);
+    TABLE(NoteGroupDisplayHooks, SetNoteGroupDisplayHooks);
+    TABLE(RangeEditHooks, SetRangeEditHooks);
+    TABLE(RangePreviewHooks, SetRangePreviewHooks);
+    TABLE(ScaleChangeHooks, SetScaleChangeHooks);
+    TABLE(ScriptIndexNoticeHooks, SetScriptIndexNoticeHooks);
+    TABLE(TrackCommandHooks, SetTrackCommandHooks);
+    TABLE(TrackModifiedHooks, SetTrackModifiedHooks);
+    TABLE(UnpitchedBufferHooks, SetUnpitchedBufferHooks);
+    TABLE(ChordTrackTextServices, SetChordTrackTextServices);
+    TABLE(RulerTextServices, SetRulerTextServices);
+    TABLE(FepperPendingFileHooks, SetFepperPendingFileHooks);
+    TABLE(FepperSeparationHooks, SetFepperSeparationHooks);
+    TABLE(FepperStemHooks, SetFepperStemHooks);
+    TABLE(FepperMergeHooks, SetFepperMergeHooks);
+    TABLE(FepperWaveFileHooks, SetFepperWaveFileHooks);
+    TABLE(ProgressOverlayServices, SetProgressOverlayServices);
+    TABLE(ViewEventServices, SetViewEventServices);
+    TABLE(MediaExportHooks, SetMediaExportHooks);
+    TABLE(SvpImportHooks, SetSvpImportHooks);
+    TABLE(MouseTrackingHooks, SetMouseTrackingHooks);
+    TABLE(RecognitionHooks, SetRecognitionHooks);
+    TABLE(RhythmHooks, SetRhythmHooks);
+    TABLE(TrainingHooks, SetTrainingHooks);
+    TABLE(EffectServiceHooks, SetEffectServiceHooks);
+    TABLE(InputKeyEffectHooks, SetInputKeyEffectHooks);
+    TABLE(NoteMixHooks, SetNoteMixHooks);
+    TABLE(FileCommandHooks, SetFileCommandHooks);
+    TABLE(NoteClipboardHooks, SetNoteClipboardHooks);
+    TABLE(OpenFileQueueHooks, SetOpenFileQueueHooks);
+    TABLE(SessionStatusHooks, SwapSessionStatusHooks);
+    TABLE(ColourPickerHook, SetColourPickerHook);
+    TABLE(OpenPanelPickerHook, SetOpenPanelPickerHook);
+    TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
+    TABLE(EditInProgressHook, SetEditInProgressHook);
+    TABLE(NoteLayerLockHook, SetNoteLayerLockHook);
+    TABLE(PanelRefreshHook, SetPanelRefreshHook);
+    TABLE(EditorMouseDownHook, SetEditorMouseDownHook);
+    TABLE(MainViewRedrawHook, SetMainViewRedrawHook);
+    TABLE(NoteImageCacheClearHook, SetNoteImageCacheClearHook);
+    TABLE(NoteWaveformHook, SetNoteWaveformHook);
+    TABLE(OpenWaveFileHook, SetOpenWaveFileHook);
+    TABLE(ImportPromptHook, SetImportPromptHook);
+    TABLE(MessageBoxHook, SetMessageBoxHook);
+    TABLE(BeforeHandOffHook, SetBeforeHandOffHook);
+    TABLE(SystemBeepHook, SetSystemBeepHook);
+    TABLE(WindowLayoutHook, SetWindowLayoutHook);
+    TABLE(KeyDetectionHook, SetKeyDetectionHook);
+    TABLE(LayerEffectListCopyHook, SetLayerEffectListCopyHook);
+    TABLE(ClipboardNotesHook, SetClipboardNotesHook);
+    TABLE(NoteInViewHook, SetNoteInViewHook);
+    TABLE(RecognitionRerunHook, SetRecognitionRerunHook);
+    TABLE(FeppleAddLayerHook, SetFeppleAddLayerHook);
+    TABLE(UndoDoneHook, SetUndoDoneHook);
+#undef TABLE
+    return empty;
+}
+
+#define GAP(Table, member) Slot{#Table, offsetof(Table, member) / sizeof(AnySlot)}
+#define SINGLE_GAP(Hook) Slot{#Hook, 0}
+
+// The slots the root leaves empty today. Each still answers a built-in default when called, so a call
+// there is silent; mend one by installing its service (or calling it directly) and take its line out.
+const std::set<Slot> kGaps = {
+    // Installed later by their owners, not by the root: the status file's owners at korvo's second
+    // start-up phase, the scripts' notices when the scripting module registers, the redraw request
+    // while the main view exists.
+    GAP(SessionStatusHooks, gatherValues), GAP(SessionStatusHooks, applyValues),
+    GAP(SessionStatusHooks, writeRunningFepScripts), GAP(SessionStatusHooks, installFepScripts),
+    GAP(SessionStatusHooks, writePaletteBlock), GAP(SessionStatusHooks, readPaletteBlock),
+    GAP(SessionStatusHooks, buildSoundPalette), GAP(SessionStatusHooks, addDefaultPresets),
+    GAP(SessionStatusHooks, connectInputDevices), GAP(SessionStatusHooks, metronomeLayer),
+    GAP(SessionStatusHooks, clearMetronomeLayers),
+    GAP(ScriptIndexNoticeHooks, barsShifted), GAP(ScriptIndexNoticeHooks, notesShifted),
+    GAP(ScriptIndexNoticeHooks, notesReordered), GAP(ScriptIndexNoticeHooks, notesSwapped),
+    GAP(ScriptIndexNoticeHooks, barsMoved), SINGLE_GAP(NoteLayerLockHook), SINGLE_GAP(MainViewRedrawHook),
+    // Stand-ins for tests whose empty slot means the real thing (the Tk panels, the editor's own press,
+    // clearing and waveform paths, the fepping task's open).
+    SINGLE_GAP(ColourPickerHook), SINGLE_GAP(OpenPanelPickerHook), SINGLE_GAP(SavePanelPickerHook),
+    SINGLE_GAP(EditorMouseDownHook), SINGLE_GAP(NoteImageCacheClearHook),
+    SINGLE_GAP(NoteWaveformHook), SINGLE_GAP(OpenWaveFileHook),
+    // Never installed: the product answers the default.
+    GAP(TrackCommandHooks, clearPasteCursor), GAP(TrackCommandHooks, invalidateRender),
+    GAP(NoteCommandHooks, lastClickedBarTime), GAP(NoteCommandHooks, scrollToTime),
+    GAP(FepViewHooks, defaultFrequencyRange), GAP(FepCutHooks, tagText),
+    GAP(NoteGroupDisplayHooks, refreshHarmonicEditor), GAP(EffectServiceHooks, snapTimeToDivisions),
+    GAP(EffectServiceHooks, effectTimingChanged), GAP(ViewEventServices, performKeyEquivalent),
+};
+
+std::string Describe(const std::set<Slot>& slots) {
+    std::string text;
+    for (const Slot& slot : slots) text += "  " + slot.table + " slot " + std::to_string(slot.index) + "\n";
+    return text;
+}
+
+}  // namespace
+
+// korvo, the Fepper (app/shell/fepper_main.cpp) and the benchmarks that fep or draw start the same
+// root; a fep in the Fepper reaches bar-line detection, recognition and the note commands through it.
+TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
+    InstallShellHooks();
+    InstallShownMessageRecorder();
+    const std::set<Slot> empty = EmptySlots();
+    std::set<Slot> unlisted;
+    std::set<Slot> mended;
+    for (const Slot& slot : empty) {
+        if (kGaps.count(slot) == 0) unlisted.insert(slot);
+    }
+    for (const Slot& slot : kGaps) {
+        if (empty.count(slot) == 0) mended.insert(slot);
+    }
+    EXPECT_TRUE(unlisted.empty()) << "the root leaves these slots empty (index in declaration order):\n"
+                                  << Describe(unlisted);
+    EXPECT_TRUE(mended.empty()) << "these listed gaps are filled now; take them out of the list:\n"
+                                << Describe(mended);
+}
