@@ -11,6 +11,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
+#include "editor/view_time_axis.h"
 #include "render/effects/effect_value_edits.h"
 
 namespace {
@@ -49,6 +50,12 @@ void CloseSetEdit(NoteSet* set) {
     EndApplyingEdits(false, set, false);
 }
 
+// A command brings what it changed into view as the editor's own steps do: the time centred, the end
+// not scrolled past the view's last sixteenth.
+void ScrollViewToTime(float start, float end) {
+    ScrollToTime(0, 0, 1, start, end);
+}
+
 }  // namespace
 
 void InstallNoteCommandServices() {
@@ -64,5 +71,6 @@ void InstallNoteCommandServices() {
         return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
     };
     hooks.noteEffectSet = SetNoteEffect;
+    hooks.scrollToTime = ScrollViewToTime;
     SetNoteCommandHooks(hooks);
 }

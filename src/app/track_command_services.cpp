@@ -28,6 +28,7 @@
 #include "recognition/bar_detection.h"
 #include "render/fepple_cuts.h"
 #include "render/layer_render_state.h"
+#include "render/track_change_mark.h"
 #include "storage/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 
@@ -100,6 +101,12 @@ void DetectRhythmFromScratch(int32_t mode, int32_t track) {
     DLDetectRhythm(0, 0, 0, track);
 }
 
+// The mixer renders notes as they play, so no rendered audio goes out of date: what a command that
+// "invalidates the rendering" changes is the Fep's or FepCut's changed mark.
+void MarkTrackChanged(int32_t track) {
+    DLTrackMarkChanged(0, track);
+}
+
 }  // namespace
 
 void InstallTrackCommandServices() {
@@ -112,6 +119,7 @@ void InstallTrackCommandServices() {
     hooks.storeUndoStep = StorePlainUndoStep;
     hooks.storeTracksUndoStep = StoreTracksUndoStep;
     hooks.setCurrentTrackView = SetCurrentTrackView;
+    hooks.invalidateRender = MarkTrackChanged;
     hooks.redrawMainWindow = RedrawMainWindow;
     hooks.lockNoteImages = LockNoteImages;
     hooks.unlockNoteImages = UnlockNoteImages;

@@ -30,7 +30,8 @@ struct TrackCommandHooks {
     // Makes the track current in the editing view (flag 0); false when the view refuses. Default:
     // DLCurrentTrack becomes the track, true.
     bool (*setCurrentTrackView)(int32_t track, int32_t flag);
-    // Drops the rendered audio of the track (-1 = current). Default: nothing.
+    // Marks the Fep or FepCut of the track (-1 = current) as changed: the mixer renders notes as they
+    // play, so no rendered audio goes out of date. Default: nothing.
     void (*invalidateRender)(int32_t track);
     // Asks for a redraw of the main window. Default: nothing.
     void (*redrawMainWindow)();

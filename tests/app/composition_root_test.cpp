@@ -189,8 +189,8 @@ const std::set<Slot> kGaps = {
     SINGLE_GAP(EditorMouseDownHook), SINGLE_GAP(NoteImageCacheClearHook),
     SINGLE_GAP(NoteWaveformHook), SINGLE_GAP(OpenWaveFileHook),
     // Never installed: the product answers the default.
-    GAP(TrackCommandHooks, clearPasteCursor), GAP(TrackCommandHooks, invalidateRender),
-    GAP(NoteCommandHooks, lastClickedBarTime), GAP(NoteCommandHooks, scrollToTime),
+    GAP(TrackCommandHooks, clearPasteCursor),
+    GAP(NoteCommandHooks, lastClickedBarTime),
     GAP(FepViewHooks, defaultFrequencyRange), GAP(FepCutHooks, tagText),
     GAP(NoteGroupDisplayHooks, refreshHarmonicEditor), GAP(EffectServiceHooks, snapTimeToDivisions),
     GAP(EffectServiceHooks, effectTimingChanged), GAP(ViewEventServices, performKeyEquivalent),
