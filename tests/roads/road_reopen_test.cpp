@@ -19,11 +19,19 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Waits until the program has written the project file at path whole: a new file is written in place,
+// so it shows before it is complete; it is complete once it reads back as a project.
+bool WaitForSavedProject(const fs::path& path) {
+    std::error_code error;
+    if (!WaitUntil(60.0, [&] { return fs::file_size(path, error) > 0 && !error; })) return false;
+    return WaitUntil(60.0, [&] { return ReadSavedProject(path).isRead; });
+}
+
 // Saves the current Fep under path through File > Save As; false when the panel or the file did not come.
 bool SaveAs(const KorvoSession& korvo, const fs::path& path) {
     if (korvo.OpenPanelWithKey("s", kRoadCtrl | kRoadShift, "Save") == 0) return false;
     if (!korvo.ChooseInFilePanel("Save", path)) return false;
-    return WaitUntil(60.0, [&] { return fs::exists(path) && fs::file_size(path) > 0; });
+    return WaitForSavedProject(path);
 }
 
 // Saves under path through File > Save As as a quick user does: the path is typed the moment the panel
@@ -43,7 +51,7 @@ bool SaveAsTypingAtOnce(const KorvoSession& korvo, const fs::path& path) {
     RoadType(path.string());
     RoadKey("Return");
     if (!WaitUntil(30.0, [&] { return FindRoadWindow("Save", korvo.Pid()) != panel; })) return false;
-    return WaitUntil(60.0, [&] { return fs::exists(path) && fs::file_size(path) > 0; });
+    return WaitForSavedProject(path);
 }
 
 // Empty when both hold the same notes (times and pitches to a thousandth, layers exactly).
