@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 
 #include "app/dialogs/file_panels.h"
 #include "audio_io/playback/transport.h"
@@ -238,9 +239,35 @@ uint32_t MenuCommandStateFrom(uint32_t command, bool withPanels, const MenuState
     return kMenuEnabled;
 }
 
+namespace {
+
+// The inputs the running pass gathered, by withPanels; empty outside a pass or until first asked.
+struct PassInputs {
+    bool active = false;
+    std::optional<MenuStateInputs> gathered[2];
+};
+PassInputs pass;
+
+}  // namespace
+
+MenuStatePass::MenuStatePass() {
+    pass.active = true;
+    pass.gathered[0].reset();
+    pass.gathered[1].reset();
+}
+
+MenuStatePass::~MenuStatePass() {
+    pass.active = false;
+    pass.gathered[0].reset();
+    pass.gathered[1].reset();
+}
+
 uint32_t MenuCommandState(uint32_t command, bool withPanels) {
     if (command < 160 || command > 1003) return kMenuEnabled;
-    return MenuCommandStateFrom(command, withPanels, GatherMenuStateInputs(withPanels));
+    if (!pass.active) return MenuCommandStateFrom(command, withPanels, GatherMenuStateInputs(withPanels));
+    std::optional<MenuStateInputs>& inputs = pass.gathered[withPanels ? 1 : 0];
+    if (!inputs) inputs = GatherMenuStateInputs(withPanels);
+    return MenuCommandStateFrom(command, withPanels, *inputs);
 }
 
 std::u16string ShortLayerName(const char16_t* name) {

@@ -58,6 +58,18 @@ uint32_t MenuCommandStateFrom(uint32_t command, bool withPanels, const MenuState
 // MenuCommandStateFrom of the program's own inputs.
 uint32_t MenuCommandState(uint32_t command, bool withPanels);
 
+// One validation of a whole menu: while a pass exists, MenuCommandState gathers the inputs once (for
+// each withPanels) and answers every item from them. Nothing the table reads changes between the items
+// of one validation, and gathering asks the process table whether a Fepper runs, which costs a few
+// milliseconds a time. Passes do not nest; main thread, on the stack of the validating call.
+class MenuStatePass {
+public:
+    MenuStatePass();
+    ~MenuStatePass();
+    MenuStatePass(const MenuStatePass&) = delete;
+    MenuStatePass& operator=(const MenuStatePass&) = delete;
+};
+
 // A layer name cut for a title: names of at most 64 characters unchanged, longer ones cut to 63
 // characters followed by U+2026.
 std::u16string ShortLayerName(const char16_t* name);

@@ -264,4 +264,28 @@ TEST(MainMenuStates, ViewOptionsAndSidePanelsShowTheirState) {
     GuiPanels.clear();
 }
 
+// One validation of a whole menu reads the program once: its answers are the table's for the state at
+// its start, for both kinds of question, and the next validation sees what changed meanwhile.
+TEST(MainMenuStates, AValidationPassAnswersFromTheStateAtItsStart) {
+    ShowBarLines = 0;
+    GuiPanels.assign(1, GuiPanel{});
+    GuiPanels[0].id = 7;
+    GuiPanels[0].state = kPanelOpen;
+    {
+        const MenuStatePass pass;
+        EXPECT_EQ(MenuCommandState(300, true), 2u) << "the pass must answer as the table does";
+        EXPECT_EQ(MenuCommandState(353, true), 1u) << "the pass must read the panels for a question with them";
+        EXPECT_EQ(MenuCommandState(353, false), 2u) << "a question without the panels must not read them";
+        ShowBarLines = 1;
+        EXPECT_EQ(MenuCommandState(300, true), 2u) << "within one pass the state at its start must hold";
+    }
+    EXPECT_EQ(MenuCommandState(300, true), 1u) << "after the pass the change must show";
+    {
+        const MenuStatePass pass;
+        EXPECT_EQ(MenuCommandState(300, true), 1u) << "the next pass must read the program again";
+    }
+    ShowBarLines = 0;
+    GuiPanels.clear();
+}
+
 }  // namespace

@@ -18,8 +18,7 @@ int ChoicePixelsChanged(const RoadPicture& before, const RoadPicture& now) {
 }  // namespace
 
 bool ExportThroughPanel(const KorvoSession& korvo, ExportType type, const fs::path& stem) {
-    if (!korvo.KeyInMain("e", kRoadCtrl)) return false;
-    const RoadWindow panel = korvo.WaitForWindow(kPanelTitle);
+    const RoadWindow panel = korvo.OpenPanelWithKey("e", kRoadCtrl, kPanelTitle);
     if (panel == 0) return false;
     int x = 0;
     int y = 0;

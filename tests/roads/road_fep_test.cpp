@@ -54,7 +54,7 @@ TEST_F(FepRoad, AFileChosenInTheOpenPanelIsFepped) {
     KorvoSession korvo("road_fep_open_panel");
     ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
     ASSERT_TRUE(korvo.WaitForFirstFrame()) << "the main window never drew: " << korvo.Errors();
-    ASSERT_TRUE(korvo.KeyInMain("o", kRoadCtrl)) << "the main window never got the keyboard";
+    ASSERT_NE(korvo.OpenPanelWithKey("o", kRoadCtrl, "Open"), 0u) << "Ctrl+O never showed the open panel";
     ASSERT_TRUE(korvo.ChooseInFilePanel("Open", mix->wave))
         << "the open panel did not take the typed path: " << korvo.Errors();
     ExpectTheMixFepped(korvo);

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -122,6 +123,54 @@ bool KorvoSession::KeyInMain(const std::string& keyName, uint32_t modifiers) con
     return true;
 }
 
+namespace {
+
+// The strip at the bottom of a file panel that holds its file name field.
+int FieldStripDifference(const RoadPicture& before, const RoadPicture& now) {
+    return before.DifferingPixels(now, 0, before.height * 2 / 3, before.width, before.height);
+}
+
+// At most this many pixels of the field strip may differ between two showings of the same text: the
+// field's blinking insertion cursor (a line one or two pixels wide) is on in one and off in the other.
+constexpr int kInsertionCursorPixels = 60;
+
+// Waits until the window's picture has stood still for a fifth of a second (everything typed into it
+// drawn), and gives that picture; empty when the window went away or never stood still.
+RoadPicture PictureWhenStill(RoadWindow window, double seconds) {
+    RoadPicture last = GrabRoadWindow(window);
+    auto stillSince = std::chrono::steady_clock::now();
+    RoadPicture still;
+    WaitUntil(seconds, [&] {
+        RoadPicture now = GrabRoadWindow(window);
+        if (now.width == 0) return true;
+        if (now.DifferingPixels(last, 0, 0, now.width, now.height) > 0) {
+            last = std::move(now);
+            stillSince = std::chrono::steady_clock::now();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - stillSince < std::chrono::milliseconds(200)) return false;
+        still = std::move(now);
+        return true;
+    });
+    return still;
+}
+
+}  // namespace
+
+RoadWindow KorvoSession::OpenPanelWithKey(const std::string& keyName, uint32_t modifiers, const std::string& title,
+                                          double secondsPerPress) const {
+    for (int press = 0; press < 3; ++press) {
+        // A panel the press before brought up late takes the keyboard from the main window.
+        if (const RoadWindow shown = FindRoadWindow(title, child); shown != 0) return shown;
+        if (!KeyInMain(keyName, modifiers)) {
+            if (const RoadWindow shown = FindRoadWindow(title, child); shown != 0) return shown;
+            return 0;
+        }
+        if (const RoadWindow shown = WaitForWindow(title, secondsPerPress); shown != 0) return shown;
+    }
+    return 0;
+}
+
 bool KorvoSession::ChooseInFilePanel(const std::string& title, const fs::path& file) const {
     const RoadWindow panel = WaitForWindow(title);
     if (panel == 0) return false;
@@ -132,21 +181,22 @@ bool KorvoSession::ChooseInFilePanel(const std::string& title, const fs::path& f
     if (!RoadWindowFrame(panel, &x, &y, &width, &height)) return false;
     RoadPointTo(panel, width / 2, height / 2);
     if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); })) return false;
-    // The file name field has the keyboard once Tk has passed it on from the panel, which the display
-    // does not show: when the panel is still up and still has the keyboard after a while, the user
-    // selects what the field holds (Control-slash) and types the path again, so it replaces what was
-    // there. A panel that is closing keeps no keyboard, so the keys never go to the window behind it.
-    for (int attempt = 0; attempt < 3; ++attempt) {
-        const RoadWindow shown = FindRoadWindow(title, child);
-        if (shown == 0) return attempt > 0;
-        if (!RoadHasKeyboard(shown)) {
-            if (WaitUntil(20.0, [&] { return FindRoadWindow(title, child) == 0; })) return attempt > 0;
-            return false;
-        }
+    if (PictureWhenStill(panel, 10.0).width == 0) return false;
+    // Control-slash selects all the field holds, so the path typed replaces it. A keystroke lost on the
+    // way (the keyboard passed on late, a busy program) leaves the field showing another text than the
+    // typing before or after it; two typings that agree show the whole path.
+    RoadPicture typed;
+    for (int typing = 0; typing < 6; ++typing) {
+        if (FindRoadWindow(title, child) != panel || !RoadHasKeyboard(panel)) return false;
         RoadKey("slash", kRoadCtrl);
         RoadType(file.string());
-        RoadKey("Return");
-        if (WaitUntil(20.0, [&] { return FindRoadWindow(title, child) == 0; })) return true;
+        RoadPicture now = PictureWhenStill(panel, 10.0);
+        if (now.width == 0) return false;
+        if (typed.width != 0 && FieldStripDifference(typed, now) <= kInsertionCursorPixels) {
+            RoadKey("Return");
+            return WaitUntil(30.0, [&] { return FindRoadWindow(title, child) != panel; });
+        }
+        typed = std::move(now);
     }
     return false;
 }

@@ -37,8 +37,16 @@ public:
     // A key for the main window, once it has the keyboard (the pointer is moved over it first); false
     // when the keyboard never came to it.
     bool KeyInMain(const std::string& keyName, uint32_t modifiers = kRoadNoModifiers) const;
-    // Chooses a file in Tk's open or save panel (titled title): types the whole path into its file name
-    // field and confirms. False when the panel did not appear or did not go away.
+    // Opens a file panel (titled title) with a key of the main window, as a user does: a key pressed while
+    // the program was too busy to take it shows nothing, so it is pressed again when no panel came within
+    // secondsPerPress (three presses at most). The panel once shown; 0 when none came.
+    RoadWindow OpenPanelWithKey(const std::string& keyName, uint32_t modifiers, const std::string& title,
+                                double secondsPerPress = 20.0) const;
+    // Chooses a file in Tk's open or save panel (titled title) as a user who watches the field does:
+    // once the panel shows, holds the keyboard and stands still, selects what the file name field holds
+    // and types the whole path over it, until two typings in a row leave the field showing the same (a
+    // keystroke lost in one shows as a difference), then confirms. False when the panel did not appear,
+    // lost the keyboard to another window, or did not go away.
     bool ChooseInFilePanel(const std::string& title, const std::filesystem::path& file) const;
 
     // Waits while a Fepper of this program still works (a user waits for the fep to end before quitting,

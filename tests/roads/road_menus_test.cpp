@@ -1,17 +1,22 @@
 // Road 8: every item of every menu, run once on the mix fepped from the command line, as a user runs
 // it: F10 posts the menu tree at the main window's top left, a click on a menu's title opens it, and a
-// click chooses the item once it lights up under the pointer. A dialog the item opens is closed with
-// Escape (or its close button when Escape does not close it). After each item the program must still
-// run, answer F10 again and draw its main window; Close and Quit come last, and Quit must end the
-// program cleanly. Items that stay disabled even with all notes selected are listed, not run.
+// click chooses the item once it lights up under the pointer. Whether an item is enabled is read from
+// its label's colour. A window the item opens is closed with Escape (or its close button when Escape
+// does not close it); it must show over the main window, not at the screen's corner. After each item
+// the program must draw its main window over the menus again and answer F10; Close and Quit come last,
+// and Quit (answered No to saving) must end the program cleanly. Items that stay disabled even with all
+// notes selected are listed, not run. A small road of its own checks that Preferences opens over the
+// main window and that Escape closes it.
 // Where the entries lie is asked of a copy of the menus built in Tk by the system's Python (same Tk,
 // same fonts): the road clicks where a user sees the entry.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <map>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -174,9 +179,22 @@ bool TopMenuShown(int cornerX, int cornerY) {
 // and keys typed in between would still go to the main window.
 bool MenuTreeTakesKeys(int cornerX, int cornerY) { return TopMenuShown(cornerX, cornerY) && RoadKeyboardGrabbed(); }
 
+// What the road saw of the windows the items opened: those shown at the screen's top left corner
+// instead of over the main window, and those Escape did not close.
+struct WindowNotes {
+    std::vector<std::string> atCorner;
+    std::vector<std::string> escapeIgnored;
+};
+
+void NoteOnce(std::vector<std::string>* list, const std::string& title) {
+    if (std::find(list->begin(), list->end(), title) == list->end()) list->push_back(title);
+}
+
 // Closes every window the item opened: Escape first, as a user leaves a dialog, then the window's close
-// button. False when one stays.
-bool CloseNewWindows(const KorvoSession& korvo, const std::vector<std::string>& before, std::string* left) {
+// button. False when one stays. Notes (may be null) get where each window showed and whether Escape
+// closed it.
+bool CloseNewWindows(const KorvoSession& korvo, const std::vector<std::string>& before, std::string* left,
+                     WindowNotes* notes = nullptr) {
     for (int round = 0; round < 6; ++round) {
         std::vector<std::string> added;
         for (const std::string& title : RoadShownWindowTitles(korvo.Pid())) {
@@ -192,6 +210,7 @@ bool CloseNewWindows(const KorvoSession& korvo, const std::vector<std::string>& 
         int height = 0;
         if (window == 0 || !RoadWindowFrame(window, &x, &y, &width, &height)) continue;
         *left = added.front();
+        if (notes != nullptr && x == 0 && y == 0) NoteOnce(&notes->atCorner, added.front());
         RoadPointTo(window, width / 2, height / 2);
         if (round % 2 == 0) {
             WaitUntil(5.0, [&] { return RoadHasKeyboard(window); });
@@ -199,13 +218,14 @@ bool CloseNewWindows(const KorvoSession& korvo, const std::vector<std::string>& 
         } else {
             RoadCloseWindow(window);
         }
-        WaitUntil(5.0, [&] { return FindRoadWindow(added.front(), korvo.Pid()) != window; });
+        const bool gone = WaitUntil(5.0, [&] { return FindRoadWindow(added.front(), korvo.Pid()) != window; });
+        if (notes != nullptr && round % 2 == 0 && !gone) NoteOnce(&notes->escapeIgnored, added.front());
     }
     return false;
 }
 
 // How running one item went.
-enum class ItemRun { Ran, Disabled, NoMenu, WindowStays };
+enum class ItemRun { Ran, Disabled, NoMenu, WindowStays, NoAnswer };
 
 // Opens the menu tree with F10. A window the item before opened late (a dialog the program shows once
 // its command has run) is closed first: the F10 waits behind it. A menu that shows without taking the
@@ -245,56 +265,118 @@ bool CloseMenuTree(const KorvoSession& korvo, int cornerX, int cornerY) {
     return WaitUntil(5.0, [&] { return !TopMenuShown(cornerX, cornerY); });
 }
 
-// Posts the menu tree with F10, opens the item's menu with a click on its title, and clicks the item
-// once it lights up under the pointer (an enabled entry does); a disabled one is left as it is.
+// Where the road reads the entries' labels, from a menu's left edge, and the height below which an
+// entry is a separator line.
+constexpr int kLabelLeft = 16;
+constexpr int kLabelWidth = 90;
+constexpr int kLabelEntryHeight = 14;
+
+// Whether a menu's background fills most rows of the place a menu of that height opens at.
+bool MenuShownAt(int left, int top, int height) {
+    const RoadPicture area = GrabRoadScreenArea(left + 4, top, 56, height);
+    int menuRows = 0;
+    for (int y = 0; y < area.height; ++y) {
+        menuRows += PixelsOnRow(area, y, 0, area.width, kMenuBackground) +
+                        PixelsOnRow(area, y, 0, area.width, kMenuActiveBackground) >
+                    30;
+    }
+    return menuRows > height / 2;
+}
+
+// Whether an entry's label is drawn: its row holds pixels in neither of the menu's background colours.
+bool EntryHasLabel(const RoadPicture& labels, const EntryPlace& place) {
+    for (int y = place.top + 2; y < place.top + place.height - 2 && y < labels.height; ++y) {
+        for (int x = 0; x < labels.width; ++x) {
+            const uint32_t pixel = labels.At(x, y);
+            if (pixel != kMenuBackground && pixel != kMenuActiveBackground) return true;
+        }
+    }
+    return false;
+}
+
+// Whether an entry's label is drawn in the enabled colour: Tk draws an enabled entry's label in black
+// and a disabled one's in grey, so a few dark pixels along the row's middle tell them apart.
+bool EntryLooksEnabled(const RoadPicture& menu, const EntryPlace& place) {
+    int dark = 0;
+    for (int y = place.top + 2; y < place.top + place.height - 2 && y < menu.height; ++y) {
+        for (int x = 0; x < menu.width; ++x) {
+            const uint32_t pixel = menu.At(x, y);
+            dark += (pixel >> 16 & 0xFF) < 0x50 && (pixel >> 8 & 0xFF) < 0x50 && (pixel & 0xFF) < 0x50;
+        }
+    }
+    return dark > 8;
+}
+
+// Posts the menu tree with F10, opens the item's menu with a click on its title and, once the menu is
+// drawn and stands still, reads from its picture whether the item is enabled; an enabled item is
+// pointed at until it lights up and then clicked, a disabled one left as it is.
 ItemRun RunItem(const KorvoSession& korvo, const MenuGeometry& geometry, const MenuSelector& row, int entry,
                 const std::vector<std::string>& shownAtStart, std::string* left) {
     int cornerX = 0;
     int cornerY = 0;
     if (!MainCorner(korvo, &cornerX, &cornerY)) return ItemRun::NoMenu;
+    const int menu = static_cast<int>(row.menu);
+    const std::vector<EntryPlace>& entries = geometry.entries[menu];
+    const int menuLeft = cornerX + geometry.cascadeX[menu];
+    const int menuTop = cornerY + geometry.cascadeY[menu];
+    const int menuHeight = entries.back().top + entries.back().height + 2;
+    // What the menus of the item before left on the screen is drawn over first: a picture of them
+    // would pass for the menu about to open.
+    if (!WaitUntil(10.0, [&] { return !TopMenuShown(cornerX, cornerY) && !MenuShownAt(menuLeft, menuTop, menuHeight); })) {
+        return ItemRun::NoMenu;
+    }
     if (!PostMenuTree(korvo, shownAtStart, cornerX, cornerY, left)) {
         return left->empty() ? ItemRun::NoMenu : ItemRun::WindowStays;
     }
     // Points on the screen are given in the main window's coordinates (it sits at the corner).
     const RoadWindow main = korvo.MainWindow();
-    const int menu = static_cast<int>(row.menu);
     const EntryPlace title = geometry.titles[menu];
     RoadClick(main, 20, title.top + title.height / 2);
-    const std::vector<EntryPlace>& entries = geometry.entries[menu];
-    const int menuLeft = cornerX + geometry.cascadeX[menu];
-    const int menuTop = cornerY + geometry.cascadeY[menu];
-    const int menuHeight = entries.back().top + entries.back().height + 2;
-    const auto lit = [&](int fromRow, int rows) {
-        const RoadPicture area = GrabRoadScreenArea(menuLeft + 4, menuTop + fromRow, 56, rows);
-        for (int y = 0; y < area.height; ++y) {
-            if (PixelsOnRow(area, y, 0, area.width, kMenuActiveBackground) > 30) return true;
-        }
-        return false;
+    // An entry lights up in the active background; its label and check mark cover part of it, so the
+    // whole entry is looked at (an unlit entry holds none of that colour).
+    const auto lit = [&](const EntryPlace& place) {
+        const RoadPicture area = GrabRoadScreenArea(menuLeft + 4, menuTop + place.top, 56, place.height);
+        int active = 0;
+        for (int y = 0; y < area.height; ++y) active += PixelsOnRow(area, y, 0, area.width, kMenuActiveBackground);
+        return active > area.width * area.height / 4;
     };
-    // The menu opens beside the titles (a menu whose items are all disabled lights none); the pointer
-    // then lights the item.
-    const auto shown = [&] {
-        const RoadPicture area = GrabRoadScreenArea(menuLeft + 4, menuTop, 56, menuHeight);
-        int menuRows = 0;
-        for (int y = 0; y < area.height; ++y) {
-            menuRows += PixelsOnRow(area, y, 0, area.width, kMenuBackground) +
-                            PixelsOnRow(area, y, 0, area.width, kMenuActiveBackground) >
-                        30;
+    // The menu opens beside the titles and is drawn once every entry's label shows and the picture
+    // stands still (the server paints a new menu's background before Tk draws its labels).
+    RoadPicture labels;
+    const auto drawn = [&] {
+        if (!MenuShownAt(menuLeft, menuTop, menuHeight)) return false;
+        const RoadPicture now = GrabRoadScreenArea(menuLeft + kLabelLeft, menuTop, kLabelWidth, menuHeight);
+        for (const EntryPlace& place : entries) {
+            if (place.height >= kLabelEntryHeight && !EntryHasLabel(now, place)) return false;
         }
-        return menuRows > menuHeight / 2;
+        const bool still = now.width == labels.width && now.DifferingPixels(labels, 0, 0, now.width, now.height) == 0;
+        labels = now;
+        return still;
     };
-    if (!WaitUntil(10.0, shown)) {
+    if (!WaitUntil(10.0, drawn)) {
         CloseMenuTree(korvo, cornerX, cornerY);
         return ItemRun::NoMenu;
     }
     const EntryPlace place = entries[static_cast<size_t>(entry)];
-    const int y = menuTop + place.top + place.height / 2;
-    RoadPointTo(main, menuLeft + 40 - cornerX, y - cornerY);
-    if (!WaitUntil(1.0, [&] { return lit(place.top + place.height / 2, 1); })) {
+    if (!EntryLooksEnabled(labels, place)) {
         return CloseMenuTree(korvo, cornerX, cornerY) ? ItemRun::Disabled : ItemRun::NoMenu;
     }
+    const int y = menuTop + place.top + place.height / 2;
+    RoadPointTo(main, menuLeft + 40 - cornerX, y - cornerY);
+    if (!WaitUntil(10.0, [&] { return lit(place); })) {
+        CloseMenuTree(korvo, cornerX, cornerY);
+        return ItemRun::NoMenu;
+    }
     RoadClick(main, menuLeft + 40 - cornerX, y - cornerY);
-    return ItemRun::Ran;
+    if (std::string(row.selector) == "windowPerformClose:") return ItemRun::Ran;
+    // The item has run once the program draws its main window over the menus again, or once a window
+    // it opened shows: a panel is shown from the program's next turn and holds its drawing while up,
+    // so a window that is not there yet may still come.
+    const bool answered = WaitUntil(30.0, [&] {
+        return RoadShownWindowTitles(korvo.Pid()).size() > shownAtStart.size() ||
+               (!TopMenuShown(cornerX, cornerY) && !MenuShownAt(menuLeft, menuTop, menuHeight));
+    });
+    return answered ? ItemRun::Ran : ItemRun::NoAnswer;
 }
 
 // Whether the main window still draws: its picture holds more than one colour.
@@ -306,22 +388,41 @@ bool MainWindowDraws(const KorvoSession& korvo) {
     return false;
 }
 
-// The items in the order the road runs them: menu by menu, except that New Fep (which makes an empty Fep
-// current), Close and Quit come last, in that order.
+// The items in the order the road runs them: File, View, Panels, Help, Audio and Edit, each in its
+// menu's order, except that an item that needs another's setting comes before the item that switches
+// it off (the snaps before their guides), the items that take the notes away (Cut, Delete, Delete To
+// Percussion) come after the rest of Edit, so the items before them have notes to act on, and New Fep
+// (which makes an empty Fep current), Switch To Previous Fep, Close and Quit come last, in that order.
 std::vector<const MenuSelector*> RunOrder() {
+    const char* const first[] = {"menuViewSnapToBeatMarkers:", "menuViewSnapToSemitoneGuides:"};
+    const char* const late[] = {"cut:", "delete:", "menuEditDeleteToPercussion:"};
     const char* const last[] = {"menuFileNewFep:", "menuViewSwitchFep:", "menuFileClose:", "windowPerformClose:"};
+    const auto listed = [](const auto& selectors, const MenuSelector& row) {
+        for (const char* selector : selectors) {
+            if (std::string(selector) == row.selector) return true;
+        }
+        return false;
+    };
     std::vector<const MenuSelector*> order;
-    for (const MenuSelector& row : MainMenuSelectors()) {
-        bool later = false;
-        for (const char* selector : last) later = later || std::string(selector) == row.selector;
-        if (!later) order.push_back(&row);
+    for (const MainMenuName menu : {MainMenuName::File, MainMenuName::View, MainMenuName::Panels, MainMenuName::Help,
+                                    MainMenuName::Audio, MainMenuName::Edit}) {
+        if (menu == MainMenuName::View) {
+            for (const char* selector : first) order.push_back(FindMenuSelector(selector));
+        }
+        for (const MenuSelector& row : MainMenuSelectors()) {
+            if (row.menu == menu && !listed(first, row) && !listed(late, row) && !listed(last, row)) {
+                order.push_back(&row);
+            }
+        }
     }
+    for (const char* selector : late) order.push_back(FindMenuSelector(selector));
     for (const char* selector : last) order.push_back(FindMenuSelector(selector));
     return order;
 }
 
-// Disabled until it runs through: on a loaded machine a save panel closed with Escape is at times shown
-// again before the next item, and the road stops there (run it with --gtest_also_run_disabled_tests).
+// Off until it has run through under the parallel suite (run it with --gtest_also_run_disabled_tests):
+// it passed run after run alone on the loaded shared machine (75 to 105 s), but once F10 did not post
+// a menu that took the keys, for a reason not found yet.
 TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
     std::string why;
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
@@ -330,6 +431,9 @@ TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
     MenuGeometry geometry;
     ASSERT_TRUE(MeasureMenus(&geometry, &why)) << why;
     const std::map<const MenuSelector*, int> entries = EntryIndexes();
+    const std::vector<const MenuSelector*> order = RunOrder();
+    ASSERT_EQ(std::set<const MenuSelector*>(order.begin(), order.end()).size(), MainMenuSelectors().size())
+        << "the road does not run every item of the menus once";
 
     KorvoSession korvo("road_menus", {mix.wave.string()});
     ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
@@ -341,7 +445,8 @@ TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
     const fs::path pictures = fs::temp_directory_path();
 
     std::vector<std::string> neverEnabled;
-    for (const MenuSelector* row : RunOrder()) {
+    WindowNotes notes;
+    for (const MenuSelector* row : order) {
         const std::string item = std::string(MainMenuTitle(row->menu)) + " > " + row->label;
         SCOPED_TRACE(item);
         std::string left;
@@ -355,16 +460,41 @@ TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
         if (run == ItemRun::NoMenu) SaveRoadPicture(GrabRoadScreen(), (pictures / "road_menus_no_menu.ppm").string());
         ASSERT_NE(run, ItemRun::NoMenu) << "F10 no longer opened the menu (screen in " << pictures / "road_menus_no_menu.ppm"
                                         << "): " << korvo.Errors();
+        if (run == ItemRun::NoAnswer) SaveRoadPicture(GrabRoadScreen(), (pictures / "road_menus_no_answer.ppm").string());
+        ASSERT_NE(run, ItemRun::NoAnswer) << "the program neither drew again nor showed a window after the item (screen in "
+                                          << pictures / "road_menus_no_answer.ppm" << "): " << korvo.Errors();
         if (run == ItemRun::Disabled) {
             neverEnabled.push_back(item);
             continue;
         }
         if (std::string(row->selector) == "windowPerformClose:") {
+            // The items before changed the Fep: Quit asks whether to save it, and the user answers No
+            // (Alt+N, the button's underlined letter).
+            RoadWindow question = 0;
+            WaitUntil(60.0, [&] {
+                if (!korvo.IsRunning()) return true;
+                for (const std::string& title : RoadShownWindowTitles(korvo.Pid())) {
+                    if (std::find(shownAtStart.begin(), shownAtStart.end(), title) == shownAtStart.end()) {
+                        question = FindRoadWindow(title, korvo.Pid());
+                    }
+                }
+                return question != 0;
+            });
+            if (question != 0 && korvo.IsRunning()) {
+                int x = 0;
+                int y = 0;
+                int width = 0;
+                int height = 0;
+                if (RoadWindowFrame(question, &x, &y, &width, &height)) RoadPointTo(question, width / 2, height / 2);
+                EXPECT_TRUE(WaitUntil(10.0, [&] { return RoadHasKeyboard(question); }))
+                    << "the question at Quit never got the keyboard";
+                RoadKey("n", kRoadAlt);
+            }
             EXPECT_TRUE(WaitUntil(60.0, [&] { return !korvo.IsRunning(); })) << "Quit did not end the program";
             EXPECT_EQ(korvo.ExitCode(), 0) << "Quit did not end cleanly: " << korvo.Errors();
             break;
         }
-        ASSERT_TRUE(CloseNewWindows(korvo, shownAtStart, &left)) << "the window \"" << left << "\" did not close";
+        ASSERT_TRUE(CloseNewWindows(korvo, shownAtStart, &left, &notes)) << "the window \"" << left << "\" did not close";
         ASSERT_TRUE(korvo.IsRunning()) << "the program ended: " << korvo.Errors();
         if (!WaitUntil(20.0, [&] { return MainWindowDraws(korvo); })) {
             SaveRoadPicture(GrabRoadScreen(), (pictures / "road_menus_blank.ppm").string());
@@ -374,8 +504,57 @@ TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
     std::string list;
     for (const std::string& item : neverEnabled) list += "\n  " + item;
     if (!list.empty()) std::printf("menu items disabled even with the notes selected:%s\n", list.c_str());
+    const auto join = [](const std::vector<std::string>& titles) {
+        std::string joined;
+        for (const std::string& title : titles) joined += " \"" + title + "\"";
+        return joined;
+    };
+    EXPECT_TRUE(notes.atCorner.empty()) << "windows shown at the screen's corner, away from the main window:"
+                                        << join(notes.atCorner);
+    EXPECT_TRUE(notes.escapeIgnored.empty()) << "windows Escape did not close:" << join(notes.escapeIgnored);
     EXPECT_LT(neverEnabled.size(), MainMenuSelectors().size() / 3)
         << "most items were never lit under the pointer: the entries are not where the road clicks";
+}
+
+// Preferences opens over the main window, not at the screen's corner where a new window goes without
+// a window manager, and Escape closes it as its close button does.
+TEST(MenusRoad, PreferencesOpensOverTheMainWindowAndEscapeClosesIt) {
+    std::string why;
+    if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
+    MenuGeometry geometry;
+    ASSERT_TRUE(MeasureMenus(&geometry, &why)) << why;
+    const MenuSelector* preferences = FindMenuSelector("menuAmbrelPreferences:");
+    ASSERT_NE(preferences, nullptr);
+
+    KorvoSession korvo("road_preferences");
+    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
+    ASSERT_TRUE(korvo.WaitForFirstFrame()) << "the main window never drew: " << korvo.Errors();
+    const std::vector<std::string> shownAtStart = RoadShownWindowTitles(korvo.Pid());
+    std::string left;
+    ASSERT_EQ(RunItem(korvo, geometry, *preferences, EntryIndexes().at(preferences), shownAtStart, &left), ItemRun::Ran)
+        << "File > Preferences... could not be chosen: " << korvo.Errors();
+    const RoadWindow window = korvo.WaitForWindow("Preferences");
+    ASSERT_NE(window, 0u) << "Preferences did not open: " << korvo.Errors();
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int mainX = 0;
+    int mainY = 0;
+    int mainWidth = 0;
+    int mainHeight = 0;
+    ASSERT_TRUE(RoadWindowFrame(window, &x, &y, &width, &height));
+    ASSERT_TRUE(RoadWindowFrame(korvo.MainWindow(), &mainX, &mainY, &mainWidth, &mainHeight));
+    // Over the main window: centred across it and below its top edge.
+    const int centreX = x + width / 2;
+    EXPECT_TRUE(std::abs(centreX - (mainX + mainWidth / 2)) < 40 && y >= mainY && y < mainY + mainHeight)
+        << "Preferences opened at " << x << "," << y << ", not over the main window at " << mainX << "," << mainY;
+    RoadPointTo(window, width / 2, height / 2);
+    ASSERT_TRUE(WaitUntil(10.0, [&] { return RoadHasKeyboard(window); })) << "Preferences never got the keyboard";
+    RoadKey("Escape");
+    EXPECT_TRUE(WaitUntil(10.0, [&] { return !korvo.Shows("Preferences"); })) << "Escape did not close Preferences";
+    EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
+    EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
 }
 
 }  // namespace

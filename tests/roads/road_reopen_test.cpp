@@ -19,11 +19,39 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Waits until the program has written the project file at path whole: a new file is written in place,
+// so it shows before it is complete; it is complete once it reads back as a project.
+bool WaitForSavedProject(const fs::path& path) {
+    std::error_code error;
+    if (!WaitUntil(60.0, [&] { return fs::file_size(path, error) > 0 && !error; })) return false;
+    return WaitUntil(60.0, [&] { return ReadSavedProject(path).isRead; });
+}
+
 // Saves the current Fep under path through File > Save As; false when the panel or the file did not come.
 bool SaveAs(const KorvoSession& korvo, const fs::path& path) {
-    if (!korvo.KeyInMain("s", kRoadCtrl | kRoadShift)) return false;
+    if (korvo.OpenPanelWithKey("s", kRoadCtrl | kRoadShift, "Save") == 0) return false;
     if (!korvo.ChooseInFilePanel("Save", path)) return false;
-    return WaitUntil(60.0, [&] { return fs::exists(path) && fs::file_size(path) > 0; });
+    return WaitForSavedProject(path);
+}
+
+// Saves under path through File > Save As as a quick user does: the path is typed the moment the panel
+// has the keyboard, before it has finished drawing. Every key must reach its file name field: a panel
+// that takes the keyboard before its field can take keys loses them, and the panel stays or saves
+// under another name.
+bool SaveAsTypingAtOnce(const KorvoSession& korvo, const fs::path& path) {
+    const RoadWindow panel = korvo.OpenPanelWithKey("s", kRoadCtrl | kRoadShift, "Save");
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (panel == 0 || !RoadWindowFrame(panel, &x, &y, &width, &height)) return false;
+    RoadPointTo(panel, width / 2, height / 2);
+    if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); })) return false;
+    RoadKey("slash", kRoadCtrl);
+    RoadType(path.string());
+    RoadKey("Return");
+    if (!WaitUntil(30.0, [&] { return FindRoadWindow("Save", korvo.Pid()) != panel; })) return false;
+    return WaitForSavedProject(path);
 }
 
 // Empty when both hold the same notes (times and pitches to a thousandth, layers exactly).
@@ -42,9 +70,7 @@ std::string NoteDifference(const SavedProject& a, const SavedProject& b) {
     return "";
 }
 
-// Off while its file panels flake in the whole suite: under the full parallel run the typed Save As
-// (and once the open panel) did not take its path, though the road passes alone run after run.
-TEST(ReopenRoad, DISABLED_ASavedCopyReopensWithTheSameNotes) {
+TEST(ReopenRoad, ASavedCopyReopensWithTheSameNotes) {
     std::string why;
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
@@ -59,7 +85,9 @@ TEST(ReopenRoad, DISABLED_ASavedCopyReopensWithTheSameNotes) {
         ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
         ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
         ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
-        ASSERT_TRUE(SaveAs(korvo, copy)) << "Save As did not write the copy: " << korvo.Errors();
+        ASSERT_TRUE(SaveAsTypingAtOnce(korvo, copy))
+            << "Save As typed into at once did not write the copy (keys lost on the way to the panel's field): "
+            << korvo.Errors();
         EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
         EXPECT_EQ(korvo.ExitCode(), 0) << "the first run did not end cleanly: " << korvo.Errors();
     }
@@ -71,13 +99,8 @@ TEST(ReopenRoad, DISABLED_ASavedCopyReopensWithTheSameNotes) {
     ASSERT_TRUE(korvo.WaitForFirstFrame()) << "the main window never drew after the restart: " << korvo.Errors();
     // A Ctrl+O that came while the restarted program was still busy opening its last Fep shows no
     // panel; a user presses it again.
-    bool chosen = false;
-    for (int attempt = 0; attempt < 3 && !chosen; ++attempt) {
-        ASSERT_TRUE(korvo.KeyInMain("o", kRoadCtrl)) << "the main window never got the keyboard";
-        if (korvo.WaitForWindow("Open", 15.0) == 0) continue;
-        chosen = korvo.ChooseInFilePanel("Open", copy);
-        break;
-    }
+    ASSERT_NE(korvo.OpenPanelWithKey("o", kRoadCtrl, "Open"), 0u) << "Ctrl+O never showed the open panel";
+    const bool chosen = korvo.ChooseInFilePanel("Open", copy);
     ASSERT_TRUE(chosen) << "the open panel did not take the copy: " << korvo.Errors();
     ASSERT_TRUE(WaitForNotesShown(korvo, 60.0)) << "the reopened copy shows no notes: " << korvo.Errors();
     ASSERT_TRUE(SaveAs(korvo, again)) << "Save As after the reopen did not write: " << korvo.Errors();

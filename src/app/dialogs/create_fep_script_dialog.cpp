@@ -114,12 +114,14 @@ int32_t TkRunDialog(CreateFepScriptDialogWindowController* controller) {
     TkEvaluate({"bind", w + ".rows", "<<ListboxSelect>>", "::korvo::newscript::select"}, nullptr);
     TkEvaluate({"bind", w + ".rows", "<Double-1>", "::korvo::newscript::ok"}, nullptr);
     TkEvaluate({"bind", w, "<Return>", "::korvo::newscript::ok"}, nullptr);
+    TkEvaluate({"bind", w, "<Escape>", std::string("set ") + kAnswerVariable + " 0"}, nullptr);
     if (controller->selectedRow >= 0) {
         const std::string row = std::to_string(controller->selectedRow);
         TkEvaluate({w + ".rows", "selection", "set", row}, nullptr);
         TkEvaluate({w + ".rows", "see", row}, nullptr);
     }
     TkShowFields(controller);
+    PlaceOverMainWindow(w);
     TkEvaluate({"set", kAnswerVariable, ""}, nullptr);
     HeldRunLoopTimers held;
     TkEvaluate({"catch", "grab " + w}, nullptr);

@@ -76,6 +76,7 @@ void TkPresent(MessageDialogWindowController* controller) {
                nullptr);
     TkEvaluate({"grid", w + ".ok", "-row", "1", "-column", "2", "-padx", "12", "-pady", "12"}, nullptr);
     TkEvaluate({"bind", w, "<Return>", "::korvo::message::ok"}, nullptr);
+    PlaceOverMainWindow(w);
     TkEvaluate({"catch", "grab " + w}, nullptr);
 }
 

@@ -124,6 +124,8 @@ void TkShowWindow(QDPreferencesDialogWindowController* c) {
     TkEvaluate({"wm", "title", w, "Preferences"}, nullptr);
     TkEvaluate({"wm", "resizable", w, "0", "0"}, nullptr);
     TkEvaluate({"wm", "protocol", w, "WM_DELETE_WINDOW", "wm withdraw " + w}, nullptr);
+    // Escape closes the window as its close button does (it has no Cancel: every choice is kept at once).
+    TkEvaluate({"bind", w, "<Escape>", "wm withdraw " + w}, nullptr);
     TkEvaluate({"label", w + ".devicesTitle", "-text", "Audio output"}, nullptr);
     TkEvaluate({"listbox", w + ".devices", "-height", "6", "-width", "40", "-exportselection", "0", "-activestyle",
                 "none"},
@@ -167,6 +169,8 @@ void TkShowWindow(QDPreferencesDialogWindowController* c) {
                    nullptr);
     }
     TkShowFolders(c);
+    // Placed once, when first made: a window the user moved stays where it was put.
+    PlaceOverMainWindow(w);
 }
 
 }  // namespace

@@ -157,6 +157,7 @@ void TkPresent(TimeSigDialogWindowController* controller) {
     TkEvaluate({"bind", w, "<Return>", "::korvo::timesig::ok"}, nullptr);
     TkEvaluate({"bind", w, "<Escape>", "::korvo::timesig::cancel"}, nullptr);
     TkRefresh(controller);
+    PlaceOverMainWindow(w);
     TkEvaluate({"catch", "grab " + w}, nullptr);
 }
 

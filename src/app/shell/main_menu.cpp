@@ -15,6 +15,7 @@
 #include "app/shell/main_window_controller.h"
 #include "app/shell/menu_selectors.h"
 #include "app/shell/tk_dialogs.h"
+#include "gui/menu_command_state.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
 #include "platform/main_window_slots.h"
@@ -215,6 +216,7 @@ bool PostMainMenuAtWindow() {
 
 void ValidateMainMenu() {
     if (owner == nullptr) return;
+    const MenuStatePass pass;
     for (MenuEntry& entry : entries) {
         const bool enabled = owner->validateMenuItem(entry.item);
         TkEvaluate({entry.menuPath, "entryconfigure", std::to_string(entry.index), "-label",

@@ -249,6 +249,8 @@ void PlaceOverMainWindow(const std::string& window) {
     int height = 0;
     SDL_GetWindowPosition(main, &x, &y);
     SDL_GetWindowSize(main, &width, &height);
+    // Kept off the screen while it is measured and moved, so it never shows where Tk first puts it.
+    TkEvaluate({"wm", "withdraw", window}, nullptr);
     TkEvaluate({"update", "idletasks"}, nullptr);
     std::string wanted;
     const int ownWidth = TkEvaluate({"winfo", "reqwidth", window}, &wanted) ? std::atoi(wanted.c_str()) : 0;
@@ -256,6 +258,7 @@ void PlaceOverMainWindow(const std::string& window) {
     const int left = std::max(0, x + (width - ownWidth) / 2);
     const int top = std::max(0, y + (height - ownHeight) / 3);
     TkEvaluate({"wm", "geometry", window, "+" + std::to_string(left) + "+" + std::to_string(top)}, nullptr);
+    TkEvaluate({"wm", "deiconify", window}, nullptr);
 }
 
 TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, const std::u16string& extraTitle,

@@ -30,8 +30,8 @@ TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, 
                            const std::function<void()>& extraAction);
 
 // Places the Tk top-level window (a path such as ".dialog") centred over the main window, a third of
-// the way down, as a sheet of it; centred on the screen when there is no main window. Call it after the
-// window's contents are made, before it is shown.
+// the way down, as a sheet of it; centred on the screen when there is no main window. Call it once the
+// window's contents are made: the window is shown there (it never shows at Tk's first place).
 void PlaceOverMainWindow(const std::string& window);
 
 // Runs one Tcl command of words (each word its own Tcl object, never a script built from them) in the

@@ -266,6 +266,10 @@ bool TkImport() {
 // the last one goes, the main window takes it back, so the keys of a box or panel never go to the window
 // it blocks and the main window's keys work again after it. Menus and other undecorated windows are left
 // alone.
+// A window's fields are mapped from the idle queue after the window itself, and Tk hands the keyboard to
+// the field a dialog asked for (the file panels' name field) only once that field is on the screen. So
+// the window lays out its contents before it takes the keyboard: keys typed the moment it has the
+// keyboard then reach the field, where before they went to the bare window and were lost.
 constexpr const char* kTopLevelWindowsPassTheKeyboard = R"tcl(
 proc ::korvo_other_window_shown {gone} {
     foreach w [winfo children .] {
@@ -275,7 +279,7 @@ proc ::korvo_other_window_shown {gone} {
     }
     return 0
 }
-bind all <Map> {+catch {if {"%W" eq [winfo toplevel %W] && ![wm overrideredirect %W]} {focus -force %W}}}
+bind all <Map> {+catch {if {"%W" eq [winfo toplevel %W] && ![wm overrideredirect %W]} {update idletasks; focus -force %W}}}
 foreach event {<Unmap> <Destroy>} {
     bind all $event {+catch {
         if {"%W" eq [winfo toplevel %W] && ![wm overrideredirect %W] && ![::korvo_other_window_shown %W]} {
