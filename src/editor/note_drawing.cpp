@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 #include "document/harmonic_access.h"
 #include "document/harmonic_transfer_state.h"
@@ -24,6 +25,7 @@
 #include "editor/note_group_frames.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_vertical_band.h"
+#include "editor/percussion_group_lift.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_column_cache.h"
 #include "editor/pointer_hover.h"
@@ -37,8 +39,11 @@
 #include "gui/round_rects.h"
 #include "platform/rgb_color.h"
 #include "recognition/layer_levels.h"
+#include "render/effects/effect_class_tests.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
+#include "render/effects/note_time_effects.h"
+#include "render/effects/voice_collection.h"
 #include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
@@ -57,6 +62,8 @@ constexpr float kSparkleLifetime = 1.0f;  // seconds
 // The height of a folded group's band in points, and the frequency of MIDI note 69 (Hz).
 constexpr float kFoldedBandPoints = 20.5f;
 constexpr double kReferenceHz = 440.0;
+// How far towards white the bands of a drum lifted to its group's note go.
+constexpr double kLiftedWhiteness = 0.6;
 
 bool BatchFull(const NoteDrawArgs& a) {
     const int64_t limit = static_cast<int64_t>(GuiVertexBatchCapacity) - NoteVertexReserve;
@@ -281,27 +288,57 @@ private:
     uint16_t* const* saved_ = nullptr;
 };
 
+// How far a note's Reverse turns its drawing round: the first value of the first active Reverse acting
+// on it (track-level, group or its own) / 100; 0 without one.
+float ReverseAmount(DLNote* note) {
+    constexpr uint32_t kNoType = 65533;
+    EffectVoiceRecord records[kEffectVoiceRecordLimit] = {};
+    uint16_t count = 0;
+    DLCollectVoices(note->part.body, note, kEffectReverse, kNoType, kNoType, kNoType, records, &count, DLCurrentTrack);
+    float amount = 0.0f;
+    if (count > 0 && records[0].entry != nullptr && records[0].entry->currentSlots != nullptr) {
+        amount = records[0].entry->currentSlots[0].value / 100.0f;
+    }
+    EffectVoiceListFree(records, &count);
+    return amount;
+}
+
+// The per-frame durations of the note being drawn after its time effects; reused from note to note.
+std::vector<float> EffectedSteps;
+
 // The column spectrum of a percussion note: on every second pixel column its bands, grouped until a
 // group spans 4 pixels, as short vertical bars as bright as their amplitude at that moment; in edit mode
-// 64 the bands go into the unpitched strips instead.
+// 64 the bands go into the unpitched strips instead. The frames follow the note's time effects, a
+// Reverse blends in the frames counted back from the note's end, and a drum in an open group may be
+// lifted to its group's pitched note.
 void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gain, int32_t startX,
                         int32_t rightLimit) {
-    const DLNote* note = a.note;
+    DLNote* note = a.note;
     const int32_t bands = body->harmonicCount;
     const int32_t frames = NoteDataFrameCount(body);
     if (bands <= 0 || frames <= 0) return;
-    // Interim: group lifts, the effects' frame timing and reversing are not applied.
     const bool unpitched = EditMode == kEditModeUnpitched;
+    const bool farOut = IsViewZoomedFarOut();
     // The bands of a note in a closed group, or in one drawn folded into another, are not shown.
     const NoteGroupNode* group = note->groupId != 0 ? note->groupNode : nullptr;
     if (!unpitched && group != nullptr && (group->flags & (kGroupFolded | kGroupDrawnFolded)) != 0) return;
-    if (!unpitched && !IsViewZoomedFarOut()) {
+    if (!unpitched && !farOut) {
         gain *= DecibelsToGain(static_cast<float>(DLNoteEffectLevelOffset(body, note, DLCurrentTrack)));
     }
-    // The bands show the amplitudes after the note's level effects, until the frame has drawn 40,000
-    // notes (the caller counted this one); the body's own amplitudes are back when the drawing ends.
+    // The bands show the amplitudes after the note's level effects and the frames last as long as its
+    // time effects make them, until the frame has drawn 40,000 notes (the caller counted this one); the
+    // body's own amplitudes are back when the drawing ends.
     EffectedAmplitudePreview preview;
-    if ((DrawnNoteCount - 1) / 64 < 625 && !IsViewZoomedFarOut()) preview.Begin(const_cast<DLNote*>(note));
+    const float* effectedSteps = nullptr;
+    if ((DrawnNoteCount - 1) / 64 < 625 && !farOut) {
+        preview.Begin(note);
+        if (DLNoteEffectFrameSteps(note, DLCurrentTrack, &EffectedSteps)) effectedSteps = EffectedSteps.data();
+    }
+    const auto frameStep = [&](int32_t position) {
+        return effectedSteps != nullptr ? static_cast<double>(effectedSteps[position])
+                                        : static_cast<double>(NoteDataFrameTimeStep(body, position));
+    };
+    const float reverse = farOut ? 0.0f : ReverseAmount(note);
     const float reference = unpitched ? UnpitchedPeakLevel : UnpitchedPeakLevel * 0.25f;
     float spacing = 0.0f;
     if (bands >= 2 && body->harmonics[0]->frequency[0] > 0.0f && body->harmonics[1]->frequency[0] > 0.0f) {
@@ -313,17 +350,18 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const NoteSet* selection = NoteSelectionSet;
     const bool bandLimited = unpitched && selection != nullptr && selection->upperFrequency > 0.0f;
     const uint32_t divisor = a.lockedLook ? 6 : 1;
+    const float groupLift =
+        a.layerHasImages && (note->flags & kNoteInOpenGroup) != 0 ? PercussionGroupLift(note, spacing, a.axis) : 0.0f;
     int32_t position = 0;
     double before = 0.0;
     for (int32_t x = std::max(0, startX); x < rightLimit; x += 2) {
         const double t = (a.viewRect.left + x + 1 - a.originX + ViewScrollX) / a.pixelsPerSecond;
         const double intoNote = t - note->placementStart;
-        while (position < frames - 1 && before + NoteDataFrameTimeStep(body, position) <= intoNote) {
-            before += NoteDataFrameTimeStep(body, position++);
-        }
+        while (position < frames - 1 && before + frameStep(position) <= intoNote) before += frameStep(position++);
         const int32_t frame = body->firstFrame + position;
+        const int32_t mirrored = body->firstFrame + (frames - 1 - position);
         const bool columnSelected = unpitched ? InSelectionRange(t) : a.selectedLook;
-        const float lift = columnSelected && !unpitched ? 2.0f : 0.0f;
+        const float lift = (columnSelected && !unpitched ? 2.0f : 0.0f) - groupLift;
         int32_t i = 0;
         while (i < bands) {
             int32_t bottomBin = -1;
@@ -332,22 +370,27 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
             const float bottom = PitchColumnRow(&bottomBin, spacing, lowFrequency);
             float top = bottom;
             double sum = 0.0;
+            double mirroredSum = 0.0;
             int32_t count = 0;
             float frequency = lowFrequency;
             while (i < bands) {
                 frequency = body->harmonics[i]->frequency[0];
                 top = PitchColumnRow(&topBin, spacing, frequency);
                 sum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), frame, kAllLayers) * share;
+                if (reverse != 0.0f) {
+                    mirroredSum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), mirrored, kAllLayers) * share;
+                }
                 ++count;
                 ++i;
                 if (bottom - top >= 4.0f) break;
             }
+            if (reverse != 0.0f) sum = reverse * mirroredSum + (1.0 - reverse) * sum;
             double v = sum / count * std::max(1.0, frequency / 3000.0);
             if (v <= 0.5) continue;
             const double level = v / reference;
             const double brightness = unpitched ? level : std::max(0.15, 3.0 * level);
             int32_t alpha = static_cast<int32_t>(std::min(255.0, brightness * 255.0));
-            if (position == frames - 1 && intoNote >= before + NoteDataFrameTimeStep(body, position)) alpha /= 4;
+            if (position == frames - 1 && intoNote >= before + frameStep(position)) alpha /= 4;
             const bool bandSelected =
                 columnSelected && (!bandLimited || (selection->lowerFrequency < frequency + spacing * 0.5f &&
                                                     lowFrequency - spacing * 0.5f < selection->upperFrequency));
@@ -355,10 +398,16 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
             uint32_t green = RGBColorGreen8(colour);
             uint32_t blue = RGBColorBlue8(colour);
             if (bandSelected) ColourHalfToWhite(&red, &green, &blue);
+            if (groupLift != 0.0f) {
+                // A lifted drum stands out pale on its group's note line.
+                red = TowardsWhite(red, kLiftedWhiteness);
+                green = TowardsWhite(green, kLiftedWhiteness);
+                blue = TowardsWhite(blue, kLiftedWhiteness);
+            }
             NoteHoverDim(body->id, bandSelected, &alpha, a.t100);
             GroupFade(a.note, a.t100, &alpha);
             const int32_t shown = alpha / static_cast<int32_t>(divisor);
-            if (unpitched && bottomBin >= 0 && topBin >= 0) {
+            if (unpitched && bottomBin >= 0 && topBin >= 0 && groupLift == 0.0f) {
                 UnpitchedStripAdd(x, bottomBin, topBin + 1, spacing, static_cast<float>(shown), static_cast<float>(red),
                                   static_cast<float>(green), static_cast<float>(blue));
                 continue;
@@ -367,7 +416,7 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
                       static_cast<float>(x), top - lift, 2.0f, std::max(1.0f, bottom - top));
         }
         if (BatchFull(a)) break;
-        if (intoNote >= before + NoteDataFrameTimeStep(body, position) && position == frames - 1) break;
+        if (intoNote >= before + frameStep(position) && position == frames - 1) break;
     }
 }
 

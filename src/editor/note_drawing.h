@@ -43,6 +43,8 @@ struct NoteDrawArgs {
     const NoteSet* playingSource;// what plays, or null (the selection is used then)
     bool playAll;                // the frame's time offset is above 0: every column of a lit note glows
     bool editCopy;               // a script's pre-edit copy of the note's body exists
+    bool layerHasImages;         // the percussion pass of a layer that has images: drum spectra may be
+                                 // lifted to their group's pitched note (editor/percussion_group_lift.h)
 };
 
 // Draws the note (see the file comment); false when the note has no body or was drawn (or skipped) as

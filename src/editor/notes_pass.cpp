@@ -32,6 +32,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/note_view_refresh.h"
+#include "editor/percussion_group_lift.h"
 #include "editor/pitch_column_cache.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
@@ -159,6 +160,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     const bool levels = ResetColumnLevels(width);
     DrawnNoteCount = 0;
     NoteImageCacheRunDeferredClear();
+    PercussionGroupLiftsReset();
     if (!validTrack) {
         firstIndex[0] = firstIndex[1] = 0;
         return;
@@ -249,6 +251,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
     // The ghosts of a move or resize drag: where the selected notes were when the drag began, drawn
     // selected and lit, under the moved notes.
     const auto drawGhosts = [&]() {
+        draw.layerHasImages = false;
         for (int32_t g = 0; g < ghosts; ++g) {
             DLNote* note = &DragOriginalNotes[static_cast<size_t>(g)];
             const DLNoteData* body = DragBodySnapshots[static_cast<size_t>(g)];
@@ -279,6 +282,7 @@ void DrawNotes(const NotesPassArgs& args, int32_t firstIndex[2], int32_t lastInd
         for (int32_t kind = 0; kind < kinds; ++kind) {
             for (int32_t pass = passes - 1; pass >= 0; --pass) {
                 const DLLayer* layer = layered ? &track.tables->layers[pass] : nullptr;
+                draw.layerHasImages = layer != nullptr && kind == 1 && LayerHasNoteImages(layer->id);
                 for (int32_t run = 0; run < (appendedFrom >= 0 ? 2 : 1); ++run) {
                     for (int32_t i = firstIndex[run]; i <= lastIndex[run]; ++i) {
                         DLNote* note = &list.notes[i];

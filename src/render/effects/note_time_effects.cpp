@@ -209,6 +209,31 @@ float* DLNoteFrameDurations(DLNote* note, int32_t track) {
     return durations;
 }
 
+bool DLNoteEffectFrameSteps(const DLNote* note, int32_t track, std::vector<float>* steps) {
+    if (note == nullptr || steps == nullptr || note->part.body == nullptr || DLResolveTrack(track) < 0) return false;
+    const DLNoteData* body = note->part.body;
+    const int32_t frames = NoteDataFrameCount(body);
+    if (frames <= 0) return false;
+    EffectEntry* gathered = nullptr;
+    const uint16_t gatheredCount = DLGatherTrackEffects(body, note, track, &gathered, true, true);
+    if (gatheredCount == 0 && body->effectCount == 0) return false;
+    // The warps act on a copy of the body's record whose duration array is *steps, and on
+    // copies of its own entries (giving an unset entry the note's span writes to the entry).
+    static std::vector<EffectEntry> ownEntries;
+    ownEntries.assign(body->effects, body->effects + body->effectCount);
+    steps->assign(static_cast<size_t>(frames), body->timeStep);
+    DLNoteData view = *body;
+    view.stepArray = steps->data();
+    bool changed = false;
+    if (gatheredCount != 0) changed = DLApplyTimeEffects(&view, note, gathered, gatheredCount, false);
+    std::free(gathered);
+    if (!ownEntries.empty() &&
+        DLApplyTimeEffects(&view, note, ownEntries.data(), static_cast<uint16_t>(ownEntries.size()), false)) {
+        changed = true;
+    }
+    return changed;
+}
+
 void DLNoteApplyPlacementEffects(DLNote* note, int32_t* snapState, int32_t track) {
     if (note == nullptr || note->part.body == nullptr) return;
     DLNoteData* body = note->part.body;

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "render/effects/effect_entry.h"
 
@@ -27,6 +28,12 @@ void DLNoteApplyTimeEffects(DLNote* note, int32_t track, const float* workValue,
 // malloc'd array is returned, which the caller frees. Null without body, without frames, for a track
 // (-1 = current) outside the table or when memory fails.
 float* DLNoteFrameDurations(DLNote* note, int32_t track);
+
+// The same durations as DLNoteFrameDurations, written into *steps (resized to the body's frame count)
+// without touching the body, its duration array or its entries: the form the note drawing can ask for
+// every frame. False when no time effect changes a duration (*steps then holds the plain steps or is
+// left as it was), and without body, frames or a valid track (-1 = current). Main thread.
+bool DLNoteEffectFrameSteps(const DLNote* note, int32_t track, std::vector<float>* steps);
 
 // Applies the note-level time effects of the gathered track-level entries and then of the body's own
 // list to the note's placement times. snapState: the grid's state, handed on.
