@@ -250,18 +250,27 @@ void Logo(cairo_t* cr, int w, int h) {
     cairo_stroke(cr);
 }
 
+// The credits box: the image is 1024 x 512 but the frame lays the credits text over a 636 x 420 box at
+// its top-left corner, so everything is drawn inside that box and the rest stays transparent. The word
+// mark sits above the text (which starts 110 points down) and the note bars below it (it ends near 355).
 void Credits(cairo_t* cr, int w, int h) {
-    FlatPanel(cr, w, h, kGround, 24);
+    (void)w;
+    (void)h;
+    constexpr int kBoxWidth = 636;
+    constexpr int kBoxHeight = 420;
+    FlatPanel(cr, kBoxWidth, kBoxHeight, kGround, 24);
     SetColour(cr, kInk);
-    cairo_set_line_width(cr, 12);
+    cairo_set_line_width(cr, 7);
     cairo_set_line_cap(cr, CAIRO_LINE_CAP_ROUND);
     cairo_set_line_join(cr, CAIRO_LINE_JOIN_ROUND);
-    WordMark(cr, 272, 96, 16);
+    constexpr double kUnit = 8;
+    constexpr double kMarkWidth = 30.2 * kUnit;
+    WordMark(cr, (kBoxWidth - kMarkWidth) / 2.0, 24, kUnit);
     cairo_stroke(cr);
-    // Rows of note bars under the word mark.
-    for (int row = 0; row < 5; ++row) {
-        SetColour(cr, kHighlight, 0.9 - row * 0.12);
-        RoundedRect(cr, 160 + row * 70, 300 + row * 28, 300 - row * 20, 14, 7);
+    // A short run of note bars under the text, rising left to right.
+    for (int bar = 0; bar < 6; ++bar) {
+        SetColour(cr, kHighlight, 0.95 - bar * 0.07);
+        RoundedRect(cr, 48 + bar * 92, 390 - bar * 4, 76, 12, 6);
         cairo_fill(cr);
     }
 }

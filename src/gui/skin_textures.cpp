@@ -14,7 +14,7 @@
 std::array<uint32_t, kSkinImageCount> SkinTextures{};
 
 const uint32_t kLogoFingerprint = 0x455c2571u;
-const uint32_t kCreditsFingerprint = 0x3532ff24u;
+const uint32_t kCreditsFingerprint = 0xd7bb8852u;
 
 namespace {
 

@@ -29,6 +29,12 @@ bool IsCreditsBlue(uint32_t pixel) {
     return b > 130 && b - r > 40;
 }
 
+// The credits text: white (its small letters reach about 200 on the screen), brighter than anything
+// the credits image draws (its word mark stays under 175).
+bool IsCreditsWhite(uint32_t pixel) {
+    return (pixel >> 16 & 0xFF) > 185 && (pixel >> 8 & 0xFF) > 185 && (pixel & 0xFF) > 185;
+}
+
 struct Box {
     int left = 0;
     int top = 0;
@@ -115,6 +121,12 @@ TEST_F(FrameImagesRoad, TheEmptyViewShowsItsOpenAndRecordImagesAndCreditsShowThe
         return BoxOf(credits, IsCreditsBlue).count > blueBefore + 2000;
     })) << "Help > Credits showed no credits image";
     SaveRoadPicture(credits, (korvo.Home() / "credits.ppm").string());
+    // The image keeps to the 636 x 420 box the credits text is laid in, its bars under the text.
+    const Box bars = BoxOf(credits, IsCreditsBlue);
+    const Box text = BoxOf(credits, IsCreditsWhite);
+    EXPECT_LE(bars.right - bars.left, 636) << "the credits image reaches out of its box";
+    EXPECT_GT(text.count, 0) << "no credits text was seen";
+    EXPECT_GE(bars.top, text.bottom) << "the credits image's bars run under the text";
     RoadClick(main, empty.width * 600 / 960, empty.height * 600 / 685);
     EXPECT_TRUE(WaitUntil(10.0, [&] { return BoxOf(GrabRoadWindow(main), IsCreditsBlue).count < blueBefore + 200; }))
         << "the credits image stayed after a click in the view";

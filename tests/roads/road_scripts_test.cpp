@@ -1,7 +1,8 @@
 // Road 7: FepScripts from the running program. A user's own FepScript, put into the FepScripts folder
 // before korvo starts, is listed in the FepScripts panel (Panels > FepScripts); a click on its name
 // runs it, and what it does shows (its window, titled as the script names it, comes up). The panel's
-// pencil opens the FepScript editor. (The built-in scripts are not listed in the panel: they are run
+// pencil opens the FepScript editor, where a double click on the script opens its file with the
+// indentation guides drawn. (The built-in scripts are not listed in the panel: they are run
 // from the FepScripts menu or by the commands that use them.)
 #include <gtest/gtest.h>
 
@@ -31,7 +32,22 @@ constexpr const char* kScriptText =
     "\n"
     "def fepscript():\n"
     "    frame = korvo.add_tk_window(title=\"Road Hello\")\n"
-    "    tkinter.Label(frame, text=\"Hello from the road\").pack(padx=24, pady=24)\n";
+    "    for text in (\"Hello from the road\",):\n"
+    "        tkinter.Label(frame, text=text).pack(padx=24, pady=24)\n";
+
+// The editor's indentation guides are drawn in this grey (no text style of the editor uses it).
+constexpr uint32_t kGuideGrey = 0x606060;
+
+// The most guide-grey pixels any one column of the picture holds.
+int TallestGuide(const RoadPicture& picture) {
+    int tallest = 0;
+    for (int x = 0; x < picture.width; ++x) {
+        int count = 0;
+        for (int y = 0; y < picture.height; ++y) count += picture.At(x, y) == kGuideGrey ? 1 : 0;
+        tallest = std::max(tallest, count);
+    }
+    return tallest;
+}
 
 // The FepScripts panel's title bar, found by its orange in the main window; left -1 when not shown.
 struct Bar {
@@ -58,6 +74,24 @@ Bar ScriptsTitleBar(const RoadPicture& picture) {
         }
     }
     return bar;
+}
+
+// The middle of the last row of text in the editor's tree (the white column at its left, under the
+// menu bar); 0 when the tree shows none.
+int LastTreeRowY(const RoadPicture& picture) {
+    int bandTop = -1;
+    int lastMiddle = 0;
+    const int bottom = std::min(picture.height, 400);
+    for (int y = 32; y < bottom; ++y) {
+        bool dark = false;
+        for (int x = 8; x < std::min(picture.width, 180) && !dark; ++x) dark = (picture.At(x, y) & 0xFF) < 100 && (picture.At(x, y) >> 16) < 100;
+        if (dark && bandTop < 0) bandTop = y;
+        if (!dark && bandTop >= 0) {
+            lastMiddle = (bandTop + y) / 2;
+            bandTop = -1;
+        }
+    }
+    return lastMiddle;
 }
 
 TEST(ScriptsRoad, AUsersScriptRunsFromThePanelAndThePencilOpensTheEditor) {
@@ -89,8 +123,26 @@ TEST(ScriptsRoad, AUsersScriptRunsFromThePanelAndThePencilOpensTheEditor) {
 
     // The pencil at the right of the panel's title opens the editor.
     RoadClick(main, bar.right - 12, (bar.top + bar.bottom) / 2);
-    EXPECT_NE(korvo.WaitForWindow("FepScript Editor", 20.0), 0u)
-        << "the panel's pencil did not open the FepScript editor: " << korvo.Errors();
+    const RoadWindow editor = korvo.WaitForWindow("FepScript Editor", 20.0);
+    EXPECT_NE(editor, 0u) << "the panel's pencil did not open the FepScript editor: " << korvo.Errors();
+
+    // A double click on the script's row in the editor's tree opens its file: the row is the tree's
+    // last (the locked built-in scripts sort first), found as the last band of dark text in the tree's
+    // column under the menu bar. The line inside the loop then shows a guide at the loop's level.
+    if (editor != 0) {
+        // The title names the file (the script still runs from the panel's click).
+        const std::string fileTitle = std::string(kScriptName) + "/run.py (Running) - FepScript Editor";
+        int treeRowY = 0;
+        EXPECT_TRUE(WaitUntil(10.0, [&] { return (treeRowY = LastTreeRowY(GrabRoadWindow(editor))) > 0; }))
+            << "the editor's tree lists no script";
+        RoadClick(editor, 60, treeRowY);
+        RoadClick(editor, 60, treeRowY);
+        EXPECT_NE(korvo.WaitForWindow(fileTitle, 10.0), 0u) << "a double click on the script's row did not open its file";
+        RoadPicture shown;
+        EXPECT_TRUE(WaitUntil(10.0, [&] { return TallestGuide(shown = GrabRoadWindow(editor)) >= 6; }))
+            << "the editor shows no indentation guide";
+        SaveRoadPicture(shown, (korvo.Home() / "editor.ppm").string());
+    }
 
     EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
     EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();

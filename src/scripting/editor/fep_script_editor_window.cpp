@@ -335,6 +335,23 @@ int MouseCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     return TCL_OK;
 }
 
+// ::korvo::fse::on_completion_click row double: a press on a row of the completion list highlights
+// it, as the arrow keys would (its description follows); a double click takes it, as Return or Tab
+// would.
+int CompletionClickCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
+    QDFepScriptEditorWindowController* controller = FepScriptEditorController;
+    if (controller == nullptr || controller->scintillaView == nullptr) return TCL_OK;
+    TextEditView* view = controller->scintillaView;
+    const int32_t row = std::atoi(ArgumentText(objv, objc, 1));
+    if (!view->autocActive || row < 0 || row >= static_cast<int32_t>(view->autocItems.size())) return TCL_OK;
+    BeginAppCommand(true, false);
+    if (row != view->autocSelected) TextEditMoveCompletion(view, row - view->autocSelected);
+    if (std::atoi(ArgumentText(objv, objc, 2)) != 0) TextEditChooseCompletion(view);
+    EndAppCommand();
+    RefreshFepScriptEditorView();
+    return TCL_OK;
+}
+
 // ::korvo::fse::on_motion screenX screenY
 int MotionCommand(ClientData, Tcl_Interp*, int objc, Tcl_Obj* const objv[]) {
     if (FepScriptEditorController == nullptr) return TCL_OK;
@@ -423,6 +440,9 @@ bool BuildWindow(QDFepScriptEditorWindowController* controller) {
     Tcl_CreateObjCommand(interp, "::korvo::fse::on_scrolled", ScrolledCommand, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "::korvo::fse::on_close", CloseCommand, nullptr, nullptr);
     Tcl_CreateObjCommand(interp, "::korvo::fse::on_doubleclick", DoubleClickCommand, nullptr, nullptr);
+    Tcl_CreateObjCommand(interp, "::korvo::fse::on_completion_click", CompletionClickCommand, nullptr, nullptr);
+    TkEvaluate({"bind", kTextEditCompletionBindTag, "<Button-1>", "::korvo::fse::on_completion_click [%W nearest %y] 0"}, nullptr);
+    TkEvaluate({"bind", kTextEditCompletionBindTag, "<Double-Button-1>", "::korvo::fse::on_completion_click [%W nearest %y] 1"}, nullptr);
     if (!TkEvaluate({"::korvo::fse::build", kWindowPath}, nullptr)) return false;
     controller->window = kWindowPath;
     controller->outlineView = std::string(kWindowPath) + ".pane.tree";

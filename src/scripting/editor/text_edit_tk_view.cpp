@@ -2,18 +2,25 @@
 // indices by counting lines and characters (UTF-8 lead bytes) in the shown bytes. Colours arrive as
 // 0xBBGGRR; indicators are drawn as their colour blended over black with their fill alpha.
 // Visible whitespace shows indentation only: tabs and spaces on two dim grounds (Tk strikes no tab).
-// Interim: indentation guides are not drawn, and the completion list takes no mouse clicks (the
-// keyboard chooses).
+// Indentation guides are dotted lines in the indentation at each tab stop after the first column, in
+// the indent-guide style's colour; Tk draws them as the background stipple of a tag over the line's
+// leading blanks (see the guide bitmaps below). Lines with visible whitespace show its grounds instead.
+// The completion list's rows carry kTextEditCompletionBindTag for the window that takes their clicks.
 // Relies on app/shell/tk_dialogs.h for Tcl calls. Main thread only.
 #include "scripting/editor/text_edit_tk_view.h"
+
+#include <tk.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cctype>
 #include <cstdlib>
+#include <map>
+#include <memory>
 
 #include "app/shell/tk_dialogs.h"
 #include "scripting/editor/text_edit_layer.h"
+#include "scripting/host/tk_interpreter.h"
 
 namespace {
 
@@ -82,8 +89,87 @@ uint64_t Mix(uint64_t hash, uint64_t value) {
     return hash * 1099511628211ull;
 }
 
+// Indentation guides. Tk fills a tag's background through its stipple bitmap from the window's left
+// edge and the display line's top, so a guide tag's bitmap holds the dotted lines at their x in the
+// window: one bitmap per guide count, tab-stop width and left edge of the text (which moves with
+// horizontal scrolling). Bitmaps are defined once and kept for the process (Tk keeps their bits).
+constexpr int32_t kGuideBitmapWidth = 4096;  // wider than any text view, so the pattern never repeats
+constexpr const char* kSolidBitmap = "korvo_solid";
+// Lines blank lines look past for the indentation of their code, as the editor component does.
+constexpr int32_t kGuideLookLines = 20;
+
+// The bits of every bitmap defined, by name.
+std::map<std::string, std::unique_ptr<unsigned char[]>>& DefinedBitmaps() {
+    static std::map<std::string, std::unique_ptr<unsigned char[]>> bitmaps;
+    return bitmaps;
+}
+
+// Defines a two-row bitmap of width whose first row has the bits at xs set (the second row is empty,
+// which makes the lines dotted), or a solid one when solid; false without Tk.
+bool DefineBitmap(const std::string& name, int32_t width, const std::vector<int32_t>& xs, bool solid) {
+    if (DefinedBitmaps().count(name) != 0) return true;
+    if (TkInterpreter == nullptr) return false;
+    const int32_t rowBytes = (width + 7) / 8;
+    const int32_t height = solid ? 8 : 2;
+    std::unique_ptr<unsigned char[]> bits(new unsigned char[static_cast<size_t>(rowBytes * height)]());
+    if (solid) {
+        std::fill(bits.get(), bits.get() + rowBytes * height, static_cast<unsigned char>(0xff));
+    } else {
+        for (const int32_t x : xs) {
+            if (x >= 0 && x < width) bits[static_cast<size_t>(x / 8)] |= static_cast<unsigned char>(1u << (x % 8));
+        }
+    }
+    if (Tk_DefineBitmap(TkInterpreter, name.c_str(), bits.get(), width, height) != TCL_OK) return false;
+    DefinedBitmaps()[name] = std::move(bits);
+    return true;
+}
+
+// Per line: how many guides it shows (levels 1..count) and whether they run on past its end.
+struct LineGuides {
+    int32_t count = 0;
+    bool overEnd = false;
+};
+
+// The guides of every line of text for the view's guide mode: 1 (real) only in a line's own
+// indentation; 2 (look forward) a blank line also takes the indentation of the next line with text;
+// 3 (look both) that of the previous one too. A guide stands at every tab stop before the indentation.
+std::vector<LineGuides> IndentationGuides(const TextEditView* view, const std::string& text) {
+    const int32_t tab = std::max(1, view->document->tabWidth);
+    std::vector<int32_t> indent;
+    std::vector<bool> blank;
+    for (size_t at = 0;;) {
+        int32_t column = 0;
+        for (; at < text.size() && (text[at] == ' ' || text[at] == '\t'); ++at) column = text[at] == '\t' ? (column / tab + 1) * tab : column + 1;
+        indent.push_back(column);
+        blank.push_back(at >= text.size() || text[at] == '\n');
+        while (at < text.size() && text[at] != '\n') ++at;
+        if (at >= text.size()) break;
+        ++at;
+    }
+    const int32_t lines = static_cast<int32_t>(indent.size());
+    std::vector<LineGuides> guides(static_cast<size_t>(lines));
+    if (view->indentationGuides == 0) return guides;
+    for (int32_t line = 0; line < lines; ++line) {
+        int32_t space = indent[static_cast<size_t>(line)];
+        LineGuides& shown = guides[static_cast<size_t>(line)];
+        if (blank[static_cast<size_t>(line)] && view->indentationGuides >= 2) {
+            int32_t next = line;
+            while (next < std::min(line + kGuideLookLines, lines) && blank[static_cast<size_t>(next)]) ++next;
+            if (next > line) {
+                shown.overEnd = true;
+                space = std::max(space, next < lines ? indent[static_cast<size_t>(next)] : 0);
+            }
+            int32_t previous = line;
+            while (view->indentationGuides == 3 && previous > std::max(line - kGuideLookLines, 0) && blank[static_cast<size_t>(previous)]) --previous;
+            if (previous < line) space = std::max(space, indent[static_cast<size_t>(previous)]);
+        }
+        shown.count = space > 0 ? (space - 1) / tab : 0;
+    }
+    return guides;
+}
+
 // The runs of one line (bytes [start, end) of the document, end before its line feed) as a Tcl list.
-std::string LineRuns(const TextEditView* view, const std::vector<uint8_t>& styles, int32_t start, int32_t end) {
+std::string LineRuns(const TextEditView* view, const std::vector<uint8_t>& styles, int32_t start, int32_t end, LineGuides guides) {
     const TextEditDocument* document = view->document;
     std::string runs;
     auto add = [&](const std::string& tag, int32_t first, int32_t last) {
@@ -127,10 +213,18 @@ std::string LineRuns(const TextEditView* view, const std::vector<uint8_t>& style
             at = next;
         }
     }
-    // Visible indentation: tabs and spaces on grounds of their own.
+    // Visible indentation: tabs and spaces on grounds of their own; else the guides over the leading
+    // blanks (and on past the line's end, where the tagged line feed fills the rest of the line).
+    int32_t blanks = start;
+    while (blanks < end && (document->bytes[blanks] == ' ' || document->bytes[blanks] == '\t')) ++blanks;
     if (view->viewWhitespace != 0) {
-        for (int32_t at = start; at < end && (document->bytes[at] == ' ' || document->bytes[at] == '\t'); ++at) {
-            add(document->bytes[at] == '\t' ? "wstab" : "wsspace", col(at), col(at) + 1);
+        for (int32_t at = start; at < blanks; ++at) add(document->bytes[at] == '\t' ? "wstab" : "wsspace", col(at), col(at) + 1);
+    } else if (guides.count > 0) {
+        const std::string tag = "ig" + std::to_string(guides.count);
+        if (guides.overEnd) {
+            runs += tag + " 0 " + std::to_string(col(blanks)) + "+1c ";
+        } else if (blanks > start) {
+            add(tag, 0, col(blanks));
         }
     }
     const int32_t braceStyle = view->braceSecond >= 0 ? 34 : 35;
@@ -140,9 +234,10 @@ std::string LineRuns(const TextEditView* view, const std::vector<uint8_t>& style
     return runs;
 }
 
-uint64_t LineSignature(const TextEditView* view, const std::vector<uint8_t>& styles, int32_t start, int32_t end) {
+uint64_t LineSignature(const TextEditView* view, const std::vector<uint8_t>& styles, int32_t start, int32_t end, LineGuides guides) {
     const TextEditDocument* document = view->document;
     uint64_t hash = 14695981039346656037ull;
+    hash = Mix(hash, static_cast<uint64_t>(guides.count) * 2 + (guides.overEnd ? 1 : 0));
     for (int32_t at = start; at < end; ++at) {
         hash = Mix(hash, static_cast<unsigned char>(document->bytes[at]));
         hash = Mix(hash, styles[static_cast<size_t>(at)]);
@@ -184,8 +279,9 @@ void ConfigureTags(TextEditTkView* widget) {
                         "-underline", "0"},
                        nullptr);
         } else if (look.style == INDIC_ROUNDBOX || look.alpha > 0) {
+            // Solid, so a guide's stipple under the box does not thin it out.
             TkEvaluate({widget->path, "tag", "configure", tag, "-background", Colour(OverBlack(look.fore, std::max(look.alpha, 48))),
-                        "-bgstipple", "", "-underline", "0"},
+                        "-bgstipple", kSolidBitmap, "-underline", "0"},
                        nullptr);
         } else {
             TkEvaluate({widget->path, "tag", "configure", tag, "-background", "", "-bgstipple", "", "-underline", "1"}, nullptr);
@@ -208,6 +304,32 @@ void ConfigureTags(TextEditTkView* widget) {
                 Colour(view->selectionBack), "-selectforeground", "", "-tabs",
                 std::to_string(view->document->tabWidth * view->charWidth)},
                nullptr);
+}
+
+// Gives the guide tags ig1..igNeeded the bitmaps of the widget's present tab stops and scroll offset
+// and the indent-guide style's colour. New tags go just under the indicators, over the styles.
+void ConfigureGuideTags(TextEditTkView* widget, int32_t needed) {
+    const TextEditView* view = widget->view;
+    const int32_t stop = std::max(1, view->document->tabWidth) * std::max(1, view->charWidth);
+    const int32_t left = widget->textEdge - widget->shownXOffset;
+    const std::string colour = Colour(view->styles[STYLE_INDENTGUIDE].fore);
+    const std::string key = std::to_string(stop) + "/" + std::to_string(left) + colour;
+    auto configure = [&](int32_t count) {
+        const std::string name = "korvo_guides_" + std::to_string(count) + "_" + std::to_string(stop) + "_" + std::to_string(left);
+        std::vector<int32_t> xs;
+        for (int32_t level = 1; level <= count; ++level) xs.push_back(left + level * stop);
+        if (!DefineBitmap(name, kGuideBitmapWidth, xs, false)) return;
+        TkEvaluate({widget->path, "tag", "configure", "ig" + std::to_string(count), "-background", colour, "-bgstipple", name}, nullptr);
+    };
+    if (key != widget->shownGuideKey) {
+        widget->shownGuideKey = key;
+        for (int32_t count = 1; count <= widget->shownGuideTags; ++count) configure(count);
+    }
+    for (; widget->shownGuideTags < needed; ++widget->shownGuideTags) {
+        configure(widget->shownGuideTags + 1);
+        TkEvaluate({widget->path, "tag", "lower", "ig" + std::to_string(widget->shownGuideTags + 1), "i" + std::to_string(kDrawnIndicators[0])},
+                   nullptr);
+    }
 }
 
 // Shows each annotation as a label after the end of its line, in its style; the labels are made
@@ -264,6 +386,9 @@ void SyncCompletionList(TextEditTkView* widget) {
                     "-selectbackground", Colour(view->selectionBack)},
                    nullptr);
         TkEvaluate({"pack", kCompletionList, "-fill", "both", "-expand", "1"}, nullptr);
+        // Clicks go to the owner's bindings only: the list's own class bindings would move its selection
+        // behind the view's back.
+        TkEvaluate({"bindtags", kCompletionList, std::string(kTextEditCompletionBindTag) + " " + kCompletionWindow + " all"}, nullptr);
     }
     if (widget->shownCompletions != view->autocItems) {
         TkEvaluate({kCompletionList, "delete", "0", "end"}, nullptr);
@@ -384,6 +509,8 @@ TextEditTkView* CreateTextEditTkView(TextEditView* view, const std::string& path
     for (int32_t style = 0; style < kTaggedStyles; ++style) TkEvaluate({path, "tag", "configure", "s" + std::to_string(style)}, nullptr);
     TkEvaluate({path, "tag", "configure", "wstab", "-background", "#2c2c4c"}, nullptr);
     TkEvaluate({path, "tag", "configure", "wsspace", "-background", "#262626"}, nullptr);
+    // The selection paints solidly over guides.
+    if (DefineBitmap(kSolidBitmap, 8, {}, true)) TkEvaluate({path, "tag", "configure", "sel", "-bgstipple", kSolidBitmap}, nullptr);
     SyncTextEditTkView(widget);
     return widget;
 }
@@ -407,6 +534,10 @@ void SyncTextEditTkView(TextEditTkView* widget) {
         if (TkEvaluate({"font", "measure", baseFont, "0"}, &measured)) view->charWidth = std::max(1, std::atoi(measured.c_str()));
         if (TkEvaluate({"font", "metrics", baseFont, "-linespace"}, &measured)) view->lineHeight = std::max(1, std::atoi(measured.c_str()));
         if (TkEvaluate({widget->path, "cget", "-padx"}, &measured)) view->textLeft = std::atoi(measured.c_str());
+        widget->textEdge = view->textLeft;
+        for (const char* option : {"-borderwidth", "-highlightthickness"}) {
+            if (TkEvaluate({widget->path, "cget", option}, &measured)) widget->textEdge += std::atoi(measured.c_str());
+        }
         widget->measuredFont = baseFont;
     }
     ConfigureTags(widget);
@@ -439,16 +570,20 @@ void SyncTextEditTkView(TextEditTkView* widget) {
 
     // Lines whose look changed get their tags again.
     const std::vector<uint8_t>& styles = TextEditDocumentStyles(document);
+    const std::vector<LineGuides> guides = IndentationGuides(view, now);
+    int32_t guideCount = 0;
+    for (const LineGuides& line : guides) guideCount = std::max(guideCount, line.count);
     std::vector<std::string> words{"::korvo::textedit::restyle", widget->path};
     int32_t lineStart = 0;
     for (size_t line = 0; line < widget->shownLines.size(); ++line) {
         int32_t lineEnd = lineStart;
         while (lineEnd < static_cast<int32_t>(now.size()) && now[static_cast<size_t>(lineEnd)] != '\n') ++lineEnd;
-        const uint64_t signature = LineSignature(view, styles, lineStart, lineEnd);
+        const LineGuides lineGuides = line < guides.size() ? guides[line] : LineGuides{};
+        const uint64_t signature = LineSignature(view, styles, lineStart, lineEnd, lineGuides);
         if (signature != widget->shownLines[line]) {
             widget->shownLines[line] = signature;
             words.push_back(std::to_string(line + 1));
-            words.push_back(LineRuns(view, styles, lineStart, lineEnd));
+            words.push_back(LineRuns(view, styles, lineStart, lineEnd, lineGuides));
         }
         lineStart = lineEnd + 1;
     }
@@ -481,6 +616,7 @@ void SyncTextEditTkView(TextEditTkView* widget) {
         TkEvaluate({widget->path, "see", "insert"}, nullptr);
         NoteTextEditTkScrolled(widget);
     }
+    ConfigureGuideTags(widget, guideCount);
     SyncCompletionList(widget);
 }
 
@@ -498,4 +634,6 @@ void NoteTextEditTkScrolled(TextEditTkView* widget) {
         widget->shownXOffset = offset;
         widget->view->xOffset = offset;
     }
+    // The guides stand where the text's tab stops now are.
+    ConfigureGuideTags(widget, 0);
 }

@@ -2,9 +2,11 @@
 // brought in step with the view's document (one delete and one insert for the changed bytes), its
 // styles and indicators (tags per line, only on lines whose look changed), the brace highlight, the
 // annotations (a label in the annotation's style after the end of its line), the
-// selection, the caret, the first visible line and the completion list (a listbox in an undecorated
-// Toplevel under the caret). The widget never edits its own text: the editor's
-// key and mouse handlers feed the layer. Tk calls go to the Tk root's interpreter. Main thread only.
+// selection, the caret, the first visible line, the indentation guides and the completion list (a
+// listbox in an undecorated Toplevel under the caret). The widget never edits its own text: the
+// editor's key and mouse handlers feed the layer, and the owner's bindings on
+// kTextEditCompletionBindTag take clicks in the completion list. Tk calls go to the Tk root's
+// interpreter. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,10 @@
 #include <vector>
 
 struct TextEditView;
+
+// The bind tag of the completion list's listbox (it has no other class bindings); %W nearest %y gives
+// the row under the pointer.
+constexpr const char* kTextEditCompletionBindTag = "KorvoCompletionList";
 
 // What the widget shows, kept to tell what changed.
 struct TextEditTkView {
@@ -29,6 +35,9 @@ struct TextEditTkView {
     int32_t shownAnnotationCount = 0;      // labels made for them, named <path>.annotation<n>
     std::vector<std::string> shownCompletions;  // the items the completion list shows; empty while hidden
     int32_t shownCompletionSelected = -1;
+    int32_t textEdge = 0;                  // pixels from the window's left edge to the text's first column
+    std::string shownGuideKey;             // the tab stops, scroll offset and colour the guide tags show
+    int32_t shownGuideTags = 0;            // guide tags made: ig1..ig<n>, tag igN draws levels 1..N
 };
 
 // Prepares the existing text widget at path for view: its tags, font and colours from the view's

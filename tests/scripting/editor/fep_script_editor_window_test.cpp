@@ -1,8 +1,9 @@
 // The FepScript editor window under the test display: a script's file opens with the editor's
 // colours, key events given to the window's key entry point edit it, indent the new line and undo, Find
 // and Find Next mark and move with wrap-around, the brace at the caret is highlighted, dropped
-// Command keys change nothing, and the menu items show the command titles and states and carry out
-// their commands. Boxes and beeps are answered and counted by fixtures. The interpreter and the Tk
+// Command keys change nothing, the menu items show the command titles and states and carry out
+// their commands, presses in the completion list highlight and take rows, and indentation guides
+// stand over the blanks of inner lines. Boxes and beeps are answered and counted by fixtures. The interpreter and the Tk
 // root start once per process.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -278,6 +279,63 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
     EXPECT_EQ(TkCall({"wm", "state", ".korvo_completion"}), "withdrawn") << "the completion list stayed after the choice";
     PressKey("z", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
+}
+
+// Presses (and releases) the left button on a row of the completion list, at time ms.
+void PressCompletionRow(int32_t row, int32_t time) {
+    std::istringstream box(Tk({".korvo_completion.list", "bbox", std::to_string(row)}));
+    int32_t x = 0;
+    int32_t y = 0;
+    box >> x >> y;
+    for (const char* event : {"<ButtonPress-1>", "<ButtonRelease-1>"}) {
+        Tk({"event", "generate", ".korvo_completion.list", event, "-x", std::to_string(x + 4), "-y", std::to_string(y + 2),
+            "-button", "1", "-time", std::to_string(time)});
+    }
+}
+
+TEST_F(FepScriptEditorWindow, APressOnACompletionRowHighlightsItAndADoubleClickTakesIt) {
+    SendScintilla(SCI_GOTOPOS, 42, 0);
+    RefreshFepScriptEditorView();
+    PressKey("space");
+    PressKey("b");
+    const char* items = "alpha\001beta\001bravo";
+    SendScintilla(SCI_AUTOCSHOW, 1, reinterpret_cast<intptr_t>(items));
+    RefreshFepScriptEditorView();
+    Tk({"update"});
+    ASSERT_EQ(Tk({"wm", "state", ".korvo_completion"}), "normal") << "the completion list is not shown";
+    PressCompletionRow(2, 10000);
+    EXPECT_EQ(Tk({".korvo_completion.list", "curselection"}), "2") << "a press did not highlight its row";
+    EXPECT_EQ(FepScriptEditorController->scintillaView->autocSelected, 2) << "the view does not know the pressed row";
+    EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "a single press took the item";
+    PressCompletionRow(0, 20000);
+    PressCompletionRow(0, 20100);
+    EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x alpha\n") << "a double click did not take its row";
+    Tk({"update"});
+    EXPECT_EQ(Tk({"wm", "state", ".korvo_completion"}), "withdrawn") << "the completion list stayed after the choice";
+    PressKey("z", 4);
+    EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
+}
+
+TEST_F(FepScriptEditorWindow, DrawsIndentationGuidesAtTheTabStopsBeforeEachLinesCode) {
+    const char* text = "def f():\n\tif x:\n\t\ty = 1\n\n\t\treturn y\n\tz = 2\n";
+    SendScintilla(SCI_SELECTALL, 0, 0);
+    SendScintilla(SCI_REPLACESEL, 0, reinterpret_cast<intptr_t>(text));
+    RefreshFepScriptEditorView();
+    // Second-level lines show the first level's guide; the blank line takes the next line's guides
+    // and carries them on past its end (its line feed is tagged).
+    EXPECT_EQ(Ranges("ig1"), "3.0 3.2 4.0 5.2") << "the guides are not over the inner lines' blanks";
+    EXPECT_EQ(Ranges("ig2"), "") << "a guide was drawn at a line's own level";
+    EXPECT_EQ(Tk({kTextWidget, "tag", "cget", "ig1", "-background"}), "#606060") << "the guides are not in the guide style's colour";
+    EXPECT_NE(Tk({kTextWidget, "tag", "cget", "ig1", "-bgstipple"}), "") << "the guide tag paints its blanks solidly";
+    const std::string order = Tk({kTextWidget, "tag", "names"});
+    EXPECT_LT(order.find("s11"), order.find("ig1")) << "the styles' grounds cover the guides: " << order;
+    EXPECT_LT(order.find("ig1"), order.find("i8")) << "the guides cover the indicators: " << order;
+    // One level deeper adds a guide to that line only.
+    SendScintilla(SCI_GOTOPOS, 16, 0);
+    RefreshFepScriptEditorView();
+    PressKey("Tab");
+    EXPECT_EQ(Ranges("ig2"), "3.0 3.3") << "the deeper line did not get its second guide";
+    EXPECT_EQ(Ranges("ig1"), "4.0 5.2") << "the other lines' guides changed";
 }
 
 TEST_F(FepScriptEditorWindow, AnnotatesAnErrorUnderItsLineUntilTheTextChanges) {
