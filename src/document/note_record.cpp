@@ -22,11 +22,6 @@ uint32_t PackedPhase(double phase) {
     return static_cast<uint32_t>(scaled);
 }
 
-// Entries of notation list 0 (A) or 1 (B).
-uint32_t NotationEntries(uint32_t list) { return list == 0 ? kNotationEntriesA : kNotationEntriesB; }
-
-NoteValue*& NotationPointer(DLNote* note, uint32_t list) { return list == 0 ? note->notationA : note->notationB; }
-
 // A pitch held inside 0..255 after + 0.5 and truncation, as the 8-bit pitch range reports it.
 uint8_t RoundedPitchByte(float pitch) {
     const float rounded = std::trunc(pitch + 0.5f);
@@ -64,42 +59,6 @@ void DLNoteInit(DLNote* note, int32_t partCount) {
         note->partCount = 1;
         note->part = DLNotePart{};
     }
-}
-
-NoteValue* DLNoteNotationList(DLNote* note, uint32_t list) {
-    if (note == nullptr || list > 1) return nullptr;
-    NoteValue*& entries = NotationPointer(note, list);
-    if (entries == nullptr) {
-        entries = static_cast<NoteValue*>(std::calloc(NotationEntries(list), sizeof(NoteValue)));
-    }
-    return entries;
-}
-
-void DLNoteFreeNotation(DLNote* note) {
-    if (note == nullptr) return;
-    std::free(note->notationA);
-    note->notationA = nullptr;
-    std::free(note->notationB);
-    note->notationB = nullptr;
-}
-
-int DLNoteDuplicateNotation(DLNote* copy) {
-    if (copy == nullptr) return 0;
-    int result = 1;
-    for (uint32_t list = 0; list < 2; ++list) {
-        NoteValue*& entries = NotationPointer(copy, list);
-        if (entries == nullptr) continue;
-        const size_t bytes = NotationEntries(list) * sizeof(NoteValue);
-        auto* own = static_cast<NoteValue*>(std::malloc(bytes));
-        if (own != nullptr) std::memcpy(own, entries, bytes);
-        if (own == nullptr) result = 0;
-        entries = own;
-    }
-    if (result == 0) {
-        // Never free what the original still owns: only the copies made here are released.
-        DLNoteFreeNotation(copy);
-    }
-    return result;
 }
 
 void NoteRefreshPartSummary(DLNote* note, uint32_t partIndex, int32_t track) {

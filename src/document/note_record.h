@@ -12,6 +12,7 @@
 struct DLNoteData;
 struct EffectEntry;
 struct NoteValue;
+struct NotationSubRecord;
 struct NoteGroupNode;
 
 // Entries of a note's two notation lists.
@@ -104,12 +105,29 @@ void DLNoteInit(DLNote* note, int32_t partCount);
 // The counts are not changed. Null when memory fails, for a null note or a list above 1.
 NoteValue* DLNoteNotationList(DLNote* note, uint32_t list);
 
-// Frees the note's notation lists and sets the pointers to null; the counts are not changed.
+// Frees the note's notation lists (with the byte blocks and sub-records their entries carry) and sets
+// the pointers to null; the counts are not changed.
 void DLNoteFreeNotation(DLNote* note);
+// Frees one notation list taken from a note (as DLNoteFreeNotation does for each); null is allowed.
+void DLNotationListFree(NoteValue* entries);
 
 // After a by-value copy of a note: gives the copy its own copies of the notation lists it shares with
-// the original. Returns 1, or 0 when memory fails (the copy then has no notation lists, pointers null).
+// the original, byte blocks and sub-records included. Returns 1, or 0 when memory fails (the copy then
+// has no notation lists, pointers null).
 int DLNoteDuplicateNotation(DLNote* copy);
+
+// Copies every entry of notation list `list` of source into the same list of target (made on first
+// use), each entry's byte block and sub-records into the target's own storage; the counts are not
+// changed. Returns 1, or 0 when memory fails or an argument is bad (the target's entries then hold
+// no blocks or sub-records from the source).
+int DLNoteCopyNotationList(DLNote* target, const DLNote* source, uint32_t list);
+
+// Gives entry `index` of notation list `list` (made on first use) copies of a byte block of length
+// bytes and of count sub-records, kept in the list's own storage; a length or count of 0 gives none.
+// The entry's other fields are not touched. Returns 1, or 0 when memory fails or an argument is bad
+// (the entry then keeps what it had).
+int DLNoteSetNotationExtras(DLNote* note, uint32_t list, uint32_t index, const uint8_t* bytes, uint32_t length,
+                            const NotationSubRecord* records, uint32_t count);
 
 // Recomputes part `partIndex` of the note from its body: frequency = NoteFormantAtFrame of the
 // fundamental over the whole note, pitch = 12 log2(f / 440) + 69, volume = NoteVolumeAtFrame truncated.

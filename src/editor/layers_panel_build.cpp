@@ -34,7 +34,6 @@ constexpr PanelRgb kLayerRecordColour{238, 28, 37};
 constexpr PanelRgb kAddRecordColour{255, 0, 0};
 constexpr uint32_t kDisplayMode = 48;
 constexpr uint16_t kSliderNoHover = 0x40;
-constexpr uint16_t kEntryRowHoverOnly = 8;
 constexpr uint16_t kEntryChildHoverOnly = 16;
 constexpr uint16_t kEntryActsAsIcon = 0x80;
 constexpr uint32_t kLayerExpanded = 128;

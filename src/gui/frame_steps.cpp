@@ -332,8 +332,12 @@ void KeyboardStripShapes(FrameState& frame) {
     DrawKeyboardStrip(KeyboardInputs(frame), &frame.vertexCount, 1);
 }
 
+// The lit keys' names, and while MIDI learn is on what each key places, beside the keyboard.
 void KeyboardStripLabels(FrameState& frame) {
-    if (ShowKeyboard == 0 || EditMode == kEditModeUnpitched) return;
+    if (EditMode == kEditModeUnpitched) return;
+    const Rect32 beside{frame.editRect.top, MainAreaLeftX + 4, frame.editRect.bottom, frame.editRect.right};
+    DrawKeyAssignmentLabels(frameAxis, beside);
+    if (ShowKeyboard == 0) return;
     DrawKeyboardStrip(KeyboardInputs(frame), nullptr, 2);
 }
 

@@ -40,8 +40,10 @@ constexpr uint16_t kRowDisabled = 4;
 constexpr uint16_t kRowCollapsed = 8;
 constexpr uint16_t kRowSelected = 16;
 
-// Entry flags (PanelEntry::flags): the pointer is over the entry.
+// Entry flags (PanelEntry::flags): the pointer is over the entry; shown only while the pointer is over
+// the entry's row (for a child row, over its parent row).
 constexpr uint16_t kEntryHovered = 2;
+constexpr uint16_t kEntryRowHoverOnly = 8;
 
 // Entry kinds (PanelEntry::kind).
 constexpr uint32_t kEntrySpacer = 0;
@@ -266,11 +268,18 @@ bool InitButtonEntry(PanelEntry* entry, uint32_t controlId, const char16_t* text
                      uint32_t font, PanelRgb colour, uint16_t style);
 bool InitCellEntry(PanelEntry* entry, uint32_t controlId, uint32_t a, PanelItem* row, uint32_t b);
 // A slider: the common fields, then its payload from the arguments (texts cut to their capacities).
-// Interim: no MIDI-learn assignments yet; the controller colour stays black and keepActive does nothing.
+// While a MIDI controller is being learnt (learn mode 2 with a controller chosen), a slider connected
+// to it (by the serial of the panel whose rows hold the row, the row's reference and PanelLearnOption)
+// gets the average colour of the visible layers as its controller colour, and an unconnected one is
+// shown only while its row is hovered (entry flag 8) unless keepActive; otherwise the colour is black.
 bool InitSliderEntry(PanelEntry* entry, uint32_t controlId, int16_t width, const char16_t* label,
                      uint32_t builderValue, PanelRgb labelColour, uint32_t textureIndex, uint16_t glyph,
                      const char16_t* valueText, uint32_t displayMode, const uint32_t colour[3], uint8_t option,
                      PanelItem* row, bool keepActive, const char16_t* toolTip, float referenceValue, float value);
+// The option a MIDI-learn connection of a panel's control records: in the Sound Palette family the
+// slider's index for sliders 0..2 (control ids 62..64), 255 for any other control; elsewhere the
+// control id.
+uint8_t PanelLearnOption(uint32_t panelId, uint32_t controlId);
 // An icon: width as given, else 20 with a glyph or texture, else 14; a text payload only with either.
 bool InitHeaderEntry(PanelEntry* entry, uint32_t controlId, PanelItem* row, const char16_t* glyph,
                      uint32_t textureIndex, int16_t width, uint32_t timeStamp);

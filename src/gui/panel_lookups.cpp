@@ -11,7 +11,6 @@ constexpr uint32_t kCategoryRow = 6;
 constexpr uint32_t kSoundRow = 5;
 constexpr uint32_t kFirstSlider = 62;
 constexpr uint64_t kNoObject = 65533;
-constexpr uint16_t kEntryRowHoverOnly = 8;
 constexpr uint16_t kEntryChildHoverOnly = 16;
 
 bool IsTopLevel(uint64_t childId) { return childId == kNone || childId == kNoneAlso; }

@@ -48,7 +48,6 @@ constexpr int32_t kChildrenBelowContent = 8;
 
 // Entry flags that hide an entry while the pointer is not where they ask for.
 constexpr uint16_t kEntryDisabled = 4;
-constexpr uint16_t kEntryRowHoverOnly = 8;
 constexpr uint16_t kEntryChildHoverOnly = 16;
 constexpr uint16_t kEntryPanelHoverOnly = 32;
 // Entry flags the pointer handling and drawing read besides hovered: no hover frame or knob; a slider

@@ -353,19 +353,14 @@ bool LearnTakesEntry(const GuiPanel* panel, PanelItem* row, const PanelEntry* en
     if (DLIsEffectGroupKind(panel->id)) {
         if (entry->kind != kEntryButton && entry->kind != kEntryCell && entry->kind != kEntrySlider) return false;
         if (release || contextPress) return true;
-        if (entry->kind == kEntrySlider) {
-            const uint32_t id = entry->controlId;
-            option = id >= kPaletteFirstSliderControl && id < kPaletteFirstSliderControl + 3
-                         ? static_cast<uint8_t>(id - kPaletteFirstSliderControl)
-                         : 255;
-        }
+        if (entry->kind == kEntrySlider) option = PanelLearnOption(panel->id, entry->controlId);
     } else {
         if (entry->kind != kEntrySlider || release || contextPress) return false;
         if (panel->id != kLayersPanelIdentity && panel->id != 13 && panel->id != kInputPanelId) return false;
         if ((GetModifierKeyMask() & kModifierOption) == 0) return false;
         if (row->type != kLayersLayerRowType && row->type != 14) return false;
         if (DLFirstSelectedLayer(-1) != nullptr) return false;
-        option = static_cast<uint8_t>(entry->controlId);
+        option = PanelLearnOption(panel->id, entry->controlId);
     }
     const PanelReference reference = PanelEntryRef(row);
     const uint64_t serial = panel->serial;

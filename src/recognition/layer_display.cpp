@@ -81,6 +81,24 @@ RGBColor DLSelectedLayersColour(int32_t track, bool accompanimentOnly) {
     return MakeRGBColor(red / counted, green / counted, blue / counted);
 }
 
+RGBColor DLLayersAverageColour() {
+    const DLTrack* record = DLTrackRecord(-1);
+    uint32_t sum[3] = {0, 0, 0};
+    uint32_t counted = 0;
+    if (record != nullptr && record->tables != nullptr) {
+        for (uint32_t i = 0; i < record->layerCount && i < kMaxTrackLayers; ++i) {
+            const DLLayer& layer = record->tables->layers[i];
+            if ((layer.flags & kLayerHidden) != 0) continue;
+            sum[0] += RGBColorRed8(layer.colour);
+            sum[1] += RGBColorGreen8(layer.colour);
+            sum[2] += RGBColorBlue8(layer.colour);
+            ++counted;
+        }
+    }
+    if (counted == 0) return MakeRGBColor(255, 255, 255);
+    return MakeRGBColor(sum[0] / counted, sum[1] / counted, sum[2] / counted);
+}
+
 RGBColor DLLayerDefinitionColour(uint32_t index, int32_t track) {
     const DLTrack* record = DLTrackRecord(track);
     if (record == nullptr || record->tables == nullptr || index >= record->layerCount || index >= kMaxTrackLayers) {

@@ -1,6 +1,7 @@
 // Display attributes of a track's layers by id: name, colour, row height, playback visuals, each
 // falling back to the id's instrument definition when the track has no such layer; the colour of a
-// note's layer, the mean colour of the selected layers and a definition's colour by layer index.
+// note's layer, the mean colour of the selected and of the visible layers and a definition's colour by
+// layer index.
 // Relies on recognition/layer_operations.h and recognition/instrument_definitions.h.
 // Main thread, or any thread that only reads while no layer changes.
 #pragma once
@@ -34,6 +35,10 @@ int32_t DLLayerPlaybackVisualsById(uint16_t id);
 // The mean of the 8-bit channels (integer division) of the selected layers' colours; with
 // accompanimentOnly only of those whose id passes IsAccompanimentType. White when none counts.
 RGBColor DLSelectedLayersColour(int32_t track, bool accompanimentOnly);
+
+// The mean of the 8-bit channels (integer division) of the colours of the current track's layers that
+// are not hidden; white when none counts.
+RGBColor DLLayersAverageColour();
 
 // The colour of the definition of the layer at index; black when there is none.
 RGBColor DLLayerDefinitionColour(uint32_t index, int32_t track);

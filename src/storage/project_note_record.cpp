@@ -1,20 +1,23 @@
 // The note record of project files and undo snapshots (see project_note_record.h).
 // Notation elements are stored field by field from the 64-byte NoteValue: code and dots, bar, link and
-// the further word, the tuplet counts, position and unit (one byte), and the last byte.
+// the further word, the tuplet counts, position and unit (one byte), the byte block and sub-records the
+// element carries (kept in its list's storage), and the last byte.
 #include "storage/project_note_record.h"
 
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "document/note_value.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "notation/notation_sub_record.h"
+#include "document/notation_sub_record.h"
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
+#include "platform/file_layer.h"
 #include "platform/file_string_io.h"
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
@@ -51,13 +54,23 @@ void WriteNotationItem(FieldWriter& out, const NoteValue& entry) {
     out.U8(0);
     out.U8(0);
     out.U8(0);
-    // Interim: notation entries carry no byte block and no sub-records yet; both are stored empty.
-    out.I32(0);
-    out.I32(0);
+    const uint32_t blockLength = entry.block != nullptr ? entry.blockLength : 0;
+    out.U32(blockLength);
+    out.Bytes(entry.block, blockLength);
+    const uint32_t subCount = entry.subRecords != nullptr ? entry.subRecordCount : 0;
+    out.U32(subCount);
+    for (uint32_t k = 0; k < subCount; ++k) {
+        for (int32_t value : entry.subRecords[k].values) out.I32(value);
+    }
     out.U8(entry.lastByte);
 }
 
-void ReadNotationItem(FILE* file, NoteValue* entry, int32_t version) {
+// Reads one stored notation element into entry `index` of the note's list, or past it with a null
+// note. Its byte block and sub-records go into the list's storage. False when a stored length or count
+// is more than the rest of the file can hold, or when memory fails (the element is then incomplete).
+bool ReadNotationItem(FILE* file, DLNote* note, uint32_t list, uint32_t index, int32_t version) {
+    NoteValue dropped{};
+    NoteValue* entry = note != nullptr ? &DLNoteNotationList(note, list)[index] : &dropped;
     entry->code = static_cast<uint8_t>(ReadFieldByte(file));
     entry->dots = static_cast<uint8_t>(ReadFieldByte(file));
     SkipFileBytes(file, 2);
@@ -70,22 +83,51 @@ void ReadNotationItem(FILE* file, NoteValue* entry, int32_t version) {
     entry->tupletPos = static_cast<uint32_t>(ReadInt32(file));
     entry->tupletUnit = ReadFieldByte(file);
     SkipFileBytes(file, 3);
-    if (version < 41) return;
-    // Interim: the byte block and the sub-records are read past; notation entries cannot hold them yet.
+    if (version < 41) return true;
     const int32_t blockLength = ReadInt32(file);
-    if (blockLength > 0) SkipFileBytes(file, static_cast<uint64_t>(blockLength));
+    std::vector<uint8_t> block;
+    if (blockLength > 0) {
+        if (!StoredCountFits(file, static_cast<uint64_t>(blockLength), 1)) return false;
+        if (note == nullptr) {
+            SkipFileBytes(file, static_cast<uint64_t>(blockLength));
+        } else {
+            block.resize(static_cast<size_t>(blockLength));
+            const uint64_t missing = ReadBytes(file, block.data(), block.size());
+            if (missing > 0) std::memset(block.data() + (block.size() - missing), 0, missing);
+        }
+    }
     const int32_t subCount = ReadInt32(file);
+    std::vector<NotationSubRecord> subRecords;
     if (subCount > 0) {
         const uint64_t size = version >= 51 ? kSubRecordBytes : version >= 43 ? kSubRecordBytesV43 : kSubRecordBytesV40;
-        SkipFileBytes(file, static_cast<uint64_t>(subCount) * size);
+        if (!StoredCountFits(file, static_cast<uint64_t>(subCount), size)) return false;
+        if (note == nullptr) {
+            SkipFileBytes(file, static_cast<uint64_t>(subCount) * size);
+        } else {
+            subRecords.resize(static_cast<size_t>(subCount));
+            for (NotationSubRecord& record : subRecords) {
+                if (version >= 51) {
+                    ReadNotationSubRecord(file, &record);
+                } else if (version >= 43) {
+                    ReadNotationSubRecordV43(file, &record);
+                } else {
+                    ReadNotationSubRecordV40(file, &record);
+                }
+            }
+        }
     }
     entry->lastByte = static_cast<uint8_t>(ReadFieldByte(file));
+    if (note == nullptr || (block.empty() && subRecords.empty())) return true;
+    return DLNoteSetNotationExtras(note, list, index, block.data(), static_cast<uint32_t>(block.size()),
+                                   subRecords.data(), static_cast<uint32_t>(subRecords.size())) != 0;
 }
 
-// Skips n stored notation elements of the version's layout.
-void SkipNotationItems(FILE* file, uint64_t n, int32_t version) {
-    NoteValue dropped{};
-    for (uint64_t k = 0; k < n; ++k) ReadNotationItem(file, &dropped, version);
+// Skips n stored notation elements of the version's layout; false as for ReadNotationItem.
+bool SkipNotationItems(FILE* file, uint64_t n, int32_t version) {
+    for (uint64_t k = 0; k < n; ++k) {
+        if (!ReadNotationItem(file, nullptr, 0, 0, version)) return false;
+    }
+    return true;
 }
 
 // Writes one notation list: its count (countForNone for the all-ones count) and its elements.
@@ -120,10 +162,11 @@ bool ReadNotationList(FILE* file, DLNote* note, uint32_t list, uint32_t capacity
     NoteValue* entries = DLNoteNotationList(note, list);
     if (entries == nullptr) return false;
     const uint32_t kept = std::min(static_cast<uint32_t>(stored), capacity);
-    for (uint32_t k = 0; k < kept; ++k) ReadNotationItem(file, &entries[k], version);
-    SkipNotationItems(file, static_cast<uint64_t>(stored) - kept, version);
     count = kept;
-    return true;
+    for (uint32_t k = 0; k < kept; ++k) {
+        if (!ReadNotationItem(file, note, list, k, version)) return false;
+    }
+    return SkipNotationItems(file, static_cast<uint64_t>(stored) - kept, version);
 }
 
 void FreeBody(DLNoteData* body) {

@@ -290,7 +290,7 @@ bool DLRestoreUndoStep(bool isUndo, bool keepView) {
         return false;
     }
     // The notes were read anew, each with notation lists of its own.
-    for (NoteValue* list : before.notation) std::free(list);
+    for (NoteValue* list : before.notation) DLNotationListFree(list);
 
     const FepUndoSlot& slot = history->slots[position];
     const DLTrack* slotTrack = slot.wasCurrentTrack != 0 ? DLTrackRecord(slot.currentTrack) : nullptr;

@@ -1,7 +1,7 @@
 // The key overlay while MIDI learn is on, on a fixture device and track: keys that place something on
 // the selected input light white from its master entry (the learn key in full with the selection
 // colour, the others at half); with a layer selected its own entry and colour count instead; nothing
-// lights while learning is off.
+// lights while learning is off; the labels name what each key places from the palette.
 #include <gtest/gtest.h>
 
 #include "audio_io/input_layers/input_devices.h"
@@ -9,6 +9,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_fixture.h"
 #include "gui/fades_and_colours.h"
+#include "sounds/palette_table.h"
 
 namespace {
 
@@ -62,6 +63,39 @@ TEST_F(KeyAssignmentOverlayTest, KeysThatPlaceSomethingLightInTheirLayersColours
     EXPECT_EQ(layerSums[62].count, 0.0f) << "the master entry counted with a layer selected";
     EXPECT_FLOAT_EQ(layerSums[64].redSum, 100.0f) << "the selected layer's key should light in its colour at half";
     EXPECT_FLOAT_EQ(layerSums[64].greenSum, 0.0f);
+}
+
+// The labels join the palette names of what a key places, leave out what the palette does not know,
+// mark the learn key and stop with an ellipsis past 126 units.
+TEST_F(KeyAssignmentOverlayTest, LabelsNameWhatEachKeyPlaces) {
+    FixtureTrack table;
+    AddTrack(table, true);
+    DLFreeSoundPalette();
+    const std::u16string longName(100, u'x');
+    const std::u16string otherName(40, u'y');
+    const EffectKey names[4] = {
+        DLAddPaletteEntry(u"Marimba", 1, 0, 6, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter)->key,
+        DLAddPaletteEntry(u"Echo", 1, 0, 9, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter)->key,
+        DLAddPaletteEntry(longName.c_str(), 1, 0, 15, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter)->key,
+        DLAddPaletteEntry(otherName.c_str(), 1, 0, 14, 0, 0, 0, kPaletteKeyAfterLast, kPaletteInsertAfter)->key};
+    const float values[1] = {1.0f};
+    DLSetKeyEffect(device, 0, 40, names[0], values, 1);
+    DLSetKeyEffect(device, 0, 40, 77777, values, 1);  // not in the palette
+    DLSetKeyEffect(device, 0, 40, names[1], values, 1);
+    for (const EffectKey key : {names[2], names[3]}) DLSetKeyEffect(device, 0, 41, key, values, 1);
+    EXPECT_TRUE(KeyAssignmentLabels().empty()) << "labels while learning is off";
+
+    MidiLearnMode = 2;
+    MidiLearnPitch = 40;
+    const std::vector<KeyAssignmentLabel> labels = KeyAssignmentLabels();
+    ASSERT_EQ(labels.size(), 2u) << "keys 60 and 62 place only effects the palette does not name";
+    EXPECT_EQ(labels[0].key, 40);
+    EXPECT_EQ(labels[0].text, u"Marimba, Echo");
+    EXPECT_TRUE(labels[0].learnKey);
+    EXPECT_EQ(labels[1].key, 41);
+    EXPECT_FALSE(labels[1].learnKey);
+    EXPECT_EQ(labels[1].text, longName + u"\u2026");
+    DLFreeSoundPalette();
 }
 
 }  // namespace

@@ -182,6 +182,44 @@ TEST(NoteRecordNotation, ListsAreMadeOnFirstUseAndDuplicatedForCopies) {
     EXPECT_EQ(note.notationA, nullptr);
 }
 
+// An element's byte block and sub-records live in its list's storage: a duplicated note and a list
+// copied to another note get their own copies, which outlive the original's lists.
+TEST(NoteRecordNotation, BlocksAndSubRecordsFollowCopiesIntoStorageOfTheirOwn) {
+    const uint8_t block[4] = {1, 2, 3, 4};
+    const NotationSubRecord record = {{9, 8, 7, 6, 5, 4, 3}};
+    DLNote note{};
+    DLNoteInit(&note, 1);
+    ASSERT_EQ(DLNoteSetNotationExtras(&note, 0, 5, block, 4, &record, 1), 1);
+    EXPECT_EQ(DLNoteSetNotationExtras(&note, 1, 16, block, 4, nullptr, 0), 0) << "an entry past list 1 was taken";
+    EXPECT_EQ(DLNoteSetNotationExtras(&note, 0, 0, nullptr, 4, nullptr, 0), 0) << "a block without bytes was taken";
+    note.notationA[5].bar = 3;
+    note.notationA[6] = note.notationA[5];  // a move inside the list keeps pointing into its storage
+
+    DLNote copy = note;
+    ASSERT_EQ(DLNoteDuplicateNotation(&copy), 1);
+    DLNote member{};
+    DLNoteInit(&member, 1);
+    ASSERT_EQ(DLNoteSetNotationExtras(&member, 0, 0, block, 2, nullptr, 0), 1);
+    ASSERT_EQ(DLNoteCopyNotationList(&member, &note, 0), 1);
+    EXPECT_EQ(DLNoteCopyNotationList(&member, &note, 1), 0) << "a list the source does not have was copied";
+    DLNoteFreeNotation(&note);
+
+    for (DLNote* other : {&copy, &member}) {
+        ASSERT_NE(other->notationA, nullptr);
+        for (uint32_t k : {5u, 6u}) {
+            const NoteValue& entry = other->notationA[k];
+            EXPECT_EQ(entry.bar, 3u);
+            ASSERT_EQ(entry.blockLength, 4u);
+            EXPECT_EQ(std::memcmp(entry.block, block, 4), 0) << "entry " << k << " lost its block with the original";
+            ASSERT_EQ(entry.subRecordCount, 1u);
+            EXPECT_EQ(entry.subRecords[0].values[6], 3);
+        }
+        EXPECT_EQ(other->notationA[0].block, nullptr) << "the copied list kept an entry of its own";
+    }
+    DLNoteFreeNotation(&copy);
+    DLNoteFreeNotation(&member);
+}
+
 TEST(NotePans, SidesAndChannelLevels) {
     const uint32_t saved = AnalysisChannelSlots;
     AnalysisChannelSlots = 3;

@@ -1,8 +1,8 @@
 // The Input panel in the side panels, over fixture devices: one closed row per connected device with
 // its buttons and sliders beneath, a row opened by its toggle staying open through a rebuild, a press on
 // a row selecting the device, a press on the MPE button cycling it, a key-setting slider dragged, and a
-// context press opening the device's menu (MIDI or audio), and a device's row revealed in a collapsed
-// panel.
+// context press opening the device's menu (MIDI or audio), the mark of a device not yet selected while
+// learning, and a device's row revealed in a collapsed panel.
 #include <gtest/gtest.h>
 
 #include "audio_io/input_device_layers.h"
@@ -73,6 +73,21 @@ TEST_F(InputPanelRowsTest, ConnectedDevicesAreRowsThatOpenOntoTheirControls) {
     Fill();
     EXPECT_EQ(panel.rows[0].children.size(), 4u) << "in MPE mode the Timbre slider is added";
     EXPECT_NE(panel.rows[0].flags & kRowSelected, 0);
+}
+
+TEST_F(InputPanelRowsTest, ADeviceNotYetSelectedWhileLearningCarriesAMarkThatActsAsItsRow) {
+    InputDeviceTable[2].flags &= ~kInputDeviceNew;
+    Fill();
+    ASSERT_EQ(panel.rows.size(), 2u);
+    ASSERT_EQ(panel.rows[0].entries.size(), 3u) << "a new device's row has no mark";
+    const PanelEntry& mark = panel.rows[0].entries[2];
+    const auto* glyph = std::get_if<PanelTextPayload>(&mark.payload);
+    ASSERT_NE(glyph, nullptr);
+    EXPECT_EQ(mark.kind, kEntryIcon);
+    EXPECT_EQ(glyph->text, u"\uF111");
+    EXPECT_EQ(panel.rows[1].entries.size(), 2u) << "a device already selected while learning is still marked";
+    InputPanelOnClick(0, 0, false, false, false, 0, UINT64_MAX, mark.controlId);
+    EXPECT_NE(InputDeviceTable[0].flags & kInputDeviceSelected, 0u) << "a click on the mark should select the device";
 }
 
 TEST_F(InputPanelRowsTest, DraggingAKeySettingSliderSetsItsFractionOfFullScale) {

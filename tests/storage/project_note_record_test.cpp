@@ -1,6 +1,7 @@
 // Note records of project files and undo snapshots: notes with and without a body in both forms,
 // round trips of every field, the layouts of versions 108 and 107, kept and fresh body ids, the
-// end-of-record check, and notation counts above the lists' capacities.
+// end-of-record check, notation counts above the lists' capacities, and the notation elements' byte
+// blocks and sub-records.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -12,7 +13,7 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "notation/notation_sub_record.h"
+#include "document/notation_sub_record.h"
 #include "record_file_fixture.h"
 #include "storage/note_data_record.h"
 #include "storage/project_note_record.h"
@@ -294,6 +295,65 @@ TEST_F(ProjectNoteRecord, NotationCountsAboveCapacityKeepTheFirstItemsAndSkipThe
     EXPECT_EQ(read.notationA[63].bar, 64u) << "the last kept element of list 0 is wrong";
     EXPECT_EQ(read.notationB[15].bar, 515u) << "the last kept element of list 1 is wrong";
     EXPECT_EQ(read.flags, 0x1234u) << "the fields after the lists are misplaced";
+    ReleaseNote(&read);
+}
+
+// A notation element's byte block and sub-records go through both forms of the record unchanged, into
+// storage of the read note's own; an element's stored layout is the fixed part, the block, the records.
+TEST_F(ProjectNoteRecord, NotationBlocksAndSubRecordsRoundTripInBothForms) {
+    const uint8_t block[5] = {0x00, 0x41, 0xFF, 0x7F, 0x80};
+    const NotationSubRecord records[2] = {{{1, -2, 3, -4, 5, 6, 7}}, {{-7, 6, -5, 4, -3, 2, -1}}};
+    NoteValue* listA = DLNoteNotationList(&note_, 0);
+    NoteValue* listB = DLNoteNotationList(&note_, 1);
+    ASSERT_NE(listA, nullptr);
+    ASSERT_NE(listB, nullptr);
+    for (uint32_t k = 0; k < 3; ++k) listA[k].bar = 10 + k;
+    listB[0].bar = 40;
+    ASSERT_EQ(DLNoteSetNotationExtras(&note_, 0, 1, block, 5, records, 2), 1);
+    ASSERT_EQ(DLNoteSetNotationExtras(&note_, 0, 2, nullptr, 0, records + 1, 1), 1);
+    ASSERT_EQ(DLNoteSetNotationExtras(&note_, 1, 0, block, 3, nullptr, 0), 1);
+    note_.notationCountA = 3;
+    note_.notationCountB = 1;
+
+    for (const uint32_t snapshot : {0u, 1u}) {
+        SCOPED_TRACE(testing::Message() << "snapshot form " << snapshot);
+        const std::vector<uint8_t> bytes = Write("extras_w", snapshot);
+        if (snapshot == 0) {
+            // Element 1 of list 0 is stored after the count and element 0 (no block, no records).
+            const size_t element1 = kCountAAtNoBody + 4 + kItemBytes;
+            ASSERT_EQ(I32At(bytes, element1 + 28), 5) << "the block length is not where the layout puts it";
+            EXPECT_EQ(std::memcmp(bytes.data() + element1 + 32, block, 5), 0) << "the block's bytes were not stored";
+            EXPECT_EQ(I32At(bytes, element1 + 37), 2) << "the sub-record count is not after the block";
+            EXPECT_EQ(I32At(bytes, element1 + 41 + 28), -7) << "the second sub-record is not stored in order";
+        }
+        DLNote read{};
+        ASSERT_EQ(Read("extras", bytes, &read, kNoteRecordVersion, snapshot, 1), 1);
+        ASSERT_NE(read.notationA, nullptr);
+        ASSERT_NE(read.notationB, nullptr);
+        EXPECT_EQ(read.notationA[0].block, nullptr) << "an element without a block came back with one";
+        ASSERT_EQ(read.notationA[1].blockLength, 5u);
+        EXPECT_NE(read.notationA[1].block, listA[1].block) << "the read note shares the writer's storage";
+        EXPECT_EQ(std::memcmp(read.notationA[1].block, block, 5), 0) << "the byte block changed";
+        ASSERT_EQ(read.notationA[1].subRecordCount, 2u);
+        EXPECT_EQ(std::memcmp(read.notationA[1].subRecords, records, sizeof(records)), 0) << "the sub-records changed";
+        EXPECT_EQ(read.notationA[2].blockLength, 0u);
+        ASSERT_EQ(read.notationA[2].subRecordCount, 1u);
+        EXPECT_EQ(read.notationA[2].subRecords[0].values[0], -7);
+        EXPECT_EQ(read.notationA[2].bar, 12u) << "the element after the sub-records is misplaced";
+        ASSERT_EQ(read.notationB[0].blockLength, 3u);
+        EXPECT_EQ(std::memcmp(read.notationB[0].block, block, 3), 0) << "list 1's block changed";
+        EXPECT_EQ(read.flags, 0x1234u) << "the fields after the lists are misplaced";
+        ReleaseNote(&read);
+    }
+
+    // A stored block length past the end of the file is a damaged record: refused, nothing kept.
+    std::vector<uint8_t> bytes = Write("extras_damaged_w", 0);
+    const size_t lengthAt = kCountAAtNoBody + 4 + kItemBytes + 28;
+    bytes[lengthAt + 3] = 0x40;
+    DLNote read{};
+    EXPECT_EQ(Read("extras_damaged", bytes, &read, kNoteRecordVersion, 0, 0, 0, false), 0)
+        << "a block longer than the file was accepted";
+    EXPECT_EQ(read.notationA, nullptr) << "a refused note kept its notation list";
     ReleaseNote(&read);
 }
 

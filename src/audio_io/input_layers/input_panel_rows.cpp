@@ -23,9 +23,14 @@ namespace {
 constexpr uint32_t kControlToggle = 40;
 constexpr uint32_t kControlDevice = 41;
 constexpr uint32_t kControlSubEntry = 42;
+// The mark's control: past the side panels' expander ids (37..42), so a click on it reaches the row.
+constexpr uint32_t kControlMark = 43;
 constexpr int16_t kRowHeight = 23;
 constexpr uint32_t kDisplayMode = 48;
 constexpr PanelRgb kBlack{0, 0, 0};
+// The mark of a device not yet selected while learning: a dot of the icon face, 14 points wide.
+constexpr const char16_t* kMarkGlyph = u"\uF111";
+constexpr int16_t kMarkWidth = 14;
 // Controllers a slider chooses for learning on a device in MPE mode: pitch bend, aftertouch, timbre.
 constexpr uint32_t kSliderControllers[3] = {124, 123, 74};
 
@@ -64,8 +69,9 @@ bool FillSubEntry(PanelItem* child, const InputPanelSubEntry& sub, uint64_t rowI
         }
     } else {
         const std::u16string text =
-            MidiLearnMode != 0 ? DLDescribeMidiAssignments(0, serial, rowId, index, static_cast<uint8_t>(index), 1)
-                               : sub.valueText;
+            MidiLearnMode != 0
+                ? DLDescribeMidiAssignments(0, serial, rowId, index, PanelLearnOption(kInputPanelId, kControlSubEntry), 1)
+                : sub.valueText;
         const uint32_t sliderColour[3] = {colour.r, colour.g, colour.b};
         if (!InitSliderEntry(entry, kControlSubEntry, kEntryWidthRest, sub.label.c_str(), 0, kPanelWhite, 0, 0,
                              text.c_str(), kDisplayMode, sliderColour, static_cast<uint8_t>(index), child, false, u"",
@@ -85,8 +91,7 @@ bool FillRow(PanelItem* item, const InputPanelRow& row, uint64_t serial) {
     item->selectedColour = colour;
     if (openRows.count(row.entryId) == 0) item->flags |= kRowCollapsed;
     if (row.selected) item->flags |= kRowSelected;
-    if (!SetPanelEntryCount(item->entries, 2)) return false;
-    // row.marked (a device not yet seen selected while learning) is not shown: panel rows have no mark.
+    if (!SetPanelEntryCount(item->entries, row.marked ? 3 : 2)) return false;
     const auto flashed = flashTimes.find(row.entryId);
     const uint32_t flashTime = flashed != flashTimes.end() ? flashed->second : 0;
     if (!InitHeaderEntry(&item->entries[0], kControlToggle, item, u"\uF3F1", 0, kRowHeight, flashTime) ||
@@ -96,6 +101,12 @@ bool FillRow(PanelItem* item, const InputPanelRow& row, uint64_t serial) {
     }
     SetPanelEntryLabel(&item->entries[0], row.helpKey.c_str());
     SetPanelEntryLabel(&item->entries[1], row.helpKey.c_str());
+    // A device not yet selected while learning carries a dot at the row's end; a click on it is a click
+    // on the device.
+    if (row.marked) {
+        if (!InitHeaderEntry(&item->entries[2], kControlMark, item, kMarkGlyph, 0, kMarkWidth, 0)) return false;
+        SetPanelEntryLabel(&item->entries[2], row.helpKey.c_str());
+    }
     if (!SetPanelChildCount(item, static_cast<uint32_t>(row.subEntries.size()))) return false;
     for (uint32_t k = 0; k < row.subEntries.size(); ++k) {
         if (!FillSubEntry(&item->children[k], row.subEntries[k], row.entryId, k, colour, serial)) return false;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/live_effect_apply.h"
 #include "audio_io/input_layers/live_note_table.h"
@@ -27,6 +28,7 @@
 #include "document/track_table.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_view_refresh.h"
+#include "gui/controller_panel_sliders.h"
 #include "gui/gui_panels.h"
 #include "gui/pending_midi_command.h"
 #include "platform/clocks.h"
@@ -617,8 +619,14 @@ bool DLApplyController(float time, InputDevice* device, int32_t liveNote, uint32
                     StoredPosition(device, controller, channel) = DLControllerRestValue(controller);
                 }
             }
-            // Interim: sliders of the Layers, FepScripts and Input panels are not moved (the panels'
-            // control records are not built).
+            // A slider of the Layers, FepScripts or Input panel follows the controller; the move runs
+            // from the main queue, outside the edit lock this may be called under.
+            if (r.targetKind == 0) {
+                const GuiPanel* panel = PanelFind(r.panel);
+                if (panel != nullptr && (panel->id == kLayersPanelId || panel->id == 13 || panel->id == kInputPanelId)) {
+                    QueueControllerSliderMove(r.panel, r.entry, r.subEntry, r.option, f);
+                }
+            }
         }
     }
     return true;

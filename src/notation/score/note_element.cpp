@@ -183,9 +183,7 @@ bool INote::StoreInNote(BarRange range) {
         if (!DLNoteIsVisible(member, track, false, false)) continue;
         if (!(member->sortedStart < note->sortedEnd)) break;
         if (member->notationLink != static_cast<float>(noteIndex_)) continue;
-        NoteValue* copy = DLNoteNotationList(member, 0);
-        if (copy == nullptr) continue;
-        std::memcpy(copy, entries, sizeof(NoteValue) * kNotationEntriesA);
+        if (DLNoteCopyNotationList(member, note, 0) == 0) continue;
         member->notationCountA = count;
     }
     return true;
