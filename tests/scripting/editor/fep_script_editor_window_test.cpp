@@ -283,12 +283,12 @@ TEST_F(FepScriptEditorWindow, ShowsTheCompletionListAndTheKeyboardChoosesOneUndo
 
 // Presses (and releases) the left button on a row of the completion list, at time ms.
 void PressCompletionRow(int32_t row, int32_t time) {
-    std::istringstream box(Tk({".korvo_completion.list", "bbox", std::to_string(row)}));
+    std::istringstream box(TkCall({".korvo_completion.list", "bbox", std::to_string(row)}));
     int32_t x = 0;
     int32_t y = 0;
     box >> x >> y;
     for (const char* event : {"<ButtonPress-1>", "<ButtonRelease-1>"}) {
-        Tk({"event", "generate", ".korvo_completion.list", event, "-x", std::to_string(x + 4), "-y", std::to_string(y + 2),
+        TkCall({"event", "generate", ".korvo_completion.list", event, "-x", std::to_string(x + 4), "-y", std::to_string(y + 2),
             "-button", "1", "-time", std::to_string(time)});
     }
 }
@@ -301,17 +301,17 @@ TEST_F(FepScriptEditorWindow, APressOnACompletionRowHighlightsItAndADoubleClickT
     const char* items = "alpha\001beta\001bravo";
     SendScintilla(SCI_AUTOCSHOW, 1, reinterpret_cast<intptr_t>(items));
     RefreshFepScriptEditorView();
-    Tk({"update"});
-    ASSERT_EQ(Tk({"wm", "state", ".korvo_completion"}), "normal") << "the completion list is not shown";
+    TkCall({"update"});
+    ASSERT_EQ(TkCall({"wm", "state", ".korvo_completion"}), "normal") << "the completion list is not shown";
     PressCompletionRow(2, 10000);
-    EXPECT_EQ(Tk({".korvo_completion.list", "curselection"}), "2") << "a press did not highlight its row";
+    EXPECT_EQ(TkCall({".korvo_completion.list", "curselection"}), "2") << "a press did not highlight its row";
     EXPECT_EQ(FepScriptEditorController->scintillaView->autocSelected, 2) << "the view does not know the pressed row";
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "a single press took the item";
     PressCompletionRow(0, 20000);
     PressCompletionRow(0, 20100);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x alpha\n") << "a double click did not take its row";
-    Tk({"update"});
-    EXPECT_EQ(Tk({"wm", "state", ".korvo_completion"}), "withdrawn") << "the completion list stayed after the choice";
+    TkCall({"update"});
+    EXPECT_EQ(TkCall({"wm", "state", ".korvo_completion"}), "withdrawn") << "the completion list stayed after the choice";
     PressKey("z", 4);
     EXPECT_EQ(DocumentText(), "def fepscript():\n    x = f(1)\n    return x b\n") << "one undo did not take back the whole completion";
 }
@@ -325,9 +325,9 @@ TEST_F(FepScriptEditorWindow, DrawsIndentationGuidesAtTheTabStopsBeforeEachLines
     // and carries them on past its end (its line feed is tagged).
     EXPECT_EQ(Ranges("ig1"), "3.0 3.2 4.0 5.2") << "the guides are not over the inner lines' blanks";
     EXPECT_EQ(Ranges("ig2"), "") << "a guide was drawn at a line's own level";
-    EXPECT_EQ(Tk({kTextWidget, "tag", "cget", "ig1", "-background"}), "#606060") << "the guides are not in the guide style's colour";
-    EXPECT_NE(Tk({kTextWidget, "tag", "cget", "ig1", "-bgstipple"}), "") << "the guide tag paints its blanks solidly";
-    const std::string order = Tk({kTextWidget, "tag", "names"});
+    EXPECT_EQ(TkCall({kTextWidget, "tag", "cget", "ig1", "-background"}), "#606060") << "the guides are not in the guide style's colour";
+    EXPECT_NE(TkCall({kTextWidget, "tag", "cget", "ig1", "-bgstipple"}), "") << "the guide tag paints its blanks solidly";
+    const std::string order = TkCall({kTextWidget, "tag", "names"});
     EXPECT_LT(order.find("s11"), order.find("ig1")) << "the styles' grounds cover the guides: " << order;
     EXPECT_LT(order.find("ig1"), order.find("i8")) << "the guides cover the indicators: " << order;
     // One level deeper adds a guide to that line only.
