@@ -357,32 +357,42 @@ namespace {
 // An onset heard in the mix splits only the notes that are struck there themselves: the note's level
 // (every layer of every harmonic) over kRiseSeconds after the onset must exceed the level over as long
 // before it by kRiseFactor and by kRiseFloor. A note held through another instrument's attack keeps
-// sounding as one note.
+// sounding as one note. Where the note already sounded for two such windows before the onset, the
+// level after it must also exceed the level of the earlier window by kComeBackFactor and kRiseFloor:
+// a held note whose level dips for a moment and comes back no higher (a bow change, tremolo, or its
+// harmonics lent to another note's attack) did not rise at the onset and is not struck there.
 constexpr double kRiseSeconds = 0.05;
-constexpr double kRiseFactor = 1.4125375;  // 3 dB
+constexpr double kRiseFactor = 1.4125375;     // 3 dB
+constexpr double kComeBackFactor = 1.1220185;  // 1 dB
 constexpr double kRiseFloor = 64.0;
+
+// The mean level of the body over frames [from, to) clipped to the body; NaN when nothing is left.
+double MeanLevel(const DLNoteData* body, int32_t from, int32_t to) {
+    const int32_t end = body->firstFrame + NoteDataFrameCount(body);
+    from = std::max(body->firstFrame, from);
+    to = std::min(end, to);
+    if (to <= from) return std::numeric_limits<double>::quiet_NaN();
+    double sum = 0.0;
+    for (int32_t f = from; f < to; ++f) sum += NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
+    return sum / (to - from);
+}
+
+bool RisesAbove(double level, double reference, double factor) {
+    return level > reference * factor && level > reference + kRiseFloor;
+}
 
 bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     const DLNoteData* body = note.part.body;
     const double step = DLNoteTimeStep(&note, t);
     if (!(step > 0.0)) return false;
-    const int32_t end = body->firstFrame + NoteDataFrameCount(body);
     const int32_t u = body->firstFrame + static_cast<int32_t>(std::lround((onset - note.placementStart) / step));
     const int32_t w = std::max(1, RoundToFrames(kRiseSeconds, step));
-    double before = 0.0;
-    double after = 0.0;
-    int32_t beforeCount = 0;
-    int32_t afterCount = 0;
-    for (int32_t f = std::max(body->firstFrame, u - w); f < std::min(end, u); ++f, ++beforeCount) {
-        before += NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
-    }
-    for (int32_t f = std::max(body->firstFrame, u); f < std::min(end, u + w); ++f, ++afterCount) {
-        after += NoteDataHarmonicEnergy(body, f, kEveryLayer, 0, 0, nullptr);
-    }
-    if (beforeCount == 0 || afterCount == 0) return false;
-    before /= beforeCount;
-    after /= afterCount;
-    return after > before * kRiseFactor && after > before + kRiseFloor;
+    const double before = MeanLevel(body, u - w, u);
+    const double after = MeanLevel(body, u, u + w);
+    if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
+    if (u - 2 * w < body->firstFrame) return true;
+    const double earlier = MeanLevel(body, u - 2 * w, u - w);
+    return RisesAbove(after, earlier, kComeBackFactor);
 }
 
 // Splits the new pitched notes of the track t from the current pass's first note on at each of the

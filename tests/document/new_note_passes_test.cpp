@@ -116,6 +116,39 @@ TEST_F(NewNotePasses, OnsetsSplitOnlyNotesStruckThereWellInside) {
     EXPECT_NEAR(spans[2].first, 0.5f, kTol) << "the second part does not start at the onset";
 }
 
+TEST_F(NewNotePasses, OnsetsSplitAStrokeButNotADipThatComesBack) {
+    // One 200 Hz note over [0, 1) s and an onset at 0.5 s; the note's level (every harmonic) per row.
+    // Its level jumps by 3 dB or more across the onset in every row; a dip of the held note that comes
+    // back to where it was is not a stroke.
+    struct Row {
+        const char* name;
+        float (*level)(int32_t frame);
+        uint32_t notes;
+    };
+    const Row rows[] = {
+        {"a steady note struck again", [](int32_t f) { return f < 50 ? 2000.0f : 5000.0f; }, 2},
+        {"a decaying note struck again",
+         [](int32_t f) { return f < 50 ? 3000.0f - 30.0f * static_cast<float>(f) : 4000.0f; }, 2},
+        {"a decayed note released and struck again a little louder",
+         [](int32_t f) { return f < 45 ? 2000.0f : f < 50 ? 1000.0f : 2500.0f; }, 2},
+        {"a dip that comes back to its level",
+         [](int32_t f) { return f >= 45 && f < 50 ? 1200.0f : 3000.0f; }, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 3, 200.0f);
+        for (int32_t f = 0; f < 100; ++f) Shape(track, 0, f, f + 1, 200.0f, static_cast<uint16_t>(row.level(f)));
+        MarkNew(track);
+        AnalysisOnsetList = {0.5f};
+        NewNotesSplitAtOnsets(track);
+        ASSERT_EQ(NoteCount(track), row.notes) << "wrong number of notes after the onset split";
+        if (row.notes == 2) {
+            EXPECT_NEAR(std::min(NoteAt(track, 0).end, NoteAt(track, 1).end), 0.5f, kTol) << "not split at the onset";
+        }
+    }
+}
+
 TEST_F(NewNotePasses, LateFoundNotesStartAtTheirOnsets) {
     // A low G1 found 0.10 s after its attack, with a 300 Hz note of another instrument sounding over
     // the attack, moves back to the onset and rises into its first frame from there. A note 0.03 s after its
