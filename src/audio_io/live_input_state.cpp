@@ -1,7 +1,6 @@
 // The recording and live-input state (see live_input_state.h).
 #include "audio_io/live_input_state.h"
 
-#include "audio_io/capture/audio_capture.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
@@ -45,7 +44,7 @@ void DLLiveInputBegin() {
     recordedSource.layerId = LiveInputLayer;
     const DLTrack* record = DLTrackRecord(-1);
     LivePassFirstNote = record != nullptr ? static_cast<int32_t>(record->noteLists[0].count) : -1;
-    LiveLatencySeconds = CaptureBufferSeconds;
+    LiveLatencySeconds = 0.0f;
     CaptureLoopStart = -1.0f;
     CaptureLoopEnd = -1.0f;
     if (DLIsLoopPlayback()) CurrentFepTimeRange(&CaptureLoopStart, &CaptureLoopEnd);

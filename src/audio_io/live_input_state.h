@@ -20,9 +20,9 @@ extern uint16_t LiveInputLayer;          // the layer id assigned to the live in
 
 // Starts the live-input state of a capture from the recorded input (CurrentInputSource) into its
 // input layer (CurrentInputLayer, else the first selected layer) of the current track: live input
-// active, the device's index, the pass from the track's present note count, the capture device's
-// buffer (CaptureBufferSeconds) as the latency offset, and the capture loop: the Fep's range while the
-// playback loops, else none. Main thread, before the fepping task of the capture starts.
+// active, the device's index, the pass from the track's present note count, no latency offset, and
+// the capture loop: the Fep's range while the playback loops, else none. Main thread, before the
+// fepping task of the capture starts.
 void DLLiveInputBegin();
 
 // Puts the state back to idle (no live input, no device, no pass, no loop). Main thread, once no

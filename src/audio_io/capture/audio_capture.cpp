@@ -48,7 +48,6 @@ std::atomic<bool> CaptureFirstInputSeen{false};
 std::atomic<bool> CaptureFinishing{false};
 std::atomic<bool> CaptureLevelMeterOn{true};
 std::atomic<float> CaptureInputLevel{0.0f};
-float CaptureBufferSeconds = 0.0f;
 std::atomic<int64_t> CaptureTimedStopBytes{-1};
 WaveFormat CaptureFormat{};
 
@@ -191,7 +190,6 @@ int32_t ConfigureAU(const WaveFormat* format) {
         return -1;
     }
     clientChannels = obtained.channels;
-    CaptureBufferSeconds = obtained.freq > 0 ? static_cast<float>(obtained.samples) / static_cast<float>(obtained.freq) : 0.0f;
     bytesPerFrame = std::max<uint32_t>(1, clientChannels * (format->bitsPerSample / 8));
     CaptureFirstInputSeen = false;
     return 0;

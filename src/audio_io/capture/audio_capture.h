@@ -28,10 +28,6 @@ extern std::atomic<bool> CaptureFirstInputSeen;  // set by the first input after
 extern std::atomic<bool> CaptureFinishing;       // both threads stop at their next wake-up
 extern std::atomic<bool> CaptureLevelMeterOn;    // the input level is measured
 extern std::atomic<float> CaptureInputLevel;     // NoteLoudness of the last drained hops, 0 while armed
-// The opened recording device's buffer in seconds (its sample frames over its rate; 0 before one is
-// opened): input reaches the capture that much after it was played, so live input's notes are moved
-// back by it.
-extern float CaptureBufferSeconds;
 // Bytes still to record before a timed stop, -1 when none is pending.
 extern std::atomic<int64_t> CaptureTimedStopBytes;
 // The format of the recording (format tag 1), as the file holds it.
