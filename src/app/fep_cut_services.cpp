@@ -39,6 +39,11 @@
 
 namespace {
 
+// No tag menu with item texts exists, so a tagged FepCut shows its name alone.
+const char16_t* NoTagMenuText(uint32_t) {
+    return nullptr;
+}
+
 // A Fep that is not current is unloaded under the documents lock too during a FepScript call or outside
 // a native command; room-making inside a caller that holds only the FepList lock cannot take it.
 bool UnloadTakesDocuments() {
@@ -109,7 +114,7 @@ void InstallFepCutServices() {
     hooks.playingTrack = DLPlayingTrackIndex;
     hooks.validatePaletteSelection = [] { SoundPaletteValidateSelection(); };
     hooks.loadEntryDocument = FepListLoadEntryDocument;
-    // No tag menu with item texts exists, so a tagged FepCut shows its name alone (the default stands).
+    hooks.tagText = NoTagMenuText;
     hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
     hooks.promptForText = PromptForText;
     hooks.documentPath = FepFilePathById;

@@ -200,7 +200,7 @@ void InstallFepViewServices() {
     hooks.rerunInstrumentRecognition = RerunInstrumentRecognition;
     hooks.preloadTrackSounds = PreloadTrackSounds;
     hooks.frequencyMode = [] { return EditMode == kEditModeUnpitched; };
-    // The view's default frequency range is its start range (20 to 4434 Hz), the hook's default.
+    hooks.defaultFrequencyRange = ViewStartFrequencyRange;
     hooks.flushPitchColumns = FlushPitchColumnCache;
     hooks.smoothScrollTo = GlideTo;
     hooks.markLayoutChanged = [] { PitchLayoutChanged = 1; };

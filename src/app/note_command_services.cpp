@@ -4,6 +4,7 @@
 // and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
+#include "document/bar_lines.h"
 #include "document/note_command_hooks.h"
 #include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
@@ -19,6 +20,12 @@ namespace {
 uint32_t SelectedBars(const uint32_t** bars) {
     *bars = ViewSelectedBars;
     return ViewSelectedBarCount;
+}
+
+// The bar line clicked last is the one the ruler's bar selection took last.
+float LastSelectedBarTime() {
+    if (ViewSelectedBarCount == 0) return -1.0f;
+    return DLBarLineTime(ViewSelectedBars[ViewSelectedBarCount - 1], -1);
 }
 
 void ClearSelectedBars() {
@@ -62,6 +69,7 @@ void InstallNoteCommandServices() {
     NoteCommandHooks hooks = {};
     hooks.editedEffectNode = [] { return DLEditedEffectNode() != nullptr; };
     hooks.selectedBars = SelectedBars;
+    hooks.lastClickedBarTime = LastSelectedBarTime;
     hooks.clearSelectedBars = ClearSelectedBars;
     hooks.clearNoteImages = ClearAllNoteImages;
     hooks.beginApplyingEdits = OpenSetEdit;

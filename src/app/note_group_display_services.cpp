@@ -46,6 +46,6 @@ void InstallNoteGroupDisplayServices() {
     hooks.viewValues = EditorViewValues;
     hooks.layerColour = DLLayerColourById;
     hooks.splitAtSelectionEdges = SplitSelectionAtItsEdges;
-    // The cut at the selection's edges refreshes the harmonic editor itself, so that member keeps its default.
+    // The cut at the selection's edges refreshes the harmonic editor itself.
     SetNoteGroupDisplayHooks(hooks);
 }

@@ -453,7 +453,6 @@ bool NoteGroupClick(uint32_t id) {
         NoteGroupSelectById(NoteGroupLastClicked != 0 ? NoteGroupLastClicked : id, 0, 0);
         if (installed.splitAtSelectionEdges != nullptr) installed.splitAtSelectionEdges();
         if (NoteSelectionSet != nullptr && snapped > NoteSelectionSet->start) NoteSelectionSet->start = snapped;
-        if (installed.refreshHarmonicEditor != nullptr) installed.refreshHarmonicEditor();
         return true;
     }
     if (view.noteMode == kNoteModeJoin || view.noteMode == kNoteModeSplit) return true;

@@ -51,8 +51,6 @@ struct NoteGroupDisplayHooks {
     RGBColor (*layerColour)(uint16_t layerId);
     // Cuts the selected notes at the edges of the selection's time range. Default: nothing.
     void (*splitAtSelectionEdges)();
-    // Shows the harmonic editor anew. Default: nothing.
-    void (*refreshHarmonicEditor)();
 };
 // Installs the services and returns the ones they replace. Start-up, main thread.
 NoteGroupDisplayHooks SetNoteGroupDisplayHooks(NoteGroupDisplayHooks hooks);

@@ -20,10 +20,6 @@ void TrackCommandCancelDrag() {
     if (installed.cancelDrag != nullptr) installed.cancelDrag();
 }
 
-void TrackCommandClearPasteCursor() {
-    if (installed.clearPasteCursor != nullptr) installed.clearPasteCursor();
-}
-
 bool TrackCommandInputLayerArmed() {
     return installed.inputLayerArmed != nullptr && installed.inputLayerArmed();
 }

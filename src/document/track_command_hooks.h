@@ -13,8 +13,6 @@ struct TrackCommandHooks {
     // Ends a running drag of the editing view: its action becomes 0 and pointer tracking stops.
     // Default: nothing.
     void (*cancelDrag)();
-    // Forgets the editor's paste cursor. Default: nothing.
-    void (*clearPasteCursor)();
     // Whether a track is armed for live input into layers. Default: false.
     bool (*inputLayerArmed)();
     // Whether either recording-state flag of the audio input is set. Default: false.
@@ -59,7 +57,6 @@ TrackCommandHooks SetTrackCommandHooks(TrackCommandHooks hooks);
 
 // Calls of the installed services, each with its default when none is installed.
 void TrackCommandCancelDrag();
-void TrackCommandClearPasteCursor();
 bool TrackCommandInputLayerArmed();
 bool TrackCommandCaptureRecording();
 bool TrackCommandPlayingMain();

@@ -66,7 +66,6 @@ int32_t DLNewTrack(uint32_t position, bool keepParent) {
     }
     DLTrack& record = DLTracks[track];
     if (!keepParent) record.audioTrack = kNoAudioTrack;
-    TrackCommandClearPasteCursor();
     record.flags &= static_cast<uint8_t>(~kTrackFlagCutClear);
     DeleteSketchFile(position);
     TrackCommandSetCurrentTrackView(track, 0);

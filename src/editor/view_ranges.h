@@ -13,6 +13,10 @@ extern float ViewFreqRange[2];
 // Pitch numbers of ViewFreqRange; 24 and 97 at start.
 extern float ViewPitchRange[2];
 
+// The visible frequency range the view starts with (20 and 4434 Hz): a Fep without a range of its own
+// shows this one.
+void ViewStartFrequencyRange(float* low, float* high);
+
 // The visible time range of the current track in seconds, start and end; both 0 when nothing is shown.
 // Each main-view frame writes it (gui/frame_drawing.cpp); everything else reads it.
 extern float ViewTimeRange[2];

@@ -358,7 +358,6 @@ void QDOpenGLView::keyDown(const ViewEvent& event) {
     const int32_t message = ViewEventKeyMessage(event);
     const uint32_t character = static_cast<uint32_t>(event.character & 0xFF);
     const uint32_t mask = MaskOfFlags(event.modifierFlags);
-    if (ViewServices.performKeyEquivalent != nullptr && ViewServices.performKeyEquivalent(event)) return;
     if (ViewServices.FepScriptForShortcut != nullptr && ViewServices.FepScriptForShortcut(character, mask, 1, 0)) {
         return;
     }

@@ -9,12 +9,10 @@
 
 #include "gui/view_event.h"
 
-// The consumers are installed by app/view_event_consumers.cpp, all but performKeyEquivalent: the main
-// window's key filter (app/shell/main_menu.cpp) offers every key-down to the menu's key equivalents
-// before it reaches the view, so the view finds none left to take.
+// The consumers are installed by app/view_event_consumers.cpp. The main menu's key equivalents are not
+// among them: the main window's key filter (app/shell/main_menu.cpp) offers every key-down to the menu
+// before it reaches the view, so a key the view gets is one the menu left.
 struct ViewEventServices {
-    // The application's main menu; true when a key equivalent took the key.
-    bool (*performKeyEquivalent)(const ViewEvent& event);
     // A FepScript with this shortcut is started or stopped; true when one was.
     bool (*FepScriptForShortcut)(uint32_t character, uint32_t modifiers, int32_t start, int32_t reserved);
     // The release offered to the menu bar, the popup menu and the side panels; true when used.

@@ -188,12 +188,6 @@ const std::set<Slot> kGaps = {
     SINGLE_GAP(ColourPickerHook), SINGLE_GAP(OpenPanelPickerHook), SINGLE_GAP(SavePanelPickerHook),
     SINGLE_GAP(EditorMouseDownHook), SINGLE_GAP(NoteImageCacheClearHook),
     SINGLE_GAP(NoteWaveformHook), SINGLE_GAP(OpenWaveFileHook),
-    // Never installed: the product answers the default.
-    GAP(TrackCommandHooks, clearPasteCursor),
-    GAP(NoteCommandHooks, lastClickedBarTime),
-    GAP(FepViewHooks, defaultFrequencyRange), GAP(FepCutHooks, tagText),
-    GAP(NoteGroupDisplayHooks, refreshHarmonicEditor), GAP(EffectServiceHooks, snapTimeToDivisions),
-    GAP(EffectServiceHooks, effectTimingChanged), GAP(ViewEventServices, performKeyEquivalent),
 };
 
 std::string Describe(const std::set<Slot>& slots) {

@@ -58,15 +58,10 @@ bool popupTakes = false;
 bool panelsTake = false;
 bool scriptTakesButton = false;
 bool panelsScroll = false;
-bool menuTakesKey = false;
 constexpr size_t kQueueCapacity = 400;
 
 ViewEventServices FakeServices() {
     ViewEventServices services{};
-    services.performKeyEquivalent = [](const ViewEvent&) {
-        calls.push_back("main menu");
-        return menuTakesKey;
-    };
     services.FepScriptForShortcut = [](uint32_t character, uint32_t modifiers, int32_t start, int32_t) {
         calls.push_back("shortcut " + std::to_string(character) + " " + std::to_string(modifiers) + " " +
                         std::to_string(start));
@@ -133,7 +128,7 @@ protected:
         pitchZoomSteps.clear();
         pitchScrolls.clear();
         queuedFiles.clear();
-        menuBarTakes = popupTakes = panelsTake = scriptTakesButton = panelsScroll = menuTakesKey = false;
+        menuBarTakes = popupTakes = panelsTake = scriptTakesButton = panelsScroll = false;
         ViewZoomX = 4.0f;
         ViewScrollX = 1000.0f;
         // The furthest scroll as the view's geometry would set it for that track; an earlier test's
@@ -546,18 +541,15 @@ TEST_F(ViewEventEntry, APinchZoomsTimeWithinItsLimitsOrStepsPitch) {
     }
 }
 
-TEST_F(ViewEventEntry, AKeyGoesToTheMainMenuFirstThenToTheShortcuts) {
+// The main menu's key equivalents take their keys before the view (the main window's key filter), so a
+// key the view gets goes to the FepScript shortcuts first.
+TEST_F(ViewEventEntry, AKeyGoesToTheShortcutsFirst) {
     ViewEvent key;
     key.keyCode = 0;
     key.character = u'a';
     key.modifierFlags = kEventFlagCommand | kEventFlagShift;
-    menuTakesKey = true;
     view_->keyDown(key);
-    EXPECT_EQ(calls, std::vector<std::string>{"main menu"}) << "a key the main menu took must go no further";
-    calls.clear();
-    menuTakesKey = false;
-    view_->keyDown(key);
-    const std::vector<std::string> expected = {"main menu", "shortcut 97 6 1"};
+    const std::vector<std::string> expected = {"shortcut 97 6 1"};
     EXPECT_EQ(calls, expected) << "the key should reach the FepScript shortcuts with its character and mask";
 
     struct Row {

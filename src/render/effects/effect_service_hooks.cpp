@@ -13,23 +13,6 @@ namespace {
 
 EffectServiceHooks installed = {};
 
-// The default grid: each bar of the current track cut into `divisions` equal parts.
-void SnapToBarDivisions(float* time, uint32_t divisions) {
-    const DLTrack* record = DLTrackRecord(-1);
-    if (record == nullptr || record->tables == nullptr || divisions == 0) return;
-    float previous = record->startTime;
-    for (uint32_t k = 0; k < record->barCount && k < kMaxBarLines; ++k) {
-        const float line = record->tables->barLineTimes[k];
-        if (*time < line || k + 1 == record->barCount) {
-            const float step = (line - previous) / static_cast<float>(divisions);
-            if (!(step > 0.0f)) return;
-            *time = previous + step * std::round((*time - previous) / step);
-            return;
-        }
-        previous = line;
-    }
-}
-
 }  // namespace
 
 EffectServiceHooks SetEffectServiceHooks(EffectServiceHooks hooks) {
@@ -52,15 +35,6 @@ void EffectServiceCurrentFepTimeRange(float* start, float* end) {
 
 void EffectServiceMarkNoteDirty(DLNote* note) {
     if (installed.markNoteDirty != nullptr) installed.markNoteDirty(note);
-}
-
-void EffectServiceSnapTimeToDivisions(float* time, uint32_t divisions, int32_t* snapState) {
-    if (time == nullptr) return;
-    if (installed.snapTimeToDivisions != nullptr) {
-        installed.snapTimeToDivisions(time, divisions, snapState);
-        return;
-    }
-    SnapToBarDivisions(time, divisions);
 }
 
 bool EffectServiceSoundPreviewing(uint64_t key) {
@@ -127,10 +101,6 @@ void EffectServiceEndTrackEdit(bool sortNotes) {
     }
     if (sortNotes) DLSortNotes(0, DLResolveTrack(-1), 0, 0, 0, true);
     EditUnlock();
-}
-
-void EffectServiceEffectTimingChanged() {
-    if (installed.effectTimingChanged != nullptr) installed.effectTimingChanged();
 }
 
 void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time) {

@@ -1,7 +1,7 @@
 // The services of higher subsystems that the effect edits, the palette effect commands, re-timing and
 // the evolving effects call: the current Fep's evolving-effect settings and time range, the editing
-// view's note marks, grid snapping, previews and drags, the live recording state and the edit brackets of the bake command. Effects declare
-// them here and call them through EffectService*; the shell installs the real services at start-up
+// view's note marks, previews and drags, the live recording state and the edit brackets of the bake
+// command. Effects declare them here and call them through EffectService*; the shell installs the real services at start-up
 // (SetEffectServiceHooks, app/effect_services.cpp); a missing one has the harmless default its member
 // names. Main thread, except the evolving settings, also read by the playback mixer, and the series
 // shaping, called by rendering threads.
@@ -24,9 +24,6 @@ struct EffectServiceHooks {
     void (*currentFepTimeRange)(float* start, float* end);
     // Marks the note's rendered data and images for refreshing. Default: nothing.
     void (*markNoteDirty)(DLNote* note);
-    // Snaps *time to a grid of `divisions` per bar of the current track, nearest; snapState is the
-    // caller's state, handed on unchanged. Default: the current track's bar lines divided evenly.
-    void (*snapTimeToDivisions)(float* time, uint32_t divisions, int32_t* snapState);
     // Whether a sound preview of the key sounds. Default: false.
     bool (*soundPreviewing)(uint64_t key);
     // Whether a Sound Palette drag of an effect is under way. Default: false.
@@ -63,8 +60,6 @@ struct EffectServiceHooks {
     bool (*beginTrackEdit)();
     // Closes it, sorting the notes when asked. Default: the notes sorted when asked, the lock released.
     void (*endTrackEdit)(bool sortNotes);
-    // Raised after edits that change when notes sound. Default: nothing.
-    void (*effectTimingChanged)();
     // The 12-entry in-scale mask in force for the layer of the track (-1 = current) at time. Default:
     // every pitch class in the scale (chromatic).
     int32_t (*scaleMaskAtTime)(uint8_t* mask, int32_t track, uint16_t layerId, float time);
@@ -116,7 +111,6 @@ EffectServiceHooks SetEffectServiceHooks(EffectServiceHooks hooks);
 const FepValueSlot* EffectServiceEvolvingSettings();
 void EffectServiceCurrentFepTimeRange(float* start, float* end);
 void EffectServiceMarkNoteDirty(DLNote* note);
-void EffectServiceSnapTimeToDivisions(float* time, uint32_t divisions, int32_t* snapState);
 bool EffectServiceSoundPreviewing(uint64_t key);
 bool EffectServicePaletteDragActive();
 float EffectServicePlaybackTime();
@@ -131,7 +125,6 @@ bool EffectServiceLiveTimedStopPending();
 void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool);
 bool EffectServiceBeginTrackEdit();
 void EffectServiceEndTrackEdit(bool sortNotes);
-void EffectServiceEffectTimingChanged();
 void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time);
 int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch);
 void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch);

@@ -34,6 +34,24 @@ constexpr uint64_t kAnyPreviewKey = 65533;
 constexpr int32_t kQuantizeFullScale = 6;
 constexpr float kTimeTolerance = 0.001f;
 
+// Quantize Time's grid: each bar of the current track cut into `divisions` equal parts; past the last
+// bar line the last bar's parts go on.
+void SnapToBarDivisions(float* time, uint32_t divisions) {
+    const DLTrack* record = DLTrackRecord(-1);
+    if (record == nullptr || record->tables == nullptr || divisions == 0) return;
+    float previous = record->startTime;
+    for (uint32_t k = 0; k < record->barCount && k < kMaxBarLines; ++k) {
+        const float line = record->tables->barLineTimes[k];
+        if (*time < line || k + 1 == record->barCount) {
+            const float step = (line - previous) / static_cast<float>(divisions);
+            if (!(step > 0.0f)) return;
+            *time = previous + step * std::round((*time - previous) / step);
+            return;
+        }
+        previous = line;
+    }
+}
+
 // The frame durations every re-timing works in; grown on demand, never shrunk. Main thread.
 std::vector<float> durationBuffer;
 
@@ -276,7 +294,7 @@ void DLApplyPlacementEffect(DLNote* note, const EffectEntry* entry, uint32_t dep
             const auto n = static_cast<int32_t>(std::trunc(values[0] + 0.5f));
             if (n < 1) return;
             float snapped = note->placementStart;
-            EffectServiceSnapTimeToDivisions(&snapped, 1u << std::max(0, kQuantizeFullScale - n), snapState);
+            SnapToBarDivisions(&snapped, 1u << std::max(0, kQuantizeFullScale - n));
             const float strength = values[1] / 100.0f;
             MovePlacement(note, strength * (snapped - note->placementStart));
             return;

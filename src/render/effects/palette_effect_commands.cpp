@@ -88,7 +88,6 @@ void CloseNoteEdit(DLTrack* record, EffectKey key, bool timeAltering, bool check
     NoteCommandEndApplyingEdits(NoteSelectionSet);
     const bool blocked = checkPreview && (EffectServiceSoundPreviewing(key) || DLPaletteDragActive());
     if (timeAltering && !blocked) DLSortNotes(0, DLResolveTrack(-1), 0, 0, 0, true);
-    if (timeAltering) EffectServiceEffectTimingChanged();
 }
 
 void RemoveFromList(EffectEntry* entries, LayerIdList** companions, uint16_t* count, EffectKey key) {
@@ -136,8 +135,7 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
         }
         EffectServiceEndTrackEdit(timeAltering && !EffectServiceSoundPreviewing(key) && !DLPaletteDragActive());
         DLTrackMarkNotesForRerender(-1);
-        if (timeAltering) EffectServiceEffectTimingChanged();
-        return 1;
+            return 1;
     }
 
     const bool percussionOk = EffectKeyAppliesToPercussion(key);
@@ -206,8 +204,7 @@ void DLRemovePaletteEffect(EffectKey key) {
         if (timeAltering) DLTrackApplyTimeEffectsInRange(DLResolveTrack(-1), start, end);
         EffectServiceEndTrackEdit(timeAltering);
         DLTrackMarkNotesForRerender(-1);
-        if (timeAltering) EffectServiceEffectTimingChanged();
-        return;
+            return;
     }
     NoteSet* selection = NoteSelectionSet;
     if (!NoteCommandBeginApplyingEdits(selection, false)) return;
@@ -257,7 +254,6 @@ void DLRemoveEffectFromTrack(EffectKey key, int32_t track) {
         NoteCommandEndApplyingEdits(everyNote);
         NoteSetFree(everyNote);
     }
-    if (DLEffectAltersTime(key, false)) EffectServiceEffectTimingChanged();
 }
 
 void DLResetEffectValues(EffectKey key, bool storeUndo) {
