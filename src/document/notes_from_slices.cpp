@@ -24,7 +24,6 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/fepping_options.h"
 #include "recognition/percussion_kinds.h"
 #include "sounds/palette_sounds.h"
 #include "storage/fep_time_range.h"
@@ -102,7 +101,8 @@ bool TryJoin(int32_t track, uint32_t index, DLNoteData* body, int32_t newFirst, 
 
 }  // namespace
 
-DLNoteData* NoteDataFromSliceChain(DLSliceGroup* const* chain, uint32_t length, int32_t firstFrame, float timeStep) {
+DLNoteData* NoteDataFromSliceChain(DLSliceGroup* const* chain, uint32_t length, int32_t firstFrame, float timeStep,
+                                   uint32_t modeCode) {
     if (chain == nullptr || length == 0 || chain[0] == nullptr) return nullptr;
     const DLSliceGroup* head = chain[0];
     const bool percussion = (head->flags & kSliceGroupPercussion) != 0;
@@ -124,7 +124,7 @@ DLNoteData* NoteDataFromSliceChain(DLSliceGroup* const* chain, uint32_t length, 
     body->timeStep = timeStep;
     body->originId = 0xFFFFFFFF;
     for (NoteLayerEntry& entry : body->layerBlock) entry = NoteLayerEntry{0, 1, 0};
-    if (percussion) body->layerBlock[0].layerId = DLPercussionKindLayer(head->kind);
+    if (percussion) body->layerBlock[0].layerId = DLPercussionKindLayer(head->kind, modeCode);
     body->analysisValue = head->analysisValue;
     body->linkId = head->linkId;
 
@@ -189,7 +189,7 @@ DLNoteData* NoteDataFromSliceChain(DLSliceGroup* const* chain, uint32_t length, 
     return body;
 }
 
-uint32_t DLBuildNotesFromSlices(bool joinAllowed) {
+uint32_t DLBuildNotesFromSlices(bool joinAllowed, const SliceNotesMode& mode) {
     if (!FeppingInProgress && !LiveInputActive) return 1;
     const int32_t track = DLResolveTrack(-1);
     if (track < 0) return 1;
@@ -216,7 +216,7 @@ uint32_t DLBuildNotesFromSlices(bool joinAllowed) {
         while (length > 0 && chain[length - 1] == nullptr) --length;
         if (length == 0 || LongestNonEmptyRun(chain.data(), length) == 0) continue;
         DLNoteData* body = NoteDataFromSliceChain(chain.data(), length, windowFirst + static_cast<int32_t>(c),
-                                                  static_cast<float>(step));
+                                                  static_cast<float>(step), mode.modeCode);
         if (body == nullptr) continue;
         if (body->harmonicCount == 0) {
             DestroyBody(body);
@@ -276,7 +276,7 @@ uint32_t DLBuildNotesFromSlices(bool joinAllowed) {
             const uint16_t found = body->layerBlock[0].layerId;
             // A drum type the analysis found stays when the input's layer lets it.
             const bool keepDrum = NoteDataIsPercussion(body) && IsDrumInstrumentType(found) &&
-                                  DLInputLayerKeepsDrums(assigned) && AnalysisRunModeWord() == 0;
+                                  DLInputLayerKeepsDrums(assigned) && mode.modeWord == 0;
             if (!keepDrum) body->layerBlock[0].layerId = assigned;
         } else if (RecordingTargetLayer != kNoLayer) {
             body->layerBlock[0].layerId = RecordingTargetLayer;

@@ -14,6 +14,15 @@ struct DLNote;
 struct DLNoteData;
 struct DLSliceGroup;
 
+// The mode of the analysis run whose slices become notes, from the worker's run record (the builder
+// reads no process-wide mode): the mode code of the run's flags (65280 .. 65286, 0 for the general
+// mode), which decides the layer a percussion kind starts on, and the mode word the run was asked for
+// (0 = the plain mode, in which live input may keep the drum types the analysis finds).
+struct SliceNotesMode {
+    uint32_t modeCode = 0;
+    uint32_t modeWord = 0;
+};
+
 // The peak summed amplitude seen in pitched and in percussion notes built from slices (only ever
 // raised; the note image cache scales its drawings by them), and whether new notes were made with the
 // end time (seconds) of the newest. Written under the builder's locks; read without them.
@@ -26,16 +35,17 @@ extern float SliceNotesNewestEnd;
 // frame before it, a gap at frame 0 is silent): 48 harmonics of 3 layers (1 for a percussion chain,
 // whose first group decides), first frame firstFrame, the given time step, fundamental and formant per
 // frame (one pitch frame for percussion), inharmonicity weighted by each group's level, layer 0 of a
-// percussion body on its kind's instrument type, the analysis value and link id of the first group.
+// percussion body on its kind's instrument type under modeCode, the analysis value and link id of the first group.
 // Raises the peak levels. Returns the body (owned by the caller), or null when the chain starts with a
 // gap, length is 0 or memory fails.
-DLNoteData* NoteDataFromSliceChain(DLSliceGroup* const* chain, uint32_t length, int32_t firstFrame, float timeStep);
+DLNoteData* NoteDataFromSliceChain(DLSliceGroup* const* chain, uint32_t length, int32_t firstFrame, float timeStep,
+                                   uint32_t modeCode);
 
 // Turns every chain of the store's window into a note of the current track (below). Runs only while
 // fepping or live input is active. joinAllowed: a chain starting at the window's first slice may extend
-// the note it continues (same link id and percussion state, within one frame and 1.0 semitone).
-// Returns 1.
-uint32_t DLBuildNotesFromSlices(bool joinAllowed);
+// the note it continues (same link id and percussion state, within one frame and 1.0 semitone). mode is
+// the mode of the run the slices come from. Returns 1.
+uint32_t DLBuildNotesFromSlices(bool joinAllowed, const SliceNotesMode& mode);
 
 // The time t folded into the loop of a loop recording: outside live input, without a loop (the current
 // Fep's time range without an input device, else the capture loop), before the loop's end or with the

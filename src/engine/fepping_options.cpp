@@ -2,7 +2,6 @@
 #include "engine/fepping_options.h"
 
 #include "document/track_table.h"
-#include "engine/fepping/run_settings.h"
 
 uint8_t FepRecogniseInstruments = 1;
 float FepRangeStart = -1.0f;
@@ -19,5 +18,3 @@ void FepOptionsTakeFirstNewNote() {
 }
 
 bool FeppingSplitsAtPitchChanges() { return FeppingPitchSplitOverride; }
-
-uint32_t AnalysisRunModeWord() { return DLCurrentRun.modeCode; }

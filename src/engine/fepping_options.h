@@ -33,8 +33,3 @@ void FepOptionsTakeFirstNewNote();
 // with FeppingPitchSplitOverride.
 bool FeppingSplitsAtPitchChanges();
 extern bool FeppingPitchSplitOverride;  // false turns the pitch-change split off; true by default
-
-// The analysis mode word of the running fep or capture (0 = the plain mode, in which live input may
-// keep the drum types the analysis finds).
-// The run record's mode code (DLCurrentRun.modeCode, 0 before any run), made before the workers start.
-uint32_t AnalysisRunModeWord();

@@ -24,11 +24,11 @@
 #include "platform/mouse_tracking.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/frame_time_conversions.h"
-#include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/capture_feed.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
+#include "engine/fepping/run_settings.h"
 #include "engine/fepping/source_onsets.h"
 #include "engine/fepping/wave_checks.h"
 #include "engine/fepping/wave_copy.h"
@@ -99,7 +99,8 @@ void FinishFileFep() {
     if (FepTargetLayer == -1) DLTrackResetLayerRenderState(-1);
     DLTrackSetModified(-1, 1);
     if (FepTargetLayer == -1) {
-        if (FepRecogniseInstruments != 0 || polyphony == 1) DLRecogniseInstruments(1, 1);
+        // The voices the fep's own run sought (its record, not the views published since).
+        if (FepRecogniseInstruments != 0 || DLWorkerRun.voices == 1) DLRecogniseInstruments(1, 1);
         else DLClearNoteLayers();
         DLAssignStemsToLayers(DLCurrentTrack);
     }

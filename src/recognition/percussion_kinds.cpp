@@ -2,6 +2,7 @@
 #include "recognition/percussion_kinds.h"
 
 #include "recognition/instrument_types.h"
-#include "recognition/recognition_hooks.h"
 
-uint16_t DLPercussionKindLayer(uint32_t kind) { return AnalysisClassLayerId(kind, RecognitionAnalysisMode()); }
+uint16_t DLPercussionKindLayer(uint32_t kind, uint32_t analysisMode) {
+    return AnalysisClassLayerId(kind, analysisMode);
+}

@@ -107,7 +107,7 @@ protected:
     static void Build(int32_t first) {
         SliceStoreFirstFrame = first;
         SliceStoreEndFrame = first + 40;
-        DLBuildNotesFromSlices(false);
+        DLBuildNotesFromSlices(false, SliceNotesMode{});
     }
     uint16_t LayerOf(uint32_t i) const { return NoteAt(track, i).part.body->layerBlock[0].layerId; }
 
@@ -177,8 +177,8 @@ TEST_F(RecordedAudioInputLayerTest, RecordedNotesLandOnTheInputLayerAndKeepDrums
     } cases[] = {
         {"pitched audio", kBoundLayer, false, kBoundLayer},
         {"drums on a layer that is not a drums layer", kBoundLayer, true, kBoundLayer},
-        {"drums on layer 32", kDrumsLayer, true, DLPercussionKindLayer(16)},
-        {"drums on a layer named Drums", kOtherLayer, true, DLPercussionKindLayer(16)},
+        {"drums on layer 32", kDrumsLayer, true, DLPercussionKindLayer(16, 0)},
+        {"drums on a layer named Drums", kOtherLayer, true, DLPercussionKindLayer(16, 0)},
         {"pitched audio on a drums layer", kDrumsLayer, false, kDrumsLayer},
     };
     for (const auto& c : cases) {

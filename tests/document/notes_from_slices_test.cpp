@@ -10,8 +10,6 @@
 #include "document/note_visibility.h"
 #include "document/notes_from_slices.h"
 #include "document/slice_store.h"
-#include "recognition/recognition_hooks.h"
-#include "support/scoped_hook.h"
 #include "split_fixture.h"
 
 namespace {
@@ -68,7 +66,7 @@ TEST_F(NotesFromSlices, EachLinkIdBecomesOneNoteAndUnlinkedGroupsNone) {
         AddGroup(s, 1, 200.0f, 1000.0f);
         AddGroup(s, 2, 300.0f, 2000.0f);
     }
-    DLBuildNotesFromSlices(true);
+    DLBuildNotesFromSlices(true, SliceNotesMode{});
     ASSERT_EQ(NoteCount(track), 2u) << "two link ids should give two notes and the unlinked groups none";
     for (uint32_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -93,7 +91,7 @@ TEST_F(NotesFromSlices, AGapFrameRepeatsThePreviousFrame) {
     DLSliceGroup* b = AddGroup(1, 3, 210.0f, 1500.0f);
     DLSliceGroup* c = AddGroup(3, 3, 220.0f, 500.0f);
     DLSliceGroup* chain[4] = {a, b, nullptr, c};
-    DLNoteData* body = NoteDataFromSliceChain(chain, 4, 0, 0.01f);
+    DLNoteData* body = NoteDataFromSliceChain(chain, 4, 0, 0.01f, 0);
     ASSERT_NE(body, nullptr) << "the chain gave no body";
     EXPECT_FLOAT_EQ(body->pitch[2], 210.0f) << "the gap frame does not repeat the fundamental before it";
     EXPECT_EQ(NoteDataHarmonicAmplitude(body, 2, 2, 0), 1500.0f) << "the gap frame does not repeat the samples";
@@ -108,7 +106,7 @@ TEST_F(NotesFromSlices, AChainAtTheWindowStartExtendsTheNoteItContinues) {
     NoteAt(track, 0).part.body->linkId = 7;
     Window(10, 20);
     for (uint32_t s = 0; s < 10; ++s) AddGroup(s, 7, 201.0f, 1000.0f);
-    DLBuildNotesFromSlices(true);
+    DLBuildNotesFromSlices(true, SliceNotesMode{});
     ASSERT_EQ(NoteCount(track), 1u) << "the continuing chain became a new note instead of extending";
     EXPECT_NEAR(NoteAt(track, 0).end, 0.2f, kSliceNoteTol) << "the continued note did not grow to the chain's end";
     EXPECT_EQ(NoteDataFrameCount(NoteAt(track, 0).part.body), 20) << "the joined body has the wrong length";
@@ -118,13 +116,9 @@ TEST_F(NotesFromSlices, AChainAtTheWindowStartExtendsTheNoteItContinues) {
         MutexGuard store(&SliceStoreMutex);
         SliceGroupsClearFlags(kSliceGroupTaken, 0, 0);
     }
-    DLBuildNotesFromSlices(false);
+    DLBuildNotesFromSlices(false, SliceNotesMode{});
     EXPECT_EQ(NoteCount(track), 2u) << "without joining the chain should become a new note";
 }
-
-// The analysis mode the recognition hook reports while a percussion chain is built.
-uint32_t FixtureAnalysisMode = 0;
-uint32_t FixtureAnalysisModeHook() { return FixtureAnalysisMode; }
 
 TEST_F(NotesFromSlices, APercussionChainGetsOnePitchFrameAndItsKindsLayer) {
     // The kind's layer: kick, percussion, a band's noise on layer 0, and the unpitched kinds on
@@ -138,19 +132,14 @@ TEST_F(NotesFromSlices, APercussionChainGetsOnePitchFrameAndItsKindsLayer) {
         {16, 0, 31}, {18, 65285, 33}, {200, 65285, 0}, {200, 0, 0},
         {127, 0, 33}, {127, 65285, 20}, {128, 65280, 19}, {126, 65286, 0},
     };
-    const RecognitionHooks previous = InstalledHook(SetRecognitionHooks);
-    RecognitionHooks hooks = previous;
-    hooks.analysisMode = FixtureAnalysisModeHook;
-    SetRecognitionHooks(hooks);
     for (const Row& row : kRows) {
         SCOPED_TRACE(testing::Message() << "kind " << int(row.kind) << " in mode " << row.mode);
-        FixtureAnalysisMode = row.mode;
         FixtureTrack table;
         const int32_t track = AddTrack(table, true);
         Window(0, 20);
         for (uint32_t s = 0; s < 20; ++s) DLSliceStore[s].groupCount = 0;
         for (uint32_t s = 2; s < 8; ++s) AddGroup(s, 9, 80.0f + s, 3000.0f, true)->kind = row.kind;
-        DLBuildNotesFromSlices(true);
+        DLBuildNotesFromSlices(true, SliceNotesMode{row.mode, 0});
         ASSERT_EQ(NoteCount(track), 1u) << "the percussion chain gave no note";
         const DLNote& note = NoteAt(track, 0);
         const DLNoteData* body = note.part.body;
@@ -162,7 +151,6 @@ TEST_F(NotesFromSlices, APercussionChainGetsOnePitchFrameAndItsKindsLayer) {
         EXPECT_EQ(body->layerBlock[0].layerId, row.layer) << "the percussion note is not on its kind's layer";
         EXPECT_NEAR(note.start, 0.02f, kSliceNoteTol) << "the note does not start at its first slice";
     }
-    SetRecognitionHooks(previous);
 }
 
 TEST_F(NotesFromSlices, LoopTimeAndCheckpoint) {

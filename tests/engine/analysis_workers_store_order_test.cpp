@@ -1,7 +1,8 @@
 // Analysis workers on a real run: blocks analysed out of order are still stored in block order, each
 // block stores its half-shifted frame range, a stop in the middle of a run ends it without a hang, a
-// mode asked for while a block is analysed reaches the run record of every block taken after it, once
-// the feed is done an idle worker frees its state while the last block still runs, and channel buffers
+// mode asked for while a block is analysed reaches the run record of every block taken after it, two
+// runs one after the other each analyse by their own mode and what is published after a run does not
+// change the mode its notes count as made in, once the feed is done an idle worker frees its state while the last block still runs, and channel buffers
 // the workers give back carry each later block's own samples.
 // The worker budget is fixed through the processor counts; the per-block work is replaced by the
 // test's own (a slower analysis of one block) and every wait is bounded.
@@ -21,6 +22,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/run_settings.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping_options.h"
 #include "platform/system_info.h"
 #include "platform/task.h"
 
@@ -53,13 +55,15 @@ struct BlockRun {
 };
 std::vector<BlockRun> blockRuns;
 
+void RecordBlockRun(DLBlockState* state) {
+    std::lock_guard<std::mutex> guard(storedLock);
+    blockRuns.push_back({state->block, state->run.modeCode, state->run.modeVoice, state->fundamentalMin});
+}
+
 // Block 0 asks for voice mode at the next block (as a worker would between blocks) and is slow, so that
 // every later block is taken after the request.
 void AskForVoiceModeInBlock0(DLBlockState* state) {
-    {
-        std::lock_guard<std::mutex> guard(storedLock);
-        blockRuns.push_back({state->block, state->run.modeCode, state->run.modeVoice, state->fundamentalMin});
-    }
+    RecordBlockRun(state);
     if (state->block != 0) return;
     DLSetAnalysisMode(kModeVoiceFew, true);
     SleepMs(50);
@@ -130,6 +134,7 @@ protected:
     void SetUp() override {
         savedPhysical = PhysicalCPUCount;
         savedLogical = LogicalCPUCount;
+        savedFepMode = FepAnalysisMode;
         PhysicalCPUCount = 4;  // a budget of four workers
         LogicalCPUCount = 4;
         FeppingStopRequested.store(0);
@@ -149,6 +154,7 @@ protected:
         FeppingStopRequested.store(0);
         PhysicalCPUCount = savedPhysical;
         LogicalCPUCount = savedLogical;
+        FepAnalysisMode = savedFepMode;
         AnalysisSliceStoreFree();
         DLResetRunSettings();
     }
@@ -162,6 +168,7 @@ protected:
     }
     int32_t savedPhysical = 1;
     int32_t savedLogical = 1;
+    uint16_t savedFepMode = 0;
 };
 
 }  // namespace
@@ -237,6 +244,38 @@ TEST_F(WorkerRun, AModeAskedForBetweenBlocksReachesEveryWorkersRun) {
     }
     EXPECT_EQ(pendingMode.load(), kNoPendingMode) << "the pending mode was never applied";
     EXPECT_EQ(modeVoice, 1) << "the view of the run does not show the applied mode";
+}
+
+TEST_F(WorkerRun, EachRunAnalysesByItsOwnModeWhateverIsPublishedAfterIt) {
+    FepAnalysisMode = kModeVoiceFew;
+    AnalysisRun run(44100);  // the first run, in voice mode
+    DLBlockWork.analyse = RecordBlockRun;
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    QueueBlocks(3);
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the first run did not finish";
+
+    // A set-up without workers (the unpitched buffer's) publishes the options' next mode.
+    FepAnalysisMode = kModeDense;
+    DLAnalysisStart(false, true);
+    ASSERT_EQ(modeDense, 1) << "the set-up did not publish its mode to the views";
+    EXPECT_EQ(LastAnalysisModeCode(), kModeVoiceFew)
+        << "recognition would not see the mode the first run's notes were made in";
+
+    // The second run, in the dense mode, with nothing put back in between.
+    DLAnalysisStart(false, false);
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    QueueBlocks(3);
+    ASSERT_TRUE(FinishesWithin(10.0, [] { DLAnalysisFinish(); })) << "the second run did not finish";
+    EXPECT_EQ(LastAnalysisModeCode(), kModeDense) << "recognition does not see the second run's mode";
+
+    ASSERT_EQ(blockRuns.size(), 6u) << "not every block of the two runs was analysed";
+    for (size_t i = 0; i < blockRuns.size(); ++i) {
+        const bool first = i < 3;
+        SCOPED_TRACE(testing::Message() << (first ? "first" : "second") << " run, block " << blockRuns[i].block);
+        EXPECT_EQ(blockRuns[i].modeCode, first ? kModeVoiceFew : kModeDense) << "the block was not given its run's mode";
+        EXPECT_EQ(blockRuns[i].voice, first ? 1 : 0) << "the block's voice flag is not its run's";
+        EXPECT_FLOAT_EQ(blockRuns[i].fundamentalMin, first ? 80.0f : 31.0f) << "the block's range is not its run's";
+    }
 }
 
 TEST_F(WorkerRun, AnIdleWorkerFreesItsStateWhileTheLastBlockStillRuns) {

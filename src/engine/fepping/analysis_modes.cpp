@@ -62,13 +62,9 @@ void PublishModeViews(const DLRunSettings& run) {
 
 }  // namespace
 
-void DLSetAnalysisMode(uint16_t code, bool pending) {
-    if (pending) {
-        pendingMode.store(code);
-        return;
-    }
-    pendingMode.store(kNoPendingMode);
-    DLRunSettings& run = DLCurrentRun;
+void DLApplyAnalysisMode(DLRunSettings* target, uint16_t code) {
+    if (target == nullptr) return;
+    DLRunSettings& run = *target;
     for (uint8_t* flag : {&run.modeFewPeaks, &run.modeVoice, &run.modeWide, &run.modeLow, &run.modeDense,
                           &run.modeGeneral, &run.mode65281, &run.mode65283, &run.mode65024}) {
         *flag = 0;
@@ -110,13 +106,28 @@ void DLSetAnalysisMode(uint16_t code, bool pending) {
         run.choiceFrequencyMax = row->fsel;
     }
     run.voices = std::min(run.voices, polyphonyCap);
+}
+
+void DLPublishRunSettings(const DLRunSettings& run) {
+    DLCurrentRun = run;
     PublishModeViews(run);
+}
+
+void DLSetAnalysisMode(uint16_t code, bool pending) {
+    if (pending) {
+        pendingMode.store(code);
+        return;
+    }
+    pendingMode.store(kNoPendingMode);
+    DLRunSettings run = DLCurrentRun;
+    DLApplyAnalysisMode(&run, code);
+    DLPublishRunSettings(run);
 }
 
 void DLResetRunSettings() {
     pendingMode.store(kNoPendingMode);
-    DLCurrentRun = DLRunSettings{};
-    PublishModeViews(DLCurrentRun);
+    DLWorkerRun = DLRunSettings{};
+    DLPublishRunSettings(DLRunSettings{});
 }
 
 uint32_t DLBinCountFor(uint32_t sampleRate) {
@@ -131,12 +142,14 @@ uint32_t DLBinCountForRate() {
     return DLBinCountFor(track != nullptr ? track->sourceFormat.sampleRate : 0);
 }
 
-uint32_t LastAnalysisModeCode() {
-    if (modeDense != 0) return kModeDense;
-    if (modeWide != 0) return kModeWideFew;
-    if (modeLow != 0) return kModeLowPair;
-    if (mode65283 != 0) return kMode65283;
-    if (mode65281 != 0) return kMode65281;
-    if (modeVoice != 0) return modeFewPeaks != 0 ? kModeVoiceFew : kModeVoicePair;
+uint32_t DLRunModeCode(const DLRunSettings& run) {
+    if (run.modeDense != 0) return kModeDense;
+    if (run.modeWide != 0) return kModeWideFew;
+    if (run.modeLow != 0) return kModeLowPair;
+    if (run.mode65283 != 0) return kMode65283;
+    if (run.mode65281 != 0) return kMode65281;
+    if (run.modeVoice != 0) return run.modeFewPeaks != 0 ? kModeVoiceFew : kModeVoicePair;
     return 0;
 }
+
+uint32_t LastAnalysisModeCode() { return DLRunModeCode(DLWorkerRun); }

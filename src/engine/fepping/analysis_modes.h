@@ -1,14 +1,16 @@
-// The analysis mode table: DLSetAnalysisMode derives the voices sought per frame, the selection pass
-// budget, the mode flags and the fundamental range from a mode code into the run record
-// (engine/fepping/run_settings.h). The analysis itself reads only the worker's copy of that record
-// (DLBlockState::run); the globals below are read-only views of the current run for what looks at the
-// run from outside the workers (the fepping task, recognition, the note passes, editing effects).
-// Written on the starting thread before the workers exist, or by a worker applying a pending mode under
-// WorkerMutex.
+// The analysis mode table: DLApplyAnalysisMode derives the voices sought per frame, the selection pass
+// budget, the mode flags and the fundamental range from a mode code into a run record
+// (engine/fepping/run_settings.h). DLAnalysisStart makes the run's record and hands it to the workers;
+// the analysis reads only the worker's copy (DLBlockState::run). The globals below are read-only views
+// of the last record published (DLPublishRunSettings) for what looks at the run from outside the
+// workers (the note passes, editing effects). Published on the starting thread, or by a worker applying
+// a pending mode under WorkerMutex.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+
+struct DLRunSettings;
 
 // Mode codes the fep options offer besides plain voice counts.
 constexpr uint16_t kModeVoiceFew = 65280;
@@ -41,22 +43,33 @@ extern float DLFundamentalMin;     // lowest fundamental sought, Hz
 extern float DLFundamentalMax;     // highest fundamental sought, Hz
 extern float DLChoiceFrequencyMax; // highest fundamental the candidate choice accepts, Hz
 
-// With pending set, only stores code as the pending mode. Otherwise clears the pending mode and, in
-// DLCurrentRun and then in the views above, every mode flag, sets passBudget to 24 and applies the
-// code's row: voices, pass budget, flags and the
-// fundamental range (the low end max(31, half the lowest analysed frequency), kept as the run held it by
-// 65286);
-// polyphony is then held to polyphonyCap. Starting thread, or a worker between blocks.
+// Applies the mode code's row to the record: clears every mode flag, sets the pass budget to 24, then
+// the code's voices, pass budget, flags and fundamental range (the low end max(31, half the lowest
+// analysed frequency), kept as the record held it by 65286); the voices are then held to polyphonyCap.
+// Leaves the record's geometry alone. Any thread, on a record it owns.
+void DLApplyAnalysisMode(DLRunSettings* run, uint16_t code);
+
+// Makes the record the current run's view: DLCurrentRun and the mode views above. Starting thread, or a
+// worker applying a pending mode under WorkerMutex.
+void DLPublishRunSettings(const DLRunSettings& run);
+
+// With pending set, only stores code as the pending mode (which the running workers apply to their run
+// at their next block). Otherwise clears the pending mode, applies the code to a copy of DLCurrentRun
+// (DLApplyAnalysisMode) and publishes it. Starting thread.
 void DLSetAnalysisMode(uint16_t code, bool pending);
 
-// Puts DLCurrentRun back to its defaults (no mode flags, 0 voices, 24 passes, 31 .. 4300 Hz, no
-// geometry), clears the pending mode and publishes the defaults to the views. Starting thread, while no
-// worker runs.
+// Puts DLWorkerRun and DLCurrentRun back to their defaults (no mode flags, 0 voices, 24 passes,
+// 31 .. 4300 Hz, no geometry), clears the pending mode and publishes the defaults to the views.
+// Starting thread, while no worker runs.
 void DLResetRunSettings();
 
-// The mode code of the last analysis, from the mode flags: one of 65280 .. 65286, or 0 for the general
-// mode (plain voice counts). What instrument recognition asks to put a single instrument's notes on its
-// one layer.
+// The mode code of a run record, from its mode flags: one of 65280 .. 65286, or 0 for the general mode
+// (plain voice counts).
+uint32_t DLRunModeCode(const DLRunSettings& run);
+
+// The mode code of the last analysis, from the record its workers analysed by (DLWorkerRun,
+// run_settings.h). What instrument recognition asks to put a single instrument's notes on its one
+// layer, and which percussion kinds start on the Percussion layer.
 uint32_t LastAnalysisModeCode();
 
 // Analysis bins per frame for the current track's rate: the largest power of two not above

@@ -116,11 +116,15 @@ void WorkBlocks(DLWorkerBlock* record, DLBlockState* state) {
         }
         if (FeppingStopRequested.load() != 0) return;
         {
-            // One worker applies a pending mode to the run; every worker reads the run through its copy.
+            // One worker applies a pending mode to the run's record; every worker reads the run through
+            // its copy, never through the published views.
             MutexGuard guard(&WorkerMutex);
             const uint16_t pending = pendingMode.exchange(kNoPendingMode);
-            if (pending != kNoPendingMode) DLSetAnalysisMode(pending, false);
-            state->run = DLCurrentRun;
+            if (pending != kNoPendingMode) {
+                DLApplyAnalysisMode(&DLWorkerRun, pending);
+                DLPublishRunSettings(DLWorkerRun);
+            }
+            state->run = DLWorkerRun;
         }
         DLWorkerTakeBlock(state, record);
         DLBlockWork.analyse(state);
@@ -207,6 +211,8 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
     const uint32_t count = std::min({DLPerSectionLimit * sections, FepperThreadBudget(FepQueued, DLSettings.reduceThreads, 0),
                                      kMaxWorkers});
     MutexGuard guard(&WorkerMutex);
+    // The run's own record: its workers analyse by it, whatever is published after it.
+    DLWorkerRun = DLCurrentRun;
     DLWorkerTable = new (std::nothrow) DLWorkerBlock*[count]();
     if (DLWorkerTable == nullptr) {
         DLWorkerCount = 0;

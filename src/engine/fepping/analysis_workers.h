@@ -63,9 +63,10 @@ extern DLBlockWorkFunctions DLBlockWork;
 extern const DLBlockWorkFunctions kStandardBlockWork;
 
 // Prepares a run on the current track: applies FepAnalysisMode (fepping_options.h) as the mode, resets the block road counter
-// when not sectioned, sets the run constants; unless prepareOnly, sets up the spectral state, the
-// per-section limit and creates min(limit x sections (1 when not sectioned), FepperThreadBudget, 128)
-// workers. Returns true. Fepping task or main thread, while no run is active.
+// when not sectioned, sets the run constants and publishes the run record with its geometry; unless
+// prepareOnly, sets up the spectral state, the per-section limit, hands the record to the workers
+// (DLWorkerRun, run_settings.h) and creates min(limit x sections (1 when not sectioned),
+// FepperThreadBudget, 128) workers. Returns true. Fepping task or main thread, while no run is active.
 bool DLAnalysisStart(bool sectioned, bool prepareOnly);
 
 // A worker task's entry; parameter is its DLWorkerBlock.

@@ -18,6 +18,7 @@
 #include "engine/analysis/partial_track_records.h"
 #include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"
+#include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/fepping_state.h"
 #include "platform/debug_log_text.h"
 
@@ -148,7 +149,7 @@ void DLStoreBlockSlices(DLBlockState* state, int32_t fromFrame, int32_t toFrame)
         DLStoreSliceGroups(static_cast<uint32_t>(s), groups.data(), made, entries != nullptr ? entries : &none);
     }
     SliceStoreEndFrame += frames;
-    DLBuildNotesFromSlices(state->block != 0);
+    DLBuildNotesFromSlices(state->block != 0, SliceNotesMode{DLRunModeCode(state->run), state->run.modeCode});
     DLTrack* track = DLTrackRecord(-1);
     if (state->section < 0) {
         if (track != nullptr) track->frameCount += static_cast<uint32_t>(frames);

@@ -7,6 +7,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping_options.h"
 
+DLRunSettings DLWorkerRun;
 DLRunSettings DLCurrentRun;
 
 void DLRunSettingsTakeGeometry(DLRunSettings* run) {

@@ -1,9 +1,10 @@
 // The settings of one analysis run in one record: the mode code asked for and what it fixes (voices,
 // selection pass budget, mode flags, fundamental range), the frame and block sizes, sample rate,
-// analysed channels and the fepped range. DLAnalysisStart makes the run's record (DLCurrentRun) from
-// the fep options before any worker exists; a pending mode is applied to it under WorkerMutex. Each
-// worker copies the record into its block state (DLBlockState::run) under WorkerMutex when it takes a
-// block and reads its copy. The mode globals of analysis_modes.h are read-only views of the record.
+// analysed channels and the fepped range. DLAnalysisStart makes the run's record from the fep options
+// before any worker exists and hands it to the workers (DLWorkerRun); a pending mode is applied to it
+// under WorkerMutex. Each worker copies the record into its block state (DLBlockState::run) when it
+// takes a block and reads only its copy. DLCurrentRun and the mode globals of analysis_modes.h are
+// read-only views of the record last published.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +34,15 @@ struct DLRunSettings {
     float rangeEnd = -1.0f;       // FepRangeEnd when the run started
 };
 
-// The record of the current (or last) run. Written by DLAnalysisStart before the workers exist and by
-// a worker applying a pending mode while it holds WorkerMutex; read under WorkerMutex while workers run.
+// The record the workers of the current (or last) run analyse by. Written by DLAnalysisStart before
+// the workers exist and by a worker applying a pending mode while it holds WorkerMutex; the workers
+// copy it under WorkerMutex. Read without a lock once the run's workers have stopped (the fepping
+// task's finish and instrument recognition ask which mode the notes were made in).
+extern DLRunSettings DLWorkerRun;
+
+// The view of the run settings last published (DLPublishRunSettings, analysis_modes.h): the worker
+// run's record, or what a run set up without workers (the unpitched-buffer set-up) made. For what
+// reads the mode from outside a run (editing effects).
 extern DLRunSettings DLCurrentRun;
 
 // Fills the run record's geometry from the current track, the analysis parameters and the fep options:
