@@ -24,6 +24,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
+#include "gui/menu_bar_tracking.h"
 #include "platform/clocks.h"
 #include "platform/editor_setting_values.h"
 #include "platform/window_calls.h"
@@ -67,6 +68,9 @@ protected:
         HoverGroup = 0;
         HoverNeighbour = 0;
         IgnoreMouseUp = 0;
+        // A refresh of the pointer's hover (an undo makes one) at the pointer's start, the window's top
+        // left corner, leaves it over the menu bar, where the cursor is always the arrow.
+        ClearMenuBarHover();
     }
     void TearDown() override {
         DragAction = 0;
