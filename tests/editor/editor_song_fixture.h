@@ -11,6 +11,9 @@
 #include <cmath>
 #include <vector>
 
+#include "audio_io/playback/transport.h"
+#include "audio_io/playback/transport_state.h"
+#include "audio_io/playback/wave_playback.h"
 #include "document/note_data.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
@@ -30,6 +33,7 @@
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
 #include "storage/undo_fixture.h"
+#include "support/wait_until.h"
 
 namespace editor_song {
 inline int64_t fakeTicks = 0;
@@ -73,6 +77,13 @@ protected:
         ClearMenuBarHover();
     }
     void TearDown() override {
+        // A paste or a press may have started a preview of the notes: it must not still be playing
+        // (Escape would stop it instead of clearing the selection) when the next test starts.
+        if (DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr)) DLStopPlayback(false, false);
+        EXPECT_TRUE(WaitUntil(10.0, [] {
+            MutexGuard restart(&PlaybackRestartMutex);
+            return CurrentPlayback == nullptr;
+        })) << "a playback the test started did not end";
         DragAction = 0;
         HoverNote = -1;
         IgnoreMouseUp = 0;
