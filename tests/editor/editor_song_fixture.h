@@ -56,6 +56,11 @@ class EditorSong : public UndoFixture {
 protected:
     void SetUp() override {
         UndoFixture::SetUp();
+        savedZoom = ViewZoomX;
+        savedScroll = ViewScrollX;
+        savedGuides[0] = ShowBarLines;
+        savedGuides[1] = ShowBeatMarkers;
+        savedGuides[2] = ShowSemitoneGuides;
         StoredViewBounds = Rect32{0, 0, 700, 1000};
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
@@ -89,7 +94,12 @@ protected:
         IgnoreMouseUp = 0;
         FreeNoteDragSnapshots();
         SetProcessorClockSource(previousClock);
-        ShowBarLines = ShowBeatMarkers = ShowSemitoneGuides = 0;
+        // The view's zoom, scroll and guides go back to what the test found: other fixtures start from them.
+        ViewZoomX = savedZoom;
+        ViewScrollX = savedScroll;
+        ShowBarLines = savedGuides[0];
+        ShowBeatMarkers = savedGuides[1];
+        ShowSemitoneGuides = savedGuides[2];
         DLSettings.snapToBeatMarkers = DLSettings.snapToSemitoneGuides = 1;
         StoredViewBounds = Rect32{};
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
@@ -162,6 +172,9 @@ protected:
     static float BodyPitch(uint32_t i) { return NoteAt(i).part.body->pitch[0]; }
 
     ProcessorClockSource previousClock = nullptr;
+    float savedZoom = 4.0f;
+    float savedScroll = 0.0f;
+    uint8_t savedGuides[3] = {};
     int32_t pressX = 0;
     int32_t pressY = 0;
 };
