@@ -14,7 +14,7 @@ set(KORVO_TEST_SHARD_TABLE
     "audio_io_tests 1 20"
     "document_tests 1 31"
     "editor_tests cases 10"
-    "engine_tests cases 300"
+    "engine_tests 3 420"
     "feplink_tests 1 20"
     "gui_tests 2 110"
     "media_tests 4 160"

@@ -29,7 +29,8 @@ protected:
         ReplaceOnPaste = 0;
     }
     void TearDown() override {
-        NoteClipboardKind = kClipboardNothing;
+        // The copied notes go too, not only the clipboard's kind: a later paste would find them.
+        NoteClipboardClear();
         ReplaceOnPaste = 0;
         PlayOnKeyRelease = 0;
         EditorSong::TearDown();

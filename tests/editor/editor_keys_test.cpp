@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "audio_io/input_activity.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_owned_track_fixture.h"
 #include "document/note_set.h"
 #include "document/selection.h"
@@ -27,6 +28,8 @@ protected:
     }
     void TearDown() override {
         CaptureRecordingFlags[0] = CaptureRecordingFlags[1] = 0;
+        // Code 13 switches MIDI learn on; left on, it would hold back the edits of the tests after this one.
+        if (MidiLearnMode != 0) DLToggleMidiLearn();
         NoteSelectionClear(false, false, false);
         FepOwnedTrackFixture::TearDown();
     }

@@ -11,6 +11,9 @@
 #include <cmath>
 #include <vector>
 
+#include "audio_io/playback/transport.h"
+#include "audio_io/playback/transport_state.h"
+#include "audio_io/playback/wave_playback.h"
 #include "document/note_data.h"
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
@@ -24,11 +27,13 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
+#include "gui/menu_bar_tracking.h"
 #include "platform/clocks.h"
 #include "platform/editor_setting_values.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
 #include "storage/undo_fixture.h"
+#include "support/wait_until.h"
 
 namespace editor_song {
 inline int64_t fakeTicks = 0;
@@ -51,6 +56,11 @@ class EditorSong : public UndoFixture {
 protected:
     void SetUp() override {
         UndoFixture::SetUp();
+        savedZoom = ViewZoomX;
+        savedScroll = ViewScrollX;
+        savedGuides[0] = ShowBarLines;
+        savedGuides[1] = ShowBeatMarkers;
+        savedGuides[2] = ShowSemitoneGuides;
         StoredViewBounds = Rect32{0, 0, 700, 1000};
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
@@ -67,14 +77,29 @@ protected:
         HoverGroup = 0;
         HoverNeighbour = 0;
         IgnoreMouseUp = 0;
+        // A refresh of the pointer's hover (an undo makes one) at the pointer's start, the window's top
+        // left corner, leaves it over the menu bar, where the cursor is always the arrow.
+        ClearMenuBarHover();
     }
     void TearDown() override {
+        // A paste or a press may have started a preview of the notes: it must not still be playing
+        // (Escape would stop it instead of clearing the selection) when the next test starts.
+        if (DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr)) DLStopPlayback(false, false);
+        EXPECT_TRUE(WaitUntil(10.0, [] {
+            MutexGuard restart(&PlaybackRestartMutex);
+            return CurrentPlayback == nullptr;
+        })) << "a playback the test started did not end";
         DragAction = 0;
         HoverNote = -1;
         IgnoreMouseUp = 0;
         FreeNoteDragSnapshots();
         SetProcessorClockSource(previousClock);
-        ShowBarLines = ShowBeatMarkers = ShowSemitoneGuides = 0;
+        // The view's zoom, scroll and guides go back to what the test found: other fixtures start from them.
+        ViewZoomX = savedZoom;
+        ViewScrollX = savedScroll;
+        ShowBarLines = savedGuides[0];
+        ShowBeatMarkers = savedGuides[1];
+        ShowSemitoneGuides = savedGuides[2];
         DLSettings.snapToBeatMarkers = DLSettings.snapToSemitoneGuides = 1;
         StoredViewBounds = Rect32{};
         if (NoteSelectionSet != nullptr) NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
@@ -147,6 +172,9 @@ protected:
     static float BodyPitch(uint32_t i) { return NoteAt(i).part.body->pitch[0]; }
 
     ProcessorClockSource previousClock = nullptr;
+    float savedZoom = 4.0f;
+    float savedScroll = 0.0f;
+    uint8_t savedGuides[3] = {};
     int32_t pressX = 0;
     int32_t pressY = 0;
 };

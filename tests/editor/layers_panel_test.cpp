@@ -16,6 +16,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/layer_commands.h"
 #include "document/track_table.h"
+#include "editor/drag_action.h"
 #include "editor/layer_for_sound.h"
 #include "editor/layers_panel_add_list.h"
 #include "editor/layers_panel_build.h"
@@ -42,6 +43,9 @@ protected:
         MidiLearnMode = 0;
     }
     void TearDown() override {
+        // A slider press starts a panel drag in the editor too; the release that would end it never comes.
+        EndPanelDrag(true);
+        DragAction = kDragNone;
         RecentLayers.count = 0;
         MidiLearnMode = 0;
         AddListCollapsed = false;

@@ -13,6 +13,7 @@
 
 #include "audio_io/input_activity.h"
 #include "audio_io/input_recording_state.h"
+#include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/note_body_measurements.h"
 #include "document/note_group_tree.h"
@@ -66,8 +67,16 @@ protected:
         savedScale[0] = BackingScaleX;
         savedScale[1] = BackingScaleY;
         BackingScaleX = BackingScaleY = 1.0f;
+        // The playback glow starts at the transport's play start and stops at its end: a press in an
+        // earlier test's view may have moved them, so the pass sees a playback of the whole track.
+        savedPlayStart = PlayStartPosition;
+        savedPlayEnd = PlaybackEndPosition;
+        PlayStartPosition = kNoPlayPosition;
+        PlaybackEndPosition = kPlaybackNoEnd;
     }
     void TearDown() override {
+        PlayStartPosition = savedPlayStart;
+        PlaybackEndPosition = savedPlayEnd;
         GuiVertexBatch = std::move(savedBatch);
         BackingScaleX = savedScale[0];
         BackingScaleY = savedScale[1];
@@ -132,6 +141,8 @@ protected:
 private:
     std::unique_ptr<GuiVertex[]> savedBatch;
     float savedScale[2] = {1.0f, 1.0f};
+    int32_t savedPlayStart = kNoPlayPosition;
+    int32_t savedPlayEnd = kPlaybackNoEnd;
 };
 
 TEST_F(NotesPassDrawing, ANoteInViewIsDrawnAtItsTimeAndPitchAndOneOutsideIsNot) {

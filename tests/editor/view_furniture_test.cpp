@@ -46,6 +46,7 @@ protected:
         saved[2] = LowerBandRect;
         PitchScrollBarRect = TimeScrollBarRect = Rect32{};
         LowerBandRect = Rect32{660, 0, 700, 1000};
+        savedTopMargin = ViewTopMargin;
         ScaleRowLabels.count = MarkerLabels.count = 0;
         Reset();
     }
@@ -58,6 +59,9 @@ protected:
         DockAreaHeight = 0;
         TitleBarShown = 1;
         TitleBarLayout();
+        // The title bar's layout puts the menu bar's height above the rulers; the other tests' views
+        // start at the margin they found.
+        ViewTopMargin = savedTopMargin;
         Reset();
         EditorSong::TearDown();
     }
@@ -83,6 +87,7 @@ protected:
     }
 
     Rect32 saved[3]{};
+    int32_t savedTopMargin = 0;
 };
 
 TEST_F(ViewFurniture, ThePointerFindsTheFurnitureUnderIt) {

@@ -14,6 +14,7 @@
 #include "document/note_visibility.h"
 #include "document/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/loudness_tables.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
@@ -47,6 +48,8 @@ protected:
         FepRangeEnd = -1.0f;
         FeppingStopRequested.store(0);
         SineTableInit();  // built at start-up; the segmentation's measurements read it
+        // Built at start-up too: without it every loudness weight reads 0 and a fep finds other notes.
+        ASSERT_TRUE(DLBuildLoudnessTables()) << "the loudness tables could not be made";
         DLBlockWork = kStandardBlockWork;
         DrainMainQueue();
         ClearShownMessages();
