@@ -180,7 +180,7 @@ uint32_t DLRecogniseInstruments(uint32_t assign, uint32_t resolve) {
         progress += kStageProgress;
         RecognitionSetProgress(progress);
     }
-    RemoveUnscoredLayers();
+    RemoveLayersWithoutNotes();
     RecognitionSetProgress(100);
     RecognitionClearNoteImages();
     return 1;

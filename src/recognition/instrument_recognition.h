@@ -47,5 +47,6 @@ void PianoGuitarPerBar();
 void MergeSiblingTypes();
 void ResolveWithNeighbours();
 void ResolveAmbiguousNotes();
-// Removes (without undo) every layer 0..127 whose notes' summed entry-0 score is exactly 0.
-void RemoveUnscoredLayers();
+// Removes (without undo) every layer 0..127 that no note lies on (65535 and a note without a body count
+// as layer 0).
+void RemoveLayersWithoutNotes();

@@ -1,6 +1,6 @@
 // The settling stages of instrument recognition (see instrument_recognition.h): the piano/guitar
 // majority of each bar, the merge of sibling types, the votes of neighbouring notes and the ambiguity
-// stage, and the removal of layers without scored notes. Calling thread only, after the workers ended.
+// stage, and the removal of layers without notes. Calling thread only, after the workers ended.
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -283,18 +283,21 @@ void ResolveAmbiguousNotes() {
     }
 }
 
-void RemoveUnscoredLayers() {
+void RemoveLayersWithoutNotes() {
     DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr) return;
     DLNoteList& list = track->noteLists[0];
-    float sums[kTypeSlots] = {};
+    // Only the layers no note lies on go. A layer whose notes all scored 0 stays: a note whose segments
+    // all failed (a very short one) sits on "Other", or in the dense mode on Piano or Guitar, with
+    // score 0, and removing its layer would leave it on a layer the track lacks. A note without a body
+    // counts as layer 0, as the visibility test reads it.
+    bool held[kTypeSlots] = {};
     for (uint32_t i = 0; i < list.count; ++i) {
         const DLNoteData* body = list.notes[i].part.body;
-        if (body == nullptr) continue;
-        const uint16_t id = body->layerBlock[0].layerId == kEmptyCandidate ? 0 : body->layerBlock[0].layerId;
-        if (id < kTypeSlots) sums[id] += CandidateScore(body->layerBlock[0]);
+        const uint16_t id = body == nullptr || body->layerBlock[0].layerId == kEmptyCandidate ? 0 : body->layerBlock[0].layerId;
+        if (id < kTypeSlots) held[id] = true;
     }
     for (uint16_t id = 0; id < kTypeSlots; ++id) {
-        if (sums[id] == 0.0f && TrackHasLayer(id)) DLRemoveLayer(id, false, -1);
+        if (!held[id] && TrackHasLayer(id)) DLRemoveLayer(id, false, -1);
     }
 }

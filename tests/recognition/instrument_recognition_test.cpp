@@ -3,15 +3,19 @@
 // timbre store (empty, muted "Other", one trained type, the voice preference, and the settling stages).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
+#include "document/note_visibility.h"
 #include "platform/system_info.h"
 #include "recognition/fep_recognition_hooks.h"
 #include "recognition/instrument_recognition.h"
 #include "recognition/layer_candidates.h"
 #include "recognition/note_features.h"
+#include "recognition/recognition_hooks.h"
 #include "recognition/timbre_match_note.h"
+#include "support/scoped_hook.h"
 #include "timbre_store_fixture.h"
 
 namespace {
@@ -154,7 +158,7 @@ TEST_F(InstrumentRecognition, VibratoDepthAndPitchSpreadOfSyntheticCurves) {
     }
 }
 
-TEST_F(InstrumentRecognition, AnEmptyStoreLeavesPitchedNotesOnOtherAndRemovesUnscoredLayers) {
+TEST_F(InstrumentRecognition, AnEmptyStoreLeavesPitchedNotesOnOtherAndRemovesTheEmptyLayers) {
     const int32_t track = ProfileTrack(3, 220.0f, {FixtureLayer{0}});
     DLRecogniseInstruments(1, 1);
     for (uint32_t i = 0; i < 3; ++i) {
@@ -162,7 +166,48 @@ TEST_F(InstrumentRecognition, AnEmptyStoreLeavesPitchedNotesOnOtherAndRemovesUns
         EXPECT_EQ(body->layerBlock[0].layerId, 0) << "note " << i << " must stay on layer 0";
         EXPECT_EQ(CandidateScore(body->layerBlock[0]), 0.0f);
     }
-    EXPECT_TRUE(LayerIds(track).empty()) << "no note scores on any layer, \"Other\" included";
+    EXPECT_EQ(LayerIds(track), std::vector<uint16_t>{0}) << "\"Other\" holds the unscored notes; no other layer holds one";
+}
+
+TEST_F(InstrumentRecognition, ANoteNoSegmentMatchesKeepsALayerTheTrackHas) {
+    // Three violin notes the store knows, then a silent 40 ms note whose segments all fail: it ends with
+    // score 0 on "Other", or in the dense mode on Guitar (220 Hz); that layer must stay in the track.
+    struct Row {
+        uint32_t mode;
+        uint16_t silentLayer;
+    };
+    const Row rows[] = {{0, 0}, {65285, 4}};
+    static uint32_t mode = 0;
+    RecognitionHooks hooks = InstalledHook(SetRecognitionHooks);
+    hooks.analysisMode = [] { return mode; };
+    const RecognitionHooks previous = SetRecognitionHooks(hooks);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << "mode " << row.mode);
+        mode = row.mode;
+        TimbreStoreFreeAll();
+        BodyPtr example = ProfileBody(kProfile, 220.0f);
+        const TimbreDescription d = DescribeStart(example.get());
+        Teach(d, d.note, 13, 5);  // Violin
+        const int32_t track = ProfileTrack(4, 220.0f, {FixtureLayer{0}});
+        DLCurrentTrack = track;
+        DLNote& silent = NoteAt(track, 3);
+        DLNoteDataDestroy(silent.part.body);
+        delete silent.part.body;
+        silent.part.body = ProfileBody(std::vector<uint16_t>(kProfile.size(), 0), 220.0f, 4).release();
+        DLRecogniseInstruments(1, 1);
+        const std::vector<uint16_t> layers = LayerIds(track);
+        for (uint32_t i = 0; i < 4; ++i) {
+            const uint16_t id = NoteAt(track, i).part.body->layerBlock[0].layerId;
+            EXPECT_EQ(id, i < 3 ? 13 : row.silentLayer) << "note " << i;
+            EXPECT_NE(std::find(layers.begin(), layers.end(), id), layers.end())
+                << "note " << i << " lies on layer " << id << ", which the track lacks";
+        }
+        EXPECT_EQ(std::find(layers.begin(), layers.end(), row.mode == 0 ? 4 : 0), layers.end())
+            << "a default layer no note lies on was kept";
+        EXPECT_TRUE(DLNoteIsVisible(&NoteAt(track, 3), track, false, false));
+        EXPECT_EQ(NoteAt(track, 3).part.body->layerBlock[0].layerId, row.silentLayer) << "the visibility test moved the note";
+    }
+    SetRecognitionHooks(previous);
 }
 
 TEST_F(InstrumentRecognition, TrainedTypeWinsItsNotesTheSameWithOneTaskAndSixteen) {

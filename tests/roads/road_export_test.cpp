@@ -3,7 +3,9 @@
 // type" menu and the file name typed without an extension. Each audio file, read back with the
 // program's own readers and decoded by ffmpeg where it is installed, must last as long as the Fep and
 // carry its sound at the WAVE export's level; the MP3 must start where the WAVE starts (its encoder
-// delay and padding trimmed by the decoder). The MIDI file's notes must be the Fep's.
+// delay and padding trimmed by the decoder). The MIDI file's notes must be the Fep's. With the mouse,
+// the "Files of type" list clicked open and left with Escape or a click beside it leaves the panel
+// working and no picture of the list on the main window.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -25,6 +27,7 @@
 #include "roads/road_korvo.h"
 #include "roads/road_saved_project.h"
 #include "support/test_files.h"
+#include "support/wait_until.h"
 
 namespace fs = std::filesystem;
 
@@ -175,6 +178,21 @@ TEST(ExportRoad, EveryTypeOfTheExportPanelHoldsTheFep) {
             // An export that fails says so in a box titled "Korvo" over the main window.
             const RoadWindow box = FindRoadWindow("Korvo", korvo.Pid());
             EXPECT_TRUE(box == 0 || box == korvo.MainWindow()) << "the " << row.name << " export showed a message";
+        }
+        // The "Files of type" list clicked open and left with Escape or with a click beside it: the
+        // panel still takes a name typed into its clicked field and a click on Save, and the main window
+        // under the list is drawn again once the list has gone.
+        const struct {
+            TypeListLeaving leaving;
+            const char* file;
+        } leavings[] = {{TypeListLeaving::Escape, "escape.wav"}, {TypeListLeaving::ClickOutside, "outside.wav"}};
+        for (const auto& leaving : leavings) {
+            bool repainted = false;
+            ASSERT_TRUE(ExportLeavingTheTypeList(korvo, leaving.leaving, folder / leaving.file, &repainted))
+                << "the export panel did not take a name and Save after its list was left: " << leaving.file;
+            EXPECT_TRUE(repainted) << "the list's picture stayed on the main window after it closed: " << leaving.file;
+            EXPECT_TRUE(WaitUntil(30.0, [&] { return DecodeWithOurDecoders(folder / leaving.file).rmsDb > -50.0; }))
+                << "no WAVE with the Fep's sound was written: " << leaving.file;
         }
         fepFile = FepFileFor(korvo, mix.wave);
         EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";

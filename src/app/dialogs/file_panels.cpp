@@ -24,6 +24,7 @@
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_package.h"
+#include "scripting/host/run_loop_timers.h"
 #include "scripting/host/tk_interpreter.h"
 #include "scripting/events/script_windows.h"
 #include "render/midi_range_export.h"
@@ -82,6 +83,9 @@ bool TkPickSavePath(const SavePanelRequest& request, std::string* path, int32_t*
     }
     if (!request.folder.empty()) words.insert(words.end(), {"-initialdir", request.folder});
     std::string answer;
+    // The panel waits in a nested loop: meanwhile the main window repaints what the panel and its
+    // "Files of type" list uncover, and keys or clicks sent to it are dropped, not run once it closes.
+    const HeldRunLoopTimers held;
     if (!TkEvaluate(words, &answer) || answer.empty()) return false;
     *path = answer;
     std::string chosen;
@@ -157,6 +161,8 @@ bool TkPickFiles(int32_t mode, const std::string& folder, std::vector<std::strin
         words.push_back("1");
     }
     std::string answer;
+    // As for the save panel: the main window repaints and drops its input while the panel waits.
+    const HeldRunLoopTimers held;
     if (!TkEvaluate(words, &answer) || answer.empty()) return false;
     if (mode == kOpenPanelFepList) {
         files->push_back(answer);

@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -221,6 +224,80 @@ TEST_F(CompletionsAndDescriptions, HoveringAnApiWordShowsItsReferenceAndMarksIt)
     HoveredWordLast = 17;
     HoverTimerFired();
     EXPECT_FALSE(GetFepScriptInfoRect(nullptr)) << "a word outside the scripting module got a description";
+}
+
+// The full names a completion gives for the module's own classes and their members, as the reference
+// keys them: every public function of the module, every class the module or its library defines (the
+// application object's as 'quendal.Quendal'), and each public member such a class or one of its own
+// bases holds; members that Tk or the built-in types add are not the module's.
+constexpr const char* kModuleNames = R"(
+def module_reference_names():
+    import quendal
+    own = ('quendal', 'quendal_additions')
+    names = set()
+    for name in dir(quendal):
+        value = getattr(quendal, name)
+        if name.startswith('_') or not callable(value) or getattr(value, '__module__', None) not in own:
+            continue
+        names.add('quendal.' + name)
+        if not isinstance(value, type):
+            continue
+        for owner in value.__mro__:
+            if owner.__module__ in own:
+                names.update('quendal.%s.%s' % (name, member) for member in vars(owner) if not member.startswith('_'))
+    return sorted(names)
+)";
+
+TEST_F(CompletionsAndDescriptions, TheShippedReferenceDescribesEveryMemberOfTheModule) {
+    char16_t path[1024];
+    GetResourcePath(path, u"FepScript Reference.csv");
+    std::ifstream file(std::filesystem::path(WideToUtf8(path)), std::ios::binary);
+    ASSERT_TRUE(file) << "no shipped reference at " << WideToUtf8(path);
+    const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::set<std::string> described;
+    for (const FepScriptReferenceEntry& entry : ParseFepScriptReference(text)) {
+        if (!entry.remarks.empty()) described.insert(entry.key);
+    }
+    ASSERT_EQ(RunPython(kModuleNames), "");
+    const std::string names = PythonValue("'\\n'.join(module_reference_names())");
+    ASSERT_NE(names.find("quendal.Note.pitch"), std::string::npos) << "the module's members were not found: " << names;
+    std::string missing;
+    size_t start = 0;
+    while (start < names.size()) {
+        const size_t end = std::min(names.find('\n', start), names.size());
+        const std::string name = names.substr(start, end - start);
+        if (described.count(name) == 0) missing += "\n  " + name;
+        start = end + 1;
+    }
+    EXPECT_EQ(missing, "") << "members of the module without a description in the reference:" << missing;
+}
+
+TEST_F(CompletionsAndDescriptions, HoveringAMemberOfAModuleTypeShowsItsDescription) {
+    // The real completion engine names the hovered member; the shipped reference describes it.
+    ASSERT_EQ(RunPython("quendal._autocompletions = original_autocompletions\n"), "");
+    struct Case {
+        const char* text;
+        const char* word;
+        const char* signature;
+    };
+    const Case cases[] = {
+        {"import quendal\nquendal.Note.pitch\n", "pitch", "korvo.Note.pitch"},
+        {"import quendal\nquendal.SliceRange.adjust_volume\n", "adjust_volume", "korvo.SliceRange.adjust_volume(by)"},
+        {"import quendal\nquendal.Fep.add_note\n", "add_note", "korvo.Fep.add_note(at, duration=None, percussion=None)"},
+    };
+    for (const Case& entry : cases) {
+        SCOPED_TRACE(entry.text);
+        ShowInEditor(entry.text);
+        const std::string text = entry.text;
+        HoveredWordFirst = static_cast<int32_t>(text.rfind(entry.word));
+        HoveredWordLast = HoveredWordFirst + static_cast<int32_t>(std::strlen(entry.word)) - 1;
+        HoverTimerFired();
+        ASSERT_TRUE(GetFepScriptInfoRect(nullptr)) << "hovering the member showed no description";
+        const std::string shown = Tk({kInfoText, "get", "1.0", "end-1c"});
+        EXPECT_EQ(shown.rfind(std::string(entry.signature) + "\n", 0), 0u) << "the signature is not in front: " << shown;
+        EXPECT_GT(shown.size(), std::strlen(entry.signature) + 10) << "the description is missing: " << shown;
+        HideHoverDescription();
+    }
 }
 
 }  // namespace
