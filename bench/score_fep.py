@@ -14,11 +14,13 @@
 #     point frames, hop 512, over the same loud frames, both spectra floored 80 dB below the input's
 #     loudest bin);
 #   the fep's CPU s per audio s, its wall s and the peak resident memory.
+# With --misses, under each piece (and pooled) the truth notes missed and the found notes matched to
+# nothing, each put in the first class that fits (see MISS_CLASSES and EXTRA_CLASSES).
 # Pooled: the note figures from the summed counts, CPU over the summed audio, wall summed, memory the
 # largest, level, SNR and LSD the median of the pieces. Pieces run one after another.
 #
 #   score_fep.py [--build build] [--set /tmp/korvo_scored_set] [--out /tmp/korvo_scored_runs]
-#                [--modes 0xFF03,0xFF01] [--workers n] [--pieces name,name]
+#                [--modes 0xFF03,0xFF01] [--workers n] [--pieces name,name] [--misses]
 import argparse
 import csv
 import os
@@ -94,6 +96,99 @@ def note_counts(truth, found):
     counts.update(matched=len(matching), matched_offsets=len(with_offsets), late=late,
                   missed=len(ref_midi) - len(matching))
     return counts
+
+
+# A missed truth note, by what the fep found near it (times in s, pitches within 50 cents):
+#   late: a found note matched to nothing at its pitch starting 50 to 150 ms after it;
+#   merged: a found note at its pitch that already sounded 50 ms before it and still sounds at it;
+#   octave: a found note starting within 50 ms at its pitch an octave or two up or down;
+#   near: a found note starting within 50 ms one or two semitones from it;
+#   held near: a found note one or two semitones from it that already sounded 50 ms before it and still
+#     sounds at it (a step of a melody kept in the note before);
+#   other pitch: a found note starting within 50 ms at some other pitch;
+#   nothing: none of these.
+MISS_CLASSES = ("late", "merged", "octave", "near", "held near", "other pitch", "nothing")
+# A found note matched to nothing, by the truth near it:
+#   late: a missed truth note at its pitch that began 50 to 150 ms before it;
+#   split: a truth note at its pitch that began more than 50 ms before it and still sounds;
+#   harmonic: a truth note sounding at its start whose 2nd to 8th harmonic lies at its pitch;
+#   under: a truth note sounding at its start an octave or a fifth above it;
+#   other: none of these (a wrong pitch, or nothing in the truth).
+EXTRA_CLASSES = ("late", "split", "harmonic", "under", "other")
+
+
+def within(cents):
+    return numpy.abs(cents) <= PITCH_TOLERANCE
+
+
+def miss_breakdown(truth, found):
+    """Counts of the missed truth notes and of the found notes matched to nothing, by class."""
+    (ref_int, ref_midi), (est_int, est_midi) = truth, found
+    misses = dict.fromkeys(MISS_CLASSES, 0)
+    extras = dict.fromkeys(EXTRA_CLASSES, 0)
+    if len(ref_midi) == 0 or len(est_midi) == 0:
+        misses["nothing"] = len(ref_midi)
+        extras["other"] = len(est_midi)
+        return misses, extras
+    matching = mir_eval.transcription.match_notes(ref_int, hz(ref_midi), est_int, hz(est_midi),
+                                                  onset_tolerance=ONSET_TOLERANCE,
+                                                  pitch_tolerance=PITCH_TOLERANCE, offset_ratio=None)
+    matched_ref = {r for r, _ in matching}
+    matched_est = {e for _, e in matching}
+    free_est = numpy.ones(len(est_midi), dtype=bool)
+    free_est[list(matched_est)] = False
+    for r in range(len(ref_midi)):
+        if r in matched_ref:
+            continue
+        onset = ref_int[r, 0]
+        delay = est_int[:, 0] - onset
+        cents = 100.0 * (est_midi - ref_midi[r])
+        semitones = numpy.abs(est_midi - ref_midi[r])
+        near_start = numpy.abs(delay) <= ONSET_TOLERANCE
+        if numpy.any(free_est & within(cents) & (delay > LATE_FROM) & (delay <= LATE_TO)):
+            kind = "late"
+        elif numpy.any(within(cents) & (delay < -ONSET_TOLERANCE) & (est_int[:, 1] > onset)):
+            kind = "merged"
+        elif numpy.any(near_start & (within(cents - 1200) | within(cents + 1200) | within(cents - 2400)
+                                     | within(cents + 2400))):
+            kind = "octave"
+        elif numpy.any(near_start & (semitones > 0.5) & (semitones < 2.5)):
+            kind = "near"
+        elif numpy.any((semitones > 0.5) & (semitones < 2.5) & (delay < -ONSET_TOLERANCE) &
+                       (est_int[:, 1] > onset)):
+            kind = "held near"
+        elif numpy.any(near_start):
+            kind = "other pitch"
+        else:
+            kind = "nothing"
+        misses[kind] += 1
+    harmonic_cents = 1200.0 * numpy.log2(numpy.arange(2, 9))
+    missed_ref = numpy.ones(len(ref_midi), dtype=bool)
+    missed_ref[list(matched_ref)] = False
+    for e in range(len(est_midi)):
+        if e in matched_est:
+            continue
+        start = est_int[e, 0]
+        cents = 100.0 * (est_midi[e] - ref_midi)
+        sounding = (ref_int[:, 0] <= start + ONSET_TOLERANCE) & (ref_int[:, 1] > start)
+        began = start - ref_int[:, 0]
+        if numpy.any(missed_ref & within(cents) & (began > ONSET_TOLERANCE) & (began <= LATE_TO)):
+            kind = "late"
+        elif numpy.any(within(cents) & (began > ONSET_TOLERANCE) & (ref_int[:, 1] > start)):
+            kind = "split"
+        elif numpy.any(sounding[:, None] & within(cents[:, None] - harmonic_cents[None, :])):
+            kind = "harmonic"
+        elif numpy.any(sounding & (within(cents + 1200) | within(cents + 702))):
+            kind = "under"
+        else:
+            kind = "other"
+        extras[kind] += 1
+    return misses, extras
+
+
+def breakdown_lines(misses, extras):
+    return ["    missed: " + ", ".join(f"{k} {v}" for k, v in misses.items()),
+            "    extra:  " + ", ".join(f"{k} {v}" for k, v in extras.items())]
 
 
 def scores(counts):
@@ -181,14 +276,16 @@ def row(name, f, precision, recall, f_offsets, late, above, truth_above, level, 
 HEADER = ("piece             F1  prec   rec F1+off  late >C6 fep/truth level  segSNR   LSD  CPU/s  wall s  peak MiB")
 
 
-def score_mode(bench, mode, workers, pieces, out):
+def score_mode(bench, mode, workers, pieces, out, misses_wanted):
     print(f"mode {mode}, workers {workers or 'all'}")
     print(HEADER)
     pooled = {}
+    pooled_misses, pooled_extras = dict.fromkeys(MISS_CLASSES, 0), dict.fromkeys(EXTRA_CLASSES, 0)
     levels, snrs, lsds, audio, cpu, wall, peak = [], [], [], 0.0, 0.0, 0.0, 0.0
     for name, _, wave, truth_path in pieces:
         figures, notes, render = run_piece(bench, mode, workers, wave, out / mode / name)
-        counts = note_counts(read_truth(truth_path), read_found(notes))
+        truth, found = read_truth(truth_path), read_found(notes)
+        counts = note_counts(truth, found)
         for key, value in counts.items():
             pooled[key] = pooled.get(key, 0) + value
         level = figures.get("level", [float("nan")])[0]
@@ -205,8 +302,17 @@ def score_mode(bench, mode, workers, pieces, out):
         peak = max(peak, figures["peak"][0])
         print(row(name, *scores(counts), counts["above_c6"], counts["truth_above_c6"], level, snr, lsd, per_second,
                   fep_wall, figures["peak"][0]), flush=True)
+        if misses_wanted:
+            misses, extras = miss_breakdown(truth, found)
+            for key in MISS_CLASSES:
+                pooled_misses[key] += misses[key]
+            for key in EXTRA_CLASSES:
+                pooled_extras[key] += extras[key]
+            print("\n".join(breakdown_lines(misses, extras)), flush=True)
     print(row("pooled", *scores(pooled), pooled["above_c6"], pooled["truth_above_c6"], statistics.median(levels),
               statistics.median(snrs), statistics.median(lsds), cpu / audio if audio else 0.0, wall, peak))
+    if misses_wanted:
+        print("\n".join(breakdown_lines(pooled_misses, pooled_extras)))
     print(f"  {pooled['truth']} truth notes, {pooled['found']} found, {pooled['matched']} matched, "
           f"{pooled['late']} of {pooled['missed']} misses late; {audio:.1f} s of audio\n", flush=True)
 
@@ -219,6 +325,7 @@ def main():
     parser.add_argument("--modes", default="0xFF03", help="analysis modes, comma-separated")
     parser.add_argument("--workers", type=int, default=0, help="processor count the workers follow (0: all)")
     parser.add_argument("--pieces", default="", help="only these pieces, comma-separated")
+    parser.add_argument("--misses", action="store_true", help="also the misses and extra notes by class")
     args = parser.parse_args()
     bench = Path(args.build) / "bench" / "fep_render_bench"
     if not os.access(bench, os.X_OK):
@@ -229,7 +336,7 @@ def main():
         wanted = set(args.pieces.split(","))
         pieces = [p for p in pieces if p[0] in wanted]
     for mode in args.modes.split(","):
-        score_mode(bench.resolve(), mode, args.workers, pieces, Path(args.out))
+        score_mode(bench.resolve(), mode, args.workers, pieces, Path(args.out), args.misses)
     return 0
 
 

@@ -48,6 +48,7 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track) {
         if (!AnalysisOnsetList.empty()) {
             NewNotesSplitAtOnsets(t);
             NewNotesStartAtOnsets(t);
+            NewNotesSplitAtPitchSteps(from, t);
         } else {
             NewNotesSplitAtPitchChanges(from, t);
         }

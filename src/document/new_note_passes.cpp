@@ -515,9 +515,11 @@ void NewNotesSplitAtVocalNoteEnds(int32_t track) {
     SplitNewNotesAtTimes(times, t, false);
 }
 
-void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track) {
-    const int32_t t = DLResolveTrack(track);
-    if (t < 0) return;
+namespace {
+
+// The pitch-change split, with the re-attack passes after it when reattacks is set; the full pass
+// then sorts the notes. The note images are dropped.
+void SplitNewNotesAtPitchChanges(uint32_t firstIndex, int32_t t, bool reattacks) {
     EditLockGuard edit;
     {
         NoteImageCacheLock images;
@@ -533,11 +535,25 @@ void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track) {
                     if (change < 0 || !SplitAtFrame(t, i, change, step)) break;
                 }
             }
-            ReattackPasses(t, i, step);
+            if (reattacks) ReattackPasses(t, i, step);
         }
     }
-    DLSortNotes(0, t, 0, 0, 0, false);
+    if (reattacks) DLSortNotes(0, t, 0, 0, 0, false);
     NoteImageCacheClear(-1, true);
+}
+
+}  // namespace
+
+void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0) return;
+    SplitNewNotesAtPitchChanges(firstIndex, t, true);
+}
+
+void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track) {
+    const int32_t t = DLResolveTrack(track);
+    if (t < 0) return;
+    SplitNewNotesAtPitchChanges(firstIndex, t, false);
 }
 
 void NewNotesTrimSilence(uint32_t firstIndex, int32_t track) {

@@ -45,6 +45,11 @@ void NewNotesSplitAtVocalNoteEnds(int32_t track);
 // then sorts the notes and drops the note images. track: -1 = current.
 void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track);
 
+// The pitch-change split of NewNotesSplitAtPitchChanges alone, without the re-attack passes: the
+// finishing runs it after the onset split, since a step to another pitch played without a new attack
+// (legato) fires no onset. track: -1 = current.
+void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track);
+
 // For every new body from firstIndex on: drops trailing harmonics whose layer 0 never exceeds the
 // threshold (1.0; 0.5 and at least one harmonic for percussion), trailing frames where no harmonic's
 // layer 0 exceeds it (the note's ends shrink in proportion) and, per harmonic, the layers from the

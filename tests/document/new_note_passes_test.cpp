@@ -1,5 +1,6 @@
 // The passes that tidy notes analysis has just added: joins at block boundaries, splits at onsets,
-// pitch changes and re-attacks, silence trimming, formant copying and retuning.
+// pitch changes and re-attacks (and which of them the finishing runs), silence trimming, formant
+// copying and retuning.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,6 +10,7 @@
 
 #include "audio_io/live_input_state.h"
 #include "document/edit_lock.h"
+#include "document/new_note_finishing.h"
 #include "document/new_note_passes.h"
 #include "document/note_body_measurements.h"
 #include "document/vocal_note_end_times.h"
@@ -258,6 +260,42 @@ TEST_F(NewNotePasses, PitchStepAndReattackSplitButASteadyBodyDoesNot) {
             cutNearStep = cutNearStep || std::fabs(NoteAt(track, i).start - 0.5f) < 0.1f;
         }
         EXPECT_TRUE(cutNearStep) << "no cut lies near the change at 0.5 s";
+    }
+}
+
+TEST_F(NewNotePasses, WithOnsetsTheFinishingSplitsPitchStepsButNotReattacks) {
+    // One 200 Hz note over [0, 1) s whose second half steps to another pitch or level with no onset
+    // heard there (a legato step, a swell): the onsets decide the re-attacks, but a step to another
+    // pitch is split all the same.
+    struct Row {
+        const char* name;
+        float secondF0;
+        uint16_t secondAmplitude;
+        bool splits;
+    };
+    const Row rows[] = {{"a semitone up, legato", 211.89f, 3000, true},
+                        {"a whole tone down, legato", 178.18f, 3000, true},
+                        {"a 10 dB swell at one pitch", 200.0f, 9487, false},
+                        {"steady", 200.0f, 3000, false}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        ResetTable();
+        const int32_t track = AddFilledTrack({{0.0f, 1.0f}}, 3, 200.0f);
+        Shape(track, 0, 0, 50, 200.0f, 3000);
+        Shape(track, 0, 50, 100, row.secondF0, row.secondAmplitude);
+        MarkNew(track);
+        AnalysisOnsetList = {0.0f, 3.0f};
+        ASSERT_TRUE(DLFinaliseNewNotes(0, track));
+        if (!row.splits) {
+            EXPECT_EQ(NoteCount(track), 1u) << "a note without a pitch step was split";
+            continue;
+        }
+        ASSERT_GE(NoteCount(track), 2u) << "the pitch step was not split";
+        bool cutNearStep = false;
+        for (uint32_t i = 0; i < NoteCount(track); ++i) {
+            cutNearStep = cutNearStep || std::fabs(NoteAt(track, i).start - 0.5f) < 0.1f;
+        }
+        EXPECT_TRUE(cutNearStep) << "no cut lies near the step at 0.5 s";
     }
 }
 
