@@ -251,11 +251,11 @@ bool RoadHasKeyboard(RoadWindow window) {
     return false;
 }
 
-bool RoadKeyboardGrabbed() {
+bool RoadPointerGrabbed() {
     Display* display = Connection();
-    const int result =
-        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
     XSync(display, False);
     return result == AlreadyGrabbed;
 }
