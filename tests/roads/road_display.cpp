@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <memory>
 
@@ -251,11 +252,11 @@ bool RoadHasKeyboard(RoadWindow window) {
     return false;
 }
 
-bool RoadKeyboardGrabbed() {
+bool RoadPointerGrabbed() {
     Display* display = Connection();
-    const int result =
-        XGrabKeyboard(display, DefaultRootWindow(display), False, GrabModeAsync, GrabModeAsync, CurrentTime);
-    if (result == GrabSuccess) XUngrabKeyboard(display, CurrentTime);
+    const int result = XGrabPointer(display, DefaultRootWindow(display), False, 0, GrabModeAsync, GrabModeAsync,
+                                    None, None, CurrentTime);
+    if (result == GrabSuccess) XUngrabPointer(display, CurrentTime);
     XSync(display, False);
     return result == AlreadyGrabbed;
 }
@@ -330,10 +331,21 @@ RoadPicture GrabRectangle(Window window, int x, int y, int width, int height) {
     picture.width = width;
     picture.height = height;
     picture.pixels.resize(static_cast<size_t>(picture.width) * picture.height);
+    // The test display's 24-bit screen comes as 32-bit little-endian pixels, copied row by row: roads
+    // poll pictures while they wait, and a library call per pixel adds to what they take from the
+    // program's cores.
+    const bool packed = image->bits_per_pixel == 32 && image->byte_order == LSBFirst && image->red_mask == 0xFF0000 &&
+                        image->green_mask == 0xFF00 && image->blue_mask == 0xFF;
     for (int row = 0; row < picture.height; ++row) {
+        uint32_t* out = &picture.pixels[static_cast<size_t>(row) * picture.width];
+        if (packed) {
+            std::memcpy(out, image->data + static_cast<size_t>(row) * image->bytes_per_line,
+                        static_cast<size_t>(picture.width) * 4);
+            for (int column = 0; column < picture.width; ++column) out[column] &= 0xFFFFFF;
+            continue;
+        }
         for (int column = 0; column < picture.width; ++column) {
-            picture.pixels[static_cast<size_t>(row) * picture.width + column] =
-                static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF);
+            out[column] = static_cast<uint32_t>(XGetPixel(image, column, row) & 0xFFFFFF);
         }
     }
     XDestroyImage(image);

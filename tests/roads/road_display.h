@@ -44,9 +44,11 @@ bool RoadWindowFrame(RoadWindow window, int* x, int* y, int* width, int* height)
 // Whether the keyboard goes to the window (the X input focus is on it or inside it).
 bool RoadHasKeyboard(RoadWindow window);
 
-// Whether a program holds the keyboard grabbed now (a posted Tk menu does: its keys go to it whatever
-// window has the focus).
-bool RoadKeyboardGrabbed();
+// Whether a program holds the pointer grabbed now (a posted Tk menu does, and it grabs the keyboard in
+// the same step: its keys go to it whatever window has the focus). Asked by taking the pointer for an
+// instant: Tk tries a pointer grab again when it finds one held, but not a keyboard grab, so a keyboard
+// probe that met a menu's grab would leave that menu posted without the keyboard.
+bool RoadPointerGrabbed();
 
 // Moves the pointer to (x, y) inside the window (window coordinates).
 void RoadPointTo(RoadWindow window, int x, int y);

@@ -1,5 +1,6 @@
 // The roads' recording (see road_fixture_mix.h): the note table, a small standard MIDI file writer,
-// fluidsynth started with an argument vector, and the rendered file cut to the notes' length.
+// fluidsynth started with an argument vector (once per build for the same notes), and the rendered file
+// cut to the notes' length.
 #include "roads/road_fixture_mix.h"
 
 #include <sys/wait.h>
@@ -7,8 +8,10 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
+#include <string>
 
 #include "support/temp_home.h"
 
@@ -97,16 +100,52 @@ std::vector<uint8_t> MidiFile(const std::vector<MixNote>& notes) {
     return file;
 }
 
+// Reverb and chorus off: the notes end where the table says, give or take their release.
+const std::vector<std::string> kRenderOptions = {"-ni", "-q", "-g", "0.6", "-R", "0", "-C", "0", "-r", "44100",
+                                                 "-T", "wav", "-O", "s16"};
+
 bool Render(const fs::path& midi, const fs::path& wave) {
+    std::vector<std::string> words = {"fluidsynth"};
+    words.insert(words.end(), kRenderOptions.begin(), kRenderOptions.end());
+    words.insert(words.end(), {"-F", wave.string(), kSoundfont, midi.string()});
+    std::vector<char*> argv;
+    for (std::string& word : words) argv.push_back(word.data());
+    argv.push_back(nullptr);
     const pid_t child = fork();
     if (child == 0) {
-        // Reverb and chorus off: the notes end where the table says, give or take their release.
-        execlp("fluidsynth", "fluidsynth", "-ni", "-q", "-g", "0.6", "-R", "0", "-C", "0", "-r", "44100", "-T", "wav",
-               "-O", "s16", "-F", wave.c_str(), kSoundfont, midi.c_str(), static_cast<char*>(nullptr));
+        execvp("fluidsynth", argv.data());
         _exit(127);
     }
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The render of the MIDI file, from the build's cache of renders when one of the same notes, options
+// and soundfont is there (each road program and each run would otherwise start fluidsynth again), else
+// rendered into the cache first. Two programs rendering at once each write a file of their own and
+// move it into place whole, so neither reads the other's half-written render.
+bool RenderOnce(const std::vector<uint8_t>& midiBytes, const fs::path& midi, const fs::path& wave) {
+    uint64_t key = 14695981039346656037ull;  // FNV-1a over everything the render depends on
+    const auto mixIn = [&key](const std::string& text) {
+        for (const char c : text) key = (key ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    };
+    mixIn(std::string(midiBytes.begin(), midiBytes.end()));
+    for (const std::string& option : kRenderOptions) mixIn(option + "\n");
+    std::error_code error;
+    mixIn(std::string(kSoundfont) + std::to_string(fs::file_size(kSoundfont, error)));
+    const fs::path cache = KORVO_ROADS_CACHE_DIR;
+    fs::create_directories(cache, error);
+    char name[64];
+    std::snprintf(name, sizeof name, "mix-%016llx.wav", static_cast<unsigned long long>(key));
+    const fs::path cached = cache / name;
+    if (!fs::exists(cached)) {
+        const fs::path mine = cache / (std::string(name) + "." + std::to_string(getpid()));
+        if (!Render(midi, mine)) return false;
+        fs::rename(mine, cached, error);
+        if (error) return false;
+    }
+    fs::copy_file(cached, wave, fs::copy_options::overwrite_existing, error);
+    return !error;
 }
 
 uint32_t Little32(const std::vector<uint8_t>& bytes, size_t at) {
@@ -159,7 +198,7 @@ FixtureMix Make(std::string* problem) {
         *problem = std::string("the General MIDI soundfont is not installed: ") + kSoundfont;
         return mix;
     }
-    if (!Render(mix.midi, wave)) {
+    if (!RenderOnce(midi, mix.midi, wave)) {
         *problem = "fluidsynth could not render the mix";
         return mix;
     }

@@ -1,8 +1,8 @@
 // The roads' recording: eight seconds of a two-voice mix (a piano melody in quarter notes over a
 // fingered bass in half notes, 120 beats a minute, four bars of 4/4), written as a standard MIDI file
 // from the note table below and rendered with fluidsynth and the General MIDI soundfont into a 44.1 kHz
-// stereo 16-bit WAVE file. Made once per test process in its temporary home; needs the packages
-// fluidsynth and fluid-soundfont-gm.
+// stereo 16-bit WAVE file. Rendered once per build (kept in the build's road cache) and copied into each
+// test process' temporary home; needs the packages fluidsynth and fluid-soundfont-gm.
 #pragma once
 
 #include <filesystem>

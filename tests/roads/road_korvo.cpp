@@ -201,9 +201,43 @@ bool KorvoSession::ChooseInFilePanel(const std::string& title, const fs::path& f
     return false;
 }
 
+namespace {
+
+// Whether a process is named Fepper (/proc/<pid>/stat: "pid (name) state ppid ...").
+bool IsFepper(const std::string& pid) {
+    std::ifstream stat("/proc/" + pid + "/stat");
+    std::string ignored;
+    std::string name;
+    return stat >> ignored >> name && name == "(Fepper)";
+}
+
+// Whether a Fepper runs among the children of pid, as the kernel lists each thread's children; false in
+// *known when the kernel keeps no such lists.
+bool FepperAmongChildren(pid_t pid, bool* known) {
+    *known = false;
+    std::error_code error;
+    for (const auto& task : fs::directory_iterator("/proc/" + std::to_string(pid) + "/task", error)) {
+        std::ifstream children(task.path() / "children");
+        if (!children) continue;  // a thread that ended meanwhile, or a kernel without the lists
+        *known = true;
+        std::string child;
+        while (children >> child) {
+            if (IsFepper(child)) return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
 bool KorvoSession::WaitWhileFepping(double seconds) const {
-    // A Fepper is a child process of korvo named so (/proc/<pid>/stat: "pid (name) state ppid ...").
+    // A Fepper is a child process of korvo named so. Its threads' lists of children are read where the
+    // kernel keeps them (a few small files a look, where scanning every process would keep a core busy
+    // through a long fep); else every process' parent is looked at.
     const auto fepping = [&] {
+        bool known = false;
+        const bool found = FepperAmongChildren(child, &known);
+        if (known) return found;
         for (const auto& entry : fs::directory_iterator("/proc")) {
             std::ifstream stat(entry.path() / "stat");
             std::string pid;

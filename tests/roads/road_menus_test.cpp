@@ -175,9 +175,11 @@ bool TopMenuShown(int cornerX, int cornerY) {
     return PixelsOnRow(row, 0, 0, row.width, kMenuBackground) > 20;
 }
 
-// Whether the menu tree is shown and takes the keys: Tk may draw the menu before it grabs the keyboard,
-// and keys typed in between would still go to the main window.
-bool MenuTreeTakesKeys(int cornerX, int cornerY) { return TopMenuShown(cornerX, cornerY) && RoadKeyboardGrabbed(); }
+// Whether the menu tree is shown and takes the keys: Tk may draw the menu before it grabs the pointer
+// and keyboard, and keys typed in between would still go to the main window. The grab is seen from the
+// pointer's side (see RoadPointerGrabbed): a keyboard probe at the instant Tk grabs made the post fail
+// and left a menu up that took no keys.
+bool MenuTreeTakesKeys(int cornerX, int cornerY) { return TopMenuShown(cornerX, cornerY) && RoadPointerGrabbed(); }
 
 // What the road saw of the windows the items opened: those shown at the screen's top left corner
 // instead of over the main window, and those Escape did not close.
@@ -379,9 +381,16 @@ ItemRun RunItem(const KorvoSession& korvo, const MenuGeometry& geometry, const M
     return answered ? ItemRun::Ran : ItemRun::NoAnswer;
 }
 
-// Whether the main window still draws: its picture holds more than one colour.
+// Whether the main window still draws: a band across its middle (the keyboard strip, the notes and the
+// panels beside them) holds more than one colour. A window that stopped drawing shows one colour all
+// over; a band is read in a fraction of the time the whole window takes.
 bool MainWindowDraws(const KorvoSession& korvo) {
-    const RoadPicture picture = GrabRoadWindow(korvo.MainWindow());
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    if (!RoadWindowFrame(korvo.MainWindow(), &x, &y, &width, &height)) return false;
+    const RoadPicture picture = GrabRoadScreenArea(x, y + height / 2, width, 8);
     for (uint32_t pixel : picture.pixels) {
         if (pixel != picture.pixels.front()) return true;
     }
@@ -420,10 +429,7 @@ std::vector<const MenuSelector*> RunOrder() {
     return order;
 }
 
-// Off until it has run through under the parallel suite (run it with --gtest_also_run_disabled_tests):
-// it passed run after run alone on the loaded shared machine (75 to 105 s), but once F10 did not post
-// a menu that took the keys, for a reason not found yet.
-TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
+TEST(MenusRoad, EveryMenuItemRunsAndTheProgramDrawsOn) {
     std::string why;
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
@@ -441,8 +447,9 @@ TEST(MenusRoad, DISABLED_EveryMenuItemRunsAndTheProgramDrawsOn) {
     ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
     ASSERT_TRUE(korvo.WaitWhileFepping()) << "the Fep never ended";
     const std::vector<std::string> shownAtStart = RoadShownWindowTitles(korvo.Pid());
-    // A failing step leaves the screen it saw in the temporary folder, to be looked at afterwards.
-    const fs::path pictures = fs::temp_directory_path();
+    // A failing step leaves the screen it saw in the working folder (the temporary home goes with the
+    // process), to be looked at afterwards.
+    const fs::path pictures = fs::current_path();
 
     std::vector<std::string> neverEnabled;
     WindowNotes notes;
