@@ -1,6 +1,9 @@
 // Window-system events as the main view's handlers read them (see view_event.h). Main thread.
 #include "gui/view_event.h"
 
+#include <cstdlib>
+#include <iterator>
+
 #include "platform/key_codes.h"
 
 uint64_t EventFlagsFromSDL(uint16_t keyModifiers) {
@@ -18,9 +21,31 @@ namespace {
 uint16_t deliveredModifiers = 0;
 bool keyEventDelivered = false;
 
+// A button's last press delivered and the number of clicks its run has reached (0: none delivered).
+struct ClickRun {
+    int32_t x = 0;
+    int32_t y = 0;
+    int32_t count = 0;
+};
+// By SDL's button number, 1 (left) to 5.
+ClickRun clickRuns[6];
+
+ClickRun* RunOf(uint8_t button) { return button < std::size(clickRuns) ? &clickRuns[button] : nullptr; }
+
+void NotePress(const SDL_MouseButtonEvent& press) {
+    ClickRun* run = RunOf(press.button);
+    if (run == nullptr) return;
+    const bool near =
+        std::abs(press.x - run->x) <= kDoubleClickDistance && std::abs(press.y - run->y) <= kDoubleClickDistance;
+    run->count = press.clicks > 1 && run->count > 0 && near ? run->count + 1 : 1;
+    run->x = press.x;
+    run->y = press.y;
+}
+
 }  // namespace
 
 void NoteDeliveredEvent(const SDL_Event& event) {
+    if (event.type == SDL_MOUSEBUTTONDOWN) NotePress(event.button);
     if (event.type != SDL_KEYDOWN && event.type != SDL_KEYUP) return;
     deliveredModifiers = event.key.keysym.mod;
     keyEventDelivered = true;
@@ -36,7 +61,11 @@ ViewEvent ViewEventFromSDL(const SDL_Event& event) {
             result.x = static_cast<float>(event.button.x);
             result.y = static_cast<float>(event.button.y);
             result.button = event.button.button == SDL_BUTTON_RIGHT ? 1 : 0;
-            result.clickCount = event.button.clicks;
+            if (const ClickRun* run = RunOf(event.button.button); run != nullptr && run->count > 0) {
+                result.clickCount = run->count;
+            } else {
+                result.clickCount = event.button.clicks;
+            }
             break;
         case SDL_MOUSEMOTION:
             result.x = static_cast<float>(event.motion.x);

@@ -33,14 +33,24 @@ struct ViewEvent {
 // The modifier flags of SDL key modifiers.
 uint64_t EventFlagsFromSDL(uint16_t keyModifiers);
 
-// Follows the modifier keys through the events in the order they are delivered: a key event's own
-// modifiers become those of the pointer and wheel events after it. SDL's keyboard state is already
-// that of the last event fetched, so a Control released right after a wheel turn would otherwise take
-// the Control away from the turn. Call for every event before it is handled. Main thread.
+// Follows the modifier keys and the button presses through the events in the order they are delivered.
+// A key event's own modifiers become those of the pointer and wheel events after it: SDL's keyboard
+// state is already that of the last event fetched, so a Control released right after a wheel turn would
+// otherwise take the Control away from the turn. A press continues its button's run of clicks only when
+// SDL counts it so (it came within the double-click time) and it lies within kDoubleClickDistance
+// points of that button's press before: SDL's own radius is 32 pixels, meant for touch screens, so a
+// click on a panel's title and a press on a slider a row below would count as a double click. Call for
+// every event before it is handled. Main thread.
 void NoteDeliveredEvent(const SDL_Event& event);
+
+// How far (in points, either way) a press may lie from the one before to continue its run of clicks:
+// the desktop's usual double-click distance.
+constexpr int32_t kDoubleClickDistance = 5;
 
 // The record of an SDL pointer, wheel or key event. A key event carries its own modifiers; a pointer or
 // wheel event those of the last key event delivered before it (SDL's keyboard state until the first).
+// A button event's click count is its button's run as NoteDeliveredEvent followed it (SDL's count for
+// a button no press of which was delivered).
 ViewEvent ViewEventFromSDL(const SDL_Event& event);
 
 // The key message of a key event: the character's low 8 bits | the key code << 8, sign-extended from

@@ -1,7 +1,7 @@
 // The main view's event entry fed recorded events, with fake consumers: the press kinds and their records,
-// the release chain's order and early exits, the wheel's quantising, axes, zoom limits and panel throttle,
-// the pinch, the key order, dropped files stopping at a full queue, and one pass of real SDL events
-// through the view's tick.
+// double clicks only near the press before, the release chain's order and early exits, the wheel's
+// quantising, axes, zoom limits and panel throttle, the pinch, the key order, dropped files stopping at a
+// full queue, and one pass of real SDL events through the view's tick.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -668,6 +668,49 @@ TEST_F(ViewEventEntry, SdlEventsReachTheirHandlersThroughTheTick) {
     EXPECT_EQ(panelWheelAmounts.size(), 2u) << "the wheel should be offered to the panels";
     const std::vector<std::u16string> expected = {u"/a.wav", u"/b.fep"};
     EXPECT_EQ(queuedFiles, expected) << "both dropped files should be queued";
+}
+
+// SDL counts a press within its double-click time and 32 pixels of the one before as the next click. A
+// click on a panel's title followed quickly by a press on a slider's knob a row below (as a hand that
+// opens the Level panel and takes its knob does) must still reach the editor as a plain press, which
+// starts the slider's drag; a double click is a second press at the same place.
+TEST_F(ViewEventEntry, APressCountsAsADoubleClickOnlyNearThePressBefore) {
+    struct Row {
+        const char* what;
+        int32_t x;
+        int32_t y;
+        uint8_t sdlClicks;  // as SDL's own counting gives them
+        uint32_t kind;
+    };
+    const Row rows[] = {
+        {"a click on a panel's title", 820, 114, 1, PressButtonDown},
+        {"a press on a knob 28 and 26 points away, soon after", 848, 140, 2, PressButtonDown},
+        {"a second press on that knob", 850, 142, 3, PressDoubleClick},
+        {"a third press on it", 849, 141, 4, PressButtonDown},
+        {"a press there after the double-click time", 849, 141, 1, PressButtonDown},
+        {"a press just past the double-click distance", 849 + kDoubleClickDistance + 1, 141, 2, PressButtonDown},
+    };
+    const uint32_t windowId = SDL_GetWindowID(window_);
+    for (const Row& row : rows) {
+        SDL_Event down{};
+        down.type = SDL_MOUSEBUTTONDOWN;
+        down.button.windowID = windowId;
+        down.button.button = SDL_BUTTON_LEFT;
+        down.button.clicks = row.sdlClicks;
+        down.button.x = row.x + 1;
+        down.button.y = row.y + 1;
+        SDL_Event up = down;
+        up.type = SDL_MOUSEBUTTONUP;
+        ASSERT_EQ(SDL_PushEvent(&down), 1) << SDL_GetError();
+        ASSERT_EQ(SDL_PushEvent(&up), 1) << SDL_GetError();
+    }
+    // One tick takes them all, as a busy program finds them queued.
+    view_->tick();
+    ASSERT_EQ(presses.size(), std::size(rows)) << "every press should reach the editor";
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        EXPECT_EQ(presses[i].x, rows[i].x) << rows[i].what;
+        EXPECT_EQ(presses[i].kind, rows[i].kind) << rows[i].what;
+    }
 }
 
 TEST_F(ViewEventEntry, AWindowDragStartsFromTheWindowsFrameAsItIsNow) {

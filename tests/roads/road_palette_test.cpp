@@ -98,11 +98,10 @@ bool ViewRests(RoadWindow main, RoadPicture* shown) {
 // Ctrl+A selects the whole time of the track, and the palette then works on the track over it. Home
 // puts the pointer (an empty selection) at the start, so the hand selects after the first playback
 // and before the drag; the drag's end plays the selection (every note over the selected time), which
-// the hand hears for two seconds and stops before playing again from the start.
-// Off: it passes alone, but twice in the whole parallel suite the knob followed the drag while the
-// level was never applied (no playback at the drag's end, the next playback as loud, no save question).
-// That is a product fault of the palette drag under load, not yet found.
-TEST(PaletteRoad, DISABLED_ALevelSliderMovedOnTheWholeTimeIsHeard) {
+// the hand hears for two seconds and stops before playing again from the start. The press on the knob
+// comes soon after the click on the panel's title and a row below it: it must still start a drag, not
+// be taken for the second click of a double click.
+TEST(PaletteRoad, ALevelSliderMovedOnTheWholeTimeIsHeard) {
     std::string why;
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
