@@ -129,6 +129,30 @@ void IconShape(cairo_t* cr, std::string_view base) {
             cairo_line_to(cr, 38, 10);
             cairo_stroke(cr);
         }
+    } else if (base == "RecordMIDI" || base == "RecordAudio") {
+        // The input kinds (Input panel rows, the armed record button): a small record dot over a
+        // keyboard of three keys for MIDI, over a swelling wave for audio.
+        SetColour(cr, kRecord);
+        cairo_arc(cr, 13, 12, 7, 0, 2 * M_PI);
+        cairo_fill(cr);
+        SetColour(cr, kInk);
+        if (base == "RecordMIDI") {
+            cairo_set_line_width(cr, 2.5);
+            cairo_rectangle(cr, 10, 22, 30, 18);
+            cairo_move_to(cr, 20, 22);
+            cairo_line_to(cr, 20, 40);
+            cairo_move_to(cr, 30, 22);
+            cairo_line_to(cr, 30, 40);
+            cairo_stroke(cr);
+            cairo_rectangle(cr, 17, 22, 6, 10);
+            cairo_rectangle(cr, 27, 22, 6, 10);
+            cairo_fill(cr);
+        } else {
+            cairo_set_line_width(cr, 3);
+            cairo_move_to(cr, 6, 32);
+            for (int i = 1; i <= 36; ++i) cairo_line_to(cr, 6 + i, 32 + (2 + i * 0.25) * std::sin(i * 0.7));
+            cairo_stroke(cr);
+        }
     } else if (StartsWith(base, "Record")) {
         SetColour(cr, kRecord);
         cairo_arc(cr, 24, 24, Contains(base, "Large") ? 16 : 11, 0, 2 * M_PI);

@@ -88,7 +88,11 @@ void ImageLevels(const EdgeWeights& w, int32_t a, int32_t b) {
         const bool percussion = (e->flags & kImagePercussionBits) != 0;
         float& max = percussion ? percussionMax[e->layerId] : harmonicMax[e->layerId];
         for (int32_t f = e->firstFrame; f < e->endFrame; ++f) {
-            double v = e->loudness[f - e->firstFrame] * w(f);
+            // The weight and the damping never exceed 1 and the maximum starts at 0, so a frame no
+            // louder than the maximum cannot raise it.
+            const float loud = e->loudness[f - e->firstFrame];
+            if (loud <= max) continue;
+            double v = loud * w(f);
             if (percussion) v = Damped(v, e->layerId, e->startFrequency);
             max = std::max(max, static_cast<float>(v));
         }

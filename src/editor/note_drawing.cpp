@@ -70,7 +70,9 @@ bool BatchFull(const NoteDrawArgs& a) {
     return static_cast<int64_t>(*a.vertexCount) >= limit;
 }
 
-uint32_t Argb(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
+// Inlined by force: the ribbon columns call these several times each, in a function too large for the
+// compiler to inline them on its own.
+[[gnu::always_inline]] inline uint32_t Argb(uint32_t alpha, uint32_t red, uint32_t green, uint32_t blue) {
     return (std::min(alpha, 255u) << 24) | (std::min(red, 255u) << 16) | (std::min(green, 255u) << 8) |
            std::min(blue, 255u);
 }
@@ -133,7 +135,7 @@ const NoteGroupNode* OuterFoldedGroup(const DLNote* note) {
 }
 
 // The row (points from the view's top) of a natural-log frequency on the frame's axis.
-float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
+[[gnu::always_inline]] inline float RowOfLog(const NoteDrawArgs& a, float logFrequency) {
     const float above = ValueToPixel(logFrequency, a.axis.logScale, a.axis.logLow);
     float y = static_cast<float>(ViewTopMargin + a.axis.height) - above;
     if (EditMode == kEditModeUnpitched) {
@@ -627,8 +629,10 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             PlaybackGlow(a, t, loud, gain, reference, (entry->flags & kNoteImageFlat) != 0, &look.A, &look.half, &look.red,
                          &look.green, &look.blue);
         }
-        const double progress = entry->frameCount > 0 ? static_cast<double>(f) / entry->frameCount : 0.0;
-        ApplyHighlights(a, entry, x, startX, endX, t, progress, behind, lambda, gain, glowLit, &look);
+        if (entry->highlightCount > 0) {
+            const double progress = entry->frameCount > 0 ? static_cast<double>(f) / entry->frameCount : 0.0;
+            ApplyHighlights(a, entry, x, startX, endX, t, progress, behind, lambda, gain, glowLit, &look);
+        }
         if ((a.layerDisplayFlags & kLayerSparkles) != 0) {
             // Sparkles spring from the ribbon just behind the playing position and where highlights glow.
             const float up = static_cast<float>(a.viewRect.bottom - a.viewRect.top - ViewBottomMargin) - y;
@@ -696,15 +700,15 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
                 divisor *= 6;
                 shown = static_cast<uint32_t>(loud == 0.0f ? alpha2 : alpha) / divisor;
             }
-            const float pan = static_cast<float>(entry->pans[f]);
-            const float split = y - 0.95f * half + 0.95f * half * (pan + 127.0f) / 127.0f;
-            const uint32_t upper = selected ? Argb(shown, spot.red * 3 / 4, spot.green * 3 / 4, spot.blue * 3 / 4)
-                                            : Argb(shown, spot.red, spot.green, spot.blue);
             const uint32_t lower = Argb(shown, spot.red, spot.green, spot.blue);
+            const uint32_t upper =
+                selected ? Argb(shown, spot.red * 3 / 4, spot.green * 3 / 4, spot.blue * 3 / 4) : lower;
             // The stereo split shows only where the halves differ; one line covers the same pixels as two.
             if (upper == lower) {
                 GLAddLine(a.vertexCount, lower, lower, px, y - half, px, y + half);
             } else {
+                const float pan = static_cast<float>(entry->pans[f]);
+                const float split = y - 0.95f * half + 0.95f * half * (pan + 127.0f) / 127.0f;
                 GLAddLine(a.vertexCount, upper, upper, px, y - half, px, split);
                 GLAddLine(a.vertexCount, lower, lower, px, split, px, y + half);
             }

@@ -288,7 +288,7 @@ void NoteImageCachePurge(bool playingCurrent, bool preview) {
 
 bool NoteImageExpireHighlights(NoteImageCacheEntry* entry, int32_t index) {
     assert(NoteImageCacheMutex == nullptr || MutexHeldByThisThread(&NoteImageCacheMutex));
-    if (entry == nullptr) return false;
+    if (entry == nullptr || entry->highlightCount == 0) return false;
     const uint32_t now = GetTime100ths();
     for (uint32_t h = 0; h < entry->highlightCount;) {
         NoteHighlight* item = entry->highlights[h];

@@ -151,11 +151,6 @@ int32_t MidiNoteToY(uint32_t note, const PitchAxis& axis) {
     return FreqToYLog(axis.height, MidiNoteToFreq(note, kReference), axis.logScale, axis.logLow);
 }
 
-float ValueToPixel(float value, float scale, float origin) {
-    if (value == 0.0f) return -1.0f;
-    return (value - origin) * scale + 0.5f;
-}
-
 void ScaleByPitchZoom(float* value) {
     if (value == nullptr) return;
     const float viewSpan = ViewPitchRange[1] - ViewPitchRange[0];

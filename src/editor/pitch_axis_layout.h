@@ -49,7 +49,10 @@ float YToFreq(int32_t y, const PitchAxis& axis);
 int32_t MidiNoteToY(uint32_t note, const PitchAxis& axis);
 
 // -1 for a value of 0, else (value - origin) x scale + 0.5.
-float ValueToPixel(float value, float scale, float origin);
+inline float ValueToPixel(float value, float scale, float origin) {
+    if (value == 0.0f) return -1.0f;
+    return (value - origin) * scale + 0.5f;
+}
 // Multiplies *value by min(2, the span of FullPitchRange / the span of ViewPitchRange).
 void ScaleByPitchZoom(float* value);
 

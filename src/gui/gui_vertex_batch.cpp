@@ -8,41 +8,12 @@ std::unique_ptr<GuiVertex[]> GuiVertexBatch;
 
 namespace {
 
-struct Corner {
-    float x;
-    float y;
-    uint32_t argb;
-};
-
-void SetVertex(GuiVertex* vertex, const Corner& corner) {
-    vertex->x = ScaleX(corner.x);
-    vertex->y = ScaleY(corner.y);
-    vertex->z = 0.0f;
-    vertex->w = 1.0f;
-    vertex->red = static_cast<uint8_t>(corner.argb >> 16);
-    vertex->green = static_cast<uint8_t>(corner.argb >> 8);
-    vertex->blue = static_cast<uint8_t>(corner.argb);
-    vertex->alpha = static_cast<uint8_t>(corner.argb >> 24);
-}
-
-bool AppendCorners(uint32_t* count, const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
-    if (!GuiVertexBatch || *count >= GuiVertexBatchCapacity - 4) return false;
-    GuiVertex* vertices = &GuiVertexBatch[*count];
-    SetVertex(&vertices[0], a);
-    SetVertex(&vertices[1], b);
-    SetVertex(&vertices[2], c);
-    SetVertex(&vertices[3], d);
-    *count += 4;
-    return true;
-}
+using vertex_batch_detail::AppendCorners;
 
 float RectWidth(const Rect32* rect) { return static_cast<float>(rect->right - rect->left); }
 float RectHeight(const Rect32* rect) { return static_cast<float>(rect->bottom - rect->top); }
 
 }  // namespace
-
-float ScaleX(float points) { return points * BackingScaleX; }
-float ScaleY(float points) { return points * BackingScaleY; }
 
 bool GLAddQuad(uint32_t* count, uint32_t argb, float x, float y, float width, float height) {
     return GLAddGradientQuadV(count, argb, argb, x, y, width, height);
@@ -73,14 +44,6 @@ bool GLAddGradientQuadH(uint32_t* count, uint32_t argbLeft, uint32_t argbRight, 
 bool GLFillRectGradientH(uint32_t* count, const Rect32* rect, uint32_t argbLeft, uint32_t argbRight) {
     return GLAddGradientQuadH(count, argbLeft, argbRight, static_cast<float>(rect->left),
                               static_cast<float>(rect->top), RectWidth(rect), RectHeight(rect));
-}
-
-void GLAddLine(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2, float y2) {
-    if (x1 != x2) {
-        AppendCorners(count, {x1, y1, argbStart}, {x1, y1 + 1, argbStart}, {x2, y2 + 1, argbEnd}, {x2, y2, argbEnd});
-    } else {
-        AppendCorners(count, {x1, y1, argbStart}, {x1 + 1, y1, argbStart}, {x2 + 1, y2, argbEnd}, {x2, y2, argbEnd});
-    }
 }
 
 void GLAddLineAltEnds(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2,

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 
+#include "platform/backing_scale.h"
 #include "platform/rectangles.h"
 
 // One vertex as the vertex and colour pointers read it: x, y in pixels from the view's top-left corner
@@ -32,8 +33,39 @@ constexpr uint32_t GuiVertexBatchCapacity = 3408272;
 extern std::unique_ptr<GuiVertex[]> GuiVertexBatch;
 
 // Points to backing pixels (x BackingScaleX, x BackingScaleY), unrounded.
-float ScaleX(float points);
-float ScaleY(float points);
+inline float ScaleX(float points) { return points * BackingScaleX; }
+inline float ScaleY(float points) { return points * BackingScaleY; }
+
+// The four-corner append under every shape below, inline so that the notes pass's hundreds of thousands
+// of ribbon columns a frame do not each pay a call. Corners in points; false, and nothing appended, when
+// the batch does not exist or *count >= capacity - 4.
+namespace vertex_batch_detail {
+struct Corner {
+    float x;
+    float y;
+    uint32_t argb;
+};
+inline void SetVertex(GuiVertex* vertex, const Corner& corner) {
+    vertex->x = ScaleX(corner.x);
+    vertex->y = ScaleY(corner.y);
+    vertex->z = 0.0f;
+    vertex->w = 1.0f;
+    vertex->red = static_cast<uint8_t>(corner.argb >> 16);
+    vertex->green = static_cast<uint8_t>(corner.argb >> 8);
+    vertex->blue = static_cast<uint8_t>(corner.argb);
+    vertex->alpha = static_cast<uint8_t>(corner.argb >> 24);
+}
+inline bool AppendCorners(uint32_t* count, const Corner& a, const Corner& b, const Corner& c, const Corner& d) {
+    if (!GuiVertexBatch || *count >= GuiVertexBatchCapacity - 4) return false;
+    GuiVertex* vertices = &GuiVertexBatch[*count];
+    SetVertex(&vertices[0], a);
+    SetVertex(&vertices[1], b);
+    SetVertex(&vertices[2], c);
+    SetVertex(&vertices[3], d);
+    *count += 4;
+    return true;
+}
+}  // namespace vertex_batch_detail
 
 // The appends. Each writes four vertices at *count, corners in the order (x, y), (x, y + height),
 // (x + width, y + height), (x + width, y), and adds 4 to *count; colours are 32-bit ARGB. Nothing is
@@ -51,7 +83,15 @@ bool GLFillRectGradientH(uint32_t* count, const Rect32* rect, uint32_t argbLeft,
 
 // A line one point thick from (x1, y1) to (x2, y2): a band one point high below it, or one point wide
 // right of it when vertical. The first two corners take the start colour, the last two the end colour.
-void GLAddLine(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2, float y2);
+[[gnu::always_inline]] inline void GLAddLine(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1,
+                                             float x2, float y2) {
+    using vertex_batch_detail::AppendCorners;
+    if (x1 != x2) {
+        AppendCorners(count, {x1, y1, argbStart}, {x1, y1 + 1, argbStart}, {x2, y2 + 1, argbEnd}, {x2, y2, argbEnd});
+    } else {
+        AppendCorners(count, {x1, y1, argbStart}, {x1 + 1, y1, argbStart}, {x2 + 1, y2, argbEnd}, {x2, y2, argbEnd});
+    }
+}
 // As GLAddLine, except that at a backing scale of 2 or more (vertical scale for a non-vertical line,
 // horizontal for a vertical one) the first corner's x (y) becomes alt1 and the last corner's alt2.
 void GLAddLineAltEnds(uint32_t* count, uint32_t argbStart, uint32_t argbEnd, float x1, float y1, float x2,

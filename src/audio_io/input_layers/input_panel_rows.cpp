@@ -31,6 +31,10 @@ constexpr PanelRgb kBlack{0, 0, 0};
 // The mark of a device not yet selected while learning: a dot of the icon face, 14 points wide.
 constexpr const char16_t* kMarkGlyph = u"\uF111";
 constexpr int16_t kMarkWidth = 14;
+// The skin icons of the input kinds in the theme icon table ("RecordMIDI.png", "RecordAudio.png"): a
+// device row's icon shows its kind while the row is not hovered (the expander shows while it is).
+constexpr uint32_t kMidiInputIcon = 25;
+constexpr uint32_t kAudioInputIcon = 26;
 // Controllers a slider chooses for learning on a device in MPE mode: pitch bend, aftertouch, timbre.
 constexpr uint32_t kSliderControllers[3] = {124, 123, 74};
 
@@ -94,7 +98,10 @@ bool FillRow(PanelItem* item, const InputPanelRow& row, uint64_t serial) {
     if (!SetPanelEntryCount(item->entries, row.marked ? 3 : 2)) return false;
     const auto flashed = flashTimes.find(row.entryId);
     const uint32_t flashTime = flashed != flashTimes.end() ? flashed->second : 0;
-    if (!InitHeaderEntry(&item->entries[0], kControlToggle, item, u"\uF3F1", 0, kRowHeight, flashTime) ||
+    const InputDevice* device = InputDeviceAt(row.entryId);
+    const uint32_t kind = device != nullptr ? device->source.kind : kInputKindNone;
+    const uint32_t icon = kind == kInputKindMidi ? kMidiInputIcon : kind == kInputKindAudio ? kAudioInputIcon : 0;
+    if (!InitHeaderEntry(&item->entries[0], kControlToggle, item, u"\uF3F1", icon, kRowHeight, flashTime) ||
         !InitButtonEntry(&item->entries[1], kControlDevice, row.label.c_str(), kEntryWidthRest, item, 0, kPanelWhite,
                          0)) {
         return false;
