@@ -32,6 +32,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
+#include "playback_teardown.h"
 #include "storage/undo_fixture.h"
 #include "support/wait_until.h"
 
@@ -84,11 +85,7 @@ protected:
     void TearDown() override {
         // A paste or a press may have started a preview of the notes: it must not still be playing
         // (Escape would stop it instead of clearing the selection) when the next test starts.
-        if (DLIsPlayingOrRecording(0, nullptr, nullptr, nullptr)) DLStopPlayback(false, false);
-        EXPECT_TRUE(WaitUntil(10.0, [] {
-            MutexGuard restart(&PlaybackRestartMutex);
-            return CurrentPlayback == nullptr;
-        })) << "a playback the test started did not end";
+        EXPECT_TRUE(StopPlaybackAndWait()) << "a playback the test started did not end";
         DragAction = 0;
         HoverNote = -1;
         IgnoreMouseUp = 0;

@@ -14,6 +14,7 @@
 #include "document/note_record.h"
 #include "editor/editor_key_edits.h"
 #include "editor/harmonic_transfer_command.h"
+#include "playback_teardown.h"
 
 namespace {
 
@@ -29,6 +30,8 @@ protected:
         HarmonicTransfer = HarmonicTransferState{kTransferPitched, 1.0f, 0, 0, 0, 0.0f};
     }
     void TearDown() override {
+        // A transfer pass plays the selection: the player must be gone before the next test's notes.
+        EXPECT_TRUE(StopPlaybackAndWait()) << "the selection's playback did not end";
         HarmonicTransfer = HarmonicTransferState{};
         SetHarmonicTransferHooks(previous_);
         NoteSetFixture::TearDown();
