@@ -1,6 +1,6 @@
 // A current track of small rendered notes for the note image tests: the mixer fixture's track 0 (10 ms
 // frames, 100 s long), notes of steady partials with unique body ids, the editing view's bounds and
-// zoom, and the note image cache emptied before and after each test.
+// zoom, and the note image cache emptied (with no clear left pending) before and after each test.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -29,15 +29,23 @@ protected:
         ViewZoomX = 4.0f;
         ViewScrollX = 0.0f;
         StraightNotes = 0;
-        NoteImageCacheClear(-1, false);
+        EmptyCache();
     }
     void TearDown() override {
-        NoteImageCacheClear(-1, false);
+        EmptyCache();
         StraightNotes = 0;
         StoredViewBounds = savedBounds;
         ViewZoomX = savedZoom;
         ViewScrollX = savedScroll;
         MixerFixture::TearDown();
+    }
+
+    // Empties the cache and drops a clear an earlier edit left for the next frame (a bracket or an edge
+    // split asks for one): no frame ran since, so it would empty the cache in the middle of this test.
+    static void EmptyCache() {
+        NoteImageCacheClear(-1, false);
+        NoteImageCacheLock lock;
+        NoteImageCacheRunDeferredClear();
     }
 
     // A steady note of `frames` 10 ms frames at freq Hz from startSeconds, its body given a fresh id.
