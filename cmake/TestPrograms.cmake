@@ -13,7 +13,7 @@ set(KORVO_TEST_SHARD_TABLE
     "app_tests 2 75"
     "audio_io_tests 1 20"
     "document_tests 1 31"
-    "editor_tests cases 10"
+    "editor_tests 1 3"
     "engine_tests 3 420"
     "feplink_tests 1 20"
     "gui_tests 2 110"
