@@ -37,6 +37,7 @@
 #include "sounds/palette_entry.h"
 #include "sounds/palette_table.h"
 #include "sounds/track_content_hash.h"
+#include "../editor/playback_teardown.h"
 
 namespace {
 
@@ -79,6 +80,8 @@ protected:
         PreviewLayer = -1;
     }
     void TearDown() override {
+        // A row's preview plays through the player: it must be gone before the next test.
+        EXPECT_TRUE(StopPlaybackAndWait()) << "a preview the test started did not end";
         ClosePopupMenu();
         EndPanelDrag(true);
         DragAction = kDragNone;

@@ -38,6 +38,7 @@
 #include "scripting/host/command_contexts.h"
 #include "platform/window_changes.h"
 #include "support/scoped_hook.h"
+#include "../editor/playback_teardown.h"
 
 namespace {
 
@@ -148,6 +149,8 @@ protected:
     }
 
     void TearDown() override {
+        // A click on a note plays the selection: the player must be gone before the next test.
+        EXPECT_TRUE(StopPlaybackAndWait()) << "a playback the test started did not end";
         view_.reset();
         MainWindowSlots[kMainWindowSlot] = 0;
         if (window_ != nullptr) SDL_DestroyWindow(window_);
