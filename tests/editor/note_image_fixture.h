@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "document/note_data.h"
+#include "document/note_set.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_image_cache_lock.h"
 #include "editor/straight_notes_view.h"
@@ -30,9 +31,19 @@ protected:
         ViewScrollX = 0.0f;
         StraightNotes = 0;
         EmptyCache();
+        // No selected time range: a range left by an earlier test limits the selected look to its times.
+        if (NoteSelectionSet != nullptr) {
+            savedRange[0] = NoteSelectionSet->start;
+            savedRange[1] = NoteSelectionSet->end;
+            NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
+        }
     }
     void TearDown() override {
         EmptyCache();
+        if (NoteSelectionSet != nullptr) {
+            NoteSelectionSet->start = savedRange[0];
+            NoteSelectionSet->end = savedRange[1];
+        }
         StraightNotes = 0;
         StoredViewBounds = savedBounds;
         ViewZoomX = savedZoom;
@@ -64,5 +75,6 @@ protected:
 private:
     Rect32 savedBounds{};
     float savedZoom = 4.0f;
+    float savedRange[2] = {-1.0f, -1.0f};
     float savedScroll = 0.0f;
 };
