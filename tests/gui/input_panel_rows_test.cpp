@@ -73,6 +73,11 @@ TEST_F(InputPanelRowsTest, ConnectedDevicesAreRowsThatOpenOntoTheirControls) {
     Fill();
     EXPECT_EQ(panel.rows[0].children.size(), 4u) << "in MPE mode the Timbre slider is added";
     EXPECT_NE(panel.rows[0].flags & kRowSelected, 0);
+
+    // The open rows outlive the device table: close it again, or a later panel opens its first row.
+    InputPanelOnClick(0, 0, false, false, false, 0, UINT64_MAX, kToggle);
+    Fill();
+    EXPECT_NE(panel.rows[0].flags & kRowCollapsed, 0) << "a second toggle should close the row";
 }
 
 TEST_F(InputPanelRowsTest, ADeviceNotYetSelectedWhileLearningCarriesAMarkThatActsAsItsRow) {
