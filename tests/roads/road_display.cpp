@@ -9,10 +9,14 @@
 #include <X11/keysym.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <memory>
+#include <utility>
+
+#include "support/wait_until.h"
 
 namespace {
 
@@ -393,4 +397,23 @@ void SaveRoadPicture(const RoadPicture& picture, const std::string& path) {
         const char rgb[3] = {static_cast<char>(pixel >> 16), static_cast<char>(pixel >> 8), static_cast<char>(pixel)};
         out.write(rgb, 3);
     }
+}
+
+RoadPicture PictureWhenStill(RoadWindow window, double seconds) {
+    RoadPicture last = GrabRoadWindow(window);
+    auto stillSince = std::chrono::steady_clock::now();
+    RoadPicture still;
+    WaitUntil(seconds, [&] {
+        RoadPicture now = GrabRoadWindow(window);
+        if (now.width == 0) return true;
+        if (now.DifferingPixels(last, 0, 0, now.width, now.height) > 0) {
+            last = std::move(now);
+            stillSince = std::chrono::steady_clock::now();
+            return false;
+        }
+        if (std::chrono::steady_clock::now() - stillSince < std::chrono::milliseconds(200)) return false;
+        still = std::move(now);
+        return true;
+    });
+    return still;
 }

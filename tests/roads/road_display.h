@@ -71,6 +71,9 @@ void RoadType(const std::string& text);
 
 // The window's pixels as the screen shows them; empty when the window is gone.
 RoadPicture GrabRoadWindow(RoadWindow window);
+// Waits up to `seconds` until the window's picture has stood still for a fifth of a second (everything
+// typed into it drawn), and gives that picture; empty when the window went away or never stood still.
+RoadPicture PictureWhenStill(RoadWindow window, double seconds);
 // The whole screen, every window on it.
 RoadPicture GrabRoadScreen();
 // The rectangle of the screen at (x, y) of width x height, clipped to the screen; empty when nothing

@@ -1,8 +1,6 @@
 // The export panel driven from the keyboard or the mouse (see road_export_panel.h).
 #include "roads/road_export_panel.h"
 
-#include <utility>
-
 #include "support/wait_until.h"
 
 namespace fs = std::filesystem;
@@ -29,19 +27,6 @@ constexpr int kListLeft = 110;
 constexpr int kListWidth = 220;
 constexpr int kListHeight = 80;
 
-// The panel's picture once it stops changing (an empty picture when it never does).
-RoadPicture StillPicture(RoadWindow panel) {
-    RoadPicture before = GrabRoadWindow(panel);
-    RoadPicture still;
-    WaitUntil(10.0, [&] {
-        RoadPicture now = GrabRoadWindow(panel);
-        const bool same = now.DifferingPixels(before, 0, 0, now.width, now.height) == 0;
-        before = std::move(now);
-        if (same) still = before;
-        return same;
-    });
-    return still;
-}
 
 }  // namespace
 
@@ -57,15 +42,8 @@ bool ExportThroughPanel(const KorvoSession& korvo, ExportType type, const fs::pa
     if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); })) return false;
     // The panel draws its last widgets after it is shown: wait until it stands still before the
     // picture the choice is measured against.
-    RoadPicture before = GrabRoadWindow(panel);
-    if (!WaitUntil(10.0, [&] {
-            const RoadPicture now = GrabRoadWindow(panel);
-            const bool still = now.DifferingPixels(before, 0, 0, now.width, now.height) == 0;
-            before = now;
-            return still;
-        })) {
-        return false;
-    }
+    const RoadPicture before = PictureWhenStill(panel, 10.0);
+    if (before.width == 0) return false;
     const int steps = static_cast<int>(type);
     if (steps > 0) {
         // Alt+T puts the keyboard on the type button, Space opens its menu with no entry active, and
@@ -92,7 +70,7 @@ bool ExportLeavingTheTypeList(const KorvoSession& korvo, TypeListLeaving leaving
     int height = 0;
     if (!RoadWindowFrame(panel, &x, &y, &width, &height)) return false;
     RoadPointTo(panel, width / 2, height / 2);
-    if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); }) || StillPicture(panel).width == 0) return false;
+    if (!WaitUntil(10.0, [&] { return RoadHasKeyboard(panel); }) || PictureWhenStill(panel, 10.0).width == 0) return false;
     const auto underList = [&] { return GrabRoadScreenArea(x + kListLeft, y + height + 4, kListWidth, kListHeight); };
     const RoadPicture closed = underList();
     const int area = kListWidth * kListHeight;
@@ -119,7 +97,7 @@ bool ExportLeavingTheTypeList(const KorvoSession& korvo, TypeListLeaving leaving
     // Control-slash selects what the field holds, so the path typed replaces it.
     RoadKey("slash", kRoadCtrl);
     RoadType(file.string());
-    if (StillPicture(panel).width == 0) return false;
+    if (PictureWhenStill(panel, 10.0).width == 0) return false;
     RoadClick(panel, width - kSaveFromRight, height - kNameFieldFromBottom);
     return WaitUntil(30.0, [&] { return FindRoadWindow(kPanelTitle, korvo.Pid()) != panel; });
 }

@@ -8,7 +8,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -133,27 +132,6 @@ int FieldStripDifference(const RoadPicture& before, const RoadPicture& now) {
 // At most this many pixels of the field strip may differ between two showings of the same text: the
 // field's blinking insertion cursor (a line one or two pixels wide) is on in one and off in the other.
 constexpr int kInsertionCursorPixels = 60;
-
-// Waits until the window's picture has stood still for a fifth of a second (everything typed into it
-// drawn), and gives that picture; empty when the window went away or never stood still.
-RoadPicture PictureWhenStill(RoadWindow window, double seconds) {
-    RoadPicture last = GrabRoadWindow(window);
-    auto stillSince = std::chrono::steady_clock::now();
-    RoadPicture still;
-    WaitUntil(seconds, [&] {
-        RoadPicture now = GrabRoadWindow(window);
-        if (now.width == 0) return true;
-        if (now.DifferingPixels(last, 0, 0, now.width, now.height) > 0) {
-            last = std::move(now);
-            stillSince = std::chrono::steady_clock::now();
-            return false;
-        }
-        if (std::chrono::steady_clock::now() - stillSince < std::chrono::milliseconds(200)) return false;
-        still = std::move(now);
-        return true;
-    });
-    return still;
-}
 
 }  // namespace
 
