@@ -18,6 +18,7 @@
 #include "platform/backing_scale.h"
 #include "platform/pointer_cursors.h"
 #include "platform/system_string.h"
+#include "support/wait_until.h"
 
 namespace {
 
@@ -59,8 +60,15 @@ void WriteImage(const std::string& path, uint32_t side) {
 
 class PointerCursors : public testing::Test {
 protected:
-    void SetUp() override { ASSERT_EQ(SDL_InitSubSystem(SDL_INIT_VIDEO), 0) << SDL_GetError(); }
+    // The cursors are the X server's: when the test display refuses a connection for a moment (a busy
+    // machine), SDL would fall back to a driver without cursors, so the X driver is asked for by name
+    // and its start is tried again until the display answers.
+    void SetUp() override {
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        ASSERT_TRUE(WaitUntil(10.0, [] { return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0; })) << SDL_GetError();
+    }
     void TearDown() override {
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
         unsetenv("KORVO_RESOURCES");
         BackingScaleX = 1.0f;
         BackingScaleY = 1.0f;
