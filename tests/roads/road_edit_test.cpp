@@ -70,12 +70,15 @@ RoadPicture WaitForChange(const KorvoSession& korvo, const RoadPicture& before, 
                a.DifferingPixels(b, area.left, area.top, area.right, area.bottom) > 0;
     };
     *changed = WaitUntil(10.0, [&] { return differ(now = GrabRoadWindow(korvo.MainWindow()), before); });
+    // Settled: the notes area has not changed for a fifth of a second (two equal pictures in a row can
+    // fall between the frames of one edit).
     RoadPicture previous = now;
+    auto stillSince = std::chrono::steady_clock::now();
     *changed = *changed && WaitUntil(10.0, [&] {
         now = GrabRoadWindow(korvo.MainWindow());
-        const bool settled = !differ(now, previous);
+        if (differ(now, previous)) stillSince = std::chrono::steady_clock::now();
         previous = now;
-        return settled;
+        return std::chrono::steady_clock::now() - stillSince >= std::chrono::milliseconds(200);
     }) && differ(now, before);
     return now;
 }
