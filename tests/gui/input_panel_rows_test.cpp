@@ -2,7 +2,8 @@
 // its buttons and sliders beneath, a row opened by its toggle staying open through a rebuild, a press on
 // a row selecting the device, a press on the MPE button cycling it, a key-setting slider dragged, and a
 // context press opening the device's menu (MIDI or audio), the mark of a device not yet selected while
-// learning, and a device's row revealed in a collapsed panel.
+// learning, a device's row revealed in a collapsed panel, and the rows' kept state dropped when the device
+// table is emptied.
 #include <gtest/gtest.h>
 
 #include "audio_io/input_device_layers.h"
@@ -78,6 +79,33 @@ TEST_F(InputPanelRowsTest, ConnectedDevicesAreRowsThatOpenOntoTheirControls) {
     InputPanelOnClick(0, 0, false, false, false, 0, UINT64_MAX, kToggle);
     Fill();
     EXPECT_NE(panel.rows[0].flags & kRowCollapsed, 0) << "a second toggle should close the row";
+}
+
+// Rows are keyed by the device's place in the table; once the table is emptied and filled in another
+// order, what the old devices' rows kept (open, flashed, a slider drag) must not pass to the new ones.
+TEST_F(InputPanelRowsTest, AnEmptiedTableTakesItsRowsStateWithIt) {
+    InputPanelOnClick(0, 0, false, false, false, 0, UINT64_MAX, kToggle);
+    InputPanelFlashRow(2);
+    InputPanelSliderPress(0, 1, 100, 200, 10);
+    Fill();
+    ASSERT_EQ(panel.rows[0].flags & kRowCollapsed, 0) << "the toggle did not open the row";
+
+    InputDevicesReset();
+    Add(u"Mic", kInputKindAudio, 0x101 | kInputDeviceConnected);
+    Add(u"Other keys", kInputKindMidi, kNewMidiDeviceFlags | kInputDeviceConnected | kInputDeviceMpeOff);
+    Add(u"Keys", kInputKindMidi, kNewMidiDeviceFlags | kInputDeviceConnected | kInputDeviceMpeOff);
+    Fill();
+    ASSERT_EQ(panel.rows.size(), 3u);
+    for (const PanelItem& row : panel.rows) {
+        SCOPED_TRACE(row.id);
+        EXPECT_NE(row.flags & kRowCollapsed, 0) << "another device's row shows open";
+        const auto* icon = std::get_if<PanelTextPayload>(&row.entries[0].payload);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(icon->timeStamp, 0u) << "another device's row flashes";
+    }
+    InputPanelSliderDrag(205);
+    EXPECT_EQ(InputDeviceLayerEntry(&InputDeviceTable[0], 0, false), nullptr)
+        << "a drag begun on the old table set a setting of the device now in its place";
 }
 
 TEST_F(InputPanelRowsTest, ADeviceNotYetSelectedWhileLearningCarriesAMarkThatActsAsItsRow) {

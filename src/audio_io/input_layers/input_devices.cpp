@@ -9,6 +9,7 @@
 #include "audio_io/capture/microphone_access.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/device_config_file.h"
+#include "audio_io/input_layers/input_panel_rows.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
@@ -300,4 +301,7 @@ void InputDevicesReset() {
     }
     InputDeviceCount = 0;
     InputDeviceIdCounter = 1;
+    // The Input panel's rows are keyed by table place: an open row or a flash would pass to whichever
+    // device takes that place next.
+    InputPanelForgetRows();
 }

@@ -157,5 +157,6 @@ void DLDetectMpe(InputDevice* device, uint32_t channel, uint32_t zone);
 // Asks for the input panel to be rebuilt.
 void DLInvalidateInputLayerPanel();
 
-// Empties the table (tests and a fresh start): controllers freed, count 0.
+// Empties the table (tests and a fresh start): controllers freed, count 0; the Input panel forgets its
+// rows, which are keyed by table place.
 void InputDevicesReset();

@@ -143,6 +143,12 @@ void InputPanelFlashRow(uint32_t deviceIndex) {
     RecordGuiActivity(0);
 }
 
+void InputPanelForgetRows() {
+    openRows.clear();
+    flashTimes.clear();
+    sliderDrag = SliderDrag{};
+}
+
 bool InputPanelFill(GuiPanel* panel) {
     if (panel == nullptr || PanelRebuild.inputs.exchange(0) == 0) return true;
     std::vector<InputPanelRow> rows;

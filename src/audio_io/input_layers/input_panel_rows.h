@@ -18,6 +18,10 @@ constexpr uint32_t kInputPanelRowType = 14;
 // sized. Which rows are open is kept across rebuilds.
 bool InputPanelFill(GuiPanel* panel);
 
+// Drops what the rows keep by table place (which are open, when each flashed, a slider drag begun):
+// the device table was emptied (InputDevicesReset), so its places will hold other devices.
+void InputPanelForgetRows();
+
 // A note of the device at that table index flashes its row: the row's icon takes the millisecond time
 // (it dims over the next second, also after rebuilds) and the interface counts as active.
 void InputPanelFlashRow(uint32_t deviceIndex);
