@@ -1,8 +1,9 @@
 // The shell's Tk dialogs (see tk_dialogs.h). The Tcl procedures of the Toplevel dialogs are defined in
 // the interpreter on first use, in the namespace ::korvo. While the embedded interpreter owns the Tk
-// root, every Tcl call goes through tkinter's own call, which hands the interpreter lock over the way
-// Python callbacks fired by the dialog's nested event loop expect; a bare Tcl interpreter is called
-// directly. Relies on the Tcl and Python C APIs, scripting/host/tk_interpreter.h and
+// root, a Tcl call made holding the interpreter lock goes through tkinter's own call, which hands the
+// lock over the way Python callbacks fired by the dialog's nested event loop expect; a call from
+// inside Tcl (a Tcl timer, idle or command handler of ours, the lock given up by the tkinter call
+// around it) and a bare Tcl interpreter are called directly. Relies on the Tcl and Python C APIs, scripting/host/tk_interpreter.h and
 // scripting/host/python_host.h; texts cross as UTF-8 (platform/system_string.h). Main thread.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
@@ -146,8 +147,13 @@ bool EvaluateThroughTkinter(Tcl_Interp* interp, const std::vector<std::string>& 
 
 // Runs one command of words (each a separate Tcl object). Returns whether it succeeded; *result gets
 // the interpreter's result either way.
+// Without the interpreter lock on this (the Tk) thread, the call comes from inside a Tcl call that
+// tkinter made and that gave the lock up (a dialog's wait, an update, the run loop): tkinter keeps the
+// thread's Python state aside for that call's Python callbacks, and a second tkinter call would end by
+// clearing it, so the next Python callback of the outer call (a script's timer, say) would stop the
+// program. Called directly, Tcl leaves it in place.
 bool Evaluate(Tcl_Interp* interp, const std::vector<std::string>& words, std::string* result) {
-    if (TkRoot != nullptr) return EvaluateThroughTkinter(interp, words, result);
+    if (TkRoot != nullptr && PyGILState_Check() != 0) return EvaluateThroughTkinter(interp, words, result);
     std::vector<Tcl_Obj*> objects;
     objects.reserve(words.size());
     for (const std::string& word : words) {

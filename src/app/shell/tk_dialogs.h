@@ -35,6 +35,7 @@ TkPromptAnswer RunTkPrompt(const std::u16string& message, std::u16string* text, 
 void PlaceOverMainWindow(const std::string& window);
 
 // Runs one Tcl command of words (each word its own Tcl object, never a script built from them) in the
-// Tk root's interpreter, through tkinter while the embedded interpreter owns the root. Returns whether
+// Tk root's interpreter, through tkinter while the embedded interpreter owns the root and the caller
+// holds its lock (from inside Tcl, where a tkinter call gave the lock up, directly). Returns whether
 // it succeeded; *result (may be null) gets the interpreter's answer as text. False without a Tk root.
 bool TkEvaluate(const std::vector<std::string>& words, std::string* result);
