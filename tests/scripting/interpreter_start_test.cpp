@@ -2,7 +2,10 @@
 // hidden Tk root and sys.argv of one program name; a FepScripts folder is added to the search path
 // once; SystemExit ends the run loop without a report while an error in a Tk callback is reported and
 // the loop goes on; a script window's frame survives the trip through Tk's geometry, docked or not,
-// in and out of full screen. One test: the interpreter starts once per process.
+// in and out of full screen; and it stops cleanly after the last test. As in korvo, the interpreter
+// starts once and stops once per process (a second start over a running one, or a start after a stop,
+// is no road the program takes): the first test that needs it starts it, and the program's environment
+// stops it after the last test.
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
@@ -38,17 +41,35 @@ std::string EvaluatePython(const std::string& expression) {
     return answer;
 }
 
+// Stops the interpreter after the last test, as korvo's shut-down does, when a test started it.
+class InterpreterStop : public testing::Environment {
+public:
+    void TearDown() override {
+        if (std::getenv("DISPLAY") == nullptr || !Py_IsInitialized() || TkRoot == nullptr) return;
+        const AlertAnswerProvider previous = SetAlertAnswerProvider(AnswerOk);
+        EXPECT_TRUE(PythonStop()) << "the interpreter did not stop cleanly";
+        EXPECT_EQ(TkRoot, nullptr) << "the Tk root outlived the interpreter";
+        EXPECT_EQ(TkInterpreter, nullptr) << "the dialogs kept a Tcl interpreter of a stopped Tk";
+        SetAlertAnswerProvider(previous);
+    }
+};
+
+const testing::Environment* const kInterpreterStop = testing::AddGlobalTestEnvironment(new InterpreterStop);
+
 }  // namespace
 
-TEST(InterpreterStart, StartsRunsTheLoopAndStops) {
+TEST(InterpreterStart, StartsWithItsRootPathAndRunLoop) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
     ClearShownMessages();
     const AlertAnswerProvider previous = SetAlertAnswerProvider(AnswerOk);
-    ASSERT_TRUE(PythonStart()) << "the interpreter did not start: " << WideToUtf8(LastShownMessage().c_str());
+    if (!Py_IsInitialized()) {
+        ASSERT_TRUE(PythonStart()) << "the interpreter did not start: " << WideToUtf8(LastShownMessage().c_str());
+        EXPECT_EQ(ShownMessageCount(), 0u) << "a clean start showed a message: "
+                                           << WideToUtf8(LastShownMessage().c_str());
+    }
     ASSERT_NE(TkRoot, nullptr) << "no hidden Tk root was made";
     ASSERT_NE(TkInterpreter, nullptr) << "the root's Tcl interpreter was not handed to the dialogs";
     EXPECT_TRUE(TkCreateRoot()) << "a second root request failed";
-    EXPECT_EQ(ShownMessageCount(), 0u) << "a clean start showed a message: " << WideToUtf8(LastShownMessage().c_str());
     EXPECT_EQ(EvaluatePython("__import__('sys').argv"), "['Korvo']") << "sys.argv is not the list of one name";
     EXPECT_EQ(EvaluatePython("__import__('tkinter')._default_root.state()"), "withdrawn")
         << "the Tk root is visible";
@@ -105,9 +126,5 @@ TEST(InterpreterStart, StartsRunsTheLoopAndStops) {
             << placement.isMainFullScreen << "): " << read;
     }
     ASSERT_EQ(RunPython("window.destroy()\n"), "");
-
-    EXPECT_TRUE(PythonStop()) << "the interpreter did not stop cleanly";
-    EXPECT_EQ(TkRoot, nullptr) << "the Tk root outlived the interpreter";
-    EXPECT_EQ(TkInterpreter, nullptr) << "the dialogs kept a Tcl interpreter of a stopped Tk";
     SetAlertAnswerProvider(previous);
 }

@@ -3,8 +3,14 @@
 // in a script call takes the edit lock and stores one undo step, later edits of the call store none,
 // and the next call starts a new section; an open single-note edit bracket lets only its own Fep store
 // one step in all, and a Fep on the script's undo-disabled list stores none. An Escape that takes back
-// a script's open note edit undoes only a step that edit stored itself.
+// a script's open note edit undoes only a step that edit stored itself. Where the interpreter runs, a
+// refusal raises its text as the script call's RuntimeError, which the tests take off again.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "document/fep_owned_track_fixture.h"
 #include "document/layer_record.h"
@@ -21,6 +27,33 @@ namespace {
 
 QDFepScript script{3, kFepScriptRunning};
 
+// The text of the error a refused edit raised, taken off the interpreter; "<none>" when none was
+// raised. Left set, it would fail the next Python call of the process.
+std::string TakeRefusalError() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* trace = nullptr;
+    PyErr_Fetch(&type, &value, &trace);
+    std::string text = "<none>";
+    if (type != nullptr) {
+        PyObject* words = value != nullptr ? PyObject_Str(value) : nullptr;
+        text = words != nullptr ? PyUnicode_AsUTF8(words) : "<no text>";
+        if (type != PyExc_RuntimeError) text = "<not a RuntimeError> " + text;
+        Py_XDECREF(words);
+    }
+    Py_XDECREF(type);
+    Py_XDECREF(value);
+    Py_XDECREF(trace);
+    return text;
+}
+
+// A refusal raises its text when an interpreter runs (the scripting tests start one under a display).
+void ExpectRefusalRaised(const char* text) {
+    if (Py_IsInitialized() != 0) {
+        EXPECT_EQ(TakeRefusalError(), text) << "the refusal raised the wrong error";
+    }
+}
+
 class ScriptTrackEdits : public FepOwnedTrackFixture {
 protected:
     void SetUp() override {
@@ -36,6 +69,9 @@ protected:
     }
     void TearDown() override {
         LeaveScriptContext(&script, 0, false, false, false, false);
+        if (Py_IsInitialized() != 0) {
+            EXPECT_EQ(TakeRefusalError(), "<none>") << "an error was left raised";
+        }
         FepOwnedTrackFixture::TearDown();
     }
     static int32_t UndoSteps() {
@@ -49,8 +85,10 @@ protected:
 
 TEST_F(ScriptTrackEdits, AMissingDocumentOrTrackFailsAndLocksNothing) {
     EXPECT_FALSE(ScriptBeginTrackEdit(fepId + 1000, 0, false, false, 1, true)) << "an unknown Fep id was edited";
+    ExpectRefusalRaised(kTrackNotFoundOne);
     FepListEntries[0].track = -1;
     EXPECT_FALSE(ScriptBeginTrackEdit(fepId, 0, false, false, 1, true)) << "a Fep without a track was edited";
+    ExpectRefusalRaised(kTrackNotFoundTwo);
     FepListEntries[0].track = track;
     EXPECT_EQ(ScriptEditLocked, 0) << "a failed edit took the edit lock";
     EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "a failed edit holds the edit lock";
@@ -59,6 +97,7 @@ TEST_F(ScriptTrackEdits, AMissingDocumentOrTrackFailsAndLocksNothing) {
 TEST_F(ScriptTrackEdits, ANoteOnALockedLayerFailsFirst) {
     const int32_t before = UndoSteps();
     EXPECT_FALSE(ScriptBeginTrackEdit(fepId, 1, false, false, 1, true)) << "a note on a locked layer was edited";
+    ExpectRefusalRaised(kNoteOnLockedLayer);
     EXPECT_EQ(ScriptEditLocked, 0) << "the locked-layer refusal took the edit lock";
     EXPECT_EQ(UndoSteps(), before) << "the locked-layer refusal stored an undo step";
     EXPECT_EQ(FepListEntries[0].flags & kFepScriptTouched, 0) << "the refused edit marked the Fep touched";
