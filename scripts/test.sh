@@ -33,16 +33,25 @@ build="${KORVO_BUILD_DIR:-$top/build}"
 /usr/bin/python3 "$top/scripts/check_release_warnings.py" "$build" "${KORVO_JOBS:-$(nproc)}"
 
 if [[ -z "${DISPLAY:-}" ]] && command -v Xvfb >/dev/null; then
-    display=":$((90 + RANDOM % 400))"
-    Xvfb "$display" -screen 0 1280x800x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display number itself and writes it once it takes connections (-displayfd). A
+    # number picked here could be another run's server (this one then fails to start, unnoticed): its
+    # run would end it under this run's GUI tests, whose X connections are then refused.
+    display_file=$(mktemp)
+    Xvfb -displayfd 3 -screen 0 1280x800x24 -nolisten tcp 3>"$display_file" >/dev/null 2>&1 &
     xvfb_pid=$!
-    trap 'kill $xvfb_pid 2>/dev/null || true' EXIT
-    export DISPLAY="$display"
-    # The tests start once the display takes connections (at most 5 s); a GUI test run earlier fails.
-    for _ in $(seq 50); do
-        [[ -S "/tmp/.X11-unix/X${display#:}" ]] && break
+    trap 'kill $xvfb_pid 2>/dev/null || true; rm -f "$display_file"' EXIT
+    # The number and its newline come when the server is ready (at most 30 s).
+    for _ in $(seq 300); do
+        [[ $(wc -l <"$display_file") -gt 0 ]] && break
+        kill -0 "$xvfb_pid" 2>/dev/null || break
         sleep 0.1
     done
+    number=$(tr -dc '0-9' <"$display_file")
+    if [[ -z "$number" ]]; then
+        echo "test.sh: Xvfb did not start" >&2
+        exit 1
+    fi
+    export DISPLAY=":$number"
 fi
 export SDL_AUDIODRIVER="${SDL_AUDIODRIVER:-dummy}"
 # The shuffled order is the same on every run unless asked otherwise (GTEST_RANDOM_SEED=0 takes a new
