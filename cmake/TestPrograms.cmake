@@ -16,7 +16,7 @@ set(KORVO_TEST_SHARD_TABLE
     "editor_tests 1 3"
     "engine_tests 3 420"
     "feplink_tests 1 20"
-    "gui_tests cases 110"
+    "gui_tests 2 220"
     "media_tests 4 160"
     "notation_tests 1 22"
     "platform_tests 1 17"
