@@ -21,6 +21,7 @@
 #include "audio_io/playback/transport.h"
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
+#include "editor/note_column_cache.h"
 #include "editor/note_image_build.h"
 #include "editor/note_group_frames.h"
 #include "editor/note_image_cache.h"
@@ -539,8 +540,71 @@ void ApplyHighlights(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, in
     }
 }
 
+// The time of view column x: the moment the column shows.
+double ColumnTime(const NoteDrawArgs& a, int32_t x) {
+    return (a.viewRect.left + x + 1 - a.originX + ViewScrollX) / a.pixelsPerSecond;
+}
+
+// Whether the playback glow can act on a column from fromX to rightLimit - 1 (see PlaybackGlow).
+bool GlowReaches(const NoteDrawArgs& a, int32_t fromX, int32_t rightLimit) {
+    if (!a.currentTrackPlaying || (a.preview && !a.playedLook)) return false;
+    const double p0 = a.playbackTime;
+    if (p0 < 0.0) return false;
+    const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
+    const double end = PlaybackEndPosition / 100.0;
+    return !(ColumnTime(a, rightLimit - 1) < t0 || ColumnTime(a, fromX) >= std::max(p0, std::min(end, p0 + 0.2)));
+}
+
+// Whether the note's columns from fromX to rightLimit - 1 look the same from frame to frame, so that
+// they can be kept with its image: no highlight item, sparkles, spotlight (spotlit), hover fade (the
+// note under the pointer), group fold or playback glow acts on them.
+bool KeepsColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, int32_t fromX, int32_t rightLimit,
+                  bool spotlit) {
+    if (spotlit || entry->highlightCount > 0 || (a.layerDisplayFlags & kLayerSparkles) != 0) return false;
+    if ((a.note->flags & kNoteOpensGroup) != 0) return false;
+    const uint32_t bodyId = entry->body != nullptr ? entry->body->id : 0;
+    if (EditMode != kEditModeUnpitched && HoverNoteBodyId != 0 && bodyId == HoverNoteBodyId) return false;
+    return !GlowReaches(a, fromX, rightLimit);
+}
+
+// Everything else the kept columns of the note are worked out from (see NoteColumnInputs).
+NoteColumnInputs ColumnInputs(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, float gain, float levelGain,
+                              float w, float reference, int32_t startX, uint32_t voices) {
+    NoteColumnInputs in{};
+    const long whole = std::lround(ViewScrollX);
+    in.pixelsPerSecond = a.pixelsPerSecond;
+    in.scrollFraction = static_cast<double>(ViewScrollX) - static_cast<double>(whole);
+    in.columnBase = static_cast<int32_t>(a.viewRect.left + startX - a.originX + whole);
+    in.placementStart = a.note->placementStart;
+    in.placementEnd = a.note->placementEnd;
+    in.gain = gain;
+    in.levelGain = levelGain;
+    in.halfWidth = w;
+    in.reference = reference;
+    const bool transfer2 = HarmonicTransferMode2Active();
+    const NoteSet* selection = NoteSelectionSet;
+    const bool readsSelection = a.selectedLook || transfer2 || EditMode == kEditModeUnpitched;
+    in.selectionStart = readsSelection && selection != nullptr ? selection->start : -1.0f;
+    in.selectionEnd = readsSelection && selection != nullptr ? selection->end : -1.0f;
+    in.axisHeight = a.axis.height;
+    in.axisLow = a.axis.fLow;
+    in.axisHigh = a.axis.fHigh;
+    in.axisLogScale = a.axis.logScale;
+    in.axisLogLow = a.axis.logLow;
+    in.topMargin = ViewTopMargin;
+    in.backingScaleX = BackingScaleX;
+    in.backingScaleY = BackingScaleY;
+    in.editMode = EditMode;
+    in.voices = voices;
+    in.looks = (a.selectedLook ? kColumnLookSelected : 0u) | (a.hoverLook ? kColumnLookHover : 0u) |
+               (a.lockedLook ? kColumnLookLocked : 0u) | (a.htSubPass ? kColumnLookTransferSubPass : 0u) |
+               (a.editCopy ? kColumnLookEditCopy : 0u) | (transfer2 ? kColumnLookTransferWindow : 0u);
+    in.imageFlags = entry->flags & (kNoteImageFlat | kNoteImageGhost | kNoteImagePitchQuantize);
+    return in;
+}
+
 // The ribbon of a harmonic note's display image, column by column.
-void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, float gain,
+void DrawImageColumns(const NoteDrawArgs& a, NoteImageCacheEntry* entry, float gain,
                       float levelGain, float w, int32_t startX, int32_t endX, int32_t rightLimit) {
     const DLNote* note = a.note;
     const int32_t width = a.viewRect.right - a.viewRect.left;
@@ -567,13 +631,32 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         const int64_t room = static_cast<int64_t>(GuiVertexBatchCapacity) - static_cast<int64_t>(*a.vertexCount);
         voices = static_cast<uint32_t>(std::min<int64_t>(entry->voiceCount, std::max<int64_t>(0, room / 131072)));
     }
+    const int32_t fromX = std::max(0, startX);
+    if (fromX >= rightLimit) return;
+    // Columns whose look stays the same from frame to frame are kept with the image and copied.
+    NoteColumnCache* keep = nullptr;
+    if (KeepsColumns(a, entry, fromX, rightLimit, spotlight || sourceNote || sourceTimeOnly)) {
+        const NoteColumnInputs inputs = ColumnInputs(a, entry, gain, levelGain, w, reference, startX, voices);
+        const int64_t limit = static_cast<int64_t>(GuiVertexBatchCapacity) - NoteVertexReserve;
+        if (NoteColumnCacheDraw(entry->columns, inputs, startX, fromX, rightLimit, a.vertexCount, limit,
+                                a.columnLevels, width)) {
+            return;
+        }
+        keep = NoteColumnCacheBegin(&entry->columns, inputs, startX, fromX, *a.vertexCount);
+    }
     int32_t f = 0;
     double before = 0.0;  // seconds of the image's frames before f
-    for (int32_t x = std::max(0, startX); x < rightLimit; ++x) {
+    int32_t x = fromX;
+    bool reachedEnd = false;
+    for (; x < rightLimit; ++x) {
+        if (keep != nullptr) NoteColumnCacheNextColumn(keep, *a.vertexCount);
         const double t = (a.viewRect.left + x + 1 - a.originX + scroll) / a.pixelsPerSecond;
         const double intoNote = t - note->placementStart;
         while (f < entry->frameCount - 1 && before + entry->timeSteps[f] <= intoNote) before += entry->timeSteps[f++];
-        if (intoNote >= before + entry->timeSteps[f] && f == entry->frameCount - 1) break;
+        if (intoNote >= before + entry->timeSteps[f] && f == entry->frameCount - 1) {
+            reachedEnd = true;
+            break;
+        }
         const float step = entry->timeSteps[f] > 0.0f ? entry->timeSteps[f] : 1.0f;
         const float frac = static_cast<float>((intoNote - before) / step);
         float logF = entry->logFrequencies[f];
@@ -726,10 +809,13 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             const uint32_t argb = Argb(va, spot.red, spot.green, spot.blue);
             GLAddLine(a.vertexCount, argb, argb, px, vy - vh, px, vy + vh);
             if (a.columnLevels != nullptr && x < width) a.columnLevels[x] += voiceLoud * levelGain;
+            if (keep != nullptr) NoteColumnCacheLevel(keep, voiceLoud * levelGain);
         }
         if (a.columnLevels != nullptr && x < width) a.columnLevels[x] += levelGain * loud;
-        if (BatchFull(a)) break;
+        if (keep != nullptr) NoteColumnCacheLevel(keep, levelGain * loud);
+        if (BatchFull(a)) return;  // a cut run is not kept
     }
+    if (keep != nullptr) NoteColumnCacheEnd(keep, x, reachedEnd, *a.vertexCount);
 }
 
 }  // namespace
