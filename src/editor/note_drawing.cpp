@@ -309,6 +309,21 @@ float ReverseAmount(DLNote* note) {
 // The per-frame durations of the note being drawn after its time effects; reused from note to note.
 std::vector<float> EffectedSteps;
 
+// A run of a percussion note's bands drawn as one bar of its column spectrum: bands first .. end - 1,
+// from the row of the lowest band's frequency (and its bin) up to the row of the highest's.
+struct BandGroup {
+    int32_t first;
+    int32_t end;
+    float lowFrequency;
+    float frequency;
+    float bottom;
+    float top;
+    int32_t bottomBin;
+    int32_t topBin;
+};
+// The bands' groups of the note being drawn; reused from note to note.
+std::vector<BandGroup> BandGroups;
+
 // The column spectrum of a percussion note: on every second pixel column its bands, grouped until a
 // group spans 4 pixels, as short vertical bars as bright as their amplitude at that moment; in edit mode
 // 64 the bands go into the unpitched strips instead. The frames follow the note's time effects, a
@@ -355,6 +370,24 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const uint32_t divisor = a.lockedLook ? 6 : 1;
     const float groupLift =
         a.layerHasImages && (note->flags & kNoteInOpenGroup) != 0 ? PercussionGroupLift(note, spacing, a.axis) : 0.0f;
+    if (std::max(0, startX) >= rightLimit) return;
+    // The bands' grouping and rows depend on their frequencies only: the same for every column.
+    BandGroups.clear();
+    for (int32_t i = 0; i < bands;) {
+        BandGroup next{};
+        next.first = i;
+        next.bottomBin = next.topBin = -1;
+        next.lowFrequency = body->harmonics[i]->frequency[0];
+        next.bottom = PitchColumnRow(&next.bottomBin, spacing, next.lowFrequency);
+        while (i < bands) {
+            next.frequency = body->harmonics[i]->frequency[0];
+            next.top = PitchColumnRow(&next.topBin, spacing, next.frequency);
+            ++i;
+            if (next.bottom - next.top >= 4.0f) break;
+        }
+        next.end = i;
+        BandGroups.push_back(next);
+    }
     int32_t position = 0;
     double before = 0.0;
     for (int32_t x = std::max(0, startX); x < rightLimit; x += 2) {
@@ -365,27 +398,21 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
         const int32_t mirrored = body->firstFrame + (frames - 1 - position);
         const bool columnSelected = unpitched ? InSelectionRange(t) : a.selectedLook;
         const float lift = (columnSelected && !unpitched ? 2.0f : 0.0f) - groupLift;
-        int32_t i = 0;
-        while (i < bands) {
-            int32_t bottomBin = -1;
-            int32_t topBin = -1;
-            const float lowFrequency = body->harmonics[i]->frequency[0];
-            const float bottom = PitchColumnRow(&bottomBin, spacing, lowFrequency);
-            float top = bottom;
+        for (const BandGroup& run : BandGroups) {
+            const int32_t bottomBin = run.bottomBin;
+            const int32_t topBin = run.topBin;
+            const float lowFrequency = run.lowFrequency;
+            const float bottom = run.bottom;
+            const float top = run.top;
+            const float frequency = run.frequency;
             double sum = 0.0;
             double mirroredSum = 0.0;
-            int32_t count = 0;
-            float frequency = lowFrequency;
-            while (i < bands) {
-                frequency = body->harmonics[i]->frequency[0];
-                top = PitchColumnRow(&topBin, spacing, frequency);
+            const int32_t count = run.end - run.first;
+            for (int32_t i = run.first; i < run.end; ++i) {
                 sum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), frame, kAllLayers) * share;
                 if (reverse != 0.0f) {
                     mirroredSum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), mirrored, kAllLayers) * share;
                 }
-                ++count;
-                ++i;
-                if (bottom - top >= 4.0f) break;
             }
             if (reverse != 0.0f) sum = reverse * mirroredSum + (1.0 - reverse) * sum;
             double v = sum / count * std::max(1.0, frequency / 3000.0);
