@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "audio_io/playback/transport.h"
+#include "document/note_access.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "editor/display_peak_levels.h"
@@ -123,7 +124,7 @@ protected:
         int32_t first[2];
         int32_t last[2];
         DrawNotes(args, first, last);
-        UpdateDisplayPeakLevels(args.viewStart, args.viewEnd);
+        UpdateDisplayPeakLevels(DLTimeToFrame(0, args.viewStart) - 16, DLTimeToFrame(0, args.viewEnd) + 16);
         args.firstPass = false;
         DrawNotes(args, first, last);
         Frame frame;
