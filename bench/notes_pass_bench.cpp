@@ -182,7 +182,7 @@ void DetailedNotesSmoothScrolling(benchmark::State& bench) {
 BENCHMARK(DetailedNotes)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StraightBars)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnpitchedStrips)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
-BENCHMARK(DetailedNotesScrolling)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailedNotesScrolling)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(DetailedNotesSmoothScrolling)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {

@@ -61,9 +61,17 @@ NoteColumnCache* NoteColumnCacheBegin(NoteColumnCache** slot, const NoteColumnIn
     if (*slot == nullptr) {
         *slot = new (std::nothrow) NoteColumnCache{};
         if (*slot == nullptr) return nullptr;
+        (*slot)->inputs = inputs;
+        return nullptr;
     }
     NoteColumnCache* cache = *slot;
-    cache->inputs = inputs;
+    if (!(cache->inputs == inputs)) {
+        // Inputs seen for the first time are only noted: while they change every frame (a scroll by
+        // parts of a pixel, a zoom) keeping the columns would cost without ever paying back.
+        cache->inputs = inputs;
+        cache->valid = false;
+        return nullptr;
+    }
     cache->valid = false;
     cache->reachesEnd = false;
     cache->firstColumn = fromX - startX;

@@ -77,8 +77,9 @@ bool NoteColumnCacheDraw(const NoteColumnCache* cache, const NoteColumnInputs& i
                          int32_t toX, uint32_t* vertexCount, int64_t vertexLimit, float* columnLevels, int32_t width);
 
 // Starts keeping the columns about to be drawn from view column fromX of a note whose first column lies
-// at startX, into *slot (made when null); vertexCount is the batch count now. Returns the record, null
-// when memory fails (nothing is kept then).
+// at startX, into *slot; vertexCount is the batch count now. Only inputs the record already noted in an
+// earlier frame are kept: new inputs (or a new record, made when *slot is null) are noted and nothing is
+// kept this time. Returns the record to keep into, or null (nothing kept; also when memory fails).
 NoteColumnCache* NoteColumnCacheBegin(NoteColumnCache** slot, const NoteColumnInputs& inputs, int32_t startX,
                                       int32_t fromX, uint32_t vertexCount);
 

@@ -246,10 +246,12 @@ TEST_F(NoteColumnCacheDrawing, AfterEachChangeTheKeptColumnsDrawAsAFrameFromScra
         const Frame changed = Draw(row.playing, row.t100);
         EXPECT_FALSE(SameFrame(changed, kept)) << "the change does not show";
         const Frame again = Draw(row.playing, row.t100);
+        const Frame third = Draw(row.playing, row.t100);
         EmptyCache();
         const Frame scratch = Draw(row.playing, row.t100);
         EXPECT_TRUE(SameFrame(changed, scratch)) << "the first frame after the change";
         EXPECT_TRUE(SameFrame(again, scratch)) << "the second frame after the change";
+        EXPECT_TRUE(SameFrame(third, scratch)) << "the third frame after the change";
         for (uint32_t i = 0; i < DLTracks[0].noteLists[0].count; ++i) NoteAt(i).flags &= ~kNoteSelectedMark;
         DLTrackTablesOf(&DLTracks[0])->layers[0].level = 0;
         DLTrackTablesOf(&DLTracks[0])->layers[0].size = 6;
