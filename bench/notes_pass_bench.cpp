@@ -2,7 +2,8 @@
 // builds the display images, then the drawing call) over a current track of 20,000 notes of which 2,000
 // or 5,000 lie in the view (the argument), with the images already cached as in a steady frame. Three
 // views: the notes as their detailed ribbons, the same notes as straight bars, and percussion notes in
-// the unpitched edit mode (strips). Sets up its own track, layers and vertex batch; prints Google
+// the unpitched edit mode (strips); the ribbons also while the view scrolls a few whole pixels or a
+// part of a pixel every frame (the kept ribbon columns are moved, or worked out again). Sets up its own track, layers and vertex batch; prints Google
 // Benchmark's timings, the vertices of a frame and a checksum of them (equal checksums: the same picture).
 #include <benchmark/benchmark.h>
 
@@ -132,8 +133,10 @@ uint32_t Frame() {
 }
 
 // Runs frames over the middle of the track with the bench's argument of notes in view, ViewZoomX zoom
-// (pixels a second / 32), in edit mode mode.
-void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mode, bool straight) {
+// (pixels a second / 32), in edit mode mode; scrollStep: pixels the view scrolls every frame, over 32
+// frames and back to the start.
+void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mode, bool straight,
+               float scrollStep = 0.0f) {
     const double pps = zoom * 32.0;
     const double viewSeconds = kViewWidth / pps;
     NoteSpacing = static_cast<float>(viewSeconds / static_cast<double>(bench.range(0)));
@@ -146,8 +149,16 @@ void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mo
     MutexGuard images(&NoteImageCacheMutex);
     NoteImageCacheClear(-1, false);
     Frame();  // builds the images
+    const float scroll = ViewScrollX;
     uint32_t vertices = 0;
-    for (auto _ : bench) vertices = Frame();
+    uint32_t frame = 0;
+    for (auto _ : bench) {
+        ViewScrollX = scroll + scrollStep * static_cast<float>(frame++ % 32);
+        vertices = Frame();
+    }
+    // The label's frame at one fixed scroll, whatever frame the run stopped at.
+    ViewScrollX = scroll + scrollStep * 5.0f;
+    vertices = Frame();
     bench.counters["vertices"] = vertices;
     char checksum[16];
     std::snprintf(checksum, sizeof checksum, "%08x", VertexChecksum(vertices));
@@ -161,12 +172,18 @@ void RunFrames(benchmark::State& bench, bool percussion, float zoom, uint32_t mo
 void DetailedNotes(benchmark::State& bench) { RunFrames(bench, false, 1.74f, kEditModeMoveResize, false); }
 void StraightBars(benchmark::State& bench) { RunFrames(bench, false, 1.74f, kEditModeMoveResize, true); }
 void UnpitchedStrips(benchmark::State& bench) { RunFrames(bench, true, 1.74f, kEditModeUnpitched, false); }
+void DetailedNotesScrolling(benchmark::State& bench) { RunFrames(bench, false, 1.74f, kEditModeMoveResize, false, 3.0f); }
+void DetailedNotesSmoothScrolling(benchmark::State& bench) {
+    RunFrames(bench, false, 1.74f, kEditModeMoveResize, false, 0.37f);
+}
 
 }  // namespace
 
 BENCHMARK(DetailedNotes)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(StraightBars)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(UnpitchedStrips)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailedNotesScrolling)->Arg(2000)->Arg(5000)->Unit(benchmark::kMillisecond);
+BENCHMARK(DetailedNotesSmoothScrolling)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
     InitFolderGlobals();

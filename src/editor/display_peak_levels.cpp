@@ -160,12 +160,15 @@ void BandLevels(const EdgeWeights& w, int32_t a, int32_t b, double t0, double t1
             step > 0.0 ? std::max(1, static_cast<int32_t>(1.0 / (ViewZoomX * 32.0 * step) + 0.5)) : 1;
         const int32_t frames = NoteDataFrameCount(body);
         const int32_t bandStep = EditMode == kEditModeUnpitched ? 1 : 4;
-        for (int32_t f = 0; f < frames; f += k) {
-            for (int32_t h = 0; h < body->harmonicCount; h += bandStep) {
-                double v = wb * body->harmonics[h]->amplitude[f];
-                v = Damped(v, layer, f0);
-                bandMax[layer] = std::max(bandMax[layer], static_cast<float>(v));
-            }
+        if (frames <= 0) continue;
+        for (int32_t h = 0; h < body->harmonicCount; h += bandStep) {
+            // The weight and the damping are the same for every frame of the band and never negative, so
+            // the band's loudest sampled frame gives its largest level.
+            const uint16_t* amplitude = body->harmonics[h]->amplitude;
+            uint16_t loudest = 0;
+            for (int32_t f = 0; f < frames; f += k) loudest = std::max(loudest, amplitude[f]);
+            const double v = Damped(wb * loudest, layer, f0);
+            bandMax[layer] = std::max(bandMax[layer], static_cast<float>(v));
         }
     }
 }

@@ -21,6 +21,7 @@
 #include "audio_io/playback/transport.h"
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
+#include "editor/note_column_cache.h"
 #include "editor/note_image_build.h"
 #include "editor/note_group_frames.h"
 #include "editor/note_image_cache.h"
@@ -308,6 +309,21 @@ float ReverseAmount(DLNote* note) {
 // The per-frame durations of the note being drawn after its time effects; reused from note to note.
 std::vector<float> EffectedSteps;
 
+// A run of a percussion note's bands drawn as one bar of its column spectrum: bands first .. end - 1,
+// from the row of the lowest band's frequency (and its bin) up to the row of the highest's.
+struct BandGroup {
+    int32_t first;
+    int32_t end;
+    float lowFrequency;
+    float frequency;
+    float bottom;
+    float top;
+    int32_t bottomBin;
+    int32_t topBin;
+};
+// The bands' groups of the note being drawn; reused from note to note.
+std::vector<BandGroup> BandGroups;
+
 // The column spectrum of a percussion note: on every second pixel column its bands, grouped until a
 // group spans 4 pixels, as short vertical bars as bright as their amplitude at that moment; in edit mode
 // 64 the bands go into the unpitched strips instead. The frames follow the note's time effects, a
@@ -354,6 +370,24 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
     const uint32_t divisor = a.lockedLook ? 6 : 1;
     const float groupLift =
         a.layerHasImages && (note->flags & kNoteInOpenGroup) != 0 ? PercussionGroupLift(note, spacing, a.axis) : 0.0f;
+    if (std::max(0, startX) >= rightLimit) return;
+    // The bands' grouping and rows depend on their frequencies only: the same for every column.
+    BandGroups.clear();
+    for (int32_t i = 0; i < bands;) {
+        BandGroup next{};
+        next.first = i;
+        next.bottomBin = next.topBin = -1;
+        next.lowFrequency = body->harmonics[i]->frequency[0];
+        next.bottom = PitchColumnRow(&next.bottomBin, spacing, next.lowFrequency);
+        while (i < bands) {
+            next.frequency = body->harmonics[i]->frequency[0];
+            next.top = PitchColumnRow(&next.topBin, spacing, next.frequency);
+            ++i;
+            if (next.bottom - next.top >= 4.0f) break;
+        }
+        next.end = i;
+        BandGroups.push_back(next);
+    }
     int32_t position = 0;
     double before = 0.0;
     for (int32_t x = std::max(0, startX); x < rightLimit; x += 2) {
@@ -364,27 +398,21 @@ void DrawColumnSpectrum(const NoteDrawArgs& a, const DLNoteData* body, float gai
         const int32_t mirrored = body->firstFrame + (frames - 1 - position);
         const bool columnSelected = unpitched ? InSelectionRange(t) : a.selectedLook;
         const float lift = (columnSelected && !unpitched ? 2.0f : 0.0f) - groupLift;
-        int32_t i = 0;
-        while (i < bands) {
-            int32_t bottomBin = -1;
-            int32_t topBin = -1;
-            const float lowFrequency = body->harmonics[i]->frequency[0];
-            const float bottom = PitchColumnRow(&bottomBin, spacing, lowFrequency);
-            float top = bottom;
+        for (const BandGroup& run : BandGroups) {
+            const int32_t bottomBin = run.bottomBin;
+            const int32_t topBin = run.topBin;
+            const float lowFrequency = run.lowFrequency;
+            const float bottom = run.bottom;
+            const float top = run.top;
+            const float frequency = run.frequency;
             double sum = 0.0;
             double mirroredSum = 0.0;
-            int32_t count = 0;
-            float frequency = lowFrequency;
-            while (i < bands) {
-                frequency = body->harmonics[i]->frequency[0];
-                top = PitchColumnRow(&topBin, spacing, frequency);
+            const int32_t count = run.end - run.first;
+            for (int32_t i = run.first; i < run.end; ++i) {
                 sum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), frame, kAllLayers) * share;
                 if (reverse != 0.0f) {
                     mirroredSum += NoteDataHarmonicAmplitude(body, static_cast<uint32_t>(i), mirrored, kAllLayers) * share;
                 }
-                ++count;
-                ++i;
-                if (bottom - top >= 4.0f) break;
             }
             if (reverse != 0.0f) sum = reverse * mirroredSum + (1.0 - reverse) * sum;
             double v = sum / count * std::max(1.0, frequency / 3000.0);
@@ -539,8 +567,71 @@ void ApplyHighlights(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, in
     }
 }
 
+// The time of view column x: the moment the column shows.
+double ColumnTime(const NoteDrawArgs& a, int32_t x) {
+    return (a.viewRect.left + x + 1 - a.originX + ViewScrollX) / a.pixelsPerSecond;
+}
+
+// Whether the playback glow can act on a column from fromX to rightLimit - 1 (see PlaybackGlow).
+bool GlowReaches(const NoteDrawArgs& a, int32_t fromX, int32_t rightLimit) {
+    if (!a.currentTrackPlaying || (a.preview && !a.playedLook)) return false;
+    const double p0 = a.playbackTime;
+    if (p0 < 0.0) return false;
+    const double t0 = PlayStartPosition == kNoPlayPosition ? 0.0 : PlayStartPosition / 100.0;
+    const double end = PlaybackEndPosition / 100.0;
+    return !(ColumnTime(a, rightLimit - 1) < t0 || ColumnTime(a, fromX) >= std::max(p0, std::min(end, p0 + 0.2)));
+}
+
+// Whether the note's columns from fromX to rightLimit - 1 look the same from frame to frame, so that
+// they can be kept with its image: no highlight item, sparkles, spotlight (spotlit), hover fade (the
+// note under the pointer), group fold or playback glow acts on them.
+bool KeepsColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, int32_t fromX, int32_t rightLimit,
+                  bool spotlit) {
+    if (spotlit || entry->highlightCount > 0 || (a.layerDisplayFlags & kLayerSparkles) != 0) return false;
+    if ((a.note->flags & kNoteOpensGroup) != 0) return false;
+    const uint32_t bodyId = entry->body != nullptr ? entry->body->id : 0;
+    if (EditMode != kEditModeUnpitched && HoverNoteBodyId != 0 && bodyId == HoverNoteBodyId) return false;
+    return !GlowReaches(a, fromX, rightLimit);
+}
+
+// Everything else the kept columns of the note are worked out from (see NoteColumnInputs).
+NoteColumnInputs ColumnInputs(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, float gain, float levelGain,
+                              float w, float reference, int32_t startX, uint32_t voices) {
+    NoteColumnInputs in{};
+    const long whole = std::lround(ViewScrollX);
+    in.pixelsPerSecond = a.pixelsPerSecond;
+    in.scrollFraction = static_cast<double>(ViewScrollX) - static_cast<double>(whole);
+    in.columnBase = static_cast<int32_t>(a.viewRect.left + startX - a.originX + whole);
+    in.placementStart = a.note->placementStart;
+    in.placementEnd = a.note->placementEnd;
+    in.gain = gain;
+    in.levelGain = levelGain;
+    in.halfWidth = w;
+    in.reference = reference;
+    const bool transfer2 = HarmonicTransferMode2Active();
+    const NoteSet* selection = NoteSelectionSet;
+    const bool readsSelection = a.selectedLook || transfer2 || EditMode == kEditModeUnpitched;
+    in.selectionStart = readsSelection && selection != nullptr ? selection->start : -1.0f;
+    in.selectionEnd = readsSelection && selection != nullptr ? selection->end : -1.0f;
+    in.axisHeight = a.axis.height;
+    in.axisLow = a.axis.fLow;
+    in.axisHigh = a.axis.fHigh;
+    in.axisLogScale = a.axis.logScale;
+    in.axisLogLow = a.axis.logLow;
+    in.topMargin = ViewTopMargin;
+    in.backingScaleX = BackingScaleX;
+    in.backingScaleY = BackingScaleY;
+    in.editMode = EditMode;
+    in.voices = voices;
+    in.looks = (a.selectedLook ? kColumnLookSelected : 0u) | (a.hoverLook ? kColumnLookHover : 0u) |
+               (a.lockedLook ? kColumnLookLocked : 0u) | (a.htSubPass ? kColumnLookTransferSubPass : 0u) |
+               (a.editCopy ? kColumnLookEditCopy : 0u) | (transfer2 ? kColumnLookTransferWindow : 0u);
+    in.imageFlags = entry->flags & (kNoteImageFlat | kNoteImageGhost | kNoteImagePitchQuantize);
+    return in;
+}
+
 // The ribbon of a harmonic note's display image, column by column.
-void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, float gain,
+void DrawImageColumns(const NoteDrawArgs& a, NoteImageCacheEntry* entry, float gain,
                       float levelGain, float w, int32_t startX, int32_t endX, int32_t rightLimit) {
     const DLNote* note = a.note;
     const int32_t width = a.viewRect.right - a.viewRect.left;
@@ -567,13 +658,32 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
         const int64_t room = static_cast<int64_t>(GuiVertexBatchCapacity) - static_cast<int64_t>(*a.vertexCount);
         voices = static_cast<uint32_t>(std::min<int64_t>(entry->voiceCount, std::max<int64_t>(0, room / 131072)));
     }
+    const int32_t fromX = std::max(0, startX);
+    if (fromX >= rightLimit) return;
+    // Columns whose look stays the same from frame to frame are kept with the image and copied.
+    NoteColumnCache* keep = nullptr;
+    if (KeepsColumns(a, entry, fromX, rightLimit, spotlight || sourceNote || sourceTimeOnly)) {
+        const NoteColumnInputs inputs = ColumnInputs(a, entry, gain, levelGain, w, reference, startX, voices);
+        const int64_t limit = static_cast<int64_t>(GuiVertexBatchCapacity) - NoteVertexReserve;
+        if (NoteColumnCacheDraw(entry->columns, inputs, startX, fromX, rightLimit, a.vertexCount, limit,
+                                a.columnLevels, width)) {
+            return;
+        }
+        keep = NoteColumnCacheBegin(&entry->columns, inputs, startX, fromX, *a.vertexCount);
+    }
     int32_t f = 0;
     double before = 0.0;  // seconds of the image's frames before f
-    for (int32_t x = std::max(0, startX); x < rightLimit; ++x) {
+    int32_t x = fromX;
+    bool reachedEnd = false;
+    for (; x < rightLimit; ++x) {
+        if (keep != nullptr) NoteColumnCacheNextColumn(keep, *a.vertexCount);
         const double t = (a.viewRect.left + x + 1 - a.originX + scroll) / a.pixelsPerSecond;
         const double intoNote = t - note->placementStart;
         while (f < entry->frameCount - 1 && before + entry->timeSteps[f] <= intoNote) before += entry->timeSteps[f++];
-        if (intoNote >= before + entry->timeSteps[f] && f == entry->frameCount - 1) break;
+        if (intoNote >= before + entry->timeSteps[f] && f == entry->frameCount - 1) {
+            reachedEnd = true;
+            break;
+        }
         const float step = entry->timeSteps[f] > 0.0f ? entry->timeSteps[f] : 1.0f;
         const float frac = static_cast<float>((intoNote - before) / step);
         float logF = entry->logFrequencies[f];
@@ -726,10 +836,13 @@ void DrawImageColumns(const NoteDrawArgs& a, const NoteImageCacheEntry* entry, f
             const uint32_t argb = Argb(va, spot.red, spot.green, spot.blue);
             GLAddLine(a.vertexCount, argb, argb, px, vy - vh, px, vy + vh);
             if (a.columnLevels != nullptr && x < width) a.columnLevels[x] += voiceLoud * levelGain;
+            if (keep != nullptr) NoteColumnCacheLevel(keep, voiceLoud * levelGain);
         }
         if (a.columnLevels != nullptr && x < width) a.columnLevels[x] += levelGain * loud;
-        if (BatchFull(a)) break;
+        if (keep != nullptr) NoteColumnCacheLevel(keep, levelGain * loud);
+        if (BatchFull(a)) return;  // a cut run is not kept
     }
+    if (keep != nullptr) NoteColumnCacheEnd(keep, x, reachedEnd, *a.vertexCount);
 }
 
 }  // namespace

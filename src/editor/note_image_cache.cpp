@@ -10,6 +10,7 @@
 
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "editor/note_column_cache.h"
 #include "editor/note_view_refresh.h"
 #include "platform/clocks.h"
 #include "platform/task.h"
@@ -184,6 +185,8 @@ void NoteImageFreeArrays(NoteImageCacheEntry* entry) {
         entry->highlights[h] = nullptr;
     }
     entry->highlightCount = 0;
+    NoteColumnCacheFree(entry->columns);
+    entry->columns = nullptr;
 }
 
 void NoteImageCacheRemoveAt(uint32_t index) {

@@ -12,6 +12,7 @@
 
 struct DLNote;
 struct DLNoteData;
+struct NoteColumnCache;
 
 // Entries the table holds at most.
 constexpr int32_t kNoteImageCacheCapacity = 4096;
@@ -74,6 +75,8 @@ struct NoteImageCacheEntry {
     uint8_t flags;               // kNoteImage*
     uint32_t bodyId;             // the body's unique id: the key of NoteImageCacheClear
     NoteHighlight* highlights[kNoteHighlightLimit];  // the first highlightCount are in use
+    NoteColumnCache* columns;    // the ribbon columns drawn last (editor/note_column_cache.h), or null;
+                                 // owned, freed with the arrays
 };
 
 // Guards the table, every entry and the pitch column tables. Recursive; created with its rank by the
@@ -110,8 +113,8 @@ NoteImageCacheEntry* NoteImageCacheAppend();
 // index out of range. The caller holds the mutex.
 void NoteImageCacheRemoveAt(uint32_t index);
 
-// Frees every per-frame and voice array and every highlight item in use; the entry's pointers are
-// cleared and its highlight count becomes 0. Null is allowed.
+// Frees every per-frame and voice array, the kept columns and every highlight item in use; the entry's
+// pointers are cleared and its highlight count becomes 0. Null is allowed.
 void NoteImageFreeArrays(NoteImageCacheEntry* entry);
 
 // Immediate form (deferred false): waits for the mutex without a limit, removes every entry (id -1) or
