@@ -1,4 +1,4 @@
-// Road 3: editing notes as a user does. On the mix fepped from the command line, a click selects a note,
+// Road 3: editing notes as a user does. On the mix's Fep opened from the command line, a click selects a note,
 // a drag of its ribbon then moves it later in time and Up moves it a semitone higher; a click selects another
 // note and Delete removes it; Ctrl+Z brings it back and Ctrl+Y removes it again; Ctrl+S saves. The saved
 // project, read back with the program's own reader and set against the Fep as first saved, must show
@@ -9,10 +9,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "roads/road_saved_project.h"
@@ -117,10 +119,9 @@ TEST(EditRoad, TheSavedProjectShowsExactlyTheEdits) {
     const FixtureMix& mix = RoadFixtureMix(&why);
     ASSERT_FALSE(mix.wave.empty()) << why;
 
-    KorvoSession korvo("road_edit", {mix.wave.string()});
-    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-    ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-    ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
+    const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_edit", mix, &why);
+    ASSERT_NE(session, nullptr) << why;
+    KorvoSession& korvo = *session;
     const fs::path fep = FepFileFor(korvo, mix.wave);
     SavedProject original;
     ASSERT_TRUE(WaitUntil(60.0, [&] { return (original = ReadSavedProject(fep)).isRead; }))

@@ -1,4 +1,4 @@
-// Road 5: exporting the Fep from the export panel. The mix fepped from the command line is exported as
+// Road 5: exporting the Fep from the export panel. The mix's Fep opened from the command line is exported as
 // WAVE, MP3, FLAC, Ogg and MIDI through File > Export..., each type chosen in the panel's "Files of
 // type" menu and the file name typed without an extension. Each audio file, read back with the
 // program's own readers and decoded by ffmpeg where it is installed, must last as long as the Fep and
@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -23,6 +24,7 @@
 #include "platform/system_string.h"
 #include "roads/road_export_panel.h"
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "roads/road_saved_project.h"
@@ -167,11 +169,9 @@ TEST(ExportRoad, EveryTypeOfTheExportPanelHoldsTheFep) {
 
     fs::path fepFile;
     {
-        KorvoSession korvo("road_export", {mix.wave.string()});
-        ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-        ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-        ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
-        ASSERT_TRUE(korvo.WaitWhileFepping()) << "the Fepper did not finish";
+        const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_export", mix, &why);
+        ASSERT_NE(session, nullptr) << why;
+        KorvoSession& korvo = *session;
         for (const ExportRow& row : kExports) {
             ASSERT_TRUE(ExportThroughPanel(korvo, row.type, folder / "mix"))
                 << "the export panel did not take the " << row.name << " export: " << korvo.Errors();

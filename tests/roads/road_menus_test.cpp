@@ -1,4 +1,4 @@
-// Road 8: every item of every menu, run once on the mix fepped from the command line, as a user runs
+// Road 8: every item of every menu, run once on the mix's Fep opened from the command line, as a user runs
 // it: F10 posts the menu tree at the main window's top left, a click on a menu's title opens it, and a
 // click chooses the item once it lights up under the pointer. Whether an item is enabled is read from
 // its label's colour. A window the item opens is closed with Escape (or its close button when Escape
@@ -16,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -23,6 +24,7 @@
 
 #include "app/shell/menu_selectors.h"
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "support/test_files.h"
@@ -441,11 +443,9 @@ TEST(MenusRoad, EveryMenuItemRunsAndTheProgramDrawsOn) {
     ASSERT_EQ(std::set<const MenuSelector*>(order.begin(), order.end()).size(), MainMenuSelectors().size())
         << "the road does not run every item of the menus once";
 
-    KorvoSession korvo("road_menus", {mix.wave.string()});
-    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-    ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-    ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
-    ASSERT_TRUE(korvo.WaitWhileFepping()) << "the Fep never ended";
+    const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_menus", mix, &why);
+    ASSERT_NE(session, nullptr) << why;
+    KorvoSession& korvo = *session;
     const std::vector<std::string> shownAtStart = RoadShownWindowTitles(korvo.Pid());
     // A failing step leaves the screen it saw in the working folder (the temporary home goes with the
     // process), to be looked at afterwards.

@@ -1,4 +1,4 @@
-// Road 9: the Sound Palette heard. The mix fepped from the command line is played from the start; then
+// Road 9: the Sound Palette heard. The mix's Fep opened from the command line is played from the start; then
 // the whole time is selected (Ctrl+A), the Level panel of the palette opened by its title and its Level
 // slider dragged well to the left. The drag's end plays the selection, and the Fep is played again from
 // the start. What SDL played (its "disk" driver's file) must be clearly quieter both times, but not
@@ -11,10 +11,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "support/wait_until.h"
@@ -106,14 +108,11 @@ TEST(PaletteRoad, ALevelSliderMovedOnTheWholeTimeIsHeard) {
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
     ASSERT_FALSE(mix.wave.empty()) << why;
-    KorvoSession korvo("road_palette", {mix.wave.string()});
-    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-    ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-    ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
-    ASSERT_TRUE(korvo.WaitWhileFepping()) << "the Fepper never finished";
+    const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_palette", mix, &why);
+    ASSERT_NE(session, nullptr) << why;
+    KorvoSession& korvo = *session;
     const RoadWindow main = korvo.MainWindow();
-    // Once the Fepper is done the program loads the finished Fep afresh: the hand waits until its notes
-    // are back and the view rests.
+    // The hand waits until the view rests with the Fep's notes.
     RoadPicture idle = GrabRoadWindow(main);
     ASSERT_TRUE(ViewRests(main, &idle)) << "the view never came to rest with the Fep's notes";
 

@@ -1,4 +1,4 @@
-// Road 2: playing the Fep from the start. The mix fepped from the command line is zoomed in (Ctrl and
+// Road 2: playing the Fep from the start. The mix's Fep opened from the command line is zoomed in (Ctrl and
 // the wheel over the notes) until it is wider than a page, and played with Space from the start: the
 // audio SDL played (its "disk" driver's file) must be the render of the notes, about the mix's length
 // and level; the play line must move and the view follow it onto the next page. Home (Rewind) brings the
@@ -9,10 +9,12 @@
 #include <cstdint>
 #include <cstring>
 #include <fstream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "support/wait_until.h"
@@ -149,10 +151,9 @@ TEST(PlayRoad, PlaysTheNotesFollowsThePlayLineStopsAndRewinds) {
     const FixtureMix& mix = RoadFixtureMix(&why);
     ASSERT_FALSE(mix.wave.empty()) << why;
 
-    KorvoSession korvo("road_play", {mix.wave.string()});
-    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-    ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-    ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
+    const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_play", mix, &why);
+    ASSERT_NE(session, nullptr) << why;
+    KorvoSession& korvo = *session;
     const RoadWindow main = korvo.MainWindow();
 
     // Ctrl held and the wheel turned away zoom in on time, 1.1 times a step: 12 steps make about three

@@ -1,4 +1,4 @@
-// Road 4: Save As, quit, start again, reopen. The mix fepped from the command line is saved under a new
+// Road 4: Save As, quit, start again, reopen. The mix's Fep opened from the command line is saved under a new
 // name with File > Save As (Ctrl+Shift+S) and the path typed into the save panel; the program is closed
 // and started again in the same home, the copy is opened with File > Add Fep (Ctrl+O) and saved once more
 // under a third name. The copy read back must hold the Fep's notes, and the file saved after the reopen
@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <memory>
 #include <string>
 
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "roads/road_saved_project.h"
@@ -80,11 +82,10 @@ TEST(ReopenRoad, ASavedCopyReopensWithTheSameNotes) {
     const fs::path copy = fs::path(FreshTestFolder("road_reopen_files")) / "copy.fep";
     const fs::path again = copy.parent_path() / "again.fep";
     {
-        KorvoSession korvo("road_reopen", {mix.wave.string()});
+        const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_reopen", mix, &why);
+        ASSERT_NE(session, nullptr) << why;
+        KorvoSession& korvo = *session;
         home = korvo.Home();
-        ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-        ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-        ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
         ASSERT_TRUE(SaveAsTypingAtOnce(korvo, copy))
             << "Save As typed into at once did not write the copy (keys lost on the way to the panel's field): "
             << korvo.Errors();

@@ -1,4 +1,4 @@
-// Road: the time ruler and the grid of a fepped track. On the mix fepped from the command line the notes
+// Road: the time ruler and the grid of a fepped track. On the mix's Fep opened from the command line the notes
 // area shows the grid's vertical lines (View > Bar Lines and Beat Markers start on). The ruler's labels
 // belong to View > Time Guide, which starts off as the other guides do: chosen from the menu tree that
 // F10 posts, it labels the ruler above the notes with bar and beat numbers and the row below them with
@@ -6,9 +6,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <memory>
 #include <string>
 
 #include "roads/road_fep_steps.h"
+#include "roads/road_fepped_mix.h"
 #include "roads/road_fixture_mix.h"
 #include "roads/road_korvo.h"
 #include "support/wait_until.h"
@@ -113,10 +115,9 @@ TEST(RulerRoad, TheGridIsDrawnAndTheTimeGuideLabelsTheRuler) {
     if (!RoadDisplayReady(&why)) GTEST_SKIP() << why;
     const FixtureMix& mix = RoadFixtureMix(&why);
     ASSERT_FALSE(mix.wave.empty()) << why;
-    KorvoSession korvo("road_ruler", {mix.wave.string()});
-    ASSERT_TRUE(korvo.WaitForMainWindow()) << "the main window did not appear: " << korvo.Errors();
-    ASSERT_TRUE(ConfirmFepOptions(korvo)) << "the Fep options did not come and go: " << korvo.Errors();
-    ASSERT_TRUE(WaitForNotesShown(korvo)) << "the view never showed the Fep's notes: " << korvo.Errors();
+    const std::unique_ptr<KorvoSession> session = StartOnTheMixFepped("road_ruler", mix, &why);
+    ASSERT_NE(session, nullptr) << why;
+    KorvoSession& korvo = *session;
     const RoadWindow main = korvo.MainWindow();
     // Four bars of the mix lie in view at the first zoom: their lines and at least as many beat lines.
     EXPECT_TRUE(WaitUntil(30.0, [&] { return GridLines(GrabRoadWindow(main)) >= 4; }))
@@ -151,7 +152,6 @@ TEST(RulerRoad, TheGridIsDrawnAndTheTimeGuideLabelsTheRuler) {
         << "Control and the wheel did not zoom in; the longest note was " << before << " pixels and is "
         << LongestRibbon(GrabRoadWindow(main));
 
-    EXPECT_TRUE(korvo.WaitWhileFepping()) << "the Fepper never finished";
     EXPECT_TRUE(korvo.Close()) << "closing the main window did not end the program";
     EXPECT_EQ(korvo.ExitCode(), 0) << "the program did not end cleanly: " << korvo.Errors();
 }
