@@ -1,6 +1,5 @@
-// The services that the File menu's document commands reach through storage/file_command_hooks.h: the
-// shell hands them its Yes/No question, its Yes/No/Cancel alert, the open and save panels, the busy
-// test of audio input and the transport's stop. Main thread.
+// The services that the save commands reach through storage/file_command_hooks.h: the shell hands them
+// its save panel, the export format that panel last remembered and the transport's stop. Main thread.
 #pragma once
 
 // Installs every file command service (SetFileCommandHooks). Start-up, main thread; InstallShellHooks

@@ -4,7 +4,7 @@
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/recording_commands.h"
-#include "engine/fepper/fepper_pending_files.h"
+#include "app/fepper/fepper_pending_files.h"
 #include "engine/fepping_task.h"
 #include "gui/background_image.h"
 #include "media/decoded_file_import.h"

@@ -12,7 +12,6 @@
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
-#include "app/fepper_pending_file_services.h"
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
 #include "app/layer_command_services.h"
@@ -151,7 +150,6 @@ void InstallShellHooks() {
     InstallRangePreviewServices();
     InstallEffectServices();
     InstallFepperSeparationServices();
-    InstallFepperPendingFileServices();
     InstallMediaExportServices();
     InstallSvpImportServices();
     InstallViewEventConsumers();

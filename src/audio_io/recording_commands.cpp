@@ -6,7 +6,7 @@
 #include "document/fep_loading.h"
 #include "document/note_visibility.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_pending_files.h"
+#include "app/fepper/fepper_pending_files.h"
 #include "engine/fepping_options.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

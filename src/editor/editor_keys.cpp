@@ -57,14 +57,14 @@
 #include "render/track_change_mark.h"
 #include "scripting/events/key_delivery.h"
 #include "sounds/palette_preview.h"
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "storage/undo_commands.h"
-#include "storage/unedited_copy.h"
+#include "app/commands/unedited_copy.h"
 
 namespace {
 

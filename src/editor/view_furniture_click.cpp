@@ -26,7 +26,7 @@
 #include "gui/popup_menu_tables.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/clocks.h"
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
 #include "storage/fep_list.h"
 
 bool ViewFurnitureClick(int32_t x, int32_t y, bool doubleClick, bool secondary, int32_t phase) {

@@ -27,12 +27,12 @@
 #include "platform/message_text.h"
 #include "platform/mutex.h"
 #include "recognition/layer_assignment.h"
-#include "storage/fep_file_commands.h"
+#include "storage/session_status_values.h"
 #include "storage/fep_list.h"
 #include "storage/fep_time_range.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_commands.h"
-#include "storage/unedited_copy.h"
+#include "app/commands/unedited_copy.h"
 
 namespace {
 

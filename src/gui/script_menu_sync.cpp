@@ -18,7 +18,7 @@
 #include "scripting/events/builtin_script_calls.h"
 #include "scripting/events/script_windows.h"
 #include "scripting/host/fep_script_store.h"
-#include "storage/fep_file_commands.h"
+#include "storage/session_status_values.h"
 #include "storage/fep_list_locks.h"
 
 uint8_t VexmoorWindowsShownForChoice = 0;

@@ -26,7 +26,7 @@
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
 #include "recognition/fep_recognition_hooks.h"
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

@@ -2,8 +2,8 @@
 // the file's metre, tempo and evenly spaced bars set on the new Fep's track, its notes recorded into
 // layers named after its tracks and programs, and the Fep saved. Relies on notation/midi_file_reading.h
 // for both passes over the file, the main MIDI controller's recorder (audio_io/midi/), document/
-// fep_loading.h (FepCreate) and storage/fep_file_commands.h (the save). Main thread: the open-file queue
-// calls both in its idle work.
+// fep_loading.h (FepCreate) and app/commands/fep_file_commands.h (the save). Main thread: the open-file
+// queue calls both in its idle work.
 #pragma once
 
 #include <cstdint>

@@ -14,7 +14,6 @@
 #include "platform/mutex.h"
 #include "platform/stored_data_reset.h"
 #include "platform/wide_string.h"
-#include "storage/fep_file_commands.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_file.h"
 #include "storage/session_status_fields.h"

@@ -1,6 +1,6 @@
 // Reading and saving the status file "Quendal.status" in the shared folder: the working state carried
 // to the next run. Owns the file's layout, its version gates and the checks made on reading; the values
-// live with their owners (status_file.h, fep_list.h, fep_file_commands.h, session_status_values.h) and
+// live with their owners (status_file.h, fep_list.h, session_status_values.h) and
 // reach them through session_status_hooks.h. Relies on platform/stored_data_reset.h (the start-up request
 // to discard it). Reading holds StatusFileMutex. Main thread.
 #pragma once

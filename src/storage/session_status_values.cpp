@@ -4,6 +4,7 @@
 #include "platform/folders.h"
 
 SessionStatusValues StatusValues = {};
+uint8_t VexmoorPanelShown = 0;
 
 void ResetSessionStatusValues() {
     StatusValues = SessionStatusValues{};

@@ -87,6 +87,9 @@ struct SessionStatusValues {
 
 extern SessionStatusValues StatusValues;
 
+// The Vexmoor panel flag of the status file: 1 while the Vexmoor script's windows are to be shown.
+extern uint8_t VexmoorPanelShown;
+
 // Puts the defaults into StatusValues: no template (-1), FepCuts shown expanded, looping and audition
 // on, every other flag off, the output folders "Stems" and "Feps" in the user's Korvo documents folder,
 // no devices (next id 0), panels or recent instruments.

@@ -38,7 +38,6 @@
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/rulers.h"
-#include "engine/fepper/fepper_pending_files.h"
 #include "engine/fepper/fepper_separation.h"
 #include "engine/fepper/fepper_stem_collection.h"
 #include "engine/fepper/fepper_stem_merge.h"
@@ -118,7 +117,6 @@ std::set<Slot> EmptySlots() {
     TABLE(UnpitchedBufferHooks, SetUnpitchedBufferHooks);
     TABLE(ChordTrackTextServices, SetChordTrackTextServices);
     TABLE(RulerTextServices, SetRulerTextServices);
-    TABLE(FepperPendingFileHooks, SetFepperPendingFileHooks);
     TABLE(FepperSeparationHooks, SetFepperSeparationHooks);
     TABLE(FepperStemHooks, SetFepperStemHooks);
     TABLE(FepperMergeHooks, SetFepperMergeHooks);

@@ -36,7 +36,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/mutex.h"
 #include "scripting/editor/script_editor_window.h"
-#include "storage/fep_file_commands.h"
+#include "storage/session_status_values.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/dialogs/fep_options_dialog.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/input_activity.h"
 #include "audio_io/recording_commands.h"
@@ -15,8 +16,8 @@
 #include "document/fep_owned_track_fixture.h"
 #include "document/note_visibility.h"
 #include "engine/fepper/fepper_options.h"
-#include "engine/fepper/fepper_pending_files.h"
 #include "engine/fepping_options.h"
+#include "platform/editor_setting_values.h"
 #include "platform/message_text.h"
 #include "platform/system_string.h"
 #include "storage/fep_naming.h"
@@ -28,13 +29,15 @@ namespace {
 bool optionsAnswer = true;
 int32_t optionsShown = 0;
 
-FepperPendingFileHooks OptionsHooks() {
-    FepperPendingFileHooks hooks{};
-    hooks.runOptionsDialog = [] {
-        ++optionsShown;
-        return optionsAnswer;
-    };
-    return hooks;
+// The user presses OK or Cancel in the options dialog, as optionsAnswer says.
+int32_t AnswerOptions(FepOptionsDialogWindowController* dialog) {
+    ++optionsShown;
+    if (optionsAnswer) {
+        FepOptionsClickOK(dialog);
+    } else {
+        FepOptionsClickCancel(dialog);
+    }
+    return dialog->response;
 }
 
 FepCutHooks CreationHooks() {
@@ -51,6 +54,7 @@ protected:
         optionsAnswer = true;
         optionsShown = 0;
         savedMode = FepAnalysisMode;
+        savedInstrument_ = DLSettings.singleInstrumentChoice;
         FepperMaxNotesCode = 0xFFFF;
         ClearShownMessages();
     }
@@ -61,6 +65,7 @@ protected:
         RecordStopIndex.store(-1);
         FeppingInProgress = false;
         FepAnalysisMode = savedMode;
+        DLSettings.singleInstrumentChoice = savedInstrument_;
         FepperMaxNotesCode = 0xFFFF;
         FepOwnedTrackFixture::TearDown();
     }
@@ -71,7 +76,8 @@ protected:
     }
 
     uint16_t savedMode = 0;
-    ScopedHook<FepperPendingFileHooks> options_{SetFepperPendingFileHooks, OptionsHooks()};
+    uint16_t savedInstrument_ = 0;
+    ScopedHook<FepOptionsDialogRunner> options_{SetFepOptionsDialogRunner, AnswerOptions};
     ScopedHook<FepCutHooks> cuts_{SetFepCutHooks, CreationHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, FepViewHooks{}};
 };
@@ -120,7 +126,10 @@ TEST_F(OpenAudioFile, TheOptionsDecideAndTheNewFepFepsInTheChosenInstrumentsMode
     EXPECT_EQ(FepListCount, 0u);
 
     optionsAnswer = true;
-    FepperMaxNotesCode = 0xFF02;
+    // The instrument chosen in the dialog is the row of mode 0xFF02.
+    uint16_t row = 0;
+    while (FepperInstrumentTable[row].instrumentId != 0xFF02) ++row;
+    DLSettings.singleInstrumentChoice = row;
     EXPECT_TRUE(DLOpenAudioFile(u"/music/song.wav", 1));
     ASSERT_EQ(FepListCount, 1u) << "no Fep was made for the opened file";
     EXPECT_EQ(std::u16string(FepListEntries[0].name), u"song");

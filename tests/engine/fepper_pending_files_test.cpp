@@ -7,9 +7,8 @@
 #include <filesystem>
 
 #include "app/dialogs/fep_options_dialog.h"
-#include "app/fepper_pending_file_services.h"
 #include "engine/fepper/fepper_entry_fields.h"
-#include "engine/fepper/fepper_pending_files.h"
+#include "app/fepper/fepper_pending_files.h"
 #include "engine/fepper_fixture.h"
 #include "platform/folders.h"
 #include "scripting/script_references.h"
@@ -21,8 +20,15 @@ int32_t AnswerYesOrOk(const char16_t*, const char16_t*, int32_t type) {
     return type == kAlertYesNoQuestion ? kAlertYes : kAlertOk;
 }
 
-bool Cancelled() { return false; }
-bool ConfirmedAsTheyAre() { return true; }
+// The user presses OK, or Cancel, in the options dialog without changing anything.
+int32_t PressOk(FepOptionsDialogWindowController* dialog) {
+    FepOptionsClickOK(dialog);
+    return dialog->response;
+}
+int32_t PressCancel(FepOptionsDialogWindowController* dialog) {
+    FepOptionsClickCancel(dialog);
+    return dialog->response;
+}
 
 }  // namespace
 
@@ -33,19 +39,13 @@ protected:
         WideCopy(savedAppFolder_, kFolderPathCapacity, AppFolderPath);
         const std::string programs = FreshTestFolder("no-programs");
         WideCopy(AppFolderPath, kFolderPathCapacity, Utf8ToWide(programs + "/").c_str());
-        InstallFepperPendingFileServices();
-        // The user presses OK in the options dialog without changing anything.
-        previousRunner_ = SetFepOptionsDialogRunner([](FepOptionsDialogWindowController* dialog) {
-            FepOptionsClickOK(dialog);
-            return dialog->response;
-        });
+        previousRunner_ = SetFepOptionsDialogRunner(PressOk);
         EmptyOpenFileQueue();
         DLSettings.separationChoice = kFepperChoiceSingle;
         media_ = FreshTestFolder("pending-media");
     }
     void TearDown() override {
         EmptyOpenFileQueue();
-        SetFepperPendingFileHooks({});
         SetFepOptionsDialogRunner(previousRunner_);
         WideCopy(AppFolderPath, kFolderPathCapacity, savedAppFolder_);
         FepperFixture::TearDown();
@@ -176,9 +176,8 @@ TEST_F(FepperPendingFiles, StemsAreFeppedAsTheKindTheirNamesAnnounce) {
 
 TEST_F(FepperPendingFiles, AMultiInstrumentChoiceWaitsForThePreSeparation) {
     SetAlertAnswerProvider(AnswerYesOrOk);
-    FepperPendingFileHooks hooks = SetFepperPendingFileHooks({});
-    hooks.runOptionsDialog = ConfirmedAsTheyAre;
-    SetFepperPendingFileHooks(hooks);
+    // With the separation program in the program folder the dialog offers stems.
+    WriteRawFile(WideToUtf8(AppFolderPath) + "python3.9", {});
     DLSettings.separationChoice = kFepperChoiceFourStems;
     const std::u16string tone = Tone("mix.wav");
     Queue(tone);
@@ -225,9 +224,7 @@ TEST_F(FepperPendingFiles, AFepScriptsFileKeepsItsHandlerAndInstrumentWithoutQue
 }
 
 TEST_F(FepperPendingFiles, ACancelledChoiceOrADamagedFileLeavesNothingBehind) {
-    FepperPendingFileHooks hooks = SetFepperPendingFileHooks({});
-    hooks.runOptionsDialog = Cancelled;
-    SetFepperPendingFileHooks(hooks);
+    SetFepOptionsDialogRunner(PressCancel);
     Queue(Tone("cancel.wav"));
     FepperStemsFolderOpened = true;
     EXPECT_FALSE(FepperProcessPendingFiles()) << "a cancelled options dialog was reported as done";
@@ -237,7 +234,7 @@ TEST_F(FepperPendingFiles, ACancelledChoiceOrADamagedFileLeavesNothingBehind) {
     EXPECT_EQ(FepListCount, 0u);
     EXPECT_TRUE(ReadQueue().empty());
 
-    InstallFepperPendingFileServices();
+    SetFepOptionsDialogRunner(PressOk);
     WriteRawFile(media_ + "/broken.wav", {'R', 'I', 'F', 'F', 0, 0});
     Queue(Utf8ToWide(media_ + "/broken.wav"));
     EXPECT_TRUE(FepperProcessPendingFiles());

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
 #include "storage/fep_list_fixture.h"
 #include "storage/file_command_hooks.h"
 #include "storage/save_commands.h"

@@ -19,7 +19,7 @@
 #include "storage/project_open_fixture.h"
 #include "storage/undo_commands.h"
 #include "storage/undo_store.h"
-#include "storage/unedited_copy.h"
+#include "app/commands/unedited_copy.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "document/fep_view_hooks.h"
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
+#include "app/shell/alert_box.h"
+#include "engine/fepping/fepping_state.h"
 #include "storage/fep_list_marks.h"
 #include "storage/file_command_hooks.h"
 #include "storage/project_open_fixture.h"
@@ -16,11 +17,26 @@
 namespace {
 
 // The scripted shell: the answers given in turn and the Feps named by the questions asked.
-std::vector<int32_t> answers;
+std::vector<int32_t> answers;  // kAlertYes, kAlertNo or kAlertCancel
 std::vector<std::string> askedAbout;
 bool offeredCancel = false;
 int32_t panelsShown = 0;
-bool saveInputBusy = false;
+
+// The low four bits of an alert's type choose its buttons: 3 Yes/No/Cancel, 4 Yes/No.
+constexpr int32_t kAlertButtonsMask = 0xF;
+constexpr int32_t kYesNoCancelButtons = 3;
+constexpr int32_t kYesNoButtons = 4;
+
+// Answers the save questions in turn; any other alert (a failed write's) gets its cautious button, as
+// it does with no box to show.
+int32_t AnswerInTurn(const char16_t* text, const char16_t*, int32_t type) {
+    const int32_t buttons = type & kAlertButtonsMask;
+    if (buttons != kYesNoCancelButtons && buttons != kYesNoButtons) return CautiousAlertAnswer(type);
+    askedAbout.push_back(WideToUtf8(text));
+    offeredCancel = (type & kAlertButtonsMask) == kYesNoCancelButtons;
+    const size_t turn = askedAbout.size() - 1;
+    return turn < answers.size() ? answers[turn] : kAlertNo;
+}
 
 }  // namespace
 
@@ -32,19 +48,15 @@ protected:
         askedAbout.clear();
         offeredCancel = false;
         panelsShown = 0;
-        saveInputBusy = false;
         FileCommandHooks hooks{};
-        hooks.askYesNoCancel = [](const char16_t*, const char16_t* text, bool cancellable) {
-            askedAbout.push_back(WideToUtf8(text));
-            offeredCancel = cancellable;
-            const size_t turn = askedAbout.size() - 1;
-            return turn < answers.size() ? answers[turn] : kFileAnswerNo;
-        };
         hooks.showSaveAsPanel = [](int32_t, int32_t, bool, const char16_t*) { ++panelsShown; };
-        hooks.inputBusy = [] { return saveInputBusy; };
         previous_ = SetFileCommandHooks(hooks);
+        previousAlert_ = SetAlertAnswerProvider(AnswerInTurn);
     }
     void TearDown() override {
+        // A file being fepped is what makes audio input busy.
+        FeppingActive.store(0);
+        SetAlertAnswerProvider(previousAlert_);
         SetFileCommandHooks(previous_);
         ProjectOpenFixture::TearDown();
     }
@@ -67,6 +79,7 @@ protected:
     static bool Changed(int32_t index) { return (FepListEntries[index].flags & kFepChanged) != 0; }
 
     FileCommandHooks previous_{};
+    AlertAnswerProvider previousAlert_ = nullptr;
 };
 
 TEST_F(SaveChangedFeps, TheQuestionsGoInOrderAndCancelStopsAtOnce) {
@@ -79,11 +92,11 @@ TEST_F(SaveChangedFeps, TheQuestionsGoInOrderAndCancelStopsAtOnce) {
         std::vector<bool> savedAfter;  // per Fep: its project file exists afterwards
     };
     const std::vector<Row> rows = {
-        {"No to all", {kFileAnswerNo, kFileAnswerNo, kFileAnswerNo}, 1, true, 3, {false, false, false}},
-        {"Cancel on the second", {kFileAnswerYes, kFileAnswerCancel, kFileAnswerYes}, 1, false, 2,
+        {"No to all", {kAlertNo, kAlertNo, kAlertNo}, 1, true, 3, {false, false, false}},
+        {"Cancel on the second", {kAlertYes, kAlertCancel, kAlertYes}, 1, false, 2,
          {true, false, false}},
-        {"Yes to all", {kFileAnswerYes, kFileAnswerYes, kFileAnswerYes}, 1, true, 3, {true, true, true}},
-        {"no Cancel offered", {kFileAnswerNo, kFileAnswerCancel, kFileAnswerYes}, 0, true, 3,
+        {"Yes to all", {kAlertYes, kAlertYes, kAlertYes}, 1, true, 3, {true, true, true}},
+        {"no Cancel offered", {kAlertNo, kAlertCancel, kAlertYes}, 0, true, 3,
          {false, false, true}},
     };
     for (const Row& row : rows) {
@@ -125,7 +138,7 @@ TEST_F(SaveChangedFeps, APaletteIsSavedUnaskedAndBusyInputCancels) {
     EXPECT_FALSE(Changed(palette));
 
     FepListEntries[palette].flags |= kFepChanged;
-    saveInputBusy = true;
+    FeppingActive.store(1);
     EXPECT_FALSE(PromptSaveChangedFeps(1)) << "busy input did not cancel";
     EXPECT_TRUE(PromptSaveChangedFeps(0)) << "busy input cancelled questions that cannot be cancelled";
 }
@@ -139,7 +152,7 @@ TEST_F(SaveChangedFeps, AFailedWriteKeepsTheChangedMarks) {
     EXPECT_EQ(SaveFepIfAllowed(fep), 0) << "a failed write was reported as saved";
     EXPECT_TRUE(Changed(fep)) << "a failed write cleared the marks";
 
-    answers = {kFileAnswerYes};
+    answers = {kAlertYes};
     EXPECT_FALSE(PromptSaveChangedFeps(1)) << "a Yes whose save failed did not cancel";
     EXPECT_TRUE(Changed(fep));
 

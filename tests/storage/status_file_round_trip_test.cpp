@@ -14,7 +14,7 @@
 #include "platform/folders.h"
 #include "platform/stored_data_reset.h"
 #include "platform/system_string.h"
-#include "storage/fep_file_commands.h"
+#include "storage/session_status_values.h"
 #include "storage/fep_list.h"
 #include "storage/session_status.h"
 #include "storage/status_file.h"

@@ -15,7 +15,7 @@
 #include "storage/file_command_hooks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/undo_store.h"
-#include "storage/unedited_copy.h"
+#include "app/commands/unedited_copy.h"
 
 namespace {
 

@@ -34,7 +34,7 @@
 #include "scripting/host/python_host.h"
 #include "scripting/events/script_window_focus.h"
 #include "scripting/events/script_windows.h"
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
 
 uint8_t MainWindowFullScreen = 0;
 uint32_t HighlightedMenuCommand = 0;

@@ -38,8 +38,9 @@
 #include "app/shell/credits_display.h"
 #include "scripting/host/fep_script_runner.h"
 #include "scripting/events/script_windows.h"
-#include "storage/fep_file_commands.h"
-#include "storage/unedited_copy.h"
+#include "app/commands/fep_file_commands.h"
+#include "storage/session_status_values.h"
+#include "app/commands/unedited_copy.h"
 
 // ---- The table of calls ----
 

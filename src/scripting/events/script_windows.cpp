@@ -25,7 +25,7 @@
 #include "scripting/host/python_host.h"
 #include "scripting/host/tk_window_calls.h"
 #include "scripting/python_library_calls.h"
-#include "storage/fep_file_commands.h"
+#include "storage/session_status_values.h"
 
 int32_t DockNextLeft = 0;
 int32_t DockRowTop = 0;

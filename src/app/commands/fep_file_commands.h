@@ -1,6 +1,7 @@
-// The File menu's document commands as the undo and file store offers them: open, save, save as,
-// export and the questions to save changed Feps before a FepList or the application closes. They
-// reach the shell's panels and questions through storage/file_command_hooks.h. Main thread.
+// The File menu's document commands: open, save, save as, export and the questions to save changed
+// Feps before a FepList or the application closes. They ask through the shell's alerts
+// (app/shell/alert_box.h), show the open and save panels (app/dialogs/file_panels.h) and write through
+// the project and FepList store (storage/). Main thread.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +25,3 @@ void SaveAsCommand();
 // The built-in export of the Fep (a FepList index) through the save panel in export mode
 // (SaveFepAsPanel); mode: callers pass 1. Nothing when the Fep's document is not loaded.
 void ExportFepCommand(int32_t fep, int32_t mode);
-
-// The Vexmoor panel flag of the status file: 1 while the Vexmoor script's windows are to be shown.
-extern uint8_t VexmoorPanelShown;

@@ -1,19 +1,20 @@
 // The File menu's document commands (see fep_file_commands.h). Main thread.
-#include "storage/fep_file_commands.h"
+#include "app/commands/fep_file_commands.h"
 
+#include "app/dialogs/file_panels.h"
+#include "app/shell/alert_box.h"
+#include "audio_io/capture_counters.h"
+#include "audio_io/input_layers/input_layer_commands.h"
 #include "document/fep_loading.h"
-#include "document/fep_view_hooks.h"
+#include "editor/view_pointer_state.h"
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_marks.h"
 #include "storage/fep_list_save.h"
 #include "storage/fep_name_kinds.h"
-#include "storage/file_command_hooks.h"
 #include "storage/project_save.h"
 #include "storage/save_commands.h"
-
-uint8_t VexmoorPanelShown = 0;
 
 namespace {
 
@@ -24,7 +25,7 @@ constexpr uint32_t kQuestionUnits = 384;
 void StoreCurrentTimeZoom() {
     FepListEntry* entry = FepListEntryAt(CurrentFep);
     if (entry == nullptr) return;
-    const float zoom = FepViewTimeZoom();
+    const float zoom = ViewZoomX;
     if (entry->currentCut > 0 && entry->currentCut <= entry->cutCount) {
         entry->cuts[entry->currentCut - 1].viewScale = zoom;
     } else {
@@ -32,11 +33,29 @@ void StoreCurrentTimeZoom() {
     }
 }
 
+// The message box's question icon and its button sets.
+constexpr int32_t kQuestionIcon = 0x20;
+constexpr int32_t kYesNoCancelButtons = 3;
+constexpr int32_t kYesNoButtons = 4;
+
+// Asks under title with Yes/No/Cancel (cancellable) or Yes/No buttons; answers kAlertYes, kAlertNo or
+// (only when cancellable) kAlertCancel.
+int32_t AskSaveQuestion(const char16_t* title, const char16_t* text, bool cancellable) {
+    const int32_t answer =
+        MessageBox(text, title, (cancellable ? kYesNoCancelButtons : kYesNoButtons) | kQuestionIcon);
+    if (answer == kAlertYes) return kAlertYes;
+    if (answer == kAlertCancel && cancellable) return kAlertCancel;
+    return kAlertNo;
+}
+
+// Whether audio is being loaded, recorded or processed; the status line tells the user so.
+bool InputBusy() { return DLCheckInputBusy(1, -1); }
+
 }  // namespace
 
 bool PromptSaveChangedFeps(int32_t allowCancel) {
     const bool cancellable = allowCancel != 0;
-    if (cancellable && FileCommandInputBusy()) return false;
+    if (cancellable && InputBusy()) return false;
     StoreCurrentTimeZoom();
     char16_t title[kQuestionUnits] = {};
     char16_t format[kQuestionUnits] = {};
@@ -51,17 +70,17 @@ bool PromptSaveChangedFeps(int32_t allowCancel) {
         }
         char16_t text[kQuestionUnits] = {};
         fb_swprintf(text, kQuestionUnits, format, entry.name);
-        const int32_t answer = FileCommandAskYesNoCancel(title, text, cancellable);
-        if (answer == kFileAnswerCancel && cancellable) return false;
-        if (answer == kFileAnswerYes && SaveFepIfAllowed(static_cast<int32_t>(i)) == 0 && cancellable) return false;
+        const int32_t answer = AskSaveQuestion(title, text, cancellable);
+        if (answer == kAlertCancel) return false;
+        if (answer == kAlertYes && SaveFepIfAllowed(static_cast<int32_t>(i)) == 0 && cancellable) return false;
     }
     return true;
 }
 
 void OpenFileCommand() {
-    FileCommandStopLiveInputIfActive();
-    if (FileCommandInputBusy()) return;
-    FileCommandShowOpenPanel();
+    DLStopInputLayersIfActive();
+    if (InputBusy()) return;
+    FileOpenPanel(kOpenPanelDocument, nullptr);
 }
 
 void SaveCurrentFepCommand() {
@@ -82,7 +101,7 @@ void SaveAsCommand() {
     if (entry == nullptr) return;
     char16_t proposed[kFepPathCapacity] = {};
     MakeCopyName(proposed, CurrentFep);
-    FileCommandShowSaveAsPanel(kSavePanelCopy, CurrentFep, true, proposed);
+    FileSaveAsPanel(kSavePanelCopy, CurrentFep, true, proposed);
 }
 
 void ExportFepCommand(int32_t fep, int32_t /*mode*/) { SaveFepAsPanel(fep, false); }

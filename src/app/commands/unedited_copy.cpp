@@ -1,8 +1,9 @@
 // Untouched copies and revert (see unedited_copy.h). Main thread.
-#include "storage/unedited_copy.h"
+#include "app/commands/unedited_copy.h"
 
 #include <cstdlib>
 
+#include "app/shell/yes_no_question.h"
 #include "document/edit_lock.h"
 #include "document/fep_cuts.h"
 #include "document/fep_loading.h"
@@ -24,7 +25,7 @@
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/file_command_hooks.h"
+#include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_marks.h"
@@ -156,7 +157,7 @@ void RevertToUnedited() {
     if (!CurrentFepHasUneditedCopy()) return;
     char16_t question[kQuestionUnits] = {};
     LoadAppString("MGS_QDundoall", question, kQuestionUnits);
-    if (!FileCommandAskYesNo(question)) return;
+    if (AskYesNo(question) != kAnswerYes) return;
 
     const int32_t fep = CurrentFep;
     TrackCommandStopPreview();
@@ -238,7 +239,7 @@ void RevertSelectionToUnedited() {
     NoteCommandClearNoteImages();
     FepListSetChanged(fep, true, -1);
     FepCutDelete(fep, cutIndex, 1);
-    FileCommandRefreshHarmonicEditor();
+    HarmonicEditorRefresh();
     if (noNotes) {
         selection->start = rangeStart;
         selection->end = rangeEnd;

@@ -3,7 +3,8 @@
 // whole document back to it; Reset Selection the selected notes. Relies on the FepList
 // (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (document/fep_loading.h),
 // FepCuts (document/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
-// store and the shell's services (storage/file_command_hooks.h, document/track_command_hooks.h).
+// store, the Yes/No question (app/shell/yes_no_question.h), the Harmonic Editor's refresh and the
+// track command services (document/track_command_hooks.h).
 // Main thread; the note loop of Reset Selection runs under the edit lock.
 #pragma once
 

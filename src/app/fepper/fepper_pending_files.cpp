@@ -1,10 +1,18 @@
 // Fepping the files of the open-file queue (see fepper_pending_files.h). Relies on the queue file, the
-// options and presets, the estimate, the helper processes and the wave checks of the engine, and on the
-// installed hooks for everything outside it. Main thread.
-#include "engine/fepper/fepper_pending_files.h"
+// options and presets, the estimate, the helper processes and the wave checks of the engine, the
+// open-file queue and the FepList of storage, the question and alert boxes, the Fep options dialog, the
+// media decoders and the scripting side's handler tokens. Main thread.
+#include "app/fepper/fepper_pending_files.h"
 
 #include <algorithm>
+#include <string>
+#include <vector>
 
+#include "app/dialogs/fep_options_dialog.h"
+#include "app/shell/alert_box.h"
+#include "app/shell/yes_no_question.h"
+#include "document/fep_loading.h"
+#include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_options.h"
@@ -16,39 +24,163 @@
 #include "engine/fepper/fepper_stem_merge.h"
 #include "engine/fepping/wave_checks.h"
 #include "engine/fepping_options.h"
+#include "media/av_import_media.h"
+#include "media/feplink_log.h"
+#include "media/flac_decode.h"
+#include "media/mp3_decode.h"
+#include "media/ogg_decode.h"
+#include "media/traktor_progress.h"
+#include "media/workstation_apps.h"
 #include "platform/collation.h"
 #include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/message_by_key.h"
+#include "platform/message_text.h"
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
+#include "scripting/script_references.h"
+#include "sounds/rendered_samples.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_entries.h"
+#include "storage/fep_list_paths.h"
+#include "storage/fep_list_save.h"
+#include "storage/open_file_queue.h"
 
 namespace {
 
-std::vector<FepperPendingItem> NoItems() { return {}; }
-void NoStore(uint32_t, const FepperPendingItem&) {}
-void NoIndex(uint32_t) {}
-bool NoAppend(const char16_t*, const char16_t*) { return false; }
-void Nothing() {}
-int32_t NoFep(const char16_t*) { return -1; }
-void NoActivate(int32_t) {}
-int32_t NoAdd(const FepperNewFep&) { return -1; }
-bool No(const char16_t*) { return false; }
-bool NoNumbers(const char16_t*, uint8_t*, uint16_t*, uint16_t*) { return false; }
-bool Confirmed() { return true; }
-int32_t NoDecode(FepperDecoder, const char16_t*, const char16_t*, char16_t*) { return -1; }
-void NoMessage(const char*, const char16_t*) {}
-void NoRead(int32_t) {}
-bool NotRunning(int32_t) { return false; }
-void NoPath(const char16_t*, char16_t* fepPath, int32_t capacity) {
-    if (fepPath != nullptr && capacity > 0) fepPath[0] = 0;
+// One waiting file of the open-file queue as the Fepper sees it.
+struct FepperPendingItem {
+    std::u16string path;       // the file
+    std::u16string hint;       // its kind when path has no extension (".wav"); else empty
+    std::u16string extension;  // the extension to go by: path's, else hint's, else the sniffed kind's
+    void* handler = nullptr;   // the FepScript's fep handler (the queue holds it), or null
+    uint32_t scriptId = 0;     // the FepScript that queued it; 0 none
+    uint16_t setting = 0;      // the FepScript's instrument id; 0 none
+    float duration = 0.0f;     // seconds of audio; 0 until measured
+};
+
+// What a new Fep of a queued file carries into its FepList entry.
+struct FepperNewFep {
+    std::u16string fepPath;           // its project file
+    std::u16string sourcePath;        // the file it is made from (the undecoded one when decoded)
+    std::u16string videoPath;         // the video source of a decoded movie; empty when none
+    std::u16string separationSource;  // the WAVE file a pre-separation reads; empty when none
+    uint32_t optionWord = 0;          // the separation option word
+    float duration = 0.0f;            // seconds of audio
+    float estimateSeconds = 0.0f;     // the whole fep's estimated time
+    uint32_t scriptId = 0;            // the FepScript that waits for it; 0 none
+    void* handler = nullptr;          // that script's fep handler (the queue's reference); null none
+    uint16_t setting = 0;             // the FepScript's instrument id
+    int32_t sampleRate = 0;           // the WAVE file's format
+    int16_t channels = 0;
+    int16_t bitsPerSample = 0;
+};
+
+// Results of the decoders that FepperDecodeSourceToWave hands a source to.
+enum class FepperDecoder : int32_t { Mp3, Flac, FlacInOgg, Ogg, Media };
+
+constexpr uint32_t kTitleUnits = 256;
+
+std::vector<FepperPendingItem> QueueItems() {
+    std::vector<FepperPendingItem> items;
+    for (uint32_t i = 0; i < OpenFileQueue.count; ++i) {
+        const OpenFileQueueEntry& entry = OpenFileQueue.entries[i];
+        FepperPendingItem item;
+        item.path = entry.path;
+        item.hint = entry.extensionHint;
+        char16_t extension[kOpenFileQueuePathUnits] = {};
+        OpenFileQueueEntryExtension(entry, extension);
+        item.extension = extension;
+        item.handler = entry.scriptObject;
+        item.scriptId = entry.scriptId;
+        item.setting = entry.fepperSetting;
+        item.duration = entry.duration;
+        items.push_back(item);
+    }
+    return items;
 }
 
-FepperPendingFileHooks installed{NoItems, NoStore,   NoIndex, NoAppend, Nothing, Nothing,   NoFep,  NoActivate,
-                                 NoPath,  NoAdd,     Nothing, No,       No,      Confirmed, No,     NoNumbers,
-                                 NoDecode, NoMessage, NoRead, NoRead,  NotRunning};
+void StoreItem(uint32_t index, const FepperPendingItem& item) {
+    if (index >= OpenFileQueue.count) return;
+    OpenFileQueueEntry& entry = OpenFileQueue.entries[index];
+    WideCopy(entry.path, kOpenFileQueuePathUnits, item.path.c_str());
+    WideCopy(entry.extensionHint, kOpenFileQueuePathUnits, item.hint.c_str());
+    entry.duration = item.duration;
+}
+
+bool AppendItem(const char16_t* path, const char16_t* hint) { return QueueFileToOpen(path, hint, -1, nullptr, 0, 0); }
+
+int32_t FepWithSource(const char16_t* path) {
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        if (WideCompare(FepListEntries[i].sourcePath, path) == 0) return static_cast<int32_t>(i);
+    }
+    return -1;
+}
+
+void ActivateFep(int32_t index) { FepActivate(index, -1, 0); }
+
+// The entry waits for its Fepper job: added in batch mode, so a project file that does not exist yet
+// is not opened as a document.
+int32_t AddFep(const FepperNewFep& fep) {
+    const int32_t index = FepListAddFep(fep.fepPath.c_str(), 1, false, 0, false, false);
+    FepListEntry* entry = FepListEntryAt(index);
+    if (entry == nullptr) return -1;
+    entry->viewStart = -1.0f;
+    WideCopy(entry->sourcePath, kFepPathCapacity, fep.sourcePath.c_str());
+    WideCopy(entry->sourceCopyName, kFepPathCapacity, fep.videoPath.c_str());
+    WideCopy(entry->stemBasePath, kFepPathCapacity, fep.separationSource.c_str());
+    entry->sourceSampleRate = fep.sampleRate;
+    entry->sourceChannels = fep.channels;
+    entry->sourceBitsPerSample = fep.bitsPerSample;
+    entry->fepperBits = fep.optionWord;
+    entry->duration = fep.duration;
+    FepperEntryRuntime fields = FepperEntryFields(*entry);
+    fields.estimateSeconds = fep.estimateSeconds;
+    fields.scriptId = fep.scriptId;
+    fields.handlerToken = ScriptKeepFepHandler(fep.handler);
+    fields.fepSetting = fep.setting;
+    FepperSetEntryFields(*entry, fields);
+    return index;
+}
+
+void SaveFepList() { FepListSave(nullptr, true); }
+
+bool AskYesNoQuestion(const char16_t* text) { return AskYesNo(text) == kAnswerYes; }
+
+bool AskStemQuestion(const char16_t* text) {
+    char16_t title[kTitleUnits] = {};
+    LoadString(0, "WT_QDM", title, kTitleUnits);
+    return MessageBox(text, title, kAlertYesNoQuestion) == kAlertYes;
+}
+
+int32_t Decode(FepperDecoder decoder, const char16_t* source, const char16_t* wavePath, char16_t* videoPath) {
+    switch (decoder) {
+        case FepperDecoder::Mp3: return Mp3DecodeToWave(source, wavePath, 0, -1.0f, -1.0f);
+        case FepperDecoder::Flac: return FlacDecodeToWave(source, kFlacNative, wavePath, 0);
+        case FepperDecoder::FlacInOgg: return FlacDecodeToWave(source, kFlacInOgg, wavePath, 0);
+        case FepperDecoder::Ogg: return OggDecodeToWave(source, wavePath, 0);
+        case FepperDecoder::Media: return AvImportMedia(source, wavePath, videoPath, FepRangeStart, FepRangeEnd);
+    }
+    return -1;
+}
+
+void ShowByKey(const char* key, const char16_t* text) { ShowMessageByKey(0, key, text); }
+
+void ReadFeplinkLog(int32_t fep) { FeplinkLogRead(fep); }
+
+bool ParseRenderedSample(const char16_t* path, uint8_t numbers[3], uint16_t* value, uint16_t* setting) {
+    RenderedSampleNumbers parsed{};
+    if (!DLParseRenderedSampleName(path, nullptr, nullptr, &parsed, setting)) return false;
+    numbers[0] = parsed.lowestPitch;
+    numbers[1] = parsed.highestPitch;
+    numbers[2] = parsed.pitchStep;
+    *value = parsed.slotBlocks;
+    return true;
+}
+void ReadTraktorData(int32_t fep) { TraktorDataRead(fep); }
 
 bool OptionsDialogOpen = false;
 // The disk-space warning of the options is shown once a run.
@@ -82,7 +214,7 @@ Survey SurveyItems(std::vector<FepperPendingItem>& items) {
     for (FepperPendingItem& item : items) {
         survey.fromHost = survey.fromHost || StartsWith(item.path, u"[From Pro Tools]") ||
                           StartsWith(item.path, u"[From FepLink]");
-        survey.renders = survey.renders || installed.isRenderedSample(item.path.c_str());
+        survey.renders = survey.renders || DLIsRenderedSampleName(item.path.c_str());
         survey.traktor = survey.traktor || FileExists((item.path + u".traktor").c_str()) == 1;
         if (!FepperIsFeppableExtension(item.extension.c_str())) continue;
         if (!IsWave(item) || DLCheckWaveFile(item.path.c_str(), true)) {
@@ -106,7 +238,7 @@ struct Pending {
     std::vector<std::u16string> video;
 
     void Drop(uint32_t index) {
-        installed.removeItem(index);
+        RemoveOpenFileQueueEntry(index);
         items.erase(items.begin() + index);
         undecoded.erase(undecoded.begin() + index);
         video.erase(video.begin() + index);
@@ -152,7 +284,7 @@ bool DecodeItems(Pending& pending, std::vector<std::u16string>* trackFiles, std:
             item.path = wavePath;
             item.hint = u".wav";
             item.extension = u".wav";
-            installed.storeItem(i, item);
+            StoreItem(i, item);
             if (!DLCheckWaveFile(wavePath, false)) {
                 pending.Drop(i);
                 continue;
@@ -207,32 +339,6 @@ uint32_t OptionWordFor(bool traktor, bool asStem, bool sendDirect, uint16_t inst
 
 }  // namespace
 
-FepperPendingFileHooks SetFepperPendingFileHooks(FepperPendingFileHooks hooks) {
-    const FepperPendingFileHooks previous = installed;
-    installed.queueItems = hooks.queueItems != nullptr ? hooks.queueItems : NoItems;
-    installed.storeItem = hooks.storeItem != nullptr ? hooks.storeItem : NoStore;
-    installed.removeItem = hooks.removeItem != nullptr ? hooks.removeItem : NoIndex;
-    installed.appendItem = hooks.appendItem != nullptr ? hooks.appendItem : NoAppend;
-    installed.emptyQueue = hooks.emptyQueue != nullptr ? hooks.emptyQueue : Nothing;
-    installed.pruneFinished = hooks.pruneFinished != nullptr ? hooks.pruneFinished : Nothing;
-    installed.fepWithSource = hooks.fepWithSource != nullptr ? hooks.fepWithSource : NoFep;
-    installed.activateFep = hooks.activateFep != nullptr ? hooks.activateFep : NoActivate;
-    installed.newFepPath = hooks.newFepPath != nullptr ? hooks.newFepPath : NoPath;
-    installed.addFep = hooks.addFep != nullptr ? hooks.addFep : NoAdd;
-    installed.saveFepList = hooks.saveFepList != nullptr ? hooks.saveFepList : Nothing;
-    installed.askYesNo = hooks.askYesNo != nullptr ? hooks.askYesNo : No;
-    installed.askStemQuestion = hooks.askStemQuestion != nullptr ? hooks.askStemQuestion : No;
-    installed.runOptionsDialog = hooks.runOptionsDialog != nullptr ? hooks.runOptionsDialog : Confirmed;
-    installed.isRenderedSample = hooks.isRenderedSample != nullptr ? hooks.isRenderedSample : No;
-    installed.parseRenderedSample = hooks.parseRenderedSample != nullptr ? hooks.parseRenderedSample : NoNumbers;
-    installed.decode = hooks.decode != nullptr ? hooks.decode : NoDecode;
-    installed.showMessageByKey = hooks.showMessageByKey != nullptr ? hooks.showMessageByKey : NoMessage;
-    installed.readFeplinkLog = hooks.readFeplinkLog != nullptr ? hooks.readFeplinkLog : NoRead;
-    installed.readTraktorData = hooks.readTraktorData != nullptr ? hooks.readTraktorData : NoRead;
-    installed.workstationRunning = hooks.workstationRunning != nullptr ? hooks.workstationRunning : NotRunning;
-    return previous;
-}
-
 bool FepperIsFeppableExtension(const char16_t* extension) {
     static const char16_t* const kKnown[] = {u".wav", u".mp3", u".flac", u".ogg", u".oga", u".aiff", u".aif",
                                              u".aac", u".m4a", u".mp4", u".mov", u".qt", u".m4v", u".avi"};
@@ -255,7 +361,7 @@ int32_t FepperDecodeSourceToWave(const char16_t* source, const char16_t* extensi
     if (FileExists(folder) == 0) CreateFolder(folder);
     const std::u16string kind = extension != nullptr ? extension : u"";
     auto decodeWith = [&](FepperDecoder decoder) {
-        const int32_t result = installed.decode(decoder, source, wavePath, videoPath);
+        const int32_t result = Decode(decoder, source, wavePath, videoPath);
         return result == 0 ? 1 : result;
     };
     if (SameExtension(kind, u".mp3")) return decodeWith(FepperDecoder::Mp3);
@@ -266,11 +372,11 @@ int32_t FepperDecodeSourceToWave(const char16_t* source, const char16_t* extensi
                                              u".mov",  u".qt",  u".m4v", u".avi"};
     for (const char16_t* media : kMedia) {
         if (!SameExtension(kind, media)) continue;
-        const int32_t tracks = installed.decode(FepperDecoder::Media, source, wavePath, videoPath);
+        const int32_t tracks = Decode(FepperDecoder::Media, source, wavePath, videoPath);
         if (tracks == 0) {
             char16_t title[kPathStringCapacity] = {};
             SplitPathAtLastSlash(source, nullptr, title);
-            installed.showMessageByKey("MGS_QDnoaudiofound", title);
+            ShowByKey("MGS_QDnoaudiofound", title);
         }
         return tracks;
     }
@@ -285,7 +391,7 @@ bool FepperShowOptions(bool fromHost, int32_t /*ignored*/, bool singleOnly) {
     FepperSingleInstrumentOnly = singleOnly;
     FepperClearGuides();
     bool result = false;
-    if (installed.runOptionsDialog()) {
+    if (ShowFepOptionsDialog()) {
         // A new batch shows the Stems folder again.
         FepperStemsFolderOpened = false;
         result = *FepperChoice == kFepperChoiceSingle ||
@@ -299,9 +405,9 @@ bool FepperProcessPendingFiles() {
     // Step 1.
     if (OptionsDialogOpen) return false;
     FepperSeveralProcesses = false;
-    installed.pruneFinished();
+    FepListPruneFinished();
     Pending pending;
-    pending.items = installed.queueItems();
+    pending.items = QueueItems();
     pending.undecoded.assign(pending.items.size(), u"");
     pending.video.assign(pending.items.size(), u"");
     if (pending.items.empty()) return true;
@@ -312,7 +418,7 @@ bool FepperProcessPendingFiles() {
     if (!scriptItems) {
         int32_t handedOver = -1;
         for (uint32_t i = 0; i < pending.items.size();) {
-            const int32_t existing = installed.fepWithSource(pending.items[i].path.c_str());
+            const int32_t existing = FepWithSource(pending.items[i].path.c_str());
             if (StartsWith(pending.items[i].path, u"[From FepLink]") && existing >= 0) {
                 if (handedOver < 0) handedOver = existing;
                 pending.Drop(i);
@@ -321,16 +427,16 @@ bool FepperProcessPendingFiles() {
             ++i;
         }
         if (pending.items.empty()) {
-            if (handedOver >= 0) installed.activateFep(handedOver);
+            if (handedOver >= 0) ActivateFep(handedOver);
             return true;
         }
         int32_t lastExisting = -1;
         uint32_t fresh = 0;
         uint32_t considered = 0;
         for (const FepperPendingItem& item : pending.items) {
-            if (installed.isRenderedSample(item.path.c_str())) continue;
+            if (DLIsRenderedSampleName(item.path.c_str())) continue;
             ++considered;
-            const int32_t existing = installed.fepWithSource(item.path.c_str());
+            const int32_t existing = FepWithSource(item.path.c_str());
             if (existing >= 0) {
                 lastExisting = existing;
             } else {
@@ -344,9 +450,9 @@ bool FepperProcessPendingFiles() {
                       u"Select No to fep a fresh copy."
                     : u"These have been fepped previously - would you like to work with the existing feps?\n\n"
                       u"Select No to fep fresh copies.";
-            if (installed.askYesNo(question)) {
-                installed.activateFep(lastExisting);
-                installed.emptyQueue();
+            if (AskYesNoQuestion(question)) {
+                ActivateFep(lastExisting);
+                EmptyOpenFileQueue();
                 return true;
             }
         }
@@ -355,7 +461,7 @@ bool FepperProcessPendingFiles() {
     // Step 5: the queue file must be usable.
     FILE* queueFile = nullptr;
     if (!FepperQueueLoad(&queueFile)) {
-        installed.emptyQueue();
+        EmptyOpenFileQueue();
         return false;
     }
     if (!FepperIsBusy()) FepperCleanSeparationFolders(true, true, true);
@@ -366,7 +472,7 @@ bool FepperProcessPendingFiles() {
     bool asStem = false;
     if (survey.stopped && !survey.renders && !survey.traktor && EveryNameIsAStem(pending.items)) {
         const bool one = pending.items.size() == 1;
-        asStem = installed.askStemQuestion(
+        asStem = AskStemQuestion(
             one ? u"Would you like to Fep this as a Stem?\n\nClick No if track contains a mixture of vocals, bass, "
                   u"drums and other instruments."
                 : u"Would you like to Fep these as Stems?\n\nClick No if tracks contain a mixture of vocals, bass, "
@@ -378,7 +484,7 @@ bool FepperProcessPendingFiles() {
     std::vector<std::u16string> trackVideos;
     if (!DecodeItems(pending, &trackFiles, &trackVideos)) return true;
     for (size_t t = 0; t < trackFiles.size(); ++t) {
-        if (!installed.appendItem(trackFiles[t].c_str(), u".wav")) break;
+        if (!AppendItem(trackFiles[t].c_str(), u".wav")) break;
         FepperPendingItem added;
         added.path = trackFiles[t];
         added.hint = u".wav";
@@ -392,8 +498,8 @@ bool FepperProcessPendingFiles() {
         if (!IsWave(item)) continue;
         item.duration = DLWaveFileDuration(item.path.c_str());
         // A file cut short is fepped as far as it goes, and the user is told it was not read whole.
-        if (DLWaveFileIsCutShort(item.path.c_str())) installed.showMessageByKey("ER_noloadprop", item.path.c_str());
-        installed.storeItem(i, item);
+        if (DLWaveFileIsCutShort(item.path.c_str())) ShowByKey("ER_noloadprop", item.path.c_str());
+        StoreItem(i, item);
     }
 
     // Step 11: the options of the road the files came by.
@@ -404,19 +510,19 @@ bool FepperProcessPendingFiles() {
         FepperPresetRenderedSamples();
     } else if (survey.traktor) {
         if (!FepperPresetTraktor(&sendDirect)) {
-            installed.emptyQueue();
+            EmptyOpenFileQueue();
             return false;
         }
     } else if (!asStem) {
         if (!FepperShowOptions(survey.fromHost, 0, false)) {
-            installed.emptyQueue();
+            EmptyOpenFileQueue();
             return false;
         }
     }
 
     // Steps 12 and 13: a job and a FepList entry for each WAVE item.
     if (!FepperQueueLoad(&queueFile)) {
-        installed.emptyQueue();
+        EmptyOpenFileQueue();
         return false;
     }
     int32_t unfinished = 0;
@@ -437,14 +543,14 @@ bool FepperProcessPendingFiles() {
             FepperQueueCount -= 1;
             ShowMessage(0, u"Could not allocate memory for Fepper Entries", 0);
             FepperQueueSave(queueFile);
-            installed.emptyQueue();
+            EmptyOpenFileQueue();
             return false;
         }
         FepperQueueEntry& job = FepperQueueEntries[FepperQueueCount - 1];
         FepperQueueEntryInit(&job);
         WideCopy(job.sourcePath, kFepperPathCapacity, item.path.c_str());
         char16_t fepPath[kPathUnits] = {};
-        installed.newFepPath(item.path.c_str(), fepPath, kPathUnits);
+        FepNewFepPath(item.path.c_str(), fepPath, kPathUnits);
         WideCopy(job.fepPath, kFepperPathCapacity, fepPath);
         job.state = kFepperJobQueued;
         job.workerValue = 0;
@@ -456,7 +562,7 @@ bool FepperProcessPendingFiles() {
             // A rendered instrument sample is fepped with the setting its name carries.
             const std::u16string& named = pending.undecoded[i].empty() ? item.path : pending.undecoded[i];
             uint16_t setting = 0;
-            if (installed.parseRenderedSample(named.c_str(), job.sampleNumbers, &job.sampleValue, &setting)) {
+            if (ParseRenderedSample(named.c_str(), job.sampleNumbers, &job.sampleValue, &setting)) {
                 kind = FepperKindFromInstrumentId(setting);
             }
         }
@@ -491,18 +597,18 @@ bool FepperProcessPendingFiles() {
             if (FepperSectionCount(fep.optionWord, fep.duration / 60.0f) >= 2) fep.optionWord |= kFepperInSections;
         }
 
-        const int32_t index = installed.addFep(fep);
+        const int32_t index = AddFep(fep);
         if (index < 0) {
             FepperQueueCount -= 1;
             FepperQueueResize();
             break;
         }
         // The hand-over files name the workstation the Fep goes back to.
-        if (StartsWith(fep.fepPath, u"[From FepLink]")) installed.readFeplinkLog(index);
+        if (StartsWith(fep.fepPath, u"[From FepLink]")) ReadFeplinkLog(index);
         if (survey.traktor) {
-            installed.readTraktorData(index);
+            ReadTraktorData(index);
             if (sendDirect && !workstationChecked) {
-                installed.workstationRunning(index);
+                DawAppIsRunning(index);
                 workstationChecked = true;
             }
         }
@@ -519,6 +625,6 @@ bool FepperProcessPendingFiles() {
     // Step 14.
     FepperQueueSave(queueFile);
     FepperEnsureHelpers(unfinished);
-    installed.saveFepList();
+    SaveFepList();
     return true;
 }
