@@ -18,6 +18,7 @@
 #include "media/traktor_progress.h"
 #include "media/wave_samples.h"
 #include "media/workstation_apps.h"
+#include "platform/shell_operations.h"
 #include "platform/wide_string.h"
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list.h"
@@ -198,6 +199,7 @@ void InstallFepperSeparationServices() {
     stems.fepEnded = JobFepEnded;
     stems.sourceFormat = EntrySourceFormat;
     stems.convertRate = ConvertStem;
+    stems.showFolder = ShellOpenFile;
     stems.removeFep = RemoveEntry;
     stems.traktorStemFile = TraktorStemFile;
     stems.traktorDone = TraktorDone;

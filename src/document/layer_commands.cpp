@@ -1,6 +1,5 @@
-// The layer commands (see layer_commands.h). Sections: the services, names and prompts, the recent
-// list, creating and renaming, the entry commands, duplicating and deleting, stems, picked marks, the
-// popup dispatch. Main thread.
+// The layer commands (see layer_commands.h). Sections: the services, names and prompts, the recent list, creating
+// and renaming, the entry commands, duplicating and deleting, stems, picked marks, the popup dispatch. Main thread.
 #include "document/layer_commands.h"
 
 #include <algorithm>
@@ -27,6 +26,7 @@
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "platform/message_box.h"
+#include "platform/required_hook.h"
 
 RecentLayerList RecentLayers = {};
 
@@ -47,7 +47,7 @@ constexpr const char16_t* kLayerExists = u"That layer already exists.";
 
 bool Entry(uint16_t id, InstrumentEntryValues* values) {
     *values = {};
-    return id < kLayerIdCount && installed.instrumentEntry != nullptr && installed.instrumentEntry(id, values) &&
+    return id < kLayerIdCount && RequiredHook(installed.instrumentEntry, "LayerCommandHooks.instrumentEntry")(id, values) &&
            values->name != nullptr;
 }
 
@@ -57,11 +57,11 @@ std::u16string EntryName(uint16_t id) {
 }
 
 void RebuildPanels(bool soundsToo) {
-    if (installed.rebuildPanels != nullptr) installed.rebuildPanels(soundsToo);
+    RequiredHook(installed.rebuildPanels, "LayerCommandHooks.rebuildPanels")(soundsToo);
 }
 
 void MarkAdded(uint16_t id) {
-    if (installed.markLayerAdded != nullptr) installed.markLayerAdded(id);
+    RequiredHook(installed.markLayerAdded, "LayerCommandHooks.markLayerAdded")(id);
 }
 
 DLTrack* Current() { return DLTrackRecord(-1); }
@@ -165,7 +165,7 @@ int32_t EntryForName(const std::u16string& name) {
         InstrumentEntryValues values;
         if (Entry(id, &values)) continue;
         TrackCommandStoreUndoStep();
-        if (installed.defineInstrument == nullptr || !installed.defineInstrument(id, name.c_str())) return -1;
+        if (!RequiredHook(installed.defineInstrument, "LayerCommandHooks.defineInstrument")(id, name.c_str())) return -1;
         return id;
     }
     return -1;
@@ -205,7 +205,7 @@ bool TrackHasNoteOnLayer(uint16_t id) {
 }
 
 void SelectNotesOfLayer(uint16_t id) {
-    if (installed.selectNotesOfLayer != nullptr) installed.selectNotesOfLayer(id);
+    RequiredHook(installed.selectNotesOfLayer, "LayerCommandHooks.selectNotesOfLayer")(id);
 }
 
 // Deletes the selected notes as the Delete key does: one undo step holding them, then the deletion.
@@ -217,7 +217,7 @@ void DeleteSelection() {
 
 // The refreshes after layers were removed.
 void AfterLayersRemoved() {
-    if (installed.resyncInputs != nullptr) installed.resyncInputs();
+    RequiredHook(installed.resyncInputs, "LayerCommandHooks.resyncInputs")();
     RebuildPanels(true);
     TrackCommandInvalidateRender(DLCurrentTrack);
 }
@@ -237,7 +237,7 @@ void DeleteLayers(const std::vector<uint16_t>& ids) {
         TrackCommandStoreUndoStep();
     }
     for (uint16_t id : ids) {
-        if (installed.removeLayer != nullptr) installed.removeLayer(id);
+        RequiredHook(installed.removeLayer, "LayerCommandHooks.removeLayer")(id);
     }
     AfterLayersRemoved();
 }
@@ -316,7 +316,7 @@ int32_t LayerCreateNamed(const char16_t* name, bool addToRecent) {
     }
     const int32_t id = EntryForName(name);
     if (id < 0) return -1;
-    if (installed.addLayer != nullptr) installed.addLayer(static_cast<uint16_t>(id), DLCurrentTrack);
+    RequiredHook(installed.addLayer, "LayerCommandHooks.addLayer")(static_cast<uint16_t>(id), DLCurrentTrack);
     if (addToRecent) RecentLayersPush(static_cast<uint16_t>(id));
     MarkAdded(static_cast<uint16_t>(id));
     RebuildPanels(false);
@@ -367,8 +367,8 @@ void LayerRename(uint16_t id) {
 
 void LayerColourPick(uint16_t id) {
     DLLayer* layer = LayerById(Current(), id);
-    if (!EditableEntry(id) || layer == nullptr || installed.pickColour == nullptr) return;
-    installed.pickColour(id, layer->colour);
+    if (!EditableEntry(id) || layer == nullptr ) return;
+    RequiredHook(installed.pickColour, "LayerCommandHooks.pickColour")(id, layer->colour);
 }
 
 void LayerSizePrompt(uint16_t id) {
@@ -407,40 +407,39 @@ void LayerToggleOption(uint16_t id) {
 
 void InstrumentDefUpdateFromLayer(uint16_t id) {
     InstrumentEntryValues values;
-    if (id >= kFirstUserLayerId || !Entry(id, &values) || installed.askYesNo == nullptr) return;
+    if (id >= kFirstUserLayerId || !Entry(id, &values) ) return;
     char16_t text[512];
     std::u16string question = u"This will update the name, color, size, playback visuals and recording sounds/effects used for ";
     question += values.name;
     question += u" in new feps.\n\nAre you sure you wish to do this?";
     CopyText(text, 512, question);
-    if (!installed.askYesNo(text)) return;
+    if (!RequiredHook(installed.askYesNo, "LayerCommandHooks.askYesNo")(text)) return;
     DLLayer* layer = LayerById(Current(), id);
-    if (layer != nullptr && installed.updateInstrumentFromLayer != nullptr) installed.updateInstrumentFromLayer(id, layer);
+    if (layer != nullptr) RequiredHook(installed.updateInstrumentFromLayer, "LayerCommandHooks.updateInstrumentFromLayer")(id, layer);
 }
 
 void InstrumentDefReset(uint16_t id) {
     InstrumentEntryValues values;
-    if (id >= kFirstUserLayerId || !Entry(id, &values) || installed.askYesNo == nullptr) return;
+    if (id >= kFirstUserLayerId || !Entry(id, &values) ) return;
     char16_t text[512];
     std::u16string question = u"This will reset to default values, the name, color, size, playback visuals and recording sounds/effects used for ";
     question += values.name;
     question += u".\n\nAre you sure you wish to do this?";
     CopyText(text, 512, question);
-    if (!installed.askYesNo(text)) return;
+    if (!RequiredHook(installed.askYesNo, "LayerCommandHooks.askYesNo")(text)) return;
     DLLayer* layer = LayerById(Current(), id);
-    if (layer != nullptr && installed.resetInstrument != nullptr) installed.resetInstrument(id, layer);
+    if (layer != nullptr) RequiredHook(installed.resetInstrument, "LayerCommandHooks.resetInstrument")(id, layer);
 }
 
 void InstrumentDefSyncFromLayer(uint16_t id) {
     DLLayer* layer = LayerById(Current(), id);
     if (id >= kFirstUserLayerId || layer == nullptr || !EditableEntry(id)) return;
-    if (installed.updateInstrumentFromLayer == nullptr) return;
-    installed.updateInstrumentFromLayer(id, layer);
+    RequiredHook(installed.updateInstrumentFromLayer, "LayerCommandHooks.updateInstrumentFromLayer")(id, layer);
 }
 
 int32_t LayerApplyDefaults(int32_t track, bool noUndo) {
     if (!noUndo) TrackCommandStoreUndoStep();
-    if (installed.addLayer != nullptr) installed.addLayer(kDefaultLayerType, track);
+    RequiredHook(installed.addLayer, "LayerCommandHooks.addLayer")(kDefaultLayerType, track);
     DLLayer* layer = LayerById(DLTrackRecord(track), kDefaultLayerType);
     if (layer != nullptr) layer->flags |= kLayerSelected;
     return kDefaultLayerType;
@@ -478,7 +477,7 @@ void LayerDuplicate(uint16_t id) {
         copy.size = entry.size;
         copy.option = entry.option;
     }
-    if (installed.startLayerFromInstrument != nullptr) installed.startLayerFromInstrument(copy.id, &copy);
+    RequiredHook(installed.startLayerFromInstrument, "LayerCommandHooks.startLayerFromInstrument")(copy.id, &copy);
     ++record->layerCount;
 
     TrackCommandSetProgress(10);
@@ -544,7 +543,7 @@ void InstrumentDelete(uint16_t id) {
         ShowMessage(0, u"This layer is currently being used and cannot be deleted.", 0);
         return;
     }
-    if (installed.freeInstrument != nullptr) installed.freeInstrument(id);
+    RequiredHook(installed.freeInstrument, "LayerCommandHooks.freeInstrument")(id);
     RebuildPanels(false);
 }
 
@@ -620,7 +619,7 @@ void LayerPopupCommand(uint32_t command, uint16_t id, uint32_t stemRow) {
     switch (command) {
         case kLayerCommandSelectNotes: SelectNotesOfLayer(id); break;
         case kLayerCommandAssignNotes:
-            if (installed.assignSelectedNotes != nullptr) installed.assignSelectedNotes(id);
+            RequiredHook(installed.assignSelectedNotes, "LayerCommandHooks.assignSelectedNotes")(id);
             break;
         case kLayerCommandRename: LayerRename(id); break;
         case kLayerCommandColour: LayerColourPick(id); break;

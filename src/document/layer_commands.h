@@ -1,10 +1,10 @@
-// The layer commands of the layers panel's popup menu and the other panels, on a layer of the current
-// track: new layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in
-// types' stored defaults, stem names, the list of recently used layers and the picked-layer marks of
-// the FepList panel. Every command that changes the document stores an undo step first. The instrument
-// table (ids 0..127 built-in types, 128..1023 named by the user) and the layer operations belong to
-// recognition, the panels and colour panel to the shell: they are reached through the hooks declared
-// here; undo, redraws and note images through the track and note command hooks. Main thread.
+// The layer commands of the layers panel's popup menu and the other panels, on a layer of the current track: new
+// layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in types' stored defaults,
+// stem names, the list of recently used layers and the picked-layer marks of the FepList panel. Every command that
+// changes the document stores an undo step first. The instrument table (ids 0..127 built-in types, 128..1023 named
+// by the user) and the layer operations belong to recognition, the panels and colour panel to the shell: they are
+// reached through the hooks declared here; undo, redraws and note images through the track and note command hooks.
+// Main thread.
 #pragma once
 
 #include <cstdint>
@@ -53,44 +53,41 @@ struct InstrumentEntryValues {
     uint32_t flags;        // class bits 16-17
 };
 
-// The services of the layer commands; a null member has the default beside it.
+// The services of the layer commands; the program's composition root installs every one.
 struct LayerCommandHooks {
-    // The entry of id 0..1023. Default: false (every entry free).
+    // The entry of id 0..1023.
     bool (*instrumentEntry)(uint16_t id, InstrumentEntryValues* values);
     // Fills the free entry id for a name: a copy of it, a random colour, size 6, option 0, the class
-    // bits the name gives, empty lists. Default: false.
+    // bits the name gives, empty lists.
     bool (*defineInstrument)(uint16_t id, const char16_t* name);
-    // Frees entry id (its name, lists) and blackens its colour. Default: nothing.
+    // Frees entry id (its name, lists) and blackens its colour.
     void (*freeInstrument)(uint16_t id);
     // Adds the layer of entry id to the track (no undo step); false when the track has 512 layers.
-    // Default: false.
     bool (*addLayer)(uint16_t id, int32_t track);
-    // Removes the layer id from the current track (no undo step). Default: nothing.
+    // Removes the layer id from the current track (no undo step).
     void (*removeLayer)(uint16_t id);
-    // Selects the notes of layer id of the current track. Default: nothing.
+    // Selects the notes of layer id of the current track.
     void (*selectNotesOfLayer)(uint16_t id);
-    // Moves the selected notes to layer id. Default: nothing.
+    // Moves the selected notes to layer id.
     void (*assignSelectedNotes)(uint16_t id);
-    // Marks a layer just added. Default: nothing.
+    // Marks a layer just added.
     void (*markLayerAdded)(uint16_t id);
-    // Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels). Default: nothing.
+    // Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels).
     void (*rebuildPanels)(bool soundsToo);
-    // Binds the input devices to the layers anew and resets the controllers of every channel. Default:
-    // nothing.
+    // Binds the input devices to the layers anew and resets the controllers of every channel.
     void (*resyncInputs)();
     // Opens the colour panel on the layer's colour; the choice comes back through DLSetLayerColour.
-    // Default: nothing.
     void (*pickColour)(uint16_t id, RGBColor current);
-    // Asks a yes/no question; true for Yes. Default: false.
+    // Asks a yes/no question; true for Yes.
     bool (*askYesNo)(const char16_t* text);
     // Copies the layer's name, colour, size, option and setting word into entry id, merges its effect
-    // lists in and saves the instrument list. Default: nothing.
+    // lists in and saves the instrument list.
     void (*updateInstrumentFromLayer)(uint16_t id, const DLLayer* layer);
     // Resets entry id and the layer: size 6, option 0, class bits from the id, effect lists freed; saves
-    // the instrument list. Default: nothing.
+    // the instrument list.
     void (*resetInstrument)(uint16_t id, DLLayer* layer);
     // Gives the layer entry id's values (flags ORed, name, colour, size, option, setting word, effect
-    // lists merged in), as a duplicate starts. Default: the id and the entry's name, colour, size and option.
+    // lists merged in), as a duplicate starts.
     void (*startLayerFromInstrument)(uint16_t id, DLLayer* layer);
 };
 // Installs the services and returns the ones they replace. Start-up, main thread.

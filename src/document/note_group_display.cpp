@@ -23,6 +23,7 @@
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/message_box.h"
+#include "platform/required_hook.h"
 
 bool NoteGroupFoldMode = false;
 int32_t NoteGroupLastClickTime = -1;
@@ -39,14 +40,14 @@ NoteGroupDisplayHooks installed = {};
 
 NoteGroupViewValues ViewValues() {
     NoteGroupViewValues values = {24.0f, 97.0f, 10.0f, 4.0f, 0.0f, 1.0e9f, 0, 0, false, false, 0, 0};
-    if (installed.viewValues != nullptr) installed.viewValues(&values);
+    RequiredHook(installed.viewValues, "NoteGroupDisplayHooks.viewValues")(&values);
     if (!(values.pixelsPerSemitone > 0.0f)) values.pixelsPerSemitone = 10.0f;
     if (!(values.timeZoom > 0.0f)) values.timeZoom = 4.0f;
     return values;
 }
 
 RGBColor LayerColour(uint16_t layerId) {
-    return installed.layerColour != nullptr ? installed.layerColour(layerId) : MakeRGBColor(192, 192, 192);
+    return RequiredHook(installed.layerColour, "NoteGroupDisplayHooks.layerColour")(layerId);
 }
 
 // Widths of the display in pixels.
@@ -451,7 +452,7 @@ bool NoteGroupClick(uint32_t id) {
         float snapped = view.leftTime;
         NoteCommandSnapTimeToGrid(&snapped, 0);
         NoteGroupSelectById(NoteGroupLastClicked != 0 ? NoteGroupLastClicked : id, 0, 0);
-        if (installed.splitAtSelectionEdges != nullptr) installed.splitAtSelectionEdges();
+        RequiredHook(installed.splitAtSelectionEdges, "NoteGroupDisplayHooks.splitAtSelectionEdges")();
         if (NoteSelectionSet != nullptr && snapped > NoteSelectionSet->start) NoteSelectionSet->start = snapped;
         return true;
     }

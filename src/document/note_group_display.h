@@ -1,10 +1,9 @@
-// How boxed note groups show and answer the pointer: each group's box (time extents, pitch range and
-// weighted colour, one band per nesting level under the top of the view), the per-frame fold and
-// highlight marks, the hit tests of the label band, its edges and handle, group selection, the click,
-// folding and renaming commands. The view values come from the editing view through the hooks declared
-// here; undo steps, redraws, note images, snapping and the prompt through the track, note and FepCut
-// command hooks. Relies on document/note_group_tree.h and document/selection.h. Main thread; renaming
-// takes the edit lock.
+// How boxed note groups show and answer the pointer: each group's box (time extents, pitch range and weighted
+// colour, one band per nesting level under the top of the view), the per-frame fold and highlight marks, the hit
+// tests of the label band, its edges and handle, group selection, the click, folding and renaming commands. The
+// view values come from the editing view through the hooks declared here; undo steps, redraws, note images,
+// snapping and the prompt through the track, note and FepCut command hooks. Relies on document/note_group_tree.h
+// and document/selection.h. Main thread; renaming takes the edit lock.
 #pragma once
 
 #include <cstdint>
@@ -43,13 +42,12 @@ struct NoteGroupViewValues {
     uint32_t hoverSecondGroup;  // the other group when the pointer is on a boundary, 0 none
 };
 
-// The services the group display takes from higher subsystems; a null member has the default beside it.
+// The services the group display takes from higher subsystems; the program's composition root installs every one.
 struct NoteGroupDisplayHooks {
-    // Default: pitches 24..97 over 730 pixels, zoom 4, edges 0 and 1e9 s, nothing held or hovered.
     void (*viewValues)(NoteGroupViewValues* values);
-    // The display colour of a layer of the current track. Default: grey (192, 192, 192).
+    // The display colour of a layer of the current track.
     RGBColor (*layerColour)(uint16_t layerId);
-    // Cuts the selected notes at the edges of the selection's time range. Default: nothing.
+    // Cuts the selected notes at the edges of the selection's time range.
     void (*splitAtSelectionEdges)();
 };
 // Installs the services and returns the ones they replace. Start-up, main thread.

@@ -1,10 +1,9 @@
-// The services of higher subsystems that the stem, video, source-update and vocal-project exports
-// call: the renderer's wave render, the scripting side's stem container, the progress overlay, the
-// layers' solo state and stem defaults, the FepList entry of a handed-over Fep and the current Fep's
-// name, the notes' time effects and rendered copies, the transport's stop, the Yes/No question and the
-// locked files of the storage layer. Media declares them here and calls them through MediaExport*; the
-// shell installs the real services at start-up (SetMediaExportHooks); a missing one has the harmless
-// default its member names. Main thread.
+// The services of higher subsystems that the stem, video, source-update and vocal-project exports call: the
+// renderer's wave render, the scripting side's stem container, the progress overlay, the layers' solo state and
+// stem defaults, the FepList entry of a handed-over Fep and the current Fep's name, the notes' time effects and
+// rendered copies, the transport's stop, the Yes/No question and the locked files of the storage layer. Media
+// declares them here and calls them through MediaExport*; the shell installs the real services at start-up
+// (SetMediaExportHooks); a call while none is installed stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -35,39 +34,39 @@ struct HandOverEntry {
     int16_t bitsPerSample;
 };
 
-// The installed services; a null member falls back to the default written beside it.
+// The installed services; the program's composition root installs every one.
 struct MediaExportHooks {
     // Renders the track (-1 = current) or range into the wave file dest in the format (FepRenderToWaveFile);
-    // 1 on success, 0 on failure. Default: 0.
+    // 1 on success, 0 on failure.
     int32_t (*renderToWave)(const char16_t* dest, uint32_t rate, uint16_t channels, uint16_t bits, int32_t track,
                             const NoteSet* range);
     // Builds the stem container (the full mix's and the four stems' media files, names, colour texts) at
-    // output through the scripting side. Default: nothing.
+    // output through the scripting side.
     void (*saveStems)(const char16_t* const mediaPaths[5], const char16_t* const names[4],
                       const char16_t* const colours[4], const char16_t* output);
-    // Shows and removes the progress overlay. Default: nothing.
+    // Shows and removes the progress overlay.
     void (*beginProgress)(const char16_t* text);
     void (*endProgress)();
-    // Whether any layer of the track (-1 = current) is solo. Default: false.
+    // Whether any layer of the track (-1 = current) is solo.
     bool (*anyLayerSolo)(int32_t track);
-    // The fixed name and colour of a stem class. Default: an empty name, black.
+    // The fixed name and colour of a stem class.
     const char16_t* (*stemName)(uint32_t stemClass);
     RGBColor (*stemColour)(uint32_t stemClass);
-    // Fills *entry from the FepList entry at index; false when there is none. Default: false.
+    // Fills *entry from the FepList entry at index; false when there is none.
     bool (*handOverEntry)(int32_t fep, HandOverEntry* entry);
-    // Re-times the note of the track from its time effects (DLNoteApplyTimeEffects). Default: nothing.
+    // Re-times the note of the track from its time effects (DLNoteApplyTimeEffects).
     void (*applyTimeEffects)(DLNote* note, int32_t track);
     // Renders the whole note into a copy of its body with its effects, not re-pitched (FepRenderNote in
-    // preview mode); *copy is made when null. 1 on success. Default: 0 (no copy).
+    // preview mode); *copy is made when null. 1 on success.
     int32_t (*renderNoteCopy)(DLNote* note, int32_t track, DLNoteData** copy);
-    // The name of the current Fep; null when there is none. Default: null.
+    // The name of the current Fep; null when there is none.
     const char16_t* (*currentFepName)();
-    // Stops playback. Default: nothing.
+    // Stops playback.
     void (*stopPlayback)();
-    // Asks the Yes/No question; true for Yes. Default: false.
+    // Asks the Yes/No question; true for Yes.
     bool (*askYesNo)(const char16_t* text);
     // Opens the file under an exclusive lock without waiting (OpenLockedFile, flags as there) and closes
-    // it again. Default: null (the lock is never had), nothing.
+    // it again.
     FILE* (*openLockedFile)(const char16_t* path, uint32_t flags);
     void (*closeLockedFile)(FILE* file);
 };
@@ -75,7 +74,7 @@ struct MediaExportHooks {
 // Installs the services and returns the ones they replace. Start-up, main thread.
 MediaExportHooks SetMediaExportHooks(MediaExportHooks hooks);
 
-// The calls through the installed services, with the defaults above.
+// The calls through the installed services.
 int32_t MediaExportRenderToWave(const char16_t* dest, uint32_t rate, uint16_t channels, uint16_t bits, int32_t track,
                                 const NoteSet* range);
 void MediaExportSaveStems(const char16_t* const mediaPaths[5], const char16_t* const names[4],

@@ -9,6 +9,7 @@
 #include "platform/clocks.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
+#include "platform/required_hook.h"
 
 MouseTrackingState MouseTracking = {0, false, false, 0, 0, 0, 0};
 MutexHandle MouseStateMutex = nullptr;
@@ -59,7 +60,7 @@ int32_t TrackMouseDrag(WindowHandle view, int32_t x, int32_t y, uint32_t modifie
         return 0;
     }
     if (MouseTracking.isDragging && MouseTracking.isPressed) {
-        if (installedHooks.dragMoved != nullptr) installedHooks.dragMoved();
+        RequiredHook(installedHooks.dragMoved, "MouseTrackingHooks.dragMoved")();
         return 0;
     }
     if (!MouseTracking.isPressed) {
@@ -75,9 +76,7 @@ int32_t TrackMouseDrag(WindowHandle view, int32_t x, int32_t y, uint32_t modifie
     MouseTracking.isDragging = true;
     const int32_t negatedY = static_cast<int32_t>(0u - static_cast<uint32_t>(MouseTracking.pressY));
     const uint32_t buttonState = IsKeyDown(kVirtualKeyOption, false) != 0 ? 16u : 64u;
-    if (installedHooks.dragStarted != nullptr) {
-        installedHooks.dragStarted(MouseTracking.pressX, negatedY, buttonState, view, modifiers);
-    }
+    RequiredHook(installedHooks.dragStarted, "MouseTrackingHooks.dragStarted")(MouseTracking.pressX, negatedY, buttonState, view, modifiers);
     return 1;
 }
 
@@ -90,9 +89,7 @@ void EndMouseTracking() {
         MouseTracking.isPressed = false;
         MouseTracking.isDragging = false;
     }
-    if (installedHooks.trackingEnded != nullptr) {
-        installedHooks.trackingEnded();
-    }
+    RequiredHook(installedHooks.trackingEnded, "MouseTrackingHooks.trackingEnded")();
 }
 
 MouseTrackingHooks SetMouseTrackingHooks(MouseTrackingHooks hooks) {

@@ -1,9 +1,9 @@
-// Following a press in the main view until it becomes a drag: a drag starts once the pointer has left a
-// box of 4 points (scaled to backing pixels) around the press point in either direction, or 0.2 s after
-// the press, and it always starts at the press point. The state is process-wide (one main view) and
-// main-thread; EndMouseTracking takes MouseStateMutex around the end of a drag. The editor hears of a
-// drag's start and of the button going up through the mouse-tracking hooks it installs at start-up.
-// Also the conversion of view lengths to backing pixels and hooks that callers of old still call.
+// Following a press in the main view until it becomes a drag: a drag starts once the pointer has left a box of 4
+// points (scaled to backing pixels) around the press point in either direction, or 0.2 s after the press, and it
+// always starts at the press point. The state is process-wide (one main view) and main-thread; EndMouseTracking
+// takes MouseStateMutex around the end of a drag. The editor hears of a drag's start and of the button going up
+// through the mouse-tracking hooks it installs at start-up. Also the conversion of view lengths to backing pixels
+// and hooks that callers of old still call.
 #pragma once
 
 #include <cstdint>
@@ -60,7 +60,7 @@ struct MouseTrackingHooks {
     // The pointer moved while a drag runs (a TrackMouseDrag after the drag began).
     void (*dragMoved)();
 };
-// Installs the mouse-tracking hooks (a null member: that event reaches nobody) and returns the ones
+// Installs the mouse-tracking hooks (every member set) and returns the ones
 // they replace. Start-up, main thread.
 MouseTrackingHooks SetMouseTrackingHooks(MouseTrackingHooks hooks);
 

@@ -25,6 +25,7 @@
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
 #include "platform/key_state.h"
+#include "platform/required_hook.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
@@ -70,7 +71,7 @@ PyObject* Self(PyObject* self) {
 }
 
 void ChooseCursor() {
-    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
 }
 
 bool OptionHeld() { return (GetModifierKeyMask() & kModifierOption) != 0; }

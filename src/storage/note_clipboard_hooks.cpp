@@ -1,8 +1,9 @@
-// The higher services of the note clipboard (see note_clipboard_hooks.h): each call goes to the installed
-// service, or does its default. Main thread.
+// The higher services of the note clipboard (see note_clipboard_hooks.h): each call goes to the installed service;
+// a call without one stops the program. Main thread.
 #include "storage/note_clipboard_hooks.h"
 
 #include "document/note_data.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -17,27 +18,25 @@ NoteClipboardHooks SetNoteClipboardHooks(NoteClipboardHooks hooks) {
 }
 
 int32_t NoteClipboardRenderCopy(DLNoteData* body, DLNoteData** copy, const DLNote* note, int32_t track) {
-    if (installed.renderCopy != nullptr) return installed.renderCopy(body, copy, note, track);
-    *copy = nullptr;
-    return NoteDataCopy(body, copy, false, false, true, 0, nullptr, true, -1.0f, -1.0f, true);
+    return RequiredHook(installed.renderCopy, "NoteClipboardHooks.renderCopy")(body, copy, note, track);
 }
 
 void NoteClipboardMarkPlaybackDirty(int32_t track, float start, float end) {
-    if (installed.markPlaybackRenderDirty != nullptr) installed.markPlaybackRenderDirty(track, start, end);
+    RequiredHook(installed.markPlaybackRenderDirty, "NoteClipboardHooks.markPlaybackRenderDirty")(track, start, end);
 }
 
 void NoteClipboardTemporalEffectCopy() {
-    if (installed.temporalEffectCopy != nullptr) installed.temporalEffectCopy();
+    RequiredHook(installed.temporalEffectCopy, "NoteClipboardHooks.temporalEffectCopy")();
 }
 
 bool NoteClipboardTemporalEffectPaste(float time) {
-    return installed.temporalEffectPaste != nullptr && installed.temporalEffectPaste(time);
+    return RequiredHook(installed.temporalEffectPaste, "NoteClipboardHooks.temporalEffectPaste")(time);
 }
 
 void NoteClipboardGroupSelectedNotes() {
-    if (installed.groupSelectedNotes != nullptr) installed.groupSelectedNotes();
+    RequiredHook(installed.groupSelectedNotes, "NoteClipboardHooks.groupSelectedNotes")();
 }
 
 void NoteClipboardClearScrollRequest() {
-    if (installed.clearScrollRequest != nullptr) installed.clearScrollRequest();
+    RequiredHook(installed.clearScrollRequest, "NoteClipboardHooks.clearScrollRequest")();
 }

@@ -9,6 +9,7 @@
 #include "platform/clocks.h"
 #include "platform/collation.h"
 #include "platform/key_state.h"
+#include "platform/required_hook.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list_entries.h"
@@ -73,8 +74,8 @@ int32_t EntryCommand(const OpenFileQueueEntry& entry) {
 }
 
 void ReleaseEntry(OpenFileQueueEntry& entry) {
-    if (entry.scriptObject != nullptr && Installed.releaseScriptObject != nullptr) {
-        Installed.releaseScriptObject(entry.scriptObject);
+    if (entry.scriptObject != nullptr) {
+        RequiredHook(Installed.releaseScriptObject, "OpenFileQueueHooks.releaseScriptObject")(entry.scriptObject);
     }
     entry.scriptObject = nullptr;
 }
@@ -117,8 +118,8 @@ void OpenQueuedFileCommand(int32_t command, const OpenFileQueueEntry& entry, boo
         FepListAddFep(entry.path, 0, last, 0, false, false);
     } else if (command == kOpenCommandFepList) {
         OpenFepList(entry.path);
-    } else if (Installed.openFile != nullptr) {
-        Installed.openFile(command, &entry, last);
+    } else {
+        RequiredHook(Installed.openFile, "OpenFileQueueHooks.openFile")(command, &entry, last);
     }
 }
 
@@ -181,7 +182,7 @@ bool QueueFileToOpen(const char16_t* path, const char16_t* extensionHint, int32_
     WideCopy(entry.path, kOpenFileQueuePathUnits, path);
     if (extensionHint != nullptr) WideCopy(entry.extensionHint, kOpenFileQueuePathUnits, extensionHint);
     entry.scriptObject = scriptObject;
-    if (scriptObject != nullptr && Installed.retainScriptObject != nullptr) Installed.retainScriptObject(scriptObject);
+    if (scriptObject != nullptr) RequiredHook(Installed.retainScriptObject, "OpenFileQueueHooks.retainScriptObject")(scriptObject);
     entry.scriptId = scriptId;
     entry.fepperSetting = fepperSetting;
     ++OpenFileQueue.count;
@@ -209,9 +210,9 @@ bool OpenFileByExtension(const char16_t* path, bool* queued, bool* full) {
 
 void OpenQueuedFiles(bool feplistPass) {
     if (OpenFileQueue.count == 0) return;
-    if (Installed.inputBusy != nullptr && Installed.inputBusy()) return;
+    if (RequiredHook(Installed.inputBusy, "OpenFileQueueHooks.inputBusy")()) return;
     SortQueue();
-    if (!feplistPass && Installed.fepperTakeFiles != nullptr) Installed.fepperTakeFiles();
+    if (!feplistPass) RequiredHook(Installed.fepperTakeFiles, "OpenFileQueueHooks.fepperTakeFiles")();
     while (OpenFileQueue.count > 0) {
         const OpenFileQueueEntry& first = OpenFileQueue.entries[0];
         const int32_t command = EntryCommand(first);

@@ -1,8 +1,8 @@
-// The open-file queue: files that reached the application (dropped, opened, handed over, queued by a
-// FepScript) wait here until the main thread works them off, FepList files first, audio files handed
-// to the Fepper together, the rest one by one by the command of their kind. The Fepper reads the
-// durations of the audio files that wait. The commands that open each kind, the Fepper and the busy
-// test of audio input belong to higher subsystems, reached through the hooks below. Main thread only.
+// The open-file queue: files that reached the application (dropped, opened, handed over, queued by a FepScript)
+// wait here until the main thread works them off, FepList files first, audio files handed to the Fepper together,
+// the rest one by one by the command of their kind. The Fepper reads the durations of the audio files that wait.
+// The commands that open each kind, the Fepper and the busy test of audio input belong to higher subsystems,
+// reached through the hooks below. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -101,16 +101,16 @@ void ScheduleOpenQueuedFiles(int32_t delay);
 // Runs both passes when a scheduled run is due (now is GetTime100ths); the main view's timer calls it.
 void OpenQueuedFilesWhenDue(uint32_t now);
 
-// The services of higher subsystems the queue calls; a null member falls back to its default.
+// The services of higher subsystems the queue calls; the program's composition root installs every one.
 struct OpenFileQueueHooks {
-    // Whether audio is being loaded, recorded or processed (telling the user so). Default: false.
+    // Whether audio is being loaded, recorded or processed (telling the user so).
     bool (*inputBusy)();
-    // Lets the Fepper take the audio files of the queue (it removes those it takes). Default: nothing.
+    // Lets the Fepper take the audio files of the queue (it removes those it takes).
     void (*fepperTakeFiles)();
     // Opens one file by its command id (ids without an action do nothing); last: it is the last
-    // entry of the queue. Default: nothing.
+    // entry of the queue.
     void (*openFile)(int32_t command, const OpenFileQueueEntry* entry, bool last);
-    // Takes and drops a reference to a FepScript's callable. Default: nothing.
+    // Takes and drops a reference to a FepScript's callable.
     void (*retainScriptObject)(void* object);
     void (*releaseScriptObject)(void* object);
 };

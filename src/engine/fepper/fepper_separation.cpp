@@ -15,6 +15,7 @@
 #include "platform/clocks.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
+#include "platform/required_hook.h"
 #include "platform/system_info.h"
 
 int32_t FepperSeparationJob = 0;
@@ -99,7 +100,7 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     (six ? FepperQueuedSixStem : FepperQueuedFourStem) = kNoFep;
     char16_t* folder = six ? FepperSixStemFolder : FepperFourStemFolder;
     uint32_t word = 0;
-    if (input == nullptr || installed.optionWord == nullptr || !installed.optionWord(fepId, &word)) return false;
+    if (input == nullptr || !RequiredHook(installed.optionWord, "FepperSeparationHooks.optionWord")(fepId, &word)) return false;
     const bool laterSection = (word & kFepperInSections) != 0 && (word & kFepperSectionMask) != 0;
     if (!six && !laterSection) FepperCleanSeparationFolders(false, true, false);
     const bool useGpu = (word & kFepperUseGpu) != 0 && FepperGpuInUse();
@@ -109,13 +110,13 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     FepperSeparationCancelled.store(false);
     FepperSeparationStart = GetTime100ths();
     FepperSeparationProgress.store(0);
-    FepperSeparationJob = installed.start != nullptr ? installed.start(FepperDemucsArguments(input, useGpu, stems)) : 0;
+    FepperSeparationJob = RequiredHook(installed.start, "FepperSeparationHooks.start")(FepperDemucsArguments(input, useGpu, stems));
     if (FepperSeparationJob == 0) {
         // The user is told why the Fep goes away.
         FepperSeparationFep = kNoFep;
         folder[0] = 0;
         ShowMessage(0, kFepperSeparationFailed, 0);
-        if (installed.removeFep != nullptr) installed.removeFep(fepId);
+        RequiredHook(installed.removeFep, "FepperSeparationHooks.removeFep")(fepId);
         return false;
     }
     FepperSeparationFep = fepId;
@@ -127,13 +128,13 @@ bool FepperStartSeparation(const char16_t* input, uint32_t fepId, int32_t stems)
     }
     word = six ? (word & ~kFepperStartSixStem) | kFepperSixStemRunning
                : (word & ~kFepperStartFourStem) | kFepperFourStemRunning;
-    if (installed.setOptionWord != nullptr) installed.setOptionWord(fepId, word);
+    RequiredHook(installed.setOptionWord, "FepperSeparationHooks.setOptionWord")(fepId, word);
     return true;
 }
 
 void FepperCancelSeparation() {
     FepperSeparationCancelled.store(true);
-    if (installed.cancel != nullptr) installed.cancel();
+    RequiredHook(installed.cancel, "FepperSeparationHooks.cancel")();
 }
 
 const char16_t* FepperSplitIntoSections(const char16_t* sourcePath, int32_t count) {

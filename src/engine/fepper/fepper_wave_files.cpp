@@ -2,6 +2,8 @@
 // path it gives in a static buffer.
 #include "engine/fepper/fepper_wave_files.h"
 
+#include "platform/required_hook.h"
+
 #include <cstring>
 
 namespace {
@@ -30,7 +32,7 @@ std::optional<std::vector<uint8_t>> FepperReadWave(const char16_t* folder, const
     std::vector<uint8_t> samples;
     uint32_t count = 0;
     std::vector<uint8_t> record;
-    if (installed.read == nullptr || !installed.read(folder, name, &samples, &count, &record)) return std::nullopt;
+    if (!RequiredHook(installed.read, "FepperWaveFileHooks.read")(folder, name, &samples, &count, &record)) return std::nullopt;
     if (record.size() < sizeof(WaveFormat)) return std::nullopt;
     if (sampleCount != nullptr) *sampleCount = count;
     if (format != nullptr) *format = std::move(record);
@@ -39,12 +41,12 @@ std::optional<std::vector<uint8_t>> FepperReadWave(const char16_t* folder, const
 
 const char16_t* FepperWriteWave(const void* samples, uint32_t sampleCount, const char16_t* folder,
                                 const char16_t* name, const WaveFormat* format) {
-    if (format == nullptr || installed.write == nullptr) return nullptr;
-    return StaticPath(installed.write(samples, sampleCount, folder, name, format));
+    if (format == nullptr) return nullptr;
+    return StaticPath(RequiredHook(installed.write, "FepperWaveFileHooks.write")(samples, sampleCount, folder, name, format));
 }
 
 const char16_t* FepperAppendWave(const void* samples, uint32_t sampleCount, const char16_t* folder,
                                  const char16_t* name, const WaveFormat* format) {
-    if (format == nullptr || installed.append == nullptr) return nullptr;
-    return StaticPath(installed.append(samples, sampleCount, folder, name, format));
+    if (format == nullptr) return nullptr;
+    return StaticPath(RequiredHook(installed.append, "FepperWaveFileHooks.append")(samples, sampleCount, folder, name, format));
 }

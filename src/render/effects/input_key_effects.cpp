@@ -7,6 +7,7 @@
 #include "document/edit_lock.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
+#include "platform/required_hook.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_neutrality.h"
@@ -17,7 +18,7 @@ namespace {
 InputKeyEffectHooks installed{};
 
 uint32_t DeviceIdOf(const InputDevice* device) {
-    return installed.deviceId != nullptr ? installed.deviceId(device) : 0;
+    return RequiredHook(installed.deviceId, "InputKeyEffectHooks.deviceId")(device);
 }
 
 }  // namespace
@@ -29,13 +30,13 @@ InputKeyEffectHooks SetInputKeyEffectHooks(InputKeyEffectHooks hooks) {
 }
 
 uint32_t InputDeviceKindOf(uint32_t deviceId) {
-    return installed.deviceKind != nullptr ? installed.deviceKind(deviceId) : 2;
+    return RequiredHook(installed.deviceKind, "InputKeyEffectHooks.deviceKind")(deviceId);
 }
 
 bool InputKeyEffectsEdit(InputDevice* device, uint16_t layerId, uint32_t midiKey, EffectKey key, const float* values,
                          bool absolute) {
-    if (midiKey >= 128 || installed.keyList == nullptr) return true;
-    std::vector<EffectEntry>* list = installed.keyList(device, layerId, midiKey);
+    if (midiKey >= 128) return true;
+    std::vector<EffectEntry>* list = RequiredHook(installed.keyList, "InputKeyEffectHooks.keyList")(device, layerId, midiKey);
     if (list == nullptr) return true;
     EffectEntry* entries = list->data();
     uint16_t count = static_cast<uint16_t>(list->size());
@@ -69,8 +70,8 @@ bool InputKeyEffectsEdit(InputDevice* device, uint16_t layerId, uint32_t midiKey
 }
 
 bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values) {
-    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
-    InputDevice* device = installed.learnInput != nullptr ? installed.learnInput() : nullptr;
+    const int32_t midiKey = RequiredHook(installed.learnKey, "InputKeyEffectHooks.learnKey")();
+    InputDevice* device = RequiredHook(installed.learnInput, "InputKeyEffectHooks.learnInput")();
     const uint32_t deviceId = DeviceIdOf(device);
     if (midiKey < 0 || deviceId == 0) return true;
     DLTrack* record = DLTrackRecord(-1);
@@ -89,27 +90,27 @@ bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values) {
 }
 
 bool DLLearnKeyEffect(EffectKey key, bool absolute, const float* values) {
-    const uint32_t state = installed.learnState != nullptr ? installed.learnState() : 0;
+    const uint32_t state = RequiredHook(installed.learnState, "InputKeyEffectHooks.learnState")();
     if (state == 0) return false;
-    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
+    const int32_t midiKey = RequiredHook(installed.learnKey, "InputKeyEffectHooks.learnKey")();
     if (state == 2 && midiKey >= 0) {
         EditLockGuard lock;
         DLInputEffectsEdit(key, absolute, values);
-        if (installed.learnChanged != nullptr) installed.learnChanged();
+        RequiredHook(installed.learnChanged, "InputKeyEffectHooks.learnChanged")();
     }
     return true;
 }
 
 bool DLLearnKeyRemoveEffect(EffectKey key) {
-    const uint32_t state = installed.learnState != nullptr ? installed.learnState() : 0;
+    const uint32_t state = RequiredHook(installed.learnState, "InputKeyEffectHooks.learnState")();
     if (state == 0) return false;
-    const int32_t midiKey = installed.learnKey != nullptr ? installed.learnKey() : -1;
-    InputDevice* device = installed.learnInput != nullptr ? installed.learnInput() : nullptr;
+    const int32_t midiKey = RequiredHook(installed.learnKey, "InputKeyEffectHooks.learnKey")();
+    InputDevice* device = RequiredHook(installed.learnInput, "InputKeyEffectHooks.learnInput")();
     const uint32_t deviceId = DeviceIdOf(device);
-    if (state != 2 || midiKey < 0 || deviceId == 0 || installed.keyList == nullptr) return true;
+    if (state != 2 || midiKey < 0 || deviceId == 0) return true;
     EditLockGuard lock;
     const auto removeFrom = [&](uint16_t layerId) {
-        std::vector<EffectEntry>* list = installed.keyList(device, layerId, static_cast<uint32_t>(midiKey));
+        std::vector<EffectEntry>* list = RequiredHook(installed.keyList, "InputKeyEffectHooks.keyList")(device, layerId, static_cast<uint32_t>(midiKey));
         if (list == nullptr) return;
         for (size_t k = 0; k < list->size();) {
             if ((*list)[k].key == key) {
@@ -130,6 +131,6 @@ bool DLLearnKeyRemoveEffect(EffectKey key) {
         if (layers[k].settingWord == deviceId) removeFrom(layers[k].id);
     }
     if (!anySelected) removeFrom(0);
-    if (installed.learnChanged != nullptr) installed.learnChanged();
+    RequiredHook(installed.learnChanged, "InputKeyEffectHooks.learnChanged")();
     return true;
 }

@@ -1,9 +1,8 @@
-// The effects and sounds that the keys of an input device place: the constant edit of one key's list
-// in a device's settings for a layer, the edit of the key chosen while MIDI learn runs (on the master
-// entry, or on every selected layer, which is bound to the device), and the list a layer's own effects
-// live in. The input devices live above render/: they install their lookups at start-up
-// (SetInputKeyEffectHooks, app/effect_services.cpp); the defaults know no device. Takes no lock:
-// callers hold the edit lock. Main thread.
+// The effects and sounds that the keys of an input device place: the constant edit of one key's list in a device's
+// settings for a layer, the edit of the key chosen while MIDI learn runs (on the master entry, or on every selected
+// layer, which is bound to the device), and the list a layer's own effects live in. The input devices live above
+// render/: they install their lookups at start-up (SetInputKeyEffectHooks, app/effect_services.cpp); a call
+// before they are installed stops the program. Takes no lock: callers hold the edit lock. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -13,21 +12,21 @@
 
 struct InputDevice;
 
-// What the effect edits ask of the input devices; a null member takes the default beside it.
+// What the effect edits ask of the input devices; the program's composition root installs every one.
 struct InputKeyEffectHooks {
     // The effect list of one MIDI key in the device's settings for the layer id, created when absent;
-    // null when it cannot be had. Default: null.
+    // null when it cannot be had.
     std::vector<EffectEntry>* (*keyList)(InputDevice* device, uint16_t layerId, uint32_t midiKey);
-    // The device id of a device of the table (0 for any other). Default: 0.
+    // The device id of a device of the table (0 for any other).
     uint32_t (*deviceId)(const InputDevice* device);
-    // The kind of the device with that id: 0 MIDI, 1 audio input, 2 none. Default: 2.
+    // The kind of the device with that id: 0 MIDI, 1 audio input, 2 none.
     uint32_t (*deviceKind)(uint32_t deviceId);
     // The MIDI learn state (0 off, 1 on, 2 a controller or key chosen), the chosen key (negative none)
-    // and the device being learnt (null none). Defaults: 0, -1, null.
+    // and the device being learnt (null none).
     uint32_t (*learnState)();
     int32_t (*learnKey)();
     InputDevice* (*learnInput)();
-    // Counts one learnt change. Default: nothing.
+    // Counts one learnt change.
     void (*learnChanged)();
 };
 
