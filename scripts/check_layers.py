@@ -111,7 +111,7 @@ def main() -> int:
         kept = [l for l in listed if l in set(found)]
         listed_path.write_text("\n".join(header + kept) + "\n")
         print(f"check_layers: took {len(stale)} mended entries out; {len(kept)} exceptions remain")
-        stale = []
+        listed, stale = kept, []
 
     for v in new:
         print(f"check_layers: include against the folder layering: {v}", file=sys.stderr)
