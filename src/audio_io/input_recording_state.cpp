@@ -4,9 +4,6 @@
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/playback/preview_playback.h"
 
-int32_t InputRecordingFirstNote = -1;
-bool InputRecordingInProgress = false;
-
 DLNote* InputLiveNotes(uint32_t* count) {
     if (count != nullptr) *count = static_cast<uint32_t>(ClickNotes.size());
     return ClickNotes.empty() ? nullptr : ClickNotes.data();

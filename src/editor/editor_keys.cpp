@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "app/shell/menu_commands.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"

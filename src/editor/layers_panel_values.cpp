@@ -5,7 +5,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/layer_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"

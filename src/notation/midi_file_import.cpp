@@ -6,12 +6,12 @@
 #include <string>
 
 #include "app/document_title.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/midi/midi_recorder.h"
 #include "document/bar_lines.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_state.h"
+#include "document/input_activity.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/note_visibility.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"

@@ -13,6 +13,7 @@
 #include "audio_io/input_recording_state.h"
 #include "audio_io/playback/playback_position.h"
 #include "document/bar_lines.h"
+#include "document/input_activity.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"

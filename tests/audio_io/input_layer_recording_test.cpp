@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/startup_flags.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_input_tick.h"

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/shell/startup_flags.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"

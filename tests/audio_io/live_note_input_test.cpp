@@ -8,9 +8,8 @@
 
 #include <cmath>
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_device_layers.h"
-#include "audio_io/input_recording_state.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_effect_services.h"
 #include "audio_io/input_layers/live_note_input.h"

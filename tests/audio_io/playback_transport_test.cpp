@@ -20,7 +20,7 @@
 #include "app/dialogs/video_window.h"
 #include "app/dialogs/video_window_controller.h"
 #include "audio_io/fake_output_queue.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/play_cursor_freeze.h"
 #include "audio_io/playback/playback_position.h"

@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "audio_io/capture/audio_capture.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/input_layers/current_input.h"

@@ -7,7 +7,7 @@
 #include <atomic>
 
 #include "app/dialogs/video_window.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/play_cursor_freeze.h"
 #include "audio_io/output_setup.h"
 #include "audio_io/playback/playback_position.h"
