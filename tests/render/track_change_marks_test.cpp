@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "app/change_marking.h"
+#include "document/change_marking.h"
 #include "document/fep_cuts.h"
 #include "document/input_activity.h"
 #include "document/track_modified.h"

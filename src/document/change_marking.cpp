@@ -1,5 +1,5 @@
 // Change-marking suppression (see change_marking.h). Main thread.
-#include "app/change_marking.h"
+#include "document/change_marking.h"
 
 #include <atomic>
 
