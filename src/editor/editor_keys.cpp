@@ -47,7 +47,7 @@
 #include "editor/select_all_notes.h"
 #include "editor/selection_edge_split.h"
 #include "engine/fepper/fepper_helpers.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
 #include "media/source_file_update.h"
