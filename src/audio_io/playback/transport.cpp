@@ -33,7 +33,7 @@
 #include "engine/analysis/frame_time_conversions.h"
 #include "gui/in_window_menus.h"
 #include "gui/popup_menu.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "media/wave_section_export.h"
 #include "notation/scale_randomizing.h"
 #include "platform/clocks.h"
