@@ -2,6 +2,7 @@
 #include "app/open_file_queue_services.h"
 
 #include "app/decoded_file_import.h"
+#include "app/midi_file_import.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/recording_commands.h"
@@ -9,7 +10,6 @@
 #include "engine/fepping_task.h"
 #include "gui/background_image.h"
 #include "media/svp_import.h"
-#include "notation/midi_file_import.h"
 #include "scripting/host/fep_script_package.h"
 #include "scripting/script_references.h"
 #include "storage/open_file_queue.h"

@@ -1,5 +1,5 @@
 // Opening a standard MIDI file as a new Fep (see midi_file_import.h).
-#include "notation/midi_file_import.h"
+#include "app/midi_file_import.h"
 
 #include <algorithm>
 #include <cstdio>
