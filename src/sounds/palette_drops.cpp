@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/view_geometry.h"
 #include "audio_io/layer_prompt.h"
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
