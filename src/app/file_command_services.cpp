@@ -1,14 +1,14 @@
 // The shell's services of the File menu's document commands (see file_command_services.h), and the
-// MIDI file writer of the MIDI export (notation/midi_file_export.h). Main thread.
+// MIDI file writer of the MIDI export (app/midi_file_export.h). Main thread.
 #include "app/file_command_services.h"
 
 #include "app/dialogs/file_panels.h"
+#include "app/midi_file_export.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/transport.h"
-#include "notation/midi_file_export.h"
 #include "render/midi_range_export.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "storage/file_command_hooks.h"

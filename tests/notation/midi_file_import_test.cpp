@@ -12,6 +12,7 @@
 
 #include "app/document_title.h"
 #include "app/general_settings.h"
+#include "app/midi_file_export.h"
 #include "app/midi_file_import.h"
 #include "document/bar_lines.h"
 #include "document/fep_owned_track_fixture.h"
@@ -19,7 +20,6 @@
 #include "document/note_data.h"
 #include "document/track_fixture.h"
 #include "general_midi_fixture.h"
-#include "notation/midi_file_export.h"
 #include "notation/midi_file_reading.h"
 #include "platform/main_queue.h"
 #include "platform/message_text.h"

@@ -1,7 +1,7 @@
 // The standard MIDI file export (see midi_file_export.h): channel assignment, the frame walk of each
 // note track (with key pressure and pitch bend in the expressive variant) and the temporary file renamed
 // over the target.
-#include "notation/midi_file_export.h"
+#include "app/midi_file_export.h"
 
 #include <algorithm>
 #include <cmath>
