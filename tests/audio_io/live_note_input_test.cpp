@@ -18,7 +18,7 @@
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "document/track_fixture.h"
 #include "fake_midi_system.h"
 #include "gui/gui_panels.h"

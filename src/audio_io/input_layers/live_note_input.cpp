@@ -15,7 +15,7 @@
 #include "document/input_activity.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "document/edit_lock.h"
 #include "document/layer_commands.h"
 #include "document/note_deletion.h"
