@@ -8,8 +8,8 @@
 
 #include "document/input_activity.h"
 #include "document/note_set.h"
+#include "document/notes_in_start_order.h"
 #include "document/track_fixture.h"
-#include "notation/notes_in_start_order.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Notes in order of placement start (see notes_in_start_order.h). Keeps no state.
-#include "notation/notes_in_start_order.h"
+#include "document/notes_in_start_order.h"
 
 #include <algorithm>
 #include <cstdlib>
