@@ -34,7 +34,7 @@
 #include "render/effects/effect_entry.h"
 #include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_combos.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"

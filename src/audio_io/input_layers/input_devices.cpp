@@ -12,10 +12,10 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "document/effect_type_constants.h"
 #include "document/input_activity.h"
 #include "document/track_table.h"
 #include "gui/gui_panels.h"
-#include "sounds/effect_type_constants.h"
 
 InputDevice InputDeviceTable[kInputDeviceCapacity];
 uint32_t InputDeviceCount = 0;

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "document/harmonic_phase_refresh.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -18,7 +19,6 @@
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_scratch_table.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_steps.h"
 #include "sounds/sound_synthesis.h"
