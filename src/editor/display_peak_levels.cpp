@@ -24,7 +24,7 @@
 #include "render/mix_gains.h"
 #include "recognition/layer_levels.h"
 #include "recognition/layer_operations.h"
-#include "script_api/view_settings.h"
+#include "editor/view_settings.h"
 
 float PitchedPeakLevel = kPeakLevelFloor;
 float PercussivePeakLevel = kPeakLevelFloor;

@@ -1,6 +1,6 @@
 // quendal.View, a FepScript's handle on the one editing view (view id 0): its record slots, validation,
 // control of the view, event binding, edit mode, pointer, spotlight, time and pitch snapping, the current
-// Fep and the display settings it writes into script_api/view_settings.h. Relies on the scripting host
+// Fep and the display settings it writes into editor/view_settings.h. Relies on the scripting host
 // (control, bindings, the calling script), the editor's mode, cursor, snapping and time range, the scale
 // of the current track and the FepList. Main thread, interpreter lock held.
 #include <algorithm>
@@ -17,6 +17,7 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
+#include "editor/view_settings.h"
 #include "gui/menu_bar_model.h"
 #include "gui/vexmoor_tool_menu.h"
 #include "gui/view_event_services.h"
@@ -30,7 +31,6 @@
 #include "script_api/script_error_texts.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
-#include "script_api/view_settings.h"
 #include "scripting/events/event_bindings.h"
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"
