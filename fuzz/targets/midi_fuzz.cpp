@@ -3,8 +3,8 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
+#include "app/midi_file_import.h"
 #include "document/track_table.h"
-#include "notation/midi_file_import.h"
 #include "platform/app_folder_tree.h"
 #include "storage/fep_list.h"
 

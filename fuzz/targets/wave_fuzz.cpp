@@ -3,7 +3,7 @@
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
-#include "media/wave_reader.h"
+#include "document/wave_reader.h"
 #include "media/wave_to_pcm16.h"
 
 KORVO_FUZZ_TARGET(wave) {

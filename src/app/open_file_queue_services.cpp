@@ -1,15 +1,15 @@
 // The shell's services of the open-file queue (see open_file_queue_services.h). Main thread.
 #include "app/open_file_queue_services.h"
 
+#include "app/decoded_file_import.h"
+#include "app/midi_file_import.h"
 #include "audio_io/capture_counters.h"
 #include "audio_io/input_layers/device_config_import.h"
 #include "audio_io/recording_commands.h"
 #include "app/fepper/fepper_pending_files.h"
 #include "engine/fepping_task.h"
 #include "gui/background_image.h"
-#include "media/decoded_file_import.h"
 #include "media/svp_import.h"
-#include "notation/midi_file_import.h"
 #include "scripting/host/fep_script_package.h"
 #include "scripting/script_references.h"
 #include "storage/open_file_queue.h"

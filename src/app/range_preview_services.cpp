@@ -1,14 +1,14 @@
 // The range previews' services (see range_preview_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on audio_io/playback/transport.h,
 // audio_io/playback/transport_state.h, audio_io/playback/deferred_track_removal.h and
-// gui/gui_activity.h and the script call's refresh flag (scripting/host/command_contexts.h). Main thread.
+// platform/gui_activity.h and the script call's refresh flag (scripting/host/command_contexts.h). Main thread.
 #include "app/range_preview_services.h"
 
 #include "audio_io/playback/deferred_track_removal.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
 #include "document/range_preview_hooks.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
 

@@ -1,6 +1,6 @@
 // The track commands' services (see track_command_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
-// platform/mouse_tracking.h, audio_io/input_activity.h, audio_io/input_device_layers.h (a track armed
+// platform/mouse_tracking.h, document/input_activity.h, audio_io/input_device_layers.h (a track armed
 // for live input), audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
 // gui/progress_overlay.h, render/fepple_cuts.h, render/layer_render_state.h, storage/fep_list_marks.h,
@@ -8,7 +8,7 @@
 #include "app/track_command_services.h"
 
 #include "audio_io/capture_counters.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"

@@ -6,11 +6,11 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_work_state.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
+#include "document/input_activity.h"
 #include "document/note_access.h"
 #include "document/panel_refresh.h"
 #include "document/slice_store.h"

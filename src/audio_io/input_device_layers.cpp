@@ -3,7 +3,6 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture/recording_start.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
@@ -11,6 +10,7 @@
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/input_activity.h"
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
 #include "editor/side_panels.h"

@@ -2,8 +2,8 @@
 #include "audio_io/recording_commands.h"
 
 #include "audio_io/capture_control.h"
-#include "audio_io/input_activity.h"
 #include "document/fep_loading.h"
+#include "document/input_activity.h"
 #include "document/note_visibility.h"
 #include "engine/fepper/fepper_options.h"
 #include "app/fepper/fepper_pending_files.h"

@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fitting functions of the analysis engine's fundamental search: a fundamental from the first eight
 // harmonics weighted by their amplitudes, and a least-squares fit of the stiff-string inharmonicity
-// f(n) = n f0 (1 + B (n^2 - 1)). Relies on engine/analysis/level_pitch_conversions.h. No state; safe
+// f(n) = n f0 (1 + B (n^2 - 1)). Relies on document/level_pitch_conversions.h. No state; safe
 // on any thread.
 #pragma once
 

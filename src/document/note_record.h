@@ -171,7 +171,7 @@ constexpr uint32_t kPartialHarmonic = 1;
 float DLHarmonicFrequency(uint32_t kind, float n, float inharmonicity, float f0);
 
 // 32767 (a / 32767)^1.6609640475208238 in double precision, as f32; 0 for a <= 0. The inverse of the
-// compression curve of stored amplitudes (engine/analysis/level_pitch_conversions.h).
+// compression curve of stored amplitudes (document/level_pitch_conversions.h).
 float DLExpandAmplitude(float a);
 
 // Channel slots of the current recording or analysis: 1 for mono, the channel count + 1 otherwise.

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "audio_io/live_input_state.h"
-#include "audio_io/playback/preview_playback.h"
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
 #include "document/harmonic_access.h"
@@ -17,6 +16,7 @@
 #include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
+#include "document/playback_start_time.h"
 #include "document/slice_store.h"
 #include "document/track_beats.h"
 #include "document/track_bin_width.h"

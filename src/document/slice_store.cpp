@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 

@@ -2,7 +2,7 @@
 #include "document/track_audio_reset.h"
 
 #include "audio_io/capture_work_state.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"

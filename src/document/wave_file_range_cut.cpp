@@ -11,7 +11,7 @@
 #include "audio_io/capture_work_state.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"

@@ -3,9 +3,9 @@
 
 #include <algorithm>
 
+#include "document/level_pitch_conversions.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/notes_pass.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "gui/gui_vertex_batch.h"
 #include "gui/lower_band.h"
 

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/bar_count.h"
+#include "document/effect_type_constants.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -16,7 +17,6 @@
 #include "render/effects/effect_entry.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

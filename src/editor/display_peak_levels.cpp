@@ -20,11 +20,11 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "engine/analysis/frame_time_conversions.h"
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 #include "render/mix_gains.h"
 #include "recognition/layer_levels.h"
 #include "recognition/layer_operations.h"
-#include "script_api/view_settings.h"
+#include "editor/view_settings.h"
 
 float PitchedPeakLevel = kPeakLevelFloor;
 float PercussivePeakLevel = kPeakLevelFloor;

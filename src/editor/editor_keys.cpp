@@ -11,7 +11,7 @@
 #include <iterator>
 
 #include "app/shell/menu_commands.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/preview_playback.h"
@@ -47,7 +47,7 @@
 #include "editor/select_all_notes.h"
 #include "editor/selection_edge_split.h"
 #include "engine/fepper/fepper_helpers.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
 #include "media/source_file_update.h"

@@ -61,7 +61,7 @@
 #include "editor/view_scroll_state.h"
 #include "gui/edit_view_menu.h"
 #include "gui/frame_readouts.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/keyboard_strip.h"

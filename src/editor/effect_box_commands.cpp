@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "document/effect_type_constants.h"
 #include "document/frequency_pitch.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
@@ -28,7 +29,6 @@
 #include "render/effects/note_time_effects.h"
 #include "render/effects/track_effect_edits.h"
 #include "render/note_rendering.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_combos.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"

@@ -22,7 +22,7 @@
 #include "render/effects/effect_entry.h"
 #include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/effect_value_position.h"
 #include "sounds/palette_apply.h"

@@ -1,7 +1,7 @@
 // Combo step proxies (see effect_step_proxy.h). Main thread.
 #include "editor/effect_step_proxy.h"
 
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"

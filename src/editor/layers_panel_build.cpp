@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/input_activity.h"
 #include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"

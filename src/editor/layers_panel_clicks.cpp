@@ -30,7 +30,7 @@
 #include "recognition/layer_assignment.h"
 #include "recognition/layer_mute_solo.h"
 #include "recognition/layer_operations.h"
-#include "recognition/layer_selection.h"
+#include "editor/layer_selection.h"
 #include "recognition/metronome_layer.h"
 #include "render/layer_mix_levels.h"
 #include "platform/mutex.h"

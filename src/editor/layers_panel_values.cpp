@@ -5,15 +5,15 @@
 #include <cmath>
 #include <cstdio>
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/layer_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
 #include "editor/midi_learn_mode.h"
+#include "editor/view_settings.h"
 #include "recognition/layer_operations.h"
 #include "render/mix_gains.h"
-#include "script_api/view_settings.h"
 
 uint8_t SoundToolsRangeSwitch = 1;
 

@@ -48,7 +48,7 @@
 #include "render/mix_gains.h"
 #include "recognition/layer_operations.h"
 #include "recognition/layer_display.h"
-#include "script_api/view_settings.h"
+#include "editor/view_settings.h"
 
 namespace {
 

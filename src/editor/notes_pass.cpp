@@ -8,8 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio_io/input_activity.h"
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"

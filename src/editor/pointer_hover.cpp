@@ -39,7 +39,7 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"

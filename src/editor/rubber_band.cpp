@@ -33,11 +33,11 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
+#include "editor/view_settings.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "platform/window_changes.h"
-#include "script_api/view_settings.h"
 
 RubberBandPointRecord RubberBandAnchor = {0, 0};
 RubberBandPointRecord RubberBandPoint = {0, 0};

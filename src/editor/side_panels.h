@@ -9,7 +9,7 @@
 void SidePanelsRebuild();
 
 // Set when a layer selection change should make the panels refresh their sound lists.
-// The layer selection sets it (recognition/layer_selection.cpp); no panel reads it.
+// The layer selection sets it (editor/layer_selection.cpp); no panel reads it.
 extern bool SidePanelSoundRefresh;
 
 // Guards the side panels' records (gui/gui_panels.h); created with its rank by the start-up's locks.

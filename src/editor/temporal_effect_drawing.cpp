@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/bar_count.h"
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_layer_lock.h"
@@ -35,7 +36,6 @@
 #include "render/effects/effect_pools.h"
 #include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/effect_value_position.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_entry.h"

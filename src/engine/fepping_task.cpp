@@ -33,7 +33,7 @@
 #include "engine/fepping/wave_checks.h"
 #include "engine/fepping/wave_copy.h"
 #include "engine/fepping_options.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "notation/score/score_layout.h"
 #include "platform/editor_setting_values.h"
 #include "platform/memory_blocks.h"

@@ -25,6 +25,7 @@
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/popup_menu.h"
+#include "gui/script_help_text.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/collation.h"
 #include "platform/folders.h"
@@ -32,7 +33,6 @@
 #include "platform/message_text.h"
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_store.h"
-#include "script_api/module_functions.h"
 #include "storage/fep_list.h"
 
 std::vector<HelpEntry> HelpEntries;

@@ -23,7 +23,7 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/main_opengl_view.h"
 #include "gui/view_event_services.h"
 #include "audio_io/playback/preview_playback.h"

@@ -21,7 +21,7 @@
 #include "editor/view_time_axis.h"
 #include "gui/fep_list_panel.h"
 #include "gui/fep_scripts_panel_rows.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/interactive_help_panel.h"
 #include "gui/keyboard_strip.h"
 #include "gui/panel_hover_preview.h"

@@ -31,7 +31,7 @@
 #include "recognition/instrument_types.h"
 #include "recognition/layer_display.h"
 #include "recognition/layer_operations.h"
-#include "recognition/layer_selection.h"
+#include "editor/layer_selection.h"
 #include "render/track_change_mark.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_name_prompts.h"

@@ -8,9 +8,9 @@
 #include <cstring>
 
 #include "app/shell/text_prompt.h"
-#include "gui/gui_activity.h"
 #include "gui/main_opengl_view.h"
 #include "platform/clocks.h"
+#include "platform/gui_activity.h"
 #include "platform/message_text.h"
 #include "platform/task.h"
 #include "scripting/host/command_contexts.h"

@@ -1,6 +1,6 @@
 // The exporters' shared steps: the render into "TEMP.fw" and its opening under the render-file lock,
 // the frame count, the progress text and the track check. Relies on render/render_file.h,
-// media/render_file_input.h, media/wave_header_guard.h, document/track_table.h,
+// media/render_file_input.h, document/wave_header_guard.h, document/track_table.h,
 // document/note_edit_range.h, document/note_set.h, document/track_extent.h,
 // storage/fep_list_lookup.h and the message texts. Main thread.
 #include "media/export_render.h"
@@ -12,7 +12,7 @@
 #include "document/note_set.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"
 #include "platform/wide_format.h"

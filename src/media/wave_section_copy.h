@@ -1,6 +1,6 @@
 // Copying a time section of a wave file into a new PCM wave file with a plain 44-byte header, 4096
 // bytes at a time. The section export of the current track's temporary wave is built on it.
-// Relies on media/wave_reader.h and the file layer. No locks of its own: the caller holds the
+// Relies on document/wave_reader.h and the file layer. No locks of its own: the caller holds the
 // render-file lock, since the renderer rewrites temporary waves under it.
 #pragma once
 

@@ -1,6 +1,6 @@
 // The section export of the current track: the frame range from the track's duration and the asked
 // times, then the copy under the render-file lock. Relies on media/wave_section_copy.h,
-// media/wave_header_guard.h, document/track_table.h, document/track_temp_files.h,
+// document/wave_header_guard.h, document/track_table.h, document/track_temp_files.h,
 // document/stereo_tracks_setting.h, document/track_extent.h and render/render_file.h.
 // Main thread.
 #include "media/wave_section_export.h"
@@ -11,7 +11,7 @@
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "media/wave_section_copy.h"
 #include "platform/folders.h"
 #include "render/render_file.h"

@@ -1,6 +1,6 @@
 // WavWriteFromStream: the 16-bit PCM copy of an 8-, 24- or 32-bit wave file, held whole in memory,
 // sized from the sample bytes present, never from the header's claims.
-// Relies on media/mmio.h for the source and platform/file_layer.h for the output.
+// Relies on platform/mmio.h for the source and platform/file_layer.h for the output.
 // No locks; any thread.
 #include "media/wave_to_pcm16.h"
 

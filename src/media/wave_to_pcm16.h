@@ -1,12 +1,12 @@
 // WavWriteFromStream: rewrites the samples of an open wave file (8-, 24- or 32-bit) as a 16-bit PCM
 // wave file with a plain 44-byte header. The fepping input uses it for sources that are not 16-bit.
-// Holds the whole source and output in memory. Relies on media/wave_reader.h and the file layer.
+// Holds the whole source and output in memory. Relies on document/wave_reader.h and the file layer.
 // No locks; any thread.
 #pragma once
 
 #include <cstdint>
 
-#include "media/wave_reader.h"
+#include "document/wave_reader.h"
 
 // Result of WavWriteFromStream when the output cannot be created or written.
 constexpr uint32_t kWaveCopyFailed = 0xFFFFFFFFu;

@@ -1,5 +1,5 @@
 // DLWaveWriter: the header of a new wave file, written chunk by chunk through the multimedia file
-// layer so that each ascend fixes its chunk's size. Relies on media/mmio.h and
+// layer so that each ascend fixes its chunk's size. Relies on platform/mmio.h and
 // platform/memory_blocks.h. No locks.
 #include "media/wave_writer.h"
 

@@ -1,13 +1,13 @@
 // DLWaveWriter: creates a wave file with a complete header ("RIFF" "WAVE", "fmt ", "fact", "data") and
 // no samples. The render, recording, section-splitting and stem-merging code then appends sample data
 // and patches the sizes through a handle of its own. For a PCM format the header is 60 bytes.
-// Relies on media/mmio.h. No locks: callers serialise the files.
+// Relies on platform/mmio.h. No locks: callers serialise the files.
 #pragma once
 
 #include <cstdint>
 
 #include "document/wave_format.h"
-#include "media/mmio.h"
+#include "platform/mmio.h"
 
 // The one mode the system uses: create (or truncate) the file and write the header; the caller closes
 // the writer straight away.

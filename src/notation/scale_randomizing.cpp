@@ -5,8 +5,8 @@
 #include <atomic>
 #include <cstdlib>
 
-#include "audio_io/playback/preview_playback.h"
 #include "document/bar_lines.h"
+#include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "notation/musical_scales.h"

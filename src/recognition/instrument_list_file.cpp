@@ -4,13 +4,13 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "app/shell/startup_flags.h"
 #include "editor/side_panels.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/file_string_io.h"
 #include "platform/folders.h"
+#include "platform/stored_data_reset.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "recognition/instrument_definitions.h"

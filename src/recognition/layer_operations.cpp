@@ -1,7 +1,7 @@
 // Layers of a track: lookups, state tests and records (see layer_operations.h).
 #include "recognition/layer_operations.h"
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"

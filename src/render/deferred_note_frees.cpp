@@ -9,9 +9,9 @@
 
 #include "audio_io/live_voices.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/playback_start_time.h"
 #include "render/fepple_items.h"
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"

@@ -13,6 +13,8 @@
 #include "audio_io/input_recording_state.h"
 #include "audio_io/playback/playback_position.h"
 #include "document/bar_lines.h"
+#include "document/effect_type_constants.h"
+#include "document/input_activity.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -32,7 +34,6 @@
 #include "render/output_format.h"
 #include "render/render_bodies.h"
 #include "render/render_cache.h"
-#include "sounds/effect_type_constants.h"
 #include "storage/fep_time_range.h"
 
 namespace {

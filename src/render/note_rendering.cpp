@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "document/amplitude_reshaping.h"
+#include "document/effect_type_constants.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -21,7 +22,6 @@
 #include "render/output_format.h"
 #include "render/render_layer_plan.h"
 #include "render/render_voice_entries.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 #include "render/playback_render_state.h"
 
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "render/fepple_cuts.h"
 #include "storage/fep_time_range.h"

@@ -15,7 +15,7 @@
 #include "document/note_set_track.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/posix_path.h"

@@ -1,7 +1,7 @@
 // Marking a track's owner as changed or saved (see track_change_mark.h). Main thread.
 #include "render/track_change_mark.h"
 
-#include "app/change_marking.h"
+#include "document/change_marking.h"
 #include "document/track_modified.h"
 #include "document/track_table.h"
 #include "editor/main_window_title.h"

@@ -1,7 +1,7 @@
 // Marking a track's Fep or FepCut as changed after an edit, or as unchanged after a save, so that the
 // title and the FepList show unsaved work. Edits call it instead of invalidating rendering: the mixer
 // finds changed notes by their own marks. Relies on document/track_modified.h (the owner's mark),
-// app/change_marking.h and editor/main_window_title.h.
+// document/change_marking.h and editor/main_window_title.h.
 // Main thread.
 #pragma once
 

@@ -11,6 +11,7 @@
 
 #include "engine/fepper/fepper_separation.h"
 #include "gui/gui_fonts.h"
+#include "gui/script_help_text.h"
 #include "platform/backing_scale.h"
 #include "platform/folders.h"
 #include "platform/key_codes.h"
@@ -22,8 +23,6 @@
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/script_error_report.h"
-
-char16_t ScriptInteractiveHelpText[kScriptHelpTextUnits] = {};
 
 namespace {
 

@@ -1,9 +1,8 @@
 // The functions of the "quendal" module: the two public scale readings (pixel_scale, font_size) and the
 // underscore functions through which the scripting side's library and the Tk glue reach the application
 // (closing and announcing script windows, keys typed in them, uncaught Tk callback errors, the FepScripts
-// folder, the hover-help text, the mouse button and the separation program's progress). Also the hover
-// text a script set, which the host empties before each pointer motion it delivers. Main thread with the
-// interpreter lock, except _update_separate_progress, which the separation watcher calls from its thread.
+// folder, the hover-help text (gui/script_help_text.h), the mouse button and the separation program's
+// progress). Main thread with the interpreter lock, except _update_separate_progress, which the separation watcher calls from its thread.
 #pragma once
 
 #define PY_SSIZE_T_CLEAN
@@ -13,12 +12,6 @@
 
 // The module's function table: the eleven functions in their order, then the Tk root's style call.
 extern PyMethodDef ScriptModuleFunctions[];
-
-// The hover-help text a script set with _set_interactive_help: UTF-16, zero-terminated, at most 1,023
-// units; empty when none. Main thread.
-// The hover help shows it while it is not empty (gui/hover_help.cpp).
-constexpr uint32_t kScriptHelpTextUnits = 1024;
-extern char16_t ScriptInteractiveHelpText[kScriptHelpTextUnits];
 
 // A Tk event state (X11 bits: Shift 1, Lock 2, Control 4, Mod1 8, Mod2 (NumLock) 16, Button1 0x100) in
 // the key handlers' bits: Shift 1, Command 8 (from Control), Option 16 (from Mod1), 0x100 kept; Lock and

@@ -9,13 +9,13 @@
 
 #include <vector>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_access.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/slice_editing.h"
 #include "document/track_extent.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "recognition/onset_curve.h"
 #include "render/note_rendering.h"
 #include "render/script_shape_recording.h"

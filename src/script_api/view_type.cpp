@@ -1,6 +1,6 @@
 // quendal.View, a FepScript's handle on the one editing view (view id 0): its record slots, validation,
 // control of the view, event binding, edit mode, pointer, spotlight, time and pitch snapping, the current
-// Fep and the display settings it writes into script_api/view_settings.h. Relies on the scripting host
+// Fep and the display settings it writes into editor/view_settings.h. Relies on the scripting host
 // (control, bindings, the calling script), the editor's mode, cursor, snapping and time range, the scale
 // of the current track and the FepList. Main thread, interpreter lock held.
 #include <algorithm>
@@ -17,13 +17,14 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_ranges.h"
-#include "gui/gui_activity.h"
+#include "editor/view_settings.h"
 #include "gui/menu_bar_model.h"
 #include "gui/vexmoor_tool_menu.h"
 #include "gui/view_event_services.h"
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
+#include "platform/gui_activity.h"
 #include "platform/key_state.h"
 #include "platform/required_hook.h"
 #include "script_api/quendal_singleton.h"
@@ -31,7 +32,6 @@
 #include "script_api/script_error_texts.h"
 #include "script_api/script_type_slots.h"
 #include "script_api/script_validators.h"
-#include "script_api/view_settings.h"
 #include "scripting/events/event_bindings.h"
 #include "scripting/events/script_control.h"
 #include "scripting/host/command_contexts.h"

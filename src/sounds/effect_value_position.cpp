@@ -4,11 +4,11 @@
 
 #include <algorithm>
 
+#include "document/effect_type_constants.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_neutrality.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

@@ -10,7 +10,6 @@
 #include <utility>
 #include <vector>
 
-#include "app/shell/view_geometry.h"
 #include "audio_io/layer_prompt.h"
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
@@ -35,7 +34,7 @@
 #include "render/effects/effect_entry.h"
 #include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_combos.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"

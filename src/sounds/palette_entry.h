@@ -2,7 +2,7 @@
 // records of the palette table (sounds/palette_table.h owns the table), the lookup of an entry by key
 // and the arithmetic that turns slider positions into effect parameter values for the renderer, the
 // input layers and the editor's effect tools. Relies on render/effects/effect_entry.h for EffectKey and
-// EffectEnvelope and on sounds/effect_type_constants.h. The table has no lock of its own: it changes only
+// EffectEnvelope and on document/effect_type_constants.h. The table has no lock of its own: it changes only
 // on the main thread (commands, start-up, file reading); readers elsewhere hold the edit lock.
 #pragma once
 

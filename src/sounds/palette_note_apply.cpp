@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
@@ -11,7 +12,6 @@
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/note_time_effects.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

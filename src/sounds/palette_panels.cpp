@@ -34,7 +34,7 @@
 #include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "scripting/host/fep_script_runner.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/effect_value_text.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"

@@ -4,8 +4,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/effect_type_constants.h"
 #include "render/effects/effect_neutrality.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_table.h"
 
 namespace {

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_table.h"
 #include "sounds/sounds_internal.h"
 

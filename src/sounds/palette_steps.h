@@ -1,6 +1,6 @@
 // Steps of Sound Palette combos and presets: adding a step, finding one by its whole key, whether a
 // step acts at a position of its combo's slider, and the combos that hold a key at any depth.
-// Relies on sounds/palette_table.h and sounds/effect_type_constants.h. Main thread for changes;
+// Relies on sounds/palette_table.h and document/effect_type_constants.h. Main thread for changes;
 // readers (effect application) under the caller's lock.
 #pragma once
 

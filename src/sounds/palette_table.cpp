@@ -5,8 +5,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "platform/collation.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/sounds_internal.h"
 
 PaletteEntry* PaletteTable = nullptr;

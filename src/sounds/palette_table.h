@@ -1,7 +1,7 @@
 // The Sound Palette table: one array of PaletteEntry records for the life of the process, in panel
 // order, growing by 16 entries; its lookups by type, source Fep, name and anchor, creation and removal
 // of entries, fresh combo ids and sorting by name. Owns every entry's slider and step arrays and every
-// slider's envelope. Relies on sounds/effect_type_constants.h for the sliders of each type and on
+// slider's envelope. Relies on document/effect_type_constants.h for the sliders of each type and on
 // platform/collation.h for names. No lock of its own: changed only on the main thread by commands,
 // start-up and file reading; callers keep keys, never entry pointers, across a change.
 #pragma once

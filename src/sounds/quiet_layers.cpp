@@ -12,6 +12,7 @@
 #include "document/edit_lock.h"
 #include "document/harmonic_layout.h"
 #include "document/level_pan_conversions.h"
+#include "document/level_pitch_conversions.h"
 #include "document/note_data.h"
 #include "document/note_deletion.h"
 #include "document/note_record.h"
@@ -19,7 +20,6 @@
 #include "document/note_set_track.h"
 #include "document/range_edit_hooks.h"
 #include "document/track_table.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "platform/mutex.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/effect_list_types.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_sounds.h"
 #include "sounds/sound_note_frames.h"
 #include "sounds/sound_measures.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 
+#include "document/effect_type_constants.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
@@ -19,7 +20,6 @@
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 #include "sounds/sound_lookup.h"
 #include "sounds/sound_measures.h"

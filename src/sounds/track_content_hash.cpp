@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

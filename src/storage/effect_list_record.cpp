@@ -10,9 +10,9 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "platform/byte_order_io.h"
 #include "render/effects/effect_list.h"
-#include "sounds/effect_type_constants.h"
 #include "storage/record_fields.h"
 
 static_assert(sizeof(EffectPoint) == 8, "envelope points are stored as two packed f32");

@@ -2,7 +2,7 @@
 // of effect entries, each with its key, its value slots (an f32 constant and an optional envelope of
 // time and value points each), for the track's list its layer-id companion and time span, and its band
 // in the editing view; and the readers' conversions of older layouts (versions 40 to 121).
-// Relies on render/effects/ for the entry, envelope and list storage and on sounds/effect_type_constants.h
+// Relies on render/effects/ for the entry, envelope and list storage and on document/effect_type_constants.h
 // for the value count of each effect type. The file belongs to the calling thread; the lists are the
 // caller's, changed under the edit lock when they belong to a track.
 #pragma once

@@ -28,7 +28,7 @@
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"
 #include "gui/green_screen_option.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"
 #include "platform/app_location.h"

@@ -14,7 +14,7 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/capture_work_state.h"
 #include "document/track_fixture.h"

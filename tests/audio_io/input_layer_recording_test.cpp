@@ -7,7 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "app/shell/startup_flags.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_input_tick.h"
@@ -18,7 +18,7 @@
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "audio_io/playback/transport.h"
 #include "document/fep_view_hooks.h"
 #include "document/track_fixture.h"

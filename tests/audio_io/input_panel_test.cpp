@@ -6,12 +6,12 @@
 #include <gtest/gtest.h>
 
 #include "audio_io/capture_counters.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/input_layers/practice_clips.h"
 #include "audio_io/timed_status.h"
+#include "document/input_activity.h"
 #include "document/track_fixture.h"
 #include "engine/fepping/fepping_state.h"
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/shell/startup_flags.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
@@ -31,7 +31,7 @@
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/timed_status.h"

@@ -8,9 +8,8 @@
 
 #include <cmath>
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_device_layers.h"
-#include "audio_io/input_recording_state.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_effect_services.h"
 #include "audio_io/input_layers/live_note_input.h"
@@ -19,7 +18,7 @@
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "document/track_fixture.h"
 #include "fake_midi_system.h"
 #include "gui/gui_panels.h"

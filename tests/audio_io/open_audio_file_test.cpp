@@ -8,7 +8,7 @@
 
 #include "app/dialogs/fep_options_dialog.h"
 #include "audio_io/capture_control.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/recording_commands.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_loading.h"

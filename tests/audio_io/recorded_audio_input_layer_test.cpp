@@ -8,14 +8,13 @@
 #include <atomic>
 #include <cstring>
 
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_input_tick.h"
 #include "audio_io/input_layers/live_note_table.h"
-#include "audio_io/input_recording_state.h"
 #include "audio_io/live_input_state.h"
+#include "document/input_activity.h"
 #include "document/note_data.h"
 #include "document/note_visibility.h"
 #include "document/notes_from_slices.h"

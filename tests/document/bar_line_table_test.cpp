@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "document/bar_lines.h"
-#include "document/bar_score_helpers.h"
 #include "document/note_value.h"
+#include "notation/score/bar_score_helpers.h"
 #include "track_fixture.h"
 
 namespace {

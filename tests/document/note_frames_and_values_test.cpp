@@ -10,7 +10,7 @@
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 #include "track_fixture.h"
 
 class NoteFrames : public TrackTableFixture {};

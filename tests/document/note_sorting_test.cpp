@@ -8,7 +8,7 @@
 #include <random>
 #include <vector>
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/selection.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "audio_io/capture_work_state.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/track_audio_reset.h"
 #include "document/track_temp_files.h"
 #include "platform/file_layer.h"

@@ -9,8 +9,8 @@
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_cache_lock.h"
+#include "editor/view_settings.h"
 #include "note_image_fixture.h"
-#include "script_api/view_settings.h"
 
 class DisplayPeakLevels : public NoteImageTrack {
 protected:

@@ -5,9 +5,9 @@
 
 #include <cstdint>
 
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_owned_track_fixture.h"
+#include "document/input_activity.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "editor/editor_keys.h"

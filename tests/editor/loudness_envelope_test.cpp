@@ -7,13 +7,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/effect_type_constants.h"
 #include "editor/derived_envelopes.h"
 #include "editor_song_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_entry.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_table.h"
 

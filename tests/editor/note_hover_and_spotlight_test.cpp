@@ -7,7 +7,7 @@
 #include "editor/note_drawing.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
-#include "script_api/view_settings.h"
+#include "editor/view_settings.h"
 
 namespace {
 

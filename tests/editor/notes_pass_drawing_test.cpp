@@ -11,8 +11,7 @@
 #include <memory>
 #include <vector>
 
-#include "audio_io/input_activity.h"
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/note_body_measurements.h"

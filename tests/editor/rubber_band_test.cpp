@@ -26,10 +26,10 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "editor/view_scroll_state.h"
+#include "editor/view_settings.h"
 #include "held_modifiers.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
-#include "script_api/view_settings.h"
 
 namespace {
 

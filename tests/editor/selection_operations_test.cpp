@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "../document/note_set_fixture.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "editor/bar_at_time.h"

@@ -23,7 +23,7 @@
 #include "gui/popup_menu.h"
 #include "gui/side_panel_pointer.h"
 #include "platform/system_string.h"
-#include "script_api/view_settings.h"
+#include "editor/view_settings.h"
 #include "scripting/events/script_control.h"
 #include "scripting/events/script_windows.h"
 #include "storage/fep_list.h"

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "audio_io/input_activity.h"
 #include "document/frequency_limits.h"
+#include "document/input_activity.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
+#include "document/level_pitch_conversions.h"
 #include "engine/analysis/buffer_measurements.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 

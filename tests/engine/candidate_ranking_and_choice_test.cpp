@@ -10,10 +10,10 @@
 #include <cstring>
 
 #include "candidate_state_fixture.h"
+#include "document/level_pitch_conversions.h"
 #include "engine/analysis/candidate_choice.h"
 #include "engine/analysis/candidate_ranking.h"
 #include "engine/analysis/harmonic_series_shaping.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 

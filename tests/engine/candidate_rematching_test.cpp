@@ -4,8 +4,8 @@
 
 #include "analysis_run_fixture.h"
 #include "candidate_state_fixture.h"
+#include "document/level_pitch_conversions.h"
 #include "engine/analysis/fir_band_filters.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 

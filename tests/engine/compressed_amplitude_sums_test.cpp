@@ -5,9 +5,9 @@
 
 #include <cmath>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 

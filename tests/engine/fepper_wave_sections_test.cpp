@@ -10,9 +10,9 @@
 #include <string>
 #include <vector>
 
+#include "document/wave_reader.h"
 #include "engine/fepper/fepper_wave_files.h"
 #include "fepper_fixture.h"
-#include "media/wave_reader.h"
 #include "media/wave_samples.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"

@@ -8,9 +8,9 @@
 #include <limits>
 
 #include "analysis_run_fixture.h"
+#include "document/level_pitch_conversions.h"
 #include "document/note_body_measurements.h"
 #include "engine/analysis/analysis_support.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/loudness_tables.h"
 #include "engine/segmentation/segment_frame_ranges.h"
 

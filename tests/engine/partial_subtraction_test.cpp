@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_measurement.h"
 #include "engine/analysis/sinusoid_synthesis.h"

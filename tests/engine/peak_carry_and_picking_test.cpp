@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
+#include "document/level_pitch_conversions.h"
 #include "document/note_body_measurements.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/block_tables.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/peak_picking.h"
 #include "engine/analysis/spectrum_bins.h"
 #include "engine/segmentation/band_records.h"

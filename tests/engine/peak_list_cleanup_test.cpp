@@ -6,10 +6,10 @@
 
 #include <vector>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/hum_removal.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/peak_cleanup.h"
 #include "peak_rows_fixture.h"
 

@@ -11,9 +11,9 @@
 #include <set>
 
 #include "analysis_run_fixture.h"
+#include "document/level_pitch_conversions.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/segmentation/band_records.h"
 #include "engine/segmentation/region_ids.h"
 #include "engine/segmentation/segmentation_drivers.h"

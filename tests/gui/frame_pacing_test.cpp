@@ -6,7 +6,7 @@
 #include <cstdint>
 
 #include "gui/frame_pacing.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 
 namespace {
 

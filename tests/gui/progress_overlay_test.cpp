@@ -8,8 +8,8 @@
 #include <string>
 #include <thread>
 
-#include "gui/gui_activity.h"
 #include "gui/progress_overlay.h"
+#include "platform/gui_activity.h"
 #include "storage/fep_list.h"
 
 namespace {

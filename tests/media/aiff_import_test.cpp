@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "app/decoded_file_import.h"
 #include "engine/fepping_task.h"
 #include "media/codec_fixtures.h"
-#include "media/decoded_file_import.h"
 #include "media/media_framework_fixtures.h"
 #include "media/media_test_files.h"
 #include "platform/message_text.h"

@@ -11,8 +11,8 @@
 #include <FLAC/stream_encoder.h>
 #include <vorbis/vorbisenc.h>
 
+#include "document/wave_reader.h"
 #include "media/lame_library.h"
-#include "media/wave_reader.h"
 
 std::vector<float> SineFrames(uint32_t frames, uint16_t channels, uint32_t rate, double frequency, double amplitude) {
     std::vector<float> samples(static_cast<size_t>(frames) * channels);

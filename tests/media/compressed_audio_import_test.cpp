@@ -23,7 +23,7 @@
 #include "engine/fepping_task.h"
 #include "gui/progress_overlay.h"
 #include "media/codec_fixtures.h"
-#include "media/decoded_file_import.h"
+#include "app/decoded_file_import.h"
 #include "media/flac_decode.h"
 #include "media/media_test_files.h"
 #include "media/mp3_decode.h"

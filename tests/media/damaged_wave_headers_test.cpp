@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "document/wave_reader.h"
 #include "media/media_test_files.h"
-#include "media/wave_reader.h"
 #include "media/wave_to_pcm16.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "media/media_test_files.h"
-#include "media/mm_file.h"
+#include "platform/mm_file.h"
 
 namespace {
 

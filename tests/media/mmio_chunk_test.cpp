@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "media/media_test_files.h"
-#include "media/mmio.h"
+#include "platform/mmio.h"
 
 namespace {
 

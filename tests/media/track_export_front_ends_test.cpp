@@ -25,7 +25,7 @@
 #include "media/mp3_export.h"
 #include "media/ogg_decode.h"
 #include "media/ogg_export.h"
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 #include "media/wave_section_export.h"
 #include "platform/message_text.h"
 #include "platform/mutex.h"

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "document/wave_header_guard.h"
 #include "media/media_test_files.h"
-#include "media/wave_header_guard.h"
 
 namespace {
 

@@ -5,8 +5,8 @@
 
 #include <vector>
 
+#include "document/wave_reader.h"
 #include "media/media_test_files.h"
-#include "media/wave_reader.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <cstring>
 #include <vector>
 
+#include "document/wave_reader.h"
 #include "media/media_test_files.h"
-#include "media/wave_reader.h"
 #include "media/wave_writer.h"
 
 namespace {

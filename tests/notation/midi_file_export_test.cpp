@@ -14,11 +14,11 @@
 #include <string>
 #include <vector>
 
+#include "app/midi_file_export.h"
+#include "app/midi_file_import.h"
 #include "document/bar_lines.h"
 #include "document/note_data.h"
 #include "document/track_fixture.h"
-#include "notation/midi_file_export.h"
-#include "notation/midi_file_import.h"
 #include "notation/midi_file_reading.h"
 #include "notation/midi_file_writing.h"
 #include "platform/fixture_key_state.h"

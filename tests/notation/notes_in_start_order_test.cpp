@@ -6,10 +6,10 @@
 #include <cstdlib>
 #include <vector>
 
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "document/note_set.h"
+#include "document/notes_in_start_order.h"
 #include "document/track_fixture.h"
-#include "notation/notes_in_start_order.h"
 
 namespace {
 

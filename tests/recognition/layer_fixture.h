@@ -16,7 +16,7 @@
 #include "recognition/instrument_types.h"
 #include "recognition/layer_assignment.h"
 #include "document/layer_record.h"
-#include "recognition/layer_selection.h"
+#include "editor/layer_selection.h"
 
 class LayerFixture : public NoteSetFixture {
 protected:

@@ -6,10 +6,10 @@
 #include <initializer_list>
 #include <vector>
 
+#include "editor/layer_selection.h"
 #include "layer_fixture.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"
-#include "recognition/layer_selection.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "../document/fep_owned_track_fixture.h"
 #include "audio_io/playback/playback_state.h"
 #include "document/fep_cut_hooks.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "render/deferred_note_frees.h"
 #include "render/fepple_cuts.h"
 #include "render/fepple_items.h"

@@ -10,11 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "app/midi_file_export.h"
 #include "document/bar_lines.h"
 #include "document/note_data.h"
 #include "document/note_set.h"
 #include "document/track_fixture.h"
-#include "notation/midi_file_export.h"
 #include "notation/midi_file_reading.h"
 #include "render/midi_range_export.h"
 #include "render/render_file.h"

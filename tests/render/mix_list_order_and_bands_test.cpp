@@ -9,8 +9,8 @@
 #include <random>
 #include <vector>
 
+#include "document/notes_in_start_order.h"
 #include "mixer_fixture.h"
-#include "notation/notes_in_start_order.h"
 #include "platform/mutex.h"
 #include "render/meter_bands.h"
 #include "render/mix_list.h"

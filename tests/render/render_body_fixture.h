@@ -10,8 +10,8 @@
 
 #include "../document/fep_owned_track_fixture.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
 #include "document/note_data.h"
+#include "document/playback_start_time.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "app/change_marking.h"
-#include "audio_io/input_activity.h"
+#include "document/change_marking.h"
 #include "document/fep_cuts.h"
+#include "document/input_activity.h"
 #include "document/track_modified.h"
 #include "render/layer_render_state.h"
 #include "render/track_change_mark.h"

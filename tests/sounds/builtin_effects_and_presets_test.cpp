@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "document/effect_type_constants.h"
 #include "sounds/builtin_palette.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_fixture.h"
 
 using BuiltInPalette = PaletteFixture;

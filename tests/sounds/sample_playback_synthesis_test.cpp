@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "document/effect_type_constants.h"
 #include "document/harmonic_layout.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -18,7 +19,6 @@
 #include "render/effects/effect_entry.h"
 #include "render/effects/effect_key.h"
 #include "sound_track_fixture.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_steps.h"
 #include "sounds/sound_sources.h"
 #include "sounds/sound_synthesis.h"

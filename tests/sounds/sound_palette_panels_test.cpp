@@ -16,7 +16,7 @@
 #include "sounds/palette_targets.h"
 #include "sounds/sound_library.h"
 #include "gui/skin_textures.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"
 

@@ -9,12 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "document/effect_type_constants.h"
 #include "document/note_access.h"
 #include "document/track_table.h"
 #include "platform/message_text.h"
 #include "render/effects/effect_entry.h"
 #include "render/effects/effect_list.h"
-#include "sounds/effect_type_constants.h"
 #include "support/test_files.h"
 
 class DamagedProject : public ProjectOpenFixture {};

@@ -16,11 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"
 #include "render/effects/effect_list.h"
-#include "sounds/effect_type_constants.h"
 #include "support/temp_home.h"
 
 // Buffer sizes the record tests run with: none, and a small one that refills and flushes often.

@@ -19,7 +19,7 @@
 #include "document/layer_colour.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
 #include "gui/popup_menu.h"

@@ -8,7 +8,7 @@
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/capture_counters.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/live_input_state.h"
 #include "audio_io/output_setup.h"

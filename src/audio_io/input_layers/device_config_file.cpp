@@ -10,6 +10,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/effect_type_constants.h"
 #include "editor/note_names.h"
 #include "platform/character_classes.h"
 #include "platform/collation.h"
@@ -18,7 +19,6 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "recognition/instrument_definitions.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

@@ -5,7 +5,6 @@
 #include <new>
 
 #include "audio_io/capture/device_lists.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/capture/microphone_access.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/device_config_file.h"
@@ -14,9 +13,10 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
+#include "document/effect_type_constants.h"
+#include "document/input_activity.h"
 #include "document/track_table.h"
 #include "gui/gui_panels.h"
-#include "sounds/effect_type_constants.h"
 
 InputDevice InputDeviceTable[kInputDeviceCapacity];
 uint32_t InputDeviceCount = 0;

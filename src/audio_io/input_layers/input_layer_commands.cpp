@@ -6,8 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "audio_io/input_activity.h"
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/current_input.h"
 #include "audio_io/input_layers/input_panel.h"

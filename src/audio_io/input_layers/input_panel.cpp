@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "audio_io/capture/audio_capture.h"
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/capture/recording_start.h"
 #include "audio_io/input_layers/current_input.h"
@@ -15,7 +15,7 @@
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "audio_io/text_with_halo.h"
 #include "audio_io/timed_status.h"
 #include "document/layer_commands.h"

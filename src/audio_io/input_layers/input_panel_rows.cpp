@@ -10,12 +10,12 @@
 #include "audio_io/input_layers/input_panel.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/side_panels.h"
-#include "gui/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
 #include "gui/side_panel_refresh.h"
 #include "platform/clocks.h"
+#include "platform/gui_activity.h"
 #include "platform/mutex.h"
 
 namespace {

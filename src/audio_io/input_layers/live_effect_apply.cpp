@@ -1,9 +1,9 @@
 // The live application of an effect value (see live_effect_apply.h).
 #include "audio_io/input_layers/live_effect_apply.h"
 
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/live_note_table.h"
+#include "document/input_activity.h"
 #include "document/layer_record.h"
 #include "document/note_visibility.h"
 #include "render/effects/effect_value_edits.h"

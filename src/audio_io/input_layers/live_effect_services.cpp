@@ -3,13 +3,13 @@
 
 #include <algorithm>
 
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/preview_playback.h"
+#include "document/input_activity.h"
+#include "document/playback_start_time.h"
 #include "render/effects/effect_service_hooks.h"
 
 namespace {

@@ -8,8 +8,7 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
-#include "audio_io/input_activity.h"
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/input_panel.h"

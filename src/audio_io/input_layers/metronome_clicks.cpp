@@ -4,15 +4,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/preview_playback.h"
 #include "document/bar_count.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/input_activity.h"
 #include "document/layer_record.h"
 #include "document/note_list.h"
+#include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "editor/beat_subdivisions.h"
 #include "sounds/layer_sounds.h"

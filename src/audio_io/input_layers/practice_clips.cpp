@@ -4,13 +4,11 @@
 #include <algorithm>
 
 #include "app/shell/startup_flags.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/metronome_clicks.h"
-#include "audio_io/input_recording_state.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
@@ -20,6 +18,7 @@
 #include "document/edit_lock.h"
 #include "document/fep_cuts.h"
 #include "document/fep_reveal_mark.h"
+#include "document/input_activity.h"
 #include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/markers.h"

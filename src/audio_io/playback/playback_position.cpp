@@ -1,7 +1,7 @@
 // The playback's loop test and time (see playback_position.h).
 #include "audio_io/playback/playback_position.h"
 
-#include "audio_io/playback/preview_playback.h"
+#include "document/playback_start_time.h"
 #include "storage/fep_time_range.h"
 
 bool PlaybackLoopingOn = true;

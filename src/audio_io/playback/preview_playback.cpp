@@ -1,12 +1,9 @@
-// The preview stop and the playback start time (see preview_playback.h).
+// The preview stop (see preview_playback.h).
 #include "audio_io/playback/preview_playback.h"
 
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
-
-float PlaybackStartTime = 0.0f;
-float PlaybackLeadIn = 0.0f;
 
 bool DLStopPreviewPlayback(bool force, bool graceful) {
     if (!PlaybackPreviewing && !force) return false;
@@ -17,10 +14,4 @@ bool DLStopPreviewPlayback(bool force, bool graceful) {
         DLStopPlayback(false, false);
     }
     return true;
-}
-
-double DLPlaybackStartTime(bool withOffset) {
-    double t = static_cast<double>(PlaybackStartTime) + PlaybackLeadIn;
-    if (withOffset && PlaybackLeadIn != 0.0f) t -= kPlaybackLeadInOffset;
-    return t;
 }

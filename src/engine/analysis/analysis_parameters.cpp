@@ -6,9 +6,9 @@
 #include <bit>
 #include <cmath>
 
-#include "audio_io/input_activity.h"
 #include "document/frequency_limits.h"
 #include "document/frequency_pitch.h"
+#include "document/input_activity.h"
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"

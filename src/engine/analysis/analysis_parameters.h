@@ -6,7 +6,7 @@
 // before the analysis workers start and read by them without a lock. Relies on document/track_table.h
 // (the track's analysis fields), editor/view_ranges.h, editor/edit_modes.h and
 // document/frequency_limits.h (the view's ranges and the pitch-edit limits),
-// audio_io/input_activity.h, editor/editor_state_routines.h and engine/source_audio.h.
+// document/input_activity.h, editor/editor_state_routines.h and engine/source_audio.h.
 #pragma once
 
 #include <cstdint>

@@ -10,9 +10,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/loudness_tables.h"
 #include "engine/fepping/analysis_modes.h"
 

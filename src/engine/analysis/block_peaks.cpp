@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "audio_io/playback/preview_playback.h"
 #include "document/note_record.h"
+#include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_handover.h"

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_series_shaping.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/harmonic_series_shaping.h"
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 #include "engine/analysis/partial_match_score.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/frequency_pitch.h"
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -14,7 +15,6 @@
 #include "engine/analysis/harmonic_model_weights.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "engine/analysis/index_sorts.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/partial_match_score.h"
 #include "engine/analysis/sinusoid_measurement.h"

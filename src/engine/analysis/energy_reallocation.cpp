@@ -5,13 +5,13 @@
 #include <cfloat>
 #include <cmath>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/group_continuation.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "engine/analysis/layer_merge.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/partial_track_records.h"
 #include "engine/analysis/track_support.h"
 

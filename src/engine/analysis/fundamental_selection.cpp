@@ -12,7 +12,7 @@
 #include "engine/analysis/fundamental_search.h"
 #include "engine/analysis/group_acceptance.h"
 #include "engine/analysis/index_sorts.h"
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 
 namespace {

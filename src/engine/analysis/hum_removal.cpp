@@ -5,9 +5,9 @@
 #include <cmath>
 #include <functional>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/block_tables.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 namespace {
 

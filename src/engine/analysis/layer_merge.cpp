@@ -3,8 +3,8 @@
 
 #include <algorithm>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/partial_track_records.h"
 #include "engine/analysis/phase_continuity.h"
 #include "engine/analysis/sinusoid_synthesis.h"

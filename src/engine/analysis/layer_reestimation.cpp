@@ -6,12 +6,12 @@
 #include <cmath>
 #include <vector>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/amplitude_sums.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/group_continuation.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/partial_linking.h"
 #include "engine/analysis/partial_refinement.h"

@@ -22,7 +22,7 @@
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
-#include "media/wave_reader.h"
+#include "document/wave_reader.h"
 #include "platform/task.h"
 
 namespace {

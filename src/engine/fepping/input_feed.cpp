@@ -21,7 +21,7 @@
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/source_onsets.h"
-#include "media/wave_reader.h"
+#include "document/wave_reader.h"
 #include "platform/task.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "media/mmio.h"
+#include "platform/mmio.h"
 
 // Reads and queues every block of the read path's fep range, ends the run (every worker has stored
 // its blocks), joins the section seams and, unless a stop was asked for, detects the range's onsets

@@ -9,13 +9,13 @@
 #include <new>
 #include <vector>
 
+#include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/band_tracks.h"
 #include "engine/analysis/block_handover.h"
 #include "engine/analysis/frame_lists.h"
-#include "engine/analysis/level_pitch_conversions.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/onset_splitting.h"
 #include "engine/analysis/sinusoid_measurement.h"

@@ -6,9 +6,9 @@
 
 #include <cstdint>
 
+#include "document/level_pitch_conversions.h"
 #include "document/track_table.h"
 #include "engine/analysis/block_state.h"
-#include "engine/analysis/level_pitch_conversions.h"
 
 struct DLSegRegion;
 

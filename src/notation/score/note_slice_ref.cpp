@@ -5,8 +5,8 @@
 
 #include <cassert>
 
-#include "document/bar_score_helpers.h"
 #include "document/note_record.h"
+#include "notation/score/bar_score_helpers.h"
 #include "notation/score/score_notes.h"
 
 NoteSliceRef NoteSliceRef::ForNoteItem(uint32_t noteIndex, uint32_t itemIndex) {

@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/chord_track.h"
+#include "document/effect_type_constants.h"
 #include "document/harmonic_phase_refresh.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "notation/chord_track.h"
 #include "render/effects/effect_applier_table.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_entry_dispatch.h"
@@ -18,7 +19,6 @@
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_scratch_table.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_steps.h"
 #include "sounds/sound_synthesis.h"

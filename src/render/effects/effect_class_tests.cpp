@@ -1,8 +1,8 @@
 // Classes of effect types (see effect_class_tests.h). No state.
 #include "render/effects/effect_class_tests.h"
 
+#include "document/effect_type_constants.h"
 #include "render/effects/effect_key.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

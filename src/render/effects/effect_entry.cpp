@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "render/effects/effect_pools.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

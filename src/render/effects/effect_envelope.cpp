@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "document/bar_count.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 
 namespace {
 

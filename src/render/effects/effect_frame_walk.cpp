@@ -1,8 +1,8 @@
 // The applier frame walk (see effect_frame_walk.h). No state.
 #include "render/effects/effect_frame_walk.h"
 
+#include "document/effect_type_constants.h"
 #include "render/effects/effect_envelope.h"
-#include "sounds/effect_type_constants.h"
 
 EffectFrameTest EffectFrameTestAt(const EffectEntry* entry, float t) {
     if (!(entry->end > 0.0f)) return EffectFrameTest::kApply;

@@ -5,10 +5,10 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_neutrality.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "editor/editor_band_pair.h"
 #include "render/effects/effect_envelope.h"
 #include "render/effects/effect_list.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include <cstring>
 
+#include "document/effect_type_constants.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_list.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "document/effect_neutral_value.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // unchanged, whether a set of values or an entry's constants change nothing, whether an entry acts at
 // all, and adding the neutral values to offsets. Only the first slider-count values of a type
 // (DLEffectSliderCount) take part. Relies on render/effects/effect_entry.h,
-// sounds/effect_type_constants.h and document/effect_neutral_value.h. No state; any thread.
+// document/effect_type_constants.h and document/effect_neutral_value.h. No state; any thread.
 #pragma once
 
 #include <cstdint>

@@ -4,13 +4,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_neutrality.h"
-#include "sounds/effect_type_constants.h"
 
 namespace {
 

@@ -8,7 +8,7 @@
 #include "render/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
 #include "document/track_table.h"
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

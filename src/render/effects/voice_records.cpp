@@ -4,13 +4,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/effect_type_constants.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "notation/scale_harmony_offsets.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/palette_step_entry.h"
-#include "sounds/effect_type_constants.h"
 #include "sounds/palette_entry.h"
 
 namespace {

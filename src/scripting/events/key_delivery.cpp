@@ -8,7 +8,7 @@
 
 #include "editor/drag_action.h"
 #include "editor/drag_callbacks.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "platform/mouse_tracking.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"

@@ -23,7 +23,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/view_scroll_range.h"
 #include "app/fepper/fepper_pending_files.h"
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 #include "gui/progress_overlay.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"

@@ -1,14 +1,14 @@
 // DLWaveReader: opens a RIFF/WAVE file through the multimedia file layer and finds its format, where
 // its samples start, how many there are, and where the fields lie that writers patch later (the
 // "data" size and the "fact" sample count). Callers read the fields directly and seek the handle to
-// dataOffset + n to read samples. Relies on media/mmio.h and platform/memory_blocks.h (the format
+// dataOffset + n to read samples. Relies on platform/mmio.h and platform/memory_blocks.h (the format
 // block). No locks: callers serialise the files (the render file under the render-file lock).
 #pragma once
 
 #include <cstdint>
 
 #include "document/wave_format.h"
-#include "media/mmio.h"
+#include "platform/mmio.h"
 
 // Results of DLWaveReaderOpen.
 constexpr int32_t kWaveReaderNoFormat = 1;        // no "fmt " chunk

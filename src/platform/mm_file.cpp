@@ -2,7 +2,7 @@
 // buffer between them with its refill, write-back and seek rules. Offsets are 64-bit (fseeko/ftello);
 // an unbuffered update stream gets a positioning call between a read and a write, as stdio asks.
 // No locks (see mm_file.h).
-#include "media/mm_file.h"
+#include "platform/mm_file.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -2,7 +2,7 @@
 // the queue's command id or the media import, and the hand-over of a complete conversion to fepping.
 // Relies on the decoders, media/av_import_media.h, platform/folders.h, platform/path_strings.h and the
 // file layer. Main thread.
-#include "media/decoded_file_import.h"
+#include "app/decoded_file_import.h"
 
 #include <string>
 

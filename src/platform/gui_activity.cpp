@@ -1,5 +1,5 @@
 // The last GUI activity (see gui_activity.h). Relies on platform/clocks.h.
-#include "gui/gui_activity.h"
+#include "platform/gui_activity.h"
 
 #include "platform/clocks.h"
 

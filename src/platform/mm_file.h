@@ -1,4 +1,4 @@
-// File streams beneath the multimedia file layer (media/mmio.h): CMmFile wraps one stdio stream with
+// File streams beneath the multimedia file layer (platform/mmio.h): CMmFile wraps one stdio stream with
 // byte counts and 64-bit positions; CMMIOStream is its optional read-ahead and write-back buffer,
 // described by four pointers (buffer start, next byte, end of read data, end of buffer) that the mmio
 // layer also hands to its callers. Only mmioOpen and mmioClose create and delete these objects.

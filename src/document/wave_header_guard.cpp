@@ -2,7 +2,7 @@
 // Relies on platform/file_layer.h, platform/file_operations.h, platform/folders.h and, for the
 // current track's temporary wave, document/track_table.h and document/track_temp_files.h. No locks of
 // its own; callers hold the render-file lock.
-#include "media/wave_header_guard.h"
+#include "document/wave_header_guard.h"
 
 #include <cstdio>
 #include <cstring>

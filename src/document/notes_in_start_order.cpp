@@ -1,10 +1,10 @@
 // Notes in order of placement start (see notes_in_start_order.h). Keeps no state.
-#include "notation/notes_in_start_order.h"
+#include "document/notes_in_start_order.h"
 
 #include <algorithm>
 #include <cstdlib>
 
-#include "audio_io/input_recording_state.h"
+#include "document/input_activity.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"

@@ -1,5 +1,5 @@
 // The editing view's script settings (see view_settings.h). Main thread.
-#include "script_api/view_settings.h"
+#include "editor/view_settings.h"
 
 uint32_t ScriptViewMode = 0;
 

@@ -1,6 +1,6 @@
 // Per-effect-type constants (see effect_type_constants.h): fixed tables of the effect types, kept
 // as switch statements so that they cost nothing to look up. No state.
-#include "sounds/effect_type_constants.h"
+#include "document/effect_type_constants.h"
 
 uint32_t DLEffectValueCount(uint32_t type) {
     switch (type) {

@@ -1,7 +1,7 @@
 // DLWaveReader: the chunk scan of a RIFF/WAVE file, the sample count and data size it gives, and the
 // cut of files shorter than their headers say to the whole frames present.
-// Relies on media/mmio.h and platform/memory_blocks.h (the format block). No locks.
-#include "media/wave_reader.h"
+// Relies on platform/mmio.h and platform/memory_blocks.h (the format block). No locks.
+#include "document/wave_reader.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // Bar-line helpers of the notation code (see bar_score_helpers.h). They read the current track's bar
 // lines and notes and the score layout singleton; nothing is changed except the caller's outputs.
 // Main thread.
-#include "document/bar_score_helpers.h"
+#include "notation/score/bar_score_helpers.h"
 
 #include <algorithm>
 

@@ -2,7 +2,7 @@
 // navigation. Chunk positions are 32-bit file offsets, as RIFF sizes are; a size that would wrap an
 // offset ends a chunk walk instead of sending it back over chunks already read.
 // Relies on platform/posix_path.h. No locks (see mmio.h).
-#include "media/mmio.h"
+#include "platform/mmio.h"
 
 #include <cstdio>
 #include <string>

@@ -1,7 +1,7 @@
 // The standard MIDI file export (see midi_file_export.h): channel assignment, the frame walk of each
 // note track (with key pressure and pitch bend in the expressive variant) and the temporary file renamed
 // over the target.
-#include "notation/midi_file_export.h"
+#include "app/midi_file_export.h"
 
 #include <algorithm>
 #include <cmath>
@@ -19,6 +19,7 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
+#include "document/notes_in_start_order.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"
@@ -27,7 +28,6 @@
 #include "notation/midi_file_writing.h"
 #include "notation/midi_tempo_track.h"
 #include "notation/midi_track_header.h"
-#include "notation/notes_in_start_order.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
 #include "platform/key_state.h"

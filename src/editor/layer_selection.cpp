@@ -1,5 +1,5 @@
 // The layer selection of the layers panel (see layer_selection.h). Main thread.
-#include "recognition/layer_selection.h"
+#include "editor/layer_selection.h"
 
 #include <algorithm>
 

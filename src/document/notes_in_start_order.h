@@ -1,6 +1,6 @@
 // The notes of a track, or of a note set, in order of placement start: the order in which the mixer and
 // the exports walk them. Relies on document/track_table.h, document/note_set.h and
-// audio_io/input_recording_state.h. Reads the track under the caller's edit or render-cache lock.
+// document/input_activity.h. Reads the track under the caller's edit or render-cache lock.
 #pragma once
 
 #include <cstdint>

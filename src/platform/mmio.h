@@ -1,13 +1,13 @@
 // The multimedia file layer: open and close files by 16-bit path, read, write, seek and flush, expose
 // and adopt the buffer pointers, and walk RIFF files by chunks (create, descend, ascend and fix the
-// size). Written over CMmFile (media/mm_file.h); the wave reader and writer sit on it, and the fepping
+// size). Written over CMmFile (platform/mm_file.h); the wave reader and writer sit on it, and the fepping
 // input, the render-file writer and the recorder call it directly.
 // Relies on platform/posix_path.h for paths. No locks: a handle is used by one thread at a time.
 #pragma once
 
 #include <cstdint>
 
-#include "media/mm_file.h"
+#include "platform/mm_file.h"
 
 // A multimedia file handle: an open CMmFile, or null.
 using HMMIO = CMmFile*;

@@ -1,9 +1,9 @@
 // Change-marking suppression (see change_marking.h). Main thread.
-#include "app/change_marking.h"
+#include "document/change_marking.h"
 
 #include <atomic>
 
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 
 bool ChangeMarkingSuppressed() {
     return std::atomic_ref<uint8_t>(CaptureRecordingFlags[kCapturingFlag]).load() != 0 ||

@@ -1,6 +1,8 @@
 // What the audio and MIDI input is doing (see input_activity.h).
-#include "audio_io/input_activity.h"
+#include "document/input_activity.h"
 
 uint8_t CaptureRecordingFlags[2] = {0, 0};
 int32_t InputLayerTrack = -1;
 int32_t CaptureTrack = -1;
+int32_t InputRecordingFirstNote = -1;
+bool InputRecordingInProgress = false;

@@ -1,17 +1,17 @@
 // Opening a standard MIDI file as a new Fep (see midi_file_import.h).
-#include "notation/midi_file_import.h"
+#include "app/midi_file_import.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
 
 #include "app/document_title.h"
-#include "audio_io/input_activity.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/midi/midi_recorder.h"
 #include "document/bar_lines.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_state.h"
+#include "document/input_activity.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/note_visibility.h"

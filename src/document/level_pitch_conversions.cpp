@@ -1,7 +1,7 @@
 // Level and pitch conversions of the analysis (see level_pitch_conversions.h): decibel gains and the
 // compression and expansion curves, evaluated with the stored data's mixed precision.
 // Pure functions; any thread.
-#include "engine/analysis/level_pitch_conversions.h"
+#include "document/level_pitch_conversions.h"
 
 #include <cmath>
 #include <cstring>
