@@ -1,8 +1,6 @@
-// The FepCut operations' services (see fep_cut_hooks.h): each call goes to the installed service; a call without
-// one stops the program. Main thread.
+// The FepCut operations' services (see fep_cut_hooks.h): each call goes to the installed service, or
+// does its default. Main thread.
 #include "document/fep_cut_hooks.h"
-
-#include "platform/required_hook.h"
 
 namespace {
 
@@ -17,121 +15,122 @@ FepCutHooks SetFepCutHooks(FepCutHooks hooks) {
 }
 
 void FepCutServiceLockFepList() {
-    RequiredHook(installed.lockFepList, "FepCutHooks.lockFepList")();
+    if (installed.lockFepList != nullptr) installed.lockFepList();
 }
 
 void FepCutServiceUnlockFepList() {
-    RequiredHook(installed.unlockFepList, "FepCutHooks.unlockFepList")();
+    if (installed.unlockFepList != nullptr) installed.unlockFepList();
 }
 
 void FepCutServiceLockDocuments() {
-    RequiredHook(installed.lockDocumentsAndFepList, "FepCutHooks.lockDocumentsAndFepList")();
+    if (installed.lockDocumentsAndFepList != nullptr) installed.lockDocumentsAndFepList();
 }
 
 void FepCutServiceUnlockDocuments() {
-    RequiredHook(installed.unlockDocumentsAndFepList, "FepCutHooks.unlockDocumentsAndFepList")();
+    if (installed.unlockDocumentsAndFepList != nullptr) installed.unlockDocumentsAndFepList();
 }
 
 void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut) {
-    RequiredHook(installed.setChanged, "FepCutHooks.setChanged")(fep, changed, cut);
+    if (installed.setChanged != nullptr) installed.setChanged(fep, changed, cut);
 }
 
 void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole) {
-    RequiredHook(installed.invalidateReferences, "FepCutHooks.invalidateReferences")(fep, cut, whole);
+    if (installed.invalidateReferences != nullptr) installed.invalidateReferences(fep, cut, whole);
 }
 
 void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles) {
-    RequiredHook(installed.removeFep, "FepCutHooks.removeFep")(fep, deleteFiles);
+    if (installed.removeFep != nullptr) installed.removeFep(fep, deleteFiles);
 }
 
 void FepCutServiceSaveFepList() {
-    RequiredHook(installed.saveFepList, "FepCutHooks.saveFepList")();
+    if (installed.saveFepList != nullptr) installed.saveFepList();
 }
 
 void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut) {
-    RequiredHook(installed.registerScriptFep, "FepCutHooks.registerScriptFep")(fep, cut);
+    if (installed.registerScriptFep != nullptr) installed.registerScriptFep(fep, cut);
 }
 
 int32_t FepCutServicePlayingTrack() {
-    return RequiredHook(installed.playingTrack, "FepCutHooks.playingTrack")();
+    return installed.playingTrack != nullptr ? installed.playingTrack() : -1;
 }
 
 void FepCutServiceValidatePaletteSelection() {
-    RequiredHook(installed.validatePaletteSelection, "FepCutHooks.validatePaletteSelection")();
+    if (installed.validatePaletteSelection != nullptr) installed.validatePaletteSelection();
 }
 
 bool FepCutServiceLoadEntryDocument(int32_t fep) {
-    return RequiredHook(installed.loadEntryDocument, "FepCutHooks.loadEntryDocument")(fep);
+    return installed.loadEntryDocument != nullptr && installed.loadEntryDocument(fep);
 }
 
 const char16_t* FepCutServiceTagText(uint32_t k) {
-    return RequiredHook(installed.tagText, "FepCutHooks.tagText")(k);
+    return installed.tagText != nullptr ? installed.tagText(k) : nullptr;
 }
 
 void FepCutServiceResetLayerRenderState(int32_t track) {
-    RequiredHook(installed.resetLayerRenderState, "FepCutHooks.resetLayerRenderState")(track);
+    if (installed.resetLayerRenderState != nullptr) installed.resetLayerRenderState(track);
 }
 
 bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
-    return RequiredHook(installed.promptForText, "FepCutHooks.promptForText")(message, text, capacity);
+    return installed.promptForText != nullptr && installed.promptForText(message, text, capacity);
 }
 
 const char16_t* FepCutServiceDocumentPath(uint32_t fepId) {
-    return RequiredHook(installed.documentPath, "FepCutHooks.documentPath")(fepId);
+    return installed.documentPath != nullptr ? installed.documentPath(fepId) : nullptr;
 }
 
 const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path) {
-    return RequiredHook(installed.makeUniqueFepFileName, "FepCutHooks.makeUniqueFepFileName")(path);
+    return installed.makeUniqueFepFileName != nullptr ? installed.makeUniqueFepFileName(path) : path;
 }
 
 int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel) {
-    return RequiredHook(installed.askSaveBeforeUnload, "FepCutHooks.askSaveBeforeUnload")(title, text, allowCancel);
+    return installed.askSaveBeforeUnload != nullptr ? installed.askSaveBeforeUnload(title, text, allowCancel) : 0;
 }
 
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track) {
-    return RequiredHook(installed.saveProject, "FepCutHooks.saveProject")(path, fep, track);
+    return installed.saveProject != nullptr ? installed.saveProject(path, fep, track) : 0;
 }
 
 uint32_t FepCutServiceClipboardSourceFepId() {
-    return RequiredHook(installed.clipboardSourceFepId, "FepCutHooks.clipboardSourceFepId")();
+    return installed.clipboardSourceFepId != nullptr ? installed.clipboardSourceFepId() : 0;
 }
 
 bool FepCutServiceIsPaletteName(const char16_t* name) {
-    return RequiredHook(installed.isPaletteName, "FepCutHooks.isPaletteName")(name);
+    return installed.isPaletteName != nullptr && installed.isPaletteName(name);
 }
 
 void FepCutServiceSaveFepListAs(const char16_t* path) {
-    RequiredHook(installed.saveFepListAs, "FepCutHooks.saveFepListAs")(path);
+    if (installed.saveFepListAs != nullptr) installed.saveFepListAs(path);
 }
 
 const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path) {
-    return RequiredHook(installed.makeUniqueFepListFileName, "FepCutHooks.makeUniqueFepListFileName")(path);
+    if (installed.makeUniqueFepListFileName != nullptr) return installed.makeUniqueFepListFileName(path);
+    return path != nullptr ? path : u"";
 }
 
 void FepCutServiceSaveSessionStatus() {
-    RequiredHook(installed.saveSessionStatus, "FepCutHooks.saveSessionStatus")();
+    if (installed.saveSessionStatus != nullptr) installed.saveSessionStatus();
 }
 
 void FepCutServiceRefreshScriptFepLists() {
-    RequiredHook(installed.refreshScriptFepLists, "FepCutHooks.refreshScriptFepLists")();
+    if (installed.refreshScriptFepLists != nullptr) installed.refreshScriptFepLists();
 }
 
 void FepCutServiceKeepFepple(int32_t fep, int32_t cut) {
-    RequiredHook(installed.keepFepple, "FepCutHooks.keepFepple")(fep, cut);
+    if (installed.keepFepple != nullptr) installed.keepFepple(fep, cut);
 }
 
 void FepCutServiceStartFlyIn(uint32_t cutId) {
-    RequiredHook(installed.startFlyIn, "FepCutHooks.startFlyIn")(cutId);
+    if (installed.startFlyIn != nullptr) installed.startFlyIn(cutId);
 }
 
 bool FepCutServiceUnloadTakesDocuments() {
-    return RequiredHook(installed.unloadTakesDocuments, "FepCutHooks.unloadTakesDocuments")();
+    return installed.unloadTakesDocuments != nullptr && installed.unloadTakesDocuments();
 }
 
 void FepCutServiceCloseUndoFiles(uint32_t fepId) {
-    RequiredHook(installed.closeUndoFiles, "FepCutHooks.closeUndoFiles")(fepId);
+    if (installed.closeUndoFiles != nullptr) installed.closeUndoFiles(fepId);
 }
 
 void FepCutServiceReleaseBackgroundTexture() {
-    RequiredHook(installed.releaseBackgroundTexture, "FepCutHooks.releaseBackgroundTexture")();
+    if (installed.releaseBackgroundTexture != nullptr) installed.releaseBackgroundTexture();
 }

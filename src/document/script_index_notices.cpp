@@ -1,8 +1,6 @@
-// Notices to the live script objects about moved note and bar indexes (see script_index_notices.h): each passes its
-// arguments to the installed handler, if any. Main thread.
+// Notices to the live script objects about moved note and bar indexes (see script_index_notices.h):
+// each passes its arguments to the installed handler, if any. Main thread.
 #include "document/script_index_notices.h"
-
-#include "platform/required_hook.h"
 
 namespace {
 
@@ -11,23 +9,23 @@ ScriptIndexNoticeHooks installedHooks = {};
 }  // namespace
 
 void ScriptShiftBarIndices(uint32_t fepId, uint32_t position, int32_t count) {
-    RequiredHook(installedHooks.barsShifted, "ScriptIndexNoticeHooks.barsShifted")(fepId, position, count);
+    if (installedHooks.barsShifted != nullptr) installedHooks.barsShifted(fepId, position, count);
 }
 
 void ScriptFepBarsMoved(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count) {
-    RequiredHook(installedHooks.barsMoved, "ScriptIndexNoticeHooks.barsMoved")(fepId, from, to, count);
+    if (installedHooks.barsMoved != nullptr) installedHooks.barsMoved(fepId, from, to, count);
 }
 
 void ScriptFepNotesShifted(uint32_t fepId, uint32_t position, int32_t count) {
-    RequiredHook(installedHooks.notesShifted, "ScriptIndexNoticeHooks.notesShifted")(fepId, position, count);
+    if (installedHooks.notesShifted != nullptr) installedHooks.notesShifted(fepId, position, count);
 }
 
 void ScriptFepNotesReordered(uint32_t fepId, const uint32_t* oldToNew, uint32_t count) {
-    RequiredHook(installedHooks.notesReordered, "ScriptIndexNoticeHooks.notesReordered")(fepId, oldToNew, count);
+    if (installedHooks.notesReordered != nullptr) installedHooks.notesReordered(fepId, oldToNew, count);
 }
 
 void ScriptFepNotesSwapped(uint32_t fepId, uint32_t a, uint32_t b) {
-    RequiredHook(installedHooks.notesSwapped, "ScriptIndexNoticeHooks.notesSwapped")(fepId, a, b);
+    if (installedHooks.notesSwapped != nullptr) installedHooks.notesSwapped(fepId, a, b);
 }
 
 ScriptIndexNoticeHooks SetScriptIndexNoticeHooks(ScriptIndexNoticeHooks hooks) {

@@ -1,8 +1,9 @@
-// Notices to the live script objects that hold note and bar indexes of a Fep: the document model calls these after
-// it inserts, removes, swaps or renumbers notes or bars, so that a script's Note, Bar and range objects keep naming
-// the same items. The document declares the notices and passes each to the handler the scripting layer installs at
-// start-up (SetScriptIndexNoticeHooks); without one a notice does nothing. Main thread; the scripting layer's
-// handlers take the interpreter lock and do nothing off the main thread.
+// Notices to the live script objects that hold note and bar indexes of a Fep: the document model
+// calls these after it inserts, removes, swaps or renumbers notes or bars, so that a script's Note,
+// Bar and range objects keep naming the same items. The document declares the notices and passes each
+// to the handler the scripting layer installs at start-up (SetScriptIndexNoticeHooks); without one a
+// notice does nothing. Main thread; the scripting layer's handlers take the interpreter lock and do
+// nothing off the main thread.
 #pragma once
 
 #include <cstdint>
@@ -38,6 +39,6 @@ struct ScriptIndexNoticeHooks {
     void (*notesSwapped)(uint32_t fepId, uint32_t a, uint32_t b);
     void (*barsMoved)(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count);
 };
-// Installs the handlers (every member set) and returns the ones they
+// Installs the handlers (all null, the default: every notice is dropped) and returns the ones they
 // replace. Start-up, main thread.
 ScriptIndexNoticeHooks SetScriptIndexNoticeHooks(ScriptIndexNoticeHooks hooks);

@@ -69,7 +69,6 @@
 #include "gui/view_event_services.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
-#include "platform/required_hook.h"
 #include "sounds/palette_effect_to_edit.h"
 #include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
@@ -649,7 +648,8 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (p.x < 0 || p.x >= bounds.right || (!dragStart && p.overVerticalBar)) return;
     const bool offered = kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind);
     if (offered && p.inNoteArea) {
-        const bool taken = RequiredHook(ViewServices.DeliverMouseButtonEvent, "ViewEventServices.DeliverMouseButtonEvent")(true, IsContext(kind) ? 3 : 1,
+        const bool taken = ViewServices.DeliverMouseButtonEvent != nullptr &&
+                           ViewServices.DeliverMouseButtonEvent(true, IsContext(kind) ? 3 : 1,
                                                                 kind == PressDoubleClick ? 1 : 0, GetModifierKeyMask());
         if (taken || (kind == PressDoubleClick && ScriptTookPress != 0)) {
             ResetMouseTracking();

@@ -32,7 +32,6 @@
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/pointer_cursors.h"
-#include "platform/required_hook.h"
 #include "platform/system_string.h"
 #include "platform/window_changes.h"
 #include "scripting/events/key_delivery.h"
@@ -124,7 +123,7 @@ void ScrollPitch(float delta, bool wheel, bool option, uint32_t now) {
     int32_t pixels = static_cast<int32_t>(delta * -8.0f);
     if (wheel) pixels *= 3;
     if (option) pixels *= 10;
-    RequiredHook(ViewServices.PitchScrollBy, "ViewEventServices.PitchScrollBy")(-pixels);
+    if (ViewServices.PitchScrollBy != nullptr) ViewServices.PitchScrollBy(-pixels);
     LastPitchScrollTick = static_cast<int32_t>(now);
 }
 
@@ -203,20 +202,29 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
         PaletteDragOverView = 0;
     }
     if (PendingPointRemoval >= 0) {
-        RequiredHook(ViewServices.RemoveTemporalEffect, "ViewEventServices.RemoveTemporalEffect")(PendingPointRemoval);
+        if (ViewServices.RemoveTemporalEffect != nullptr) {
+            ViewServices.RemoveTemporalEffect(PendingPointRemoval);
+        }
         PendingPointRemoval = -1;
     }
     const bool menuWindow = menuWindowType_ != kMainViewKind;
     if (menuWindow) EndMouseTracking();
     bool used = false;
-    used = RequiredHook(ViewServices.MenuBarButtonEvent, "ViewEventServices.MenuBarButtonEvent")(0, 0, 0, true, menuWindowType_) || used;
-    used = RequiredHook(ViewServices.DispatchPopupCommand, "ViewEventServices.DispatchPopupCommand")(0, 0, 1, menuWindowType_) || used;
-    used = RequiredHook(ViewServices.PanelsOnMouseButton, "ViewEventServices.PanelsOnMouseButton")(0, 0, 0, 0, 1) || used;
+    if (ViewServices.MenuBarButtonEvent != nullptr) {
+        used = ViewServices.MenuBarButtonEvent(0, 0, 0, true, menuWindowType_) || used;
+    }
+    if (ViewServices.DispatchPopupCommand != nullptr) {
+        used = ViewServices.DispatchPopupCommand(0, 0, 1, menuWindowType_) || used;
+    }
+    if (ViewServices.PanelsOnMouseButton != nullptr) {
+        used = ViewServices.PanelsOnMouseButton(0, 0, 0, 0, 1) || used;
+    }
     if (used || menuWindow) {
         if (!menuWindow) EndMouseTracking();
         return;
     }
-    if (!AnyScrollBarPressed() && DragAction < 7 && RequiredHook(ViewServices.DeliverMouseButtonEvent, "ViewEventServices.DeliverMouseButtonEvent")(false, 1, event.clickCount - 1, MaskOfFlags(event.modifierFlags))) {
+    if (!AnyScrollBarPressed() && DragAction < 7 && ViewServices.DeliverMouseButtonEvent != nullptr &&
+        ViewServices.DeliverMouseButtonEvent(false, 1, event.clickCount - 1, MaskOfFlags(event.modifierFlags))) {
         EndMouseTracking();
         return;
     }
@@ -228,8 +236,8 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
         return;
     }
     if (ScriptTookPress == 0 && DeferredSelect != 0 && HoverTested != 0 && DragAction == 0 &&
-        RubberBandActive == 0) {
-        RequiredHook(ViewServices.ApplyDeferredSelect, "ViewEventServices.ApplyDeferredSelect")();
+        RubberBandActive == 0 && ViewServices.ApplyDeferredSelect != nullptr) {
+        ViewServices.ApplyDeferredSelect();
     }
     if (StopPreviewOnRelease != 0) {
         DLStopPreviewPlayback(true, false);
@@ -252,7 +260,7 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
 void QDOpenGLView::mouseMoved(const ViewEvent& event) {
     CommandBracket bracket(false);
     mouseMovedOrDragged(event);
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }
 
 void QDOpenGLView::mouseDragged(const ViewEvent& event) {
@@ -267,8 +275,8 @@ void QDOpenGLView::mouseMovedOrDragged(const ViewEvent& event) {
     EditorPointer = EditorPointerPosition{static_cast<int16_t>(h), static_cast<int16_t>(v)};
     TrackMouseDrag(WindowHandleFromSDL(window_), h, v, MaskOfFlags(event.modifierFlags));
     const int32_t x = menuWindowType_ == kMainViewKind ? static_cast<int32_t>(ViewScrollX + static_cast<float>(h)) : h;
-    RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(0, x, v, 0, menuWindowType_, 0);
-    RequiredHook(ViewServices.DeliverPointerMotion, "ViewEventServices.DeliverPointerMotion")();
+    if (ViewServices.EditorOnMouseMove != nullptr) ViewServices.EditorOnMouseMove(0, x, v, 0, menuWindowType_, 0);
+    if (ViewServices.DeliverPointerMotion != nullptr) ViewServices.DeliverPointerMotion();
 }
 
 void QDOpenGLView::mouseEntered() { PointerInView = 1; }
@@ -276,8 +284,8 @@ void QDOpenGLView::mouseEntered() { PointerInView = 1; }
 void QDOpenGLView::mouseExited() {
     CommandBracket bracket(false);
     PointerInView = 0;
-    if (menuWindowType_ == kMainViewKind) {
-        RequiredHook(ViewServices.EditorOnMouseExited, "ViewEventServices.EditorOnMouseExited")();
+    if (menuWindowType_ == kMainViewKind && ViewServices.EditorOnMouseExited != nullptr) {
+        ViewServices.EditorOnMouseExited();
     }
     SetArrowCursor();
 }
@@ -301,7 +309,7 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
     if (command || (trackpad && shift)) {
         if (delta == 0.0f || momentum) return;
         if ((trackpad && vertical) || (!trackpad && shift)) {
-            RequiredHook(ViewServices.PitchZoomStep, "ViewEventServices.PitchZoomStep")(delta < 0.0f ? 1 : -1, -1);
+            if (ViewServices.PitchZoomStep != nullptr) ViewServices.PitchZoomStep(delta < 0.0f ? 1 : -1, -1);
             return;
         }
         const float factor = delta >= 1.0f ? kZoomInFactor : (delta <= -1.0f ? kZoomOutFactor : 1.0f);
@@ -310,13 +318,14 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
     }
     const uint32_t now = GetTickCount();
     if (!trackpad) {
-        if (RequiredHook(ViewServices.PanelsScrollWheel, "ViewEventServices.PanelsScrollWheel")(RoundAway(3.0f * -delta), 2)) {
+        if (ViewServices.PanelsScrollWheel != nullptr && ViewServices.PanelsScrollWheel(RoundAway(3.0f * -delta), 2)) {
             return;
         }
     } else {
         if (!TicksReached(now, static_cast<uint32_t>(LastPanelWheelTick), kPanelWheelIntervalMs)) return;
         LastPanelWheelTick = static_cast<int32_t>(now);
-        if (RequiredHook(ViewServices.PanelsScrollWheel, "ViewEventServices.PanelsScrollWheel")(RoundAway(-delta), vertical ? 1 : 0)) {
+        if (ViewServices.PanelsScrollWheel != nullptr &&
+            ViewServices.PanelsScrollWheel(RoundAway(-delta), vertical ? 1 : 0)) {
             return;
         }
     }
@@ -334,7 +343,9 @@ void QDOpenGLView::magnifyWithEvent(const ViewEvent& event) {
     const uint64_t flags = event.modifierFlags;
     if ((flags & (kEventFlagShift | kEventFlagCommand)) != 0) {
         if (event.magnification != 0.0f) {
-            RequiredHook(ViewServices.PitchZoomStep, "ViewEventServices.PitchZoomStep")(event.magnification < 0.0f ? 1 : -1, -1);
+            if (ViewServices.PitchZoomStep != nullptr) {
+                ViewServices.PitchZoomStep(event.magnification < 0.0f ? 1 : -1, -1);
+            }
             RecordGuiActivity(0);
         }
         return;
@@ -347,7 +358,7 @@ void QDOpenGLView::keyDown(const ViewEvent& event) {
     const int32_t message = ViewEventKeyMessage(event);
     const uint32_t character = static_cast<uint32_t>(event.character & 0xFF);
     const uint32_t mask = MaskOfFlags(event.modifierFlags);
-    if (RequiredHook(ViewServices.FepScriptForShortcut, "ViewEventServices.FepScriptForShortcut")(character, mask, 1, 0)) {
+    if (ViewServices.FepScriptForShortcut != nullptr && ViewServices.FepScriptForShortcut(character, mask, 1, 0)) {
         return;
     }
     const uint16_t keyMessage = static_cast<uint16_t>(message);
@@ -379,10 +390,12 @@ void QDOpenGLView::flagsChanged(const ViewEvent& event) {
         // view and the readout named a pitch several octaves too high).
         XYPoint pointer{0, 0};
         GetMouse(&pointer);
-        RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(static_cast<int32_t>(WindowHandleFromSDL(window_)),
-                                       static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)),
-                                       pointer.y, 0, menuWindowType_, 0);
-        if (RubberBandActive != 0) RequiredHook(ViewServices.RubberBandMove, "ViewEventServices.RubberBandMove")();
+        if (ViewServices.EditorOnMouseMove != nullptr) {
+            ViewServices.EditorOnMouseMove(static_cast<int32_t>(WindowHandleFromSDL(window_)),
+                                           static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)),
+                                           pointer.y, 0, menuWindowType_, 0);
+        }
+        if (RubberBandActive != 0 && ViewServices.RubberBandMove != nullptr) ViewServices.RubberBandMove();
     }
     const bool commandOrShift = (flags & (kEventFlagCommand | kEventFlagShift)) != 0;
     if (NothingButPreviewPlays() && PlayOnModifierRelease != 0 && !commandOrShift && SuppressAudition == 0 &&
@@ -394,14 +407,15 @@ void QDOpenGLView::flagsChanged(const ViewEvent& event) {
 
 bool QDOpenGLView::performDragOperation(const std::vector<std::string>& paths) {
     CommandBracket bracket(false);
+    if (ViewServices.OpenFileByExtension == nullptr) return true;
     for (const std::string& path : paths) {
         std::u16string wide = Utf8ToWide(path);
         if (wide.size() > kDroppedPathUnits) wide.resize(kDroppedPathUnits);
-        if (!RequiredHook(ViewServices.OpenFileByExtension, "ViewEventServices.OpenFileByExtension")(wide.c_str())) break;
+        if (!ViewServices.OpenFileByExtension(wide.c_str())) break;
     }
-    if (RequiredHook(ViewServices.OpenFileQueueCount, "ViewEventServices.OpenFileQueueCount")() >= 1) {
+    if (ViewServices.OpenFileQueueCount != nullptr && ViewServices.OpenFileQueueCount() >= 1) {
         SDL_RaiseWindow(window_);
-        RequiredHook(ViewServices.ScheduleOpenQueuedFiles, "ViewEventServices.ScheduleOpenQueuedFiles")(0);
+        if (ViewServices.ScheduleOpenQueuedFiles != nullptr) ViewServices.ScheduleOpenQueuedFiles(0);
     }
     return true;
 }

@@ -23,7 +23,6 @@
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mouse_tracking.h"
-#include "platform/required_hook.h"
 #include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
 
@@ -195,7 +194,7 @@ void OpenPopupMenu(uint32_t type, int32_t x, int32_t y, uint64_t context1, uint3
     }
     ReleaseMutex(&PopupMenuMutex);
     UnlockDocuments();
-    if (open) RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    if (open && ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }
 
 bool ClosePopupMenu() {

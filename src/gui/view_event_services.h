@@ -1,8 +1,8 @@
-// The consumers of the main view's events that live above the view: the menu bar, the popup menu, the side
-// panels, the FepScript pointer and shortcut bindings, the editor's pointer-move, exit and rubber-band handlers,
-// the cursor choice, the pitch axis moves, temporal effects and the open-file queue. Each is reached through one
-// table that the program's composition root fills at start-up; a call of a consumer that is not installed stops
-// the program. Main thread.
+// The consumers of the main view's events that are not built yet: the main menu's key equivalents, the
+// menu bar, the popup menu, the side panels, the FepScript pointer and shortcut bindings, the editor's
+// pointer-move, exit and rubber-band handlers, the cursor choice, the pitch axis moves, temporal effects
+// and the open-file queue. Each is reached through one table whose empty members act as "not taken" or do
+// nothing; the code that builds a consumer installs it at start-up. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -47,6 +47,5 @@ struct ViewEventServices {
 
 // The installed consumers.
 extern ViewEventServices ViewServices;
-// Installs the consumers (every member set; a call of a missing one stops the program) and returns the ones
-// they replace.
+// Installs the consumers (a null member: nobody takes that event) and returns the ones they replace.
 ViewEventServices SetViewEventServices(ViewEventServices services);

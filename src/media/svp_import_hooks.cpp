@@ -1,8 +1,6 @@
-// The import services' hook table (see svp_import_hooks.h): one installed set, a call without one
-// stops the program. Main thread.
+// The import services' hook table (see svp_import_hooks.h): one installed set, each call falling back to
+// its default while its member is null. Main thread.
 #include "media/svp_import_hooks.h"
-
-#include "platform/required_hook.h"
 
 namespace {
 
@@ -16,28 +14,28 @@ SvpImportHooks SetSvpImportHooks(SvpImportHooks hooks) {
     return previous;
 }
 
-bool SvpImportRecordingActive() { return RequiredHook(installed.recordingActive, "SvpImportHooks.recordingActive")(); }
+bool SvpImportRecordingActive() { return installed.recordingActive != nullptr && installed.recordingActive(); }
 
 void SvpImportStoreUndoStep() {
-    RequiredHook(installed.storeUndoStep, "SvpImportHooks.storeUndoStep")();
+    if (installed.storeUndoStep != nullptr) installed.storeUndoStep();
 }
 
 void SvpImportRebuildSidePanels() {
-    RequiredHook(installed.rebuildSidePanels, "SvpImportHooks.rebuildSidePanels")();
+    if (installed.rebuildSidePanels != nullptr) installed.rebuildSidePanels();
 }
 
 void SvpImportSetTargetLayer(int32_t layerId) {
-    RequiredHook(installed.setTargetLayer, "SvpImportHooks.setTargetLayer")(layerId);
+    if (installed.setTargetLayer != nullptr) installed.setTargetLayer(layerId);
 }
 
 void SvpImportRaiseContinue() {
-    RequiredHook(installed.raiseContinue, "SvpImportHooks.raiseContinue")();
+    if (installed.raiseContinue != nullptr) installed.raiseContinue();
 }
 
 void SvpImportPrepareVocalImport(const char16_t* pitchGuidePath) {
-    RequiredHook(installed.prepareVocalImport, "SvpImportHooks.prepareVocalImport")(pitchGuidePath);
+    if (installed.prepareVocalImport != nullptr) installed.prepareVocalImport(pitchGuidePath);
 }
 
 bool SvpImportOpenWaveFile(const char16_t* path, float startTime) {
-    return RequiredHook(installed.openWaveFile, "SvpImportHooks.openWaveFile")(path, startTime);
+    return installed.openWaveFile != nullptr && installed.openWaveFile(path, startTime);
 }

@@ -6,10 +6,12 @@
 // the installed wait refusal is read without locking (it is set before other threads start).
 #include "platform/mutex.h"
 
+#include <execinfo.h>
 #include <pthread.h>
 
 #include <atomic>
 #include <cassert>
+#include <cstdio>
 #include <new>
 
 
@@ -58,11 +60,23 @@ bool OrderAllows(RecursiveMutex* mutex) {
     return true;
 }
 
+// Writes the rank taken, the ranks this thread holds and the call stack to the error stream, so that an
+// order fault seen once under load can be traced from its log.
+void ReportOrderFault(RecursiveMutex* mutex) {
+    std::fprintf(stderr, "lock order: rank %d taken on the %s thread while holding ranks", mutex->rank,
+                 IsMainTask() ? "main" : "a worker");
+    for (int i = 0; i < heldRankedCount; ++i) std::fprintf(stderr, " %d", heldRanked[i]->rank);
+    std::fprintf(stderr, "\n");
+    void* frames[48];
+    backtrace_symbols_fd(frames, backtrace(frames, 48), 2);
+}
+
 // Called with the mutex just locked by this thread.
 int32_t TookLock(RecursiveMutex* mutex) {
     if (mutex->holdCount++ > 0) {
         return 0;  // re-entered: already the owner, already listed
     }
+    if (!OrderAllows(mutex)) ReportOrderFault(mutex);
     assert(OrderAllows(mutex) && "mutex taken out of lock order (see the table in platform/mutex.h)");
     mutex->owner.store(pthread_self(), std::memory_order_relaxed);
     if (mutex->rank != kLockRankNone && heldRankedCount < kMaxHeldPerThread) {

@@ -2,7 +2,6 @@
 #include "recognition/training_hooks.h"
 
 #include "document/note_data.h"
-#include "platform/required_hook.h"
 
 namespace {
 
@@ -21,11 +20,14 @@ TrainingHooks SetTrainingHooks(TrainingHooks hooks) {
 
 DLNoteData* TrainingRenderCopy(DLNoteData* body) {
     if (body == nullptr) return nullptr;
-    return RequiredHook(InstalledHooks.renderCopy, "TrainingHooks.renderCopy")(body);
+    if (InstalledHooks.renderCopy != nullptr) return InstalledHooks.renderCopy(body);
+    DLNoteData* copy = nullptr;
+    if (NoteDataCopy(body, &copy, false, false, false, 0, nullptr, true, -1.0f, -1.0f, true) != 1) return nullptr;
+    return copy;
 }
 
 const char16_t* TrainingDocumentName() {
-    const char16_t* name = RequiredHook(InstalledHooks.documentName, "TrainingHooks.documentName")();
+    const char16_t* name = InstalledHooks.documentName != nullptr ? InstalledHooks.documentName() : nullptr;
     return name != nullptr ? name : u"";
 }
 

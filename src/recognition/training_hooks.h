@@ -1,9 +1,10 @@
-// What teaching the timbre store needs of the subsystems above it, reached through hooks they install at start-up:
-// the plain rendered copy of a note body (the renderer's), the name of the current document (the shell's), whether
-// a note lies wholly in the editor's view (the editor's), the notes of the note clipboard (storage's), and what
-// brackets a re-run of recognition (the progress overlay, the engine's voice setting, the renderer's layer state).
-// Without hooks the copy is a plain copy of the body as analysed, the name is empty, every note is in view, the
-// clipboard is empty and a re-run shows nothing. Set at start-up on the main thread; called on the main thread.
+// What teaching the timbre store needs of the subsystems above it, reached through hooks they install
+// at start-up: the plain rendered copy of a note body (the renderer's), the name of the current
+// document (the shell's), whether a note lies wholly in the editor's view (the editor's), the notes of
+// the note clipboard (storage's), and what brackets a re-run of recognition (the progress overlay, the
+// engine's voice setting, the renderer's layer state). Without hooks the copy is a plain copy of the
+// body as analysed, the name is empty, every note is in view, the clipboard is empty and a re-run
+// shows nothing. Set at start-up on the main thread; called on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -22,7 +23,7 @@ struct TrainingHooks {
     TrainingDocumentNameHook documentName = nullptr;
 };
 
-// Installs the hooks (every member set) and returns the previous set.
+// Installs the hooks (null members keep the defaults) and returns the previous set.
 TrainingHooks SetTrainingHooks(TrainingHooks hooks);
 
 // The calls through the hooks.

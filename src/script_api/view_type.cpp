@@ -26,7 +26,6 @@
 #include "platform/editor_setting_values.h"
 #include "platform/gui_activity.h"
 #include "platform/key_state.h"
-#include "platform/required_hook.h"
 #include "script_api/quendal_singleton.h"
 #include "script_api/script_api_internal.h"
 #include "script_api/script_error_texts.h"
@@ -71,7 +70,7 @@ PyObject* Self(PyObject* self) {
 }
 
 void ChooseCursor() {
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }
 
 bool OptionHeld() { return (GetModifierKeyMask() & kModifierOption) != 0; }

@@ -6,7 +6,6 @@
 
 #include "document/script_note_edits.h"
 #include "gui/view_event_services.h"
-#include "platform/required_hook.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
 
@@ -17,7 +16,7 @@ namespace {
 void UpdatePointerShape() {
     // The view's pointer choice shows the script pointer, its image picked by the backing scale as every
     // pointer's is (editor/mouse_cursor.cpp).
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
 }
 
 }  // namespace
