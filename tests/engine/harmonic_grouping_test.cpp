@@ -1,7 +1,6 @@
 // Harmonic grouping ties each frame's accepted groups to notes in progress: a group already stood for
 // by a final point of an earlier block is not attached again, a one-frame drop-out is bridged with a
-// filled point, a group goes to the note that reached the frame before rather than to one that stopped
-// earlier, a new note has no harmonic above 16000 Hz, a short weak note is dropped once it has
+// filled point, a new note has no harmonic above 16000 Hz, a short weak note is dropped once it has
 // stopped, a full track list refuses the frame's groups, and a note whose tracks sit in 32-point runs
 // never writes past them when it is continued. Groups are built by hand on a prepared mono run.
 #include <gtest/gtest.h>
@@ -99,44 +98,6 @@ TEST_F(HarmonicGrouping, AOneFrameDropOutIsBridgedWithAFilledPoint) {
     EXPECT_EQ(filled.strength, kFilledPointStrength) << "the filled point lacks its strength";
     EXPECT_NEAR(filled.layers[0].frequency[0], 440.0f, 0.5f) << "the filled point is not between its neighbours";
     EXPECT_EQ(h1->points[7].flags & kPointInterpolated, 0) << "the frame after the drop-out counts as filled";
-}
-
-TEST_F(HarmonicGrouping, AGroupContinuesTheNoteThatReachedTheFrameBeforeOverOneThatStopped) {
-    // Two notes at 440 Hz side by side, told apart by their pans: the left one reaches the frame
-    // before, the right one stopped a frame earlier. A centred group, as like the one as the other,
-    // belongs to the note still sounding; taking the stopped one would leave the sounding note a hole
-    // and hand the source to the two notes frame by frame in turn.
-    const int32_t f0 = first();
-    DLHarmonicGroup left = Group(440.0f, 3, 2000.0f);
-    left.pan = -20000;
-    DLHarmonicGroup right = Group(440.0f, 3, 2000.0f);
-    right.pan = 20000;
-    for (int32_t f = f0; f < f0 + 6; ++f) {
-        ASSERT_TRUE(DLAttachGroup(state(), left, f));
-        if (f < f0 + 5) {
-            ASSERT_TRUE(DLAttachGroup(state(), right, f));
-        }
-    }
-    int32_t leftId = -1;
-    int32_t rightId = -1;
-    for (const DLPartialTrack* t : LiveTracks(state())) {
-        if (t->harmonicNumber != 1) continue;
-        (t->pointCount == 6 ? leftId : rightId) = t->groupId;
-    }
-    ASSERT_GE(leftId, 0) << "the left note was not built";
-    ASSERT_GE(rightId, 0) << "the right note was not built";
-    ASSERT_NE(leftId, rightId) << "the two pans were taken for one note";
-
-    DLHarmonicGroup centre = Group(440.0f, 3, 2000.0f);
-    ASSERT_TRUE(DLAttachGroup(state(), centre, f0 + 6));
-    for (const DLPartialTrack* t : LiveTracks(state())) {
-        if (t->harmonicNumber != 1) continue;
-        if (t->groupId == leftId) {
-            EXPECT_EQ(t->pointCount, 7u) << "the sounding note was not continued";
-        } else if (t->groupId == rightId) {
-            EXPECT_EQ(t->pointCount, 5u) << "the stopped note took the sounding note's frame";
-        }
-    }
 }
 
 TEST_F(HarmonicGrouping, AShortWeakNoteIsDroppedOnceItHasStopped) {

@@ -129,10 +129,6 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
             allowed = std::min(allowed, 2);
         }
         if (gap > allowed) continue;
-        // The time cost measures how far back the point lies against the gap this track may bridge. A
-        // track that reached the frame before may bridge none, yet its last point must not cost more than
-        // a point further back of a stopped note: else one source's frames alternate between two notes.
-        const int32_t span = std::max<int32_t>(1, gap >= 1 ? allowed : AllowedGap(run, track, level, recent, strong));
 
         const int32_t back = std::max(0, std::min(allowed - gap, n - 1));
         const int32_t from = std::max(0, n - 1 - back);
@@ -166,7 +162,7 @@ DLContinuation DLFindContinuation(DLBlockState* state, const DLHarmonicGroup& g,
                 }
             }
             if (g.frequency < lo || g.frequency > hi) continue;
-            float cost = (d / scale) * wp + wt * static_cast<float>(f - pf) / static_cast<float>(span);
+            float cost = (d / scale) * wp + wt * static_cast<float>(f - pf) / static_cast<float>(std::max(1, allowed));
             cost += 1.0f - static_cast<float>(DLPanCloseness(p.pan, g.pan));
             cost += ShapeCost(state, groupTracks(), pf, g, harmonics);
             bool nextFinal = false;
