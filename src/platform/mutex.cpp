@@ -60,6 +60,7 @@ bool OrderAllows(RecursiveMutex* mutex) {
     return true;
 }
 
+#ifndef NDEBUG
 // Writes the rank taken, the ranks this thread holds and the call stack to the error stream, so that an
 // order fault seen once under load can be traced from its log.
 void ReportOrderFault(RecursiveMutex* mutex) {
@@ -70,14 +71,19 @@ void ReportOrderFault(RecursiveMutex* mutex) {
     void* frames[48];
     backtrace_symbols_fd(frames, backtrace(frames, 48), 2);
 }
+#endif
 
 // Called with the mutex just locked by this thread.
 int32_t TookLock(RecursiveMutex* mutex) {
     if (mutex->holdCount++ > 0) {
         return 0;  // re-entered: already the owner, already listed
     }
-    if (!OrderAllows(mutex)) ReportOrderFault(mutex);
-    assert(OrderAllows(mutex) && "mutex taken out of lock order (see the table in platform/mutex.h)");
+#ifndef NDEBUG
+    if (!OrderAllows(mutex)) {
+        ReportOrderFault(mutex);
+        assert(false && "mutex taken out of lock order (see the table in platform/mutex.h)");
+    }
+#endif
     mutex->owner.store(pthread_self(), std::memory_order_relaxed);
     if (mutex->rank != kLockRankNone && heldRankedCount < kMaxHeldPerThread) {
         heldRanked[heldRankedCount++] = mutex;

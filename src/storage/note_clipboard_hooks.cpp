@@ -2,7 +2,6 @@
 // a call without one stops the program. Main thread.
 #include "storage/note_clipboard_hooks.h"
 
-#include "document/note_data.h"
 #include "platform/required_hook.h"
 
 namespace {
