@@ -19,6 +19,7 @@
 #include "document/bar_lines.h"
 #include "document/note_data.h"
 #include "document/track_fixture.h"
+#include "general_midi_fixture.h"
 #include "notation/midi_file_reading.h"
 #include "notation/midi_file_writing.h"
 #include "platform/fixture_key_state.h"
@@ -64,12 +65,18 @@ class MidiFileExport : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
+        // Layer names find their programs in the one list this program's lookups read.
+        UseFixtureList();
         folder = FreshTestFolder("midi_export");
         haveMido = std::system("/usr/bin/python3 -c 'import mido' 2>/dev/null") == 0;
         std::FILE* script = std::fopen((folder + "/dump.py").c_str(), "w");
         ASSERT_NE(script, nullptr);
         std::fputs(kDumpScript, script);
         std::fclose(script);
+    }
+    void TearDown() override {
+        unsetenv("KORVO_RESOURCES");
+        TrackTableFixture::TearDown();
     }
 
     // A 4/4 track with 2 s bars ending at the given bar lines, its layers named.
