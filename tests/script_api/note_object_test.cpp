@@ -13,6 +13,7 @@
 #include "document/track_table.h"
 #include "editor/view_ranges.h"
 #include "recognition/instrument_definitions.h"
+#include "recognition/instrument_types.h"
 #include "script_api/script_note_invalidation.h"
 #include "script_api/script_object_records.h"
 
@@ -97,7 +98,9 @@ TEST_F(NoteObjectTest, ReadingsOfTheNote) {
     EXPECT_EQ(Raised("note.progress"),
               std::make_pair(std::string("RuntimeError"), std::string("Progress of Note through a loop not available")));
     EXPECT_EQ(Repr("quendal.Note(fep, 2, 0.5).progress"), "0.5");
-    // The note's layer is id 0: "Unknown" while that id has no definition, its type's name once filled.
+    // The note's layer is id 0: "Unknown" while that id has no definition, its type's name once filled
+    // (the built-in types exist from the program's start on, so they must here too).
+    EnsureInstrumentTables();
     InstrumentDefinitionClear(0);
     EXPECT_EQ(Repr("note.percussion, note.locked, note.instrument, note.scale"), "(False, False, 'Unknown', 1.0)");
     InstrumentDefinitionFillBuiltIn(0);
