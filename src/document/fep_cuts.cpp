@@ -14,6 +14,7 @@
 #include "document/fep_cut_array.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
+#include "document/fep_list_table.h"
 #include "document/fep_loading.h"
 #include "document/fep_reveal_mark.h"
 #include "document/fep_view_hooks.h"
@@ -34,7 +35,6 @@
 #include "platform/message_box.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
 #include "storage/fep_name_kinds.h"
 #include "storage/undo_store.h"
 

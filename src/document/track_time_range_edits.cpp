@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
 #include "document/note_access.h"
 #include "document/note_deletion.h"
 #include "document/note_record.h"
@@ -16,8 +18,6 @@
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
 #include "storage/debug_log_status.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_lookup.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_note_log.h"
 

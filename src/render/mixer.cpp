@@ -10,6 +10,7 @@
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
+#include "document/fep_list_queries.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -34,7 +35,6 @@
 #include "render/render_cache.h"
 #include "render/render_chunks.h"
 #include "storage/debug_log_status.h"
-#include "storage/fep_list_lookup.h"
 #include "storage/fep_time_range.h"
 
 uint8_t ExportScope = 2;
