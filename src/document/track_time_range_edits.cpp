@@ -15,9 +15,9 @@
 #include "document/track_table.h"
 #include "editor/view_edit_hooks.h"
 #include "engine/analysis/frame_time_conversions.h"
+#include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
-#include "storage/debug_log_status.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_note_log.h"
 

@@ -20,6 +20,7 @@
 #include "gui/progress_overlay.h"
 #include "notation/scale_randomizing.h"
 #include "platform/clocks.h"
+#include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
@@ -34,7 +35,6 @@
 #include "render/playback_render_state.h"
 #include "render/render_cache.h"
 #include "render/render_chunks.h"
-#include "storage/debug_log_status.h"
 #include "storage/fep_time_range.h"
 
 uint8_t ExportScope = 2;

@@ -36,7 +36,7 @@
 #include "platform/wide_format.h"
 #include "sounds/palette_notices.h"
 #include "storage/fep_list.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/project_file_reader.h"
 #include "storage/project_open_backup.h"
 #include "storage/project_open_fixups.h"

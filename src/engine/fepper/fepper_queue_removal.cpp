@@ -7,8 +7,8 @@
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "engine/fepper/fepper_separation.h"
+#include "platform/locked_file.h"
 #include "platform/wide_string.h"
-#include "storage/locked_file.h"
 
 namespace {
 
