@@ -11,6 +11,7 @@
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/fep_list_queries.h"
+#include "document/fep_selected_range.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -35,7 +36,6 @@
 #include "render/playback_render_state.h"
 #include "render/render_cache.h"
 #include "render/render_chunks.h"
-#include "storage/fep_time_range.h"
 
 uint8_t ExportScope = 2;
 float* PlaybackTailBuffers[2] = {nullptr, nullptr};
