@@ -26,7 +26,7 @@
 #include "engine/segmentation/drum_layer_pass.h"
 #include "gui/progress_overlay.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/undo_dirty_flag.h"
+#include "storage/undo_dirty_flag.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_text.h"
 #include "platform/file_layer.h"
