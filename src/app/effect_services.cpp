@@ -28,7 +28,7 @@
 #include "sounds/palette_targets.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/fep_time_range.h"
 
 namespace {

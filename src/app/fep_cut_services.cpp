@@ -30,7 +30,7 @@
 #include "storage/note_clipboard.h"
 #include "storage/undo_step_files.h"
 #include "storage/fep_list_paths.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/fep_naming.h"
 #include "storage/project_save.h"
 #include "storage/session_status.h"

@@ -39,7 +39,7 @@
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_paths.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/fep_time_range.h"
 #include "storage/project_open.h"
 #include "sounds/layer_sounds.h"

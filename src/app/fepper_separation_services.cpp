@@ -8,6 +8,7 @@
 #include "app/fepper_separation_services.h"
 
 #include "document/fep_cuts.h"
+#include "document/fep_name_kinds.h"
 #include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_separation.h"
@@ -25,7 +26,6 @@
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_save.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/project_open.h"
 #include "storage/project_save.h"
 

@@ -1,7 +1,7 @@
 // The shell's services of the media exports (see media_export_services.h). Relies on
 // render/render_file.h, render/note_rendering.h, render/effects/note_time_effects.h,
 // scripting/python_library_calls.h, gui/progress_overlay.h, recognition/layer_operations.h and
-// recognition/track_stems.h, the FepList (storage/fep_list.h, fep_name_kinds.h), storage/locked_file.h,
+// recognition/track_stems.h, the FepList (storage/fep_list.h, fep_name_kinds.h), platform/locked_file.h,
 // the transport and the Yes/No question. Main thread.
 #include "app/media_export_services.h"
 
@@ -17,8 +17,8 @@
 #include "render/render_file.h"
 #include "scripting/python_library_calls.h"
 #include "storage/fep_list.h"
-#include "storage/fep_name_kinds.h"
-#include "storage/locked_file.h"
+#include "document/fep_name_kinds.h"
+#include "platform/locked_file.h"
 
 namespace {
 

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "document/fep_list_queries.h"
 #include "document/script_index_notices.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "storage/fep_list_lookup.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "document/fep_cuts.h"
 #include "document/track_table.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
+#include "document/fep_list_table.h"
 
 bool FepCutArrayResize(int32_t entryIndex, int32_t count) {
     FepListEntry* entry = FepListEntryAt(entryIndex);

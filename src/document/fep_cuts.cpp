@@ -1,5 +1,5 @@
 // FepCut records and their operations (see fep_cuts.h). Relies on storage/fep_list.h (the entries and
-// the id counter), the name tests of storage/fep_name_kinds.h (built-in palettes keep no history for
+// the id counter), the name tests of document/fep_name_kinds.h (built-in palettes keep no history for
 // their cuts), storage/status_file.h (default value slots), storage/undo_store.h, the track table and
 // the FepCut services of document/fep_cut_hooks.h. Main thread.
 #include "document/fep_cuts.h"
@@ -14,7 +14,9 @@
 #include "document/fep_cut_array.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
+#include "document/fep_list_table.h"
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/fep_reveal_mark.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_edit_range.h"
@@ -34,8 +36,6 @@
 #include "platform/message_box.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/undo_store.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "storage/status_file.h"
+#include "document/fep_value_slots.h"
 
 struct FepUndoHistory;
 

@@ -5,6 +5,7 @@
 
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
+#include "document/fep_list_table.h"
 #include "document/fep_view_hooks.h"
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
@@ -13,7 +14,6 @@
 #include "platform/message_box.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
 
 namespace {
 

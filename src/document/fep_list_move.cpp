@@ -4,9 +4,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "document/fep_list_table.h"
 #include "document/fep_reveal_mark.h"
 #include "document/previous_fep.h"
-#include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 
 int32_t LoopAreaFep = -1;

@@ -2,8 +2,8 @@
 // document/panel_refresh.h. Main thread. See document/fep_reveal_mark.h.
 #include "document/fep_reveal_mark.h"
 
+#include "document/fep_list_table.h"
 #include "document/panel_refresh.h"
-#include "storage/fep_list.h"
 
 void FepMarkModified(int32_t entryIndex, int32_t cutNumber) {
     FepListEntry* entry = FepListEntryAt(entryIndex);

@@ -4,12 +4,12 @@
 #include "document/fep_view_state.h"
 
 #include "document/edit_lock.h"
+#include "document/fep_list_table.h"
 #include "document/fep_view_hooks.h"
 #include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "storage/fep_list.h"
 #include "storage/fep_list_selection.h"
 
 namespace {

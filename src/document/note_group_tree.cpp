@@ -16,6 +16,7 @@
 
 #include "audio_io/timed_status.h"
 #include "document/edit_lock.h"
+#include "document/fep_name_kinds.h"
 #include "document/note_data.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
@@ -25,7 +26,6 @@
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "render/effects/effect_list.h"
-#include "storage/fep_name_kinds.h"
 
 uint8_t NoteGroupHoldFlag = 0;
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <memory>
 
+#include "document/fep_list_queries.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -14,7 +15,6 @@
 #include "document/selection.h"
 #include "document/track_table.h"
 #include "platform/mutex.h"
-#include "storage/fep_list_lookup.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <limits>
 #include <vector>
 
+#include "document/fep_list_queries.h"
 #include "document/note_access.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_set_track.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "storage/fep_list_lookup.h"
 
 NoteSet* NoteSelectionSet = nullptr;
 NoteSet* NoteRangeSet = nullptr;

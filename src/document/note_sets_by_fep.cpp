@@ -2,8 +2,8 @@
 #include "document/note_sets_by_fep.h"
 
 #include "document/fep_cuts.h"
+#include "document/fep_list_table.h"
 #include "document/note_set.h"
-#include "storage/fep_list.h"
 
 namespace {
 

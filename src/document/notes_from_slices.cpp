@@ -8,6 +8,7 @@
 
 #include "audio_io/live_input_state.h"
 #include "document/edit_lock.h"
+#include "document/fep_selected_range.h"
 #include "document/frame_ranges.h"
 #include "document/harmonic_access.h"
 #include "document/note_access.h"
@@ -26,7 +27,6 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "recognition/percussion_kinds.h"
 #include "sounds/palette_sounds.h"
-#include "storage/fep_time_range.h"
 
 float SliceNotesPeakPitched = 0.0f;
 float SliceNotesPeakPercussion = 0.0f;

@@ -5,11 +5,11 @@
 
 #include "document/bar_lines.h"
 #include "document/fep_cuts.h"
+#include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
 #include "document/note_record.h"
 #include "document/script_index_notices.h"
 #include "document/track_table.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_lookup.h"
 
 namespace {
 

@@ -2,11 +2,11 @@
 #include "document/script_note_edits.h"
 
 #include "document/fep_cuts.h"
+#include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_lookup.h"
 
 NoteMultiEditRecord NoteMultiEdit = {};
 

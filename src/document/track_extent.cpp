@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/fep_list_queries.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/script_index_notices.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
 #include "editor/view_scroll_range.h"
-#include "storage/fep_list_lookup.h"
 
 namespace {
 

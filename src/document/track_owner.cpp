@@ -2,8 +2,8 @@
 // storage/fep_list.h and document/track_table.h. See document/track_owner.h.
 #include "document/track_owner.h"
 
+#include "document/fep_list_table.h"
 #include "document/track_table.h"
-#include "storage/fep_list.h"
 
 void DLTrackOwner(int32_t* entry, int32_t* cut, int32_t track) {
     int32_t foundEntry = -1;

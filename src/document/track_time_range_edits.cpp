@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
 #include "document/note_access.h"
 #include "document/note_deletion.h"
 #include "document/note_record.h"
@@ -13,11 +15,9 @@
 #include "document/track_table.h"
 #include "editor/view_edit_hooks.h"
 #include "engine/analysis/frame_time_conversions.h"
+#include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
-#include "storage/debug_log_status.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_lookup.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_note_log.h"
 

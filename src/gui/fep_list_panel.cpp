@@ -8,6 +8,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/fep_cuts.h"
 #include "document/fep_display_texts.h"
+#include "document/fep_name_kinds.h"
 #include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_extent.h"
@@ -20,7 +21,6 @@
 #include "sounds/sound_display_names.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
-#include "storage/fep_name_kinds.h"
 
 int32_t FepListAnchor = -1;
 uint32_t LayerAnchorFepId = kNoFepId;

@@ -7,6 +7,7 @@
 #include "document/fep_cut_hooks.h"
 #include "document/fep_list_move.h"
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/layer_commands.h"
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
@@ -22,7 +23,6 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 
 namespace {
 

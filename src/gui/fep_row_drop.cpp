@@ -5,6 +5,7 @@
 
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/note_group_display.h"
@@ -25,7 +26,6 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 
 namespace {
 

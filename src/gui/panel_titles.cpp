@@ -25,7 +25,7 @@
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
 #include "sounds/track_content_hash.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/fep_list.h"
 
 namespace {

@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "document/fep_name_kinds.h"
 #include "notation/musical_scales.h"
 #include "storage/fep_list.h"
-#include "storage/fep_name_kinds.h"
 
 namespace {
 

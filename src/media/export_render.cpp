@@ -17,7 +17,7 @@
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "render/render_file.h"
-#include "storage/fep_list_lookup.h"
+#include "document/fep_list_queries.h"
 
 namespace {
 

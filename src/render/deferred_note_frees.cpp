@@ -9,6 +9,7 @@
 
 #include "audio_io/live_voices.h"
 #include "audio_io/playback/playback_state.h"
+#include "document/fep_selected_range.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/playback_start_time.h"
@@ -16,7 +17,6 @@
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"
 #include "render/render_cache.h"
-#include "storage/fep_time_range.h"
 
 namespace {
 

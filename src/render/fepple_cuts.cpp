@@ -26,7 +26,7 @@
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "platform/required_hook.h"
-#include "storage/fep_list.h"
+#include "document/fep_list_table.h"
 #include "render/deferred_note_frees.h"
 #include "render/fepple_items.h"
 #include "render/playback_render_state.h"

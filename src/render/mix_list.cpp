@@ -14,6 +14,7 @@
 #include "audio_io/playback/playback_position.h"
 #include "document/bar_lines.h"
 #include "document/effect_type_constants.h"
+#include "document/fep_selected_range.h"
 #include "document/input_activity.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
@@ -34,7 +35,6 @@
 #include "render/output_format.h"
 #include "render/render_bodies.h"
 #include "render/render_cache.h"
-#include "storage/fep_time_range.h"
 
 namespace {
 

@@ -10,6 +10,8 @@
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
+#include "document/fep_list_queries.h"
+#include "document/fep_selected_range.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -19,6 +21,7 @@
 #include "gui/progress_overlay.h"
 #include "notation/scale_randomizing.h"
 #include "platform/clocks.h"
+#include "platform/debug_log_status.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
@@ -33,9 +36,6 @@
 #include "render/playback_render_state.h"
 #include "render/render_cache.h"
 #include "render/render_chunks.h"
-#include "storage/debug_log_status.h"
-#include "storage/fep_list_lookup.h"
-#include "storage/fep_time_range.h"
 
 uint8_t ExportScope = 2;
 float* PlaybackTailBuffers[2] = {nullptr, nullptr};

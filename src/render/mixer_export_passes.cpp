@@ -10,6 +10,7 @@
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"
+#include "platform/debug_log_status.h"
 #include "platform/key_state.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
@@ -20,7 +21,6 @@
 #include "render/note_rendering.h"
 #include "render/output_format.h"
 #include "render/render_chunks.h"
-#include "storage/debug_log_status.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"
 #include "platform/clocks.h"
+#include "platform/debug_log_status.h"
 #include "platform/mouse_tracking.h"
 #include "platform/system_info.h"
 #include "render/mixer.h"
 #include "render/output_format.h"
 #include "render/wave_block_writer.h"
-#include "storage/debug_log_status.h"
 
 MutexHandle RenderTaskMutex = nullptr;
 

@@ -9,6 +9,7 @@
 
 #include "document/fep_cuts.h"
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
 #include "document/range_previews.h"
 #include "document/track_owner.h"
@@ -28,7 +29,6 @@
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_marks.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/project_open.h"
 
 namespace {

@@ -43,7 +43,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_marks.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/project_save.h"
 
 namespace {

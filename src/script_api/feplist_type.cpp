@@ -6,6 +6,7 @@
 #include <string>
 
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
 #include "platform/collation.h"
@@ -26,7 +27,6 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/undo_change_set.h"
 
 PyTypeObject FeplistType{};

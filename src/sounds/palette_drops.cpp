@@ -44,7 +44,7 @@
 #include "sounds/sound_notes.h"
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/undo_change_set.h"
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/fep_cuts.h"
+#include "document/fep_name_kinds.h"
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
@@ -31,7 +32,6 @@
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/project_save.h"
 
 const char16_t* const kBuiltInCategoryNames[kBuiltInCategorySlots] = {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "document/fep_name_kinds.h"
 #include "document/note_data.h"
 #include "document/note_frame_transposition.h"
 #include "document/note_group_tree.h"
@@ -18,7 +19,6 @@
 #include "sounds/sound_measures.h"
 #include "sounds/sound_sources.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 
 namespace {
 

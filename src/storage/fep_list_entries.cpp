@@ -38,7 +38,7 @@
 #include "storage/fep_list_save.h"
 #include "storage/fep_list_selection.h"
 #include "storage/fep_list_training_layers.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/project_open.h"
 #include "storage/undo_store.h"
 

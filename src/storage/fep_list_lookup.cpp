@@ -1,13 +1,9 @@
-// Lookups in the FepList by id, name and track, the current Fep's id, and the undo history of a
-// track's owner. Relies on storage/fep_list.h, document/track_owner.h and document/track_table.h,
-// on platform/collation.h for names, and on storage/fep_list_entries.h for loading by id.
-// See storage/fep_list_lookup.h.
+// Finding a track by Fep id, loading the document when asked, and the changed word of a track owner's
+// undo history. Relies on document/fep_list_queries.h for the lookups, storage/fep_list_entries.h for
+// loading and storage/undo_store.h for the history block. See storage/fep_list_lookup.h.
 #include "storage/fep_list_lookup.h"
 
-#include "document/track_owner.h"
-#include "document/track_table.h"
-#include "platform/collation.h"
-#include "storage/fep_list.h"
+#include "document/fep_list_table.h"
 #include "storage/fep_list_entries.h"
 #include "storage/undo_store.h"
 
@@ -16,92 +12,13 @@ namespace {
 // Written by callers of UndoDirtyFlagOf when no entry owns their track; read by nobody.
 uint32_t spareDirtyWord = 0;
 
-// The id's record: the Fep's own (cut -1) or one of its cuts; false when not found.
-bool FindId(uint32_t id, int32_t* entryOut, int32_t* cutOut) {
-    *entryOut = -1;
-    *cutOut = -1;
-    if (id == 0 || id == kNoFepId || FepListEntries == nullptr) {
-        return false;
-    }
-    for (uint32_t index = 0; index < FepListCount; ++index) {
-        const FepListEntry& entry = FepListEntries[index];
-        if (entry.fepId == id) {
-            *entryOut = static_cast<int32_t>(index);
-            return true;
-        }
-        for (int32_t cut = 0; entry.cuts != nullptr && cut < entry.cutCount; ++cut) {
-            if (entry.cuts[cut].fepId == id) {
-                *entryOut = static_cast<int32_t>(index);
-                *cutOut = cut;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
-// The scripting host's question whether a running script bound a Fep (null: none is bound).
-ScriptBoundFepQuestion scriptBoundFepQuestion = nullptr;
-
-// The history of the track's owner, or null when no entry owns the track or the owner has none.
-FepUndoHistory* OwnerHistory(int32_t track) {
-    int32_t entry = -1;
-    int32_t cut = -1;
-    DLTrackOwner(&entry, &cut, track);
-    if (entry < 0) {
-        return nullptr;
-    }
-    if (cut < 0) {
-        return FepListEntries[entry].undo;
-    }
-    FepCutEntry* cutRecord = FepListCutAt(entry, cut);
-    return cutRecord == nullptr ? nullptr : cutRecord->undo;
-}
-
 }  // namespace
-
-void FepListFindById(uint32_t id, int32_t* entry, int32_t* cut) {
-    int32_t foundEntry = -1;
-    int32_t foundCut = -1;
-    FindId(id, &foundEntry, &foundCut);
-    if (entry != nullptr) {
-        *entry = foundEntry;
-    }
-    if (cut != nullptr) {
-        *cut = foundCut;
-    }
-}
-
-uint32_t CurrentFepId() {
-    FepListEntry* entry = FepListEntryAt(-1);
-    if (entry == nullptr || DLResolveTrack(-1) < 0) {
-        return kNoFepId;
-    }
-    if (entry->currentCut == 0) {
-        return entry->fepId;
-    }
-    FepCutEntry* cut = FepListCutAt(-1, entry->currentCut - 1);
-    return cut == nullptr ? kNoFepId : cut->fepId;
-}
-
-uint32_t FepIdOfTrack(int32_t track) {
-    int32_t entry = -1;
-    int32_t cut = -1;
-    DLTrackOwner(&entry, &cut, track);
-    if (entry < 0) {
-        return kNoFepId;
-    }
-    if (cut < 0) {
-        return FepListEntries[entry].fepId;
-    }
-    FepCutEntry* cutRecord = FepListCutAt(entry, cut);
-    return cutRecord == nullptr ? kNoFepId : cutRecord->fepId;
-}
 
 int32_t TrackOfFepId(uint32_t id, bool load) {
     int32_t entry = -1;
     int32_t cut = -1;
-    if (!FindId(id, &entry, &cut)) {
+    FepListFindById(id, &entry, &cut);
+    if (entry < 0) {
         return -1;
     }
     int32_t track = cut < 0 ? FepListEntries[entry].track : FepListEntries[entry].cuts[cut].track;
@@ -122,11 +39,13 @@ void FepIdToTrack(uint32_t id, int32_t* track, int32_t flag) {
     }
     int32_t entry = -1;
     int32_t cut = -1;
-    if (!FindId(id, &entry, &cut) || !FepListEnsureLoaded(entry, nullptr, flag)) {
+    FepListFindById(id, &entry, &cut);
+    if (entry < 0 || !FepListEnsureLoaded(entry, nullptr, flag)) {
         return;
     }
     // Loading may have moved nothing, but the cut array may have grown: look the id up again.
-    if (!FindId(id, &entry, &cut)) {
+    FepListFindById(id, &entry, &cut);
+    if (entry < 0) {
         return;
     }
     int32_t found = cut < 0 ? FepListEntries[entry].track : FepListEntries[entry].cuts[cut].track;
@@ -135,69 +54,7 @@ void FepIdToTrack(uint32_t id, int32_t* track, int32_t flag) {
     }
 }
 
-int32_t FepListFindByName(const char16_t* name) {
-    if (name == nullptr || name[0] == 0 || FepListEntries == nullptr) {
-        return -1;
-    }
-    for (uint32_t index = 0; index < FepListCount; ++index) {
-        if (_wcsicoll(FepListEntries[index].name, name) == 0) {
-            return static_cast<int32_t>(index);
-        }
-    }
-    return -1;
-}
-
-char16_t* FepNameById(uint32_t id) {
-    int32_t entry = -1;
-    int32_t cut = -1;
-    if (!FindId(id, &entry, &cut)) {
-        return nullptr;
-    }
-    return cut < 0 ? FepListEntries[entry].name : FepListEntries[entry].cuts[cut].name;
-}
-
-bool FepListEntryOwnsTrack(int32_t index, int32_t track) {
-    const FepListEntry* entry = FepListEntryAt(index);
-    if (entry == nullptr || track < 0) {
-        return false;
-    }
-    if (entry->track == track) {
-        return true;
-    }
-    for (int32_t cut = 0; entry->cuts != nullptr && cut < entry->cutCount; ++cut) {
-        if (entry->cuts[cut].track == track) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool HasUndoState(int32_t track) {
-    return OwnerHistory(track) != nullptr;
-}
-
-FepUndoHistory* UndoStateOf(int32_t track) {
-    return OwnerHistory(track);
-}
-
 uint32_t* UndoDirtyFlagOf(int32_t track) {
-    FepUndoHistory* history = OwnerHistory(track);
+    FepUndoHistory* history = UndoStateOf(track);
     return history == nullptr ? &spareDirtyWord : &history->UndoChangedFlag;
-}
-
-bool FepIsBoundToScript(int32_t track) {
-    if (scriptBoundFepQuestion == nullptr) return false;
-    const uint32_t fepId = FepIdOfTrack(track);
-    return fepId != kNoFepId && scriptBoundFepQuestion(fepId);
-}
-
-ScriptBoundFepQuestion SetScriptBoundFepQuestion(ScriptBoundFepQuestion question) {
-    const ScriptBoundFepQuestion previous = scriptBoundFepQuestion;
-    scriptBoundFepQuestion = question;
-    return previous;
-}
-
-bool CurrentFepIsLoaded() {
-    const FepListEntry* entry = FepListEntryAt(-1);
-    return entry != nullptr && DLResolveTrack(-1) >= 0 && entry->track != -1;
 }

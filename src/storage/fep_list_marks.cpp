@@ -1,12 +1,12 @@
 // Changed and marked flags of FepList entries and FepCuts. Relies on storage/fep_list.h,
-// storage/fep_list_locks.h (the mark calls hold FepListMutex), storage/fep_name_kinds.h and
+// storage/fep_list_locks.h (the mark calls hold FepListMutex), document/fep_name_kinds.h and
 // document/panel_refresh.h. See storage/fep_list_marks.h.
 #include "storage/fep_list_marks.h"
 
+#include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
-#include "storage/fep_name_kinds.h"
 
 void FepListSetChanged(int32_t index, bool set, int32_t cut) {
     FepListEntry* entry = FepListEntryAt(index);

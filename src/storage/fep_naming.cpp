@@ -1,5 +1,5 @@
 // Unique names for new project files: candidates are numbered until neither a FepList entry nor a file
-// on disk uses them. Relies on storage/fep_list_lookup.h (names in the list), storage/fep_name_kinds.h
+// on disk uses them. Relies on storage/fep_list_lookup.h (names in the list), document/fep_name_kinds.h
 // (palette names), the platform folders, path strings, file tests and the formatter. Main thread.
 // See storage/fep_naming.h.
 #include "storage/fep_naming.h"
@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "document/fep_name_kinds.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
@@ -15,7 +16,6 @@
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 
 namespace {
 

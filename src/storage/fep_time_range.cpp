@@ -1,7 +1,7 @@
-// The current Fep's selected time range and what follows it: the video loop, the selection's time range,
-// the
-// current track's range set and the end of a running playback. Relies on storage/fep_list.h,
-// storage/fep_list_lookup.h, audio_io/playback/transport.h, app/dialogs/video_window.h, document/note_set.h,
+// Setting the current Fep's selected time range and what follows it: the video loop, the selection's
+// time range, the current track's range set and the end of a running playback. Relies on
+// document/fep_selected_range.h (the range fields), storage/fep_list.h, storage/fep_list_lookup.h,
+// audio_io/playback/transport.h, app/dialogs/video_window.h, document/note_set.h,
 // document/saved_selection.h and document/track_extent.h (track durations).
 // Main thread. See storage/fep_time_range.h.
 #include "storage/fep_time_range.h"
@@ -10,6 +10,7 @@
 
 #include "app/dialogs/video_window.h"
 #include "audio_io/playback/transport.h"
+#include "document/fep_selected_range.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
 #include "document/track_extent.h"
@@ -21,48 +22,13 @@ namespace {
 // Ranges shorter than this are a pointer, not a range.
 constexpr float kShortestRange = 0.001f;
 
-// The range fields of the current document: the shown cut's, or the entry's when it shows itself.
-// False when there is no current entry or its shown cut is missing.
-bool CurrentRangeFields(float** start, float** end, bool* isFepItself) {
-    FepListEntry* entry = FepListEntryAt(-1);
-    if (entry == nullptr) {
-        return false;
-    }
-    *isFepItself = entry->currentCut == 0;
-    if (*isFepItself) {
-        *start = &entry->selStart;
-        *end = &entry->selEnd;
-        return true;
-    }
-    FepCutEntry* cut = FepListCutAt(-1, entry->currentCut - 1);
-    if (cut == nullptr) {
-        return false;
-    }
-    *start = &cut->selStart;
-    *end = &cut->selEnd;
-    return true;
-}
-
 }  // namespace
-
-void CurrentFepTimeRange(float* start, float* end) {
-    float* storedStart = nullptr;
-    float* storedEnd = nullptr;
-    bool isFepItself = false;
-    bool found = CurrentRangeFields(&storedStart, &storedEnd, &isFepItself);
-    if (start != nullptr) {
-        *start = found ? *storedStart : -1.0f;
-    }
-    if (end != nullptr) {
-        *end = found ? *storedEnd : -1.0f;
-    }
-}
 
 void SetCurrentFepTimeRange(float start, float end, bool playVideo) {
     float* storedStart = nullptr;
     float* storedEnd = nullptr;
     bool isFepItself = false;
-    if (!CurrentRangeFields(&storedStart, &storedEnd, &isFepItself)) {
+    if (!CurrentFepRangeFields(&storedStart, &storedEnd, &isFepItself)) {
         return;
     }
     *storedStart = start;

@@ -28,7 +28,7 @@
 #include "platform/wide_string.h"
 #include "render/fepple_cuts.h"
 #include "render/track_change_mark.h"
-#include "storage/debug_log_status.h"
+#include "platform/debug_log_status.h"
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"
 #include "storage/save_commands.h"

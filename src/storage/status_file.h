@@ -1,27 +1,14 @@
 // The status file "Quendal.status" in the shared folder: the application's working state carried from
-// one run to the next: the default value slots that every new Fep and FepCut copies and the values the
-// file carries for its own layout (storage/session_status.h reads and writes them). The Feps folder
-// setting it will also carry lives with the folder getters that read it (platform/folders.h).
+// one run to the next: the default value slots that every new Fep and FepCut copies (declared with the
+// slots, document/fep_value_slots.h) and the values the file carries for its own layout
+// (storage/session_status.h reads and writes them). The Feps folder setting it will also carry lives
+// with the folder getters that read it (platform/folders.h).
 // Main thread (the options and the status-file reader change them; readers on any thread only read).
 #pragma once
 
 #include <cstdint>
 
-// Per-document value slots: each Fep and FepCut carries fourteen of them. Their meanings belong to the
-// code that reads them; the FepList and the status file only copy, store and restore them.
-constexpr int kFepValueSlotCount = 14;
-
-struct FepValueSlot {
-    float value;
-    uint8_t enabled;  // 0 or 1
-};
-
-// The slots a new Fep or FepCut starts with; the status file keeps the user's values.
-extern FepValueSlot DefaultFepValueSlots[kFepValueSlotCount];
-
-// Puts the factory defaults into DefaultFepValueSlots: every slot enabled with value 1.0, except
-// slot 6, which is disabled (value 1.0).
-void ResetDefaultFepValueSlots();
+#include "document/fep_value_slots.h"
 
 // Values the status file carries from one run to the next for its own layout: the GUI layout mode
 // (read by the panel layout once it exists), four carried bytes, four carried words and the words read

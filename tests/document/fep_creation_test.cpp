@@ -8,10 +8,10 @@
 
 #include "document/fep_cut_hooks.h"
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/fep_view_hooks.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/test_files.h"

@@ -13,7 +13,7 @@
 #include <chrono>
 
 #include "engine/fepper_fixture.h"
-#include "storage/locked_file.h"
+#include "platform/locked_file.h"
 
 namespace {
 

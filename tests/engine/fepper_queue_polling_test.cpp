@@ -19,8 +19,8 @@
 #include "engine/fepper/fepper_queue_removal.h"
 #include "engine/fepper_fixture.h"
 #include "platform/clocks.h"
+#include "platform/locked_file.h"
 #include "platform/task.h"
-#include "storage/locked_file.h"
 #include "storage/project_save.h"
 
 namespace {

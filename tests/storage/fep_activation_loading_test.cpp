@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "document/fep_loading.h"
+#include "document/fep_name_kinds.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"
 #include "document/previous_fep.h"
@@ -14,7 +15,6 @@
 #include "platform/editor_setting_values.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/project_open_fixture.h"
 
 namespace {

@@ -6,12 +6,12 @@
 #include <set>
 #include <vector>
 
+#include "document/fep_name_kinds.h"
 #include "document/previous_fep.h"
 #include "document/selection.h"
 #include "document/track_owner.h"
 #include "fep_list_fixture.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/undo_store.h"
 
 namespace {

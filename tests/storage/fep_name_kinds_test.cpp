@@ -2,8 +2,8 @@
 // origin tags of Feps handed over by other applications.
 #include <gtest/gtest.h>
 
+#include "document/fep_name_kinds.h"
 #include "fep_list_fixture.h"
-#include "storage/fep_name_kinds.h"
 
 namespace {
 

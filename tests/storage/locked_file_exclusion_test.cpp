@@ -17,7 +17,7 @@
 #include <vector>
 
 #include "platform/system_string.h"
-#include "storage/locked_file.h"
+#include "platform/locked_file.h"
 #include "record_file_fixture.h"
 
 namespace {

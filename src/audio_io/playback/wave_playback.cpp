@@ -17,6 +17,7 @@
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
+#include "document/fep_name_kinds.h"
 #include "document/note_set_track.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
@@ -29,7 +30,6 @@
 #include "platform/system_string.h"
 #include "render/mixer.h"
 #include "render/output_format.h"
-#include "storage/fep_name_kinds.h"
 
 MutexHandle PlaybackStateMutex = nullptr;
 MutexHandle PlaybackMixMutex = nullptr;

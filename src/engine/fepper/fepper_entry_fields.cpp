@@ -3,7 +3,7 @@
 
 #include <cstring>
 
-#include "storage/fep_list.h"
+#include "document/fep_list_table.h"
 
 static_assert(sizeof(FepListEntry::fepperWords) == sizeof(FepperEntryRuntime),
               "the entry's Fepper bytes hold the run-time fields");

@@ -5,13 +5,13 @@
 
 #include <algorithm>
 
+#include "document/fep_list_table.h"
 #include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_separation.h"
 #include "engine/fepper/fepper_worker_count.h"
 #include "engine/fepping_options.h"
 #include "platform/system_info.h"
-#include "storage/fep_list.h"
 #include "storage/open_file_queue.h"
 
 namespace {

@@ -19,7 +19,7 @@
 #include "platform/folders.h"
 #include "platform/wide_string.h"
 #include "sounds/rendered_samples.h"
-#include "storage/fep_list.h"
+#include "document/fep_list_table.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_paths.h"
 

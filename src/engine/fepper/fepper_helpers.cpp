@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "app/shell/yes_no_question.h"
+#include "document/fep_list_table.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_poll.h"
 #include "engine/fepper/fepper_processes.h"
@@ -13,7 +14,6 @@
 #include "engine/fepping/section_plan.h"
 #include "platform/system_info.h"
 #include "platform/task.h"
-#include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_save.h"
 

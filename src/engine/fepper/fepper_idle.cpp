@@ -20,10 +20,10 @@
 #include "platform/collation.h"
 #include "render/pending_note_pitches.h"
 #include "scripting/events/builtin_script_calls.h"
-#include "storage/fep_list.h"
+#include "document/fep_list_table.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
-#include "storage/fep_list_lookup.h"
+#include "document/fep_list_queries.h"
 
 namespace {
 

@@ -30,7 +30,7 @@
 #include "platform/system_string.h"
 #include "platform/task.h"
 #include "platform/wide_string.h"
-#include "storage/locked_file.h"
+#include "platform/locked_file.h"
 #include "storage/project_save.h"
 
 namespace {

@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "document/fep_cuts.h"
+#include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
 #include "document/previous_fep.h"
 #include "engine/fepper/fepper_estimate.h"
@@ -24,7 +25,6 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_save.h"
-#include "storage/fep_name_kinds.h"
 #include "storage/undo_store.h"
 
 uint32_t FepperPollTime = 0;

@@ -1,4 +1,4 @@
-// The Fepper queue file (see fepper_queue_file.h). Relies on storage/locked_file.h for the lock and
+// The Fepper queue file (see fepper_queue_file.h). Relies on platform/locked_file.h for the lock and
 // the field routines, platform/folders.h for the shared folder, platform/message_box.h and
 // app/shell/yes_no_question.h for the user. Main thread of each process.
 #include "engine/fepper/fepper_queue_file.h"
@@ -17,7 +17,7 @@
 #include "platform/path_strings.h"
 #include "platform/task.h"
 #include "platform/wide_string.h"
-#include "storage/locked_file.h"
+#include "platform/locked_file.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // The Fepper queue file "FepperFiles.dat" in the shared folder: the job list that Korvo shares with the
-// Fepper processes. Every access opens the file under an exclusive flock (storage/locked_file.h),
+// Fepper processes. Every access opens the file under an exclusive flock (platform/locked_file.h),
 // reads or writes it whole into FepperQueueEntries (engine/fepper/fepper_queue_entry.h) and closes it.
 // A change is one load that keeps the file open and locked, the change in memory, and a save on that
 // same handle, so no other process can change the file in between. The file starts with a marker

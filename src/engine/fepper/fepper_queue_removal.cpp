@@ -1,14 +1,14 @@
 // Removing a Fep's jobs from the Fepper queue (see fepper_queue_removal.h). Main thread.
 #include "engine/fepper/fepper_queue_removal.h"
 
+#include "document/fep_list_table.h"
 #include "engine/fepper/fepper_fep_paths.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_entry.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "engine/fepper/fepper_separation.h"
+#include "platform/locked_file.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
-#include "storage/locked_file.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // Name tests for built-in palettes, loop categories and origin tags. Relies on platform/collation.h
-// for comparisons without regard to case and on storage/fep_list.h for the entries.
-// See storage/fep_name_kinds.h.
-#include "storage/fep_name_kinds.h"
+// for comparisons without regard to case and on document/fep_list_table.h for the entries.
+// See document/fep_name_kinds.h.
+#include "document/fep_name_kinds.h"
 
+#include "document/fep_list_table.h"
 #include "platform/collation.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
 
 namespace {
 

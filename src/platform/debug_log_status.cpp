@@ -1,5 +1,5 @@
 // The debug log's status hook (see debug_log_status.h). Any thread.
-#include "storage/debug_log_status.h"
+#include "platform/debug_log_status.h"
 
 void DebugLogStatus(int32_t channel, int32_t level, const char16_t* text) {
     (void)channel;

@@ -1,7 +1,7 @@
 // Files shared between processes under flock(2) (see locked_file.h). The lock is taken before anything
 // changes the file: a process that finds it held must leave a queue that another process is writing
 // exactly as it is.
-#include "storage/locked_file.h"
+#include "platform/locked_file.h"
 
 #include <sys/file.h>
 #include <unistd.h>

@@ -1,5 +1,5 @@
 // Clearing the undo dirty word (see undo_dirty_flag.h). Main thread.
-#include "gui/undo_dirty_flag.h"
+#include "storage/undo_dirty_flag.h"
 
 #include "storage/fep_list_lookup.h"
 
