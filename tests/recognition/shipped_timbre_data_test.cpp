@@ -79,7 +79,8 @@ TEST_F(ShippedTimbreData, NotesItWasNotTaughtLandOnTheirOwnTypeOrItsSibling) {
         {"held_out_cello_43.wav", 43.0f, 14},
         {"held_out_cello_55.wav", 55.0f, 14},
         {"held_out_voice_50.wav", 50.0f, 1},
-        // Interim: violin notes at 70, 76, 88, string ensemble at 66, 80 and voice at 82 land on other types.
+        // Not rows: the shipped data places the held-out violin notes at 70, 76 and 88, the string ensemble
+        // at 66 and 80 and the voice at 82 on other types.
     };
     for (const Row& row : kRows) {
         SCOPED_TRACE(row.file);
