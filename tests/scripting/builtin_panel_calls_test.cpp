@@ -59,6 +59,7 @@ protected:
         MakeScript(&harmonic_, 1, u"Harmonic Editor");
         MakeScript(&palette_, 2, u"Sound Palette");
         harmonic_.next = &palette_;
+        RemoveInstalledFepScripts();
         InstalledFepScripts = &harmonic_;
         ScriptContextDepth = 0;
         ScriptContextState = kContextNativeCommand;

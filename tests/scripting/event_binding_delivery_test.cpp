@@ -95,6 +95,7 @@ protected:
         MakeScript(&a_, 1, u"Alpha");
         MakeScript(&b_, 2, u"Beta");
         a_.next = &b_;
+        RemoveInstalledFepScripts();
         InstalledFepScripts = &a_;
         ScriptControlId = -1;
         ScriptContextDepth = 0;

@@ -5,6 +5,8 @@
 // tooltip texts and glyph. Scripts are records made here; no interpreter is needed.
 #include <gtest/gtest.h>
 
+#include "scripting/script_test_helpers.h"
+
 #include <deque>
 #include <string>
 #include <vector>
@@ -23,7 +25,10 @@ struct ScriptSpec {
 
 class FepScriptsPanel : public testing::Test {
 protected:
-    void SetUp() override { FepScriptCategoryStates.clear(); }
+    void SetUp() override {
+        RemoveInstalledFepScripts();
+        FepScriptCategoryStates.clear();
+    }
     void TearDown() override {
         InstalledFepScripts = nullptr;
         FepScriptCategoryStates.clear();

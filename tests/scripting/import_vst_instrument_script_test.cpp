@@ -56,6 +56,7 @@ protected:
         script_.state = kFepScriptRunning;
         GiveOpenScriptWindow(&script_);
         std::u16string(u"Import VST Instrument").copy(script_.name, kFepScriptNameUnits - 1);
+        RemoveInstalledFepScripts();
         InstalledFepScripts = &script_;
         ScriptContextDepth = 0;
         ScriptContextState = kContextNativeCommand;

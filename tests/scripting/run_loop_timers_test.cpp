@@ -1,11 +1,15 @@
 // The platform timers on the Tcl run loop while a dialog that a timer opened waits in a nested loop:
 // the held tick runs meanwhile (so the main window repaints and drops its input), and once the dialog
 // lets go no timer runs inside the one that opened it; the timers go on after it returns.
+#define PY_SSIZE_T_CLEAN
+#include <Python.h>
+
 #include <gtest/gtest.h>
 
 #include <tcl.h>
 
 #include "platform/timers.h"
+#include "scripting/host/python_host.h"
 #include "scripting/host/run_loop_timers.h"
 #include "support/wait_until.h"
 
@@ -20,7 +24,19 @@ bool inDialog = false;
 bool otherRanInsideTheDialogTimer = false;
 bool nestedLoopDone = false;
 
-void PumpTcl() { Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT); }
+// One pass of the Tcl event loop. Once an earlier test of the process started the interpreter and its
+// Tk root, a pass from outside Tcl goes through tkinter, as the program's run loop does: Tk handlers of
+// Python's (a script window's timer left for later) may run only inside tkinter's own calls. A pass
+// from inside a handler (this thread gave the interpreter lock to tkinter's call) is already in one.
+void PumpTcl() {
+    if (TkRoot == nullptr || PyGILState_Check() == 0) {
+        Tcl_DoOneEvent(TCL_ALL_EVENTS | TCL_DONT_WAIT);
+        return;
+    }
+    PyObject* result = PyObject_CallMethod(TkRoot, "dooneevent", "i", TCL_ALL_EVENTS | TCL_DONT_WAIT);
+    if (result == nullptr) PyErr_Clear();
+    Py_XDECREF(result);
+}
 
 // A timer that opens a modal dialog: its nested loop waits while the timers are held, then goes on a
 // while after the dialog let go (as a second prompt or an update would), until a Tcl timer of its own

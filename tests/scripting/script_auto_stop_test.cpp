@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scripting/script_test_helpers.h"
+
 #include <vector>
 
 #include "scripting/events/script_control.h"
@@ -20,7 +22,10 @@ namespace {
 // Installs the given scripts in list order and puts the context back to a native command at depth 0.
 class ScriptLeaves : public testing::Test {
 protected:
-    void SetUp() override { ResetContext(); }
+    void SetUp() override {
+        RemoveInstalledFepScripts();
+        ResetContext();
+    }
     void TearDown() override {
         InstalledFepScripts = nullptr;
         ScriptControlId = -1;

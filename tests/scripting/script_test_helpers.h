@@ -10,6 +10,7 @@
 #include "app/shell/alert_box.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
+#include "scripting/host/fep_script_store.h"
 #include "support/python_main_namespace.h"
 
 // Answers every alert with OK, in place of a real box, so nothing waits for a user.
@@ -21,3 +22,8 @@ inline std::filesystem::path ScriptsFolder() {
     GetFepScriptsPath(folder, nullptr);
     return std::filesystem::path(WideToUtf8(folder));
 }
+
+// Takes every installed script out the way a rescan does (stopped, out of the editor's tree, freed), for
+// fixtures that put stand-in records of their own into the list: records an earlier test installed would
+// otherwise be cut off the list while their tree rows stay, and a rescan would free the stand-ins.
+inline void RemoveInstalledFepScripts() { MergeFepScriptList({}, true, &InstalledFepScripts, nullptr); }

@@ -38,6 +38,7 @@ protected:
         script_.state = kFepScriptRunning;
         GiveOpenScriptWindow(&script_);
         std::u16string(u"Painter").copy(script_.name, kFepScriptNameUnits - 1);
+        RemoveInstalledFepScripts();
         InstalledFepScripts = &script_;
         ScriptContextDepth = 0;
         ScriptContextState = kContextNativeCommand;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "scripting/script_test_helpers.h"
+
 #include <string>
 
 #include "document/fep_owned_track_fixture.h"
@@ -19,6 +21,7 @@
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/host/script_context_state.h"
 #include "scripting/host/script_track_edit.h"
 #include "storage/undo_store.h"
 #include "support/open_script_window.h"
@@ -65,6 +68,10 @@ protected:
         ASSERT_GE(track, 0);
         ASSERT_TRUE(MakeFepList(track));
         fepId = FepListEntries[0].fepId;
+        // A native command runs, as when a script is called from a menu; an earlier test may have left
+        // the program idling in the Tk loop, where entering a script's call changes nothing.
+        ScriptContextDepth = 0;
+        ScriptContextState = kContextNativeCommand;
         EnterScriptContext(&script, nullptr, false);
     }
     void TearDown() override {
@@ -125,6 +132,7 @@ TEST_F(ScriptTrackEdits, OneUndoStepPerFepAndCall) {
 TEST_F(ScriptTrackEdits, ABracketOrTheUndoDisabledListHoldsBackFurtherSteps) {
     script.state = kFepScriptRunning;  // the leaves of earlier tests stopped it: it had nothing to run for
     GiveOpenScriptWindow(&script);        // keeps the script running across its calls
+    RemoveInstalledFepScripts();
     InstalledFepScripts = &script;
     const int32_t before = UndoSteps();
     ASSERT_EQ(NoteEditsBegin(0, track), 1u) << "the single-note edit bracket did not open";

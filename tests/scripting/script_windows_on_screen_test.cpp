@@ -69,6 +69,7 @@ protected:
         script_.id = 7;
         script_.state = kFepScriptRunning;
         std::u16string(u"Panel Tool").copy(script_.name, kFepScriptNameUnits - 1);
+        RemoveInstalledFepScripts();
         InstalledFepScripts = &script_;
         ScriptContextDepth = 0;
         ScriptContextState = kContextNativeCommand;

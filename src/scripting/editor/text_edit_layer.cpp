@@ -753,6 +753,9 @@ intptr_t TextEditMessage(TextEditView* view, uint32_t message, uintptr_t wParam,
             return view->firstVisibleLine;
         case SCI_SETFIRSTVISIBLELINE:
             view->firstVisibleLine = static_cast<int32_t>(std::clamp<intptr_t>(w, 0, LineCount(document) - 1));
+            // A caret scroll asked for earlier is owed, not yet done: the line asked for now comes after it
+            // and wins, or the widget would scroll back to the caret when it next shows the view.
+            view->scrollCaretPending = false;
             return 0;
         case SCI_GETXOFFSET:
             return view->xOffset;

@@ -27,6 +27,7 @@
 #include "scripting/editor/fep_script_info_window.h"
 #include "scripting/editor/fep_script_reference.h"
 #include "scripting/editor/fep_script_text_aids.h"
+#include "scripting/editor/script_editor_window.h"
 #include "scripting/editor/text_edit_layer.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
@@ -116,6 +117,8 @@ protected:
         HoveredWordFirst = -1;
         HoveredWordLast = -1;
         ShowFepScriptInfo(nullptr, false, nullptr);
+        // The script's document goes with the test: left open, a later focus change would save it.
+        CloseFepScriptEditor();
         SetAlertAnswerProvider(previous_);
     }
 

@@ -169,9 +169,32 @@ TEST(EditorTextAids, HighlightsBracesInCodeOnly) {
     EXPECT_EQ(view->styles[STYLE_BRACEBAD].fore, 0x0000ffu) << "an unmatched brace is not red";
 }
 
+// Puts the view on its cell metrics while it lives: once an earlier test of the process started Tk, the
+// editor's view measures points in its window's text widget instead.
+class CellGeometry {
+public:
+    explicit CellGeometry(TextEditView* view)
+        : view_(view), positionAtPoint_(view->positionAtPoint), pointOfPosition_(view->pointOfPosition) {
+        view->positionAtPoint = nullptr;
+        view->pointOfPosition = nullptr;
+    }
+    ~CellGeometry() {
+        view_->positionAtPoint = positionAtPoint_;
+        view_->pointOfPosition = pointOfPosition_;
+    }
+    CellGeometry(const CellGeometry&) = delete;
+    CellGeometry& operator=(const CellGeometry&) = delete;
+
+private:
+    TextEditView* view_;
+    TextEditPositionAtPoint positionAtPoint_;
+    TextEditPointOfPosition pointOfPosition_;
+};
+
 TEST(EditorTextAids, HoverTimerStartsOncePerWordAndStopsOffWords) {
     ShowWithCaret("alpha beta\n", 0);
     TextEditView* view = FepScriptEditorController->scintillaView;
+    const CellGeometry cells(view);
     view->charWidth = 8;
     view->lineHeight = 16;
     view->textLeft = 0;

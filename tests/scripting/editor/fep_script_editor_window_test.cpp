@@ -30,6 +30,7 @@
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/editor/fep_script_editor_window.h"
 #include "scripting/editor/fep_script_text_aids.h"
+#include "scripting/editor/script_editor_window.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
 #include "scripting/script_test_helpers.h"
@@ -93,9 +94,13 @@ protected:
     void SetUp() override {
         if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
         previous_ = SetAlertAnswerProvider(AnswerOk);
-        // The searched text is kept for the session: an earlier test's Find would enable Find Next.
+        // The searched text and its wrap beep are kept for the session: an earlier test's Find would
+        // enable Find Next, and its wrap would silence this test's.
         FindText.clear();
+        FindBeeped = false;
         InitFolderGlobals();
+        // Documents an earlier test left open would be shown again in place of this test's file.
+        CloseFepScriptEditor();
         std::filesystem::remove_all(ScriptsFolder());
         std::filesystem::create_directories(ScriptsFolder() / "Demo");
         std::ofstream(ScriptsFolder() / "Demo" / "run.py", std::ios::binary) << kText;
@@ -115,6 +120,7 @@ protected:
         if (std::getenv("DISPLAY") == nullptr) return;
         // The next test opens its own copy of the file: this test's text, edited or not, is let go.
         if (script_ != nullptr) CloseScriptDocuments(script_, nullptr);
+        CloseFepScriptEditor();
         SetAlertAnswerProvider(previous_);
     }
 
@@ -353,6 +359,19 @@ TEST_F(FepScriptEditorWindow, AnnotatesAnErrorUnderItsLineUntilTheTextChanges) {
     PressKey("a");
     EXPECT_EQ(TkCall({kTextWidget, "window", "names"}), "") << "editing left the error annotation";
     EXPECT_EQ(Ranges("i8"), "") << "editing left the error mark";
+}
+
+// The window starts three lines above the error, so that an error far down the file is in sight.
+TEST_F(FepScriptEditorWindow, AnErrorFarDownTheFileIsInSight) {
+    std::string text;
+    for (int line = 0; line < 200; ++line) text += "x = " + std::to_string(line) + "\n";
+    const std::filesystem::path path = ScriptsFolder() / "Demo" / "long.py";
+    std::ofstream(path, std::ios::binary) << text;
+    ASSERT_TRUE(OpenFepScriptEditor(script_, Utf8ToWide(path.string()).c_str(), 120, 0, u"NameError", false));
+    RefreshFepScriptEditorView();
+    TkCall({"update", "idletasks"});
+    EXPECT_EQ(TkCall({kTextWidget, "index", "@0,0"}), "118.0") << "the window does not start three lines above the error";
+    EXPECT_EQ(SendScintilla(SCI_GETFIRSTVISIBLELINE, 0, 0), 117) << "the view does not start three lines above the error";
 }
 
 TEST_F(FepScriptEditorWindow, ShowsIndentationForAnIndentationErrorUntilOpenedWithout) {

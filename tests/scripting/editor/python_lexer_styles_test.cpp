@@ -2,15 +2,18 @@
 // style runs they get (keywords, class and function names, decorators, f-strings, triple quotes, "##"
 // comment blocks, a string left open at a line's end or at the end of the text, and indentation the
 // tokenizer rejects). Runs are written "style:text" and joined by "|"; whitespace runs of style 0 are
-// left out. The embedded interpreter is started plainly when no test started it.
+// left out. The embedded interpreter is started when no test started it: the program's way under a
+// display, plainly without one (no test that needs the program's start runs then).
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "scripting/editor/text_edit_layer.h"
+#include "scripting/host/python_host.h"
 
 namespace {
 
@@ -40,6 +43,11 @@ std::string StyleRuns(const std::string& text) {
 }
 
 TEST(PythonLexerStyles, StylesEachKindOfToken) {
+    // Under a display the interpreter starts the program's way: it starts once per process, and the
+    // tests of the script windows after this one need the program's module and Tk root in it.
+    if (!Py_IsInitialized() && std::getenv("DISPLAY") != nullptr) {
+        ASSERT_TRUE(PythonStart()) << "the interpreter did not start";
+    }
     if (!Py_IsInitialized()) Py_InitializeEx(0);
     struct Row {
         const char* name;

@@ -9,6 +9,7 @@
 
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -107,21 +108,30 @@ protected:
 
 TEST_F(ScriptDocuments, AnErrorIsAnnotatedAtALineInsideTheTextWithTheViewAboveIt) {
     std::string text;
-    for (int line = 0; line < 10; ++line) text += (line > 0 ? "\nx = " : "x = ") + std::to_string(line);
-    WriteFile(ScriptsFolder() / "Demo" / "ten.py", text);
+    for (int line = 0; line < 200; ++line) text += (line > 0 ? "\nx = " : "x = ") + std::to_string(line);
+    const std::filesystem::path path = ScriptsFolder() / "Demo" / "long.py";
+    WriteFile(path, text);
     RescanFepScripts(true, nullptr, nullptr);
+    // On the text layer alone the view may start at the last line; once an earlier test of the process
+    // started Tk the editor has its window, and no line after the one that shows the text's end at the
+    // bottom can be first.
+    ASSERT_TRUE(OpenFepScriptEditor(script_, Wide(path).c_str(), -1, -1, nullptr, false));
+    SendToEditor(SCI_SETFIRSTVISIBLELINE, 199);
+    RefreshFepScriptEditorView();
+    const int32_t lastFirst = static_cast<int32_t>(SendToEditor(SCI_GETFIRSTVISIBLELINE));
+    ASSERT_GT(lastFirst, 120) << "the view cannot scroll far enough for the test";
     struct Row {
         int32_t line;
         int32_t annotated;
         int32_t firstVisible;
     };
-    // The file has 10 lines.
-    const Row rows[] = {{0, 1, 0}, {1, 1, 0}, {6, 6, 3}, {9, 9, 6}, {99, 9, 6}};
+    // The file has 200 lines.
+    const Row rows[] = {{0, 1, 0}, {1, 1, 0}, {6, 6, 3}, {9, 9, 6}, {120, 120, 117}, {999, 199, std::min(196, lastFirst)}};
     for (const Row& row : rows) {
         SCOPED_TRACE("error line " + std::to_string(row.line));
         CloseScriptDocuments(script_, nullptr);
         script_->flags = 0;
-        ASSERT_TRUE(OpenFepScriptEditor(script_, Wide(ScriptsFolder() / "Demo" / "ten.py").c_str(), row.line, 2, u"NameError", false));
+        ASSERT_TRUE(OpenFepScriptEditor(script_, Wide(path).c_str(), row.line, 2, u"NameError", false));
         const auto& annotations = FepScriptEditorController->scintillaView->document->annotations;
         ASSERT_EQ(annotations.size(), 1u) << "the error was not annotated once";
         EXPECT_EQ(annotations.begin()->first, row.annotated) << "the error is annotated under the wrong line";
