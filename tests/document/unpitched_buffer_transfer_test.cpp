@@ -18,6 +18,7 @@
 #include "platform/fixture_key_state.h"
 #include "render/pan_gains.h"
 #include "note_set_fixture.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -38,7 +39,7 @@ protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
         SineTableInit();
-        UnpitchedBufferHooks hooks = {};
+        UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
         hooks.panGains = PanGainsService;
         previous_ = SetUnpitchedBufferHooks(hooks);
@@ -197,7 +198,7 @@ class UnpitchedUpdateTest : public UnpitchedBufferTest {
 protected:
     void SetUp() override {
         UnpitchedBufferTest::SetUp();
-        UnpitchedBufferHooks hooks = {};
+        UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
         hooks.panGains = PanGainsService;
         hooks.percussionClass = OneClass;
@@ -355,7 +356,7 @@ class UnpitchedReverseTest : public UnpitchedBufferTest {
 protected:
     void SetUp() override {
         UnpitchedBufferTest::SetUp();
-        UnpitchedBufferHooks hooks = {};
+        UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
         hooks.panGains = PanGainsService;
         hooks.measurePartial = MeasurePartialService;
