@@ -15,6 +15,7 @@
 #include "editor/editor_key_edits.h"
 #include "editor/harmonic_transfer_command.h"
 #include "playback_teardown.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -24,7 +25,7 @@ class HarmonicTransferCommandTest : public NoteSetFixture {
 protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
-        HarmonicTransferHooks hooks = {};
+        HarmonicTransferHooks hooks = InstalledHook(SetHarmonicTransferHooks);
         hooks.refreshDragSnapshot = SnapshotTaken;
         previous_ = SetHarmonicTransferHooks(hooks);
         HarmonicTransfer = HarmonicTransferState{kTransferPitched, 1.0f, 0, 0, 0, 0.0f};
