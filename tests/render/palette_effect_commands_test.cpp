@@ -62,13 +62,13 @@ bool FixtureBegin(NoteSet* set, bool storeUndo) {
 void FixtureEnd(NoteSet*) {}
 
 EffectServiceHooks ModeHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.editModes = FixtureModes;
     return hooks;
 }
 
 NoteCommandHooks BracketHooks() {
-    NoteCommandHooks hooks = {};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.beginApplyingEdits = FixtureBegin;
     hooks.endApplyingEdits = FixtureEnd;
     return hooks;
@@ -370,7 +370,7 @@ bool dragging = false;
 bool FixtureDrag() { return dragging; }
 
 EffectServiceHooks DragHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.editModes = FixtureModes;
     hooks.paletteDragActive = FixtureDrag;
     return hooks;
