@@ -20,7 +20,7 @@ FepValueSlot settingsSlots[kFepValueSlotCount];
 const FepValueSlot* FixtureSettings() { return settingsSlots; }
 
 EffectServiceHooks SettingsHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.evolvingSettings = FixtureSettings;
     return hooks;
 }
