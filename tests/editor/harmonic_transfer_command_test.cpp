@@ -20,6 +20,11 @@
 namespace {
 
 bool SnapshotTaken() { return true; }
+// A spectrum left as it is: the envelope and the peaks are the spectrum itself, so that no frame stands
+// out of the envelope and the fixtures' levels decide alone.
+void UnshapedSpectrum(const float* spectrum, uint32_t count, float, float* envelope, float* peaks) {
+    for (uint32_t i = 0; i < count; ++i) envelope[i] = peaks[i] = spectrum[i];
+}
 
 class HarmonicTransferCommandTest : public NoteSetFixture {
 protected:
@@ -27,6 +32,7 @@ protected:
         NoteSetFixture::SetUp();
         HarmonicTransferHooks hooks = InstalledHook(SetHarmonicTransferHooks);
         hooks.refreshDragSnapshot = SnapshotTaken;
+        hooks.shapeSpectrum = UnshapedSpectrum;
         previous_ = SetHarmonicTransferHooks(hooks);
         HarmonicTransfer = HarmonicTransferState{kTransferPitched, 1.0f, 0, 0, 0, 0.0f};
     }

@@ -174,7 +174,7 @@ TEST_F(PaletteCommands, TimeRangeModePutsTheEffectOnTheTrackForTheSelectedLayers
 TEST_F(PaletteCommands, TheShellRunsTrackLevelEditsInTheEditorsTimeSelectionBracket) {
     SetLayers({RenderLayerRow{0}});
     InstallEffectServices();
-    EffectServiceHooks installed = SetEffectServiceHooks({});
+    EffectServiceHooks installed = InstalledHook(SetEffectServiceHooks);
     installed.editModes = FixtureModes;
     ScopedHook<EffectServiceHooks> hooks(SetEffectServiceHooks, installed);
     timeRangeMode = true;
