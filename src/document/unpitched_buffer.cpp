@@ -314,8 +314,12 @@ int32_t UnpitchedSetupForNote(uint32_t index, bool reverse) {
 }
 
 int32_t UnpitchedTransferOneNote(uint32_t index, int32_t layers) {
+    PrepareUnpitchedAnalysis();
     EditLockGuard lock;
-    if (UnpitchedSetupForNote(index, layers < 0) == 0) return 0;
+    const DLNoteList* notes = CurrentNotes();
+    if (notes == nullptr || index >= notes->count) return 0;
+    const DLNote& note = notes->notes[index];
+    if (FillUnpitchedBuffers(layers < 0, note.placementStart, note.placementEnd) == 0) return 0;
     UnpitchedTransferNote(index, layers);
     return UnpitchedUpdate();
 }
