@@ -31,7 +31,9 @@
 #include "app/track_command_services.h"
 #include "app/view_event_consumers.h"
 #include "app/training_services.h"
+#include "document/note_layer_lock.h"
 #include "document/panel_refresh.h"
+#include "document/script_index_notices.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/note_image_cache.h"
@@ -116,6 +118,18 @@ void RefreshDocumentPanels() {
     RefreshPanels(0);
 }
 
+// Until the scripting module starts (ScriptInstallIndexNotices puts in its handlers then) no script object
+// holds a note or bar index, so a moved index concerns nobody.
+void NoScriptHoldsBarsShifted(uint32_t, uint32_t, int32_t) {}
+void NoScriptHoldsNotesShifted(uint32_t, uint32_t, int32_t) {}
+void NoScriptHoldsNotesReordered(uint32_t, const uint32_t*, uint32_t) {}
+void NoScriptHoldsNotesSwapped(uint32_t, uint32_t, uint32_t) {}
+void NoScriptHoldsBarsMoved(uint32_t, uint32_t, uint32_t, uint32_t) {}
+
+// Only running scripts lock layers: until the scripting module starts (ScriptInstallLayerLockAnswer puts in
+// its answer then) no note is on a locked layer.
+bool NoLayerLockedWithoutScripts(const DLNote*, int32_t, int32_t) { return false; }
+
 // The scripting module for the effect functions of the script-side mixing.
 _object* CurrentScriptingModule() { return ScriptingModule; }
 
@@ -156,4 +170,7 @@ void InstallShellHooks() {
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
     SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});
     SetPanelRefreshHook(RefreshDocumentPanels);
+    SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
+    SetScriptIndexNoticeHooks({NoScriptHoldsBarsShifted, NoScriptHoldsNotesShifted, NoScriptHoldsNotesReordered,
+                               NoScriptHoldsNotesSwapped, NoScriptHoldsBarsMoved});
 }

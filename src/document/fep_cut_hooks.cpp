@@ -1,6 +1,7 @@
-// The FepCut operations' services (see fep_cut_hooks.h): each call goes to the installed service, or
-// does its default. Main thread.
+// The FepCut operations' services (see fep_cut_hooks.h): each call goes to the installed service; a call
+// without one stops the program. Main thread.
 #include "document/fep_cut_hooks.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -15,122 +16,121 @@ FepCutHooks SetFepCutHooks(FepCutHooks hooks) {
 }
 
 void FepCutServiceLockFepList() {
-    if (installed.lockFepList != nullptr) installed.lockFepList();
+    RequiredHook(installed.lockFepList, "FepCutHooks.lockFepList")();
 }
 
 void FepCutServiceUnlockFepList() {
-    if (installed.unlockFepList != nullptr) installed.unlockFepList();
+    RequiredHook(installed.unlockFepList, "FepCutHooks.unlockFepList")();
 }
 
 void FepCutServiceLockDocuments() {
-    if (installed.lockDocumentsAndFepList != nullptr) installed.lockDocumentsAndFepList();
+    RequiredHook(installed.lockDocumentsAndFepList, "FepCutHooks.lockDocumentsAndFepList")();
 }
 
 void FepCutServiceUnlockDocuments() {
-    if (installed.unlockDocumentsAndFepList != nullptr) installed.unlockDocumentsAndFepList();
+    RequiredHook(installed.unlockDocumentsAndFepList, "FepCutHooks.unlockDocumentsAndFepList")();
 }
 
 void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut) {
-    if (installed.setChanged != nullptr) installed.setChanged(fep, changed, cut);
+    RequiredHook(installed.setChanged, "FepCutHooks.setChanged")(fep, changed, cut);
 }
 
 void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole) {
-    if (installed.invalidateReferences != nullptr) installed.invalidateReferences(fep, cut, whole);
+    RequiredHook(installed.invalidateReferences, "FepCutHooks.invalidateReferences")(fep, cut, whole);
 }
 
 void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles) {
-    if (installed.removeFep != nullptr) installed.removeFep(fep, deleteFiles);
+    RequiredHook(installed.removeFep, "FepCutHooks.removeFep")(fep, deleteFiles);
 }
 
 void FepCutServiceSaveFepList() {
-    if (installed.saveFepList != nullptr) installed.saveFepList();
+    RequiredHook(installed.saveFepList, "FepCutHooks.saveFepList")();
 }
 
 void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut) {
-    if (installed.registerScriptFep != nullptr) installed.registerScriptFep(fep, cut);
+    RequiredHook(installed.registerScriptFep, "FepCutHooks.registerScriptFep")(fep, cut);
 }
 
 int32_t FepCutServicePlayingTrack() {
-    return installed.playingTrack != nullptr ? installed.playingTrack() : -1;
+    return RequiredHook(installed.playingTrack, "FepCutHooks.playingTrack")();
 }
 
 void FepCutServiceValidatePaletteSelection() {
-    if (installed.validatePaletteSelection != nullptr) installed.validatePaletteSelection();
+    RequiredHook(installed.validatePaletteSelection, "FepCutHooks.validatePaletteSelection")();
 }
 
 bool FepCutServiceLoadEntryDocument(int32_t fep) {
-    return installed.loadEntryDocument != nullptr && installed.loadEntryDocument(fep);
+    return RequiredHook(installed.loadEntryDocument, "FepCutHooks.loadEntryDocument")(fep);
 }
 
 const char16_t* FepCutServiceTagText(uint32_t k) {
-    return installed.tagText != nullptr ? installed.tagText(k) : nullptr;
+    return RequiredHook(installed.tagText, "FepCutHooks.tagText")(k);
 }
 
 void FepCutServiceResetLayerRenderState(int32_t track) {
-    if (installed.resetLayerRenderState != nullptr) installed.resetLayerRenderState(track);
+    RequiredHook(installed.resetLayerRenderState, "FepCutHooks.resetLayerRenderState")(track);
 }
 
 bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
-    return installed.promptForText != nullptr && installed.promptForText(message, text, capacity);
+    return RequiredHook(installed.promptForText, "FepCutHooks.promptForText")(message, text, capacity);
 }
 
 const char16_t* FepCutServiceDocumentPath(uint32_t fepId) {
-    return installed.documentPath != nullptr ? installed.documentPath(fepId) : nullptr;
+    return RequiredHook(installed.documentPath, "FepCutHooks.documentPath")(fepId);
 }
 
 const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path) {
-    return installed.makeUniqueFepFileName != nullptr ? installed.makeUniqueFepFileName(path) : path;
+    return RequiredHook(installed.makeUniqueFepFileName, "FepCutHooks.makeUniqueFepFileName")(path);
 }
 
 int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel) {
-    return installed.askSaveBeforeUnload != nullptr ? installed.askSaveBeforeUnload(title, text, allowCancel) : 0;
+    return RequiredHook(installed.askSaveBeforeUnload, "FepCutHooks.askSaveBeforeUnload")(title, text, allowCancel);
 }
 
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track) {
-    return installed.saveProject != nullptr ? installed.saveProject(path, fep, track) : 0;
+    return RequiredHook(installed.saveProject, "FepCutHooks.saveProject")(path, fep, track);
 }
 
 uint32_t FepCutServiceClipboardSourceFepId() {
-    return installed.clipboardSourceFepId != nullptr ? installed.clipboardSourceFepId() : 0;
+    return RequiredHook(installed.clipboardSourceFepId, "FepCutHooks.clipboardSourceFepId")();
 }
 
 bool FepCutServiceIsPaletteName(const char16_t* name) {
-    return installed.isPaletteName != nullptr && installed.isPaletteName(name);
+    return RequiredHook(installed.isPaletteName, "FepCutHooks.isPaletteName")(name);
 }
 
 void FepCutServiceSaveFepListAs(const char16_t* path) {
-    if (installed.saveFepListAs != nullptr) installed.saveFepListAs(path);
+    RequiredHook(installed.saveFepListAs, "FepCutHooks.saveFepListAs")(path);
 }
 
 const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path) {
-    if (installed.makeUniqueFepListFileName != nullptr) return installed.makeUniqueFepListFileName(path);
-    return path != nullptr ? path : u"";
+    return RequiredHook(installed.makeUniqueFepListFileName, "FepCutHooks.makeUniqueFepListFileName")(path);
 }
 
 void FepCutServiceSaveSessionStatus() {
-    if (installed.saveSessionStatus != nullptr) installed.saveSessionStatus();
+    RequiredHook(installed.saveSessionStatus, "FepCutHooks.saveSessionStatus")();
 }
 
 void FepCutServiceRefreshScriptFepLists() {
-    if (installed.refreshScriptFepLists != nullptr) installed.refreshScriptFepLists();
+    RequiredHook(installed.refreshScriptFepLists, "FepCutHooks.refreshScriptFepLists")();
 }
 
 void FepCutServiceKeepFepple(int32_t fep, int32_t cut) {
-    if (installed.keepFepple != nullptr) installed.keepFepple(fep, cut);
+    RequiredHook(installed.keepFepple, "FepCutHooks.keepFepple")(fep, cut);
 }
 
 void FepCutServiceStartFlyIn(uint32_t cutId) {
-    if (installed.startFlyIn != nullptr) installed.startFlyIn(cutId);
+    RequiredHook(installed.startFlyIn, "FepCutHooks.startFlyIn")(cutId);
 }
 
 bool FepCutServiceUnloadTakesDocuments() {
-    return installed.unloadTakesDocuments != nullptr && installed.unloadTakesDocuments();
+    return RequiredHook(installed.unloadTakesDocuments, "FepCutHooks.unloadTakesDocuments")();
 }
 
 void FepCutServiceCloseUndoFiles(uint32_t fepId) {
-    if (installed.closeUndoFiles != nullptr) installed.closeUndoFiles(fepId);
+    RequiredHook(installed.closeUndoFiles, "FepCutHooks.closeUndoFiles")(fepId);
 }
 
 void FepCutServiceReleaseBackgroundTexture() {
-    if (installed.releaseBackgroundTexture != nullptr) installed.releaseBackgroundTexture();
+    RequiredHook(installed.releaseBackgroundTexture, "FepCutHooks.releaseBackgroundTexture")();
 }

@@ -1,89 +1,87 @@
-// The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the FepList's
-// locks, changed marks, reference invalidation, entry removal, saving, document loading, document paths and unique file
-// names, the FepList file and the status file; the scripting API's registration, the Sound Palette script's selection
-// check, the transport's playing track, the tag menu's texts, the layers' render state, the text prompt and, for
-// an unload, the lock choice, the undo files and the background texture. The
-// document declares them here and calls them through FepCutService*; the shell installs the real services at start-up
-// (SetFepCutHooks); a missing one has the harmless default its member names. Main thread.
+// The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the
+// FepList's locks, changed marks, reference invalidation, entry removal, saving, document loading, document paths
+// and unique file names, the FepList file and the status file; the scripting API's registration, the Sound Palette
+// script's selection check, the transport's playing track, the tag menu's texts, the layers' render state, the text
+// prompt and, for an unload, the lock choice, the undo files and the background texture. The document declares them
+// here and calls them through FepCutService*; the shell installs the real services at start-up (SetFepCutHooks); a
+// call while none is installed stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// The installed services; a null member falls back to the default written beside it.
+// The installed services; the program's composition root installs every one.
 struct FepCutHooks {
-    // Take and release FepListMutex (waiting without limit). Default: nothing.
+    // Take and release FepListMutex (waiting without limit).
     void (*lockFepList)();
     void (*unlockFepList)();
-    // Take and release the documents mutex and then FepListMutex. Default: nothing.
+    // Take and release the documents mutex and then FepListMutex.
     void (*lockDocumentsAndFepList)();
     void (*unlockDocumentsAndFepList)();
     // Marks (changed) or clears the changed mark of the entry, or of its FepCut cut (0-based; -1 the Fep
-    // itself). Default: nothing.
+    // itself).
     void (*setChanged)(int32_t fep, bool changed, int32_t cut);
-    // Drops what refers to the entry's FepCut cut (-1 the whole entry). Default: nothing.
+    // Drops what refers to the entry's FepCut cut (-1 the whole entry).
     void (*invalidateReferences)(int32_t fep, int32_t cut, bool whole);
     // Removes the entry from the FepList (its documents through FepUnload without deleting files, or with
-    // deleteFiles its project file and copies too). Default: nothing.
+    // deleteFiles its project file and copies too).
     void (*removeFep)(int32_t fep, bool deleteFiles);
-    // Saves the FepList file. Default: nothing.
+    // Saves the FepList file.
     void (*saveFepList)();
-    // Tells the scripting API of a new FepCut. Default: nothing.
+    // Tells the scripting API of a new FepCut.
     void (*registerScriptFep)(int32_t fep, int32_t cut);
-    // The track a preview plays; -1 none. Default: -1.
+    // The track a preview plays; -1 none.
     int32_t (*playingTrack)();
-    // Asks the Sound Palette script to check its selection again. Default: nothing.
+    // Asks the Sound Palette script to check its selection again.
     void (*validatePaletteSelection)();
-    // Loads the entry's document. Default: false (nothing loaded).
+    // Loads the entry's document.
     bool (*loadEntryDocument)(int32_t fep);
-    // The text of item k (0..31) of the FepCut tag menu; null for none. Default: null.
+    // The text of item k (0..31) of the FepCut tag menu; null for none.
     const char16_t* (*tagText)(uint32_t k);
-    // Clears the render state of the track's layers and drops its rendering. Default: nothing.
+    // Clears the render state of the track's layers and drops its rendering.
     void (*resetLayerRenderState)(int32_t track);
     // Asks for a line of text under the message: text holds the default on entry and the answer (cut to
-    // capacity - 1 units) after OK. False on Cancel. Default: false (every prompt is cancelled).
+    // capacity - 1 units) after OK. False on Cancel.
     bool (*promptForText)(const char16_t* message, char16_t* text, uint32_t capacity);
-    // The project file of the document with the id; null when none. Default: null.
+    // The project file of the document with the id; null when none.
     const char16_t* (*documentPath)(uint32_t fepId);
-    // A project file name near path that no entry and no file uses yet. Default: path itself.
+    // A project file name near path that no entry and no file uses yet.
     const char16_t* (*makeUniqueFepFileName)(const char16_t* path);
     // Asks whether to save a changed Fep before it is unloaded: 1 Yes, 0 No, -1 Cancel (offered only
-    // with allowCancel). Default: 0 (not saved).
+    // with allowCancel).
     int32_t (*askSaveBeforeUnload)(const char16_t* title, const char16_t* text, bool allowCancel);
     // Writes the entry's document (its track and loaded FepCuts) to path; 1 when written, 0 when the
-    // save failed. Default: 0.
+    // save failed.
     int32_t (*saveProject)(const char16_t* path, int32_t fep, int32_t track);
-    // The Fep id the note clipboard was filled from; 0 none. Default: 0.
+    // The Fep id the note clipboard was filled from; 0 none.
     uint32_t (*clipboardSourceFepId)();
     // Whether the text is a Sound Palette name (between '#', or a loop category between ']' and '[').
-    // Default: false.
     bool (*isPaletteName)(const char16_t* name);
-    // Writes the FepList file to path (it becomes the list's path). Default: nothing.
+    // Writes the FepList file to path (it becomes the list's path).
     void (*saveFepListAs)(const char16_t* path);
-    // A FepList file name near path (null: a numbered one) that no file uses yet. Default: path, or "".
+    // A FepList file name near path (null: a numbered one) that no file uses yet.
     const char16_t* (*makeUniqueFepListFileName)(const char16_t* path);
-    // Writes the status file, which records the FepList in use. Default: nothing.
+    // Writes the status file, which records the FepList in use.
     void (*saveSessionStatus)();
-    // Refreshes the scripts' live FepList objects. Default: nothing.
+    // Refreshes the scripts' live FepList objects.
     void (*refreshScriptFepLists)();
     // Keeps the entry's FepCut cut when it is a Fepple not yet kept (named uniquely, marked kept).
-    // Default: nothing.
     void (*keepFepple)(int32_t fep, int32_t cut);
-    // Lets the new FepCut with the id fly into its row of the FepList panel. Default: nothing.
+    // Lets the new FepCut with the id fly into its row of the FepList panel.
     void (*startFlyIn)(uint32_t cutId);
     // Whether an unload of a Fep that is not current takes the documents lock too: a FepScript call
-    // runs or no native command is open, and the lock order allows it. Default: false.
+    // runs or no native command is open, and the lock order allows it.
     bool (*unloadTakesDocuments)();
-    // Ends and closes the open undo note files of the Fep or FepCut with the id. Default: nothing.
+    // Ends and closes the open undo note files of the Fep or FepCut with the id.
     void (*closeUndoFiles)(uint32_t fepId);
-    // Deletes the background image's texture. Default: nothing.
+    // Deletes the background image's texture.
     void (*releaseBackgroundTexture)();
 };
 
-// Installs the services (null members take their defaults) and returns the ones they replace.
+// Installs the services (every member set) and returns the ones they replace.
 // Start-up, main thread.
 FepCutHooks SetFepCutHooks(FepCutHooks hooks);
 
-// Calls of the installed services, each with its default when none is installed.
+// Calls of the installed services, each stopping the program when none is installed.
 void FepCutServiceLockFepList();
 void FepCutServiceUnlockFepList();
 void FepCutServiceLockDocuments();

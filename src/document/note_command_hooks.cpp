@@ -1,8 +1,8 @@
 // The editor's services of the note editing commands (see note_command_hooks.h): each call goes to the
-// installed service, or does its default. Main thread.
+// installed service; a call without one stops the program. Main thread.
 #include "document/note_command_hooks.h"
 
-#include "document/edit_lock.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -17,58 +17,50 @@ NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks) {
 }
 
 bool NoteCommandEditedEffectNode() {
-    return installed.editedEffectNode != nullptr && installed.editedEffectNode();
+    return RequiredHook(installed.editedEffectNode, "NoteCommandHooks.editedEffectNode")();
 }
 
 uint32_t NoteCommandSelectedBars(const uint32_t** bars) {
     *bars = nullptr;
-    return installed.selectedBars != nullptr ? installed.selectedBars(bars) : 0;
+    return RequiredHook(installed.selectedBars, "NoteCommandHooks.selectedBars")(bars);
 }
 
 float NoteCommandLastClickedBarTime() {
-    return installed.lastClickedBarTime != nullptr ? installed.lastClickedBarTime() : -1.0f;
+    return RequiredHook(installed.lastClickedBarTime, "NoteCommandHooks.lastClickedBarTime")();
 }
 
 void NoteCommandClearSelectedBars() {
-    if (installed.clearSelectedBars != nullptr) installed.clearSelectedBars();
+    RequiredHook(installed.clearSelectedBars, "NoteCommandHooks.clearSelectedBars")();
 }
 
 void NoteCommandClearNoteImages() {
-    if (installed.clearNoteImages != nullptr) installed.clearNoteImages();
+    RequiredHook(installed.clearNoteImages, "NoteCommandHooks.clearNoteImages")();
 }
 
 void NoteCommandScrollToTime(float start, float end) {
-    if (installed.scrollToTime != nullptr) installed.scrollToTime(start, end);
+    RequiredHook(installed.scrollToTime, "NoteCommandHooks.scrollToTime")(start, end);
 }
 
 bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo) {
-    if (installed.beginApplyingEdits != nullptr) return installed.beginApplyingEdits(set, storeUndo);
-    EditLock();
-    return true;
+    return RequiredHook(installed.beginApplyingEdits, "NoteCommandHooks.beginApplyingEdits")(set, storeUndo);
 }
 
 void NoteCommandEndApplyingEdits(NoteSet* set) {
-    if (installed.endApplyingEdits != nullptr) {
-        installed.endApplyingEdits(set);
-        return;
-    }
-    EditUnlock();
+    RequiredHook(installed.endApplyingEdits, "NoteCommandHooks.endApplyingEdits")(set);
 }
 
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction) {
-    if (installed.snapTimeToGrid != nullptr) installed.snapTimeToGrid(time, direction);
+    RequiredHook(installed.snapTimeToGrid, "NoteCommandHooks.snapTimeToGrid")(time, direction);
 }
 
 
 uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table) {
-    if (installed.buildBeatSubdivisions != nullptr) {
-        const uint32_t n = installed.buildBeatSubdivisions(table);
-        if (n <= kMaxBeatSubdivisions) return n;
-    }
+    const uint32_t n = RequiredHook(installed.buildBeatSubdivisions, "NoteCommandHooks.buildBeatSubdivisions")(table);
+    if (n <= kMaxBeatSubdivisions) return n;
     table[0] = BeatGridEntry{1.0, 0};
     return 0;
 }
 
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value) {
-    return installed.noteEffectSet != nullptr && installed.noteEffectSet(note, key, value);
+    return RequiredHook(installed.noteEffectSet, "NoteCommandHooks.noteEffectSet")(note, key, value);
 }

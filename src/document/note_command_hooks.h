@@ -1,9 +1,9 @@
-// The services of the editor that the note editing commands call: whether an effect envelope node is
-// being edited, the selected bar lines of the ruler and the one clicked last, clearing the note
-// images, scrolling the view, the edit brackets around a selection edit, the beat grid of a bar,
-// snapping a time to the view's grid and the effect edits of a note's body. The document declares them
-// here and calls them through NoteCommand*; the shell installs the real services at start-up
-// (SetNoteCommandHooks); a missing one has the harmless default its member names. Main thread.
+// The services of the editor that the note editing commands call: whether an effect envelope node is being edited,
+// the selected bar lines of the ruler and the one clicked last, clearing the note images, scrolling the view, the
+// edit brackets around a selection edit, the beat grid of a bar, snapping a time to the view's grid and the effect
+// edits of a note's body. The document declares them here and calls them through NoteCommand*; the shell installs
+// the real services at start-up (SetNoteCommandHooks); a call while none is installed stops the program. Main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -19,46 +19,42 @@ struct BeatGridEntry {
 // Most subdivision points a bar's grid holds, its end not counted.
 constexpr uint32_t kMaxBeatSubdivisions = 256;
 
-// The installed services; a null member falls back to the default written beside it.
+// The installed services; the program's composition root installs every one.
 struct NoteCommandHooks {
-    // Whether an effect envelope node is being edited. Default: false.
+    // Whether an effect envelope node is being edited.
     bool (*editedEffectNode)();
     // The selected bar-line indexes of the ruler: *bars receives the array; returns their count.
-    // Default: none (0).
     uint32_t (*selectedBars)(const uint32_t** bars);
-    // The time (seconds) of the bar line the user clicked last; negative when none. Default: -1.
+    // The time (seconds) of the bar line the user clicked last; negative when none.
     float (*lastClickedBarTime)();
-    // Empties the ruler's selected bar lines. Default: nothing.
+    // Empties the ruler's selected bar lines.
     void (*clearSelectedBars)();
-    // Removes every note image from the note image cache. Default: nothing.
+    // Removes every note image from the note image cache.
     void (*clearNoteImages)();
-    // Scrolls the editing view so that start .. end is visible. Default: nothing.
+    // Scrolls the editing view so that start .. end is visible.
     void (*scrollToTime)(float start, float end);
     // Opens the edit brackets around a change of the set's notes (an undo step of its notes when
-    // storeUndo is set, the edit lock); false when they refuse. Default: the edit lock is taken, true.
+    // storeUndo is set, the edit lock); false when they refuse.
     bool (*beginApplyingEdits)(NoteSet* set, bool storeUndo);
-    // Closes the brackets opened (re-render, refresh, the edit lock released). Default: the edit lock is
-    // released.
+    // Closes the brackets opened (re-render, refresh, the edit lock released).
     void (*endApplyingEdits)(NoteSet* set);
     // Snaps *time (seconds) in place to the current track's grid at the view's zoom; direction -2, -1,
-    // 1, 2. Default: the time stays as given.
+    // 1, 2.
     void (*snapTimeToGrid)(float* time, int32_t direction);
     // Fills table (kMaxBeatSubdivisions + 1 entries) with the beat grid of one bar of the current
     // track at the view's zoom and returns N, its points inside the bar; entry N is the bar's end.
-    // Default: no point inside the bar (N = 0, the grid of whole bars).
     uint32_t (*buildBeatSubdivisions)(BeatGridEntry* table);
     // Adds the effect of the key (its low 16 bits the effect type) with its first value over the note's
     // own span to the note's body, or sets that value in the body's entry of the key. False when the
     // note has no body, the effect does not act on a percussion body or the list cannot grow.
-    // Default: false (nothing changes).
     bool (*noteEffectSet)(DLNote* note, uint64_t key, float value);
 };
 
-// Installs the services (null members take their defaults) and returns the ones they replace.
+// Installs the services (every member set) and returns the ones they replace.
 // Start-up, main thread.
 NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks);
 
-// Calls of the installed services, each with its default when none is installed.
+// Calls of the installed services, each stopping the program when none is installed.
 bool NoteCommandEditedEffectNode();
 uint32_t NoteCommandSelectedBars(const uint32_t** bars);
 float NoteCommandLastClickedBarTime();

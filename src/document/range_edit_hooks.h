@@ -1,11 +1,10 @@
-// The services of higher subsystems that the range edits of a track's time call: the Fep id that owns
-// a track (the FepList), logging a note into the open undo step, gathering and storing undo steps (the undo
-// store), re-deriving a note's placement from its time effects and scaling effect point
-// times (rendering), the effect-type test and the frame resize of sampled sound bodies (the sound
-// palette), adding a track layer (the layer table), and transposing a note with its clamp range (the
-// editor). The document declares them here and calls them through RangeEdit*; the shell installs the
-// real services at start-up (SetRangeEditHooks); a missing one has the harmless default its member
-// names. Main thread, inside the callers' edit brackets.
+// The services of higher subsystems that the range edits of a track's time call: the Fep id that owns a track (the
+// FepList), logging a note into the open undo step, gathering and storing undo steps (the undo store), re-deriving
+// a note's placement from its time effects and scaling effect point times (rendering), the effect-type test and the
+// frame resize of sampled sound bodies (the sound palette), adding a track layer (the layer table), and transposing
+// a note with its clamp range (the editor). The document declares them here and calls them through RangeEdit*; the
+// shell installs the real services at start-up (SetRangeEditHooks); a call while none is installed stops the
+// program. Main thread, inside the callers' edit brackets.
 #pragma once
 
 #include <cstdint>
@@ -15,43 +14,41 @@ struct DLNoteData;
 struct NoteSet;
 struct UndoChangeSet;
 
-// The installed services; a null member falls back to the default written beside it.
+// The installed services; the program's composition root installs every one.
 struct RangeEditHooks {
-    // The id of the Fep or FepCut that owns the track (-1 = current). Default: 0x7FFFFFFF (none).
+    // The id of the Fep or FepCut that owns the track (-1 = current).
     uint32_t (*fepIdOfTrack)(int32_t track);
-    // Logs note noteIndex of the track into the Fep's open undo step before it changes. Default: nothing.
+    // Logs note noteIndex of the track into the Fep's open undo step before it changes.
     void (*logNoteChange)(uint32_t fepId, int32_t track, uint32_t noteIndex);
-    // Adds note noteIndex of the track to the change set of an undo step being gathered. Default:
-    // nothing.
+    // Adds note noteIndex of the track to the change set of an undo step being gathered.
     void (*addToChangeSet)(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex);
-    // Stores one undo step holding the notes of the set before they are deleted. Default: nothing.
+    // Stores one undo step holding the notes of the set before they are deleted.
     void (*storeSetUndoStep)(NoteSet* set);
     // Re-derives the note's placement start and end from its start and end (workValue -1 or null,
-    // flag 0). Default: the placement equals the note's own start and end.
+    // flag 0).
     void (*applyTimeEffects)(DLNote* note, int32_t track, const float* workValue, uint32_t flag);
-    // Multiplies the point times of the envelopes of the effect entries by ratio. Default: nothing.
+    // Multiplies the point times of the envelopes of the effect entries by ratio.
     void (*scaleEffectTimes)(DLNoteData* body, float ratio);
-    // Whether the body's effect list holds an effect of the type. Default: false.
+    // Whether the body's effect list holds an effect of the type.
     bool (*effectListHasType)(const DLNoteData* body, uint32_t type);
     // Resizes a sampled sound body's frames to the note's new length; returns what the stretch returns.
-    // Default: 1 (nothing to re-link).
     int32_t (*soundNoteResizeFrames)(DLNote* note, int32_t track, float timeStep);
     // Gives the destination track the layer (id) of a note copied from the source track when it lacks
     // it (unmuteExisting: an existing layer is unmuted); markSelected: the layer is also marked selected
-    // when the destination has selected layers. Default: nothing.
+    // when the destination has selected layers.
     void (*addCopiedLayer)(uint16_t layerId, int32_t destinationTrack, int32_t sourceTrack, bool unmuteExisting,
                            bool markSelected);
-    // Transposes note noteIndex of the track by semitones. Default: nothing.
+    // Transposes note noteIndex of the track by semitones.
     void (*transposeNote)(int32_t track, uint32_t noteIndex, float semitones);
-    // The lowest and highest pitch (MIDI numbers) a note may be given. Default: 0 and 127.
+    // The lowest and highest pitch (MIDI numbers) a note may be given.
     void (*fullPitchRange)(float* lowest, float* highest);
 };
 
-// Installs the services (null members take their defaults) and returns the ones they replace.
+// Installs the services (every member set) and returns the ones they replace.
 // Start-up, main thread.
 RangeEditHooks SetRangeEditHooks(RangeEditHooks hooks);
 
-// Calls of the installed services, each with its default when none is installed.
+// Calls of the installed services, each stopping the program when none is installed.
 uint32_t RangeEditFepId(int32_t track);
 void RangeEditLogNote(int32_t track, uint32_t noteIndex);
 void RangeEditStoreSetUndo(NoteSet* set);

@@ -1,6 +1,8 @@
 // Notices to the live script objects about moved note and bar indexes (see script_index_notices.h):
-// each passes its arguments to the installed handler, if any. Main thread.
+// each passes its arguments to the installed handler; a notice while none is installed stops the
+// program. Main thread.
 #include "document/script_index_notices.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -9,23 +11,23 @@ ScriptIndexNoticeHooks installedHooks = {};
 }  // namespace
 
 void ScriptShiftBarIndices(uint32_t fepId, uint32_t position, int32_t count) {
-    if (installedHooks.barsShifted != nullptr) installedHooks.barsShifted(fepId, position, count);
+    RequiredHook(installedHooks.barsShifted, "ScriptIndexNoticeHooks.barsShifted")(fepId, position, count);
 }
 
 void ScriptFepBarsMoved(uint32_t fepId, uint32_t from, uint32_t to, uint32_t count) {
-    if (installedHooks.barsMoved != nullptr) installedHooks.barsMoved(fepId, from, to, count);
+    RequiredHook(installedHooks.barsMoved, "ScriptIndexNoticeHooks.barsMoved")(fepId, from, to, count);
 }
 
 void ScriptFepNotesShifted(uint32_t fepId, uint32_t position, int32_t count) {
-    if (installedHooks.notesShifted != nullptr) installedHooks.notesShifted(fepId, position, count);
+    RequiredHook(installedHooks.notesShifted, "ScriptIndexNoticeHooks.notesShifted")(fepId, position, count);
 }
 
 void ScriptFepNotesReordered(uint32_t fepId, const uint32_t* oldToNew, uint32_t count) {
-    if (installedHooks.notesReordered != nullptr) installedHooks.notesReordered(fepId, oldToNew, count);
+    RequiredHook(installedHooks.notesReordered, "ScriptIndexNoticeHooks.notesReordered")(fepId, oldToNew, count);
 }
 
 void ScriptFepNotesSwapped(uint32_t fepId, uint32_t a, uint32_t b) {
-    if (installedHooks.notesSwapped != nullptr) installedHooks.notesSwapped(fepId, a, b);
+    RequiredHook(installedHooks.notesSwapped, "ScriptIndexNoticeHooks.notesSwapped")(fepId, a, b);
 }
 
 ScriptIndexNoticeHooks SetScriptIndexNoticeHooks(ScriptIndexNoticeHooks hooks) {

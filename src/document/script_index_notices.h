@@ -1,9 +1,10 @@
 // Notices to the live script objects that hold note and bar indexes of a Fep: the document model
 // calls these after it inserts, removes, swaps or renumbers notes or bars, so that a script's Note,
 // Bar and range objects keep naming the same items. The document declares the notices and passes each
-// to the handler the scripting layer installs at start-up (SetScriptIndexNoticeHooks); without one a
-// notice does nothing. Main thread; the scripting layer's handlers take the interpreter lock and do
-// nothing off the main thread.
+// to the installed handler (SetScriptIndexNoticeHooks): the program's composition root installs handlers
+// that tell nobody, as no script object exists before the scripting module starts, and the scripting
+// layer puts in its own when it starts. A notice while none is installed stops the program. Main thread;
+// the scripting layer's handlers take the interpreter lock and do nothing off the main thread.
 #pragma once
 
 #include <cstdint>
@@ -30,8 +31,7 @@ void ScriptFepNotesReordered(uint32_t fepId, const uint32_t* oldToNew, uint32_t 
 // main thread.
 void ScriptFepNotesSwapped(uint32_t fepId, uint32_t a, uint32_t b);
 
-// The scripting layer's handlers of the notices above, with the same arguments; a null member:
-// that notice reaches nobody.
+// The handlers of the notices above, with the same arguments.
 struct ScriptIndexNoticeHooks {
     void (*barsShifted)(uint32_t fepId, uint32_t position, int32_t count);
     void (*notesShifted)(uint32_t fepId, uint32_t position, int32_t count);

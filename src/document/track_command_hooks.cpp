@@ -1,8 +1,8 @@
 // The higher services of the track commands (see track_command_hooks.h): each call goes to the
-// installed service, or does its default. Main thread.
+// installed service; a call without one stops the program. Main thread.
 #include "document/track_command_hooks.h"
 
-#include "document/track_table.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -17,76 +17,74 @@ TrackCommandHooks SetTrackCommandHooks(TrackCommandHooks hooks) {
 }
 
 void TrackCommandCancelDrag() {
-    if (installed.cancelDrag != nullptr) installed.cancelDrag();
+    RequiredHook(installed.cancelDrag, "TrackCommandHooks.cancelDrag")();
 }
 
 bool TrackCommandInputLayerArmed() {
-    return installed.inputLayerArmed != nullptr && installed.inputLayerArmed();
+    return RequiredHook(installed.inputLayerArmed, "TrackCommandHooks.inputLayerArmed")();
 }
 
 bool TrackCommandCaptureRecording() {
-    return installed.captureRecording != nullptr && installed.captureRecording();
+    return RequiredHook(installed.captureRecording, "TrackCommandHooks.captureRecording")();
 }
 
 bool TrackCommandPlayingMain() {
-    return installed.playingMain != nullptr && installed.playingMain();
+    return RequiredHook(installed.playingMain, "TrackCommandHooks.playingMain")();
 }
 
 void TrackCommandStopPreview() {
-    if (installed.stopPreview != nullptr) installed.stopPreview();
+    RequiredHook(installed.stopPreview, "TrackCommandHooks.stopPreview")();
 }
 
 void TrackCommandStoreUndoStep() {
-    if (installed.storeUndoStep != nullptr) installed.storeUndoStep();
+    RequiredHook(installed.storeUndoStep, "TrackCommandHooks.storeUndoStep")();
 }
 
 void TrackCommandStoreTracksUndoStep(const uint32_t* tracks, uint32_t count) {
-    if (installed.storeTracksUndoStep != nullptr) installed.storeTracksUndoStep(tracks, count);
+    RequiredHook(installed.storeTracksUndoStep, "TrackCommandHooks.storeTracksUndoStep")(tracks, count);
 }
 
 bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag) {
-    if (installed.setCurrentTrackView != nullptr) return installed.setCurrentTrackView(track, flag);
-    DLCurrentTrack = track;
-    return true;
+    return RequiredHook(installed.setCurrentTrackView, "TrackCommandHooks.setCurrentTrackView")(track, flag);
 }
 
 void TrackCommandInvalidateRender(int32_t track) {
-    if (installed.invalidateRender != nullptr) installed.invalidateRender(track);
+    RequiredHook(installed.invalidateRender, "TrackCommandHooks.invalidateRender")(track);
 }
 
 void TrackCommandRedrawMainWindow() {
-    if (installed.redrawMainWindow != nullptr) installed.redrawMainWindow();
+    RequiredHook(installed.redrawMainWindow, "TrackCommandHooks.redrawMainWindow")();
 }
 
 void TrackCommandLockNoteImages() {
-    if (installed.lockNoteImages != nullptr) installed.lockNoteImages();
+    RequiredHook(installed.lockNoteImages, "TrackCommandHooks.lockNoteImages")();
 }
 
 void TrackCommandUnlockNoteImages() {
-    if (installed.unlockNoteImages != nullptr) installed.unlockNoteImages();
+    RequiredHook(installed.unlockNoteImages, "TrackCommandHooks.unlockNoteImages")();
 }
 
 void TrackCommandBeginProgress(const char16_t* text) {
-    if (installed.beginProgress != nullptr) installed.beginProgress(text);
+    RequiredHook(installed.beginProgress, "TrackCommandHooks.beginProgress")(text);
 }
 
 void TrackCommandSetProgress(int32_t percent) {
-    if (installed.setProgress != nullptr) installed.setProgress(percent);
+    RequiredHook(installed.setProgress, "TrackCommandHooks.setProgress")(percent);
 }
 
 void TrackCommandEndProgress() {
-    if (installed.endProgress != nullptr) installed.endProgress();
+    RequiredHook(installed.endProgress, "TrackCommandHooks.endProgress")();
 }
 
 void TrackCommandDetectRhythm(int32_t mode, int32_t track) {
-    if (installed.detectRhythm != nullptr) installed.detectRhythm(mode, track);
+    RequiredHook(installed.detectRhythm, "TrackCommandHooks.detectRhythm")(mode, track);
 }
 
 
 void TrackCommandResetCaptureCounters() {
-    if (installed.resetCaptureCounters != nullptr) installed.resetCaptureCounters();
+    RequiredHook(installed.resetCaptureCounters, "TrackCommandHooks.resetCaptureCounters")();
 }
 
 void TrackCommandPrepareEmptyTrack(int32_t track) {
-    if (installed.prepareEmptyTrack != nullptr) installed.prepareEmptyTrack(track);
+    RequiredHook(installed.prepareEmptyTrack, "TrackCommandHooks.prepareEmptyTrack")(track);
 }

@@ -68,9 +68,17 @@ uint32_t UnpitchedBufferLength() {
     return FrameSize() * static_cast<uint32_t>(UnpitchedBufferEnd - UnpitchedBufferFirst);
 }
 
-int32_t UnpitchedBufferSetup(bool reverse, double start, double end) {
+namespace {
+
+// Sets the analysis engine up for the current track's three channel slots. Never under the edit lock:
+// the engine's set-up takes the section lock, which ranks below it.
+void PrepareUnpitchedAnalysis() {
     AnalysisChannelSlots = 3;
     UnpitchedPrepareAnalysis();
+}
+
+// UnpitchedBufferSetup once the engine is set up.
+int32_t FillUnpitchedBuffers(bool reverse, double start, double end) {
     FreeBuffers();
     EditLockGuard lock;
     const uint32_t frameSize = FrameSize();
@@ -112,6 +120,13 @@ int32_t UnpitchedBufferSetup(bool reverse, double start, double end) {
     }
     TrackCommandEndProgress();
     return 1;
+}
+
+}  // namespace
+
+int32_t UnpitchedBufferSetup(bool reverse, double start, double end) {
+    PrepareUnpitchedAnalysis();
+    return FillUnpitchedBuffers(reverse, start, end);
 }
 
 namespace {
@@ -299,8 +314,12 @@ int32_t UnpitchedSetupForNote(uint32_t index, bool reverse) {
 }
 
 int32_t UnpitchedTransferOneNote(uint32_t index, int32_t layers) {
+    PrepareUnpitchedAnalysis();
     EditLockGuard lock;
-    if (UnpitchedSetupForNote(index, layers < 0) == 0) return 0;
+    const DLNoteList* notes = CurrentNotes();
+    if (notes == nullptr || index >= notes->count) return 0;
+    const DLNote& note = notes->notes[index];
+    if (FillUnpitchedBuffers(layers < 0, note.placementStart, note.placementEnd) == 0) return 0;
     UnpitchedTransferNote(index, layers);
     return UnpitchedUpdate();
 }
@@ -463,6 +482,8 @@ int32_t UnpitchedUpdate() {
 }
 
 void UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
+    if (DLTrackRecord(-1) == nullptr) return;
+    PrepareUnpitchedAnalysis();
     EditLockGuard lock;
     const DLTrack* track = DLTrackRecord(-1);
     DLNoteList* notes = CurrentNotes();
@@ -477,7 +498,7 @@ void UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
     UnpitchedPercussionRange(first, last, &p0, &p1);
     UnpitchedStoreUndoStep(changes, p0, p1);
 
-    if (UnpitchedBufferSetup(layers < 0, start, end) != 0) {
+    if (FillUnpitchedBuffers(layers < 0, start, end) != 0) {
         TrackCommandBeginProgress(layers < 0 ? u"Transferring From Unpitched Buffer"
                                              : u"Transferring To Unpitched Buffer");
         const NoteSet* selection = NoteSelectionSet;

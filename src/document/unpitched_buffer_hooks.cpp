@@ -1,6 +1,7 @@
-// The installed analysis services of the unpitched buffer and their defaults (see
-// unpitched_buffer_hooks.h). Installed once at start-up on the main thread.
+// The installed analysis services of the unpitched buffer (see unpitched_buffer_hooks.h); a call while
+// none is installed stops the program. Installed once at start-up on the main thread.
 #include "document/unpitched_buffer_hooks.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -15,35 +16,32 @@ UnpitchedBufferHooks SetUnpitchedBufferHooks(UnpitchedBufferHooks hooks) {
 }
 
 void UnpitchedPrepareAnalysis() {
-    if (gHooks.prepareAnalysis != nullptr) gHooks.prepareAnalysis();
+    RequiredHook(gHooks.prepareAnalysis, "UnpitchedBufferHooks.prepareAnalysis")();
 }
 
 void UnpitchedAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
                           float phase) {
-    if (gHooks.addSinusoid != nullptr) gHooks.addSinusoid(buf, pos, bufLen, len, rate, amp, f, phase);
+    RequiredHook(gHooks.addSinusoid, "UnpitchedBufferHooks.addSinusoid")(buf, pos, bufLen, len, rate, amp, f, phase);
 }
 
 void UnpitchedPanGains(float out[2], int32_t pan) {
-    if (gHooks.panGains != nullptr) {
-        gHooks.panGains(out, pan);
-        return;
-    }
-    out[0] = 1.0f;
-    out[1] = 1.0f;
+    RequiredHook(gHooks.panGains, "UnpitchedBufferHooks.panGains")(out, pan);
 }
 
 uint32_t UnpitchedAnalysisWindowLength(float f) {
-    return gHooks.analysisWindowLength != nullptr ? gHooks.analysisWindowLength(f) : 0;
+    return RequiredHook(gHooks.analysisWindowLength, "UnpitchedBufferHooks.analysisWindowLength")(f);
 }
 
-float UnpitchedLowestFrequency() { return gHooks.lowestFrequency != nullptr ? gHooks.lowestFrequency() : 21.0f; }
+float UnpitchedLowestFrequency() {
+    return RequiredHook(gHooks.lowestFrequency, "UnpitchedBufferHooks.lowestFrequency")();
+}
 
 bool UnpitchedPercussionClass(uint32_t index, uint32_t* id, uint32_t* bands) {
-    return gHooks.percussionClass != nullptr && gHooks.percussionClass(index, id, bands);
+    return RequiredHook(gHooks.percussionClass, "UnpitchedBufferHooks.percussionClass")(index, id, bands);
 }
 
 float UnpitchedPercussionBandFrequency(uint32_t id, uint32_t k) {
-    return gHooks.percussionBandFrequency != nullptr ? gHooks.percussionBandFrequency(id, k) : 0.0f;
+    return RequiredHook(gHooks.percussionBandFrequency, "UnpitchedBufferHooks.percussionBandFrequency")(id, k);
 }
 
 void UnpitchedMeasureBand(float* const channels[3], uint32_t length, uint32_t frame, uint32_t firstFrame, float f,
@@ -52,7 +50,8 @@ void UnpitchedMeasureBand(float* const channels[3], uint32_t length, uint32_t fr
         amplitudes[slot] = 0.0f;
         phases[slot] = 0.0f;
     }
-    if (gHooks.measureBand != nullptr) gHooks.measureBand(channels, length, frame, firstFrame, f, amplitudes, phases);
+    RequiredHook(gHooks.measureBand, "UnpitchedBufferHooks.measureBand")(channels, length, frame, firstFrame, f,
+                                                                         amplitudes, phases);
 }
 
 float UnpitchedMeasurePartial(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
@@ -62,14 +61,14 @@ float UnpitchedMeasurePartial(float* const channels[3], uint32_t length, uint32_
         amplitudes[slot] = 0.0f;
         phases[slot] = 0.0f;
     }
-    if (gHooks.measurePartial == nullptr) return 0.0f;
-    return gHooks.measurePartial(channels, length, frame, track, trackFirst, trackFrames, side, amplitudes, phases);
+    return RequiredHook(gHooks.measurePartial, "UnpitchedBufferHooks.measurePartial")(
+        channels, length, frame, track, trackFirst, trackFrames, side, amplitudes, phases);
 }
 
 void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last) {
-    if (gHooks.storeUndoStep != nullptr) gHooks.storeUndoStep(changes, first, last);
+    RequiredHook(gHooks.storeUndoStep, "UnpitchedBufferHooks.storeUndoStep")(changes, first, last);
 }
 
 void UnpitchedTransferFinished() {
-    if (gHooks.transferFinished != nullptr) gHooks.transferFinished();
+    RequiredHook(gHooks.transferFinished, "UnpitchedBufferHooks.transferFinished")();
 }

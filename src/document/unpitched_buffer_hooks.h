@@ -1,9 +1,8 @@
-// The analysis engine's services that the unpitched buffer calls: preparing the engine for the current
-// track, adding one frame of a sinusoid into a channel buffer, the stereo gains of a pan, the
-// measurement window length of a frequency, and measuring a band or a partial in the buffers. The
-// document declares them here; the shell installs the real services at start-up
-// (SetUnpitchedBufferHooks); a missing one has the harmless default its member names. Main thread,
-// inside the unpitched buffer's edit bracket.
+// The analysis engine's services that the unpitched buffer calls: preparing the engine for the current track,
+// adding one frame of a sinusoid into a channel buffer, the stereo gains of a pan, the measurement window length of
+// a frequency, and measuring a band or a partial in the buffers. The document declares them here; the shell
+// installs the real services at start-up (SetUnpitchedBufferHooks); a call while none is installed stops the
+// program. Main thread, inside the unpitched buffer's edit bracket.
 #pragma once
 
 #include <cstdint>
@@ -12,47 +11,45 @@ struct UndoChangeSet;
 
 struct UnpitchedBufferHooks {
     // Sets the current track's analysis frequency range and prepares the analysis engine's run
-    // constants. Default: nothing.
+    // constants.
     void (*prepareAnalysis)();
     // Adds amp x sin(phase + 2 pi f (n - pos) / rate) over [pos, pos + len) of buf (bufLen samples),
-    // faded at the frame edges. Default: nothing.
+    // faded at the frame edges.
     void (*addSinusoid)(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
                         float phase);
-    // The left and right gains of a pan. Default: 1.0 and 1.0.
+    // The left and right gains of a pan.
     void (*panGains)(float out[2], int32_t pan);
-    // The analysis window length in samples for a frequency at the current track's rate. Default: 0.
+    // The analysis window length in samples for a frequency at the current track's rate.
     uint32_t (*analysisWindowLength)(float f);
-    // The engine's lowest analysed frequency, Hz. Default: 21.
+    // The engine's lowest analysed frequency, Hz.
     float (*lowestFrequency)();
     // Entry `index` of the engine's percussion class table: its class id and band count; false past the
-    // table's end. Default: false (no classes).
+    // table's end.
     bool (*percussionClass)(uint32_t index, uint32_t* id, uint32_t* bands);
-    // The frequency of band k (from 1) of a percussion class, 0 past its top. Default: 0.
+    // The frequency of band k (from 1) of a percussion class, 0 past its top.
     float (*percussionBandFrequency)(uint32_t id, uint32_t k);
     // Measures frequency f over the window of buffer frame `frame` (buffers starting at `firstFrame`) in
     // the channel buffers (3 slots, `length` samples each): per slot a compressed amplitude and a phase.
-    // Default: all 0.
     void (*measureBand)(float* const channels[3], uint32_t length, uint32_t frame, uint32_t firstFrame, float f,
                         float amplitudes[3], float phases[3]);
     // Measures the partial that `track` (trackFrames values in Hz, the first for buffer frame trackFirst)
     // gives at buffer frame `frame` in the channel buffers (3 slots, `length` samples each), listening on
     // channel side `side` (0 both, 1 left, 2 right): returns the refined frequency and gives per slot a
-    // compressed amplitude and a phase. Default: 0 and all 0.
+    // compressed amplitude and a phase.
     float (*measurePartial)(float* const channels[3], uint32_t length, uint32_t frame, const float* track,
                             uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
                             float phases[3]);
     // Stores one undo step of the change set (null: one made from the selection) plus notes first .. last
-    // of the current track (none when first > last). Default: nothing.
+    // of the current track (none when first > last).
     void (*storeUndoStep)(UndoChangeSet* changes, uint32_t first, uint32_t last);
     // After a transfer: clears every note image and marks the current track's document changed.
-    // Default: nothing.
     void (*transferFinished)();
 };
 
-// Installs the services (null members take their defaults) and returns the ones they replace.
+// Installs the services (every member set) and returns the ones they replace.
 UnpitchedBufferHooks SetUnpitchedBufferHooks(UnpitchedBufferHooks hooks);
 
-// Calls of the installed services, each with its default when none is installed.
+// Calls of the installed services, each stopping the program when none is installed.
 void UnpitchedPrepareAnalysis();
 void UnpitchedAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
                           float phase);

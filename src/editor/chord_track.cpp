@@ -28,6 +28,7 @@
 #include "notation/chords/guitar_chord.h"
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
+#include "platform/required_hook.h"
 
 int32_t ChordHover = -1;
 uint8_t ChordDiagramsAlwaysShown = 0;
@@ -151,7 +152,7 @@ void DrawBox(uint32_t* count, const ChordTrackEntry& entry, const GuitarChord& c
 }
 
 void DrawText(FTFont* font, const char16_t* text, Rect32 rect, uint32_t flags, uint32_t colour) {
-    textServices.draw(font, text, &rect, flags, colour, kOpaqueBlack);
+    RequiredHook(textServices.draw, "ChordTrackTextServices.draw")(font, text, &rect, flags, colour, kOpaqueBlack);
 }
 
 void DrawBoxTexts(const ChordTrackEntry& entry, const GuitarChord& chord, uint32_t colour) {
@@ -164,19 +165,19 @@ void DrawBoxTexts(const ChordTrackEntry& entry, const GuitarChord& chord, uint32
         const int32_t x = static_cast<int32_t>(std::lround(StringX(box, s)));
         if (string.fret <= 0) {
             fb_swprintf(text, 16, u"%c", string.fret == 0 ? 'o' : 'x');
-            textServices.measure(FontText16, text, &w, &h);
+            RequiredHook(textServices.measure, "ChordTrackTextServices.measure")(FontText16, text, &w, &h);
             DrawText(FontText16, text, Rect32{box.top, x - w / 2, box.top + kBoxTextBand, x - w / 2 + w},
                      kFlagsCentreBoth, colour);
         } else {
             fb_swprintf(text, 16, u"%d", static_cast<int>(string.finger));
-            textServices.measure(FontText16, text, &w, &h);
+            RequiredHook(textServices.measure, "ChordTrackTextServices.measure")(FontText16, text, &w, &h);
             DrawText(FontText16, text, Rect32{box.bottom - kBoxTextBand, x - w / 2, box.bottom, x - w / 2 + w},
                      kFlagsCentreBoth, colour);
         }
     }
     if (chord.baseFret >= 2) {
         fb_swprintf(text, 16, u"%dfr", static_cast<int>(chord.baseFret));
-        textServices.measure(FontText16, text, &w, &h);
+        RequiredHook(textServices.measure, "ChordTrackTextServices.measure")(FontText16, text, &w, &h);
         const int32_t top = box.top + kBoxTextBand;
         DrawText(FontText16, text, Rect32{top, box.right + 7, top + kFretSpacing, box.right + 7 + w},
                  kFlagsCentreVertically, colour);
@@ -190,7 +191,7 @@ void DrawTexts(const DLTrack& track, int32_t pitchTop, uint32_t colour) {
     int32_t limit = 0;
     if (track.chordDiagramMode != 0) {
         fb_swprintf(text, 48, u"capo %d", static_cast<int>(track.chordDiagramMode));
-        textServices.measure(FontBold16, text, &w, &h);
+        RequiredHook(textServices.measure, "ChordTrackTextServices.measure")(FontBold16, text, &w, &h);
         const int32_t left = MainAreaLeftX + 4;
         DrawText(FontBold16, text, Rect32{pitchTop + 14, left, pitchTop + 14 + h, left + w}, kFlagsCentreVertically,
                  colour);
@@ -210,7 +211,7 @@ void DrawTexts(const DLTrack& track, int32_t pitchTop, uint32_t colour) {
         const char16_t* accidental = chord.accidental < 0 ? u"b" : (chord.accidental > 0 ? u"#" : u"");
         fb_swprintf(text, 48, u"%c%s%s", static_cast<int>(chord.root), accidental, suffix);
         FTFont* font = static_cast<int32_t>(i) == ChordHover ? FontBold16 : FontText16;
-        textServices.measure(font, text, &w, &h);
+        RequiredHook(textServices.measure, "ChordTrackTextServices.measure")(font, text, &w, &h);
         const int32_t left = std::max(limit, entry.xStart) + 4;
         const int32_t right = std::min(entry.xEnd, left + w);
         DrawText(font, text, Rect32{pitchTop + 14, left, pitchTop + 14 + h, right}, kFlagsCentreVertically, colour);
@@ -313,7 +314,6 @@ bool ChordTrackClick() {
 
 ChordTrackTextServices SetChordTrackTextServices(ChordTrackTextServices services) {
     const ChordTrackTextServices previous = textServices;
-    textServices.draw = services.draw != nullptr ? services.draw : DrawTextWithHalo;
-    textServices.measure = services.measure != nullptr ? services.measure : MeasureWithGL;
+    textServices = services;
     return previous;
 }

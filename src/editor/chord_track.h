@@ -40,7 +40,8 @@ bool ChordTrackHitTest(int32_t x, int32_t y);
 bool ChordTrackClick();
 
 // How the chord track puts text on screen: draw (DrawTextWithHalo's arguments) and measure (a single
-// line's width and height in points). A null member takes the toolkit's own.
+// line's width and height in points). They start as the toolkit's own; a test installs its sinks and puts
+// back what it replaced. A null member stops the program when the chord track draws.
 struct ChordTrackTextServices {
     void (*draw)(FTFont* font, const char16_t* text, const Rect32* rect, uint32_t flags, uint32_t argb,
                  uint32_t haloArgb);

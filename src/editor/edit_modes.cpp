@@ -10,6 +10,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "gui/frame_drawing.h"
 #include "gui/view_event_services.h"
+#include "platform/required_hook.h"
 
 uint32_t EditMode = kEditModeMoveResize;
 
@@ -30,5 +31,5 @@ void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
         NoteImageCacheClear(-1, false);
         RelayoutPending = 1;
     }
-    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
 }

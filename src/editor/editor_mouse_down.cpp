@@ -77,6 +77,7 @@
 #include "sounds/palette_preview.h"
 #include "storage/fep_time_range.h"
 #include "storage/undo_change_set.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -648,9 +649,9 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (p.x < 0 || p.x >= bounds.right || (!dragStart && p.overVerticalBar)) return;
     const bool offered = kind == PressButtonDown || kind == PressDoubleClick || IsContext(kind);
     if (offered && p.inNoteArea) {
-        const bool taken = ViewServices.DeliverMouseButtonEvent != nullptr &&
-                           ViewServices.DeliverMouseButtonEvent(true, IsContext(kind) ? 3 : 1,
-                                                                kind == PressDoubleClick ? 1 : 0, GetModifierKeyMask());
+        const bool taken =
+            RequiredHook(ViewServices.DeliverMouseButtonEvent, "ViewEventServices.DeliverMouseButtonEvent")(
+                true, IsContext(kind) ? 3 : 1, kind == PressDoubleClick ? 1 : 0, GetModifierKeyMask());
         if (taken || (kind == PressDoubleClick && ScriptTookPress != 0)) {
             ResetMouseTracking();
             RubberBandActive = 0;

@@ -29,6 +29,7 @@
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"
 #include "storage/fep_time_range.h"
+#include "platform/required_hook.h"
 
 RulerLabelList ScaleRowLabels = {};
 RulerLabelList MarkerLabels = {};
@@ -66,9 +67,11 @@ int32_t MeasureWithGL(FTFont* font, const char16_t* text) {
 RulerTextServices textServices = {DrawWithGL, MeasureWithGL};
 
 void Draw(FTFont* font, const char16_t* text, Rect32 rect, uint32_t flags, uint32_t argb) {
-    textServices.draw(font, text, &rect, flags, argb);
+    RequiredHook(textServices.draw, "RulerTextServices.draw")(font, text, &rect, flags, argb);
 }
-int32_t Measure(FTFont* font, const char16_t* text) { return textServices.measure(font, text); }
+int32_t Measure(FTFont* font, const char16_t* text) {
+    return RequiredHook(textServices.measure, "RulerTextServices.measure")(font, text);
+}
 
 uint32_t Argb(uint32_t alpha, uint32_t rgb) { return (std::min(alpha, 255u) << 24) | rgb; }
 uint32_t ArgbOf(RGBColor c, uint32_t alpha) {
@@ -329,8 +332,7 @@ void TimeLabels(RulerFrame& r) {
 
 RulerTextServices SetRulerTextServices(RulerTextServices services) {
     const RulerTextServices previous = textServices;
-    textServices.draw = services.draw != nullptr ? services.draw : DrawWithGL;
-    textServices.measure = services.measure != nullptr ? services.measure : MeasureWithGL;
+    textServices = services;
     return previous;
 }
 

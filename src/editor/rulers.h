@@ -31,7 +31,8 @@ extern int32_t HoverScaleLabel;
 extern int32_t HoverMarkerLabel;
 
 // How the rulers put text on screen: draw (GLDrawText's arguments) and measure (a single line's width
-// in points). A null member takes GLDrawText or GLMeasureText.
+// in points). They start as the toolkit's own (GLDrawText, GLMeasureText); a test installs its sinks and
+// puts back what it replaced. A null member stops the program when the rulers draw.
 struct RulerTextServices {
     void (*draw)(FTFont* font, const char16_t* text, Rect32* rect, uint32_t flags, uint32_t argb);
     int32_t (*measure)(FTFont* font, const char16_t* text);

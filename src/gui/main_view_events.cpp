@@ -37,6 +37,7 @@
 #include "scripting/events/key_delivery.h"
 #include "scripting/host/command_contexts.h"
 #include "sounds/palette_notices.h"
+#include "platform/required_hook.h"
 
 uint64_t PreviousModifierFlags = 0;
 EditorPointerPosition EditorPointer = {0, 0};
@@ -123,7 +124,7 @@ void ScrollPitch(float delta, bool wheel, bool option, uint32_t now) {
     int32_t pixels = static_cast<int32_t>(delta * -8.0f);
     if (wheel) pixels *= 3;
     if (option) pixels *= 10;
-    if (ViewServices.PitchScrollBy != nullptr) ViewServices.PitchScrollBy(-pixels);
+    RequiredHook(ViewServices.PitchScrollBy, "ViewEventServices.PitchScrollBy")(-pixels);
     LastPitchScrollTick = static_cast<int32_t>(now);
 }
 
@@ -202,29 +203,27 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
         PaletteDragOverView = 0;
     }
     if (PendingPointRemoval >= 0) {
-        if (ViewServices.RemoveTemporalEffect != nullptr) {
-            ViewServices.RemoveTemporalEffect(PendingPointRemoval);
-        }
+        RequiredHook(ViewServices.RemoveTemporalEffect, "ViewEventServices.RemoveTemporalEffect")(PendingPointRemoval);
         PendingPointRemoval = -1;
     }
     const bool menuWindow = menuWindowType_ != kMainViewKind;
     if (menuWindow) EndMouseTracking();
     bool used = false;
-    if (ViewServices.MenuBarButtonEvent != nullptr) {
-        used = ViewServices.MenuBarButtonEvent(0, 0, 0, true, menuWindowType_) || used;
-    }
-    if (ViewServices.DispatchPopupCommand != nullptr) {
-        used = ViewServices.DispatchPopupCommand(0, 0, 1, menuWindowType_) || used;
-    }
-    if (ViewServices.PanelsOnMouseButton != nullptr) {
-        used = ViewServices.PanelsOnMouseButton(0, 0, 0, 0, 1) || used;
-    }
+    used = RequiredHook(ViewServices.MenuBarButtonEvent, "ViewEventServices.MenuBarButtonEvent")(
+               0, 0, 0, true, menuWindowType_) ||
+           used;
+    used = RequiredHook(ViewServices.DispatchPopupCommand, "ViewEventServices.DispatchPopupCommand")(
+               0, 0, 1, menuWindowType_) ||
+           used;
+    used = RequiredHook(ViewServices.PanelsOnMouseButton, "ViewEventServices.PanelsOnMouseButton")(0, 0, 0, 0, 1) ||
+           used;
     if (used || menuWindow) {
         if (!menuWindow) EndMouseTracking();
         return;
     }
-    if (!AnyScrollBarPressed() && DragAction < 7 && ViewServices.DeliverMouseButtonEvent != nullptr &&
-        ViewServices.DeliverMouseButtonEvent(false, 1, event.clickCount - 1, MaskOfFlags(event.modifierFlags))) {
+    if (!AnyScrollBarPressed() && DragAction < 7 &&
+        RequiredHook(ViewServices.DeliverMouseButtonEvent, "ViewEventServices.DeliverMouseButtonEvent")(
+            false, 1, event.clickCount - 1, MaskOfFlags(event.modifierFlags))) {
         EndMouseTracking();
         return;
     }
@@ -236,8 +235,8 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
         return;
     }
     if (ScriptTookPress == 0 && DeferredSelect != 0 && HoverTested != 0 && DragAction == 0 &&
-        RubberBandActive == 0 && ViewServices.ApplyDeferredSelect != nullptr) {
-        ViewServices.ApplyDeferredSelect();
+        RubberBandActive == 0) {
+        RequiredHook(ViewServices.ApplyDeferredSelect, "ViewEventServices.ApplyDeferredSelect")();
     }
     if (StopPreviewOnRelease != 0) {
         DLStopPreviewPlayback(true, false);
@@ -260,7 +259,7 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
 void QDOpenGLView::mouseMoved(const ViewEvent& event) {
     CommandBracket bracket(false);
     mouseMovedOrDragged(event);
-    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
 }
 
 void QDOpenGLView::mouseDragged(const ViewEvent& event) {
@@ -275,8 +274,8 @@ void QDOpenGLView::mouseMovedOrDragged(const ViewEvent& event) {
     EditorPointer = EditorPointerPosition{static_cast<int16_t>(h), static_cast<int16_t>(v)};
     TrackMouseDrag(WindowHandleFromSDL(window_), h, v, MaskOfFlags(event.modifierFlags));
     const int32_t x = menuWindowType_ == kMainViewKind ? static_cast<int32_t>(ViewScrollX + static_cast<float>(h)) : h;
-    if (ViewServices.EditorOnMouseMove != nullptr) ViewServices.EditorOnMouseMove(0, x, v, 0, menuWindowType_, 0);
-    if (ViewServices.DeliverPointerMotion != nullptr) ViewServices.DeliverPointerMotion();
+    RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(0, x, v, 0, menuWindowType_, 0);
+    RequiredHook(ViewServices.DeliverPointerMotion, "ViewEventServices.DeliverPointerMotion")();
 }
 
 void QDOpenGLView::mouseEntered() { PointerInView = 1; }
@@ -284,8 +283,8 @@ void QDOpenGLView::mouseEntered() { PointerInView = 1; }
 void QDOpenGLView::mouseExited() {
     CommandBracket bracket(false);
     PointerInView = 0;
-    if (menuWindowType_ == kMainViewKind && ViewServices.EditorOnMouseExited != nullptr) {
-        ViewServices.EditorOnMouseExited();
+    if (menuWindowType_ == kMainViewKind) {
+        RequiredHook(ViewServices.EditorOnMouseExited, "ViewEventServices.EditorOnMouseExited")();
     }
     SetArrowCursor();
 }
@@ -309,7 +308,7 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
     if (command || (trackpad && shift)) {
         if (delta == 0.0f || momentum) return;
         if ((trackpad && vertical) || (!trackpad && shift)) {
-            if (ViewServices.PitchZoomStep != nullptr) ViewServices.PitchZoomStep(delta < 0.0f ? 1 : -1, -1);
+            RequiredHook(ViewServices.PitchZoomStep, "ViewEventServices.PitchZoomStep")(delta < 0.0f ? 1 : -1, -1);
             return;
         }
         const float factor = delta >= 1.0f ? kZoomInFactor : (delta <= -1.0f ? kZoomOutFactor : 1.0f);
@@ -318,14 +317,15 @@ void QDOpenGLView::scrollWheel(const ViewEvent& event) {
     }
     const uint32_t now = GetTickCount();
     if (!trackpad) {
-        if (ViewServices.PanelsScrollWheel != nullptr && ViewServices.PanelsScrollWheel(RoundAway(3.0f * -delta), 2)) {
+        if (RequiredHook(ViewServices.PanelsScrollWheel, "ViewEventServices.PanelsScrollWheel")(
+                RoundAway(3.0f * -delta), 2)) {
             return;
         }
     } else {
         if (!TicksReached(now, static_cast<uint32_t>(LastPanelWheelTick), kPanelWheelIntervalMs)) return;
         LastPanelWheelTick = static_cast<int32_t>(now);
-        if (ViewServices.PanelsScrollWheel != nullptr &&
-            ViewServices.PanelsScrollWheel(RoundAway(-delta), vertical ? 1 : 0)) {
+        if (RequiredHook(ViewServices.PanelsScrollWheel, "ViewEventServices.PanelsScrollWheel")(RoundAway(-delta),
+                                                                                                vertical ? 1 : 0)) {
             return;
         }
     }
@@ -343,9 +343,8 @@ void QDOpenGLView::magnifyWithEvent(const ViewEvent& event) {
     const uint64_t flags = event.modifierFlags;
     if ((flags & (kEventFlagShift | kEventFlagCommand)) != 0) {
         if (event.magnification != 0.0f) {
-            if (ViewServices.PitchZoomStep != nullptr) {
-                ViewServices.PitchZoomStep(event.magnification < 0.0f ? 1 : -1, -1);
-            }
+            RequiredHook(ViewServices.PitchZoomStep, "ViewEventServices.PitchZoomStep")(
+                event.magnification < 0.0f ? 1 : -1, -1);
             RecordGuiActivity(0);
         }
         return;
@@ -358,7 +357,8 @@ void QDOpenGLView::keyDown(const ViewEvent& event) {
     const int32_t message = ViewEventKeyMessage(event);
     const uint32_t character = static_cast<uint32_t>(event.character & 0xFF);
     const uint32_t mask = MaskOfFlags(event.modifierFlags);
-    if (ViewServices.FepScriptForShortcut != nullptr && ViewServices.FepScriptForShortcut(character, mask, 1, 0)) {
+    if (RequiredHook(ViewServices.FepScriptForShortcut, "ViewEventServices.FepScriptForShortcut")(character, mask, 1,
+                                                                                                  0)) {
         return;
     }
     const uint16_t keyMessage = static_cast<uint16_t>(message);
@@ -390,12 +390,10 @@ void QDOpenGLView::flagsChanged(const ViewEvent& event) {
         // view and the readout named a pitch several octaves too high).
         XYPoint pointer{0, 0};
         GetMouse(&pointer);
-        if (ViewServices.EditorOnMouseMove != nullptr) {
-            ViewServices.EditorOnMouseMove(static_cast<int32_t>(WindowHandleFromSDL(window_)),
-                                           static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)),
-                                           pointer.y, 0, menuWindowType_, 0);
-        }
-        if (RubberBandActive != 0 && ViewServices.RubberBandMove != nullptr) ViewServices.RubberBandMove();
+        RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(
+            static_cast<int32_t>(WindowHandleFromSDL(window_)),
+            static_cast<int32_t>(ViewScrollX + static_cast<float>(pointer.x)), pointer.y, 0, menuWindowType_, 0);
+        if (RubberBandActive != 0) RequiredHook(ViewServices.RubberBandMove, "ViewEventServices.RubberBandMove")();
     }
     const bool commandOrShift = (flags & (kEventFlagCommand | kEventFlagShift)) != 0;
     if (NothingButPreviewPlays() && PlayOnModifierRelease != 0 && !commandOrShift && SuppressAudition == 0 &&
@@ -407,15 +405,16 @@ void QDOpenGLView::flagsChanged(const ViewEvent& event) {
 
 bool QDOpenGLView::performDragOperation(const std::vector<std::string>& paths) {
     CommandBracket bracket(false);
-    if (ViewServices.OpenFileByExtension == nullptr) return true;
     for (const std::string& path : paths) {
         std::u16string wide = Utf8ToWide(path);
         if (wide.size() > kDroppedPathUnits) wide.resize(kDroppedPathUnits);
-        if (!ViewServices.OpenFileByExtension(wide.c_str())) break;
+        if (!RequiredHook(ViewServices.OpenFileByExtension, "ViewEventServices.OpenFileByExtension")(wide.c_str())) {
+            break;
+        }
     }
-    if (ViewServices.OpenFileQueueCount != nullptr && ViewServices.OpenFileQueueCount() >= 1) {
+    if (RequiredHook(ViewServices.OpenFileQueueCount, "ViewEventServices.OpenFileQueueCount")() >= 1) {
         SDL_RaiseWindow(window_);
-        if (ViewServices.ScheduleOpenQueuedFiles != nullptr) ViewServices.ScheduleOpenQueuedFiles(0);
+        RequiredHook(ViewServices.ScheduleOpenQueuedFiles, "ViewEventServices.ScheduleOpenQueuedFiles")(0);
     }
     return true;
 }

@@ -25,6 +25,7 @@
 #include "platform/mouse_tracking.h"
 #include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
+#include "platform/required_hook.h"
 
 PopupMenuState PopupState = {0, {0, 0, 0, 0}, 0, -1, -1, -1, 0, 0, 0, nullptr};
 PopupPointer LastPopupPointer = {-1, -1};
@@ -194,7 +195,7 @@ void OpenPopupMenu(uint32_t type, int32_t x, int32_t y, uint64_t context1, uint3
     }
     ReleaseMutex(&PopupMenuMutex);
     UnlockDocuments();
-    if (open && ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    if (open) RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
 }
 
 bool ClosePopupMenu() {

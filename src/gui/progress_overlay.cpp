@@ -15,6 +15,7 @@
 #include "platform/task.h"
 #include "scripting/host/command_contexts.h"
 #include "storage/fep_list.h"
+#include "platform/required_hook.h"
 
 std::atomic<int32_t> ProgressPercent{-1};
 std::atomic<uint32_t> ProgressFepId{kProgressNoFepId};
@@ -63,7 +64,7 @@ void StoreProgressText(const char16_t* text) {
 // The redraw BeginProgress and SetProgress ask for: forced outside a command bracket or when asked.
 void RequestRedraw(bool force) {
     const bool outsideCommand = IsMainTask() && TkLoopActive != 0;
-    services.redraw(force || outsideCommand ? 1 : 0);
+    RequiredHook(services.redraw, "ProgressOverlayServices.redraw")(force || outsideCommand ? 1 : 0);
 }
 
 // Copies at most capacity - 1 units of source (null: empty) and terminates.
@@ -85,9 +86,7 @@ char16_t promptThirdTitle[kPromptCapacity];
 
 ProgressOverlayServices SetProgressOverlayServices(ProgressOverlayServices replacement) {
     const ProgressOverlayServices previous = services;
-    services.time100ths = replacement.time100ths != nullptr ? replacement.time100ths : GetTime100ths;
-    services.tickCount = replacement.tickCount != nullptr ? replacement.tickCount : GetTickCount;
-    services.redraw = replacement.redraw != nullptr ? replacement.redraw : RedrawMainView;
+    services = replacement;
     return previous;
 }
 
@@ -103,7 +102,7 @@ void BeginProgress(const char16_t* message, int32_t /*reserved1*/, int32_t /*res
     {
         MutexGuard guard(&ProgressMutex);
         std::memcpy(ProgressText, text, sizeof(ProgressText));
-        ProgressStart = services.time100ths();
+        ProgressStart = RequiredHook(services.time100ths, "ProgressOverlayServices.time100ths")();
         ProgressHalfTime = -1;
         ProgressFepId = fepId;
         ProgressForOtherFep = fepId != kProgressNoFepId ? 1 : 0;
@@ -121,7 +120,7 @@ void SetProgress(int32_t percent, const char16_t* message, bool force) {
     if (ProgressPercent.load() < 0) return;
     const int32_t p = percent > 100 ? percent % 100 : percent;
     std::atomic<uint32_t>& last = p >= 0 ? lastPercentRedraw : lastBusyRedraw;
-    const uint32_t now = services.time100ths();
+    const uint32_t now = RequiredHook(services.time100ths, "ProgressOverlayServices.time100ths")();
     if (ClockSpan(now, last.load()) < kRedrawSpacing100ths) return;
     if (p >= 0) {
         // Only an overlay still up takes the new value: an EndProgress on another thread wins.
@@ -139,14 +138,14 @@ void EndProgress() {
     MutexGuard guard(&ProgressMutex);
     ProgressPercent = -1;
     // Ends idleness without counting as input.
-    RecordGuiActivityAt(1, services.tickCount());
+    RecordGuiActivityAt(1, RequiredHook(services.tickCount, "ProgressOverlayServices.tickCount")());
 }
 
 void ProgressTick() {
     if (!IsMainTask()) return;
-    const uint32_t now = services.tickCount();
+    const uint32_t now = RequiredHook(services.tickCount, "ProgressOverlayServices.tickCount")();
     if (ClockSpan(now, lastTickRedraw.load()) < kTickSpacingMs) return;
-    services.redraw(0);
+    RequiredHook(services.redraw, "ProgressOverlayServices.redraw")(0);
     lastTickRedraw = now;
 }
 

@@ -64,11 +64,13 @@ ProgressSnapshot TakeProgressSnapshot();
 // Copies ProgressText under ProgressMutex into destination (capacity kProgressTextCapacity).
 void CopyProgressText(char16_t* destination);
 
-// What the overlay reaches outside itself; tests install fakes. A null member keeps the default.
+// What the overlay reaches outside itself. They start as the real clocks and redraw (GetTime100ths,
+// GetTickCount, the main view's manual redraw); tests install fakes and put back what they replaced. A
+// null member stops the program when the overlay calls it.
 struct ProgressOverlayServices {
-    uint32_t (*time100ths)();        // default GetTime100ths
-    uint32_t (*tickCount)();         // default GetTickCount
-    void (*redraw)(int32_t forced);  // default: QDOpenGLView::redrawManually
+    uint32_t (*time100ths)();
+    uint32_t (*tickCount)();
+    void (*redraw)(int32_t forced);
 };
 // Installs the services and returns the ones they replace. Start-up or a test, before other threads.
 ProgressOverlayServices SetProgressOverlayServices(ProgressOverlayServices services);

@@ -1,8 +1,8 @@
 // The consumers of the main view's events that are not built yet: the main menu's key equivalents, the
 // menu bar, the popup menu, the side panels, the FepScript pointer and shortcut bindings, the editor's
 // pointer-move, exit and rubber-band handlers, the cursor choice, the pitch axis moves, temporal effects
-// and the open-file queue. Each is reached through one table whose empty members act as "not taken" or do
-// nothing; the code that builds a consumer installs it at start-up. Main thread.
+// and the open-file queue. Each is reached through one table that the program's composition root fills
+// (app/view_event_consumers.cpp); an event that reaches an empty member stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -47,5 +47,5 @@ struct ViewEventServices {
 
 // The installed consumers.
 extern ViewEventServices ViewServices;
-// Installs the consumers (a null member: nobody takes that event) and returns the ones they replace.
+// Installs the consumers and returns the ones they replace.
 ViewEventServices SetViewEventServices(ViewEventServices services);

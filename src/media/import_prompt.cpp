@@ -2,6 +2,7 @@
 // first button's answer before. The hook pointer is set at start-up and read on the main thread only.
 // Relies on nothing else.
 #include "media/import_prompt.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -16,6 +17,5 @@ ImportPromptHook SetImportPromptHook(ImportPromptHook hook) {
 }
 
 int32_t AskImportPrompt(const char16_t* text, const char16_t* caption, int32_t type, const char16_t* const* titles) {
-    if (importPromptHook == nullptr) return 1;
-    return importPromptHook(text, caption, type, titles);
+    return RequiredHook(importPromptHook, "ImportPromptHook")(text, caption, type, titles);
 }

@@ -10,9 +10,8 @@
 using ImportPromptHook = int32_t (*)(const char16_t* text, const char16_t* caption, int32_t type,
                                      const char16_t* const* titles);
 
-// Installs the hook (null: none) and returns the one it replaces. Main thread.
+// Installs the hook and returns the one it replaces. Main thread.
 ImportPromptHook SetImportPromptHook(ImportPromptHook hook);
 
-// Asks through the installed hook; without one the first button is taken (1), so that an import run
-// without a shell goes on with the sound. Main thread.
+// Asks through the installed hook; a question while none is installed stops the program. Main thread.
 int32_t AskImportPrompt(const char16_t* text, const char16_t* caption, int32_t type, const char16_t* const* titles);

@@ -1,6 +1,7 @@
-// The import services' hook table (see svp_import_hooks.h): one installed set, each call falling back to
-// its default while its member is null. Main thread.
+// The import services' hook table (see svp_import_hooks.h): one installed set; a call while its member
+// is null stops the program. Main thread.
 #include "media/svp_import_hooks.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -14,28 +15,28 @@ SvpImportHooks SetSvpImportHooks(SvpImportHooks hooks) {
     return previous;
 }
 
-bool SvpImportRecordingActive() { return installed.recordingActive != nullptr && installed.recordingActive(); }
+bool SvpImportRecordingActive() { return RequiredHook(installed.recordingActive, "SvpImportHooks.recordingActive")(); }
 
 void SvpImportStoreUndoStep() {
-    if (installed.storeUndoStep != nullptr) installed.storeUndoStep();
+    RequiredHook(installed.storeUndoStep, "SvpImportHooks.storeUndoStep")();
 }
 
 void SvpImportRebuildSidePanels() {
-    if (installed.rebuildSidePanels != nullptr) installed.rebuildSidePanels();
+    RequiredHook(installed.rebuildSidePanels, "SvpImportHooks.rebuildSidePanels")();
 }
 
 void SvpImportSetTargetLayer(int32_t layerId) {
-    if (installed.setTargetLayer != nullptr) installed.setTargetLayer(layerId);
+    RequiredHook(installed.setTargetLayer, "SvpImportHooks.setTargetLayer")(layerId);
 }
 
 void SvpImportRaiseContinue() {
-    if (installed.raiseContinue != nullptr) installed.raiseContinue();
+    RequiredHook(installed.raiseContinue, "SvpImportHooks.raiseContinue")();
 }
 
 void SvpImportPrepareVocalImport(const char16_t* pitchGuidePath) {
-    if (installed.prepareVocalImport != nullptr) installed.prepareVocalImport(pitchGuidePath);
+    RequiredHook(installed.prepareVocalImport, "SvpImportHooks.prepareVocalImport")(pitchGuidePath);
 }
 
 bool SvpImportOpenWaveFile(const char16_t* path, float startTime) {
-    return installed.openWaveFile != nullptr && installed.openWaveFile(path, startTime);
+    return RequiredHook(installed.openWaveFile, "SvpImportHooks.openWaveFile")(path, startTime);
 }

@@ -13,6 +13,7 @@
 #include "platform/system_string.h"
 #include "platform/task.h"
 #include "platform/window_calls.h"
+#include "platform/required_hook.h"
 
 ScrollRecord EditingViewScroll = {0, 0, 0, 0};
 WindowHandle WindowBeingHidden = 0;
@@ -116,9 +117,7 @@ void SetScrollRange(WindowHandle window, int32_t bar, int32_t minimum, int32_t m
     }
     // The hook is read when the queued step runs, on the main thread, like every change of it.
     PostToMainQueue([window] {
-        if (installedLayoutHook != nullptr) {
-            installedLayoutHook(window);
-        }
+        RequiredHook(installedLayoutHook, "WindowLayoutHook")(window);
     });
 }
 

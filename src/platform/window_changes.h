@@ -63,8 +63,8 @@ void SetScrollRange(WindowHandle window, int32_t bar, int32_t minimum, int32_t m
 // Lays out a main window's content after its frame or scroll range changed; the shell's layout. Runs on
 // the main thread, from the main queue.
 using WindowLayoutHook = void (*)(WindowHandle window);
-// Installs the window-layout hook (null: a queued layout does nothing) and returns the one it replaces.
-// Start-up, main thread.
+// Installs the window-layout hook and returns the one it replaces; a queued layout while none is
+// installed stops the program. Start-up, main thread.
 WindowLayoutHook SetWindowLayoutHook(WindowLayoutHook hook);
 
 // Hooks that do nothing; their callers pass their values.

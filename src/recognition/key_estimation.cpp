@@ -6,6 +6,7 @@
 
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -22,8 +23,8 @@ constexpr float kMiddleFrom = 0.333f;
 constexpr float kMiddleTo = 0.667f;
 
 void Detect(uint16_t* result, int32_t track, float from, float to) {
-    if (result == nullptr || InstalledDetector == nullptr) return;
-    InstalledDetector(result, track, nullptr, nullptr, from, to);
+    if (result == nullptr) return;
+    RequiredHook(InstalledDetector, "KeyDetectionHook")(result, track, nullptr, nullptr, from, to);
 }
 
 }  // namespace

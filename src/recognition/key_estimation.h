@@ -12,7 +12,8 @@
 using KeyDetectionHook = int32_t (*)(uint16_t* masks, int32_t track, uint8_t* tonic, uint8_t* major, float start,
                                      float end);
 
-// Installs the key detector (null: none) and returns the previous one. Start-up, main thread.
+// Installs the key detector and returns the previous one; an estimate while none is installed stops the
+// program. Start-up, main thread.
 KeyDetectionHook SetKeyDetectionHook(KeyDetectionHook hook);
 
 // Writes the key estimate at the track's start and at its end, each the two 16-bit masks of the key

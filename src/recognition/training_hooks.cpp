@@ -1,7 +1,7 @@
 // Hooks of timbre teaching (see training_hooks.h).
 #include "recognition/training_hooks.h"
 
-#include "document/note_data.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -20,14 +20,11 @@ TrainingHooks SetTrainingHooks(TrainingHooks hooks) {
 
 DLNoteData* TrainingRenderCopy(DLNoteData* body) {
     if (body == nullptr) return nullptr;
-    if (InstalledHooks.renderCopy != nullptr) return InstalledHooks.renderCopy(body);
-    DLNoteData* copy = nullptr;
-    if (NoteDataCopy(body, &copy, false, false, false, 0, nullptr, true, -1.0f, -1.0f, true) != 1) return nullptr;
-    return copy;
+    return RequiredHook(InstalledHooks.renderCopy, "TrainingHooks.renderCopy")(body);
 }
 
 const char16_t* TrainingDocumentName() {
-    const char16_t* name = InstalledHooks.documentName != nullptr ? InstalledHooks.documentName() : nullptr;
+    const char16_t* name = RequiredHook(InstalledHooks.documentName, "TrainingHooks.documentName")();
     return name != nullptr ? name : u"";
 }
 
@@ -37,7 +34,7 @@ NoteInViewHook SetNoteInViewHook(NoteInViewHook hook) {
     return previous;
 }
 
-bool TrainingNoteInView(uint32_t note) { return InstalledViewTest == nullptr || InstalledViewTest(note); }
+bool TrainingNoteInView(uint32_t note) { return RequiredHook(InstalledViewTest, "NoteInViewHook")(note); }
 
 ClipboardNotesHook SetClipboardNotesHook(ClipboardNotesHook hook) {
     const ClipboardNotesHook previous = InstalledClipboardNotes;
@@ -47,8 +44,7 @@ ClipboardNotesHook SetClipboardNotesHook(ClipboardNotesHook hook) {
 
 const DLNote* TrainingClipboardNotes(uint32_t* count) {
     *count = 0;
-    if (InstalledClipboardNotes == nullptr) return nullptr;
-    const DLNote* notes = InstalledClipboardNotes(count);
+    const DLNote* notes = RequiredHook(InstalledClipboardNotes, "ClipboardNotesHook")(count);
     if (notes == nullptr) *count = 0;
     return notes;
 }
@@ -60,5 +56,5 @@ RecognitionRerunHook SetRecognitionRerunHook(RecognitionRerunHook hook) {
 }
 
 void TrainingRerunBracket(bool starting) {
-    if (InstalledRerunBracket != nullptr) InstalledRerunBracket(starting);
+    RequiredHook(InstalledRerunBracket, "RecognitionRerunHook")(starting);
 }

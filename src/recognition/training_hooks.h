@@ -2,9 +2,9 @@
 // at start-up: the plain rendered copy of a note body (the renderer's), the name of the current
 // document (the shell's), whether a note lies wholly in the editor's view (the editor's), the notes of
 // the note clipboard (storage's), and what brackets a re-run of recognition (the progress overlay, the
-// engine's voice setting, the renderer's layer state). Without hooks the copy is a plain copy of the
-// body as analysed, the name is empty, every note is in view, the clipboard is empty and a re-run
-// shows nothing. Set at start-up on the main thread; called on the main thread.
+// engine's voice setting, the renderer's layer state). The program's composition root installs every one;
+// a call while one is missing stops the program. Set at start-up on the main thread; called on the main
+// thread.
 #pragma once
 
 #include <cstdint>
@@ -23,7 +23,7 @@ struct TrainingHooks {
     TrainingDocumentNameHook documentName = nullptr;
 };
 
-// Installs the hooks (null members keep the defaults) and returns the previous set.
+// Installs the hooks and returns the previous set.
 TrainingHooks SetTrainingHooks(TrainingHooks hooks);
 
 // The calls through the hooks.
@@ -34,7 +34,7 @@ const char16_t* TrainingDocumentName();
 // time range with its margins.
 using NoteInViewHook = bool (*)(uint32_t note);
 
-// Installs the view test (null: every note is in view) and returns the previous one.
+// Installs the view test and returns the previous one.
 NoteInViewHook SetNoteInViewHook(NoteInViewHook hook);
 bool TrainingNoteInView(uint32_t note);
 
@@ -42,7 +42,7 @@ bool TrainingNoteInView(uint32_t note);
 // owned by the clipboard.
 using ClipboardNotesHook = const DLNote* (*)(uint32_t* count);
 
-// Installs the clipboard's notes (null: an empty clipboard) and returns the previous hook.
+// Installs the clipboard's notes and returns the previous hook.
 ClipboardNotesHook SetClipboardNotesHook(ClipboardNotesHook hook);
 const DLNote* TrainingClipboardNotes(uint32_t* count);
 
@@ -50,6 +50,6 @@ const DLNote* TrainingClipboardNotes(uint32_t* count);
 // shown, the voice setting made) and with false just after it (the layer state reset, the overlay gone).
 using RecognitionRerunHook = void (*)(bool starting);
 
-// Installs the re-run bracket (null: none) and returns the previous one.
+// Installs the re-run bracket and returns the previous one.
 RecognitionRerunHook SetRecognitionRerunHook(RecognitionRerunHook hook);
 void TrainingRerunBracket(bool starting);

@@ -39,6 +39,7 @@
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
+#include "platform/required_hook.h"
 
 PyTypeObject ViewType{};
 
@@ -70,7 +71,7 @@ PyObject* Self(PyObject* self) {
 }
 
 void ChooseCursor() {
-    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
 }
 
 bool OptionHeld() { return (GetModifierKeyMask() & kModifierOption) != 0; }

@@ -170,17 +170,14 @@ std::set<Slot> EmptySlots() {
 // there is silent; mend one by installing its service (or calling it directly) and take its line out.
 const std::set<Slot> kGaps = {
     // Installed later by their owners, not by the root: the status file's owners at korvo's second
-    // start-up phase, the scripts' notices when the scripting module registers, the redraw request
-    // while the main view exists.
+    // start-up phase, the redraw request while the main view exists.
     GAP(SessionStatusHooks, gatherValues), GAP(SessionStatusHooks, applyValues),
     GAP(SessionStatusHooks, writeRunningFepScripts), GAP(SessionStatusHooks, installFepScripts),
     GAP(SessionStatusHooks, writePaletteBlock), GAP(SessionStatusHooks, readPaletteBlock),
     GAP(SessionStatusHooks, buildSoundPalette), GAP(SessionStatusHooks, addDefaultPresets),
     GAP(SessionStatusHooks, connectInputDevices), GAP(SessionStatusHooks, metronomeLayer),
     GAP(SessionStatusHooks, clearMetronomeLayers),
-    GAP(ScriptIndexNoticeHooks, barsShifted), GAP(ScriptIndexNoticeHooks, notesShifted),
-    GAP(ScriptIndexNoticeHooks, notesReordered), GAP(ScriptIndexNoticeHooks, notesSwapped),
-    GAP(ScriptIndexNoticeHooks, barsMoved), SINGLE_GAP(NoteLayerLockHook), SINGLE_GAP(MainViewRedrawHook),
+    SINGLE_GAP(MainViewRedrawHook),
     // Stand-ins for tests whose empty slot means the real thing (the Tk panels, the editor's own press,
     // clearing and waveform paths, the fepping task's open).
     SINGLE_GAP(ColourPickerHook), SINGLE_GAP(OpenPanelPickerHook), SINGLE_GAP(SavePanelPickerHook),

@@ -37,7 +37,7 @@ TimeSigSheetPresenter RecordingSheetPresenter() {
 }
 
 TrackCommandHooks CountingHooks() {
-    TrackCommandHooks hooks = {};
+    TrackCommandHooks hooks = InstalledHook(SetTrackCommandHooks);
     hooks.storeUndoStep = [] { ++seen.undoSteps; };
     hooks.invalidateRender = [](int32_t) { ++seen.invalidated; };
     hooks.detectRhythm = [](int32_t, int32_t) {};

@@ -41,7 +41,7 @@ int32_t AnswerOptions(FepOptionsDialogWindowController* dialog) {
 }
 
 FepCutHooks CreationHooks() {
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
     return hooks;
 }

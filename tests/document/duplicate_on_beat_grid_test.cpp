@@ -21,7 +21,7 @@
 namespace {
 
 NoteCommandHooks QuarterGrid() {
-    NoteCommandHooks hooks = {};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
         return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
     };

@@ -18,6 +18,7 @@
 #include "document/track_command_hooks.h"
 #include "document/track_tempo.h"
 #include "fep_owned_track_fixture.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -84,7 +85,7 @@ protected:
         };
         hooks.showTimedStatus = [](const char* text) { view.status = text; };
         previous_ = SetFepViewHooks(hooks);
-        TrackCommandHooks commands{};
+        TrackCommandHooks commands = InstalledHook(SetTrackCommandHooks);
         commands.storeUndoStep = [] { ++view.undoSteps; };
         previousCommands_ = SetTrackCommandHooks(commands);
     }

@@ -28,7 +28,7 @@ struct Recorded {
 Recorded recorded;
 
 FepCutHooks RecordingHooks() {
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.setChanged = [](int32_t fep, bool, int32_t cut) {
         recorded.changes.push_back(std::to_string(fep) + "/" + std::to_string(cut));
     };

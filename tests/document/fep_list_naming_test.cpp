@@ -23,7 +23,7 @@ std::vector<std::u16string> savedTo;
 int32_t statusSaves = 0;
 
 FepCutHooks ListHooks() {
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.promptForText = [](const char16_t*, char16_t* text, uint32_t capacity) {
         if (replies.empty() || replies.front().empty()) return false;
         const std::u16string reply = replies.front();

@@ -42,7 +42,7 @@ bool Prompt(const char16_t* message, char16_t* text, uint32_t capacity) {
 }
 
 FepCutHooks NamingHooks() {
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.promptForText = Prompt;
     hooks.saveFepList = [] { ++saves; };
     hooks.documentPath = [](uint32_t) -> const char16_t* {

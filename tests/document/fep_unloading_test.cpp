@@ -34,7 +34,7 @@ struct Answers {
 Answers unloadAnswers;
 
 FepCutHooks UnloadHooks() {
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.askSaveBeforeUnload = [](const char16_t*, const char16_t*, bool) {
         ++unloadAnswers.questions;
         return unloadAnswers.answer;

@@ -14,6 +14,7 @@
 #include "document/harmonic_transfer_state.h"
 #include "document/note_record.h"
 #include "note_set_fixture.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -31,16 +32,22 @@ bool RefreshSnapshot() {
 }
 void UndoLast() { ++gTransferCalls.undos; }
 bool UnpitchedMode() { return gTransferCalls.unpitchedMode; }
+// A spectrum left as it is: the envelope and the peaks are the spectrum itself, so that no frame stands
+// out of the envelope and the fixtures' levels decide alone.
+void UnshapedSpectrum(const float* spectrum, uint32_t count, float, float* envelope, float* peaks) {
+    for (uint32_t i = 0; i < count; ++i) envelope[i] = peaks[i] = spectrum[i];
+}
 
 class HarmonicTransferTest : public NoteSetFixture {
 protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
         gTransferCalls = ServiceCalls{};
-        HarmonicTransferHooks hooks = {};
+        HarmonicTransferHooks hooks = InstalledHook(SetHarmonicTransferHooks);
         hooks.refreshDragSnapshot = RefreshSnapshot;
         hooks.undoLastStep = UndoLast;
         hooks.unpitchedEditMode = UnpitchedMode;
+        hooks.shapeSpectrum = UnshapedSpectrum;
         previous_ = SetHarmonicTransferHooks(hooks);
         HarmonicTransfer = HarmonicTransferState{};
     }

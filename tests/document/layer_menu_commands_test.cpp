@@ -33,7 +33,7 @@ bool LayerPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
     return true;
 }
 FepCutHooks PromptHooks() {
-    FepCutHooks hooks = {};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.promptForText = LayerPrompt;
     return hooks;
 }

@@ -35,7 +35,7 @@ std::vector<std::u16string> progressTexts;
 std::vector<int32_t> progressPercents;
 
 TrackCommandHooks RecordingProgress() {
-    TrackCommandHooks hooks = {};
+    TrackCommandHooks hooks = InstalledHook(SetTrackCommandHooks);
     hooks.beginProgress = [](const char16_t* text) { progressTexts.emplace_back(text); };
     hooks.setProgress = [](int32_t percent) { progressPercents.push_back(percent); };
     return hooks;
@@ -165,7 +165,7 @@ TEST_F(NoteEditingCommands, EscapeStopsDeletingCleanly) {
 TEST_F(NoteEditingCommands, EditRangeOfSelectedBarLines) {
     const int32_t t = AddTrack(FixtureTrack{});
     for (uint32_t i = 0; i < 5; ++i) DLSetBarLine(i, t, 2.0f * static_cast<float>(i + 1));
-    NoteCommandHooks hooks = {};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.selectedBars = [](const uint32_t** bars) -> uint32_t {
         static const uint32_t selected[] = {3, 1};
         *bars = selected;
@@ -266,7 +266,7 @@ TEST_F(NoteEditingCommands, PlaybackAtTheTrackEndFallsBackToTheClickedBarLine) {
     const int32_t t = AddTrack(BodilessTrack({1.0f}, 0.5f));
     DLSetBarLine(0, t, 2.0f);
     DLSetBarLine(1, t, 4.0f);
-    NoteCommandHooks hooks = {};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.lastClickedBarTime = [] { return 2.0f; };
     ScopedHook<NoteCommandHooks> installed(SetNoteCommandHooks, hooks);
     EXPECT_EQ(PlaybackStartOrBarMarker(), 2.0f) << "with nothing selected playback did not start at the clicked bar";

@@ -43,7 +43,7 @@ bool BoxPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
     return true;
 }
 FepCutHooks BoxPromptHooks() {
-    FepCutHooks hooks = {};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.promptForText = BoxPrompt;
     return hooks;
 }

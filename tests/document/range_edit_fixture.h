@@ -168,7 +168,7 @@ protected:
 
 private:
     static ScriptIndexNoticeHooks RecordingHooks() {
-        ScriptIndexNoticeHooks hooks = {};
+        ScriptIndexNoticeHooks hooks = InstalledHook(SetScriptIndexNoticeHooks);
         hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
             RecordedBarNotices().push_back({'s', position, count, 0});
         };

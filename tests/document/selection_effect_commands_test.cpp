@@ -39,7 +39,7 @@ bool OpenBrackets(NoteSet*, bool) {
 void CloseBrackets(NoteSet*) { --gBrackets; }
 
 NoteCommandHooks NoteCommandRecordingHooks() {
-    NoteCommandHooks hooks = {};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.noteEffectSet = RecordEffect;
     hooks.beginApplyingEdits = OpenBrackets;
     hooks.endApplyingEdits = CloseBrackets;

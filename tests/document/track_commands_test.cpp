@@ -46,7 +46,7 @@ struct SeenCalls {
 SeenCalls seen;
 
 TrackCommandHooks TrackRecordingHooks() {
-    TrackCommandHooks hooks = {};
+    TrackCommandHooks hooks = InstalledHook(SetTrackCommandHooks);
     hooks.storeUndoStep = [] { ++seen.undoSteps; };
     hooks.storeTracksUndoStep = [](const uint32_t* tracks, uint32_t count) {
         seen.undoTracks.assign(tracks, tracks + count);
@@ -72,7 +72,7 @@ TrackCommandHooks TrackRecordingHooks() {
 std::vector<std::pair<uint32_t, int32_t>> barNotices;
 
 ScriptIndexNoticeHooks RecordingNotices() {
-    ScriptIndexNoticeHooks hooks = {};
+    ScriptIndexNoticeHooks hooks = InstalledHook(SetScriptIndexNoticeHooks);
     hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
         barNotices.emplace_back(position, count);
     };

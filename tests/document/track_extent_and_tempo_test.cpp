@@ -94,7 +94,7 @@ TEST_F(TrackExtentTest, AppendedBarsAreNoticedToTheScriptObjects) {
     struct Notice { uint32_t position; int32_t count; };
     static std::vector<Notice> notices;
     notices.clear();
-    ScriptIndexNoticeHooks hooks = {};
+    ScriptIndexNoticeHooks hooks = InstalledHook(SetScriptIndexNoticeHooks);
     hooks.barsShifted = [](uint32_t, uint32_t position, int32_t count) {
         notices.push_back(Notice{position, count});
     };

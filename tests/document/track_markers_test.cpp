@@ -45,12 +45,12 @@ FepViewHooks ViewHooks() {
     return hooks;
 }
 NoteCommandHooks ScrollHooks() {
-    NoteCommandHooks hooks{};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.scrollToTime = [](float start, float) { scrollPixels = start * 128.0f; };
     return hooks;
 }
 FepCutHooks MarkerPromptHooks() {
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.promptForText = MarkerPrompt;
     return hooks;
 }

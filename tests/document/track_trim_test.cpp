@@ -63,7 +63,7 @@ TEST_F(TrackTrim, TransposingLeavesNotesThatWouldLeaveTheRange) {
     const int32_t t = AddTrack(table, true);
     NoteAt(t, 0).part.pitch = 60.0f;
     NoteAt(t, 1).part.pitch = 125.0f;
-    RangeEditHooks hooks = {};
+    RangeEditHooks hooks = InstalledHook(SetRangeEditHooks);
     hooks.transposeNote = [](int32_t, uint32_t noteIndex, float semitones) {
         transposed.emplace_back(noteIndex, semitones);
     };

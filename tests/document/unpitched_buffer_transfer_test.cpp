@@ -15,9 +15,12 @@
 #include "engine/analysis/buffer_measurements.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_synthesis.h"
+#include "document/edit_lock.h"
 #include "platform/fixture_key_state.h"
+#include "platform/mutex.h"
 #include "render/pan_gains.h"
 #include "note_set_fixture.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -31,6 +34,19 @@ void AddSinusoidService(float* buf, int32_t pos, int32_t bufLen, int32_t len, in
 }
 void PanGainsService(float out[2], int32_t pan) { DLPanGains(out, pan, 0); }
 
+// The engine's set-up as the fixtures see it: the fixtures set the engine's window themselves, so the
+// set-up only records whether it ran under the edit lock (the engine's set-up takes the section lock,
+// which ranks below the edit lock).
+struct PrepareRecord {
+    int calls = 0;
+    int underEditLock = 0;
+};
+PrepareRecord gPrepared;
+void RecordPrepare() {
+    ++gPrepared.calls;
+    if (MutexHeldByThisThread(&EditMutex)) ++gPrepared.underEditLock;
+}
+
 // A current track of 0.01 s frames at 44100 Hz whose notes carry a 500 Hz sine on harmonic 0, with the
 // engine's synthesis and pan gains installed as the buffer's services.
 class UnpitchedBufferTest : public NoteSetFixture {
@@ -38,10 +54,12 @@ protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
         SineTableInit();
-        UnpitchedBufferHooks hooks = {};
+        UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
         hooks.panGains = PanGainsService;
+        hooks.prepareAnalysis = RecordPrepare;
         previous_ = SetUnpitchedBufferHooks(hooks);
+        gPrepared = PrepareRecord{};
     }
     void TearDown() override {
         UnpitchedBufferSetup(false, 0.0, 0.0);  // frees the buffers
@@ -197,7 +215,7 @@ class UnpitchedUpdateTest : public UnpitchedBufferTest {
 protected:
     void SetUp() override {
         UnpitchedBufferTest::SetUp();
-        UnpitchedBufferHooks hooks = {};
+        UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
         hooks.panGains = PanGainsService;
         hooks.percussionClass = OneClass;
@@ -282,6 +300,8 @@ TEST_F(UnpitchedUpdateTest, SelectedPitchedNotesMoveIntoTheClassNoteInOneUndoSte
     NoteSelectionSet->count = 2;
 
     UnpitchedTransferSelection(255, nullptr);
+    EXPECT_GT(gPrepared.calls, 0) << "the transfer did not set the analysis engine up";
+    EXPECT_EQ(gPrepared.underEditLock, 0) << "the engine was set up under the edit lock";
     EXPECT_EQ(gStored.steps, 1) << "the transfer did not store exactly one undo step";
     EXPECT_TRUE(gStored.ownSet) << "no change set was made from the selection";
     EXPECT_EQ(gStored.first, 0u) << "the range's percussion notes are not in the undo step";
@@ -323,6 +343,8 @@ TEST_F(UnpitchedUpdateTest, AFrameWithoutAClassNoteGetsOneUpToTheNextNoteOfTheCl
 TEST_F(UnpitchedUpdateTest, OneNoteMovesIntoANewClassNoteOverItsOwnFrames) {
     AddTrackWith({{.start = 0.1f, .end = 0.3f, .frames = 20}});
     EXPECT_EQ(UnpitchedTransferOneNote(0, 255), 1) << "the one-note transfer failed";
+    EXPECT_GT(gPrepared.calls, 0) << "the transfer did not set the analysis engine up";
+    EXPECT_EQ(gPrepared.underEditLock, 0) << "the engine was set up under the edit lock";
     const DLNoteList& list = DLTracks[DLCurrentTrack].noteLists[0];
     ASSERT_EQ(list.count, 2u) << "not exactly one class note was made";
     EXPECT_EQ(AmplitudeSum(NoteAt(0, 0)), 0.0f) << "the pitched note kept its sound";
@@ -355,7 +377,7 @@ class UnpitchedReverseTest : public UnpitchedBufferTest {
 protected:
     void SetUp() override {
         UnpitchedBufferTest::SetUp();
-        UnpitchedBufferHooks hooks = {};
+        UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
         hooks.panGains = PanGainsService;
         hooks.measurePartial = MeasurePartialService;

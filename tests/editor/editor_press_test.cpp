@@ -77,7 +77,7 @@ protected:
         // A context press opens the Edit menu; left open, it would take the next test's first press.
         ClosePopupMenu();
         ResetPressState();
-        ViewServices.DeliverMouseButtonEvent = nullptr;
+        ViewServices = savedViewServices_;
         StoredViewBounds = Rect32{};
         EditMode = kEditModeMoveResize;
         NoteSetFixture::TearDown();
@@ -125,6 +125,9 @@ protected:
         probe.join();
         return free;
     }
+
+    // The program's view consumers, put back after a test installs its own press consumer.
+    const ViewEventServices savedViewServices_ = ViewServices;
 };
 
 TEST_F(EditorPress, PlainCommandAndShiftPressesChangeTheSelection) {

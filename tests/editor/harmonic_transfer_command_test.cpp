@@ -15,17 +15,24 @@
 #include "editor/editor_key_edits.h"
 #include "editor/harmonic_transfer_command.h"
 #include "playback_teardown.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
 bool SnapshotTaken() { return true; }
+// A spectrum left as it is: the envelope and the peaks are the spectrum itself, so that no frame stands
+// out of the envelope and the fixtures' levels decide alone.
+void UnshapedSpectrum(const float* spectrum, uint32_t count, float, float* envelope, float* peaks) {
+    for (uint32_t i = 0; i < count; ++i) envelope[i] = peaks[i] = spectrum[i];
+}
 
 class HarmonicTransferCommandTest : public NoteSetFixture {
 protected:
     void SetUp() override {
         NoteSetFixture::SetUp();
-        HarmonicTransferHooks hooks = {};
+        HarmonicTransferHooks hooks = InstalledHook(SetHarmonicTransferHooks);
         hooks.refreshDragSnapshot = SnapshotTaken;
+        hooks.shapeSpectrum = UnshapedSpectrum;
         previous_ = SetHarmonicTransferHooks(hooks);
         HarmonicTransfer = HarmonicTransferState{kTransferPitched, 1.0f, 0, 0, 0, 0.0f};
     }

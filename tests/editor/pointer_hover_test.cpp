@@ -32,6 +32,7 @@
 #include "platform/mutex.h"
 #include "platform/window_calls.h"
 #include "storage/fep_list_locks.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -57,7 +58,7 @@ protected:
         HoverNote = -1;
         EditMode = kEditModeMoveResize;
         ClearStatusReadout();
-        SetNoteLayerLockHook(nullptr);
+        SetNoteLayerLockHook(savedLockHook_);
         NoteSetFixture::TearDown();
     }
 
@@ -96,6 +97,9 @@ protected:
         probe.join();
         return free;
     }
+
+    // The program's locked-layer answer, put back after a test installs its own.
+    const NoteLayerLockHook savedLockHook_ = InstalledHook(SetNoteLayerLockHook);
 };
 
 TEST_F(PointerHover, TheLouderNoteIsHoveredButASelectedNoteKeepsItsPlace) {
@@ -136,7 +140,8 @@ TEST_F(PointerHover, HiddenLockedAndPitchedNotesInTheUnpitchedModeAreNeverHovere
         const int32_t t = AddTrack(table);
         SetLevel(t, 0, 300);
         NoteLayerLockHook lockAll = [](const DLNote*, int32_t, int32_t) { return true; };
-        SetNoteLayerLockHook(c.locked ? lockAll : nullptr);
+        NoteLayerLockHook lockNone = [](const DLNote*, int32_t, int32_t) { return false; };
+        SetNoteLayerLockHook(c.locked ? lockAll : lockNone);
         EditMode = c.mode;
         MoveTo(1.5f, 220.0f);
         EXPECT_EQ(HoverNote, -1) << c.what << " was hovered";

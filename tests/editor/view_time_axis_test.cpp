@@ -23,6 +23,7 @@
 #include "platform/main_window_slots.h"
 #include "platform/window_calls.h"
 #include "platform/window_changes.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ protected:
         ViewScrollMaxX = 2480;
         ViewTimeRange[0] = ViewTimeRange[1] = 0.0f;
         EditingViewScroll = ScrollRecord{};
-        SetWindowLayoutHook(nullptr);
+        SetWindowLayoutHook(savedLayoutHook_);
         TrackTableFixture::TearDown();
     }
 
@@ -67,6 +68,9 @@ protected:
         track.frameCount = static_cast<uint32_t>(lastBar / track.timeStep + 0.5);
         return index;
     }
+
+    // The program's layout hook, put back after a test that installs the view's clamp itself.
+    const WindowLayoutHook savedLayoutHook_ = InstalledHook(SetWindowLayoutHook);
 };
 
 struct GridEntry {

@@ -49,7 +49,7 @@ std::vector<std::u16string> traktorStems;
 std::vector<int32_t> traktorDone;
 
 FepperStemHooks StemStandInHooks() {
-    FepperStemHooks hooks{};
+    FepperStemHooks hooks = InstalledHook(SetFepperStemHooks);
     hooks.fepIndex = [](uint32_t id) { return id == kSongId && FepListCount > 0 ? 0 : -1; };
     hooks.optionWord = [](int32_t index) { return FepListEntries[index].fepperBits; };
     hooks.setOptionWord = [](int32_t index, uint32_t word) { FepListEntries[index].fepperBits = word; };

@@ -62,7 +62,7 @@ bool panelsScroll = false;
 constexpr size_t kQueueCapacity = 400;
 
 ViewEventServices FakeServices() {
-    ViewEventServices services{};
+    ViewEventServices services = InstalledHook(SetViewEventServices);
     services.FepScriptForShortcut = [](uint32_t character, uint32_t modifiers, int32_t start, int32_t) {
         calls.push_back("shortcut " + std::to_string(character) + " " + std::to_string(modifiers) + " " +
                         std::to_string(start));

@@ -26,6 +26,7 @@
 #include "platform/system_string.h"
 #include "storage/fep_list.h"
 #include "support/shown_messages.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -281,7 +282,7 @@ TEST_F(VocalProjectExport, AnExportedProjectImportsAtTheSameBarLines) {
     FepListReset();
     static std::vector<std::vector<float>> endTimes;
     endTimes.clear();
-    SvpImportHooks hooks{};
+    SvpImportHooks hooks = InstalledHook(SetSvpImportHooks);
     hooks.openWaveFile = [](const char16_t*, float) {
         endTimes.push_back(VocalNoteEndTimes);
         return true;

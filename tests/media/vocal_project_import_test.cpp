@@ -23,6 +23,7 @@
 #include "platform/system_string.h"
 #include "storage/fep_list.h"
 #include "support/shown_messages.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ struct ImportRecord {
 ImportRecord imported;
 
 SvpImportHooks FixtureHooks() {
-    SvpImportHooks hooks{};
+    SvpImportHooks hooks = InstalledHook(SetSvpImportHooks);
     hooks.recordingActive = [] { return imported.recording; };
     hooks.storeUndoStep = [] { ++imported.undoSteps; };
     hooks.setTargetLayer = [](int32_t layer) { imported.targetLayer = layer; };

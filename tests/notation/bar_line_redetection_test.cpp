@@ -16,6 +16,7 @@
 #include "notation/score/bar_line_redetection.h"
 #include "notation/score/score_layout.h"
 #include "recognition/onset_curve.h"
+#include "support/scoped_hook.h"
 #include "layout_rebuild_hook.h"
 #include "score_track_fixture.h"
 
@@ -38,7 +39,9 @@ protected:
         ScoreLayout::Release();
         FreeOnsetCurveCache();
         Notices.clear();
-        savedNotices_ = SetScriptIndexNoticeHooks({RecordShift, nullptr, nullptr, nullptr, nullptr});
+        ScriptIndexNoticeHooks notices = InstalledHook(SetScriptIndexNoticeHooks);
+        notices.barsShifted = RecordShift;
+        savedNotices_ = SetScriptIndexNoticeHooks(notices);
         InstallLayoutRebuildHook();
     }
     void TearDown() override {

@@ -16,6 +16,7 @@
 #include "recognition/instrument_training.h"
 #include "recognition/timbre_store.h"
 #include "recognition/training_hooks.h"
+#include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "timbre_store_fixture.h"
 
@@ -58,7 +59,9 @@ protected:
         TimbreStoreFixture::SetUp();
         BeepsHeard = 0;
         previousBeep = SetSystemBeepHook(CountBeep);
-        previousHooks = SetTrainingHooks({nullptr, SongName});
+        TrainingHooks hooks = InstalledHook(SetTrainingHooks);
+        hooks.documentName = SongName;
+        previousHooks = SetTrainingHooks(hooks);
         // The global store's undo buffer lives as long as the process: empty it (to the first beep).
         TrainingUndoPush(nullptr);
         for (uint32_t i = 0; i <= kTrainingUndoCapacity && BeepsHeard == 0; ++i) TrainingUndo(nullptr);

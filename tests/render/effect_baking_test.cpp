@@ -152,7 +152,7 @@ TEST_F(EffectBakingUndo, OneUndoPutsBackEveryNoteTheBakeChanged) {
     const std::vector<NoteSummary> before = Notes();
     const uint32_t steps = History().count;
 
-    EffectServiceHooks hooks{};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.beginApplyingEdits = [](const char* key, NoteSet* set) {
         return BeginApplyingEdits(key, false, false, true, set) != 0;
     };

@@ -234,7 +234,7 @@ void RecordingIntoTrack0(int32_t* track, int32_t* pass, float* startTime, bool* 
 }
 
 EffectServiceHooks RecordingHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.liveRecording = RecordingIntoTrack0;
     return hooks;
 }

@@ -14,6 +14,7 @@
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -33,7 +34,7 @@ class EffectedNotePreviews : public ApplierFixture {
 protected:
     void SetUp() override {
         ApplierFixture::SetUp();
-        EffectServiceHooks hooks = {};
+        EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
         hooks.scaleMaskAtTime = CMajorEverywhere;
         hooks.snapPitchToScale = SnapPitchToScale;
         saved = SetEffectServiceHooks(hooks);

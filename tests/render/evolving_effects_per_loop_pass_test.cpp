@@ -20,7 +20,7 @@ FepValueSlot settingsSlots[kFepValueSlotCount];
 const FepValueSlot* FixtureSettings() { return settingsSlots; }
 
 EffectServiceHooks SettingsHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.evolvingSettings = FixtureSettings;
     return hooks;
 }
@@ -144,7 +144,9 @@ TEST_F(EvolvingEffects, NothingEvolvesWithoutSettingsOrAnEvolvingEntry) {
     EXPECT_EQ(plain.part.body->effectCount, 0u) << "a note without an evolving entry got effects";
     EXPECT_EQ(plain.flags & kNoteRenderHook, 0u);
     DLNote& evolving = EvolvingNote(100.0f);
-    ScopedHook<EffectServiceHooks> none(SetEffectServiceHooks, EffectServiceHooks());
+    EffectServiceHooks noFep = InstalledHook(SetEffectServiceHooks);
+    noFep.evolvingSettings = []() -> const FepValueSlot* { return nullptr; };
+    ScopedHook<EffectServiceHooks> none(SetEffectServiceHooks, noFep);
     DLEvolveNoteEffects(&evolving, 0.1f);
     EXPECT_EQ(evolving.part.body->effectCount, 1u) << "effects evolved without a current Fep";
 }

@@ -181,7 +181,7 @@ TEST_F(FeppleCuts, KeepingAFeppleCutsItsNameMarksItKeptAndTheFepChanged) {
 TEST_F(FeppleCuts, TheExpandedSettingFollowsAFepWithAFeppleOnly) {
     static int statusSaves = 0;
     statusSaves = 0;
-    FepCutHooks hooks{};
+    FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.saveSessionStatus = [] { ++statusSaves; };
     ScopedHook<FepCutHooks> status(SetFepCutHooks, hooks);
     const struct {

@@ -21,7 +21,7 @@ bool RecordResolve(const EffectEntry* entry) {
 }
 
 EffectServiceHooks ResolverHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.resolveSoundSource = RecordResolve;
     return hooks;
 }

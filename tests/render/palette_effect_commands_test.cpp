@@ -62,13 +62,13 @@ bool FixtureBegin(NoteSet* set, bool storeUndo) {
 void FixtureEnd(NoteSet*) {}
 
 EffectServiceHooks ModeHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.editModes = FixtureModes;
     return hooks;
 }
 
 NoteCommandHooks BracketHooks() {
-    NoteCommandHooks hooks = {};
+    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
     hooks.beginApplyingEdits = FixtureBegin;
     hooks.endApplyingEdits = FixtureEnd;
     return hooks;
@@ -174,7 +174,7 @@ TEST_F(PaletteCommands, TimeRangeModePutsTheEffectOnTheTrackForTheSelectedLayers
 TEST_F(PaletteCommands, TheShellRunsTrackLevelEditsInTheEditorsTimeSelectionBracket) {
     SetLayers({RenderLayerRow{0}});
     InstallEffectServices();
-    EffectServiceHooks installed = SetEffectServiceHooks({});
+    EffectServiceHooks installed = InstalledHook(SetEffectServiceHooks);
     installed.editModes = FixtureModes;
     ScopedHook<EffectServiceHooks> hooks(SetEffectServiceHooks, installed);
     timeRangeMode = true;
@@ -370,7 +370,7 @@ bool dragging = false;
 bool FixtureDrag() { return dragging; }
 
 EffectServiceHooks DragHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.editModes = FixtureModes;
     hooks.paletteDragActive = FixtureDrag;
     return hooks;

@@ -15,6 +15,7 @@
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_quantizer.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ class PitchQuantizer : public ApplierFixture {
 protected:
     void SetUp() override {
         ApplierFixture::SetUp();
-        EffectServiceHooks hooks = {};
+        EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
         hooks.scaleMaskAtTime = ScaleInForce;
         hooks.snapPitchToScale = SnapPitchToScale;
         hooks.scaleNeighbourPitches = ScaleNeighbours;

@@ -201,7 +201,7 @@ void QuarterSeries(const float* x, float* y, int32_t n, float f) {
 }
 
 EffectServiceHooks ShapingHooks() {
-    EffectServiceHooks hooks = {};
+    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
     hooks.spectrumPickPeaks = QuarterSeries;
     return hooks;
 }

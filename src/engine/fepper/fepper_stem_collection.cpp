@@ -20,9 +20,9 @@
 #include "platform/collation.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
-#include "platform/shell_operations.h"
 #include "platform/folders.h"
 #include "platform/wide_string.h"
+#include "platform/required_hook.h"
 
 char16_t FepperStemList[kFepperMaxStems][1024] = {};
 uint32_t FepperStemsOnlyFep = 0x7FFFFFFF;
@@ -43,27 +43,7 @@ const FepperStemCode kStems[] = {
     {u"instruments", 0, 5, 0x2000},
 };
 
-int32_t NoIndex(uint32_t) { return -1; }
-uint32_t NoWord(int32_t) { return 0; }
-void NoStore(int32_t, uint32_t) {}
-void NoSave() {}
-void NoNames(int32_t, std::u16string* name, std::u16string* fepFile) {
-    name->clear();
-    fepFile->clear();
-}
-bool NoCut(int32_t, const char16_t*, uint32_t) { return false; }
-bool NotEnded(const char16_t*) { return false; }
-void NoFormat(int32_t, uint32_t* rate, uint32_t* bits) {
-    *rate = 0;
-    *bits = 0;
-}
-bool NoConversion(const char16_t*, const char16_t*, const char16_t*, uint32_t, const char16_t*) { return false; }
-void NoRemoval(int32_t) {}
-int32_t NotFromTraktor(int32_t, const char16_t*) { return 0; }
-void NoTraktor(int32_t) {}
-
-FepperStemHooks installed{NoIndex, NoWord,       NoStore,       NoSave,   NoNames, NoCut,
-                          NotEnded, NoFormat, NoConversion, ShellOpenFile, NoRemoval, NotFromTraktor, NoTraktor};
+FepperStemHooks installed{};
 
 std::u16string Number(int32_t value) {
     const std::string digits = std::to_string(value);
@@ -137,7 +117,8 @@ bool SourceStillQueued(const char16_t* source) {
             ++q;
             continue;
         }
-        if (job.state != kFepperJobDone && !installed.fepEnded(job.fepPath)) return true;
+        if (job.state != kFepperJobDone && !RequiredHook(installed.fepEnded, "FepperStemHooks.fepEnded")(job.fepPath))
+            return true;
         FepperQueueRemoveAt(q);
     }
     return false;
@@ -147,19 +128,7 @@ bool SourceStillQueued(const char16_t* source) {
 
 FepperStemHooks SetFepperStemHooks(FepperStemHooks hooks) {
     const FepperStemHooks previous = installed;
-    installed.fepIndex = hooks.fepIndex != nullptr ? hooks.fepIndex : NoIndex;
-    installed.optionWord = hooks.optionWord != nullptr ? hooks.optionWord : NoWord;
-    installed.setOptionWord = hooks.setOptionWord != nullptr ? hooks.setOptionWord : NoStore;
-    installed.saveFepList = hooks.saveFepList != nullptr ? hooks.saveFepList : NoSave;
-    installed.fepNames = hooks.fepNames != nullptr ? hooks.fepNames : NoNames;
-    installed.addStemCut = hooks.addStemCut != nullptr ? hooks.addStemCut : NoCut;
-    installed.fepEnded = hooks.fepEnded != nullptr ? hooks.fepEnded : NotEnded;
-    installed.sourceFormat = hooks.sourceFormat != nullptr ? hooks.sourceFormat : NoFormat;
-    installed.convertRate = hooks.convertRate != nullptr ? hooks.convertRate : NoConversion;
-    installed.showFolder = hooks.showFolder != nullptr ? hooks.showFolder : ShellOpenFile;
-    installed.removeFep = hooks.removeFep != nullptr ? hooks.removeFep : NoRemoval;
-    installed.traktorStemFile = hooks.traktorStemFile != nullptr ? hooks.traktorStemFile : NotFromTraktor;
-    installed.traktorDone = hooks.traktorDone != nullptr ? hooks.traktorDone : NoTraktor;
+    installed = hooks;
     return previous;
 }
 
@@ -210,10 +179,10 @@ bool FepperCollectStems() {
     const uint32_t fepId = FepperSeparationFep;
     FepperSeparationJob = 0;
     FepperSeparationFep = kNoFep;
-    const int32_t index = installed.fepIndex(fepId);
+    const int32_t index = RequiredHook(installed.fepIndex, "FepperStemHooks.fepIndex")(fepId);
     if (index < 0) return false;
 
-    uint32_t word = installed.optionWord(index);
+    uint32_t word = RequiredHook(installed.optionWord, "FepperStemHooks.optionWord")(index);
     const uint32_t wanted = word & (kFepperWantSixStem | kFepperWantFourStem);
     const bool sixRan = (word & kFepperFourStemRunning) == 0;
     const std::u16string four = FepperFourStemFolder;
@@ -246,8 +215,8 @@ bool FepperCollectStems() {
                 FepperQueuedFourStem = fepId;
                 word = (word & ~kFepperFourStemRunning) | kFepperStartFourStem;
             }
-            installed.setOptionWord(index, word);
-            installed.saveFepList();
+            RequiredHook(installed.setOptionWord, "FepperStemHooks.setOptionWord")(index, word);
+            RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
             return true;
         }
     }
@@ -262,8 +231,8 @@ bool FepperCollectStems() {
         SetText(FepperSeparationInput, four + u"/other.wav");
         FepperQueuedStamp = GetTime100ths();
         FepperQueuedSixStem = fepId;
-        installed.setOptionWord(index, word);
-        installed.saveFepList();
+        RequiredHook(installed.setOptionWord, "FepperStemHooks.setOptionWord")(index, word);
+        RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
         return true;
     }
 
@@ -306,7 +275,7 @@ bool FepperCollectStems() {
     if ((word & kFepperWantSixStem) != 0) {
         for (const char16_t* name : {u"guitar.wav", u"piano.wav"}) take(six, name);
     }
-    installed.setOptionWord(index, word);
+    RequiredHook(installed.setOptionWord, "FepperStemHooks.setOptionWord")(index, word);
     if (found > 0) {
         if ((word & kFepperStemsOnly) != 0) {
             FepperStemsOnlyFep = fepId;
@@ -317,7 +286,7 @@ bool FepperCollectStems() {
         FepperFourStemFolder[0] = 0;
         FepperSixStemFolder[0] = 0;
     }
-    installed.saveFepList();
+    RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
     return true;
 }
 
@@ -325,10 +294,10 @@ bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIn
     FepperSeveralProcesses = false;
     FILE* queueFile = nullptr;
     if (!FepperQueueLoad(&queueFile)) return false;
-    const uint32_t word = installed.optionWord(fepIndex);
+    const uint32_t word = RequiredHook(installed.optionWord, "FepperStemHooks.optionWord")(fepIndex);
     std::u16string name;
     std::u16string fepFile;
-    installed.fepNames(fepIndex, &name, &fepFile);
+    RequiredHook(installed.fepNames, "FepperStemHooks.fepNames")(fepIndex, &name, &fepFile);
     // The Fep's name goes into file names: only safe units, and the project file stays in its folder.
     std::u16string safeName = MakeSafeFileName(name.c_str());
     if (safeName.size() > kFepNameInCut) safeName.resize(kFepNameInCut);
@@ -370,7 +339,7 @@ bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIn
         for (int32_t n = 0; n < 3; ++n) job.jobParams[n] = p << 20;
         const bool rest = stem->cutBit == 0x2000;
         job.jobParams[3] = rest ? ((word & (kFepperGuitar | kFepperPiano)) != 0 ? 30 : 10) : 0;
-        if (!installed.addStemCut(fepIndex, job.cutName, stem->cutBit)) {
+        if (!RequiredHook(installed.addStemCut, "FepperStemHooks.addStemCut")(fepIndex, job.cutName, stem->cutBit)) {
             FepperQueueCount -= 1;
             FepperQueueResize();
             break;
@@ -379,6 +348,6 @@ bool FepperQueueStems(const char16_t (*list)[1024], int32_t count, int32_t fepIn
     }
     FepperQueueSave(queueFile);
     FepperEnsureHelpers(queued);
-    installed.saveFepList();
+    RequiredHook(installed.saveFepList, "FepperStemHooks.saveFepList")();
     return true;
 }

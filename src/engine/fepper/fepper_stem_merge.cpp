@@ -22,6 +22,7 @@
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
 #include "platform/wide_string.h"
+#include "platform/required_hook.h"
 
 uint32_t FepperMergeRequest = 0x7FFFFFFF;
 
@@ -31,14 +32,7 @@ constexpr uint32_t kNoRequest = 0x7FFFFFFF;
 // Names of Feps handed over by a workstation, which are made current even when another Fep is.
 constexpr const char16_t* kWorkstationPrefixes[] = {u"[From Pro Tools]", u"[From FepLink]"};
 
-void NoFile(int32_t, const char16_t*) {}
-int32_t NoLoad(int32_t) { return -1; }
-bool NoMerge(const char16_t*, int32_t) { return false; }
-bool NoSave(const char16_t*, int32_t, int32_t) { return false; }
-void NoCount(int32_t, int32_t) {}
-bool NoHandler(int32_t) { return false; }
-
-FepperMergeHooks installed{NoFile, NoLoad, NoMerge, NoSave, NoCount, NoHandler};
+FepperMergeHooks installed{};
 
 // The FepList lock for the steps that touch the list.
 class FepListLock {
@@ -73,7 +67,7 @@ bool MoveFepFileToFeps(int32_t index, const std::vector<std::u16string>& cutFile
     if (!FepperFepFilePath(index, -1, oldFile)) return false;
     char16_t newFile[kFolderPathCapacity] = {};
     GetFepsPath(newFile, PointAfterLastSlash(oldFile));
-    installed.setFepFile(index, newFile);
+    RequiredHook(installed.setFepFile, "FepperMergeHooks.setFepFile")(index, newFile);
     *fepFile = newFile;
     if (cutFiles.empty() || cutFiles.front().empty()) return true;
     if (CopyFile(cutFiles.front().c_str(), newFile) != nullptr) return false;
@@ -110,12 +104,7 @@ bool Failed() {
 
 FepperMergeHooks SetFepperMergeHooks(FepperMergeHooks hooks) {
     const FepperMergeHooks previous = installed;
-    installed.setFepFile = hooks.setFepFile != nullptr ? hooks.setFepFile : NoFile;
-    installed.loadFep = hooks.loadFep != nullptr ? hooks.loadFep : NoLoad;
-    installed.mergeProject = hooks.mergeProject != nullptr ? hooks.mergeProject : NoMerge;
-    installed.saveProject = hooks.saveProject != nullptr ? hooks.saveProject : NoSave;
-    installed.setLoadCount = hooks.setLoadCount != nullptr ? hooks.setLoadCount : NoCount;
-    installed.handlerWaits = hooks.handlerWaits != nullptr ? hooks.handlerWaits : NoHandler;
+    installed = hooks;
     return previous;
 }
 
@@ -129,38 +118,40 @@ bool FepperMergeFinished() {
     std::u16string fepFile;
     {
         FepListLock lock;
-        index = list.fepIndex(FepperMergeRequest);
+        index = RequiredHook(list.fepIndex, "FepperStemHooks.fepIndex")(FepperMergeRequest);
         FepperMergeRequest = kNoRequest;
         if (index < 0) return false;
         char16_t path[kFepperFilePathUnits] = {};
         for (int32_t cut = 0; FepperFepFilePath(index, cut, path); ++cut) cutFiles.emplace_back(path);
         if (!MoveFepFileToFeps(index, cutFiles, &fepFile)) return Failed();
     }
-    const int32_t track = installed.loadFep(index);
+    const int32_t track = RequiredHook(installed.loadFep, "FepperMergeHooks.loadFep")(index);
     if (track < 0) return Failed();
     for (size_t k = 1; k < cutFiles.size(); ++k) {
         // A stem that cannot be merged stays on disk with the ones after it.
-        if (!installed.mergeProject(cutFiles[k].c_str(), track)) return Failed();
+        if (!RequiredHook(installed.mergeProject, "FepperMergeHooks.mergeProject")(cutFiles[k].c_str(), track))
+            return Failed();
         DeleteFileChecked(cutFiles[k].c_str());
     }
     TidyMergedTrack(track);
-    installed.setLoadCount(index, 1);
-    installed.saveProject(fepFile.c_str(), index, track);
+    RequiredHook(installed.setLoadCount, "FepperMergeHooks.setLoadCount")(index, 1);
+    RequiredHook(installed.saveProject, "FepperMergeHooks.saveProject")(fepFile.c_str(), index, track);
 
     bool activate = false;
     {
         FepListLock lock;
-        list.setOptionWord(index, 0);
+        RequiredHook(list.setOptionWord, "FepperStemHooks.setOptionWord")(index, 0);
         FepperFinishFep(index);
         FepCutServiceSetChanged(index, false, -1);
         std::u16string name;
         std::u16string ignored;
-        list.fepNames(index, &name, &ignored);
+        RequiredHook(list.fepNames, "FepperStemHooks.fepNames")(index, &name, &ignored);
         const bool fromWorkstation =
             std::any_of(std::begin(kWorkstationPrefixes), std::end(kWorkstationPrefixes),
                         [&name](const char16_t* prefix) { return StartsWith(name, prefix); });
-        activate = (CurrentFepIndex() < 0 || fromWorkstation) && !installed.handlerWaits(index);
-        list.saveFepList();
+        activate = (CurrentFepIndex() < 0 || fromWorkstation) &&
+                   !RequiredHook(installed.handlerWaits, "FepperMergeHooks.handlerWaits")(index);
+        RequiredHook(list.saveFepList, "FepperStemHooks.saveFepList")();
     }
     // Making it current takes the documents lock, which ranks before the FepList lock.
     if (activate) FepActivate(index, -1, 0);

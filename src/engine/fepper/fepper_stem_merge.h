@@ -30,21 +30,22 @@ void FepperStemsFolder(std::u16string* base, std::u16string* target, const char1
 // written, Traktor told the stems are done).
 void FepperPlaceStemsOnly();
 
-// The FepList and project-file services of the merge; a null member keeps its default.
+// The FepList and project-file services of the merge; the program's composition root installs every one,
+// and a call while one is missing stops the program.
 struct FepperMergeHooks {
-    // Sets the entry's project file path. Default: nothing.
+    // Sets the entry's project file path.
     void (*setFepFile)(int32_t index, const char16_t* path);
     // Loads the entry's document (the drum-layer note pass skipped); its track, or -1 when it could not
-    // be loaded or has no track. Default: -1.
+    // be loaded or has no track.
     int32_t (*loadFep)(int32_t index);
     // Adds the notes, layers and groups of the project file to the track; false when it could not be
-    // read. Default: false.
+    // read.
     bool (*mergeProject)(const char16_t* path, int32_t track);
-    // Writes the entry's document (its track) to path; false when it was not written. Default: false.
+    // Writes the entry's document (its track) to path; false when it was not written.
     bool (*saveProject)(const char16_t* path, int32_t index, int32_t track);
-    // Sets the entry's load count. Default: nothing.
+    // Sets the entry's load count.
     void (*setLoadCount)(int32_t index, int32_t count);
-    // Whether a FepScript handler waits for the entry's fep to finish. Default: false.
+    // Whether a FepScript handler waits for the entry's fep to finish.
     bool (*handlerWaits)(int32_t index);
 };
 

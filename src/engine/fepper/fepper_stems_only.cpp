@@ -10,6 +10,7 @@
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/path_strings.h"
+#include "platform/required_hook.h"
 
 bool FepperStemsFolderOpened = false;
 
@@ -62,31 +63,32 @@ void FepperPlaceStemsOnly() {
     FepperStemsOnlyCount = 0;
     FepperStemsOnlyFep = 0x7FFFFFFF;
     const FepperStemHooks& hooks = FepperStemHooksInUse();
-    const int32_t index = hooks.fepIndex(fepId);
+    const int32_t index = RequiredHook(hooks.fepIndex, "FepperStemHooks.fepIndex")(fepId);
     if (index < 0) return;
 
     // Traktor gets its four stems back as one stem file beside the track it handed over; when that file
     // cannot be written the stems go to the Stems folder like any others.
-    if (count == 4 && hooks.traktorStemFile(index, &FepperStemList[0][0]) > 0) {
+    if (count == 4 &&
+        RequiredHook(hooks.traktorStemFile, "FepperStemHooks.traktorStemFile")(index, &FepperStemList[0][0]) > 0) {
         std::error_code error;
         for (int32_t p = 0; p < count; ++p) std::filesystem::remove(FsPath(FepperStemList[p]), error);
-        hooks.traktorDone(index);
-        hooks.removeFep(index);
+        RequiredHook(hooks.traktorDone, "FepperStemHooks.traktorDone")(index);
+        RequiredHook(hooks.removeFep, "FepperStemHooks.removeFep")(index);
         return;
     }
     std::u16string name;
     std::u16string fepFile;
-    hooks.fepNames(index, &name, &fepFile);
+    RequiredHook(hooks.fepNames, "FepperStemHooks.fepNames")(index, &name, &fepFile);
     std::u16string base;
     std::u16string target;
     FepperStemsFolder(&base, &target, name.c_str());
     const std::u16string safeName = MakeSafeFileName(name.c_str());
     std::error_code error;
     std::filesystem::create_directories(FsPath(target), error);
-    const uint32_t word = hooks.optionWord(index);
+    const uint32_t word = RequiredHook(hooks.optionWord, "FepperStemHooks.optionWord")(index);
     uint32_t rate = 0;
     uint32_t bits = 0;
-    hooks.sourceFormat(index, &rate, &bits);
+    RequiredHook(hooks.sourceFormat, "FepperStemHooks.sourceFormat")(index, &rate, &bits);
     const bool convert = rate != 0 && bits != 0 && (rate != 44100 || bits != 16);
 
     for (int32_t p = 0; p < count; ++p) {
@@ -110,7 +112,8 @@ void FepperPlaceStemsOnly() {
             const char16_t* codec = nullptr;
             const char16_t* sampleFormat = nullptr;
             CodecFor(bits, &codec, &sampleFormat);
-            made = hooks.convertRate(stemPath.c_str(), partial.c_str(), codec, rate, sampleFormat) &&
+            made = RequiredHook(hooks.convertRate, "FepperStemHooks.convertRate")(stemPath.c_str(), partial.c_str(),
+                                                                                  codec, rate, sampleFormat) &&
                    std::filesystem::exists(FsPath(partial), error);
         } else {
             made = std::filesystem::copy_file(FsPath(stemPath), FsPath(partial),
@@ -130,8 +133,8 @@ void FepperPlaceStemsOnly() {
         std::filesystem::remove(FsPath(stemPath), error);
     }
     if (!FepperStemsFolderOpened && std::filesystem::exists(FsPath(base), error)) {
-        hooks.showFolder(target.c_str());
+        RequiredHook(hooks.showFolder, "FepperStemHooks.showFolder")(target.c_str());
         FepperStemsFolderOpened = true;
     }
-    hooks.removeFep(index);
+    RequiredHook(hooks.removeFep, "FepperStemHooks.removeFep")(index);
 }

@@ -1,13 +1,9 @@
-// The services effects call (see effect_service_hooks.h): each call goes to the installed service, or
-// does its default. Main thread; the settings call also from the playback mixer, the series shaping
-// from rendering threads.
+// The services effects call (see effect_service_hooks.h): each call goes to the installed service; a
+// call without one stops the program. Main thread; the settings call also from the playback mixer, the
+// series shaping from rendering threads.
 #include "render/effects/effect_service_hooks.h"
 
-#include <cmath>
-
-#include "document/edit_lock.h"
-#include "document/note_sorting.h"
-#include "document/track_table.h"
+#include "platform/required_hook.h"
 
 namespace {
 
@@ -22,136 +18,111 @@ EffectServiceHooks SetEffectServiceHooks(EffectServiceHooks hooks) {
 }
 
 const FepValueSlot* EffectServiceEvolvingSettings() {
-    return installed.evolvingSettings != nullptr ? installed.evolvingSettings() : nullptr;
+    return RequiredHook(installed.evolvingSettings, "EffectServiceHooks.evolvingSettings")();
 }
 
 void EffectServiceCurrentFepTimeRange(float* start, float* end) {
     float s = -1.0f;
     float e = -1.0f;
-    if (installed.currentFepTimeRange != nullptr) installed.currentFepTimeRange(&s, &e);
+    RequiredHook(installed.currentFepTimeRange, "EffectServiceHooks.currentFepTimeRange")(&s, &e);
     if (start != nullptr) *start = s;
     if (end != nullptr) *end = e;
 }
 
 void EffectServiceMarkNoteDirty(DLNote* note) {
-    if (installed.markNoteDirty != nullptr) installed.markNoteDirty(note);
+    RequiredHook(installed.markNoteDirty, "EffectServiceHooks.markNoteDirty")(note);
 }
 
 bool EffectServiceSoundPreviewing(uint64_t key) {
-    return installed.soundPreviewing != nullptr && installed.soundPreviewing(key);
+    return RequiredHook(installed.soundPreviewing, "EffectServiceHooks.soundPreviewing")(key);
 }
 
 bool EffectServicePaletteDragActive() {
-    return installed.paletteDragActive != nullptr && installed.paletteDragActive();
+    return RequiredHook(installed.paletteDragActive, "EffectServiceHooks.paletteDragActive")();
 }
 
-float EffectServicePlaybackTime() { return installed.playbackTime != nullptr ? installed.playbackTime() : -1.0f; }
+float EffectServicePlaybackTime() { return RequiredHook(installed.playbackTime, "EffectServiceHooks.playbackTime")(); }
 
 LiveRecordingState EffectServiceLiveRecording() {
     LiveRecordingState state{-1, -1, 0.0f, false};
-    if (installed.liveRecording != nullptr) installed.liveRecording(&state.track, &state.pass, &state.startTime, &state.loop);
+    RequiredHook(installed.liveRecording, "EffectServiceHooks.liveRecording")(&state.track, &state.pass,
+                                                                              &state.startTime, &state.loop);
     return state;
 }
 
 float EffectServiceLoopWrappedTime(float time) {
-    return installed.loopWrappedTime != nullptr ? installed.loopWrappedTime(time) : time;
+    return RequiredHook(installed.loopWrappedTime, "EffectServiceHooks.loopWrappedTime")(time);
 }
 
 float EffectServiceNoteLoopWrappedTime(const DLNote* note, float time) {
-    if (installed.noteLoopWrappedTime != nullptr) return installed.noteLoopWrappedTime(note, time);
-    return EffectServiceLoopWrappedTime(time);
+    return RequiredHook(installed.noteLoopWrappedTime, "EffectServiceHooks.noteLoopWrappedTime")(note, time);
 }
 
-uint32_t EffectServiceLiveNoteCount() { return installed.liveNoteCount != nullptr ? installed.liveNoteCount() : 0; }
+uint32_t EffectServiceLiveNoteCount() {
+    return RequiredHook(installed.liveNoteCount, "EffectServiceHooks.liveNoteCount")();
+}
 
 bool EffectServiceLiveNoteAt(uint32_t index, LiveNoteView* view) {
-    return installed.liveNoteAt != nullptr && view != nullptr && installed.liveNoteAt(index, view);
+    return view != nullptr && RequiredHook(installed.liveNoteAt, "EffectServiceHooks.liveNoteAt")(index, view);
 }
 
 void EffectServiceLiveNoteMarkEffects(uint32_t index) {
-    if (installed.liveNoteMarkEffects != nullptr) installed.liveNoteMarkEffects(index);
+    RequiredHook(installed.liveNoteMarkEffects, "EffectServiceHooks.liveNoteMarkEffects")(index);
 }
 
 bool EffectServiceInputDeviceRecord(int32_t deviceId, bool* ownNotesOnly) {
-    return installed.inputDeviceRecord != nullptr && ownNotesOnly != nullptr &&
-           installed.inputDeviceRecord(deviceId, ownNotesOnly);
+    return ownNotesOnly != nullptr &&
+           RequiredHook(installed.inputDeviceRecord, "EffectServiceHooks.inputDeviceRecord")(deviceId, ownNotesOnly);
 }
 
 bool EffectServiceLiveTimedStopPending() {
-    return installed.liveTimedStopPending != nullptr && installed.liveTimedStopPending();
+    return RequiredHook(installed.liveTimedStopPending, "EffectServiceHooks.liveTimedStopPending")();
 }
 
 void EffectServiceEditModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
     *wholeTrack = *timeRange = *soundTool = false;
-    if (installed.editModes != nullptr) installed.editModes(wholeTrack, timeRange, soundTool);
+    RequiredHook(installed.editModes, "EffectServiceHooks.editModes")(wholeTrack, timeRange, soundTool);
 }
 
 bool EffectServiceBeginTrackEdit() {
-    if (installed.beginTrackEdit != nullptr) return installed.beginTrackEdit();
-    const DLTrack* record = DLTrackRecord(-1);
-    if (record == nullptr || record->layerCount == 0) return false;
-    EditLock();
-    return true;
+    return RequiredHook(installed.beginTrackEdit, "EffectServiceHooks.beginTrackEdit")();
 }
 
 void EffectServiceEndTrackEdit(bool sortNotes) {
-    if (installed.endTrackEdit != nullptr) {
-        installed.endTrackEdit(sortNotes);
-        return;
-    }
-    if (sortNotes) DLSortNotes(0, DLResolveTrack(-1), 0, 0, 0, true);
-    EditUnlock();
+    RequiredHook(installed.endTrackEdit, "EffectServiceHooks.endTrackEdit")(sortNotes);
 }
 
 void EffectServiceScaleMaskAtTime(uint8_t* mask, int32_t track, uint16_t layerId, float time) {
     if (mask == nullptr) return;
-    if (installed.scaleMaskAtTime != nullptr) {
-        installed.scaleMaskAtTime(mask, track, layerId, time);
-        return;
-    }
-    for (uint32_t i = 0; i < 12; ++i) mask[i] = 1;
+    RequiredHook(installed.scaleMaskAtTime, "EffectServiceHooks.scaleMaskAtTime")(mask, track, layerId, time);
 }
 
 int32_t EffectServiceSnapPitchToScale(const uint8_t* mask, float pitch) {
-    if (installed.snapPitchToScale != nullptr) return installed.snapPitchToScale(mask, pitch);
-    return static_cast<int32_t>(std::ceil(pitch - 0.5f));
+    return RequiredHook(installed.snapPitchToScale, "EffectServiceHooks.snapPitchToScale")(mask, pitch);
 }
 
 void EffectServiceScaleNeighbourPitches(const uint8_t* mask, int32_t* lower, int32_t* upper, float pitch) {
-    if (installed.scaleNeighbourPitches != nullptr) {
-        installed.scaleNeighbourPitches(mask, lower, upper, pitch);
-        return;
-    }
-    *lower = static_cast<int32_t>(pitch);
-    *upper = static_cast<int32_t>(pitch + 1.0f);
+    RequiredHook(installed.scaleNeighbourPitches, "EffectServiceHooks.scaleNeighbourPitches")(mask, lower, upper,
+                                                                                              pitch);
 }
 
 bool EffectServiceSoundFromPaletteFep(uint64_t key) {
-    return installed.soundFromPaletteFep != nullptr && installed.soundFromPaletteFep(key);
+    return RequiredHook(installed.soundFromPaletteFep, "EffectServiceHooks.soundFromPaletteFep")(key);
 }
 
 bool EffectServiceResolveSoundSource(const EffectEntry* entry) {
-    return installed.resolveSoundSource != nullptr && entry != nullptr && installed.resolveSoundSource(entry);
+    return entry != nullptr &&
+           RequiredHook(installed.resolveSoundSource, "EffectServiceHooks.resolveSoundSource")(entry);
 }
 
 void EffectServiceSpectrumPickPeaks(const float* x, float* y, int32_t n, float f) {
-    if (installed.spectrumPickPeaks != nullptr) {
-        installed.spectrumPickPeaks(x, y, n, f);
-        return;
-    }
-    for (int32_t i = 0; i < n; ++i) y[i] = x[i];
+    RequiredHook(installed.spectrumPickPeaks, "EffectServiceHooks.spectrumPickPeaks")(x, y, n, f);
 }
 
 bool EffectServiceBeginApplyingEdits(const char* progressKey, NoteSet* set) {
-    if (installed.beginApplyingEdits != nullptr) return installed.beginApplyingEdits(progressKey, set);
-    EditLock();
-    return true;
+    return RequiredHook(installed.beginApplyingEdits, "EffectServiceHooks.beginApplyingEdits")(progressKey, set);
 }
 
 void EffectServiceEndApplyingEdits(NoteSet* set) {
-    if (installed.endApplyingEdits != nullptr) {
-        installed.endApplyingEdits(set);
-        return;
-    }
-    EditUnlock();
+    RequiredHook(installed.endApplyingEdits, "EffectServiceHooks.endApplyingEdits")(set);
 }

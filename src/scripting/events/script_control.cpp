@@ -8,6 +8,7 @@
 #include "gui/view_event_services.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
+#include "platform/required_hook.h"
 
 int32_t ScriptControlId = -1;
 
@@ -16,7 +17,7 @@ namespace {
 void UpdatePointerShape() {
     // The view's pointer choice shows the script pointer, its image picked by the backing scale as every
     // pointer's is (editor/mouse_cursor.cpp).
-    if (ViewServices.UpdateMouseCursor != nullptr) ViewServices.UpdateMouseCursor();
+    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
 }
 
 }  // namespace
