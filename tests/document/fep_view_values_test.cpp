@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
 #include "fep_owned_track_fixture.h"
@@ -31,6 +32,7 @@ protected:
         ViewZoomValue = 2.0f;
         ViewScrollValue = 0.0f;
         FepViewHooks hooks{};
+        hooks.activate = FepActivate;
         hooks.timeZoom = StandInZoom;
         hooks.scrollOffset = StandInScroll;
         hooks.findById = FepListFindById;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../document/note_set_fixture.h"
+#include "app/activation/fep_activation.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/layer_record.h"
@@ -228,6 +229,7 @@ TEST_F(PointerHover, TheReadoutNamesTheNoteOrThePointerAndEmptiesOverTheRuler) {
 
 TEST_F(PointerHover, OnlyEnteringOrLeavingTheUnpitchedModeResetsTheRanges) {
     FepViewHooks hooks{};
+    hooks.activate = FepActivate;
     hooks.defaultFrequencyRange = [](float* low, float* high) {
         *low = 20.0f;
         *high = EditMode == kEditModeUnpitched ? 20000.0f : 4434.0f;
