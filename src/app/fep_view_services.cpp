@@ -1,5 +1,5 @@
 // The services the data model's document code reaches through document/fep_view_hooks.h (see
-// fep_view_services.h): the editing view's zoom, scroll and frequency display (editor/), the FepList's
+// fep_view_services.h): the editing view's zoom and scroll (editor/), the FepList's
 // lookups, files and pruning (storage/), the input's busy test and live input (audio_io/), the video
 // window (app/dialogs/video_window.h) and making a document current (app/activation/). Main thread.
 #include "app/fep_view_services.h"
@@ -11,13 +11,9 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 
 #include "document/fep_view_hooks.h"
-#include "editor/edit_modes.h"
 #include "editor/layer_new_mark.h"
 #include "editor/layers_panel_add_list.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
-#include "editor/pitch_column_cache.h"
-#include "platform/file_operations.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_paths.h"
@@ -31,11 +27,6 @@ float ViewZoom() {
 
 float ViewScroll() {
     return ViewScrollX;
-}
-
-bool VideoFileExists(uint32_t fepId) {
-    const char16_t* path = FepListSourcePath(fepId);
-    return path != nullptr && path[0] != 0 && FileExists(path) == 1;
 }
 
 bool InputBusy() {
@@ -56,15 +47,11 @@ void InstallFepViewServices() {
     hooks.documentFileExists = FepDocumentFileExists;
     hooks.pruneMissingFeps = FepListPruneFinished;
     hooks.isPalette = FepListEntryIsPalette;
-    hooks.videoFileExists = VideoFileExists;
     hooks.seekVideo = VideoWindowSeek;
     hooks.titleVideo = VideoWindowSetTitle;
     hooks.inputBusy = InputBusy;
     hooks.stopLiveInputIfActive = DLStopInputLayersIfActive;
     hooks.setInstrumentsMasterFlag = SetInstrumentsMasterFlag;
-    hooks.frequencyMode = [] { return EditMode == kEditModeUnpitched; };
-    hooks.defaultFrequencyRange = ViewStartFrequencyRange;
-    hooks.flushPitchColumns = FlushPitchColumnCache;
     hooks.markFirstLayer = [] { LayerRequestReveal(0); };
     hooks.activate = FepActivate;
     SetFepViewHooks(hooks);

@@ -44,24 +44,6 @@ bool FepViewIsPalette(int32_t fep) {
     return installed.isPalette != nullptr && installed.isPalette(fep);
 }
 
-bool FepViewFrequencyMode() {
-    return installed.frequencyMode != nullptr && installed.frequencyMode();
-}
-
-void FepViewDefaultFrequencyRange(float* low, float* high) {
-    *low = 20.0f;
-    *high = 4434.0f;
-    if (installed.defaultFrequencyRange != nullptr) installed.defaultFrequencyRange(low, high);
-}
-
-void FepViewFlushPitchColumns() {
-    if (installed.flushPitchColumns != nullptr) installed.flushPitchColumns();
-}
-
-bool FepViewVideoFileExists(uint32_t fepId) {
-    return installed.videoFileExists != nullptr && installed.videoFileExists(fepId);
-}
-
 void FepViewSeekVideo(float seconds) {
     if (installed.seekVideo != nullptr) installed.seekVideo(seconds);
 }

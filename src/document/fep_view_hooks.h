@@ -1,6 +1,5 @@
 // The services the data model's document code reaches above it: the editing view's horizontal time zoom
-// and scroll offset; the FepList's search by id, its document files, palette test and pruning; the view's
-// frequency display, default range and pitch-column cache, whether a Fep's video file exists, the video
+// and scroll offset; the FepList's search by id, its document files, palette test and pruning; the video
 // window's seek and title; the input's busy test and live input; the instruments panel's master row and
 // first-layer mark; and making a document current (app/activation/). The editor, the FepList and the
 // application keep them; the shell installs the real services at start-up (SetFepViewHooks); a missing
@@ -24,14 +23,6 @@ struct FepViewHooks {
     void (*pruneMissingFeps)();
     // Whether the entry is a Sound Palette by its name. Default: false.
     bool (*isPalette)(int32_t fep);
-    // Whether the view shows frequencies (display mode 64). Default: false.
-    bool (*frequencyMode)();
-    // The view's default lowest and highest frequency (Hz). Default: 20 and 4434.
-    void (*defaultFrequencyRange)(float* low, float* high);
-    // Flushes the view's pitch-column cache. Default: nothing.
-    void (*flushPitchColumns)();
-    // Whether the video file of the Fep with the id exists. Default: false.
-    bool (*videoFileExists)(uint32_t fepId);
     // Shows the video frame at the time (seconds). Default: nothing.
     void (*seekVideo)(float seconds);
     // Titles the video window. Default: nothing.
@@ -62,10 +53,6 @@ void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut);
 bool FepViewDocumentFileExists(int32_t fep);
 void FepViewPruneMissingFeps();
 bool FepViewIsPalette(int32_t fep);
-bool FepViewFrequencyMode();
-void FepViewDefaultFrequencyRange(float* low, float* high);
-void FepViewFlushPitchColumns();
-bool FepViewVideoFileExists(uint32_t fepId);
 void FepViewSeekVideo(float seconds);
 void FepViewTitleVideo(const char16_t* title);
 bool FepViewInputBusy();

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "app/activation/fep_view_display.h"
 #include "app/dialogs/video_window_controller.h"
 #include "app/shell/application_startup.h"
 #include "audio_io/playback/playback_position.h"
