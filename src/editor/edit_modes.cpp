@@ -2,7 +2,6 @@
 #include "editor/edit_modes.h"
 
 #include "app/activation/fep_view_display.h"
-#include "document/fep_view_state.h"
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"

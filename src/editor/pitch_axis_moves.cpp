@@ -5,7 +5,6 @@
 #include <cmath>
 
 #include "app/activation/fep_view_display.h"
-#include "document/fep_view_state.h"
 #include "document/frequency_pitch.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_cache.h"

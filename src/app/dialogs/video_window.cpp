@@ -10,7 +10,6 @@
 #include "app/shell/application_startup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
