@@ -15,7 +15,6 @@
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
 #include "document/fep_list_table.h"
-#include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
 #include "document/fep_reveal_mark.h"
 #include "document/fep_view_hooks.h"
@@ -246,7 +245,7 @@ void FepCutDelete(int32_t fep, int32_t cutIndex, int32_t quiet) {
     --entry.cutCount;
     FepCutArrayResize(index, entry.cutCount);
     if (wasCurrent) {
-        FepActivate(index, 0, quiet);
+        FepViewActivate(index, 0, quiet);
     } else if (cutIndex + 1 < entry.currentCut) {
         --entry.currentCut;
     }
@@ -370,7 +369,7 @@ void FepShowCuts(int32_t fep, int32_t cutNumber) {
     const int32_t index = FepListResolveIndex(fep);
     if (index < 0) return;
     FepListEntries[index].flags |= kFepShowCuts;
-    if (cutNumber >= 0) FepActivate(index, cutNumber, 0);
+    if (cutNumber >= 0) FepViewActivate(index, cutNumber, 0);
 }
 
 void FepHideCuts(int32_t fep) {

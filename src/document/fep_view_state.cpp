@@ -44,18 +44,6 @@ bool ViewFields(int32_t fep, int32_t cutNumber, float** start, float** scale) {
     return true;
 }
 
-// The document's frequency pair of the view's current display mode; null for a bad index or cut number.
-int32_t* FrequencyPair(int32_t fep, int32_t cutNumber) {
-    FepListEntry* entry = FepListEntryAt(fep);
-    if (entry == nullptr) return nullptr;
-    const int32_t cut = cutNumber < 0 ? entry->currentCut : cutNumber;
-    if (cut > entry->cutCount) return nullptr;
-    const bool mode64 = FepViewFrequencyMode();
-    if (cut == 0) return mode64 ? entry->scrollB : entry->scrollA;
-    if (entry->cuts == nullptr) return nullptr;
-    return mode64 ? entry->cuts[cut - 1].scrollB : entry->cuts[cut - 1].scrollA;
-}
-
 float PixelsPerSecond() {
     return FepViewTimeZoom() * 32.0f;
 }
@@ -117,32 +105,6 @@ void FepSetViewScale(int32_t fep, int32_t cutNumber, float zoom) {
     float* start = nullptr;
     float* scale = nullptr;
     if (ViewFields(fep, cutNumber, &start, &scale)) *scale = zoom == 0.0f ? 4.0f : zoom;
-}
-
-void FepSetPitchRange(int32_t fep, int32_t cutNumber, float low, float high) {
-    int32_t* pair = FrequencyPair(fep, cutNumber);
-    if (pair == nullptr) return;
-    pair[0] = static_cast<int32_t>(low);
-    pair[1] = static_cast<int32_t>(high);
-    FepViewFlushPitchColumns();
-}
-
-void FepPitchRange(int32_t fep, int32_t cutNumber, float* low, float* high) {
-    FepViewDefaultFrequencyRange(low, high);
-    const int32_t* pair = FrequencyPair(fep, cutNumber);
-    if (pair == nullptr) return;
-    if (pair[0] != 0) *low = static_cast<float>(pair[0]);
-    if (pair[1] != 0) *high = static_cast<float>(pair[1]);
-}
-
-bool FepSourceFileExists() {
-    if (DLTrackRecord(-1) == nullptr) return false;
-    int32_t fep = -1;
-    int32_t cut = -1;
-    DLTrackOwner(&fep, &cut, -1);
-    const FepListEntry* entry = FepListEntryAt(fep);
-    if (fep < 0 || cut >= 0 || entry == nullptr || entry->sourceCopyName[0] == 0) return false;
-    return FepViewVideoFileExists(entry->fepId);
 }
 
 void SetTimeZoom(float pixelOffset) {

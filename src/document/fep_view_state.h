@@ -28,16 +28,6 @@ float FepViewScale(int32_t fep, int32_t cutNumber);
 void FepSetViewStart(int32_t fep, int32_t cutNumber, float seconds);
 void FepSetViewScale(int32_t fep, int32_t cutNumber, float zoom);
 
-// Stores low and high (truncated to whole Hz) as the document's frequency range of the view's current
-// display mode and flushes the view's pitch columns; nothing for a bad index or cut number.
-void FepSetPitchRange(int32_t fep, int32_t cutNumber, float low, float high);
-// The document's frequency range of the view's current display mode; a stored 0 (and a bad index)
-// gives the view's default bound.
-void FepPitchRange(int32_t fep, int32_t cutNumber, float* low, float* high);
-
-// Whether the current track belongs to a Fep (not a FepCut) that has a video file and that file exists.
-bool FepSourceFileExists();
-
 // Stores a horizontal scroll offset in pixels, as seconds (offset / (time zoom x 32)), as the view
 // start of the current document.
 void SetTimeZoom(float pixelOffset);

@@ -1,7 +1,8 @@
 // The editor's edit mode: which tool the pointer acts with in the editing view, and the switch between
 // modes, which gives the unpitched mode (64) its own visible frequency range. Relies on the analysis's
 // frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
-// (document/fep_view_state.h) and the note image cache. Main-thread state; other threads only read it.
+// (app/activation/fep_view_display.h) and the note image cache. Main-thread state; other threads only
+// read it.
 #pragma once
 
 #include <cstdint>

@@ -10,6 +10,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "app/activation/fep_activation.h"
 #include "app/shell/menu_commands.h"
 #include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "document/fep_view_state.h"
+#include "app/activation/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_cache.h"

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "app/activation/fep_activation.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_list_move.h"

@@ -9,7 +9,7 @@
 
 #include "app/dialogs/file_panels.h"
 #include "audio_io/playback/transport.h"
-#include "document/fep_loading.h"
+#include "app/activation/fep_activation.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"

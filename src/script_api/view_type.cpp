@@ -7,7 +7,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
 #include "document/level_pan_conversions.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
@@ -436,7 +436,7 @@ int SetFep(PyObject* self, PyObject* value, void*) {
         SetScriptError(PyExc_RuntimeError, "FepCut not found", kReport);
         return -1;
     }
-    FepActivate(entry, cut + 1, 1);
+    FepViewActivate(entry, cut + 1, 1);
     return 0;
 }
 

@@ -13,6 +13,7 @@
 #include "document/fep_cut_array.h"
 #include "document/fep_list_move.h"
 #include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
 #include "document/fep_reveal_mark.h"
 #include "document/new_track_setting.h"
 #include "document/note_sets_by_fep.h"
@@ -270,7 +271,7 @@ int32_t FepListAddFep(const char16_t* path, uint32_t batch, bool activate, uint3
     const int32_t index = AddFepUnderLock(path, batch, activate, quiet, insertAfterCurrent, fromTraktor, &activateAfter);
     if (activateAfter >= 0) {
         // Activation runs without FepListMutex: it loads the document, which takes that lock.
-        FepActivate(activateAfter, -1, 0);
+        FepViewActivate(activateAfter, -1, 0);
     }
     return index;
 }

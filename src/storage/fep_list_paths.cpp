@@ -5,6 +5,7 @@
 // platform folders, path strings and shell operations. Main thread. See storage/fep_list_paths.h.
 #include "storage/fep_list_paths.h"
 
+#include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/path_strings.h"
 #include "platform/shell_operations.h"
@@ -55,6 +56,13 @@ const char16_t* FepFilePathById(uint32_t id) {
     }
     DefaultDocumentPath(*entry, filePathBuffer);
     return filePathBuffer;
+}
+
+bool FepDocumentFileExists(int32_t index) {
+    const FepListEntry* entry = FepListEntryAt(index);
+    if (entry == nullptr) return false;
+    const char16_t* file = FepFilePathById(entry->fepId);
+    return file != nullptr && FileExists(file) == 1;
 }
 
 const char16_t* FepSourcePathById(uint32_t id) {

@@ -10,6 +10,9 @@
 // name and ".fep" (in a static buffer). For a FepCut's id, its Fep's file. Null when not found.
 const char16_t* FepFilePathById(uint32_t id);
 
+// Whether the project file of the entry at index exists; false for a bad index.
+bool FepDocumentFileExists(int32_t index);
+
 // The entry's sourcePath (pointing into the list); null when not found.
 const char16_t* FepSourcePathById(uint32_t id);
 

@@ -6,6 +6,7 @@
 // panel's metronome row.
 #include <gtest/gtest.h>
 
+#include "app/activation/fep_activation.h"
 #include "app/shell/startup_flags.h"
 #include "document/input_activity.h"
 #include "audio_io/input_layers/input_devices.h"
@@ -136,6 +137,7 @@ TEST_F(InputLayerRecordingTest, APlayAlongTakeRecordsIntoTheBoundLayerAndLeavesN
     static int masterMarked = 0;
     masterMarked = 0;
     FepViewHooks hooks{};
+    hooks.activate = FepActivate;
     hooks.setInstrumentsMasterFlag = [] { ++masterMarked; };
     const FepViewHooks saved = SetFepViewHooks(hooks);
     ASSERT_EQ(DLRecordInputLayers(), 1);

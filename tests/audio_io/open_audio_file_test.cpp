@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "app/activation/fep_activation.h"
 #include "app/dialogs/fep_options_dialog.h"
 #include "audio_io/capture_control.h"
 #include "document/input_activity.h"
@@ -79,7 +80,11 @@ protected:
     uint16_t savedInstrument_ = 0;
     ScopedHook<FepOptionsDialogRunner> options_{SetFepOptionsDialogRunner, AnswerOptions};
     ScopedHook<FepCutHooks> cuts_{SetFepCutHooks, CreationHooks()};
-    ScopedHook<FepViewHooks> view_{SetFepViewHooks, FepViewHooks{}};
+    ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
+        FepViewHooks hooks{};
+        hooks.activate = FepActivate;
+        return hooks;
+    }()};
 };
 
 TEST_F(OpenAudioFile, BusyInputOrFeppingRefusesBeforeTheOptionsAreShown) {

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <utility>
@@ -41,8 +42,11 @@
 #include "editor/editor_state_routines.h"
 #include "editor/selection_view_state.h"
 #include "editor/view_ranges.h"
+#include "platform/file_operations.h"
+#include "platform/system_string.h"
 #include "render/output_format.h"
 #include "storage/fep_list_fixture.h"
+#include "storage/fep_list_paths.h"
 #include "support/ffmpeg_sources.h"
 #include "support/scoped_hook.h"
 #include "support/wait_until.h"
@@ -456,16 +460,15 @@ protected:
         Transport::SetUp();
         FepListEntries[fep].sourceCopyName[0] = u'v';
         FepListEntries[fep].sourceCopyName[1] = 0;
-        savedHooks = SetFepViewHooks({});
-        FepViewHooks hooks = savedHooks;
-        hooks.videoFileExists = [](uint32_t) { return true; };
-        SetFepViewHooks(hooks);
+        // The source copy's file exists beside the Fep's project file.
+        videoFile = FepListSourcePath(FepListEntries[fep].fepId);
+        std::ofstream(WideToUtf8(videoFile.c_str())) << "video";
         movie = CounterMovie(5);
         ASSERT_FALSE(movie.empty()) << "ffmpeg made no movie";
     }
     void TearDown() override {
         VideoWindowClose();
-        SetFepViewHooks(savedHooks);
+        DeleteFileChecked(videoFile.c_str());
         Transport::TearDown();
     }
     // Lets the video window watch its players (as the main view's tick does) until the audio plays.
@@ -476,7 +479,7 @@ protected:
         });
     }
 
-    FepViewHooks savedHooks{};
+    std::u16string videoFile;
     std::string movie;
 };
 

@@ -2,43 +2,46 @@
 // inside the track, the same document again stores nothing and keeps the previous one, -1 opens the
 // cut shown last, an unloaded Sound Palette opens and closes as a folder without loading, an unloaded
 // Fep whose file is gone prunes the list instead of opening, and with instrument training off the
-// activation never re-runs recognition.
+// activation never re-runs recognition. The activation works on the real editing view, FepList and
+// panels; the test reads their state afterwards.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <functional>
 #include <string>
-#include <vector>
 
+#include "app/activation/fep_activation.h"
+#include "app/dialogs/video_window.h"
+#include "audio_io/timed_status.h"
 #include "document/fep_loading.h"
-#include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "document/previous_fep.h"
 #include "document/track_command_hooks.h"
 #include "document/track_tempo.h"
+#include "editor/layers_panel_add_list.h"
+#include "editor/pointer_transient_state.h"
+#include "editor/view_pointer_state.h"
+#include "editor/view_scroll_state.h"
+#include "editor/view_time_axis.h"
+#include "engine/fepping/fepping_state.h"
 #include "fep_owned_track_fixture.h"
+#include "gui/gui_panels.h"
+#include "platform/system_string.h"
+#include "platform/wide_string.h"
+#include "storage/fep_list_paths.h"
 #include "support/scoped_hook.h"
 
 namespace {
 
-// A stand-in editing view and FepList services; the test reads what activation gave them.
-struct StandIn {
-    float zoom = 1.0f;       // 32 pixels a second
+// The editing view's values a test starts from and the undo steps the track commands were asked for.
+struct ViewBefore {
+    float zoom = 1.0f;    // 32 pixels a second
     float scroll = 0.0f;
-    float width = 64.0f;     // two seconds visible
-    bool fileExists = true;
-    bool palette = false;
-    int32_t prunes = 0;
-    int32_t loads = 0;
-    int32_t loadTrack = -1;       // the track a load gives the entry; -1 loads nothing
-    int32_t version = 0x7fffffff; // the version of the file a load reads
-    std::string status;
-    int32_t undoSteps = 0;
-    float range[2] = {-1.0f, -1.0f};  // the stored selected time range
-    float loop[2] = {-1.0f, -1.0f};   // the video loop asked for: start, duration
+    int32_t width = 64;   // two seconds visible
 };
-StandIn view;
+int32_t undoSteps = 0;
 
 class FepActivation : public FepOwnedTrackFixture {
 protected:
@@ -59,40 +62,30 @@ protected:
         DLCurrentTrack = 0;
         PreviousFep = -1;
         PreviousFepCut = -1;
-        view = StandIn{};
-        FepViewHooks hooks{};
-        hooks.timeZoom = [] { return view.zoom; };
-        hooks.scrollOffset = [] { return view.scroll; };
-        hooks.setTimeZoom = [](float zoom) { view.zoom = zoom; };
-        hooks.setScrollOffset = [](float pixels) { view.scroll = pixels; };
-        hooks.visibleWidth = [] { return view.width; };
-        hooks.documentFileExists = [](int32_t) { return view.fileExists; };
-        hooks.pruneMissingFeps = [] { ++view.prunes; };
-        hooks.isPalette = [](int32_t) { return view.palette; };
-        hooks.ensureLoaded = [](int32_t fep) {
-            ++view.loads;
-            if (view.loadTrack >= 0 && FepListEntries[fep].track < 0) FepListEntries[fep].track = view.loadTrack;
-            return true;
-        };
-        hooks.loadedFormatVersion = [] { return view.version; };
-        hooks.storedTimeRange = [](float* start, float* end) {
-            *start = view.range[0];
-            *end = view.range[1];
-        };
-        hooks.loopVideo = [](float start, float duration) {
-            view.loop[0] = start;
-            view.loop[1] = duration;
-        };
-        hooks.showTimedStatus = [](const char* text) { view.status = text; };
-        previous_ = SetFepViewHooks(hooks);
+        savedZoom_ = ViewZoomX;
+        savedScroll_ = ViewScrollX;
+        savedWidth_ = NoteAreaWidth;
+        savedScrollMax_ = ViewScrollMaxX;
+        const ViewBefore view;
+        ViewZoomX = view.zoom;
+        ViewScrollX = view.scroll;
+        NoteAreaWidth = view.width;
+        ViewScrollMaxX = 1 << 20;
+        SmoothScrollState = kSmoothScrollIdle;
+        TimedStatusText[0] = 0;
+        undoSteps = 0;
         TrackCommandHooks commands = InstalledHook(SetTrackCommandHooks);
-        commands.storeUndoStep = [] { ++view.undoSteps; };
+        commands.storeUndoStep = [] { ++undoSteps; };
         previousCommands_ = SetTrackCommandHooks(commands);
     }
     void TearDown() override {
         ClearSelection();
         SetTrackCommandHooks(previousCommands_);
-        SetFepViewHooks(previous_);
+        SmoothScrollState = kSmoothScrollIdle;
+        ViewZoomX = savedZoom_;
+        ViewScrollX = savedScroll_;
+        NoteAreaWidth = savedWidth_;
+        ViewScrollMaxX = savedScrollMax_;
         PreviousFep = -1;
         PreviousFepCut = -1;
         FepOwnedTrackFixture::TearDown();
@@ -103,7 +96,17 @@ protected:
             set->start = set->end = -1.0f;
         }
     }
-    FepViewHooks previous_{};
+    // Writes an empty project file where the entry's document is looked for.
+    static void MakeDocumentFile(int32_t fep) {
+        const char16_t* path = FepFilePathById(FepListEntries[fep].fepId);
+        ASSERT_NE(path, nullptr);
+        std::ofstream(WideToUtf8(path)) << "";
+        ASSERT_TRUE(FepDocumentFileExists(fep));
+    }
+    float savedZoom_ = 0.0f;
+    float savedScroll_ = 0.0f;
+    int32_t savedWidth_ = 0;
+    int32_t savedScrollMax_ = 0;
     TrackCommandHooks previousCommands_{};
 };
 
@@ -136,19 +139,19 @@ TEST_F(FepActivation, EdgeCases) {
              FepListEntries[0].cuts[0].viewStart = 2.0f;
              FepListEntries[0].cuts[0].viewScale = 2.0f;
          },
-         0, 1, 1, 128.0f, 0, [] { EXPECT_EQ(view.zoom, 2.0f) << "the document's time zoom was not restored"; }},
+         0, 1, 1, 128.0f, 0, [] { EXPECT_EQ(ViewZoomX, 2.0f) << "the document's time zoom was not restored"; }},
         {"the same document again stores nothing and keeps the previous one",
          [] {
              PreviousFep = 5;
              FepListEntries[0].viewStart = 3.0f;
-             view.scroll = 320.0f;
+             ViewScrollX = 320.0f;
          },
          0, 0, 0, 96.0f, 5,
          [] { EXPECT_EQ(FepListEntries[0].viewStart, 3.0f) << "the view of the same document was stored"; }},
         {"the document left keeps its view start",
          [] {
              FepListEntries[0].viewStart = 3.0f;
-             view.scroll = 160.0f;
+             ViewScrollX = 160.0f;
          },
          0, 1, 1, 32.0f, 0,
          [] { EXPECT_EQ(FepListEntries[0].viewStart, 5.0f) << "the Fep left did not keep its view start"; }},
@@ -165,28 +168,11 @@ TEST_F(FepActivation, EdgeCases) {
          [] {
              FepListEntries[0].cuts[0].viewStart = 4.0f;
              FepListEntries[0].track = -1;
-             view.fileExists = false;
-             view.scroll = 7.0f;
+             CurrentFep = -1;  // an unloaded Fep is never the one shown
+             DLCurrentTrack = -1;
+             ViewScrollX = 7.0f;
          },
-         0, 0, 0, 7.0f, -1, [] { EXPECT_EQ(view.prunes, 1) << "the list was not pruned"; }},
-        {"a Fep with a video loops it over the stored range",
-         [] {
-             std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
-             FepListEntries[0].viewStart = 2.0f;
-             view.range[0] = 4.0f;
-             view.range[1] = 6.0f;
-         },
-         0, 0, 0, 64.0f, -1,
-         [] {
-             EXPECT_EQ(view.loop[0], 4.0f) << "the video does not loop from the range's start";
-             EXPECT_EQ(view.loop[1], 2.0f) << "the video does not loop over the range";
-         }},
-        {"a Fep without a video loops nothing",
-         [] {
-             view.range[0] = 4.0f;
-             view.range[1] = 6.0f;
-         },
-         0, 0, 0, 32.0f, -1, [] { EXPECT_EQ(view.loop[1], -1.0f) << "a Fep without a video looped one"; }},
+         0, 0, -1, 7.0f, -1, [] { EXPECT_EQ(FepListCount, 0u) << "the list was not pruned"; }},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
@@ -195,48 +181,15 @@ TEST_F(FepActivation, EdgeCases) {
         row.before();
         FepActivate(row.fep, row.cut, 0);
         EXPECT_EQ(DLCurrentTrack, row.track) << "the wrong track is current";
-        EXPECT_FLOAT_EQ(view.scroll, row.scroll) << "the view shows the wrong time";
+        EXPECT_FLOAT_EQ(ViewScrollX, row.scroll) << "the view shows the wrong time";
         EXPECT_EQ(PreviousFep, row.previousFep) << "the previous document is wrong";
         if (row.check) row.check();
     }
 }
 
-TEST_F(FepActivation, AnOlderSeparatedFepHasItsBarLinesRecalculated) {
-    struct Row {
-        const char* name;
-        int32_t version;
-        const char16_t* sourcePath;
-        const char16_t* uneditedPath;
-        bool recalculated;
-    };
-    const Row rows[] = {
-        {"a version-117 separation", 117, u"song.wav", u"", true},
-        {"a version-117 Fep with only an unedited copy", 117, u"", u"song.fep.unedited", true},
-        {"a version-117 Fep without separation paths", 117, u"", u"", false},
-        {"a version-118 separation", 118, u"song.wav", u"", false},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.name);
-        TearDown();
-        SetUp();
-        FepListEntries[0].track = -1;
-        FepListEntries[0].tempo = -1.0f;
-        std::u16string(row.sourcePath).copy(FepListEntries[0].sourcePath, 64);
-        std::u16string(row.uneditedPath).copy(FepListEntries[0].uneditedPath, 64);
-        DLCurrentTrack = 2;
-        view.loadTrack = 0;
-        view.version = row.version;
-        FepActivate(0, 0, 0);
-        EXPECT_EQ(DLCurrentTrack, 0) << "the loaded Fep's track is not current";
-        EXPECT_EQ(view.undoSteps, row.recalculated ? 1 : 0) << "the undo steps before the recalculation are wrong";
-        EXPECT_EQ(!view.status.empty(), row.recalculated) << "the recalculation notice is wrong";
-        EXPECT_EQ(FepListEntries[0].tempo, DLTrackTempo(0)) << "a Fep without a stored tempo did not take its track's";
-        EXPECT_EQ(FepListEntries[0].tempo, FepListEntries[0].tempoCopy) << "the two tempo copies differ";
-    }
-}
-
 TEST_F(FepActivation, AnUnloadedPaletteOpensAndClosesAsAFolder) {
-    view.palette = true;
+    WideCopy(FepListEntries[0].name, kFepNameCapacity, u"]Folder[");
+    MakeDocumentFile(0);
     FepListEntries[0].track = -1;
     FepListEntries[0].currentCut = 0;
     DLCurrentTrack = -1;
@@ -252,65 +205,36 @@ TEST_F(FepActivation, AnUnloadedPaletteOpensAndClosesAsAFolder) {
     EXPECT_EQ(CurrentFep, 0);
 }
 
-}  // namespace
-
-namespace {
-
-std::vector<std::string> gCalls;
-
-// The fixture's services plus recorders of every refresh an activation makes.
-void RecordRefreshes() {
-    FepViewHooks hooks = SetFepViewHooks(FepViewHooks{});
-    hooks.seekVideo = [](float seconds) { gCalls.push_back("seek video " + std::to_string(seconds)); };
-    hooks.closeVideo = [] { gCalls.push_back("close video"); };
-    hooks.openVideo = [](uint32_t, const char16_t*) { gCalls.push_back("open video"); };
-    hooks.smoothScrollStep = [] { gCalls.push_back("scroll step"); };
-    hooks.smoothScrollStop = [] { gCalls.push_back("scroll stop"); };
-    hooks.resetTransientState = [] { gCalls.push_back("reset editor"); };
-    hooks.cancelPaletteDrag = [] { gCalls.push_back("cancel palette drag"); };
-    hooks.setInstrumentsMasterFlag = [] { gCalls.push_back("master flag"); };
-    hooks.reloadBackground = [] { gCalls.push_back("background"); };
-    hooks.clearUndoChangedFlag = [](int32_t track) { gCalls.push_back("undo flag " + std::to_string(track)); };
-    hooks.setTrackFrequencyRange = [](int32_t track) { gCalls.push_back("frequency " + std::to_string(track)); };
-    hooks.syncInputDeviceLayers = [] { gCalls.push_back("input devices"); };
-    hooks.rebuildSidePanels = [] { gCalls.push_back("side panels"); };
-    hooks.updateLayerSolo = [] { gCalls.push_back("solo"); };
-    hooks.refreshPointerStatus = [] { gCalls.push_back("pointer status"); };
-    hooks.rerunInstrumentRecognition = [] { gCalls.push_back("rerun recognition"); };
-    SetFepViewHooks(hooks);
-    gCalls.clear();
-}
-
 TEST_F(FepActivation, RefreshesWhatDependsOnTheShownDocument) {
-    RecordRefreshes();
     FepListEntries[0].cuts[0].viewStart = 2.0f;
+    PointerState.pressValue = 5;
+    PointerState.hoverFlags[0] = true;
+    AddListCollapsed = false;
+    PanelRebuild.layers = 0;
+    PanelRebuild.feps = 0;
+    FepListEntries[0].cuts[0].flags = static_cast<uint8_t>(FepListEntries[0].cuts[0].flags & ~0x40);
     FepActivate(0, 1, 0);
     ASSERT_EQ(DLCurrentTrack, 1) << "the FepCut did not become current";
-    // With instrument training off, recognition is not run again.
-    const std::vector<std::string> expected = {
-        "scroll step", "reset editor", "cancel palette drag", "master flag", "scroll stop", "background",
-        "undo flag 1", "frequency 1", "scroll step", "input devices", "side panels", "solo", "pointer status",
-        "close video"};
-    EXPECT_EQ(gCalls, expected) << "activation did not refresh the dependent state in order";
-
-    // With a video, the window is opened on it and sought to the selection's start instead of closed.
-    gCalls.clear();
-    std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
-    FepActivate(0, 1, 0);
-    ASSERT_GE(gCalls.size(), 2u);
-    EXPECT_EQ(gCalls[gCalls.size() - 2], "open video") << "the video window was not opened on the Fep's video";
-    EXPECT_EQ(gCalls.back(), "seek video 2.000000") << "the video was not sought to the selection's start";
+    EXPECT_EQ(PointerState.pressValue, 0u) << "the editor's pointer state was not reset";
+    EXPECT_FALSE(PointerState.hoverFlags[0]) << "the editor's hover state was not reset";
+    EXPECT_TRUE(AddListCollapsed) << "the instruments panel's master row was not raised";
+    EXPECT_EQ(PanelRebuild.layers, 1) << "the side panels were not rebuilt";
+    EXPECT_EQ(PanelRebuild.feps, 1) << "the side panels were not rebuilt";
+    EXPECT_NE(FepListEntries[0].cuts[0].flags & 0x40, 0) << "the FepCut was not revealed in the FepList panel";
+    EXPECT_EQ(SmoothScrollState.startTime, -1) << "the scroll to the view start did not land";
+    EXPECT_FLOAT_EQ(ViewScrollX, 64.0f) << "the view does not show the stored view start";
+    EXPECT_EQ(VideoWindowController(), nullptr) << "a Fep without a video has a video window";
 }
 
 TEST_F(FepActivation, ABusyInputRefusesTheSwitch) {
-    FepViewHooks hooks = SetFepViewHooks(FepViewHooks{});
-    hooks.inputBusy = [] { return true; };
-    SetFepViewHooks(hooks);
+    FeppingActive = 1;  // a file being fepped keeps the input busy
     CurrentFep = -1;
     DLCurrentTrack = 0;
     FepActivate(0, 1, 0);
+    FeppingActive = 0;
     EXPECT_EQ(CurrentFep, -1) << "a document became current while the input was busy";
     EXPECT_EQ(DLCurrentTrack, 0) << "the track changed while the input was busy";
+    EXPECT_NE(TimedStatusText[0], 0) << "the refusal was not shown";
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
@@ -42,7 +43,11 @@ protected:
     }
 
     ScopedHook<FepCutHooks> hooks_{SetFepCutHooks, CreationHooks()};
-    ScopedHook<FepViewHooks> view_{SetFepViewHooks, FepViewHooks{}};
+    ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
+        FepViewHooks hooks{};
+        hooks.activate = FepActivate;
+        return hooks;
+    }()};
 };
 
 TEST_F(FepCreation, NewFepsGetUniqueNamesAndAnEmptyBar) {

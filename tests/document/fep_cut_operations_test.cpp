@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/bar_lines.h"
 #include "document/fep_cut_array.h"
 #include "document/fep_cut_hooks.h"
@@ -73,7 +74,11 @@ protected:
     }
 
     ScopedHook<FepCutHooks> hooks_{SetFepCutHooks, RecordingHooks()};
-    ScopedHook<FepViewHooks> view_{SetFepViewHooks, FepViewHooks{}};
+    ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
+        FepViewHooks hooks{};
+        hooks.activate = FepActivate;
+        return hooks;
+    }()};
 };
 
 TEST_F(FepCutOperations, UnnamedCutsAreNumberedAndAFreedNumberIsTakenAgain) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_cuts.h"
 #include "document/fep_document_info.h"
@@ -55,6 +56,7 @@ FepCutHooks NamingHooks() {
 
 FepViewHooks PaletteTest() {
     FepViewHooks hooks{};
+    hooks.activate = FepActivate;
     hooks.isPalette = [](int32_t fep) { return FepListEntries[fep].name[0] == u'#'; };
     return hooks;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_loading.h"
 #include "document/previous_fep.h"
 #include "fep_owned_track_fixture.h"

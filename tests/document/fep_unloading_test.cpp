@@ -8,6 +8,7 @@
 #include <thread>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_list_move.h"
 #include "document/fep_loading.h"
@@ -58,6 +59,7 @@ FepCutHooks UnloadHooks() {
 
 FepViewHooks PaletteByName() {
     FepViewHooks hooks{};
+    hooks.activate = FepActivate;
     hooks.isPalette = [](int32_t fep) { return FepListEntries[fep].name[0] == u'#'; };
     return hooks;
 }

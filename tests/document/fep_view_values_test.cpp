@@ -1,14 +1,24 @@
 // The view values a Fep and its FepCuts keep: the track, view start and time zoom of a document
 // named by index and cut number, the view start stored from the editing view's scroll, the scroll
-// pixels of a time, and a stored duration found by id.
+// pixels of a time, a stored duration found by id, the frequency range kept per display mode and
+// whether the current Fep's video file exists.
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <fstream>
 #include <string>
 
+#include "app/activation/fep_activation.h"
+#include "app/activation/fep_view_display.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
+#include "editor/edit_modes.h"
+#include "editor/pitch_axis_layout.h"
+#include "editor/view_ranges.h"
 #include "fep_owned_track_fixture.h"
+#include "platform/file_operations.h"
+#include "platform/system_string.h"
+#include "storage/fep_list_paths.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {
@@ -18,9 +28,6 @@ float ViewZoomValue = 2.0f;
 float ViewScrollValue = 0.0f;
 float StandInZoom() { return ViewZoomValue; }
 float StandInScroll() { return ViewScrollValue; }
-bool FrequencyModeValue = false;
-int32_t PitchFlushes = 0;
-bool VideoExists = false;
 
 class FepViewValues : public FepOwnedTrackFixture {
 protected:
@@ -31,26 +38,31 @@ protected:
         ViewZoomValue = 2.0f;
         ViewScrollValue = 0.0f;
         FepViewHooks hooks{};
+        hooks.activate = FepActivate;
         hooks.timeZoom = StandInZoom;
         hooks.scrollOffset = StandInScroll;
         hooks.findById = FepListFindById;
-        hooks.frequencyMode = [] { return FrequencyModeValue; };
-        hooks.defaultFrequencyRange = [](float* low, float* high) {
-            *low = 30.0f;
-            *high = 3000.0f;
-        };
-        hooks.flushPitchColumns = [] { ++PitchFlushes; };
-        hooks.videoFileExists = [](uint32_t) { return VideoExists; };
-        FrequencyModeValue = false;
-        PitchFlushes = 0;
-        VideoExists = false;
         previous_ = SetFepViewHooks(hooks);
+        savedMode_ = EditMode;
+        EditMode = kEditModeMoveResize;
     }
     void TearDown() override {
+        EditMode = savedMode_;
         SetFepViewHooks(previous_);
         FepOwnedTrackFixture::TearDown();
     }
+    // Makes the Fep's video file (its source copy) exist, or removes it.
+    static void SetVideoExists(bool exists) {
+        const char16_t* path = FepListSourcePath(FepListEntries[0].fepId);
+        ASSERT_NE(path, nullptr);
+        if (exists) {
+            std::ofstream(WideToUtf8(path)) << "video";
+        } else {
+            DeleteFileChecked(path);
+        }
+    }
     FepViewHooks previous_{};
+    uint32_t savedMode_ = 0;
 };
 
 TEST_F(FepViewValues, DocumentsAreNamedByIndexAndCutNumber) {
@@ -121,42 +133,49 @@ TEST_F(FepViewValues, FindsAStoredDurationById) {
 }
 
 TEST_F(FepViewValues, KeepsAFrequencyRangePerDisplayMode) {
+    float defaultLow = 0.0f;
+    float defaultHigh = 0.0f;
+    ViewStartFrequencyRange(&defaultLow, &defaultHigh);
+    PitchAxisTableStale = 0;
     FepSetPitchRange(0, 1, 110.7f, 880.2f);
-    EXPECT_EQ(PitchFlushes, 1) << "the view's pitch columns were not flushed";
+    EXPECT_EQ(PitchAxisTableStale, 1) << "the view's pitch columns were not flushed";
     EXPECT_EQ(FepListEntries[0].cuts[0].scrollA[0], 110) << "the low frequency was not truncated to whole Hz";
-    FrequencyModeValue = true;
+    EditMode = kEditModeUnpitched;
     float low = 0.0f;
     float high = 0.0f;
     FepPitchRange(0, 1, &low, &high);
-    EXPECT_EQ(low, 30.0f) << "the frequency display did not fall back to the default low bound";
-    EXPECT_EQ(high, 3000.0f);
+    EXPECT_EQ(low, defaultLow) << "the frequency display did not fall back to the default low bound";
+    EXPECT_EQ(high, defaultHigh);
     FepSetPitchRange(0, 1, 55.0f, 0.0f);
     FepPitchRange(0, 1, &low, &high);
     EXPECT_EQ(low, 55.0f);
-    EXPECT_EQ(high, 3000.0f) << "a stored 0 did not give the default high bound";
-    FrequencyModeValue = false;
+    EXPECT_EQ(high, defaultHigh) << "a stored 0 did not give the default high bound";
+    EditMode = kEditModeMoveResize;
     FepPitchRange(0, 1, &low, &high);
     EXPECT_EQ(low, 110.0f) << "the normal display lost its range";
     EXPECT_EQ(high, 880.0f);
     FepPitchRange(0, 3, &low, &high);
-    EXPECT_EQ(low, 30.0f) << "a bad cut number did not give the defaults";
+    EXPECT_EQ(low, defaultLow) << "a bad cut number did not give the defaults";
+    PitchAxisTableStale = 0;
     FepSetPitchRange(2, 0, 1.0f, 2.0f);
-    EXPECT_EQ(PitchFlushes, 2) << "a bad index flushed the view";
+    EXPECT_EQ(PitchAxisTableStale, 0) << "a bad index flushed the view";
 }
 
 TEST_F(FepViewValues, TellsWhetherTheCurrentFepsVideoExists) {
     std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
-    VideoExists = true;
+    SetVideoExists(true);
     DLCurrentTrack = 0;
     EXPECT_TRUE(FepSourceFileExists()) << "the Fep's video was not found";
     DLCurrentTrack = 1;
     EXPECT_FALSE(FepSourceFileExists()) << "a FepCut was taken for a Fep with a video";
     DLCurrentTrack = 0;
-    VideoExists = false;
+    SetVideoExists(false);
     EXPECT_FALSE(FepSourceFileExists()) << "a missing video file was reported present";
-    VideoExists = true;
+    SetVideoExists(true);
     FepListEntries[0].sourceCopyName[0] = 0;
     EXPECT_FALSE(FepSourceFileExists()) << "a Fep without a video name was reported to have one";
+    std::u16string(u"clip.mp4").copy(FepListEntries[0].sourceCopyName, 8);
+    SetVideoExists(false);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
 #include "document/markers.h"
@@ -40,6 +41,7 @@ bool MarkerPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
 float scrollPixels = 0.0f;
 FepViewHooks ViewHooks() {
     FepViewHooks hooks{};
+    hooks.activate = FepActivate;
     hooks.timeZoom = [] { return 4.0f; };
     hooks.scrollOffset = [] { return scrollPixels; };
     return hooks;

@@ -10,6 +10,7 @@
 #include <thread>
 
 #include "../document/note_set_fixture.h"
+#include "app/activation/fep_activation.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/layer_record.h"
@@ -232,28 +233,25 @@ TEST_F(PointerHover, TheReadoutNamesTheNoteOrThePointerAndEmptiesOverTheRuler) {
 }
 
 TEST_F(PointerHover, OnlyEnteringOrLeavingTheUnpitchedModeResetsTheRanges) {
-    FepViewHooks hooks{};
-    hooks.defaultFrequencyRange = [](float* low, float* high) {
-        *low = 20.0f;
-        *high = EditMode == kEditModeUnpitched ? 20000.0f : 4434.0f;
-    };
-    const FepViewHooks saved = SetFepViewHooks(hooks);
+    // A reset takes the document's range of the new display mode, which without a stored one is the
+    // view's default range.
+    float defaultLow = 0.0f;
+    float defaultHigh = 0.0f;
+    ViewStartFrequencyRange(&defaultLow, &defaultHigh);
     struct Step {
         uint32_t mode;
-        float expectedHigh;  // -1: the range set before is kept
+        bool reset;  // false: the range set before is kept
     };
-    const Step steps[] = {{kEditModeDrawPitch, -1.0f}, {kEditModeUnpitched, 20000.0f}, {kEditModeMoveResize, 4434.0f},
-                          {kEditModeWaveform, -1.0f},  {kEditModeUnpitched, 20000.0f}, {kEditModeWaveform, 4434.0f}};
+    const Step steps[] = {{kEditModeDrawPitch, false}, {kEditModeUnpitched, true}, {kEditModeMoveResize, true},
+                          {kEditModeWaveform, false},  {kEditModeUnpitched, true}, {kEditModeWaveform, true}};
     for (const Step& s : steps) {
         ViewFreqRange[0] = 100.0f;
         ViewFreqRange[1] = 2000.0f;
         SetEditMode(s.mode, 0);
         EXPECT_EQ(EditMode, s.mode);
-        EXPECT_FLOAT_EQ(ViewFreqRange[1], s.expectedHigh < 0.0f ? 2000.0f : s.expectedHigh)
-            << "after switching to mode " << s.mode;
+        EXPECT_FLOAT_EQ(ViewFreqRange[1], s.reset ? defaultHigh : 2000.0f) << "after switching to mode " << s.mode;
     }
     SetEditMode(kEditModeMoveResize, 0);
-    SetFepViewHooks(saved);
 }
 
 TEST_F(PointerHover, AChangedDocumentIsHoveredAgainAtOnceOrAtTheNextTickUnderTheEditLock) {

@@ -1,23 +1,35 @@
 // Opening an unloaded Fep with the FepList's own loading service, under the ranked locks the program
 // creates (debug builds stop a lock taken out of order): the document loads, its track becomes the
 // current one, and the Fep shown before is remembered; whether it is opened directly, added with
-// activation, or opened while another Fep is shown.
+// activation, or opened while another Fep is shown. A separated Fep read from a file older than version
+// 118 has its bar lines detected again after one undo step, with a notice.
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"
+#include "audio_io/timed_status.h"
 #include "document/previous_fep.h"
+#include "document/track_command_hooks.h"
+#include "document/track_tempo.h"
 #include "document/track_table.h"
 #include "platform/editor_setting_values.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/project_open_fixture.h"
+#include "storage/record_file_fixture.h"
 
 namespace {
+
+// Where a project file keeps its format version, and the chord-diagram mode byte that files below
+// version 119 lack.
+constexpr size_t kActivationVersionByte = 19;
+constexpr uint8_t kActivationChordMarker = 0x5A;
+int32_t activationUndoSteps = 0;
 
 class FepActivationLoading : public ProjectOpenFixture {
 protected:
@@ -25,7 +37,7 @@ protected:
         ProjectOpenFixture::SetUp();
         NoteSetsInit();
         FepViewHooks view{};
-        view.ensureLoaded = [](int32_t fep) { return FepListEnsureLoaded(fep, nullptr, 0); };
+        view.activate = FepActivate;
         view.isPalette = FepListEntryIsPalette;
         previousView_ = SetFepViewHooks(view);
         PreviousFep = -1;
@@ -120,6 +132,62 @@ TEST_F(FepActivationLoading, AFirstLoadTakesTheAutoPitchToScaleSetting) {
             << "the first load did not follow the Auto Pitch To Scale setting";
     }
     DLSettings.autoPitchToScale = saved;
+}
+
+TEST_F(FepActivationLoading, AnOlderSeparatedFepHasItsBarLinesRecalculated) {
+    struct Row {
+        const char* name;
+        uint8_t version;
+        const char16_t* sourcePath;
+        const char16_t* uneditedPath;
+        bool recalculated;
+    };
+    const Row rows[] = {
+        {"a version-117 separation", 117, u"song.wav", u"", true},
+        {"a version-117 Fep with only an unedited copy", 117, u"", u"song.fep.unedited", true},
+        {"a version-117 Fep without separation paths", 117, u"", u"", false},
+        {"a version-118 separation", 118, u"song.wav", u"", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        TearDown();
+        SetUp();
+        // An older file: its version byte and the layout it had, without the chord-diagram byte.
+        Reset();
+        const size_t viewBytesOfNoTracks = RecordFileBytes(Save(-1, "empty.fep")).size() - 38;
+        const int32_t source = AddTrackWithNotes(2, 2);
+        ASSERT_GE(source, 0);
+        DLTracks[source].chordDiagramMode = kActivationChordMarker;
+        std::vector<uint8_t> bytes = RecordFileBytes(Save(source, "older.fep"));
+        Reset();
+        bytes[kActivationVersionByte] = row.version;
+        const size_t chordAt = bytes.size() - 8 - (viewBytesOfNoTracks + 4) - 1;
+        ASSERT_EQ(bytes[chordAt], kActivationChordMarker) << "the chord-diagram byte is not where expected";
+        bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(chordAt));
+        const std::string path = RecordFilePath("older_separation.fep");
+        WriteBytes(path, bytes);
+
+        const int32_t index = FepListAddFep(Wide(path).c_str(), 0, false, 1, false, false);
+        ASSERT_GE(index, 0) << "the Fep could not be added";
+        std::u16string(row.sourcePath).copy(FepListEntries[index].sourcePath, 64);
+        std::u16string(row.uneditedPath).copy(FepListEntries[index].uneditedPath, 64);
+        FepListEntries[index].tempo = -1.0f;
+        TimedStatusText[0] = 0;
+        activationUndoSteps = 0;
+        TrackCommandHooks commands = SetTrackCommandHooks(TrackCommandHooks{});
+        const TrackCommandHooks installed = commands;
+        commands.storeUndoStep = [] { ++activationUndoSteps; };
+        SetTrackCommandHooks(commands);
+        FepActivate(index, 0, 0);
+        SetTrackCommandHooks(installed);
+        const int32_t track = FepListEntries[index].track;
+        ASSERT_GE(track, 0) << "the Fep's document did not load";
+        EXPECT_EQ(DLCurrentTrack, track) << "the loaded Fep's track is not current";
+        EXPECT_EQ(activationUndoSteps, row.recalculated ? 1 : 0) << "the undo steps before the recalculation are wrong";
+        EXPECT_EQ(TimedStatusText[0] != 0, row.recalculated) << "the recalculation notice is wrong";
+        EXPECT_EQ(FepListEntries[index].tempo, DLTrackTempo(track)) << "a Fep without a stored tempo did not take its track's";
+        EXPECT_EQ(FepListEntries[index].tempo, FepListEntries[index].tempoCopy) << "the two tempo copies differ";
+    }
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "document/fep_cuts.h"
 #include "document/fep_view_hooks.h"
 #include "storage/fep_list.h"
@@ -139,6 +140,7 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
              CurrentFep = 2;
              // Unloading a Fep whose file is gone prunes the finished entries whose files are gone.
              FepViewHooks hooks{};
+             hooks.activate = FepActivate;
              hooks.documentFileExists = [](int32_t) { return false; };
              hooks.pruneMissingFeps = FepListPruneFinished;
              const FepViewHooks previous = SetFepViewHooks(hooks);

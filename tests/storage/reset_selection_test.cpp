@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app/activation/fep_activation.h"
 #include "app/file_command_services.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
@@ -61,7 +62,7 @@ protected:
         NoteSetsInit();
         InstallFileCommandServices();
         FepViewHooks view{};
-        view.ensureLoaded = [](int32_t fep) { return FepListEnsureLoaded(fep, nullptr, 0); };
+        view.activate = FepActivate;
         previousView_ = SetFepViewHooks(view);
 
         // The untouched copy: five notes with identity numbers, notes 1 and 3 on "Strings".

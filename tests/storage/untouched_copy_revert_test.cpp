@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <functional>
 
+#include "app/activation/fep_activation.h"
 #include "app/file_command_services.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
@@ -32,7 +33,7 @@ protected:
         NoteSetsInit();
         InstallFileCommandServices();
         FepViewHooks view{};
-        view.ensureLoaded = [](int32_t fep) { return FepListEnsureLoaded(fep, nullptr, 0); };
+        view.activate = FepActivate;
         previousView_ = SetFepViewHooks(view);
 
         const int32_t untouched = AddTrackWithNotes(kRevertUntouchedNotes, 1);

@@ -6,7 +6,7 @@
 #include "app/shell/yes_no_question.h"
 #include "document/edit_lock.h"
 #include "document/fep_cuts.h"
-#include "document/fep_loading.h"
+#include "app/activation/fep_activation.h"
 #include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"

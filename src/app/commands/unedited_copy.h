@@ -1,7 +1,7 @@
 // Untouched copies: beside a Fep's project file the system keeps "%s.unedited" (the project file's
 // path with ".unedited" appended), written when the Fep is made and never edited. Undo All puts the
 // whole document back to it; Reset Selection the selected notes. Relies on the FepList
-// (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (document/fep_loading.h),
+// (storage/fep_list.h), its removal (storage/fep_list_entries.h), activation (app/activation/fep_activation.h),
 // FepCuts (document/fep_cuts.h), the open of a project into a track (storage/project_open.h), the undo
 // store, the Yes/No question (app/shell/yes_no_question.h), the Harmonic Editor's refresh and the
 // track command services (document/track_command_hooks.h).

@@ -5,11 +5,11 @@
 
 #include <algorithm>
 
+#include "app/activation/fep_view_display.h"
 #include "app/dialogs/video_window_controller.h"
 #include "app/shell/application_startup.h"
 #include "audio_io/playback/playback_position.h"
 #include "audio_io/playback/playback_state.h"
-#include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"

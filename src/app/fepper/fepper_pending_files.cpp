@@ -11,7 +11,7 @@
 #include "app/dialogs/fep_options_dialog.h"
 #include "app/shell/alert_box.h"
 #include "app/shell/yes_no_question.h"
-#include "document/fep_loading.h"
+#include "app/activation/fep_activation.h"
 #include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_estimate.h"
 #include "engine/fepper/fepper_helpers.h"

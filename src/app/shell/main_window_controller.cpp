@@ -15,7 +15,7 @@
 #include "app/shell/main_menu.h"
 #include "app/shell/menu_commands.h"
 #include "app/shell/startup_flags.h"
-#include "document/fep_loading.h"
+#include "app/activation/fep_activation.h"
 #include "document/layer_colour.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"

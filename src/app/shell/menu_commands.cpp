@@ -4,6 +4,7 @@
 // the transport's loop switch and the platform's clocks, resources and opener. Main thread.
 #include "app/shell/menu_commands.h"
 
+#include "app/activation/fep_activation.h"
 #include "app/shell/credits_display.h"
 #include "app/dialogs/time_signature_sheet.h"
 #include "audio_io/input_layers/input_layer_commands.h"

@@ -26,7 +26,7 @@
 #include "document/bar_count.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
-#include "document/fep_loading.h"
+#include "app/activation/fep_activation.h"
 #include "document/fep_view_hooks.h"
 #include "document/layer_commands.h"
 #include "document/note_deletion.h"

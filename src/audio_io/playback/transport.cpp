@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <atomic>
 
+#include "app/activation/fep_view_display.h"
 #include "app/dialogs/video_window.h"
 #include "document/input_activity.h"
 #include "audio_io/play_cursor_freeze.h"
@@ -17,7 +18,6 @@
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport_state.h"
 #include "document/bar_lines.h"
-#include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/panel_refresh.h"

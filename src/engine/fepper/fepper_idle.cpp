@@ -8,7 +8,7 @@
 
 #include "platform/message_box.h"
 #include "document/edit_gesture.h"
-#include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
 #include "engine/fepper/fepper_entry_fields.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "engine/fepper/fepper_poll.h"
@@ -116,6 +116,6 @@ void FepperIdle() {
     ReleaseMutex(&FepListMutex);
     // Opening a Fep loads its document and a handler runs script code; both take the documents lock,
     // which ranks before the FepList lock, so they run once it is released.
-    if (open >= 0) FepActivate(open, -1, 0);
+    if (open >= 0) FepViewActivate(open, -1, 0);
     for (const DueHandler& call : due) CallFepperDoneCallback(call.scriptId, call.token, call.fepId);
 }

@@ -7,6 +7,7 @@
 
 #include "document/fep_cut_hooks.h"
 #include "document/fep_loading.h"
+#include "document/fep_view_hooks.h"
 #include "document/layer_record.h"
 #include "document/note_sorting.h"
 #include "document/rhythm_command.h"
@@ -154,6 +155,6 @@ bool FepperMergeFinished() {
         RequiredHook(list.saveFepList, "FepperStemHooks.saveFepList")();
     }
     // Making it current takes the documents lock, which ranks before the FepList lock.
-    if (activate) FepActivate(index, -1, 0);
+    if (activate) FepViewActivate(index, -1, 0);
     return true;
 }

@@ -1,0 +1,56 @@
+// The frequency range per display mode and the video test of a document (see fep_view_display.h):
+// the FepList record's fields (storage/), the editing view's display mode, default range and pitch-column
+// cache (editor/). Main thread.
+#include "app/activation/fep_view_display.h"
+
+#include "document/track_owner.h"
+#include "document/track_table.h"
+#include "editor/edit_modes.h"
+#include "editor/pitch_column_cache.h"
+#include "editor/view_ranges.h"
+#include "platform/file_operations.h"
+#include "storage/fep_list.h"
+#include "storage/fep_list_paths.h"
+
+namespace {
+
+// The document's frequency pair of the view's current display mode; null for a bad index or cut number.
+int32_t* FrequencyPair(int32_t fep, int32_t cutNumber) {
+    FepListEntry* entry = FepListEntryAt(fep);
+    if (entry == nullptr) return nullptr;
+    const int32_t cut = cutNumber < 0 ? entry->currentCut : cutNumber;
+    if (cut > entry->cutCount) return nullptr;
+    const bool mode64 = EditMode == kEditModeUnpitched;
+    if (cut == 0) return mode64 ? entry->scrollB : entry->scrollA;
+    if (entry->cuts == nullptr) return nullptr;
+    return mode64 ? entry->cuts[cut - 1].scrollB : entry->cuts[cut - 1].scrollA;
+}
+
+}  // namespace
+
+void FepSetPitchRange(int32_t fep, int32_t cutNumber, float low, float high) {
+    int32_t* pair = FrequencyPair(fep, cutNumber);
+    if (pair == nullptr) return;
+    pair[0] = static_cast<int32_t>(low);
+    pair[1] = static_cast<int32_t>(high);
+    FlushPitchColumnCache();
+}
+
+void FepPitchRange(int32_t fep, int32_t cutNumber, float* low, float* high) {
+    ViewStartFrequencyRange(low, high);
+    const int32_t* pair = FrequencyPair(fep, cutNumber);
+    if (pair == nullptr) return;
+    if (pair[0] != 0) *low = static_cast<float>(pair[0]);
+    if (pair[1] != 0) *high = static_cast<float>(pair[1]);
+}
+
+bool FepSourceFileExists() {
+    if (DLTrackRecord(-1) == nullptr) return false;
+    int32_t fep = -1;
+    int32_t cut = -1;
+    DLTrackOwner(&fep, &cut, -1);
+    const FepListEntry* entry = FepListEntryAt(fep);
+    if (fep < 0 || cut >= 0 || entry == nullptr || entry->sourceCopyName[0] == 0) return false;
+    const char16_t* path = FepListSourcePath(entry->fepId);
+    return path != nullptr && path[0] != 0 && FileExists(path) == 1;
+}
