@@ -57,7 +57,7 @@
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_paths.h"
 #include "storage/fep_list_selection.h"
-#include "storage/fep_name_kinds.h"
+#include "document/fep_name_kinds.h"
 #include "storage/fep_time_range.h"
 #include "storage/project_open.h"
 
