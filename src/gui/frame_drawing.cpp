@@ -2,7 +2,8 @@
 // step table of gui/frame_steps.h. Locks, in the order a main-view frame takes them: the documents lock
 // (forced frames) or a try of the documents mutex; the progress snapshot (ProgressMutex, briefly); the
 // edit lock tried in 100 ms waits; the side-panel mutex, then FepListMutex (500 ms), held to the end of
-// the frame. Main thread, with the view's GL context current.
+// the frame. No frame is drawn while the thread holds a lock ranked after the documents lock. Main
+// thread, with the view's GL context current.
 #include "gui/frame_drawing.h"
 
 #include <cstring>
@@ -283,6 +284,11 @@ void DrawViewContents(int32_t forced, int32_t /*ignored*/, int32_t menuWindowTyp
         RunFrameStep(kFrameClear, frame);
         return;
     }
+    // A frame takes the documents, edit and render-cache locks, which rank before the locks of the
+    // work that may ask for it: an export asks for progress frames while it reads the render file
+    // under its lock. Such a frame is left out (the overlay draws again once the lock is let go);
+    // taking the earlier locks there could deadlock with a thread that takes them in order.
+    if (!MutexOrderAllows(&DocumentsMutex)) return;
     if (menuWindowType != kMainViewType) {
         if (forced != 0) return;
         const SidePanelsForFrame panels(kMenuPanelWaitMs);

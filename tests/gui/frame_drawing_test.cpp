@@ -31,8 +31,11 @@
 #include "gui/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
+#include "platform/mutex.h"
+#include "render/render_file.h"
 #include "scripting/host/script_context_state.h"
 #include "storage/fep_list.h"
+#include "storage/fep_list_locks.h"
 
 namespace {
 
@@ -201,6 +204,25 @@ TEST_F(FrameOrder, TheGatesHoldFramesBack) {
     GuiGLReady = 0;
     DrawViewContents(1, 0, 3, 0);
     EXPECT_EQ(ranSteps, std::vector<std::string>{"Clear"}) << "before the GL set-up a frame is only cleared";
+}
+
+TEST_F(FrameOrder, AFrameAskedForUnderALockRankedAfterTheDocumentsLockIsLeftOut) {
+    // An export reads the render file under its lock and asks for a progress frame once its overlay
+    // is past the first second (a slow machine, a long file).
+    MakeCurrentTrack();
+    BeginProgress(u"Exporting", 0, 0, 0, false, -1);
+    ProgressStart = (GetTime100ths() - 200) & 0x7FFFFFFFu;
+    ASSERT_EQ(WaitForMutex(&RenderFileMutex, kWaitForever), 0);
+    for (const int32_t forced : {0, 1}) {
+        ranSteps.clear();
+        DrawViewContents(forced, 0, 3, 1);
+        EXPECT_TRUE(ranSteps.empty()) << "a frame was drawn under the render-file lock, forced " << forced;
+        EXPECT_FALSE(MutexHeldByThisThread(&DocumentsMutex));
+    }
+    ReleaseMutex(&RenderFileMutex);
+    DrawViewContents(1, 0, 3, 0);
+    EXPECT_TRUE(Ran("PitchAxis")) << "once the lock is let go the overlay's frame should be drawn";
+    EndProgress();
 }
 
 TEST_F(FrameOrder, AShortOverlayNeverDrawsTheMainView) {
