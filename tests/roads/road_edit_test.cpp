@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -60,6 +61,26 @@ Spot RibbonBetween(const RoadPicture& picture, int top, int bottom) {
     while (low > area.top && IsNoteColour(picture.At(best.x, low - 1))) --low;
     while (high + 1 < area.bottom && IsNoteColour(picture.At(best.x, high + 1))) ++high;
     return Spot{best.x, (low + high) / 2};
+}
+
+// Whether a note ribbon shows at the spot: a bright colour over most of the row around it, where the
+// notes area is dark (a selected note is drawn pale, and a play line crossing the ribbon covers a
+// column or two of it).
+bool RibbonShownAt(const RoadPicture& picture, Spot spot) {
+    int bright = 0;
+    int looked = 0;
+    for (int x = std::max(0, spot.x - 6); x <= std::min(picture.width - 1, spot.x + 6); ++x) {
+        const uint32_t pixel = picture.At(x, spot.y);
+        ++looked;
+        bright += std::max({pixel >> 16 & 0xFF, pixel >> 8 & 0xFF, pixel & 0xFF}) > 90;
+    }
+    return bright * 2 > looked;
+}
+
+// Waits until the spot shows a note ribbon (shown) or none: on a loaded machine an edit can take
+// several frames far apart, and the notes area may stand still for a while between them.
+bool WaitForRibbonAt(RoadWindow main, Spot spot, bool shown) {
+    return WaitUntil(30.0, [&] { return RibbonShownAt(GrabRoadWindow(main), spot) == shown; });
 }
 
 // Waits until the main window's notes area looks different from before and then stays as it is (a
@@ -172,13 +193,20 @@ TEST(EditRoad, TheSavedProjectShowsExactlyTheEdits) {
     RoadClick(main, second.x, second.y);
     shown = WaitForChange(korvo, shown, &changed);
     ASSERT_TRUE(changed) << "clicking the second note did not mark it selected";
+    ASSERT_TRUE(RibbonShownAt(shown, second)) << "the clicked note is not where the road looks for it";
+    // Each key's result is waited for where the user sees it, the note's place, before the picture is
+    // taken as settled: a picture that stood still between two frames of the deletion would look like
+    // the note brought back.
     ASSERT_TRUE(korvo.KeyInMain("Delete"));
+    ASSERT_TRUE(WaitForRibbonAt(main, second, false)) << "Delete did not remove the note";
     shown = WaitForChange(korvo, shown, &changed);
     ASSERT_TRUE(changed) << "Delete did not remove the note";
     ASSERT_TRUE(korvo.KeyInMain("z", kRoadCtrl));
+    ASSERT_TRUE(WaitForRibbonAt(main, second, true)) << "Ctrl+Z did not bring the deleted note back";
     shown = WaitForChange(korvo, shown, &changed);
     ASSERT_TRUE(changed) << "Ctrl+Z did not bring the deleted note back";
     ASSERT_TRUE(korvo.KeyInMain("y", kRoadCtrl));
+    ASSERT_TRUE(WaitForRibbonAt(main, second, false)) << "Ctrl+Y did not remove the note again";
     shown = WaitForChange(korvo, shown, &changed);
     ASSERT_TRUE(changed) << "Ctrl+Y did not remove the note again";
 
