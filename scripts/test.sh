@@ -26,7 +26,11 @@ if ((sanitize)); then
     # The image generator runs during the build: system libraries' own leaks must not stop it.
     export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$top/scripts/lsan_suppressions.txt}"
 fi
-bash "$top/scripts/build.sh" -DKORVO_ASSERTS=ON "${configure[@]}"
+# CI reads no debug info (a failed lock order's call stack comes from the symbol table): it builds without
+# it, which saves compile and link time; a developer's build keeps it.
+debug_info=ON
+if [[ "${CI:-}" == true ]]; then debug_info=OFF; fi
+bash "$top/scripts/build.sh" -DKORVO_ASSERTS=ON "-DKORVO_DEBUG_INFO=$debug_info" "${configure[@]}"
 /usr/bin/python3 "$top/scripts/check_layers.py"
 build="${KORVO_BUILD_DIR:-$top/build}"
 # scripts/run.sh builds with asserts off: the sources that use assert() must compile that way too.
