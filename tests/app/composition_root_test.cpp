@@ -196,6 +196,10 @@ std::string Describe(const std::set<Slot>& slots) {
 // korvo, the Fepper (app/shell/fepper_main.cpp) and the benchmarks that fep or draw start the same
 // root; a fep in the Fepper reaches bar-line detection, recognition and the note commands through it.
 TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
+    // What the root installs is read from a start: the slots their owners install later (which other
+    // tests of this program may have done) are emptied first and given back at the end.
+    const SessionStatusHooks owners = SetSessionStatusHooks(SessionStatusHooks{});
+    const MainViewRedrawHook redraw = SetMainViewRedrawHook(nullptr);
     InstallShellHooks();
     InstallShownMessageRecorder();
     const std::set<Slot> empty = EmptySlots();
@@ -211,4 +215,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
                                   << Describe(unlisted);
     EXPECT_TRUE(mended.empty()) << "these listed gaps are filled now; take them out of the list:\n"
                                 << Describe(mended);
+    SetSessionStatusHooks(owners);
+    SetMainViewRedrawHook(redraw);
 }
