@@ -1,7 +1,8 @@
 // Fuzz target: a vocal-synthesiser project (".svp", JSON) imported as the open-file queue does. The
 // import reads a track only when its vocal audio lies beside the project, so a tiny wave file is put
-// beside it for each of the first tracks the input names; no fep starts (the import's services keep
-// their defaults), so each step runs the project's metre, tempo marks, note ends and layers.
+// beside it for each of the first tracks the input names; no fep starts (the import's services are
+// stand-ins that record nothing and start no fep), so each step runs the project's metre, tempo marks,
+// note ends and layers.
 #include "fuzz_process.h"
 #include "fuzz_target.h"
 
@@ -47,11 +48,24 @@ void PlaceVocalAudio(const std::string& folder, const uint8_t* data, size_t size
     }
 }
 
+// The import's services for a run that starts no fep: no capture runs and no wave file opens.
+SvpImportHooks NoFepImportServices() {
+    SvpImportHooks hooks{};
+    hooks.recordingActive = [] { return false; };
+    hooks.storeUndoStep = [] {};
+    hooks.rebuildSidePanels = [] {};
+    hooks.setTargetLayer = [](int32_t) {};
+    hooks.raiseContinue = [] {};
+    hooks.prepareVocalImport = [](const char16_t*) {};
+    hooks.openWaveFile = [](const char16_t*, float) { return false; };
+    return hooks;
+}
+
 }  // namespace
 
 KORVO_FUZZ_TARGET(svp) {
     FuzzProcessSetUp();
-    static const bool ready = (CreateAppFolders(0), SetSvpImportHooks(SvpImportHooks{}), true);
+    static const bool ready = (CreateAppFolders(0), SetSvpImportHooks(NoFepImportServices()), true);
     (void)ready;
     const std::string folder = FuzzHomeFolder() + "/svp";
     std::error_code ignored;
