@@ -1,6 +1,8 @@
 // The shell services of the save commands (see file_command_hooks.h). Main thread.
 #include "storage/file_command_hooks.h"
 
+#include "platform/required_hook.h"
+
 namespace {
 
 FileCommandHooks Installed{};
@@ -14,11 +16,11 @@ FileCommandHooks SetFileCommandHooks(FileCommandHooks hooks) {
 }
 
 void FileCommandShowSaveAsPanel(int32_t mode, int32_t index, bool forCut, const char16_t* proposedName) {
-    if (Installed.showSaveAsPanel != nullptr) Installed.showSaveAsPanel(mode, index, forCut, proposedName);
+    RequiredHook(Installed.showSaveAsPanel, "FileCommandHooks.showSaveAsPanel")(mode, index, forCut, proposedName);
 }
 
 void FileCommandStopPlayback() {
-    if (Installed.stopPlayback != nullptr) Installed.stopPlayback();
+    RequiredHook(Installed.stopPlayback, "FileCommandHooks.stopPlayback")();
 }
 
-int32_t FileCommandExportFormat() { return Installed.exportFormat != nullptr ? Installed.exportFormat() : 0; }
+int32_t FileCommandExportFormat() { return RequiredHook(Installed.exportFormat, "FileCommandHooks.exportFormat")(); }

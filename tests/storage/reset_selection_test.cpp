@@ -16,7 +16,6 @@
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "storage/fep_list_entries.h"
-#include "storage/file_command_hooks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/undo_commands.h"
 #include "storage/undo_store.h"
@@ -98,7 +97,6 @@ protected:
     void TearDown() override {
         ClearSelection();
         SetFepViewHooks(previousView_);
-        SetFileCommandHooks({});
         ProjectOpenFixture::TearDown();
     }
 

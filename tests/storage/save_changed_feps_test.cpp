@@ -13,6 +13,7 @@
 #include "storage/file_command_hooks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/save_commands.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -48,7 +49,7 @@ protected:
         askedAbout.clear();
         offeredCancel = false;
         panelsShown = 0;
-        FileCommandHooks hooks{};
+        FileCommandHooks hooks = InstalledHook(SetFileCommandHooks);
         hooks.showSaveAsPanel = [](int32_t, int32_t, bool, const char16_t*) { ++panelsShown; };
         previous_ = SetFileCommandHooks(hooks);
         previousAlert_ = SetAlertAnswerProvider(AnswerInTurn);

@@ -13,7 +13,6 @@
 #include "document/selection.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list_entries.h"
-#include "storage/file_command_hooks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/undo_store.h"
 #include "app/commands/unedited_copy.h"
@@ -53,7 +52,6 @@ protected:
     void TearDown() override {
         ClearSelection();
         SetFepViewHooks(previousView_);
-        SetFileCommandHooks({});
         ProjectOpenFixture::TearDown();
     }
 
