@@ -4,6 +4,7 @@
 #include "script_fixture.h"
 
 #include "../platform/fixture_key_state.h"
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -33,7 +34,9 @@ class ApplicationScriptServices : public ScriptApiFixture {
 protected:
     void SetUp() override {
         ScriptApiFixture::SetUp();
-        fakeTicks = GetTickCount();  // the overlay's last redraw was on the real clock
+        // A second past the overlay's last redraw, which an earlier test made on the real clock or on
+        // this one: a redraw less than 0.2 s before would drop the first change.
+        fakeTicks = std::max(fakeTicks, GetTickCount()) + 1000;
         previous_ = SetProgressOverlayServices({FakeTime100ths, FakeTicks, NoRedraw});
         EndProgress();
         PyDict_SetItemString(globals_, "app", ScriptingObject);
