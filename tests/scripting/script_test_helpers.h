@@ -8,6 +8,7 @@
 #include <filesystem>
 
 #include "app/shell/alert_box.h"
+#include "app/shell/tk_dialogs.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
 #include "scripting/host/fep_script_store.h"
@@ -26,4 +27,11 @@ inline std::filesystem::path ScriptsFolder() {
 // Takes every installed script out the way a rescan does (stopped, out of the editor's tree, freed), for
 // fixtures that put stand-in records of their own into the list: records an earlier test installed would
 // otherwise be cut off the list while their tree rows stay, and a rescan would free the stand-ins.
-inline void RemoveInstalledFepScripts() { MergeFepScriptList({}, true, &InstalledFepScripts, nullptr); }
+// Once Tk is up, the events an earlier test left in the display's queue are handled first, while the
+// real records are still in: the editor window rescans the folder when it becomes the key window, and
+// the focus it was given before it closed would otherwise arrive in the middle of the next test and
+// free that test's stand-ins.
+inline void RemoveInstalledFepScripts() {
+    TkEvaluate({"update"}, nullptr);
+    MergeFepScriptList({}, true, &InstalledFepScripts, nullptr);
+}
