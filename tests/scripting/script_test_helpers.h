@@ -30,7 +30,7 @@ inline std::filesystem::path ScriptsFolder() {
 // Once Tk is up, the events an earlier test left in the display's queue are handled first, while the
 // real records are still in: the editor window rescans the folder when it becomes the key window, and
 // the focus it was given before it closed would otherwise arrive in the middle of the next test and
-// free that test's stand-ins.
+// free that test's stand-ins. Call it outside a script call, where the run loop would handle them.
 inline void RemoveInstalledFepScripts() {
     TkEvaluate({"update"}, nullptr);
     MergeFepScriptList({}, true, &InstalledFepScripts, nullptr);
