@@ -377,7 +377,9 @@ TEST_F(ScriptTree, TheTreeViewShowsTheRowsAndPostsTheContextMenu) {
     TkEvaluate({"update"}, nullptr);
     TkEvaluate({"winfo", "ismapped", menu}, &answer);
     EXPECT_EQ(answer, "1") << "the context menu was not posted";
-    TkEvaluate({menu, "unpost"}, nullptr);
+    // Unposted as a click elsewhere or Escape does, which also lets go of the grab the post took: left
+    // held, it would take the button presses of later tests.
+    TkEvaluate({"tk::MenuUnpost", menu}, nullptr);
 }
 
 }  // namespace
