@@ -33,6 +33,7 @@ void AskTkFromATclTimer(ClientData) {
 
 TEST(TkCallsInsideTcl, AHandlerAskingTkDuringABoxLeavesItsPythonTimersRunning) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
+    const NativeCommandPlayed command;  // the box is shown at once, as from a menu command
     if (!Py_IsInitialized()) {
         const AlertAnswerProvider previous = SetAlertAnswerProvider(AnswerOk);
         ASSERT_TRUE(PythonStart()) << WideToUtf8(LastShownMessage().c_str());
