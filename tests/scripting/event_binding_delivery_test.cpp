@@ -25,6 +25,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/native_command_played.h"
 #include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 #include "support/open_script_window.h"
@@ -162,6 +163,8 @@ protected:
     QDFepScript a_{};
     QDFepScript b_{};
     AlertAnswerProvider previous_ = nullptr;
+    // Events are delivered from a native command, as the run loop's handlers deliver them.
+    const NativeCommandPlayed command_;
 };
 
 }  // namespace

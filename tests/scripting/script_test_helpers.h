@@ -1,8 +1,7 @@
 // Small helpers the scripting tests share: an alert answer that presses OK, the user's FepScripts
-// folder, stand-in scripts' removal of the installed ones and a native command played for the length
-// of a test, with Python's __main__ helpers (support/python_main_namespace.h). Each test file of the
-// folder used to keep its own copy; the test programs compile their sources in unity batches, where
-// file-local copies of one name collide.
+// folder and the removal of the installed scripts before stand-ins go in, with Python's __main__
+// helpers (support/python_main_namespace.h). Each test file of the folder used to keep its own copy;
+// the test programs compile their sources in unity batches, where file-local copies of one name collide.
 #pragma once
 
 #include <cstdint>
@@ -12,9 +11,7 @@
 #include "app/shell/tk_dialogs.h"
 #include "platform/folders.h"
 #include "platform/system_string.h"
-#include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
-#include "scripting/host/script_context_state.h"
 #include "support/python_main_namespace.h"
 
 // Answers every alert with OK, in place of a real box, so nothing waits for a user.
@@ -38,35 +35,3 @@ inline void RemoveInstalledFepScripts() {
     TkEvaluate({"update"}, nullptr);
     MergeFepScriptList({}, true, &InstalledFepScripts, nullptr);
 }
-
-// Plays a native command at depth 0 while it lives (boxes shown at once, the Tk loop not idling), for
-// tests that call what a menu command calls: a command an earlier test ran leaves the program idling in
-// the Tk loop, after a deferring command with its boxes queued. The context found comes back at its end.
-class NativeCommandPlayed {
-public:
-    NativeCommandPlayed()
-        : depth_(ScriptContextDepth), state_(ScriptContextState), tkLoop_(TkLoopActive), nested_(NestedAppCommandDepth),
-          immediate_(MessageBoxesImmediate) {
-        ScriptContextDepth = 0;
-        ScriptContextState = kContextNativeCommand;
-        TkLoopActive = 0;
-        NestedAppCommandDepth = 0;
-        MessageBoxesImmediate = 1;
-    }
-    ~NativeCommandPlayed() {
-        ScriptContextDepth = depth_;
-        ScriptContextState = state_;
-        TkLoopActive = tkLoop_;
-        NestedAppCommandDepth = nested_;
-        MessageBoxesImmediate = immediate_;
-    }
-    NativeCommandPlayed(const NativeCommandPlayed&) = delete;
-    NativeCommandPlayed& operator=(const NativeCommandPlayed&) = delete;
-
-private:
-    uint32_t depth_;
-    int32_t state_;
-    uint8_t tkLoop_;
-    uint32_t nested_;
-    uint8_t immediate_;
-};

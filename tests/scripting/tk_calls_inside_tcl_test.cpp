@@ -17,6 +17,7 @@
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/tk_interpreter.h"
+#include "scripting/native_command_played.h"
 #include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 

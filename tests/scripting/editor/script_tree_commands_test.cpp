@@ -113,6 +113,10 @@ protected:
     }
     void TearDown() override {
         CloseFepScriptEditor();
+        // The scripts go with the test: a later test's stand-in named like one of them would find its
+        // folder (a script error would then open the file in the editor).
+        MergeFepScriptList({}, true, &InstalledFepScripts, nullptr);
+        std::filesystem::remove_all(ScriptsFolder());
         SetTextEntryAlert(previousPrompt_);
         SetYesNoAnswerProvider(previousAnswer_);
         SetAlertAnswerProvider(previousAlert_);
