@@ -249,6 +249,20 @@ TEST_F(EventBindingDelivery, AFunctionThatRaisesStopsItsScript) {
     EXPECT_EQ(PyErr_Occurred(), nullptr) << "the error was left pending";
 }
 
+// From the Tk loop's idle context (a Tk event or timer, or an error report whose editor bracket ends
+// the command mid-walk), the failure of one script's call must not stop the next script called.
+TEST_F(EventBindingDelivery, AFunctionThatRaisesWhileIdleStopsOnlyItsScript) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "alpha.answer('a1', 'raise')"), kBindDone);
+    ASSERT_EQ(Bind(&b_, "view_b", "<ButtonPress-1>", "answer('b', None)"), kBindDone);
+    EndAppCommand();  // the program idles in the Tk loop
+    ASSERT_EQ(ScriptContextState, kContextIdleInTkLoop);
+    DeliverMouseButtonEvent(true, 1, 0, 0);
+    EXPECT_EQ(Calls(), "['a1 4', 'b 4']") << "a script was skipped";
+    EXPECT_EQ(a_.state, kFepScriptIdle) << "the script whose function raised kept running";
+    EXPECT_EQ(b_.state, kFepScriptRunning) << "the failure of one script's call stopped the next script called";
+    EXPECT_EQ(PyErr_Occurred(), nullptr) << "the error was left pending";
+}
+
 TEST_F(EventBindingDelivery, AFunctionThatUnbindsTheNextEndsTheWalk) {
     uint32_t nextId = 0;
     PyObject* unbinder = PyCFunction_New(&unbindNextMethod, nullptr);
