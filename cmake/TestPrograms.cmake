@@ -24,7 +24,7 @@ set(KORVO_TEST_SHARD_TABLE
     "render_tests 1 21"
     "roads_tests 2 520"
     "script_api_tests 1 30"
-    "scripting_tests cases 10"
+    "scripting_tests 1 20"
     "sounds_tests 1 11"
     "storage_tests 1 25")
 

@@ -25,6 +25,7 @@
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "scripting/host/python_host.h"
+#include "scripting/native_command_played.h"
 #include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 #include "support/open_script_window.h"
@@ -162,6 +163,8 @@ protected:
     QDFepScript a_{};
     QDFepScript b_{};
     AlertAnswerProvider previous_ = nullptr;
+    // Events are delivered from a native command, as the run loop's handlers deliver them.
+    const NativeCommandPlayed command_;
 };
 
 }  // namespace
@@ -243,6 +246,20 @@ TEST_F(EventBindingDelivery, AFunctionThatRaisesStopsItsScript) {
     ASSERT_EQ(ShownMessageCount(), 1u) << "the error was not reported once";
     EXPECT_NE(WideToUtf8(LastShownMessage().c_str()).find("Alpha"), std::string::npos)
         << "the report does not name the failed script";
+    EXPECT_EQ(PyErr_Occurred(), nullptr) << "the error was left pending";
+}
+
+// From the Tk loop's idle context (a Tk event or timer, or an error report whose editor bracket ends
+// the command mid-walk), the failure of one script's call must not stop the next script called.
+TEST_F(EventBindingDelivery, AFunctionThatRaisesWhileIdleStopsOnlyItsScript) {
+    ASSERT_EQ(Bind(&a_, "view_a", "<ButtonPress-1>", "alpha.answer('a1', 'raise')"), kBindDone);
+    ASSERT_EQ(Bind(&b_, "view_b", "<ButtonPress-1>", "answer('b', None)"), kBindDone);
+    EndAppCommand();  // the program idles in the Tk loop
+    ASSERT_EQ(ScriptContextState, kContextIdleInTkLoop);
+    DeliverMouseButtonEvent(true, 1, 0, 0);
+    EXPECT_EQ(Calls(), "['a1 4', 'b 4']") << "a script was skipped";
+    EXPECT_EQ(a_.state, kFepScriptIdle) << "the script whose function raised kept running";
+    EXPECT_EQ(b_.state, kFepScriptRunning) << "the failure of one script's call stopped the next script called";
     EXPECT_EQ(PyErr_Occurred(), nullptr) << "the error was left pending";
 }
 

@@ -84,7 +84,21 @@ TEST_F(ScriptBridge, ConvertsStringsIntoSlotsOfEachThread) {
     }
 }
 
+namespace {
+
+// Puts the module's own completion back when it goes, for the later tests that ask the engine.
+class EngineCompletionKept {
+public:
+    EngineCompletionKept() { RunPython("import quendal\nengine_autocompletions = quendal._autocompletions\n"); }
+    ~EngineCompletionKept() { RunPython("quendal._autocompletions = engine_autocompletions\n"); }
+    EngineCompletionKept(const EngineCompletionKept&) = delete;
+    EngineCompletionKept& operator=(const EngineCompletionKept&) = delete;
+};
+
+}  // namespace
+
 TEST_F(ScriptBridge, CompletionGoesOffOnlyAfterTwoFailuresInARow) {
+    const EngineCompletionKept kept;
     ASSERT_EQ(RunPython("import quendal\n"
                           "answers = []\n"
                           "def complete(environment, text, line, column):\n"

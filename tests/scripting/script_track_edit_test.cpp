@@ -68,6 +68,8 @@ protected:
         ASSERT_GE(track, 0);
         ASSERT_TRUE(MakeFepList(track));
         fepId = FepListEntries[0].fepId;
+        // Before the call below opens: the removal lets Tk handle what is queued, as the run loop would.
+        RemoveInstalledFepScripts();
         // A native command runs, as when a script is called from a menu; an earlier test may have left
         // the program idling in the Tk loop, where entering a script's call changes nothing.
         ScriptContextDepth = 0;
@@ -132,7 +134,6 @@ TEST_F(ScriptTrackEdits, OneUndoStepPerFepAndCall) {
 TEST_F(ScriptTrackEdits, ABracketOrTheUndoDisabledListHoldsBackFurtherSteps) {
     script.state = kFepScriptRunning;  // the leaves of earlier tests stopped it: it had nothing to run for
     GiveOpenScriptWindow(&script);        // keeps the script running across its calls
-    RemoveInstalledFepScripts();
     InstalledFepScripts = &script;
     const int32_t before = UndoSteps();
     ASSERT_EQ(NoteEditsBegin(0, track), 1u) << "the single-note edit bracket did not open";

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "scripting/native_command_played.h"
 #include "scripting/script_test_helpers.h"
 #include "support/wait_until.h"
 
@@ -104,6 +105,9 @@ protected:
 
     QDFepScript script_{};
     AlertAnswerProvider previous_ = nullptr;
+    // The scripts' calls are made from a native command: idle in the Tk loop, the brackets of the
+    // handlers that a Tk update runs would leave the command, and a call would then announce nothing.
+    const NativeCommandPlayed command_;
 };
 
 }  // namespace

@@ -17,6 +17,7 @@
 #include "platform/system_string.h"
 #include "scripting/host/python_host.h"
 #include "scripting/host/tk_interpreter.h"
+#include "scripting/native_command_played.h"
 #include "scripting/script_test_helpers.h"
 #include "support/shown_messages.h"
 
@@ -33,6 +34,7 @@ void AskTkFromATclTimer(ClientData) {
 
 TEST(TkCallsInsideTcl, AHandlerAskingTkDuringABoxLeavesItsPythonTimersRunning) {
     if (std::getenv("DISPLAY") == nullptr) GTEST_SKIP() << "no display for Tk";
+    const NativeCommandPlayed command;  // the box is shown at once, as from a menu command
     if (!Py_IsInitialized()) {
         const AlertAnswerProvider previous = SetAlertAnswerProvider(AnswerOk);
         ASSERT_TRUE(PythonStart()) << WideToUtf8(LastShownMessage().c_str());

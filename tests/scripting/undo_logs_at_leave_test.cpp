@@ -11,6 +11,7 @@
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
+#include "scripting/native_command_played.h"
 #include "storage/fep_list.h"
 #include "storage/undo_commands.h"
 #include "storage/undo_step_files.h"
@@ -48,6 +49,8 @@ protected:
     int32_t fepTrack = -1;
     int32_t cutTrack = -1;
     std::string folder;
+    // The script calls are made from a native command, as from a menu.
+    const NativeCommandPlayed command_;
 };
 
 }  // namespace

@@ -317,11 +317,11 @@ int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL
     if (entered != nullptr) *entered = 1;
     ++ScriptContextDepth;
     const int32_t gilState = takeGIL ? ScriptGILEnsure() : 0;
+    ScriptCallFailed = 0;
     if (ScriptContextState == kContextIdleInTkLoop) return gilState;
     SaveSelectionAndResetScriptFields();
     ScriptContextState = instance != nullptr ? instance->id : kContextIdleInTkLoop;
     LastContextScriptId = ScriptContextState;
-    ScriptCallFailed = 0;
     ScriptRefreshPending = 0;
     return gilState;
 }

@@ -85,10 +85,11 @@ private:
 };
 
 // Opens a call into Python for instance (null: none). Sets *entered to 1 when given; adds 1 to the
-// depth. Idle in the Tk loop (state -2) only that. Otherwise saves the current track's selection and
-// range, resets every FepList entry's and FepCut's script fields under FepListMutex, sets the state
-// and LastContextScriptId to the instance's id (-2 without one) and clears ScriptCallFailed and
-// ScriptRefreshPending. takeGIL: the interpreter lock is taken and its state returned (0 without).
+// depth and clears ScriptCallFailed (a failure belongs to the call that made it: left set while idle,
+// it would stop the next script called from the loop). Idle in the Tk loop (state -2) only that.
+// Otherwise saves the current track's selection and range, resets every FepList entry's and FepCut's
+// script fields under FepListMutex, sets the state and LastContextScriptId to the instance's id (-2
+// without one) and clears ScriptRefreshPending. takeGIL: the interpreter lock is taken and its state returned (0 without).
 int32_t EnterScriptContext(QDFepScript* instance, uint8_t* entered, bool takeGIL);
 // Closes a call opened by EnterScriptContext: with releaseGIL gives gilState back, takes 1 from the
 // depth, then the leave: the outermost one (depth was 1 or less, and the state was not idle or force

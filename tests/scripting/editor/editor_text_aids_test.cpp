@@ -169,18 +169,27 @@ TEST(EditorTextAids, HighlightsBracesInCodeOnly) {
     EXPECT_EQ(view->styles[STYLE_BRACEBAD].fore, 0x0000ffu) << "an unmatched brace is not red";
 }
 
-// Puts the view on its cell metrics while it lives: once an earlier test of the process started Tk, the
-// editor's view measures points in its window's text widget instead.
+// Puts the view on cell metrics of its own (8 by 16 pixels from the left edge) while it lives: once an
+// earlier test of the process started Tk, the editor's view measures points in its window's text widget
+// instead. The widget's measured metrics come back at the end, since the widget measures its font
+// only when the font changes and later tests of the window scroll by them.
 class CellGeometry {
 public:
     explicit CellGeometry(TextEditView* view)
-        : view_(view), positionAtPoint_(view->positionAtPoint), pointOfPosition_(view->pointOfPosition) {
+        : view_(view), positionAtPoint_(view->positionAtPoint), pointOfPosition_(view->pointOfPosition),
+          charWidth_(view->charWidth), lineHeight_(view->lineHeight), textLeft_(view->textLeft) {
         view->positionAtPoint = nullptr;
         view->pointOfPosition = nullptr;
+        view->charWidth = 8;
+        view->lineHeight = 16;
+        view->textLeft = 0;
     }
     ~CellGeometry() {
         view_->positionAtPoint = positionAtPoint_;
         view_->pointOfPosition = pointOfPosition_;
+        view_->charWidth = charWidth_;
+        view_->lineHeight = lineHeight_;
+        view_->textLeft = textLeft_;
     }
     CellGeometry(const CellGeometry&) = delete;
     CellGeometry& operator=(const CellGeometry&) = delete;
@@ -189,15 +198,15 @@ private:
     TextEditView* view_;
     TextEditPositionAtPoint positionAtPoint_;
     TextEditPointOfPosition pointOfPosition_;
+    int32_t charWidth_;
+    int32_t lineHeight_;
+    int32_t textLeft_;
 };
 
 TEST(EditorTextAids, HoverTimerStartsOncePerWordAndStopsOffWords) {
     ShowWithCaret("alpha beta\n", 0);
     TextEditView* view = FepScriptEditorController->scintillaView;
     const CellGeometry cells(view);
-    view->charWidth = 8;
-    view->lineHeight = 16;
-    view->textLeft = 0;
     HoveredWordFirst = HoveredWordLast = -1;
     HoverLastX = HoverLastY = 0;
     SentinelRuns = 0;

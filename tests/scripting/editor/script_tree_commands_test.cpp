@@ -113,6 +113,10 @@ protected:
     }
     void TearDown() override {
         CloseFepScriptEditor();
+        // The scripts go with the test: a later test's stand-in named like one of them would find its
+        // folder (a script error would then open the file in the editor).
+        MergeFepScriptList({}, true, &InstalledFepScripts, nullptr);
+        std::filesystem::remove_all(ScriptsFolder());
         SetTextEntryAlert(previousPrompt_);
         SetYesNoAnswerProvider(previousAnswer_);
         SetAlertAnswerProvider(previousAlert_);
@@ -377,7 +381,9 @@ TEST_F(ScriptTree, TheTreeViewShowsTheRowsAndPostsTheContextMenu) {
     TkEvaluate({"update"}, nullptr);
     TkEvaluate({"winfo", "ismapped", menu}, &answer);
     EXPECT_EQ(answer, "1") << "the context menu was not posted";
-    TkEvaluate({menu, "unpost"}, nullptr);
+    // Unposted as a click elsewhere or Escape does, which also lets go of the grab the post took: left
+    // held, it would take the button presses of later tests.
+    TkEvaluate({"tk::MenuUnpost", menu}, nullptr);
 }
 
 }  // namespace
