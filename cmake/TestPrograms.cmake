@@ -22,7 +22,7 @@ set(KORVO_TEST_SHARD_TABLE
     "platform_tests 1 17"
     "recognition_tests 1 49"
     "render_tests 1 21"
-    "roads_tests 2 520"
+    "roads_tests 2 450"
     "script_api_tests 1 30"
     "scripting_tests 1 20"
     "sounds_tests 1 11"

@@ -102,6 +102,13 @@ bool ReplaceSettingsFile(const std::string& text) {
 
 int32_t StoreValue(const std::string& key, Json value) {
     RefreshCache();
+    // The file as just read holds this value already: it is in step with the store, and writing the
+    // same text again would only cost a flush to the disk (a save at exit stores some hundred values,
+    // most of them unchanged since the run before).
+    const auto stored = cache.values.find(key);
+    if (stored != cache.values.end() && *stored == value) {
+        return 1;
+    }
     cache.values[key] = std::move(value);
     const std::string text = cache.values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     if (!ReplaceSettingsFile(text)) {

@@ -1,7 +1,8 @@
 // The settings store: one value per key in one flat namespace, kept in the JSON file
 // $XDG_CONFIG_HOME/Quendal/Korvo.json (default ~/.config), which is rewritten whole and atomically
-// (temporary file, flush, rename) on every write. A key is the setting's name followed by "."; the
-// group names only open and close a sequence. Values are strings, 32-bit integers, booleans stored as
+// (temporary file, flush, rename) on every write that changes it; a write of the value the file holds
+// leaves it as it is. A key is the setting's name followed by "."; the group names only open and close
+// a sequence. Values are strings, 32-bit integers, booleans stored as
 // "True"/"False" and byte blocks stored as "%02X" text. A value of another kind than the one read, or a
 // file that does not parse, reads as the default. The file is read again when another writer replaced
 // it. Main thread only (start-up, shut-down and dialogs): the result buffer and the cache are shared.
@@ -35,8 +36,9 @@ std::string SettingKey(const char16_t* name);
 // counts as empty. group and userFlag are not used (one user, one host).
 const char16_t* ReadSettingString(const char16_t* group, const char16_t* name, const char16_t* defaultValue,
                                   int32_t userFlag);
-// Stores the string (null stores an empty string) and rewrites the file. Returns 1 when the file was
-// written, 0 when it could not be (the value then lasts only for this run).
+// Stores the string (null stores an empty string) and rewrites the file. Returns 1 when the file holds
+// the value (written, or holding it already), 0 when it could not be written (the value then lasts
+// only for this run).
 int32_t WriteSettingString(const char16_t* group, const char16_t* name, const char16_t* value, int32_t userFlag);
 
 // The integer stored under the name, or the default when none is stored, or the value is not an

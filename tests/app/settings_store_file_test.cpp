@@ -190,6 +190,65 @@ TEST_F(SettingsFileTest, ByteBlocks) {
     EXPECT_EQ(WriteSettingBytes(kGroup, u"Huge", tooMany, 256, 1), 0) << "a block over 255 bytes was stored";
 }
 
+// A save at exit stores every setting again; those the file holds already must not rewrite it, and a
+// changed one must, also when another writer put a different value there since the last read.
+TEST_F(SettingsFileTest, AWriteOfTheValueTheFileHoldsLeavesTheFileAsItIs) {
+    // One line, as no rewrite of the store lays the file out: any rewrite shows in the text.
+    const std::string held = R"({"Name.": "Ann", "Count.": 7, "Flag.": "True", "Block.": "01AB"})";
+    const uint8_t block[2] = {0x01, 0xAB};
+    const uint8_t otherBlock[2] = {0x01, 0xAC};
+    const auto fileText = [] {
+        std::ifstream in(SettingsFilePath(), std::ios::binary);
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Row {
+        const char* what;
+        int32_t (*write)(const uint8_t* block);
+        bool same;
+        const char* key;
+        Json expected;
+    };
+    const Row rows[] = {
+        {"the same text", [](const uint8_t*) { return WriteSettingString(kGroup, u"Name", u"Ann", 1); }, true,
+         "Name.", "Ann"},
+        {"the same integer", [](const uint8_t*) { return WriteSettingInt(kGroup, u"Count", 7, 1); }, true, "Count.",
+         7},
+        {"the same boolean", [](const uint8_t*) { return WriteSettingBool(kGroup, u"Flag", true, 1); }, true,
+         "Flag.", "True"},
+        {"the same bytes", [](const uint8_t* bytes) { return WriteSettingBytes(kGroup, u"Block", bytes, 2, 1); },
+         true, "Block.", "01AB"},
+        {"another text", [](const uint8_t*) { return WriteSettingString(kGroup, u"Name", u"Bo", 1); }, false,
+         "Name.", "Bo"},
+        {"an integer as text", [](const uint8_t*) { return WriteSettingString(kGroup, u"Count", u"7", 1); }, false,
+         "Count.", "7"},
+        {"another boolean", [](const uint8_t*) { return WriteSettingBool(kGroup, u"Flag", false, 1); }, false,
+         "Flag.", "False"},
+        {"a new key", [](const uint8_t*) { return WriteSettingInt(kGroup, u"Fresh", 0, 1); }, false, "Fresh.", 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        WriteFile(held);
+        EXPECT_EQ(ReadSettingInt(kGroup, u"Count", 0, 1), 7) << "the hand-written file was not read";
+        EXPECT_EQ(row.write(block), 1) << "the write was not reported as stored";
+        if (row.same) {
+            EXPECT_EQ(fileText(), held) << "a write of the value the file holds rewrote the file";
+        } else {
+            EXPECT_NE(fileText(), held) << "a changed value did not rewrite the file";
+        }
+        EXPECT_EQ(ReadFile().value(row.key, Json()), row.expected) << "the file does not hold the value written";
+    }
+    WriteFile(held);
+    EXPECT_EQ(WriteSettingBytes(kGroup, u"Block", otherBlock, 2, 1), 1);
+    EXPECT_EQ(ReadFile().value("Block.", std::string()), "01AC") << "changed bytes were not written";
+
+    // Another writer stores 8 after the store read 7: writing 7 again must put it back in the file.
+    WriteFile(held);
+    EXPECT_EQ(ReadSettingInt(kGroup, u"Count", 0, 1), 7);
+    WriteFile(R"({"Count.": 8})");
+    EXPECT_EQ(WriteSettingInt(kGroup, u"Count", 7, 1), 1);
+    EXPECT_EQ(ReadFile().value("Count.", 0), 7) << "a value another writer changed was not written back";
+}
+
 TEST_F(SettingsFileTest, TwoRunsCountOneThenTwo) {
     for (int32_t run = 1; run <= 2; ++run) {
         SCOPED_TRACE(run);

@@ -1,7 +1,14 @@
-// The mix fepped once a test process, then opened by each road from a copy (see road_fepped_mix.h).
+// The mix fepped once for the build's programs, then opened by each road from a copy (see
+// road_fepped_mix.h).
 #include "roads/road_fepped_mix.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <vector>
 
 #include "roads/road_fep_steps.h"
@@ -17,6 +24,51 @@ namespace {
 fs::path& KeptFep() {
     static fs::path kept;
     return kept;
+}
+
+// Where the build's road cache keeps the mix's Fep made by the korvo and Fepper built now: a folder
+// named by a key over the mix's bytes and each program's size and modification time, so a program
+// built again feps the mix afresh.
+fs::path CachedFepFolder(const FixtureMix& mix) {
+    uint64_t key = 14695981039346656037ull;  // FNV-1a
+    const auto mixIn = [&key](const std::string& text) {
+        for (const char c : text) key = (key ^ static_cast<uint8_t>(c)) * 1099511628211ull;
+    };
+    std::ifstream wave(mix.wave, std::ios::binary);
+    mixIn(std::string(std::istreambuf_iterator<char>(wave), std::istreambuf_iterator<char>()));
+    for (const char* program : {KORVO_PROGRAM_PATH, KORVO_FEPPER_PATH}) {
+        struct stat info {};
+        if (stat(program, &info) != 0) return {};
+        mixIn(std::string(program) + " " + std::to_string(info.st_size) + " " + std::to_string(info.st_mtim.tv_sec) +
+              "." + std::to_string(info.st_mtim.tv_nsec) + "\n");
+    }
+    char name[64];
+    std::snprintf(name, sizeof name, "fep-%016llx", static_cast<unsigned long long>(key));
+    return fs::path(KORVO_ROADS_CACHE_DIR) / name;
+}
+
+// The mix's Fep in the build's cache, when a road of this build's programs made it already; empty
+// when none is there.
+fs::path CachedFep(const FixtureMix& mix) {
+    const fs::path folder = CachedFepFolder(mix);
+    const fs::path fep = folder / (mix.wave.stem().string() + ".fep");
+    std::error_code error;
+    return !folder.empty() && fs::is_regular_file(fep, error) ? fep : fs::path();
+}
+
+// Puts a copy of the finished Fep into the build's cache and gives the cached file. Two programs
+// keeping it at once each write a file of their own and move it into place whole. Empty when the
+// copy failed.
+fs::path CacheFep(const FixtureMix& mix, const fs::path& fep) {
+    const fs::path folder = CachedFepFolder(mix);
+    if (folder.empty()) return {};
+    std::error_code error;
+    fs::create_directories(folder, error);
+    const fs::path cached = folder / fep.filename();
+    const fs::path mine = folder / (fep.filename().string() + "." + std::to_string(getpid()));
+    fs::copy_file(fep, mine, fs::copy_options::overwrite_existing, error);
+    if (!error) fs::rename(mine, cached, error);
+    return error ? fs::path() : cached;
 }
 
 // Waits until the view shows the Fep's notes and its picture stands still (the program loads a
@@ -54,11 +106,9 @@ bool FepAndKeep(KorvoSession& korvo, const FixtureMix& mix, std::string* why) {
         *why = "no readable Fep file was saved: " + fep.string();
         return false;
     }
-    const fs::path kept = fs::path(FreshTestFolder("road_fepped_mix_kept")) / fep.filename();
-    std::error_code error;
-    fs::copy_file(fep, kept, error);
-    if (error) {
-        *why = "the Fep file could not be kept: " + error.message();
+    const fs::path kept = CacheFep(mix, fep);
+    if (kept.empty()) {
+        *why = "the Fep file could not be kept in the road cache: " + fep.string();
         return false;
     }
     KeptFep() = kept;
@@ -68,6 +118,7 @@ bool FepAndKeep(KorvoSession& korvo, const FixtureMix& mix, std::string* why) {
 }  // namespace
 
 std::unique_ptr<KorvoSession> StartOnTheMixFepped(const std::string& name, const FixtureMix& mix, std::string* why) {
+    if (KeptFep().empty()) KeptFep() = CachedFep(mix);
     if (KeptFep().empty()) {
         auto korvo = std::make_unique<KorvoSession>(name, std::vector<std::string>{mix.wave.string()});
         return FepAndKeep(*korvo, mix, why) ? std::move(korvo) : nullptr;

@@ -1,10 +1,12 @@
-// The mix fepped once a test process. The roads that work on a fepped document (playing, editing,
-// exporting, the ruler, reopening, the menus, the palette) need the mix's Fep but do not check the
-// fep itself, which costs most of a road's time. So the first of them in a process feps the mix
+// The mix fepped once for the build's korvo and Fepper. The roads that work on a fepped document
+// (playing, editing, exporting, the ruler, reopening, the menus, the palette) need the mix's Fep but do
+// not check the fep itself, which costs most of a road's time. So the first of them feps the mix
 // through the program as a user does (on korvo's command line, the Fep options confirmed), keeps a
-// copy of the finished Fep's project file and goes on in that program; each later road opens a fresh
-// copy in a home of its own, from korvo's command line as a user opens a saved Fep, so none sees
-// another's edits. Main thread of the test.
+// copy of the finished Fep's project file in the build's road cache (named for the mix and the two
+// programs as built, so the shards of a run and later runs of the same programs share it) and goes on
+// in that program; each later road opens a fresh copy in a home of its own, from korvo's command line
+// as a user opens a saved Fep, so none sees another's edits. The Fep roads fep the mix themselves
+// every time. Main thread of the test.
 #pragma once
 
 #include <memory>

@@ -11,6 +11,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "support/temp_home.h"
 #include "support/test_files.h"
 #include "support/wait_until.h"
 
@@ -22,8 +23,15 @@ namespace {
 // modal box, which would stop every road on a small test machine before it starts.
 constexpr const char* kFirstRunSettings = "{\"Show DLLowCoresWarning dialog.\": \"False\"}\n";
 
-void PointEnvironmentAt(const fs::path& home) {
+// The caches of the libraries korvo runs on (the completion engine's parsed modules, the software
+// renderer's compiled shaders) live outside the session's home and are shared by every session of the
+// test process, as a user's caches outlast each run: only the first start of a process fills them.
+// Nothing of the program's own state is kept there, so each home still starts fresh.
+fs::path SharedCacheFolder() { return fs::path(TestHomeFolder()) / "road-caches"; }
+
+void PointEnvironmentAt(const fs::path& home, const fs::path& caches) {
     setenv("HOME", home.c_str(), 1);
+    setenv("XDG_CACHE_HOME", caches.c_str(), 1);
     setenv("XDG_DATA_HOME", (home / ".local/share").c_str(), 1);
     setenv("XDG_CONFIG_HOME", (home / ".config").c_str(), 1);
     setenv("XDG_DOCUMENTS_DIR", (home / "Documents").c_str(), 1);
@@ -50,12 +58,14 @@ KorvoSession::KorvoSession(const std::string& name, const std::vector<std::strin
     const fs::path settings = home / ".config/Quendal/Korvo.json";
     if (!fs::exists(settings)) std::ofstream(settings) << kFirstRunSettings;
     const fs::path errors = home / "stderr.txt";
+    const fs::path caches = SharedCacheFolder();
+    fs::create_directories(caches, ignored);
     child = fork();
     if (child == 0) {
         // A test program that dies (a deadline, a crash) takes its korvo with it, so no window of a
         // lost run is left on the display for the next road to find.
         prctl(PR_SET_PDEATHSIG, SIGKILL);
-        PointEnvironmentAt(home);
+        PointEnvironmentAt(home, caches);
         if (chdir(home.c_str()) != 0) _exit(126);
         const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
         if (file >= 0) {

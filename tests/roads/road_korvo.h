@@ -1,5 +1,6 @@
 // One run of the built korvo program as a user starts it: a home folder of its own (settings, shared
-// folder, documents, the hand-over socket), SDL's "disk" audio driver writing what it plays to a file in
+// folder, documents, the hand-over socket; the caches of the libraries it runs on are shared by the test
+// process's sessions), SDL's "disk" audio driver writing what it plays to a file in
 // that home, its error stream kept in a file. The session finds the main window, waits on what a user
 // would see (windows, pixels, files), and stops the program in order by closing its window; whatever
 // still runs when the session ends is killed. Main thread of the test.
