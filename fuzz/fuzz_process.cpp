@@ -13,9 +13,13 @@
 #include "app/shell/yes_no_question.h"
 #include "app/shell_hooks.h"
 #include "media/import_prompt.h"
+#include "platform/byte_order_io.h"
+#include "platform/file_layer.h"
+#include "platform/file_string_io.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
 #include "platform/system_string.h"
+#include "storage/session_status_hooks.h"
 
 namespace fs = std::filesystem;
 
@@ -64,7 +68,29 @@ int32_t AnswerNo(const char16_t*) { return kAnswerNo; }
 
 int32_t TakeFirstButton(const char16_t*, const char16_t*, int32_t, const char16_t* const*) { return 1; }
 
+// The status file's stand-in owners (see InstallStandInStatusOwners).
+void NoStatusValues(SessionStatusValues*) {}
+void NoStatusValuesApplied(const SessionStatusValues*, bool) {}
+void NoRunningScripts(FILE* file) { WriteWideCString(file, u""); }
+void DropRunningScripts(FILE* file) {
+    if (file == nullptr) return;
+    char16_t name[256];
+    do {
+        ReadWideCString(file, name, 256);
+    } while (name[0] != 0 && !IsEndOfFile(file));
+}
+bool EmptyPaletteBlock(FILE* file) { return WriteUInt16(file, 0) == nullptr; }
+bool RefusePaletteBlock(FILE*, int32_t) { return false; }
+void NoStartUpStep() {}
+DLLayer* NoMetronomeLayer(int32_t) { return nullptr; }
+
 }  // namespace
+
+void InstallStandInStatusOwners() {
+    SetSessionStatusHooks({NoStatusValues, NoStatusValuesApplied, NoRunningScripts, DropRunningScripts,
+                           EmptyPaletteBlock, RefusePaletteBlock, NoStartUpStep, NoStartUpStep, NoStartUpStep,
+                           NoMetronomeLayer, NoStartUpStep});
+}
 
 void FuzzProcessSetUp() {
     static bool done = false;

@@ -15,6 +15,11 @@ void FuzzProcessSetUp();
 // The temporary home's path (made by FuzzProcessSetUp).
 const std::string& FuzzHomeFolder();
 
+// Installs stand-ins for the status file's owners, which korvo installs at its second start-up phase:
+// no values of their own, an empty running-scripts block (its names read and dropped), an empty palette
+// block that refuses to be read, and no metronome layers. Call after FuzzProcessSetUp.
+void InstallStandInStatusOwners();
+
 // Writes size bytes of data as the whole file at path (UTF-8), replacing it, making its folder when
 // missing. Returns path.
 const std::string& WriteFuzzFile(const std::string& path, const uint8_t* data, size_t size);

@@ -198,6 +198,7 @@ void WriteFepperQueueSeeds(const std::string& folder) {
 }
 
 void WriteStatusFileSeeds(const std::string& folder) {
+    InstallStandInStatusOwners();
     SaveSessionStatus();
     char16_t path[kFolderPathCapacity];
     SessionStatusPath(path);

@@ -9,6 +9,7 @@
 
 KORVO_FUZZ_TARGET(status_file) {
     FuzzProcessSetUp();
+    InstallStandInStatusOwners();
     char16_t path[kFolderPathCapacity];
     SessionStatusPath(path);
     WriteFuzzFile(WideToUtf8(path), data, size);

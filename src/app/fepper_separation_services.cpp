@@ -18,7 +18,7 @@
 #include "media/stem_export.h"
 #include "media/traktor_progress.h"
 #include "media/wave_samples.h"
-#include "media/workstation_apps.h"
+#include "app/exports/workstation_apps.h"
 #include "platform/shell_operations.h"
 #include "platform/wide_string.h"
 #include "scripting/python_library_calls.h"

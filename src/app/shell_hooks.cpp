@@ -9,6 +9,8 @@
 #include "app/shell_hooks.h"
 
 #include "app/clipboard_services.h"
+#include "app/dialogs/colour_panel.h"
+#include "app/dialogs/file_panels.h"
 #include "app/effect_services.h"
 #include "app/fep_cut_services.h"
 #include "app/fep_view_services.h"
@@ -36,7 +38,10 @@
 #include "document/script_index_notices.h"
 #include "editor/drag_action.h"
 #include "editor/editor_mouse_down.h"
+#include "editor/main_view_presence.h"
 #include "editor/note_image_cache.h"
+#include "editor/note_waveform_editor.h"
+#include "engine/fepping_task.h"
 #include "engine/fepping/analysis_modes.h"
 #include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
@@ -130,6 +135,16 @@ void NoScriptHoldsBarsMoved(uint32_t, uint32_t, uint32_t, uint32_t) {}
 // its answer then) no note is on a locked layer.
 bool NoLayerLockedWithoutScripts(const DLNote*, int32_t, int32_t) { return false; }
 
+// Nothing in the program watches the presses that reach the editor, the note images cleared, the notes
+// whose waveform is shown or the audio files opened for fepping (tests put in their own watchers).
+void NoWatcherOfEditorPresses(const PressRecord*, int32_t) {}
+void NoWatcherOfImageClears(int32_t, bool) {}
+void NoWatcherOfShownWaveforms(const DLNote*, bool) {}
+void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
+
+// Until the main view is made (it installs its own redraw then) there is no view to draw again.
+void NoMainViewToRedraw() {}
+
 // The scripting module for the effect functions of the script-side mixing.
 _object* CurrentScriptingModule() { return ScriptingModule; }
 
@@ -173,4 +188,12 @@ void InstallShellHooks() {
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
     SetScriptIndexNoticeHooks({NoScriptHoldsBarsShifted, NoScriptHoldsNotesShifted, NoScriptHoldsNotesReordered,
                                NoScriptHoldsNotesSwapped, NoScriptHoldsBarsMoved});
+    SetColourPickerHook(TkPickColour);
+    SetOpenPanelPickerHook(TkPickFiles);
+    SetSavePanelPickerHook(TkPickSavePath);
+    SetEditorMouseDownHook(NoWatcherOfEditorPresses);
+    SetNoteImageCacheClearHook(NoWatcherOfImageClears);
+    SetNoteWaveformHook(NoWatcherOfShownWaveforms);
+    SetOpenWaveFileHook(NoWatcherOfOpenedWaveFiles);
+    SetMainViewRedrawHook(NoMainViewToRedraw);
 }

@@ -8,7 +8,6 @@
 #include "editor/editor_busy.h"
 #include "editor/editor_mouse_down.h"
 #include "editor/pitch_axis_moves.h"
-#include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "editor/rubber_band.h"
 #include "editor/temporal_effect_edit.h"
@@ -69,10 +68,7 @@ void InstallViewEventConsumers() {
     services.ScheduleOpenQueuedFiles = ScheduleOpenQueuedFiles;
     services.FepScriptForShortcut = StartFepScriptForShortcut;
     services.DeliverMouseButtonEvent = DeliverViewButtonEvent;
-    services.DeliverPointerMotion = DeliverMotionEvent;
     services.EditorOnMouseMove = EditorOnMouseMove;
-    services.EditorOnMouseExited = EditorOnMouseExited;
-    services.UpdateMouseCursor = UpdateMouseCursor;
     services.RemoveTemporalEffect = [](int32_t index) {
         if (index >= 0) TemporalEffectListRemoveAt(static_cast<uint32_t>(index));
     };

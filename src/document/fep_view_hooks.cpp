@@ -1,8 +1,6 @@
 // The editing view's values a document's stored view uses (see fep_view_hooks.h): each call goes to
-// the installed service, or answers its default. Main thread.
+// the installed service, and stops the program when none is installed. Main thread.
 #include "document/fep_view_hooks.h"
-
-#include <limits>
 
 #include "platform/required_hook.h"
 
@@ -18,55 +16,39 @@ FepViewHooks SetFepViewHooks(FepViewHooks hooks) {
     return previous;
 }
 
-float FepViewTimeZoom() {
-    return installed.timeZoom != nullptr ? installed.timeZoom() : 4.0f;
-}
+float FepViewTimeZoom() { return RequiredHook(installed.timeZoom, "FepViewHooks.timeZoom")(); }
 
-float FepViewScrollOffset() {
-    return installed.scrollOffset != nullptr ? installed.scrollOffset() : 0.0f;
-}
+float FepViewScrollOffset() { return RequiredHook(installed.scrollOffset, "FepViewHooks.scrollOffset")(); }
 
 void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut) {
     *entry = -1;
     *cut = -1;
-    if (installed.findById != nullptr) installed.findById(id, entry, cut);
+    RequiredHook(installed.findById, "FepViewHooks.findById")(id, entry, cut);
 }
 
 bool FepViewDocumentFileExists(int32_t fep) {
-    return installed.documentFileExists == nullptr || installed.documentFileExists(fep);
+    return RequiredHook(installed.documentFileExists, "FepViewHooks.documentFileExists")(fep);
 }
 
-void FepViewPruneMissingFeps() {
-    if (installed.pruneMissingFeps != nullptr) installed.pruneMissingFeps();
-}
+void FepViewPruneMissingFeps() { RequiredHook(installed.pruneMissingFeps, "FepViewHooks.pruneMissingFeps")(); }
 
-bool FepViewIsPalette(int32_t fep) {
-    return installed.isPalette != nullptr && installed.isPalette(fep);
-}
+bool FepViewIsPalette(int32_t fep) { return RequiredHook(installed.isPalette, "FepViewHooks.isPalette")(fep); }
 
-void FepViewSeekVideo(float seconds) {
-    if (installed.seekVideo != nullptr) installed.seekVideo(seconds);
-}
+void FepViewSeekVideo(float seconds) { RequiredHook(installed.seekVideo, "FepViewHooks.seekVideo")(seconds); }
 
-void FepViewTitleVideo(const char16_t* title) {
-    if (installed.titleVideo != nullptr) installed.titleVideo(title);
-}
+void FepViewTitleVideo(const char16_t* title) { RequiredHook(installed.titleVideo, "FepViewHooks.titleVideo")(title); }
 
-bool FepViewInputBusy() {
-    return installed.inputBusy != nullptr && installed.inputBusy();
-}
+bool FepViewInputBusy() { return RequiredHook(installed.inputBusy, "FepViewHooks.inputBusy")(); }
 
 void FepViewStopLiveInputIfActive() {
-    if (installed.stopLiveInputIfActive != nullptr) installed.stopLiveInputIfActive();
+    RequiredHook(installed.stopLiveInputIfActive, "FepViewHooks.stopLiveInputIfActive")();
 }
 
 void FepViewSetInstrumentsMasterFlag() {
-    if (installed.setInstrumentsMasterFlag != nullptr) installed.setInstrumentsMasterFlag();
+    RequiredHook(installed.setInstrumentsMasterFlag, "FepViewHooks.setInstrumentsMasterFlag")();
 }
 
-void FepViewMarkFirstLayer() {
-    if (installed.markFirstLayer != nullptr) installed.markFirstLayer();
-}
+void FepViewMarkFirstLayer() { RequiredHook(installed.markFirstLayer, "FepViewHooks.markFirstLayer")(); }
 
 void FepViewActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
     RequiredHook(installed.activate, "FepViewHooks.activate")(fep, cutNumber, keepSelection);

@@ -2,51 +2,49 @@
 // and scroll offset; the FepList's search by id, its document files, palette test and pruning; the video
 // window's seek and title; the input's busy test and live input; the instruments panel's master row and
 // first-layer mark; and making a document current (app/activation/). The editor, the FepList and the
-// application keep them; the shell installs the real services at start-up (SetFepViewHooks); a missing
-// one has the harmless default its member names, except activate, which stops the program. Main thread.
+// application keep them; every program's composition root installs the real services at start-up
+// (SetFepViewHooks), and a call of a missing one stops the program. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// The installed services; a null member falls back to the default written beside it.
+// The installed services.
 struct FepViewHooks {
-    // The view's time zoom: one second spans zoom x 32 pixels. Default: 4.0.
+    // The view's time zoom: one second spans zoom x 32 pixels.
     float (*timeZoom)();
-    // The view's horizontal scroll offset in pixels. Default: 0.
+    // The view's horizontal scroll offset in pixels.
     float (*scrollOffset)();
-    // The entry index and cut index (-1 for the Fep itself) of the document with the id. Default: both
-    // -1 (none).
+    // The entry index and cut index (-1 for the Fep itself) of the document with the id.
     void (*findById)(uint32_t id, int32_t* entry, int32_t* cut);
-    // Whether the entry's project file exists. Default: true.
+    // Whether the entry's project file exists.
     bool (*documentFileExists)(int32_t fep);
-    // Removes every finished, unloaded entry whose project file is gone. Default: nothing.
+    // Removes every finished, unloaded entry whose project file is gone.
     void (*pruneMissingFeps)();
-    // Whether the entry is a Sound Palette by its name. Default: false.
+    // Whether the entry is a Sound Palette by its name.
     bool (*isPalette)(int32_t fep);
-    // Shows the video frame at the time (seconds). Default: nothing.
+    // Shows the video frame at the time (seconds).
     void (*seekVideo)(float seconds);
-    // Titles the video window. Default: nothing.
+    // Titles the video window.
     void (*titleVideo)(const char16_t* title);
     // Whether audio input is busy (loading, capture being processed, recording); the service shows
-    // its own status text. Default: false.
+    // its own status text.
     bool (*inputBusy)();
-    // Stops live input into layers when it runs (and finishes it on the main task). Default: nothing.
+    // Stops live input into layers when it runs (and finishes it on the main task).
     void (*stopLiveInputIfActive)();
-    // Raises the master-row flag of the instruments panel. Default: nothing.
+    // Raises the master-row flag of the instruments panel.
     void (*setInstrumentsMasterFlag)();
-    // Marks the current track's first layer for the instruments panel (its reveal mark). Default:
-    // nothing.
+    // Marks the current track's first layer for the instruments panel (its reveal mark).
     void (*markFirstLayer)();
     // Makes the document current (app/activation/fep_activation.h's FepActivate), for the data model's
-    // callers that open a document: a new Fep, a deleted current FepCut's Fep, a finished Fep. Required.
+    // callers that open a document: a new Fep, a deleted current FepCut's Fep, a finished Fep.
     void (*activate)(int32_t fep, int32_t cutNumber, int32_t keepSelection);
 };
 
-// Installs the services (null members take their defaults) and returns the ones they replace.
+// Installs the services and returns the ones they replace.
 // Start-up, main thread.
 FepViewHooks SetFepViewHooks(FepViewHooks hooks);
 
-// Calls of the installed services, each with its default when none is installed.
+// Calls of the installed services; each stops the program when its service is not installed.
 float FepViewTimeZoom();
 float FepViewScrollOffset();
 void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut);

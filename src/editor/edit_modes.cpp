@@ -4,13 +4,12 @@
 #include "app/activation/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
+#include "editor/mouse_cursor.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/view_ranges.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "gui/frame_drawing.h"
-#include "gui/view_event_services.h"
-#include "platform/required_hook.h"
 
 uint32_t EditMode = kEditModeMoveResize;
 
@@ -31,5 +30,5 @@ void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
         NoteImageCacheClear(-1, false);
         RelayoutPending = 1;
     }
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    UpdateMouseCursor();
 }

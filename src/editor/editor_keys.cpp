@@ -51,7 +51,7 @@
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
-#include "media/source_file_update.h"
+#include "app/exports/source_file_update.h"
 #include "media/svp_export.h"
 #include "recognition/instrument_training.h"
 #include "render/effects/effect_baking.h"

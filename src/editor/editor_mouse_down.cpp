@@ -606,7 +606,7 @@ bool TripleClick(uint32_t kind, const PressRecord& record) {
 
 void EditorOnMouseDown(const PressRecord* record, int32_t viewKind) {
     if (record == nullptr) return;
-    if (mouseDownHook != nullptr) mouseDownHook(record, viewKind);
+    RequiredHook(mouseDownHook, "EditorMouseDownHook")(record, viewKind);
     if (DragAction != 0 || RubberBandActive != 0 || HandDragActive != 0) return;
     uint32_t kind = record->kind;
     if (SwallowNextDoubleClick != 0 && kind == PressDoubleClick) kind = PressButtonDown;

@@ -36,9 +36,10 @@ void EditorOnMouseDown(const PressRecord* record, int32_t viewKind);
 // The release's deferred selection: the hovered note becomes the only selection. Takes the edit lock.
 void ApplyDeferredSelect();
 
-// Called by EditorOnMouseDown with its arguments before it acts (the FepScript layer watches presses).
+// Called by EditorOnMouseDown with its arguments before it acts: a watcher of the presses that reach the
+// editor. The program has none; its composition root installs one that ignores them.
 using EditorMouseDownHook = void (*)(const PressRecord* record, int32_t viewKind);
 
-// Installs the hook EditorOnMouseDown calls (null: none, the default) and returns the one it replaces.
-// Main thread.
+// Installs the hook EditorOnMouseDown calls and returns the one it replaces; a press stops the program
+// when none is installed. Main thread.
 EditorMouseDownHook SetEditorMouseDownHook(EditorMouseDownHook hook);

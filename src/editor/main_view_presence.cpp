@@ -1,6 +1,8 @@
 // Whether the editor's main view exists, and its redraw request (see main_view_presence.h).
 #include "editor/main_view_presence.h"
 
+#include "platform/required_hook.h"
+
 bool MainViewExists = false;
 
 namespace {
@@ -10,7 +12,7 @@ MainViewRedrawHook redrawHook = nullptr;
 }  // namespace
 
 void RequestMainViewRedraw() {
-    if (redrawHook != nullptr) redrawHook();
+    RequiredHook(redrawHook, "MainViewRedrawHook")();
 }
 
 MainViewRedrawHook SetMainViewRedrawHook(MainViewRedrawHook hook) {

@@ -11,9 +11,10 @@ extern bool MainViewExists;
 // itself as needing display.
 void RequestMainViewRedraw();
 
-// Called by RequestMainViewRedraw; the main view installs its own while it exists.
+// Called by RequestMainViewRedraw. The composition root installs one that does nothing (no main view,
+// nothing to draw); the main view installs its own while it exists and puts back the one it replaced.
 using MainViewRedrawHook = void (*)();
 
-// Installs the hook RequestMainViewRedraw calls (null: none, the default) and returns the one it
-// replaces. Main thread.
+// Installs the hook RequestMainViewRedraw calls and returns the one it replaces; a request stops the
+// program when none is installed. Main thread.
 MainViewRedrawHook SetMainViewRedrawHook(MainViewRedrawHook hook);

@@ -13,6 +13,7 @@
 #include "editor/note_column_cache.h"
 #include "editor/note_view_refresh.h"
 #include "platform/clocks.h"
+#include "platform/required_hook.h"
 #include "platform/task.h"
 
 MutexHandle NoteImageCacheMutex = nullptr;
@@ -220,7 +221,7 @@ void NoteImageCacheClear(int32_t id, bool deferred) {
         // The chord track lays itself out again from the changed notes.
         ChordTrackDirty = true;
     }
-    if (clearHook != nullptr) clearHook(id, deferred);
+    RequiredHook(clearHook, "NoteImageCacheClearHook")(id, deferred);
 }
 
 bool NoteImageCacheRunDeferredClear() {

@@ -153,9 +153,10 @@ void NoteImageCachePurge(bool playingCurrent, bool preview);
 bool NoteImageExpireHighlights(NoteImageCacheEntry* entry, int32_t index);
 
 // Called by NoteImageCacheClear with its arguments after it released the mutex (both forms); runs on
-// the caller's thread.
+// the caller's thread. A watcher of the clears: the program has none, its composition root installs one
+// that ignores them.
 using NoteImageCacheClearHook = void (*)(int32_t id, bool deferred);
 
-// Installs the hook NoteImageCacheClear calls (null: none, the default) and returns the one it
-// replaces. Main thread, while no other thread clears the cache.
+// Installs the hook NoteImageCacheClear calls and returns the one it replaces; a clear stops the program
+// when none is installed. Main thread, while no other thread clears the cache.
 NoteImageCacheClearHook SetNoteImageCacheClearHook(NoteImageCacheClearHook hook);

@@ -26,6 +26,7 @@
 #include "gui/gui_vertex_batch.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
+#include "platform/required_hook.h"
 #include "platform/task.h"
 #include "render/note_rendering.h"
 #include "render/track_change_mark.h"
@@ -230,7 +231,7 @@ bool IsWaveformEditMode() { return EditMode == kEditModeWaveform; }
 bool WaveformEditorShowing() { return IsWaveformEditMode() && CopyBody() != nullptr; }
 
 void ShowNoteWaveform(const DLNote* note, bool expanded) {
-    if (waveformHook != nullptr) waveformHook(note, expanded);
+    RequiredHook(waveformHook, "NoteWaveformHook")(note, expanded);
     if (!IsWaveformEditMode()) return;
     CacheLock lock;
     if (note != nullptr && WaveformEditorState.copy == nullptr) {

@@ -9,6 +9,7 @@
 
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
+#include "platform/required_hook.h"
 #include "audio_io/capture_control.h"
 #include "document/load_progress.h"
 #include "document/new_note_finishing.h"
@@ -212,7 +213,7 @@ void DLFeppingTaskMain(void* parameter) {
 }
 
 bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime) {
-    if (openWaveFileHook != nullptr) openWaveFileHook(path, storeUndo, startTime);
+    RequiredHook(openWaveFileHook, "OpenWaveFileHook")(path, storeUndo, startTime);
     // A fep needs a track to fill; without one nothing can be started.
     DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr) return false;

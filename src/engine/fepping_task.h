@@ -15,11 +15,12 @@
 bool DLOpenWaveFile(const char16_t* path, bool storeUndo, float startTime);
 
 // Called by DLOpenWaveFile with its arguments before it checks anything; path is only valid during
-// the call.
+// the call. A watcher of the requests: the program has none, its composition root installs one that
+// ignores them.
 using OpenWaveFileHook = void (*)(const char16_t* path, bool storeUndo, float startTime);
 
-// Installs the hook DLOpenWaveFile calls (null: none, the default) and returns the one it replaces.
-// Main thread.
+// Installs the hook DLOpenWaveFile calls and returns the one it replaces; a request stops the program
+// when none is installed. Main thread.
 OpenWaveFileHook SetOpenWaveFileHook(OpenWaveFileHook hook);
 
 // Creates the fepping task on DLFeppingTaskMain with the fepping semaphore slot, weight 100, started at

@@ -54,6 +54,8 @@ constexpr uint32_t kViewTickMs = 1;
 SDL_GLContext sharedContext = nullptr;
 std::vector<QDOpenGLView*> views;
 QDOpenGLView* mainView = nullptr;
+// The redraw hook installed before the main view was made, put back when it goes.
+MainViewRedrawHook redrawBeforeMainView = nullptr;
 
 void ReportNoContext() {
     std::u16string text = u"No openGL Context.\n\nPlease contact ";
@@ -127,7 +129,7 @@ QDOpenGLView::QDOpenGLView(SDL_Window* window, int32_t menuWindowType, WindowEve
     if (menuWindowType_ == 3) {
         mainView = this;
         MainViewExists = true;
-        SetMainViewRedrawHook(MarkMainViewForDrawing);
+        redrawBeforeMainView = SetMainViewRedrawHook(MarkMainViewForDrawing);
         SetTimer(WindowHandleFromSDL(window_), kViewTickTimerId, kViewTickMs, ViewTick);
         SetHeldRunLoopTick(pumpWhileModal);
     }
@@ -138,7 +140,7 @@ QDOpenGLView::~QDOpenGLView() {
     if (mainView == this) {
         KillTimer(WindowHandleFromSDL(window_), kViewTickTimerId);
         SetHeldRunLoopTick(nullptr);
-        SetMainViewRedrawHook(nullptr);
+        SetMainViewRedrawHook(redrawBeforeMainView);
         MainViewExists = false;
         mainView = nullptr;
     }

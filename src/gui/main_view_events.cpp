@@ -16,6 +16,8 @@
 #include "editor/drag_action.h"
 #include "editor/editor_keys.h"
 #include "editor/editor_mouse_down.h"
+#include "editor/mouse_cursor.h"
+#include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/smooth_view_motion.h"
 #include "editor/temporal_effect_hover.h"
@@ -34,6 +36,7 @@
 #include "platform/pointer_cursors.h"
 #include "platform/system_string.h"
 #include "platform/window_changes.h"
+#include "scripting/events/event_delivery.h"
 #include "scripting/events/key_delivery.h"
 #include "scripting/host/command_contexts.h"
 #include "sounds/palette_notices.h"
@@ -268,7 +271,7 @@ void QDOpenGLView::mouseUp(const ViewEvent& event) {
 void QDOpenGLView::mouseMoved(const ViewEvent& event) {
     CommandBracket bracket(false);
     mouseMovedOrDragged(event);
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    UpdateMouseCursor();
 }
 
 void QDOpenGLView::mouseDragged(const ViewEvent& event) {
@@ -284,7 +287,7 @@ void QDOpenGLView::mouseMovedOrDragged(const ViewEvent& event) {
     TrackMouseDrag(WindowHandleFromSDL(window_), h, v, MaskOfFlags(event.modifierFlags));
     const int32_t x = menuWindowType_ == kMainViewKind ? static_cast<int32_t>(ViewScrollX + static_cast<float>(h)) : h;
     RequiredHook(ViewServices.EditorOnMouseMove, "ViewEventServices.EditorOnMouseMove")(0, x, v, 0, menuWindowType_, 0);
-    RequiredHook(ViewServices.DeliverPointerMotion, "ViewEventServices.DeliverPointerMotion")();
+    DeliverMotionEvent();
 }
 
 void QDOpenGLView::mouseEntered() { PointerInView = 1; }
@@ -293,7 +296,7 @@ void QDOpenGLView::mouseExited() {
     CommandBracket bracket(false);
     PointerInView = 0;
     if (menuWindowType_ == kMainViewKind) {
-        RequiredHook(ViewServices.EditorOnMouseExited, "ViewEventServices.EditorOnMouseExited")();
+        EditorOnMouseExited();
     }
     SetArrowCursor();
 }

@@ -8,6 +8,7 @@
 
 #include "app/shell/view_geometry.h"
 #include "editor/editor_scroll_bars.h"
+#include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "editor/time_grid_snap.h"
 #include "gui/gui_context.h"
@@ -19,13 +20,11 @@
 #include "gui/popup_menu_commands.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/text_measure.h"
-#include "gui/view_event_services.h"
 #include "gui/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mouse_tracking.h"
 #include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
-#include "platform/required_hook.h"
 
 PopupMenuState PopupState = {0, {0, 0, 0, 0}, 0, -1, -1, -1, 0, 0, 0, nullptr};
 PopupPointer LastPopupPointer = {-1, -1};
@@ -195,7 +194,7 @@ void OpenPopupMenu(uint32_t type, int32_t x, int32_t y, uint64_t context1, uint3
     }
     ReleaseMutex(&PopupMenuMutex);
     UnlockDocuments();
-    if (open) RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    if (open) UpdateMouseCursor();
 }
 
 bool ClosePopupMenu() {

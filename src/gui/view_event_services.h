@@ -1,8 +1,9 @@
 // The consumers of the main view's events that are not built yet: the main menu's key equivalents, the
-// menu bar, the popup menu, the side panels, the FepScript pointer and shortcut bindings, the editor's
-// pointer-move, exit and rubber-band handlers, the cursor choice, the pitch axis moves, temporal effects
-// and the open-file queue. Each is reached through one table that the program's composition root fills
-// (app/view_event_consumers.cpp); an event that reaches an empty member stops the program. Main thread.
+// menu bar, the popup menu, the side panels, the FepScript button and shortcut bindings, the editor's
+// pointer-move and rubber-band handlers, the pitch axis moves, temporal effects and the open-file queue.
+// Each is reached through one table that the program's composition root fills
+// (app/view_event_consumers.cpp); an event that reaches an empty member stops the program. The pointer's
+// cursor, the scripts' motion delivery and the editor's exit handler are called directly. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -23,16 +24,12 @@ struct ViewEventServices {
     bool (*PanelsScrollWheel)(int32_t amount, int32_t flag);
     // The FepScript bindings of the pointer; true when a binding took the button event.
     bool (*DeliverMouseButtonEvent)(bool press, int32_t button, int32_t clicks, uint32_t modifiers);
-    void (*DeliverPointerMotion)();
-    // The editor's pointer-move pass, exit and rubber-band move.
+    // The editor's pointer-move pass and rubber-band move.
     void (*EditorOnMouseMove)(int32_t window, int32_t x, int32_t y, int32_t reserved, int32_t viewKind,
                               int32_t flags);
-    void (*EditorOnMouseExited)();
     void (*RubberBandMove)();
     // Makes the pressed note or group the only selection.
     void (*ApplyDeferredSelect)();
-    // Chooses the pointer cursor.
-    void (*UpdateMouseCursor)();
     // Removes a temporal-effect entry.
     void (*RemoveTemporalEffect)(int32_t index);
     // The pitch axis: one zoom step about the anchor pitch (-1 the pointer's), a scroll in pixels.

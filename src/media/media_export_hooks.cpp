@@ -47,10 +47,6 @@ RGBColor MediaExportStemColour(uint32_t stemClass) {
     return RequiredHook(installed.stemColour, "MediaExportHooks.stemColour")(stemClass);
 }
 
-bool MediaExportHandOverEntry(int32_t fep, HandOverEntry* entry) {
-    return RequiredHook(installed.handOverEntry, "MediaExportHooks.handOverEntry")(fep, entry);
-}
-
 void MediaExportApplyTimeEffects(DLNote* note, int32_t track) {
     RequiredHook(installed.applyTimeEffects, "MediaExportHooks.applyTimeEffects")(note, track);
 }
@@ -61,18 +57,4 @@ int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy
 
 const char16_t* MediaExportCurrentFepName() {
     return RequiredHook(installed.currentFepName, "MediaExportHooks.currentFepName")();
-}
-
-void MediaExportStopPlayback() {
-    RequiredHook(installed.stopPlayback, "MediaExportHooks.stopPlayback")();
-}
-
-bool MediaExportAskYesNo(const char16_t* text) { return RequiredHook(installed.askYesNo, "MediaExportHooks.askYesNo")(text); }
-
-FILE* MediaExportOpenLockedFile(const char16_t* path, uint32_t flags) {
-    return RequiredHook(installed.openLockedFile, "MediaExportHooks.openLockedFile")(path, flags);
-}
-
-void MediaExportCloseLockedFile(FILE* file) {
-    RequiredHook(installed.closeLockedFile, "MediaExportHooks.closeLockedFile")(file);
 }

@@ -1,38 +1,18 @@
-// The services of higher subsystems that the stem, video, source-update and vocal-project exports call: the
-// renderer's wave render, the scripting side's stem container, the progress overlay, the layers' solo state and
-// stem defaults, the FepList entry of a handed-over Fep and the current Fep's name, the notes' time effects and
-// rendered copies, the transport's stop, the Yes/No question and the locked files of the storage layer. Media
-// declares them here and calls them through MediaExport*; the shell installs the real services at start-up
-// (SetMediaExportHooks); a call while none is installed stops the program. Main thread.
+// The services of higher subsystems that the stem, video, source-update and vocal-project exports call:
+// the renderer's wave render, the scripting side's stem container, the progress overlay, the layers'
+// solo state and stem defaults, the notes' time effects and rendered copies, and the current Fep's
+// name. Media declares them here and calls them through MediaExport*; the shell installs the real
+// services at start-up (SetMediaExportHooks); a call while none is installed stops the program. Main
+// thread.
 #pragma once
 
 #include <cstdint>
-#include <cstdio>
 
 #include "platform/rgb_color.h"
 
 struct DLNote;
 struct DLNoteData;
 struct NoteSet;
-
-// The workstation a Fep came from, by the origin tag its name begins with.
-enum class HandOverOrigin : int32_t { None = 0, ProTools, FepLink, Traktor };
-
-// The fields of a FepList entry the hand-over reads and writes; the pointers lead into the entry and
-// stay good until the FepList changes.
-struct HandOverEntry {
-    const char16_t* name;      // may begin with an origin tag
-    HandOverOrigin origin;     // from the tag
-    const char16_t* sourcePath;
-    int32_t track;             // -1 when the Fep is not loaded
-    char16_t* dawName;         // the workstation's application name
-    uint32_t dawNameUnits;     // capacity of dawName, terminator included
-    char16_t* dawBundleId;     // the workstation's desktop-entry id
-    uint32_t dawBundleIdUnits;
-    int32_t sampleRate;        // the source's format when the Fep was made; 0 when unknown
-    int16_t channels;
-    int16_t bitsPerSample;
-};
 
 // The installed services; the program's composition root installs every one.
 struct MediaExportHooks {
@@ -52,8 +32,6 @@ struct MediaExportHooks {
     // The fixed name and colour of a stem class.
     const char16_t* (*stemName)(uint32_t stemClass);
     RGBColor (*stemColour)(uint32_t stemClass);
-    // Fills *entry from the FepList entry at index; false when there is none.
-    bool (*handOverEntry)(int32_t fep, HandOverEntry* entry);
     // Re-times the note of the track from its time effects (DLNoteApplyTimeEffects).
     void (*applyTimeEffects)(DLNote* note, int32_t track);
     // Renders the whole note into a copy of its body with its effects, not re-pitched (FepRenderNote in
@@ -61,14 +39,6 @@ struct MediaExportHooks {
     int32_t (*renderNoteCopy)(DLNote* note, int32_t track, DLNoteData** copy);
     // The name of the current Fep; null when there is none.
     const char16_t* (*currentFepName)();
-    // Stops playback.
-    void (*stopPlayback)();
-    // Asks the Yes/No question; true for Yes.
-    bool (*askYesNo)(const char16_t* text);
-    // Opens the file under an exclusive lock without waiting (OpenLockedFile, flags as there) and closes
-    // it again.
-    FILE* (*openLockedFile)(const char16_t* path, uint32_t flags);
-    void (*closeLockedFile)(FILE* file);
 };
 
 // Installs the services and returns the ones they replace. Start-up, main thread.
@@ -84,11 +54,6 @@ void MediaExportEndProgress();
 bool MediaExportAnyLayerSolo(int32_t track);
 const char16_t* MediaExportStemName(uint32_t stemClass);
 RGBColor MediaExportStemColour(uint32_t stemClass);
-bool MediaExportHandOverEntry(int32_t fep, HandOverEntry* entry);
 void MediaExportApplyTimeEffects(DLNote* note, int32_t track);
 int32_t MediaExportRenderNoteCopy(DLNote* note, int32_t track, DLNoteData** copy);
 const char16_t* MediaExportCurrentFepName();
-void MediaExportStopPlayback();
-bool MediaExportAskYesNo(const char16_t* text);
-FILE* MediaExportOpenLockedFile(const char16_t* path, uint32_t flags);
-void MediaExportCloseLockedFile(FILE* file);

@@ -1,17 +1,19 @@
-// Information boxes (see message_box.h): the main-task test, then the installed hook or the error
-// stream. The hook is set and read on the main task only, so it takes no lock. Relies on
-// platform/task.h for the main-task test and platform/system_string.h to write the text as UTF-8.
+// Information boxes (see message_box.h): the main-task test, then the installed hook (the error stream
+// until the shell installs its box). The hook is set and read on the main task only, so it takes no
+// lock. Relies on platform/task.h for the main-task test and platform/system_string.h to write the text
+// as UTF-8.
 #include "platform/message_box.h"
 
 #include <cstdio>
 #include <string>
 
+#include "platform/required_hook.h"
 #include "platform/system_string.h"
 #include "platform/task.h"
 
 namespace {
 
-MessageBoxHook installedHook = nullptr;
+MessageBoxHook installedHook = ShowMessageOnErrorStream;
 
 }  // namespace
 
@@ -19,11 +21,7 @@ void ShowMessage(int32_t value, const char16_t* text, intptr_t extra) {
     if (text == nullptr || !IsMainTask()) {
         return;
     }
-    if (installedHook != nullptr) {
-        installedHook(value, text, extra);
-        return;
-    }
-    WriteMessageToErrorStream(text);
+    RequiredHook(installedHook, "MessageBoxHook")(value, text, extra);
 }
 
 void ShowMessageText(intptr_t /*owner*/, const char16_t* text) { ShowMessage(0, text, 0); }
@@ -32,6 +30,10 @@ MessageBoxHook SetMessageBoxHook(MessageBoxHook hook) {
     const MessageBoxHook previous = installedHook;
     installedHook = hook;
     return previous;
+}
+
+void ShowMessageOnErrorStream(int32_t /*value*/, const char16_t* text, intptr_t /*extra*/) {
+    WriteMessageToErrorStream(text);
 }
 
 void WriteMessageToErrorStream(const char16_t* text) {

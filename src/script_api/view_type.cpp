@@ -13,6 +13,7 @@
 #include "document/track_table.h"
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
+#include "editor/mouse_cursor.h"
 #include "editor/script_time_snap.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
@@ -20,7 +21,6 @@
 #include "editor/view_settings.h"
 #include "gui/menu_bar_model.h"
 #include "gui/vexmoor_tool_menu.h"
-#include "gui/view_event_services.h"
 #include "notation/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
@@ -39,7 +39,6 @@
 #include "sounds/sounds_panel.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "platform/required_hook.h"
 
 PyTypeObject ViewType{};
 
@@ -71,7 +70,7 @@ PyObject* Self(PyObject* self) {
 }
 
 void ChooseCursor() {
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    UpdateMouseCursor();
 }
 
 bool OptionHeld() { return (GetModifierKeyMask() & kModifierOption) != 0; }

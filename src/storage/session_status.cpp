@@ -98,26 +98,24 @@ bool ReadLeadingFields(const StatusReader& in, uint16_t version, uint16_t* block
 // The file's defaults; the values of other subsystems start from what their owners hold, so a field the
 // file does not reach leaves its owner's value alone.
 void ResetStatusDefaults() {
-    const SessionStatusHooks& calls = SessionStatusCalls();
     ResetSessionStatusCarried();
     ResetDefaultFepValueSlots();
     ResetSessionStatusValues();
-    if (calls.gatherValues != nullptr) calls.gatherValues(&StatusValues);
+    SessionStatusGatherValues(&StatusValues);
     ResetOutputFolders();
     VexmoorPanelShown = 0;
-    if (calls.clearMetronomeLayers != nullptr) calls.clearMetronomeLayers();
+    SessionStatusClearMetronomeLayers();
 }
 
 // The start-up steps of a status file, for those the reading did not reach: all of them when there is
 // no usable file, the rest of them when a damaged or cut file stopped the reading on the way.
 void FinishStartupSteps(bool full, bool listRead, const StatusLaterRead& later) {
-    const SessionStatusHooks& calls = SessionStatusCalls();
     if (full && !listRead) FepListLoad(nullptr);
-    if (!later.scriptsInstalled && calls.installFepScripts != nullptr) calls.installFepScripts(nullptr);
-    if (full && !later.paletteBuilt && calls.buildSoundPalette != nullptr) calls.buildSoundPalette();
-    if (!later.paletteDone && calls.addDefaultPresets != nullptr) calls.addDefaultPresets();
-    if (calls.applyValues != nullptr) calls.applyValues(&StatusValues, full);
-    if (calls.connectInputDevices != nullptr) calls.connectInputDevices();
+    if (!later.scriptsInstalled) SessionStatusInstallFepScripts(nullptr);
+    if (full && !later.paletteBuilt) SessionStatusBuildSoundPalette();
+    if (!later.paletteDone) SessionStatusAddDefaultPresets();
+    SessionStatusApplyValues(&StatusValues, full);
+    SessionStatusConnectInputDevices();
 }
 
 bool WriteFields(FILE* file) {
@@ -184,7 +182,10 @@ void LoadSessionStatus(bool full) {
 }
 
 FileErrorRecord* SaveSessionStatus() {
-    if (SessionStatusCalls().gatherValues != nullptr) SessionStatusCalls().gatherValues(&StatusValues);
+    // Before the owners are in (korvo's second start-up phase) there is nothing of theirs to write, and
+    // a file written then would lose the blocks they keep: the file on disk stays as it is.
+    if (!SessionStatusOwnersInstalled()) return nullptr;
+    SessionStatusGatherValues(&StatusValues);
     char16_t target[kFolderPathCapacity];
     SessionStatusPath(target);
     char16_t temporary[kFolderPathCapacity + 4];

@@ -1,9 +1,11 @@
 // What the status file asks of the subsystems whose state it carries: the values gathered before
 // writing and handed back after reading, the blocks other subsystems write and read themselves (the
 // running FepScripts, the Sound Palette), the two metronome layers, and the start-up steps that follow
-// reading (the input devices connected, the palette built, the built-in presets added). The application
-// installs them at start-up; without them the file writes empty blocks and keeps StatusValues alone.
-// Main thread.
+// reading (the input devices connected, the palette built, the built-in presets added). Their owners
+// install the whole table at korvo's second start-up phase (app/session_status_services.h), just before
+// the file is read. Until then the owners are not in: SaveSessionStatus checks
+// SessionStatusOwnersInstalled and leaves the file on disk alone, and any call below stops the program
+// with the slot's name. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -34,6 +36,21 @@ struct SessionStatusHooks {
     void (*clearMetronomeLayers)();
 };
 
-// Installs the hooks (a null member: that step is skipped) and returns the previous table.
-SessionStatusHooks SetSessionStatusHooks(const SessionStatusHooks& hooks);
-const SessionStatusHooks& SessionStatusCalls();
+// Installs the owners' table and returns the previous one.
+SessionStatusHooks SetSessionStatusHooks(SessionStatusHooks hooks);
+
+// Whether the owners' table is installed whole: false before korvo's second start-up phase.
+bool SessionStatusOwnersInstalled();
+
+// Calls of the installed owners; each stops the program when its slot is empty.
+void SessionStatusGatherValues(SessionStatusValues* values);
+void SessionStatusApplyValues(const SessionStatusValues* values, bool full);
+void SessionStatusWriteRunningFepScripts(FILE* file);
+void SessionStatusInstallFepScripts(FILE* file);
+bool SessionStatusWritePaletteBlock(FILE* file);
+bool SessionStatusReadPaletteBlock(FILE* file, int32_t blockVersion);
+void SessionStatusBuildSoundPalette();
+void SessionStatusAddDefaultPresets();
+void SessionStatusConnectInputDevices();
+DLLayer* SessionStatusMetronomeLayer(int32_t which);
+void SessionStatusClearMetronomeLayers();

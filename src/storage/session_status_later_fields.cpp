@@ -57,15 +57,6 @@ constexpr const char16_t* kFepsFolderReset =
     u"The Feps output folder is no longer valid and has been reset.\n\nGo to Korvo Preferences to choose a "
     u"different folder.";
 
-// Reads the names of the running-scripts block and drops them, when no store takes them.
-void SkipRunningScripts(const StatusReader& in) {
-    char16_t name[kStatusScriptNameUnits];
-    do {
-        if (!in.Has(2)) return;
-        ReadWideCString(in.file, name, kStatusScriptNameUnits);
-    } while (name[0] != 0);
-}
-
 bool ReadScriptFields(const StatusReader& in, uint16_t version, SessionStatusValues& values) {
     SessionStatusCarried& carried = StatusCarried;
     if (version >= kCarriedWordsFrom) {
@@ -186,11 +177,9 @@ bool ReadRecentInstruments(const StatusReader& in, SessionStatusValues& values) 
 // Fields 42 and 43: each a layer list holding the layer (the first one read is kept). False when a layer
 // was refused or the file ended; the caller then clears both.
 bool ReadMetronomeLayers(const StatusReader& in, uint16_t blockVersion) {
-    const SessionStatusHooks& calls = SessionStatusCalls();
-    if (calls.metronomeLayer == nullptr || calls.clearMetronomeLayers == nullptr) return false;
-    calls.clearMetronomeLayers();
+    SessionStatusClearMetronomeLayers();
     for (int32_t which = 0; which < kMetronomeLayerCount; ++which) {
-        DLLayer* layer = calls.metronomeLayer(which);
+        DLLayer* layer = SessionStatusMetronomeLayer(which);
         uint16_t count = 0;
         if (layer == nullptr || !in.UInt16(&count) || count > 1) return false;
         if (count == 0) continue;
@@ -205,16 +194,11 @@ bool ReadMetronomeLayers(const StatusReader& in, uint16_t blockVersion) {
 }  // namespace
 
 StatusLaterRead ReadLaterStatusFields(const StatusReader& in, uint16_t version, uint16_t blockVersion, bool full) {
-    const SessionStatusHooks& calls = SessionStatusCalls();
     SessionStatusValues& values = StatusValues;
     StatusLaterRead result;
     if (version >= kRunningScriptsFrom) {
-        if (calls.installFepScripts != nullptr) {
-            calls.installFepScripts(in.file);
-        } else {
-            SkipRunningScripts(in);
-        }
-        result.scriptsInstalled = calls.installFepScripts != nullptr;
+        SessionStatusInstallFepScripts(in.file);
+        result.scriptsInstalled = true;
     }
     if (!ReadScriptFields(in, version, values) || !ReadViewFields(in, version, values)) return result;
     if (version < kValueSlotsKeptFrom) StatusCarried.carriedWords[3] = 0;
@@ -226,14 +210,14 @@ StatusLaterRead ReadLaterStatusFields(const StatusReader& in, uint16_t version, 
     }
     if (version >= kDevicesFrom && (!ReadDevices(in, values) || !ReadPanels(in, values))) return result;
     // The palette is built before its stored combos are merged into it.
-    if (full && calls.buildSoundPalette != nullptr) calls.buildSoundPalette();
+    if (full) SessionStatusBuildSoundPalette();
     result.paletteBuilt = true;
-    if (version < kPaletteFrom || calls.readPaletteBlock == nullptr) return result;
-    if (!calls.readPaletteBlock(in.file, blockVersion)) return result;
+    if (version < kPaletteFrom) return result;
+    if (!SessionStatusReadPaletteBlock(in.file, blockVersion)) return result;
     result.paletteDone = true;
     if (version >= kRecentInstrumentsFrom && !ReadRecentInstruments(in, values)) return result;
     if (version >= kMetronomeLayersFrom && !ReadMetronomeLayers(in, blockVersion)) {
-        if (calls.clearMetronomeLayers != nullptr) calls.clearMetronomeLayers();
+        SessionStatusClearMetronomeLayers();
         return result;
     }
     uint8_t audition = 0;
@@ -242,14 +226,9 @@ StatusLaterRead ReadLaterStatusFields(const StatusReader& in, uint16_t version, 
 }
 
 void WriteLaterStatusFields(StatusWriter& out) {
-    const SessionStatusHooks& calls = SessionStatusCalls();
     const SessionStatusValues& values = StatusValues;
     const SessionStatusCarried& carried = StatusCarried;
-    if (calls.writeRunningFepScripts != nullptr) {
-        if (out.written) calls.writeRunningFepScripts(out.file);
-    } else {
-        out.UInt16(0);
-    }
+    if (out.written) SessionStatusWriteRunningFepScripts(out.file);
     for (int word = 0; word < 3; ++word) out.Int32(carried.carriedWords[word]);
     out.Byte(values.scriptDescriptionPopup);
     out.Int32(values.lastScriptTemplate);
@@ -297,16 +276,12 @@ void WriteLaterStatusFields(StatusWriter& out) {
             out.Byte(slot.count);
         }
     }
-    if (calls.writePaletteBlock != nullptr) {
-        out.written = out.written && calls.writePaletteBlock(out.file);
-    } else {
-        out.UInt16(0);
-    }
+    out.written = out.written && SessionStatusWritePaletteBlock(out.file);
     const uint16_t recent = static_cast<uint16_t>(std::min<size_t>(values.recentInstruments.size(), 0xFFFF));
     out.UInt16(recent);
     for (uint16_t index = 0; index < recent; ++index) out.UInt16(values.recentInstruments[index]);
     for (int32_t which = 0; which < kMetronomeLayerCount; ++which) {
-        const DLLayer* layer = calls.metronomeLayer != nullptr ? calls.metronomeLayer(which) : nullptr;
+        const DLLayer* layer = SessionStatusMetronomeLayer(which);
         out.UInt16(layer != nullptr ? 1 : 0);
         if (layer != nullptr) out.written = out.written && WriteProjectLayer(out.file, layer) != 0;
     }

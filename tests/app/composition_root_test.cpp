@@ -15,6 +15,7 @@
 
 #include "app/dialogs/colour_panel.h"
 #include "app/dialogs/file_panels.h"
+#include "app/session_status_services.h"
 #include "app/shell_hooks.h"
 #include "document/edit_gesture.h"
 #include "document/fep_cut_hooks.h"
@@ -96,8 +97,6 @@ void CollectEmpty(const char* name, Table (*install)(Table), std::set<Slot>* emp
     }
 }
 
-SessionStatusHooks SwapSessionStatusHooks(SessionStatusHooks hooks) { return SetSessionStatusHooks(hooks); }
-
 // Every hook table and single hook of src/ (scripts/count_hooks.py lists the same set).
 std::set<Slot> EmptySlots() {
     std::set<Slot> empty;
@@ -135,7 +134,7 @@ std::set<Slot> EmptySlots() {
     TABLE(FileCommandHooks, SetFileCommandHooks);
     TABLE(NoteClipboardHooks, SetNoteClipboardHooks);
     TABLE(OpenFileQueueHooks, SetOpenFileQueueHooks);
-    TABLE(SessionStatusHooks, SwapSessionStatusHooks);
+    TABLE(SessionStatusHooks, SetSessionStatusHooks);
     TABLE(ColourPickerHook, SetColourPickerHook);
     TABLE(OpenPanelPickerHook, SetOpenPanelPickerHook);
     TABLE(SavePanelPickerHook, SetSavePanelPickerHook);
@@ -166,23 +165,18 @@ std::set<Slot> EmptySlots() {
 #define GAP(Table, member) Slot{#Table, offsetof(Table, member) / sizeof(AnySlot)}
 #define SINGLE_GAP(Hook) Slot{#Hook, 0}
 
-// The slots the root leaves empty today. Each still answers a built-in default when called, so a call
-// there is silent; mend one by installing its service (or calling it directly) and take its line out.
+// The slots the root leaves empty. None answers a default: a call stops the program. Mend one by
+// installing its service at the root (or calling it directly) and take its line out.
 const std::set<Slot> kGaps = {
     // Installed later by their owners, not by the root: the status file's owners at korvo's second
-    // start-up phase, the redraw request while the main view exists.
+    // start-up phase (checked whole below; until then the status file is not written, and reading it
+    // stops the program).
     GAP(SessionStatusHooks, gatherValues), GAP(SessionStatusHooks, applyValues),
     GAP(SessionStatusHooks, writeRunningFepScripts), GAP(SessionStatusHooks, installFepScripts),
     GAP(SessionStatusHooks, writePaletteBlock), GAP(SessionStatusHooks, readPaletteBlock),
     GAP(SessionStatusHooks, buildSoundPalette), GAP(SessionStatusHooks, addDefaultPresets),
     GAP(SessionStatusHooks, connectInputDevices), GAP(SessionStatusHooks, metronomeLayer),
     GAP(SessionStatusHooks, clearMetronomeLayers),
-    SINGLE_GAP(MainViewRedrawHook),
-    // Stand-ins for tests whose empty slot means the real thing (the Tk panels, the editor's own press,
-    // clearing and waveform paths, the fepping task's open).
-    SINGLE_GAP(ColourPickerHook), SINGLE_GAP(OpenPanelPickerHook), SINGLE_GAP(SavePanelPickerHook),
-    SINGLE_GAP(EditorMouseDownHook), SINGLE_GAP(NoteImageCacheClearHook),
-    SINGLE_GAP(NoteWaveformHook), SINGLE_GAP(OpenWaveFileHook),
 };
 
 std::string Describe(const std::set<Slot>& slots) {
@@ -217,4 +211,17 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
                                 << Describe(mended);
     SetSessionStatusHooks(owners);
     SetMainViewRedrawHook(redraw);
+}
+
+// The status file's owners come in at korvo's second start-up phase, just before the file is read: the
+// table they install is whole, which is what lets the status file write again.
+TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {
+    const SessionStatusHooks before = SetSessionStatusHooks(SessionStatusHooks{});
+    EXPECT_FALSE(SessionStatusOwnersInstalled()) << "an empty table counts as the owners being in";
+    InstallSessionStatusServices();
+    std::set<Slot> empty;
+    CollectEmpty<SessionStatusHooks>("SessionStatusHooks", SetSessionStatusHooks, &empty);
+    EXPECT_TRUE(empty.empty()) << "the second start-up phase leaves these owners out:\n" << Describe(empty);
+    EXPECT_TRUE(SessionStatusOwnersInstalled()) << "the status file does not see its owners as in";
+    SetSessionStatusHooks(before);
 }

@@ -9,6 +9,7 @@
 #include "platform/folders.h"
 #include "storage/session_status_hooks.h"
 #include "storage/session_status_values.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -16,7 +17,7 @@ class InputDevicesStatusTest : public ::testing::Test {
 protected:
     void SetUp() override {
         InitFolderGlobals();
-        previous_ = SessionStatusCalls();
+        previous_ = InstalledHook(SetSessionStatusHooks);
         InstallSessionStatusServices();
         InputDevicesReset();
     }
@@ -49,7 +50,7 @@ TEST_F(InputDevicesStatusTest, DevicesComeBackWithTheirIdsAndTheirFilesToBeRead)
     Add(u"Pads", kInputKindMidi, 12, 0);
     InputDeviceIdCounter = 20;
     SessionStatusValues values{};
-    SessionStatusCalls().gatherValues(&values);
+    SessionStatusGatherValues(&values);
     ASSERT_EQ(values.inputDevices.size(), 3u) << "every device should be stored";
     EXPECT_EQ(values.nextInputDeviceId, 20);
     EXPECT_EQ(values.inputDevices[1].kind, kInputKindAudio);
@@ -61,7 +62,7 @@ TEST_F(InputDevicesStatusTest, DevicesComeBackWithTheirIdsAndTheirFilesToBeRead)
     Add(u"Keys", kInputKindMidi, 1, kInputDeviceConnected);
     Add(u"Synth", kInputKindMidi, 12, kInputDeviceConnected);
     InputDeviceIdCounter = 13;
-    SessionStatusCalls().applyValues(&values, true);
+    SessionStatusApplyValues(&values, true);
     ASSERT_EQ(InputDeviceCount, 4u);
     const InputDevice* keys = Named(u"Keys", kInputKindMidi);
     const InputDevice* mic = Named(u"Mic", kInputKindAudio);
@@ -77,7 +78,7 @@ TEST_F(InputDevicesStatusTest, DevicesComeBackWithTheirIdsAndTheirFilesToBeRead)
     EXPECT_GE(InputDeviceIdCounter, 20u) << "the id counter should not move back";
 
     const uint32_t count = InputDeviceCount;
-    SessionStatusCalls().applyValues(&values, false);
+    SessionStatusApplyValues(&values, false);
     EXPECT_EQ(InputDeviceCount, count) << "a reload of the panels added devices";
 }
 

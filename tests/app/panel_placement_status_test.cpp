@@ -11,6 +11,7 @@
 #include "platform/folders.h"
 #include "storage/session_status_hooks.h"
 #include "storage/session_status_values.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class PanelPlacementStatus : public ::testing::Test {
 protected:
     void SetUp() override {
         InitFolderGlobals();
-        previous = SessionStatusCalls();
+        previous = InstalledHook(SetSessionStatusHooks);
         InstallSessionStatusServices();
         MakeDefaultPanels();
     }
@@ -58,11 +59,11 @@ TEST_F(PanelPlacementStatus, PanelsComeBackWhereTheyWereLeft) {
     GetPanelById(11)->state = kPanelClosed;
     DockSlots[kPanelSideLeft][0].width = 310;
     SessionStatusValues values{};
-    SessionStatusCalls().gatherValues(&values);
+    SessionStatusGatherValues(&values);
     ASSERT_EQ(values.panels.size(), 3u) << "every panel's placement is written";
 
     MakeDefaultPanels();
-    SessionStatusCalls().applyValues(&values, true);
+    SessionStatusApplyValues(&values, true);
     const GuiPanel* sounds = GetPanelById(7);
     ASSERT_NE(sounds, nullptr);
     EXPECT_EQ(sounds->side, kPanelSideLeft);
@@ -88,7 +89,7 @@ TEST_F(PanelPlacementStatus, BadRecordsArePassedOverAndUnplacedPanelsGoLast) {
         {11, kPanelOpen, 0, 0, 0, 1, -4.0f},        // no size
     };
     values.panels.assign(std::begin(records), std::end(records));
-    SessionStatusCalls().applyValues(&values, true);
+    SessionStatusApplyValues(&values, true);
     const GuiPanel* layers = GetPanelById(11);
     ASSERT_NE(layers, nullptr);
     EXPECT_EQ(layers->flags & kPanelPlacementRestored, 0) << "a bad record placed the Layers panel";
@@ -102,7 +103,7 @@ TEST_F(PanelPlacementStatus, BadRecordsArePassedOverAndUnplacedPanelsGoLast) {
     // A file without any placement leaves the panels as they are.
     MakeDefaultPanels();
     const SessionStatusValues none{};
-    SessionStatusCalls().applyValues(&none, true);
+    SessionStatusApplyValues(&none, true);
     EXPECT_EQ(GetPanelById(7)->side, kPanelSideRight);
     EXPECT_EQ(GetPanelById(7)->state, kPanelCollapsed);
 }

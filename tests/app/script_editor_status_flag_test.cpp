@@ -7,20 +7,21 @@
 #include "scripting/editor/fep_script_documents.h"
 #include "storage/session_status_hooks.h"
 #include "storage/session_status_values.h"
+#include "support/scoped_hook.h"
 
 TEST(ScriptEditorStatusFlag, TravelsThroughTheStatusValuesBothWays) {
     InitFolderGlobals();
-    const SessionStatusHooks previous = SessionStatusCalls();
+    const SessionStatusHooks previous = InstalledHook(SetSessionStatusHooks);
     InstallSessionStatusServices();
     const bool kept = ShowObjectDescriptions;
     for (const bool on : {false, true}) {
         SCOPED_TRACE(on ? "on" : "off");
         SessionStatusValues values{};
         ShowObjectDescriptions = on;
-        SessionStatusCalls().gatherValues(&values);
+        SessionStatusGatherValues(&values);
         EXPECT_EQ(values.scriptDescriptionPopup, on ? 1 : 0) << "the flag was not written with the status";
         ShowObjectDescriptions = !on;
-        SessionStatusCalls().applyValues(&values, true);
+        SessionStatusApplyValues(&values, true);
         EXPECT_EQ(ShowObjectDescriptions, on) << "the flag was not taken back from the status";
     }
     ShowObjectDescriptions = kept;

@@ -28,6 +28,7 @@
 #include "fake_midi_system.h"
 #include "platform/clocks.h"
 #include "platform/main_queue.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -136,7 +137,7 @@ TEST_F(InputLayerRecordingTest, InputLayerModeKeepsItsFlagAndGivesWayToMidiLearn
 TEST_F(InputLayerRecordingTest, APlayAlongTakeRecordsIntoTheBoundLayerAndLeavesNothingBehind) {
     static int masterMarked = 0;
     masterMarked = 0;
-    FepViewHooks hooks{};
+    FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
     hooks.setInstrumentsMasterFlag = [] { ++masterMarked; };
     const FepViewHooks saved = SetFepViewHooks(hooks);

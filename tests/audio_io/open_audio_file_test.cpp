@@ -81,7 +81,7 @@ protected:
     ScopedHook<FepOptionsDialogRunner> options_{SetFepOptionsDialogRunner, AnswerOptions};
     ScopedHook<FepCutHooks> cuts_{SetFepCutHooks, CreationHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
-        FepViewHooks hooks{};
+        FepViewHooks hooks = InstalledHook(SetFepViewHooks);
         hooks.activate = FepActivate;
         return hooks;
     }()};

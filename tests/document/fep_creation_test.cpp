@@ -44,7 +44,7 @@ protected:
 
     ScopedHook<FepCutHooks> hooks_{SetFepCutHooks, CreationHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
-        FepViewHooks hooks{};
+        FepViewHooks hooks = InstalledHook(SetFepViewHooks);
         hooks.activate = FepActivate;
         return hooks;
     }()};

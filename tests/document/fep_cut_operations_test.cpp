@@ -75,7 +75,7 @@ protected:
 
     ScopedHook<FepCutHooks> hooks_{SetFepCutHooks, RecordingHooks()};
     ScopedHook<FepViewHooks> view_{SetFepViewHooks, [] {
-        FepViewHooks hooks{};
+        FepViewHooks hooks = InstalledHook(SetFepViewHooks);
         hooks.activate = FepActivate;
         return hooks;
     }()};

@@ -55,7 +55,7 @@ FepCutHooks NamingHooks() {
 }
 
 FepViewHooks PaletteTest() {
-    FepViewHooks hooks{};
+    FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
     hooks.isPalette = [](int32_t fep) { return FepListEntries[fep].name[0] == u'#'; };
     return hooks;

@@ -57,10 +57,13 @@ FepCutHooks UnloadHooks() {
     return hooks;
 }
 
+// The entries' project files are all there (the entries have none on disk), and names starting with
+// '#' are palettes.
 FepViewHooks PaletteByName() {
-    FepViewHooks hooks{};
+    FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
     hooks.isPalette = [](int32_t fep) { return FepListEntries[fep].name[0] == u'#'; };
+    hooks.documentFileExists = [](int32_t) { return true; };
     return hooks;
 }
 

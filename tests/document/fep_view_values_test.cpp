@@ -20,6 +20,7 @@
 #include "platform/system_string.h"
 #include "storage/fep_list_paths.h"
 #include "storage/fep_list_lookup.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -37,7 +38,7 @@ protected:
         ASSERT_TRUE(MakeFepList(0, {1, -1}));
         ViewZoomValue = 2.0f;
         ViewScrollValue = 0.0f;
-        FepViewHooks hooks{};
+        FepViewHooks hooks = InstalledHook(SetFepViewHooks);
         hooks.activate = FepActivate;
         hooks.timeZoom = StandInZoom;
         hooks.scrollOffset = StandInScroll;

@@ -40,7 +40,7 @@ bool MarkerPrompt(const char16_t*, char16_t* text, uint32_t capacity) {
 // The view: 4 x 32 = 128 pixels a second; scrolling puts the asked time at the left edge.
 float scrollPixels = 0.0f;
 FepViewHooks ViewHooks() {
-    FepViewHooks hooks{};
+    FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
     hooks.timeZoom = [] { return 4.0f; };
     hooks.scrollOffset = [] { return scrollPixels; };

@@ -1,5 +1,5 @@
-// ShowMessage hands each message to the installed message-box hook, and writes it to the error stream
-// when no hook is installed; the hook's setter gives back the hook it replaced.
+// ShowMessage hands each message to the installed message-box hook; the hook's setter gives back the
+// hook it replaced; the hook installed from the start writes the message to the error stream.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -27,11 +27,11 @@ TEST(MessageBoxHook, InstalledHookShowsTheMessageInsteadOfTheErrorStream) {
     EXPECT_TRUE(written.empty()) << "a message shown by a hook also reached the error stream";
 }
 
-TEST(MessageBoxHook, WithoutAHookTheMessageGoesToTheErrorStream) {
-    const MessageBoxHook previous = SetMessageBoxHook(nullptr);
+TEST(MessageBoxHook, TheErrorStreamHookWritesTheMessageAsOneLine) {
+    const MessageBoxHook previous = SetMessageBoxHook(ShowMessageOnErrorStream);
     testing::internal::CaptureStderr();
     ShowMessage(0, u"no box", 0);
     const std::string written = testing::internal::GetCapturedStderr();
     SetMessageBoxHook(previous);
-    EXPECT_EQ(written, "no box\n") << "without a hook the message was not written as one line";
+    EXPECT_EQ(written, "no box\n") << "the error stream hook did not write the message as one line";
 }

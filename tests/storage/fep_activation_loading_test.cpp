@@ -22,6 +22,7 @@
 #include "storage/fep_list_entries.h"
 #include "storage/project_open_fixture.h"
 #include "storage/record_file_fixture.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -36,7 +37,7 @@ protected:
     void SetUp() override {
         ProjectOpenFixture::SetUp();
         NoteSetsInit();
-        FepViewHooks view{};
+        FepViewHooks view = InstalledHook(SetFepViewHooks);
         view.activate = FepActivate;
         view.isPalette = FepListEntryIsPalette;
         previousView_ = SetFepViewHooks(view);

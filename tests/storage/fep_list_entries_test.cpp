@@ -15,6 +15,7 @@
 #include "storage/fep_list_lookup.h"
 #include "storage/fep_list_training_layers.h"
 #include "storage/project_open_fixture.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -139,7 +140,7 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
              FepListEntries[1].track = t.AddTrackWithNotes(2, 1);
              CurrentFep = 2;
              // Unloading a Fep whose file is gone prunes the finished entries whose files are gone.
-             FepViewHooks hooks{};
+             FepViewHooks hooks = InstalledHook(SetFepViewHooks);
              hooks.activate = FepActivate;
              hooks.documentFileExists = [](int32_t) { return false; };
              hooks.pruneMissingFeps = FepListPruneFinished;

@@ -20,6 +20,7 @@
 #include "storage/undo_commands.h"
 #include "storage/undo_store.h"
 #include "app/commands/unedited_copy.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -60,7 +61,7 @@ protected:
         ProjectOpenFixture::SetUp();
         NoteSetsInit();
         InstallFileCommandServices();
-        FepViewHooks view{};
+        FepViewHooks view = InstalledHook(SetFepViewHooks);
         view.activate = FepActivate;
         previousView_ = SetFepViewHooks(view);
 

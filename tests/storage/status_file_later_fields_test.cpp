@@ -80,6 +80,9 @@ void FixtureClearLayers() {
 
 void InstallFixtureHooks() {
     SessionStatusHooks hooks{};
+    hooks.gatherValues = [](SessionStatusValues*) {};
+    hooks.applyValues = [](const SessionStatusValues*, bool) {};
+    hooks.connectInputDevices = [] {};
     hooks.writeRunningFepScripts = FixtureWriteScripts;
     hooks.installFepScripts = FixtureInstallScripts;
     hooks.writePaletteBlock = FixtureWritePalette;

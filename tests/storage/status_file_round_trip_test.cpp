@@ -1,6 +1,7 @@
 // The status file "Quendal.status": the values it keeps survive a save and a load; files of older
 // layouts are read with their value slots renumbered; unfinished, too new, short or damaged files leave
-// the defaults; the discard option deletes the file; a failed write keeps the previous file.
+// the defaults; the discard option deletes the file; a failed write keeps the previous file, and so does
+// a save before the file's owners are in.
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
@@ -11,17 +12,41 @@
 #include <string>
 #include <vector>
 
+#include "platform/byte_order_io.h"
+#include "platform/file_layer.h"
+#include "platform/file_string_io.h"
 #include "platform/folders.h"
 #include "platform/stored_data_reset.h"
 #include "platform/system_string.h"
 #include "storage/session_status_values.h"
 #include "storage/fep_list.h"
 #include "storage/session_status.h"
+#include "storage/session_status_hooks.h"
 #include "storage/status_file.h"
 #include "status_file_bytes.h"
 #include "support/test_files.h"
 
 namespace {
+
+// Stand-in owners of the blocks other subsystems keep in the file: none of them holds anything, so the
+// running-scripts block is an empty list and the palette block an empty count.
+void KeepNoValues(SessionStatusValues*) {}
+void TakeNoValues(const SessionStatusValues*, bool) {}
+void WriteNoScripts(FILE* file) { WriteWideCString(file, u""); }
+void ReadScriptNames(FILE* file) {
+    if (file == nullptr) return;
+    char16_t name[64];
+    do {
+        ReadWideCString(file, name, 64);
+    } while (name[0] != 0 && !IsEndOfFile(file));
+}
+bool WriteEmptyPalette(FILE* file) { return WriteUInt16(file, 0) == nullptr; }
+bool ReadEmptyPalette(FILE* file, int32_t) { return ReadUInt16(file) == 0; }
+void NothingToDo() {}
+DLLayer* NoLayer(int32_t) { return nullptr; }
+const SessionStatusHooks kStandInOwners = {KeepNoValues,     TakeNoValues, WriteNoScripts, ReadScriptNames,
+                                           WriteEmptyPalette, ReadEmptyPalette, NothingToDo, NothingToDo,
+                                           NothingToDo,       NoLayer,          NothingToDo};
 
 // The leading fields of a file of the given version, with slotCount slots whose values are 10 + slot
 // and whose enabled bytes alternate, and a layout mode of 7.
@@ -49,8 +74,12 @@ protected:
         // The shared folder that start-up makes.
         std::filesystem::create_directories(std::filesystem::path(StatusPath()).parent_path());
         Clear();
+        previousOwners_ = SetSessionStatusHooks(kStandInOwners);
     }
-    void TearDown() override { Clear(); }
+    void TearDown() override {
+        SetSessionStatusHooks(previousOwners_);
+        Clear();
+    }
     static void Clear() {
         std::remove(StatusPath().c_str());
         rmdir((StatusPath() + ".tmp").c_str());
@@ -82,6 +111,9 @@ protected:
         copy.push_back(0);
         std::memcpy(FepListPath, copy.data(), copy.size() * sizeof(char16_t));
     }
+
+private:
+    SessionStatusHooks previousOwners_{};
 };
 
 }  // namespace
@@ -208,4 +240,24 @@ TEST_F(StatusFile, AFailedWriteKeepsThePreviousFile) {
     ASSERT_EQ(mkdir((StatusPath() + ".tmp").c_str(), 0700), 0);
     EXPECT_NE(SaveSessionStatus(), nullptr) << "a failed write was reported as success";
     EXPECT_EQ(FileBytes(StatusPath()), before) << "a failed write damaged the previous status file";
+}
+
+TEST_F(StatusFile, BeforeItsOwnersAreInASaveLeavesTheFileAlone) {
+    WriteRawFile(StatusPath(), LeadingFields(30, 14).bytes);
+    const std::vector<uint8_t> before = FileBytes(StatusPath());
+    Scramble();
+    // Only part of the owners are in: the palette and the running scripts would be written empty.
+    SessionStatusHooks partial = kStandInOwners;
+    partial.writePaletteBlock = nullptr;
+    const SessionStatusHooks owners = SetSessionStatusHooks(partial);
+    EXPECT_FALSE(SessionStatusOwnersInstalled()) << "a table with an empty slot counts as the owners being in";
+    EXPECT_EQ(SaveSessionStatus(), nullptr) << "a save before the owners are in reported a failure";
+    EXPECT_EQ(FileBytes(StatusPath()), before) << "a save before the owners are in replaced the stored file";
+    SetSessionStatusHooks(SessionStatusHooks{});
+    EXPECT_EQ(SaveSessionStatus(), nullptr);
+    EXPECT_EQ(FileBytes(StatusPath()), before) << "a save with no owners at all replaced the stored file";
+    SetSessionStatusHooks(owners);
+    EXPECT_TRUE(SessionStatusOwnersInstalled());
+    ASSERT_EQ(SaveSessionStatus(), nullptr);
+    EXPECT_NE(FileBytes(StatusPath()), before) << "once the owners are in, the save did not write";
 }

@@ -16,6 +16,7 @@
 #include "storage/project_open_fixture.h"
 #include "storage/undo_store.h"
 #include "app/commands/unedited_copy.h"
+#include "support/scoped_hook.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ protected:
         ProjectOpenFixture::SetUp();
         NoteSetsInit();
         InstallFileCommandServices();
-        FepViewHooks view{};
+        FepViewHooks view = InstalledHook(SetFepViewHooks);
         view.activate = FepActivate;
         previousView_ = SetFepViewHooks(view);
 

@@ -9,6 +9,7 @@
 #include "app/shell/main_window_controller.h"
 #include "app/shell/tk_dialogs.h"
 #include "platform/main_queue.h"
+#include "platform/required_hook.h"
 
 uint16_t ColourPanelTarget = 0;
 uint8_t ColourPanelActive = 0;
@@ -17,7 +18,8 @@ namespace {
 
 ColourPickerHook picker = nullptr;
 
-// The picker of Tk: false without a Tk root, a cancel or an answer it cannot read.
+}  // namespace
+
 bool TkPickColour(const double shown[3], double chosen[3]) {
     char initial[8];
     std::snprintf(initial, sizeof initial, "#%02x%02x%02x", static_cast<unsigned>(shown[0] * 255.0 + 0.5),
@@ -38,8 +40,6 @@ bool TkPickColour(const double shown[3], double chosen[3]) {
     return true;
 }
 
-}  // namespace
-
 ColourPickerHook SetColourPickerHook(ColourPickerHook hook) {
     const ColourPickerHook previous = picker;
     picker = hook;
@@ -55,7 +55,7 @@ void ShowColourPanel(uint32_t target, uint64_t colour) {
     PostToMainQueue([red = shown[0], green = shown[1], blue = shown[2]] {
         const double initial[3] = {red, green, blue};
         double chosen[3] = {0.0, 0.0, 0.0};
-        const bool picked = picker != nullptr ? picker(initial, chosen) : TkPickColour(initial, chosen);
+        const bool picked = RequiredHook(picker, "ColourPickerHook")(initial, chosen);
         if (!picked) return;
         if (QDWindowController* controller = MainWindowController()) {
             controller->colorUpdate(chosen[0], chosen[1], chosen[2]);

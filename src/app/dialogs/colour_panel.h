@@ -1,8 +1,8 @@
 // The colour panel through which a layer's colour is picked: the layer it colours, whether its next
 // change stores an undo step, and showing it. The picker runs from a main-queue item, so the caller
-// returns at once; its answer goes to the main window controller's colorUpdate once. The picker is
-// tk_chooseColor in the Tk root's interpreter (app/shell/tk_dialogs.h), or a test's stand-in. Main
-// thread only.
+// returns at once; its answer goes to the main window controller's colorUpdate once. The picker is the
+// one the composition root installs: tk_chooseColor in the Tk root's interpreter (app/shell/tk_dialogs.h),
+// or a test's stand-in. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -22,5 +22,10 @@ void ShowColourPanel(uint32_t target, uint64_t colour);
 // false when the user cancels.
 using ColourPickerHook = bool (*)(const double shown[3], double chosen[3]);
 
-// Installs the picker (null: tk_chooseColor) and returns the one it replaces. Start-up or a test.
+// Installs the picker and returns the one it replaces; the panel stops the program when none is
+// installed. Start-up or a test.
 ColourPickerHook SetColourPickerHook(ColourPickerHook hook);
+
+// The picker of Tk (tk_chooseColor), which the composition root installs: false without a Tk root, on a
+// cancel or an answer it cannot read.
+bool TkPickColour(const double shown[3], double chosen[3]);

@@ -21,6 +21,7 @@
 #include "platform/main_queue.h"
 #include "platform/message_text.h"
 #include "platform/pointer_cursors.h"
+#include "platform/required_hook.h"
 #include "platform/system_string.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_package.h"
@@ -65,7 +66,8 @@ const char* TitleKeyOf(const std::string& type) {
 
 bool UsesExportFolder(int32_t mode) { return mode == 6 || mode == 7 || mode == kSaveModeExport; }
 
-// The save picker of Tk: false without a Tk root or on a cancel.
+}  // namespace
+
 bool TkPickSavePath(const SavePanelRequest& request, std::string* path, int32_t* typeIndex) {
     std::string filetypes;
     for (size_t i = 0; i < request.types.size(); ++i) {
@@ -94,6 +96,8 @@ bool TkPickSavePath(const SavePanelRequest& request, std::string* path, int32_t*
     *typeIndex = found == request.entries.end() ? 0 : static_cast<int32_t>(found - request.entries.begin());
     return true;
 }
+
+namespace {
 
 std::string LowerExtension(const std::string& path) {
     std::string extension = std::filesystem::path(path).extension().string();
@@ -145,7 +149,8 @@ void FinishSavePanel(int32_t mode, int32_t index, bool chosen, const std::string
     EndAppCommand();
 }
 
-// The open picker of Tk: false without a Tk root or on a cancel.
+}  // namespace
+
 bool TkPickFiles(int32_t mode, const std::string& folder, std::vector<std::string>* files) {
     std::string patterns;
     for (const std::string& type : OpenPanelFileTypes(mode)) patterns += (patterns.empty() ? "." : " .") + type;
@@ -175,6 +180,8 @@ bool TkPickFiles(int32_t mode, const std::string& folder, std::vector<std::strin
     Tcl_Free(reinterpret_cast<char*>(items));
     return !files->empty();
 }
+
+namespace {
 
 void FinishOpenPanel(int32_t mode, bool chosen, const std::vector<std::string>& files) {
     ModalPanelOpen = false;
@@ -224,7 +231,7 @@ void FileOpenPanel(int32_t mode, const char16_t* folder) {
     ModalPanelOpen = true;
     PostToMainQueue([mode, start] {
         std::vector<std::string> files;
-        const bool chosen = picker != nullptr ? picker(mode, start, &files) : TkPickFiles(mode, start, &files);
+        const bool chosen = RequiredHook(picker, "OpenPanelPickerHook")(mode, start, &files);
         FinishOpenPanel(mode, chosen, files);
     });
 }
@@ -288,8 +295,7 @@ void RunSavePanel(int32_t mode, int32_t index, const std::string& proposed) {
     PostToMainQueue([mode, index, request] {
         std::string path;
         int32_t typeIndex = 0;
-        const bool chosen = savePicker != nullptr ? savePicker(request, &path, &typeIndex)
-                                                  : TkPickSavePath(request, &path, &typeIndex);
+        const bool chosen = RequiredHook(savePicker, "SavePanelPickerHook")(request, &path, &typeIndex);
         FinishSavePanel(mode, index, chosen && !path.empty(), path, typeIndex);
     });
 }

@@ -3,8 +3,8 @@
 // point returns at once. The open panel's files go to the open-file queue (storage/open_file_queue.h)
 // and are opened at once; the save panel saves a Fep (storage/save_commands.h), exports the current
 // track (media/, render/) or writes a FepScript's package (scripting/host/fep_script_package.h). The
-// pickers are Tk's in the Tk root's interpreter (app/shell/tk_dialogs.h) or a test's stand-in. Main
-// thread only.
+// pickers are the ones the composition root installs: Tk's in the Tk root's interpreter
+// (app/shell/tk_dialogs.h), or a test's stand-in. Main thread only.
 #pragma once
 
 #include <cstdint>
@@ -33,8 +33,13 @@ void FileOpenPanel(int32_t mode, const char16_t* folder);
 // is 1; answers the chosen paths (UTF-8) and false when the user cancels.
 using OpenPanelPickerHook = bool (*)(int32_t mode, const std::string& folder, std::vector<std::string>* files);
 
-// Installs the picker (null: tk_getOpenFile) and returns the one it replaces. Start-up or a test.
+// Installs the picker and returns the one it replaces; the panel stops the program when none is
+// installed. Start-up or a test.
 OpenPanelPickerHook SetOpenPanelPickerHook(OpenPanelPickerHook hook);
+
+// The open picker of Tk (tk_getOpenFile), which the composition root installs: false without a Tk root
+// or on a cancel.
+bool TkPickFiles(int32_t mode, const std::string& folder, std::vector<std::string>* files);
 
 // What a save panel offers: the mode's extensions in pop-up order with their pop-up entries
 // ("<title> (*.<extension>)"), its start folder and the proposed file name.
@@ -73,8 +78,13 @@ void FepScriptSaveAsPanel(int32_t id);
 // type, and false when the user cancels.
 using SavePanelPickerHook = bool (*)(const SavePanelRequest& request, std::string* path, int32_t* typeIndex);
 
-// Installs the picker (null: tk_getSaveFile) and returns the one it replaces. Start-up or a test.
+// Installs the picker and returns the one it replaces; the panel stops the program when none is
+// installed. Start-up or a test.
 SavePanelPickerHook SetSavePanelPickerHook(SavePanelPickerHook hook);
+
+// The save picker of Tk (tk_getSaveFile), which the composition root installs: false without a Tk root
+// or on a cancel.
+bool TkPickSavePath(const SavePanelRequest& request, std::string* path, int32_t* typeIndex);
 
 // The export format the save panel last remembered, as the Fep file commands read it: 2 MP3, 3 FLAC,
 // 4 Ogg, 0 WAV otherwise.

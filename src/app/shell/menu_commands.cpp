@@ -25,7 +25,7 @@
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "gui/tool_menu_commands.h"
-#include "media/source_file_update.h"
+#include "app/exports/source_file_update.h"
 #include "platform/clocks.h"
 #include "platform/editor_setting_values.h"
 #include "platform/folders.h"

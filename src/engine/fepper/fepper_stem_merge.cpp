@@ -138,7 +138,7 @@ bool FepperMergeFinished() {
     RequiredHook(installed.setLoadCount, "FepperMergeHooks.setLoadCount")(index, 1);
     RequiredHook(installed.saveProject, "FepperMergeHooks.saveProject")(fepFile.c_str(), index, track);
 
-    bool activate = false;
+    bool makeCurrent = false;
     {
         FepListLock lock;
         RequiredHook(list.setOptionWord, "FepperStemHooks.setOptionWord")(index, 0);
@@ -150,11 +150,11 @@ bool FepperMergeFinished() {
         const bool fromWorkstation =
             std::any_of(std::begin(kWorkstationPrefixes), std::end(kWorkstationPrefixes),
                         [&name](const char16_t* prefix) { return StartsWith(name, prefix); });
-        activate = (CurrentFepIndex() < 0 || fromWorkstation) &&
-                   !RequiredHook(installed.handlerWaits, "FepperMergeHooks.handlerWaits")(index);
+        makeCurrent = (CurrentFepIndex() < 0 || fromWorkstation) &&
+                      !RequiredHook(installed.handlerWaits, "FepperMergeHooks.handlerWaits")(index);
         RequiredHook(list.saveFepList, "FepperStemHooks.saveFepList")();
     }
     // Making it current takes the documents lock, which ranks before the FepList lock.
-    if (activate) FepViewActivate(index, -1, 0);
+    if (makeCurrent) FepViewActivate(index, -1, 0);
     return true;
 }

@@ -1,14 +1,13 @@
 // The script in control of the view (see script_control.h). Relies on the shared walk
 // (events_internal.h), the call of ControlEnded functions (bound_function_calls.h), the script
 // contexts' current script and auto-stop check, script note edits (document/script_note_edits.h) and
-// the view's pointer choice (gui/view_event_services.h). Main thread.
+// the view's pointer choice (editor/mouse_cursor.h). Main thread.
 #include "scripting/events/script_control.h"
 
 #include "document/script_note_edits.h"
-#include "gui/view_event_services.h"
+#include "editor/mouse_cursor.h"
 #include "scripting/events/bound_function_calls.h"
 #include "scripting/events/events_internal.h"
-#include "platform/required_hook.h"
 
 int32_t ScriptControlId = -1;
 
@@ -17,7 +16,7 @@ namespace {
 void UpdatePointerShape() {
     // The view's pointer choice shows the script pointer, its image picked by the backing scale as every
     // pointer's is (editor/mouse_cursor.cpp).
-    RequiredHook(ViewServices.UpdateMouseCursor, "ViewEventServices.UpdateMouseCursor")();
+    UpdateMouseCursor();
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // The workstation of a handed-over Fep (see workstation_apps.h). Main thread.
-#include "media/workstation_apps.h"
+#include "app/exports/workstation_apps.h"
 
-#include "media/media_export_hooks.h"
+#include "app/exports/hand_over_entry.h"
 #include "media/pro_tools_running.h"
 #include "media/running_applications.h"
 
@@ -10,7 +10,7 @@ namespace {
 // The desktop-entry id of the entry's workstation; null when the entry is missing.
 const char16_t* WorkstationId(int32_t fep) {
     HandOverEntry entry{};
-    if (!MediaExportHandOverEntry(fep, &entry)) return nullptr;
+    if (!HandOverEntryOf(fep, &entry)) return nullptr;
     return entry.origin == HandOverOrigin::ProTools ? ProToolsDesktopEntryId : entry.dawBundleId;
 }
 

@@ -1,11 +1,11 @@
 // Reading the FepLink log (see feplink_log.h). Main thread.
-#include "media/feplink_log.h"
+#include "app/exports/feplink_log.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
 
-#include "media/media_export_hooks.h"
+#include "app/exports/hand_over_entry.h"
 #include "platform/file_layer.h"
 #include "platform/folders.h"
 #include "platform/message_box.h"
@@ -52,7 +52,7 @@ bool ReadText(FILE* file, uint32_t limit, char16_t* destination, uint32_t units)
 
 int32_t FeplinkLogRead(int32_t fep) {
     HandOverEntry entry{};
-    if (!MediaExportHandOverEntry(fep, &entry)) return 0;
+    if (!HandOverEntryOf(fep, &entry)) return 0;
     entry.dawName[0] = u'\0';
     entry.dawBundleId[0] = u'\0';
     char16_t path[kFolderPathCapacity];

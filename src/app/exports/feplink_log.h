@@ -2,7 +2,7 @@
 // hands a region over, names the workstation it runs in. Little-endian: a 16-bit version (0 or 1), a
 // 32-bit byte count (below 160) and the workstation's desktop-entry id in UTF-16LE, a 32-bit byte count
 // (below 64) and its application name in UTF-16LE. Relies on the file layer and the FepList entry
-// through media/media_export_hooks.h. Main thread.
+// (app/exports/hand_over_entry.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -4,9 +4,9 @@
 // "%s%s%s.stem.mp4" beside its source in place of the source. Nothing is renamed or replaced before
 // the render has succeeded: the audio is rendered into a temporary file beside the source, then the
 // backup is made and the render moved over the source. Relies on the exporters (MP3, FLAC, Ogg
-// Vorbis, stems), the Traktor progress file, the workstation checks and, through
-// media/media_export_hooks.h, the FepList entry, the wave render, the transport and the Yes/No
-// question. Main thread.
+// Vorbis, stems), the Traktor progress file, the workstation checks, the FepList entry
+// (app/exports/hand_over_entry.h), the transport, the Yes/No question and, through
+// media/media_export_hooks.h, the wave render. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The workstation a Fep came from, as a running application: whether it still runs and bringing it to
 // the front when an edit goes back to it. Pro Tools is found by its desktop-entry id setting
 // (media/pro_tools_running.h), FepLink's and Traktor's workstations by the id stored in the Fep's
-// FepList entry (media/media_export_hooks.h). Main thread.
+// FepList entry (app/exports/hand_over_entry.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,10 +1,14 @@
 // Update Source (see source_file_update.h): the workstation checks, the questions and the backup, the
 // render into a temporary file beside the source and its move over the source, and the hand-back to
 // the workstation. Main thread.
-#include "media/source_file_update.h"
+#include "app/exports/source_file_update.h"
 
 #include <string>
 
+#include "app/exports/hand_over_entry.h"
+#include "app/exports/workstation_apps.h"
+#include "app/shell/yes_no_question.h"
+#include "audio_io/playback/transport.h"
 #include "document/track_table.h"
 #include "media/flac_export.h"
 #include "media/media_export_hooks.h"
@@ -14,7 +18,6 @@
 #include "media/running_applications.h"
 #include "media/stem_export.h"
 #include "media/traktor_progress.h"
-#include "media/workstation_apps.h"
 #include "platform/collation.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
@@ -148,7 +151,7 @@ bool ConfirmUpdate(const HandOverEntry& entry, const SourceParts& parts, std::u1
                     u"ahead?",
                     entry.sourcePath, parts.name, parts.extension);
     }
-    if (!MediaExportAskYesNo(question)) return false;
+    if (AskYesNo(question) != kAnswerYes) return false;
     // An existing backup is never overwritten: it keeps the first unedited file.
     *backup = backupExists ? std::u16string() : std::u16string(backupPath);
     return true;
@@ -158,10 +161,10 @@ bool ConfirmUpdate(const HandOverEntry& entry, const SourceParts& parts, std::u1
 
 int32_t FepUpdateSourceFile(int32_t fep) {
     HandOverEntry entry{};
-    if (!MediaExportHandOverEntry(fep, &entry) || entry.sourcePath == nullptr || entry.sourcePath[0] == u'\0' ||
+    if (!HandOverEntryOf(fep, &entry) || entry.sourcePath == nullptr || entry.sourcePath[0] == u'\0' ||
         entry.track < 0)
         return 0;
-    MediaExportStopPlayback();
+    DLStopPlayback(false, false);
     bool bringToFront = false;
     if (!WorkstationStillRuns(entry, &bringToFront)) return 0;
 
