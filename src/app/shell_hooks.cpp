@@ -14,7 +14,6 @@
 #include "app/fep_view_services.h"
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
-#include "app/layer_command_services.h"
 #include "app/media_export_services.h"
 #include "app/note_command_services.h"
 #include "app/note_group_display_services.h"
@@ -148,7 +147,6 @@ void InstallShellHooks() {
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
-    InstallLayerCommandServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);
