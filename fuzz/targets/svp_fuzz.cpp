@@ -48,9 +48,12 @@ void PlaceVocalAudio(const std::string& folder, const uint8_t* data, size_t size
     }
 }
 
-// The import's services for a run that starts no fep: no capture runs and no wave file opens.
+// The import's services for a run that starts no fep: no capture runs and no wave file opens; the
+// layers are made by the program's own service.
 SvpImportHooks NoFepImportServices() {
+    const SvpImportHooks program = SetSvpImportHooks(SvpImportHooks{});
     SvpImportHooks hooks{};
+    hooks.createLayer = program.createLayer;
     hooks.recordingActive = [] { return false; };
     hooks.storeUndoStep = [] {};
     hooks.rebuildSidePanels = [] {};

@@ -85,10 +85,6 @@ void SaveStatus() {
     SaveSessionStatus();
 }
 
-bool IsPaletteName(const char16_t* name) {
-    return IsHashDelimitedName(name, true);
-}
-
 void AddFeppleLayer(uint16_t layerId, int32_t track) { DLAddLayer(layerId, false, track, -1, false); }
 
 bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
@@ -121,7 +117,6 @@ void InstallFepCutServices() {
     hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
     hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
     hooks.saveProject = SaveProject;
-    hooks.isPaletteName = IsPaletteName;
     hooks.saveFepListAs = SaveFepListAs;
     hooks.makeUniqueFepListFileName = MakeUniqueFepListFileName;
     hooks.saveSessionStatus = SaveStatus;

@@ -68,7 +68,6 @@ void PitchAxisRange(float* lowest, float* highest) {
 
 void InstallRangeEditServices() {
     RangeEditHooks hooks = {};
-    hooks.fepIdOfTrack = FepIdOfTrack;
     hooks.logNoteChange = UndoLogNoteChange;
     hooks.addToChangeSet = AddToChangeSet;
     hooks.storeSetUndoStep = StoreSetUndoStep;

@@ -13,7 +13,7 @@
 #include "audio_io/input_layers/device_config_file.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/playback/playback_position.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "editor/chord_track.h"
 #include "editor/guide_view_flags.h"
 #include "editor/view_options.h"

@@ -16,7 +16,6 @@
 #include "app/fep_view_services.h"
 #include "app/fepper_separation_services.h"
 #include "app/file_command_services.h"
-#include "app/layer_command_services.h"
 #include "app/media_export_services.h"
 #include "app/note_command_services.h"
 #include "app/note_group_display_services.h"
@@ -163,7 +162,6 @@ void InstallShellHooks() {
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
-    InstallLayerCommandServices();
     SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);

@@ -1,9 +1,11 @@
 // The shell's services of the vocal-synthesiser project import (see svp_import_services.h). Relies on
-// editor/input_layer_recording.h, storage/undo_change_set.h, editor/side_panels.h, the fepping options
+// the layer commands (app/commands/), editor/input_layer_recording.h, storage/undo_change_set.h, editor/side_panels.h, the fepping options
 // and state (engine/fepping_options.h, engine/fepping/fepping_state.h), the vocal preset
 // (engine/fepper/fepper_presets.h) and the fepping task (engine/fepping_task.h). Main thread.
 #include "app/svp_import_services.h"
 
+#include "app/commands/layer_colour.h"
+#include "app/commands/layer_commands.h"
 #include "editor/input_layer_recording.h"
 #include "editor/side_panels.h"
 #include "engine/fepper/fepper_presets.h"
@@ -18,6 +20,12 @@ namespace {
 bool LiveInputOrCaptureRuns() { return InputLayerRecordingActive(1, 0); }
 
 void StoreCurrentTrackUndo() { DLStoreUndoStep(nullptr, 0, -1, 0, 0); }
+
+int32_t CreateLayer(const char16_t* name, const RGBColor* colour) {
+    const int32_t layer = LayerCreateNamed(name, false);
+    if (layer >= 1 && colour != nullptr) DLSetLayerColour(static_cast<uint16_t>(layer), *colour, false);
+    return layer;
+}
 
 void SetTargetLayer(int32_t layerId) { FepTargetLayer = static_cast<int16_t>(layerId); }
 
@@ -36,6 +44,7 @@ void InstallSvpImportServices() {
     SvpImportHooks hooks{};
     hooks.recordingActive = LiveInputOrCaptureRuns;
     hooks.storeUndoStep = StoreCurrentTrackUndo;
+    hooks.createLayer = CreateLayer;
     hooks.rebuildSidePanels = SidePanelsRebuild;
     hooks.setTargetLayer = SetTargetLayer;
     hooks.raiseContinue = RaiseContinue;

@@ -21,10 +21,8 @@
 #include "editor/drag_action.h"
 #include "editor/note_image_cache.h"
 #include "gui/progress_overlay.h"
-#include "platform/main_window_slots.h"
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
-#include "platform/window_calls.h"
 #include "recognition/bar_detection.h"
 #include "render/fepple_cuts.h"
 #include "render/layer_render_state.h"
@@ -75,10 +73,6 @@ void StoreTracksUndoStep(const uint32_t* tracks, uint32_t count) {
     UndoChangeSetFree(&changes);
 }
 
-void RedrawMainWindow() {
-    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
-}
-
 void LockNoteImages() {
     WaitForMutex(&NoteImageCacheMutex, kWaitForever);
 }
@@ -120,13 +114,11 @@ void InstallTrackCommandServices() {
     hooks.storeTracksUndoStep = StoreTracksUndoStep;
     hooks.setCurrentTrackView = SetCurrentTrackView;
     hooks.invalidateRender = MarkTrackChanged;
-    hooks.redrawMainWindow = RedrawMainWindow;
     hooks.lockNoteImages = LockNoteImages;
     hooks.unlockNoteImages = UnlockNoteImages;
     hooks.beginProgress = BeginTrackProgress;
     hooks.setProgress = SetTrackProgress;
     hooks.endProgress = EndProgress;
-    hooks.resetCaptureCounters = DLResetCaptureCounters;
     hooks.detectRhythm = DetectRhythmFromScratch;
     hooks.prepareEmptyTrack = PrepareEmptyTrack;
     SetTrackCommandHooks(hooks);

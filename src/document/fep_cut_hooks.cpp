@@ -95,10 +95,6 @@ uint32_t FepCutServiceClipboardSourceFepId() {
     return RequiredHook(installed.clipboardSourceFepId, "FepCutHooks.clipboardSourceFepId")();
 }
 
-bool FepCutServiceIsPaletteName(const char16_t* name) {
-    return RequiredHook(installed.isPaletteName, "FepCutHooks.isPaletteName")(name);
-}
-
 void FepCutServiceSaveFepListAs(const char16_t* path) {
     RequiredHook(installed.saveFepListAs, "FepCutHooks.saveFepListAs")(path);
 }

@@ -54,8 +54,6 @@ struct FepCutHooks {
     int32_t (*saveProject)(const char16_t* path, int32_t fep, int32_t track);
     // The Fep id the note clipboard was filled from; 0 none.
     uint32_t (*clipboardSourceFepId)();
-    // Whether the text is a Sound Palette name (between '#', or a loop category between ']' and '[').
-    bool (*isPaletteName)(const char16_t* name);
     // Writes the FepList file to path (it becomes the list's path).
     void (*saveFepListAs)(const char16_t* path);
     // A FepList file name near path (null: a numbered one) that no file uses yet.
@@ -102,7 +100,6 @@ const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path);
 int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel);
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track);
 uint32_t FepCutServiceClipboardSourceFepId();
-bool FepCutServiceIsPaletteName(const char16_t* name);
 void FepCutServiceSaveFepListAs(const char16_t* path);
 const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path);
 void FepCutServiceSaveSessionStatus();

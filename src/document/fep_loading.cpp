@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/fep_name_kinds.h"
 #include "document/fep_view_hooks.h"
 #include "document/panel_refresh.h"
 #include "document/previous_fep.h"
@@ -147,7 +148,7 @@ void FileNameStem(const char16_t* path, char16_t* stem) {
     }
     WideCopy(stem, kFepPathCapacity, name);
     const size_t length = WideLength(stem);
-    if (length > 0 && (stem[length - 1] == u'#' || stem[length - 1] == u'[') && FepCutServiceIsPaletteName(stem)) {
+    if (length > 0 && (stem[length - 1] == u'#' || stem[length - 1] == u'[') && IsHashDelimitedName(stem, true)) {
         return;
     }
     char16_t* dot = nullptr;
@@ -376,7 +377,7 @@ int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t
     const bool absolute = given && path[0] == u'/';
     char16_t stem[kFepPathCapacity] = {};
     if (given) {
-        if (FepCutServiceIsPaletteName(path)) {
+        if (IsHashDelimitedName(path, true)) {
             // The name goes whole into a file name: it must not reach outside its folder.
             if (HoldsSlashOrControl(path)) return -1;
             WideCopy(stem, kFepPathCapacity, path);

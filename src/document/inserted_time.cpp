@@ -7,6 +7,7 @@
 
 #include "document/bar_ranges.h"
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/note_set.h"
 #include "document/note_set_collect.h"
 #include "document/note_set_track.h"
@@ -80,7 +81,7 @@ uint32_t NoteSetInsertTime(uint32_t setId, bool shift, bool withBars) {
         uint32_t firstCopy = 0;
         uint32_t copies = 0;
         CopyBarsIntoGap(track, gap->start + len, gap->end + len, len, &firstCopy, &copies);
-        if (copies > 0) ScriptShiftBarIndices(RangeEditFepId(track), firstCopy + 1, static_cast<int32_t>(copies));
+        if (copies > 0) ScriptShiftBarIndices(FepIdOfTrack(track), firstCopy + 1, static_cast<int32_t>(copies));
     }
     DLTrackUpdateFrameCount(track);
     return gap->id;
@@ -117,7 +118,7 @@ uint32_t BarRangeInsert(int32_t track, uint32_t first, uint32_t last) {
         const uint32_t made = countAfter - countBefore;
         DLTrack& record = DLTracks[t];
         const uint32_t dropped = std::min(made, record.barCount);
-        ScriptShiftBarIndices(RangeEditFepId(t), record.barCount - dropped, -static_cast<int32_t>(dropped));
+        ScriptShiftBarIndices(FepIdOfTrack(t), record.barCount - dropped, -static_cast<int32_t>(dropped));
         record.barCount -= dropped;
     }
     if (gap != kNoteSetNoId) NoteSetRemove(gap);

@@ -11,6 +11,7 @@
 
 #include "document/bar_ranges.h"
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/note_data.h"
 #include "document/note_deletion.h"
 #include "document/note_group_tree.h"
@@ -154,7 +155,7 @@ uint32_t MoveWithinTrack(NoteSet* set, int32_t track, bool shiftTime, float t) {
         if (blockLast != kNoInnerLine && otherLast != kNoInnerLine) {
             const int32_t n = blockLast - blockFirst;
             const int32_t target = earlier ? otherFirst : otherLast - n;
-            ScriptFepBarsMoved(RangeEditFepId(track), static_cast<uint32_t>(blockFirst + 1),
+            ScriptFepBarsMoved(FepIdOfTrack(track), static_cast<uint32_t>(blockFirst + 1),
                                  static_cast<uint32_t>(target + 1), static_cast<uint32_t>(n + 1));
         }
         MoveLines(track, blockFirst, blockLast, delta);
@@ -192,7 +193,7 @@ void CopyBlockLines(int32_t track, int32_t destination, float start, float end, 
     }
     if (added == 0) return;
     const int32_t after = static_cast<int32_t>(DLBarIndexAfterTime(destination, t + length));
-    ScriptShiftBarIndices(RangeEditFepId(track), static_cast<uint32_t>(std::max(0, after)),
+    ScriptShiftBarIndices(FepIdOfTrack(track), static_cast<uint32_t>(std::max(0, after)),
                            static_cast<int32_t>(added));
     DLSortBarLines(destination, 0, -1);
 }
@@ -204,7 +205,7 @@ void RemoveBlockTime(int32_t track, float start, float end) {
     DLBarLinesInsideRange(track, &first, &last, start, end);
     DLTrack& record = DLTracks[track];
     if (last != kNoInnerLine) {
-        ScriptShiftBarIndices(RangeEditFepId(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
+        ScriptShiftBarIndices(FepIdOfTrack(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
         const uint32_t from = static_cast<uint32_t>(std::max(first, 0));
         const uint32_t gone = static_cast<uint32_t>(last + 1) - from;
         if (gone > 0) {

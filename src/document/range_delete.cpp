@@ -7,6 +7,7 @@
 
 #include "document/bar_ranges.h"
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/note_deletion.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
@@ -83,7 +84,7 @@ void RemoveTime(int32_t track, float start, float end) {
     int32_t last = 0;
     DLBarLinesInsideRange(track, &first, &last, start, end);
     if (last != kNoInnerLine) {
-        ScriptShiftBarIndices(RangeEditFepId(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
+        ScriptShiftBarIndices(FepIdOfTrack(track), static_cast<uint32_t>(first + 1), -(last - first + 1));
     }
     // The first inner line stays and ends the bar before the range; the lines after it up to the one
     // that follows the range's last inner line go, so the bar after the range follows it.

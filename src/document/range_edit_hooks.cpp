@@ -2,6 +2,7 @@
 // service; a call without one stops the program. Main thread.
 #include "document/range_edit_hooks.h"
 
+#include "document/fep_list_queries.h"
 #include "platform/required_hook.h"
 
 namespace {
@@ -16,12 +17,8 @@ RangeEditHooks SetRangeEditHooks(RangeEditHooks hooks) {
     return previous;
 }
 
-uint32_t RangeEditFepId(int32_t track) {
-    return RequiredHook(installed.fepIdOfTrack, "RangeEditHooks.fepIdOfTrack")(track);
-}
-
 void RangeEditLogNote(int32_t track, uint32_t noteIndex) {
-    RequiredHook(installed.logNoteChange, "RangeEditHooks.logNoteChange")(RangeEditFepId(track), track, noteIndex);
+    RequiredHook(installed.logNoteChange, "RangeEditHooks.logNoteChange")(FepIdOfTrack(track), track, noteIndex);
 }
 
 void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex) {

@@ -1,5 +1,4 @@
-// The services of higher subsystems that the range edits of a track's time call: the Fep id that owns a track (the
-// FepList), logging a note into the open undo step, gathering and storing undo steps (the undo store), re-deriving
+// The services of higher subsystems that the range edits of a track's time call: logging a note into the open undo step, gathering and storing undo steps (the undo store), re-deriving
 // a note's placement from its time effects and scaling effect point times (rendering), the effect-type test and the
 // frame resize of sampled sound bodies (the sound palette), adding a track layer (the layer table), and transposing
 // a note with its clamp range (the editor). The document declares them here and calls them through RangeEdit*; the
@@ -16,8 +15,6 @@ struct UndoChangeSet;
 
 // The installed services; the program's composition root installs every one.
 struct RangeEditHooks {
-    // The id of the Fep or FepCut that owns the track (-1 = current).
-    uint32_t (*fepIdOfTrack)(int32_t track);
     // Logs note noteIndex of the track into the Fep's open undo step before it changes.
     void (*logNoteChange)(uint32_t fepId, int32_t track, uint32_t noteIndex);
     // Adds note noteIndex of the track to the change set of an undo step being gathered.
@@ -49,7 +46,6 @@ struct RangeEditHooks {
 RangeEditHooks SetRangeEditHooks(RangeEditHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
-uint32_t RangeEditFepId(int32_t track);
 void RangeEditLogNote(int32_t track, uint32_t noteIndex);
 void RangeEditStoreSetUndo(NoteSet* set);
 void RangeEditAddToChangeSet(UndoChangeSet* changeSet, int32_t track, uint32_t noteIndex);

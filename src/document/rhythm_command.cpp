@@ -1,6 +1,7 @@
 // Re-detecting a track's bar lines (see rhythm_command.h).
 #include "document/rhythm_command.h"
 
+#include "document/fep_list_queries.h"
 #include "document/note_visibility.h"
 #include "document/range_edit_hooks.h"
 #include "document/script_index_notices.h"
@@ -27,7 +28,7 @@ void DLTrackDetectRhythm(bool showProgress, int32_t mode, int32_t track) {
     if (showProgress) TrackCommandBeginProgress(text);
     TrackCommandSetProgress(0);
     // While a fep runs the script objects are told of the whole result when it ends.
-    const uint32_t fepId = RangeEditFepId(resolved);
+    const uint32_t fepId = FepIdOfTrack(resolved);
     if (!FeppingInProgress) ScriptShiftBarIndices(fepId, 0, -static_cast<int32_t>(record.barCount));
     TrackCommandDetectRhythm(mode, resolved);
     if (!FeppingInProgress) ScriptShiftBarIndices(fepId, 0, static_cast<int32_t>(DLTracks[resolved].barCount));

@@ -12,6 +12,7 @@
 #include "document/bar_lines.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/note_command_hooks.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -86,7 +87,7 @@ void AppendBarsThrough(int32_t track, int32_t bar, const Grid& grid) {
         if (DLSetBarLine(n, track, line) == 0) break;
     }
     const uint32_t added = DLTracks[track].barCount - oldCount;
-    if (added > 0) ScriptShiftBarIndices(RangeEditFepId(track), oldCount, static_cast<int32_t>(added));
+    if (added > 0) ScriptShiftBarIndices(FepIdOfTrack(track), oldCount, static_cast<int32_t>(added));
 }
 
 // Takes the edit lock and the note image mutex, and gives them back in reverse order on every path.

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
@@ -30,7 +31,7 @@ void ShiftBarLines(int32_t track, DLTrack& record, float p, float delta) {
     std::memmove(&tables->barLineTimes[1], &tables->barLineTimes[0], sizeof(float) * record.barCount);
     tables->barLineTimes[0] = record.startTime + delta;
     ++record.barCount;
-    ScriptShiftBarIndices(RangeEditFepId(track), 0, 1);
+    ScriptShiftBarIndices(FepIdOfTrack(track), 0, 1);
 }
 
 // Moves one end of a set's range as DLShiftTime says.

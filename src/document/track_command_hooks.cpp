@@ -52,10 +52,6 @@ void TrackCommandInvalidateRender(int32_t track) {
     RequiredHook(installed.invalidateRender, "TrackCommandHooks.invalidateRender")(track);
 }
 
-void TrackCommandRedrawMainWindow() {
-    RequiredHook(installed.redrawMainWindow, "TrackCommandHooks.redrawMainWindow")();
-}
-
 void TrackCommandLockNoteImages() {
     RequiredHook(installed.lockNoteImages, "TrackCommandHooks.lockNoteImages")();
 }
@@ -78,11 +74,6 @@ void TrackCommandEndProgress() {
 
 void TrackCommandDetectRhythm(int32_t mode, int32_t track) {
     RequiredHook(installed.detectRhythm, "TrackCommandHooks.detectRhythm")(mode, track);
-}
-
-
-void TrackCommandResetCaptureCounters() {
-    RequiredHook(installed.resetCaptureCounters, "TrackCommandHooks.resetCaptureCounters")();
 }
 
 void TrackCommandPrepareEmptyTrack(int32_t track) {

@@ -28,8 +28,6 @@ struct TrackCommandHooks {
     // Marks the Fep or FepCut of the track (-1 = current) as changed: the mixer renders notes as they
     // play, so no rendered audio goes out of date.
     void (*invalidateRender)(int32_t track);
-    // Asks for a redraw of the main window.
-    void (*redrawMainWindow)();
     // Takes and releases the note image cache's mutex (after the edit lock).
     void (*lockNoteImages)();
     void (*unlockNoteImages)();
@@ -39,8 +37,6 @@ struct TrackCommandHooks {
     void (*endProgress)();
     // Detects the bar lines of the track (-1 = current) from its notes with the detection mode.
     void (*detectRhythm)(int32_t mode, int32_t track);
-    // Clears the captured-frame count and the capture write position.
-    void (*resetCaptureCounters)();
     // Gives a new empty track the analysis module's start: 44100 Hz 16-bit stereo source format, the
     // default frame time, the frequency range and the prepared analysis values, and cleared layer render
     // state.
@@ -61,12 +57,10 @@ void TrackCommandStoreUndoStep();
 void TrackCommandStoreTracksUndoStep(const uint32_t* tracks, uint32_t count);
 bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag);
 void TrackCommandInvalidateRender(int32_t track);
-void TrackCommandRedrawMainWindow();
 void TrackCommandLockNoteImages();
 void TrackCommandUnlockNoteImages();
 void TrackCommandBeginProgress(const char16_t* text);
 void TrackCommandSetProgress(int32_t percent);
 void TrackCommandEndProgress();
 void TrackCommandDetectRhythm(int32_t mode, int32_t track);
-void TrackCommandResetCaptureCounters();
 void TrackCommandPrepareEmptyTrack(int32_t track);

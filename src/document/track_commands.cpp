@@ -14,10 +14,12 @@
 #include "platform/editor_setting_values.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
+#include "platform/main_window_slots.h"
 #include "platform/message_by_key.h"
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
+#include "platform/window_calls.h"
 
 int32_t NewTrackNameCounter = 1;
 
@@ -75,7 +77,7 @@ int32_t DLNewTrack(uint32_t position, bool keepParent) {
     }
     EditUnlock();
     TrackCommandInvalidateRender(track);
-    TrackCommandRedrawMainWindow();
+    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
     return 1;
 }
 
@@ -92,7 +94,7 @@ int32_t DLDeleteTrack(uint32_t track, bool storeUndo, uint32_t mode, bool lock) 
     } else {
         DLRemoveTrack(track, mode);
     }
-    TrackCommandRedrawMainWindow();
+    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
     return 1;
 }
 

@@ -6,7 +6,7 @@
 #include "audio_io/input_device_layers.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
-#include "document/capture_offset.h"
+#include "audio_io/capture_offset.h"
 #include "document/edit_lock.h"
 #include "document/note_set.h"
 #include "document/selection.h"

@@ -16,5 +16,5 @@ extern float SavedTrackSwitchRange[2];
 // former time selection becomes the saved range, restored (as a time-range-only selection) when it starts
 // before the new track's end; ViewScrollX keeps its value within the new scroll range; a changed track
 // brings its row into view with the smooth scroll's 8 steps. The captured frame ranges of the old and
-// the new track are forgotten, and the audio input's capture counters cleared (document/capture_offset.h).
+// the new track are forgotten, and the audio input's capture counters cleared (audio_io/capture_offset.h).
 bool SetCurrentTrackView(int32_t track, int32_t fromPointer);

@@ -7,7 +7,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "document/fep_loading.h"
 #include "document/edit_lock.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/time_text.h"
 #include "document/track_table.h"
 #include "document/view_pitch_span.h"

@@ -5,7 +5,7 @@
 
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/note_set.h"

@@ -13,7 +13,7 @@
 #include "app/shell/yes_no_question.h"
 #include "document/fep_cuts.h"
 #include "document/fep_document_info.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/markers.h"
 #include "document/bar_positions.h"
 #include "document/note_set.h"

@@ -12,8 +12,6 @@
 #include <nlohmann/json.hpp>
 
 #include "document/fep_loading.h"
-#include "document/layer_colour.h"
-#include "document/layer_commands.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "document/vocal_note_end_times.h"
@@ -202,9 +200,9 @@ bool TryTrack(const Json& project, const Json& track, const ProjectParts& parts,
 
     char16_t layerName[kLayerNameCharacters + 1];
     fb_swprintf(layerName, kLayerNameCharacters + 1, u"%s (AI Vocal)", name.c_str());
-    const int32_t layer = LayerCreateNamed(layerName, false);
+    const RGBColor parsed = colour.size() == 8 ? SvpParseHexColour(colour.c_str()) : RGBColor{};
+    const int32_t layer = SvpImportCreateLayer(layerName, colour.size() == 8 ? &parsed : nullptr);
     if (layer < 1) return false;
-    if (colour.size() == 8) DLSetLayerColour(static_cast<uint16_t>(layer), SvpParseHexColour(colour.c_str()), false);
     SvpImportRebuildSidePanels();
     SvpImportSetTargetLayer(layer);
     SvpImportPrepareVocalImport(FileExists(pitch) != 0 ? pitch : nullptr);

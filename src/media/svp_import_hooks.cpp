@@ -21,6 +21,10 @@ void SvpImportStoreUndoStep() {
     RequiredHook(installed.storeUndoStep, "SvpImportHooks.storeUndoStep")();
 }
 
+int32_t SvpImportCreateLayer(const char16_t* name, const RGBColor* colour) {
+    return RequiredHook(installed.createLayer, "SvpImportHooks.createLayer")(name, colour);
+}
+
 void SvpImportRebuildSidePanels() {
     RequiredHook(installed.rebuildSidePanels, "SvpImportHooks.rebuildSidePanels")();
 }

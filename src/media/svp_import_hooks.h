@@ -1,5 +1,6 @@
 // The services of higher subsystems that the vocal-synthesiser project import calls: whether a layer records live
-// input or a capture runs, the undo step of the current track, the side panels, the fepping task's target layer,
+// input or a capture runs, the undo step of the current track, making a track's layer (the layer commands), the
+// side panels, the fepping task's target layer,
 // continue flag, vocal presets and wave-file start. Media declares them here and calls them through SvpImport*; the
 // shell installs the real services at start-up (SetSvpImportHooks); a call while none is installed stops the
 // program. Main thread.
@@ -7,12 +8,17 @@
 
 #include <cstdint>
 
+#include "platform/rgb_color.h"
+
 // The installed services; the program's composition root installs every one.
 struct SvpImportHooks {
     // True while a layer receives live input or an audio capture runs.
     bool (*recordingActive)();
     // Stores one undo step of the current track.
     void (*storeUndoStep)();
+    // Makes a layer of the current track named name, as the new-layer command does without asking, and
+    // gives it colour when not null (no undo step of its own). Returns its id, or -1 when none was made.
+    int32_t (*createLayer)(const char16_t* name, const RGBColor* colour);
     // Rebuilds the side panels.
     void (*rebuildSidePanels)();
     // Sets the layer id the next fep gives its notes (-1: none, an ordinary fep).
@@ -31,6 +37,7 @@ SvpImportHooks SetSvpImportHooks(SvpImportHooks hooks);
 // The calls through the installed services; a call while none is installed stops the program.
 bool SvpImportRecordingActive();
 void SvpImportStoreUndoStep();
+int32_t SvpImportCreateLayer(const char16_t* name, const RGBColor* colour);
 void SvpImportRebuildSidePanels();
 void SvpImportSetTargetLayer(int32_t layerId);
 void SvpImportRaiseContinue();

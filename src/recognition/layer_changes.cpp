@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "document/layer_record.h"
+#include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "editor/layer_new_mark.h"
 #include "editor/side_panels.h"
@@ -94,4 +96,13 @@ bool DLRemoveLayer(uint16_t id, bool storeUndo, int32_t track) {
     SidePanelsRebuild();
     if (storeUndo) DLTrackMarkChanged(0, track);
     return true;
+}
+
+int32_t LayerApplyDefaults(int32_t track, bool noUndo) {
+    constexpr uint16_t kDefaultLayerType = 3;
+    if (!noUndo) TrackCommandStoreUndoStep();
+    DLAddLayer(kDefaultLayerType, false, track, -1, false);
+    DLLayer* layer = DLLayerById(kDefaultLayerType, track);
+    if (layer != nullptr) layer->flags |= kLayerSelected;
+    return kDefaultLayerType;
 }

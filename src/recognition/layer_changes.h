@@ -1,6 +1,7 @@
-// Changing a track's layer table: adding the layer of an instrument definition and removing a layer.
-// Relies on document/track_table.h (the layer table), recognition/instrument_definitions.h (what a new
-// layer starts with), storage/undo_change_set.h (undo steps) and render/effects/ (the recording lists).
+// Changing a track's layer table: adding the layer of an instrument definition, giving a track its
+// default layer and removing a layer. Relies on document/track_table.h (the layer table),
+// recognition/instrument_definitions.h (what a new layer starts with), storage/undo_change_set.h and the
+// track command services (undo steps) and render/effects/ (the recording lists).
 // Main thread.
 #pragma once
 
@@ -19,6 +20,10 @@ constexpr uint32_t kLayerLimit = 512;
 // Returns 0 only when a new layer is needed and the track already has 512 layers (nothing changes),
 // else 1; ids above 1023, ids without a definition and bad tracks add nothing.
 int32_t DLAddLayer(uint16_t id, bool storeUndo, int32_t track, int32_t copyFromTrack, bool unmuteExisting);
+
+// Adds the layer of type 3 to the track (-1 = current; an undo step first unless noUndo) and selects it;
+// returns 3.
+int32_t LayerApplyDefaults(int32_t track, bool noUndo);
 
 // Removes the layer with the id (65535 means 0) from the track (-1 = current): storeUndo stores an
 // undo step first and marks the track changed afterwards; its effect lists are freed, later layers move

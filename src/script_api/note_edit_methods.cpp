@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "document/body_measurements.h"
-#include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/level_pan_conversions.h"
 #include "document/note_access.h"
@@ -26,6 +25,7 @@
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
 #include "editor/note_transpose.h"
+#include "recognition/layer_changes.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/note_time_effects.h"
 #include "script_api/fep_object_registries.h"

@@ -21,7 +21,6 @@
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
 #include "document/harmonic_transfer_hooks.h"
-#include "document/layer_commands.h"
 #include "document/note_command_hooks.h"
 #include "document/note_group_display.h"
 #include "document/note_layer_lock.h"
@@ -104,7 +103,6 @@ std::set<Slot> EmptySlots() {
     TABLE(FepCutHooks, SetFepCutHooks);
     TABLE(FepViewHooks, SetFepViewHooks);
     TABLE(HarmonicTransferHooks, SetHarmonicTransferHooks);
-    TABLE(LayerCommandHooks, SetLayerCommandHooks);
     TABLE(NoteCommandHooks, SetNoteCommandHooks);
     TABLE(NoteGroupDisplayHooks, SetNoteGroupDisplayHooks);
     TABLE(RangeEditHooks, SetRangeEditHooks);

@@ -1,4 +1,4 @@
-// The layer commands with the program's own services: keeping a layer's setup as its instrument's
+// The layer commands over the program's instrument table: keeping a layer's setup as its instrument's
 // defaults copies the layer's recording sounds and effects into the instrument (copies of their own),
 // a duplicate-style start from the instrument copies them back, and picking a layer's colour opens the
 // colour panel on that layer and its colour.
@@ -8,8 +8,8 @@
 
 #include "../recognition/layer_fixture.h"
 #include "app/dialogs/colour_panel.h"
-#include "app/layer_command_services.h"
-#include "document/layer_commands.h"
+#include "app/commands/instrument_entries.h"
+#include "app/commands/layer_commands.h"
 #include "recognition/layer_operations.h"
 #include "platform/main_queue.h"
 #include "render/effects/effect_entry.h"
@@ -40,17 +40,13 @@ class LayerCommandServices : public LayerFixture {
 protected:
     void SetUp() override {
         LayerFixture::SetUp();
-        previous_ = SetLayerCommandHooks(LayerCommandHooks{});
-        InstallLayerCommandServices();
         shownLayerColours.clear();
         DrainMainQueue();
     }
     void TearDown() override {
         DrainMainQueue();
-        SetLayerCommandHooks(previous_);
         LayerFixture::TearDown();
     }
-    LayerCommandHooks previous_{};
 };
 
 // Piano, a built-in instrument whose defaults the layer commands may change.
@@ -76,10 +72,7 @@ TEST_F(LayerCommandServices, KeepingALayersSetupCopiesItsRecordingListsIntoTheIn
 
     // A layer started from the instrument takes copies of its lists.
     DLLayer fresh{};
-    LayerCommandHooks installed = SetLayerCommandHooks(LayerCommandHooks{});
-    SetLayerCommandHooks(installed);
-    ASSERT_NE(installed.startLayerFromInstrument, nullptr);
-    installed.startLayerFromInstrument(kPiano, &fresh);
+    LayerStartFromInstrument(kPiano, &fresh);
     EXPECT_EQ(fresh.effectLists[0].count, 1) << "a duplicate did not take the instrument's recording sound";
     EXPECT_EQ(fresh.effectLists[1].count, 2) << "a duplicate did not take the instrument's recording effects";
     EXPECT_NE(fresh.effectLists[0].entries, entry.recordingSounds) << "the duplicate shares the instrument's entries";

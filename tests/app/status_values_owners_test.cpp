@@ -8,7 +8,7 @@
 
 #include "app/dialogs/create_fep_script_dialog.h"
 #include "app/session_status_services.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "platform/folders.h"
 #include "render/fepple_cuts.h"
 #include "storage/session_status_hooks.h"

@@ -24,7 +24,6 @@ int32_t registered = 0;
 FepCutHooks CreationHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
-    hooks.isPaletteName = [](const char16_t* name) { return IsHashDelimitedName(name, true); };
     hooks.registerScriptFep = [](int32_t, int32_t) { ++registered; };
     return hooks;
 }

@@ -2,7 +2,7 @@
 // current track lacks changes nothing.
 #include <gtest/gtest.h>
 
-#include "document/layer_colour.h"
+#include "app/commands/layer_colour.h"
 #include "document/layer_record.h"
 #include "track_fixture.h"
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "document/fep_cut_hooks.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "recognition/instrument_definitions.h"

@@ -12,7 +12,8 @@
 #include "document/bar_lines.h"
 #include "document/bar_note_steps.h"
 #include "document/bar_phase.h"
-#include "document/capture_offset.h"
+#include "audio_io/capture_control.h"
+#include "audio_io/capture_offset.h"
 #include "document/note_visibility.h"
 #include "document/rhythm_command.h"
 #include "document/script_index_notices.h"
@@ -39,7 +40,6 @@ struct SeenCalls {
     bool captureRecording = false;
     bool playingMain = false;
     int previewStops = 0;
-    int captureCounterResets = 0;
     // The bar count the detection leaves (-1: leaves the bars as they are).
     int32_t detectedBars = -1;
 };
@@ -55,7 +55,6 @@ TrackCommandHooks TrackRecordingHooks() {
     hooks.captureRecording = [] { return seen.captureRecording; };
     hooks.playingMain = [] { return seen.playingMain; };
     hooks.stopPreview = [] { ++seen.previewStops; };
-    hooks.resetCaptureCounters = [] { ++seen.captureCounterResets; };
     hooks.beginProgress = [](const char16_t* text) { seen.progressTexts.emplace_back(text); };
     hooks.endProgress = [] { ++seen.progressEnds; };
     hooks.detectRhythm = [](int32_t mode, int32_t track) {
@@ -247,13 +246,14 @@ TEST_F(TrackCommands, CaptureRangeIsForgotten) {
         DLTracks[t].captureFirstFrame = 10;
         DLTracks[t].captureEndFrame = 90;
     }
+    CapturedByteCount = 4096;
     EXPECT_EQ(DLResetCaptureOffset(), 1);
     EXPECT_EQ(DLTracks[first].captureEndFrame, 0u) << "the current track kept its captured range";
     EXPECT_EQ(DLTracks[second].captureFirstFrame, 10u) << "another track lost its captured range";
-    EXPECT_EQ(seen.captureCounterResets, 0) << "the capture counters were cleared for the current track";
+    EXPECT_EQ(CapturedByteCount, 4096u) << "the capture counters were cleared for the current track";
     EXPECT_EQ(DLTrackResetCaptureOffset(second), 1);
     EXPECT_EQ(DLTracks[second].captureFirstFrame, 0u) << "the named track kept its captured range";
-    EXPECT_EQ(seen.captureCounterResets, 1) << "the capture counters were not cleared";
+    EXPECT_EQ(CapturedByteCount, 0u) << "the capture counters were not cleared";
 }
 
 TEST_F(TrackCommands, LookupsFindMarksFlagsAndTags) {

@@ -14,7 +14,7 @@
 #include "../document/note_set_fixture.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "editor/layer_for_sound.h"

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/layer_record.h"
 #include "recognition/instrument_definitions.h"
 #include "undo_fixture.h"

@@ -16,7 +16,7 @@
 #include "app/shell/menu_commands.h"
 #include "app/shell/startup_flags.h"
 #include "app/activation/fep_activation.h"
-#include "document/layer_colour.h"
+#include "app/commands/layer_colour.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
 #include "platform/gui_activity.h"

@@ -28,7 +28,6 @@
 #include "document/edit_lock.h"
 #include "app/activation/fep_activation.h"
 #include "document/fep_view_hooks.h"
-#include "document/layer_commands.h"
 #include "document/note_deletion.h"
 #include "document/note_sorting.h"
 #include "document/selection.h"

@@ -18,7 +18,7 @@
 #include "document/playback_start_time.h"
 #include "audio_io/text_with_halo.h"
 #include "audio_io/timed_status.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/track_table.h"
 #include "engine/fepping/fepping_state.h"
 #include "gui/gl_draw_text.h"

@@ -17,7 +17,7 @@
 #include "audio_io/playback/playback_position.h"
 #include "document/playback_start_time.h"
 #include "document/edit_lock.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/note_deletion.h"
 #include "document/note_record.h"
 #include "document/track_beats.h"

@@ -9,7 +9,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "document/effect_type_constants.h"
-#include "document/layer_commands.h"
+#include "app/commands/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "gui/gui_panels.h"

@@ -19,7 +19,6 @@
 #include "document/fep_cuts.h"
 #include "document/fep_reveal_mark.h"
 #include "document/input_activity.h"
-#include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/markers.h"
 #include "document/panel_refresh.h"

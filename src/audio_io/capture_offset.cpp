@@ -1,7 +1,7 @@
 // Forgetting a track's captured frame range (see capture_offset.h).
-#include "document/capture_offset.h"
+#include "audio_io/capture_offset.h"
 
-#include "document/track_command_hooks.h"
+#include "audio_io/capture_counters.h"
 #include "document/track_table.h"
 
 namespace {
@@ -21,6 +21,6 @@ int32_t DLResetCaptureOffset() {
 
 int32_t DLTrackResetCaptureOffset(int32_t track) {
     ClearRange(DLTrackRecord(track));
-    TrackCommandResetCaptureCounters();
+    DLResetCaptureCounters();
     return 1;
 }

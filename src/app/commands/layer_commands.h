@@ -1,17 +1,14 @@
 // The layer commands of the layers panel's popup menu and the other panels, on a layer of the current track: new
 // layer, rename, duplicate, delete (with its notes), colour, size, option, the built-in types' stored defaults,
 // stem names, the list of recently used layers and the picked-layer marks of the FepList panel. Every command that
-// changes the document stores an undo step first. The instrument table (ids 0..127 built-in types, 128..1023 named
-// by the user) and the layer operations belong to recognition, the panels and colour panel to the shell: they are
-// reached through the hooks declared here; undo, redraws and note images through the track and note command hooks.
-// Main thread.
+// changes the document stores an undo step first. They are application commands: they call the instrument table
+// and the layer operations (recognition/), the side panels, the input devices, the colour panel and the questions
+// directly; undo, redraws and note images go through the track and note command services. Main thread.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/rgb_color.h"
-
-struct DLLayer;
 
 // Ids of the layers panel's popup commands (LayerPopupCommand).
 constexpr uint32_t kLayerCommandSelectNotes = 500;
@@ -53,46 +50,7 @@ struct InstrumentEntryValues {
     uint32_t flags;        // class bits 16-17
 };
 
-// The services of the layer commands; the program's composition root installs every one.
-struct LayerCommandHooks {
-    // The entry of id 0..1023.
-    bool (*instrumentEntry)(uint16_t id, InstrumentEntryValues* values);
-    // Fills the free entry id for a name: a copy of it, a random colour, size 6, option 0, the class
-    // bits the name gives, empty lists.
-    bool (*defineInstrument)(uint16_t id, const char16_t* name);
-    // Frees entry id (its name, lists) and blackens its colour.
-    void (*freeInstrument)(uint16_t id);
-    // Adds the layer of entry id to the track (no undo step); false when the track has 512 layers.
-    bool (*addLayer)(uint16_t id, int32_t track);
-    // Removes the layer id from the current track (no undo step).
-    void (*removeLayer)(uint16_t id);
-    // Selects the notes of layer id of the current track.
-    void (*selectNotesOfLayer)(uint16_t id);
-    // Moves the selected notes to layer id.
-    void (*assignSelectedNotes)(uint16_t id);
-    // Marks a layer just added.
-    void (*markLayerAdded)(uint16_t id);
-    // Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels).
-    void (*rebuildPanels)(bool soundsToo);
-    // Binds the input devices to the layers anew and resets the controllers of every channel.
-    void (*resyncInputs)();
-    // Opens the colour panel on the layer's colour; the choice comes back through DLSetLayerColour.
-    void (*pickColour)(uint16_t id, RGBColor current);
-    // Asks a yes/no question; true for Yes.
-    bool (*askYesNo)(const char16_t* text);
-    // Copies the layer's name, colour, size, option and setting word into entry id, merges its effect
-    // lists in and saves the instrument list.
-    void (*updateInstrumentFromLayer)(uint16_t id, const DLLayer* layer);
-    // Resets entry id and the layer: size 6, option 0, class bits from the id, effect lists freed; saves
-    // the instrument list.
-    void (*resetInstrument)(uint16_t id, DLLayer* layer);
-    // Gives the layer entry id's values (flags ORed, name, colour, size, option, setting word, effect
-    // lists merged in), as a duplicate starts.
-    void (*startLayerFromInstrument)(uint16_t id, DLLayer* layer);
-};
-// Installs the services and returns the ones they replace. Start-up, main thread.
-LayerCommandHooks SetLayerCommandHooks(LayerCommandHooks hooks);
-// The panel rebuild of the installed services (see rebuildPanels).
+// Rebuilds the side panels (with soundsToo also the input-layer and Sounds panels).
 void LayerCommandRebuildPanels(bool soundsToo);
 
 // Runs popup command `command` (500..514) on the layer id of the current track; stemRow picks the stem
@@ -143,8 +101,6 @@ void LayersDeleteSelected();
 void InstrumentDelete(uint16_t id);
 // Renames stem 0..3 of the current track.
 void StemRename(uint32_t stem);
-// Adds the layer of type 3 to the track (an undo step unless noUndo) and selects it; returns 3.
-int32_t LayerApplyDefaults(int32_t track, bool noUndo);
 
 // Picked marks of the FepList panel.
 void LayerTogglePicked(int32_t track, uint32_t k, bool allowClear);

@@ -1,6 +1,6 @@
 // Forgetting a track's captured frame range: switching the visible track clears the range of the
-// track now shown. Relies on document/track_table.h and reaches the capture counters of the audio
-// input through document/track_command_hooks.h. Main thread.
+// track now shown. Relies on document/track_table.h and the audio input's capture counters
+// (audio_io/capture_counters.h). Main thread.
 #pragma once
 
 #include <cstdint>

@@ -1,9 +1,9 @@
 // A layer's display colour (see layer_colour.h). Relies on document/note_visibility.h for the layer
 // lookup, document/edit_lock.h, the group refresh and the layer commands' panel rebuild. Main thread.
-#include "document/layer_colour.h"
+#include "app/commands/layer_colour.h"
 
+#include "app/commands/layer_commands.h"
 #include "document/edit_lock.h"
-#include "document/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/note_command_hooks.h"
 #include "document/note_groups_refresh.h"

@@ -1,6 +1,7 @@
-// The layer commands (see layer_commands.h). Sections: the services, names and prompts, the recent list, creating
-// and renaming, the entry commands, duplicating and deleting, stems, picked marks, the popup dispatch. Main thread.
-#include "document/layer_commands.h"
+// The layer commands (see layer_commands.h). Sections: the steps they share, names and prompts, the recent list,
+// creating and renaming, the entry commands, duplicating and deleting, stems, picked marks, the popup dispatch.
+// Main thread.
+#include "app/commands/layer_commands.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -8,6 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "app/commands/instrument_entries.h"
+#include "app/dialogs/colour_panel.h"
+#include "app/shell/yes_no_question.h"
+#include "audio_io/input_device_layers.h"
+#include "audio_io/input_layers/input_devices.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
 #include "document/layer_record.h"
@@ -25,20 +31,25 @@
 #include "document/selection_delete.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
+#include "editor/layer_new_mark.h"
+#include "editor/side_panels.h"
+#include "platform/main_window_slots.h"
 #include "platform/message_box.h"
-#include "platform/required_hook.h"
+#include "platform/window_calls.h"
+#include "recognition/instrument_definitions.h"
+#include "recognition/layer_assignment.h"
+#include "recognition/layer_changes.h"
+#include "recognition/layer_note_selection.h"
+#include "sounds/sounds_panel.h"
 
 RecentLayerList RecentLayers = {};
 
 namespace {
 
-// ---- The services ----
-
-LayerCommandHooks installed = {};
+// ---- The steps the commands share ----
 
 constexpr uint32_t kPromptUnits = 256;
 constexpr uint32_t kStemNameUnits = 128;
-constexpr uint16_t kDefaultLayerType = 3;
 constexpr const char16_t* kLayerNameRefusal =
     u"Please enter a name between 1 and 127 characters long which does not include the following characters: "
     u"<>:/\\|?*#[]";
@@ -47,8 +58,7 @@ constexpr const char16_t* kLayerExists = u"That layer already exists.";
 
 bool Entry(uint16_t id, InstrumentEntryValues* values) {
     *values = {};
-    return id < kLayerIdCount && RequiredHook(installed.instrumentEntry, "LayerCommandHooks.instrumentEntry")(id, values) &&
-           values->name != nullptr;
+    return id < kLayerIdCount && InstrumentEntryRead(id, values) && values->name != nullptr;
 }
 
 std::u16string EntryName(uint16_t id) {
@@ -57,12 +67,13 @@ std::u16string EntryName(uint16_t id) {
 }
 
 void RebuildPanels(bool soundsToo) {
-    RequiredHook(installed.rebuildPanels, "LayerCommandHooks.rebuildPanels")(soundsToo);
+    SidePanelsRebuild();
+    if (!soundsToo) return;
+    DLInvalidateInputLayerPanel();
+    DLInvalidateSoundsPanel();
 }
 
-void MarkAdded(uint16_t id) {
-    RequiredHook(installed.markLayerAdded, "LayerCommandHooks.markLayerAdded")(id);
-}
+void MarkAdded(uint16_t id) { LayerRequestRevealById(id); }
 
 DLTrack* Current() { return DLTrackRecord(-1); }
 
@@ -165,7 +176,7 @@ int32_t EntryForName(const std::u16string& name) {
         InstrumentEntryValues values;
         if (Entry(id, &values)) continue;
         TrackCommandStoreUndoStep();
-        if (!RequiredHook(installed.defineInstrument, "LayerCommandHooks.defineInstrument")(id, name.c_str())) return -1;
+        if (!InstrumentEntryDefine(id, name.c_str())) return -1;
         return id;
     }
     return -1;
@@ -204,9 +215,17 @@ bool TrackHasNoteOnLayer(uint16_t id) {
     return false;
 }
 
-void SelectNotesOfLayer(uint16_t id) {
-    RequiredHook(installed.selectNotesOfLayer, "LayerCommandHooks.selectNotesOfLayer")(id);
+void SelectNotesOfLayer(uint16_t id) { DLSelectNotesOfLayer(id, false); }
+
+// Opens the layer's colour panel, its colour packed 16 bits a component (red lowest); the choice comes
+// back through DLSetLayerColour.
+void PickColour(uint16_t id, RGBColor current) {
+    const uint64_t packed = static_cast<uint64_t>(current.red) | (static_cast<uint64_t>(current.green) << 16) |
+                            (static_cast<uint64_t>(current.blue) << 32);
+    ShowColourPanel(id, packed);
 }
+
+bool AskYes(const char16_t* text) { return AskYesNo(text) == kAnswerYes; }
 
 // Deletes the selected notes as the Delete key does: one undo step holding them, then the deletion.
 void DeleteSelection() {
@@ -217,7 +236,8 @@ void DeleteSelection() {
 
 // The refreshes after layers were removed.
 void AfterLayersRemoved() {
-    RequiredHook(installed.resyncInputs, "LayerCommandHooks.resyncInputs")();
+    DLSyncInputDeviceLayers();
+    DLResetControllerPositions(255, false);
     RebuildPanels(true);
     TrackCommandInvalidateRender(DLCurrentTrack);
 }
@@ -237,18 +257,12 @@ void DeleteLayers(const std::vector<uint16_t>& ids) {
         TrackCommandStoreUndoStep();
     }
     for (uint16_t id : ids) {
-        RequiredHook(installed.removeLayer, "LayerCommandHooks.removeLayer")(id);
+        DLRemoveLayer(id, false, -1);
     }
     AfterLayersRemoved();
 }
 
 }  // namespace
-
-LayerCommandHooks SetLayerCommandHooks(LayerCommandHooks hooks) {
-    const LayerCommandHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
 
 void LayerCommandRebuildPanels(bool soundsToo) { RebuildPanels(soundsToo); }
 
@@ -316,7 +330,7 @@ int32_t LayerCreateNamed(const char16_t* name, bool addToRecent) {
     }
     const int32_t id = EntryForName(name);
     if (id < 0) return -1;
-    RequiredHook(installed.addLayer, "LayerCommandHooks.addLayer")(static_cast<uint16_t>(id), DLCurrentTrack);
+    DLAddLayer(static_cast<uint16_t>(id), false, DLCurrentTrack, -1, false);
     if (addToRecent) RecentLayersPush(static_cast<uint16_t>(id));
     MarkAdded(static_cast<uint16_t>(id));
     RebuildPanels(false);
@@ -368,7 +382,7 @@ void LayerRename(uint16_t id) {
 void LayerColourPick(uint16_t id) {
     DLLayer* layer = LayerById(Current(), id);
     if (!EditableEntry(id) || layer == nullptr ) return;
-    RequiredHook(installed.pickColour, "LayerCommandHooks.pickColour")(id, layer->colour);
+    PickColour(id, layer->colour);
 }
 
 void LayerSizePrompt(uint16_t id) {
@@ -413,9 +427,9 @@ void InstrumentDefUpdateFromLayer(uint16_t id) {
     question += values.name;
     question += u" in new feps.\n\nAre you sure you wish to do this?";
     CopyText(text, 512, question);
-    if (!RequiredHook(installed.askYesNo, "LayerCommandHooks.askYesNo")(text)) return;
+    if (!AskYes(text)) return;
     DLLayer* layer = LayerById(Current(), id);
-    if (layer != nullptr) RequiredHook(installed.updateInstrumentFromLayer, "LayerCommandHooks.updateInstrumentFromLayer")(id, layer);
+    if (layer != nullptr) InstrumentEntryUpdateFromLayer(id, layer);
 }
 
 void InstrumentDefReset(uint16_t id) {
@@ -426,23 +440,15 @@ void InstrumentDefReset(uint16_t id) {
     question += values.name;
     question += u".\n\nAre you sure you wish to do this?";
     CopyText(text, 512, question);
-    if (!RequiredHook(installed.askYesNo, "LayerCommandHooks.askYesNo")(text)) return;
+    if (!AskYes(text)) return;
     DLLayer* layer = LayerById(Current(), id);
-    if (layer != nullptr) RequiredHook(installed.resetInstrument, "LayerCommandHooks.resetInstrument")(id, layer);
+    if (layer != nullptr) InstrumentEntryResetWithLayer(id, layer);
 }
 
 void InstrumentDefSyncFromLayer(uint16_t id) {
     DLLayer* layer = LayerById(Current(), id);
     if (id >= kFirstUserLayerId || layer == nullptr || !EditableEntry(id)) return;
-    RequiredHook(installed.updateInstrumentFromLayer, "LayerCommandHooks.updateInstrumentFromLayer")(id, layer);
-}
-
-int32_t LayerApplyDefaults(int32_t track, bool noUndo) {
-    if (!noUndo) TrackCommandStoreUndoStep();
-    RequiredHook(installed.addLayer, "LayerCommandHooks.addLayer")(kDefaultLayerType, track);
-    DLLayer* layer = LayerById(DLTrackRecord(track), kDefaultLayerType);
-    if (layer != nullptr) layer->flags |= kLayerSelected;
-    return kDefaultLayerType;
+    InstrumentEntryUpdateFromLayer(id, layer);
 }
 
 // ---- Duplicating and deleting ----
@@ -477,7 +483,7 @@ void LayerDuplicate(uint16_t id) {
         copy.size = entry.size;
         copy.option = entry.option;
     }
-    RequiredHook(installed.startLayerFromInstrument, "LayerCommandHooks.startLayerFromInstrument")(copy.id, &copy);
+    LayerStartFromInstrument(copy.id, &copy);
     ++record->layerCount;
 
     TrackCommandSetProgress(10);
@@ -543,7 +549,7 @@ void InstrumentDelete(uint16_t id) {
         ShowMessage(0, u"This layer is currently being used and cannot be deleted.", 0);
         return;
     }
-    RequiredHook(installed.freeInstrument, "LayerCommandHooks.freeInstrument")(id);
+    InstrumentDefinitionClear(id);
     RebuildPanels(false);
 }
 
@@ -571,13 +577,13 @@ void LayerTogglePicked(int32_t track, uint32_t k, bool allowClear) {
     } else {
         layer->flags |= kLayerPicked;
     }
-    TrackCommandRedrawMainWindow();
+    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
 }
 
 void LayersClearPicked(int32_t track) {
     DLTrack* record = DLTrackRecord(track);
     for (uint32_t k = 0; LayerAt(record, k) != nullptr; ++k) LayerAt(record, k)->flags &= ~kLayerPicked;
-    TrackCommandRedrawMainWindow();
+    UpdateWindow(MainWindowSlots[kMainWindowSlot]);
 }
 
 void AllLayersClearPicked() {
@@ -619,7 +625,7 @@ void LayerPopupCommand(uint32_t command, uint16_t id, uint32_t stemRow) {
     switch (command) {
         case kLayerCommandSelectNotes: SelectNotesOfLayer(id); break;
         case kLayerCommandAssignNotes:
-            RequiredHook(installed.assignSelectedNotes, "LayerCommandHooks.assignSelectedNotes")(id);
+            DLAssignSelectedNotesToLayer(id, -1);
             break;
         case kLayerCommandRename: LayerRename(id); break;
         case kLayerCommandColour: LayerColourPick(id); break;
