@@ -16,13 +16,19 @@
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/fepping/analysis_workers.h"
+#include "engine/fepping/fepping_state.h"
 #include "render/pan_gains.h"
 
 namespace {
 
-void PrepareAnalysis() {
+// The set-up rewrites the run constants, window and band tables, frequency range and block road
+// counter that a running fep's workers read: while the fepping task exists it changes nothing and
+// answers false. Main thread, which is also where a fep starts.
+bool PrepareAnalysis() {
+    if (FeppingTaskExists.load() != 0) return false;
     DLTrackSetFrequencyRange(-1, 0);
     DLAnalysisStart(false, true);
+    return true;
 }
 
 void AddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,

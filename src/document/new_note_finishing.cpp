@@ -37,7 +37,7 @@ void SettleNewNotes(uint32_t from, int32_t track) {
 
 }  // namespace
 
-bool DLFinaliseNewNotes(uint32_t from, int32_t track) {
+bool DLFinaliseNewNotes(uint32_t from, int32_t track, const DLRunSettings& run) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return false;
     EditLockGuard edit;
@@ -48,9 +48,9 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track) {
         if (!AnalysisOnsetList.empty()) {
             NewNotesSplitAtOnsets(t);
             NewNotesStartAtOnsets(t);
-            NewNotesSplitAtPitchSteps(from, t);
+            NewNotesSplitAtPitchSteps(from, t, run);
         } else {
-            NewNotesSplitAtPitchChanges(from, t);
+            NewNotesSplitAtPitchChanges(from, t, run);
         }
         NewNotesTrimSilence(from, t);
         NewNotesCopyPitchToFormant(from, t);

@@ -7,6 +7,8 @@
 
 #include <cstdint>
 
+struct DLRunSettings;
+
 // The next body sequence number to hand out: starts at 1 and only grows, so a number is given once
 // per run. Changed under the edit lock.
 extern uint32_t NoteBodySequenceCounter;
@@ -18,5 +20,6 @@ extern uint32_t NoteBodySequenceCounter;
 // and clears its new bit; then gives every body from `from` to the end the next sequence number. The
 // whole note image cache is cleared once before the edit lock goes. False, with nothing done and no
 // lock taken, for an invalid track. from at or past the note count only recomputes the extent and
-// runs the passes.
-bool DLFinaliseNewNotes(uint32_t from, int32_t track);
+// runs the passes. The passes take their mode settings from run, the record of the run that made the
+// notes (never the views published since).
+bool DLFinaliseNewNotes(uint32_t from, int32_t track, const DLRunSettings& run);

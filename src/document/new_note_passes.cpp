@@ -119,14 +119,15 @@ WindowMeasure MeasureWindow(const DLNoteData* body, const FrameLevels& levels, i
 }
 
 // The frame (absolute) of a pitch change in the note's body, or -1.
-int32_t FindPitchChange(const DLNoteData* body, int32_t track, double step) {
+int32_t FindPitchChange(const DLRunSettings& run, const DLNoteData* body, int32_t track, double step) {
     const int32_t first = body->firstFrame;
     const int32_t end = body->endFrame;
     const int32_t steadyNeeded = RoundToFrames(0.035, step);
     const FrameLevels levels(body);
     for (int32_t t = first; t < end; ++t) {
         const double f = body->pitch[t - first];
-        const int32_t m = static_cast<int32_t>(std::max<uint32_t>(1, DLMinTrackFrames(1, track, static_cast<float>(f))));
+        const int32_t m =
+            static_cast<int32_t>(std::max<uint32_t>(1, DLMinTrackFrames(run, 1, track, static_cast<float>(f))));
         const int32_t left = end - t;
         const int32_t wide = std::max(m, std::min(static_cast<int32_t>(left / 3.0 + 0.5001), RoundToFrames(0.25, step)));
         const int32_t lengths[2] = {m, wide};
@@ -244,7 +245,7 @@ bool SplitAtFrame(int32_t track, uint32_t i, int32_t frame, double step) {
                        kSplitRoundNearest, static_cast<float>(time)) != 0;
 }
 
-void ReattackPasses(int32_t track, uint32_t i, double step) {
+void ReattackPasses(const DLRunSettings& run, int32_t track, uint32_t i, double step) {
     static const double kWindows[] = {0.6, 0.3, 0.15, 0.075, 0.05};
     for (int32_t pass = 0; pass < 2; ++pass) {
         const bool firstPass = pass == 0;
@@ -257,7 +258,7 @@ void ReattackPasses(int32_t track, uint32_t i, double step) {
                 const DLNoteData* body = ListOf(track).notes[i].part.body;
                 const int32_t frames = NoteDataFrameCount(body);
                 const int32_t minimum = static_cast<int32_t>(
-                    DLMinTrackFrames(1, track, NoteDataPitchFrameCount(body) > 0 ? body->pitch[0] : 0.0f));
+                    DLMinTrackFrames(run, 1, track, NoteDataPitchFrameCount(body) > 0 ? body->pitch[0] : 0.0f));
                 if (2 * w > frames || w < minimum) break;
                 double score = 0.0;
                 const int32_t u = FindReattack(body, w, firstPass, &score);
@@ -519,7 +520,7 @@ namespace {
 
 // The pitch-change split, with the re-attack passes after it when reattacks is set; the full pass
 // then sorts the notes. The note images are dropped.
-void SplitNewNotesAtPitchChanges(uint32_t firstIndex, int32_t t, bool reattacks) {
+void SplitNewNotesAtPitchChanges(const DLRunSettings& run, uint32_t firstIndex, int32_t t, bool reattacks) {
     EditLockGuard edit;
     {
         NoteImageCacheLock images;
@@ -531,11 +532,11 @@ void SplitNewNotesAtPitchChanges(uint32_t firstIndex, int32_t t, bool reattacks)
             if (pitchChanges) {
                 for (;;) {
                     const DLNoteData* body = ListOf(t).notes[i].part.body;
-                    const int32_t change = FindPitchChange(body, t, step);
+                    const int32_t change = FindPitchChange(run, body, t, step);
                     if (change < 0 || !SplitAtFrame(t, i, change, step)) break;
                 }
             }
-            if (reattacks) ReattackPasses(t, i, step);
+            if (reattacks) ReattackPasses(run, t, i, step);
         }
     }
     if (reattacks) DLSortNotes(0, t, 0, 0, 0, false);
@@ -544,16 +545,16 @@ void SplitNewNotesAtPitchChanges(uint32_t firstIndex, int32_t t, bool reattacks)
 
 }  // namespace
 
-void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track) {
+void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track, const DLRunSettings& run) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return;
-    SplitNewNotesAtPitchChanges(firstIndex, t, true);
+    SplitNewNotesAtPitchChanges(run, firstIndex, t, true);
 }
 
-void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track) {
+void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track, const DLRunSettings& run) {
     const int32_t t = DLResolveTrack(track);
     if (t < 0) return;
-    SplitNewNotesAtPitchChanges(firstIndex, t, false);
+    SplitNewNotesAtPitchChanges(run, firstIndex, t, false);
 }
 
 void NewNotesTrimSilence(uint32_t firstIndex, int32_t track) {

@@ -11,6 +11,8 @@
 
 #include <cstdint>
 
+struct DLRunSettings;
+
 // For every note from *firstIndex on that starts before the cut frame and ends after it (percussion
 // notes with joinPercussion, pitched ones with joinPitched): joins it with a note starting exactly at
 // the cut whose pitch lies within 1/3 semitone (percussion: the same layer too), or else drops its
@@ -42,13 +44,14 @@ void NewNotesSplitAtVocalNoteEnds(int32_t track);
 
 // Splits new pitched notes from firstIndex on where their pitch changes (when the fepping options ask
 // for it) and where their level re-attacks (7 dB over all harmonics, then 14 dB over the upper ones),
-// then sorts the notes and drops the note images. track: -1 = current.
-void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track);
+// then sorts the notes and drops the note images. The shortest part a split leaves is the minimum
+// track length of the run that made the notes (run). track: -1 = current.
+void NewNotesSplitAtPitchChanges(uint32_t firstIndex, int32_t track, const DLRunSettings& run);
 
 // The pitch-change split of NewNotesSplitAtPitchChanges alone, without the re-attack passes: the
 // finishing runs it after the onset split, since a step to another pitch played without a new attack
 // (legato) fires no onset. track: -1 = current.
-void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track);
+void NewNotesSplitAtPitchSteps(uint32_t firstIndex, int32_t track, const DLRunSettings& run);
 
 // For every new body from firstIndex on: drops trailing harmonics whose layer 0 never exceeds the
 // threshold (1.0; 0.5 and at least one harmonic for percussion), trailing frames where no harmonic's

@@ -70,11 +70,13 @@ uint32_t UnpitchedBufferLength() {
 
 namespace {
 
-// Sets the analysis engine up for the current track's three channel slots. Never under the edit lock:
-// the engine's set-up takes the section lock, which ranks below it.
-void PrepareUnpitchedAnalysis() {
+// Sets the analysis engine up for the current track's three channel slots. False, with nothing
+// changed, while a fep's analysis runs (its workers read what the set-up rewrites). Never under the
+// edit lock: the engine's set-up takes the section lock, which ranks below it.
+bool PrepareUnpitchedAnalysis() {
+    if (!UnpitchedPrepareAnalysis()) return false;
     AnalysisChannelSlots = 3;
-    UnpitchedPrepareAnalysis();
+    return true;
 }
 
 // UnpitchedBufferSetup once the engine is set up.
@@ -125,7 +127,7 @@ int32_t FillUnpitchedBuffers(bool reverse, double start, double end) {
 }  // namespace
 
 int32_t UnpitchedBufferSetup(bool reverse, double start, double end) {
-    PrepareUnpitchedAnalysis();
+    if (!PrepareUnpitchedAnalysis()) return 0;
     return FillUnpitchedBuffers(reverse, start, end);
 }
 
@@ -314,7 +316,7 @@ int32_t UnpitchedSetupForNote(uint32_t index, bool reverse) {
 }
 
 int32_t UnpitchedTransferOneNote(uint32_t index, int32_t layers) {
-    PrepareUnpitchedAnalysis();
+    if (!PrepareUnpitchedAnalysis()) return 0;
     EditLockGuard lock;
     const DLNoteList* notes = CurrentNotes();
     if (notes == nullptr || index >= notes->count) return 0;
@@ -481,13 +483,13 @@ int32_t UnpitchedUpdate() {
     return 1;
 }
 
-void UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
-    if (DLTrackRecord(-1) == nullptr) return;
-    PrepareUnpitchedAnalysis();
+bool UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
+    if (DLTrackRecord(-1) == nullptr) return true;
+    if (!PrepareUnpitchedAnalysis()) return false;
     EditLockGuard lock;
     const DLTrack* track = DLTrackRecord(-1);
     DLNoteList* notes = CurrentNotes();
-    if (track == nullptr || notes == nullptr || track->timeStep <= 0.0) return;
+    if (track == nullptr || notes == nullptr || track->timeStep <= 0.0) return true;
     float start = -1.0f;
     float end = -1.0f;
     NoteEditRange(&start, &end, false, nullptr);
@@ -518,4 +520,5 @@ void UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
     }
     TrackCommandEndProgress();
     UnpitchedTransferFinished();
+    return true;
 }

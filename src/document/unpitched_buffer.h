@@ -32,7 +32,8 @@ uint32_t UnpitchedBufferLength();
 // Frees the old buffers, sets the frame range of [start, end) seconds (widened by a frame each side,
 // or in the reverse direction by the lowest frequency's analysis window), makes zeroed buffers and
 // renders the visible percussion notes of the range into them. 1 on success; 0 when Escape (the
-// cancel key) was held, or when the buffers cannot be made.
+// cancel key) was held, when the buffers cannot be made, or while a fep's analysis runs (nothing is
+// set up then: the engine's run tables belong to that run).
 int32_t UnpitchedBufferSetup(bool reverse, double start, double end);
 
 // UnpitchedBufferSetup over note `index`'s placement times.
@@ -45,7 +46,7 @@ int32_t UnpitchedSetupForNote(uint32_t index, bool reverse);
 int32_t UnpitchedTransferNote(uint32_t index, int32_t layers);
 
 // The set-up over note `index`, its transfer and the update of its range; no command calls it.
-// 0 when the set-up was cancelled, else the update's result.
+// 0 when the set-up was cancelled or refused (a fep's analysis runs), else the update's result.
 int32_t UnpitchedTransferOneNote(uint32_t index, int32_t layers);
 
 // Writes into the last newLayers[k] layers of each harmonic k of note `index`, at track frame `frame`,
@@ -69,5 +70,6 @@ int32_t UnpitchedUpdate();
 // Moves the selected pitched notes of the current track into the buffer and measures the range's
 // percussion notes again, in one undo step (`changes`, or one made from the selection, plus the range's
 // percussion notes). The range is the edit's time range (NoteEditRange). layers: 255 for every layer.
-// Escape stops the set-up (nothing moves) or the transfer (the update is then skipped).
-void UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes);
+// Escape stops the set-up (nothing moves) or the transfer (the update is then skipped). False, with
+// nothing done (no undo step stored, no note moved), while a fep's analysis runs; true otherwise.
+bool UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes);

@@ -15,8 +15,8 @@ UnpitchedBufferHooks SetUnpitchedBufferHooks(UnpitchedBufferHooks hooks) {
     return previous;
 }
 
-void UnpitchedPrepareAnalysis() {
-    RequiredHook(gHooks.prepareAnalysis, "UnpitchedBufferHooks.prepareAnalysis")();
+bool UnpitchedPrepareAnalysis() {
+    return RequiredHook(gHooks.prepareAnalysis, "UnpitchedBufferHooks.prepareAnalysis")();
 }
 
 void UnpitchedAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,

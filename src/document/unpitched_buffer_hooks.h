@@ -11,8 +11,9 @@ struct UndoChangeSet;
 
 struct UnpitchedBufferHooks {
     // Sets the current track's analysis frequency range and prepares the analysis engine's run
-    // constants.
-    void (*prepareAnalysis)();
+    // constants. False, with nothing changed, while a fep's analysis runs: its workers read the run
+    // constants, tables and frequency range the preparation would rewrite.
+    bool (*prepareAnalysis)();
     // Adds amp x sin(phase + 2 pi f (n - pos) / rate) over [pos, pos + len) of buf (bufLen samples),
     // faded at the frame edges.
     void (*addSinusoid)(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
@@ -50,7 +51,7 @@ struct UnpitchedBufferHooks {
 UnpitchedBufferHooks SetUnpitchedBufferHooks(UnpitchedBufferHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
-void UnpitchedPrepareAnalysis();
+bool UnpitchedPrepareAnalysis();
 void UnpitchedAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
                           float phase);
 void UnpitchedPanGains(float out[2], int32_t pan);

@@ -43,6 +43,7 @@
 #include "editor/view_time_axis.h"
 #include "notation/scale_segments.h"
 #include "platform/key_state.h"
+#include "platform/message_by_key.h"
 #include "render/effects/note_time_effects.h"
 #include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
@@ -148,6 +149,7 @@ void DeleteKeyCommand(uint32_t code) {
     const float halfFrame = track != nullptr ? static_cast<float>(track->timeStep) * 0.5f : 0.0f;
     if (DragAction != 0 || end < 0.0f || !(end - start > halfFrame)) return;
     const float formerStart = selection->start;
+    bool transferRefused = false;
     {
         BulkEditScope editing;
         EditLockGuard lock;
@@ -161,19 +163,27 @@ void DeleteKeyCommand(uint32_t code) {
         } else {
             // Code 2207 or the transfer with unpitched material first moves the selected notes' sound
             // into the range's unpitched notes; that transfer stores the one undo step of the delete.
+            // While a fep's analysis runs the transfer is refused and the notes stay: deleting them
+            // would lose their sound with no undo step stored.
             if ((code == 2207 || HarmonicTransferMode2Active()) && NotesSelected()) {
-                UnpitchedTransferSelection(255, nullptr);
+                transferRefused = !UnpitchedTransferSelection(255, nullptr);
             } else if (!transferStoredUndo) {
                 StoreSelectionUndo();
             }
-            if (selection->end > selection->start) NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
-            DeleteSelectedNotes(nullptr);
-            NoteGroupsMarkChanged(-1);
-            NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+            if (!transferRefused) {
+                if (selection->end > selection->start) {
+                    NoteSetSplitAtRange(selection, true, true, false, 0, nullptr, false);
+                }
+                DeleteSelectedNotes(nullptr);
+                NoteGroupsMarkChanged(-1);
+                NoteSelectionClear(kClearKeepRange, kClearRefresh, kClearKeepEffectEdit);
+            }
         }
-        selection->start = selection->end = formerStart;
+        if (!transferRefused) selection->start = selection->end = formerStart;
         DLCurrentTrackRecomputeExtent();
     }
+    // Said once the edit lock is released, so the fep goes on storing notes under the message.
+    if (transferRefused) ShowMessageByKey(0, "ER_DLopening");
     HoverNote = -1;
     HoverPart = 0;
     DLTrackMarkChanged(0, -1);

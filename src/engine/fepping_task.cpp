@@ -81,7 +81,7 @@ bool CopySourceFormat(const DLWaveReader& reader) {
 // sorting.
 void FinishFileFep() {
     const uint32_t first = static_cast<uint32_t>(std::max(0, FepFirstNewNote));
-    if (!DLFinaliseNewNotes(first, DLCurrentTrack)) {
+    if (!DLFinaliseNewNotes(first, DLCurrentTrack, DLWorkerRun)) {
         FepListRemoveFep(-1, kRemoveFepAtOnce, kRemoveFepDropJobs, kRemoveFepWholeEntry, kRemoveFepKeepFiles);
         return;
     }

@@ -11,6 +11,7 @@
 #include "document/quiet_tail_trim.h"
 #include "engine/analysis/analysis_onsets.h"
 #include "engine/analysis/analysis_support.h"
+#include "engine/fepping/run_settings.h"
 #include "track_fixture.h"
 
 namespace {
@@ -63,13 +64,13 @@ std::vector<uint16_t> Levels(size_t frames, uint16_t level) { return std::vector
 
 TEST_F(NewNoteFinishing, SequenceNumbersStrictlyIncreaseAcrossCalls) {
     const int32_t track = AddNewNotes(3);
-    ASSERT_TRUE(DLFinaliseNewNotes(0, track));
+    ASSERT_TRUE(DLFinaliseNewNotes(0, track, DLCurrentRun));
     EXPECT_LT(Sequence(track, 0), Sequence(track, 1)) << "sequence numbers did not increase within a call";
     EXPECT_LT(Sequence(track, 1), Sequence(track, 2));
     const uint32_t firstCallLast = Sequence(track, 2);
     const uint32_t untouched = Sequence(track, 0);
 
-    ASSERT_TRUE(DLFinaliseNewNotes(1, track));
+    ASSERT_TRUE(DLFinaliseNewNotes(1, track, DLCurrentRun));
     EXPECT_EQ(Sequence(track, 0), untouched) << "a note before the index got a new number";
     EXPECT_GT(Sequence(track, 1), firstCallLast) << "a number of the first call was handed out again";
     EXPECT_LT(Sequence(track, 1), Sequence(track, 2));
@@ -78,7 +79,7 @@ TEST_F(NewNoteFinishing, SequenceNumbersStrictlyIncreaseAcrossCalls) {
 TEST_F(NewNoteFinishing, NewBodiesFromTheIndexAreSettled) {
     const int32_t track = AddNewNotes(2);
     NoteAt(track, 1).part.body->flags |= kNoteDataNoJoin;  // left out of finishing
-    ASSERT_TRUE(DLFinaliseNewNotes(0, track));
+    ASSERT_TRUE(DLFinaliseNewNotes(0, track, DLCurrentRun));
     EXPECT_EQ(NoteAt(track, 0).part.body->flags & kNoteDataNewFromAnalysis, 0) << "a finished body is still new";
     EXPECT_GT(NoteAt(track, 0).part.volume, 0u) << "the finished note's summary was not refreshed";
     EXPECT_NE(NoteAt(track, 1).part.body->flags & kNoteDataNewFromAnalysis, 0)
@@ -89,7 +90,7 @@ TEST_F(NewNoteFinishing, FromTheNoteCountOnlyRecomputesTheExtent) {
     const int32_t track = AddNewNotes(2);
     const uint32_t count = DLTracks[track].noteLists[0].count;
     ASSERT_EQ(DLTracks[track].barCount, 0u);
-    ASSERT_TRUE(DLFinaliseNewNotes(count, track));
+    ASSERT_TRUE(DLFinaliseNewNotes(count, track, DLCurrentRun));
     EXPECT_GT(DLTracks[track].barCount, 0u) << "the extent was not recomputed";
     for (uint32_t i = 0; i < count; ++i) {
         SCOPED_TRACE(i);
@@ -97,7 +98,7 @@ TEST_F(NewNoteFinishing, FromTheNoteCountOnlyRecomputesTheExtent) {
         EXPECT_NE(NoteAt(track, i).part.body->flags & kNoteDataNewFromAnalysis, 0)
             << "a note before the index was settled";
     }
-    EXPECT_FALSE(DLFinaliseNewNotes(0, 12)) << "an invalid track was finished";
+    EXPECT_FALSE(DLFinaliseNewNotes(0, 12, DLCurrentRun)) << "an invalid track was finished";
 }
 
 TEST_F(QuietTailTrim, WindowsAndMinimumLengthDecideTheTail) {

@@ -15,6 +15,7 @@
 #include "document/note_body_measurements.h"
 #include "document/vocal_note_end_times.h"
 #include "engine/analysis/analysis_onsets.h"
+#include "engine/fepping/run_settings.h"
 #include "split_fixture.h"
 
 namespace {
@@ -249,7 +250,7 @@ TEST_F(NewNotePasses, PitchStepAndReattackSplitButASteadyBodyDoesNot) {
         Shape(track, 0, 0, 50, 200.0f, 3000);
         Shape(track, 0, 50, 100, row.secondF0, row.secondAmplitude);
         MarkNew(track);
-        NewNotesSplitAtPitchChanges(0, track);
+        NewNotesSplitAtPitchChanges(0, track, DLCurrentRun);
         if (!row.splits) {
             EXPECT_EQ(NoteCount(track), 1u) << "a steady note was split";
             continue;
@@ -285,7 +286,7 @@ TEST_F(NewNotePasses, WithOnsetsTheFinishingSplitsPitchStepsButNotReattacks) {
         Shape(track, 0, 50, 100, row.secondF0, row.secondAmplitude);
         MarkNew(track);
         AnalysisOnsetList = {0.0f, 3.0f};
-        ASSERT_TRUE(DLFinaliseNewNotes(0, track));
+        ASSERT_TRUE(DLFinaliseNewNotes(0, track, DLCurrentRun));
         if (!row.splits) {
             EXPECT_EQ(NoteCount(track), 1u) << "a note without a pitch step was split";
             continue;

@@ -12,6 +12,7 @@
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
+#include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "track_fixture.h"
 
@@ -86,14 +87,16 @@ TEST_F(SeamJoin, RunSeamsLieHalfABlockBeforeEachSectionEnd) {
     DLSectionCount = 2;
     DLSections[0] = {0, 3, 3, 3, 0, 0.0f, 0.0f};
     DLSections[1] = {2, 5, 5, 5, 0, 0.0f, 0.0f};
-    DLJoinSectionSeams();
+    DLRunSettings run;
+    run.blockFrames = 32;
+    DLJoinSectionSeams(run);
     ASSERT_EQ(DLTracks[track].noteLists[0].count, 1u) << "a sound crossing a section seam stayed two notes";
     EXPECT_NEAR(NoteAt(track, 0).end, 1.20f, 1e-5f) << "the joined note does not end where the sound ends";
 
     DLSectionCount = 1;  // one section has no seam: nothing is joined
     ResetTable();
     const int32_t single = AddTrack(table);
-    DLJoinSectionSeams();
+    DLJoinSectionSeams(run);
     EXPECT_EQ(DLTracks[single].noteLists[0].count, 2u) << "a run of one section joined notes";
 }
 

@@ -42,9 +42,10 @@ struct PrepareRecord {
     int underEditLock = 0;
 };
 PrepareRecord gPrepared;
-void RecordPrepare() {
+bool RecordPrepare() {
     ++gPrepared.calls;
     if (MutexHeldByThisThread(&EditMutex)) ++gPrepared.underEditLock;
+    return true;
 }
 
 // A current track of 0.01 s frames at 44100 Hz whose notes carry a 500 Hz sine on harmonic 0, with the
@@ -314,6 +315,47 @@ TEST_F(UnpitchedUpdateTest, SelectedPitchedNotesMoveIntoTheClassNoteInOneUndoSte
         EXPECT_NEAR(body->harmonics[0]->amplitude[t], 32000.0f, 960.0f)
             << "frame " << t << ": the class note does not carry both notes' level";
     }
+}
+
+namespace {
+
+// The engine refuses to be set up (a fep's analysis runs).
+bool RefusePrepare() {
+    ++gPrepared.calls;
+    return false;
+}
+
+}  // namespace
+
+TEST_F(UnpitchedUpdateTest, ARefusedSetUpLeavesTheNotesTheBufferAndTheChannelSlotsAlone) {
+    AddTrackWith({{.start = 0.1f, .end = 0.3f, .frames = 20, .percussion = true, .fundamental = 500.0f},
+                  {.start = 0.1f, .end = 0.3f, .frames = 20}});
+    UnpitchedBufferHooks hooks = SetUnpitchedBufferHooks({});
+    hooks.storeUndoStep = RecordUndoStep;
+    hooks.prepareAnalysis = RefusePrepare;
+    SetUnpitchedBufferHooks(hooks);
+    gStored = StoredStep{};
+    NoteSelectionSet->indexes[0] = 0;
+    NoteSelectionSet->indexes[1] = 1;
+    NoteSelectionSet->count = 2;
+    const float pitchedSound = AmplitudeSum(NoteAt(0, 1));
+    const float classSound = AmplitudeSum(NoteAt(0, 0));
+    const uint32_t bufferLength = UnpitchedBufferLength();  // what an earlier set-up left
+
+    EXPECT_FALSE(UnpitchedTransferSelection(255, nullptr)) << "a refused transfer was reported as done";
+    EXPECT_EQ(gPrepared.calls, 1) << "the engine was not asked to set up";
+    EXPECT_EQ(gStored.steps, 0) << "a refused transfer stored an undo step";
+    EXPECT_EQ(AnalysisChannelSlots, 1u) << "a refused set-up changed the channel slots a running fep reads";
+    EXPECT_EQ(UnpitchedBufferLength(), bufferLength) << "a refused set-up made the buffers anew";
+    EXPECT_EQ(AmplitudeSum(NoteAt(0, 1)), pitchedSound) << "a refused transfer took the pitched note's sound";
+    EXPECT_EQ(AmplitudeSum(NoteAt(0, 0)), classSound) << "a refused transfer measured the class note again";
+
+    for (const bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse set-up" : "set-up");
+        EXPECT_EQ(UnpitchedBufferSetup(reverse, 0.1, 0.3), 0) << "a refused set-up was reported as done";
+        EXPECT_EQ(UnpitchedBufferLength(), bufferLength) << "a refused set-up made the buffers anew";
+    }
+    EXPECT_EQ(AnalysisChannelSlots, 1u) << "a refused set-up changed the channel slots";
 }
 
 TEST_F(UnpitchedUpdateTest, AFrameWithoutAClassNoteGetsOneUpToTheNextNoteOfTheClass) {

@@ -14,10 +14,14 @@
 #include "document/note_group_tree.h"
 #include "document/note_visibility.h"
 #include "document/selection.h"
+#include "document/unpitched_buffer_hooks.h"
 #include "editor/editor_keys.h"
 #include "editor_song_fixture.h"
 #include "storage/fep_time_range.h"
 #include "storage/note_clipboard.h"
+#include "storage/undo_commands.h"
+#include "support/scoped_hook.h"
+#include "support/shown_messages.h"
 
 namespace {
 
@@ -83,6 +87,31 @@ TEST_F(EditorKeyCommands, DeleteRemovesTheTimeOrWithALayerSelectedOnlyTheNotes) 
     EXPECT_TRUE(CanUndo()) << "deleting notes must store an undo step";
     UndoCommand(0);
     EXPECT_EQ(NoteCount(), 2u) << "undo brings the deleted notes back";
+}
+
+namespace {
+
+// The unpitched buffer's engine set-up refusing, as it does while a fep's analysis runs.
+bool RefuseUnpitchedSetUp() { return false; }
+
+}  // namespace
+
+TEST_F(EditorKeyCommands, ADeleteThroughTheUnpitchedBufferIsRefusedWhileAFepRunsAndKeepsTheNotes) {
+    MakeNotes({{0.5f, 1.0f, false}, {2.0f, 1.0f, false}});
+    UnpitchedBufferHooks refusing = InstalledHook(SetUnpitchedBufferHooks);
+    refusing.prepareAnalysis = RefuseUnpitchedSetUp;
+    ScopedHook<UnpitchedBufferHooks> hook(SetUnpitchedBufferHooks, refusing);
+    Select({0});
+    const bool couldUndo = CanUndo();
+    ClearShownMessages();
+
+    EXPECT_EQ(EditorOnKey(2207, 1), 1u);
+    EXPECT_STARTS((std::vector<float>{0.5f, 2.0f}), "a refused transfer still deleted the notes");
+    EXPECT_EQ(CanUndo(), couldUndo) << "a refused delete stored an undo step";
+    EXPECT_EQ(NoteSelectionSet->count, 1u) << "a refused delete dropped the selection";
+    EXPECT_FLOAT_EQ(NoteSelectionSet->end, 1.5f) << "a refused delete collapsed the selection";
+    ASSERT_EQ(ShownMessageCount(), 1u) << "the refusal was not said";
+    EXPECT_TRUE(IsMessageOfKey(LastShownMessage(), "ER_DLopening")) << "the refusal says something else";
 }
 
 TEST_F(EditorKeyCommands, LeftMovesAPointToTheGridAndCollapsesARange) {

@@ -2,12 +2,15 @@
 // block stores its half-shifted frame range, a stop in the middle of a run ends it without a hang, a
 // mode asked for while a block is analysed reaches the run record of every block taken after it, two
 // runs one after the other each analyse by their own mode and what is published after a run does not
-// change the mode its notes count as made in, once the feed is done an idle worker frees its state while the last block still runs, and channel buffers
-// the workers give back carry each later block's own samples.
+// change the mode its notes count as made in, a run keeps its own block sizes, channels and mode when
+// another set-up publishes its settings while it runs, once the feed is done an idle worker frees its
+// state while the last block still runs, and channel buffers the workers give back carry each later
+// block's own samples.
 // The worker budget is fixed through the processor counts; the per-block work is replaced by the
 // test's own (a slower analysis of one block) and every wait is bounded.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <mutex>
@@ -67,6 +70,42 @@ void AskForVoiceModeInBlock0(DLBlockState* state) {
     if (state->block != 0) return;
     DLSetAnalysisMode(kModeVoiceFew, true);
     SleepMs(50);
+}
+
+// What each analysed block was given: its frames in the block buffer, and the block size, margin,
+// channel groups and mode code of the run record it analyses by.
+struct BlockGeometry {
+    int32_t block;
+    uint32_t firstFrame;
+    int32_t endFrame;
+    uint32_t blockFrames;
+    uint32_t overlapFrames;
+    uint32_t channelGroups;
+    uint16_t modeCode;
+};
+std::vector<BlockGeometry> blockGeometry;
+std::atomic<bool> otherSettingsPublished{false};
+
+// Block 0 publishes the settings another set-up would (a 16-frame block with an 8-frame margin, three
+// channel slots, the low mode) while the run goes on; the other blocks wait until it has, so every
+// block after the first two is handed over after it.
+void PublishOtherSettingsInBlock0(DLBlockState* state) {
+    {
+        std::lock_guard<std::mutex> guard(storedLock);
+        blockGeometry.push_back({state->block, state->firstFrame, state->endFrame, state->run.blockFrames,
+                                 state->run.overlapFrames, state->run.channelGroups, state->run.modeCode});
+    }
+    if (state->block != 0) {
+        for (int i = 0; i < 500 && !otherSettingsPublished.load(); ++i) SleepMs(10);
+        return;
+    }
+    DLBlockFrames = 16;
+    DLOverlapFrames = 8;
+    DLRunOverlapFrames = 8;
+    AnalysisChannelSlots = 3;
+    DLSetAnalysisMode(kModeLowPair, false);
+    DLRunSettingsTakeGeometry(&DLCurrentRun);
+    otherSettingsPublished.store(true);
 }
 
 // A slow block that says while it runs, and a release that counts the workers freeing their state
@@ -143,6 +182,8 @@ protected:
         stored.clear();
         blockRuns.clear();
         blockSamples.clear();
+        blockGeometry.clear();
+        otherSettingsPublished.store(false);
         slowBlockRunning.store(false);
         releasedWhileSlowBlockRan.store(0);
         DLBlockWork = kStandardBlockWork;
@@ -275,6 +316,43 @@ TEST_F(WorkerRun, EachRunAnalysesByItsOwnModeWhateverIsPublishedAfterIt) {
         EXPECT_EQ(blockRuns[i].modeCode, first ? kModeVoiceFew : kModeDense) << "the block was not given its run's mode";
         EXPECT_EQ(blockRuns[i].voice, first ? 1 : 0) << "the block's voice flag is not its run's";
         EXPECT_FLOAT_EQ(blockRuns[i].fundamentalMin, first ? 80.0f : 31.0f) << "the block's range is not its run's";
+    }
+}
+
+TEST_F(WorkerRun, ARunKeepsItsOwnSizesChannelsAndModeWhateverIsPublishedWhileItRuns) {
+    FepAnalysisMode = kModeVoiceFew;
+    AnalysisRun run(44100);  // 32-frame blocks with a 32-frame margin, mono, voice mode
+    ASSERT_EQ(DLWorkerCount, 2u);
+    ASSERT_EQ(AnalysisSliceStoreAlloc(), 1u);
+    DLBlockWork.analyse = PublishOtherSettingsInBlock0;
+    const uint32_t savedBlockFrames = DLBlockFrames;
+    const uint32_t savedOverlapFrames = DLOverlapFrames;
+    QueueBlocks(6);
+    const bool finished = FinishesWithin(10.0, [] { DLAnalysisFinish(); });
+    DLBlockFrames = savedBlockFrames;
+    DLOverlapFrames = savedOverlapFrames;
+    ASSERT_TRUE(finished) << "the run did not finish";
+    ASSERT_TRUE(otherSettingsPublished.load());
+    EXPECT_EQ(LastAnalysisModeCode(), kModeVoiceFew) << "the run's mode is not the one it started with";
+
+    ASSERT_EQ(blockGeometry.size(), 6u) << "not every block was analysed";
+    ASSERT_EQ(stored.size(), 6u) << "not every block was stored";
+    for (int32_t b = 0; b < 6; ++b) {
+        SCOPED_TRACE(testing::Message() << "block " << b);
+        const auto given = std::find_if(blockGeometry.begin(), blockGeometry.end(),
+                                        [b](const BlockGeometry& g) { return g.block == b; });
+        ASSERT_NE(given, blockGeometry.end());
+        EXPECT_EQ(given->firstFrame, 32u) << "the block's margin is not its run's";
+        EXPECT_EQ(given->endFrame, 64) << "the block's length is not its run's";
+        EXPECT_EQ(given->blockFrames, 32u) << "the block's record does not hold its run's block size";
+        EXPECT_EQ(given->overlapFrames, 32u) << "the block's record does not hold its run's margin";
+        EXPECT_EQ(given->channelGroups, 1u) << "the block's record does not hold its run's channels";
+        EXPECT_EQ(given->modeCode, kModeVoiceFew) << "the block was not given its run's mode";
+        // Stored in order, each from half a block (of the run's 32 frames) before it.
+        EXPECT_EQ(stored[b].block, b);
+        EXPECT_EQ(stored[b].from, b == 0 ? 32 : 16) << "wrong first stored frame";
+        EXPECT_EQ(stored[b].to, b == 5 ? 64 : 48) << "wrong end of the stored frames";
+        EXPECT_EQ(stored[b].channelGroups, 1u) << "a mono run's block was analysed with other channels";
     }
 }
 

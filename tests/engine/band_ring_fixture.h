@@ -50,6 +50,9 @@ public:
         DLRegionIdMutexInit();
 
         state_ = std::make_unique<DLBlockState>();  // its run: the default path, no mode flags
+        state_->run.blockFrames = kBlock;
+        state_->run.overlapFrames = DLOverlapFrames;
+        state_->run.channelGroups = channelSlots >= 3 ? 3 : 1;
         state_->firstFrame = 17;
         state_->endFrame = 17 + kBlock;
         slots_ = DLHistoryFrames + kBlock + kLookahead;

@@ -107,7 +107,7 @@ TEST(BlockAnalysisRoad, BandsPeakMapsMeasurementAndSubtraction) {
         };
         const double before = energyBeside440();
         for (uint32_t frame = kFrame - 1; frame <= kFrame + 1; ++frame) {
-            DLSubtractPartial(run.state()->bandSignals, &track, frame, 0, 1, 0, 0, 0, 0);
+            DLSubtractPartial(run.state()->run, run.state()->bandSignals, &track, frame, 0, 1, 0, 0, 0, 0);
         }
         const double after = energyBeside440();
         EXPECT_LT(after, before / 20.0) << "subtraction left " << after / before << " of the partial's energy";
@@ -142,7 +142,8 @@ TEST(BlockAnalysisRoad, StereoSubtractionRebuildsTheMix) {
     const double leftBefore = Energy(leftBand, from, to);
     const double rightBefore = Energy(rightBand, from, to);
     for (uint32_t frame = kFrame - 1; frame <= kFrame + 1; ++frame) {
-        DLSubtractPartial(run.state()->bandSignals, &track, frame, 0, 1, 0, 0, 0, kSubtractRebuildMix);
+        DLSubtractPartial(run.state()->run, run.state()->bandSignals, &track, frame, 0, 1, 0, 0, 0,
+                          kSubtractRebuildMix);
     }
     EXPECT_LT(Energy(leftBand, from, to), leftBefore / 3.0) << "left kept its partial";
     EXPECT_LT(Energy(rightBand, from, to), rightBefore / 3.0) << "right kept its partial";

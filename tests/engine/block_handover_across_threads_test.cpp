@@ -38,6 +38,7 @@ struct TestBlock {
     std::vector<std::vector<DLPartialPoint>> points;
 
     TestBlock(uint32_t index, uint32_t sectionFirst, uint32_t sectionKey) {
+        state.run.blockFrames = kBlock;  // the block size of the section's run
         state.firstFrame = kFirst;
         state.endFrame = kFirst + kBlock;
         state.bandRecords = ring.data();

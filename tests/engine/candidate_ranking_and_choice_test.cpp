@@ -243,6 +243,7 @@ TEST_F(CandidateChoice, ThresholdAndScoreOutsideVoiceAndWideMode) {
 
 TEST_F(CandidateChoice, ANoteOnTheOtherSideOfTheStereoImageExplainsNothing) {
     block_->run.modeVoice = 1;
+    block_->run.channelGroups = 3;  // a stereo run
     AnalysisChannelSlots = 3;
     DLFundamentalCandidate* c = Add(440.0f, {300.0f, 200.0f}, {0, 1}, 32767);
     DLHarmonicGroup note{};

@@ -100,8 +100,8 @@ TEST(PartialSubtraction, MeasuredPartialLeavesLittleBehind) {
         const uint32_t to = (kSubtractedFrame + 1) * run.frameSize() / d;
         const double before = SubtractedEnergy(signal, from, to);
         for (uint32_t frame = kSubtractedFrame - 1; frame <= kSubtractedFrame + 1; ++frame) {
-            DLSubtractPartial(run.state()->bandSignals, &measured.track, frame, 0, 1, 0, row.fullRate, 0,
-                              kSubtractWholeAmplitudes);
+            DLSubtractPartial(run.state()->run, run.state()->bandSignals, &measured.track, frame, 0, 1, 0,
+                              row.fullRate, 0, kSubtractWholeAmplitudes);
         }
         const double after = SubtractedEnergy(signal, from, to);
         EXPECT_LT(after, before / 50.0) << "subtracting the measured partial left " << after / before
@@ -140,7 +140,8 @@ TEST(PartialSubtraction, WeakAndBandCrossingPartialsAreLeftAlone) {
             const float* s = run.state()->bandSignals[0].slots[slot];
             before.emplace_back(s, s + (slot == 0 ? DLBlockBufferSamples : DLBandFilters[slot - 1].bandBufferLength));
         }
-        DLSubtractPartial(run.state()->bandSignals, &track, kSubtractedFrame, 0, 1, 0, row.fullRate, 0, kSubtractWholeAmplitudes);
+        DLSubtractPartial(run.state()->run, run.state()->bandSignals, &track, kSubtractedFrame, 0, 1, 0, row.fullRate,
+                          0, kSubtractWholeAmplitudes);
         bool changed = false;
         for (uint32_t slot = 0; slot <= 4; ++slot) {
             const float* s = run.state()->bandSignals[0].slots[slot];
@@ -204,15 +205,18 @@ TEST(PartialSubtraction, BothChannelsAsEachAloneWouldBe) {
         };
         restore(split);
         DLPartialTrack both = track(0, row.left, row.right);
-        DLSubtractPartial(groups, &both, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0, row.flags);
+        DLSubtractPartial(run.state()->run, groups, &both, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0,
+                          row.flags);
         const std::vector<std::vector<float>> together = snapshot();
         EXPECT_NE(together, split) << "nothing was subtracted";
 
         restore(split);
         DLPartialTrack leftOnly = track(1, row.left, 0.0f);
         DLPartialTrack rightOnly = track(2, 0.0f, row.right);
-        DLSubtractPartial(groups, &leftOnly, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0, row.flags);
-        DLSubtractPartial(groups, &rightOnly, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate, 0, row.flags);
+        DLSubtractPartial(run.state()->run, groups, &leftOnly, static_cast<uint32_t>(row.frame), 0, 1, 0, row.fullRate,
+                          0, row.flags);
+        DLSubtractPartial(run.state()->run, groups, &rightOnly, static_cast<uint32_t>(row.frame), 0, 1, 0,
+                          row.fullRate, 0, row.flags);
         const std::vector<std::vector<float>> alone = snapshot();
         for (uint32_t k = 0; k < together.size(); ++k) {
             EXPECT_TRUE(together[k] == alone[k]) << "channel " << k / 5 << ", slot " << k % 5

@@ -35,6 +35,7 @@
 #include "engine/segmentation/drum_layer_pass.h"
 #include "editor/side_panels.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/run_settings.h"
 #include "gui/gui_panels.h"
 #include "gui/panel_lookups.h"
 #include "platform/clocks.h"
@@ -241,7 +242,8 @@ void SeparateDrums() {
     DrumSeparationTrack = -1;
     if (DLTrackRecord(track) == nullptr) return;
     const uint32_t from = DrumSeparationFirstNote;
-    DLFinaliseNewNotes(from, track);
+    // The capture's own run made these notes: its record, not the views published since.
+    DLFinaliseNewNotes(from, track, DLWorkerRun);
     if (RecordAnalysisFlag != 0 || DLTrackRecord(-1) == nullptr) return;
     EditLockGuard lock;
     NoteGroupCreateFromAnalysis(DLCurrentTrack, from, 1, -1.0f);

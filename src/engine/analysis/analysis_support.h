@@ -16,8 +16,8 @@
 // voice mode, 0.05 s above 1000 Hz, else twenty periods held in 60..100 ms; in frames of the track's
 // time step (track -1 = current), rounded, never below 1. The modes are the given run's.
 uint32_t DLMinTrackFrames(const DLRunSettings& run, uint8_t kind, int32_t track, float f);
-// The same with the modes of the current run as the mode views hold them: for the note passes that
-// work on stored notes outside the analysis workers.
+// The same with the modes of the current run as the mode views hold them: for stored notes trimmed
+// outside any run (DLRetrimAllNotes). The note passes after a run take that run's record.
 uint32_t DLMinTrackFrames(uint8_t kind, int32_t track, float f);
 
 // 1 when at least m of the track's points count (neither kPointInterpolated nor kPointLowContinuity

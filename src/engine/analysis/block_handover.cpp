@@ -489,8 +489,8 @@ void DLHandoverPutOpenTracks(DLBlockState* worker) {
         }
     }
     r->trackCount = 0;
-    const int64_t middle = static_cast<int64_t>(worker->firstFrame) + DLBlockFrames / 2;
-    const int64_t blockFrames = DLBlockFrames;
+    const int64_t middle = static_cast<int64_t>(worker->firstFrame) + worker->run.blockFrames / 2;
+    const int64_t blockFrames = worker->run.blockFrames;
     // First the tracks that go on and their points, then one buffer each for them, then the copies.
     struct Kept {
         uint32_t track;

@@ -28,7 +28,7 @@ namespace {
 // Peaks above this frequency are left as picked by the refinement of voice and wide mode.
 constexpr float kRefineBelowHz = 2000.0f;
 
-bool IsStereo(const DLBlockState* state) { return AnalysisChannelSlots >= 3 && state->channelGroupCount >= 3; }
+bool IsStereo(const DLBlockState* state) { return state->run.channelGroups >= 3 && state->channelGroupCount >= 3; }
 
 // Step 1: the previous block's segmentation records, the cross-block pass over them, and its result
 // for the next block.
@@ -93,12 +93,13 @@ void MeasureAndPickFrames(DLBlockState* state, int32_t start, int32_t end, int32
     }
 }
 
-// Step 6: the first frame that the current playback has not passed.
-int32_t PlaybackStartFrame(const DLTrack& track) {
+// Step 6: the first frame that the current playback has not passed, in the frames of a block of the
+// run.
+int32_t PlaybackStartFrame(const DLRunSettings& run, const DLTrack& track) {
     if (!(track.timeStep > 0.0)) return INT32_MIN;
     const double t = DLPlaybackStartTime(true);
     const int64_t frame = static_cast<int64_t>(t / track.timeStep) - static_cast<int64_t>(track.analysisPosition) -
-                          static_cast<int64_t>(DLOverlapFrames);
+                          static_cast<int64_t>(run.overlapFrames);
     return static_cast<int32_t>(std::clamp<int64_t>(frame, INT32_MIN, INT32_MAX));
 }
 
@@ -136,7 +137,7 @@ void DLFindBlockPeaks(DLBlockState* state) {
     state->previousPeaks = previous;
     state->previousPeakCount = previousCount;
     const int32_t measureFrom = std::max(first, shared - 1);
-    const int32_t start = std::max(measureFrom, PlaybackStartFrame(*track));
+    const int32_t start = std::max(measureFrom, PlaybackStartFrame(state->run, *track));
     MeasureAndPickFrames(state, measureFrom, end, start);
     DLBridgePeakGaps(state, start, end);
     DLHandoverPutPeakFrames(state, state->endFrame - 1, end);

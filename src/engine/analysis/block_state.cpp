@@ -53,7 +53,7 @@ uint32_t FramesForSeconds(double seconds, double timeStep) {
 // Makes the zeroed band-record ring: look-back, block and look-ahead frames. A worker table, so the
 // pages of records no frame fills cost no memory.
 bool AllocBandRing(DLBlockState* state) {
-    const uint32_t slots = DLHistoryFrames + DLBlockFrames + DLLookaheadFrames;
+    const uint32_t slots = DLHistoryFrames + state->run.blockFrames + DLLookaheadFrames;
     state->bandRecords = static_cast<DLBandRecord*>(
         DLAllocWorkerTable(static_cast<size_t>(slots) * kMaxFrameBandRecords, sizeof(DLBandRecord)));
     state->bandRecordCounts = static_cast<uint16_t*>(std::calloc(slots, sizeof(uint16_t)));
@@ -87,9 +87,13 @@ void DLBuildBandTable() {
 
 bool DLWorkerContextInit(DLBlockState* state) {
     state->run = DLCurrentRun;
-    state->firstFrame = DLRunOverlapFrames;
-    state->endFrame = static_cast<int32_t>(DLRunOverlapFrames + DLBlockFrames);
-    state->channelGroupCount = AnalysisChannelSlots >= 3 ? 3 : 1;
+    return DLWorkerContextInitForRun(state);
+}
+
+bool DLWorkerContextInitForRun(DLBlockState* state) {
+    state->firstFrame = state->run.overlapFrames;
+    state->endFrame = static_cast<int32_t>(state->run.overlapFrames + state->run.blockFrames);
+    state->channelGroupCount = state->run.channelGroups >= 3 ? 3 : 1;
     if (DLAllocBandSignals(state->bandSignals, state->windowedSignals, state->channelGroupCount) == 0) return false;
     if (DLAllocBandScratch(state) == 0 ||
         DLAllocSpectralBuffers(state->spectral, state->channelGroupCount) == 0 ||

@@ -188,10 +188,14 @@ struct DLBlockState {
     uint32_t entryFrames;
 };
 
-// Sets up a zeroed block state for the current run: channel groups from AnalysisChannelSlots, the
-// block's frames, band signals, scratch, spectral buffers and rings, the band-record ring and the
-// tables of the peak and selection stages; binds a copy of DLCurrentRun. Returns false, with everything released again, when
-// memory runs out. Call after DLAnalysisStart, on the worker's thread.
+// Sets up a zeroed block state for the run record it holds (state->run): channel groups, the block's
+// frames, band signals, scratch, spectral buffers and rings, the band-record ring and the tables of the
+// peak and selection stages, sized by the record's geometry. Returns false, with everything released
+// again, when memory runs out. Call after DLAnalysisStart, on the worker's thread; the workers hand
+// their state the run's own record (DLWorkerRun) first.
+bool DLWorkerContextInitForRun(DLBlockState* state);
+// DLWorkerContextInitForRun on a copy of the record last published (DLCurrentRun): for a block state
+// made outside the workers, on a run prepared just before.
 bool DLWorkerContextInit(DLBlockState* state);
 // Releases what DLWorkerContextInit made; the state may be initialised again.
 void DLWorkerContextFree(DLBlockState* state);

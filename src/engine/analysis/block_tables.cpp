@@ -44,7 +44,7 @@ void PopulatePeakRows(DLBlockState* state, uint32_t rows) {
 }  // namespace
 
 bool DLBlockTablesInit(DLBlockState* state) {
-    const uint32_t rows = DLBlockFrames + DLLookaheadFrames;
+    const uint32_t rows = state->run.blockFrames + DLLookaheadFrames;
     const size_t bins = DLRunBinCount;
     state->tableFrames = rows;
     state->binOrder = Zeroed<uint32_t>(bins);
@@ -59,7 +59,7 @@ bool DLBlockTablesInit(DLBlockState* state) {
     bool ok = state->binOrder != nullptr && state->binStackStart != nullptr && state->binStackEnd != nullptr &&
               state->peaks != nullptr && state->peakCounts != nullptr && state->humLevels != nullptr &&
               state->groups != nullptr && state->groupCounts != nullptr && state->tracks != nullptr;
-    ok = ok && DLPointPoolInit(&state->longPool, kPoolSlots, DLRunOverlapFrames + rows);
+    ok = ok && DLPointPoolInit(&state->longPool, kPoolSlots, state->run.overlapFrames + rows);
     ok = ok && DLPointPoolInit(&state->shortPool, kPoolSlots, kShortRunPoints);
     ok = ok && DLCandidateStateInit(&state->candidateTable, state, 1);
     if (!ok) {

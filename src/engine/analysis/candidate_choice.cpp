@@ -80,7 +80,7 @@ float DLCandidateResidualScore(const DLRunSettings& run, const DLFundamentalCand
     float held[kRecordHarmonics];
     for (uint32_t i = 0; i < kRecordHarmonics; ++i) held[i] = 0.8f * cand->historyMaxima[i];
     float explained[kRecordHarmonics] = {};
-    const bool stereo = AnalysisChannelSlots >= 3;
+    const bool stereo = run.channelGroups >= 3;
 
     for (uint32_t gi = 0; gi < noteCount; ++gi) {
         const DLHarmonicGroup& g = notes[gi];

@@ -163,7 +163,7 @@ void DLSplitIntoBands(DLBlockState* state) {
     DLMeasureFrameRangeFrames(state->firstFrame, kSplitWindowKind, DLLowestFrequency, &first, &unused);
     DLMeasureFrameRangeFrames(DLLookaheadFrames + static_cast<uint32_t>(state->endFrame), kSplitWindowKind,
                               DLLowestFrequency, &unused, &last);
-    const uint32_t totalFrames = DLBlockFrames + 2 * DLOverlapFrames;
+    const uint32_t totalFrames = state->run.blockFrames + 2 * state->run.overlapFrames;
     const uint32_t step = DLBandEdges[DLBandCount - 1].decimation;
     const uint32_t startFrame = (first / step) * step;
     const uint32_t endFrame = std::min((std::min(totalFrames, last) + step - 1) / step * step, totalFrames);

@@ -236,7 +236,7 @@ void ClearNeighbours(Passes& p, uint32_t seedTrack, uint32_t seedIndex, uint32_t
         --done.count;
         // Only the bands: no measurement reads the full-rate input copy once the bands are split (each
         // reads its band or the input), so taking the partial out of it would change nothing read.
-        DLSubtractPartial(state->bandSignals, other, rf, rl, 1, 0, 0, 0, kSubtractRebuildMix);
+        DLSubtractPartial(state->run, state->bandSignals, other, rf, rl, 1, 0, 0, 0, kSubtractRebuildMix);
     }
 }
 
@@ -329,7 +329,7 @@ float ReestimatePoint(DLBlockState* state, DLPartialTrack* track, uint32_t index
     const bool fitted = fit == 0 && record.score > 0.0 && record.frequency > 0.0f;
     if (fitted) {
         l.frequency[0] = l.frequency[1] = record.frequency;
-        if (AnalysisChannelSlots >= 3) {
+        if (state->run.channelGroups >= 3) {
             // The two channels over the same window, measured together (their windowed energies in one
             // pass first).
             DLMeasureWindowedGroups(state, DLMeasureSlot(record.bandSelector), static_cast<uint32_t>(frame), 0b110u);

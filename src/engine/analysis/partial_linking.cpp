@@ -170,7 +170,7 @@ void DLClipTracks(DLBlockState* state) {
 }
 
 void DLRemoveBackgroundLevels(DLBlockState* state) {
-    const bool stereo = AnalysisChannelSlots >= 3;
+    const bool stereo = state->run.channelGroups >= 3;
     const bool voice = state->run.modeVoice != 0;
     const uint32_t mask = voice ? 255 : 253;
     const uint32_t flags = voice ? 64 : 0;

@@ -378,7 +378,7 @@ uint32_t DLRefinePeakTrack(DLBlockState* ctx, uint32_t frame, DLSpectralPeak* pe
 
 float DLBandLevelNear(DLBlockState* ctx, int32_t frame, float f) {
     const int64_t r = static_cast<int64_t>(frame) - ctx->firstFrame;
-    if (r < 0 || r >= static_cast<int64_t>(DLLookaheadFrames) + DLBlockFrames) return 0.0f;
+    if (r < 0 || r >= static_cast<int64_t>(DLLookaheadFrames) + ctx->run.blockFrames) return 0.0f;
     const int64_t slot = r + DLHistoryFrames;
     if (ctx->bandRecordCounts == nullptr || slot >= static_cast<int64_t>(ctx->bandRingSlots)) return 0.0f;
     const uint32_t count = std::min<uint32_t>(ctx->bandRecordCounts[slot], kMaxFrameBandRecords);

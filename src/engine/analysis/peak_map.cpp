@@ -92,10 +92,10 @@ void DLFreeFrameWindows() {
 
 namespace {
 
-// The ring entry (before the look-back offset) that holds the spectra of a frame.
-int32_t RingIndex(int32_t frame) {
-    const int32_t overlap = static_cast<int32_t>(DLRunOverlapFrames);
-    const int32_t f = std::min(std::max(frame - overlap, 0), overlap + static_cast<int32_t>(DLBlockFrames) - 1);
+// The ring entry (before the look-back offset) that holds the spectra of a frame of the run.
+int32_t RingIndex(const DLRunSettings& run, int32_t frame) {
+    const int32_t overlap = static_cast<int32_t>(run.overlapFrames);
+    const int32_t f = std::min(std::max(frame - overlap, 0), overlap + static_cast<int32_t>(run.blockFrames) - 1);
     const int32_t stride = static_cast<int32_t>(DLRingStride);
     return stride == 0 ? -static_cast<int32_t>(DLRingLookBack) - 1 : f / stride + 1;
 }
@@ -105,17 +105,19 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
     const uint32_t frameSize = track->frameSize;
-    const uint32_t overlap = DLRunOverlapFrames;
+    // The block geometry of the worker's run (none for the window set-up without a state).
+    const uint32_t overlap = state != nullptr ? state->run.overlapFrames : 0;
+    const uint32_t blockFrames = state != nullptr ? state->run.blockFrames : 0;
 
     const int32_t frame = p / static_cast<int32_t>(frameSize);
     const int32_t f = std::min(std::max(frame - static_cast<int32_t>(overlap), 0),
-                               static_cast<int32_t>(overlap + DLBlockFrames) - 1);
+                               static_cast<int32_t>(overlap + blockFrames) - 1);
     DLSpectrumBin* row = nullptr;
     if (state != nullptr) {
         if (c >= state->channelGroupCount) return;
         const int32_t rowIndex = frame - static_cast<int32_t>(state->firstFrame);
         // A frame outside the map has nowhere to go; its spectra still fill the rings.
-        if (rowIndex >= 0 && static_cast<uint32_t>(rowIndex) < DLLookaheadFrames + DLBlockFrames) {
+        if (rowIndex >= 0 && static_cast<uint32_t>(rowIndex) < DLLookaheadFrames + blockFrames) {
             row = state->spectral[c].peakMap;
             std::memset(row, 0, DLRunBinCount * sizeof(DLSpectrumBin));
         }
@@ -143,7 +145,7 @@ void MeasureFrame(DLBlockState* state, uint32_t c, int32_t p, DLFftPlan* plans[2
         double* spectrum = state->spectral[c].spectrumBuffers[mode];
         DLSpectrumRingEntry* ring = state->rings[c][mode];
         const int32_t lookBack = static_cast<int32_t>(DLRingLookBack);
-        const int32_t r = RingIndex(frame);
+        const int32_t r = RingIndex(state->run, frame);
         // Also held to the entries the ring was made with.
         const bool inRing = ring != nullptr && r >= -lookBack && r < static_cast<int32_t>(DLRingLength) &&
                             static_cast<uint32_t>(r + lookBack) < state->ringEntries;
@@ -204,6 +206,6 @@ void DLMeasureBlockFrame(DLBlockState* state, uint32_t c, int32_t f, int32_t end
     const DLTrack* track = DLTrackRecord(-1);
     if (track == nullptr || track->frameSize == 0) return;
     // The rings are cleared with each block, so only a later frame of the same entry reads it.
-    const bool keep = f + 1 < end && RingIndex(f + 1) == RingIndex(f);
+    const bool keep = f + 1 < end && RingIndex(state->run, f + 1) == RingIndex(state->run, f);
     MeasureFrame(state, c, f * static_cast<int32_t>(track->frameSize), plans, keep);
 }

@@ -243,8 +243,9 @@ void AddSinusoidTwo(float* buf0, float* buf1, int32_t pos, int32_t bufLen, int32
 
 }  // namespace
 
-void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, uint32_t frame, uint32_t entry,
-                       uint32_t lastPass, uint32_t includePass0, uint32_t fullRate, uint32_t spare, uint32_t flags) {
+void DLSubtractPartial(const DLRunSettings& run, DLBandSignalGroup* groups, const DLPartialTrack* track,
+                       uint32_t frame, uint32_t entry, uint32_t lastPass, uint32_t includePass0, uint32_t fullRate,
+                       uint32_t spare, uint32_t flags) {
     const DLTrack* record = DLTrackRecord(-1);
     if (groups == nullptr || track == nullptr || track->points == nullptr || record == nullptr || entry >= 3) return;
     const int64_t index = static_cast<int64_t>(frame) - track->startFrame;
@@ -254,7 +255,7 @@ void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, u
     const float f = layer.frequency[0];
     const float fp = previous.frequency[0];
     const float trackRate = static_cast<float>(record->sourceFormat.sampleRate);
-    const uint32_t groupCount = AnalysisChannelSlots >= 3 ? 3 : 1;
+    const uint32_t groupCount = run.channelGroups >= 3 ? 3 : 1;
 
     // Each channel's expanded amplitude, the same for every band and pass (0: not subtracted).
     float expanded[3] = {0.0f, 0.0f, 0.0f};
@@ -294,7 +295,7 @@ void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, u
             }
             const int32_t pos = static_cast<int32_t>(frameSize * frame);
             const int32_t len = static_cast<int32_t>(frameSize);
-            const int32_t bufferLength = static_cast<int32_t>((DLBlockFrames + 2 * DLOverlapFrames) * frameSize);
+            const int32_t bufferLength = static_cast<int32_t>((run.blockFrames + 2 * run.overlapFrames) * frameSize);
 
             // The band's gain at f, worked out for the first channel that needs it.
             float response = -1.0f;

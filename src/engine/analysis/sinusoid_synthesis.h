@@ -10,6 +10,7 @@
 #include "engine/analysis/analysis_records.h"
 
 struct DLBandSignalGroup;
+struct DLRunSettings;
 
 // Adds amp x sin(phase + w (n - pos)), w = 2 pi f / rate, to buf over [pos, pos + len), with linear
 // cross-fades of up to len / 2 samples on each side (cut to the room before pos and after the end), so
@@ -27,9 +28,11 @@ constexpr uint32_t kSubtractRebuildMix = 0x0100;
 // groups' signals: with fullRate from the input (slot 0); otherwise pass 0 (with includePass0) from the
 // input copy and passes 1 .. lastPass from each band whose passband holds the partial's frequency in
 // this and the previous frame. Amplitudes below 62 on the compressed scale, or below 1 once expanded
-// and corrected, are left alone. The groups are AnalysisChannelSlots' (1 mono, 3 mix/left/right).
-void DLSubtractPartial(DLBandSignalGroup* groups, const DLPartialTrack* track, uint32_t frame, uint32_t entry,
-                       uint32_t lastPass, uint32_t includePass0, uint32_t fullRate, uint32_t spare, uint32_t flags);
+// and corrected, are left alone. The groups and the block buffers' length are those of the run record
+// (1 group mono, 3 mix/left/right).
+void DLSubtractPartial(const DLRunSettings& run, DLBandSignalGroup* groups, const DLPartialTrack* track,
+                       uint32_t frame, uint32_t entry, uint32_t lastPass, uint32_t includePass0, uint32_t fullRate,
+                       uint32_t spare, uint32_t flags);
 
 // The weighted circular mean of two phases: WrapPhase(atan2(w sin a + (1 - w) sin b,
 // w cos a + (1 - w) cos b)) in single precision.

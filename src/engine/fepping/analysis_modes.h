@@ -1,10 +1,10 @@
 // The analysis mode table: DLApplyAnalysisMode derives the voices sought per frame, the selection pass
 // budget, the mode flags and the fundamental range from a mode code into a run record
 // (engine/fepping/run_settings.h). DLAnalysisStart makes the run's record and hands it to the workers;
-// the analysis reads only the worker's copy (DLBlockState::run). The globals below are read-only views
-// of the last record published (DLPublishRunSettings) for what looks at the run from outside the
-// workers (the note passes, editing effects). Published on the starting thread, or by a worker applying
-// a pending mode under WorkerMutex.
+// the analysis reads only the worker's copy (DLBlockState::run), the feed and the note passes the run's
+// record. The globals below are read-only views of the last record published (DLPublishRunSettings)
+// for what looks at the run from outside it (editing effects, the quiet-tail trim). Published on the
+// starting thread, or by a worker applying a pending mode under WorkerMutex.
 #pragma once
 
 #include <atomic>

@@ -51,8 +51,6 @@ void StoreBlock(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
     DLBlockStateRelease(state);
 }
 
-uint32_t ChannelCount() { return AnalysisChannelSlots >= 3 ? 3 : 1; }
-
 void SetState(DLWorkerBlock* record, uint32_t state) {
     {
         MutexGuard guard(&WorkerMutex);
@@ -83,7 +81,7 @@ bool WaitForStoreTurn(DLWorkerBlock* record, int32_t block, int32_t section) {
 // half a block, with the run's (and each section's) ends adjusted so neighbouring sections meet on one
 // seam frame.
 void StoreRange(const DLBlockState* state, int32_t* fromFrame, int32_t* toFrame) {
-    const int32_t half = static_cast<int32_t>(DLBlockFrames / 2);
+    const int32_t half = static_cast<int32_t>(state->run.blockFrames / 2);
     const int32_t first = static_cast<int32_t>(state->firstFrame);
     int32_t from = first - (state->block != state->firstBlock ? half : 0);
     int32_t to = state->endFrame - (state->last != 0 ? 0 : half);
@@ -189,7 +187,8 @@ void FreeSpareChannels() {
 
 }  // namespace
 
-const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock, DLWorkerContextInit, DLWorkerContextFree};
+const DLBlockWorkFunctions kStandardBlockWork = {AnalyseBlock, StoreBlock, DLWorkerContextInitForRun,
+                                                 DLWorkerContextFree};
 DLBlockWorkFunctions DLBlockWork = kStandardBlockWork;
 
 bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
@@ -235,6 +234,11 @@ bool DLAnalysisStart(bool sectioned, bool prepareOnly) {
 void DLAnalysisWorker(void* parameter) {
     DLWorkerBlock* record = static_cast<DLWorkerBlock*>(parameter);
     DLBlockState* state = new (std::nothrow) DLBlockState();
+    if (state != nullptr) {
+        // The worker's state is made for its run's own record, whatever is published meanwhile.
+        MutexGuard guard(&WorkerMutex);
+        state->run = DLWorkerRun;
+    }
     if (state == nullptr || !DLBlockWork.prepare(state)) {
         delete state;
         {
@@ -264,7 +268,7 @@ void DLWorkerTakeBlock(DLBlockState* state, DLWorkerBlock* record) {
     state->firstFrame = record->lead;
     state->endFrame = static_cast<int32_t>(record->endFrame);
     state->last = record->last;
-    const uint32_t channels = std::min<uint32_t>(ChannelCount(), state->channelGroupCount);
+    const uint32_t channels = std::min<uint32_t>(state->run.channelGroups >= 3 ? 3 : 1, state->channelGroupCount);
     for (uint32_t c = 0; c < 3; ++c) {
         float* input = state->bandSignals[c].slots[0];
         if (c < channels && input != nullptr) {
@@ -299,8 +303,8 @@ bool DLAssignBlockToWorker(float* channels[3], uint32_t startFrame, int32_t firs
                     record->channels[c] = channels[c];
                     channels[c] = nullptr;
                 }
-                record->lead = DLRunOverlapFrames;
-                record->endFrame = DLBlockFrames + DLRunOverlapFrames;
+                record->lead = DLWorkerRun.overlapFrames;
+                record->endFrame = DLWorkerRun.blockFrames + DLWorkerRun.overlapFrames;
                 record->startFrame = startFrame;
                 record->block = block;
                 record->firstBlock = firstBlock;

@@ -47,9 +47,10 @@ extern uint32_t DLWorkerCount;
 // Workers allowed by installed memory: 128 unless DLAnalysisCheckMemory found memory short.
 extern uint32_t DLMemoryWorkerLimit;
 
-// The work a worker runs on its own block state: set it up once (false: the worker cannot work and
-// stops), analyse each block (peaks, groups, tracks), then, in block order and within the store range
-// [from, to), store the block's frames as slices, and release the state when the worker stops.
+// The work a worker runs on its own block state: set it up once for the run's record the worker put
+// in state->run (false: the worker cannot work and stops), analyse each block (peaks, groups,
+// tracks), then, in block order and within the store range [from, to), store the block's frames as
+// slices, and release the state when the worker stops.
 // Replaceable as a whole, for instance to run a slower analysis of one block or to refuse the set-up;
 // set before a run starts, read by the workers without a lock.
 struct DLBlockWorkFunctions {

@@ -60,7 +60,8 @@ uint16_t GroupFlags(const DLFrameEntryHeader& h) {
 
 void DLCollectFrameGroups(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
     const uint32_t frames = static_cast<uint32_t>(std::max(0, toFrame - fromFrame));
-    if (!DLFrameEntriesPrepare(state, std::max<uint32_t>(frames, DLRunOverlapFrames + DLBlockFrames))) return;
+    const uint32_t blockSpan = state->run.overlapFrames + state->run.blockFrames;
+    if (!DLFrameEntriesPrepare(state, std::max<uint32_t>(frames, blockSpan))) return;
     for (uint32_t t = 0; t < state->trackCount; ++t) {
         DLPartialTrack& track = state->tracks[t];
         if ((track.flags & kTrackClosed) != 0 || track.points == nullptr || track.pointCount == 0) continue;
@@ -120,8 +121,8 @@ void DLStoreSliceGroups(uint32_t slice, const DLGatheredGroup* groups, uint32_t 
 void DLStoreBlockSlices(DLBlockState* state, int32_t fromFrame, int32_t toFrame) {
     assert(MutexHeldByThisThread(&SliceStoreMutex));
     if (state->block == state->firstBlock && state->block != 0) return;
-    const int32_t half = static_cast<int32_t>(DLBlockFrames / 2);
-    const int32_t storeStart = AnalysisStartFrame + static_cast<int32_t>(DLBlockFrames) * state->block -
+    const int32_t half = static_cast<int32_t>(state->run.blockFrames / 2);
+    const int32_t storeStart = AnalysisStartFrame + static_cast<int32_t>(state->run.blockFrames) * state->block -
                                (state->block != state->firstBlock ? half : 0);
     SliceStoreFirstFrame = storeStart;
     SliceStoreEndFrame = storeStart;

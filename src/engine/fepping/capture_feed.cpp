@@ -22,6 +22,7 @@
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/input_feed.h"
+#include "engine/fepping/run_settings.h"
 #include "document/wave_reader.h"
 #include "platform/task.h"
 
@@ -39,7 +40,8 @@ std::atomic<bool> noWorkerCouldStart{false};
 // Poll period of the wait for captured audio, so a finished capture is seen even without a signal.
 constexpr int32_t kCaptureWaitMs = 100;
 
-uint32_t AnalysedChannels() { return AnalysisChannelSlots >= 3 ? 3 : 1; }
+// The channel groups of the running run's record.
+uint32_t AnalysedChannels() { return DLWorkerRun.channelGroups >= 3 ? 3 : 1; }
 
 struct CaptureGeometry {
     uint32_t bytesPerSample;
@@ -121,9 +123,9 @@ bool drellumWaveformData() {
     const uint32_t hop = track != nullptr ? track->frameSize : 0;
     const uint32_t rate = DLSourceWave.format->sampleRate;
     const uint32_t bits = DLSourceWave.format->bitsPerSample;
-    const uint32_t leadBytes = DLRunOverlapFrames * hop * bits / 8;
+    const uint32_t leadBytes = DLWorkerRun.overlapFrames * hop * bits / 8;
     const uint32_t old = DLFeed.currentSample;
-    DLFeed.currentSample += DLBlockFrames * hop;
+    DLFeed.currentSample += DLWorkerRun.blockFrames * hop;
     const bool endReached = RecordingActive.load() != 0 && DLFeed.totalSamples != 0 &&
                             DLFeed.currentSample >= DLFeed.startSample + DLFeed.totalSamples;
 
@@ -165,8 +167,8 @@ bool DLOpenWaveFileDataThread() {
     noWorkerCouldStart.store(false);
     CaptureGeometry g;
     g.bytesPerSample = format.bitsPerSample / 8;
-    g.blockBytes = DLBlockFrames * track->frameSize * g.bytesPerSample;
-    g.leadBytes = DLRunOverlapFrames * track->frameSize * g.bytesPerSample;
+    g.blockBytes = DLWorkerRun.blockFrames * track->frameSize * g.bytesPerSample;
+    g.leadBytes = DLWorkerRun.overlapFrames * track->frameSize * g.bytesPerSample;
 
     for (;;) {
         const bool inputLayer = FeppingInputLayerRecording.load() >= 0;

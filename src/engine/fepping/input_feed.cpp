@@ -19,6 +19,7 @@
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
+#include "engine/fepping/run_settings.h"
 #include "engine/fepping/section_plan.h"
 #include "engine/fepping/source_onsets.h"
 #include "document/wave_reader.h"
@@ -31,7 +32,8 @@ std::vector<uint8_t> interleavedScratch;
 
 constexpr uint32_t kImageRefreshMs = 2000;
 
-uint32_t AnalysedChannels() { return AnalysisChannelSlots >= 3 ? 3 : 1; }
+// The channel groups of the running run's record.
+uint32_t AnalysedChannels() { return DLWorkerRun.channelGroups >= 3 ? 3 : 1; }
 
 // Makes sure each analysed channel buffer holds samples of bytesPerSample bytes. False when one
 // cannot grow.
@@ -65,8 +67,8 @@ int32_t ReadSectionBlock(int32_t block, uint32_t start, uint32_t end) {
     const WaveFormat& format = *DLSourceWave.format;
     const uint32_t bytesPerSample = format.bitsPerSample / 8;
     const int64_t hop = DLTrackRecord(-1)->frameSize;
-    const int64_t blockFrames = DLBlockFrames;
-    const int64_t lead = DLRunOverlapFrames;
+    const int64_t blockFrames = DLWorkerRun.blockFrames;
+    const int64_t lead = DLWorkerRun.overlapFrames;
     const int64_t readStart = static_cast<int64_t>(start) + hop * (blockFrames * block - lead);
     const int64_t readEnd = static_cast<int64_t>(start) + hop * (lead + (block + 1) * blockFrames);
     const uint32_t samples = static_cast<uint32_t>(readEnd - readStart);
@@ -202,7 +204,7 @@ bool DLQueueSectionBlock(int32_t section, int32_t block) {
         first = DLSections[section].firstBlock;
         last = FeppingStopRequested.load() != 0 || block == DLSections[section].endBlock - 1;
     }
-    return DLQueueBlock(DLBlockFrames * static_cast<uint32_t>(block), first, block, last, section);
+    return DLQueueBlock(DLWorkerRun.blockFrames * static_cast<uint32_t>(block), first, block, last, section);
 }
 
 bool DLFeedContinue(uint32_t ignored, uint32_t readStartTick) {
@@ -213,14 +215,15 @@ bool DLFeedContinue(uint32_t ignored, uint32_t readStartTick) {
     if (FeppingInputLayerRecording.load() >= 0 && DLFeed.totalSamples != 0) {
         const DLTrack* track = DLTrackRecord(-1);
         const int64_t hop = track != nullptr ? track->frameSize : 0;
+        const int64_t block = static_cast<int64_t>(DLWorkerRun.blockFrames) * hop;
         const int64_t left = static_cast<int64_t>(DLFeed.totalSamples) -
-                             (static_cast<int64_t>(DLFeed.currentSample) - DLFeed.startSample) + DLBlockFrames * hop;
+                             (static_cast<int64_t>(DLFeed.currentSample) - DLFeed.startSample) + block;
         if (left < 1) return false;
     }
     return true;
 }
 
-void DLJoinSectionSeams() {
+void DLJoinSectionSeams(const DLRunSettings& run) {
     if (DLSectionCount < 2) return;
     MutexGuard slices(&SliceStoreMutex);
     {
@@ -228,7 +231,7 @@ void DLJoinSectionSeams() {
         DLTrack* track = DLTrackRecord(-1);
         if (track != nullptr) {
             DLTrackSortNoteList(track->noteLists[0].notes, track->noteLists[0].count, -1);
-            const int32_t blockFrames = static_cast<int32_t>(DLBlockFrames);
+            const int32_t blockFrames = static_cast<int32_t>(run.blockFrames);
             uint32_t joins = 0;
             for (uint32_t i = 0; i + 1 < DLSectionCount; ++i) {
                 // The run's frames lie AnalysisStartFrame further on in the track.
@@ -272,7 +275,7 @@ bool DLOpenFullWaveFileInConcurrentSections() {
     // The seams are joined once every worker has stored its blocks: a worker still analysing a block
     // next to a seam would otherwise store its notes after the join and leave them split.
     DLAnalysisFinish();
-    DLJoinSectionSeams();
+    DLJoinSectionSeams(DLWorkerRun);
     // The new notes are split where the recording's attacks are heard.
     if (FeppingStopRequested.load() == 0) DLDetectSourceOnsets(start, end);
     return true;

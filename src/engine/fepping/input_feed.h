@@ -11,6 +11,8 @@
 
 #include "platform/mmio.h"
 
+struct DLRunSettings;
+
 // Reads and queues every block of the read path's fep range, ends the run (every worker has stored
 // its blocks), joins the section seams and, unless a stop was asked for, detects the range's onsets
 // (DLDetectSourceOnsets). False when the file cannot be opened, holds no
@@ -44,7 +46,8 @@ bool DLQueueBlock(uint32_t startFrame, int32_t firstBlock, int32_t block, bool l
 bool DLFeedContinue(uint32_t ignored, uint32_t readStartTick);
 
 // After a run of 2 or more sections: sorts the current track's notes and joins those that meet at each
-// seam frame, F x (end block of section i) - F / 2 of the run (AnalysisStartFrame further on in the
-// track), then clears the note image cache so the joined notes are drawn anew. Takes SliceStoreMutex,
-// then LayerCacheMutex (and the edit lock inside them). Fepping task, after the last block is queued.
-void DLJoinSectionSeams();
+// seam frame, F x (end block of section i) - F / 2 of the run, F the block frames of the run's record
+// (AnalysisStartFrame further on in the track), then clears the note image cache so the joined notes
+// are drawn anew. Takes SliceStoreMutex, then LayerCacheMutex (and the edit lock inside them).
+// Fepping task, after the last block is queued.
+void DLJoinSectionSeams(const DLRunSettings& run);

@@ -2,9 +2,11 @@
 // selection pass budget, mode flags, fundamental range), the frame and block sizes, sample rate,
 // analysed channels and the fepped range. DLAnalysisStart makes the run's record from the fep options
 // before any worker exists and hands it to the workers (DLWorkerRun); a pending mode is applied to it
-// under WorkerMutex. Each worker copies the record into its block state (DLBlockState::run) when it
-// takes a block and reads only its copy. DLCurrentRun and the mode globals of analysis_modes.h are
-// read-only views of the record last published.
+// under WorkerMutex. Each worker sets its block state up for the record and copies it into the state
+// (DLBlockState::run) when it takes a block, reading only its copy; the feed sizes and hands over the
+// blocks and the note passes finish the notes by the run's record, so analysis parameters and views
+// changed while the run goes on do not reach it. DLCurrentRun and the mode globals of
+// analysis_modes.h are read-only views of the record last published.
 #pragma once
 
 #include <cstdint>
@@ -36,8 +38,10 @@ struct DLRunSettings {
 
 // The record the workers of the current (or last) run analyse by. Written by DLAnalysisStart before
 // the workers exist and by a worker applying a pending mode while it holds WorkerMutex; the workers
-// copy it under WorkerMutex. Read without a lock once the run's workers have stopped (the fepping
-// task's finish and instrument recognition ask which mode the notes were made in).
+// copy it under WorkerMutex. Its geometry, never changed while the run goes on, is read by the feed
+// without a lock; the whole record is read without one once the run's workers have stopped (the
+// fepping task's finish and note passes, and instrument recognition asking which mode the notes were
+// made in).
 extern DLRunSettings DLWorkerRun;
 
 // The view of the run settings last published (DLPublishRunSettings, analysis_modes.h): the worker

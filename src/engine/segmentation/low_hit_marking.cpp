@@ -140,7 +140,7 @@ void SearchBandHits(DLBlockState* worker, uint32_t k, int32_t from, int32_t to, 
                 record->tag[1] = kTagLowHit;
                 record->regionId[1] = 0;
                 record->layers[1][kBandColumnLeft] = peak;
-                if (AnalysisChannelSlots != 1) record->layers[1][kBandColumnRight] = peak;
+                if (worker->run.channelGroups != 1) record->layers[1][kBandColumnRight] = peak;
             }
         }
         p2 = previous;

@@ -32,8 +32,8 @@
 namespace {
 
 // M: 1 for a mono source, 3 for stereo (mix, left, right).
-uint32_t ChannelModes(const DLBlockState*) {
-    return AnalysisChannelSlots >= 3 ? 3 : 1;
+uint32_t ChannelModes(const DLBlockState* worker) {
+    return worker->run.channelGroups >= 3 ? 3 : 1;
 }
 
 // Writes a band record's layer-0 values from its measurement (measured[1] and [2] for stereo, [0] mono).
@@ -188,8 +188,9 @@ void DLRegionCarryOver(DLBlockState* worker, DLSegRegion* regions, uint32_t coun
     }
     DLSegRegion* out = new (std::nothrow) DLSegRegion[std::max(keep, 1u)]();
     uint32_t n = 0;
-    const auto lower = [](uint16_t frame) {
-        return static_cast<uint16_t>(frame > DLBlockFrames ? frame - DLBlockFrames : 0);
+    const uint32_t blockFrames = worker->run.blockFrames;
+    const auto lower = [blockFrames](uint16_t frame) {
+        return static_cast<uint16_t>(frame > blockFrames ? frame - blockFrames : 0);
     };
     for (uint32_t i = 0; i < count; ++i) {
         DLSegRegion& region = regions[i];
@@ -409,7 +410,7 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
     DLHandoverWorkerFields fields{};
     if (DLHandoverWorkerFieldsOf(worker, &fields) && fields.openTracks != nullptr) {
         const int64_t from = std::max<int64_t>(0, f0 - DLHistoryFrames);
-        const int64_t to = std::min<int64_t>(fend + DLOverlapFrames, fend + DLLookaheadFrames);
+        const int64_t to = std::min<int64_t>(fend + worker->run.overlapFrames, fend + DLLookaheadFrames);
         for (uint32_t i = 0; i < fields.openTrackCount; ++i) {
             const DLPartialTrack& track = fields.openTracks[i];
             if ((track.flags & kTrackClosed) != 0 || track.kind != 1 || track.points == nullptr) continue;
@@ -419,7 +420,8 @@ void DLSegmentWorkerBlock(DLBlockState* worker) {
                 // A point's entries are its active layers (at most the three it holds).
                 const uint32_t entries = std::min<uint32_t>(track.points[p].activeLayers, 3);
                 for (uint32_t entry = 0; entry < entries; ++entry) {
-                    DLSubtractPartial(worker->bandSignals, &track, static_cast<uint32_t>(frame), entry, 1, 0, 1, 0, 1);
+                    DLSubtractPartial(worker->run, worker->bandSignals, &track, static_cast<uint32_t>(frame), entry, 1,
+                                      0, 1, 0, 1);
                 }
             }
         }
