@@ -12,9 +12,11 @@ header (their macros break other code). Batches are formed per folder, in sorted
 joining the first batch of its folder it fits in, so a file moved or added regroups only its folders.
 
 Usage: unity_batches.py <src folder> <output .cmake file> <batch size>
-The output sets UNITY_GROUP on each batched source (CMake's group mode compiles the others alone).
+The output sets UNITY_GROUP on each batched source (CMake's group mode compiles the others alone); what
+each file holds is kept beside it (<output>.scans), so a run after an edit reads only the changed files.
 """
 import os
+import pickle
 import re
 import sys
 
@@ -309,14 +311,36 @@ class FileScan:
 
 
 class Tree:
-    def __init__(self, src):
+    """The scans of the files under src/, kept between runs in a cache keyed by each file's time and size."""
+
+    def __init__(self, src, cache):
         self.src = os.path.abspath(src)
+        self.cache = cache
         self.scans = {}
+        self.stamps = {}
+        self.kept = {}
+        # A change to this script may change what a scan holds: its own stamp keys the whole cache.
+        self.version = os.stat(__file__).st_mtime_ns
+        try:
+            with open(cache, "rb") as f:
+                version, self.kept = pickle.load(f)
+            if version != self.version:
+                self.kept = {}
+        except (OSError, pickle.UnpicklingError, EOFError, AttributeError, ValueError, TypeError):
+            self.kept = {}
 
     def scan(self, path):
         if path not in self.scans:
-            self.scans[path] = FileScan(path)
+            info = os.stat(path)
+            stamp = (info.st_mtime_ns, info.st_size)
+            kept = self.kept.get(path)
+            self.scans[path] = kept[1] if kept and kept[0] == stamp else FileScan(path)
+            self.stamps[path] = stamp
         return self.scans[path]
+
+    def save(self):
+        with open(self.cache, "wb") as f:
+            pickle.dump((self.version, {p: (self.stamps[p], scan) for p, scan in self.scans.items()}), f)
 
     def resolve(self, including, kind, name):
         candidates = [os.path.join(self.src, name)]
@@ -370,8 +394,8 @@ class Unit:
         return False
 
 
-def batches(src, size):
-    tree = Tree(src)
+def batches(src, size, cache):
+    tree = Tree(src, cache)
     folders = {}
     for root, dirs, files in os.walk(tree.src):
         dirs.sort()
@@ -400,12 +424,13 @@ def batches(src, size):
                 continue
             for unit in batch:
                 groups[unit.path] = "%s_%d" % (label, number)
+    tree.save()
     return groups, apart
 
 
 def main():
     src, output, size = sys.argv[1], sys.argv[2], int(sys.argv[3])
-    groups, apart = batches(src, size)
+    groups, apart = batches(src, size, output + ".scans")
     lines = ["# Written by scripts/unity_batches.py at configure time; do not edit."]
     for path in sorted(groups):
         lines.append('set_source_files_properties("%s" PROPERTIES UNITY_GROUP %s)' % (path, groups[path]))
