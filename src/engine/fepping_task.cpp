@@ -76,7 +76,8 @@ bool CopySourceFormat(const DLWaveReader& reader) {
     return true;
 }
 
-// Steps 8.1 to 8.8 of a finished file fep: finishing, bar lines, layers, stems, groups and sorting.
+// The end of a finished file fep, in order: finishing the new notes, bar lines, layers, stems, groups and
+// sorting.
 void FinishFileFep() {
     const uint32_t first = static_cast<uint32_t>(std::max(0, FepFirstNewNote));
     if (!DLFinaliseNewNotes(first, DLCurrentTrack)) {

@@ -191,13 +191,22 @@ void QDOpenGLView::eitherMouseDown(const ViewEvent& event, int32_t button) {
 
 void QDOpenGLView::mouseUp(const ViewEvent& event) {
     CommandBracket bracket(false);
-    uint32_t dragRan = DragAction;
-    if (dragRan == 1) dragRan = (NoteMoveMovedX != 0 || NoteMoveMovedY != 0) ? 1 : 0;
     if (IgnoreMouseUp != 0) {
         IgnoreMouseUp = 0;
         EndMouseTracking();
         return;
     }
+    // A busy display server merges the pointer moves it has not handed out yet, so a quick drag may
+    // arrive as its press, the one move that starts it and the release: the release point is the
+    // drag's last move, and the drag ends where the button went up.
+    if (MouseTracking.isDragging && MouseTracking.isPressed) {
+        const int32_t h = PointH(event);
+        const int32_t v = PointV(event);
+        RecordPointer(h, v);
+        TrackMouseDrag(WindowHandleFromSDL(window_), h, v, MaskOfFlags(event.modifierFlags));
+    }
+    uint32_t dragRan = DragAction;
+    if (dragRan == 1) dragRan = (NoteMoveMovedX != 0 || NoteMoveMovedY != 0) ? 1 : 0;
     if (PaletteDragOverView != 0) {
         DLCancelPaletteDrag(0);
         PaletteDragOverView = 0;

@@ -5,7 +5,7 @@
 
 #include "platform/mutex.h"
 
-// Null until the application's start-up routine creates it with its rank (app/global_locks.h; the
-// Fepper program does not); the edit lock takes it second once it exists, and the render-body frees
-// create it on their first wait when it does not.
+// Null until a program's start-up creates it with its rank (`CreateGlobalLocks`, app/global_locks.h: korvo,
+// the Fepper, the benchmarks and the test programs); the edit lock takes it second once it exists, and the
+// render-body frees create it on their first wait when it does not.
 extern MutexHandle RenderCacheMutex;

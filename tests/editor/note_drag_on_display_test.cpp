@@ -1,6 +1,7 @@
 // A note drag through the main view on the test display: SDL's press, pointer moves with the button held
 // and release reach the editor through the view's tick and the shell's mouse-tracking hooks, and the
-// pressed note moves by its snapped amount as one undo step.
+// pressed note moves by its snapped amount as one undo step, also when the display merged the drag's
+// moves into the one that starts it.
 #include <gtest/gtest.h>
 
 #include <SDL.h>
@@ -76,6 +77,20 @@ TEST_F(NoteDragOnDisplay, APressDragAndReleaseMoveTheNoteByTheSnappedAmount) {
     ASSERT_TRUE(CanUndo()) << "the drag stored no undo step";
     UndoCommand(0);
     EXPECT_STARTS((std::vector<float>{0.92f, 3.0f}), "undo takes the drag back");
+}
+
+// A busy display server merges the pointer moves it has not handed out yet, so a quick drag can reach
+// the program as the press, one move (which only starts the drag) and the release.
+TEST_F(NoteDragOnDisplay, ADragWhoseMovesWereMergedIntoOneEndsWhereTheButtonWentUp) {
+    MakeNotes({{0.92f, 0.25f, false}, {3.0f, 0.25f, false}});
+    const int32_t x = XAt(1.0f);
+    const int32_t y = YAt(220.0f);
+    Push(SDL_MOUSEMOTION, x, y, false);
+    Push(SDL_MOUSEBUTTONDOWN, x, y);
+    Push(SDL_MOUSEMOTION, x + 70, y);
+    Push(SDL_MOUSEBUTTONUP, x + 70, y);
+    EXPECT_STARTS((std::vector<float>{1.5f, 3.0f}), "the note goes where the button went up, as with every move seen");
+    EXPECT_EQ(DragAction, 0u) << "the release must end the drag";
 }
 
 }  // namespace

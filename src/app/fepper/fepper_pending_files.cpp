@@ -324,7 +324,7 @@ bool SourceStillFepping(const std::u16string& source) {
     return unfinished;
 }
 
-// The separation option word of a new Fep (step 13.6).
+// The separation option word of a new Fep.
 uint32_t OptionWordFor(bool traktor, bool asStem, bool sendDirect, uint16_t instrumentId) {
     if (traktor && !asStem) return FepperTraktorOptionWord(nullptr, sendDirect);
     if (!asStem) return FepperOptionWord(nullptr);
