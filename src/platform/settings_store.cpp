@@ -30,6 +30,7 @@ struct StoreCache {
     bool isLoaded = false;
     std::string fileText;         // the file's text as last read or written
     Json values = Json::object(); // the settings it holds
+    bool holdsUnwritten = false;  // a value whose write failed lives only in the cache
 };
 
 StoreCache cache;
@@ -55,6 +56,7 @@ void RefreshCache() {
     cache.values = (!parsed.is_discarded() && parsed.is_object()) ? std::move(parsed) : Json::object();
     cache.fileText = std::move(text);
     cache.isLoaded = true;
+    cache.holdsUnwritten = false;
 }
 
 const Json* FindValue(const std::string& key) {
@@ -102,19 +104,21 @@ bool ReplaceSettingsFile(const std::string& text) {
 
 int32_t StoreValue(const std::string& key, Json value) {
     RefreshCache();
-    // The file as just read holds this value already: it is in step with the store, and writing the
-    // same text again would only cost a flush to the disk (a save at exit stores some hundred values,
-    // most of them unchanged since the run before).
+    // The file as just read holds this value already (unless a failed write left values in the cache
+    // alone): writing the same text again would only cost a flush to the disk (a save at exit stores
+    // some hundred values, most of them unchanged since the run before).
     const auto stored = cache.values.find(key);
-    if (stored != cache.values.end() && *stored == value) {
+    if (!cache.holdsUnwritten && stored != cache.values.end() && *stored == value) {
         return 1;
     }
     cache.values[key] = std::move(value);
     const std::string text = cache.values.dump(2, ' ', false, Json::error_handler_t::replace) + "\n";
     if (!ReplaceSettingsFile(text)) {
+        cache.holdsUnwritten = true;
         return 0;
     }
     cache.fileText = text;
+    cache.holdsUnwritten = false;
     return 1;
 }
 

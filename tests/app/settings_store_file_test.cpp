@@ -247,6 +247,20 @@ TEST_F(SettingsFileTest, AWriteOfTheValueTheFileHoldsLeavesTheFileAsItIs) {
     WriteFile(R"({"Count.": 8})");
     EXPECT_EQ(WriteSettingInt(kGroup, u"Count", 7, 1), 1);
     EXPECT_EQ(ReadFile().value("Count.", 0), 7) << "a value another writer changed was not written back";
+
+    // A write that failed leaves its value in the store alone: the same value again is no value the file
+    // holds, and its write must be tried (and fail) again, not be reported as stored. A directory in the
+    // place of the store's temporary file makes every write fail, even for root.
+    WriteFile(held);
+    EXPECT_EQ(std::u16string(ReadSettingString(kGroup, u"Name", u"", 1)), u"Ann");
+    const std::string blocker = SettingsFilePath() + ".new-" + std::to_string(getpid());
+    ASSERT_TRUE(std::filesystem::create_directory(blocker));
+    EXPECT_EQ(WriteSettingString(kGroup, u"Name", u"Bo", 1), 0) << "a write that could not be made was reported";
+    EXPECT_EQ(WriteSettingString(kGroup, u"Name", u"Bo", 1), 0)
+        << "the value of a failed write was taken for one the file holds";
+    std::filesystem::remove(blocker);
+    EXPECT_EQ(WriteSettingString(kGroup, u"Name", u"Bo", 1), 1);
+    EXPECT_EQ(ReadFile().value("Name.", std::string()), "Bo") << "the value was not written once the file could be";
 }
 
 TEST_F(SettingsFileTest, TwoRunsCountOneThenTwo) {
