@@ -1,0 +1,61 @@
+// The document's change records: a listener hears exactly the kind it listens to, at once on the main
+// thread and only after the main queue is drained when the record comes from another thread, and a
+// removed listener hears nothing more.
+#include <gtest/gtest.h>
+
+#include <thread>
+#include <vector>
+
+#include "document/document_changes.h"
+#include "platform/main_queue.h"
+
+namespace {
+
+struct HeardRecords {
+    std::vector<DocumentChangeRecord> heard;
+    DocumentChangeListenerId id = 0;
+
+    explicit HeardRecords(DocumentChange change) {
+        id = ListenToDocumentChanges(change, [this](const DocumentChangeRecord& r) { heard.push_back(r); });
+    }
+    ~HeardRecords() { StopListeningToDocumentChanges(id); }
+};
+
+}  // namespace
+
+TEST(DocumentChanges, ARecordFromTheMainThreadReachesItsListenersAtOnce) {
+    DrainMainQueue();
+    HeardRecords redraws(DocumentChange::MainViewRedraw);
+    EXPECT_TRUE(HasDocumentChangeListener(DocumentChange::MainViewRedraw));
+
+    AnnounceDocumentChange({DocumentChange::MainViewRedraw, 3, 7, 11});
+
+    ASSERT_EQ(redraws.heard.size(), 1u);
+    EXPECT_EQ(redraws.heard[0].track, 3);
+    EXPECT_EQ(redraws.heard[0].fep, 7);
+    EXPECT_EQ(redraws.heard[0].value, 11);
+    EXPECT_EQ(MainQueueLength(), 0u);
+}
+
+TEST(DocumentChanges, ARecordFromAnotherThreadWaitsForTheMainQueue) {
+    DrainMainQueue();
+    HeardRecords redraws(DocumentChange::MainViewRedraw);
+
+    std::thread worker([] { AnnounceDocumentChange({DocumentChange::MainViewRedraw, 1}); });
+    worker.join();
+    EXPECT_TRUE(redraws.heard.empty());
+
+    DrainMainQueue();
+    ASSERT_EQ(redraws.heard.size(), 1u);
+    EXPECT_EQ(redraws.heard[0].track, 1);
+}
+
+TEST(DocumentChanges, ARemovedListenerHearsNothingMore) {
+    std::vector<int32_t> heard;
+    const DocumentChangeListenerId id = ListenToDocumentChanges(
+        DocumentChange::MainViewRedraw, [&heard](const DocumentChangeRecord& r) { heard.push_back(r.track); });
+    AnnounceDocumentChange({DocumentChange::MainViewRedraw, 1});
+    StopListeningToDocumentChanges(id);
+    AnnounceDocumentChange({DocumentChange::MainViewRedraw, 2});
+    EXPECT_EQ(heard, std::vector<int32_t>{1});
+}
