@@ -28,7 +28,7 @@
 #include "gui/panel_titles.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "platform/task.h"

@@ -30,7 +30,7 @@
 #include "gui/panel_lookups.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"

@@ -9,7 +9,7 @@
 #include "gui/panel_layout.h"
 #include "gui/panel_lookups.h"
 #include "gui/side_panel_pointer.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_key.h"

@@ -19,7 +19,7 @@
 #include "editor/side_panels.h"
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_pointer.h"

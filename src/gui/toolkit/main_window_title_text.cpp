@@ -1,5 +1,5 @@
 // The main window's title text (see main_window_title_text.h). Relies on platform/wide_format.h.
-#include "gui/main_window_title_text.h"
+#include "gui/toolkit/main_window_title_text.h"
 
 #include "platform/wide_format.h"
 

@@ -1,5 +1,5 @@
 // The icon face's stand-in table (see icon_glyph_stand_ins.h). Any thread.
-#include "gui/icon_glyph_stand_ins.h"
+#include "gui/toolkit/icon_glyph_stand_ins.h"
 
 const std::array<IconGlyphStandIn, 32> kIconGlyphStandIns{{
     {0x002B, 0xF067},  // the panels' plus sign: plus

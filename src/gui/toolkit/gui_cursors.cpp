@@ -1,5 +1,5 @@
 // The editing view's pointer cursors (see gui_cursors.h). Main thread.
-#include "gui/gui_cursors.h"
+#include "gui/toolkit/gui_cursors.h"
 
 #include "platform/pointer_cursors.h"
 

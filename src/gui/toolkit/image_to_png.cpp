@@ -1,6 +1,6 @@
 // Image bytes turned into PNG bytes through FFmpeg (see image_to_png.h). Every FFmpeg object is held by
 // a unique_ptr with its own release function. Any thread.
-#include "gui/image_to_png.h"
+#include "gui/toolkit/image_to_png.h"
 
 extern "C" {
 #include <libavcodec/avcodec.h>

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "gui/texture_exception.h"
+#include "gui/toolkit/texture_exception.h"
 
 // The width (after padding) and height in pixels of the image last loaded into a texture name.
 struct TextureSize {

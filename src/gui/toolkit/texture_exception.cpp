@@ -1,5 +1,5 @@
 // Building a texture exception (see texture_exception.h).
-#include "gui/texture_exception.h"
+#include "gui/toolkit/texture_exception.h"
 
 QDTextureException MakeTextureException(const char16_t* path, uint32_t code, uint32_t detail) {
     QDTextureException exception{};

@@ -1,12 +1,12 @@
 // Rounded rectangles (see round_rects.h). The two profile caches are filled on first use of a radius
 // and never freed. Main thread.
-#include "gui/round_rects.h"
+#include "gui/toolkit/round_rects.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 
 namespace {
 

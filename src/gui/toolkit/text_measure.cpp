@@ -1,9 +1,9 @@
 // Text measuring and fitting (see text_measure.h). Takes the documents lock through
 // storage/fep_list_locks.h when asked; reads GuiDrawingDisabled (gui/frame_drawing.h). Main thread.
-#include "gui/text_measure.h"
+#include "gui/toolkit/text_measure.h"
 
 #include "gui/frame_drawing.h"
-#include "gui/gl_draw_text.h"
+#include "gui/toolkit/gl_draw_text.h"
 #include "storage/fep_list_locks.h"
 
 namespace {

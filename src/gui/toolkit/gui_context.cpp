@@ -1,9 +1,9 @@
 // The four drawing context records (see gui_context.h). Main thread.
-#include "gui/gui_context.h"
+#include "gui/toolkit/gui_context.h"
 
 #include <array>
 
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 
 namespace {
 std::array<GuiContext, 4> GuiContexts{};

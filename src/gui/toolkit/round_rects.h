@@ -1,5 +1,5 @@
 // Filled and outlined rounded rectangles, with an optional horizontal two-colour gradient, built from
-// the frame vertex batch (gui/gui_vertex_batch.h): one quad for the body and one column strip per corner
+// the frame vertex batch (gui/toolkit/gui_vertex_batch.h): one quad for the body and one column strip per corner
 // column. The quarter-circle profiles are computed once per radius (1-15) for the fill and for the
 // outline and kept for the process's life. Main thread, inside a frame.
 #pragma once

@@ -1,9 +1,9 @@
 // The menus' shortcut display and text width (see menu_text.h). Relies on the drawing set's fonts
-// (gui/gui_fonts.h) and GLMeasureText (gui/text_measure.h). Main thread.
-#include "gui/menu_text.h"
+// (gui/toolkit/gui_fonts.h) and GLMeasureText (gui/toolkit/text_measure.h). Main thread.
+#include "gui/toolkit/menu_text.h"
 
-#include "gui/gui_fonts.h"
-#include "gui/text_measure.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/text_measure.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Fades, colour blends and pitch colour sums (see fades_and_colours.h). Relies on
 // recognition/layer_display.h for layer colours. Main thread.
-#include "gui/fades_and_colours.h"
+#include "gui/toolkit/fades_and_colours.h"
 
 #include <cmath>
 

@@ -1,5 +1,5 @@
 // Measuring text and shortening it to a width with an ellipsis, over GLDrawText's measure mode
-// (gui/gl_draw_text.h). Main thread; layout code calls these outside frames too, with the documents
+// (gui/toolkit/gl_draw_text.h). Main thread; layout code calls these outside frames too, with the documents
 // lock taken when asked.
 #pragma once
 

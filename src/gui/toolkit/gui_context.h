@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "gui/gui_fonts.h"
-#include "gui/skin_image_names.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/skin_image_names.h"
 
 class QDMenuWindowController;
 

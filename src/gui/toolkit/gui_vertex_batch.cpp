@@ -1,6 +1,6 @@
 // The frame vertex batch and its appends (see gui_vertex_batch.h). Reads the backing scale
 // (platform/backing_scale.h). Main thread only.
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 
 #include "platform/backing_scale.h"
 

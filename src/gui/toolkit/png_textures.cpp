@@ -3,7 +3,7 @@
 // platform/file_layer.h to open files by UTF-16 path; other image bytes become PNG through
 // gui/image_to_png.h. Main thread, with the GL context current.
 #define GL_GLEXT_PROTOTYPES 1
-#include "gui/png_textures.h"
+#include "gui/toolkit/png_textures.h"
 
 #include <GL/gl.h>
 
@@ -14,8 +14,8 @@
 #include <memory>
 #include <vector>
 
-#include "gui/gui_context_index.h"
-#include "gui/image_to_png.h"
+#include "gui/toolkit/gui_context_index.h"
+#include "gui/toolkit/image_to_png.h"
 #include "platform/file_layer.h"
 
 std::array<std::unordered_map<uint32_t, TextureSize>, 4> TextureSizeTable;

@@ -1,7 +1,7 @@
 // GLDrawText: the single-line path (longest fitting prefix, alignments, baseline shifts), the wrapped path
 // over the process-wide simple layout (ellipsis at a space when the text does not fit), measuring, the
 // precomposed copy for the system-font languages and their doubled bold. Main thread, GL context current.
-#include "gui/gl_draw_text.h"
+#include "gui/toolkit/gl_draw_text.h"
 
 #include <GL/gl.h>
 #include <unicode/normalizer2.h>
@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "gui/gui_fonts.h"
-#include "gui/icon_glyph_stand_ins.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/icon_glyph_stand_ins.h"
 #include "platform/backing_scale.h"
 #include "platform/message_text.h"
 #include "platform/mouse_tracking.h"

@@ -1,5 +1,5 @@
 // Window-system events as the main view's handlers read them (see view_event.h). Main thread.
-#include "gui/view_event.h"
+#include "gui/toolkit/view_event.h"
 
 #include <cstdlib>
 #include <iterator>

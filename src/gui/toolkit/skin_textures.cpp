@@ -1,12 +1,12 @@
 // The skin textures (see skin_textures.h). Main thread, with the shared GL context current.
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 
 #include <cstring>
 
 #include "gui/background_image.h"
-#include "gui/gui_context.h"
-#include "gui/png_textures.h"
-#include "gui/texture_exception.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/png_textures.h"
+#include "gui/toolkit/texture_exception.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "storage/file_word_checksum.h"

@@ -1,9 +1,9 @@
 // The current drawing context's index (see gui_context_index.h). Main thread.
-#include "gui/gui_context_index.h"
+#include "gui/toolkit/gui_context_index.h"
 
 #include <SDL.h>
 
-#include "gui/gui_context.h"
+#include "gui/toolkit/gui_context.h"
 #include "gui/menu_window.h"
 
 int32_t CurrentGuiContextIndex() {

@@ -1,14 +1,14 @@
 // The main view's fonts: the face choice by interface language, the creation order with its failure
 // steps and fallbacks, the font ids and the face files that stand in for the interface's named faces.
 // Main thread, main view's GL context current.
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 
 #include <sys/stat.h>
 
 #include <array>
 #include <string_view>
 
-#include "gui/gui_context.h"
+#include "gui/toolkit/gui_context.h"
 #include "platform/backing_scale.h"
 #include "platform/folders.h"
 #include "platform/message_text.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstdint>
 
-#include "gui/skin_image_names.h"
+#include "gui/toolkit/skin_image_names.h"
 
 struct GuiContext;
 
