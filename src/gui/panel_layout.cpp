@@ -12,7 +12,7 @@
 #include "audio_io/input_layers/input_panel_rows.h"
 #include "document/panel_refresh.h"
 #include "editor/editor_scroll_bars.h"
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 #include "editor/loop_drop_area.h"
 #include "editor/side_panels.h"
 #include "editor/view_after_restore.h"

@@ -15,7 +15,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/drag_action.h"
 #include "editor/layers_panel_add_list.h"
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 #include "editor/side_panels.h"
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"

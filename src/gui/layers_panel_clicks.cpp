@@ -1,5 +1,5 @@
 // The Layers panel's clicks and slider handling (see layers_panel_clicks.h). Main thread.
-#include "editor/layers_panel_clicks.h"
+#include "gui/layers_panel_clicks.h"
 
 #include <algorithm>
 
@@ -14,7 +14,7 @@
 #include "editor/effect_box_commands.h"
 #include "editor/hover_status_texts.h"
 #include "editor/input_layer_recording.h"
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"

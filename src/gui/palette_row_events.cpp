@@ -1,5 +1,5 @@
 // The palette panels' rows as the side-panel toolkit hands them on (see palette_row_events.h).
-#include "sounds/palette_row_events.h"
+#include "gui/palette_row_events.h"
 
 #include <variant>
 

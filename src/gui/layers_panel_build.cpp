@@ -1,5 +1,5 @@
 // The Layers panel's content builder (see layers_panel_build.h). Main thread, under the side-panel mutex.
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 
 #include <algorithm>
 #include <string>

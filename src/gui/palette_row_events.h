@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "sounds/palette_drops.h"
+#include "gui/palette_drops.h"
 
 struct PanelEntry;
 struct PanelItem;

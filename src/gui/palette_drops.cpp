@@ -1,6 +1,6 @@
 // Dropping Sound Palette items (see palette_drops.h). Sections: 1. moving entries and steps; 2. adding
 // an entry to a combo; 3. drops inside the palette; 4. a sound dropped on the editing view.
-#include "sounds/palette_drops.h"
+#include "gui/palette_drops.h"
 
 #include <algorithm>
 #include <cmath>
