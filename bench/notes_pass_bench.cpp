@@ -27,7 +27,7 @@
 #include "editor/straight_notes_view.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/folders.h"
 #include "platform/window_calls.h"
 

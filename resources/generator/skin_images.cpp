@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "gui/skin_image_names.h"
+#include "gui/toolkit/skin_image_names.h"
 
 namespace {
 

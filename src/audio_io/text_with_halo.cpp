@@ -1,7 +1,7 @@
 // Text with a halo (see text_with_halo.h). Relies on gui/gl_draw_text.h. Main thread.
 #include "audio_io/text_with_halo.h"
 
-#include "gui/gl_draw_text.h"
+#include "gui/toolkit/gl_draw_text.h"
 
 void DrawTextWithHalo(FTFont* font, const char16_t* text, const Rect32* rect, uint32_t flags, uint32_t argb,
                       uint32_t haloArgb) {

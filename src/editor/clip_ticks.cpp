@@ -6,7 +6,7 @@
 #include "document/level_pitch_conversions.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/notes_pass.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/lower_band.h"
 
 namespace {

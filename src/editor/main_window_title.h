@@ -1,4 +1,4 @@
-// The main window's title: SetMainWindowTitle puts the text of MainWindowTitle (gui/main_window_title_text.h)
+// The main window's title: SetMainWindowTitle puts the text of MainWindowTitle (gui/toolkit/main_window_title_text.h)
 // in the main window's title bar. Called when the current track changes its changed state. Main thread.
 #pragma once
 

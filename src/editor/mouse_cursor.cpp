@@ -11,7 +11,7 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_settings.h"
-#include "gui/gui_cursors.h"
+#include "gui/toolkit/gui_cursors.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"

@@ -1,6 +1,6 @@
 // The mouse cursor of the editing view, chosen from the furniture under the pointer, the drag in
 // progress, the edit mode, the hovered note or group and the FepScript in control of the view, and
-// shown from the editing view's cursor table (gui/gui_cursors.h). Main thread only.
+// shown from the editing view's cursor table (gui/toolkit/gui_cursors.h). Main thread only.
 #pragma once
 
 #include <cstdint>

@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 
 // The values a ribbon's columns are worked out from, beside the image itself. Two equal records give
 // the same columns: a column's time is (columnBase + column + 1 + scrollFraction) / pixelsPerSecond.

@@ -20,11 +20,11 @@
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
 #include "gui/frame_readouts.h"
-#include "gui/gui_fonts.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/lower_band.h"
-#include "gui/round_rects.h"
-#include "gui/text_measure.h"
+#include "gui/toolkit/round_rects.h"
+#include "gui/toolkit/text_measure.h"
 
 namespace {
 

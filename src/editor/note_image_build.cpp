@@ -21,7 +21,7 @@
 #include "editor/straight_notes_view.h"
 #include "editor/view_ranges.h"
 #include "gui/panel_layout.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "recognition/layer_display.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/voice_collection.h"

@@ -23,7 +23,7 @@
 #include "editor/title_bar.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_range.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
 #include "platform/required_hook.h"

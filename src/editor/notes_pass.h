@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "editor/pitch_axis_layout.h"
-#include "gui/fades_and_colours.h"
+#include "gui/toolkit/fades_and_colours.h"
 #include "platform/rectangles.h"
 
 struct NoteSet;

@@ -5,7 +5,7 @@
 #include "editor/notes_pass.h"
 #include "editor/view_pointer_state.h"
 #include "gui/frame_drawing.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "recognition/layer_display.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 
 namespace {
 

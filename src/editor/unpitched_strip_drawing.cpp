@@ -10,7 +10,7 @@
 #include "editor/pitch_column_cache.h"
 #include "editor/unpitched_strips.h"
 #include "editor/view_pointer_state.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "storage/fep_time_range.h"
 
 namespace {

@@ -17,7 +17,7 @@
 #include "storage/fep_list_locks.h"
 #include "gui/background_image.h"
 #include "gui/frame_drawing.h"
-#include "gui/png_textures.h"
+#include "gui/toolkit/png_textures.h"
 
 void ReloadNoteWaveformEditor() {
     if (!IsWaveformEditMode()) return;

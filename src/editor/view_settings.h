@@ -11,7 +11,7 @@
 extern uint32_t ScriptViewMode;
 
 // The script cursor table: the value a script passes to View.set_pointer, 0..14, is row
-// kScriptCursorRows[value] of the editing view's cursor table (gui/gui_cursors.h), which holds each
+// kScriptCursorRows[value] of the editing view's cursor table (gui/toolkit/gui_cursors.h), which holds each
 // image with its hot spot and its high-resolution variant.
 constexpr uint32_t kScriptCursorCount = 15;
 extern const int32_t kScriptCursorRows[kScriptCursorCount];

@@ -8,7 +8,7 @@
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "editor/view_after_restore.h"
-#include "gui/png_textures.h"
+#include "gui/toolkit/png_textures.h"
 #include "platform/file_layer.h"
 #include "platform/message_box.h"
 #include "render/track_change_mark.h"

@@ -7,7 +7,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_panel.h"
-#include "editor/layers_panel_clicks.h"
+#include "gui/layers_panel_clicks.h"
 #include "editor/side_panels.h"
 #include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"

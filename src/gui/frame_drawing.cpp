@@ -28,7 +28,7 @@
 #include "gui/in_window_menus.h"
 #include "gui/main_opengl_view.h"
 #include "gui/panel_layout.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/window_changes.h"
 #include "scripting/host/script_context_state.h"

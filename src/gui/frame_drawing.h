@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gui/fades_and_colours.h"
+#include "gui/toolkit/fades_and_colours.h"
 
 // Set when the interface must be laid out again before the next main-view frame (start-up, a new
 // backing density, a view option, a panel shown or hidden).

@@ -1,6 +1,6 @@
 // The images a main-view frame lays over its shapes: the current Fep's background image, the open-or-drop
 // and record images of an empty view and the credits image. Each is a frame step (gui/frame_steps.h);
-// they read the frame's state and the skin textures (gui/skin_textures.h). Main thread, inside a frame.
+// they read the frame's state and the skin textures (gui/toolkit/skin_textures.h). Main thread, inside a frame.
 #pragma once
 
 struct FrameState;

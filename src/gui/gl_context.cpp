@@ -11,9 +11,9 @@
 #include <cstdio>
 #include <string>
 
-#include "gui/green_screen_option.h"
+#include "gui/toolkit/green_screen_option.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/message_box.h"
 #include "platform/mouse_tracking.h"
 #include "platform/rgb_color.h"

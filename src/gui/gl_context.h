@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 
 // GL buffer names: the frame batch is uploaded into FrameVertexBuffer, every textured quad uses
 // QuadVertexBuffer; 0 means none.

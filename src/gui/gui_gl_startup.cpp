@@ -14,16 +14,16 @@
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"
 #include "gui/gl_context.h"
-#include "gui/gui_context.h"
-#include "gui/gui_cursors.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/gui_cursors.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/keyboard_strip.h"
 #include "gui/main_opengl_view.h"
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_window.h"
 #include "gui/particle_effect.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // Main thread.
 #include "gui/in_window_menus.h"
 
-#include "gui/gui_context.h"
+#include "gui/toolkit/gui_context.h"
 #include "gui/main_opengl_view.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_window.h"

@@ -9,9 +9,9 @@
 #include "editor/edit_modes.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/texture_exception.h"
+#include "gui/toolkit/texture_exception.h"
 #include "platform/message_by_key.h"
 #include "platform/path_strings.h"
 

@@ -10,7 +10,7 @@
 #include <cstdint>
 
 #include "editor/pitch_axis_layout.h"
-#include "gui/fades_and_colours.h"
+#include "gui/toolkit/fades_and_colours.h"
 #include "platform/rectangles.h"
 
 // The strip's rectangle (points): from 4 below the row of MIDI note 111 to 9 below that of note 19, from

@@ -25,7 +25,7 @@
 #include "gui/menu_bar_model.h"
 #include "gui/transport_controls.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 #include "platform/main_queue.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "gui/view_event.h"
+#include "gui/toolkit/view_event.h"
 
 // Backing pixels per point and the view rectangles live in platform/backing_scale.h and
-// gui/view_rects.h; this view writes them on every drawing pass.
+// gui/toolkit/view_rects.h; this view writes them on every drawing pass.
 
 // GetTickCount at the last timer-driven redraw request; set to the current time on the first tick.
 extern int32_t LastRedrawTick;

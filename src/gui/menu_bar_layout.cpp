@@ -1,15 +1,15 @@
 // The menu bar's and the view strips' layout (see menu_bar_layout.h). Relies on the menu bar's records
-// (gui/menu_bar_model.h), the menus' text measure (gui/menu_text.h), the icons of the items
+// (gui/menu_bar_model.h), the menus' text measure (gui/toolkit/menu_text.h), the icons of the items
 // (gui/transport_controls.h), the main view's client rectangle and the documents lock. Main thread.
 #include "gui/menu_bar_layout.h"
 
 #include <algorithm>
 
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_model.h"
-#include "gui/menu_text.h"
-#include "gui/text_measure.h"
+#include "gui/toolkit/menu_text.h"
+#include "gui/toolkit/text_measure.h"
 #include "gui/transport_controls.h"
 #include "platform/main_window_slots.h"
 #include "platform/mutex.h"

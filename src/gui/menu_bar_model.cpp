@@ -11,7 +11,7 @@
 #include "document/track_table.h"
 #include "editor/input_layer_recording.h"
 #include "gui/menu_command_state.h"
-#include "gui/menu_text.h"
+#include "gui/toolkit/menu_text.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"
 

@@ -20,7 +20,7 @@
 #include "editor/side_panels.h"
 #include "editor/view_options.h"
 #include "engine/fepper/fepper_helpers.h"
-#include "gui/green_screen_option.h"
+#include "gui/toolkit/green_screen_option.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"
 #include "platform/editor_setting_values.h"

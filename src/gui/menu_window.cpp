@@ -2,8 +2,8 @@
 #include "gui/menu_window.h"
 
 #include "gui/frame_drawing.h"
-#include "gui/gui_context.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/main_opengl_view.h"
 #include "platform/backing_scale.h"
 #include "platform/window_changes.h"

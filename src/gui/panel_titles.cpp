@@ -21,7 +21,7 @@
 #include "gui/side_panel_refresh.h"
 #include "platform/mutex.h"
 #include "recognition/layer_operations.h"
-#include "sounds/palette_row_events.h"
+#include "gui/palette_row_events.h"
 #include "sounds/panel_row_types.h"
 #include "sounds/sounds_panel.h"
 #include "sounds/track_content_hash.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "gui/vec3.h"
+#include "gui/toolkit/vec3.h"
 #include "platform/rectangles.h"
 
 // One particle; a slot whose spawnTime is -1 is free.

@@ -1,6 +1,6 @@
 // The open popup menu (see popup_menu.h): opening, layout, placement, pointer tracking and closing.
 // Relies on the tables (gui/popup_menu_tables.h), the preparation of each type (gui/popup_menu_commands.h),
-// the menu windows (gui/menu_window.h), the menu texts (gui/menu_text.h), the editor's pointer time and
+// the menu windows (gui/menu_window.h), the menu texts (gui/toolkit/menu_text.h), the editor's pointer time and
 // scroll bar (editor/) and the documents lock (storage/fep_list_locks.h). Main thread only.
 #include "gui/popup_menu.h"
 
@@ -11,16 +11,16 @@
 #include "editor/mouse_cursor.h"
 #include "editor/pointer_hover.h"
 #include "editor/time_grid_snap.h"
-#include "gui/gui_context.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/main_opengl_view.h"
 #include "gui/in_window_menus.h"
-#include "gui/menu_text.h"
+#include "gui/toolkit/menu_text.h"
 #include "gui/menu_window.h"
 #include "gui/popup_menu_commands.h"
 #include "gui/side_panel_pointer.h"
-#include "gui/text_measure.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/text_measure.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/clocks.h"
 #include "platform/mouse_tracking.h"
 #include "sounds/palette_preview.h"

@@ -1,16 +1,16 @@
 // The popup menu's drawing (see popup_menu_drawing.h). Coordinates are the popup window's own (the menu's
 // top-left at 0, 0); for window kind 3 every rectangle is shifted by the menu's top-left corner. Relies on
-// the skin textures (gui/skin_textures.h), the fonts and GLDrawText (gui/gui_fonts.h, gui/gl_draw_text.h)
+// the skin textures (gui/toolkit/skin_textures.h), the fonts and GLDrawText (gui/toolkit/gui_fonts.h, gui/toolkit/gl_draw_text.h)
 // and the popup state (gui/popup_menu.h). Main thread.
 #include "gui/popup_menu_drawing.h"
 
 #include "gui/frame_steps.h"
-#include "gui/gl_draw_text.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gl_draw_text.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/menu_bar_model.h"
-#include "gui/menu_text.h"
+#include "gui/toolkit/menu_text.h"
 #include "gui/popup_menu.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "gui/textured_quad.h"
 #include "gui/transport_controls.h"
 

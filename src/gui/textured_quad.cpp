@@ -1,5 +1,5 @@
 // The textured quad and the particles drawn with it (see textured_quad.h). Relies on the buffers of
-// gui/gl_context.h, the vertex layout of gui/gui_vertex_batch.h, the particle table of
+// gui/gl_context.h, the vertex layout of gui/toolkit/gui_vertex_batch.h, the particle table of
 // gui/particle_effect.h, the frame clock and the view's zoom, scroll and bottom margin. Main thread,
 // with the view's GL context current.
 #define GL_GLEXT_PROTOTYPES 1
@@ -14,9 +14,9 @@
 #include "editor/view_pointer_state.h"
 #include "gui/frame_drawing.h"
 #include "gui/gl_context.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 
 void GLDrawTexturedQuad(uint32_t texture, uint8_t alpha, bool highlight, uint8_t red, uint8_t green, uint8_t blue,
                         float x, float y, float width, float height) {

@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "gui/view_event.h"
+#include "gui/toolkit/view_event.h"
 
 // The consumers are installed by app/view_event_consumers.cpp. The main menu's key equivalents are not
 // among them: the main window's key filter (app/shell/main_menu.cpp) offers every key-down to the menu

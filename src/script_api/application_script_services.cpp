@@ -11,7 +11,7 @@
 #include "gui/main_opengl_view.h"
 #include "gui/menu_bar_model.h"
 #include "gui/progress_overlay.h"
-#include "gui/toolbar_script_menus.h"
+#include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
 #include "platform/key_state.h"

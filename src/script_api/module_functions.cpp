@@ -10,8 +10,8 @@
 #include <string>
 
 #include "engine/fepper/fepper_separation.h"
-#include "gui/gui_fonts.h"
-#include "gui/script_help_text.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/script_help_text.h"
 #include "platform/backing_scale.h"
 #include "platform/folders.h"
 #include "platform/key_codes.h"

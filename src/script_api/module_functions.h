@@ -1,7 +1,7 @@
 // The functions of the "quendal" module: the two public scale readings (pixel_scale, font_size) and the
 // underscore functions through which the scripting side's library and the Tk glue reach the application
 // (closing and announcing script windows, keys typed in them, uncaught Tk callback errors, the FepScripts
-// folder, the hover-help text (gui/script_help_text.h), the mouse button and the separation program's
+// folder, the hover-help text (gui/toolkit/script_help_text.h), the mouse button and the separation program's
 // progress). Main thread with the interpreter lock, except _update_separate_progress, which the separation watcher calls from its thread.
 #pragma once
 

@@ -26,7 +26,7 @@
 #include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"
 #include "gui/panel_titles.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
 #include "recognition/layer_display.h"

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/document_title.h"
-#include "gui/main_window_title_text.h"
+#include "gui/toolkit/main_window_title_text.h"
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"
 #include "platform/window_handle.h"

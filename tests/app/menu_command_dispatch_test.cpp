@@ -27,7 +27,7 @@
 #include "editor/view_options.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_readouts.h"
-#include "gui/green_screen_option.h"
+#include "gui/toolkit/green_screen_option.h"
 #include "platform/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/menu_bar_model.h"

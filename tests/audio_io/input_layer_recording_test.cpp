@@ -23,7 +23,7 @@
 #include "audio_io/playback/transport.h"
 #include "document/fep_view_hooks.h"
 #include "document/track_fixture.h"
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 #include "gui/gui_panels.h"
 #include "fake_midi_system.h"
 #include "platform/clocks.h"

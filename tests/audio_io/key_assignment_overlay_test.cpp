@@ -8,7 +8,7 @@
 #include "audio_io/input_layers/key_assignment_overlay.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_fixture.h"
-#include "gui/fades_and_colours.h"
+#include "gui/toolkit/fades_and_colours.h"
 #include "sounds/palette_table.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include "document/track_fixture.h"
 #include "fake_midi_system.h"
 #include "gui/gui_panels.h"
-#include "gui/pending_midi_command.h"
+#include "gui/toolkit/pending_midi_command.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_list.h"
 #include "platform/main_queue.h"

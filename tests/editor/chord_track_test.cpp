@@ -20,7 +20,7 @@
 #include "editor/note_view_refresh.h"
 #include "editor/view_ranges.h"
 #include "editor_song_fixture.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/keyboard_strip.h"
 #include "notation/chords/guitar_chord.h"
 #include "recorded_shapes.h"

@@ -10,7 +10,7 @@
 #include "editor/display_peak_levels.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "editor/hover_status_texts.h"
-#include "editor/layers_panel_clicks.h"
+#include "gui/layers_panel_clicks.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor_song_fixture.h"

@@ -23,7 +23,7 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "note_image_fixture.h"
 #include "platform/backing_scale.h"
 

@@ -17,7 +17,7 @@
 #include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
 #include "gui/panel_layout.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "note_image_fixture.h"
 #include "platform/clocks.h"
 

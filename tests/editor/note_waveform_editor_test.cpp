@@ -11,7 +11,7 @@
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/note_waveform_editor.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "note_image_fixture.h"
 #include "platform/fixture_key_state.h"
 #include "platform/key_codes.h"

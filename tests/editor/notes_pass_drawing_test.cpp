@@ -32,7 +32,7 @@
 #include "editor/note_image_cache_lock.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
 #include "platform/clocks.h"
 #include "note_image_fixture.h"

@@ -16,7 +16,7 @@
 #include "editor/unpitched_strips.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_ranges.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/window_calls.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/backing_scale.h"
 
 // One appended shape: corner 0 (x, y) and corner 3 (x3, y3), their ARGB colours, and corner 1.

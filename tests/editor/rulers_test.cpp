@@ -12,7 +12,7 @@
 #include "editor/rulers.h"
 #include "editor/view_furniture_hover.h"
 #include "editor_song_fixture.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_fixture.h"
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 #include "gui/controller_panel_sliders.h"
 #include "gui/gui_panels.h"
 #include "gui/side_panel_refresh.h"

@@ -9,13 +9,13 @@
 #include <vector>
 
 #include "gl_window_fixture.h"
-#include "gui/fades_and_colours.h"
+#include "gui/toolkit/fades_and_colours.h"
 #include "gui/frame_drawing.h"
-#include "gui/gui_fonts.h"
-#include "gui/gui_vertex_batch.h"
-#include "gui/main_window_title_text.h"
-#include "gui/round_rects.h"
-#include "gui/text_measure.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/gui_vertex_batch.h"
+#include "gui/toolkit/main_window_title_text.h"
+#include "gui/toolkit/round_rects.h"
+#include "gui/toolkit/text_measure.h"
 #include "platform/backing_scale.h"
 
 namespace {

@@ -31,7 +31,7 @@
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_pointer.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/mutex.h"
 #include "platform/wide_string.h"
 #include "sounds/palette_entry.h"

@@ -17,7 +17,7 @@
 #include "editor/view_ranges.h"
 #include "gui/frame_guides.h"
 #include "gui/frame_steps.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/backing_scale.h"
 
 namespace {

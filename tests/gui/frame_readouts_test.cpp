@@ -8,7 +8,7 @@
 
 #include "editor/note_names.h"
 #include "gui/frame_readouts.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 
 namespace {
 

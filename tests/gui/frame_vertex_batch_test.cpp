@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "platform/backing_scale.h"
 
 namespace {

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "gui/gl_context.h"
-#include "gui/green_screen_option.h"
+#include "gui/toolkit/green_screen_option.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "gl_window_fixture.h"
 #include "support/shown_messages.h"
 

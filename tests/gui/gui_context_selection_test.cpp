@@ -7,9 +7,9 @@
 #include <array>
 #include <cstdint>
 
-#include "gui/gui_context.h"
-#include "gui/gui_fonts.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/skin_textures.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "gui/icon_glyph_stand_ins.h"
+#include "gui/toolkit/icon_glyph_stand_ins.h"
 
 namespace {
 

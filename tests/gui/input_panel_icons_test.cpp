@@ -20,7 +20,7 @@
 #include "gui/panel_layout.h"
 #include "gui/popup_menu_drawing.h"
 #include "gui/side_panel_drawing.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 

@@ -13,7 +13,7 @@
 #include "gui/gui_panels.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 
 namespace {
 

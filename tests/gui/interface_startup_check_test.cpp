@@ -15,13 +15,13 @@
 #include <string>
 
 #include "gui/frame_drawing.h"
-#include "gui/gui_context.h"
-#include "gui/gui_context_index.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/gui_context_index.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/interface_startup_check.h"
 #include "gui/main_opengl_view.h"
 #include "gui/menu_window.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "platform/main_window_slots.h"
 #include "platform/system_string.h"
 #include "storage/file_word_checksum.h"

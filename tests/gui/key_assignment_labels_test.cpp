@@ -12,7 +12,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "editor/pitch_axis_layout.h"
 #include "gl_window_fixture.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "document/frequency_pitch.h"
 #include "sounds/palette_table.h"
 

@@ -12,9 +12,9 @@
 
 #include "editor/main_view_presence.h"
 #include "gui/frame_drawing.h"
-#include "gui/green_screen_option.h"
+#include "gui/toolkit/green_screen_option.h"
 #include "gui/main_opengl_view.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 #include "platform/main_queue.h"

@@ -12,7 +12,7 @@
 #include "gui/menu_bar_layout.h"
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "gui/transport_controls.h"
 #include "document/track_commands.h"
 #include "document/track_table.h"

@@ -20,8 +20,8 @@
 #include "editor/pitch_axis_layout.h"
 #include "gui/gl_context.h"
 #include "gui/gui_gl_startup.h"
-#include "gui/gui_vertex_batch.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/gui_vertex_batch.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 

@@ -10,7 +10,7 @@
 #include "gui/panel_docking.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_pointer.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 
 namespace {
 

@@ -7,9 +7,9 @@
 
 #include "gl_window_fixture.h"
 #include "gui/frame_drawing.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "gui/side_panel_drawing.h"
-#include "gui/text_measure.h"
+#include "gui/toolkit/text_measure.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/gui_cursors.h"
+#include "gui/toolkit/gui_cursors.h"
 #include "platform/app_location.h"
 #include "platform/backing_scale.h"
 #include "platform/pointer_cursors.h"

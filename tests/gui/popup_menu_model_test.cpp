@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gui/menu_text.h"
+#include "gui/toolkit/menu_text.h"
 #include "gui/popup_menu.h"
 #include "gui/popup_menu_tables.h"
 

@@ -13,7 +13,7 @@
 #include "app/view_event_consumers.h"
 #include "document/note_set.h"
 #include "gui/frame_drawing.h"
-#include "gui/gui_context.h"
+#include "gui/toolkit/gui_context.h"
 #include "gui/gui_gl_startup.h"
 #include "gui/interface_startup_check.h"
 #include "gui/main_opengl_view.h"

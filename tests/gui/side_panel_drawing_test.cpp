@@ -11,11 +11,11 @@
 
 #include "gui/frame_steps.h"
 #include "gui/gui_panels.h"
-#include "gui/gui_vertex_batch.h"
+#include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_drawing.h"
 #include "gui/side_panel_pointer.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 

@@ -17,7 +17,7 @@
 #include "gui/panel_layout.h"
 #include "scripting/events/script_windows.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/view_rects.h"
+#include "gui/toolkit/view_rects.h"
 #include "platform/mutex.h"
 #include "platform/window_calls.h"
 #include "storage/fep_list_locks.h"

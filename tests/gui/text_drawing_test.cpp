@@ -11,10 +11,10 @@
 #include <unistd.h>
 
 #include "gl_window_fixture.h"
-#include "gui/gl_draw_text.h"
-#include "gui/gui_context.h"
-#include "gui/gui_fonts.h"
-#include "gui/icon_glyph_stand_ins.h"
+#include "gui/toolkit/gl_draw_text.h"
+#include "gui/toolkit/gui_context.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/icon_glyph_stand_ins.h"
 #include "platform/backing_scale.h"
 
 namespace {

@@ -9,8 +9,8 @@
 #include "audio_io/text_with_halo.h"
 #include "gl_window_fixture.h"
 #include "gui/gl_context.h"
-#include "gui/gl_draw_text.h"
-#include "gui/gui_fonts.h"
+#include "gui/toolkit/gl_draw_text.h"
+#include "gui/toolkit/gui_fonts.h"
 #include "platform/backing_scale.h"
 
 namespace {

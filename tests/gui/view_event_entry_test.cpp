@@ -27,7 +27,7 @@
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/main_opengl_view.h"
-#include "gui/view_event.h"
+#include "gui/toolkit/view_event.h"
 #include "gui/view_event_services.h"
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"

@@ -9,7 +9,7 @@
 #include <fstream>
 
 #include "gui/progress_overlay.h"
-#include "gui/toolbar_script_menus.h"
+#include "gui/toolkit/toolbar_script_menus.h"
 #include "platform/clocks.h"
 #include "platform/system_string.h"
 #include "scripting/events/builtin_script_calls.h"

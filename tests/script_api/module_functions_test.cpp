@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "engine/fepper/fepper_separation.h"
-#include "gui/gui_fonts.h"
-#include "gui/script_help_text.h"
+#include "gui/toolkit/gui_fonts.h"
+#include "gui/toolkit/script_help_text.h"
 #include "platform/backing_scale.h"
 #include "script_api/module_functions.h"
 #include "scripting/host/command_contexts.h"

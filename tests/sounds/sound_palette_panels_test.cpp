@@ -15,7 +15,7 @@
 #include "render/effects/input_key_effects.h"
 #include "sounds/palette_targets.h"
 #include "sounds/sound_library.h"
-#include "gui/skin_textures.h"
+#include "gui/toolkit/skin_textures.h"
 #include "document/effect_type_constants.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"

@@ -18,7 +18,7 @@
 #include "editor/view_options.h"
 #include "engine/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
-#include "gui/green_screen_option.h"
+#include "gui/toolkit/green_screen_option.h"
 #include "platform/gui_activity.h"
 #include "gui/gui_panels.h"
 #include "gui/in_window_menus.h"

@@ -29,7 +29,7 @@
 #include "document/notes_from_slices.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "editor/layers_panel_build.h"
+#include "gui/layers_panel_build.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_view_refresh.h"
 #include "engine/segmentation/drum_layer_pass.h"

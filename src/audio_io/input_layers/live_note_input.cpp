@@ -29,7 +29,7 @@
 #include "editor/note_view_refresh.h"
 #include "gui/controller_panel_sliders.h"
 #include "gui/gui_panels.h"
-#include "gui/pending_midi_command.h"
+#include "gui/toolkit/pending_midi_command.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_entry.h"
 #include "sounds/layer_sounds.h"

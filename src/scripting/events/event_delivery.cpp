@@ -7,7 +7,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_pointer_state.h"
-#include "gui/script_help_text.h"
+#include "gui/toolkit/script_help_text.h"
 #include "platform/clocks.h"
 #include "platform/gui_activity.h"
 #include "scripting/events/bound_function_calls.h"

@@ -1,6 +1,6 @@
 // The FepScripts side panel and menu entries (see fep_scripts_panel.h). Relies on the installed scripts
 // (fep_script_store.h), the runner (fep_script_runner.h), the side panels' refresh
-// (gui/side_panel_refresh.h) and text measuring (gui/text_measure.h). Main thread.
+// (gui/side_panel_refresh.h) and text measuring (gui/toolkit/text_measure.h). Main thread.
 #include "scripting/host/fep_scripts_panel.h"
 
 #include <algorithm>
@@ -8,7 +8,7 @@
 
 #include "gui/popup_menu.h"
 #include "gui/side_panel_refresh.h"
-#include "gui/text_measure.h"
+#include "gui/toolkit/text_measure.h"
 #include "platform/collation.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_name_prompts.h"

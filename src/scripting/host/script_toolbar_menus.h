@@ -9,5 +9,5 @@ struct QDFepScript;
 
 // Removes the script's toolbar menu: every item's image handle cleared, the items freed, the handler
 // released, the selection forgotten; sets the script's menu-changed byte and ToolbarMenusChanged
-// (gui/toolbar_script_menus.h). reserved: callers pass 0. Nothing for a null script.
+// (gui/toolkit/toolbar_script_menus.h). reserved: callers pass 0. Nothing for a null script.
 void ClearScriptToolbarMenu(QDFepScript* script, int32_t reserved);

@@ -1,5 +1,0 @@
-// The command a MIDI controller pressed (see pending_midi_command.h).
-#include "gui/pending_midi_command.h"
-
-uint32_t PendingMidiCommand = 0;
-
