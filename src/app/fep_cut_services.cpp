@@ -1,5 +1,5 @@
 // The FepCut operations' services (see fep_cut_services.h) and the small adapters from the hook arguments to each
-// service's own call. Relies on storage/fep_list_locks.h, fep_list_marks.h, fep_list_selection.h, fep_list_entries.h,
+// service's own call. Relies on storage/fep_list_locks.h, fep_list_selection.h, fep_list_entries.h,
 // fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
 // scripting/host/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
@@ -14,7 +14,9 @@
 #include "app/shell/yes_no_question.h"
 
 #include "audio_io/playback/transport.h"
+#include "document/document_changes.h"
 #include "document/fep_cut_hooks.h"
+#include "document/fep_list_table.h"
 #include "gui/background_image.h"
 #include "gui/fep_list_panel.h"
 #include "gui/side_panel_drawing.h"
@@ -26,16 +28,14 @@
 #include "scripting/host/script_context_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_locks.h"
-#include "storage/fep_list_marks.h"
 #include "storage/note_clipboard.h"
 #include "storage/undo_step_files.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "document/fep_name_kinds.h"
-#include "storage/fep_naming.h"
+#include "document/fep_naming.h"
 #include "storage/project_save.h"
 #include "storage/session_status.h"
 #include "storage/fep_list_save.h"
-#include "storage/fep_list_selection.h"
 
 namespace {
 
@@ -48,10 +48,6 @@ const char16_t* NoTagMenuText(uint32_t) {
 // a native command; room-making inside a caller that holds only the FepList lock cannot take it.
 bool UnloadTakesDocuments() {
     return ScriptContextState != kContextNativeCommand && MutexOrderAllows(&DocumentsMutex);
-}
-
-void UnlockFepList() {
-    ReleaseMutex(&FepListMutex);
 }
 
 void RemoveFep(int32_t fep, bool deleteFiles) {
@@ -94,16 +90,29 @@ bool PromptForText(const char16_t* message, char16_t* text, uint32_t capacity) {
 // The new FepCut's row of the Feps panel flies in from the editor.
 void StartFepCutFlyIn(uint32_t cutId) { StartPanelEntryFlyIn(kFepsPanelIdentity, cutId); }
 
+// The live script objects of an unloaded or removed Fep or FepCut follow it.
+void TellScriptsOfUnloadedDocument(const DocumentChangeRecord& record) {
+    const FepListEntry* entry = FepListEntryAt(record.fep);
+    if (entry == nullptr) return;
+    ScriptFepUnloaded(record.value < 0 ? entry->fepId : entry->cuts[record.value].fepId);
+}
+
+void TellScriptsOfRemovedDocument(const DocumentChangeRecord& record) { ScriptUnregisterFep(record.fep, record.value); }
+
+// The listeners this program's root added, kept so that a second install replaces them.
+DocumentChangeListenerId unloadedListener = 0;
+DocumentChangeListenerId removedListener = 0;
+
 }  // namespace
 
 void InstallFepCutServices() {
+    StopListeningToDocumentChanges(unloadedListener);
+    StopListeningToDocumentChanges(removedListener);
+    unloadedListener = ListenToDocumentChanges(DocumentChange::FepDocumentUnloaded, TellScriptsOfUnloadedDocument);
+    removedListener = ListenToDocumentChanges(DocumentChange::FepDocumentRemoved, TellScriptsOfRemovedDocument);
     FepCutHooks hooks{};
-    hooks.lockFepList = LockFepList;
-    hooks.unlockFepList = UnlockFepList;
     hooks.lockDocumentsAndFepList = LockDocumentsAndFepList;
     hooks.unlockDocumentsAndFepList = UnlockDocumentsAndFepList;
-    hooks.setChanged = FepListSetChanged;
-    hooks.invalidateReferences = FepListInvalidateReferences;
     hooks.removeFep = RemoveFep;
     hooks.saveFepList = SaveFepList;
     hooks.registerScriptFep = ScriptRegisterFep;
@@ -113,12 +122,9 @@ void InstallFepCutServices() {
     hooks.tagText = NoTagMenuText;
     hooks.resetLayerRenderState = DLTrackResetLayerRenderState;
     hooks.promptForText = PromptForText;
-    hooks.documentPath = FepFilePathById;
-    hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
     hooks.askSaveBeforeUnload = AskSaveBeforeUnload;
     hooks.saveProject = SaveProject;
     hooks.saveFepListAs = SaveFepListAs;
-    hooks.makeUniqueFepListFileName = MakeUniqueFepListFileName;
     hooks.saveSessionStatus = SaveStatus;
     hooks.refreshScriptFepLists = ScriptRefreshFeplistObjects;
     hooks.clipboardSourceFepId = ClipboardSourceFepId;

@@ -16,7 +16,7 @@
 #include "editor/view_pointer_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "document/fep_name_kinds.h"
 
 namespace {
@@ -43,10 +43,7 @@ void InstallFepViewServices() {
     FepViewHooks hooks{};
     hooks.timeZoom = ViewZoom;
     hooks.scrollOffset = ViewScroll;
-    hooks.findById = FepListFindById;
-    hooks.documentFileExists = FepDocumentFileExists;
     hooks.pruneMissingFeps = FepListPruneFinished;
-    hooks.isPalette = FepListEntryIsPalette;
     hooks.seekVideo = VideoWindowSeek;
     hooks.titleVideo = VideoWindowSetTitle;
     hooks.inputBusy = InputBusy;

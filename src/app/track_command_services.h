@@ -1,10 +1,9 @@
 // The services that the document's track commands reach through document/track_command_hooks.h: the
 // shell hands them the editor's drag and current-track view, the audio input's recording flags, the
 // preview transport, the undo store, the note image cache's mutex, the progress overlay and the
-// capture counters; and the FepList's change mark with the mixer's Fepple cuts that DLTrackSetModified
-// reaches. Main thread.
+// capture counters. Main thread.
 #pragma once
 
-// Installs every track-command service (SetTrackCommandHooks, SetTrackModifiedHooks). Start-up, main thread;
+// Installs every track-command service (SetTrackCommandHooks). Start-up, main thread;
 // InstallShellHooks calls it.
 void InstallTrackCommandServices();

@@ -14,6 +14,12 @@
 enum class DocumentChange : uint8_t {
     // The main view must be drawn again; no fields.
     MainViewRedraw,
+    // The document of FepList entry fep (value -1) or of its FepCut value (0-based) was unloaded; the
+    // entry stays. Announced on the main thread before the note sets bound to it are detached.
+    FepDocumentUnloaded,
+    // FepList entry fep (value -1) or its FepCut value (0-based) is being removed; the records still
+    // exist while the listeners run. Announced on the main thread, once per cut of a removed Fep.
+    FepDocumentRemoved,
 };
 
 struct DocumentChangeRecord {

@@ -15,28 +15,12 @@ FepCutHooks SetFepCutHooks(FepCutHooks hooks) {
     return previous;
 }
 
-void FepCutServiceLockFepList() {
-    RequiredHook(installed.lockFepList, "FepCutHooks.lockFepList")();
-}
-
-void FepCutServiceUnlockFepList() {
-    RequiredHook(installed.unlockFepList, "FepCutHooks.unlockFepList")();
-}
-
 void FepCutServiceLockDocuments() {
     RequiredHook(installed.lockDocumentsAndFepList, "FepCutHooks.lockDocumentsAndFepList")();
 }
 
 void FepCutServiceUnlockDocuments() {
     RequiredHook(installed.unlockDocumentsAndFepList, "FepCutHooks.unlockDocumentsAndFepList")();
-}
-
-void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut) {
-    RequiredHook(installed.setChanged, "FepCutHooks.setChanged")(fep, changed, cut);
-}
-
-void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole) {
-    RequiredHook(installed.invalidateReferences, "FepCutHooks.invalidateReferences")(fep, cut, whole);
 }
 
 void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles) {
@@ -75,14 +59,6 @@ bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_
     return RequiredHook(installed.promptForText, "FepCutHooks.promptForText")(message, text, capacity);
 }
 
-const char16_t* FepCutServiceDocumentPath(uint32_t fepId) {
-    return RequiredHook(installed.documentPath, "FepCutHooks.documentPath")(fepId);
-}
-
-const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path) {
-    return RequiredHook(installed.makeUniqueFepFileName, "FepCutHooks.makeUniqueFepFileName")(path);
-}
-
 int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel) {
     return RequiredHook(installed.askSaveBeforeUnload, "FepCutHooks.askSaveBeforeUnload")(title, text, allowCancel);
 }
@@ -97,10 +73,6 @@ uint32_t FepCutServiceClipboardSourceFepId() {
 
 void FepCutServiceSaveFepListAs(const char16_t* path) {
     RequiredHook(installed.saveFepListAs, "FepCutHooks.saveFepListAs")(path);
-}
-
-const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path) {
-    return RequiredHook(installed.makeUniqueFepListFileName, "FepCutHooks.makeUniqueFepListFileName")(path);
 }
 
 void FepCutServiceSaveSessionStatus() {

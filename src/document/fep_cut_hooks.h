@@ -1,7 +1,6 @@
 // The services of higher subsystems that the FepCut operations and the naming of Feps and FepCuts call: the
-// FepList's locks, changed marks, reference invalidation, entry removal, saving, document loading, document paths
-// and unique file names, the FepList file and the status file; the scripting API's registration, the Sound Palette
-// script's selection check, the transport's playing track, the tag menu's texts, the layers' render state, the text
+// documents lock, entry removal, saving, document loading, the FepList file and the status file; the scripting
+// API's registration, the Sound Palette script's selection check, the transport's playing track, the tag menu's texts, the layers' render state, the text
 // prompt and, for an unload, the lock choice, the undo files and the background texture. The document declares them
 // here and calls them through FepCutService*; the shell installs the real services at start-up (SetFepCutHooks); a
 // call while none is installed stops the program. Main thread.
@@ -11,17 +10,9 @@
 
 // The installed services; the program's composition root installs every one.
 struct FepCutHooks {
-    // Take and release FepListMutex (waiting without limit).
-    void (*lockFepList)();
-    void (*unlockFepList)();
     // Take and release the documents mutex and then FepListMutex.
     void (*lockDocumentsAndFepList)();
     void (*unlockDocumentsAndFepList)();
-    // Marks (changed) or clears the changed mark of the entry, or of its FepCut cut (0-based; -1 the Fep
-    // itself).
-    void (*setChanged)(int32_t fep, bool changed, int32_t cut);
-    // Drops what refers to the entry's FepCut cut (-1 the whole entry).
-    void (*invalidateReferences)(int32_t fep, int32_t cut, bool whole);
     // Removes the entry from the FepList (its documents through FepUnload without deleting files, or with
     // deleteFiles its project file and copies too).
     void (*removeFep)(int32_t fep, bool deleteFiles);
@@ -42,10 +33,6 @@ struct FepCutHooks {
     // Asks for a line of text under the message: text holds the default on entry and the answer (cut to
     // capacity - 1 units) after OK. False on Cancel.
     bool (*promptForText)(const char16_t* message, char16_t* text, uint32_t capacity);
-    // The project file of the document with the id; null when none.
-    const char16_t* (*documentPath)(uint32_t fepId);
-    // A project file name near path that no entry and no file uses yet.
-    const char16_t* (*makeUniqueFepFileName)(const char16_t* path);
     // Asks whether to save a changed Fep before it is unloaded: 1 Yes, 0 No, -1 Cancel (offered only
     // with allowCancel).
     int32_t (*askSaveBeforeUnload)(const char16_t* title, const char16_t* text, bool allowCancel);
@@ -56,8 +43,6 @@ struct FepCutHooks {
     uint32_t (*clipboardSourceFepId)();
     // Writes the FepList file to path (it becomes the list's path).
     void (*saveFepListAs)(const char16_t* path);
-    // A FepList file name near path (null: a numbered one) that no file uses yet.
-    const char16_t* (*makeUniqueFepListFileName)(const char16_t* path);
     // Writes the status file, which records the FepList in use.
     void (*saveSessionStatus)();
     // Refreshes the scripts' live FepList objects.
@@ -80,12 +65,8 @@ struct FepCutHooks {
 FepCutHooks SetFepCutHooks(FepCutHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
-void FepCutServiceLockFepList();
-void FepCutServiceUnlockFepList();
 void FepCutServiceLockDocuments();
 void FepCutServiceUnlockDocuments();
-void FepCutServiceSetChanged(int32_t fep, bool changed, int32_t cut);
-void FepCutServiceInvalidateReferences(int32_t fep, int32_t cut, bool whole);
 void FepCutServiceRemoveFep(int32_t fep, bool deleteFiles);
 void FepCutServiceSaveFepList();
 void FepCutServiceRegisterScriptFep(int32_t fep, int32_t cut);
@@ -95,13 +76,10 @@ bool FepCutServiceLoadEntryDocument(int32_t fep);
 const char16_t* FepCutServiceTagText(uint32_t k);
 void FepCutServiceResetLayerRenderState(int32_t track);
 bool FepCutServicePromptForText(const char16_t* message, char16_t* text, uint32_t capacity);
-const char16_t* FepCutServiceDocumentPath(uint32_t fepId);
-const char16_t* FepCutServiceMakeUniqueFepFileName(const char16_t* path);
 int32_t FepCutServiceAskSaveBeforeUnload(const char16_t* title, const char16_t* text, bool allowCancel);
 int32_t FepCutServiceSaveProject(const char16_t* path, int32_t fep, int32_t track);
 uint32_t FepCutServiceClipboardSourceFepId();
 void FepCutServiceSaveFepListAs(const char16_t* path);
-const char16_t* FepCutServiceMakeUniqueFepListFileName(const char16_t* path);
 void FepCutServiceSaveSessionStatus();
 void FepCutServiceRefreshScriptFepLists();
 void FepCutServiceKeepFepple(int32_t fep, int32_t cut);

@@ -14,6 +14,9 @@
 #include "document/fep_cut_array.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
+#include "document/fep_list_marks.h"
+#include "document/fep_list_mutexes.h"
+#include "document/fep_list_selection.h"
 #include "document/fep_list_table.h"
 #include "document/fep_name_kinds.h"
 #include "document/fep_reveal_mark.h"
@@ -90,10 +93,10 @@ void CopyFepTrackValues(const DLTrack& fep, DLTrack* cut) {
 class OptionalFepListLock {
 public:
     explicit OptionalFepListLock(bool take) : taken_(take) {
-        if (taken_) FepCutServiceLockFepList();
+        if (taken_) LockFepList();
     }
     ~OptionalFepListLock() {
-        if (taken_) FepCutServiceUnlockFepList();
+        if (taken_) ReleaseMutex(&FepListMutex);
     }
     OptionalFepListLock(const OptionalFepListLock&) = delete;
     OptionalFepListLock& operator=(const OptionalFepListLock&) = delete;
@@ -231,10 +234,10 @@ void FepCutDelete(int32_t fep, int32_t cutIndex, int32_t quiet) {
         cut.selectionSetId = 0;
         cut.rangeSetId = 0;
         DLDeleteTrack(static_cast<uint32_t>(track), false, 0, true);
-        FepCutServiceInvalidateReferences(index, cutIndex, true);
+        FepListInvalidateReferences(index, cutIndex, true);
         UndoClearFep(track);
     } else {
-        FepCutServiceInvalidateReferences(index, cutIndex, true);
+        FepListInvalidateReferences(index, cutIndex, true);
     }
     std::free(cut.undo);
     const int32_t later = entry.cutCount - cutIndex - 1;
@@ -251,14 +254,14 @@ void FepCutDelete(int32_t fep, int32_t cutIndex, int32_t quiet) {
     }
     // A current cut number past the count would make FepActivate(entry, -1) refuse the entry.
     if (entry.currentCut > entry.cutCount) entry.currentCut = 0;
-    if (!((flags & kFepCutMadeByScript) != 0 && quiet != 0)) FepCutServiceSetChanged(index, true, -1);
+    if (!((flags & kFepCutMadeByScript) != 0 && quiet != 0)) FepListSetChanged(index, true, -1);
     FepCutServiceSaveFepList();
     if ((flags & kFepCutMadeByScript) == 0 && builtInPalette) FepCutServiceValidatePaletteSelection();
     FepCutServiceUnlockDocuments();
 }
 
 void FepCutMove(int32_t /*ignored*/, int32_t fep, int32_t to, int32_t from, int32_t reveal) {
-    FepCutServiceLockFepList();
+    LockFepList();
     if (fep >= 0 && static_cast<uint32_t>(fep) < FepListCount && FepListEntries[fep].cutCount > 0) {
         FepListEntry& entry = FepListEntries[fep];
         const int32_t count = entry.cutCount;
@@ -283,7 +286,7 @@ void FepCutMove(int32_t /*ignored*/, int32_t fep, int32_t to, int32_t from, int3
             if (reveal != 0) FepMarkModified(fep, to + 1);
         }
     }
-    FepCutServiceUnlockFepList();
+    ReleaseMutex(&FepListMutex);
     RequestPanelRefresh();
 }
 
@@ -332,7 +335,7 @@ int32_t FepCutFromSelection() {
     DLTrackRecomputeExtent(track);
     FepCutServiceResetLayerRenderState(track);
     FepListEntries[fep].flags |= kFepShowCuts;
-    FepCutServiceSetChanged(fep, true, cutIndex);
+    FepListSetChanged(fep, true, cutIndex);
     FepCutServiceStartFlyIn(FepListEntries[fep].cuts[cutIndex].fepId);
     RequestPanelRefresh();
     return track;
@@ -354,7 +357,7 @@ void CurrentFepCutSetTags(uint32_t mask, bool replace) {
     FepCutEntry* cut = CurrentCut(&cutIndex);
     if (cut == nullptr) return;
     cut->tags = replace ? mask : (cut->tags | mask);
-    FepCutServiceSetChanged(CurrentFep, true, cutIndex);
+    FepListSetChanged(CurrentFep, true, cutIndex);
 }
 
 void CurrentFepCutToggleTags(uint32_t mask) {
@@ -362,7 +365,7 @@ void CurrentFepCutToggleTags(uint32_t mask) {
     FepCutEntry* cut = CurrentCut(&cutIndex);
     if (cut == nullptr) return;
     cut->tags ^= mask;
-    FepCutServiceSetChanged(CurrentFep, true, cutIndex);
+    FepListSetChanged(CurrentFep, true, cutIndex);
 }
 
 void FepShowCuts(int32_t fep, int32_t cutNumber) {
@@ -435,8 +438,8 @@ bool FepCutRenameInteractive(int32_t fep, int32_t cutIndex) {
         WideCopy(DLTracks[cut.track].name, kTrackNameUnits, text);
     }
     FepCutServiceKeepFepple(index, cutIndex);
-    FepCutServiceSetChanged(index, true, cutIndex);
+    FepListSetChanged(index, true, cutIndex);
     FepCutServiceSaveFepList();
-    if (FepViewIsPalette(index)) FepCutServiceValidatePaletteSelection();
+    if (FepListEntryIsPalette(index)) FepCutServiceValidatePaletteSelection();
     return true;
 }

@@ -5,7 +5,10 @@
 
 #include "document/fep_cut_hooks.h"
 #include "document/fep_display_texts.h"
+#include "document/fep_list_paths.h"
 #include "document/fep_list_table.h"
+#include "document/fep_name_kinds.h"
+#include "document/fep_naming.h"
 #include "document/fep_view_hooks.h"
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
@@ -131,7 +134,7 @@ int32_t FepRenameCurrentFromPath(const char16_t* path) {
 bool FepRenameInteractive(int32_t fep) {
     const int32_t index = FepListResolveIndex(fep);
     if (index < 0) return false;
-    const char16_t* oldPath = FepCutServiceDocumentPath(FepListEntries[index].fepId);
+    const char16_t* oldPath = FepFilePathById(FepListEntries[index].fepId);
     if (oldPath == nullptr) return false;
     char16_t folder[kFepPathCapacity];
     WideCopy(folder, kFepPathCapacity, oldPath);
@@ -144,7 +147,7 @@ bool FepRenameInteractive(int32_t fep) {
     } else {
         folder[0] = 0;
     }
-    const bool palette = FepViewIsPalette(index);
+    const bool palette = FepListEntryIsPalette(index);
     char16_t text[kFepNameCapacity];
     WideCopy(text, kFepNameCapacity, FepDisplayName(index));
     for (;;) {
@@ -167,7 +170,7 @@ bool FepRenameInteractive(int32_t fep) {
     char16_t wanted[kFepPathCapacity];
     fb_swprintf(wanted, kFepPathCapacity, u"%s%s.fep", folder, name);
     char16_t newPath[kFepPathCapacity];
-    WideCopy(newPath, kFepPathCapacity, FepCutServiceMakeUniqueFepFileName(wanted));
+    WideCopy(newPath, kFepPathCapacity, MakeUniqueFepFileName(wanted));
     char16_t from[kFepPathCapacity];
     WideCopy(from, kFepPathCapacity, oldPath);
     if (RenameFile(from, newPath) != nullptr) return false;
@@ -197,14 +200,14 @@ bool FepListCreateNamed(char16_t* path) {
     if (path == nullptr) {
         char16_t folder[kFepPathCapacity];
         char16_t text[kFepNameCapacity];
-        SplitListPath(FepCutServiceMakeUniqueFepListFileName(nullptr), folder, text);
+        SplitListPath(MakeUniqueFepListFileName(nullptr), folder, text);
         if (!PromptForFepListName(text, kFepNameCapacity)) return false;
         FepListClear();
         char16_t fileName[kFepNameCapacity + 16];
         fb_swprintf(fileName, kFepNameCapacity + 16, u"%s.feplist", text);
         char16_t wanted[kFepPathCapacity];
         GetFepListsPath(wanted, fileName);
-        WideCopy(FepListPath, kFepPathCapacity, FepCutServiceMakeUniqueFepListFileName(wanted));
+        WideCopy(FepListPath, kFepPathCapacity, MakeUniqueFepListFileName(wanted));
     } else {
         if (path[0] == u'/' && FileExists(path) != 0) {
             path[0] = 0;
@@ -214,7 +217,7 @@ bool FepListCreateNamed(char16_t* path) {
         if (path[0] == u'/') {
             WideCopy(FepListPath, kFepPathCapacity, path);
         } else {
-            WideCopy(FepListPath, kFepPathCapacity, FepCutServiceMakeUniqueFepListFileName(path));
+            WideCopy(FepListPath, kFepPathCapacity, MakeUniqueFepListFileName(path));
         }
         WideCopy(path, kFepPathCapacity, FepListPath);
     }
@@ -232,7 +235,7 @@ bool FepListRenameInteractive() {
     char16_t wanted[kFepPathCapacity];
     fb_swprintf(wanted, kFepPathCapacity, u"%s%s.feplist", folder, text);
     char16_t newPath[kFepPathCapacity];
-    WideCopy(newPath, kFepPathCapacity, FepCutServiceMakeUniqueFepListFileName(wanted));
+    WideCopy(newPath, kFepPathCapacity, MakeUniqueFepListFileName(wanted));
     if (RenameFile(FepListPath, newPath) != nullptr) return false;
     WideCopy(FepListPath, kFepPathCapacity, newPath);
     RequestPanelRefresh();

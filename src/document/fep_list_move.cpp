@@ -7,7 +7,7 @@
 #include "document/fep_list_table.h"
 #include "document/fep_reveal_mark.h"
 #include "document/previous_fep.h"
-#include "storage/fep_list_locks.h"
+#include "document/fep_list_mutexes.h"
 
 int32_t LoopAreaFep = -1;
 

@@ -1,5 +1,5 @@
 // Moving a FepList entry to another position, with the indexes that name entries following it.
-// Relies on storage/fep_list.h and storage/fep_list_locks.h. Takes FepListMutex; main thread.
+// Relies on document/fep_list_table.h and document/fep_list_mutexes.h. Takes FepListMutex; main thread.
 #pragma once
 
 #include <cstdint>

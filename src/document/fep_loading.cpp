@@ -4,7 +4,13 @@
 
 #include <algorithm>
 
+#include "document/fep_list_marks.h"
+#include "document/fep_list_mutexes.h"
+#include "document/fep_list_paths.h"
+#include "document/fep_list_queries.h"
+#include "document/fep_list_selection.h"
 #include "document/fep_name_kinds.h"
+#include "document/fep_naming.h"
 #include "document/fep_view_hooks.h"
 #include "document/panel_refresh.h"
 #include "document/previous_fep.h"
@@ -28,7 +34,6 @@
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"
-#include "storage/fep_list_selection.h"
 
 namespace {
 
@@ -98,7 +103,7 @@ int32_t MostRecentLoadedFep() {
     int32_t best = -1;
     for (uint32_t i = 0; i < FepListCount; ++i) {
         const FepListEntry& entry = FepListEntries[i];
-        if (entry.track < 0 || (entry.flags & kFepPreviewing) != 0 || FepViewIsPalette(static_cast<int32_t>(i))) {
+        if (entry.track < 0 || (entry.flags & kFepPreviewing) != 0 || FepListEntryIsPalette(static_cast<int32_t>(i))) {
             continue;
         }
         if (best < 0 || entry.loadTime > FepListEntries[best].loadTime) best = static_cast<int32_t>(i);
@@ -115,14 +120,14 @@ public:
         if (documents_) {
             FepCutServiceLockDocuments();
         } else {
-            FepCutServiceLockFepList();
+            LockFepList();
         }
     }
     ~UnloadLocks() {
         if (documents_) {
             FepCutServiceUnlockDocuments();
         } else {
-            FepCutServiceUnlockFepList();
+            ReleaseMutex(&FepListMutex);
         }
     }
     UnloadLocks(const UnloadLocks&) = delete;
@@ -182,7 +187,7 @@ int32_t ChooseVictim(int32_t pass, const FepKeepList* keep, int32_t forEntry, in
         const FepListEntry& entry = FepListEntries[i];
         const int32_t index = static_cast<int32_t>(i);
         if (entry.track < 0 || index == forEntry || index == CurrentFep) continue;
-        const bool palette = FepViewIsPalette(index);
+        const bool palette = FepListEntryIsPalette(index);
         const bool changed = FepHasUnsavedChanges(i);
         if (pass == kPassPalettes) {
             if (!palette || IsClassicPalette(entry) || now - entry.loadTime < kRecentActivation) continue;
@@ -224,7 +229,7 @@ uint32_t CountLoadedFeps(bool palettes, bool includeClassic) {
     uint32_t count = 0;
     for (uint32_t i = 0; i < FepListCount; ++i) {
         if (FepListEntries[i].track < 0) continue;
-        const bool palette = FepViewIsPalette(static_cast<int32_t>(i));
+        const bool palette = FepListEntryIsPalette(static_cast<int32_t>(i));
         if (palette != palettes) continue;
         if (palette && !includeClassic && IsClassicPalette(FepListEntries[i])) continue;
         ++count;
@@ -242,7 +247,7 @@ int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
         if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount || FepListEntries[fep].track < 0) return 0;
         bool save = false;
         if (noQuestion == 0 && FepHasUnsavedChanges(static_cast<uint32_t>(fep))) {
-            if (FepViewIsPalette(fep)) {
+            if (FepListEntryIsPalette(fep)) {
                 save = true;
             } else {
                 const int32_t answer = AskSaveBeforeUnload(FepListEntries[fep], allowCancel != 0);
@@ -255,11 +260,11 @@ int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
         if (playing >= 0 && EntryOwnsTrack(entry, playing)) TrackCommandStopPreview();
         FinishScriptEdits(entry);
         if (save) {
-            const char16_t* path = FepCutServiceDocumentPath(entry.fepId);
+            const char16_t* path = FepFilePathById(entry.fepId);
             // A failed save keeps the Fep loaded and changed, so no edit is lost.
             if (path == nullptr || FepCutServiceSaveProject(path, fep, entry.track) == 0) return 0;
         }
-        FepCutServiceSetChanged(fep, false, -1);
+        FepListSetChanged(fep, false, -1);
         RemoveDocumentTrack(&entry.track);
         FepListInvalidateReferences(fep, -1, noQuestion != 0);
         entry.flags &= static_cast<uint16_t>(~kFepShowCuts);
@@ -271,7 +276,7 @@ int32_t FepUnload(int32_t fep, int32_t noQuestion, int32_t allowCancel) {
                 CurrentFep = -1;
                 PreviousFep = -1;
             }
-            prune = !FepViewDocumentFileExists(fep);
+            prune = !FepDocumentFileExists(fep);
         }
         // The texture is the current track's: only an unloaded current Fep's goes.
         if (wasCurrent) FepCutServiceReleaseBackgroundTexture();
@@ -290,7 +295,7 @@ int32_t FepListMakeRoom(const FepKeepList* keep, int32_t forEntry) {
     uint32_t loadedFeps = CountLoadedFeps(false, false);
     uint32_t loadedPalettes = CountLoadedFeps(true, false);
     const int32_t playing = FepCutServicePlayingTrack();
-    const bool forPalette = forEntry >= 0 && FepViewIsPalette(forEntry);
+    const bool forPalette = forEntry >= 0 && FepListEntryIsPalette(forEntry);
     const bool forBackground = forEntry >= 0 && (FepListEntries[forEntry].flags & kFepPreviewing) != 0;
     const int32_t firstPass = forPalette ? kPassPalettes : kPassUnchangedFeps;
     // Off the main thread only the palette pass may run: a Fep is never made room for there.
@@ -303,7 +308,7 @@ int32_t FepListMakeRoom(const FepKeepList* keep, int32_t forEntry) {
             victim = ChooseVictim(pass, keep, forEntry, playing, forBackground);
         }
         if (victim < 0) break;
-        const bool palette = FepViewIsPalette(victim);
+        const bool palette = FepListEntryIsPalette(victim);
         if (FepUnload(victim, 0, 0) == 0) break;
         if (palette) {
             if (loadedPalettes > 0) --loadedPalettes;
@@ -329,15 +334,15 @@ void DLDeleteTrackDocument(int32_t track, int32_t removeFile, int32_t quiet) {
 void FepDeleteById(uint32_t fepId, int32_t removeFile, int32_t quiet) {
     int32_t fep = -1;
     int32_t cut = -1;
-    FepViewFindById(fepId, &fep, &cut);
+    FepListFindById(fepId, &fep, &cut);
     if (fep < 0 || static_cast<uint32_t>(fep) >= FepListCount) return;
     if (cut >= 0) {
         if (cut < FepListEntries[fep].cutCount) FepCutDelete(fep, cut, quiet);
         return;
     }
-    if (quiet != 0) FepCutServiceSetChanged(fep, false, -1);
+    if (quiet != 0) FepListSetChanged(fep, false, -1);
     char16_t path[kFepPathCapacity] = {};
-    const char16_t* file = FepCutServiceDocumentPath(fepId);
+    const char16_t* file = FepFilePathById(fepId);
     if (file != nullptr) WideCopy(path, kFepPathCapacity, file);
     FepCutServiceRemoveFep(fep, false);
     if (removeFile != 0 && path[0] != 0) DeleteFileChecked(path);
@@ -348,7 +353,7 @@ void FepListPruneMissing() {
     for (uint32_t i = 0; i < FepListCount;) {
         const FepListEntry& entry = FepListEntries[i];
         const bool finished = entry.fepperState == kFepperStateFinished || entry.fepperState == kFepperStateFinishedToo;
-        const bool keep = !finished || FepViewDocumentFileExists(static_cast<int32_t>(i)) ||
+        const bool keep = !finished || FepDocumentFileExists(static_cast<int32_t>(i)) ||
                           (entry.track >= 0 && FepHasUnsavedChanges(i));
         if (keep) {
             ++i;
@@ -410,7 +415,7 @@ int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t
     if (given && absolute && quiet != 0) {
         WideCopy(entry.documentPath, kFepPathCapacity, path);
     } else {
-        WideCopy(entry.documentPath, kFepPathCapacity, FepCutServiceMakeUniqueFepFileName(given ? stem : nullptr));
+        WideCopy(entry.documentPath, kFepPathCapacity, MakeUniqueFepFileName(given ? stem : nullptr));
     }
     char16_t name[kFepPathCapacity] = {};
     FileNameStem(entry.documentPath, name);
@@ -418,7 +423,7 @@ int32_t FepCreate(const char16_t* path, int32_t activate, int32_t quiet, int32_t
     WideCopy(DLTracks[track].name, kTrackNameUnits, entry.name);
     entry.track = track;
     if (saveNow != 0 && FepCutServiceSaveProject(entry.documentPath, index, track) != 0) {
-        FepCutServiceSetChanged(index, false, -1);
+        FepListSetChanged(index, false, -1);
     }
     if (activate != 0) FepViewActivate(index, -1, quiet);
     if (quiet == 0) FepMarkModified(index, -1);

@@ -20,19 +20,7 @@ float FepViewTimeZoom() { return RequiredHook(installed.timeZoom, "FepViewHooks.
 
 float FepViewScrollOffset() { return RequiredHook(installed.scrollOffset, "FepViewHooks.scrollOffset")(); }
 
-void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut) {
-    *entry = -1;
-    *cut = -1;
-    RequiredHook(installed.findById, "FepViewHooks.findById")(id, entry, cut);
-}
-
-bool FepViewDocumentFileExists(int32_t fep) {
-    return RequiredHook(installed.documentFileExists, "FepViewHooks.documentFileExists")(fep);
-}
-
 void FepViewPruneMissingFeps() { RequiredHook(installed.pruneMissingFeps, "FepViewHooks.pruneMissingFeps")(); }
-
-bool FepViewIsPalette(int32_t fep) { return RequiredHook(installed.isPalette, "FepViewHooks.isPalette")(fep); }
 
 void FepViewSeekVideo(float seconds) { RequiredHook(installed.seekVideo, "FepViewHooks.seekVideo")(seconds); }
 

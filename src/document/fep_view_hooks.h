@@ -1,5 +1,5 @@
 // The services the data model's document code reaches above it: the editing view's horizontal time zoom
-// and scroll offset; the FepList's search by id, its document files, palette test and pruning; the video
+// and scroll offset; the FepList's pruning; the video
 // window's seek and title; the input's busy test and live input; the instruments panel's master row and
 // first-layer mark; and making a document current (app/activation/). The editor, the FepList and the
 // application keep them; every program's composition root installs the real services at start-up
@@ -14,14 +14,8 @@ struct FepViewHooks {
     float (*timeZoom)();
     // The view's horizontal scroll offset in pixels.
     float (*scrollOffset)();
-    // The entry index and cut index (-1 for the Fep itself) of the document with the id.
-    void (*findById)(uint32_t id, int32_t* entry, int32_t* cut);
-    // Whether the entry's project file exists.
-    bool (*documentFileExists)(int32_t fep);
     // Removes every finished, unloaded entry whose project file is gone.
     void (*pruneMissingFeps)();
-    // Whether the entry is a Sound Palette by its name.
-    bool (*isPalette)(int32_t fep);
     // Shows the video frame at the time (seconds).
     void (*seekVideo)(float seconds);
     // Titles the video window.
@@ -47,10 +41,7 @@ FepViewHooks SetFepViewHooks(FepViewHooks hooks);
 // Calls of the installed services; each stops the program when its service is not installed.
 float FepViewTimeZoom();
 float FepViewScrollOffset();
-void FepViewFindById(uint32_t id, int32_t* entry, int32_t* cut);
-bool FepViewDocumentFileExists(int32_t fep);
 void FepViewPruneMissingFeps();
-bool FepViewIsPalette(int32_t fep);
 void FepViewSeekVideo(float seconds);
 void FepViewTitleVideo(const char16_t* title);
 bool FepViewInputBusy();

@@ -4,13 +4,14 @@
 #include "document/fep_view_state.h"
 
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/fep_list_table.h"
 #include "document/fep_view_hooks.h"
 #include "document/track_extent.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "storage/fep_list_selection.h"
+#include "document/fep_list_selection.h"
 
 namespace {
 
@@ -120,7 +121,7 @@ float TimeToScrollPixels(float seconds) {
 float FepGetDuration(uint32_t fepId, uint8_t* loaded) {
     int32_t index = -1;
     int32_t cut = -1;
-    FepViewFindById(fepId, &index, &cut);
+    FepListFindById(fepId, &index, &cut);
     const FepListEntry* entry = FepListEntryAt(index);
     if (index < 0 || entry == nullptr) return 0.0f;
     if (loaded != nullptr && entry->track >= 0) *loaded = 1;

@@ -1,7 +1,7 @@
 // The view state a Fep or FepCut keeps in its FepList record for its document: the view start, the
 // time zoom, the stored selection and selected range, and its duration and tempo; the track a
 // document has and the stored duration of a document named by id. The undo store saves and restores
-// them around a step. Relies on storage/fep_list.h, storage/fep_list_selection.h and the editing view's
+// them around a step. Relies on storage/fep_list.h, document/fep_list_selection.h and the editing view's
 // values through document/fep_view_hooks.h. Main thread.
 #pragma once
 

@@ -1,29 +1,18 @@
 // Marking a track's owning document changed (see track_modified.h). Main thread.
 #include "document/track_modified.h"
 
+#include "document/fep_list_marks.h"
+#include "document/fepple_kind.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
-#include "platform/required_hook.h"
-
-namespace {
-
-TrackModifiedHooks installed = {};
-
-}  // namespace
-
-TrackModifiedHooks SetTrackModifiedHooks(TrackModifiedHooks hooks) {
-    const TrackModifiedHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
 
 void DLTrackSetModified(int32_t track, int32_t changed) {
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
-    if (RequiredHook(installed.isFeppleCut, "TrackModifiedHooks.isFeppleCut")(resolved)) return;
+    if (FepIsFeppleCut(resolved)) return;
     int32_t entry = -1;
     int32_t cut = -1;
     DLTrackOwner(&entry, &cut, resolved);
     if (entry < 0) return;
-    RequiredHook(installed.setChanged, "TrackModifiedHooks.setChanged")(entry, changed != 0, cut);
+    FepListSetChanged(entry, changed != 0, cut);
 }

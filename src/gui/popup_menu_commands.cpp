@@ -43,7 +43,7 @@
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_file.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "document/fep_name_kinds.h"
 #include "storage/fep_reveal.h"
 #include "storage/project_save.h"

@@ -12,6 +12,7 @@
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_cuts.h"
+#include "document/fep_list_mutexes.h"
 #include "document/fep_reveal_mark.h"
 #include "document/harmonic_layout.h"
 #include "document/note_access.h"
@@ -186,19 +187,6 @@ void FeppleName(char16_t* dest, uint32_t n) {
     dest[out] = 0;
 }
 
-bool FepCutIsFepple(int32_t fep, int32_t cut) {
-    if (fep < 0 || cut < 0) return false;
-    const FepCutEntry* record = FepListCutAt(fep, cut);
-    return record != nullptr && IsFepple(*record);
-}
-
-bool FepIsFeppleCut(int32_t track) {
-    int32_t entry = -1;
-    int32_t cut = -1;
-    DLTrackOwner(&entry, &cut, track);
-    return FepCutIsFepple(entry, cut);
-}
-
 uint16_t DLNextFeppleNumber(int32_t track) {
     int32_t entryIndex = -1;
     DLTrackOwner(&entryIndex, nullptr, track);
@@ -281,10 +269,10 @@ void DLFeppleFinishLoopPass(int32_t track, float t0, float t1) {
     // The FepList lock ranks below the render-cache lock: it can be taken only when the caller does not
     // hold the render-cache lock already, as the mixer does at a wrap.
     const bool listLockable = !MutexHeldByThisThread(&RenderCacheMutex);
-    if (listLockable) FepCutServiceLockFepList();
+    if (listLockable) LockFepList();
     MutexGuard guard(&RenderCacheMutex);
     FinishLoopPass(track, t0, t1, listLockable);
-    if (listLockable) FepCutServiceUnlockFepList();
+    if (listLockable) ReleaseMutex(&FepListMutex);
 }
 
 namespace {

@@ -10,6 +10,8 @@
 
 #include <cstdint>
 
+#include "document/fepple_kind.h"
+
 // Bits of FepCutEntry::flags a Fepple uses beside its kind (kFepCutKindFepple in document/fep_cuts.h).
 constexpr uint16_t kFepCutFeppleKept = 0x10;     // kept by the user: its kind bits read 24, no Fepple
 constexpr uint16_t kFepCutFeppleAtWrap = 0x20;   // made at a loop wrap, cleared when the pass ends
@@ -20,12 +22,6 @@ const char16_t* OrdinalSuffix(uint32_t n);
 
 // Writes "<n><suffix> Fepple" into dest (at most kFepCutNameCapacity units, terminator included).
 void FeppleName(char16_t* dest, uint32_t n);
-
-// False for negative or bad indexes; true when the cut's kind bits (flags & 0x18) are 8.
-bool FepCutIsFepple(int32_t fep, int32_t cut);
-
-// True when the track (-1 = current) belongs to a FepCut that FepCutIsFepple takes for a Fepple.
-bool FepIsFeppleCut(int32_t track);
 
 // The number the next Fepple of the Fep owning the track (-1 = current) takes: the current cut's Fepple
 // number + 1 when the current cut is a Fepple, else 1. 1 as well when no Fep owns the track.

@@ -30,7 +30,7 @@
 #include "scripting/host/script_track_edit.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "storage/level_field.h"
 
 namespace {

@@ -28,7 +28,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/project_open.h"
 
 namespace {

@@ -32,7 +32,7 @@
 #include "script_api/script_validators.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "storage/save_commands.h"
 
 namespace {

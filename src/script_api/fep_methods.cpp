@@ -42,7 +42,7 @@
 #include "sounds/sound_library.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "document/fep_name_kinds.h"
 #include "storage/project_save.h"
 

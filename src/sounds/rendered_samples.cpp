@@ -31,7 +31,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/project_save.h"
 
 namespace {

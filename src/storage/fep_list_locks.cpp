@@ -1,12 +1,9 @@
-// DocumentsMutex and FepListMutex and the calls that take them in order. Relies on platform/mutex.h
+// The calls that take DocumentsMutex and FepListMutex in order. Relies on platform/mutex.h
 // for the mutexes and on scripting/host/command_contexts.h for the held-lock stack. Any
 // thread. See storage/fep_list_locks.h.
 #include "storage/fep_list_locks.h"
 
 #include "scripting/host/command_contexts.h"
-
-MutexHandle DocumentsMutex = nullptr;
-MutexHandle FepListMutex = nullptr;
 
 int32_t LockDocuments(int32_t timeoutMs) {
     ReleaseHeldLocks();
@@ -33,8 +30,4 @@ void UnlockDocumentsAndFepList() {
     ReleaseMutex(&FepListMutex);
     ReleaseMutex(&DocumentsMutex);
     RestoreHeldLocks();
-}
-
-void LockFepList() {
-    WaitForMutex(&FepListMutex, kWaitForever);
 }

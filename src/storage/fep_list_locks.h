@@ -1,8 +1,5 @@
-// The two locks around the FepList and its documents, and a scope that holds both. DocumentsMutex
-// guards the documents as a whole against concurrent readers such as drawing; FepListMutex guards the
-// entries, their FepCut arrays and the tracks they own. Both are recursive platform mutexes, made with
-// their ranks by the start-up routine (app/global_locks.h), with their places in the lock order:
-// DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
+// Taking the two locks around the FepList and its documents (document/fep_list_mutexes.h), and a scope
+// that holds both. DocumentsMutex is taken before FepListMutex and released after it, and a thread never waits for
 // DocumentsMutex while holding other global locks, so the document lock calls first hand back what the
 // main thread holds inside a script call or while idle in the Tk loop (scripting/host/command_contexts.h)
 // and take it back when they unlock. Any thread; the held-lock stack acts only on the main thread.
@@ -10,10 +7,8 @@
 
 #include <cstdint>
 
+#include "document/fep_list_mutexes.h"
 #include "platform/mutex.h"
-
-extern MutexHandle DocumentsMutex;
-extern MutexHandle FepListMutex;
 
 // ReleaseHeldLocks, then waits for DocumentsMutex up to timeoutMs (0x7fffffff waits forever, 0 only
 // tries). On a time-out the held locks are taken back at once, so the caller holds exactly what it
@@ -36,7 +31,3 @@ public:
     DocumentsAndFepListLock(const DocumentsAndFepListLock&) = delete;
     DocumentsAndFepListLock& operator=(const DocumentsAndFepListLock&) = delete;
 };
-
-// Takes FepListMutex alone, waiting forever, for changes to the list only (marks, moves, loading a
-// document into an entry); release it with ReleaseMutex(&FepListMutex).
-void LockFepList();

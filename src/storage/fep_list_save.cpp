@@ -15,7 +15,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_file.h"
 #include "storage/fep_list_file_records.h"
-#include "storage/fep_list_selection.h"
+#include "document/fep_list_selection.h"
 
 namespace {
 

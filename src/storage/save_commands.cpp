@@ -17,7 +17,7 @@
 #include "platform/wide_string.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/fep_list_save.h"
 #include "storage/file_command_hooks.h"
 #include "storage/project_save.h"

@@ -40,7 +40,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "storage/note_data_record.h"
 #include "storage/project_open.h"
 #include "storage/undo_step_files.h"

@@ -17,6 +17,7 @@
 #include "app/dialogs/file_panels.h"
 #include "app/session_status_services.h"
 #include "app/shell_hooks.h"
+#include "document/document_changes.h"
 #include "document/edit_gesture.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
@@ -30,7 +31,6 @@
 #include "document/scale_change.h"
 #include "document/script_index_notices.h"
 #include "document/track_command_hooks.h"
-#include "document/track_modified.h"
 #include "document/unpitched_buffer_hooks.h"
 #include "editor/chord_track.h"
 #include "editor/editor_mouse_down.h"
@@ -110,7 +110,6 @@ std::set<Slot> EmptySlots() {
     TABLE(ScaleChangeHooks, SetScaleChangeHooks);
     TABLE(ScriptIndexNoticeHooks, SetScriptIndexNoticeHooks);
     TABLE(TrackCommandHooks, SetTrackCommandHooks);
-    TABLE(TrackModifiedHooks, SetTrackModifiedHooks);
     TABLE(UnpitchedBufferHooks, SetUnpitchedBufferHooks);
     TABLE(ChordTrackTextServices, SetChordTrackTextServices);
     TABLE(RulerTextServices, SetRulerTextServices);
@@ -222,4 +221,21 @@ TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {
     EXPECT_TRUE(empty.empty()) << "the second start-up phase leaves these owners out:\n" << Describe(empty);
     EXPECT_TRUE(SessionStatusOwnersInstalled()) << "the status file does not see its owners as in";
     SetSessionStatusHooks(before);
+}
+
+// Every change record the FepList's table announces reaches the application through a listener the
+// root installs.
+TEST(CompositionRoot, ListensToTheFepListsChangeRecords) {
+    InstallShellHooks();
+    InstallShownMessageRecorder();
+    const struct {
+        const char* name;
+        DocumentChange change;
+    } kinds[] = {
+        {"FepDocumentUnloaded", DocumentChange::FepDocumentUnloaded},
+        {"FepDocumentRemoved", DocumentChange::FepDocumentRemoved},
+    };
+    for (const auto& kind : kinds) {
+        EXPECT_TRUE(HasDocumentChangeListener(kind.change)) << "nothing listens for " << kind.name;
+    }
 }

@@ -21,7 +21,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/message_text.h"
 #include "platform/system_string.h"
-#include "storage/fep_naming.h"
+#include "document/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 
@@ -43,7 +43,6 @@ int32_t AnswerOptions(FepOptionsDialogWindowController* dialog) {
 
 FepCutHooks CreationHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
-    hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
     return hooks;
 }
 

@@ -46,7 +46,7 @@
 #include "platform/system_string.h"
 #include "render/output_format.h"
 #include "storage/fep_list_fixture.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "support/ffmpeg_sources.h"
 #include "support/scoped_hook.h"
 #include "support/wait_until.h"

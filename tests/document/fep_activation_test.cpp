@@ -30,7 +30,7 @@
 #include "gui/gui_panels.h"
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "support/scoped_hook.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "document/fep_view_hooks.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
-#include "storage/fep_naming.h"
+#include "document/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/test_files.h"
 
@@ -23,7 +23,6 @@ int32_t registered = 0;
 
 FepCutHooks CreationHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
-    hooks.makeUniqueFepFileName = MakeUniqueFepFileName;
     hooks.registerScriptFep = [](int32_t, int32_t) { ++registered; };
     return hooks;
 }
@@ -93,20 +92,17 @@ TEST_F(FepCreation, SaveNowWritesTheNewDocumentAndClearsItsMarksOnlyWhenWritten)
         int32_t track;
     };
     static std::vector<Written> written;
-    static std::vector<int32_t> cleared;
     static int32_t saveResult = 1;
     for (const int32_t result : {1, 0}) {
         SCOPED_TRACE(result == 1 ? "the write succeeds" : "the write fails");
         written.clear();
-        cleared.clear();
         saveResult = result;
         FepCutHooks hooks = CreationHooks();
+        // The entry carries a changed mark into the write, so a clear after it shows.
         hooks.saveProject = [](const char16_t* path, int32_t fep, int32_t track) {
             written.push_back({path, fep, track});
+            FepListEntries[fep].flags |= kFepChanged;
             return saveResult;
-        };
-        hooks.setChanged = [](int32_t fep, bool changed, int32_t) {
-            if (!changed) cleared.push_back(fep);
         };
         ScopedHook<FepCutHooks> saving{SetFepCutHooks, hooks};
         const int32_t fep = FepCreate(nullptr, 0, 0, 1);
@@ -115,7 +111,7 @@ TEST_F(FepCreation, SaveNowWritesTheNewDocumentAndClearsItsMarksOnlyWhenWritten)
         EXPECT_EQ(written[0].path, std::u16string(FepListEntries[fep].documentPath)) << "written to the wrong file";
         EXPECT_EQ(written[0].fep, fep);
         EXPECT_EQ(written[0].track, FepListEntries[fep].track);
-        EXPECT_EQ(cleared, result == 1 ? std::vector<int32_t>{fep} : std::vector<int32_t>{})
+        EXPECT_EQ((FepListEntries[fep].flags & kFepChanged) == 0, result == 1)
             << "the changed marks do not follow the write";
         written.clear();
         EXPECT_GE(FepCreate(nullptr, 0, 0, 0), 0);

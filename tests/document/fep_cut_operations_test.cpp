@@ -22,7 +22,6 @@
 namespace {
 
 struct Recorded {
-    std::vector<std::string> changes;  // "fep/cut" of each changed mark
     int32_t saves = 0;
     std::vector<int32_t> documentReads;  // the entries whose document was read again
 };
@@ -30,9 +29,6 @@ Recorded recorded;
 
 FepCutHooks RecordingHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
-    hooks.setChanged = [](int32_t fep, bool, int32_t cut) {
-        recorded.changes.push_back(std::to_string(fep) + "/" + std::to_string(cut));
-    };
     hooks.saveFepList = [] { ++recorded.saves; };
     hooks.loadEntryDocument = [](int32_t fep) {
         recorded.documentReads.push_back(fep);
@@ -182,14 +178,27 @@ TEST_F(FepCutOperations, TheCurrentFepCutsTagsChangeAndMarkIt) {
     Add();
     CurrentFep = 0;
     FepListEntries[0].currentCut = 0;
+    FepCutEntry& cut = FepListEntries[0].cuts[0];
+    cut.flags &= static_cast<uint16_t>(~kFepCutChanged);
     CurrentFepCutSetTags(4, true);
-    EXPECT_TRUE(recorded.changes.empty()) << "tags changed without a current FepCut";
+    EXPECT_EQ(cut.tags, 0u) << "tags changed without a current FepCut";
+    EXPECT_EQ(cut.flags & kFepCutChanged, 0) << "a FepCut was marked without a current FepCut";
     FepListEntries[0].currentCut = 1;
-    CurrentFepCutSetTags(4, true);
-    CurrentFepCutSetTags(1, false);
-    CurrentFepCutToggleTags(4);
+    const struct {
+        const char* what;
+        void (*change)();
+    } steps[] = {
+        {"set", [] { CurrentFepCutSetTags(4, true); }},
+        {"added", [] { CurrentFepCutSetTags(1, false); }},
+        {"toggled", [] { CurrentFepCutToggleTags(4); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        cut.flags &= static_cast<uint16_t>(~kFepCutChanged);
+        step.change();
+        EXPECT_NE(cut.flags & kFepCutChanged, 0) << "the FepCut was not marked";
+    }
     EXPECT_EQ(CurrentFepCutTags(), 1u) << "the tags were not set, added and toggled";
-    EXPECT_EQ(recorded.changes, (std::vector<std::string>{"0/0", "0/0", "0/0"})) << "the FepCut was not marked";
     EXPECT_EQ(CurrentFepCutTrack(), FepListEntries[0].cuts[0].track) << "the current FepCut's track is wrong";
 }
 

@@ -11,7 +11,7 @@
 #include "document/fep_document_info.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
-#include "storage/fep_naming.h"
+#include "document/fep_naming.h"
 #include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "support/test_files.h"
@@ -31,7 +31,6 @@ FepCutHooks ListHooks() {
         text[reply.copy(text, capacity - 1)] = 0;
         return true;
     };
-    hooks.makeUniqueFepListFileName = MakeUniqueFepListFileName;
     hooks.saveFepListAs = [](const char16_t* path) { savedTo.push_back(path); };
     hooks.saveFepList = [] { savedTo.push_back(u"(the list in use)"); };
     hooks.saveSessionStatus = [] { ++statusSaves; };

@@ -46,18 +46,12 @@ FepCutHooks NamingHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
     hooks.promptForText = Prompt;
     hooks.saveFepList = [] { ++saves; };
-    hooks.documentPath = [](uint32_t) -> const char16_t* {
-        static std::u16string path;
-        path = folder + FepListEntries[0].name + u".fep";
-        return path.c_str();
-    };
     return hooks;
 }
 
 FepViewHooks PaletteTest() {
     FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
-    hooks.isPalette = [](int32_t fep) { return FepListEntries[fep].name[0] == u'#'; };
     return hooks;
 }
 
@@ -76,8 +70,11 @@ protected:
         InstallShownMessageRecorder();
         ClearShownMessages();
     }
+    // Names the Fep; its project file is the name with ".fep" in the test's folder.
     static void Name(const std::u16string& name) {
         FepListEntries[0].name[name.copy(FepListEntries[0].name, kFepNameCapacity - 1)] = 0;
+        const std::u16string path = folder + name + u".fep";
+        FepListEntries[0].documentPath[path.copy(FepListEntries[0].documentPath, kFepPathCapacity - 1)] = 0;
     }
     static bool FileThere(const std::u16string& name) {
         const std::u16string path = folder + name;
@@ -130,8 +127,8 @@ TEST_F(FepRenaming, AFepAndItsFileTakeTheNameOnlyWhenTheFileCanBeRenamed) {
 }
 
 TEST_F(FepRenaming, APalettesNameIsStoredBetweenHashMarks) {
-    Name(u"#Strings#");
-    MakeFile(u"#Strings#.fep");
+    Name(u"]Strings[");  // a palette by its name (FepListEntryIsPalette)
+    MakeFile(u"]Strings[.fep");
     answers = {{true, u"Brass"}};
     ASSERT_TRUE(FepRenameInteractive(0));
     EXPECT_EQ(asked.front(), u"Name Palette:") << "a palette was asked for as a Fep";

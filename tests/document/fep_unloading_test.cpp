@@ -16,7 +16,9 @@
 #include "document/previous_fep.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/clocks.h"
+#include "platform/file_operations.h"
 #include "support/scoped_hook.h"
+#include "support/test_files.h"
 
 namespace {
 
@@ -33,6 +35,7 @@ struct Answers {
     int32_t documentLocks = 0;
 };
 Answers unloadAnswers;
+std::u16string projectFolder;  // where the fixture's project files lie
 
 FepCutHooks UnloadHooks() {
     FepCutHooks hooks = InstalledHook(SetFepCutHooks);
@@ -44,10 +47,6 @@ FepCutHooks UnloadHooks() {
         ++unloadAnswers.saves;
         return unloadAnswers.saveResult;
     };
-    hooks.documentPath = [](uint32_t) -> const char16_t* { return u"/tmp/any.fep"; };
-    hooks.setChanged = [](int32_t fep, bool changed, int32_t) {
-        if (!changed) FepListEntries[fep].flags &= static_cast<uint16_t>(~kFepChanged);
-    };
     hooks.playingTrack = [] { return unloadAnswers.playing; };
     hooks.clipboardSourceFepId = [] { return unloadAnswers.clipboardFep; };
     hooks.closeUndoFiles = [](uint32_t id) { unloadAnswers.undoClosed.push_back(id); };
@@ -57,13 +56,10 @@ FepCutHooks UnloadHooks() {
     return hooks;
 }
 
-// The entries' project files are all there (the entries have none on disk), and names starting with
-// '#' are palettes.
+// Names such as "]Pal[" are palettes (FepListEntryIsPalette).
 FepViewHooks PaletteByName() {
     FepViewHooks hooks = InstalledHook(SetFepViewHooks);
     hooks.activate = FepActivate;
-    hooks.isPalette = [](int32_t fep) { return FepListEntries[fep].name[0] == u'#'; };
-    hooks.documentFileExists = [](int32_t) { return true; };
     return hooks;
 }
 
@@ -73,6 +69,8 @@ protected:
         FepOwnedTrackFixture::SetUp();
         unloadAnswers = Answers{};
         LoopAreaFep = -1;
+        const std::string where = FreshTestFolder("unloading");
+        projectFolder = std::u16string(where.begin(), where.end()) + u"/";
     }
     void TearDown() override {
         LoopAreaFep = -1;
@@ -80,7 +78,8 @@ protected:
     }
 
     // A FepList of the given entries, each loaded on a track of its own with the activation time given
-    // (0 = not loaded); names starting with '#' are palettes.
+    // (0 = not loaded) and with its project file in the test's folder; names such as "]Pal[" are
+    // palettes.
     static void MakeEntries(const std::vector<std::pair<std::u16string, uint32_t>>& entries) {
         FepListCount = static_cast<uint32_t>(entries.size());
         ASSERT_TRUE(FepListResize());
@@ -88,6 +87,9 @@ protected:
             ASSERT_TRUE(FepListEntryInit(i));
             FepListEntry& entry = FepListEntries[i];
             entries[i].first.copy(entry.name, kFepNameCapacity - 1);
+            const std::u16string path = projectFolder + entries[i].first + u".fep";
+            path.copy(entry.documentPath, kFepPathCapacity - 1);
+            WriteRawFile(std::string(path.begin(), path.end()), {1});
             entry.loadTime = entries[i].second;
             entry.track = entries[i].second != 0 ? AddTrack(FixtureTrack{}, false) : -1;
         }
@@ -140,7 +142,7 @@ TEST_F(FepUnloading, AChangedFepIsAskedAboutAndAFailedSaveKeepsIt) {
 }
 
 TEST_F(FepUnloading, UnloadingTheCurrentOpensTheMostRecentOther) {
-    MakeEntries({{u"A", 10}, {u"B", 30}, {u"C", 20}, {u"#Pal#", 50}});
+    MakeEntries({{u"A", 10}, {u"B", 30}, {u"C", 20}, {u"]Pal[", 50}});
     for (uint32_t i = 0; i < FepListCount; ++i) FepListEntries[i].fepperState = kFepperStateFinished;
     CurrentFep = 0;
     DLCurrentTrack = FepListEntries[0].track;
@@ -231,10 +233,10 @@ TEST_F(FepUnloading, ManyTracksPalettesAndWorkerThreads) {
     ResetTable();
     std::vector<std::pair<std::u16string, uint32_t>> palettes;
     const uint32_t now = GetTime100ths();
-    for (int i = 0; i < 32; ++i) palettes.push_back({u"#P" + std::u16string(1, u'A' + i) + u"#", now});
+    for (int i = 0; i < 32; ++i) palettes.push_back({u"]P" + std::u16string(1, u'A' + i) + u"[", now});
     palettes[5].second = now - 500;
     palettes[6].second = now - 1000;
-    palettes.push_back({u"#New#", 0});
+    palettes.push_back({u"]New[", 0});
     palettes.push_back({u"Song", 5});
     MakeEntries(palettes);
     FepListMakeRoom(nullptr, 32);
@@ -279,17 +281,13 @@ TEST_F(FepUnloading, PruningKeepsAnUnsavedNewFepAndDeletionsFindTheirDocument) {
     hooks.removeFep = RemoveEntry;
     hooks.saveFepList = [] { ++unloadAnswers.saves; };
     const ScopedHook<FepCutHooks> removing(SetFepCutHooks, hooks);
-    FepViewHooks view = PaletteByName();
-    view.documentFileExists = [](int32_t fep) { return FepListEntries[fep].name[0] == u'K'; };
-    view.findById = [](uint32_t id, int32_t* entry, int32_t* cut) {
-        for (uint32_t i = 0; i < FepListCount; ++i) {
-            if (FepListEntries[i].fepId == id) *entry = static_cast<int32_t>(i);
-        }
-        *cut = -1;
-    };
-    const ScopedHook<FepViewHooks> files(SetFepViewHooks, view);
+    const ScopedHook<FepViewHooks> files(SetFepViewHooks, PaletteByName());
 
     MakeEntries({{u"Gone", 0}, {u"New unsaved", 10}, {u"Waiting", 0}, {u"Kept", 0}, {u"Gone too", 20}});
+    // Only the Fep whose name starts with 'K' keeps its project file.
+    for (uint32_t i = 0; i < FepListCount; ++i) {
+        if (FepListEntries[i].name[0] != u'K') DeleteFileChecked(FepListEntries[i].documentPath);
+    }
     FepListEntries[1].flags |= kFepChanged;
     FepListEntries[2].fepperState = kFepperStateWaiting;
     FepListPruneMissing();

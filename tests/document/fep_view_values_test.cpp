@@ -18,7 +18,7 @@
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
 #include "platform/system_string.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 #include "storage/fep_list_lookup.h"
 #include "support/scoped_hook.h"
 
@@ -42,7 +42,6 @@ protected:
         hooks.activate = FepActivate;
         hooks.timeZoom = StandInZoom;
         hooks.scrollOffset = StandInScroll;
-        hooks.findById = FepListFindById;
         previous_ = SetFepViewHooks(hooks);
         savedMode_ = EditMode;
         EditMode = kEditModeMoveResize;

@@ -23,7 +23,7 @@
 #include "engine/fepper/fepper_stem_collection.h"
 #include "engine/fepper_fixture.h"
 #include "platform/folders.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/project_open.h"
 #include "storage/project_save.h"
 #include "document/body_fixture.h"

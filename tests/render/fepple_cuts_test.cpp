@@ -11,7 +11,7 @@
 #include "document/fep_cut_hooks.h"
 #include "document/note_set.h"
 #include "document/playback_start_time.h"
-#include "document/track_modified.h"
+#include "document/fep_list_table.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
 #include "support/scoped_hook.h"
@@ -158,19 +158,12 @@ TEST_F(FeppleCuts, KeepingAFeppleCutsItsNameMarksItKeptAndTheFepChanged) {
     FepCutEntry& cut = FepListEntries[0].cuts[0];
     for (int32_t k = 0; k < 127; ++k) cut.name[k] = u'x';
     cut.name[127] = 0;
-    static std::vector<int32_t> changedEntries;
-    changedEntries.clear();
-    TrackModifiedHooks hooks{};
-    hooks.isFeppleCut = FepIsFeppleCut;
-    hooks.setChanged = [](int32_t entry, bool changed, int32_t cutIndex) {
-        if (changed && cutIndex == -1) changedEntries.push_back(entry);
-    };
-    ScopedHook<TrackModifiedHooks> marks(SetTrackModifiedHooks, hooks);
+    FepListEntries[0].flags &= static_cast<uint16_t>(~kFepChanged);
 
     DLKeepFepple(0, 0);
     EXPECT_EQ(std::u16string(cut.name), std::u16string(123, u'x')) << "a kept Fepple's name was not cut to 123";
     EXPECT_FALSE(FepIsFeppleCut(cut.track)) << "a kept Fepple is still taken for a Fepple";
-    EXPECT_EQ(changedEntries, std::vector<int32_t>{0}) << "keeping a Fepple did not mark its Fep changed";
+    EXPECT_NE(FepListEntries[0].flags & kFepChanged, 0) << "keeping a Fepple did not mark its Fep changed";
 
     DLKeepFepple(0, 1);
     EXPECT_TRUE(FepCutIsFepple(0, 1)) << "a Fepple made at a wrap was kept";

@@ -39,7 +39,6 @@ protected:
         NoteSetsInit();
         FepViewHooks view = InstalledHook(SetFepViewHooks);
         view.activate = FepActivate;
-        view.isPalette = FepListEntryIsPalette;
         previousView_ = SetFepViewHooks(view);
         PreviousFep = -1;
         PreviousFepCut = -1;

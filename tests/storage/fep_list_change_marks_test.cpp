@@ -6,7 +6,7 @@
 #include "document/panel_refresh.h"
 #include "fep_list_fixture.h"
 #include "support/scoped_hook.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 
 namespace {
 

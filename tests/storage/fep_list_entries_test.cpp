@@ -142,7 +142,6 @@ TEST_F(FepListEntryChanges, AddRemoveAndPruneEdgeCases) {
              // Unloading a Fep whose file is gone prunes the finished entries whose files are gone.
              FepViewHooks hooks = InstalledHook(SetFepViewHooks);
              hooks.activate = FepActivate;
-             hooks.documentFileExists = [](int32_t) { return false; };
              hooks.pruneMissingFeps = FepListPruneFinished;
              const FepViewHooks previous = SetFepViewHooks(hooks);
              FepListRemoveFep(1, kRemoveFepThroughUnload, kRemoveFepDropJobs, kRemoveFepWholeEntry,

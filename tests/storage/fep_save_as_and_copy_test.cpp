@@ -11,7 +11,7 @@
 #include "document/fep_cuts.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list_entries.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/project_open_fixture.h"
 #include "storage/save_commands.h"
 

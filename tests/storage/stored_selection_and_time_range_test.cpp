@@ -13,7 +13,7 @@
 #include "document/note_sets_by_fep.h"
 #include "document/saved_selection.h"
 #include "fep_list_fixture.h"
-#include "storage/fep_list_selection.h"
+#include "document/fep_list_selection.h"
 #include "storage/fep_time_range.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "editor/view_ranges.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "platform/message_text.h"
 #include "platform/wide_format.h"
 #include "storage/fep_list.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/fep_list_save.h"
 #include "storage/project_save.h"
 #include "storage/save_commands.h"

@@ -28,7 +28,7 @@
 #include "scripting/events/builtin_script_calls.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_entries.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/project_open.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"

@@ -4,7 +4,7 @@
 #include "document/fep_list_table.h"
 #include "platform/path_strings.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 
 namespace {
 

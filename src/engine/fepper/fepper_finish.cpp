@@ -21,7 +21,7 @@
 #include "sounds/rendered_samples.h"
 #include "document/fep_list_table.h"
 #include "storage/fep_list_entries.h"
-#include "storage/fep_list_paths.h"
+#include "document/fep_list_paths.h"
 
 namespace {
 

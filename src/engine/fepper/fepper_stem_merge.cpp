@@ -6,6 +6,8 @@
 #include <vector>
 
 #include "document/fep_cut_hooks.h"
+#include "document/fep_list_marks.h"
+#include "document/fep_list_mutexes.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_hooks.h"
 #include "document/layer_record.h"
@@ -38,8 +40,8 @@ FepperMergeHooks installed{};
 // The FepList lock for the steps that touch the list.
 class FepListLock {
 public:
-    FepListLock() { FepCutServiceLockFepList(); }
-    ~FepListLock() { FepCutServiceUnlockFepList(); }
+    FepListLock() { LockFepList(); }
+    ~FepListLock() { ReleaseMutex(&FepListMutex); }
     FepListLock(const FepListLock&) = delete;
     FepListLock& operator=(const FepListLock&) = delete;
 };
@@ -143,7 +145,7 @@ bool FepperMergeFinished() {
         FepListLock lock;
         RequiredHook(list.setOptionWord, "FepperStemHooks.setOptionWord")(index, 0);
         FepperFinishFep(index);
-        FepCutServiceSetChanged(index, false, -1);
+        FepListSetChanged(index, false, -1);
         std::u16string name;
         std::u16string ignored;
         RequiredHook(list.fepNames, "FepperStemHooks.fepNames")(index, &name, &ignored);

@@ -40,7 +40,7 @@
 #include "storage/fep_list.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_selection.h"
+#include "document/fep_list_selection.h"
 #include "storage/undo_step_files.h"
 
 uint32_t ScriptContextDepth = 0;

@@ -20,7 +20,7 @@
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list.h"
 #include "storage/fep_list_lookup.h"
-#include "storage/fep_list_marks.h"
+#include "document/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_commands.h"
 #include "storage/undo_note_log.h"

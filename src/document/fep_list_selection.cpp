@@ -1,16 +1,17 @@
 // Stored selections and selected ranges of Feps and FepCuts, kept in note sets of their loaded tracks
 // (document/saved_selection.h), and the notices when a document is unloaded or gone. The Fep's and the
 // cut's fields are reached through one view, so each operation is written once. Relies on
-// storage/fep_list.h, document/track_table.h, document/saved_selection.h,
-// document/note_sets_by_fep.h and script_api/fep_object_notices.h. Main thread.
-// See storage/fep_list_selection.h.
-#include "storage/fep_list_selection.h"
+// document/fep_list_table.h, document/track_table.h, document/saved_selection.h,
+// document/note_sets_by_fep.h and document/document_changes.h (the script objects hear of an unloaded or
+// removed document through its change records). Main thread.
+// See document/fep_list_selection.h.
+#include "document/fep_list_selection.h"
 
+#include "document/document_changes.h"
+#include "document/fep_list_table.h"
 #include "document/note_sets_by_fep.h"
 #include "document/saved_selection.h"
 #include "document/track_table.h"
-#include "script_api/fep_object_notices.h"
-#include "storage/fep_list.h"
 
 namespace {
 
@@ -196,19 +197,19 @@ void FepListInvalidateReferences(int32_t index, int32_t cut, bool whole) {
         return;
     }
     if (!whole) {
-        ScriptFepUnloaded(cut < 0 ? entry.fepId : entry.cuts[cut].fepId);
+        AnnounceDocumentChange({DocumentChange::FepDocumentUnloaded, -1, resolved, cut});
         if (cut < 0) {
             NoteSetsDetachFep(resolved);
         }
         return;
     }
-    ScriptUnregisterFep(resolved, cut);
+    AnnounceDocumentChange({DocumentChange::FepDocumentRemoved, -1, resolved, cut});
     NoteSetsRemoveForFep(resolved, cut);
     if (cut >= 0) {
         return;
     }
     for (int32_t each = 0; each < entry.cutCount; ++each) {
-        ScriptUnregisterFep(resolved, each);
+        AnnounceDocumentChange({DocumentChange::FepDocumentRemoved, -1, resolved, each});
         NoteSetsRemoveForFep(resolved, each);
     }
 }

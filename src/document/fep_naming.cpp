@@ -1,12 +1,14 @@
 // Unique names for new project files: candidates are numbered until neither a FepList entry nor a file
-// on disk uses them. Relies on storage/fep_list_lookup.h (names in the list), document/fep_name_kinds.h
+// on disk uses them. Relies on document/fep_list_queries.h (names in the list), document/fep_name_kinds.h
 // (palette names), the platform folders, path strings, file tests and the formatter. Main thread.
-// See storage/fep_naming.h.
-#include "storage/fep_naming.h"
+// See document/fep_naming.h.
+#include "document/fep_naming.h"
 
 #include <cstddef>
 #include <cstdint>
 
+#include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
 #include "document/fep_name_kinds.h"
 #include "platform/collation.h"
 #include "platform/file_operations.h"
@@ -14,8 +16,6 @@
 #include "platform/path_strings.h"
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_lookup.h"
 
 namespace {
 

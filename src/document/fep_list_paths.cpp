@@ -1,18 +1,18 @@
 // Paths of FepList entries' files and showing them in the file manager. Names and source copy names
 // may come from a FepList file written anywhere, so they are used only as single file names: a '/'
 // in a Fep's name becomes '_', and only the last component of a source copy name is joined to a
-// folder. Relies on storage/fep_list.h, storage/fep_list_lookup.h, storage/fep_naming.h and the
-// platform folders, path strings and shell operations. Main thread. See storage/fep_list_paths.h.
-#include "storage/fep_list_paths.h"
+// folder. Relies on document/fep_list_table.h, document/fep_list_queries.h, document/fep_naming.h and the
+// platform folders, path strings and shell operations. Main thread. See document/fep_list_paths.h.
+#include "document/fep_list_paths.h"
 
+#include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
+#include "document/fep_naming.h"
 #include "platform/file_operations.h"
 #include "platform/folders.h"
 #include "platform/path_strings.h"
 #include "platform/shell_operations.h"
 #include "platform/wide_string.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_lookup.h"
-#include "storage/fep_naming.h"
 
 namespace {
 

@@ -37,8 +37,9 @@ void FepCutFreeSelectionRangeSet(int32_t index, int32_t cut);
 void FepListStoreAllSelectionIds();
 void FepListStoreAllRangeIds();
 
-// Tells the script objects and note sets that refer to a Fep (cut -1) or FepCut that it is unloaded
-// (whole false) or gone (whole true). Unloaded: the document's script object gets the "none" track,
+// Tells the script objects (through the change records FepDocumentUnloaded and FepDocumentRemoved,
+// document/document_changes.h) and the note sets that refer to a Fep (cut -1) or FepCut that it is
+// unloaded (whole false) or gone (whole true). Unloaded: the document's script object gets the "none" track,
 // and for the whole Fep the note sets bound to the Fep or any of its cuts belong to no track (-2).
 // Gone: the script object is invalidated and removed from the live Feplist object (or from its Fep's
 // FepcutGroup) and the note sets bound to it are freed; for the whole Fep every cut goes the same way.

@@ -1,12 +1,12 @@
-// Changed and marked flags of FepList entries and FepCuts. Relies on storage/fep_list.h,
-// storage/fep_list_locks.h (the mark calls hold FepListMutex), document/fep_name_kinds.h and
-// document/panel_refresh.h. See storage/fep_list_marks.h.
-#include "storage/fep_list_marks.h"
+// Changed and marked flags of FepList entries and FepCuts. Relies on document/fep_list_table.h,
+// document/fep_list_mutexes.h (the mark calls hold FepListMutex), document/fep_name_kinds.h and
+// document/panel_refresh.h. See document/fep_list_marks.h.
+#include "document/fep_list_marks.h"
 
+#include "document/fep_list_mutexes.h"
+#include "document/fep_list_table.h"
 #include "document/fep_name_kinds.h"
 #include "document/panel_refresh.h"
-#include "storage/fep_list.h"
-#include "storage/fep_list_locks.h"
 
 void FepListSetChanged(int32_t index, bool set, int32_t cut) {
     FepListEntry* entry = FepListEntryAt(index);
