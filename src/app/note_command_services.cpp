@@ -5,6 +5,7 @@
 #include "app/note_command_services.h"
 
 #include "document/bar_lines.h"
+#include "document/document_changes.h"
 #include "document/note_command_hooks.h"
 #include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
@@ -32,9 +33,11 @@ void ClearSelectedBars() {
     ViewSelectedBarCount = 0;
 }
 
-void ClearAllNoteImages() {
+void ClearAllNoteImages(const DocumentChangeRecord&) {
     NoteImageCacheClear(-1, false);
 }
+
+DocumentChangeListenerId staleImagesListener = 0;
 
 // The nearest point snaps as a pointer placement does (Option inverting the setting, within the snap
 // distance); a step to the previous or next point has no distance limit.
@@ -71,7 +74,6 @@ void InstallNoteCommandServices() {
     hooks.selectedBars = SelectedBars;
     hooks.lastClickedBarTime = LastSelectedBarTime;
     hooks.clearSelectedBars = ClearSelectedBars;
-    hooks.clearNoteImages = ClearAllNoteImages;
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
@@ -81,4 +83,6 @@ void InstallNoteCommandServices() {
     hooks.noteEffectSet = SetNoteEffect;
     hooks.scrollToTime = ScrollViewToTime;
     SetNoteCommandHooks(hooks);
+    StopListeningToDocumentChanges(staleImagesListener);
+    staleImagesListener = ListenToDocumentChanges(DocumentChange::NoteImagesStale, ClearAllNoteImages);
 }

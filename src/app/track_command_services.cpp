@@ -8,6 +8,7 @@
 #include "app/track_command_services.h"
 
 #include "audio_io/capture_counters.h"
+#include "document/document_changes.h"
 #include "document/input_activity.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/playback/preview_playback.h"
@@ -95,11 +96,13 @@ void DetectRhythmFromScratch(int32_t mode, int32_t track) {
     DLDetectRhythm(0, 0, 0, track);
 }
 
-// The mixer renders notes as they play, so no rendered audio goes out of date: what a command that
-// "invalidates the rendering" changes is the Fep's or FepCut's changed mark.
-void MarkTrackChanged(int32_t track) {
-    DLTrackMarkChanged(0, track);
+// The mixer renders notes as they play, so no rendered audio goes out of date: what a changed track
+// changes is its Fep's or FepCut's changed mark.
+void MarkTrackChanged(const DocumentChangeRecord& record) {
+    DLTrackMarkChanged(0, record.track);
 }
+
+DocumentChangeListenerId trackChangedListener = 0;
 
 }  // namespace
 
@@ -113,7 +116,6 @@ void InstallTrackCommandServices() {
     hooks.storeUndoStep = StorePlainUndoStep;
     hooks.storeTracksUndoStep = StoreTracksUndoStep;
     hooks.setCurrentTrackView = SetCurrentTrackView;
-    hooks.invalidateRender = MarkTrackChanged;
     hooks.lockNoteImages = LockNoteImages;
     hooks.unlockNoteImages = UnlockNoteImages;
     hooks.beginProgress = BeginTrackProgress;
@@ -122,5 +124,7 @@ void InstallTrackCommandServices() {
     hooks.detectRhythm = DetectRhythmFromScratch;
     hooks.prepareEmptyTrack = PrepareEmptyTrack;
     SetTrackCommandHooks(hooks);
+    StopListeningToDocumentChanges(trackChangedListener);
+    trackChangedListener = ListenToDocumentChanges(DocumentChange::TrackChanged, MarkTrackChanged);
     SetTrackModifiedHooks({FepIsFeppleCut, FepListSetChanged});
 }

@@ -5,6 +5,7 @@
 // reaches. Main thread.
 #pragma once
 
-// Installs every track-command service (SetTrackCommandHooks, SetTrackModifiedHooks). Start-up, main thread;
-// InstallShellHooks calls it.
+// Installs every track-command service (SetTrackCommandHooks, SetTrackModifiedHooks) and listens for
+// changed tracks (DocumentChange::TrackChanged: the track's Fep or FepCut is marked changed). Start-up,
+// main thread; InstallShellHooks calls it.
 void InstallTrackCommandServices();

@@ -4,8 +4,6 @@
 #include "app/unpitched_buffer_services.h"
 
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "document/unpitched_buffer_hooks.h"
@@ -88,11 +86,6 @@ void StoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last) {
     if (changes == nullptr) UndoChangeSetFree(&own);
 }
 
-void TransferFinished() {
-    NoteImageCacheClear(-1, false);
-    DLTrackMarkChanged(0, -1);
-}
-
 }  // namespace
 
 void InstallUnpitchedBufferServices() {
@@ -107,6 +100,5 @@ void InstallUnpitchedBufferServices() {
     hooks.measureBand = MeasureBand;
     hooks.measurePartial = MeasurePartial;
     hooks.storeUndoStep = StoreUndoStep;
-    hooks.transferFinished = TransferFinished;
     SetUnpitchedBufferHooks(hooks);
 }

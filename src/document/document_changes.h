@@ -14,6 +14,10 @@
 enum class DocumentChange : uint8_t {
     // The main view must be drawn again; no fields.
     MainViewRedraw,
+    // The notes of a track changed, so its Fep or FepCut counts as changed; track: the track, -1 the current one.
+    TrackChanged,
+    // Every cached image of a note is out of date and is dropped; no fields.
+    NoteImagesStale,
 };
 
 struct DocumentChangeRecord {

@@ -33,9 +33,6 @@ void NoteCommandClearSelectedBars() {
     RequiredHook(installed.clearSelectedBars, "NoteCommandHooks.clearSelectedBars")();
 }
 
-void NoteCommandClearNoteImages() {
-    RequiredHook(installed.clearNoteImages, "NoteCommandHooks.clearNoteImages")();
-}
 
 void NoteCommandScrollToTime(float start, float end) {
     RequiredHook(installed.scrollToTime, "NoteCommandHooks.scrollToTime")(start, end);

@@ -1,5 +1,5 @@
 // The services of the editor that the note editing commands call: whether an effect envelope node is being edited,
-// the selected bar lines of the ruler and the one clicked last, clearing the note images, scrolling the view, the
+// the selected bar lines of the ruler and the one clicked last, scrolling the view, the
 // edit brackets around a selection edit, the beat grid of a bar, snapping a time to the view's grid and the effect
 // edits of a note's body. The document declares them here and calls them through NoteCommand*; the shell installs
 // the real services at start-up (SetNoteCommandHooks); a call while none is installed stops the program. Main
@@ -29,8 +29,6 @@ struct NoteCommandHooks {
     float (*lastClickedBarTime)();
     // Empties the ruler's selected bar lines.
     void (*clearSelectedBars)();
-    // Removes every note image from the note image cache.
-    void (*clearNoteImages)();
     // Scrolls the editing view so that start .. end is visible.
     void (*scrollToTime)(float start, float end);
     // Opens the edit brackets around a change of the set's notes (an undo step of its notes when
@@ -59,7 +57,6 @@ bool NoteCommandEditedEffectNode();
 uint32_t NoteCommandSelectedBars(const uint32_t** bars);
 float NoteCommandLastClickedBarTime();
 void NoteCommandClearSelectedBars();
-void NoteCommandClearNoteImages();
 void NoteCommandScrollToTime(float start, float end);
 bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo = true);
 void NoteCommandEndApplyingEdits(NoteSet* set);

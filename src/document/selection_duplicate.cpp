@@ -11,6 +11,7 @@
 #include "document/bar_grid_index.h"
 #include "document/bar_lines.h"
 #include "document/bar_positions.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_list_queries.h"
 #include "document/note_command_hooks.h"
@@ -236,6 +237,6 @@ void DuplicateSelection() {
     if (!hasNotes) NoteSetRemove(sourceId);
 
     DLSortNotes(0, track, 0, 0, 0, true);
-    NoteCommandClearNoteImages();
-    TrackCommandInvalidateRender(track);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
+    AnnounceDocumentChange({DocumentChange::TrackChanged, track});
 }

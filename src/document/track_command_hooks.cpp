@@ -48,9 +48,6 @@ bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag) {
     return RequiredHook(installed.setCurrentTrackView, "TrackCommandHooks.setCurrentTrackView")(track, flag);
 }
 
-void TrackCommandInvalidateRender(int32_t track) {
-    RequiredHook(installed.invalidateRender, "TrackCommandHooks.invalidateRender")(track);
-}
 
 void TrackCommandLockNoteImages() {
     RequiredHook(installed.lockNoteImages, "TrackCommandHooks.lockNoteImages")();

@@ -2,6 +2,7 @@
 #include "document/track_commands.h"
 
 #include "document/bar_count.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
 #include "document/rhythm_command.h"
@@ -76,7 +77,7 @@ int32_t DLNewTrack(uint32_t position, bool keepParent) {
         WideCopy(record.name, kTrackNameUnits, name);
     }
     EditUnlock();
-    TrackCommandInvalidateRender(track);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, track});
     UpdateWindow(MainWindowSlots[kMainWindowSlot]);
     return 1;
 }

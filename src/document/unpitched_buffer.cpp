@@ -10,6 +10,7 @@
 
 #include "document/edit_lock.h"
 #include "document/body_from_summary.h"
+#include "document/document_changes.h"
 #include "document/harmonic_layout.h"
 #include "document/note_access.h"
 #include "document/note_body_measurements.h"
@@ -519,6 +520,7 @@ bool UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
         if (!stopped) UnpitchedUpdate();
     }
     TrackCommandEndProgress();
-    UnpitchedTransferFinished();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
+    AnnounceDocumentChange({DocumentChange::TrackChanged, -1});
     return true;
 }

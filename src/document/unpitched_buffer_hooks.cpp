@@ -69,6 +69,3 @@ void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t las
     RequiredHook(gHooks.storeUndoStep, "UnpitchedBufferHooks.storeUndoStep")(changes, first, last);
 }
 
-void UnpitchedTransferFinished() {
-    RequiredHook(gHooks.transferFinished, "UnpitchedBufferHooks.transferFinished")();
-}

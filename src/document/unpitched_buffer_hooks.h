@@ -43,8 +43,6 @@ struct UnpitchedBufferHooks {
     // Stores one undo step of the change set (null: one made from the selection) plus notes first .. last
     // of the current track (none when first > last).
     void (*storeUndoStep)(UndoChangeSet* changes, uint32_t first, uint32_t last);
-    // After a transfer: clears every note image and marks the current track's document changed.
-    void (*transferFinished)();
 };
 
 // Installs the services (every member set) and returns the ones they replace.
@@ -65,4 +63,3 @@ float UnpitchedMeasurePartial(float* const channels[3], uint32_t length, uint32_
                               uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
                               float phases[3]);
 void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last);
-void UnpitchedTransferFinished();

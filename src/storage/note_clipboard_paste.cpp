@@ -2,6 +2,7 @@
 // track with fresh bodies and rebuilt groups, the Paste command with its tempo match and time-range
 // insertion, and the paste at the pointer. Main thread; the paste holds the edit lock and NotesChanging
 // while it inserts.
+#include "document/document_changes.h"
 #include "storage/note_clipboard.h"
 
 #include <algorithm>
@@ -339,7 +340,7 @@ uint32_t PasteNotesCommand(uint32_t matchTempo, uint32_t quiet, float start, flo
         }
         NoteGroupsRefresh(track, false);
         DLTrackRecomputeExtent(track);
-        NoteCommandClearNoteImages();
+        AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     }
     NoteClipboardClearScrollRequest();
     DropNonIncreasingBarLines(record);

@@ -17,6 +17,7 @@
 #include "app/dialogs/file_panels.h"
 #include "app/session_status_services.h"
 #include "app/shell_hooks.h"
+#include "document/document_changes.h"
 #include "document/edit_gesture.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
@@ -209,6 +210,16 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
                                 << Describe(mended);
     SetSessionStatusHooks(owners);
     SetMainViewRedrawHook(redraw);
+}
+
+// What the document announces about changed tracks and stale note images reaches the application's
+// listeners that the root installs (this program's main started it): a track's Fep marked changed, the
+// note image cache emptied.
+TEST(CompositionRoot, ListensForChangedTracksAndStaleNoteImages) {
+    for (const DocumentChange change : {DocumentChange::TrackChanged, DocumentChange::NoteImagesStale}) {
+        EXPECT_TRUE(HasDocumentChangeListener(change))
+            << "nothing listens for document change kind " << static_cast<int>(change);
+    }
 }
 
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the
