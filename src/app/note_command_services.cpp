@@ -1,37 +1,18 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
-// hook arguments to each service's own call. Relies on editor/bar_selection.h,
-// editor/beat_subdivisions.h, editor/edit_brackets.h, editor/note_image_cache.h, editor/time_grid_snap.h,
-// and render/effects/effect_value_edits.h. Main thread.
+// hook arguments to each service's own call. Relies on editor/beat_subdivisions.h, editor/edit_brackets.h,
+// editor/note_image_cache.h, editor/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
-#include "document/bar_lines.h"
 #include "document/document_changes.h"
 #include "document/note_command_hooks.h"
-#include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/note_image_cache.h"
-#include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_time_axis.h"
 #include "render/effects/effect_value_edits.h"
 
 namespace {
-
-uint32_t SelectedBars(const uint32_t** bars) {
-    *bars = ViewSelectedBars;
-    return ViewSelectedBarCount;
-}
-
-// The bar line clicked last is the one the ruler's bar selection took last.
-float LastSelectedBarTime() {
-    if (ViewSelectedBarCount == 0) return -1.0f;
-    return DLBarLineTime(ViewSelectedBars[ViewSelectedBarCount - 1], -1);
-}
-
-void ClearSelectedBars() {
-    ViewSelectedBarCount = 0;
-}
 
 void ClearAllNoteImages(const DocumentChangeRecord&) {
     NoteImageCacheClear(-1, false);
@@ -70,10 +51,6 @@ void ScrollViewToTime(float start, float end) {
 
 void InstallNoteCommandServices() {
     NoteCommandHooks hooks = {};
-    hooks.editedEffectNode = [] { return DLEditedEffectNode() != nullptr; };
-    hooks.selectedBars = SelectedBars;
-    hooks.lastClickedBarTime = LastSelectedBarTime;
-    hooks.clearSelectedBars = ClearSelectedBars;
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;

@@ -16,24 +16,6 @@ NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks) {
     return previous;
 }
 
-bool NoteCommandEditedEffectNode() {
-    return RequiredHook(installed.editedEffectNode, "NoteCommandHooks.editedEffectNode")();
-}
-
-uint32_t NoteCommandSelectedBars(const uint32_t** bars) {
-    *bars = nullptr;
-    return RequiredHook(installed.selectedBars, "NoteCommandHooks.selectedBars")(bars);
-}
-
-float NoteCommandLastClickedBarTime() {
-    return RequiredHook(installed.lastClickedBarTime, "NoteCommandHooks.lastClickedBarTime")();
-}
-
-void NoteCommandClearSelectedBars() {
-    RequiredHook(installed.clearSelectedBars, "NoteCommandHooks.clearSelectedBars")();
-}
-
-
 void NoteCommandScrollToTime(float start, float end) {
     RequiredHook(installed.scrollToTime, "NoteCommandHooks.scrollToTime")(start, end);
 }

@@ -1,7 +1,6 @@
-// The services of the editor that the note editing commands call: whether an effect envelope node is being edited,
-// the selected bar lines of the ruler and the one clicked last, scrolling the view, the
-// edit brackets around a selection edit, the beat grid of a bar, snapping a time to the view's grid and the effect
-// edits of a note's body. The document declares them here and calls them through NoteCommand*; the shell installs
+// The services of the editor that the note editing commands call: scrolling the view, the edit brackets around a
+// selection edit, the beat grid of a bar, snapping a time to the view's grid and the effect edits of a note's
+// body. The document declares them here and calls them through NoteCommand*; the shell installs
 // the real services at start-up (SetNoteCommandHooks); a call while none is installed stops the program. Main
 // thread.
 #pragma once
@@ -21,14 +20,6 @@ constexpr uint32_t kMaxBeatSubdivisions = 256;
 
 // The installed services; the program's composition root installs every one.
 struct NoteCommandHooks {
-    // Whether an effect envelope node is being edited.
-    bool (*editedEffectNode)();
-    // The selected bar-line indexes of the ruler: *bars receives the array; returns their count.
-    uint32_t (*selectedBars)(const uint32_t** bars);
-    // The time (seconds) of the bar line the user clicked last; negative when none.
-    float (*lastClickedBarTime)();
-    // Empties the ruler's selected bar lines.
-    void (*clearSelectedBars)();
     // Scrolls the editing view so that start .. end is visible.
     void (*scrollToTime)(float start, float end);
     // Opens the edit brackets around a change of the set's notes (an undo step of its notes when
@@ -53,10 +44,6 @@ struct NoteCommandHooks {
 NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
-bool NoteCommandEditedEffectNode();
-uint32_t NoteCommandSelectedBars(const uint32_t** bars);
-float NoteCommandLastClickedBarTime();
-void NoteCommandClearSelectedBars();
 void NoteCommandScrollToTime(float start, float end);
 bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo = true);
 void NoteCommandEndApplyingEdits(NoteSet* set);

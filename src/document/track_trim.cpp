@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "document/note_command_hooks.h"
+#include "document/bar_selection.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/range_edit_hooks.h"
@@ -48,7 +48,7 @@ void DLTrimTrackToNotes() {
     if (trackEnd > end) DLDeleteTimeRange(end, trackEnd - end);
     if (start > 0.0f) DLDeleteTimeRange(0.0f, start);
     NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearKeepEffectEdit);
-    NoteCommandClearSelectedBars();
+    ClearSelectedBars();
     DLTrackSetModified(-1, 1);
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/activation/fep_activation.h"
 #include "app/shell/menu_commands.h"
+#include "document/bar_selection.h"
 #include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -38,7 +39,6 @@
 #include "document/timbre_training_switch.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_key_edits.h"
-#include "editor/bar_selection.h"
 #include "editor/escape_key.h"
 #include "editor/note_join.h"
 #include "editor/note_view_refresh.h"

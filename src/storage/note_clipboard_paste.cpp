@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/bar_positions.h"
+#include "document/bar_selection.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
@@ -286,7 +287,7 @@ uint32_t PasteNotesFromBuffer(uint32_t flags, const DLNote* buffer, uint32_t cou
         std::free(map);
         DLSortNotes(0, track, 0, 0, 0, count > kQuicksortFrom);
     }
-    NoteCommandClearSelectedBars();
+    ClearSelectedBars();
     DLTrackRecomputeExtent(track);
     return 1;
 }
