@@ -15,7 +15,6 @@
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
-#include "render/pan_gains.h"
 
 namespace {
 
@@ -33,8 +32,6 @@ void AddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t r
                  float phase) {
     DLAddSinusoid(buf, pos, bufLen, len, rate, 0, amp, f, phase);
 }
-
-void StereoPanGains(float out[2], int32_t pan) { DLPanGains(out, pan, 0); }
 
 uint32_t WindowLength(float f) { return DLMeasureWindowLength(0, f); }
 
@@ -92,7 +89,6 @@ void InstallUnpitchedBufferServices() {
     UnpitchedBufferHooks hooks = {};
     hooks.prepareAnalysis = PrepareAnalysis;
     hooks.addSinusoid = AddSinusoid;
-    hooks.panGains = StereoPanGains;
     hooks.analysisWindowLength = WindowLength;
     hooks.lowestFrequency = LowestFrequency;
     hooks.percussionClass = PercussionClass;
