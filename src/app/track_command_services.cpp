@@ -1,7 +1,6 @@
 // The track commands' services (see track_command_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
-// platform/mouse_tracking.h, document/input_activity.h, audio_io/input_device_layers.h (a track armed
-// for live input), audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
+// platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
 // gui/progress_overlay.h, render/fepple_cuts.h, render/layer_render_state.h, storage/fep_list_marks.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
@@ -9,8 +8,6 @@
 
 #include "audio_io/capture_counters.h"
 #include "document/document_changes.h"
-#include "document/input_activity.h"
-#include "audio_io/input_device_layers.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
 #include "document/track_command_hooks.h"
@@ -36,10 +33,6 @@ namespace {
 void CancelEditorDrag() {
     DragAction = 0;
     ResetMouseTracking();
-}
-
-bool CaptureRecording() {
-    return CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0;
 }
 
 // The device format code of 44100 Hz 16-bit stereo.
@@ -109,8 +102,6 @@ DocumentChangeListenerId trackChangedListener = 0;
 void InstallTrackCommandServices() {
     TrackCommandHooks hooks = {};
     hooks.cancelDrag = CancelEditorDrag;
-    hooks.inputLayerArmed = DLIsInputLayerArmed;
-    hooks.captureRecording = CaptureRecording;
     hooks.playingMain = DLIsPlayingMain;
     hooks.stopPreview = StopPreview;
     hooks.storeUndoStep = StorePlainUndoStep;

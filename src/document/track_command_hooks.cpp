@@ -20,14 +20,6 @@ void TrackCommandCancelDrag() {
     RequiredHook(installed.cancelDrag, "TrackCommandHooks.cancelDrag")();
 }
 
-bool TrackCommandInputLayerArmed() {
-    return RequiredHook(installed.inputLayerArmed, "TrackCommandHooks.inputLayerArmed")();
-}
-
-bool TrackCommandCaptureRecording() {
-    return RequiredHook(installed.captureRecording, "TrackCommandHooks.captureRecording")();
-}
-
 bool TrackCommandPlayingMain() {
     return RequiredHook(installed.playingMain, "TrackCommandHooks.playingMain")();
 }

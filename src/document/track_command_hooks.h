@@ -1,5 +1,5 @@
 // The services of higher subsystems that the track commands call: the editor's drag and paste state and its
-// current-track view, the transport and live input states, the undo store, the note image cache's lock, the
+// current-track view, the transport's state, the undo store, the note image cache's lock, the
 // progress overlay and the bar-line detection. The document declares them here and calls them through
 // TrackCommand*; the shell installs the real services at start-up (SetTrackCommandHooks); a call while none is
 // installed stops the program. Main thread.
@@ -11,10 +11,6 @@
 struct TrackCommandHooks {
     // Ends a running drag of the editing view: its action becomes 0 and pointer tracking stops.
     void (*cancelDrag)();
-    // Whether a track is armed for live input into layers.
-    bool (*inputLayerArmed)();
-    // Whether either recording-state flag of the audio input is set.
-    bool (*captureRecording)();
     // Whether a normal (non-preview) playback or a capture runs.
     bool (*playingMain)();
     // Stops a running preview playback.
@@ -46,8 +42,6 @@ TrackCommandHooks SetTrackCommandHooks(TrackCommandHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
 void TrackCommandCancelDrag();
-bool TrackCommandInputLayerArmed();
-bool TrackCommandCaptureRecording();
 bool TrackCommandPlayingMain();
 void TrackCommandStopPreview();
 void TrackCommandStoreUndoStep();
