@@ -1,11 +1,10 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
-// hook arguments to each service's own call. Relies on editor/beat_subdivisions.h, editor/edit_brackets.h,
-// editor/note_image_cache.h, editor/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
+// hook arguments to each service's own call. Relies on editor/edit_brackets.h, editor/note_image_cache.h,
+// editor/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
 #include "document/document_changes.h"
 #include "document/note_command_hooks.h"
-#include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/note_image_cache.h"
 #include "editor/time_grid_snap.h"
@@ -54,9 +53,6 @@ void InstallNoteCommandServices() {
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
-    hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
-        return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
-    };
     hooks.noteEffectSet = SetNoteEffect;
     hooks.scrollToTime = ScrollViewToTime;
     SetNoteCommandHooks(hooks);

@@ -33,13 +33,6 @@ void NoteCommandSnapTimeToGrid(float* time, int32_t direction) {
 }
 
 
-uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table) {
-    const uint32_t n = RequiredHook(installed.buildBeatSubdivisions, "NoteCommandHooks.buildBeatSubdivisions")(table);
-    if (n <= kMaxBeatSubdivisions) return n;
-    table[0] = BeatGridEntry{1.0, 0};
-    return 0;
-}
-
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value) {
     return RequiredHook(installed.noteEffectSet, "NoteCommandHooks.noteEffectSet")(note, key, value);
 }

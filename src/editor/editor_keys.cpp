@@ -37,6 +37,7 @@
 #include "document/selection_duplicate.h"
 #include "document/selection_span.h"
 #include "document/timbre_training_switch.h"
+#include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_key_edits.h"
 #include "editor/escape_key.h"
@@ -371,9 +372,12 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 410:
             MarkerGoTo(code == 394 ? 1 : -1);
             return 0;
-        case 4:
-            DuplicateSelection();
+        case 4: {
+            // Duplicate steps on the view's own beat grid.
+            BeatGridEntry grid[kMaxBeatSubdivisions + 1];
+            DuplicateSelection(grid, BuildBeatSubdivisions(grid, kMaxBeatSubdivisions + 1, -1, 0.0f));
             return 1;
+        }
         case 7:
             GroupSelectedNotes(true);
             return 1;
