@@ -1,40 +1,23 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
-// hook arguments to each service's own call. Relies on editor/bar_selection.h,
-// editor/beat_subdivisions.h, editor/edit_brackets.h, editor/note_image_cache.h, editor/time_grid_snap.h,
-// and render/effects/effect_value_edits.h. Main thread.
+// hook arguments to each service's own call. Relies on editor/edit_brackets.h, editor/note_image_cache.h,
+// editor/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
-#include "document/bar_lines.h"
+#include "document/document_changes.h"
 #include "document/note_command_hooks.h"
-#include "editor/bar_selection.h"
-#include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/note_image_cache.h"
-#include "editor/temporal_effect_mouse.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_time_axis.h"
 #include "render/effects/effect_value_edits.h"
 
 namespace {
 
-uint32_t SelectedBars(const uint32_t** bars) {
-    *bars = ViewSelectedBars;
-    return ViewSelectedBarCount;
-}
-
-// The bar line clicked last is the one the ruler's bar selection took last.
-float LastSelectedBarTime() {
-    if (ViewSelectedBarCount == 0) return -1.0f;
-    return DLBarLineTime(ViewSelectedBars[ViewSelectedBarCount - 1], -1);
-}
-
-void ClearSelectedBars() {
-    ViewSelectedBarCount = 0;
-}
-
-void ClearAllNoteImages() {
+void ClearAllNoteImages(const DocumentChangeRecord&) {
     NoteImageCacheClear(-1, false);
 }
+
+DocumentChangeListenerId staleImagesListener = 0;
 
 // The nearest point snaps as a pointer placement does (Option inverting the setting, within the snap
 // distance); a step to the previous or next point has no distance limit.
@@ -67,18 +50,12 @@ void ScrollViewToTime(float start, float end) {
 
 void InstallNoteCommandServices() {
     NoteCommandHooks hooks = {};
-    hooks.editedEffectNode = [] { return DLEditedEffectNode() != nullptr; };
-    hooks.selectedBars = SelectedBars;
-    hooks.lastClickedBarTime = LastSelectedBarTime;
-    hooks.clearSelectedBars = ClearSelectedBars;
-    hooks.clearNoteImages = ClearAllNoteImages;
     hooks.beginApplyingEdits = OpenSetEdit;
     hooks.endApplyingEdits = CloseSetEdit;
     hooks.snapTimeToGrid = SnapToViewGrid;
-    hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
-        return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
-    };
     hooks.noteEffectSet = SetNoteEffect;
     hooks.scrollToTime = ScrollViewToTime;
     SetNoteCommandHooks(hooks);
+    StopListeningToDocumentChanges(staleImagesListener);
+    staleImagesListener = ListenToDocumentChanges(DocumentChange::NoteImagesStale, ClearAllNoteImages);
 }

@@ -3,6 +3,7 @@
 // grid and its snapping. Main thread.
 #pragma once
 
-// Installs every note-command service (SetNoteCommandHooks). Start-up, main thread; InstallShellHooks
-// calls it.
+// Installs every note-command service (SetNoteCommandHooks) and listens for stale note images
+// (DocumentChange::NoteImagesStale: the note image cache is emptied). Start-up, main thread;
+// InstallShellHooks calls it.
 void InstallNoteCommandServices();

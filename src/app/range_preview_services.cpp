@@ -1,14 +1,13 @@
 // The range previews' services (see range_preview_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on audio_io/playback/transport.h,
-// audio_io/playback/transport_state.h, audio_io/playback/deferred_track_removal.h and
-// platform/gui_activity.h and the script call's refresh flag (scripting/host/command_contexts.h). Main thread.
+// audio_io/playback/transport_state.h, audio_io/playback/deferred_track_removal.h and the script
+// call's refresh flag (scripting/host/command_contexts.h). Main thread.
 #include "app/range_preview_services.h"
 
 #include "audio_io/playback/deferred_track_removal.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
 #include "document/range_preview_hooks.h"
-#include "platform/gui_activity.h"
 #include "platform/mutex.h"
 #include "scripting/host/command_contexts.h"
 
@@ -40,10 +39,6 @@ void StartPreview(const NoteSet* copy, float leadIn) {
     DLStartPlayback(true, copy, false, true, true, false, true, true, -1, -1.0f, -1.0f, leadIn);
 }
 
-void RecordActivity() {
-    RecordGuiActivity(0);
-}
-
 // A removal deferred before a new one is carried out now.
 void RunDeferredRemovalNow() {
     DLRunDeferredTrackRemoval(true);
@@ -67,7 +62,6 @@ void InstallRangePreviewServices() {
     hooks.lockRestart = LockRestart;
     hooks.unlockRestart = UnlockRestart;
     hooks.startPreview = StartPreview;
-    hooks.recordGuiActivity = RecordActivity;
     hooks.playingOrPending = PlayingOrPending;
     hooks.runDeferredRemoval = RunDeferredRemovalNow;
     SetRangePreviewHooks(hooks);

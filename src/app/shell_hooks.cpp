@@ -94,8 +94,6 @@ void RecognitionProgress(int32_t percent) { SetProgress(percent, nullptr, false)
 // The note images are dropped; the next frame draws them again.
 void RefreshNoteImages() { NoteImageCacheClear(-1, true); }
 
-void ClearNoteImages() { NoteImageCacheClear(-1, false); }
-
 // A layer's effect list copied into another by the effect engine's merge.
 bool CopyLayerEffects(const LayerEffectList* source, LayerEffectList* destination) {
     return DLEffectListMerge(source->entries, source->count, &destination->entries, &destination->companions,
@@ -162,7 +160,7 @@ void InstallShellHooks() {
     InstallClipboardServices();
     InstallScaleChangeServices();
     InstallNoteGroupDisplayServices();
-    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages, ClearNoteImages});
+    SetRecognitionHooks({LastAnalysisModeCode, RecognitionProgress, RefreshNoteImages});
     InstallTrainingServices();
     SetKeyDetectionHook(DetectKeyAndScale);
     SetLayerEffectListCopyHook(CopyLayerEffects);

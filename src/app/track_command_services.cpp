@@ -1,17 +1,15 @@
 // The track commands' services (see track_command_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
-// platform/mouse_tracking.h, document/input_activity.h, audio_io/input_device_layers.h (a track armed
-// for live input), audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
+// platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
 // gui/progress_overlay.h, render/layer_render_state.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
 #include "audio_io/capture_counters.h"
-#include "document/input_activity.h"
-#include "audio_io/input_device_layers.h"
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/document_changes.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
@@ -32,10 +30,6 @@ namespace {
 void CancelEditorDrag() {
     DragAction = 0;
     ResetMouseTracking();
-}
-
-bool CaptureRecording() {
-    return CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0;
 }
 
 // The device format code of 44100 Hz 16-bit stereo.
@@ -92,25 +86,24 @@ void DetectRhythmFromScratch(int32_t mode, int32_t track) {
     DLDetectRhythm(0, 0, 0, track);
 }
 
-// The mixer renders notes as they play, so no rendered audio goes out of date: what a command that
-// "invalidates the rendering" changes is the Fep's or FepCut's changed mark.
-void MarkTrackChanged(int32_t track) {
-    DLTrackMarkChanged(0, track);
+// The mixer renders notes as they play, so no rendered audio goes out of date: what a changed track
+// changes is its Fep's or FepCut's changed mark.
+void MarkTrackChanged(const DocumentChangeRecord& record) {
+    DLTrackMarkChanged(0, record.track);
 }
+
+DocumentChangeListenerId trackChangedListener = 0;
 
 }  // namespace
 
 void InstallTrackCommandServices() {
     TrackCommandHooks hooks = {};
     hooks.cancelDrag = CancelEditorDrag;
-    hooks.inputLayerArmed = DLIsInputLayerArmed;
-    hooks.captureRecording = CaptureRecording;
     hooks.playingMain = DLIsPlayingMain;
     hooks.stopPreview = StopPreview;
     hooks.storeUndoStep = StorePlainUndoStep;
     hooks.storeTracksUndoStep = StoreTracksUndoStep;
     hooks.setCurrentTrackView = SetCurrentTrackView;
-    hooks.invalidateRender = MarkTrackChanged;
     hooks.lockNoteImages = LockNoteImages;
     hooks.unlockNoteImages = UnlockNoteImages;
     hooks.beginProgress = BeginTrackProgress;
@@ -119,4 +112,6 @@ void InstallTrackCommandServices() {
     hooks.detectRhythm = DetectRhythmFromScratch;
     hooks.prepareEmptyTrack = PrepareEmptyTrack;
     SetTrackCommandHooks(hooks);
+    StopListeningToDocumentChanges(trackChangedListener);
+    trackChangedListener = ListenToDocumentChanges(DocumentChange::TrackChanged, MarkTrackChanged);
 }

@@ -4,6 +4,7 @@
 // capture counters. Main thread.
 #pragma once
 
-// Installs every track-command service (SetTrackCommandHooks). Start-up, main thread;
-// InstallShellHooks calls it.
+// Installs every track-command service (SetTrackCommandHooks) and listens for
+// changed tracks (DocumentChange::TrackChanged: the track's Fep or FepCut is marked changed). Start-up,
+// main thread; InstallShellHooks calls it.
 void InstallTrackCommandServices();

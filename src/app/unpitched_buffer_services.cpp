@@ -4,8 +4,6 @@
 #include "app/unpitched_buffer_services.h"
 
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "document/unpitched_buffer_hooks.h"
@@ -17,7 +15,6 @@
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
-#include "render/pan_gains.h"
 
 namespace {
 
@@ -35,8 +32,6 @@ void AddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t r
                  float phase) {
     DLAddSinusoid(buf, pos, bufLen, len, rate, 0, amp, f, phase);
 }
-
-void StereoPanGains(float out[2], int32_t pan) { DLPanGains(out, pan, 0); }
 
 uint32_t WindowLength(float f) { return DLMeasureWindowLength(0, f); }
 
@@ -88,18 +83,12 @@ void StoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last) {
     if (changes == nullptr) UndoChangeSetFree(&own);
 }
 
-void TransferFinished() {
-    NoteImageCacheClear(-1, false);
-    DLTrackMarkChanged(0, -1);
-}
-
 }  // namespace
 
 void InstallUnpitchedBufferServices() {
     UnpitchedBufferHooks hooks = {};
     hooks.prepareAnalysis = PrepareAnalysis;
     hooks.addSinusoid = AddSinusoid;
-    hooks.panGains = StereoPanGains;
     hooks.analysisWindowLength = WindowLength;
     hooks.lowestFrequency = LowestFrequency;
     hooks.percussionClass = PercussionClass;
@@ -107,6 +96,5 @@ void InstallUnpitchedBufferServices() {
     hooks.measureBand = MeasureBand;
     hooks.measurePartial = MeasurePartial;
     hooks.storeUndoStep = StoreUndoStep;
-    hooks.transferFinished = TransferFinished;
     SetUnpitchedBufferHooks(hooks);
 }

@@ -20,6 +20,10 @@ enum class DocumentChange : uint8_t {
     // FepList entry fep (value -1) or its FepCut value (0-based) is being removed; the records still
     // exist while the listeners run. Announced on the main thread, once per cut of a removed Fep.
     FepDocumentRemoved,
+    // The notes of a track changed, so its Fep or FepCut counts as changed; track: the track, -1 the current one.
+    TrackChanged,
+    // Every cached image of a note is out of date and is dropped; no fields.
+    NoteImagesStale,
 };
 
 struct DocumentChangeRecord {

@@ -6,3 +6,7 @@ int32_t InputLayerTrack = -1;
 int32_t CaptureTrack = -1;
 int32_t InputRecordingFirstNote = -1;
 bool InputRecordingInProgress = false;
+
+bool CaptureRecording() {
+    return CaptureRecordingFlags[kCapturingFlag] != 0 || CaptureRecordingFlags[kRecordInProgressFlag] != 0;
+}

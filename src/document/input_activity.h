@@ -13,6 +13,9 @@ extern uint8_t CaptureRecordingFlags[2];
 constexpr int kCapturingFlag = 0;
 constexpr int kRecordInProgressFlag = 1;
 
+// Whether either recording-state flag is set: an audio recording is under way. Main thread.
+bool CaptureRecording();
+
 // The track armed for live input into layers (and so for a capture or an opening into it), -1 none:
 // set when a live recording starts, cleared when it ends (audio_io/input_layers/input_layer_commands.h).
 extern int32_t InputLayerTrack;

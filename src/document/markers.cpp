@@ -7,6 +7,7 @@
 
 #include "document/bar_positions.h"
 #include "document/bar_ranges.h"
+#include "document/document_changes.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_command_hooks.h"
@@ -72,7 +73,7 @@ bool MarkerAdd(const char16_t* name, RGBColor colour, int32_t track, float posit
         CopyName(marker.name, name);
         ++record->markerCount;
     }
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
     return true;
 }
 
@@ -86,7 +87,7 @@ bool MarkerRemove(int32_t index, int32_t track) {
                      sizeof(Marker) * (record->markerCount - index - 1));
         --record->markerCount;
     }
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
     return true;
 }
 
@@ -115,7 +116,7 @@ void MarkerRename(int32_t index) {
         DocumentsLockScope lock;
         CopyName(record->markers[index].name, name);
     }
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 void MarkerAddAt(float time) {

@@ -16,27 +16,6 @@ NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks) {
     return previous;
 }
 
-bool NoteCommandEditedEffectNode() {
-    return RequiredHook(installed.editedEffectNode, "NoteCommandHooks.editedEffectNode")();
-}
-
-uint32_t NoteCommandSelectedBars(const uint32_t** bars) {
-    *bars = nullptr;
-    return RequiredHook(installed.selectedBars, "NoteCommandHooks.selectedBars")(bars);
-}
-
-float NoteCommandLastClickedBarTime() {
-    return RequiredHook(installed.lastClickedBarTime, "NoteCommandHooks.lastClickedBarTime")();
-}
-
-void NoteCommandClearSelectedBars() {
-    RequiredHook(installed.clearSelectedBars, "NoteCommandHooks.clearSelectedBars")();
-}
-
-void NoteCommandClearNoteImages() {
-    RequiredHook(installed.clearNoteImages, "NoteCommandHooks.clearNoteImages")();
-}
-
 void NoteCommandScrollToTime(float start, float end) {
     RequiredHook(installed.scrollToTime, "NoteCommandHooks.scrollToTime")(start, end);
 }
@@ -53,13 +32,6 @@ void NoteCommandSnapTimeToGrid(float* time, int32_t direction) {
     RequiredHook(installed.snapTimeToGrid, "NoteCommandHooks.snapTimeToGrid")(time, direction);
 }
 
-
-uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table) {
-    const uint32_t n = RequiredHook(installed.buildBeatSubdivisions, "NoteCommandHooks.buildBeatSubdivisions")(table);
-    if (n <= kMaxBeatSubdivisions) return n;
-    table[0] = BeatGridEntry{1.0, 0};
-    return 0;
-}
 
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value) {
     return RequiredHook(installed.noteEffectSet, "NoteCommandHooks.noteEffectSet")(note, key, value);

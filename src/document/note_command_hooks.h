@@ -1,7 +1,6 @@
-// The services of the editor that the note editing commands call: whether an effect envelope node is being edited,
-// the selected bar lines of the ruler and the one clicked last, clearing the note images, scrolling the view, the
-// edit brackets around a selection edit, the beat grid of a bar, snapping a time to the view's grid and the effect
-// edits of a note's body. The document declares them here and calls them through NoteCommand*; the shell installs
+// The services of the editor that the note editing commands call: scrolling the view, the edit brackets around a
+// selection edit, snapping a time to the view's grid and the effect edits of a note's body; and the beat grid
+// entry the view's grids are made of. The document declares them here and calls them through NoteCommand*; the shell installs
 // the real services at start-up (SetNoteCommandHooks); a call while none is installed stops the program. Main
 // thread.
 #pragma once
@@ -21,16 +20,6 @@ constexpr uint32_t kMaxBeatSubdivisions = 256;
 
 // The installed services; the program's composition root installs every one.
 struct NoteCommandHooks {
-    // Whether an effect envelope node is being edited.
-    bool (*editedEffectNode)();
-    // The selected bar-line indexes of the ruler: *bars receives the array; returns their count.
-    uint32_t (*selectedBars)(const uint32_t** bars);
-    // The time (seconds) of the bar line the user clicked last; negative when none.
-    float (*lastClickedBarTime)();
-    // Empties the ruler's selected bar lines.
-    void (*clearSelectedBars)();
-    // Removes every note image from the note image cache.
-    void (*clearNoteImages)();
     // Scrolls the editing view so that start .. end is visible.
     void (*scrollToTime)(float start, float end);
     // Opens the edit brackets around a change of the set's notes (an undo step of its notes when
@@ -41,9 +30,6 @@ struct NoteCommandHooks {
     // Snaps *time (seconds) in place to the current track's grid at the view's zoom; direction -2, -1,
     // 1, 2.
     void (*snapTimeToGrid)(float* time, int32_t direction);
-    // Fills table (kMaxBeatSubdivisions + 1 entries) with the beat grid of one bar of the current
-    // track at the view's zoom and returns N, its points inside the bar; entry N is the bar's end.
-    uint32_t (*buildBeatSubdivisions)(BeatGridEntry* table);
     // Adds the effect of the key (its low 16 bits the effect type) with its first value over the note's
     // own span to the note's body, or sets that value in the body's entry of the key. False when the
     // note has no body, the effect does not act on a percussion body or the list cannot grow.
@@ -55,14 +41,8 @@ struct NoteCommandHooks {
 NoteCommandHooks SetNoteCommandHooks(NoteCommandHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
-bool NoteCommandEditedEffectNode();
-uint32_t NoteCommandSelectedBars(const uint32_t** bars);
-float NoteCommandLastClickedBarTime();
-void NoteCommandClearSelectedBars();
-void NoteCommandClearNoteImages();
 void NoteCommandScrollToTime(float start, float end);
 bool NoteCommandBeginApplyingEdits(NoteSet* set, bool storeUndo = true);
 void NoteCommandEndApplyingEdits(NoteSet* set);
 void NoteCommandSnapTimeToGrid(float* time, int32_t direction);
-uint32_t NoteCommandBuildBeatSubdivisions(BeatGridEntry* table);
 bool NoteCommandNoteEffectSet(DLNote* note, uint64_t key, float value);

@@ -2,15 +2,15 @@
 #include "document/note_edit_range.h"
 
 #include "document/bar_lines.h"
-#include "document/note_command_hooks.h"
+#include "document/bar_selection.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/track_table.h"
 
 void BarSelectionExtent(uint32_t* lowest, uint32_t* highest) {
-    const uint32_t* bars = nullptr;
-    const uint32_t count = NoteCommandSelectedBars(&bars);
+    const uint32_t* bars = ViewSelectedBars;
+    const uint32_t count = ViewSelectedBarCount;
     uint32_t lo = 0;
     uint32_t hi = 0;
     for (uint32_t k = 0; k < count; ++k) {
@@ -21,13 +21,12 @@ void BarSelectionExtent(uint32_t* lowest, uint32_t* highest) {
     *highest = hi;
 }
 
-uint32_t NoteEditRange(float* start, float* end, bool checkEffectNode, const NoteSet* set) {
+uint32_t NoteEditRange(float* start, float* end, bool effectNodeEdited, const NoteSet* set) {
     float first = -1.0f;
     float last = -1.0f;
     uint32_t kind = kEditRangeNone;
     if (set == nullptr) set = NoteSelectionSet;
-    const uint32_t* bars = nullptr;
-    if (checkEffectNode && NoteCommandEditedEffectNode()) {
+    if (effectNodeEdited) {
         kind = kEditRangeEffectNode;
     } else if (set != nullptr && set->count > 0) {
         const DLTrack* record = DLTrackRecord(DLTargetTrack(set));
@@ -44,7 +43,7 @@ uint32_t NoteEditRange(float* start, float* end, bool checkEffectNode, const Not
         if (!any) last = -1.0f;
         if (last >= 0.0f) first = earliest;
         kind = kEditRangeNotes;
-    } else if (NoteCommandSelectedBars(&bars) > 0) {
+    } else if (ViewSelectedBarCount > 0) {
         uint32_t lo = 0;
         uint32_t hi = 0;
         BarSelectionExtent(&lo, &hi);

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
 #include "document/frequency_pitch.h"
@@ -281,7 +282,7 @@ void NoteGroupsUpdateFolding(uint32_t now, int32_t track) {
     NoteGroupFoldAnimatingBefore = NoteGroupFoldAnimating;
     NoteGroupFoldAnimating = NoteGroupFoldMode && NoteGroupLastClickTime >= 0 &&
                              static_cast<int32_t>(now) - NoteGroupLastClickTime < kHighlightTimeFolded;
-    if (NoteGroupFoldAnimatingBefore && !NoteGroupFoldAnimating) NoteCommandClearNoteImages();
+    if (NoteGroupFoldAnimatingBefore && !NoteGroupFoldAnimating) AnnounceDocumentChange({DocumentChange::NoteImagesStale});
 }
 
 void NoteGroupsMarkUnboxed(int32_t track) {
@@ -428,7 +429,7 @@ void NoteGroupFlipFold(DLTrack* track, NoteGroupNode* node) {
         NoteGroupFoldMode = true;
     } else {
         NoteGroupFoldMode = false;
-        NoteCommandClearNoteImages();
+        AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     }
     const int32_t now = static_cast<int32_t>(GetTime100ths());
     node->clickTime = now;
@@ -508,7 +509,7 @@ void NoteGroupsToggleFold() {
         }
         NoteGroupMarkChangedUp(record, node);
     }
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 const char16_t* NoteGroupDisplayName(const NoteGroupNode* node, uint32_t withNumber) {
@@ -563,5 +564,5 @@ void NoteGroupRename(uint32_t id) {
             node->name = copy;
         }
     }
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }

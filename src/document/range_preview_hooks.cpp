@@ -40,10 +40,6 @@ void PreviewServiceStartPreview(const NoteSet* copy, float leadIn) {
     RequiredHook(installed.startPreview, "RangePreviewHooks.startPreview")(copy, leadIn);
 }
 
-void PreviewServiceRecordGuiActivity() {
-    RequiredHook(installed.recordGuiActivity, "RangePreviewHooks.recordGuiActivity")();
-}
-
 bool PreviewServicePlayingOrPending() {
     return RequiredHook(installed.playingOrPending, "RangePreviewHooks.playingOrPending")();
 }

@@ -1,7 +1,7 @@
-// The services of the transport, the script host and the GUI that the range previews call: whether a
-// playback other than a preview runs, ending the current playback after an edit, the transport's
-// restart lock, starting a preview of a set, the script call's refresh flag, GUI activity, whether a
-// preview is playing or about to start, and carrying out a deferred track removal. The document
+// The services of the transport and the script host that the range previews call: whether a playback
+// other than a preview runs, ending the current playback after an edit, the transport's restart lock,
+// starting a preview of a set, the script call's refresh flag, whether a preview is playing or about to
+// start, and carrying out a deferred track removal. The document
 // declares them here and calls them through PreviewService*; the shell installs the real services at
 // start-up (SetRangePreviewHooks); a call without its service stops the program. Main thread.
 #pragma once
@@ -23,8 +23,6 @@ struct RangePreviewHooks {
     void (*unlockRestart)();
     // Starts playing the set as a preview from leadIn seconds before its notes.
     void (*startPreview)(const NoteSet* copy, float leadIn);
-    // Records activity for the GUI's idle timing.
-    void (*recordGuiActivity)();
     // Whether a playback runs or its deferred start is pending.
     bool (*playingOrPending)();
     // Carries out the track removal deferred before, if any.
@@ -41,6 +39,5 @@ void PreviewServiceStopPlaybackAfterEdit();
 void PreviewServiceLockRestart();
 void PreviewServiceUnlockRestart();
 void PreviewServiceStartPreview(const NoteSet* copy, float leadIn);
-void PreviewServiceRecordGuiActivity();
 bool PreviewServicePlayingOrPending();
 void PreviewServiceRunDeferredRemoval();

@@ -7,6 +7,7 @@
 #include "document/note_set_track.h"
 #include "document/range_preview_hooks.h"
 #include "document/track_table.h"
+#include "platform/gui_activity.h"
 #include "platform/mutex.h"
 
 int32_t DeferredRemovalTrack = -1;
@@ -33,7 +34,7 @@ int32_t PlayCopy(NoteSet* copy, float leadIn) {
     }
     PreviewServiceStartPreview(copy, leadIn);
     PreviewServiceUnlockRestart();
-    PreviewServiceRecordGuiActivity();
+    RecordGuiActivity(0);
     return 1;
 }
 

@@ -1,8 +1,8 @@
 // Previews of notes: a set, a time range, a range of a track, a bar range or one note played through the
 // transport from a private copy (PlayingNoteSet) while the document stays as it is; and the removal of
 // a track whose notes are being previewed, deferred until the preview ends. Relies on document/note_set.h,
-// document/note_set_collect.h, document/bar_ranges.h and the transport through
-// document/range_preview_hooks.h. Main thread; PlayingNoteSet is replaced under the transport's restart
+// document/note_set_collect.h, document/bar_ranges.h, the GUI's activity record (platform/gui_activity.h)
+// and the transport through document/range_preview_hooks.h. Main thread; PlayingNoteSet is replaced under the transport's restart
 // lock and then SelectionMutex.
 #pragma once
 

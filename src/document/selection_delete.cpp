@@ -4,8 +4,8 @@
 #include <cassert>
 #include <utility>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
-#include "document/note_command_hooks.h"
 #include "document/note_deletion.h"
 #include "document/note_group_tree.h"
 #include "document/note_list.h"
@@ -82,6 +82,6 @@ void DeleteSelectedNotes(int32_t* lastIndex) {
     NoteGroupsMarkChanged(track);
     if (showsProgress) TrackCommandEndProgress();
     DLSortNotes(0, track, 0, 0, 0, true);
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     if (lastIndex != nullptr) *lastIndex = last;
 }

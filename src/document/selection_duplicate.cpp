@@ -11,6 +11,7 @@
 #include "document/bar_grid_index.h"
 #include "document/bar_lines.h"
 #include "document/bar_positions.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_list_queries.h"
 #include "document/note_command_hooks.h"
@@ -107,7 +108,7 @@ public:
 
 }  // namespace
 
-void DuplicateSelection() {
+void DuplicateSelection(const BeatGridEntry* beatGrid, uint32_t subdivisions) {
     TrackCommandStopPreview();
     NoteSet* selection = NoteSelectionSet;
     if (selection == nullptr || !(selection->end >= 0.0f && selection->end > selection->start + 0.001f)) return;
@@ -139,7 +140,13 @@ void DuplicateSelection() {
 
     Grid grid{};
     grid.track = record;
-    grid.n = NoteCommandBuildBeatSubdivisions(grid.table);
+    if (beatGrid != nullptr && subdivisions <= kMaxBeatSubdivisions) {
+        std::copy(beatGrid, beatGrid + subdivisions + 1, grid.table);
+        grid.n = subdivisions;
+    } else {
+        grid.table[0] = BeatGridEntry{1.0, 0};
+        grid.n = 0;
+    }
     const uint32_t positions = grid.n + 1;
 
     // Source grid steps from (b0, s0) to (b1, s1).
@@ -236,6 +243,6 @@ void DuplicateSelection() {
     if (!hasNotes) NoteSetRemove(sourceId);
 
     DLSortNotes(0, track, 0, 0, 0, true);
-    NoteCommandClearNoteImages();
-    TrackCommandInvalidateRender(track);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
+    AnnounceDocumentChange({DocumentChange::TrackChanged, track});
 }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/document_changes.h"
 #include "document/harmonic_access.h"
 #include "document/level_pan_conversions.h"
 #include "document/note_command_hooks.h"
@@ -82,7 +83,7 @@ uint32_t ApplyEffect(uint32_t type, float value, bool wholeTrack) {
         if (skipPercussion && NoteDataIsPercussion(note->part.body)) continue;
         if (NoteCommandNoteEffectSet(note, type, value)) ++changed;
     }
-    if (changed > 0) TrackCommandInvalidateRender(track);
+    if (changed > 0) AnnounceDocumentChange({DocumentChange::TrackChanged, track});
     NoteCommandEndApplyingEdits(selection);
     return changed;
 }

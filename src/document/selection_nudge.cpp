@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "document/document_changes.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_command_hooks.h"
 #include "document/note_record.h"
@@ -62,5 +63,5 @@ void NudgeSelection(float offset) {
     if (track >= 0) DLSortNotes(0, track, 0, 0, 0, true);
     DLCurrentTrackRecomputeExtent();
     FepViewSeekVideo(std::max(0.0f, set->start));
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
 }

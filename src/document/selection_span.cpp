@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "document/bar_lines.h"
-#include "document/note_command_hooks.h"
+#include "document/bar_selection.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_set_track.h"
@@ -44,7 +44,7 @@ float TrackEnd() {
 // The time, or the clicked bar line's when the time is the track's end and a bar line was clicked.
 float OrBarMarker(float time) {
     if (std::fabs(time - TrackEnd()) > kOnLine) return time;
-    const float marker = NoteCommandLastClickedBarTime();
+    const float marker = LastSelectedBarTime();
     return marker >= 0.0f ? marker : time;
 }
 

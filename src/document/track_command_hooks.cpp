@@ -20,14 +20,6 @@ void TrackCommandCancelDrag() {
     RequiredHook(installed.cancelDrag, "TrackCommandHooks.cancelDrag")();
 }
 
-bool TrackCommandInputLayerArmed() {
-    return RequiredHook(installed.inputLayerArmed, "TrackCommandHooks.inputLayerArmed")();
-}
-
-bool TrackCommandCaptureRecording() {
-    return RequiredHook(installed.captureRecording, "TrackCommandHooks.captureRecording")();
-}
-
 bool TrackCommandPlayingMain() {
     return RequiredHook(installed.playingMain, "TrackCommandHooks.playingMain")();
 }
@@ -48,9 +40,6 @@ bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag) {
     return RequiredHook(installed.setCurrentTrackView, "TrackCommandHooks.setCurrentTrackView")(track, flag);
 }
 
-void TrackCommandInvalidateRender(int32_t track) {
-    RequiredHook(installed.invalidateRender, "TrackCommandHooks.invalidateRender")(track);
-}
 
 void TrackCommandLockNoteImages() {
     RequiredHook(installed.lockNoteImages, "TrackCommandHooks.lockNoteImages")();

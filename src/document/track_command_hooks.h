@@ -1,5 +1,5 @@
 // The services of higher subsystems that the track commands call: the editor's drag and paste state and its
-// current-track view, the transport and live input states, the undo store, rendering, the note image cache, the
+// current-track view, the transport's state, the undo store, the note image cache's lock, the
 // progress overlay and the bar-line detection. The document declares them here and calls them through
 // TrackCommand*; the shell installs the real services at start-up (SetTrackCommandHooks); a call while none is
 // installed stops the program. Main thread.
@@ -11,10 +11,6 @@
 struct TrackCommandHooks {
     // Ends a running drag of the editing view: its action becomes 0 and pointer tracking stops.
     void (*cancelDrag)();
-    // Whether a track is armed for live input into layers.
-    bool (*inputLayerArmed)();
-    // Whether either recording-state flag of the audio input is set.
-    bool (*captureRecording)();
     // Whether a normal (non-preview) playback or a capture runs.
     bool (*playingMain)();
     // Stops a running preview playback.
@@ -25,9 +21,6 @@ struct TrackCommandHooks {
     void (*storeTracksUndoStep)(const uint32_t* tracks, uint32_t count);
     // Makes the track current in the editing view (flag 0); false when the view refuses.
     bool (*setCurrentTrackView)(int32_t track, int32_t flag);
-    // Marks the Fep or FepCut of the track (-1 = current) as changed: the mixer renders notes as they
-    // play, so no rendered audio goes out of date.
-    void (*invalidateRender)(int32_t track);
     // Takes and releases the note image cache's mutex (after the edit lock).
     void (*lockNoteImages)();
     void (*unlockNoteImages)();
@@ -49,14 +42,11 @@ TrackCommandHooks SetTrackCommandHooks(TrackCommandHooks hooks);
 
 // Calls of the installed services, each stopping the program when none is installed.
 void TrackCommandCancelDrag();
-bool TrackCommandInputLayerArmed();
-bool TrackCommandCaptureRecording();
 bool TrackCommandPlayingMain();
 void TrackCommandStopPreview();
 void TrackCommandStoreUndoStep();
 void TrackCommandStoreTracksUndoStep(const uint32_t* tracks, uint32_t count);
 bool TrackCommandSetCurrentTrackView(int32_t track, int32_t flag);
-void TrackCommandInvalidateRender(int32_t track);
 void TrackCommandLockNoteImages();
 void TrackCommandUnlockNoteImages();
 void TrackCommandBeginProgress(const char16_t* text);

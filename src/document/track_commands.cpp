@@ -2,8 +2,10 @@
 #include "document/track_commands.h"
 
 #include "document/bar_count.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_state.h"
+#include "document/input_activity.h"
 #include "document/rhythm_command.h"
 #include "document/track_command_hooks.h"
 #include "document/track_lookups.h"
@@ -40,7 +42,8 @@ void DeleteSketchFile(uint32_t track) {
 
 int32_t DLNewTrack(uint32_t position, bool keepParent) {
     TrackCommandCancelDrag();
-    if (TrackCommandInputLayerArmed() && !TrackCommandCaptureRecording()) return 0;
+    // A track armed for live input into layers refuses a new track unless it is capturing audio.
+    if (InputLayerTrack >= 0 && !CaptureRecording()) return 0;
     if (TrackCommandPlayingMain() || position > DLNumTracks) return 0;
     if (DLNumTracks >= kMostTracksBeforeNew) {
         ShowMessageByKey(0, "MGS_DLMaxTracksReached");
@@ -76,7 +79,7 @@ int32_t DLNewTrack(uint32_t position, bool keepParent) {
         WideCopy(record.name, kTrackNameUnits, name);
     }
     EditUnlock();
-    TrackCommandInvalidateRender(track);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, track});
     UpdateWindow(MainWindowSlots[kMainWindowSlot]);
     return 1;
 }

@@ -10,6 +10,7 @@
 
 #include "document/edit_lock.h"
 #include "document/body_from_summary.h"
+#include "document/document_changes.h"
 #include "document/harmonic_layout.h"
 #include "document/note_access.h"
 #include "document/note_body_measurements.h"
@@ -21,6 +22,7 @@
 #include "document/note_set.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
+#include "document/pan_gains.h"
 #include "document/slice_editing.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
@@ -290,7 +292,7 @@ int32_t UnpitchedTransferNote(uint32_t index, int32_t layers) {
                 double phases[2] = {0.0, 0.0};
                 DLUnpackPhasePair(h->phase[at], &phases[0], &phases[1]);
                 float gains[2];
-                UnpitchedPanGains(gains, h->pan[at]);
+                DLPanGains(gains, h->pan[at], 0);
                 for (uint32_t slot = 1; slot <= 2; ++slot) {
                     UnpitchedAddSinusoid(UnpitchedBuffers[slot].samples, position, static_cast<int32_t>(length),
                                          frameSize, rate, gains[slot - 1] * a, f,
@@ -519,6 +521,7 @@ bool UnpitchedTransferSelection(int32_t layers, UndoChangeSet* changes) {
         if (!stopped) UnpitchedUpdate();
     }
     TrackCommandEndProgress();
-    UnpitchedTransferFinished();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
+    AnnounceDocumentChange({DocumentChange::TrackChanged, -1});
     return true;
 }

@@ -24,10 +24,6 @@ void UnpitchedAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, 
     RequiredHook(gHooks.addSinusoid, "UnpitchedBufferHooks.addSinusoid")(buf, pos, bufLen, len, rate, amp, f, phase);
 }
 
-void UnpitchedPanGains(float out[2], int32_t pan) {
-    RequiredHook(gHooks.panGains, "UnpitchedBufferHooks.panGains")(out, pan);
-}
-
 uint32_t UnpitchedAnalysisWindowLength(float f) {
     return RequiredHook(gHooks.analysisWindowLength, "UnpitchedBufferHooks.analysisWindowLength")(f);
 }
@@ -69,6 +65,3 @@ void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t las
     RequiredHook(gHooks.storeUndoStep, "UnpitchedBufferHooks.storeUndoStep")(changes, first, last);
 }
 
-void UnpitchedTransferFinished() {
-    RequiredHook(gHooks.transferFinished, "UnpitchedBufferHooks.transferFinished")();
-}

@@ -1,6 +1,6 @@
 // The analysis engine's services that the unpitched buffer calls: preparing the engine for the current track,
-// adding one frame of a sinusoid into a channel buffer, the stereo gains of a pan, the measurement window length of
-// a frequency, and measuring a band or a partial in the buffers. The document declares them here; the shell
+// adding one frame of a sinusoid into a channel buffer, the measurement window length of a frequency,
+// and measuring a band or a partial in the buffers. The document declares them here; the shell
 // installs the real services at start-up (SetUnpitchedBufferHooks); a call while none is installed stops the
 // program. Main thread, inside the unpitched buffer's edit bracket.
 #pragma once
@@ -18,8 +18,6 @@ struct UnpitchedBufferHooks {
     // faded at the frame edges.
     void (*addSinusoid)(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
                         float phase);
-    // The left and right gains of a pan.
-    void (*panGains)(float out[2], int32_t pan);
     // The analysis window length in samples for a frequency at the current track's rate.
     uint32_t (*analysisWindowLength)(float f);
     // The engine's lowest analysed frequency, Hz.
@@ -43,8 +41,6 @@ struct UnpitchedBufferHooks {
     // Stores one undo step of the change set (null: one made from the selection) plus notes first .. last
     // of the current track (none when first > last).
     void (*storeUndoStep)(UndoChangeSet* changes, uint32_t first, uint32_t last);
-    // After a transfer: clears every note image and marks the current track's document changed.
-    void (*transferFinished)();
 };
 
 // Installs the services (every member set) and returns the ones they replace.
@@ -54,7 +50,6 @@ UnpitchedBufferHooks SetUnpitchedBufferHooks(UnpitchedBufferHooks hooks);
 bool UnpitchedPrepareAnalysis();
 void UnpitchedAddSinusoid(float* buf, int32_t pos, int32_t bufLen, int32_t len, int32_t rate, float amp, float f,
                           float phase);
-void UnpitchedPanGains(float out[2], int32_t pan);
 uint32_t UnpitchedAnalysisWindowLength(float f);
 float UnpitchedLowestFrequency();
 bool UnpitchedPercussionClass(uint32_t index, uint32_t* id, uint32_t* bands);
@@ -65,4 +60,3 @@ float UnpitchedMeasurePartial(float* const channels[3], uint32_t length, uint32_
                               uint32_t trackFirst, uint32_t trackFrames, uint8_t side, float amplitudes[3],
                               float phases[3]);
 void UnpitchedStoreUndoStep(UndoChangeSet* changes, uint32_t first, uint32_t last);
-void UnpitchedTransferFinished();

@@ -6,6 +6,7 @@
 
 #include "audio_io/playback/preview_playback.h"
 #include "audio_io/playback/transport.h"
+#include "document/bar_selection.h"
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
@@ -27,7 +28,6 @@
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/unpitched_buffer.h"
-#include "editor/bar_selection.h"
 #include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
 #include "editor/harmonic_transfer_command.h"

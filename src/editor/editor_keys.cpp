@@ -12,6 +12,7 @@
 
 #include "app/activation/fep_activation.h"
 #include "app/shell/menu_commands.h"
+#include "document/bar_selection.h"
 #include "document/input_activity.h"
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/input_layers/midi_learn.h"
@@ -36,9 +37,9 @@
 #include "document/selection_duplicate.h"
 #include "document/selection_span.h"
 #include "document/timbre_training_switch.h"
+#include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/editor_key_edits.h"
-#include "editor/bar_selection.h"
 #include "editor/escape_key.h"
 #include "editor/note_join.h"
 #include "editor/note_view_refresh.h"
@@ -371,9 +372,12 @@ uint32_t EditorOnKey(uint32_t code, uint32_t offeredToScripts) {
         case 410:
             MarkerGoTo(code == 394 ? 1 : -1);
             return 0;
-        case 4:
-            DuplicateSelection();
+        case 4: {
+            // Duplicate steps on the view's own beat grid.
+            BeatGridEntry grid[kMaxBeatSubdivisions + 1];
+            DuplicateSelection(grid, BuildBeatSubdivisions(grid, kMaxBeatSubdivisions + 1, -1, 0.0f));
             return 1;
+        }
         case 7:
             GroupSelectedNotes(true);
             return 1;

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/bar_selection.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_data.h"
@@ -18,7 +19,6 @@
 #include "document/selection.h"
 #include "document/selection_queries.h"
 #include "document/track_table.h"
-#include "editor/bar_selection.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_client_rect.h"
 #include "editor/editor_state_routines.h"

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-#include "document/track_command_hooks.h"
+#include "document/document_changes.h"
 #include "document/track_table.h"
 #include "editor/view_after_restore.h"
 #include "gui/toolkit/png_textures.h"
@@ -77,7 +77,7 @@ void RemoveBackgroundImage(int32_t trackIndex) {
     DLStoreUndoStep(nullptr, 0, t, 0, 0);
     if (t == DLCurrentTrack) DeleteBackgroundTexture();
     FreeImageBytes(&DLTracks[t]);
-    TrackCommandInvalidateRender(t);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, t});
 }
 
 void DeleteBackgroundTexture() {

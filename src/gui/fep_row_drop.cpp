@@ -3,6 +3,7 @@
 
 #include <vector>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_loading.h"
 #include "document/fep_name_kinds.h"
@@ -136,7 +137,7 @@ int32_t FepCreateFromSelection(int32_t x, int32_t y, uint32_t fepId, int32_t lay
     if (NoteGroupNode* made = NoteGroupCreate(copies, 12, 0, name.c_str())) NoteGroupSelectNotes(made, 0, 0, 1);
     NoteSetRemove(copied);
     NoteGroupsRefresh(DLCurrentTrack, false);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
     EditUnlock();
     // The panel's drag hands over to a move of the new notes, which the pointer carries until the release.
     EndPanelDrag(false);

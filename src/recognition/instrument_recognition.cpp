@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstring>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -182,7 +183,7 @@ uint32_t DLRecogniseInstruments(uint32_t assign, uint32_t resolve) {
     }
     RemoveLayersWithoutNotes();
     RecognitionSetProgress(100);
-    RecognitionClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     return 1;
 }
 

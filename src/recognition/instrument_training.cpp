@@ -7,6 +7,7 @@
 #include <memory>
 #include <new>
 
+#include "document/document_changes.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
 #include "platform/folders.h"
@@ -15,7 +16,6 @@
 #include "platform/wide_format.h"
 #include "recognition/fep_recognition_hooks.h"
 #include "recognition/note_features.h"
-#include "recognition/recognition_hooks.h"
 #include "recognition/timbre_data_file.h"
 #include "recognition/timbre_description.h"
 #include "recognition/timbre_store.h"
@@ -231,7 +231,7 @@ void TrainingUndo(TimbreStore* store) {
     if (groups < store->groupCount) store->groupCount = groups;
     TimbreStoreSync(*store);
     DLRerunInstrumentRecognition(false);
-    RecognitionClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
 }
 
 void SaveTimbreTrainingData(const char16_t* baseName) {

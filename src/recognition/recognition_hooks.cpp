@@ -27,6 +27,3 @@ void RecognitionRefreshNoteImages() {
     RequiredHook(InstalledHooks.refreshNoteImages, "RecognitionHooks.refreshNoteImages")();
 }
 
-void RecognitionClearNoteImages() {
-    RequiredHook(InstalledHooks.clearNoteImages, "RecognitionHooks.clearNoteImages")();
-}

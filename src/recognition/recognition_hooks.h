@@ -1,6 +1,6 @@
 // What instrument recognition needs of the subsystems above and beside it, reached through hooks they
 // install at start-up: the mode of the analysis that made the notes (the engine's), the progress
-// overlay and the cached note images (the views'). Every program installs all four (InstallShellHooks);
+// overlay and the cached note images (the views'). Every program installs all three (InstallShellHooks);
 // a call without its hook stops the program. Set at start-up on the main thread; called on the thread
 // that runs recognition.
 #pragma once
@@ -14,14 +14,11 @@ using AnalysisModeQueryHook = uint32_t (*)();
 using RecognitionProgressHook = void (*)(int32_t percent);
 // Redraws the cached images of every note of the current track (taking the image cache's own lock).
 using NoteImagesRefreshHook = void (*)();
-// Drops every cached note image.
-using NoteImagesClearHook = void (*)();
 
 struct RecognitionHooks {
     AnalysisModeQueryHook analysisMode = nullptr;
     RecognitionProgressHook progress = nullptr;
     NoteImagesRefreshHook refreshNoteImages = nullptr;
-    NoteImagesClearHook clearNoteImages = nullptr;
 };
 
 // Installs the hooks and returns the previous set.
@@ -31,4 +28,3 @@ RecognitionHooks SetRecognitionHooks(RecognitionHooks hooks);
 uint32_t RecognitionAnalysisMode();
 void RecognitionSetProgress(int32_t percent);
 void RecognitionRefreshNoteImages();
-void RecognitionClearNoteImages();

@@ -13,10 +13,10 @@
 #include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/pan_gains.h"
 #include "document/sine_table.h"
 #include "render/mix_gains.h"
 #include "render/output_format.h"
-#include "render/pan_gains.h"
 
 namespace {
 

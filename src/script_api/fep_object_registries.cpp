@@ -6,9 +6,9 @@
 
 #include <utility>
 
+#include "document/input_activity.h"
 #include "document/note_visibility.h"
 #include "document/script_index_notices.h"
-#include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "platform/task.h"
 #include "script_api/fep_list_types.h"
@@ -36,7 +36,7 @@ private:
 };
 
 // Note notices wait while the track is being filled by a capture or a fep, and run on the main thread only.
-bool NoteNoticesAllowed() { return IsMainTask() && !FeppingInProgress && !TrackCommandCaptureRecording(); }
+bool NoteNoticesAllowed() { return IsMainTask() && !FeppingInProgress && !CaptureRecording(); }
 
 // The live Fep object of the id when it validates with its track resolved (new reference), else null with
 // no error set. Interpreter lock held.

@@ -2,6 +2,7 @@
 // track with fresh bodies and rebuilt groups, the Paste command with its tempo match and time-range
 // insertion, and the paste at the pointer. Main thread; the paste holds the edit lock and NotesChanging
 // while it inserts.
+#include "document/document_changes.h"
 #include "storage/note_clipboard.h"
 
 #include <algorithm>
@@ -13,6 +14,7 @@
 #include <vector>
 
 #include "document/bar_positions.h"
+#include "document/bar_selection.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/fep_view_state.h"
@@ -285,7 +287,7 @@ uint32_t PasteNotesFromBuffer(uint32_t flags, const DLNote* buffer, uint32_t cou
         std::free(map);
         DLSortNotes(0, track, 0, 0, 0, count > kQuicksortFrom);
     }
-    NoteCommandClearSelectedBars();
+    ClearSelectedBars();
     DLTrackRecomputeExtent(track);
     return 1;
 }
@@ -339,7 +341,7 @@ uint32_t PasteNotesCommand(uint32_t matchTempo, uint32_t quiet, float start, flo
         }
         NoteGroupsRefresh(track, false);
         DLTrackRecomputeExtent(track);
-        NoteCommandClearNoteImages();
+        AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     }
     NoteClipboardClearScrollRequest();
     DropNonIncreasingBarLines(record);

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "audio_io/captured_audio_length.h"
+#include "document/bar_selection.h"
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "document/track_table.h"
-#include "editor/bar_selection.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
 #include "editor/stored_view_state.h"

@@ -210,6 +210,16 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     SetMainViewRedrawHook(redraw);
 }
 
+// What the document announces about changed tracks and stale note images reaches the application's
+// listeners that the root installs (this program's main started it): a track's Fep marked changed, the
+// note image cache emptied.
+TEST(CompositionRoot, ListensForChangedTracksAndStaleNoteImages) {
+    for (const DocumentChange change : {DocumentChange::TrackChanged, DocumentChange::NoteImagesStale}) {
+        EXPECT_TRUE(HasDocumentChangeListener(change))
+            << "nothing listens for document change kind " << static_cast<int>(change);
+    }
+}
+
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the
 // table they install is whole, which is what lets the status file write again.
 TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {

@@ -12,6 +12,7 @@
 #include "../document/track_fixture.h"
 #include "tk_interpreter_fixture.h"
 #include "app/dialogs/time_signature_sheet.h"
+#include "document/document_changes.h"
 #include "document/track_command_hooks.h"
 #include "document/track_tempo.h"
 #include "platform/status_hooks.h"
@@ -39,7 +40,6 @@ TimeSigSheetPresenter RecordingSheetPresenter() {
 TrackCommandHooks CountingHooks() {
     TrackCommandHooks hooks = InstalledHook(SetTrackCommandHooks);
     hooks.storeUndoStep = [] { ++seen.undoSteps; };
-    hooks.invalidateRender = [](int32_t) { ++seen.invalidated; };
     hooks.detectRhythm = [](int32_t, int32_t) {};
     return hooks;
 }
@@ -49,6 +49,8 @@ protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
         seen = Seen{};
+        trackChanges_ = ListenToDocumentChanges(DocumentChange::TrackChanged,
+                                                [](const DocumentChangeRecord&) { ++seen.invalidated; });
         track = AddTrack(FixtureTrack{{{0.5f, 1.0f}}});
         ASSERT_GE(track, 0) << "the fixture track could not be made";
         DLCurrentTrack = track;
@@ -57,6 +59,7 @@ protected:
         // A case that keeps the sheet up closes it here, or the next case's sheet would end it first.
         if (TimeSigSheetOpen() && TimeSigDialog != nullptr) TimeSigClickCancel(TimeSigDialog.get());
         TimeSigSheetForTrack = 0;
+        StopListeningToDocumentChanges(trackChanges_);
         TrackTableFixture::TearDown();
     }
 
@@ -78,6 +81,7 @@ protected:
     ScopedHook<TrackCommandHooks> hooks_{SetTrackCommandHooks, CountingHooks()};
     ScopedHook<SystemBeepHook> beep_{SetSystemBeepHook, [](int32_t) { ++seen.beeps; }};
     int32_t track = -1;
+    DocumentChangeListenerId trackChanges_ = 0;
 };
 
 TEST_F(TimeSignatureSheet, OpensWithTheTracksSignature) {

@@ -15,17 +15,14 @@
 #include "document/selection_duplicate.h"
 #include "editor/beat_subdivisions.h"
 #include "platform/mutex.h"
-#include "support/scoped_hook.h"
 #include "note_set_fixture.h"
 
 namespace {
 
-NoteCommandHooks QuarterGrid() {
-    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
-    hooks.buildBeatSubdivisions = [](BeatGridEntry* table) {
-        return BuildBeatSubdivisions(table, kMaxBeatSubdivisions + 1, -1, 0.0f);
-    };
-    return hooks;
+// Duplicate on the view's grid of a 4/4 bar: quarter notes.
+void DuplicateOnQuarterGrid() {
+    BeatGridEntry grid[kMaxBeatSubdivisions + 1];
+    DuplicateSelection(grid, BuildBeatSubdivisions(grid, kMaxBeatSubdivisions + 1, -1, 0.0f));
 }
 
 class DuplicateOnBeatGrid : public NoteSetFixture {
@@ -59,14 +56,12 @@ protected:
     static void ExpectLockGivenBack() {
         EXPECT_FALSE(MutexHeldByThisThread(&EditMutex)) << "Duplicate kept the edit lock";
     }
-
-    ScopedHook<NoteCommandHooks> grid_{SetNoteCommandHooks, QuarterGrid()};
 };
 
 TEST_F(DuplicateOnBeatGrid, ABarOfNotesLandsOneBarLater) {
     const int32_t t = BarTrack(4, {{2.0f, 2.9f}, {3.0f, 4.0f}});
     SelectNotesAndRange({0, 1}, 2.0f, 4.0f);
-    DuplicateSelection();
+    DuplicateOnQuarterGrid();
     ExpectLockGivenBack();
     const std::vector<std::pair<float, float>> expected = {{2.0f, 2.9f}, {3.0f, 4.0f}, {4.0f, 4.9f}, {5.0f, 6.0f}};
     const std::vector<std::pair<float, float>> notes = Notes(t);
@@ -83,7 +78,7 @@ TEST_F(DuplicateOnBeatGrid, ABarOfNotesLandsOneBarLater) {
 TEST_F(DuplicateOnBeatGrid, ABarPastTheLastBarLineGetsItsLine) {
     const int32_t t = BarTrack(2, {{2.0f, 2.9f}, {3.0f, 4.0f}});
     SelectNotesAndRange({0, 1}, 2.0f, 4.0f);
-    DuplicateSelection();
+    DuplicateOnQuarterGrid();
     ExpectLockGivenBack();
     ASSERT_EQ(DLTracks[t].barCount, 3u) << "no bar line was added for the copied bar";
     EXPECT_NEAR(DLBarLineTime(2, t), 6.0f, 1e-4) << "the added bar does not have the last bar's length";
@@ -93,7 +88,7 @@ TEST_F(DuplicateOnBeatGrid, ABarPastTheLastBarLineGetsItsLine) {
 TEST_F(DuplicateOnBeatGrid, ATimeRangeReplacesTheNotesAtTheDestination) {
     const int32_t t = BarTrack(4, {{2.5f, 3.0f}, {4.6f, 5.2f}});
     SelectNotesAndRange({}, 2.0f, 4.0f);
-    DuplicateSelection();
+    DuplicateOnQuarterGrid();
     ExpectLockGivenBack();
     const std::vector<std::pair<float, float>> notes = Notes(t);
     ASSERT_EQ(notes.size(), 2u) << "the note at the destination was kept beside the copy";
@@ -105,7 +100,7 @@ TEST_F(DuplicateOnBeatGrid, ATimeRangeReplacesTheNotesAtTheDestination) {
 TEST_F(DuplicateOnBeatGrid, NothingWithoutARange) {
     const int32_t t = BarTrack(4, {{2.0f, 2.9f}});
     SelectNotesAndRange({0}, -1.0f, -1.0f);
-    DuplicateSelection();
+    DuplicateOnQuarterGrid();
     ExpectLockGivenBack();
     EXPECT_EQ(DLTracks[t].noteLists[0].count, 1u) << "Duplicate acted without a selected range";
 }

@@ -7,10 +7,12 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
 #include "document/bar_lines.h"
+#include "document/bar_selection.h"
 #include "document/edit_lock.h"
 #include "document/join_checks.h"
 #include "document/note_command_hooks.h"
@@ -29,6 +31,17 @@
 #include "note_set_fixture.h"
 
 namespace {
+
+// The bar lines the user picked in the view, for as long as the guard lives; none picked after.
+struct PickedBars {
+    explicit PickedBars(std::initializer_list<uint32_t> bars) {
+        ViewSelectedBarCount = 0;
+        for (uint32_t bar : bars) ViewSelectedBars[ViewSelectedBarCount++] = bar;
+    }
+    ~PickedBars() { ClearSelectedBars(); }
+    PickedBars(const PickedBars&) = delete;
+    PickedBars& operator=(const PickedBars&) = delete;
+};
 
 // Progress calls seen by the recording overlay.
 std::vector<std::u16string> progressTexts;
@@ -165,18 +178,15 @@ TEST_F(NoteEditingCommands, EscapeStopsDeletingCleanly) {
 TEST_F(NoteEditingCommands, EditRangeOfSelectedBarLines) {
     const int32_t t = AddTrack(FixtureTrack{});
     for (uint32_t i = 0; i < 5; ++i) DLSetBarLine(i, t, 2.0f * static_cast<float>(i + 1));
-    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
-    hooks.selectedBars = [](const uint32_t** bars) -> uint32_t {
-        static const uint32_t selected[] = {3, 1};
-        *bars = selected;
-        return 2;
-    };
-    ScopedHook<NoteCommandHooks> installed(SetNoteCommandHooks, hooks);
+    const PickedBars picked({3, 1});
     float start = 0.0f;
     float end = 0.0f;
-    EXPECT_EQ(NoteEditRange(&start, &end, true, nullptr), kEditRangeNotes) << "selected bars gave no range";
+    EXPECT_EQ(NoteEditRange(&start, &end, false, nullptr), kEditRangeNotes) << "selected bars gave no range";
     EXPECT_EQ(start, DLBarLineTime(1, t)) << "the range does not start at bar line 1";
     EXPECT_EQ(end, DLBarLineTime(3, t)) << "the range does not end at bar line 3";
+    EXPECT_EQ(NoteEditRange(&start, &end, true, nullptr), kEditRangeEffectNode)
+        << "an effect node being edited did not take the place of the selected bars";
+    EXPECT_EQ(start, -1.0f) << "an effect node's edit range has a start";
 }
 
 TEST_F(NoteEditingCommands, EditRangeOfNotesAndOfATimeRange) {
@@ -266,9 +276,7 @@ TEST_F(NoteEditingCommands, PlaybackAtTheTrackEndFallsBackToTheClickedBarLine) {
     const int32_t t = AddTrack(BodilessTrack({1.0f}, 0.5f));
     DLSetBarLine(0, t, 2.0f);
     DLSetBarLine(1, t, 4.0f);
-    NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
-    hooks.lastClickedBarTime = [] { return 2.0f; };
-    ScopedHook<NoteCommandHooks> installed(SetNoteCommandHooks, hooks);
+    const PickedBars picked({0});  // bar line 0, at 2 s
     EXPECT_EQ(PlaybackStartOrBarMarker(), 2.0f) << "with nothing selected playback did not start at the clicked bar";
     EXPECT_EQ(PlaybackEndOrBarMarker(), 2.0f) << "with nothing selected playback did not end at the clicked bar";
     Select({0});

@@ -35,7 +35,6 @@ RangePreviewHooks RecordingTransport() {
     hooks.runDeferredRemoval = [] { ++transport.deferredRuns; };
     hooks.refreshAfterScriptCall = [] {};
     hooks.stopPlaybackAfterEdit = [] {};
-    hooks.recordGuiActivity = [] {};
     return hooks;
 }
 

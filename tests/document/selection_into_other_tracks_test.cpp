@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/commands/selection_track_copy.h"
 #include "document/bar_lines.h"
 #include "document/note_set_track.h"
-#include "document/selection_track_copy.h"
 #include "document/track_table.h"
 #include "note_set_fixture.h"
 

@@ -14,6 +14,7 @@
 #include "document/bar_phase.h"
 #include "audio_io/capture_control.h"
 #include "audio_io/capture_offset.h"
+#include "document/input_activity.h"
 #include "document/note_visibility.h"
 #include "document/rhythm_command.h"
 #include "document/script_index_notices.h"
@@ -36,8 +37,6 @@ struct SeenCalls {
     std::vector<int32_t> detectModes;
     std::vector<std::u16string> progressTexts;
     int progressEnds = 0;
-    bool inputArmed = false;
-    bool captureRecording = false;
     bool playingMain = false;
     int previewStops = 0;
     // The bar count the detection leaves (-1: leaves the bars as they are).
@@ -51,8 +50,6 @@ TrackCommandHooks TrackRecordingHooks() {
     hooks.storeTracksUndoStep = [](const uint32_t* tracks, uint32_t count) {
         seen.undoTracks.assign(tracks, tracks + count);
     };
-    hooks.inputLayerArmed = [] { return seen.inputArmed; };
-    hooks.captureRecording = [] { return seen.captureRecording; };
     hooks.playingMain = [] { return seen.playingMain; };
     hooks.stopPreview = [] { ++seen.previewStops; };
     hooks.beginProgress = [](const char16_t* text) { seen.progressTexts.emplace_back(text); };
@@ -95,6 +92,8 @@ protected:
     }
     void TearDown() override {
         std::fill(std::begin(DLTrackSolo), std::end(DLTrackSolo), 0);
+        InputLayerTrack = -1;
+        CaptureRecordingFlags[kCapturingFlag] = 0;
         TrackTableFixture::TearDown();
     }
 
@@ -148,8 +147,8 @@ TEST_F(TrackCommands, RefusesWhileInputOrPlaybackIsBusy) {
         SCOPED_TRACE(row.name);
         ResetTable();
         ASSERT_GE(AddTrack(FixtureTrack{}), 0);
-        seen.inputArmed = row.armed;
-        seen.captureRecording = row.recording;
+        InputLayerTrack = row.armed ? 0 : -1;
+        CaptureRecordingFlags[kCapturingFlag] = row.recording ? 1 : 0;
         seen.playingMain = row.playing;
         EXPECT_EQ(DLNewTrack(row.position, kNewTrackNoParent), row.expected) << "the command's answer is wrong";
         EXPECT_EQ(DLNumTracks, row.expected == 1 ? 2u : 1u) << "the table's size does not match the answer";

@@ -6,19 +6,15 @@
 #include <cstdint>
 #include <vector>
 
+#include "app/commands/track_trim.h"
 #include "document/note_set.h"
-#include "document/range_edit_hooks.h"
 #include "document/track_extent.h"
-#include "document/track_trim.h"
 #include "platform/message_text.h"
 #include "storage/fep_list.h"
-#include "support/scoped_hook.h"
 #include "support/shown_messages.h"
 #include "fep_owned_track_fixture.h"
 
 namespace {
-
-std::vector<std::pair<uint32_t, float>> transposed;
 
 class TrackTrim : public FepOwnedTrackFixture {
 protected:
@@ -26,7 +22,6 @@ protected:
         FepOwnedTrackFixture::SetUp();
         NoteSetsInit();
         ClearShownMessages();
-        transposed.clear();
     }
 };
 
@@ -63,14 +58,9 @@ TEST_F(TrackTrim, TransposingLeavesNotesThatWouldLeaveTheRange) {
     const int32_t t = AddTrack(table, true);
     NoteAt(t, 0).part.pitch = 60.0f;
     NoteAt(t, 1).part.pitch = 125.0f;
-    RangeEditHooks hooks = InstalledHook(SetRangeEditHooks);
-    hooks.transposeNote = [](int32_t, uint32_t noteIndex, float semitones) {
-        transposed.emplace_back(noteIndex, semitones);
-    };
-    ScopedHook<RangeEditHooks> installed(SetRangeEditHooks, hooks);
     DLTransposeTrack(-1, 5.0f);
-    const std::vector<std::pair<uint32_t, float>> expected = {{0, 5.0f}};
-    EXPECT_EQ(transposed, expected) << "a note was pushed past the top of the pitch range, or one was left out";
+    EXPECT_FLOAT_EQ(NoteAt(t, 0).part.pitch, 65.0f) << "a note inside the pitch range was left out";
+    EXPECT_FLOAT_EQ(NoteAt(t, 1).part.pitch, 125.0f) << "a note was pushed past the top of the pitch range";
 }
 
 }  // namespace

@@ -18,7 +18,6 @@
 #include "document/edit_lock.h"
 #include "platform/fixture_key_state.h"
 #include "platform/mutex.h"
-#include "render/pan_gains.h"
 #include "note_set_fixture.h"
 #include "support/scoped_hook.h"
 
@@ -32,7 +31,6 @@ void AddSinusoidService(float* buf, int32_t pos, int32_t bufLen, int32_t len, in
                         float phase) {
     DLAddSinusoid(buf, pos, bufLen, len, rate, 0, amp, f, phase);
 }
-void PanGainsService(float out[2], int32_t pan) { DLPanGains(out, pan, 0); }
 
 // The engine's set-up as the fixtures see it: the fixtures set the engine's window themselves, so the
 // set-up only records whether it ran under the edit lock (the engine's set-up takes the section lock,
@@ -49,7 +47,7 @@ bool RecordPrepare() {
 }
 
 // A current track of 0.01 s frames at 44100 Hz whose notes carry a 500 Hz sine on harmonic 0, with the
-// engine's synthesis and pan gains installed as the buffer's services.
+// engine's synthesis installed as the buffer's service.
 class UnpitchedBufferTest : public NoteSetFixture {
 protected:
     void SetUp() override {
@@ -57,7 +55,6 @@ protected:
         SineTableInit();
         UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
-        hooks.panGains = PanGainsService;
         hooks.prepareAnalysis = RecordPrepare;
         previous_ = SetUnpitchedBufferHooks(hooks);
         gPrepared = PrepareRecord{};
@@ -218,7 +215,6 @@ protected:
         UnpitchedBufferTest::SetUp();
         UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
-        hooks.panGains = PanGainsService;
         hooks.percussionClass = OneClass;
         hooks.percussionBandFrequency = BandAt;
         hooks.measureBand = MeasureBandService;
@@ -421,7 +417,6 @@ protected:
         UnpitchedBufferTest::SetUp();
         UnpitchedBufferHooks hooks = InstalledHook(SetUnpitchedBufferHooks);
         hooks.addSinusoid = AddSinusoidService;
-        hooks.panGains = PanGainsService;
         hooks.measurePartial = MeasurePartialService;
         hooks.analysisWindowLength = WindowLengthService;
         SetUnpitchedBufferHooks(hooks);

@@ -3,9 +3,9 @@
 #include <gtest/gtest.h>
 
 #include "note_render_fixture.h"
+#include "document/pan_gains.h"
 #include "render/bar_tables.h"
 #include "render/note_effect_tail.h"
-#include "render/pan_gains.h"
 #include "render/split_moments.h"
 
 class BarTables : public RenderTrackFixture {};

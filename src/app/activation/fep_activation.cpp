@@ -15,11 +15,11 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/timed_status.h"
+#include "document/bar_selection.h"
 #include "document/edit_lock.h"
 #include "document/fep_reveal_mark.h"
 #include "document/fep_view_state.h"
 #include "document/note_chord_groups.h"
-#include "document/note_command_hooks.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"
 #include "document/note_sorting.h"
@@ -250,7 +250,7 @@ void FepActivate(int32_t fep, int32_t cutNumber, int32_t keepSelection) {
             // A document without a track (a palette folder) shows nothing selected.
             TrackCommandStopPreview();
             NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
-            NoteCommandClearSelectedBars();
+            ClearSelectedBars();
             StoreSelectionOf(fep, cut);
         } else {
             SmoothScrollCancel();

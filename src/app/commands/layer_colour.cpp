@@ -3,9 +3,9 @@
 #include "app/commands/layer_colour.h"
 
 #include "app/commands/layer_commands.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/layer_record.h"
-#include "document/note_command_hooks.h"
 #include "document/note_groups_refresh.h"
 #include "document/note_visibility.h"
 #include "document/track_command_hooks.h"
@@ -20,7 +20,7 @@ void DLSetLayerColour(uint16_t layerId, RGBColor colour, bool storeUndo) {
         if (layer != nullptr) layer->colour = colour;
     }
     NoteGroupsRefresh(-1, false);
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     LayerCommandRebuildPanels(true);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }

@@ -14,10 +14,10 @@
 #include "app/shell/yes_no_question.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_cut_hooks.h"
 #include "document/layer_record.h"
-#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_groups_refresh.h"
 #include "document/note_record.h"
@@ -239,7 +239,7 @@ void AfterLayersRemoved() {
     DLSyncInputDeviceLayers();
     DLResetControllerPositions(255, false);
     RebuildPanels(true);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 // Removes the layers with the ids, deleting their notes first in one step (or storing a step when none
@@ -251,7 +251,7 @@ void DeleteLayers(const std::vector<uint16_t>& ids) {
         NoteSelectionClear(kClearKeepRange, kClearQuietly, kClearKeepEffectEdit);
         for (uint16_t id : ids) SelectNotesOfLayer(id);
         DeleteSelection();
-        NoteCommandClearNoteImages();
+        AnnounceDocumentChange({DocumentChange::NoteImagesStale});
         RebuildPanels(false);
     } else {
         TrackCommandStoreUndoStep();
@@ -334,7 +334,7 @@ int32_t LayerCreateNamed(const char16_t* name, bool addToRecent) {
     if (addToRecent) RecentLayersPush(static_cast<uint16_t>(id));
     MarkAdded(static_cast<uint16_t>(id));
     RebuildPanels(false);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
     return id;
 }
 
@@ -372,9 +372,9 @@ void LayerRename(uint16_t id) {
         MoveNotesToLayer(id, other, nullptr);
         break;
     }
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     RebuildPanels(false);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 // ---- The entry commands ----
@@ -408,7 +408,7 @@ void LayerSizePrompt(uint16_t id) {
     }
     TrackCommandStoreUndoStep();
     if (layer != nullptr) layer->size = size;
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 void LayerToggleOption(uint16_t id) {
@@ -416,7 +416,7 @@ void LayerToggleOption(uint16_t id) {
     if (!EditableEntry(id) || layer == nullptr) return;
     TrackCommandStoreUndoStep();
     layer->option ^= 1;
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 void InstrumentDefUpdateFromLayer(uint16_t id) {
@@ -520,10 +520,10 @@ void LayerDuplicate(uint16_t id) {
     SelectNotesOfLayer(static_cast<uint16_t>(newId));
     NoteGroupsRefresh(-1, false);
     TrackCommandEndProgress();
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     MarkAdded(static_cast<uint16_t>(newId));
     RebuildPanels(false);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 void LayerDelete(uint16_t id) {
@@ -564,7 +564,7 @@ void StemRename(uint32_t stem) {
     if (std::u16string(name) == current) return;
     TrackCommandStoreUndoStep();
     CopyText(current, std::min<uint32_t>(kTrackNameUnits, kStemNameUnits), name);
-    TrackCommandInvalidateRender(DLCurrentTrack);
+    AnnounceDocumentChange({DocumentChange::TrackChanged, DLCurrentTrack});
 }
 
 // ---- Picked marks ----

@@ -4,10 +4,10 @@
 #include <cstdlib>
 
 #include "app/shell/yes_no_question.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/fep_cuts.h"
 #include "app/activation/fep_activation.h"
-#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_list.h"
@@ -236,7 +236,7 @@ void RevertSelectionToUnedited() {
     EditUnlock();
     if (collected != kNoteSetNoId) NoteSetRemove(collected);
     DLSortNotes(0, track, 0, 0, 0, true);
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
     FepListSetChanged(fep, true, -1);
     FepCutDelete(fep, cutIndex, 1);
     HarmonicEditorRefresh();

@@ -12,7 +12,7 @@
 #include "app/dialogs/main_window_sheet.h"
 #include "app/dialogs/video_window.h"
 #include "app/shell/tk_dialogs.h"
-#include "document/track_command_hooks.h"
+#include "document/document_changes.h"
 #include "document/track_commands.h"
 #include "document/track_table.h"
 #include "editor/view_after_restore.h"
@@ -299,7 +299,7 @@ bool TimeSigClickOK(TimeSigDialogWindowController* controller) {
             track->timeSigType = signature.symbol ? 1 : 0;
         }
         EditsDoneHookStub();
-        TrackCommandInvalidateRender(-1);
+        AnnounceDocumentChange({DocumentChange::TrackChanged, -1});
     }
     CloseAfterAnswer();
     EndAppCommand();

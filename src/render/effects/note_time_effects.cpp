@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "document/bar_count.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
-#include "document/note_command_hooks.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
@@ -348,7 +348,7 @@ void DLTrackApplyTimeEffectsFrom(int32_t track, float t) {
         if (note.end >= t - kTimeTolerance) RetimeNote(&note, track, &snapState);
     }
     DLSortNotes(0, DLResolveTrack(track), 0, 0, 0, true);
-    NoteCommandClearNoteImages();
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale});
 }
 
 void DLTrackMarkNotesForRerender(int32_t track) {

@@ -1,5 +1,7 @@
 // The editing view's bar selection and time-selection flags (see bar_selection.h). Main thread.
-#include "editor/bar_selection.h"
+#include "document/bar_selection.h"
+
+#include "document/bar_lines.h"
 
 uint32_t ViewSelectedBars[kMaxSelectedBars] = {};
 uint32_t ViewSelectedBarCount = 0;
@@ -13,4 +15,13 @@ bool BarLineIsSelected(uint32_t bar, uint32_t* position) {
         return true;
     }
     return false;
+}
+
+float LastSelectedBarTime() {
+    if (ViewSelectedBarCount == 0) return -1.0f;
+    return DLBarLineTime(ViewSelectedBars[ViewSelectedBarCount - 1], -1);
+}
+
+void ClearSelectedBars() {
+    ViewSelectedBarCount = 0;
 }

@@ -1,19 +1,20 @@
 // Trimming a track to its notes and transposing it (see track_trim.h). Main thread.
-#include "document/track_trim.h"
+#include "app/commands/track_trim.h"
 
 #include <algorithm>
 
-#include "document/note_command_hooks.h"
+#include "document/bar_selection.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
-#include "document/range_edit_hooks.h"
 #include "document/selection.h"
-#include "document/track_command_hooks.h"
 #include "document/track_extent.h"
 #include "document/track_modified.h"
 #include "document/track_table.h"
 #include "document/track_time_range_edits.h"
+#include "editor/note_transpose.h"
+#include "editor/view_ranges.h"
 #include "platform/message_by_key.h"
+#include "storage/undo_change_set.h"
 
 namespace {
 
@@ -42,26 +43,26 @@ void DLTrimTrackToNotes() {
         ++seen;
     }
     const float start = notes[first].placementStart;
-    TrackCommandStoreUndoStep();
+    DLStoreUndoStep(nullptr, 0, -1, 0, 0);
     // The tail goes first, so the start's cut does not move the end it was measured at.
     const float trackEnd = static_cast<float>(DLTrackDuration(-1));
     if (trackEnd > end) DLDeleteTimeRange(end, trackEnd - end);
     if (start > 0.0f) DLDeleteTimeRange(0.0f, start);
     NoteSelectionClear(kClearCollapseRange, kClearQuietly, kClearKeepEffectEdit);
-    NoteCommandClearSelectedBars();
+    ClearSelectedBars();
     DLTrackSetModified(-1, 1);
 }
 
 void DLTransposeTrack(int32_t track, float semitones) {
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
-    float lowest = 0.0f;
-    float highest = 0.0f;
-    RangeEditFullPitchRange(&lowest, &highest);
+    const float lowest = FullPitchRange[0];
+    const float highest = FullPitchRange[1];
     const DLNoteList& list = DLTracks[resolved].noteLists[0];
     for (uint32_t i = 0; i < list.count; ++i) {
         const float pitch = list.notes[i].part.pitch + semitones;
         if (pitch < lowest || pitch > highest) continue;
-        RangeEditTransposeNote(resolved, i, semitones);
+        // The whole note, re-rendered, its formants left where they are.
+        TransposeNote(resolved, i, 0, 0, 0, 0, 1, 0, -1, -1, true, false, semitones);
     }
 }

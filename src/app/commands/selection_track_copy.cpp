@@ -1,5 +1,5 @@
 // Copying or moving the selected notes into other tracks (see selection_track_copy.h). Main thread.
-#include "document/selection_track_copy.h"
+#include "app/commands/selection_track_copy.h"
 
 #include <algorithm>
 #include <vector>
@@ -10,10 +10,10 @@
 #include "document/note_set.h"
 #include "document/range_copy.h"
 #include "document/range_delete.h"
-#include "document/track_command_hooks.h"
 #include "document/track_commands.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "editor/current_track_view.h"
 
 namespace {
 
@@ -78,7 +78,7 @@ void SelectCopies(uint32_t copiesId, int32_t target) {
     const NoteSet* copies = NoteSetFind(copiesId);
     NoteSet* selection = NoteSelectionSet;
     if (copies == nullptr) return;
-    if (target != DLCurrentTrack && !TrackCommandSetCurrentTrackView(target, 0)) return;
+    if (target != DLCurrentTrack && !SetCurrentTrackView(target, 0)) return;
     if (target != DLCurrentTrack) return;
     if (selection->capacity < copies->count && NoteSetGrow(selection, copies->count) == 0) return;
     std::copy(copies->indexes, copies->indexes + copies->count, selection->indexes);
