@@ -1,12 +1,12 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
-// hook arguments to each service's own call. Relies on editor/bar_selection.h,
+// hook arguments to each service's own call. Relies on document/bar_selection.h,
 // editor/beat_subdivisions.h, editor/edit_brackets.h, editor/note_image_cache.h, editor/time_grid_snap.h,
 // and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
 #include "document/bar_lines.h"
+#include "document/bar_selection.h"
 #include "document/note_command_hooks.h"
-#include "editor/bar_selection.h"
 #include "editor/beat_subdivisions.h"
 #include "editor/edit_brackets.h"
 #include "editor/note_image_cache.h"

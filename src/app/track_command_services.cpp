@@ -3,7 +3,7 @@
 // platform/mouse_tracking.h, document/input_activity.h, audio_io/input_device_layers.h (a track armed
 // for live input), audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
-// gui/progress_overlay.h, render/fepple_cuts.h, render/layer_render_state.h, storage/fep_list_marks.h,
+// gui/progress_overlay.h, render/fepple_cuts.h, document/layer_render_state.h, storage/fep_list_marks.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
@@ -25,8 +25,8 @@
 #include "platform/mutex.h"
 #include "recognition/bar_detection.h"
 #include "render/fepple_cuts.h"
-#include "render/layer_render_state.h"
-#include "render/track_change_mark.h"
+#include "document/layer_render_state.h"
+#include "document/track_change_mark.h"
 #include "storage/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 

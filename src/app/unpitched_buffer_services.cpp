@@ -5,7 +5,7 @@
 
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "document/unpitched_buffer_hooks.h"
@@ -17,7 +17,7 @@
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
-#include "render/pan_gains.h"
+#include "document/pan_gains.h"
 
 namespace {
 

@@ -14,7 +14,45 @@
 enum class DocumentChange : uint8_t {
     // The main view must be drawn again; no fields.
     MainViewRedraw,
+    // The main window's title must be shown again: the current track's changed state changed; no fields.
+    MainWindowTitle,
+    // The Layers and Feps side panels must be built again: a layer or the instrument list changed; no
+    // fields.
+    SidePanelsRebuild,
+    // The Sound family's panels must be built again: the selection they follow changed; no fields.
+    SoundsPanelRebuild,
+    // The note images the view keeps show old notes. value: kNoteImagesDropNow drops them all at once,
+    // kNoteImagesDropAtNextPass asks the view's next notes pass to drop them; no other fields.
+    NoteImagesStale,
+    // The current track's length changed: the editing view takes its scroll range again; no fields.
+    ViewScrollRange,
+    // A project file was read into the current document: the views, the panels and the capture drop
+    // what they kept of the document before. value: kDocumentReadWhole for an open of the whole
+    // document, kDocumentReadRestored for an undo step read back; no other fields.
+    CurrentDocumentRead,
+    // The pitch axis's frequency range was set for the current track: the view's pitch-column tables
+    // are built again; no fields.
+    PitchColumnsStale,
+    // A recording began into a track without frames: playback that plays audio turns silent, so that
+    // the recording is not played back over itself; no fields.
+    RecordingIntoEmptyTrack,
+    // The note waveform editor, when it is the tool, shows note `value` of track `track`'s first note
+    // list, or none (kWaveformShowsNoNote): the selection it follows changed.
+    WaveformNoteShown,
+    // The selection an edit of temporal effect points worked on was cleared: that edit ends; no fields.
+    TemporalEffectEditEnd,
 };
+
+// Values of a NoteImagesStale record.
+constexpr int32_t kNoteImagesDropNow = 0;
+constexpr int32_t kNoteImagesDropAtNextPass = 1;
+
+// The value of a WaveformNoteShown record that shows no note.
+constexpr int32_t kWaveformShowsNoNote = -1;
+
+// Values of a CurrentDocumentRead record.
+constexpr int32_t kDocumentReadWhole = 0;
+constexpr int32_t kDocumentReadRestored = 1;
 
 struct DocumentChangeRecord {
     DocumentChange change = DocumentChange::MainViewRedraw;

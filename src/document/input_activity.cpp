@@ -6,3 +6,4 @@ int32_t InputLayerTrack = -1;
 int32_t CaptureTrack = -1;
 int32_t InputRecordingFirstNote = -1;
 bool InputRecordingInProgress = false;
+float TimedStop = 0.0f;

@@ -1,7 +1,7 @@
 // Which loaded track the stacked editing view shows and edits: switching it makes the track current,
 // keeps the time at each x of the view, drops the selection of the track left and carries a time
 // selection over as the saved range. Relies on document/track_table.h, document/selection.h, the
-// transport's state (audio_io/playback/transport.h) and editor/bar_selection.h. Main thread.
+// transport's state (audio_io/playback/transport.h) and document/bar_selection.h. Main thread.
 #pragma once
 
 #include <cstdint>

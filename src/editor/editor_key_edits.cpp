@@ -27,7 +27,7 @@
 #include "document/track_extent.h"
 #include "document/track_table.h"
 #include "document/unpitched_buffer.h"
-#include "editor/bar_selection.h"
+#include "document/bar_selection.h"
 #include "editor/edit_brackets.h"
 #include "editor/edit_modes.h"
 #include "editor/harmonic_transfer_command.h"
@@ -45,7 +45,7 @@
 #include "platform/key_state.h"
 #include "platform/message_by_key.h"
 #include "render/effects/note_time_effects.h"
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 

@@ -26,7 +26,7 @@
 #include "document/selection.h"
 #include "document/selection_queries.h"
 #include "document/track_table.h"
-#include "editor/bar_selection.h"
+#include "document/bar_selection.h"
 #include "editor/chord_track.h"
 #include "editor/drag_action.h"
 #include "editor/effect_lanes.h"

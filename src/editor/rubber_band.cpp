@@ -7,6 +7,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/bar_selection.h"
 #include "document/edit_lock.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_data.h"
@@ -17,8 +18,8 @@
 #include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/selection_queries.h"
+#include "document/selection_view_state.h"
 #include "document/track_table.h"
-#include "editor/bar_selection.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_client_rect.h"
 #include "editor/editor_state_routines.h"
@@ -26,7 +27,6 @@
 #include "editor/pitch_axis_layout.h"
 #include "editor/press_state.h"
 #include "editor/selection_bounds_and_copies.h"
-#include "editor/selection_view_state.h"
 #include "editor/smooth_view_motion.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_mouse.h"

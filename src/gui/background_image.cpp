@@ -5,13 +5,13 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "document/track_change_mark.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "editor/view_after_restore.h"
 #include "gui/png_textures.h"
 #include "platform/file_layer.h"
 #include "platform/message_box.h"
-#include "render/track_change_mark.h"
 #include "storage/fep_list.h"
 #include "storage/undo_change_set.h"
 

@@ -6,17 +6,17 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio_io/playback/playback_state.h"
 #include "document/harmonic_access.h"
 #include "document/harmonic_sample_values.h"
 #include "document/note_body_measurements.h"
 #include "document/note_body_readers.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/pan_gains.h"
 #include "document/sine_table.h"
 #include "render/mix_gains.h"
 #include "render/output_format.h"
-#include "render/pan_gains.h"
+#include "render/playback_state.h"
 
 namespace {
 

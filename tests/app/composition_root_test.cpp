@@ -17,6 +17,7 @@
 #include "app/dialogs/file_panels.h"
 #include "app/session_status_services.h"
 #include "app/shell_hooks.h"
+#include "document/document_changes.h"
 #include "document/edit_gesture.h"
 #include "document/fep_cut_hooks.h"
 #include "document/fep_view_hooks.h"
@@ -222,4 +223,25 @@ TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {
     EXPECT_TRUE(empty.empty()) << "the second start-up phase leaves these owners out:\n" << Describe(empty);
     EXPECT_TRUE(SessionStatusOwnersInstalled()) << "the status file does not see its owners as in";
     SetSessionStatusHooks(before);
+}
+
+// What the lower folders announce instead of calling up reaches a listener of the root in every program:
+// a kind nobody answers would leave its window or panel silently stale. The test program started the
+// root before any test, as korvo and the Fepper do.
+TEST(CompositionRoot, AnswersEveryAnnouncedDocumentChange) {
+    const DocumentChange answered[] = {
+        DocumentChange::MainWindowTitle,
+        DocumentChange::SidePanelsRebuild,
+        DocumentChange::SoundsPanelRebuild,
+        DocumentChange::NoteImagesStale,
+        DocumentChange::ViewScrollRange,
+        DocumentChange::CurrentDocumentRead,
+        DocumentChange::PitchColumnsStale,
+        DocumentChange::RecordingIntoEmptyTrack,
+        DocumentChange::WaveformNoteShown,
+        DocumentChange::TemporalEffectEditEnd,
+    };
+    for (const DocumentChange change : answered) {
+        EXPECT_TRUE(HasDocumentChangeListener(change)) << "no listener for kind " << static_cast<int>(change);
+    }
 }

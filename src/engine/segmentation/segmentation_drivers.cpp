@@ -11,6 +11,7 @@
 
 #include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
+#include "document/pan_gains.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/band_tracks.h"
@@ -27,7 +28,6 @@
 #include "engine/segmentation/region_merging.h"
 #include "engine/segmentation/segment_frame_ranges.h"
 #include "engine/segmentation/segmentation_internal.h"
-#include "render/pan_gains.h"
 
 namespace {
 

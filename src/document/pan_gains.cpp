@@ -1,5 +1,5 @@
 // Pan gains (see pan_gains.h).
-#include "render/pan_gains.h"
+#include "document/pan_gains.h"
 
 void DLPanGains(float out[2], int32_t pan, uint32_t mode) {
     if (mode == 1) {
