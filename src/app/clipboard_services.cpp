@@ -1,11 +1,11 @@
 // The note clipboard's services (see clipboard_services.h) and the adapters from the hook arguments to
 // each service's own call. Relies on render/note_rendering.h, render/playback_render_state.h,
-// editor/effect_box_commands.h, editor/note_grouping_command.h and editor/view_edit_hooks.h. Main thread.
+// editor/effect_box_commands.h, editor/note_grouping_command.h and document/view_edit_hooks.h. Main thread.
 #include "app/clipboard_services.h"
 
+#include "document/view_edit_hooks.h"
 #include "editor/effect_box_commands.h"
 #include "editor/note_grouping_command.h"
-#include "editor/view_edit_hooks.h"
 #include "render/note_rendering.h"
 #include "render/playback_render_state.h"
 #include "storage/note_clipboard_hooks.h"

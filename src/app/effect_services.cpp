@@ -10,7 +10,7 @@
 #include "audio_io/input_layers/live_effect_services.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "document/fep_cuts.h"
 #include "editor/edit_brackets.h"
 #include "editor/note_view_refresh.h"

@@ -3,7 +3,7 @@
 // fep_list_save.h, fep_list_paths.h, fep_name_kinds.h and fep_naming.h, storage/project_save.h and session_status.h,
 // app/shell/text_prompt.h and yes_no_question.h, storage/undo_step_files.h, gui/background_image.h,
 // scripting/host/script_context_state.h, script_api/fep_object_notices.h, scripting/events/builtin_script_calls.h,
-// audio_io/playback/transport.h, render/fepple_cuts.h, render/layer_render_state.h and recognition/layer_changes.h (the
+// audio_io/playback/transport.h, render/fepple_cuts.h, document/layer_render_state.h and recognition/layer_changes.h (the
 // layers of a Fepple cut). Main thread.
 #include "app/fep_cut_services.h"
 
@@ -22,7 +22,7 @@
 #include "gui/side_panel_drawing.h"
 #include "recognition/layer_changes.h"
 #include "render/fepple_cuts.h"
-#include "render/layer_render_state.h"
+#include "document/layer_render_state.h"
 #include "script_api/fep_object_notices.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "scripting/host/script_context_state.h"

@@ -11,7 +11,7 @@
 #include "audio_io/input_layers/input_layer_commands.h"
 
 #include "document/fep_view_hooks.h"
-#include "editor/layer_new_mark.h"
+#include "recognition/layer_new_mark.h"
 #include "editor/layers_panel_add_list.h"
 #include "editor/view_pointer_state.h"
 #include "storage/fep_list_entries.h"

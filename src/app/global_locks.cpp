@@ -16,7 +16,7 @@
 #include "engine/engine_locks.h"
 #include "platform/mutex.h"
 #include "render/effects/effect_scratch_table.h"
-#include "render/render_cache.h"
+#include "document/render_cache_lock.h"
 #include "render/render_chunks.h"
 #include "render/render_file.h"
 #include "sounds/sound_lookup.h"

@@ -13,7 +13,7 @@
 #include "engine/analysis/buffer_measurements.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "document/level_pitch_conversions.h"
-#include "engine/analysis/phase_continuity.h"
+#include "document/phase_continuity.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "storage/undo_commands.h"
 

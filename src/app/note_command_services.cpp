@@ -1,23 +1,15 @@
 // The note editing commands' services (see note_command_services.h) and the small adapters from the
-// hook arguments to each service's own call. Relies on editor/edit_brackets.h, editor/note_image_cache.h,
+// hook arguments to each service's own call. Relies on editor/edit_brackets.h,
 // editor/time_grid_snap.h and render/effects/effect_value_edits.h. Main thread.
 #include "app/note_command_services.h"
 
-#include "document/document_changes.h"
 #include "document/note_command_hooks.h"
 #include "editor/edit_brackets.h"
-#include "editor/note_image_cache.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_time_axis.h"
 #include "render/effects/effect_value_edits.h"
 
 namespace {
-
-void ClearAllNoteImages(const DocumentChangeRecord&) {
-    NoteImageCacheClear(-1, false);
-}
-
-DocumentChangeListenerId staleImagesListener = 0;
 
 // The nearest point snaps as a pointer placement does (Option inverting the setting, within the snap
 // distance); a step to the previous or next point has no distance limit.
@@ -56,6 +48,4 @@ void InstallNoteCommandServices() {
     hooks.noteEffectSet = SetNoteEffect;
     hooks.scrollToTime = ScrollViewToTime;
     SetNoteCommandHooks(hooks);
-    StopListeningToDocumentChanges(staleImagesListener);
-    staleImagesListener = ListenToDocumentChanges(DocumentChange::NoteImagesStale, ClearAllNoteImages);
 }

@@ -1,17 +1,17 @@
 // The note-group display's services (see note_group_display_services.h). Relies on
-// editor/view_ranges.h, view_pointer_state.h, pitch_axis_layout.h, edit_modes.h, drag_action.h,
+// document/view_ranges.h, editor/view_pointer_state.h, pitch_axis_layout.h, edit_modes.h, drag_action.h,
 // press_state.h and selection_edge_split.h, and recognition/layer_display.h. Main thread.
 #include "app/note_group_display_services.h"
 
 #include "document/note_group_display.h"
 #include "document/note_set.h"
+#include "document/view_ranges.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/press_state.h"
 #include "editor/selection_edge_split.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
 #include "recognition/layer_display.h"
 
 namespace {

@@ -3,14 +3,14 @@
 // storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
 // render/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
 // recognition/layer_changes.h, recognition/layer_operations.h, editor/note_transpose.h and
-// editor/view_ranges.h. Main thread.
+// document/view_ranges.h. Main thread.
 #include "app/range_edit_services.h"
 
 #include "document/layer_record.h"
 #include "document/note_data.h"
 #include "document/range_edit_hooks.h"
+#include "document/view_ranges.h"
 #include "editor/note_transpose.h"
-#include "editor/view_ranges.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_envelope.h"

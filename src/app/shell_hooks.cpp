@@ -23,6 +23,7 @@
 #include "app/range_edit_services.h"
 #include "app/harmonic_transfer_services.h"
 #include "app/unpitched_buffer_services.h"
+#include "app/view_change_listeners.h"
 #include "app/range_preview_services.h"
 #include "app/scale_change_services.h"
 #include "app/svp_import_services.h"
@@ -192,4 +193,5 @@ void InstallShellHooks() {
     SetNoteWaveformHook(NoWatcherOfShownWaveforms);
     SetOpenWaveFileHook(NoWatcherOfOpenedWaveFiles);
     SetMainViewRedrawHook(NoMainViewToRedraw);
+    InstallViewChangeListeners();
 }

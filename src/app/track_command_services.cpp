@@ -2,7 +2,7 @@
 // arguments to each service's own call. Relies on editor/drag_action.h, editor/current_track_view.h,
 // platform/mouse_tracking.h, audio_io/preview_playback.h, audio_io/playback/transport.h (a main playback runs),
 // audio_io/capture_counters.h, storage/undo_change_set.h, editor/note_image_cache.h,
-// gui/progress_overlay.h, render/layer_render_state.h,
+// gui/progress_overlay.h, document/layer_render_state.h,
 // engine/analysis/analysis_parameters.h and engine/fepping/wave_checks.h. Main thread.
 #include "app/track_command_services.h"
 
@@ -21,8 +21,10 @@
 #include "platform/mouse_tracking.h"
 #include "platform/mutex.h"
 #include "recognition/bar_detection.h"
-#include "render/layer_render_state.h"
-#include "render/track_change_mark.h"
+#include "document/layer_render_state.h"
+#include "document/track_change_mark.h"
+#include "render/fepple_cuts.h"
+#include "document/fep_list_marks.h"
 #include "storage/undo_change_set.h"
 
 namespace {

@@ -1,6 +1,6 @@
 // Timbre teaching's services (see training_services.h). Relies on render/note_rendering.h (the plain
 // copy render), app/document_title.h, gui/progress_overlay.h, the engine's voice setting and
-// render/layer_render_state.h (the re-run bracket), editor/view_time_axis.h (the view test),
+// document/layer_render_state.h (the re-run bracket), editor/view_time_axis.h (the view test),
 // storage/note_clipboard.h (the clipboard's notes); also the default layers a Fep loaded from the
 // FepList gets while training is on (recognition/instrument_recognition.h). Main thread.
 #include "app/training_services.h"
@@ -14,7 +14,7 @@
 #include "editor/view_time_axis.h"
 #include "recognition/instrument_recognition.h"
 #include "recognition/training_hooks.h"
-#include "render/layer_render_state.h"
+#include "document/layer_render_state.h"
 #include "render/note_rendering.h"
 #include "storage/fep_list_training_layers.h"
 #include "storage/note_clipboard.h"

@@ -4,6 +4,8 @@
 #include "app/unpitched_buffer_services.h"
 
 #include "document/track_table.h"
+#include "document/track_change_mark.h"
+#include "editor/note_image_cache.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 #include "document/unpitched_buffer_hooks.h"
@@ -15,6 +17,7 @@
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
+#include "document/pan_gains.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 #include "audio_io/layer_prompt.h"
 
 #include "audio_io/input_layers/input_panel.h"
-#include "audio_io/timed_status.h"
 #include "document/track_table.h"
+#include "platform/timed_status.h"
 
 void DLPromptSelectLayer(const char16_t* action) {
     const DLTrack* track = DLTrackRecord(-1);

@@ -1,5 +1,5 @@
 // The prompt that asks for a layer before an action that needs one: a line in the transient status
-// text naming the Layers panel and the action. Relies on audio_io/timed_status.h and
+// text naming the Layers panel and the action. Relies on platform/timed_status.h and
 // document/track_table.h. Main thread.
 #pragma once
 

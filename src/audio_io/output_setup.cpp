@@ -7,7 +7,7 @@
 
 #include "audio_io/capture/audio_capture.h"
 #include "audio_io/capture_control.h"
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "engine/fepping/engine_mutexes.h"

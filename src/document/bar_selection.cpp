@@ -1,6 +1,5 @@
 // The editing view's bar selection and time-selection flags (see bar_selection.h). Main thread.
 #include "document/bar_selection.h"
-
 #include "document/bar_lines.h"
 
 uint32_t ViewSelectedBars[kMaxSelectedBars] = {};

@@ -12,8 +12,6 @@
 
 // What changed. Each kind says what its record's fields hold.
 enum class DocumentChange : uint8_t {
-    // The main view must be drawn again; no fields.
-    MainViewRedraw,
     // The document of FepList entry fep (value -1) or of its FepCut value (0-based) was unloaded; the
     // entry stays. Announced on the main thread before the note sets bound to it are detached.
     FepDocumentUnloaded,
@@ -22,12 +20,51 @@ enum class DocumentChange : uint8_t {
     FepDocumentRemoved,
     // The notes of a track changed, so its Fep or FepCut counts as changed; track: the track, -1 the current one.
     TrackChanged,
-    // Every cached image of a note is out of date and is dropped; no fields.
+    // The main window's title must be shown again: the current track's changed state changed; no fields.
+    MainWindowTitle,
+    // The Layers and Feps side panels must be built again: a layer or the instrument list changed; no
+    // fields.
+    SidePanelsRebuild,
+    // The Sound family's panels must be built again: the selection they follow changed; no fields.
+    SoundsPanelRebuild,
+    // The note images the view keeps show old notes. value: kNoteImagesDropNow drops them all at once,
+    // kNoteImagesDropAtNextPass asks the view's next notes pass to drop them; no other fields.
     NoteImagesStale,
+    // The current track's length changed: the editing view takes its scroll range again; no fields.
+    ViewScrollRange,
+    // A project file was read into the current document: the views, the panels and the capture drop
+    // what they kept of the document before. value: kDocumentReadWhole for an open of the whole
+    // document, kDocumentReadRestored for an undo step read back; no other fields.
+    CurrentDocumentRead,
+    // The pitch axis's frequency range was set for the current track: the view's pitch-column tables
+    // are built again; no fields.
+    PitchColumnsStale,
+    // A recording began into a track without frames: playback that plays audio turns silent, so that
+    // the recording is not played back over itself; no fields.
+    RecordingIntoEmptyTrack,
+    // The note waveform editor, when it is the tool, shows note `value` of track `track`'s first note
+    // list, or none (kWaveformShowsNoNote): the selection it follows changed.
+    WaveformNoteShown,
+    // The selection an edit of temporal effect points worked on was cleared: that edit ends; no fields.
+    TemporalEffectEditEnd,
 };
 
+// Values of a NoteImagesStale record.
+constexpr int32_t kNoteImagesDropNow = 0;
+constexpr int32_t kNoteImagesDropAtNextPass = 1;
+
+// The value of a WaveformNoteShown record that shows no note.
+constexpr int32_t kWaveformShowsNoNote = -1;
+
+// Values of a CurrentDocumentRead record.
+constexpr int32_t kDocumentReadWhole = 0;
+constexpr int32_t kDocumentReadRestored = 1;
+
+// The last kind: every kind from the first up to it is one a program's root must answer.
+constexpr DocumentChange kLastDocumentChange = DocumentChange::TemporalEffectEditEnd;
+
 struct DocumentChangeRecord {
-    DocumentChange change = DocumentChange::MainViewRedraw;
+    DocumentChange change = DocumentChange::FepDocumentUnloaded;
     int32_t track = -1;  // the track concerned; -1 none or every track
     int32_t fep = -1;    // the FepList entry concerned; -1 none
     int32_t value = 0;   // a kind's own number, as its kind says

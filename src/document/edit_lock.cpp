@@ -1,7 +1,7 @@
 // The edit lock (see edit_lock.h).
 #include "document/edit_lock.h"
 
-#include "render/render_cache.h"
+#include "document/render_cache_lock.h"
 
 MutexHandle EditMutex = nullptr;
 

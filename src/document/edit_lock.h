@@ -1,6 +1,6 @@
 // The edit lock of the document model: EditMutex, held around every edit of notes and note bodies,
 // while a project file is written and while an undo step is stored, and then the render-cache lock
-// (render/render_cache.h) once the engine has created it, so that the mixer never reads a body that is
+// (document/render_cache_lock.h) once the engine has created it, so that the mixer never reads a body that is
 // being changed. Both mutexes are recursive, so edits nest. EditMutex starts null; the start-up
 // routine creates it with its rank before other threads start. The transport's wait refusal
 // (audio_io/playback/transport_state.h) compares handles against it.

@@ -7,6 +7,8 @@
 #include <cassert>
 #include <cstring>
 
+#include "document/analysis_frames.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/harmonic_access.h"
 #include "document/harmonic_layout.h"
@@ -19,8 +21,6 @@
 #include "document/note_set_track.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "engine/analysis/analysis_parameters.h"
 
 namespace {
 
@@ -322,7 +322,7 @@ void SelectionUpsampleStretchedNotes() {
         }
     }
     // The cached images show the old frames.
-    if (changed) NoteImageCacheClear(-1, false);
+    if (changed) AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropNow});
 }
 
 void TrackHalveNoteBodies(int32_t track) {
@@ -341,5 +341,5 @@ void TrackHalveNoteBodies(int32_t track) {
             changed = true;
         }
     }
-    if (changed) NoteImageCacheClear(-1, false);
+    if (changed) AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropNow});
 }

@@ -3,7 +3,7 @@
 // across block boundaries, live input extending a note), resampling strongly stretched notes to more
 // frames at the end of a stretch drag, and halving the frames of a track's notes.
 // Relies on document/note_data.h, document/harmonic_layout.h, document/harmonic_phases.h and the
-// analysis block length of engine/analysis/analysis_parameters.h. Callers hold the edit lock.
+// analysis block length of document/analysis_frames.h. Callers hold the edit lock.
 #pragma once
 
 #include <cstdint>

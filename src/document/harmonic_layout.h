@@ -1,7 +1,7 @@
 // Changing the shape of a note body in place: its frame count, number of harmonics, layers per
 // harmonic and percussion state, all through one rebuild that keeps the existing samples; adding a
 // layer, making sure a harmonic exists and removing silent layers. Relies on document/note_data.h and
-// render/render_cache.h (a rebuilt body's rendered copies are dropped). Callers hold the edit lock.
+// document/render_cache_lock.h (a rebuilt body's rendered copies are dropped). Callers hold the edit lock.
 #pragma once
 
 #include <cstdint>

@@ -10,3 +10,4 @@ bool InputRecordingInProgress = false;
 bool CaptureRecording() {
     return CaptureRecordingFlags[kCapturingFlag] != 0 || CaptureRecordingFlags[kRecordInProgressFlag] != 0;
 }
+float TimedStop = 0.0f;

@@ -1,7 +1,7 @@
 // What the audio and MIDI input is doing, as the document model and other subsystems read it: the two
-// recording-state flags of an audio capture, the track armed for live input into layers and the
-// capture's track. Written by the capture and the live-input code (audio_io/) on the main thread; read on
-// the main thread.
+// recording-state flags of an audio capture, the track armed for live input into layers, the capture's
+// track and the timed stop of a live recording. Written by the capture and the live-input code
+// (audio_io/) on the main thread; read on the main thread.
 #pragma once
 
 #include <cstdint>
@@ -28,3 +28,6 @@ extern int32_t CaptureTrack;
 extern int32_t InputRecordingFirstNote;
 // Raised when a live recording into input layers starts, cleared when it ends.
 extern bool InputRecordingInProgress;
+
+// Playback time in seconds after which the live recording stops once no live note is held; 0 none.
+extern float TimedStop;

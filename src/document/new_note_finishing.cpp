@@ -2,15 +2,15 @@
 // note image cache mutex.
 #include "document/new_note_finishing.h"
 
+#include "document/analysis_onsets.h"
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/new_note_passes.h"
 #include "document/note_data.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_record.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
-#include "engine/analysis/analysis_onsets.h"
 
 uint32_t NoteBodySequenceCounter = 1;
 
@@ -56,6 +56,6 @@ bool DLFinaliseNewNotes(uint32_t from, int32_t track, const DLRunSettings& run) 
         NewNotesCopyPitchToFormant(from, t);
         SettleNewNotes(from, t);
     }
-    NoteImageCacheClear(-1, true);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropAtNextPass});
     return true;
 }

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
 #include "document/harmonic_access.h"
@@ -24,9 +25,8 @@
 #include "document/track_table.h"
 #include "document/vocal_note_end_times.h"
 #include "audio_io/live_input_state.h"
-#include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
-#include "engine/analysis/analysis_onsets.h"
+#include "document/note_image_cache_lock.h"
+#include "document/analysis_onsets.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/fepping_options.h"
 #include "platform/mutex.h"
@@ -540,7 +540,7 @@ void SplitNewNotesAtPitchChanges(const DLRunSettings& run, uint32_t firstIndex, 
         }
     }
     if (reattacks) DLSortNotes(0, t, 0, 0, 0, false);
-    NoteImageCacheClear(-1, true);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropAtNextPass});
 }
 
 }  // namespace

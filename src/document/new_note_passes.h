@@ -3,7 +3,7 @@
 // and re-attacks, trimming silent harmonics, frames and layers, copying the fundamental into the
 // formant, retuning the latest notes of recorded tracks, and the noise score of a note.
 // Relies on document/note_splitting.h, document/frame_ranges.h, document/note_deletion.h,
-// document/note_sorting.h, engine/analysis/analysis_onsets.h and the analysis support routines.
+// document/note_sorting.h, document/analysis_onsets.h and the analysis support routines.
 // Locks: the passes run under the edit lock and then the note image cache's mutex (the onset and
 // pitch splits take both themselves); the block-boundary join runs inside the analysis under the
 // slice store's mutex with the edit lock held by its caller.

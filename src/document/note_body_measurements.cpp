@@ -7,11 +7,11 @@
 #include <cstddef>
 
 #include "document/document_internal.h"
+#include "document/loudness_tables.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "engine/analysis/loudness_tables.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // peak level near the onset and over a note group, the mean pan, loudness, the decibel conversion,
 // and the track's frame/second and frequency/pitch conversions (all in double precision).
 // Relies on document/note_data.h, document/track_table.h, document/note_group_tree.h and
-// engine/analysis/loudness_tables.h. Changes nothing; callers that may race with edits hold the
+// document/loudness_tables.h. Changes nothing; callers that may race with edits hold the
 // edit lock.
 #pragma once
 

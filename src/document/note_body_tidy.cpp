@@ -11,8 +11,8 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_shape_records.h"
+#include "document/phase_continuity.h"
 #include "document/track_table.h"
-#include "engine/analysis/phase_continuity.h"
 #include "engine/analysis/sinusoid_synthesis.h"
 #include "render/effects/note_time_effects.h"
 

@@ -14,7 +14,6 @@
 #include <utility>
 #include <vector>
 
-#include "audio_io/timed_status.h"
 #include "document/edit_lock.h"
 #include "document/fep_name_kinds.h"
 #include "document/note_data.h"
@@ -25,6 +24,7 @@
 #include "document/note_visibility.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
+#include "platform/timed_status.h"
 #include "render/effects/effect_list.h"
 
 uint8_t NoteGroupHoldFlag = 0;

@@ -4,7 +4,7 @@
 // set or from analysis runs, ungrouping, adding and removing notes, deleting and pruning groups, keeping
 // member indexes right when notes move, copying groups with notes, and group selection.
 // Relies on document/track_table.h, document/note_set.h, document/note_visibility.h,
-// document/note_layer_lock.h, audio_io/timed_status.h and document/fep_name_kinds.h.
+// document/note_layer_lock.h, platform/timed_status.h and document/fep_name_kinds.h.
 // Main thread; callers hold the edit lock while they change groups.
 #pragma once
 

@@ -11,13 +11,13 @@
 
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
+#include "document/input_layer_recording.h"
 #include "document/note_index_upkeep.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/saved_selection.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
 
 namespace {
 

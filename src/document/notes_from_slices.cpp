@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "audio_io/live_input_state.h"
+#include "document/analysis_frames.h"
 #include "document/edit_lock.h"
 #include "document/fep_selected_range.h"
 #include "document/frame_ranges.h"
@@ -14,6 +15,7 @@
 #include "document/note_access.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_list.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
@@ -23,8 +25,6 @@
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
-#include "engine/analysis/analysis_parameters.h"
 #include "recognition/percussion_kinds.h"
 #include "sounds/palette_sounds.h"
 

@@ -4,16 +4,16 @@
 #include <algorithm>
 #include <cassert>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/frame_ranges.h"
 #include "document/note_access.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
 #include "engine/analysis/analysis_support.h"
 
 namespace {
@@ -73,5 +73,5 @@ void DLRetrimAllNotes() {
             DLNoteTrimQuietTail(&list.notes[i]);
         }
     }
-    NoteImageCacheClear(-1, true);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropAtNextPass});
 }

@@ -10,6 +10,8 @@
 
 NoteMultiEditRecord NoteMultiEdit = {};
 
+bool ScriptNoteEditOpen() { return NoteMultiEdit.body != nullptr; }
+
 namespace {
 
 void DestroyCopy(DLNoteData*& copy) {

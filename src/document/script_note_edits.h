@@ -32,6 +32,10 @@ struct NoteMultiEditRecord {
 
 extern NoteMultiEditRecord NoteMultiEdit;
 
+// Whether a script's note edit is open (a Note object is being changed over several calls: the
+// multi-edit above, paused or not).
+bool ScriptNoteEditOpen();
+
 // Opens a multi-edit of note noteIndex of list 0 of the track (-1 = current), or resumes a paused
 // one (no new copies are taken). A new one frees the old copies, remembers the body and copies it
 // twice (same id, no resampling); its Fep id is the track's owner's and undoStarted says whether that

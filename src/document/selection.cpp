@@ -5,6 +5,8 @@
 #include <cstring>
 #include <limits>
 
+#include "document/document_changes.h"
+#include "document/edit_mode.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/note_group_selection.h"
 #include "document/note_group_tree.h"
@@ -14,13 +16,10 @@
 #include "document/note_visibility.h"
 #include "document/saved_selection.h"
 #include "document/selection_queries.h"
+#include "document/selection_view_state.h"
 #include "document/track_table.h"
-#include "editor/note_waveform_editor.h"
-#include "editor/selection_view_state.h"
-#include "editor/temporal_effect_edit.h"
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
-#include "sounds/sounds_panel.h"
 
 bool SelectionChanged = false;
 bool SelectionCoversAll = false;
@@ -40,16 +39,16 @@ DLNoteList* CurrentNotes() {
     return record == nullptr ? nullptr : &record->noteLists[0];
 }
 
-// Shows the one selected note in the note waveform editor, or none, when that editor is the tool.
+// Has the note waveform editor show the one selected note, or none, when that editor is the tool.
 void RefreshWaveformEditor() {
-    if (!IsWaveformEditMode()) return;
+    if (EditMode != kEditModeWaveform) return;
     const DLNoteList* list = CurrentNotes();
-    const DLNote* shown = nullptr;
+    int32_t shown = kWaveformShowsNoNote;
     if (list != nullptr && NoteSelectionSet != nullptr && NoteSelectionSet->count == 1 &&
         NoteSelectionSet->indexes[0] < list->count) {
-        shown = &list->notes[NoteSelectionSet->indexes[0]];
+        shown = static_cast<int32_t>(NoteSelectionSet->indexes[0]);
     }
-    ShowNoteWaveform(shown, true);
+    AnnounceDocumentChange({DocumentChange::WaveformNoteShown, DLCurrentTrack, -1, shown});
 }
 
 bool IsAscending(const NoteSet* set) {
@@ -164,7 +163,7 @@ uint32_t NoteDeselect(uint32_t note, bool interactive, bool outermost) {
         break;
     }
     if (interactive) {
-        DLInvalidateSoundsPanel();
+        AnnounceDocumentChange({DocumentChange::SoundsPanelRebuild});
         if (IsKeyDown(kVirtualKeyOption, false) == 0) NoteGroupDeselectForNote(note, -1, outermost);
     }
     SelectionChanged = true;
@@ -184,7 +183,7 @@ void NoteSelectionClear(bool collapseRange, bool refresh, bool endEffectEdit) {
     NoteSet* selection = NoteSelectionSet;
     SelectionCoversAll = false;
     HarmonicTransferEnd(false);
-    if (endEffectEdit) EndTemporalEffectEdit(false);
+    if (endEffectEdit) AnnounceDocumentChange({DocumentChange::TemporalEffectEditEnd});
     PaletteSelectionTargetFlag = false;
     selection->count = 0;
     NoteGroupsDeselectAll(-1);
@@ -193,10 +192,12 @@ void NoteSelectionClear(bool collapseRange, bool refresh, bool endEffectEdit) {
         ViewRangeSelectionFlag = false;
     }
     if (refresh) {
-        if (IsWaveformEditMode()) ShowNoteWaveform(nullptr, true);
+        if (EditMode == kEditModeWaveform) {
+            AnnounceDocumentChange({DocumentChange::WaveformNoteShown, DLCurrentTrack, -1, kWaveformShowsNoNote});
+        }
         GroupHighlightRefreshStub();
         LayerGroupHighlightRefreshStub();
-        DLInvalidateSoundsPanel();
+        AnnounceDocumentChange({DocumentChange::SoundsPanelRebuild});
     }
     SelectionChanged = true;
 }
@@ -237,7 +238,7 @@ void NoteSelectionSort(uint32_t reserved, bool checkFirst) {
             BubbleSort(selection);
         }
     }
-    DLInvalidateSoundsPanel();
+    AnnounceDocumentChange({DocumentChange::SoundsPanelRebuild});
     RefreshWaveformEditor();
 }
 

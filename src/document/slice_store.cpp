@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "document/analysis_frames.h"
 #include "document/playback_start_time.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_parameters.h"
 
 DLSlice* DLSliceStore = nullptr;
 uint32_t DLSliceStoreLength = 0;

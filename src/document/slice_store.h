@@ -3,7 +3,7 @@
 // for frame SliceStoreFirstFrame + i); each slice holds up to 112 harmonic groups, and groups of
 // consecutive slices that belong to one sound carry the same link id. The analysis fills the store
 // one block at a time; the note builder (document/notes_from_slices.h) reads it.
-// Relies on engine/analysis/analysis_parameters.h for the block length. Guarded by SliceStoreMutex
+// Relies on document/analysis_frames.h for the block length. Guarded by SliceStoreMutex
 // (rank kLockRankSliceStore: before the edit lock); analysis workers and the note builder.
 #pragma once
 

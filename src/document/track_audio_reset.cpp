@@ -1,7 +1,7 @@
 // Resetting a track's audio bookkeeping (see track_audio_reset.h). Main thread.
 #include "document/track_audio_reset.h"
 
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 #include "document/input_activity.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"

@@ -7,13 +7,13 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/document_changes.h"
 #include "document/fep_list_queries.h"
 #include "document/note_access.h"
 #include "document/note_record.h"
 #include "document/script_index_notices.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "editor/view_scroll_range.h"
 
 namespace {
 
@@ -92,7 +92,7 @@ void DLTrackUpdateFrameCount(int32_t track) {
     const float end = count > 0 && record.tables != nullptr ? record.tables->barLineTimes[count - 1] : record.startTime;
     const int32_t frames = DLTimeToFrame(index, end);
     record.frameCount = frames > 0 ? static_cast<uint32_t>(frames) : 0;
-    if (index == DLCurrentTrack) ViewUpdateScrollRange();
+    if (index == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::ViewScrollRange});
 }
 
 double DLTrackDuration(int32_t track) {

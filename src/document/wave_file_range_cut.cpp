@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "audio_io/capture_counters.h"
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 #include "document/track_table.h"
 #include "document/track_temp_files.h"
 #include "document/wave_header_guard.h"

@@ -2,7 +2,7 @@
 // the samples after the range are copied through the scratch file "DL.tw" and written back over the
 // range, the header's sizes are rewritten and the file is shortened. The "fw" file is only changed
 // once the scratch copy is complete, so a failure leaves it as it was. Relies on the file layer,
-// document/track_temp_files.h, document/wave_header_guard.h and audio_io/capture_work_state.h.
+// document/track_temp_files.h, document/wave_header_guard.h and document/capture_work_state.h.
 // Main thread, while no capture or playback uses the file.
 #pragma once
 

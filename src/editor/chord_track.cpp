@@ -16,7 +16,7 @@
 #include "editor/note_view_refresh.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"

@@ -43,7 +43,7 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/keyboard_strip.h"

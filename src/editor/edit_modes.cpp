@@ -4,18 +4,12 @@
 #include "app/activation/fep_view_display.h"
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/mouse_cursor.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
-#include "editor/view_ranges.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "gui/frame_drawing.h"
-
-uint32_t EditMode = kEditModeMoveResize;
-
-bool EditModeIsMoveResize() {
-    return EditMode == kEditModeMoveResize;
-}
 
 void SetEditMode(uint32_t mode, int32_t /*ignored*/) {
     if (mode != kEditModeWaveform) LeaveWaveformMode();

@@ -1,25 +1,12 @@
-// The editor's edit mode: which tool the pointer acts with in the editing view, and the switch between
-// modes, which gives the unpitched mode (64) its own visible frequency range. Relies on the analysis's
-// frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
-// (app/activation/fep_view_display.h) and the note image cache. Main-thread state; other threads only
-// read it.
+// Switching the editor's edit mode (EditMode, document/edit_mode.h: which tool the pointer acts with in
+// the editing view); the switch gives the unpitched mode (64) its own visible frequency range. Relies on
+// the analysis's frequency range (engine/analysis/analysis_parameters.h), the Fep's stored ranges
+// (app/activation/fep_view_display.h) and the note image cache. Main thread.
 #pragma once
 
 #include <cstdint>
 
-// Values of EditMode.
-constexpr uint32_t kEditModeMoveResize = 4;
-constexpr uint32_t kEditModeDrawPitch = 8;
-constexpr uint32_t kEditModeUnpitched = 64;
-constexpr uint32_t kEditModeJoin = 128;
-constexpr uint32_t kEditModeSplit = 256;
-constexpr uint32_t kEditModeWaveform = 512;
-
-// The current edit mode, kEditModeMoveResize at start.
-extern uint32_t EditMode;
-
-// Whether the edit mode is kEditModeMoveResize.
-bool EditModeIsMoveResize();
+#include "document/edit_mode.h"
 
 // Sets EditMode. Entering or leaving mode 64 (and 512 from 64) resets the ranges: the current track's
 // display limits are set for the new mode, ViewFreqRange is reloaded from the current Fep's stored pair

@@ -45,7 +45,7 @@
 #include "platform/key_state.h"
 #include "platform/message_by_key.h"
 #include "render/effects/note_time_effects.h"
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 

@@ -3,7 +3,7 @@
 // and selecting every layer. After each change the notes of unselected layers leave the note selection
 // where the rules say so, the input devices follow the layers and the panels are rebuilt.
 // Relies on recognition/layer_operations.h, recognition/layer_note_selection.h, platform/key_state.h,
-// audio_io/input_device_layers.h, editor/side_panels.h and render/track_change_mark.h. Main thread.
+// audio_io/input_device_layers.h, editor/side_panels.h and document/track_change_mark.h. Main thread.
 #pragma once
 
 #include <cstdint>

@@ -6,10 +6,10 @@
 #include <cstdio>
 
 #include "document/input_activity.h"
+#include "document/input_layer_recording.h"
 #include "document/layer_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/view_settings.h"
 #include "recognition/layer_operations.h"

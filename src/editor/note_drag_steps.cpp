@@ -27,7 +27,7 @@
 #include "editor/press_state.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_options.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
 #include "platform/key_state.h"

@@ -34,7 +34,7 @@
 #include "editor/unpitched_strips.h"
 #include "editor/straight_notes_view.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/particle_effect.h"
 #include "gui/toolkit/round_rects.h"

@@ -5,10 +5,10 @@
 #include <cmath>
 #include <string>
 
-#include "audio_io/timed_status.h"
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/effect_label_queue.h"
@@ -18,13 +18,13 @@
 #include "editor/pointer_hover.h"
 #include "editor/range_overlays.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
 #include "gui/frame_readouts.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 #include "gui/lower_band.h"
 #include "gui/toolkit/round_rects.h"
 #include "gui/toolkit/text_measure.h"
+#include "platform/timed_status.h"
 
 namespace {
 

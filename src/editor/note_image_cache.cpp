@@ -16,8 +16,6 @@
 #include "platform/required_hook.h"
 #include "platform/task.h"
 
-MutexHandle NoteImageCacheMutex = nullptr;
-
 namespace {
 
 struct NoteImageTable {

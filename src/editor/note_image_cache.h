@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "platform/mutex.h"
+#include "document/note_image_cache_lock.h"
 
 struct DLNote;
 struct DLNoteData;
@@ -78,10 +78,6 @@ struct NoteImageCacheEntry {
     NoteColumnCache* columns;    // the ribbon columns drawn last (editor/note_column_cache.h), or null;
                                  // owned, freed with the arrays
 };
-
-// Guards the table, every entry and the pitch column tables. Recursive; created with its rank by the
-// start-up routine (app/global_locks.h).
-extern MutexHandle NoteImageCacheMutex;
 
 // Entries the table holds, 0 .. kNoteImageCacheCapacity. The caller holds NoteImageCacheMutex.
 uint32_t NoteImageCacheEntryCount();

@@ -8,8 +8,8 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/note_drag_steps.h"
-#include "editor/view_ranges.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // Transposing a note: its pitch, frequency, per-frame pitches and harmonic frequencies shifted by a
 // number of semitones over the whole body or a window of its frames, kept inside the pitch axis's whole
-// range. Relies on document/note_record.h, document/note_data.h and editor/view_ranges.h
+// range. Relies on document/note_record.h, document/note_data.h and document/view_ranges.h
 // (FullPitchRange). Main thread, under the caller's edit lock.
 #pragma once
 

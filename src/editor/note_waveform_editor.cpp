@@ -13,6 +13,7 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
+#include "document/track_change_mark.h"
 #include "document/track_table.h"
 #include "editor/drag_by_kind.h"
 #include "editor/edit_modes.h"
@@ -29,7 +30,6 @@
 #include "platform/required_hook.h"
 #include "platform/task.h"
 #include "render/note_rendering.h"
-#include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 
 WaveformEditorRecord WaveformEditorState = {};

@@ -29,7 +29,7 @@
 #include "editor/note_highlights.h"
 #include "editor/note_drag_snapshots.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
+#include "document/note_image_cache_lock.h"
 #include "editor/note_view_refresh.h"
 #include "editor/percussion_group_lift.h"
 #include "editor/pitch_column_cache.h"

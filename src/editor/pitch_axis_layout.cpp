@@ -9,9 +9,9 @@
 
 #include "document/frequency_pitch.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/note_names.h"
-#include "editor/view_ranges.h"
 #include "platform/main_window_slots.h"
 #include "platform/window_changes.h"
 

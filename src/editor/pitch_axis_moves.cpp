@@ -6,12 +6,12 @@
 
 #include "app/activation/fep_view_display.h"
 #include "document/frequency_pitch.h"
+#include "document/note_image_cache_lock.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/pointer_hover.h"
-#include "editor/view_ranges.h"
 #include "gui/frame_drawing.h"
 #include "storage/fep_list.h"
 

@@ -5,9 +5,9 @@
 #include <cassert>
 #include <cstring>
 
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/note_image_cache.h"
-#include "editor/view_ranges.h"
 
 PitchColumnTables PitchColumnCache{};
 

@@ -38,7 +38,7 @@
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/menu_bar_tracking.h"

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "editor/selection_view_state.h"  // RubberBandActive
+#include "document/selection_view_state.h"  // RubberBandActive
 
 // Set by the press handler (editor/editor_mouse_down.h), the pointer hover (editor/pointer_hover.h), the
 // drags and the rubber band; the main view acts on the release flags and clears them.

@@ -26,7 +26,7 @@
 #include "editor/rubber_band.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/time_grid_snap.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"

@@ -3,7 +3,7 @@
 // Owns the band's anchor, its last handled point, the throttle clock, the band's marks and the band of
 // frequencies an unpitched box selected. The press handler starts it (RubberBandBegin) and installs
 // RubberBandMove and RubberBandEnd as the drag's callbacks; Escape ends it. RubberBandActive lives with
-// the selection's view state (editor/selection_view_state.h). Main thread; each move holds EditMutex.
+// the selection's view state (document/selection_view_state.h). Main thread; each move holds EditMutex.
 #pragma once
 
 #include <cstdint>

@@ -21,7 +21,7 @@
 #include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "gui/toolkit/gl_draw_text.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "gui/toolkit/text_measure.h"

@@ -11,11 +11,11 @@
 #include "document/selection.h"
 #include "document/selection_queries.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/note_waveform_editor.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
-#include "editor/view_ranges.h"
 #include "sounds/sounds_panel.h"
 
 namespace {

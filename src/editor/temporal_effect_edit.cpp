@@ -8,10 +8,10 @@
 #include <vector>
 
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/temporal_effect_drawing.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
 #include "render/effects/track_effect_edits.h"
 #include "storage/fep_list_lookup.h"
 

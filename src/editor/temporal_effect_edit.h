@@ -2,7 +2,7 @@
 // picked for editing (TemporalEffectPointList), the box under the pointer or being dragged
 // (TemporalEffectAnchor), the pitch range of the last pitch-dragged box, the hit margins, and the pitch
 // encoding of a box's bounds (1/512 units of the whole pitch axis). List entries name their owner by
-// note index, group id and effect index, never by pointer. Relies on editor/view_ranges.h,
+// note index, group id and effect index, never by pointer. Relies on document/view_ranges.h,
 // render/effects/ and sounds/palette_selection.h. Main thread.
 #pragma once
 

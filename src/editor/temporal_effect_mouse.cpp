@@ -27,7 +27,7 @@
 #include "editor/temporal_effect_hover.h"
 #include "editor/time_grid_snap.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "platform/key_state.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_envelope.h"

@@ -8,6 +8,7 @@
 #include "document/bar_ranges.h"
 #include "document/markers.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/beat_subdivisions.h"
 #include "editor/editor_client_rect.h"
 #include "editor/editor_scroll_bars.h"
@@ -15,7 +16,6 @@
 #include "editor/pointer_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
 #include "gui/toolkit/gui_vertex_batch.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #pragma once
 
 // The edits-done hook a restore passes, like every edit: EditsDoneHookStub.
-#include "editor/view_edit_hooks.h"
+#include "document/view_edit_hooks.h"
 
 // Reloads the note waveform editor from the one selected note when it is open (EditMode 512).
 void ReloadNoteWaveformEditor();

@@ -24,7 +24,7 @@
 #include "document/track_table.h"
 #include "platform/mouse_tracking.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/analysis/frame_time_conversions.h"
+#include "document/frame_time_conversions.h"
 #include "engine/fepping/capture_feed.h"
 #include "engine/fepping/engine_mutexes.h"
 #include "engine/fepping/fepping_state.h"
@@ -40,7 +40,7 @@
 #include "platform/memory_blocks.h"
 #include "platform/power_assertion.h"
 #include "recognition/fep_recognition_hooks.h"
-#include "render/layer_render_state.h"
+#include "document/layer_render_state.h"
 #include "storage/fep_list_entries.h"
 #include "storage/fep_list_lookup.h"
 

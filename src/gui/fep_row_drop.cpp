@@ -19,7 +19,7 @@
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
 #include "document/track_tempo.h"
-#include "document/view_pitch_span.h"
+#include "editor/view_pitch_span.h"
 #include "editor/drag_by_kind.h"
 #include "gui/side_panel_pointer.h"
 #include "sounds/palette_entry.h"

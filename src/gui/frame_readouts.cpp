@@ -1,5 +1,5 @@
 // The frame's readouts, scroll bars, progress band and credits text (see frame_readouts.h). Reads the
-// view state (editor/), the hover status texts, the transient status (audio_io/timed_status.h), the
+// view state (editor/), the hover status texts, the transient status (platform/timed_status.h), the
 // progress overlay (under ProgressMutex through its snapshot and text copy) and the Fepper's memory
 // test for the credits. Main thread, inside a frame.
 #include "gui/frame_readouts.h"
@@ -9,7 +9,7 @@
 
 #include "audio_io/text_with_halo.h"
 #include "audio_io/input_layers/input_panel.h"
-#include "audio_io/timed_status.h"
+#include "platform/timed_status.h"
 #include "document/note_body_measurements.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
@@ -26,7 +26,7 @@
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_furniture_hover.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping/section_plan.h"

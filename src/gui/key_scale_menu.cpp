@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "document/track_change_mark.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "editor/scale_markers.h"
@@ -13,7 +14,6 @@
 #include "platform/editor_setting_values.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
-#include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 
 namespace {

@@ -10,7 +10,7 @@
 #include "app/commands/layer_commands.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
+#include "document/input_layer_recording.h"
 #include "editor/layers_panel_add_list.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"

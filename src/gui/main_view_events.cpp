@@ -23,7 +23,7 @@
 #include "editor/temporal_effect_hover.h"
 #include "editor/view_time_axis.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "editor/view_scroll_state.h"
 #include "platform/gui_activity.h"
 #include "gui/main_opengl_view.h"

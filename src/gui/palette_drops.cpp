@@ -20,7 +20,7 @@
 #include "document/note_visibility.h"
 #include "document/selection.h"
 #include "document/track_table.h"
-#include "document/view_pitch_span.h"
+#include "editor/view_pitch_span.h"
 #include "editor/drag_action.h"
 #include "editor/drag_by_kind.h"
 #include "editor/drag_callbacks.h"

@@ -32,7 +32,7 @@
 #include "recognition/layer_display.h"
 #include "recognition/layer_operations.h"
 #include "editor/layer_selection.h"
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 #include "scripting/editor/fep_script_documents.h"
 #include "scripting/host/fep_script_name_prompts.h"
 #include "sounds/palette_combos.h"

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "document/bar_lines.h"
+#include "document/track_change_mark.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "notation/key_detection.h"
@@ -13,7 +14,6 @@
 #include "recognition/layer_operations.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
-#include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 
 namespace {

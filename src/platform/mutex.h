@@ -55,11 +55,11 @@ using MutexHandle = RecursiveMutex*;
 //                                                                images (notes built from slices)
 //   310   LayerCacheMutex      engine/fepping/engine_mutexes.h   the edit lock (section seams joined)
 //   400   EditMutex            document/edit_lock.h              the render-cache lock, always
-//   410   RenderCacheMutex     render/render_cache.h             note images (note passes), the playing
+//   410   RenderCacheMutex     document/render_cache_lock.h      note images (note passes), the playing
 //                                                                preview copy (index shifts, the mixer),
 //                                                                the effect scratch slots (the mixer)
 //   420   RenderFileMutex      render/render_file.h              nothing
-//   430   NoteImageCacheMutex  editor/note_image_cache.h         the playing preview copy (note passes)
+//   430   NoteImageCacheMutex  document/note_image_cache_lock.h  the playing preview copy (note passes)
 //   440   SelectionMutex       document/note_set.h               nothing
 //   450   RenderTaskMutex      render/render_chunks.h            nothing
 //   460   ScratchMutex         render/effects/effect_scratch_table.h   nothing

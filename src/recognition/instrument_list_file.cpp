@@ -4,7 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "editor/side_panels.h"
+#include "document/document_changes.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
 #include "platform/file_operations.h"
@@ -115,7 +115,7 @@ void LoadInstrumentList() {
         if (!read) InstrumentDefinitionClear(static_cast<uint16_t>(id));
         InstrumentDefinitionFillBuiltIn(static_cast<uint16_t>(id));
     }
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
 }
 
 bool SaveInstrumentList(bool release) {

@@ -3,6 +3,7 @@
 
 #include <cstring>
 
+#include "document/document_changes.h"
 #include "document/edit_lock.h"
 #include "document/note_data.h"
 #include "document/note_groups_refresh.h"
@@ -11,13 +12,12 @@
 #include "document/note_splitting.h"
 #include "document/selection.h"
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
 #include "platform/wide_format.h"
 #include "recognition/instrument_training.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_display.h"
 #include "document/layer_record.h"
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_change_set_builders.h"
 
@@ -78,7 +78,7 @@ void DLAssignSelectedNotesToLayer(uint16_t id, int32_t trainingIndex) {
     }
     if (trainingIndex >= 0) DLRerunInstrumentRecognition(true);
     NoteGroupsRefresh(-1, true);
-    NoteImageCacheClear(-1, false);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropNow});
     if (id != 0 && id != kLayerZeroId) LastAssignedLayerId = id;
     DLTrackMarkChanged(0, -1);
 }

@@ -3,18 +3,18 @@
 
 #include <cstring>
 
+#include "document/document_changes.h"
 #include "document/layer_record.h"
+#include "document/track_change_mark.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
-#include "editor/layer_new_mark.h"
-#include "editor/side_panels.h"
 #include "platform/wide_string.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
+#include "recognition/layer_new_mark.h"
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"
-#include "render/track_change_mark.h"
 #include "storage/undo_change_set.h"
 
 namespace {
@@ -76,7 +76,7 @@ int32_t DLAddLayer(uint16_t id, bool storeUndo, int32_t track, int32_t copyFromT
     if (anySolo) layer.flags |= kLayerSolo;
     ++record->layerCount;
     if (DLResolveTrack(track) == DLCurrentTrack) LayerRequestRevealById(id);
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
     if (storeUndo) DLTrackMarkChanged(0, track);
     return 1;
 }
@@ -93,7 +93,7 @@ bool DLRemoveLayer(uint16_t id, bool storeUndo, int32_t track) {
     --record->layerCount;
     // The vacated record must not keep pointers to lists that moved down.
     layers[record->layerCount] = DLLayer{};
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
     if (storeUndo) DLTrackMarkChanged(0, track);
     return true;
 }

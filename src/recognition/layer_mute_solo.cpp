@@ -1,12 +1,11 @@
 // Muting and soloing layers (see layer_mute_solo.h). Main thread.
 #include "recognition/layer_mute_solo.h"
 
+#include "document/document_changes.h"
+#include "document/track_change_mark.h"
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
-#include "editor/side_panels.h"
 #include "recognition/layer_note_selection.h"
 #include "recognition/layer_operations.h"
-#include "render/track_change_mark.h"
 
 namespace {
 
@@ -18,7 +17,7 @@ bool SilencedByOtherSolo(const DLLayer* layer) {
 // What every change of audibility ends with.
 void FinishAudibilityChange() {
     DLTrackMarkChanged(0, -1);
-    SidePanelsRebuild();
+    AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
     DLUpdateLayerSoloState();
 }
 
@@ -33,7 +32,7 @@ void DLMuteLayer(uint16_t id) {
     }
     if (layer->id == kMetronomeLayerId) {
         layer->flags |= kLayerHidden;
-        SidePanelsRebuild();
+        AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
         return;
     }
     if (SilencedByOtherSolo(layer)) return;
@@ -49,7 +48,7 @@ void DLUnmuteLayer(uint16_t id) {
     }
     if (layer->id == kMetronomeLayerId) {
         layer->flags &= ~kLayerHidden;
-        SidePanelsRebuild();
+        AnnounceDocumentChange({DocumentChange::SidePanelsRebuild});
         return;
     }
     if (SilencedByOtherSolo(layer)) return;
@@ -90,6 +89,6 @@ void DLClearLayerMuteSolo() {
             record->tables->layers[i].flags &= ~(kLayerHidden | kLayerSolo);
         }
     }
-    NoteImageCacheClear(-1, false);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropNow});
     FinishAudibilityChange();
 }

@@ -1,6 +1,7 @@
 // The note selection by layer (see layer_note_selection.h). Main thread.
 #include "recognition/layer_note_selection.h"
 
+#include "document/document_changes.h"
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
@@ -10,7 +11,6 @@
 #include "platform/key_codes.h"
 #include "platform/key_state.h"
 #include "recognition/layer_operations.h"
-#include "sounds/sounds_panel.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ void DeselectNotesWhere(Picks picks) {
 void DeselectNotesOfLayer(uint16_t id) {
     if (id == kLayerZeroId) id = 0;
     DeselectNotesWhere([id](uint16_t noteLayer) { return noteLayer == id; });
-    DLInvalidateSoundsPanel();
+    AnnounceDocumentChange({DocumentChange::SoundsPanelRebuild});
 }
 
 void DeselectNotesOfUnselectedLayers() {
@@ -63,7 +63,7 @@ void DeselectNotesOfUnselectedLayers() {
         return layer != nullptr && (layer->flags & kLayerSelected) == 0;
     });
     NoteGroupsDeselectLocked(-1);
-    DLInvalidateSoundsPanel();
+    AnnounceDocumentChange({DocumentChange::SoundsPanelRebuild});
 }
 
 void DLSelectNotesOfLayer(uint16_t id, bool includeHidden) {

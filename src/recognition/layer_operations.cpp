@@ -2,11 +2,11 @@
 #include "recognition/layer_operations.h"
 
 #include "document/input_activity.h"
+#include "document/input_layer_recording.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
 #include "platform/wide_string.h"
 #include "recognition/metronome_layer.h"
 #include "render/effects/effect_list.h"

@@ -9,12 +9,12 @@
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/pan_compatibility.h"
 #include "document/track_table.h"
 #include "recognition/instrument_recognition.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_candidates.h"
 #include "recognition/layer_changes.h"
-#include "recognition/pan_compatibility.h"
 #include "recognition/recognition_hooks.h"
 
 namespace {

@@ -7,16 +7,16 @@
 #include <cassert>
 #include <cstdlib>
 
-#include "audio_io/live_voices.h"
-#include "audio_io/playback/playback_state.h"
 #include "document/fep_selected_range.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/playback_start_time.h"
+#include "document/render_cache_lock.h"
 #include "render/fepple_items.h"
+#include "render/live_voices.h"
 #include "render/playback_render_state.h"
+#include "render/playback_state.h"
 #include "render/render_bodies.h"
-#include "render/render_cache.h"
 
 namespace {
 

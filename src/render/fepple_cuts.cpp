@@ -32,7 +32,7 @@
 #include "render/fepple_items.h"
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"
-#include "render/render_cache.h"
+#include "document/render_cache_lock.h"
 #include "storage/undo_store.h"
 
 uint8_t FeppleExpandedSetting = 0;

@@ -9,10 +9,10 @@
 
 #include "document/harmonic_layout.h"
 #include "document/note_data.h"
+#include "document/render_cache_lock.h"
 #include "render/effects/effect_list.h"
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"
-#include "render/render_cache.h"
 
 FeppleItem** FeppleItems = nullptr;
 uint32_t FeppleItemCount = 0;

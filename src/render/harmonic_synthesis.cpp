@@ -6,7 +6,6 @@
 #include <cmath>
 #include <cstdlib>
 
-#include "audio_io/playback/playback_state.h"
 #include "document/harmonic_access.h"
 #include "document/harmonic_sample_values.h"
 #include "document/note_body_measurements.h"
@@ -17,6 +16,7 @@
 #include "document/sine_table.h"
 #include "render/mix_gains.h"
 #include "render/output_format.h"
+#include "render/playback_state.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "document/track_change_mark.h"
 #include "document/track_table.h"
 #include "editor/side_panels.h"
 #include "recognition/layer_operations.h"
 #include "render/mix_gains.h"
-#include "render/track_change_mark.h"
 
 namespace {
 

@@ -16,15 +16,16 @@
 #include "document/effect_type_constants.h"
 #include "document/fep_selected_range.h"
 #include "document/input_activity.h"
+#include "document/input_layer_recording.h"
 #include "document/note_access.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/note_visibility.h"
+#include "document/render_cache_lock.h"
 #include "document/track_bin_width.h"
 #include "document/track_table.h"
-#include "editor/edit_modes.h"
-#include "editor/input_layer_recording.h"
+#include "document/edit_mode.h"
 #include "platform/clocks.h"
 #include "render/effects/evolving_effects.h"
 #include "render/effects/voice_collection.h"
@@ -34,7 +35,6 @@
 #include "render/note_rendering.h"
 #include "render/output_format.h"
 #include "render/render_bodies.h"
-#include "render/render_cache.h"
 
 namespace {
 

@@ -8,7 +8,6 @@
 #include <new>
 
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/fep_list_queries.h"
 #include "document/fep_selected_range.h"
@@ -16,6 +15,7 @@
 #include "document/note_set.h"
 #include "document/note_set_track.h"
 #include "document/notes_in_start_order.h"
+#include "document/render_cache_lock.h"
 #include "document/track_solo.h"
 #include "document/track_table.h"
 #include "gui/progress_overlay.h"
@@ -34,7 +34,7 @@
 #include "render/mixer_export_passes.h"
 #include "render/output_format.h"
 #include "render/playback_render_state.h"
-#include "render/render_cache.h"
+#include "render/playback_state.h"
 #include "render/render_chunks.h"
 
 uint8_t ExportScope = 2;

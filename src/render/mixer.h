@@ -3,7 +3,7 @@
 // under a timed try of RenderCacheMutex, from the mix list loudest first, with loop segments and a tail
 // cross-faded into the next block; export ranges are mixed whole, harmonic layer pass by pass, with a
 // progress overlay and a cancel test. Relies on render/mix_list.h, render/mixer_export_passes.h,
-// render/harmonic_synthesis.h, render/render_cache.h and audio_io/ (playback state and position).
+// render/harmonic_synthesis.h, document/render_cache_lock.h and audio_io/ (playback state and position).
 // The playback thread, or export chunk tasks (no render-cache lock; the notes must not change meanwhile).
 #pragma once
 

@@ -2,11 +2,11 @@
 // playback side reads and clears the re-render flag.
 #include "render/playback_render_state.h"
 
-#include "audio_io/playback/playback_state.h"
 #include "document/fep_selected_range.h"
 #include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "render/fepple_cuts.h"
+#include "render/playback_state.h"
 
 PlaybackLoopState PlaybackLoop = {0, -1, -1.0f, -1.0f, 0};
 

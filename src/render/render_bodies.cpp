@@ -10,8 +10,8 @@
 #include "document/note_data.h"
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
+#include "document/render_cache_lock.h"
 #include "document/track_table.h"
-#include "render/render_cache.h"
 
 RenderBodyTableEntry RenderBodyTable[kRenderBodyTableLimit];
 uint32_t RenderBodyCount = 0;

@@ -28,7 +28,7 @@
 #include "document/track_owner.h"
 #include "document/track_table.h"
 #include "platform/system_string.h"
-#include "render/layer_render_state.h"
+#include "document/layer_render_state.h"
 #include "script_api/fep_document_methods.h"
 #include "script_api/fep_export.h"
 #include "script_api/quendal_singleton.h"

@@ -21,7 +21,7 @@
 #include "document/track_table.h"
 #include "editor/note_transpose.h"
 #include "document/frequency_limits.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_changes.h"

@@ -23,7 +23,7 @@
 #include "document/slice_editing.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
+#include "document/input_layer_recording.h"
 #include "editor/note_transpose.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_operations.h"

@@ -1,5 +1,6 @@
-// Notices from the undo store to the scripting side: note indexes renumbered after a step is restored,
-// and whether a script's note edit is open (undo waits until it ends). Refreshing Note objects before a
+// Notices from the undo store to the scripting side: note indexes renumbered after a step is restored
+// (whether a script's note edit is open, which undo waits for, is document/script_note_edits.h's
+// ScriptNoteEditOpen). Refreshing Note objects before a
 // step is script_note_invalidation.h's. Main thread; the restore notice takes the interpreter lock.
 #pragma once
 
@@ -12,7 +13,3 @@ struct UndoNoteMapEntry;
 // whose body was replaced (map[i].changed) drop their slices and slice ranges. Nothing while capturing
 // or fepping, off the main thread, or when no live Fep object of the id validates.
 void ScriptFepNotesRestored(uint32_t fepId, const UndoNoteMapEntry* map, uint32_t count);
-
-// Whether a script's note edit is open (a Note object is being changed over several calls: the
-// multi-edit of document/script_note_edits.h, paused or not).
-bool ScriptNoteEditOpen();

@@ -10,7 +10,7 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/fep_cuts.h"

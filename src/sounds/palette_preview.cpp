@@ -5,9 +5,9 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
+#include "document/input_layer_recording.h"
 #include "document/note_sorting.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
 #include "editor/temporal_effect_edit.h"
 #include "render/effects/palette_effect_commands.h"
 #include "sounds/palette_panels.h"

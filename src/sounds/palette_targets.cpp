@@ -4,13 +4,13 @@
 #include <variant>
 
 #include "audio_io/input_layers/midi_learn.h"
+#include "document/input_layer_recording.h"
 #include "document/note_set.h"
-#include "editor/input_layer_recording.h"
+#include "document/selection_view_state.h"
 #include "editor/layers_panel_values.h"
 #include "editor/midi_learn_mode.h"
 #include "gui/gui_panels.h"
 #include "sounds/palette_selection.h"
-#include "sounds/sounds_panel.h"
 
 bool PaletteToolsFree() { return !SoundTargetIsLayer(false); }
 

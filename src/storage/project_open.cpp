@@ -9,23 +9,19 @@
 
 #include "app/shell/document_reset.h"
 #include "app/document_title.h"
+#include "document/document_changes.h"
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
-#include "audio_io/capture_counters.h"
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
 #include "document/track_commands.h"
 #include "document/fep_document_info.h"
 #include "document/selection.h"
 #include "document/track_table.h"
-#include "editor/editor_state_routines.h"
 #include "editor/layers_panel_add_list.h"
-#include "editor/view_edit_hooks.h"
-#include "editor/view_scroll_range.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "gui/progress_overlay.h"
-#include "gui/side_panel_refresh.h"
 #include "storage/undo_dirty_flag.h"
 #include "platform/clocks.h"
 #include "platform/debug_log_text.h"
@@ -265,14 +261,8 @@ void FinishGoodRead(OpenSession& session, const ProjectReadResult& result, bool 
     if (session.full) DLLastOpenedVersion = result.version;
     OpenShareFirstAudioTrack(tracks, session.placedCount, result.version);
     if (!session.opensCurrent) return;
-    DLResetCaptureCounters();
     NoteSelectionClear(kClearCollapseRange, kClearRefresh, kClearEndEffectEdit);
-    ResetEditorTransientState(false);
-    DLCancelPaletteDrag(1);
-    RefreshPanels(1);
-    DLCaptureResetNotify();
-    ClearScrollRequest();
-    ViewUpdateScrollRange();
+    AnnounceDocumentChange({DocumentChange::CurrentDocumentRead, -1, -1, kDocumentReadWhole});
 }
 
 // Per body, after the whole read: layer upkeep, effect keys, and a stored audio track of 0 read into a
@@ -404,8 +394,7 @@ int32_t DLOpenProject(const char16_t* path, int32_t entryIndex, bool snapshotOnl
 
     if (!restore) FinishGoodRead(session, result, noSampleRebuild != 0);
     if (restore && session.opensCurrent) {
-        DLResetCaptureCounters();
-        DLCaptureResetNotify();
+        AnnounceDocumentChange({DocumentChange::CurrentDocumentRead, -1, -1, kDocumentReadRestored});
     }
     if (session.locked) EditUnlock();
     session.locked = false;

@@ -27,7 +27,7 @@
 #include "platform/wide_format.h"
 #include "platform/wide_string.h"
 #include "render/fepple_cuts.h"
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 #include "platform/debug_log_status.h"
 #include "storage/project_file_writer.h"
 #include "storage/recent_files.h"

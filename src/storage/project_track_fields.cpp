@@ -4,10 +4,10 @@
 
 #include <cstring>
 
+#include "document/layer_render_state.h"
 #include "document/track_table.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
-#include "render/layer_render_state.h"
 #include "storage/project_embedded_audio.h"
 #include "storage/project_scale_list.h"
 #include "storage/record_fields.h"

@@ -5,11 +5,11 @@
 #include <cstring>
 
 #include "document/track_tempo.h"
-#include "editor/stored_view_state.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_string_io.h"
 #include "storage/project_file_format.h"
 #include "storage/record_fields.h"
+#include "storage/stored_view_state.h"
 
 namespace {
 

@@ -6,12 +6,12 @@
 
 #include "document/note_data.h"
 #include "document/note_record.h"
+#include "document/script_note_edits.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"
 #include "platform/mouse_tracking.h"
 #include "platform/required_hook.h"
 #include "platform/status_hooks.h"
-#include "script_api/undo_script_notices.h"
 #include "storage/fep_list_lookup.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_restore.h"

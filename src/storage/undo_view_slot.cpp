@@ -5,18 +5,19 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "audio_io/captured_audio_length.h"
+#include "storage/captured_audio_length.h"
 #include "document/bar_selection.h"
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
 #include "document/selection.h"
 #include "document/track_table.h"
+#include "document/edit_mode.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
-#include "editor/stored_view_state.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_scroll_state.h"
 #include "storage/fep_list.h"
+#include "storage/stored_view_state.h"
 #include "storage/undo_store.h"
 
 namespace {

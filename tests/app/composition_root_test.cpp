@@ -210,16 +210,6 @@ TEST(CompositionRoot, InstallsEverySlotBeyondTheListedGaps) {
     SetMainViewRedrawHook(redraw);
 }
 
-// What the document announces about changed tracks and stale note images reaches the application's
-// listeners that the root installs (this program's main started it): a track's Fep marked changed, the
-// note image cache emptied.
-TEST(CompositionRoot, ListensForChangedTracksAndStaleNoteImages) {
-    for (const DocumentChange change : {DocumentChange::TrackChanged, DocumentChange::NoteImagesStale}) {
-        EXPECT_TRUE(HasDocumentChangeListener(change))
-            << "nothing listens for document change kind " << static_cast<int>(change);
-    }
-}
-
 // The status file's owners come in at korvo's second start-up phase, just before the file is read: the
 // table they install is whole, which is what lets the status file write again.
 TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {
@@ -233,19 +223,12 @@ TEST(CompositionRoot, TheSecondStartUpPhaseInstallsEveryStatusFileOwner) {
     SetSessionStatusHooks(before);
 }
 
-// Every change record the FepList's table announces reaches the application through a listener the
-// root installs.
-TEST(CompositionRoot, ListensToTheFepListsChangeRecords) {
-    InstallShellHooks();
-    InstallShownMessageRecorder();
-    const struct {
-        const char* name;
-        DocumentChange change;
-    } kinds[] = {
-        {"FepDocumentUnloaded", DocumentChange::FepDocumentUnloaded},
-        {"FepDocumentRemoved", DocumentChange::FepDocumentRemoved},
-    };
-    for (const auto& kind : kinds) {
-        EXPECT_TRUE(HasDocumentChangeListener(kind.change)) << "nothing listens for " << kind.name;
+// What the lower folders announce instead of calling up reaches a listener of the root in every program:
+// a kind nobody answers would leave its window, panel or Fep silently stale. The test program started
+// the root before any test, as korvo and the Fepper do.
+TEST(CompositionRoot, AnswersEveryAnnouncedDocumentChange) {
+    for (int kind = 0; kind <= static_cast<int>(kLastDocumentChange); ++kind) {
+        EXPECT_TRUE(HasDocumentChangeListener(static_cast<DocumentChange>(kind)))
+            << "no listener for document change kind " << kind;
     }
 }

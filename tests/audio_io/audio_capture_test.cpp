@@ -16,7 +16,7 @@
 #include "audio_io/capture_control.h"
 #include "document/input_activity.h"
 #include "audio_io/input_layers/current_input.h"
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 #include "document/track_fixture.h"
 #include "document/track_temp_files.h"
 #include "engine/fepping/engine_mutexes.h"

@@ -7,12 +7,12 @@
 
 #include "app/shell/document_reset.h"
 #include "audio_io/fake_output_queue.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/wave_playback.h"
 #include "document/edit_lock.h"
 #include "render/output_format.h"
+#include "render/playback_state.h"
 #include "storage/project_open_fixture.h"
 #include "support/scoped_hook.h"
 

@@ -18,7 +18,7 @@
 #include "audio_io/input_layers/midi_learn.h"
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "document/playback_start_time.h"
 #include "audio_io/playback/transport.h"
 #include "document/fep_view_hooks.h"

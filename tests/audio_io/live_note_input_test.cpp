@@ -17,7 +17,7 @@
 #include "audio_io/midi/midi_input_start.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "document/playback_start_time.h"
 #include "document/track_fixture.h"
 #include "fake_midi_system.h"

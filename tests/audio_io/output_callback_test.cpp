@@ -11,7 +11,7 @@
 
 #include "audio_io/fake_output_queue.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "document/playback_start_time.h"
 #include "audio_io/playback/wave_playback.h"

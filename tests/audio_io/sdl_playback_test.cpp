@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"

@@ -7,11 +7,11 @@
 #include "document/edit_lock.h"
 #include "document/note_deletion.h"
 #include "document/note_group_tree.h"
+#include "document/render_cache_lock.h"
 #include "document/slice_store.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "render/deferred_note_frees.h"
-#include "render/render_cache.h"
 
 namespace {
 

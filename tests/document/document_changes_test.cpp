@@ -25,10 +25,10 @@ struct HeardRecords {
 
 TEST(DocumentChanges, ARecordFromTheMainThreadReachesItsListenersAtOnce) {
     DrainMainQueue();
-    HeardRecords redraws(DocumentChange::MainViewRedraw);
-    EXPECT_TRUE(HasDocumentChangeListener(DocumentChange::MainViewRedraw));
+    HeardRecords redraws(DocumentChange::ViewScrollRange);
+    EXPECT_TRUE(HasDocumentChangeListener(DocumentChange::ViewScrollRange));
 
-    AnnounceDocumentChange({DocumentChange::MainViewRedraw, 3, 7, 11});
+    AnnounceDocumentChange({DocumentChange::ViewScrollRange, 3, 7, 11});
 
     ASSERT_EQ(redraws.heard.size(), 1u);
     EXPECT_EQ(redraws.heard[0].track, 3);
@@ -39,9 +39,9 @@ TEST(DocumentChanges, ARecordFromTheMainThreadReachesItsListenersAtOnce) {
 
 TEST(DocumentChanges, ARecordFromAnotherThreadWaitsForTheMainQueue) {
     DrainMainQueue();
-    HeardRecords redraws(DocumentChange::MainViewRedraw);
+    HeardRecords redraws(DocumentChange::ViewScrollRange);
 
-    std::thread worker([] { AnnounceDocumentChange({DocumentChange::MainViewRedraw, 1}); });
+    std::thread worker([] { AnnounceDocumentChange({DocumentChange::ViewScrollRange, 1}); });
     worker.join();
     EXPECT_TRUE(redraws.heard.empty());
 
@@ -53,9 +53,9 @@ TEST(DocumentChanges, ARecordFromAnotherThreadWaitsForTheMainQueue) {
 TEST(DocumentChanges, ARemovedListenerHearsNothingMore) {
     std::vector<int32_t> heard;
     const DocumentChangeListenerId id = ListenToDocumentChanges(
-        DocumentChange::MainViewRedraw, [&heard](const DocumentChangeRecord& r) { heard.push_back(r.track); });
-    AnnounceDocumentChange({DocumentChange::MainViewRedraw, 1});
+        DocumentChange::ViewScrollRange, [&heard](const DocumentChangeRecord& r) { heard.push_back(r.track); });
+    AnnounceDocumentChange({DocumentChange::ViewScrollRange, 1});
     StopListeningToDocumentChanges(id);
-    AnnounceDocumentChange({DocumentChange::MainViewRedraw, 2});
+    AnnounceDocumentChange({DocumentChange::ViewScrollRange, 2});
     EXPECT_EQ(heard, std::vector<int32_t>{1});
 }

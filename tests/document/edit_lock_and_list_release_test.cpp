@@ -9,8 +9,8 @@
 #include "document/harmonic_phases.h"
 #include "document/note_list.h"
 #include "document/note_phase_refresh.h"
+#include "document/render_cache_lock.h"
 #include "document/track_table.h"
-#include "render/render_cache.h"
 #include "track_fixture.h"
 
 namespace {

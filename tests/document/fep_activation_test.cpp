@@ -13,7 +13,6 @@
 
 #include "app/activation/fep_activation.h"
 #include "app/dialogs/video_window.h"
-#include "audio_io/timed_status.h"
 #include "document/fep_loading.h"
 #include "document/fep_view_state.h"
 #include "document/note_set.h"
@@ -29,6 +28,7 @@
 #include "fep_owned_track_fixture.h"
 #include "gui/gui_panels.h"
 #include "platform/system_string.h"
+#include "platform/timed_status.h"
 #include "platform/wide_string.h"
 #include "document/fep_list_paths.h"
 #include "support/scoped_hook.h"

@@ -14,7 +14,7 @@
 #include "document/fep_view_state.h"
 #include "editor/edit_modes.h"
 #include "editor/pitch_axis_layout.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "fep_owned_track_fixture.h"
 #include "platform/file_operations.h"
 #include "platform/system_string.h"

@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "body_fixture.h"
+#include "document/loudness_tables.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_step_array.h"
-#include "engine/analysis/loudness_tables.h"
 
 namespace {
 

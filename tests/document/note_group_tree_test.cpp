@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
-#include "audio_io/timed_status.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "note_set_fixture.h"
+#include "platform/timed_status.h"
 
 namespace {
 

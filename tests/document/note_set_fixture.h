@@ -8,8 +8,8 @@
 
 #include "document/note_set.h"
 #include "document/selection.h"
+#include "document/selection_view_state.h"
 #include "editor/edit_modes.h"
-#include "editor/selection_view_state.h"
 #include "scripting/host/script_context_state.h"
 #include "track_fixture.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 #include "document/input_activity.h"
 #include "document/track_audio_reset.h"
 #include "document/track_temp_files.h"

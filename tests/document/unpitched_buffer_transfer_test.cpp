@@ -18,6 +18,7 @@
 #include "document/edit_lock.h"
 #include "platform/fixture_key_state.h"
 #include "platform/mutex.h"
+#include "document/pan_gains.h"
 #include "note_set_fixture.h"
 #include "support/scoped_hook.h"
 

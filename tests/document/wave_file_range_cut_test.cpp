@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 #include "document/track_temp_files.h"
 #include "document/wave_file_range_cut.h"
 #include "platform/folders.h"

@@ -5,10 +5,10 @@
 
 #include <cstdlib>
 
+#include "document/note_image_cache_lock.h"
 #include "editor/display_peak_levels.h"
 #include "editor/drag_action.h"
 #include "editor/edit_modes.h"
-#include "editor/note_image_cache_lock.h"
 #include "editor/view_settings.h"
 #include "note_image_fixture.h"
 

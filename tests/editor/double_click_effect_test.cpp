@@ -18,7 +18,7 @@
 #include "editor/temporal_effect_edit.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "platform/window_calls.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list_append.h"

@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "audio_io/timed_status.h"
 #include "document/bulk_edit_state.h"
 #include "document/edit_lock.h"
 #include "editor/edit_brackets.h"
@@ -15,6 +14,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/selection_edge_split.h"
 #include "gui/progress_overlay.h"
+#include "platform/timed_status.h"
 #include "storage/undo_fixture.h"
 
 namespace {

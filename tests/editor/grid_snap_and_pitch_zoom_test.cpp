@@ -14,7 +14,7 @@
 #include "editor/time_grid_snap.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "gui/frame_drawing.h"
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"

@@ -12,11 +12,11 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/note_access.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "editor/display_peak_levels.h"
 #include "editor/edit_modes.h"
-#include "editor/note_image_cache_lock.h"
 #include "editor/note_transpose.h"
 #include "editor/note_view_refresh.h"
 #include "editor/notes_pass.h"

@@ -8,7 +8,7 @@
 
 #include "document/note_group_display.h"
 #include "document/note_group_tree.h"
-#include "audio_io/timed_status.h"
+#include "platform/timed_status.h"
 #include "editor/effect_label_queue.h"
 #include "editor/note_group_frames.h"
 #include "editor_song_fixture.h"

@@ -29,7 +29,7 @@
 #include "editor/unpitched_strips.h"
 #include "document/note_set.h"
 #include "editor/editor_scroll_bars.h"
-#include "editor/note_image_cache_lock.h"
+#include "document/note_image_cache_lock.h"
 #include "editor/notes_pass.h"
 #include "editor/pitch_axis_layout.h"
 #include "gui/toolkit/gui_vertex_batch.h"

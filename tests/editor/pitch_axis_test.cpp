@@ -6,10 +6,10 @@
 #include <string>
 
 #include "document/frequency_pitch.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/note_names.h"
 #include "editor/pitch_axis_layout.h"
-#include "editor/view_ranges.h"
 #include "platform/window_calls.h"
 
 namespace {

@@ -25,7 +25,7 @@
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
 #include "editor/view_after_restore.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "gui/main_opengl_view.h"
 #include "gui/panel_layout.h"
 #include "gui/side_panel_refresh.h"

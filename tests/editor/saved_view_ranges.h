@@ -2,7 +2,7 @@
 // and puts them back when the fixture ends.
 #pragma once
 
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 
 struct SavedViewRanges {
     SavedViewRanges() {

@@ -25,7 +25,7 @@
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "platform/window_calls.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 
 namespace {
 

@@ -4,13 +4,13 @@
 // highlights on a note's image.
 #include <gtest/gtest.h>
 
-#include "audio_io/playback/playback_state.h"
 #include "editor/drag_action.h"
 #include "editor/editor_scroll_bars.h"
 #include "editor/note_highlights.h"
 #include "editor/smooth_view_motion.h"
 #include "note_image_fixture.h"
 #include "platform/clocks.h"
+#include "render/playback_state.h"
 
 namespace {
 

@@ -12,7 +12,7 @@
 #include "editor/drag_action.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"
 #include "storage/fep_list_lookup.h"

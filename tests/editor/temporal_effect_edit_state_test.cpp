@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "document/view_ranges.h"
 #include "editor/temporal_effect_edit.h"
-#include "editor/view_ranges.h"
 #include "storage/fep_list_lookup.h"
 
 namespace {

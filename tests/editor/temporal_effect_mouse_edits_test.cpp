@@ -17,7 +17,7 @@
 #include "editor/editor_band_pair.h"
 #include "editor/press_state.h"
 #include "editor/rubber_band.h"
-#include "editor/selection_view_state.h"
+#include "document/selection_view_state.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"
 #include "editor/temporal_effect_mouse.h"

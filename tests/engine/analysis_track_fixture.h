@@ -9,9 +9,9 @@
 #include "document/frequency_limits.h"
 #include "document/input_activity.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/editor_state_routines.h"
-#include "editor/view_ranges.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/source_audio.h"
 

@@ -15,7 +15,7 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "engine/segmentation/drum_layer_pass.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"

@@ -14,7 +14,7 @@
 #include "document/note_visibility.h"
 #include "document/sine_table.h"
 #include "engine/analysis/analysis_parameters.h"
-#include "engine/analysis/loudness_tables.h"
+#include "document/loudness_tables.h"
 #include "engine/fepping/analysis_modes.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"

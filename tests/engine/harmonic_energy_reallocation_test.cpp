@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "analysis_run_fixture.h"
+#include "document/phase_continuity.h"
 #include "engine/analysis/energy_reallocation.h"
 #include "engine/analysis/frame_lists.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "engine/analysis/layer_merge.h"
 #include "engine/analysis/partial_track_records.h"
-#include "engine/analysis/phase_continuity.h"
 #include "engine/analysis/point_pools.h"
 #include "engine/analysis/track_support.h"
 

@@ -9,9 +9,9 @@
 
 #include "analysis_run_fixture.h"
 #include "document/level_pitch_conversions.h"
+#include "document/loudness_tables.h"
 #include "document/note_body_measurements.h"
 #include "engine/analysis/analysis_support.h"
-#include "engine/analysis/loudness_tables.h"
 #include "engine/segmentation/segment_frame_ranges.h"
 
 TEST(LevelConversions, DecibelGainsAreTheTabledConstants) {

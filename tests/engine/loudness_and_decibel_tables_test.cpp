@@ -5,8 +5,8 @@
 #include <cmath>
 #include <cstddef>
 
+#include "document/loudness_tables.h"
 #include "document/note_body_measurements.h"
-#include "engine/analysis/loudness_tables.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "analysis_track_fixture.h"
+#include "document/frame_time_conversions.h"
 #include "document/track_extent.h"
-#include "engine/analysis/frame_time_conversions.h"
 
 namespace {
 

@@ -10,12 +10,12 @@
 #include <set>
 #include <vector>
 
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/pointer_hover.h"
 #include "editor/press_state.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
 #include "gl_window_fixture.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_steps.h"

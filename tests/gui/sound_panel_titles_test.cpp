@@ -17,7 +17,7 @@
 #include "gui/panel_titles.h"
 #include "editor/layers_panel_values.h"
 #include "sounds/palette_targets.h"
-#include "sounds/sounds_panel.h"
+#include "document/selection_view_state.h"
 
 namespace {
 

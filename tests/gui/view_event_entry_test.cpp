@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
@@ -23,7 +23,7 @@
 #include "editor/smooth_view_motion.h"
 #include "editor/temporal_effect_hover.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "editor/view_scroll_state.h"
 #include "editor/view_time_axis.h"
 #include "gui/main_opengl_view.h"

@@ -17,7 +17,7 @@
 #include "document/sine_table.h"
 #include "document/track_table.h"
 #include "engine/fepping/analysis_workers.h"
-#include "engine/analysis/loudness_tables.h"
+#include "document/loudness_tables.h"
 #include "engine/fepping/analysis_workers.h"
 #include "engine/fepping/fepping_state.h"
 #include "engine/fepping_task.h"

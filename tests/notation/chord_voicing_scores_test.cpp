@@ -10,10 +10,10 @@
 #include <vector>
 
 #include "document/note_data.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_layer_lock.h"
 #include "editor/note_image_build.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
 #include "editor/straight_notes_view.h"
 #include "editor/view_options.h"
 #include "notation/chords/chord_voicing_scores.h"

@@ -6,11 +6,11 @@
 
 #include <string>
 
+#include "document/track_change_mark.h"
 #include "layer_fixture.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_display.h"
 #include "recognition/layer_operations.h"
-#include "render/track_change_mark.h"
 
 using LayerTableChanges = LayerFixture;
 

@@ -2,6 +2,7 @@
 // effect tail), the stereo gains of a pan value, and the moments of a weighted split.
 #include <gtest/gtest.h>
 
+#include "document/pan_gains.h"
 #include "note_render_fixture.h"
 #include "document/pan_gains.h"
 #include "render/bar_tables.h"

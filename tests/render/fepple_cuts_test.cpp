@@ -7,13 +7,13 @@
 #include <vector>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "audio_io/playback/playback_state.h"
 #include "document/fep_cut_hooks.h"
 #include "document/note_set.h"
 #include "document/playback_start_time.h"
 #include "document/fep_list_table.h"
 #include "render/fepple_cuts.h"
 #include "render/playback_render_state.h"
+#include "render/playback_state.h"
 #include "support/scoped_hook.h"
 
 namespace {

@@ -12,15 +12,15 @@
 
 #include "../document/body_fixture.h"
 #include "../document/fep_owned_track_fixture.h"
-#include "audio_io/playback/playback_state.h"
 #include "document/fep_cut_hooks.h"
 #include "document/playback_start_time.h"
+#include "document/render_cache_lock.h"
 #include "render/deferred_note_frees.h"
 #include "render/fepple_cuts.h"
 #include "render/fepple_items.h"
 #include "render/playback_render_state.h"
+#include "render/playback_state.h"
 #include "render/render_bodies.h"
-#include "render/render_cache.h"
 
 namespace {
 

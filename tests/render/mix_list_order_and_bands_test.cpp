@@ -10,11 +10,11 @@
 #include <vector>
 
 #include "document/notes_in_start_order.h"
+#include "document/render_cache_lock.h"
 #include "mixer_fixture.h"
 #include "platform/mutex.h"
 #include "render/meter_bands.h"
 #include "render/mix_list.h"
-#include "render/render_cache.h"
 
 TEST(MixListMeterBands, EdgesFallInTheUpperBand) {
     struct Row { const char* name; float hz; uint32_t band; };

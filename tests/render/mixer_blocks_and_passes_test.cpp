@@ -9,13 +9,13 @@
 #include <thread>
 #include <vector>
 
+#include "document/render_cache_lock.h"
 #include "mixer_fixture.h"
 #include "platform/clocks.h"
 #include "platform/mutex.h"
 #include "render/harmonic_synthesis.h"
 #include "render/mixer.h"
 #include "render/note_rendering.h"
-#include "render/render_cache.h"
 
 namespace {
 

@@ -10,13 +10,13 @@
 #include <vector>
 
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_list.h"
 #include "platform/app_folder_tree.h"
 #include "platform/folders.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
+#include "render/playback_state.h"
 #include "render_track_fixture.h"
 
 class MixerFixture : public RenderTrackFixture {

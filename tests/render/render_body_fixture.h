@@ -9,13 +9,13 @@
 #include <cstdint>
 
 #include "../document/fep_owned_track_fixture.h"
-#include "audio_io/playback/playback_state.h"
 #include "document/note_data.h"
 #include "document/playback_start_time.h"
+#include "document/render_cache_lock.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"
+#include "render/playback_state.h"
 #include "render/render_bodies.h"
-#include "render/render_cache.h"
 #include "storage/fep_list.h"
 
 class RenderBodyFixture : public FepOwnedTrackFixture {

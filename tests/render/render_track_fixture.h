@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "document/bar_lines.h"
 #include "document/harmonic_phase_refresh.h"
 #include "document/note_record.h"

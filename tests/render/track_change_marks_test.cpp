@@ -6,9 +6,9 @@
 #include "document/change_marking.h"
 #include "document/fep_cuts.h"
 #include "document/input_activity.h"
+#include "document/layer_render_state.h"
+#include "document/track_change_mark.h"
 #include "document/track_modified.h"
-#include "render/layer_render_state.h"
-#include "render/track_change_mark.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "document/layer_record.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "recognition/layer_operations.h"
 #include "script_api/script_object_records.h"
 

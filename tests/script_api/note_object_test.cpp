@@ -11,7 +11,7 @@
 #include "document/note_layer_lock.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "recognition/instrument_definitions.h"
 #include "recognition/instrument_types.h"
 #include "script_api/script_note_invalidation.h"

@@ -5,12 +5,12 @@
 
 #include <string>
 
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/guide_view_flags.h"
 #include "editor/view_furniture_hover.h"
 #include "editor/view_options.h"
 #include "editor/view_pointer_state.h"
-#include "editor/view_ranges.h"
 #include "editor/view_settings.h"
 #include "platform/editor_setting_values.h"
 #include "scripting/events/event_bindings.h"

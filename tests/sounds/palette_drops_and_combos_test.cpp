@@ -21,7 +21,7 @@
 #include "sounds/palette_steps.h"
 #include "app/shell/view_geometry.h"
 #include "document/layer_record.h"
-#include "document/view_pitch_span.h"
+#include "editor/view_pitch_span.h"
 #include "editor/drag_action.h"
 #include "editor/note_drag_snapshots.h"
 #include "sound_track_fixture.h"

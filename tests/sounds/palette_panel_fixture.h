@@ -16,12 +16,12 @@
 
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/midi_learn.h"
-#include "audio_io/playback/playback_state.h"
 #include "document/note_set.h"
 #include "document/track_fixture.h"
 #include "gui/gui_panels.h"
 #include "platform/rgb_color.h"
 #include "render/effects/effect_value_edits.h"
+#include "render/playback_state.h"
 #include "sounds/palette_apply.h"
 #include "sounds/palette_panels.h"
 #include "sounds/palette_preview.h"

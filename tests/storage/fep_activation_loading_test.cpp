@@ -12,7 +12,7 @@
 #include "document/fep_name_kinds.h"
 #include "document/fep_view_hooks.h"
 #include "document/note_set.h"
-#include "audio_io/timed_status.h"
+#include "platform/timed_status.h"
 #include "document/previous_fep.h"
 #include "document/track_command_hooks.h"
 #include "document/track_tempo.h"

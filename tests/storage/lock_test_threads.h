@@ -11,8 +11,8 @@
 #include <thread>
 
 #include "document/edit_lock.h"
+#include "document/render_cache_lock.h"
 #include "platform/mutex.h"
-#include "render/render_cache.h"
 #include "scripting/host/command_contexts.h"
 #include "scripting/host/fep_script_store.h"
 #include "storage/fep_list_locks.h"

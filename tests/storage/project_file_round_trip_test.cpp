@@ -8,7 +8,7 @@
 #include "render/effects/effect_entry.h"
 #include "render/effects/effect_list.h"
 #include "document/effect_type_constants.h"
-#include "editor/stored_view_state.h"
+#include "storage/stored_view_state.h"
 #include "document/track_tempo.h"
 #include "storage/project_file_format.h"
 

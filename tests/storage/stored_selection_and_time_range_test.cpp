@@ -7,13 +7,13 @@
 #include "app/dialogs/video_player.h"
 #include "app/dialogs/video_window.h"
 #include "app/dialogs/video_window_controller.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/note_set.h"
 #include "document/note_sets_by_fep.h"
 #include "document/saved_selection.h"
 #include "fep_list_fixture.h"
 #include "document/fep_list_selection.h"
+#include "render/playback_state.h"
 #include "storage/fep_time_range.h"
 
 namespace {

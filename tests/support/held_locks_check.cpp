@@ -8,8 +8,8 @@
 #include "audio_io/playback/wave_playback.h"
 #include "document/edit_lock.h"
 #include "document/note_set.h"
+#include "document/render_cache_lock.h"
 #include "platform/mutex.h"
-#include "render/render_cache.h"
 #include "render/render_file.h"
 #include "storage/fep_list_locks.h"
 

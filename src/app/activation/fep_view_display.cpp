@@ -5,9 +5,9 @@
 
 #include "document/track_owner.h"
 #include "document/track_table.h"
+#include "document/view_ranges.h"
 #include "editor/edit_modes.h"
 #include "editor/pitch_column_cache.h"
-#include "editor/view_ranges.h"
 #include "platform/file_operations.h"
 #include "storage/fep_list.h"
 #include "document/fep_list_paths.h"

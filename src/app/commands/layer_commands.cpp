@@ -31,7 +31,7 @@
 #include "document/selection_delete.h"
 #include "document/track_command_hooks.h"
 #include "document/track_table.h"
-#include "editor/layer_new_mark.h"
+#include "recognition/layer_new_mark.h"
 #include "editor/side_panels.h"
 #include "platform/main_window_slots.h"
 #include "platform/message_box.h"

@@ -12,7 +12,7 @@
 #include "document/track_table.h"
 #include "document/track_time_range_edits.h"
 #include "editor/note_transpose.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "platform/message_by_key.h"
 #include "storage/undo_change_set.h"
 

@@ -9,10 +9,10 @@
 #include "app/dialogs/video_window_controller.h"
 #include "app/shell/application_startup.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
 #include "document/note_set.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
+#include "render/playback_state.h"
 #include "storage/fep_time_range.h"
 
 QDVideoWindowController* VideoWindowController() { return AppDelegate.videoWindowController; }

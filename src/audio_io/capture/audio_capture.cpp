@@ -16,9 +16,9 @@
 
 #include "audio_io/capture_control.h"
 #include "audio_io/capture_counters.h"
-#include "audio_io/capture_work_state.h"
 #include "audio_io/input_device_layers.h"
 #include "audio_io/input_layers/current_input.h"
+#include "document/capture_work_state.h"
 #include "document/input_activity.h"
 #include "document/level_pan_conversions.h"
 #include "document/track_table.h"

@@ -20,9 +20,9 @@
 #include "audio_io/capture_control.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "audio_io/playback/transport.h"
-#include "audio_io/timed_status.h"
+#include "platform/timed_status.h"
 #include "document/bar_count.h"
 #include "document/bar_positions.h"
 #include "document/edit_lock.h"
@@ -49,7 +49,6 @@
 #include "storage/fep_time_range.h"
 #include "storage/undo_change_set.h"
 
-float TimedStop = 0.0f;
 uint8_t PlayingAlong = 0;
 uint8_t FinishRequested = 0;
 int32_t FirstLiveNoteIndex = -1;

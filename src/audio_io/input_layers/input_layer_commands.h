@@ -14,8 +14,6 @@ struct DLLayer;
 struct DLTrack;
 struct InputDevice;
 
-// Playback time in seconds after which the live recording stops once no live note is held; 0 none.
-extern float TimedStop;
 // The recording started while playback already ran: its notes are dropped when it ends.
 extern uint8_t PlayingAlong;
 // The tick ends the live recording (DLFinishInputLayers).

@@ -11,7 +11,6 @@
 #include "audio_io/input_layers/metronome_clicks.h"
 #include "audio_io/midi/midi_live_port_cntrl.h"
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
 #include "document/bar_count.h"
 #include "document/bar_positions.h"
@@ -28,6 +27,7 @@
 #include "recognition/layer_operations.h"
 #include "render/effects/effect_list_merge.h"
 #include "render/effects/track_effect_edits.h"
+#include "render/playback_state.h"
 #include "sounds/layer_sounds.h"
 #include "storage/fep_list.h"
 

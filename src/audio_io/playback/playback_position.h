@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 
 // The loop switch of the transport: on at start-up, flipped by the transport's loop command.
 extern bool PlaybackLoopingOn;

@@ -5,7 +5,7 @@
 
 #include "app/dialogs/video_window.h"
 #include "audio_io/input_layers/input_layer_commands.h"
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 #include "audio_io/playback/wave_playback.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
@@ -13,7 +13,7 @@
 #include "document/panel_refresh.h"
 #include "document/track_table.h"
 #include "editor/editor_scroll_bars.h"
-#include "editor/input_layer_recording.h"
+#include "document/input_layer_recording.h"
 #include "platform/main_queue.h"
 #include "platform/mutex.h"
 #include "platform/task.h"

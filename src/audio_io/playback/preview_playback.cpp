@@ -2,8 +2,8 @@
 #include "audio_io/playback/preview_playback.h"
 
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/transport.h"
+#include "render/playback_state.h"
 
 bool DLStopPreviewPlayback(bool force, bool graceful) {
     if (!PlaybackPreviewing && !force) return false;

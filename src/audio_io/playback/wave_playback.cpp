@@ -13,15 +13,14 @@
 #include <string>
 
 #include "audio_io/playback/playback_position.h"
-#include "audio_io/playback/playback_state.h"
 #include "audio_io/playback/playback_transport.h"
 #include "audio_io/playback/transport.h"
 #include "audio_io/playback/transport_state.h"
 #include "document/fep_name_kinds.h"
+#include "document/input_layer_recording.h"
 #include "document/note_set_track.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "editor/input_layer_recording.h"
 #include "media/pro_tools_running.h"
 #include "platform/clocks.h"
 #include "platform/editor_setting_values.h"
@@ -30,6 +29,7 @@
 #include "platform/system_string.h"
 #include "render/mixer.h"
 #include "render/output_format.h"
+#include "render/playback_state.h"
 
 MutexHandle PlaybackStateMutex = nullptr;
 MutexHandle PlaybackMixMutex = nullptr;

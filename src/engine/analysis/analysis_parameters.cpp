@@ -6,21 +6,14 @@
 #include <bit>
 #include <cmath>
 
+#include "document/document_changes.h"
+#include "document/edit_mode.h"
 #include "document/frequency_limits.h"
 #include "document/frequency_pitch.h"
 #include "document/input_activity.h"
 #include "document/track_table.h"
-#include "editor/edit_modes.h"
-#include "editor/editor_state_routines.h"
-#include "editor/pitch_column_cache.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "engine/source_audio.h"
-
-float DLTargetFrameTime = 0.0f;
-float DLLowestFrequency = 21.0f;
-float DLHighestFrequency = 22050.0f;
-uint32_t DLBlockFrames = 32;
-uint32_t DLOverlapFrames = 32;
 
 namespace {
 
@@ -122,7 +115,7 @@ void DLTrackSetFrequencyRange(int32_t track, uint32_t resetFlag) {
         ViewFreqRange[1] = displayTop;
     }
 
-    if (record != nullptr && index == DLCurrentTrack) FlushPitchColumnCache();
+    if (record != nullptr && index == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::PitchColumnsStale});
 
     for (int i = 0; i < 2; ++i) {
         FullPitchRange[i] = FreqToPitch(FullFreqRange[i], kPitchReference);
@@ -143,8 +136,7 @@ uint32_t DLTrackPrepareAnalysis(int32_t track, uint32_t resetFlag, uint32_t mode
         DLSetTargetFrameTime(0, &DLTargetFrameTime);
         if (CaptureRecordingFlags[0] != 0 || CaptureRecordingFlags[1] != 0) {
             record->flags &= static_cast<uint8_t>(~kTrackFlagCutClear);
-            // A recording plays no audio back over itself.
-            if ((PlaybackModeSetting & kPlaybackModeAudio) != 0) SetViewStateWord(kPlaybackModeSilent, 0);
+            AnnounceDocumentChange({DocumentChange::RecordingIntoEmptyTrack});
         }
         DLTrackSetFrequencyRange(track, resetFlag);
     }

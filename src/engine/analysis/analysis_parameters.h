@@ -4,30 +4,22 @@
 // of the current track.
 // The engine analyses one track at a time, so the globals are process-wide: written on the main thread
 // before the analysis workers start and read by them without a lock. Relies on document/track_table.h
-// (the track's analysis fields), editor/view_ranges.h, editor/edit_modes.h and
-// document/frequency_limits.h (the view's ranges and the pitch-edit limits),
-// document/input_activity.h, editor/editor_state_routines.h and engine/source_audio.h.
+// (the track's analysis fields), document/view_ranges.h, document/edit_mode.h and
+// document/frequency_limits.h (the view's ranges and the pitch-edit limits), document/input_activity.h,
+// document/document_changes.h (what the view is told) and engine/source_audio.h.
 #pragma once
 
 #include <cstdint>
+
+#include "document/analysis_frames.h"
 
 // Analysis mode words that DLBlockFramesForSpan reads: below 2, and the voice mode, use the short span.
 constexpr uint32_t kAnalysisModeVoice = 0xFF00;
 // The mode word most callers pass to DLTrackPrepareAnalysis (the long span).
 constexpr uint32_t kAnalysisModeDefault = 0xFFFFFFFF;
 
-// Longest time one analysis frame may cover, seconds: 1/64 once set, 0 until the first preparation.
-extern float DLTargetFrameTime;
-// Lowest analysed frequency, Hz: 21 once a frequency range has been set.
-extern float DLLowestFrequency;
-// Highest analysed frequency, Hz: min(rate / 2, 24000) of the track last given a range; 22050 when
-// none was given or its rate is 0.
-extern float DLHighestFrequency;
-// Frames in one analysis block (a power of two); 32 until the first preparation sets it. Document
-// code that joins or trims note bodies uses half of it as its seam margin.
-extern uint32_t DLBlockFrames;
-// Frames of the look-back margin kept before a block; set together with DLBlockFrames, to the same count.
-extern uint32_t DLOverlapFrames;
+// The globals the preparation sets (DLTargetFrameTime, DLLowestFrequency, DLHighestFrequency,
+// DLBlockFrames, DLOverlapFrames) are document/analysis_frames.h's.
 
 // Writes 1/64 s (0.015625) to *out; the first argument is not used. Callers pass &DLTargetFrameTime.
 // Nothing for a null out.
@@ -49,8 +41,8 @@ uint32_t DLBlockFramesForSpan(uint32_t rate, uint32_t frameSize, uint32_t* out, 
 // the display top (20000 Hz in the unpitched edit mode, else 4434 Hz), and ViewFreqRange reset to the
 // same (resetFlag != 0) or moved down so that its top is not above the display top; the pitch ranges
 // follow. Acts only on the current track, or on any track (or none, -1) while no track is current;
-// otherwise, a negative track included, nothing changes. Flushes the view's pitch-column cache when
-// the track is the current one. Main thread.
+// otherwise, a negative track included, nothing changes. Announces PitchColumnsStale (the view's
+// pitch columns) when the track is the current one. Main thread.
 void DLTrackSetFrequencyRange(int32_t track, uint32_t resetFlag);
 
 // Fixes a track's analysis fields before it is analysed or loaded: sample rate (44100 when it is 0),
@@ -58,7 +50,7 @@ void DLTrackSetFrequencyRange(int32_t track, uint32_t resetFlag);
 // highest frequency, band origin and band step; and, unless live input is armed, DLBlockFrames and
 // DLOverlapFrames for the given analysis mode (kAnalysisModeDefault for most callers). A track without
 // frames also gets its frequency range set (DLTrackSetFrequencyRange with resetFlag) and, while a
-// recording is under way, loses flag kTrackFlagCutClear and switches playback to the silent mode.
+// recording is under way, loses flag kTrackFlagCutClear and announces RecordingIntoEmptyTrack.
 // track: -1 (or any negative) = current. Returns the frame size, or track unchanged (doing nothing)
 // when it names no track. Main thread, while no analysis worker runs.
 uint32_t DLTrackPrepareAnalysis(int32_t track, uint32_t resetFlag, uint32_t mode);

@@ -11,9 +11,9 @@
 #include <cstdlib>
 
 #include "document/level_pitch_conversions.h"
+#include "document/loudness_tables.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "engine/analysis/loudness_tables.h"
 #include "engine/fepping/analysis_modes.h"
 
 namespace {

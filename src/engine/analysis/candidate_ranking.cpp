@@ -10,13 +10,13 @@
 
 #include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
+#include "document/pan_compatibility.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/block_state.h"
 #include "engine/analysis/harmonic_series_shaping.h"
 #include "engine/analysis/index_sorts.h"
 #include "engine/analysis/partial_match_score.h"
 #include "engine/segmentation/segmentation_drivers.h"
-#include "recognition/pan_compatibility.h"
 
 namespace {
 

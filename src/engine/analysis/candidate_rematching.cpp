@@ -9,6 +9,7 @@
 #include "document/frequency_pitch.h"
 #include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
+#include "document/pan_compatibility.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
@@ -18,7 +19,6 @@
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/partial_match_score.h"
 #include "engine/analysis/sinusoid_measurement.h"
-#include "recognition/pan_compatibility.h"
 
 namespace {
 

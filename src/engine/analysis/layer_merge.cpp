@@ -5,8 +5,8 @@
 
 #include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
+#include "document/phase_continuity.h"
 #include "engine/analysis/partial_track_records.h"
-#include "engine/analysis/phase_continuity.h"
 #include "engine/analysis/sinusoid_synthesis.h"
 
 namespace {

@@ -9,12 +9,12 @@
 #include "document/frequency_pitch.h"
 #include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
+#include "document/pan_compatibility.h"
 #include "document/track_table.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/analysis_support.h"
 #include "engine/analysis/measurement_windows.h"
 #include "engine/analysis/sinusoid_measurement.h"
-#include "recognition/pan_compatibility.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "document/note_set.h"
 #include "document/sine_table.h"
 #include "document/track_table.h"
-#include "engine/analysis/loudness_tables.h"
+#include "document/loudness_tables.h"
 #include "engine/fepper/fepper_options.h"
 #include "engine/fepper/fepper_queue_file.h"
 #include "engine/fepping/engine_mutexes.h"

@@ -15,7 +15,6 @@
 #include "document/note_record.h"
 #include "document/slice_store.h"
 #include "document/track_table.h"
-#include "engine/analysis/analysis_onsets.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
@@ -217,6 +216,15 @@ bool DLOpenWaveFileDataThread() {
     }
     DLAnalysisFinish();
     return true;
+}
+
+uint32_t AnalysisInputBlocks = 0;
+uint32_t AnalysisInputLastSequence = 0;
+
+void AnalysisInputFeed(const float* const* channels, uint32_t channelCount, uint32_t frames, uint32_t sequence) {
+    ++AnalysisInputBlocks;
+    AnalysisInputLastSequence = sequence;
+    DLQueueCaptureBlock(channels, channelCount, frames, sequence);
 }
 
 void AnalysisFeedSequencedBlock(const float* const* channels, uint32_t channelCount, uint32_t frames) {

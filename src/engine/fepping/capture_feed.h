@@ -21,6 +21,14 @@ bool drellumWaveformData();
 // frame and last flag drellumWaveformData set for it. Fepping task.
 void DLQueueCaptureBlock(const float* const* channels, uint32_t channelCount, uint32_t frames, uint32_t sequence);
 
+// Hands a block of input samples to the analysis with its sequence number (0 for the first block
+// after the slice store is made). channels: per-channel sample pointers; frames: samples per channel.
+// The block goes to an analysis worker of the capture road as block `sequence` (DLQueueCaptureBlock);
+// it is also counted (AnalysisInputBlocks) and its sequence number kept (AnalysisInputLastSequence).
+void AnalysisInputFeed(const float* const* channels, uint32_t channelCount, uint32_t frames, uint32_t sequence);
+extern uint32_t AnalysisInputBlocks;
+extern uint32_t AnalysisInputLastSequence;
+
 // Hands a block of input samples to the analysis (AnalysisInputFeed) numbered with the slice store's
 // block sequence (SliceStoreNextFeedSequence: 0 for the first block after AnalysisSliceStoreAlloc).
 // channels: per-channel sample pointers; frames: samples per channel. Fepping task.

@@ -8,12 +8,12 @@
 #include <functional>
 #include <vector>
 
+#include "document/document_changes.h"
 #include "platform/message_box.h"
 #include "document/note_record.h"
 #include "document/seam_note_joining.h"
 #include "document/slice_store.h"
 #include "document/track_table.h"
-#include "editor/note_image_cache.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "engine/analysis/block_state.h"
 #include "engine/fepping/analysis_workers.h"
@@ -240,7 +240,7 @@ void DLJoinSectionSeams(const DLRunSettings& run) {
             }
         }
     }
-    NoteImageCacheClear(-1, false);
+    AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropNow});
 }
 
 bool DLOpenFullWaveFileInConcurrentSections() {
@@ -266,7 +266,7 @@ bool DLOpenFullWaveFileInConcurrentSections() {
             return FailRun();
         }
         if (TickDifferenceMs(lastImageClear, GetTickCountLow32()) >= kImageRefreshMs) {
-            NoteImageCacheClear(-1, false);
+            AnnounceDocumentChange({DocumentChange::NoteImagesStale, -1, -1, kNoteImagesDropNow});
             lastImageClear = GetTickCountLow32();
         }
         if (!DLFeedContinue(0, 0)) break;

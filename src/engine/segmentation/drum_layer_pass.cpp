@@ -15,7 +15,7 @@
 #include "document/note_record.h"
 #include "document/note_sorting.h"
 #include "document/track_table.h"
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 #include "recognition/layer_flags_by_id.h"
 
 namespace {

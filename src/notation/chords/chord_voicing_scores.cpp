@@ -12,12 +12,12 @@
 
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
+#include "document/note_image_cache_lock.h"
 #include "document/note_layer_lock.h"
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_image_cache_lock.h"
 #include "editor/straight_notes_view.h"
 #include "notation/chords/chord_types.h"
 #include "notation/chords/guitar_chord.h"

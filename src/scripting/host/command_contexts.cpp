@@ -28,7 +28,7 @@
 #include "platform/key_state.h"
 #include "platform/mutex.h"
 #include "platform/task.h"
-#include "render/render_cache.h"
+#include "document/render_cache_lock.h"
 #include "scripting/events/key_delivery.h"
 #include "scripting/events/script_control.h"
 #include "scripting/host/fep_script_runner.h"

@@ -1,8 +1,8 @@
 // The render state of a track's layers (see layer_render_state.h). Main thread.
-#include "render/layer_render_state.h"
+#include "document/layer_render_state.h"
 
+#include "document/track_change_mark.h"
 #include "document/track_table.h"
-#include "render/track_change_mark.h"
 
 void DLTrackResetLayerRenderState(int32_t track) {
     const int32_t resolved = DLResolveTrack(track);

@@ -1,5 +1,5 @@
 // The reveal mark (see layer_new_mark.h). Main thread.
-#include "editor/layer_new_mark.h"
+#include "recognition/layer_new_mark.h"
 
 #include "document/track_table.h"
 #include "recognition/layer_operations.h"

@@ -1,5 +1,5 @@
 // Frame, time and sample conversions of a track (see frame_time_conversions.h).
-#include "engine/analysis/frame_time_conversions.h"
+#include "document/frame_time_conversions.h"
 
 #include "document/note_access.h"
 #include "document/track_table.h"

@@ -16,6 +16,12 @@ extern bool ViewRangeSelectionFlag;
 // Moving the pointer from the transport clears it.
 extern uint8_t TimeSelectionFirst;
 
+// The Sound Palette's selection-dependent target flag, its zero-length flag (PaletteZeroLengthFlag):
+// while it is set, a time selection of length 0 (start equal to end) counts as no selection, so the
+// palette's titles name the layers it acts on and its sliders show their knobs. Clearing the selection
+// clears it. Nothing in the palette sets it, so it stays clear; its readers and the reset keep to it.
+extern bool PaletteSelectionTargetFlag;
+
 // Hooks called after group and layer-group selection changes. They do nothing: the view redraws its
 // group highlights from the model on every frame.
 void GroupHighlightRefreshStub();

@@ -1,6 +1,6 @@
 // The engine's loudness and amplitude-to-decibel tables (see loudness_tables.h). The loudness table's
 // storage is made on the first build and kept for the process.
-#include "engine/analysis/loudness_tables.h"
+#include "document/loudness_tables.h"
 
 #include <cmath>
 #include <cstddef>

@@ -1,6 +1,6 @@
 // The editing view's stored state (see stored_view_state.h).
 // Main thread.
-#include "editor/stored_view_state.h"
+#include "storage/stored_view_state.h"
 
 StoredViewState ProjectViewState = {};
 

@@ -1,6 +1,6 @@
 // The partial phase-continuity test (see phase_continuity.h). Reads the current track's time step only
 // when the caller gives none.
-#include "engine/analysis/phase_continuity.h"
+#include "document/phase_continuity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,9 +1,10 @@
 // The editing view's selection state (see selection_view_state.h).
-#include "editor/selection_view_state.h"
+#include "document/selection_view_state.h"
 
 uint8_t RubberBandActive = 0;
 bool ViewRangeSelectionFlag = false;
 uint8_t TimeSelectionFirst = 0;
+bool PaletteSelectionTargetFlag = false;
 
 void GroupHighlightRefreshStub() {}
 

@@ -1,5 +1,5 @@
 // The playback globals (see playback_state.h) with their idle values.
-#include "audio_io/playback/playback_state.h"
+#include "render/playback_state.h"
 
 std::atomic<bool> PlaybackPreviewing{false};
 std::atomic<bool> PlaybackActive{false};

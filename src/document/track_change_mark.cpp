@@ -1,10 +1,10 @@
 // Marking a track's owner as changed or saved (see track_change_mark.h). Main thread.
-#include "render/track_change_mark.h"
+#include "document/track_change_mark.h"
 
 #include "document/change_marking.h"
+#include "document/document_changes.h"
 #include "document/track_modified.h"
 #include "document/track_table.h"
-#include "editor/main_window_title.h"
 
 uint32_t TrackChangeMarks = 0;
 
@@ -13,6 +13,6 @@ void DLTrackMarkChanged(int32_t saved, int32_t track) {
     if (ChangeMarkingSuppressed()) return;
     const int32_t resolved = DLResolveTrack(track);
     if (resolved < 0) return;
-    if (resolved == DLCurrentTrack) SetMainWindowTitle();
+    if (resolved == DLCurrentTrack) AnnounceDocumentChange({DocumentChange::MainWindowTitle});
     DLTrackSetModified(resolved, saved == 0 ? 1 : 0);
 }

@@ -1,5 +1,5 @@
 // The view's after-edit hooks (see view_edit_hooks.h). Main thread.
-#include "editor/view_edit_hooks.h"
+#include "document/view_edit_hooks.h"
 
 bool ViewScrollRequestPending = false;
 

@@ -1,7 +1,6 @@
 // Live input into layers (see input_layer_recording.h). No state of its own.
-#include "editor/input_layer_recording.h"
+#include "document/input_layer_recording.h"
 
-#include "audio_io/input_layers/input_layer_commands.h"
 #include "document/input_activity.h"
 
 bool InputLayerRecordingActive(bool includeCapture, bool exceptTimedStop) {

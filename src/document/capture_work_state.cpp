@@ -1,6 +1,6 @@
 // The capture's process-wide state (see capture_work_state.h). Blocks come from the process heap of
 // platform/memory_blocks.h. Main thread.
-#include "audio_io/capture_work_state.h"
+#include "document/capture_work_state.h"
 
 #include "platform/memory_blocks.h"
 

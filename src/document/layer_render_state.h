@@ -1,6 +1,6 @@
 // The render state of a track's layers: each layer's master level, which the mixer applies to every
 // note of the layer. A track whose content is created, opened or fepped starts with every layer at
-// unity. Relies on document/track_table.h and render/track_change_mark.h. Main thread.
+// unity. Relies on document/track_table.h and document/track_change_mark.h. Main thread.
 #pragma once
 
 #include <cstdint>

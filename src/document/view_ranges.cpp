@@ -1,5 +1,5 @@
 // The editing view's frequency and pitch ranges (see view_ranges.h).
-#include "editor/view_ranges.h"
+#include "document/view_ranges.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
-// The transient status text and its time stamp. See audio_io/timed_status.h. Main thread.
-#include "audio_io/timed_status.h"
+// The transient status text and its time stamp. See timed_status.h. Main thread.
+#include "platform/timed_status.h"
 
 #include <cstdarg>
 

@@ -1,5 +1,5 @@
 // The view position under a point (see view_pitch_span.h). Main thread.
-#include "document/view_pitch_span.h"
+#include "editor/view_pitch_span.h"
 
 #include <algorithm>
 

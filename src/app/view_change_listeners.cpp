@@ -1,0 +1,79 @@
+// The application's listeners to document change records (see view_change_listeners.h). Relies on the
+// editor's title, side panels, note images, scroll range and pointer state, the Sound Palette's panels
+// and drag, the panel refresh and the capture's counters for what each kind asks. Main thread.
+#include "app/view_change_listeners.h"
+
+#include <vector>
+
+#include "audio_io/capture_counters.h"
+#include "document/document_changes.h"
+#include "document/note_record.h"
+#include "document/track_table.h"
+#include "document/view_edit_hooks.h"
+#include "editor/editor_state_routines.h"
+#include "editor/main_window_title.h"
+#include "editor/note_image_cache.h"
+#include "editor/note_waveform_editor.h"
+#include "editor/pitch_column_cache.h"
+#include "editor/side_panels.h"
+#include "editor/temporal_effect_edit.h"
+#include "editor/view_scroll_range.h"
+#include "gui/side_panel_refresh.h"
+#include "sounds/palette_notices.h"
+#include "sounds/sounds_panel.h"
+
+namespace {
+
+std::vector<DocumentChangeListenerId> installed;
+
+void Listen(DocumentChange change, void (*answer)(const DocumentChangeRecord&)) {
+    installed.push_back(ListenToDocumentChanges(change, answer));
+}
+
+// What the views, panels and capture drop once a project file was read into the current document.
+void AfterCurrentDocumentRead(const DocumentChangeRecord& record) {
+    DLResetCaptureCounters();
+    if (record.value == kDocumentReadWhole) {
+        ResetEditorTransientState(false);
+        DLCancelPaletteDrag(1);
+        RefreshPanels(1);
+    }
+    DLCaptureResetNotify();
+    if (record.value == kDocumentReadWhole) {
+        ClearScrollRequest();
+        ViewUpdateScrollRange();
+    }
+}
+
+// The note waveform editor shows the note the record names, or none.
+void ShowWaveformOfNote(const DocumentChangeRecord& record) {
+    if (!IsWaveformEditMode()) return;
+    const DLTrack* track = DLTrackRecord(record.track);
+    const DLNote* note = nullptr;
+    if (track != nullptr && record.value >= 0 && static_cast<uint32_t>(record.value) < track->noteLists[0].count) {
+        note = &track->noteLists[0].notes[record.value];
+    }
+    ShowNoteWaveform(note, true);
+}
+
+}  // namespace
+
+void InstallViewChangeListeners() {
+    for (const DocumentChangeListenerId id : installed) StopListeningToDocumentChanges(id);
+    installed.clear();
+    Listen(DocumentChange::MainWindowTitle, [](const DocumentChangeRecord&) { SetMainWindowTitle(); });
+    Listen(DocumentChange::SidePanelsRebuild, [](const DocumentChangeRecord&) { SidePanelsRebuild(); });
+    Listen(DocumentChange::SoundsPanelRebuild, [](const DocumentChangeRecord&) { DLInvalidateSoundsPanel(); });
+    Listen(DocumentChange::NoteImagesStale, [](const DocumentChangeRecord& record) {
+        NoteImageCacheClear(-1, record.value == kNoteImagesDropAtNextPass);
+    });
+    Listen(DocumentChange::ViewScrollRange, [](const DocumentChangeRecord&) { ViewUpdateScrollRange(); });
+    Listen(DocumentChange::CurrentDocumentRead, AfterCurrentDocumentRead);
+    Listen(DocumentChange::PitchColumnsStale, [](const DocumentChangeRecord&) { FlushPitchColumnCache(); });
+    Listen(DocumentChange::RecordingIntoEmptyTrack, [](const DocumentChangeRecord&) {
+        // A recording plays no audio back over itself.
+        if ((PlaybackModeSetting & kPlaybackModeAudio) != 0) SetViewStateWord(kPlaybackModeSilent, 0);
+    });
+    Listen(DocumentChange::WaveformNoteShown, ShowWaveformOfNote);
+    Listen(DocumentChange::TemporalEffectEditEnd, [](const DocumentChangeRecord&) { EndTemporalEffectEdit(false); });
+}
