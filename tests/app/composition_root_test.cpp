@@ -61,7 +61,6 @@
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/input_key_effects.h"
 #include "render/fepple_cuts.h"
-#include "render/note_mix_hooks.h"
 #include "storage/file_command_hooks.h"
 #include "storage/note_clipboard_hooks.h"
 #include "storage/open_file_queue.h"
@@ -128,7 +127,6 @@ std::set<Slot> EmptySlots() {
     TABLE(TrainingHooks, SetTrainingHooks);
     TABLE(EffectServiceHooks, SetEffectServiceHooks);
     TABLE(InputKeyEffectHooks, SetInputKeyEffectHooks);
-    TABLE(NoteMixHooks, SetNoteMixHooks);
     TABLE(FileCommandHooks, SetFileCommandHooks);
     TABLE(NoteClipboardHooks, SetNoteClipboardHooks);
     TABLE(OpenFileQueueHooks, SetOpenFileQueueHooks);

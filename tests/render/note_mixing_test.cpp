@@ -14,11 +14,10 @@
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
 #include "note_mix_fixture.h"
-#include "render/note_mix_frame.h"
-#include "render/note_mix_hooks.h"
-#include "render/note_mixing.h"
-#include "render/script_shape_recording.h"
-#include "support/scoped_hook.h"
+#include "script_api/mixing/note_mix_frame.h"
+#include "script_api/mixing/note_mixing.h"
+#include "script_api/script_shape_recording.h"
+#include "storage/fep_list.h"
 
 namespace {
 
@@ -323,14 +322,26 @@ TEST_F(NoteMixing, TheRemoveToNoteCollectsWhatTheDestinationLoses) {
 
 namespace {
 
-uint32_t FepSeven(int32_t /*track*/) { return 7; }
+// A FepList of one entry, Fep id 7, owning track 0, for one scope.
+class FepSevenOwnsTrack0 {
+public:
+    FepSevenOwnsTrack0() {
+        FepListReset();
+        FepListCount = 1;
+        EXPECT_TRUE(FepListResize() && FepListEntryInit(0)) << "the FepList could not be made";
+        if (FepListEntries == nullptr) return;
+        FepListEntries[0].track = 0;
+        FepListEntries[0].fepId = 7;
+    }
+    ~FepSevenOwnsTrack0() { FepListReset(); }
+    FepSevenOwnsTrack0(const FepSevenOwnsTrack0&) = delete;
+    FepSevenOwnsTrack0& operator=(const FepSevenOwnsTrack0&) = delete;
+};
 
 }  // namespace
 
 TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
-    NoteMixHooks hooks = InstalledHook(SetNoteMixHooks);
-    hooks.fepIdOfTrack = FepSeven;
-    const ScopedHook<NoteMixHooks> fepIds(SetNoteMixHooks, hooks);
+    const FepSevenOwnsTrack0 owner;
     BodyPtr destination = FlatBody(10, {1000, 1000});
     BodyPtr source = FlatBody(10, {500, 500});
     DLNote note = NoteOf(destination);

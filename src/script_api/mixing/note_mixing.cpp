@@ -3,7 +3,7 @@
 // re-basing of added layers, percussion pitch and transposition; the remove-to note; the fades and the
 // write-back into the destination; the phase refresh. Main thread, inside a script call under the edit
 // lock.
-#include "render/note_mixing.h"
+#include "script_api/mixing/note_mixing.h"
 
 #include <algorithm>
 #include <cassert>
@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "document/edit_lock.h"
+#include "document/fep_list_queries.h"
 #include "document/harmonic_layout.h"
 #include "document/harmonic_phase_refresh.h"
 #include "document/level_pan_conversions.h"
@@ -20,13 +21,12 @@
 #include "document/note_shape_records.h"
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
-#include "render/effect_function_call.h"
-#include "render/note_mean_pan.h"
-#include "render/note_mix_bodies.h"
-#include "render/note_mix_frame.h"
-#include "render/note_mix_hooks.h"
-#include "render/render_internal.h"
-#include "render/script_shape_recording.h"
+#include "script_api/mixing/effect_function_call.h"
+#include "script_api/mixing/mixing_internal.h"
+#include "script_api/mixing/note_mix_bodies.h"
+#include "script_api/mixing/note_mix_frame.h"
+#include "script_api/note_mean_pan.h"
+#include "script_api/script_shape_recording.h"
 
 namespace {
 
@@ -256,7 +256,7 @@ int DLMixNoteInto(int32_t track, DLNote* note, int32_t first, int32_t end, const
 
     // 5. Layer growth.
     if (withHarmonics && source != nullptr) {
-        const uint32_t fepId = NoteMixFepIdOfTrack(track);
+        const uint32_t fepId = FepIdOfTrack(track);
         if (ownRemained && fepId != 0) DLNoteShapeRecord(fepId, note, kShapeHarmonicCount | kShapeLayerCounts, true);
         for (DLNoteData* grown : {working, reference}) {
             if (GrowBody(grown, neededHarmonics, needed) == 0) return kMixNoMemory;

@@ -1,5 +1,5 @@
 // Shape recording before script edits (see script_shape_recording.h). Main thread.
-#include "render/script_shape_recording.h"
+#include "script_api/script_shape_recording.h"
 
 #include <cstring>
 #include <new>

@@ -2,7 +2,7 @@
 // bits that say which of its parts the function sees, and the call itself. The function's objects are
 // made by the scripting module's callables ("frequency", "amplitude", "panning", "SimpleHarmonic",
 // "SimpleSlice"; the scripting side's library puts them on the module), reached through
-// render/note_mix_hooks.h. Relies on document/level_pan_conversions.h. Main thread, inside a script
+// ScriptingModule (scripting/host/python_host.h). Relies on document/level_pan_conversions.h. Main thread, inside a script
 // call holding the interpreter lock; the record belongs to the calling mix.
 #pragma once
 
@@ -14,7 +14,7 @@ struct _object;
 constexpr uint32_t kEffectSliceHarmonics = 48;
 
 // Include flags: which parts of the slice the function's slice object carries (the same bits as the
-// first five mix flags of render/note_mixing.h).
+// first five mix flags of script_api/mixing/note_mixing.h).
 constexpr uint32_t kEffectIncludeHarmonics = 1;  // the list of harmonics
 constexpr uint32_t kEffectIncludePitch = 2;      // the pitch, and each harmonic's frequency
 constexpr uint32_t kEffectIncludeFormant = 4;    // the formant pitch

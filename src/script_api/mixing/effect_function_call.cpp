@@ -3,14 +3,14 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "render/effect_function_call.h"
+#include "script_api/mixing/effect_function_call.h"
 
 #include <algorithm>
 #include <cmath>
 #include <vector>
 
 #include "document/level_pan_conversions.h"
-#include "render/note_mix_hooks.h"
+#include "scripting/host/python_host.h"
 
 namespace {
 
@@ -75,7 +75,7 @@ bool ReadValue(PyObject* owner, const char* name, const char* inner, double* val
 
 int DLCallEffectFunction(EffectSliceRecord* record, PyObject* function, PyObject* context, uint32_t includeFlags,
                          double time) {
-    PyObject* module = NoteMixScriptingModule();
+    PyObject* module = ScriptingModule;
     const uint32_t count = std::min<uint32_t>(record->harmonicCount, kEffectSliceHarmonics);
     const bool withHarmonics = (includeFlags & kEffectIncludeHarmonics) != 0;
     const bool withPitch = (includeFlags & kEffectIncludePitch) != 0;

@@ -1,14 +1,14 @@
 // One frame of the script-side note mixing (see note_mix_frame.h). Main thread under the edit lock.
-#include "render/note_mix_frame.h"
+#include "script_api/mixing/note_mix_frame.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "document/note_body_measurements.h"
-#include "render/effect_function_call.h"
-#include "render/note_mixing.h"
-#include "render/render_internal.h"
+#include "script_api/mixing/effect_function_call.h"
+#include "script_api/mixing/note_mixing.h"
+#include "script_api/mixing/mixing_internal.h"
 
 namespace {
 

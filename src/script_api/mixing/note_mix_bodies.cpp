@@ -1,5 +1,5 @@
 // Readying bodies for the script-side mixing (see note_mix_bodies.h). Main thread.
-#include "render/note_mix_bodies.h"
+#include "script_api/mixing/note_mix_bodies.h"
 
 #include <algorithm>
 #include <cstring>
@@ -7,7 +7,7 @@
 #include "document/harmonic_layout.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
-#include "render/render_internal.h"
+#include "script_api/mixing/mixing_internal.h"
 
 void NoteLayerFillPhases(DLNoteData* body, uint32_t k, uint32_t l, double step) {
     if (body == nullptr || NoteDataIsPercussion(body) || l >= BodyLayers(body, k)) return;

@@ -1,5 +1,5 @@
 // The mean pan of a note (see note_mean_pan.h). Reads only.
-#include "render/note_mean_pan.h"
+#include "script_api/note_mean_pan.h"
 
 #include "document/body_measurements.h"
 #include "document/note_record.h"

@@ -1,7 +1,7 @@
 // Timbre removal (see timbre_removal.h). In order: the checks, the level tables, the profiles learnt
 // from the source's steady windows, the per-frame targets, the gap filling, the remove-to note and the
 // lowering of the destination's amplitudes. Main thread, inside a script call under the edit lock.
-#include "render/timbre_removal.h"
+#include "script_api/mixing/timbre_removal.h"
 
 #include <algorithm>
 #include <cassert>
@@ -16,8 +16,8 @@
 #include "document/note_record.h"
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
-#include "render/note_mix_bodies.h"
-#include "render/render_internal.h"
+#include "script_api/mixing/note_mix_bodies.h"
+#include "script_api/mixing/mixing_internal.h"
 
 namespace {
 

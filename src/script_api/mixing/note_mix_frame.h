@@ -1,8 +1,8 @@
 // One frame of the script-side note mixing: the pitch-closeness weight of the pitch gate, the blends of
 // pitch, formant, pan and layer frequencies toward the source, and the mixing of the source's harmonics
 // into the destination's layers. Frames are indexes from each body's first frame; the reference body
-// is the destination as it was (a copy, or the body itself). Relies on render/render_internal.h and
-// render/effect_function_call.h (the slice record). Main thread under the edit lock, from DLMixNoteInto.
+// is the destination as it was (a copy, or the body itself). Relies on script_api/mixing/mixing_internal.h and
+// script_api/mixing/effect_function_call.h (the slice record). Main thread under the edit lock, from DLMixNoteInto.
 #pragma once
 
 #include <cstdint>
@@ -31,7 +31,7 @@ void DLBlendHarmonicFrequencies(DLNoteData* working, const DLNoteData* reference
                                 int32_t j, const EffectSliceRecord& record, double r, double transpose,
                                 const uint8_t* mask, const uint8_t* sourceMask, const uint8_t* ownLayers);
 
-// Mixes the harmonics of source frame j into working frame i (the mix flags of render/note_mixing.h).
+// Mixes the harmonics of source frame j into working frame i (the mix flags of script_api/mixing/note_mixing.h).
 // With the pitch gate on a pitched source the frame is weighted by DLPitchCloseness of the two target
 // pitches and left alone at 0. Without the harmonics bit, the volume bit scales every layer of the
 // harmonics the mask takes by (1 - w) + w S / levelBefore (held to 32767; nothing when levelBefore is
