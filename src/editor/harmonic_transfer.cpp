@@ -1,6 +1,6 @@
 // Harmonic transfer's mode switch, amount steps, partner search, transposed copies and preview
 // attenuation (see harmonic_transfer.h). Main thread.
-#include "document/harmonic_transfer.h"
+#include "editor/harmonic_transfer.h"
 
 #include <algorithm>
 #include <cmath>
@@ -20,6 +20,9 @@
 #include "document/note_visibility.h"
 #include "document/slice_editing.h"
 #include "document/track_table.h"
+#include "editor/edit_modes.h"
+#include "engine/analysis/analysis_parameters.h"
+#include "engine/analysis/phase_continuity.h"
 
 namespace {
 
@@ -90,7 +93,7 @@ void HarmonicTransferSetMode(int32_t n) {
 
 void HarmonicTransferStepAmount(int32_t n) {
     HarmonicTransfer.lastStep = 0.0f;
-    if (HarmonicTransferInUnpitchedEditMode() && n == static_cast<int32_t>(kEndTransferStep)) {
+    if (EditMode == kEditModeUnpitched && n == static_cast<int32_t>(kEndTransferStep)) {
         HarmonicTransfer.amount = 0.0f;
         HarmonicTransfer.mode = kTransferNone;
         return;
@@ -318,9 +321,8 @@ int32_t TransposeNoteForTransfer(DLNote* note, DLNoteData* body, bool keepHarmon
     note->part.frequency *= factor;
     note->part.pitch = static_cast<float>(DLFrequencyToPitch(note->part.frequency, 440.0));
     if (body == nullptr) return 1;
-    float lowest = 0.0f;
-    float highest = 0.0f;
-    HarmonicTransferFundamentalLimits(&lowest, &highest);
+    const float lowest = DLLowestFrequency;
+    const float highest = DLHighestFrequency;
     for (int32_t t = 0; t < NoteDataPitchFrameCount(body); ++t) {
         const float old = body->pitch[t];
         const float raised = std::clamp(old * factor, lowest, highest);
@@ -389,8 +391,8 @@ uint32_t FindPhaseContinuingLayer(const DLNoteData* body, uint32_t k, int32_t t,
         DLUnpackPhasePair(h->phase[at], &p0, &p1);
         const float b = h->amplitude[at];
         const float dt = body->timeStep;
-        if (HarmonicTransferPhaseContinues(f0, f, static_cast<float>(p0), static_cast<float>(left), b, a, dt) &&
-            HarmonicTransferPhaseContinues(f0, f, static_cast<float>(p1), static_cast<float>(right), b, a, dt)) {
+        if (DLPhaseContinues(f0, f, static_cast<float>(p0), static_cast<float>(left), b, a, dt) &&
+            DLPhaseContinues(f0, f, static_cast<float>(p1), static_cast<float>(right), b, a, dt)) {
             return l;
         }
     }
