@@ -72,6 +72,11 @@ int AbandonCopy(DLNoteData* copy, DLNoteData** out) {
 
 }  // namespace
 
+void NoteLayerMarkDirty(DLNote* note) {
+    if (note == nullptr || note->part.body == nullptr) return;
+    note->part.body->flags = static_cast<int16_t>(note->part.body->flags | kNoteDataRefreshRender);
+}
+
 int32_t NoteDataFrameCount(const DLNoteData* body) {
     const int64_t frames = int64_t{body->endFrame} - int64_t{body->firstFrame};
     if (frames <= 0) return 0;

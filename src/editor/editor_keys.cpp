@@ -54,7 +54,7 @@
 #include "app/exports/source_file_update.h"
 #include "media/svp_export.h"
 #include "recognition/instrument_training.h"
-#include "render/effects/effect_baking.h"
+#include "editor/effect_baking.h"
 #include "render/track_change_mark.h"
 #include "scripting/events/key_delivery.h"
 #include "sounds/palette_preview.h"

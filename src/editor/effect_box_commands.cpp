@@ -20,7 +20,6 @@
 #include "editor/effect_step_proxy.h"
 #include "editor/midi_learn_mode.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_view_refresh.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_mouse.h"
 #include "platform/key_state.h"

@@ -20,7 +20,6 @@
 #include "gui/round_rects.h"
 #include "gui/text_measure.h"
 #include "render/effects/effect_entry.h"
-#include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "document/effect_type_constants.h"
 #include "sounds/effect_value_text.h"

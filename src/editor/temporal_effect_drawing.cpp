@@ -34,7 +34,6 @@
 #include "recognition/layer_display.h"
 #include "render/effects/effect_envelope.h"
 #include "render/effects/effect_pools.h"
-#include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "sounds/effect_value_position.h"
 #include "sounds/effect_value_text.h"

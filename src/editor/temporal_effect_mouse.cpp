@@ -21,7 +21,6 @@
 #include "editor/effect_lanes.h"
 #include "editor/editor_band_pair.h"
 #include "editor/effect_step_proxy.h"
-#include "editor/note_view_refresh.h"
 #include "editor/pitch_axis_layout.h"
 #include "editor/temporal_effect_edit.h"
 #include "editor/temporal_effect_hover.h"

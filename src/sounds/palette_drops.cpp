@@ -32,7 +32,7 @@
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
 #include "render/effects/effect_entry.h"
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "document/effect_type_constants.h"
 #include "sounds/palette_combos.h"

@@ -64,6 +64,6 @@ bool DLNoteApplyPaletteEffect(EffectKey key, uint32_t noteIndex, int32_t track, 
     // A combo's or preset's steps act through its entry when the note renders; a step that moves time
     // re-times the note now.
     if (DLEffectAltersTime(key, false)) DLNoteApplyTimeEffects(note, DLResolveTrack(track), nullptr, 0);
-    EffectServiceMarkNoteDirty(note);
+    NoteLayerMarkDirty(note);
     return true;
 }

@@ -59,7 +59,6 @@
 #include "recognition/rhythm_hooks.h"
 #include "recognition/training_hooks.h"
 #include "render/effects/effect_service_hooks.h"
-#include "render/effects/input_key_effects.h"
 #include "render/fepple_cuts.h"
 #include "storage/file_command_hooks.h"
 #include "storage/note_clipboard_hooks.h"
@@ -126,7 +125,6 @@ std::set<Slot> EmptySlots() {
     TABLE(RhythmHooks, SetRhythmHooks);
     TABLE(TrainingHooks, SetTrainingHooks);
     TABLE(EffectServiceHooks, SetEffectServiceHooks);
-    TABLE(InputKeyEffectHooks, SetInputKeyEffectHooks);
     TABLE(FileCommandHooks, SetFileCommandHooks);
     TABLE(NoteClipboardHooks, SetNoteClipboardHooks);
     TABLE(OpenFileQueueHooks, SetOpenFileQueueHooks);

@@ -14,7 +14,6 @@
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
-#include "render/effects/input_key_effects.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/musical_scales.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -184,7 +185,7 @@ int32_t DLNoteMidiPitchWithEffects(const DLNote* note, int32_t track) {
             uint8_t mask[12];
             const float middle = (note->placementStart + note->placementEnd) * 0.5f;
             EffectServiceScaleMaskAtTime(mask, resolved, body->layerBlock[0].layerId, middle);
-            const float target = static_cast<float>(EffectServiceSnapPitchToScale(mask, p));
+            const float target = static_cast<float>(SnapPitchToScale(mask, p));
             p = p * (1.0f - strength) + strength * target;
         }
     }

@@ -193,7 +193,7 @@ void GroupWalk(DLTrack* record, int32_t track, NoteGroupNode* group, bool retime
         if (member >= list.count) continue;
         DLNote* note = &list.notes[member];
         if (retime) RetimeNote(note, track, snapState);
-        EffectServiceMarkNoteDirty(note);
+        NoteLayerMarkDirty(note);
     }
 }
 

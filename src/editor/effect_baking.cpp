@@ -1,5 +1,5 @@
 // Baking effects into notes (see effect_baking.h). Main thread.
-#include "render/effects/effect_baking.h"
+#include "editor/effect_baking.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,12 +12,13 @@
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/note_splitting.h"
+#include "document/selection.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
+#include "editor/edit_brackets.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_neutrality.h"
-#include "render/effects/effect_service_hooks.h"
 #include "render/effects/track_effect_edits.h"
 #include "render/effects/voice_collection.h"
 #include "render/note_rendering.h"
@@ -146,14 +147,9 @@ bool DLNoteNeedsBaking(const DLNoteData* body, int32_t track) {
 void DLBakeEffects() {
     const int32_t track = DLResolveTrack(-1);
     if (DLTrackRecord(track) == nullptr) return;
-    bool wholeTrack = false;
-    bool timeRange = false;
-    bool soundTool = false;
-    EffectServiceEditModes(&wholeTrack, &timeRange, &soundTool);
-
     NoteSet* targets = NoteSelectionSet;
     NoteSet* temporary = nullptr;
-    if (timeRange || targets == nullptr || targets->count == 0) {
+    if (SelectionByTimeRange || targets == nullptr || targets->count == 0) {
         float start = -1.0f;
         float end = -1.0f;
         DLEffectEditRange(&start, &end, nullptr);
@@ -162,7 +158,7 @@ void DLBakeEffects() {
         if (temporary == nullptr) return;
         targets = temporary;
     }
-    if (!EffectServiceBeginApplyingEdits(kBakeProgressKey, targets)) {
+    if (BeginApplyingEdits(kBakeProgressKey, false, false, true, targets) == 0) {
         if (temporary != nullptr) NoteSetRemove(temporary->id);
         return;
     }
@@ -177,6 +173,6 @@ void DLBakeEffects() {
         DLSortNotes(0, track, 0, lowest, 0, true);
         DLTrackUpdateExtent(static_cast<uint16_t>(track), -1.0f);
     }
-    EffectServiceEndApplyingEdits(targets);
+    EndApplyingEdits(false, targets, false);
     if (temporary != nullptr) NoteSetRemove(temporary->id);
 }

@@ -1,13 +1,14 @@
 // The effects placed by the keys of input devices (see input_key_effects.h).
-#include "render/effects/input_key_effects.h"
+#include "audio_io/input_layers/input_key_effects.h"
 
 #include <cstdlib>
 #include <new>
 
+#include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/midi_learn.h"
 #include "document/edit_lock.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
-#include "platform/required_hook.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_neutrality.h"
@@ -15,28 +16,26 @@
 
 namespace {
 
-InputKeyEffectHooks installed{};
-
-uint32_t DeviceIdOf(const InputDevice* device) {
-    return RequiredHook(installed.deviceId, "InputKeyEffectHooks.deviceId")(device);
+// The effect list of one MIDI key in the device's settings for the layer id, created when absent; null
+// when it cannot be had.
+std::vector<EffectEntry>* KeyList(InputDevice* device, uint16_t layerId, uint32_t midiKey) {
+    if (!InputDeviceInTable(device) || midiKey >= 128) return nullptr;
+    InputAssignment* entry = InputDeviceLayerEntry(device, layerId, true);
+    return entry != nullptr ? &entry->keys[midiKey] : nullptr;
 }
+
+// The device id of a device of the table (0 for any other).
+uint32_t DeviceIdOf(const InputDevice* device) { return InputDeviceInTable(device) ? device->source.deviceId : 0; }
+
+// The device being learnt (null none).
+InputDevice* LearnInput() { return InputDeviceInTable(MidiLearnInput) ? MidiLearnInput : nullptr; }
 
 }  // namespace
-
-InputKeyEffectHooks SetInputKeyEffectHooks(InputKeyEffectHooks hooks) {
-    const InputKeyEffectHooks previous = installed;
-    installed = hooks;
-    return previous;
-}
-
-uint32_t InputDeviceKindOf(uint32_t deviceId) {
-    return RequiredHook(installed.deviceKind, "InputKeyEffectHooks.deviceKind")(deviceId);
-}
 
 bool InputKeyEffectsEdit(InputDevice* device, uint16_t layerId, uint32_t midiKey, EffectKey key, const float* values,
                          bool absolute) {
     if (midiKey >= 128) return true;
-    std::vector<EffectEntry>* list = RequiredHook(installed.keyList, "InputKeyEffectHooks.keyList")(device, layerId, midiKey);
+    std::vector<EffectEntry>* list = KeyList(device, layerId, midiKey);
     if (list == nullptr) return true;
     EffectEntry* entries = list->data();
     uint16_t count = static_cast<uint16_t>(list->size());
@@ -70,8 +69,8 @@ bool InputKeyEffectsEdit(InputDevice* device, uint16_t layerId, uint32_t midiKey
 }
 
 bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values) {
-    const int32_t midiKey = RequiredHook(installed.learnKey, "InputKeyEffectHooks.learnKey")();
-    InputDevice* device = RequiredHook(installed.learnInput, "InputKeyEffectHooks.learnInput")();
+    const int32_t midiKey = MidiLearnPitch;
+    InputDevice* device = LearnInput();
     const uint32_t deviceId = DeviceIdOf(device);
     if (midiKey < 0 || deviceId == 0) return true;
     DLTrack* record = DLTrackRecord(-1);
@@ -90,27 +89,27 @@ bool DLInputEffectsEdit(EffectKey key, bool absolute, const float* values) {
 }
 
 bool DLLearnKeyEffect(EffectKey key, bool absolute, const float* values) {
-    const uint32_t state = RequiredHook(installed.learnState, "InputKeyEffectHooks.learnState")();
+    const uint32_t state = MidiLearnMode;
     if (state == 0) return false;
-    const int32_t midiKey = RequiredHook(installed.learnKey, "InputKeyEffectHooks.learnKey")();
+    const int32_t midiKey = MidiLearnPitch;
     if (state == 2 && midiKey >= 0) {
         EditLockGuard lock;
         DLInputEffectsEdit(key, absolute, values);
-        RequiredHook(installed.learnChanged, "InputKeyEffectHooks.learnChanged")();
+        ++MidiLearnCount;
     }
     return true;
 }
 
 bool DLLearnKeyRemoveEffect(EffectKey key) {
-    const uint32_t state = RequiredHook(installed.learnState, "InputKeyEffectHooks.learnState")();
+    const uint32_t state = MidiLearnMode;
     if (state == 0) return false;
-    const int32_t midiKey = RequiredHook(installed.learnKey, "InputKeyEffectHooks.learnKey")();
-    InputDevice* device = RequiredHook(installed.learnInput, "InputKeyEffectHooks.learnInput")();
+    const int32_t midiKey = MidiLearnPitch;
+    InputDevice* device = LearnInput();
     const uint32_t deviceId = DeviceIdOf(device);
     if (state != 2 || midiKey < 0 || deviceId == 0) return true;
     EditLockGuard lock;
     const auto removeFrom = [&](uint16_t layerId) {
-        std::vector<EffectEntry>* list = RequiredHook(installed.keyList, "InputKeyEffectHooks.keyList")(device, layerId, static_cast<uint32_t>(midiKey));
+        std::vector<EffectEntry>* list = KeyList(device, layerId, static_cast<uint32_t>(midiKey));
         if (list == nullptr) return;
         for (size_t k = 0; k < list->size();) {
             if ((*list)[k].key == key) {
@@ -131,6 +130,6 @@ bool DLLearnKeyRemoveEffect(EffectKey key) {
         if (layers[k].settingWord == deviceId) removeFrom(layers[k].id);
     }
     if (!anySelected) removeFrom(0);
-    RequiredHook(installed.learnChanged, "InputKeyEffectHooks.learnChanged")();
+    ++MidiLearnCount;
     return true;
 }

@@ -1,5 +1,5 @@
 // The built-in scale table, key names and mask arithmetic (see musical_scales.h). Any thread.
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 
 #include "platform/wide_format.h"
 

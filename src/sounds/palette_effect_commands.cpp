@@ -1,10 +1,12 @@
 // The Sound Palette's effect commands (see palette_effect_commands.h).
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
+#include "audio_io/input_layers/input_key_effects.h"
+#include "audio_io/input_layers/live_effect_recording.h"
 #include "document/edit_lock.h"
 #include "document/layer_record.h"
 #include "document/note_command_hooks.h"
@@ -14,19 +16,22 @@
 #include "document/note_set.h"
 #include "document/note_sorting.h"
 #include "document/note_visibility.h"
+#include "document/selection.h"
 #include "document/selection_span.h"
 #include "document/track_table.h"
+#include "editor/edit_brackets.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_envelope.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_list.h"
 #include "render/effects/effect_neutrality.h"
-#include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
-#include "render/effects/input_key_effects.h"
 #include "render/effects/note_time_effects.h"
 #include "render/effects/track_effect_edits.h"
+#include "sounds/palette_preview.h"
+#include "sounds/palette_selection.h"
+#include "sounds/palette_targets.h"
 
 namespace {
 
@@ -42,11 +47,19 @@ struct Modes {
     bool soundTool = false;
 };
 
+// The palette's modes: the whole-track mode, the range mode of the selection and whether the palette's
+// effects go to the selected layers (the sound tool).
 Modes CurrentModes() {
     Modes modes;
-    EffectServiceEditModes(&modes.wholeTrack, &modes.timeRange, &modes.soundTool);
+    modes.wholeTrack = PaletteWholeTrackMode;
+    modes.timeRange = SelectionByTimeRange;
+    modes.soundTool = !PaletteToolsFree();
     return modes;
 }
+
+// The palette's track-level edits are the editor's time-selection bracket: the layer prompt when the track
+// has no layer, the notes cut at the range's edges (its own undo step), the edit lock.
+bool BeginTrackLevelEdit() { return BeginTimeSelectionEdit(false) != 0; }
 
 bool SelectionHasNotes() { return NoteSelectionSet != nullptr && NoteSelectionSet->count != 0; }
 
@@ -86,7 +99,7 @@ void MeasureSelection(DLTrack* record) {
 void CloseNoteEdit(DLTrack* record, EffectKey key, bool timeAltering, bool checkPreview) {
     if (timeAltering) MeasureSelection(record);
     NoteCommandEndApplyingEdits(NoteSelectionSet);
-    const bool blocked = checkPreview && (EffectServiceSoundPreviewing(key) || DLPaletteDragActive());
+    const bool blocked = checkPreview && (DLIsSoundPreviewing(key) || DLPaletteDragActive());
     if (timeAltering && !blocked) DLSortNotes(0, DLResolveTrack(-1), 0, 0, 0, true);
 }
 
@@ -125,7 +138,7 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
     }
     const bool timeAltering = DLEffectAltersTime(key, false);
     if (!SelectionHasNotes() || modes.timeRange) {
-        if (!EffectServiceBeginTrackEdit()) return 1;
+        if (!BeginTrackLevelEdit()) return 1;
         float start = 0.0f;
         float end = 0.0f;
         DLEffectEditRange(&start, &end, nullptr);
@@ -133,7 +146,7 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
             DLTrackEffectSet(key, true, absolute, false, kNoTrackEffect, nullptr, 0, false, -1.0f, values, -1.0f);
             if (timeAltering) DLTrackApplyTimeEffectsInRange(DLResolveTrack(-1), start, end);
         }
-        EffectServiceEndTrackEdit(timeAltering && !EffectServiceSoundPreviewing(key) && !DLPaletteDragActive());
+        EndTimeSelectionEdit(timeAltering && !DLIsSoundPreviewing(key) && !DLPaletteDragActive());
         DLTrackMarkNotesForRerender(-1);
             return 1;
     }
@@ -160,7 +173,7 @@ int64_t DLApplyPaletteEffect(EffectKey key, uint32_t slider, int32_t liveSource,
         }
         DLNoteEffectsEdit(note, key, true, true, absolute, values, start, end);
         if (timeAltering) DLNoteApplyTimeEffects(note, -1, nullptr, 0);
-        EffectServiceMarkNoteDirty(note);
+        NoteLayerMarkDirty(note);
     }
     for (NoteGroupNode* group = record->groupHead; group != nullptr; group = group->next) {
         if (!GroupTakesEffect(record, group, key)) continue;
@@ -189,7 +202,7 @@ void DLRemovePaletteEffect(EffectKey key) {
     }
     const bool timeAltering = DLEffectAltersTime(key, false);
     if (!SelectionHasNotes() || modes.timeRange) {
-        if (!EffectServiceBeginTrackEdit()) return;
+        if (!BeginTrackLevelEdit()) return;
         uint16_t* ids = nullptr;
         uint16_t count = 0;
         const bool all = DLTrackLayerIdList(-1, &ids, &count);
@@ -202,7 +215,7 @@ void DLRemovePaletteEffect(EffectKey key) {
         float end = 0.0f;
         DLEffectEditRange(&start, &end, nullptr);
         if (timeAltering) DLTrackApplyTimeEffectsInRange(DLResolveTrack(-1), start, end);
-        EffectServiceEndTrackEdit(timeAltering);
+        EndTimeSelectionEdit(timeAltering);
         DLTrackMarkNotesForRerender(-1);
             return;
     }
@@ -214,7 +227,7 @@ void DLRemovePaletteEffect(EffectKey key) {
         const int32_t index = DLNoteDataFindEffect(note->part.body, key);
         if (index >= 0) DLNoteDataRemoveEffectAt(note->part.body, index);
         if (timeAltering) DLNoteApplyTimeEffects(note, -1, nullptr, 0);
-        EffectServiceMarkNoteDirty(note);
+        NoteLayerMarkDirty(note);
     }
     for (NoteGroupNode* group = record->groupHead; group != nullptr; group = group->next) {
         if (!GroupTakesEffect(record, group, key)) continue;
@@ -285,24 +298,11 @@ void DLResetEffectValues(EffectKey key, bool storeUndo) {
             if (entry.currentSlots == nullptr || entry.baseSlots == nullptr) continue;
             const uint32_t n = EffectValueRange(EffectKeyType(key), 0, nullptr, nullptr);
             for (uint32_t k = 0; k < n && k < kEffectValueSlotLimit; ++k) entry.currentSlots[k].value = entry.baseSlots[k].value;
-            EffectServiceMarkNoteDirty(note);
+            NoteLayerMarkDirty(note);
         }
         NoteCommandEndApplyingEdits(targets);
     }
     NoteSetFree(targets);
-}
-
-bool DLEffectListMatchesLayers(const uint16_t* ids, uint16_t count) {
-    if (count == 0) return true;
-    uint16_t* selected = nullptr;
-    uint16_t selectedCount = 0;
-    const bool all = DLTrackLayerIdList(-1, &selected, &selectedCount);
-    bool subset = !all && selected != nullptr;
-    for (uint16_t i = 0; subset && i < selectedCount; ++i) {
-        subset = std::find(ids, ids + count, selected[i]) != ids + count;
-    }
-    std::free(selected);
-    return subset;
 }
 
 void DLLayersSetEffect(EffectKey key, const float* values, bool absolute) {

@@ -5,7 +5,7 @@
 // path runs inside the editor's edit bracket or track-level edit (the edit lock), re-times the notes
 // when the effect alters time and marks the changed notes for re-rendering. Relies on the effect edits
 // (effect_value_edits.h, track_effect_edits.h), re-timing (note_time_effects.h), document/ (selection,
-// groups, visibility) and the effect services. Main thread.
+// groups, visibility), the editor's edit brackets and the palette's modes and previews. Main thread.
 #pragma once
 
 #include <cstdint>
@@ -46,10 +46,6 @@ void DLRemoveEffectFromTrack(EffectKey key, int32_t track);
 // selected notes (unless time-range mode is on), else the notes overlapping the selected range, else
 // every note of the current track; inside one edit bracket (storeUndo asks the bracket for an undo step).
 void DLResetEffectValues(EffectKey key, bool storeUndo);
-
-// Whether a track-level entry's layer list fits the current layer selection: an empty list (every
-// layer), or a selection that is a subset of the list and not "all layers".
-bool DLEffectListMatchesLayers(const uint16_t* ids, uint16_t count);
 
 // Whether the note sounds through a Quantize Pitch: an entry of the gathered track-level list or of
 // the body's own list has the type with a non-zero first constant (a combo: one of its steps at the

@@ -2,8 +2,8 @@
 // with them, the rendered body replaces its analysed body and the entries now part of the data are
 // dropped; the extra voices of Harmony, Chord, Reverb and Delay become notes of their own. Duration
 // warps (Warp Time, Fit To Bars) stay as effects. Relies on render/note_rendering.h,
-// render/effects/voice_collection.h, the effect list and the editor's edit brackets through
-// render/effects/effect_service_hooks.h. Main thread; the bracket holds the edit lock while notes change.
+// render/effects/voice_collection.h, the effect list and the editor's edit brackets
+// (editor/edit_brackets.h). Main thread; the bracket holds the edit lock while notes change.
 #pragma once
 
 #include <cstdint>
