@@ -66,7 +66,7 @@ void RecordOnLiveNotes(int32_t device, bool ownNotesOnly, EffectKey key, bool si
     const uint32_t first = noteRecord >= 0 ? static_cast<uint32_t>(noteRecord) : 0;
     const uint32_t last = noteRecord >= 0 ? std::min(first + 1, records) : records;
     for (uint32_t i = first; i < last; ++i) {
-        DLLiveNote& live = DLLiveNoteTable[i];
+        const DLLiveNote& live = DLLiveNoteTable[i];
         if (static_cast<int32_t>(live.track) != track) continue;
         if (ownNotesOnly && DeviceIdOf(live) != device) continue;
         if (live.noteIndex >= record->noteLists[0].count || (skipFlagged && live.effectsRecorded != 0)) continue;
@@ -82,9 +82,12 @@ void RecordOnLiveNotes(int32_t device, bool ownNotesOnly, EffectKey key, bool si
         bool set = DLNoteEffectSet(note, key, asGiven, note->start + offset, values);
         if (!single && set) set = DLNoteEffectSet(note, key, asGiven, note->start + offset, values);
         if (!set) continue;
-        live.effectsRecorded = 1;
-        live.changed = 1;
-        LiveNotesChanged = 1;
+        // Marked through the table: the edit may have changed it.
+        if (i < DLLiveNoteTable.size()) {
+            DLLiveNoteTable[i].effectsRecorded = 1;
+            DLLiveNoteTable[i].changed = 1;
+            LiveNotesChanged = 1;
+        }
         LiveEffectsChanged = true;
     }
 }
