@@ -14,7 +14,7 @@
 
 #include "document/document_internal.h"
 #include "document/note_record.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_range_edits.h"
 #include "render/mixer_voice_links.h"
 #include "render/deferred_note_frees.h"

@@ -25,7 +25,7 @@
 #include "document/note_visibility.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 uint8_t NoteGroupHoldFlag = 0;
 

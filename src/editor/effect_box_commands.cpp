@@ -24,7 +24,7 @@
 #include "editor/temporal_effect_mouse.h"
 #include "platform/key_state.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/note_time_effects.h"
 #include "render/effects/track_effect_edits.h"
 #include "render/note_rendering.h"

@@ -19,7 +19,7 @@
 #include "gui/keyboard_strip.h"
 #include "gui/round_rects.h"
 #include "gui/text_measure.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "render/effects/track_effect_edits.h"
 #include "document/effect_type_constants.h"
 #include "sounds/effect_value_text.h"

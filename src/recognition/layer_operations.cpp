@@ -9,7 +9,7 @@
 #include "editor/input_layer_recording.h"
 #include "platform/wide_string.h"
 #include "recognition/metronome_layer.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 bool SingleAudibleLayer = false;
 

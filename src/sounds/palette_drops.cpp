@@ -31,7 +31,7 @@
 #include "editor/view_scroll_state.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "document/effect_type_constants.h"

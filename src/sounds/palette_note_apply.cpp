@@ -8,7 +8,7 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/note_time_effects.h"

@@ -12,7 +12,7 @@
 #include "mixer_fixture.h"
 #include "note_render_fixture.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "storage/undo_commands.h"
 #include "storage/undo_fixture.h"

@@ -13,7 +13,7 @@
 #include "document/note_set.h"
 #include "effect_list_fixture.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_list_merge.h"
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/track_effect_edits.h"

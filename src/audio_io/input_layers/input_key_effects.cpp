@@ -9,9 +9,9 @@
 #include "document/edit_lock.h"
 #include "document/layer_record.h"
 #include "document/track_table.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_value_edits.h"
 
 namespace {

@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // The live effect table holds at most this many records.
 constexpr uint32_t kLiveEffectRecordLimit = 1024;

@@ -1,13 +1,13 @@
 // Slot arrays of effect entries and the point storage of envelopes (see effect_entry.h). Heap storage
 // and the editing view's pools (effect_pools.h); nothing here takes a lock: the callers hold the edit
 // lock for lists of open documents.
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 #include <cstdlib>
 #include <cstring>
 
 #include "document/effect_type_constants.h"
-#include "render/effects/effect_pools.h"
+#include "document/effects/effect_pools.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // Evaluating effect entries over time (see effect_envelope.h). No state.
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 
 #include <algorithm>
 

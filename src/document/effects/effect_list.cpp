@@ -1,5 +1,5 @@
 // Effect lists as data: making room, finding, removing and releasing (see effect_list.h).
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -7,8 +7,7 @@
 
 #include "document/effect_type_constants.h"
 #include "document/note_data.h"
-#include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 namespace {
 
@@ -23,20 +22,7 @@ void* GrowZeroed(void* array, uint32_t count, uint32_t newCount, size_t size) {
     return grown;
 }
 
-// Releases entry i with its companion and closes the gap; the vacated last place is zeroed so that no
-// pointer is held twice.
-void RemoveOne(EffectEntry* entries, LayerIdList* companions, uint16_t* count, uint32_t i) {
-    DLEffectEntryFree(&entries[i]);
-    const uint32_t later = *count - i - 1;
-    std::memmove(&entries[i], &entries[i + 1], sizeof(EffectEntry) * later);
-    std::memset(&entries[*count - 1], 0, sizeof(EffectEntry));
-    if (companions != nullptr) {
-        std::free(companions[i].layerIds);
-        std::memmove(&companions[i], &companions[i + 1], sizeof(LayerIdList) * later);
-        std::memset(&companions[*count - 1], 0, sizeof(LayerIdList));
-    }
-    --*count;
-}
+
 
 // EffectListRemoveAt; returns how many entries before index were removed with it.
 uint32_t RemoveAtCounting(EffectEntry* entries, LayerIdList** companions, uint16_t* count, int32_t index) {
@@ -59,18 +45,31 @@ uint32_t RemoveAtCounting(EffectEntry* entries, LayerIdList** companions, uint16
                 ++j;
                 continue;
             }
-            RemoveOne(entries, companionArray, count, j);
+            EffectListRemoveEntry(entries, companionArray, count, j);
             if (j < target) {
                 --target;
                 ++removedBefore;
             }
         }
     }
-    RemoveOne(entries, companionArray, count, target);
+    EffectListRemoveEntry(entries, companionArray, count, target);
     return removedBefore;
 }
 
 }  // namespace
+
+void EffectListRemoveEntry(EffectEntry* entries, LayerIdList* companions, uint16_t* count, uint32_t i) {
+    DLEffectEntryFree(&entries[i]);
+    const uint32_t later = *count - i - 1;
+    std::memmove(&entries[i], &entries[i + 1], sizeof(EffectEntry) * later);
+    std::memset(&entries[*count - 1], 0, sizeof(EffectEntry));
+    if (companions != nullptr) {
+        std::free(companions[i].layerIds);
+        std::memmove(&companions[i], &companions[i + 1], sizeof(LayerIdList) * later);
+        std::memset(&companions[*count - 1], 0, sizeof(LayerIdList));
+    }
+    --*count;
+}
 
 bool EffectListReserve(EffectEntry** entries, LayerIdList** companions, uint16_t count, uint16_t* capacity,
                        uint32_t extra) {
@@ -149,22 +148,4 @@ void DLNoteDataRemoveEffectAt(DLNoteData* body, int32_t index) {
 int32_t DLNoteDataFindEffect(const DLNoteData* body, EffectKey key) {
     if (body == nullptr) return -1;
     return EffectListFind(body->effects, body->effectCount, key);
-}
-
-void DLDropBakedEffects(DLNoteData* body) {
-    if (body == nullptr) return;
-    for (uint32_t i = 0; body->effects != nullptr && i < body->effectCount;) {
-        EffectEntry& entry = body->effects[i];
-        if (DLEffectChangesNoteData(entry.key)) {
-            RemoveOne(body->effects, nullptr, &body->effectCount, i);
-            continue;
-        }
-        if (entry.currentSlots != nullptr && entry.baseSlots != nullptr) {
-            const uint32_t n = DLEffectValueCount(EffectKeyType(entry.key));
-            for (uint32_t k = 0; k < n; ++k) entry.baseSlots[k].value = entry.currentSlots[k].value;
-        }
-        ++i;
-    }
-    std::free(body->stepArray);
-    body->stepArray = nullptr;
 }

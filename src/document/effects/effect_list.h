@@ -2,13 +2,13 @@
 // entries (with the companion layer-id lists of a track's list) and releasing a whole list. A list is
 // {entries, companions or none, count, capacity}, its arrays malloc-family allocations, at most
 // kEffectListLimit entries; entries past the count hold nothing the list owns.
-// Relies on render/effects/effect_entry.h, effect_neutrality.h and effect_class_tests.h. Takes no lock: callers changing
+// Relies on document/effects/effect_entry.h, effect_neutrality.h and effect_class_tests.h. Takes no lock: callers changing
 // the lists of open documents hold the edit lock.
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct DLNoteData;
 
@@ -38,6 +38,11 @@ int32_t EffectListFind(const EffectEntry* entries, uint16_t count, EffectKey key
 // those that are then not active. Nothing for an index outside the list.
 void EffectListRemoveAt(EffectEntry* entries, LayerIdList** companions, uint16_t* count, int32_t index);
 
+// Releases entry i (which must be in the list) with its companion (companions may be null) and closes
+// the gap, with no other change: EffectListRemoveAt without its type-14 rule. The vacated last place is
+// zeroed so that no pointer is held twice.
+void EffectListRemoveEntry(EffectEntry* entries, LayerIdList* companions, uint16_t* count, uint32_t i);
+
 // Removes, in list order, every entry whose key equals key. Nothing when none does.
 void EffectListRemoveKey(EffectEntry* entries, LayerIdList** companions, uint16_t* count, EffectKey key);
 
@@ -46,9 +51,3 @@ void DLNoteDataRemoveEffectAt(DLNoteData* body, int32_t index);
 
 // EffectListFind on the body's own list; -1 for a null body.
 int32_t DLNoteDataFindEffect(const DLNoteData* body, EffectKey key);
-
-// Drops from the body's own list the entries a bake has made part of its data: each entry for which
-// DLEffectChangesNoteData holds is released and removed (later entries move up); every other entry
-// keeps its place and takes its current values as its base values. Then the body's per-frame duration
-// array is freed (the next re-timing makes it again). Null is allowed.
-void DLDropBakedEffects(DLNoteData* body);

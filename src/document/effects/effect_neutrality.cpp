@@ -1,5 +1,5 @@
 // Neutral and active effect entries (see effect_neutrality.h). No state.
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 #include <cmath>
 

@@ -1,13 +1,13 @@
 // Neutral and active effect entries: the per-slider tolerance within which a value counts as
 // unchanged, whether a set of values or an entry's constants change nothing, whether an entry acts at
 // all, and adding the neutral values to offsets. Only the first slider-count values of a type
-// (DLEffectSliderCount) take part. Relies on render/effects/effect_entry.h,
+// (DLEffectSliderCount) take part. Relies on document/effects/effect_entry.h,
 // document/effect_type_constants.h and document/effect_neutral_value.h. No state; any thread.
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // The distance from neutral below which slider (0, 1, ...) of an effect type counts as unchanged.
 float EffectSliderTolerance(uint32_t type, uint32_t slider);

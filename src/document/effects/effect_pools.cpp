@@ -1,5 +1,5 @@
 // The two slot pools of the editing view (see effect_pools.h). Main thread only.
-#include "render/effects/effect_pools.h"
+#include "document/effects/effect_pools.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Bytes and slots of one pool's block.
 constexpr uint32_t kEffectSlotPoolBytes = 16384;

@@ -15,11 +15,11 @@
 #include "render/effects/dynamics_filter_appliers.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/note_harmonic_pointers.h"
 

@@ -12,7 +12,7 @@
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_appliers.h"
 #include "render/effects/segmenting_quantizer.h"

@@ -16,10 +16,10 @@
 #include "document/note_set.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_list_merge.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 
