@@ -20,10 +20,12 @@ class EvolvingEffects : public MixerFixture {
 protected:
     void SetUp() override {
         MixerFixture::SetUp();
-        FepListReset();
+        FepListReset();  // also forgets the current track, which the entry then owns again
         FepListCount = 1;
         ASSERT_TRUE(FepListResize() && FepListEntryInit(0)) << "the FepList could not be made";
+        FepListEntries[0].track = 0;
         CurrentFep = 0;
+        DLCurrentTrack = 0;
         for (FepValueSlot& slot : FepListEntries[0].values) slot = FepValueSlot{1.0f, 1};
         DLTracks[0].timeSigNumerator = 4;
         SetBars(0.0f, {2.0f, 4.0f});

@@ -46,6 +46,15 @@ int Mix(const MixCall& c) {
                          c.fadeOut, c.transposeBy);
 }
 
+// Drops every shape record the scripts' tidy would read.
+void ClearShapeRecords() {
+    while (NoteShapeRecords != nullptr) {
+        NoteShapeRecord* next = NoteShapeRecords->next;
+        delete NoteShapeRecords;
+        NoteShapeRecords = next;
+    }
+}
+
 // A body whose one harmonic sounds at 100 (t + 1) in frame t, so every frame is told apart.
 BodyPtr RampBody(int32_t frames, float step = 0.01f) {
     BodyPtr body = NoteMixFixture::FlatBody(frames, {0}, 220.0f, false, step);
@@ -322,26 +331,34 @@ TEST_F(NoteMixing, TheRemoveToNoteCollectsWhatTheDestinationLoses) {
 
 namespace {
 
-// A FepList of one entry, Fep id 7, owning track 0, for one scope.
-class FepSevenOwnsTrack0 {
-public:
-    FepSevenOwnsTrack0() {
-        FepListReset();
+// The mixing inside a FepList of one entry, Fep id 7, owning track 0. The list is made and emptied
+// outside the edit lock the mixing tests hold, as the FepList's lock ranks before it.
+class NoteMixingInAFep : public NoteMixing {
+protected:
+    void SetUp() override {
+        NoteMixing::SetUp();
+        EditUnlock();
+        FepListReset();  // also forgets the current track, which the entry then owns again
         FepListCount = 1;
-        EXPECT_TRUE(FepListResize() && FepListEntryInit(0)) << "the FepList could not be made";
-        if (FepListEntries == nullptr) return;
-        FepListEntries[0].track = 0;
-        FepListEntries[0].fepId = 7;
+        const bool made = FepListResize() && FepListEntryInit(0);
+        if (made) {
+            FepListEntries[0].track = 0;
+            FepListEntries[0].fepId = 7;
+            CurrentFep = 0;
+        }
+        DLCurrentTrack = 0;
+        EditLock();
+        ASSERT_TRUE(made) << "the FepList could not be made";
     }
-    ~FepSevenOwnsTrack0() { FepListReset(); }
-    FepSevenOwnsTrack0(const FepSevenOwnsTrack0&) = delete;
-    FepSevenOwnsTrack0& operator=(const FepSevenOwnsTrack0&) = delete;
+    void TearDown() override {
+        NoteMixing::TearDown();
+        FepListReset();
+    }
 };
 
 }  // namespace
 
-TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
-    const FepSevenOwnsTrack0 owner;
+TEST_F(NoteMixingInAFep, AddingLayersRecordsTheDestinationsShapeFirst) {
     BodyPtr destination = FlatBody(10, {1000, 1000});
     BodyPtr source = FlatBody(10, {500, 500});
     DLNote note = NoteOf(destination);
@@ -362,6 +379,22 @@ TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
         delete NoteShapeRecords;
         NoteShapeRecords = next;
     }
+}
+
+TEST_F(NoteMixing, AddingLayersOnATrackNoFepOwnsRecordsNoShape) {
+    ClearShapeRecords();
+    BodyPtr destination = FlatBody(10, {1000, 1000});
+    BodyPtr source = FlatBody(10, {500, 500});
+    DLNote note = NoteOf(destination);
+    const DLNote sourceNote = NoteOf(source);
+    MixCall call;
+    call.note = &note;
+    call.source = &sourceNote;
+    call.flags = kMixHarmonics | kMixVolume;
+    ASSERT_EQ(Mix(call), kMixDone);
+    ASSERT_EQ(destination->layerCounts[0], 2) << "the source's layers were not added";
+    EXPECT_EQ(NoteShapeRecords, nullptr) << "a shape was recorded for a track no Fep owns";
+    ClearShapeRecords();
 }
 
 TEST_F(NoteMixing, WithoutASourceARangeIsTransposed) {

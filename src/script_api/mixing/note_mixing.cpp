@@ -12,6 +12,7 @@
 
 #include "document/edit_lock.h"
 #include "document/fep_list_queries.h"
+#include "document/fep_list_table.h"
 #include "document/harmonic_layout.h"
 #include "document/harmonic_phase_refresh.h"
 #include "document/level_pan_conversions.h"
@@ -256,8 +257,11 @@ int DLMixNoteInto(int32_t track, DLNote* note, int32_t first, int32_t end, const
 
     // 5. Layer growth.
     if (withHarmonics && source != nullptr) {
+        // A track no Fep owns has no id (0 or kNoFepId): no shape is recorded for it.
         const uint32_t fepId = FepIdOfTrack(track);
-        if (ownRemained && fepId != 0) DLNoteShapeRecord(fepId, note, kShapeHarmonicCount | kShapeLayerCounts, true);
+        if (ownRemained && fepId != 0 && fepId != kNoFepId) {
+            DLNoteShapeRecord(fepId, note, kShapeHarmonicCount | kShapeLayerCounts, true);
+        }
         for (DLNoteData* grown : {working, reference}) {
             if (GrowBody(grown, neededHarmonics, needed) == 0) return kMixNoMemory;
             NoteDataFillPhases(grown, stepD);
