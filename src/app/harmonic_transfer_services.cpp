@@ -1,18 +1,15 @@
 // The harmonic transfer's services (see harmonic_transfer_services.h): thin adapters over the editor's
-// note drag snapshot and edit mode, the undo command, the analysis's frequency range, spectrum
-// envelope, peak picking and phase continuity. Main thread.
+// note drag snapshot, the undo command and the analysis's spectrum envelope and peak picking. Main thread.
 #include "app/harmonic_transfer_services.h"
 
 #include <cstdint>
 
 #include "document/harmonic_transfer_hooks.h"
 #include "document/harmonic_transfer_state.h"
-#include "editor/edit_modes.h"
+#include "document/level_pitch_conversions.h"
 #include "editor/note_drag_snapshots.h"
-#include "document/note_record.h"
 #include "engine/analysis/buffer_measurements.h"
 #include "engine/analysis/harmonic_series_shaping.h"
-#include "document/level_pitch_conversions.h"
 #include "document/phase_continuity.h"
 #include "engine/analysis/analysis_parameters.h"
 #include "storage/undo_commands.h"
@@ -28,8 +25,9 @@ bool RefreshDragSnapshot() {
 
 void UndoLastStep() { UndoCommand(0); }
 
-bool UnpitchedEditMode() { return EditMode == kEditModeUnpitched; }
-
+// Shapes the first `count` entries of a harmonic spectrum (linear amplitudes) of a note whose fundamental
+// is f0: the neighbour-limited envelope and the peaks picked at f0, both on the compressed amplitude
+// scale and expanded back.
 void ShapeSpectrum(const float* spectrum, uint32_t count, float f0, float* envelope, float* peaks) {
     float compressed[kShapingMaxHarmonics] = {};
     float limited[kShapingMaxHarmonics] = {};
@@ -44,20 +42,12 @@ void ShapeSpectrum(const float* spectrum, uint32_t count, float f0, float* envel
     }
 }
 
-void FundamentalLimits(float* lowest, float* highest) {
-    *lowest = DLLowestFrequency;
-    *highest = DLHighestFrequency;
-}
-
 }  // namespace
 
 void InstallHarmonicTransferServices() {
     HarmonicTransferHooks hooks = {};
     hooks.refreshDragSnapshot = RefreshDragSnapshot;
     hooks.undoLastStep = UndoLastStep;
-    hooks.unpitchedEditMode = UnpitchedEditMode;
     hooks.shapeSpectrum = ShapeSpectrum;
-    hooks.phaseContinues = DLPhaseContinues;
-    hooks.fundamentalLimits = FundamentalLimits;
     SetHarmonicTransferHooks(hooks);
 }

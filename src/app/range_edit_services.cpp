@@ -1,7 +1,7 @@
 // The range edits' services (see range_edit_services.h) and the small adapters from the hook
 // arguments to each service's own call. Relies on storage/fep_list_lookup.h, storage/undo_note_log.h,
 // storage/undo_change_set.h, storage/undo_change_set_builders.h, render/effects/note_time_effects.h,
-// render/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
+// document/effects/effect_envelope.h, sounds/effect_list_types.h, sounds/sound_note_frames.h,
 // recognition/layer_changes.h, recognition/layer_operations.h, editor/note_transpose.h and
 // document/view_ranges.h. Main thread.
 #include "app/range_edit_services.h"
@@ -13,7 +13,7 @@
 #include "editor/note_transpose.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_operations.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/note_time_effects.h"
 #include "sounds/effect_list_types.h"
 #include "sounds/sound_note_frames.h"

@@ -60,11 +60,9 @@
 #include "recognition/metronome_layer.h"
 #include "recognition/recognition_hooks.h"
 #include "render/effects/effect_list_merge.h"
-#include "render/note_mix_hooks.h"
 #include "storage/fep_list_locks.h"
 #include "storage/fep_list_lookup.h"
 #include "scripting/host/fep_script_store.h"
-#include "scripting/host/python_host.h"
 #include "scripting/events/event_delivery.h"
 #include "scripting/events/script_windows.h"
 #include "storage/undo_commands.h"
@@ -143,9 +141,6 @@ void NoWatcherOfOpenedWaveFiles(const char16_t*, bool, float) {}
 // Until the main view is made (it installs its own redraw then) there is no view to draw again.
 void NoMainViewToRedraw() {}
 
-// The scripting module for the effect functions of the script-side mixing.
-_object* CurrentScriptingModule() { return ScriptingModule; }
-
 }  // namespace
 
 void InstallShellHooks() {
@@ -180,7 +175,6 @@ void InstallShellHooks() {
     InstallSvpImportServices();
     InstallViewEventConsumers();
     SetScriptBoundFepQuestion(FepBoundByRunningScript);
-    SetNoteMixHooks({FepIdOfTrack, CurrentScriptingModule});
     SetPanelRefreshHook(RefreshDocumentPanels);
     SetNoteLayerLockHook(NoLayerLockedWithoutScripts);
     SetScriptIndexNoticeHooks({NoScriptHoldsBarsShifted, NoScriptHoldsNotesShifted, NoScriptHoldsNotesReordered,

@@ -4,8 +4,8 @@
 
 #include "document/note_group_tree.h"
 #include "document/track_table.h"
-#include "render/effects/effect_envelope.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_envelope.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"
 
 namespace {

@@ -14,7 +14,7 @@
 
 #include "document/document_internal.h"
 #include "document/note_record.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_range_edits.h"
 #include "render/mixer_voice_links.h"
 #include "render/deferred_note_frees.h"
@@ -71,6 +71,11 @@ int AbandonCopy(DLNoteData* copy, DLNoteData** out) {
 }
 
 }  // namespace
+
+void NoteLayerMarkDirty(DLNote* note) {
+    if (note == nullptr || note->part.body == nullptr) return;
+    note->part.body->flags = static_cast<int16_t>(note->part.body->flags | kNoteDataRefreshRender);
+}
 
 int32_t NoteDataFrameCount(const DLNoteData* body) {
     const int64_t frames = int64_t{body->endFrame} - int64_t{body->firstFrame};

@@ -9,8 +9,9 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
+struct DLNote;
 struct FeppleItem;
 struct MixerVoiceLink;
 
@@ -102,6 +103,9 @@ extern uint32_t NoteDataIdCounter;
 
 // True for a percussion body (flags negative). body must not be null.
 inline bool NoteDataIsPercussion(const DLNoteData* body) { return body->flags < 0; }
+
+// Sets the re-render bit of the note's body (the body's refresh flag); nothing without a body.
+void NoteLayerMarkDirty(DLNote* note);
 
 // F = end - first, or 0 when the range is empty. body must not be null.
 int32_t NoteDataFrameCount(const DLNoteData* body);

@@ -24,8 +24,8 @@
 #include "document/note_visibility.h"
 #include "document/track_owner.h"
 #include "document/track_table.h"
+#include "document/effects/effect_list.h"
 #include "platform/timed_status.h"
-#include "render/effects/effect_list.h"
 
 uint8_t NoteGroupHoldFlag = 0;
 

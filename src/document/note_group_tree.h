@@ -36,7 +36,7 @@ constexpr uint32_t kGroupMaxDepth = 16;
 constexpr uint32_t kGroupNameMaxChars = 255;
 
 // One note group of a track. Nodes are allocated with new and freed with delete; the member array and
-// the name with the malloc family; the effect list as render/effects/effect_list.h makes it.
+// the name with the malloc family; the effect list as document/effects/effect_list.h makes it.
 struct NoteGroupNode {
     uint32_t id;            // unique within the track, never 0
     uint32_t* members;      // note indexes of list 0, kGroupMemberIsGroup | id, or kGroupMemberRemoved

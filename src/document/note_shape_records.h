@@ -1,7 +1,7 @@
 // Shape records of note bodies that scripts reshape: before a setter changes a body's harmonic count,
 // layer counts or frame count, the shape it had is recorded once per body; when the script call ends
 // the body is tidied but never below that shape. Owns the NoteShapeRecords list (the records are made
-// by render/script_shape_recording.h). Relies on document/note_body_tidy.h, document/note_record.h and
+// by script_api/script_shape_recording.h). Relies on document/note_body_tidy.h, document/note_record.h and
 // the FepList lookups. Main thread only, inside a script call's edit bracket.
 #pragma once
 

@@ -27,7 +27,7 @@
 #include "document/track_table.h"
 #include "editor/note_view_refresh.h"
 #include "editor/view_pointer_state.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "scripting/events/builtin_script_calls.h"
 #include "storage/undo_change_set.h"
 #include "storage/undo_note_log.h"

@@ -20,7 +20,7 @@ struct NoteMultiEditRecord {
                                  // mixing may add silent layers): reads of the note see it, and the mixing
                                  // reads it as the note as it began; owned
     DLNoteData* referenceCopy;   // second copy, into which the note mixing gathers its mixes
-                                 // (render/note_mixing.h); owned
+                                 // (script_api/mixing/note_mixing.h); owned
     uint32_t fepId;              // Fep (or FepCut) id of the note's track
     uint32_t lowestChangedFrame;   // kMultiEditNoLowFrame at the start; lowered by the mixing
     uint32_t highestChangedFrame;  // 0 at the start; raised by the mixing

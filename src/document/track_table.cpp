@@ -14,7 +14,7 @@
 #include "platform/editor_setting_values.h"
 #include "platform/wide_string.h"
 #include "recognition/layer_operations.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 DLTrack DLTracks[kMaxTracks] = {};
 uint32_t DLNumTracks = 0;

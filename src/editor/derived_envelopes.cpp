@@ -14,7 +14,7 @@
 #include "document/note_visibility.h"
 #include "document/track_table.h"
 #include "recognition/onset_curve.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
 #include "sounds/palette_entry.h"

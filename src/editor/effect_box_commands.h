@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // The copied effect value: a constant and the envelope that rides on it; the envelope object is kept
 // between copies (only its points are replaced).

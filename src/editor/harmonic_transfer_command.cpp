@@ -11,7 +11,6 @@
 
 #include "audio_io/playback/transport.h"
 #include "document/edit_lock.h"
-#include "document/harmonic_transfer.h"
 #include "document/harmonic_transfer_hooks.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/note_data.h"
@@ -22,6 +21,7 @@
 #include "document/selection.h"
 #include "document/track_change_mark.h"
 #include "document/track_table.h"
+#include "editor/harmonic_transfer.h"
 #include "editor/note_image_cache.h"
 #include "editor/note_waveform_editor.h"
 #include "gui/progress_overlay.h"

@@ -39,11 +39,6 @@ void RebuildImageOf(DLNote* note) {
 
 }  // namespace
 
-void NoteLayerMarkDirty(DLNote* note) {
-    if (note == nullptr || note->part.body == nullptr) return;
-    note->part.body->flags = static_cast<int16_t>(note->part.body->flags | kNoteDataRefreshRender);
-}
-
 void RefreshNoteSetImages(bool lock, const NoteSet* set) {
     if (set == nullptr) set = NoteSelectionSet;
     if (set == nullptr) return;

@@ -1,6 +1,5 @@
-// What the editing view redraws after notes change: the re-render mark of a note's drawn layer, the
-// rebuilt images of a note set, of the whole current track and of the notes live input plays into
-// layers, and the chord track's stale flag. Relies on editor/note_image_cache.h and
+// What the editing view redraws after notes change: the rebuilt images of a note set, of the whole
+// current track and of the notes live input plays into layers, and the chord track's stale flag. Relies on editor/note_image_cache.h and
 // editor/note_image_build.h. Main thread, or a thread holding the edit lock.
 #pragma once
 
@@ -12,9 +11,6 @@ struct NoteSet;
 // Raised when the chord track must lay itself out again from changed notes (image clears, splits,
 // cuts by frequency); the chord-track drawing recomputes its chords and clears it.
 extern bool ChordTrackDirty;
-
-// Sets the re-render bit of the note's body (the body's refresh flag); nothing without a body.
-void NoteLayerMarkDirty(DLNote* note);
 
 // Notes a set may hold for its images to be rebuilt one by one; a larger set clears every image.
 constexpr uint32_t kNoteSetImageRefreshLimit = 256;

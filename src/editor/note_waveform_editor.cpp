@@ -19,7 +19,6 @@
 #include "editor/edit_modes.h"
 #include "editor/loop_drop_area.h"
 #include "editor/note_image_cache.h"
-#include "editor/note_view_refresh.h"
 #include "editor/press_state.h"
 #include "editor/title_bar.h"
 #include "editor/view_pointer_state.h"

@@ -55,7 +55,7 @@
 #include "platform/task.h"
 #include "recognition/layer_levels.h"
 #include "render/effects/effected_note_previews.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/palette_preview.h"
 #include "storage/fep_list_locks.h"
 

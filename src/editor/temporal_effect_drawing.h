@@ -11,7 +11,7 @@
 
 #include "platform/rectangles.h"
 #include "platform/rgb_color.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct PaletteSelection;
 

@@ -14,7 +14,6 @@
 #include "document/selection_queries.h"
 #include "document/note_data.h"
 #include "platform/mutex.h"
-#include "render/effects/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "document/track_table.h"
 #include "editor/drag_action.h"

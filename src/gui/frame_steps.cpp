@@ -48,7 +48,7 @@
 #include "document/view_ranges.h"
 #include "editor/view_time_axis.h"
 #include "document/frame_time_conversions.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "gui/frame_drawing.h"
 #include "gui/frame_guides.h"

@@ -1,6 +1,6 @@
 // The popup menu tables and their lookups (see popup_menu_tables.h). Relies on the FepList
 // (storage/fep_list.h) to choose the variant of the Fep and FepCut menus, and on the scale list of
-// notation/musical_scales.h for the key and scale menu. Main thread.
+// document/musical_scales.h for the key and scale menu. Main thread.
 #include "gui/popup_menu_tables.h"
 
 #include <cstring>
@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "document/fep_name_kinds.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "storage/fep_list.h"
 
 namespace {

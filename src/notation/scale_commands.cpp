@@ -10,7 +10,7 @@
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
 #include "notation/key_detection.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "recognition/layer_operations.h"
 #include "render/deferred_note_frees.h"
 #include "render/playback_render_state.h"

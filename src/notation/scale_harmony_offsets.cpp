@@ -7,7 +7,7 @@
 
 #include "document/note_data.h"
 #include "document/track_table.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "notation/scale_segments.h"
 
 namespace {

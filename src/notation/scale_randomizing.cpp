@@ -9,7 +9,7 @@
 #include "document/playback_start_time.h"
 #include "document/track_table.h"
 #include "editor/note_image_cache.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "platform/main_queue.h"
 #include "platform/task.h"
 #include "render/deferred_note_frees.h"

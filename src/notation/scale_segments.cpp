@@ -5,7 +5,7 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "editor/guide_view_flags.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "platform/editor_setting_values.h"
 #include "platform/wide_format.h"
 #include "recognition/layer_display.h"

@@ -11,7 +11,7 @@
 #include "platform/wide_string.h"
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 InstrumentDefinition InstrumentDefinitionTable[kInstrumentTypeCount] = {};
 

@@ -9,7 +9,7 @@
 #include "document/track_table.h"
 #include "platform/wide_string.h"
 #include "recognition/metronome_layer.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 bool SingleAudibleLayer = false;
 

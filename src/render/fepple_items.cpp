@@ -1,4 +1,5 @@
 // Fepple items (see fepple_items.h). Under RenderCacheMutex.
+#include "render/effects/baked_effects.h"
 #include "render/fepple_items.h"
 
 #include <algorithm>
@@ -9,8 +10,8 @@
 
 #include "document/harmonic_layout.h"
 #include "document/note_data.h"
+#include "document/effects/effect_list.h"
 #include "document/render_cache_lock.h"
-#include "render/effects/effect_list.h"
 #include "render/playback_render_state.h"
 #include "render/render_bodies.h"
 

@@ -17,7 +17,7 @@
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_gathering.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_range_edits.h"
 #include "render/output_format.h"
 #include "render/render_layer_plan.h"

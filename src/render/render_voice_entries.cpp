@@ -10,8 +10,8 @@
 #include "document/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_envelope.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/render_time_hooks.h"
 
 namespace {

@@ -16,7 +16,7 @@
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
 #include "document/note_shape_records.h"
-#include "render/script_shape_recording.h"
+#include "script_api/script_shape_recording.h"
 #include "script_api/harmonic_part_values.h"
 #include "script_api/harmonic_type.h"
 #include "script_api/note_body_values.h"

@@ -10,7 +10,7 @@
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
-#include "render/note_mean_pan.h"
+#include "script_api/note_mean_pan.h"
 #include "script_api/note_edit_methods.h"
 #include "script_api/note_harmonics.h"
 #include "script_api/note_type.h"

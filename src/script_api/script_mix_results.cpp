@@ -1,11 +1,11 @@
 // The script exceptions of the note mixer's results (see script_mix_results.h). Relies on the result
-// codes of render/note_mixing.h. Main thread, interpreter lock held.
+// codes of script_api/mixing/note_mixing.h. Main thread, interpreter lock held.
 #include "script_api/script_mix_results.h"
 
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
-#include "render/note_mixing.h"
+#include "script_api/mixing/note_mixing.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-// The script exceptions of the note mixer's results (render/note_mixing.h), shared by the methods that
+// The script exceptions of the note mixer's results (script_api/mixing/note_mixing.h), shared by the methods that
 // copy, move and mix slices, slice ranges and harmonics. Main thread, interpreter lock held.
 #pragma once
 

@@ -10,7 +10,7 @@
 #include "document/note_record.h"
 #include "document/slice_editing.h"
 #include "document/track_extent.h"
-#include "render/note_mixing.h"
+#include "script_api/mixing/note_mixing.h"
 #include "script_api/note_type.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_error_texts.h"

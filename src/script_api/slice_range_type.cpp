@@ -18,7 +18,7 @@
 #include "document/track_extent.h"
 #include "recognition/onset_curve.h"
 #include "render/note_rendering.h"
-#include "render/script_shape_recording.h"
+#include "script_api/script_shape_recording.h"
 #include "script_api/harmonic_type.h"
 #include "script_api/indexed_range.h"
 #include "script_api/script_api_internal.h"

@@ -14,7 +14,7 @@
 #include "document/note_data.h"
 #include "document/note_edit_copies.h"
 #include "document/note_record.h"
-#include "render/note_mean_pan.h"
+#include "script_api/note_mean_pan.h"
 #include "script_api/note_body_values.h"
 #include "script_api/script_argument_parsers.h"
 #include "script_api/script_validators.h"

@@ -21,7 +21,7 @@
 #include "editor/view_settings.h"
 #include "gui/menu_bar_model.h"
 #include "gui/vexmoor_tool_menu.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "notation/scale_segments.h"
 #include "platform/editor_setting_values.h"
 #include "platform/gui_activity.h"

@@ -1,13 +1,13 @@
 // Which effect types and keys an effect list holds: a type counts also when a combo of the list holds a
 // step of it (through nested combos), as the stretch and the layer sounds ask; a key counts only as a
-// whole 64-bit key of the list's own entries. Relies on render/effects/effect_entry.h and the palette
+// whole 64-bit key of the list's own entries. Relies on document/effects/effect_entry.h and the palette
 // table (sounds/palette_entry.h) for the combos' steps. Reads only; any thread under the lock that
 // guards the list (the palette table changes on the main thread only).
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Whether one of the count entries has the effect type (the low 16 bits of its key), or is a combo
 // whose palette entry holds a step of that type, looked for through nested combos. False for null

@@ -8,7 +8,7 @@
 #include "document/layer_record.h"
 #include "document/track_table.h"
 #include "recognition/layer_operations.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "sounds/palette_entry.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstdint>
 
 #include "platform/rgb_color.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct PaletteEntry;
 

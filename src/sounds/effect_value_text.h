@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Units of a value text, the terminator included.
 constexpr uint32_t kEffectValueTextCapacity = 64;

@@ -21,7 +21,7 @@
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/note_time_effects.h"
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "sounds/palette_combos.h"
 #include "sounds/palette_notices.h"

@@ -3,7 +3,7 @@
 // pressing a row arms it for the editor's effect tools, and a combo step's own setting is edited.
 // Owns the arming (PaletteArmed, sounds/palette_selection.h; disarming is
 // DLCancelPaletteDrag, sounds/palette_notices.h) and the slider-drag state; the effect
-// changes themselves are the effect engine's (render/effects/palette_effect_commands.h). Relies on the
+// changes themselves are the effect engine's (sounds/palette_effect_commands.h). Relies on the
 // panel records (gui/gui_panels.h), the undo store and the editor's temporal effect edit. Main thread;
 // effect changes take the edit lock inside the engine; callers hold no side-panel mutex.
 #pragma once

@@ -11,7 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/palette_entry.h"
 
 // Sets the used flag (kPaletteUsed) on the entry of every key of the list and, for a combo, on the

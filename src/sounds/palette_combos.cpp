@@ -11,7 +11,7 @@
 #include "gui/progress_overlay.h"
 #include "platform/message_box.h"
 #include "render/effects/note_time_effects.h"
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 #include "render/effects/track_effect_edits.h"
 #include "sounds/palette_notices.h"
 #include "sounds/palette_steps.h"

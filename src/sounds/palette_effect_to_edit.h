@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // The index of the entry of list (count entries) whose key is the picked one (PaletteArmed), else 0;
 // that entry's key becomes the picked one (its step and value slot reset when the key changes) and the

@@ -1,7 +1,7 @@
 // Sound Palette records as the rest of the system sees them: the palette key, the entry, step and slider
 // records of the palette table (sounds/palette_table.h owns the table), the lookup of an entry by key
 // and the arithmetic that turns slider positions into effect parameter values for the renderer, the
-// input layers and the editor's effect tools. Relies on render/effects/effect_entry.h for EffectKey and
+// input layers and the editor's effect tools. Relies on document/effects/effect_entry.h for EffectKey and
 // EffectEnvelope and on document/effect_type_constants.h. The table has no lock of its own: it changes only
 // on the main thread (commands, start-up, file reading); readers elsewhere hold the edit lock.
 #pragma once
@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "platform/rgb_color.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Units of a palette name or slider label, the terminating zero included (so at most 127 characters).
 constexpr uint32_t kPaletteNameCapacity = 128;

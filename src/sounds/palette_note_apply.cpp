@@ -8,7 +8,7 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/note_time_effects.h"
@@ -64,6 +64,6 @@ bool DLNoteApplyPaletteEffect(EffectKey key, uint32_t noteIndex, int32_t track, 
     // A combo's or preset's steps act through its entry when the note renders; a step that moves time
     // re-times the note now.
     if (DLEffectAltersTime(key, false)) DLNoteApplyTimeEffects(note, DLResolveTrack(track), nullptr, 0);
-    EffectServiceMarkNoteDirty(note);
+    NoteLayerMarkDirty(note);
     return true;
 }

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Sets the palette entry of key on note noteIndex of track (-1: the current one) with the entry's
 // current slider settings as parameter values and its sliders' value curves as the entry's envelopes

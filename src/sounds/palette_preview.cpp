@@ -9,7 +9,7 @@
 #include "document/note_sorting.h"
 #include "document/track_table.h"
 #include "editor/temporal_effect_edit.h"
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 #include "sounds/palette_panels.h"
 #include "sounds/palette_selection.h"
 #include "sounds/palette_table.h"

@@ -2,7 +2,7 @@
 // and, while audio plays, the preview of a row's effect at the value under the pointer until the
 // pointer leaves the row or a click commits it. Owns PalettePreview and the hover-preview option; the
 // hover record is sounds/palette_selection.h's. Relies on the effect engine
-// (render/effects/palette_effect_commands.h), the transport's playing state and the edit lock. Main
+// (sounds/palette_effect_commands.h), the transport's playing state and the edit lock. Main
 // thread; callers hold no side-panel mutex.
 #pragma once
 

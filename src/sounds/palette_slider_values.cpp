@@ -5,7 +5,7 @@
 #include <cmath>
 
 #include "document/effect_type_constants.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "sounds/palette_table.h"
 
 namespace {

@@ -1,7 +1,7 @@
 // Slider values of palette entries and steps: setting positions directly or from parameter values,
 // turning a value back into a position, the neutral and active tests of positions and values, and
 // copying an entry's slider values into effect value slots. Relies on sounds/palette_table.h and
-// render/effects/effect_neutrality.h (the per-type tolerances). Main thread, like the table.
+// document/effects/effect_neutrality.h (the per-type tolerances). Main thread, like the table.
 #pragma once
 
 #include <cstdint>

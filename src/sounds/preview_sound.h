@@ -4,7 +4,7 @@
 // thread, holding none of the panels', FepList's or documents' locks.
 #pragma once
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Starts the preview of the sound of key (option: only check that it can play, as FepPlayPreview's check
 // mode). True when the preview started (or can start); false when the sound's FepCut is missing or the

@@ -18,7 +18,7 @@
 #include "platform/system_string.h"
 #include "platform/wide_string.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 #include "sounds/palette_apply.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_notices.h"

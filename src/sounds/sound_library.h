@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Slots of the built-in category table: 12 one-shot names, an empty slot, 8 loop names.
 constexpr uint32_t kBuiltInCategorySlots = 21;

@@ -14,7 +14,7 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "sounds/palette_entry.h"
 #include "sounds/sound_measures.h"
 #include "sounds/sound_sources.h"

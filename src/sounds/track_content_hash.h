@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Feeds count bytes into *state: for each byte b, state = T[(state ^ b) & 0xFF] ^ (state >> 8), T being
 // the fixed table of 256 values that every fingerprint uses.

@@ -12,7 +12,7 @@
 
 #include "document/effect_type_constants.h"
 #include "platform/byte_order_io.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "storage/record_fields.h"
 
 static_assert(sizeof(EffectPoint) == 8, "envelope points are stored as two packed f32");

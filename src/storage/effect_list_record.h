@@ -10,7 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Kinds of effect list: the track's list stores layer-id companions and entry times; the others are
 // stored alike and read back without times.

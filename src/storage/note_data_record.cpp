@@ -17,7 +17,7 @@
 #include "platform/buffered_file.h"
 #include "platform/byte_order_io.h"
 #include "platform/file_layer.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"
 #include "storage/note_data_codings.h"
 #include "storage/record_fields.h"

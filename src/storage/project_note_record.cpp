@@ -21,7 +21,7 @@
 #include "platform/file_string_io.h"
 #include "platform/message_box.h"
 #include "platform/message_by_key.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"
 #include "storage/note_data_record.h"
 #include "storage/record_fields.h"

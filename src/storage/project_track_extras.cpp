@@ -11,7 +11,7 @@
 #include "platform/file_string_io.h"
 #include "recognition/layer_operations.h"
 #include "recognition/track_stems.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"
 #include "storage/level_field.h"
 #include "storage/note_group_tree_record.h"

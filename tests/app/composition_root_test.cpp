@@ -59,9 +59,7 @@
 #include "recognition/rhythm_hooks.h"
 #include "recognition/training_hooks.h"
 #include "render/effects/effect_service_hooks.h"
-#include "render/effects/input_key_effects.h"
 #include "render/fepple_cuts.h"
-#include "render/note_mix_hooks.h"
 #include "storage/file_command_hooks.h"
 #include "storage/note_clipboard_hooks.h"
 #include "storage/open_file_queue.h"
@@ -126,8 +124,6 @@ std::set<Slot> EmptySlots() {
     TABLE(RhythmHooks, SetRhythmHooks);
     TABLE(TrainingHooks, SetTrainingHooks);
     TABLE(EffectServiceHooks, SetEffectServiceHooks);
-    TABLE(InputKeyEffectHooks, SetInputKeyEffectHooks);
-    TABLE(NoteMixHooks, SetNoteMixHooks);
     TABLE(FileCommandHooks, SetFileCommandHooks);
     TABLE(NoteClipboardHooks, SetNoteClipboardHooks);
     TABLE(OpenFileQueueHooks, SetOpenFileQueueHooks);

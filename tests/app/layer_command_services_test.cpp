@@ -12,8 +12,8 @@
 #include "app/commands/layer_commands.h"
 #include "recognition/layer_operations.h"
 #include "platform/main_queue.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_list.h"
 #include "support/scoped_hook.h"
 
 namespace {

@@ -5,14 +5,12 @@
 // recording list. Fixture devices and tracks, with the application's effect services installed.
 #include <gtest/gtest.h>
 
-#include "app/effect_services.h"
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/input_key_effects.h"
 #include "audio_io/input_layers/midi_learn.h"
 #include "document/track_fixture.h"
-#include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
-#include "render/effects/input_key_effects.h"
-#include "render/effects/palette_effect_commands.h"
+#include "sounds/palette_effect_commands.h"
 
 namespace {
 
@@ -22,9 +20,6 @@ class LearntKeyEffectsTest : public TrackTableFixture {
 protected:
     void SetUp() override {
         TrackTableFixture::SetUp();
-        previousEffects_ = SetEffectServiceHooks(EffectServiceHooks{});
-        previousKeys_ = SetInputKeyEffectHooks(InputKeyEffectHooks{});
-        InstallEffectServices();
         InputDevicesReset();
         keys = Add(u"Keys", kInputKindMidi);
         mic = Add(u"Mic", kInputKindAudio);
@@ -34,8 +29,6 @@ protected:
         MidiLearnController = MidiLearnPitch = -1;
         MidiLearnInput = nullptr;
         InputDevicesReset();
-        SetInputKeyEffectHooks(previousKeys_);
-        SetEffectServiceHooks(previousEffects_);
         TrackTableFixture::TearDown();
     }
     static InputDevice* Add(const char16_t* name, uint32_t kind) {
@@ -62,8 +55,6 @@ protected:
     }
     InputDevice* keys = nullptr;
     InputDevice* mic = nullptr;
-    EffectServiceHooks previousEffects_{};
-    InputKeyEffectHooks previousKeys_{};
 };
 
 TEST_F(LearntKeyEffectsTest, APaletteChangeGoesToTheChosenKeyOfTheMasterEntry) {

@@ -45,8 +45,8 @@
 #include "recognition/instrument_types.h"
 #include "recognition/layer_changes.h"
 #include "recognition/layer_operations.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_list.h"
 #include "support/scoped_hook.h"
 
 namespace {

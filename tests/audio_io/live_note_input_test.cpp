@@ -24,7 +24,7 @@
 #include "gui/gui_panels.h"
 #include "gui/toolkit/pending_midi_command.h"
 #include "platform/clocks.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "platform/main_queue.h"
 #include "storage/fep_list.h"
 

@@ -7,7 +7,7 @@
 
 #include "audio_io/playback/track_audio_edits.h"
 #include "document/note_record.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "storage/project_file_fixture.h"
 
 namespace {

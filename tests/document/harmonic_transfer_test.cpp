@@ -9,10 +9,11 @@
 
 #include "body_fixture.h"
 #include "document/harmonic_layout.h"
-#include "document/harmonic_transfer.h"
 #include "document/harmonic_transfer_hooks.h"
 #include "document/harmonic_transfer_state.h"
 #include "document/note_record.h"
+#include "editor/edit_modes.h"
+#include "editor/harmonic_transfer.h"
 #include "note_set_fixture.h"
 #include "support/scoped_hook.h"
 
@@ -23,7 +24,6 @@ struct ServiceCalls {
     int snapshots = 0;
     int undos = 0;
     bool snapshotFails = false;
-    bool unpitchedMode = false;
 };
 ServiceCalls gTransferCalls;
 bool RefreshSnapshot() {
@@ -31,7 +31,6 @@ bool RefreshSnapshot() {
     return !gTransferCalls.snapshotFails;
 }
 void UndoLast() { ++gTransferCalls.undos; }
-bool UnpitchedMode() { return gTransferCalls.unpitchedMode; }
 // A spectrum left as it is: the envelope and the peaks are the spectrum itself, so that no frame stands
 // out of the envelope and the fixtures' levels decide alone.
 void UnshapedSpectrum(const float* spectrum, uint32_t count, float, float* envelope, float* peaks) {
@@ -46,12 +45,13 @@ protected:
         HarmonicTransferHooks hooks = InstalledHook(SetHarmonicTransferHooks);
         hooks.refreshDragSnapshot = RefreshSnapshot;
         hooks.undoLastStep = UndoLast;
-        hooks.unpitchedEditMode = UnpitchedMode;
         hooks.shapeSpectrum = UnshapedSpectrum;
         previous_ = SetHarmonicTransferHooks(hooks);
         HarmonicTransfer = HarmonicTransferState{};
+        savedEditMode_ = EditMode;
     }
     void TearDown() override {
+        EditMode = savedEditMode_;
         HarmonicTransfer = HarmonicTransferState{};
         SetHarmonicTransferHooks(previous_);
         NoteSetFixture::TearDown();
@@ -66,6 +66,7 @@ protected:
 
 private:
     HarmonicTransferHooks previous_ = {};
+    uint32_t savedEditMode_ = 0;
 };
 
 }  // namespace
@@ -117,7 +118,7 @@ TEST_F(HarmonicTransferTest, ModesStartWithNoAmountAndAFailedSnapshotResetsTheSt
 
     gTransferCalls.snapshotFails = false;
     HarmonicTransferStepAmount(1);
-    gTransferCalls.unpitchedMode = true;
+    EditMode = kEditModeUnpitched;
     HarmonicTransferStepAmount(64);
     EXPECT_EQ(HarmonicTransfer.mode, kTransferNone) << "step 64 in the unpitched edit mode did not end the transfer";
 }

@@ -7,7 +7,7 @@
 #include "document/body_measurements.h"
 #include "document/script_note_edits.h"
 #include "fep_owned_track_fixture.h"
-#include "render/note_mean_pan.h"
+#include "script_api/note_mean_pan.h"
 
 namespace {
 

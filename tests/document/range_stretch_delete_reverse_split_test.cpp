@@ -14,7 +14,7 @@
 #include "document/range_reverse.h"
 #include "document/range_stretch.h"
 #include "range_edit_fixture.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/sound_note_frames.h"
 
 namespace {

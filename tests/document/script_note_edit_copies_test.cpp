@@ -11,7 +11,7 @@
 #include "document/note_shape_records.h"
 #include "document/script_note_edits.h"
 #include "fep_owned_track_fixture.h"
-#include "render/script_shape_recording.h"
+#include "script_api/script_shape_recording.h"
 #include "storage/fep_list.h"
 
 namespace {

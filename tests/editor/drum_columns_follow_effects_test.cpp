@@ -20,7 +20,7 @@
 #include "platform/backing_scale.h"
 #include "platform/clocks.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/note_time_effects.h"
 

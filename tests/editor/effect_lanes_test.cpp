@@ -22,7 +22,7 @@
 #include "gui/keyboard_strip.h"
 #include "recorded_shapes.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/track_effect_edits.h"
 #include "sounds/palette_entry.h"

@@ -20,7 +20,7 @@
 #include "gui/menu_bar_model.h"
 #include "gui/menu_bar_tracking.h"
 #include "held_modifiers.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "recognition/onset_curve.h"
 #include "sounds/palette_selection.h"
 

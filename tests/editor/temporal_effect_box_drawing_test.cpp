@@ -19,7 +19,7 @@
 #include "editor_song_fixture.h"
 #include "platform/mutex.h"
 #include "recorded_shapes.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"

@@ -24,7 +24,7 @@
 #include "editor_song_fixture.h"
 #include "held_modifiers.h"
 #include "platform/mutex.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_entry.h"
 #include "sounds/palette_selection.h"

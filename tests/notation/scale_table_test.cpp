@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 
 namespace {
 

@@ -12,8 +12,8 @@
 #include "recognition/layer_operations.h"
 #include "recognition/metronome_layer.h"
 #include "recognition/track_stems.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_list.h"
 
 namespace {
 

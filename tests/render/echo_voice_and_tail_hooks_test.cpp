@@ -9,7 +9,7 @@
 #include "effect_list_fixture.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/render_time_hooks.h"
 #include "render/mix_list.h"
 

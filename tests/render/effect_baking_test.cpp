@@ -8,17 +8,14 @@
 #include <vector>
 
 #include "document/note_set.h"
-#include "editor/edit_brackets.h"
+#include "editor/effect_baking.h"
 #include "mixer_fixture.h"
 #include "note_render_fixture.h"
-#include "render/effects/effect_baking.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "render/effects/effect_service_hooks.h"
 #include "storage/undo_commands.h"
 #include "storage/undo_fixture.h"
-#include "support/scoped_hook.h"
 
 namespace {
 
@@ -152,12 +149,6 @@ TEST_F(EffectBakingUndo, OneUndoPutsBackEveryNoteTheBakeChanged) {
     const std::vector<NoteSummary> before = Notes();
     const uint32_t steps = History().count;
 
-    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
-    hooks.beginApplyingEdits = [](const char* key, NoteSet* set) {
-        return BeginApplyingEdits(key, false, false, true, set) != 0;
-    };
-    hooks.endApplyingEdits = [](NoteSet* set) { EndApplyingEdits(false, set, false); };
-    ScopedHook<EffectServiceHooks> brackets(SetEffectServiceHooks, hooks);
     DLBakeEffects();
     ASSERT_EQ(NoteCount(), 3u) << "the bake did not add the echo note";
     EXPECT_EQ(History().count, steps + 1) << "the bake did not store exactly one undo step";

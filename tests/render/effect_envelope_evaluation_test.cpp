@@ -6,7 +6,7 @@
 #include <string>
 
 #include "effect_list_fixture.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 
 #include "document/level_pan_conversions.h"
 #include "note_mix_fixture.h"
-#include "render/effect_function_call.h"
-#include "render/note_mixing.h"
+#include "script_api/mixing/effect_function_call.h"
+#include "script_api/mixing/note_mixing.h"
 #include "script_api/quendal_module.h"
 #include "scripting/host/python_host.h"
 

@@ -6,7 +6,7 @@
 
 #include "editor/editor_band_pair.h"
 #include "effect_list_fixture.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 
 #include "document/note_group_tree.h"
 #include "document/track_table.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 
 // An effect list as the owners hold one; freed with everything its entries own.

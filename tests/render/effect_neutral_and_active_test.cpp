@@ -5,7 +5,7 @@
 
 #include "effect_list_fixture.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 namespace {
 

@@ -8,16 +8,16 @@
 #include <cstdlib>
 #include <vector>
 
+#include "audio_io/input_layers/live_effect_recording.h"
+#include "document/input_activity.h"
 #include "document/note_set.h"
 #include "effect_list_fixture.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_list_merge.h"
-#include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 #include "render/effects/track_effect_edits.h"
 #include "render_track_fixture.h"
-#include "support/scoped_hook.h"
 
 namespace {
 
@@ -38,6 +38,7 @@ protected:
         NoteSelectionSet->start = savedRange[0];
         NoteSelectionSet->end = savedRange[1];
         LiveEffectRecordCount = 0;
+        InputLayerTrack = -1;
         RenderTrackFixture::TearDown();
     }
     static void SelectRange(float start, float end) {
@@ -224,29 +225,12 @@ TEST_F(EffectEdits, EditRangeIsTheSelectionOrTheWholeTrack) {
     }
 }
 
-namespace {
-
-void RecordingIntoTrack0(int32_t* track, int32_t* pass, float* startTime, bool* loop) {
-    *track = 0;
-    *pass = 1;
-    *startTime = 0.0f;
-    *loop = false;
-}
-
-EffectServiceHooks RecordingHooks() {
-    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
-    hooks.liveRecording = RecordingIntoTrack0;
-    return hooks;
-}
-
-}  // namespace
-
 TEST_F(EffectEdits, LiveChangesBecomePointsOfTheLayersTrackEntry) {
     const float two[3] = {2.0f, U, U};
     const float five[3] = {5.0f, U, U};
     EXPECT_FALSE(DLRecordLiveEffect(-1, kEffectLevel, true, two, 3, -1, true, false, 1.0f))
         << "a change was recorded while nothing is recorded into";
-    ScopedHook<EffectServiceHooks> recording(SetEffectServiceHooks, RecordingHooks());
+    InputLayerTrack = 0;  // live input records into track 0, from 0 s, without a loop
     EXPECT_FALSE(DLRecordLiveEffect(4, kEffectLevel, true, two, 3, -1, true, false, 1.0f))
         << "a device without a device record was read";
     EXPECT_FALSE(DLRecordLiveEffect(-1, kEffectLevel, true, two, 42, -1, true, false, 1.0f))

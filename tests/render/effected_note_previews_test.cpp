@@ -10,7 +10,7 @@
 
 #include "applier_fixture.h"
 #include "document/note_record.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effected_note_previews.h"
 #include "render/effects/note_harmonic_pointers.h"
@@ -36,7 +36,6 @@ protected:
         ApplierFixture::SetUp();
         EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
         hooks.scaleMaskAtTime = CMajorEverywhere;
-        hooks.snapPitchToScale = SnapPitchToScale;
         saved = SetEffectServiceHooks(hooks);
     }
     void TearDown() override {

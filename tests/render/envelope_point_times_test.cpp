@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effect_list_fixture.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 
 namespace {
 

@@ -9,29 +9,30 @@
 #include "effect_list_fixture.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_service_hooks.h"
 #include "render/effects/evolving_effects.h"
+#include "storage/fep_list.h"
 #include "storage/status_file.h"
-#include "support/scoped_hook.h"
 
 namespace {
 
-FepValueSlot settingsSlots[kFepValueSlotCount];
-const FepValueSlot* FixtureSettings() { return settingsSlots; }
-
-EffectServiceHooks SettingsHooks() {
-    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
-    hooks.evolvingSettings = FixtureSettings;
-    return hooks;
-}
-
+// The evolving settings come from the current Fep: a FepList of one entry, every slot on at 1.
 class EvolvingEffects : public MixerFixture {
 protected:
     void SetUp() override {
         MixerFixture::SetUp();
-        for (FepValueSlot& slot : settingsSlots) slot = FepValueSlot{1.0f, 1};
+        FepListReset();  // also forgets the current track, which the entry then owns again
+        FepListCount = 1;
+        ASSERT_TRUE(FepListResize() && FepListEntryInit(0)) << "the FepList could not be made";
+        FepListEntries[0].track = 0;
+        CurrentFep = 0;
+        DLCurrentTrack = 0;
+        for (FepValueSlot& slot : FepListEntries[0].values) slot = FepValueSlot{1.0f, 1};
         DLTracks[0].timeSigNumerator = 4;
         SetBars(0.0f, {2.0f, 4.0f});
+    }
+    void TearDown() override {
+        FepListReset();
+        MixerFixture::TearDown();
     }
 
     // A note on layer 0 whose body carries an evolving entry of the amount, plus the given entries.
@@ -44,8 +45,6 @@ protected:
                   0);
         return note;
     }
-
-    ScopedHook<EffectServiceHooks> settings{SetEffectServiceHooks, SettingsHooks()};
 };
 
 std::set<uint32_t> TypesOn(const DLNoteData* body) {
@@ -144,9 +143,7 @@ TEST_F(EvolvingEffects, NothingEvolvesWithoutSettingsOrAnEvolvingEntry) {
     EXPECT_EQ(plain.part.body->effectCount, 0u) << "a note without an evolving entry got effects";
     EXPECT_EQ(plain.flags & kNoteRenderHook, 0u);
     DLNote& evolving = EvolvingNote(100.0f);
-    EffectServiceHooks noFep = InstalledHook(SetEffectServiceHooks);
-    noFep.evolvingSettings = []() -> const FepValueSlot* { return nullptr; };
-    ScopedHook<EffectServiceHooks> none(SetEffectServiceHooks, noFep);
+    CurrentFep = -1;
     DLEvolveNoteEffects(&evolving, 0.1f);
     EXPECT_EQ(evolving.part.body->effectCount, 1u) << "effects evolved without a current Fep";
 }

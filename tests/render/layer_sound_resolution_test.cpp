@@ -6,7 +6,7 @@
 
 #include "document/layer_record.h"
 #include "recognition/layer_operations.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
 #include "support/scoped_hook.h"

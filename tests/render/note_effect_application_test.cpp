@@ -8,7 +8,7 @@
 
 #include "../document/body_fixture.h"
 #include "render/effects/effect_application.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_scratch_table.h"
 #include "render_body_fixture.h"

@@ -14,11 +14,10 @@
 #include "document/script_note_edits.h"
 #include "document/track_table.h"
 #include "note_mix_fixture.h"
-#include "render/note_mix_frame.h"
-#include "render/note_mix_hooks.h"
-#include "render/note_mixing.h"
-#include "render/script_shape_recording.h"
-#include "support/scoped_hook.h"
+#include "script_api/mixing/note_mix_frame.h"
+#include "script_api/mixing/note_mixing.h"
+#include "script_api/script_shape_recording.h"
+#include "storage/fep_list.h"
 
 namespace {
 
@@ -45,6 +44,15 @@ int Mix(const MixCall& c) {
     return DLMixNoteInto(0, c.note, c.first, c.end, c.mask, 0, c.source, c.sourceFirst, c.sourceEnd, nullptr, c.flags,
                          c.stretch, nullptr, nullptr, 0, c.removeTo, -1, 0, nullptr, c.thisVolume, c.volume, c.fadeIn,
                          c.fadeOut, c.transposeBy);
+}
+
+// Drops every shape record the scripts' tidy would read.
+void ClearShapeRecords() {
+    while (NoteShapeRecords != nullptr) {
+        NoteShapeRecord* next = NoteShapeRecords->next;
+        delete NoteShapeRecords;
+        NoteShapeRecords = next;
+    }
 }
 
 // A body whose one harmonic sounds at 100 (t + 1) in frame t, so every frame is told apart.
@@ -323,14 +331,34 @@ TEST_F(NoteMixing, TheRemoveToNoteCollectsWhatTheDestinationLoses) {
 
 namespace {
 
-uint32_t FepSeven(int32_t /*track*/) { return 7; }
+// The mixing inside a FepList of one entry, Fep id 7, owning track 0. The list is made and emptied
+// outside the edit lock the mixing tests hold, as the FepList's lock ranks before it.
+class NoteMixingInAFep : public NoteMixing {
+protected:
+    void SetUp() override {
+        NoteMixing::SetUp();
+        EditUnlock();
+        FepListReset();  // also forgets the current track, which the entry then owns again
+        FepListCount = 1;
+        const bool made = FepListResize() && FepListEntryInit(0);
+        if (made) {
+            FepListEntries[0].track = 0;
+            FepListEntries[0].fepId = 7;
+            CurrentFep = 0;
+        }
+        DLCurrentTrack = 0;
+        EditLock();
+        ASSERT_TRUE(made) << "the FepList could not be made";
+    }
+    void TearDown() override {
+        NoteMixing::TearDown();
+        FepListReset();
+    }
+};
 
 }  // namespace
 
-TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
-    NoteMixHooks hooks = InstalledHook(SetNoteMixHooks);
-    hooks.fepIdOfTrack = FepSeven;
-    const ScopedHook<NoteMixHooks> fepIds(SetNoteMixHooks, hooks);
+TEST_F(NoteMixingInAFep, AddingLayersRecordsTheDestinationsShapeFirst) {
     BodyPtr destination = FlatBody(10, {1000, 1000});
     BodyPtr source = FlatBody(10, {500, 500});
     DLNote note = NoteOf(destination);
@@ -351,6 +379,22 @@ TEST_F(NoteMixing, AddingLayersRecordsTheDestinationsShapeFirst) {
         delete NoteShapeRecords;
         NoteShapeRecords = next;
     }
+}
+
+TEST_F(NoteMixing, AddingLayersOnATrackNoFepOwnsRecordsNoShape) {
+    ClearShapeRecords();
+    BodyPtr destination = FlatBody(10, {1000, 1000});
+    BodyPtr source = FlatBody(10, {500, 500});
+    DLNote note = NoteOf(destination);
+    const DLNote sourceNote = NoteOf(source);
+    MixCall call;
+    call.note = &note;
+    call.source = &sourceNote;
+    call.flags = kMixHarmonics | kMixVolume;
+    ASSERT_EQ(Mix(call), kMixDone);
+    ASSERT_EQ(destination->layerCounts[0], 2) << "the source's layers were not added";
+    EXPECT_EQ(NoteShapeRecords, nullptr) << "a shape was recorded for a track no Fep owns";
+    ClearShapeRecords();
 }
 
 TEST_F(NoteMixing, WithoutASourceARangeIsTransposed) {

@@ -8,7 +8,7 @@
 
 #include "note_render_fixture.h"
 #include "effect_list_fixture.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/note_rendering.h"
 
 class NoteRenderModes : public RenderTrackFixture {};

@@ -19,19 +19,21 @@
 #include "document/note_command_hooks.h"
 #include "document/note_group_tree.h"
 #include "document/note_set.h"
+#include "document/selection.h"
 #include "editor/edit_brackets.h"
 #include "mixer_fixture.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_envelope.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_envelope.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_service_hooks.h"
-#include "render/effects/palette_effect_commands.h"
 #include "render/effects/note_time_effects.h"
 #include "render/effects/palette_step_entry.h"
 #include "render/render_file.h"
+#include "sounds/palette_effect_commands.h"
 #include "sounds/palette_entry.h"
+#include "sounds/palette_selection.h"
 #include "sounds/palette_slider_values.h"
 #include "sounds/palette_steps.h"
 #include "sounds/palette_table.h"
@@ -43,13 +45,6 @@ namespace {
 constexpr float kUnset = EffectValueUnset;
 constexpr uint32_t kGroupPercussionFlag = 0x40;
 
-bool timeRangeMode = false;
-void FixtureModes(bool* wholeTrack, bool* timeRange, bool* soundTool) {
-    *wholeTrack = false;
-    *timeRange = timeRangeMode;
-    *soundTool = false;
-}
-
 uint32_t bracketsOpened = 0;
 std::vector<uint32_t> bracketNoteCounts;
 std::vector<bool> bracketUndoSteps;
@@ -60,12 +55,6 @@ bool FixtureBegin(NoteSet* set, bool storeUndo) {
     return true;
 }
 void FixtureEnd(NoteSet*) {}
-
-EffectServiceHooks ModeHooks() {
-    EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
-    hooks.editModes = FixtureModes;
-    return hooks;
-}
 
 NoteCommandHooks BracketHooks() {
     NoteCommandHooks hooks = InstalledHook(SetNoteCommandHooks);
@@ -83,7 +72,8 @@ protected:
         saved = *NoteSelectionSet;
         NoteSelectionSet->count = 0;
         NoteSelectionSet->start = NoteSelectionSet->end = -1.0f;
-        timeRangeMode = false;
+        SelectionByTimeRange = false;
+        PaletteWholeTrackMode = false;
         bracketsOpened = 0;
         bracketNoteCounts.clear();
         DLTracks[0].timeSigNumerator = 4;
@@ -91,6 +81,7 @@ protected:
         for (int32_t i = 0; i < 4; ++i) AddSteadyNote(0.5f * static_cast<float>(i), 20, 440.0f, 1000.0f);
     }
     void TearDown() override {
+        SelectionByTimeRange = false;
         NoteSelectionSet->count = saved.count;
         NoteSelectionSet->start = saved.start;
         NoteSelectionSet->end = saved.end;
@@ -156,8 +147,7 @@ TEST_F(PaletteCommands, SelectedGroupsTakeTheEffectInPlaceOfTheirNotes) {
 TEST_F(PaletteCommands, TimeRangeModePutsTheEffectOnTheTrackForTheSelectedLayers) {
     SetLayers({RenderLayerRow{0}, RenderLayerRow{4}, RenderLayerRow{9}});
     DLTrackTablesOf(&DLTracks[0])->layers[1].flags |= kLayerSelected;
-    ScopedHook<EffectServiceHooks> modes(SetEffectServiceHooks, ModeHooks());
-    timeRangeMode = true;
+    SelectionByTimeRange = true;
     Select({1}, 0.5f, 1.25f);
     ASSERT_EQ(DLApplyPaletteEffect(kEffectLevel, 0, -1, false, 0, 3.0f), 1);
     EXPECT_EQ(Body(1)->effectCount, 0u) << "the selected note took the effect in time-range mode";
@@ -174,10 +164,7 @@ TEST_F(PaletteCommands, TimeRangeModePutsTheEffectOnTheTrackForTheSelectedLayers
 TEST_F(PaletteCommands, TheShellRunsTrackLevelEditsInTheEditorsTimeSelectionBracket) {
     SetLayers({RenderLayerRow{0}});
     InstallEffectServices();
-    EffectServiceHooks installed = InstalledHook(SetEffectServiceHooks);
-    installed.editModes = FixtureModes;
-    ScopedHook<EffectServiceHooks> hooks(SetEffectServiceHooks, installed);
-    timeRangeMode = true;
+    SelectionByTimeRange = true;
     SplitAtTimeSelection = 0;  // an earlier edit asked not to cut: the bracket's close asks again
     Select({}, 0.6f, 0.8f);
     ASSERT_EQ(DLApplyPaletteEffect(kEffectLevel, 0, -1, false, 0, 3.0f), 1);
@@ -371,7 +358,6 @@ bool FixtureDrag() { return dragging; }
 
 EffectServiceHooks DragHooks() {
     EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
-    hooks.editModes = FixtureModes;
     hooks.paletteDragActive = FixtureDrag;
     return hooks;
 }
@@ -380,7 +366,7 @@ EffectServiceHooks DragHooks() {
 
 TEST_F(PaletteCommands, ADragRetimesOnEveryStepButLeavesTheSortingToItsEnd) {
     ScopedHook<EffectServiceHooks> hooks(SetEffectServiceHooks, DragHooks());
-    timeRangeMode = true;
+    SelectionByTimeRange = true;
     // Notes at 0, 0.5, 1 and 1.5 s of 0.2 s; a Reverse over [0, 2] mirrors them to 1.8, 1.3, 0.8 and 0.3 s.
     struct Row { const char* name; bool drag; bool sorted; };
     const Row kRows[] = {{"during a drag", true, false}, {"without a drag", false, true}};

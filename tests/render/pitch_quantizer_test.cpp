@@ -11,7 +11,7 @@
 #include "applier_fixture.h"
 #include "document/note_body_measurements.h"
 #include "document/note_record.h"
-#include "notation/musical_scales.h"
+#include "document/musical_scales.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_quantizer.h"
@@ -40,8 +40,6 @@ protected:
         ApplierFixture::SetUp();
         EffectServiceHooks hooks = InstalledHook(SetEffectServiceHooks);
         hooks.scaleMaskAtTime = ScaleInForce;
-        hooks.snapPitchToScale = SnapPitchToScale;
-        hooks.scaleNeighbourPitches = ScaleNeighbours;
         hooks.soundFromPaletteFep = FromPaletteFep;
         scaleInForce = kCMajor;
         saved = SetEffectServiceHooks(hooks);

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "note_mix_fixture.h"
-#include "render/timbre_removal.h"
+#include "script_api/mixing/timbre_removal.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include "document/note_group_tree.h"
 #include "render/effects/effect_gathering.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "effect_list_fixture.h"
 #include "render_body_fixture.h"

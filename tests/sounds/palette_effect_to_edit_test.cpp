@@ -8,7 +8,7 @@
 
 #include "editor/derived_envelopes.h"
 #include "palette_panel_fixture.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "render/effects/effect_list_append.h"
 #include "sounds/palette_effect_to_edit.h"
 #include "sounds/palette_note_apply.h"

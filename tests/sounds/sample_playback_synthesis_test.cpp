@@ -16,7 +16,7 @@
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "platform/wide_string.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "render/effects/effect_key.h"
 #include "sound_track_fixture.h"
 #include "sounds/palette_steps.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "document/layer_record.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/effect_list_types.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/palette_steps.h"

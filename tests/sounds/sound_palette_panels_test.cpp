@@ -7,12 +7,9 @@
 #include <gtest/gtest.h>
 
 #include "palette_panel_fixture.h"
-#include "app/effect_services.h"
 #include "audio_io/input_layers/device_config_file.h"
 #include "editor/layers_panel_values.h"
 #include "platform/key_state.h"
-#include "render/effects/effect_service_hooks.h"
-#include "render/effects/input_key_effects.h"
 #include "sounds/palette_targets.h"
 #include "sounds/sound_library.h"
 #include "gui/toolkit/skin_textures.h"
@@ -244,25 +241,7 @@ TEST_F(PalettePanels, ASelectedLayerReadsTheEffectListOfItsInputsKind) {
     SoundToolsRangeSwitch = savedSwitch;
 }
 
-// The application's lookups of the input devices for the effect edits, for one scope.
-class InputKeyLookups {
-public:
-    InputKeyLookups() {
-        const EffectServiceHooks services = SetEffectServiceHooks(EffectServiceHooks{});
-        saved_ = SetInputKeyEffectHooks(InputKeyEffectHooks{});
-        InstallEffectServices();
-        SetEffectServiceHooks(services);
-    }
-    ~InputKeyLookups() { SetInputKeyEffectHooks(saved_); }
-    InputKeyLookups(const InputKeyLookups&) = delete;
-    InputKeyLookups& operator=(const InputKeyLookups&) = delete;
-
-private:
-    InputKeyEffectHooks saved_{};
-};
-
 TEST_F(PalettePanels, AGroupClickPlacesItsSoundsOnConsecutiveKeysAndASecondTakesThemOff) {
-    InputKeyLookups lookups;
     const uint32_t fep = AddCategoryFep(u"#Kicks#");
     AddSounds(fep, 3, 500);
     InputDevice& keys = AddMidiDevice();

@@ -13,8 +13,8 @@
 #include "document/note_access.h"
 #include "document/track_table.h"
 #include "platform/message_text.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_list.h"
 #include "support/test_files.h"
 
 class DamagedProject : public ProjectOpenFixture {};

@@ -16,7 +16,7 @@
 #include "document/note_data.h"
 #include "platform/byte_order_io.h"
 #include "platform/buffered_file.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"
 #include "storage/note_data_codings.h"
 #include "storage/note_data_record.h"

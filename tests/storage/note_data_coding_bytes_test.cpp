@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "storage/effect_list_record.h"
 #include "storage/note_data_codings.h"
 #include "record_file_fixture.h"

@@ -5,8 +5,8 @@
 #include "storage/project_file_fixture.h"
 
 #include "document/note_group_tree.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_list.h"
 #include "document/effect_type_constants.h"
 #include "storage/stored_view_state.h"
 #include "document/track_tempo.h"

@@ -20,7 +20,7 @@
 #include "document/note_data.h"
 #include "platform/file_layer.h"
 #include "platform/system_string.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "support/temp_home.h"
 
 // Buffer sizes the record tests run with: none, and a small one that refills and flushes often.

@@ -11,7 +11,7 @@
 #include "recognition/instrument_list_file.h"
 #include "recognition/instrument_types.h"
 #include "recognition/layer_operations.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_merge.h"
 #include "sounds/sounds_panel.h"
 

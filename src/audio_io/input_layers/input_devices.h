@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 class MIDILivePortCntrl;
 

@@ -14,7 +14,7 @@
 #include "gui/toolkit/fades_and_colours.h"
 #include "gui/toolkit/gui_fonts.h"
 #include "platform/rgb_color.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/palette_combos.h"
 
 namespace {

@@ -2,12 +2,12 @@
 #include "audio_io/input_layers/live_effect_apply.h"
 
 #include "audio_io/input_layers/input_devices.h"
+#include "audio_io/input_layers/live_effect_recording.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "document/input_activity.h"
 #include "document/layer_record.h"
 #include "document/note_visibility.h"
 #include "render/effects/effect_value_edits.h"
-#include "render/effects/track_effect_edits.h"
 
 void DLLiveEffectApply(const InputSource* device, uint64_t effectKey, uint32_t single, const float* slots,
                        uint16_t layerId, int32_t liveNote, float time, uint32_t absolute, uint8_t pressure) {

@@ -31,7 +31,7 @@
 #include "gui/gui_panels.h"
 #include "gui/toolkit/pending_midi_command.h"
 #include "platform/clocks.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 #include "sounds/layer_sounds.h"
 #include "sounds/palette_entry.h"
 #include "sounds/panel_row_types.h"

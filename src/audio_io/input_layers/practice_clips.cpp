@@ -6,6 +6,7 @@
 #include "app/shell/startup_flags.h"
 #include "audio_io/input_layers/input_devices.h"
 #include "audio_io/input_layers/input_layer_commands.h"
+#include "audio_io/input_layers/live_effect_recording.h"
 #include "audio_io/input_layers/live_note_input.h"
 #include "audio_io/input_layers/live_note_table.h"
 #include "audio_io/input_layers/metronome_clicks.h"

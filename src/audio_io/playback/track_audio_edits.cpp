@@ -5,7 +5,7 @@
 #include "document/note_record.h"
 #include "document/note_visibility.h"
 #include "document/track_table.h"
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 namespace {
 

@@ -16,7 +16,7 @@
 #include "render/effects/effect_entry_dispatch.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_scratch_table.h"
 #include "render/effects/palette_step_entry.h"
 #include "sounds/palette_entry.h"

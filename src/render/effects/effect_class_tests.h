@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Warp Time (18) and Fit To Bars (32) always; Reverse (13), Quantize Time (17) and Shift Time (25)
 // unless excludeSoft.

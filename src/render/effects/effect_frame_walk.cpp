@@ -2,7 +2,7 @@
 #include "render/effects/effect_frame_walk.h"
 
 #include "document/effect_type_constants.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 
 EffectFrameTest EffectFrameTestAt(const EffectEntry* entry, float t) {
     if (!(entry->end > 0.0f)) return EffectFrameTest::kApply;

@@ -9,7 +9,7 @@
 #include "document/track_table.h"
 #include "document/layer_record.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/group_effects.h"
 
 namespace {

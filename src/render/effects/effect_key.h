@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // The effect type of a combo or preset of the Sound Palette, and of a sound.
 constexpr uint32_t kEffectTypeCombo = 240;

@@ -6,8 +6,8 @@
 
 #include "document/effect_type_constants.h"
 #include "editor/editor_band_pair.h"
-#include "render/effects/effect_envelope.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_envelope.h"
+#include "document/effects/effect_list.h"
 #include "sounds/palette_entry.h"
 
 namespace {

@@ -1,14 +1,14 @@
 // Appending an effect entry to a list: validating the values, filling unset ones from the key's Sound
 // Palette item, the onset envelope that holds a value back until a note's onset, the band of the
 // editing view and the clamp; and the whole-semitone rounding of Shift Pitch.
-// Relies on render/effects/effect_list.h, effect_envelope.h, document/effect_type_constants.h,
+// Relies on document/effects/effect_list.h, effect_envelope.h, document/effect_type_constants.h,
 // sounds/palette_entry.h and editor/editor_band_pair.h. Takes no lock: callers changing the lists of
 // open documents hold the edit lock.
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // Appends an entry of key to the list {*entries, *companions (a track's list) or null, *count,
 // *capacity}. values: one per value slot of the key's type, each a value or EffectValueUnset; an unset

@@ -6,7 +6,7 @@
 #include "document/effect_type_constants.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // Merging effect lists: deep copies of a list's entries (slots, envelopes and note-id lists of their
 // own) appended to another list, which may first be emptied or cut down to the entries that sound.
-// Relies on render/effects/effect_list.h and effect_entry.h. Takes no lock: callers changing the lists
+// Relies on document/effects/effect_list.h and effect_entry.h. Takes no lock: callers changing the lists
 // of open documents hold the edit lock.
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 // How DLEffectListMerge treats the destination before appending.
 constexpr int32_t kEffectMergeAppend = 0;     // keep every entry

@@ -8,13 +8,12 @@
 #include "document/note_group_tree.h"
 #include "document/note_record.h"
 #include "document/track_table.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
-#include "render/effects/input_key_effects.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct DLLayer;
 struct DLNote;

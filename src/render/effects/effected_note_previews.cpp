@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "document/musical_scales.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
@@ -14,11 +15,11 @@
 #include "render/effects/dynamics_filter_appliers.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/note_harmonic_pointers.h"
 
@@ -184,7 +185,7 @@ int32_t DLNoteMidiPitchWithEffects(const DLNote* note, int32_t track) {
             uint8_t mask[12];
             const float middle = (note->placementStart + note->placementEnd) * 0.5f;
             EffectServiceScaleMaskAtTime(mask, resolved, body->layerBlock[0].layerId, middle);
-            const float target = static_cast<float>(EffectServiceSnapPitchToScale(mask, p));
+            const float target = static_cast<float>(SnapPitchToScale(mask, p));
             p = p * (1.0f - strength) + strength * target;
         }
     }

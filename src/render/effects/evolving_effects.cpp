@@ -7,17 +7,19 @@
 #include <vector>
 
 #include "document/fep_cuts.h"
+#include "document/fep_list_table.h"
+#include "document/fep_selected_range.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_table.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_entry.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_entry.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/render_time_hooks.h"
 #include "render/note_effect_tail.h"
@@ -156,7 +158,13 @@ void SetHarmonyPair(EffectEntry* entry, float target) {
 
 }  // namespace
 
-const FepValueSlot* DLEvolvingSettings() { return EffectServiceEvolvingSettings(); }
+const FepValueSlot* DLEvolvingSettings() {
+    FepListEntry* entry = FepListEntryAt(-1);
+    if (entry == nullptr) return nullptr;
+    if (entry->currentCut == 0) return entry->values;
+    const FepCutEntry* cut = FepListCutAt(-1, entry->currentCut - 1);
+    return cut != nullptr ? cut->values : nullptr;
+}
 
 const EvolvingVariation* DLEvolvingVariation(uint32_t layerIndex, uint32_t type) {
     if (layerIndex >= variationLayers || type >= kEvolvingTypeCount) return nullptr;
@@ -198,7 +206,7 @@ void DLLoopPassEffects(const NoteSet* set) {
     DLNoteList& list = record->noteLists[0];
     float rangeStart = -1.0f;
     float rangeEnd = -1.0f;
-    EffectServiceCurrentFepTimeRange(&rangeStart, &rangeEnd);
+    CurrentFepTimeRange(&rangeStart, &rangeEnd);
     const bool inRange = rangeEnd >= 0.0f && rangeEnd > rangeStart && rangeEnd > PlaybackLoop.endSeconds + 0.001f;
     for (uint32_t i = 0; i < list.count; ++i) {
         DLNote& note = list.notes[i];
@@ -220,7 +228,7 @@ void DLEvolveNoteEffects(DLNote* note, float blockSeconds) {
     if (evolving < 0 || layer < 0 || static_cast<uint32_t>(layer) >= variationLayers) return;
     const float amount = body->effects[evolving].currentSlots[0].value / 100.0f;
     auto direction = static_cast<int32_t>(body->effects[evolving].currentSlots[1].value) & 1;
-    EffectServiceMarkNoteDirty(note);
+    NoteLayerMarkDirty(note);
     const float bar = DLNoteBarDuration(note, -1);
     const auto evolvingPlaces = static_cast<int32_t>(std::trunc(amount * 6.0f));
     const bool percussion = NoteDataIsPercussion(body);

@@ -18,10 +18,10 @@
 #include "render/bar_tables.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_gathering.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 
 namespace {
@@ -193,7 +193,7 @@ void GroupWalk(DLTrack* record, int32_t track, NoteGroupNode* group, bool retime
         if (member >= list.count) continue;
         DLNote* note = &list.notes[member];
         if (retime) RetimeNote(note, track, snapState);
-        EffectServiceMarkNoteDirty(note);
+        NoteLayerMarkDirty(note);
     }
 }
 

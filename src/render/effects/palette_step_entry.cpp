@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
 #include "document/track_table.h"
 #include "document/effect_type_constants.h"

@@ -7,7 +7,7 @@
 #include "document/note_record.h"
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_frame_walk.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 namespace {
 

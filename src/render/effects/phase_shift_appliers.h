@@ -8,7 +8,7 @@
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct DLNoteData;
 struct EffectPassState;

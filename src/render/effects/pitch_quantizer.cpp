@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/musical_scales.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
@@ -11,7 +12,7 @@
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_frame_walk.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/pitch_appliers.h"
 #include "render/effects/segmenting_quantizer.h"
@@ -77,7 +78,7 @@ bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entr
         notePitch = ExpandCentre(body, note);
         if (!(notePitch > 0.0)) return false;
         EffectServiceScaleMaskAtTime(mask, resolved, layerId, offset);
-        target = EffectServiceSnapPitchToScale(mask, static_cast<float>(notePitch));
+        target = SnapPitchToScale(mask, static_cast<float>(notePitch));
         if (scaleCorrection) {
             transposition = std::log(DLPitchToFrequency(target, kReferenceHz)) -
                             std::log(DLPitchToFrequency(notePitch, kReferenceHz));
@@ -98,7 +99,7 @@ bool PitchQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry* entr
         double moved = 0.0;
         if (perFrameQuantize) {
             EffectServiceScaleMaskAtTime(mask, resolved, layerId, EffectFrameTime(body, f, offset));
-            const double q = EffectServiceSnapPitchToScale(mask, static_cast<float>(p));
+            const double q = SnapPitchToScale(mask, static_cast<float>(p));
             moved = DLPitchToFrequency((1.0 - a) * p + a * q, kReferenceHz);
         } else if (type == kFlattenPitch) {
             if (!(hz > kFlattenLowestHz)) return;

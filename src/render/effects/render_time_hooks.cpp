@@ -8,7 +8,7 @@
 #include "document/note_record.h"
 #include "document/track_table.h"
 #include "render/effects/effect_class_tests.h"
-#include "render/effects/effect_envelope.h"
+#include "document/effects/effect_envelope.h"
 #include "render/effects/effect_key.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_application.h"

@@ -1,13 +1,13 @@
 // Render-time effect hooks that note rendering and the mixer ask while they render, without changing a
 // render body's data themselves: the delay of each Reverb and Delay echo (its step measured in the
 // track's beats), the voice-shaping entries a voice of an added-sound effect gets, and the tails such
-// effects add after a note's end. Relies on render/effects/effect_entry.h, the track's time signature
+// effects add after a note's end. Relies on document/effects/effect_entry.h, the track's time signature
 // and bar lines, and the Sound Palette for combos. Main thread or a render task, under the caller's lock.
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct DLNote;
 struct DLNoteData;

@@ -6,7 +6,7 @@
 
 #include "document/note_data.h"
 #include "render/effects/effect_frame_walk.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 bool RepairEntryRuns(const DLNoteData* body, const EffectEntry* entry, const float* buffer) {
     return body != nullptr && entry != nullptr && buffer != nullptr && (body->flags & kNoteDataRefreshRender) != 0 &&

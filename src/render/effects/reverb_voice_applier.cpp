@@ -10,7 +10,7 @@
 #include "render/effects/effect_application.h"
 #include "render/effects/effect_class_tests.h"
 #include "render/effects/effect_frame_walk.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 namespace {
 

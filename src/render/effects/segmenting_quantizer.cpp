@@ -6,6 +6,7 @@
 #include <cmath>
 #include <vector>
 
+#include "document/musical_scales.h"
 #include "document/note_body_measurements.h"
 #include "document/note_data.h"
 #include "document/track_table.h"
@@ -95,7 +96,7 @@ bool SegmentingQuantizeApply(DLNoteData* body, int32_t track, const EffectEntry*
         const double q = std::fabs(Q - nearest) <= kOnPitch ? nearest : Q;
         int32_t lower = 0;
         int32_t upper = 0;
-        EffectServiceScaleNeighbourPitches(mask, &lower, &upper, static_cast<float>(q));
+        ScaleNeighbours(mask, &lower, &upper, static_cast<float>(q));
         U[f] = upper - Q;
         D[f] = Q - lower;
     }

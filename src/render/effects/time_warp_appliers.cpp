@@ -9,7 +9,7 @@
 #include "document/track_table.h"
 #include "render/bar_tables.h"
 #include "render/effects/effect_frame_walk.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 
 namespace {
 

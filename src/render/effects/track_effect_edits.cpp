@@ -10,22 +10,18 @@
 #include "document/bar_count.h"
 #include "document/layer_record.h"
 #include "document/note_access.h"
+#include "document/fep_selected_range.h"
 #include "document/note_data.h"
 #include "document/note_record.h"
 #include "document/note_set.h"
 #include "document/track_extent.h"
 #include "document/track_table.h"
-#include "render/effects/effect_list.h"
+#include "document/effects/effect_list.h"
 #include "render/effects/effect_list_append.h"
 #include "render/effects/effect_list_merge.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/effect_service_hooks.h"
 #include "render/effects/effect_value_edits.h"
-
-LiveEffectRecord LiveEffectRecords[kLiveEffectRecordLimit];
-uint32_t LiveEffectRecordCount = 0;
-bool LiveEffectsChanged = false;
-float LiveEffectLastChangeTime = -1.0f;
 
 namespace {
 
@@ -59,15 +55,6 @@ bool IncludesLayers(const LayerIdList& companion, const uint16_t* ids, uint16_t 
         if (!Contains(companion.layerIds, companion.count, ids[i])) return false;
     }
     return true;
-}
-
-DLLayer* LayerOnCurrentTrack(uint16_t id) {
-    uint16_t count = 0;
-    DLLayer* layers = Layers(DLTrackRecord(-1), &count);
-    for (uint16_t i = 0; i < count; ++i) {
-        if (layers[i].id == id) return &layers[i];
-    }
-    return nullptr;
 }
 
 // The end of a new entry set at time: the track's end, extended by its last bar until past time.
@@ -115,6 +102,19 @@ bool DLTrackLayerIdList(int32_t track, uint16_t** ids, uint16_t* count) {
         if ((layers[i].flags & kLayerSelected) != 0) (*ids)[(*count)++] = layers[i].id;
     }
     return false;
+}
+
+bool DLEffectListMatchesLayers(const uint16_t* ids, uint16_t count) {
+    if (count == 0) return true;
+    uint16_t* selected = nullptr;
+    uint16_t selectedCount = 0;
+    const bool all = DLTrackLayerIdList(-1, &selected, &selectedCount);
+    bool subset = !all && selected != nullptr;
+    for (uint16_t i = 0; subset && i < selectedCount; ++i) {
+        subset = std::find(ids, ids + count, selected[i]) != ids + count;
+    }
+    std::free(selected);
+    return subset;
 }
 
 bool LayerIdListSet(LayerIdList* companion, const uint16_t* ids, uint16_t count) {
@@ -235,7 +235,7 @@ int32_t DLTrackEffectSet(EffectKey key, bool removeWhenNeutral, bool absolute, b
         if (time < 0.0f) {
             DLEffectEditRange(&start, &end, nullptr);
         } else if (live.track >= 0 && live.loop) {
-            EffectServiceCurrentFepTimeRange(&start, &end);
+            CurrentFepTimeRange(&start, &end);
         } else {
             start = time;
             end = EndAfter(time);
@@ -252,108 +252,4 @@ int32_t DLTrackEffectSet(EffectKey key, bool removeWhenNeutral, bool absolute, b
     }
     std::free(ids);
     return result;
-}
-
-namespace {
-
-// The layer a note body plays in (65535 stands for layer 0).
-uint16_t BodyLayer(const DLNoteData* body) {
-    const uint16_t id = body->layerBlock[0].layerId;
-    return id == 65535 ? 0 : id;
-}
-
-// Records the change on the notes being recorded: record noteRecord, or every one for -1.
-void RecordOnLiveNotes(int32_t device, bool ownNotesOnly, EffectKey key, bool single, const float* values,
-                       uint16_t layerId, int32_t noteRecord, bool absolute, bool skipFlagged, float time,
-                       int32_t track) {
-    DLTrack* record = DLTrackRecord(track);
-    if (record == nullptr) return;
-    const uint32_t records = EffectServiceLiveNoteCount();
-    const uint32_t first = noteRecord >= 0 ? static_cast<uint32_t>(noteRecord) : 0;
-    const uint32_t last = noteRecord >= 0 ? std::min(first + 1, records) : records;
-    for (uint32_t i = first; i < last; ++i) {
-        LiveNoteView view{};
-        if (!EffectServiceLiveNoteAt(i, &view) || static_cast<int32_t>(view.track) != track) continue;
-        if (ownNotesOnly && view.deviceId != device) continue;
-        if (view.noteIndex >= record->noteLists[0].count || (skipFlagged && view.effectsRecorded != 0)) continue;
-        DLNote* note = &record->noteLists[0].notes[view.noteIndex];
-        if (note->part.body == nullptr || (layerId != 0 && BodyLayer(note->part.body) != layerId)) continue;
-        // The change lands on the note's own frame grid, within the note.
-        const float length = note->end - note->start;
-        const float step = DLNoteTimeStep(note, track);
-        const float since = EffectServiceNoteLoopWrappedTime(note, time) - note->start;
-        float offset = step > 0.0f ? step * std::trunc(since / step + 0.5f) : since;
-        offset = std::clamp(offset, 0.0f, std::max(0.0f, length));
-        const bool asGiven = absolute || noteRecord >= 0;
-        bool set = DLNoteEffectSet(note, key, asGiven, note->start + offset, values);
-        if (!single && set) set = DLNoteEffectSet(note, key, asGiven, note->start + offset, values);
-        if (!set) continue;
-        EffectServiceLiveNoteMarkEffects(i);
-        LiveEffectsChanged = true;
-    }
-}
-
-}  // namespace
-
-bool DLRecordLiveEffect(int32_t device, EffectKey key, bool single, const float* values, uint16_t layerId,
-                        int32_t noteRecord, bool absolute, bool skipFlagged, float time) {
-    const LiveRecordingState live = EffectServiceLiveRecording();
-    if (live.track < 0) return false;
-    if (live.pass < 0) return true;
-    if (time < 0.0f) time = EffectServicePlaybackTime();
-    bool ownNotesOnly = false;
-    // A device that has no input device record cannot say how its changes are recorded.
-    const bool known = device < 0 || EffectServiceInputDeviceRecord(device, &ownNotesOnly);
-    if (EffectServiceLiveNoteCount() > 0) {
-        RecordOnLiveNotes(device, ownNotesOnly, key, single, values, layerId, noteRecord, absolute, skipFlagged, time,
-                          live.track);
-        return true;
-    }
-    if (!known) return false;
-    if (time < 0.0f || ownNotesOnly || EffectServiceLiveTimedStopPending()) {
-        return true;
-    }
-    if (time < live.startTime) return false;
-    const float t = EffectServiceLoopWrappedTime(time);
-    DLLayer* layer = LayerOnCurrentTrack(layerId);
-    DLTrack* record = DLTrackRecord(-1);
-    if (layer == nullptr || record == nullptr) return false;
-
-    int32_t found = -1;
-    for (uint16_t i = 0; i < record->effectCount && record->effectCompanions != nullptr; ++i) {
-        const EffectEntry& entry = record->effects[i];
-        if (entry.key == key && entry.end >= t && SameLayers(record->effectCompanions[i], &layerId, 1)) {
-            found = i;
-            break;
-        }
-    }
-    if (found >= 0 && t < record->effects[found].start) {
-        EffectEntry& entry = record->effects[found];
-        const float earlier = entry.start - t;
-        entry.start = t;
-        EffectEntryShiftEnvelopes(&entry, earlier);
-    }
-    int32_t recordIndex = -1;
-    for (uint32_t i = 0; i < LiveEffectRecordCount; ++i) {
-        if (LiveEffectRecords[i].layerId == layerId && LiveEffectRecords[i].key == key) {
-            recordIndex = static_cast<int32_t>(i);
-            break;
-        }
-    }
-    float since = recordIndex >= 0 ? LiveEffectRecords[recordIndex].time : -1.0f;
-    if (live.loop && since > t) EffectServiceCurrentFepTimeRange(&since, nullptr);
-    auto* ids = static_cast<uint16_t*>(std::malloc(sizeof(uint16_t) * kLayerIdListRoom));
-    if (ids == nullptr) return false;
-    ids[0] = layerId;
-    DLTrackEffectSet(key, true, absolute, true, found >= 0 ? found : record->effectCount, ids, 1, false, t, values,
-                     since);
-    if (recordIndex >= 0) {
-        LiveEffectRecords[recordIndex].time = t;
-    } else if (LiveEffectRecordCount < kLiveEffectRecordLimit) {
-        LiveEffectRecords[LiveEffectRecordCount++] = LiveEffectRecord{layerId, key, t};
-    }
-    LiveEffectsChanged = true;
-    LiveEffectLastChangeTime = t;
-    layer->flags |= kLayerLiveEffectsRecorded;
-    return true;
 }

@@ -1,15 +1,15 @@
 // Track-level effect entries: the time range and the layer list that track-level edits act on, the
 // layer lists beside the entries, keeping the list sorted by start, finding (and splitting off for a
-// subset of its layers) the entry of a key over the edit range, setting values on it, and recording
-// live value changes onto it with the process-wide table of the last change per layer and key.
-// Relies on render/effects/ (value edits, lists, merges), document/ (tracks, layers, the selection) and
-// the effect services (live recording state). Main thread; callers changing open documents hold the
-// edit lock.
+// subset of its layers) the entry of a key over the edit range and setting values on it. Live
+// recording onto it is audio_io/input_layers/live_effect_recording.h. Relies on render/effects/ (value
+// edits, lists, merges), document/ (tracks, layers, the selection, the current Fep's range) and the
+// effect services (live recording state). Main thread; callers changing open documents hold the edit
+// lock.
 #pragma once
 
 #include <cstdint>
 
-#include "render/effects/effect_entry.h"
+#include "document/effects/effect_entry.h"
 
 struct NoteSet;
 
@@ -17,25 +17,6 @@ struct NoteSet;
 constexpr uint32_t kLayerIdListRoom = 512;
 // What DLTrackEffectsEdit answers when no entry matches.
 constexpr uint16_t kNoTrackEffect = 65535;
-// The live effect table holds at most this many records.
-constexpr uint32_t kLiveEffectRecordLimit = 1024;
-// Bit of a layer's flags word: live changes were recorded onto it.
-constexpr uint32_t kLayerLiveEffectsRecorded = 0x1000;
-
-// The last live change recorded for one layer and effect key.
-struct LiveEffectRecord {
-    uint16_t layerId;
-    uint64_t key;
-    float time;
-};
-
-// The live effect table and its count; live input empties it (count 0) when a recording starts or stops.
-extern LiveEffectRecord LiveEffectRecords[kLiveEffectRecordLimit];
-extern uint32_t LiveEffectRecordCount;
-// Raised when a live change was recorded, with the time (seconds) of the last one.
-extern bool LiveEffectsChanged;
-extern float LiveEffectLastChangeTime;
-
 // The time extent of the set (the selection when null); a negative, reversed or empty extent gives the
 // whole track: 0 to kEffectFarTime.
 void DLEffectEditRange(float* start, float* end, const NoteSet* set);
@@ -48,6 +29,10 @@ bool DLTrackLayerSelection(int32_t track, bool* anySelected);
 // layers' ids. When all or none are selected the list is left empty (every layer) and true is returned;
 // otherwise false. False with *ids null when memory fails.
 bool DLTrackLayerIdList(int32_t track, uint16_t** ids, uint16_t* count);
+
+// Whether a track-level entry's layer list fits the current layer selection: an empty list (every
+// layer), or a selection that is a subset of the list and not "all layers".
+bool DLEffectListMatchesLayers(const uint16_t* ids, uint16_t count);
 
 // The companion takes its own copy of the ids (none for count 0). True.
 bool LayerIdListSet(LayerIdList* companion, const uint16_t* ids, uint16_t count);
@@ -76,15 +61,3 @@ uint16_t DLTrackEffectsEdit(EffectKey key, int32_t track, const uint16_t* ids, u
 int32_t DLTrackEffectSet(EffectKey key, bool removeWhenNeutral, bool absolute, bool fill, int32_t index,
                          uint16_t* ids, uint16_t count, bool listMeansAll, float time, const float* values,
                          float since);
-
-// Records a live change of the key's values at time (negative: the playback time). While live input
-// holds notes being recorded, each of them (record noteRecord, or all for -1) of the recording track
-// whose body plays in the layer (any layer for 0), not yet marked when skipFlagged, and played by the
-// device when the device keeps its changes to its own notes, gets a point at the time rounded to its
-// frame grid (within the note); the record is marked. Otherwise a point of the track-level entry for
-// that one layer, filling the points since the layer's last change. device: an input device id, or -1
-// for the palette's own calls and the on-screen keyboard. False when nothing is recorded into, or (with
-// no notes held) the time lies before the playback start, the layer is not on the current track, or the
-// device has no record.
-bool DLRecordLiveEffect(int32_t device, EffectKey key, bool single, const float* values, uint16_t layerId,
-                        int32_t noteRecord, bool absolute, bool skipFlagged, float time);

@@ -9,7 +9,7 @@
 #include "document/note_record.h"
 #include "notation/scale_harmony_offsets.h"
 #include "render/effects/effect_key.h"
-#include "render/effects/effect_neutrality.h"
+#include "document/effects/effect_neutrality.h"
 #include "render/effects/palette_step_entry.h"
 #include "sounds/palette_entry.h"
 
