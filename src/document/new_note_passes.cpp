@@ -364,6 +364,10 @@ namespace {
 // harmonics lent to another note's attack) did not rise at the onset and is not struck there.
 constexpr double kRiseSeconds = 0.05;
 constexpr double kRiseFactor = 1.4125375;     // 3 dB
+// The analysis hears a note through windows that reach well past its frame, so the level of a note
+// struck at an onset builds over the frames after it: the window after the onset is the loudest of
+// those starting from the onset up to this much later (the window before it stays where it is).
+constexpr double kRiseLagSeconds = 0.05;
 constexpr double kComeBackFactor = 1.1220185;  // 1 dB
 constexpr double kRiseFloor = 64.0;
 
@@ -389,7 +393,12 @@ bool LevelRisesAt(const DLNote& note, float onset, int32_t t) {
     const int32_t u = body->firstFrame + static_cast<int32_t>(std::lround((onset - note.placementStart) / step));
     const int32_t w = std::max(1, RoundToFrames(kRiseSeconds, step));
     const double before = MeanLevel(body, u - w, u);
-    const double after = MeanLevel(body, u, u + w);
+    double after = MeanLevel(body, u, u + w);
+    const int32_t lag = RoundToFrames(kRiseLagSeconds, step);
+    for (int32_t s = 1; s <= lag; ++s) {
+        const double later = MeanLevel(body, u + s, u + s + w);
+        if (!std::isnan(later)) after = std::isnan(after) ? later : std::max(after, later);
+    }
     if (std::isnan(before) || std::isnan(after) || !RisesAbove(after, before, kRiseFactor)) return false;
     if (u - 2 * w < body->firstFrame) return true;
     const double earlier = MeanLevel(body, u - 2 * w, u - w);

@@ -22,9 +22,10 @@ void NotesJoinAtBlockBoundary(int32_t cutFrame, uint32_t* firstIndex, bool joinP
 
 // Splits every new pitched note (flags & 0x8820 = 0x20) from the current pass's first note on at each
 // onset of AnalysisOnsetList that lies more than 0.035 s inside it and where the note is struck itself:
-// its level (every layer of every harmonic) over the 0.05 s after the onset exceeds the level over the
-// 0.05 s before it by 3 dB and by 64, and likewise the level over the 0.05 s before those when the note
-// already sounded then (a held note that dips and comes back is not struck). The onsets are heard in
+// its level (every layer of every harmonic) over 0.05 s starting at the onset or up to 0.05 s after it
+// (the loudest such window: the level builds after the onset) exceeds the level over the 0.05 s before
+// the onset by 3 dB and by 64, and, when the note already sounded over the 0.05 s before those, their
+// level by 1 dB and by 64 (a held note that dips and comes back is not struck). The onsets are heard in
 // the whole mix, so a note held through another instrument's attack is not cut there. track: -1 =
 // current.
 void NewNotesSplitAtOnsets(int32_t track);

@@ -122,7 +122,7 @@ TEST_F(NewNotePasses, OnsetsSplitOnlyNotesStruckThereWellInside) {
 TEST_F(NewNotePasses, OnsetsSplitAStrokeButNotADipThatComesBack) {
     // One 200 Hz note over [0, 1) s and an onset at 0.5 s; the note's level (every harmonic) per row.
     // Its level jumps by 3 dB or more across the onset in every row; a dip of the held note that comes
-    // back to where it was is not a stroke.
+    // back to where it was is not a stroke, whether it comes back at the onset or a little after it.
     struct Row {
         const char* name;
         float (*level)(int32_t frame);
@@ -136,6 +136,12 @@ TEST_F(NewNotePasses, OnsetsSplitAStrokeButNotADipThatComesBack) {
          [](int32_t f) { return f < 45 ? 2000.0f : f < 50 ? 1000.0f : 2500.0f; }, 2},
         {"a dip that comes back to its level",
          [](int32_t f) { return f >= 45 && f < 50 ? 1200.0f : 3000.0f; }, 1},
+        // The analysis hears a new stroke only as its windows reach it, so the level builds a few
+        // frames after the onset.
+        {"a note released before the onset, its new stroke building over the frames after it",
+         [](int32_t f) { return f < 45 ? 3000.0f : f < 53 ? 300.0f : 5000.0f; }, 2},
+        {"a dip across the onset that comes back to its level a few frames after it",
+         [](int32_t f) { return f >= 47 && f < 54 ? 1200.0f : 3000.0f; }, 1},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.name);
