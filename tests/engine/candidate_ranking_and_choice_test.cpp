@@ -3,11 +3,12 @@
 // a peak shared between one candidate's harmonic and another's fundamental, every record that gave up
 // shares shaped from its final remainders, a record shaped anew
 // from its amplitudes as they stand at each clean-up, and the choice of the next candidate with its
-// threshold and residual score.
+// threshold and residual score, and a candidate that only echoes a stronger note's upper harmonics.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "candidate_state_fixture.h"
 #include "document/level_pitch_conversions.h"
@@ -253,6 +254,75 @@ TEST_F(CandidateChoice, ANoteOnTheOtherSideOfTheStereoImageExplainsNothing) {
     note.harmonics[1].pitch = c->slots[1].pitch;
     EXPECT_FLOAT_EQ(DLCandidateResidualScore(block_->run, c, &note, 1), 500.0f)
         << "a note on the opposite side took something from the candidate";
+}
+
+// A found note at 196 Hz whose harmonics were made of peaks 0..15 (harmonic n from peak n - 1), each
+// at level 1000, lasting five frames.
+DLHarmonicGroup EchoedNote() {
+    DLHarmonicGroup note{};
+    note.frequency = 196.0f;
+    note.kind = 1;
+    note.origin = kCandidateAccepted;
+    note.continuityCount = 5;
+    for (uint32_t k = 0; k < 16; ++k) {
+        note.harmonics[k].frequency = 196.0f * static_cast<float>(k + 1);
+        note.harmonics[k].pitch = FreqToPitch(note.harmonics[k].frequency, 440.0f);
+        note.harmonics[k].level = 1000.0f;
+        note.harmonics[k].sourcePeaks[0] = static_cast<int32_t>(k);
+        for (uint32_t i = 1; i < 8; ++i) note.harmonics[k].sourcePeaks[i] = -1;
+        note.harmonics[k].sourceCount = 1;
+    }
+    return note;
+}
+
+TEST_F(CandidateChoice, ACandidateOnlyEchoingAStrongerNotesHarmonicsIsNoNoteOfItsOwn) {
+    // The candidate at four times the note's fundamental matches the note's harmonics 4, 8, 12 and 16
+    // (peaks 3, 7, 11 and 15); the note's strength is 16000, its harmonic 4 stands at 1000.
+    struct Row {
+        const char* what;
+        float f0;
+        std::vector<float> amps;
+        std::vector<int32_t> peaks;
+        uint8_t history;
+        bool voice;
+        bool echo;
+    };
+    const Row rows[] = {
+        {"on harmonic 4, all peaks shared, a quarter as strong", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 0, false, true},
+        {"a few cents off harmonic 4", 790.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 0, false, true},
+        {"between harmonics 4 and 5", 880.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 0, false, false},
+        {"a lone peak, as a pure tone has", 784.0f, {900.0f}, {3}, 0, false, false},
+        {"standing above the note's own harmonic 4", 784.0f, {1200.0f, 700.0f, 500.0f, 400.0f}, {3, 7, 11, 15}, 0, false, false},
+        {"a peak of its own", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 20}, 0, false, false},
+        {"more than a quarter of the note's strength", 784.0f, {900.0f, 2000.0f, 1200.0f, 600.0f}, {3, 7, 11, 15}, 0, false, false},
+        {"sounding for longer than the note", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 6, false, false},
+        {"sounding as long as the note", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 5, false, true},
+        {"in voice mode, where the residual score weighs the note", 784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15}, 0, true, false},
+        {"on the note's fundamental", 196.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {0, 1, 2, 3}, 0, false, false},
+    };
+    const DLHarmonicGroup note = EchoedNote();
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.what);
+        ctx_.count = 0;
+        block_->run.modeVoice = r.voice ? 1 : 0;
+        DLFundamentalCandidate* c = Add(r.f0, r.amps, r.peaks);
+        c->historyLength = r.history;
+        c->amplitudeSum = 1.0e6f;  // the strongest, whatever the table holds
+        EXPECT_EQ(DLIsHarmonicEcho(block_->run, c, &note, 1), r.echo);
+        uint8_t verdict = 9;
+        ASSERT_EQ(DLPickBestCandidate(&ctx_, &note, 1, &verdict), c);
+        if (r.echo) {
+            EXPECT_EQ(verdict, 0) << "an echo was taken for a note of its own";
+        }
+    }
+    block_->run.modeVoice = 0;
+    ctx_.count = 0;
+    DLFundamentalCandidate* c = Add(784.0f, {900.0f, 1000.0f, 800.0f, 600.0f}, {3, 7, 11, 15});
+    c->historyLength = 0;
+    c->amplitudeSum = 3300.0f;
+    uint8_t verdict = 9;
+    ASSERT_EQ(DLPickBestCandidate(&ctx_, nullptr, 0, &verdict), c);
+    EXPECT_EQ(verdict, kCandidateAccepted) << "without the note the same candidate is a note of its own";
 }
 
 }  // namespace

@@ -1,10 +1,13 @@
 // Choice of a frame's next note candidate (see candidate_choice.h). Amplitudes are summed on the
 // expanded scale and kept on the compressed one; the harmonic series of what the found notes explain is
-// shaped with the spectrum peak picking before it is taken out.
+// shaped with the spectrum peak picking before it is taken out. A candidate that only echoes a stronger
+// note's upper harmonics is no note of its own.
 #include "engine/analysis/candidate_choice.h"
 
 #include <algorithm>
+#include <cmath>
 
+#include "document/frequency_pitch.h"
 #include "document/level_pitch_conversions.h"
 #include "document/note_record.h"
 #include "engine/analysis/analysis_support.h"
@@ -14,6 +17,10 @@
 namespace {
 
 constexpr uint32_t kMatchesPerHarmonic = 8;
+// A candidate within half a semitone of a found note's harmonic lies on that harmonic.
+constexpr float kEchoPitchTolerance = 0.5f;
+// How many times stronger than a candidate on its harmonic a found note must be to explain it.
+constexpr float kEchoStrengthRatio = 4.0f;
 
 struct HarmonicMatch {
     int32_t slot;  // the candidate's harmonic index (0-based)
@@ -27,6 +34,18 @@ float NoteStrength(const DLHarmonicGroup& g) {
         sum += std::max(0.5f * g.harmonicValues[k], g.harmonics[k].level);
     }
     return sum;
+}
+
+// Whether peak k is one of the peaks a found note's harmonic entries were made of.
+bool NoteHoldsPeak(const DLHarmonicGroup& g, int32_t k) {
+    for (uint32_t h = 0; h < kRecordHarmonics; ++h) {
+        const DLSpectralPeak& entry = g.harmonics[h];
+        const uint32_t sources = std::min<uint32_t>(entry.sourceCount, 8);
+        for (uint32_t i = 0; i < sources; ++i) {
+            if (entry.sourcePeaks[i] == k) return true;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -47,8 +66,45 @@ DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmo
     if (choice == nullptr) return nullptr;
     const float t = DLCandidateThreshold(ctx->block->run, choice, notes, noteCount);
     const float s = DLCandidateResidualScore(ctx->block->run, choice, notes, noteCount);
-    if (s > t) *verdict = kCandidateAccepted;
+    if (s > t && !DLIsHarmonicEcho(ctx->block->run, choice, notes, noteCount)) *verdict = kCandidateAccepted;
     return choice;
+}
+
+bool DLIsHarmonicEcho(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+                      uint32_t noteCount) {
+    // In voice and wide mode the residual score and the threshold already weigh what lower notes explain.
+    if (run.modeVoice || run.modeWide) return false;
+    float sum = 0.0f;
+    uint32_t matched = 0;
+    for (uint32_t i = 0; i < kRecordHarmonics; ++i) {
+        sum += cand->slots[i].amplitude;
+        if (cand->slots[i].peak >= 0) ++matched;
+    }
+    // A lone peak (a pure tone) has no series of its own to compare; it may well be a note.
+    if (matched < 2 || !(cand->frequency > 0.0f)) return false;
+    const float pitch = FreqToPitch(cand->frequency, 440.0f);
+    for (uint32_t gi = 0; gi < noteCount; ++gi) {
+        const DLHarmonicGroup& g = notes[gi];
+        if (g.kind != 1 || !(g.frequency > 0.0f)) continue;
+        const int32_t n = static_cast<int32_t>(cand->frequency / g.frequency + 0.5f);
+        if (n < 2 || n > static_cast<int32_t>(kRecordHarmonics)) continue;
+        const float fn = DLHarmonicFrequency(kPartialHarmonic, static_cast<float>(n), g.inharmonicity, g.frequency);
+        if (std::fabs(FreqToPitch(fn, 440.0f) - pitch) >= kEchoPitchTolerance) continue;
+        // The note began with or before the candidate and is more than four times as strong, the bar
+        // voice and wide mode set for any note above a lower one.
+        if (g.continuityCount < cand->historyLength) continue;
+        if (!(NoteStrength(g) > kEchoStrengthRatio * sum)) continue;
+        // What is left at the candidate's fundamental is no more than the note itself put at that
+        // harmonic: a tone played there would stand above the note's own harmonic.
+        if (cand->slots[0].amplitude > g.harmonics[n - 1].level) continue;
+        bool shared = true;
+        for (uint32_t i = 0; i < kRecordHarmonics && shared; ++i) {
+            const int32_t k = cand->slots[i].peak;
+            shared = k < 0 || NoteHoldsPeak(g, k);
+        }
+        if (shared) return true;
+    }
+    return false;
 }
 
 float DLCandidateThreshold(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,

@@ -16,7 +16,8 @@ constexpr uint8_t kCandidateAccepted = 2;
 
 // Among the candidates of the order list whose f0 is at most the upper limit, the one with the
 // strictly largest amplitude sum (a sum of 0 never wins); null when there is none. *verdict =
-// kCandidateAccepted when its residual score exceeds its threshold, else 0. notes: the noteCount notes
+// kCandidateAccepted when its residual score exceeds its threshold and it is no harmonic echo of a
+// note taken (DLIsHarmonicEcho), else 0 (its energy is then shared out among the notes taken). notes: the noteCount notes
 // already taken in the frame, that is the frame's harmonic groups (may be null when noteCount is 0).
 DLFundamentalCandidate* DLPickBestCandidate(DLCandidateState* ctx, const DLHarmonicGroup* notes,
                                             uint32_t noteCount, uint8_t* verdict);
@@ -31,3 +32,12 @@ float DLCandidateThreshold(const DLRunSettings& run, const DLFundamentalCandidat
 // taking out, note by note, what each note's harmonics explain of the candidate's.
 float DLCandidateResidualScore(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
                                uint32_t noteCount);
+
+// Whether the candidate is only an echo of a note already taken in the frame, outside voice and wide
+// mode: its fundamental lies within half a semitone of that note's harmonic n >= 2, the note has
+// lasted at least as many frames as the candidate, is more than four times as strong (its strength
+// over the candidate's slot amplitude sum) and put at least the candidate's fundamental amplitude on
+// its own harmonic n, and the candidate matched two peaks or more, every one of them a peak the
+// note's harmonics were made of.
+bool DLIsHarmonicEcho(const DLRunSettings& run, const DLFundamentalCandidate* cand, const DLHarmonicGroup* notes,
+                      uint32_t noteCount);
