@@ -14,6 +14,9 @@
 enum class DocumentChange : uint8_t {
     // The main view must be drawn again; no fields.
     MainViewRedraw,
+    // A FepList entry whose stem pre-separation runs is being removed with its queued jobs, so the
+    // running separation is to be cancelled; fep: the entry's Fep id.
+    FepSeparationDropped,
 };
 
 struct DocumentChangeRecord {

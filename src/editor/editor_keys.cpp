@@ -47,7 +47,7 @@
 #include "editor/note_image_cache.h"
 #include "editor/select_all_notes.h"
 #include "editor/selection_edge_split.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_helpers.h"
 #include "platform/gui_activity.h"
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"

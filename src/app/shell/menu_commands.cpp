@@ -16,7 +16,7 @@
 #include "editor/input_layer_recording.h"
 #include "editor/note_image_cache.h"
 #include "editor/view_options.h"
-#include "engine/fepper/fepper_helpers.h"
+#include "app/fepper/fepper_helpers.h"
 #include "gui/frame_drawing.h"
 #include "gui/green_screen_option.h"
 #include "platform/gui_activity.h"
