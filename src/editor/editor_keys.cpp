@@ -52,7 +52,7 @@
 #include "gui/in_window_menus.h"
 #include "gui/side_panel_refresh.h"
 #include "app/exports/source_file_update.h"
-#include "media/svp_export.h"
+#include "app/exports/svp_export.h"
 #include "recognition/instrument_training.h"
 #include "render/effects/effect_baking.h"
 #include "render/track_change_mark.h"
